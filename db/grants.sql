@@ -1,0 +1,114 @@
+-- What the client role may do, made last so that it covers every object the build created.
+-- The client connects with one shared role from the connection file, so that role gets only:
+-- EXECUTE on the client-called functions (sp_*, rpt_*) and on the two access helpers that views and
+-- policies call; SELECT on the objects the client reads with plain statements; nothing it could write.
+-- Business tables it may read show rows only to a connection with a live session (row-level security).
+
+-- Start from nothing: take every privilege on the owner's tables, sequences and functions from PUBLIC
+-- and from the client group (also what an earlier run of this file granted). Extension objects are
+-- not the owner's and keep PUBLIC's rights: the citext operators run with the caller's rights.
+do $$
+declare
+  o record;
+begin
+  for o in
+    select c.oid::regclass::text as obj,
+           case when c.relkind = 'S' then 'sequence' else 'table' end as kind
+      from pg_class c
+      join pg_namespace n on n.oid = c.relnamespace and n.nspname = 'public'
+     where c.relowner = 'tavaro_owner'::regrole and c.relkind in ('r', 'p', 'v', 'm', 'f', 'S')
+  loop
+    execute format('revoke all on %s %s from public, tavaro_app', o.kind, o.obj);
+  end loop;
+  for o in
+    select p.oid::regprocedure::text as obj
+      from pg_proc p
+      join pg_namespace n on n.oid = p.pronamespace and n.nspname = 'public'
+     where p.proowner = 'tavaro_owner'::regrole and p.prokind in ('f', 'p')
+  loop
+    execute format('revoke all on function %s from public, tavaro_app', o.obj);
+  end loop;
+end $$;
+
+grant usage on schema public to tavaro_app;
+
+-- Every client-called function that exists now; internal fn_ functions stay closed, except the two
+-- that views and row-level policies call with the querying user's rights.
+do $$
+declare
+  o record;
+begin
+  for o in
+    select p.oid::regprocedure::text as obj
+      from pg_proc p
+      join pg_namespace n on n.oid = p.pronamespace and n.nspname = 'public'
+     where p.proowner = 'tavaro_owner'::regrole and p.prokind = 'f'
+       and (p.proname like 'sp\_%' or p.proname like 'rpt\_%'
+            or p.proname in ('fn_session_ok', 'fn_cost_visible'))
+  loop
+    execute format('grant execute on function %s to tavaro_app', o.obj);
+  end loop;
+end $$;
+
+-- Objects the client reads with plain statements. Views arrive with later parts of the system, so
+-- each grant is made only when its object exists. Columns listed: only those may be read.
+-- rls: the table shows rows only with a live session; the pre-login metadata does not need one.
+do $$
+declare
+  o record;
+  v_rel regclass;
+begin
+  for o in
+    select * from (values
+      -- pre-login metadata: the start-up caches and the version check
+      ('tbModel', null, false),
+      ('tbCostField', null, false),
+      ('tbFieldName', null, false),
+      ('tbSystemMessage', null, false),
+      ('tbKind_dtl', null, false),
+      ('tbParam', null, false),
+      ('tbdown', 'type, version', false),
+      -- business tables
+      ('tbGoodsKind', null, true),
+      ('tbEmployee', 'empl_no, empl_name, dept_no', true),
+      ('tbDeptLevel', null, true),
+      ('tbDept', null, true),
+      ('tbStoreBox', null, true),
+      ('tbFAccount', null, true),
+      ('tbIncome', null, true),
+      ('tbOutlay', null, true),
+      ('tbcustomer', 'cust_no, cust_name, wholesale_discount', true),
+      ('tbGoodsInSettlement', 'bill_no, relation_bill_no', true),
+      ('tbQuery_Fields', null, true),
+      ('tbaccountset_bill', null, true),
+      ('tbprodtree', null, true),
+      -- views: they filter by the session themselves
+      ('tbGoods_View', null, false),
+      ('tbGoodsStock_View', null, false),
+      ('tbstone_view', null, false),
+      ('tbGoodsKind_View', null, false),
+      ('tbMaterialKind_View', null, false),
+      ('tbGoodsInStyle_View', null, false),
+      ('tbGoodsStyle_view', null, false),
+      ('tbGoodsType_view', null, false),
+      ('tbvip_search', null, false),
+      ('tbGoodsIn_View', null, false),
+      ('tbGoodsReturnFactory_View', null, false),
+      ('tbGoodsHistoryStock_view', null, false)
+    ) as t(obj, cols, rls)
+  loop
+    v_rel := to_regclass('public.' || lower(o.obj));
+    continue when v_rel is null;
+    if o.cols is null then
+      execute format('grant select on %s to tavaro_app', v_rel);
+    else
+      execute format('grant select (%s) on %s to tavaro_app', o.cols, v_rel);
+    end if;
+    if o.rls then
+      execute format('alter table %s enable row level security', v_rel);
+      execute format('drop policy if exists app_read_with_session on %s', v_rel);
+      execute format('create policy app_read_with_session on %s for select to tavaro_app '
+                     'using ((select fn_session_ok()))', v_rel);
+    end if;
+  end loop;
+end $$;

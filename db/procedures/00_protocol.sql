@@ -1,0 +1,398 @@
+-- Protocol helpers every server function builds on: result directories, messages and errors,
+-- value parsing, request documents and number series. Internal: none of these is executable by the
+-- client role (grants.sql).
+
+-- Directory cursor of an answer: a row-less result whose column names name the results that follow.
+-- fn_dir() is the empty directory.
+create function fn_dir(variadic p_names text[] default '{}')
+returns refcursor
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_names text[] := coalesce(p_names, '{}');
+  v_cols text;
+  v_cur refcursor;
+begin
+  select string_agg(format('null::text as %I', n), ', ' order by i)
+    into v_cols
+    from unnest(v_names) with ordinality as t(n, i);
+  if v_cols is null then
+    open v_cur for execute 'select where false';
+  else
+    open v_cur for execute 'select ' || v_cols || ' where false';
+  end if;
+  return v_cur;
+end $$;
+
+-- The text of message p_key with {0}, {1} … replaced by p_args in one pass, so that text put in for
+-- one placeholder is never read as another. A missing message gives the key itself.
+create function fn_msg(p_key text default null, variadic p_args text[] default '{}')
+returns text
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_key citext := coalesce(p_key, '');
+  v_args text[] := coalesce(p_args, '{}');
+  v_text text;
+  v_parts text[];
+  v_marks text[];
+  v_out text;
+  i int;
+begin
+  select m.message into v_text from tbSystemMessage m where m.message_id = v_key;
+  v_text := coalesce(v_text, v_key::text);
+  v_parts := regexp_split_to_array(v_text, '\{[0-9]+\}');
+  v_marks := array(select (regexp_matches(v_text, '\{([0-9]+)\}', 'g'))[1]);
+  v_out := v_parts[1];
+  for i in 1 .. coalesce(array_length(v_marks, 1), 0) loop
+    if char_length(v_marks[i]) <= 6 and v_marks[i]::int < coalesce(array_length(v_args, 1), 0) then
+      v_out := v_out || coalesce(v_args[v_marks[i]::int + 1], '');
+    else
+      v_out := v_out || '{' || v_marks[i] || '}';
+    end if;
+    v_out := v_out || v_parts[i + 1];
+  end loop;
+  return v_out;
+end $$;
+
+-- Refuses the request with message p_key: errcode P0001, the filled text as message, the key as hint.
+create function fn_raise(p_key text default null, variadic p_args text[] default '{}')
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_key text := coalesce(p_key, '');
+begin
+  raise exception using errcode = 'P0001', message = fn_msg(v_key, variadic coalesce(p_args, '{}')),
+                        hint = v_key;
+end $$;
+
+-- A date or date-time in one of the forms the client and its documents send:
+-- yyyy-MM-dd[ HH:mm[:ss]], yyyy/M/d[ H:mm[:ss]], yyyy-mm-ddhh:mm:ss (archive versions) and an OLE day
+-- number (day 0 = 1899-12-30; the fraction is the time of day). Empty gives Null.
+create function fn_parse_date(p_text text default null)
+returns timestamp
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_text text := btrim(coalesce(p_text, ''));
+  v_m text[];
+  v_day numeric;
+  v_frac numeric;
+begin
+  if v_text = '' then
+    return null;
+  end if;
+  begin
+    v_m := regexp_match(v_text,
+      '^([0-9]{4})[-/]([0-9]{1,2})[-/]([0-9]{1,2})(?:(?:[ T]+|(?=[0-9]{1,2}:))([0-9]{1,2}):([0-9]{2})(?::([0-9]{2})(\.[0-9]+)?)?)?$');
+    if v_m is not null then
+      return make_timestamp(v_m[1]::int, v_m[2]::int, v_m[3]::int,
+                            coalesce(v_m[4], '0')::int, coalesce(v_m[5], '0')::int,
+                            (coalesce(v_m[6], '0') || coalesce(v_m[7], ''))::double precision);
+    end if;
+    if v_text ~ '^[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)$' then
+      v_day := trunc(v_text::numeric);
+      v_frac := abs(v_text::numeric - v_day);
+      if abs(v_day) <= 2958465 then   -- the OLE range, years 100 to 9999
+        return date_trunc('second', timestamp '1899-12-30' + make_interval(days => v_day::int)
+                          + make_interval(secs => round(v_frac * 86400, 3)::double precision));
+      end if;
+    end if;
+  exception when others then
+    null;   -- an impossible date (month 13, 30 February) is refused below like any other text
+  end;
+  perform fn_raise('main.date.invalid', v_text);
+  return null;
+end $$;
+
+-- A number as the client writes it in documents and arguments: blanks and group separators removed,
+-- empty gives 0 (" 12.5", "-.25", "1,234.50"). Anything else is refused.
+create function fn_num(p_text text default null)
+returns numeric
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_text text := regexp_replace(coalesce(p_text, ''), '[\s,]', '', 'g');
+begin
+  if v_text = '' then
+    return 0;
+  end if;
+  if v_text !~ '^[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)([eE][+-]?[0-9]{1,3})?$' then
+    perform fn_raise('main.number.invalid', btrim(p_text));
+  end if;
+  return v_text::numeric;
+end $$;
+
+-- p_text escaped for a LIKE pattern with the default escape character.
+create function fn_like_escape(p_text text default null)
+returns text
+language plpgsql immutable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_text text := coalesce(p_text, '');
+begin
+  return replace(replace(replace(v_text, '\', '\\'), '%', '\%'), '_', '\_');
+end $$;
+
+-- The rows of a request document (<ROOT><DETAIL name="value" …></DETAIL>…</ROOT>) in document order,
+-- each as a jsonb object keyed by the lower-cased attribute names, values as written. Every layout
+-- the client sends is XML, so a real parser reads it; a document it rejects is refused. An empty or
+-- Null document has no rows.
+create function fn_doc_raw(p_doc text default null)
+returns table (ord int, attrs jsonb)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_doc text := btrim(coalesce(p_doc, ''), E' \t\r\n');
+  v_xml xml;
+begin
+  if v_doc = '' then
+    return;
+  end if;
+  -- No layout carries a document type; refusing one keeps entity expansion out of the parser.
+  if v_doc ~* '<!(DOCTYPE|ENTITY)' then
+    perform fn_raise('main.document.invalid');
+  end if;
+  begin
+    v_xml := xmlparse(document v_doc);
+  exception when others then
+    perform fn_raise('main.document.invalid');
+  end;
+  if not xpath_exists('/ROOT', v_xml) then
+    perform fn_raise('main.document.invalid');
+  end if;
+  return query
+    select r.ord::int,
+           coalesce(jsonb_object_agg(lower(a.name), a.value) filter (where a.name is not null), '{}'::jsonb)
+      from xmltable('/ROOT/DETAIL' passing v_xml
+                    columns ord for ordinality, el xml path '.') r
+      left join lateral xmltable('/DETAIL/@*' passing r.el
+                                 columns name text path 'name()', value text path '.') a on true
+     group by r.ord
+     order by r.ord;
+end $$;
+
+-- One document value converted to the type of its column: numbers by fn_num (flags also "True" -1,
+-- "False" 0), dates by fn_parse_date ("" is Null), everything else trimmed.
+create function fn_doc_value(p_value text default null, p_kind text default null, p_name text default null)
+returns jsonb
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_value text := btrim(coalesce(p_value, ''), E' \t\r\n');
+  v_kind text := coalesce(p_kind, '');
+  v_num numeric;
+  v_ts timestamp;
+begin
+  if v_kind in ('int2', 'int4', 'int8', 'numeric', 'float4', 'float8') then
+    if lower(v_value) = 'true' then
+      v_num := -1;
+    elsif lower(v_value) = 'false' then
+      v_num := 0;
+    elsif regexp_replace(v_value, '[\s,]', '', 'g') ~ '^([+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)([eE][+-]?[0-9]{1,3})?)?$' then
+      v_num := fn_num(v_value);
+    else
+      perform fn_raise('main.number.invalid', p_name || '="' || v_value || '"');
+    end if;
+    if v_kind in ('int2', 'int4', 'int8') then
+      v_num := round(v_num);
+      if abs(v_num) > (case v_kind when 'int2' then 32767 when 'int4' then 2147483647
+                                   else 9223372036854775807 end) then
+        perform fn_raise('main.number.invalid', p_name || '="' || v_value || '"');
+      end if;
+    end if;
+    return to_jsonb(v_num);
+  elsif v_kind = 'bool' then
+    return to_jsonb(lower(v_value) in ('true', '-1', '1', 't', 'yes'));
+  elsif v_kind in ('date', 'timestamp', 'timestamptz') then
+    v_ts := fn_parse_date(v_value);
+    if v_ts is null then
+      return 'null'::jsonb;
+    elsif v_kind = 'date' then
+      return to_jsonb(v_ts::date);
+    end if;
+    return to_jsonb(v_ts);
+  end if;
+  return to_jsonb(v_value);
+end $$;
+
+-- The rows of a request document typed for the table p_table: attributes that are no column of it
+-- are dropped, values converted to the column types (fn_doc_value), cost fields dropped when the
+-- session may not see costs on the form p_form. Empty rows are skipped (the grids send the empty rows
+-- after the last filled one): a row whose key attribute p_key is empty, and a row whose every value
+-- other than seq_no is empty or zero. Kept rows come in document order with _ord = 1..n.
+-- p_keep_blank keeps blank rows: a header document is never an empty grid row.
+create function fn_doc_rows(p_doc text default null, p_table regclass default null, p_form text default null,
+                            p_key text default '', p_keep_blank boolean default null)
+returns setof jsonb
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_doc text := p_doc;
+  v_table regclass := p_table;
+  v_form text := coalesce(p_form, '');
+  v_key text := lower(btrim(coalesce(p_key, '')));
+  v_keep_blank boolean := coalesce(p_keep_blank, false);
+  v_cols jsonb;
+  v_cost boolean;
+begin
+  if v_table is null then
+    perform fn_raise('main.document.invalid');
+  end if;
+  select jsonb_object_agg(a.attname, t.typname) into v_cols
+    from pg_attribute a
+    join pg_type t on t.oid = a.atttypid
+   where a.attrelid = v_table and a.attnum > 0 and not a.attisdropped;
+  v_cols := coalesce(v_cols, '{}');
+  -- Without the cost right the cost attributes are not taken, so stored values or defaults stay.
+  if exists (select 1 from tbCostField c where v_cols ? lower(c.data_field::text)) then
+    v_cost := fn_cost_visible(v_form);
+    if not v_cost then
+      select v_cols - coalesce(array_agg(lower(c.data_field::text)), '{}') into v_cols from tbCostField c;
+    end if;
+  end if;
+  return query
+    with raw as (
+      select d.ord, d.attrs from fn_doc_raw(v_doc) d
+    ), kept as (
+      select raw.ord, raw.attrs
+        from raw
+       where (v_key = '' or btrim(coalesce(raw.attrs ->> v_key, ''), E' \t\r\n') <> '')
+         and (v_keep_blank
+              or exists (select 1
+                           from jsonb_each_text(raw.attrs) e
+                          where e.key <> 'seq_no'
+                            and btrim(e.value, E' \t\r\n') <> ''
+                            and lower(btrim(e.value)) <> 'false'
+                            and not (regexp_replace(e.value, '[\s,]', '', 'g')
+                                       ~ '^[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)$'
+                                     and regexp_replace(e.value, '[\s,]', '', 'g')::numeric = 0)))
+    ), numbered as (
+      select row_number() over (order by kept.ord) as n, kept.attrs from kept
+    )
+    select coalesce((select jsonb_object_agg(e.key, fn_doc_value(e.value, v_cols ->> e.key, e.key))
+                       from jsonb_each_text(numbered.attrs) e
+                      where v_cols ? e.key), '{}'::jsonb)
+           || jsonb_build_object('_ord', numbered.n)
+      from numbered
+     order by numbered.n;
+end $$;
+
+-- The header of a request document: its first row typed like fn_doc_rows, or '{}' when there is none.
+create function fn_doc_main(p_doc text default null, p_table regclass default null, p_form text default null)
+returns jsonb
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_row jsonb;
+begin
+  select r.doc into v_row from fn_doc_rows(p_doc, p_table, p_form, '', true) as r(doc) limit 1;
+  return coalesce(v_row - '_ord', '{}'::jsonb);
+end $$;
+
+-- The base row for an insert into p_table: every column default evaluated, and '' or 0 for NOT NULL
+-- columns without one (the null rule). Identity and sequence columns are left out, so an insert
+-- built from the keys of the row lets them number themselves.
+create function fn_row_defaults(p_table regclass default null)
+returns jsonb
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_table regclass := p_table;
+  v_row jsonb := '{}';
+  v_val jsonb;
+  c record;
+begin
+  for c in
+    select a.attname, a.attnotnull, t.typname, t.typcategory, pg_get_expr(d.adbin, d.adrelid) as expr
+      from pg_attribute a
+      join pg_type t on t.oid = a.atttypid
+      left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum
+     where a.attrelid = v_table and a.attnum > 0 and not a.attisdropped
+       and a.attidentity = '' and a.attgenerated = ''
+     order by a.attnum
+  loop
+    if c.expr is not null then
+      continue when c.expr ~* 'nextval\(';
+      -- Defaults are written by the schema (owner) and are constant expressions.
+      execute 'select to_jsonb(' || c.expr || ')' into v_val;
+      v_row := v_row || jsonb_build_object(c.attname, v_val);
+    elsif c.attnotnull then
+      if c.typcategory = 'N' then
+        v_row := v_row || jsonb_build_object(c.attname, 0);
+      elsif c.typcategory = 'S' or c.typname = 'citext' then
+        v_row := v_row || jsonb_build_object(c.attname, '');
+      end if;
+    end if;
+  end loop;
+  return v_row;
+end $$;
+
+-- The next number of series (p_name, p_pre): the prefix and the counter zero-filled to p_len digits,
+-- never cut. The upsert holds the series row until the caller's transaction ends, so concurrent
+-- callers wait for each other and never draw the same number.
+create function fn_number_next(p_name text default null, p_pre text default null, p_len integer default null)
+returns citext
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_name citext := btrim(p_name);
+  v_pre citext := btrim(coalesce(p_pre, ''));
+  v_len int := greatest(coalesce(p_len, 0), 0);
+  v_no bigint;
+begin
+  if v_name is null or v_name = '' then
+    perform fn_raise('main.argument.empty', 'name');
+  end if;
+  insert into tbNumber as n (name, pre_char, last_no)
+  values (v_name, v_pre, 1)
+  on conflict (name, pre_char) do update set last_no = n.last_no + 1
+  returning n.last_no into v_no;
+  return (v_pre || lpad(v_no::text, greatest(v_len, char_length(v_no::text)), '0'))::citext;
+end $$;
+
+-- Helper.CreateUniqueNo: the next number of a series, drawn on the client's own connection.
+create function sp_number_get(name text default null, pre_char text default null, length integer default null)
+returns setof refcursor
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_name text := sp_number_get.name;
+  v_pre text := sp_number_get.pre_char;
+  v_len integer := sp_number_get.length;
+  v_no text;
+  v_cur refcursor;
+begin
+  perform fn_session_empl();
+  v_no := fn_number_next(v_name, v_pre, v_len)::text;
+  return next fn_dir('result');
+  open v_cur for select v_no as keyvalue;
+  return next v_cur;
+end $$;

@@ -1,0 +1,558 @@
+-- Identity, rights and department scope. The client connects with one shared database role, so the
+-- acting employee is taken from the session token the connection carries (tavaro.session), never
+-- from an argument; rights and scope are checked here and fail closed.
+
+-- The token hash of the connection's live session; refuses a missing, unknown or expired token.
+create function fn_session_hash()
+returns bytea
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_token text := btrim(coalesce(current_setting('tavaro.session', true), ''));
+  v_hash bytea;
+begin
+  if v_token ~ '^[0-9a-fA-F]{64}$' then
+    select s.token_hash into v_hash
+      from tbSession s
+     where s.token_hash = digest(lower(v_token), 'sha256') and s.expires_at > localtimestamp;
+  end if;
+  if v_hash is null then
+    perform fn_raise('main.session.invalid');
+  end if;
+  return v_hash;
+end $$;
+
+-- The employee of the connection's live session; refuses a missing, unknown or expired token.
+create function fn_session_empl()
+returns citext
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_token text := btrim(coalesce(current_setting('tavaro.session', true), ''));
+  v_empl citext;
+begin
+  if v_token ~ '^[0-9a-fA-F]{64}$' then
+    select s.empl_no into v_empl
+      from tbSession s
+     where s.token_hash = digest(lower(v_token), 'sha256') and s.expires_at > localtimestamp;
+  end if;
+  if v_empl is null then
+    perform fn_raise('main.session.invalid');
+  end if;
+  return v_empl;
+end $$;
+
+-- The session's employee, refusing an operator argument that names somebody else (empty means the
+-- session's own). Audit columns and ledgers always take the returned value, never the argument.
+create function fn_operator(p_operator text default null)
+returns citext
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_operator citext := btrim(coalesce(p_operator, ''));
+  v_empl citext := fn_session_empl();
+begin
+  if v_operator <> '' and v_operator <> v_empl then
+    perform fn_raise('main.session.operator');
+  end if;
+  return v_empl;
+end $$;
+
+-- Whether employee p_empl holds right p_right (allow_run … allow_data) on the form p_form:
+-- allow_run only at -1, the others at any non-zero value, as the client reads them. A missing rights
+-- row grants nothing. A supervisor's grant to the present session counts for the session's employee.
+create function fn_right(p_empl text default null, p_form text default null, p_right text default null)
+returns boolean
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := btrim(coalesce(p_empl, ''));
+  v_form citext := btrim(coalesce(p_form, ''));
+  v_right text := lower(btrim(coalesce(p_right, '')));
+  v_ok boolean;
+  v_token text := btrim(coalesce(current_setting('tavaro.session', true), ''));
+begin
+  select case v_right
+           when 'allow_run' then r.allow_run = -1
+           when 'allow_add' then r.allow_add <> 0
+           when 'allow_edit' then r.allow_edit <> 0
+           when 'allow_dele' then r.allow_dele <> 0
+           when 'allow_print' then r.allow_print <> 0
+           when 'allow_check' then r.allow_check <> 0
+           when 'allow_uncheck' then r.allow_uncheck <> 0
+           when 'allow_autocheck' then r.allow_autocheck <> 0
+           when 'allow_cost' then r.allow_cost <> 0
+           when 'allow_data' then r.allow_data <> 0
+           else false
+         end
+    into v_ok
+    from tbEmployee e
+    join tbRoleRight r on r.role_no = e.role_no and r.model_no = v_form
+   where e.empl_no = v_empl;
+  if coalesce(v_ok, false) then
+    return true;
+  end if;
+  if v_token ~ '^[0-9a-fA-F]{64}$' then
+    return exists (select 1
+                     from tbSession s
+                     join tbSessionGrant g on g.token_hash = s.token_hash
+                    where s.token_hash = digest(lower(v_token), 'sha256')
+                      and s.expires_at > localtimestamp and s.empl_no = v_empl
+                      and g.model_no = v_form and g.right_name = v_right
+                      and g.expires_at > localtimestamp);
+  end if;
+  return false;
+end $$;
+
+-- Refuses the call unless the session's employee holds p_right on p_form; gives that employee.
+create function fn_require_right(p_form text default null, p_right text default null)
+returns citext
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_form citext := btrim(coalesce(p_form, ''));
+  v_right text := coalesce(p_right, '');
+  v_empl citext := fn_session_empl();
+  v_caption text;
+begin
+  if not fn_right(v_empl, v_form, v_right) then
+    select m.model_name into v_caption from tbModel m where m.model_no = v_form;
+    perform fn_raise('main.operate.noRight', coalesce(nullif(v_caption, ''), v_form::text));
+  end if;
+  return v_empl;
+end $$;
+
+-- The departments employee p_empl may work with on the form p_form, by the right_level of his role's
+-- row: 1 all, 2 his first-level group, 3 his level, any other value (and no row) his own department.
+create function fn_scope_depts(p_empl text default null, p_form text default null)
+returns setof citext
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := btrim(coalesce(p_empl, ''));
+  v_form citext := btrim(coalesce(p_form, ''));
+  v_level int;
+  v_dept citext;
+  v_level1 citext;
+  v_dept_level citext;
+begin
+  select d.dept_no, d.dept_level1, d.dept_level into v_dept, v_level1, v_dept_level
+    from tbEmployee e
+    join tbDept d on d.dept_no = e.dept_no
+   where e.empl_no = v_empl;
+  if v_dept is null then
+    return;
+  end if;
+  select r.right_level into v_level
+    from tbEmployee e
+    join tbRoleRight r on r.role_no = e.role_no and r.model_no = v_form
+   where e.empl_no = v_empl;
+  v_level := coalesce(v_level, 4);
+  -- An empty group or level never widens the scope to every department without one.
+  if v_level = 1 then
+    return query select d.dept_no from tbDept d;
+  elsif v_level = 2 and v_level1 <> '' then
+    return query select d.dept_no from tbDept d where d.dept_level1 = v_level1;
+  elsif v_level = 3 and v_dept_level <> '' then
+    return query select d.dept_no from tbDept d where d.dept_level = v_dept_level;
+  else
+    return next v_dept;
+  end if;
+end $$;
+
+-- Whether department p_dept lies in the scope of employee p_empl on the form p_form.
+create function fn_dept_in_scope(p_empl text default null, p_form text default null, p_dept text default null)
+returns boolean
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_dept citext := btrim(coalesce(p_dept, ''));
+begin
+  return exists (select 1 from fn_scope_depts(p_empl, p_form) s(dept_no) where s.dept_no = v_dept);
+end $$;
+
+-- Whether p_password matches the stored bcrypt hash. An empty or missing hash never matches.
+create function fn_password_ok(p_hash text default null, p_password text default null)
+returns boolean
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_hash text := coalesce(p_hash, '');
+  v_password text := coalesce(p_password, '');
+begin
+  if v_hash = '' then
+    return false;
+  end if;
+  return crypt(v_password, v_hash) = v_hash;
+exception when others then
+  return false;   -- a stored value that is no hash matches nothing
+end $$;
+
+-- Login (replaces the client-side comparison): no row for an unknown user; a row with password_ok 0
+-- and nothing else for a wrong password; on a match a new session and its token, which is shown only
+-- here and stored only as its SHA-256. Every attempt is logged.
+create function sp_user_login(user_id text default null, password text default null,
+                              workstation text default null)
+returns table (empl_no text, empl_name text, role_name text, dept_no text, dept_name text,
+               password_ok smallint, session_token text)
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_user citext := btrim(coalesce(sp_user_login.user_id, ''));
+  v_password text := btrim(coalesce(sp_user_login.password, ''));
+  v_workstation text := btrim(coalesce(sp_user_login.workstation, ''));
+  v_empl record;
+  v_ok boolean;
+  v_hours numeric;
+  v_token text;
+begin
+  select e.empl_no, e.empl_name, e.password_hash, e.dept_no, coalesce(r.role_name, '') as role_name,
+         coalesce(d.dept_name, '') as dept_name
+    into v_empl
+    from tbEmployee e
+    left join tbRole r on r.role_no = e.role_no
+    left join tbDept d on d.dept_no = e.dept_no
+   where e.empl_no = v_user;
+  v_ok := found and fn_password_ok(v_empl.password_hash, v_password);
+  insert into tbLoginLog (user_id, ok, workstation, client_addr, at)
+  values (v_user::text, case when v_ok then 1 else 0 end, v_workstation, inet_client_addr(), localtimestamp(0));
+  if v_empl is null then
+    return;
+  end if;
+  if not v_ok then
+    return query select ''::text, ''::text, ''::text, ''::text, ''::text, 0::smallint, ''::text;
+    return;
+  end if;
+  select case when p.key_value ~ '^\s*[0-9]+(\.[0-9]+)?\s*$' then btrim(p.key_value)::numeric end
+    into v_hours
+    from tbParam p where p.key_id = 'sessionHours';
+  v_hours := coalesce(nullif(v_hours, 0), 14);
+  delete from tbSession s where s.expires_at <= localtimestamp;
+  v_token := encode(gen_random_bytes(32), 'hex');
+  insert into tbSession (token_hash, empl_no, created_at, expires_at, workstation, client_addr)
+  values (digest(v_token, 'sha256'), v_empl.empl_no, localtimestamp(0),
+          localtimestamp(0) + make_interval(secs => (v_hours * 3600)::double precision),
+          v_workstation, inet_client_addr());
+  return query select v_empl.empl_no::text, v_empl.empl_name::text, v_empl.role_name::text,
+                      v_empl.dept_no::text, v_empl.dept_name::text, (-1)::smallint, v_token;
+end $$;
+
+-- Ends the connection's session and frees its edit locks (orderly shut-down, "log in again").
+-- A token that is no longer valid has nothing left to end, so this never refuses.
+create function sp_user_logout()
+returns setof refcursor
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_token text := btrim(coalesce(current_setting('tavaro.session', true), ''));
+  v_hash bytea;
+begin
+  if v_token ~ '^[0-9a-fA-F]{64}$' then
+    v_hash := digest(lower(v_token), 'sha256');
+    delete from tbDistributed l where l.session_hash = v_hash;
+    delete from tbSession s where s.token_hash = v_hash;
+  end if;
+  return next fn_dir();
+end $$;
+
+-- The password-change dialog's first check: whether password is the session user's own password.
+create function sp_password_verify(user_id text default null, password text default null)
+returns table (password_ok smallint)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_user text := sp_password_verify.user_id;
+  v_password text := btrim(coalesce(sp_password_verify.password, ''));
+  v_empl citext := fn_operator(v_user);
+  v_hash text;
+begin
+  select e.password_hash into v_hash from tbEmployee e where e.empl_no = v_empl;
+  return query select case when fn_password_ok(v_hash, v_password) then -1 else 0 end::smallint;
+end $$;
+
+-- Changes the session user's own password. The old password must match and the new one must not be
+-- empty; only a bcrypt hash of the new one is stored.
+create function sp_password_change(user_id text default null, password text default null,
+                                   old_password text default null)
+returns table (ok smallint)
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_user text := sp_password_change.user_id;
+  v_password text := btrim(coalesce(sp_password_change.password, ''));
+  v_old text := btrim(coalesce(sp_password_change.old_password, ''));
+  v_empl citext := fn_operator(v_user);
+  v_hash text;
+begin
+  select e.password_hash into v_hash from tbEmployee e where e.empl_no = v_empl for update;
+  if not fn_password_ok(v_hash, v_old) then
+    perform fn_raise('main.password.oldWrong');
+  end if;
+  if v_password = '' then
+    perform fn_raise('main.password.empty');
+  end if;
+  update tbEmployee e set password_hash = crypt(v_password, gen_salt('bf', 10)) where e.empl_no = v_empl;
+  return query select (-1)::smallint;
+end $$;
+
+-- Supervisor authorisation: when employee empl_no's password matches, one row of his role's ten
+-- rights on model_no (all 0 without a rights row); no row otherwise. A right the supervisor holds is
+-- then granted to the caller's session on that form for 10 minutes, so the server accepts the one
+-- action it unlocks: right_name (default allow_data, the right the windows ask a supervisor for).
+-- Every attempt is logged like a login.
+create function sp_userRight_check(empl_no text default null, password text default null,
+                                   model_no text default null, right_name text default null)
+returns table (allow_run smallint, allow_add smallint, allow_edit smallint, allow_dele smallint,
+               allow_print smallint, allow_check smallint, allow_uncheck smallint,
+               allow_autocheck smallint, allow_cost smallint, allow_data smallint)
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_sup citext := btrim(coalesce(sp_userRight_check.empl_no, ''));
+  v_password text := btrim(coalesce(sp_userRight_check.password, ''));
+  v_form citext := btrim(coalesce(sp_userRight_check.model_no, ''));
+  v_right text := lower(coalesce(nullif(btrim(sp_userRight_check.right_name), ''), 'allow_data'));
+  v_hash bytea := fn_session_hash();
+  v_stored text;
+  v_found boolean;
+  v_ok boolean;
+  v_workstation text;
+  v_flags record;
+begin
+  select s.workstation into v_workstation from tbSession s where s.token_hash = v_hash;
+  select e.password_hash into v_stored from tbEmployee e where e.empl_no = v_sup;
+  v_found := found;
+  v_ok := v_found and fn_password_ok(v_stored, v_password);
+  insert into tbLoginLog (user_id, ok, workstation, client_addr, at)
+  values (v_sup::text, case when v_ok then 1 else 0 end, coalesce(v_workstation, ''), inet_client_addr(),
+          localtimestamp(0));
+  if not v_ok then
+    return;
+  end if;
+  select r.allow_run, r.allow_add, r.allow_edit, r.allow_dele, r.allow_print, r.allow_check,
+         r.allow_uncheck, r.allow_autocheck, r.allow_cost, r.allow_data
+    into v_flags
+    from tbEmployee e
+    join tbRoleRight r on r.role_no = e.role_no and r.model_no = v_form
+   where e.empl_no = v_sup;
+  -- Only the supervisor's own rights row counts: a grant he holds himself is not passed on.
+  if (case v_right
+       when 'allow_run' then v_flags.allow_run = -1
+       when 'allow_add' then v_flags.allow_add <> 0
+       when 'allow_edit' then v_flags.allow_edit <> 0
+       when 'allow_dele' then v_flags.allow_dele <> 0
+       when 'allow_print' then v_flags.allow_print <> 0
+       when 'allow_check' then v_flags.allow_check <> 0
+       when 'allow_uncheck' then v_flags.allow_uncheck <> 0
+       when 'allow_autocheck' then v_flags.allow_autocheck <> 0
+       when 'allow_cost' then v_flags.allow_cost <> 0
+       when 'allow_data' then v_flags.allow_data <> 0
+       else false
+     end) then
+    insert into tbSessionGrant as g (token_hash, model_no, right_name, granted_by, expires_at)
+    values (v_hash, v_form, v_right, v_sup, localtimestamp(0) + interval '10 minutes')
+    on conflict (token_hash, model_no, right_name)
+    do update set granted_by = excluded.granted_by, expires_at = excluded.expires_at;
+  end if;
+  return query select coalesce(v_flags.allow_run, 0)::smallint, coalesce(v_flags.allow_add, 0)::smallint,
+                      coalesce(v_flags.allow_edit, 0)::smallint, coalesce(v_flags.allow_dele, 0)::smallint,
+                      coalesce(v_flags.allow_print, 0)::smallint, coalesce(v_flags.allow_check, 0)::smallint,
+                      coalesce(v_flags.allow_uncheck, 0)::smallint,
+                      coalesce(v_flags.allow_autocheck, 0)::smallint,
+                      coalesce(v_flags.allow_cost, 0)::smallint, coalesce(v_flags.allow_data, 0)::smallint;
+end $$;
+
+-- The session user's own rights row on a module (none without a row).
+create function SP_RIGHT_QUERY(empl_no text default null, model_no text default null)
+returns table (allow_run smallint, allow_add smallint, allow_edit smallint, allow_dele smallint,
+               allow_print smallint, allow_check smallint, allow_uncheck smallint,
+               allow_autocheck smallint, allow_cost smallint, allow_data smallint, right_level smallint)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_operator(sp_right_query.empl_no);
+  v_form citext := btrim(coalesce(sp_right_query.model_no, ''));
+begin
+  return query
+    select r.allow_run::smallint, r.allow_add::smallint, r.allow_edit::smallint, r.allow_dele::smallint,
+           r.allow_print::smallint, r.allow_check::smallint, r.allow_uncheck::smallint,
+           r.allow_autocheck::smallint, r.allow_cost::smallint, r.allow_data::smallint,
+           r.right_level::smallint
+      from tbEmployee e
+      join tbRoleRight r on r.role_no = e.role_no and r.model_no = v_form
+     where e.empl_no = v_empl;
+end $$;
+
+-- The session user's department right on a form with his group, level and department: always one
+-- row, level 4 (own department) without a rights row, so the client offers what the server accepts.
+create function sp_query_right(empl_no text default null, model_no text default null)
+returns table (right_level smallint, dept_level1_no text, dept_level_no text, dept_no text)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_operator(sp_query_right.empl_no);
+  v_form citext := btrim(coalesce(sp_query_right.model_no, ''));
+begin
+  return query
+    select coalesce((select r.right_level
+                       from tbRoleRight r
+                      where r.role_no = e.role_no and r.model_no = v_form), 4)::smallint,
+           coalesce(d.dept_level1, '')::text, coalesce(d.dept_level, '')::text, e.dept_no::text
+      from tbEmployee e
+      left join tbDept d on d.dept_no = e.dept_no
+     where e.empl_no = v_empl;
+end $$;
+
+-- System parameters; also before login, since the company name titles the start-up's boxes.
+create function sp_params_query()
+returns table (key_id text, key_value text, type integer)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+begin
+  return query select p.key_id::text, p.key_value::text, p.type::integer from tbParam p order by p.key_id;
+end $$;
+
+-- Departments matching the non-empty filters (group, level, department). Names are not secret;
+-- department scope is enforced where data is read or written. A cursor answer, because the result
+-- column dept_no has the name of an argument.
+create function sp_dept_get(level1_no text default null, level_no text default null, dept_no text default null)
+returns setof refcursor
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_level1 citext := btrim(coalesce(sp_dept_get.level1_no, ''));
+  v_level citext := btrim(coalesce(sp_dept_get.level_no, ''));
+  v_dept citext := btrim(coalesce(sp_dept_get.dept_no, ''));
+  v_cur refcursor;
+begin
+  perform fn_session_empl();
+  return next fn_dir('result');
+  open v_cur for
+    select d.dept_no::text as dept_no, d.dept_name, d.seq_no, 0::smallint as selected
+      from tbDept d
+     where (v_level1 = '' or d.dept_level1 = v_level1)
+       and (v_level = '' or d.dept_level = v_level)
+       and (v_dept = '' or d.dept_no = v_dept)
+     order by d.seq_no, d.dept_no;
+  return next v_cur;
+end $$;
+
+-- An employee's department (the session user's when empl_no is empty).
+create function sp_emplDeptInf_Get(empl_no text default null)
+returns table (dept_no text, dept_name text)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := btrim(coalesce(sp_empldeptinf_get.empl_no, ''));
+  v_session citext := fn_session_empl();
+begin
+  if v_empl = '' then
+    v_empl := v_session;
+  end if;
+  return query
+    select e.dept_no::text, coalesce(d.dept_name, '')::text
+      from tbEmployee e
+      left join tbDept d on d.dept_no = e.dept_no
+     where e.empl_no = v_empl;
+end $$;
+
+-- The counters of a department.
+create function sp_store_get(dept_no text default null)
+returns table (store_no text, store_name text)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_dept citext := btrim(coalesce(sp_store_get.dept_no, ''));
+begin
+  perform fn_session_empl();
+  return query
+    select b.no::text, b.name::text
+      from tbStoreBox b
+     where b.kind = 0 and b.parent_no = v_dept
+     order by b.seq_no, b.no;
+end $$;
+
+-- The trays of a counter; every tray of the department when store_no is empty.
+create function sp_box_get(dept_no text default null, store_no text default null)
+returns table (box_no text, box_name text)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_dept citext := btrim(coalesce(sp_box_get.dept_no, ''));
+  v_store citext := btrim(coalesce(sp_box_get.store_no, ''));
+begin
+  perform fn_session_empl();
+  return query
+    select b.no::text, b.name::text
+      from tbStoreBox b
+      join tbStoreBox s on s.no = b.parent_no and s.kind = 0
+     where b.kind = 1
+       and (v_store = '' or s.no = v_store)
+       and (v_dept = '' or s.parent_no = v_dept)
+       and (v_store <> '' or v_dept <> '')
+     order by s.seq_no, s.no, b.seq_no, b.no;
+end $$;
+
+-- The other departments, for the sending-department choice of a transfer check-in: those with
+-- goods in transit to dept_no first (a transfer's goods travel as stock of the receiving
+-- department marked with the transfer's number).
+create function sp_outdept_get(dept_no text default null)
+returns table (out_dept_no text, out_dept_name text)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_dept citext := btrim(coalesce(sp_outdept_get.dept_no, ''));
+begin
+  perform fn_session_empl();
+  return query
+    select d.dept_no::text, d.dept_name::text
+      from tbDept d
+     where d.dept_no <> v_dept
+     order by exists (select 1
+                        from tbGoodsStock s
+                        join tbGoodsMove m on m.bill_no = s.in_transit_no
+                       where s.dept_no = v_dept and s.in_transit_no <> '' and m.out_dept_no = d.dept_no) desc,
+              d.seq_no, d.dept_no;
+end $$;

@@ -1,0 +1,648 @@
+-- Generic bill framework behind every sp_<model>_show, sp_<model>_oprt and SP_<model>_CHECK.
+-- Driven by the registry (tbBillModel, tbBillGrid). Names read from the registry reach dynamic
+-- SQL only as resolved regclass values or as %I-quoted columns that exist in the catalog;
+-- values only through USING.
+
+-- The registry row of a model; an unregistered model is a programming error of the caller.
+create function fn_bill_model(p_model text default null)
+returns tbBillModel
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_model citext := btrim(coalesce(p_model, ''));
+  v_row tbBillModel;
+begin
+  select * into v_row from tbBillModel b where b.model = v_model;
+  if not found then
+    perform fn_raise('main.model.unknown', v_model::text);
+  end if;
+  return v_row;
+end $$;
+
+-- A table or view of schema public named by the registry; unknown names are refused rather
+-- than resolved elsewhere on the search path.
+create function fn_bill_rel(p_name text default null)
+returns regclass
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_rel regclass;
+begin
+  if coalesce(btrim(p_name), '') !~ '^[A-Za-z_][A-Za-z0-9_]*$' then
+    perform fn_raise('main.model.unknown', coalesce(p_name, ''));
+  end if;
+  v_rel := to_regclass('public.' || lower(btrim(p_name)));
+  if v_rel is null then
+    perform fn_raise('main.model.unknown', p_name);
+  end if;
+  return v_rel;
+end $$;
+
+-- Columns of a table or view in their order, with what an insert needs to know.
+create function fn_bill_columns(p_rel regclass default null)
+returns table(ord integer, col text, typ text, notnull boolean, defexpr text, writable boolean)
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select a.attnum::integer, a.attname::text, format_type(a.atttypid, a.atttypmod), a.attnotnull,
+         case when a.attgenerated = '' then pg_get_expr(d.adbin, d.adrelid) end,
+         a.attgenerated = '' and a.attidentity <> 'a'
+  from pg_attribute a
+  left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum
+  where a.attrelid = $1 and a.attnum > 0 and not a.attisdropped
+  order by a.attnum
+$$;
+
+-- Whether a column is a cost field (tbCostField).
+create function fn_bill_cost_column(p_col text default null)
+returns boolean
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select exists (select 1 from tbCostField f where f.data_field = $1::citext)
+$$;
+
+-- Select list of a relation with cost columns turned into typed Nulls when costs are hidden.
+create function fn_bill_select_list(p_rel regclass default null, p_cost boolean default null)
+returns text
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select string_agg(case when not coalesce($2, false) and fn_bill_cost_column(c.col)
+                         then format('null::%s as %I', c.typ, c.col)
+                         else format('%I', c.col) end, ', ' order by c.ord)
+  from fn_bill_columns($1) c
+$$;
+
+-- Caption of a field: the form's dictionary row, else the global one, else the field itself.
+create function fn_bill_caption(p_form text default null, p_field text default null)
+returns text
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select coalesce(
+    (select nullif(f.chinese_name, '') from tbFieldName f
+      where f.model_no = $1::citext and f.field_name = $2::citext),
+    (select nullif(f.chinese_name, '') from tbFieldName f
+      where f.model_no = 'global' and f.field_name = $2::citext),
+    $2)
+$$;
+
+-- Department columns of a model's header that exist in p_rel, in registry order; the first
+-- one is the department a save or check must have in scope (the sending one of a transfer).
+create function fn_bill_dept_fields(p_model text default null, p_rel regclass default null)
+returns text[]
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select coalesce(array_agg(f order by n), '{}')
+  from tbBillModel b,
+       unnest(string_to_array(lower(regexp_replace(b.dept_fields, '\s', '', 'g')), ','))
+         with ordinality as u(f, n)
+  where b.model = $1::citext and f <> ''
+    and exists (select 1 from fn_bill_columns($2) c where c.col = f)
+$$;
+
+-- "Any department column of the row lies in the scope array $p_param" (true when the model
+-- has no department).
+create function fn_bill_scope_pred(p_fields text[] default null, p_alias text default null,
+                                   p_param integer default null)
+returns text
+language sql immutable security definer
+set search_path = public, pg_temp
+as $$
+  select coalesce('(' || string_agg(format('%I.%I = any($%s)', $2, f, $3), ' or ') || ')', 'true')
+  from unnest($1) f
+$$;
+
+-- The column of a line relation that refers to its header: the header's key field when the
+-- line carries it, else bill_no.
+create function fn_bill_line_fk(p_key_field text default null, p_rel regclass default null)
+returns text
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select case when exists (select 1 from fn_bill_columns($2) c where c.col = lower($1))
+              then lower($1) else 'bill_no' end
+$$;
+
+-- Refuses a header row whose department (the first department column) lies outside the
+-- employee's scope for the form.
+create function fn_bill_require_scope(p_model text default null, p_empl text default null,
+                                      p_row jsonb default null)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_m tbBillModel := fn_bill_model(p_model);
+  v_fields text[] := fn_bill_dept_fields(v_m.model, fn_bill_rel(v_m.header_table));
+  v_dept citext;
+begin
+  if cardinality(v_fields) = 0 then
+    return;
+  end if;
+  v_dept := coalesce(p_row ->> v_fields[1], '');
+  if not fn_dept_in_scope(p_empl::citext, v_m.form_name, v_dept) then
+    perform fn_raise('main.dept.noRight', v_dept::text);
+  end if;
+end $$;
+
+-- Refuses a key that names no bill, or a bill outside the employee's scope, before any lock is
+-- taken (so a refusal tells nothing about who edits a bill the user may not see).
+create function fn_bill_require_row(p_model text default null, p_empl text default null,
+                                    p_key text default null)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_m tbBillModel := fn_bill_model(p_model);
+  v_key citext := btrim(coalesce(p_key, ''));
+  v_row jsonb;
+begin
+  execute format('select to_jsonb(h) from %s h where h.%I = $1', fn_bill_rel(v_m.header_table), lower(v_m.key_field))
+    into v_row using v_key;
+  if v_row is null then
+    perform fn_raise('main.moveBillByNo.error', v_key::text);
+  end if;
+  perform fn_bill_require_scope(v_m.model, p_empl, v_row);
+end $$;
+
+-- A new bill number of the model's series: prefix + counter zero-filled to the model's length.
+create function fn_bill_no(p_model text default null, p_prefix text default null)
+returns citext
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_m tbBillModel := fn_bill_model(p_model);
+  v_prefix text := coalesce(nullif(btrim(coalesce(p_prefix, '')), ''), v_m.pre_char::text, '');
+begin
+  return fn_number_next(v_m.model::text, v_prefix, v_m.no_length)::citext;
+end $$;
+
+-- The key a show action lands on, among the bills whose department is in the user's scope
+-- for the form; Null when there is none.
+create function fn_bill_nav(p_model text default null, p_mode text default null,
+                            p_key text default null)
+returns citext
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_m tbBillModel := fn_bill_model(p_model);
+  v_mode text := upper(btrim(coalesce(p_mode, '')));
+  v_key citext := btrim(coalesce(p_key, ''));
+  v_empl citext := fn_session_empl();
+  v_rel regclass := fn_bill_rel(v_m.header_table);
+  v_kf text := lower(v_m.key_field);
+  v_depts citext[] := array(select fn_scope_depts(v_empl, v_m.form_name));
+  v_scope text := fn_bill_scope_pred(fn_bill_dept_fields(v_m.model, v_rel), 'h', 2);
+  v_found citext;
+  v_best citext;
+  v_lrel regclass;
+  g record;
+begin
+  if v_mode = 'BYNO' then
+    execute format('select h.%I from %s h where h.%I = $1 and %s', v_kf, v_rel, v_kf, v_scope)
+      into v_found using v_key, v_depts;
+  elsif v_mode = 'FIRST' then
+    execute format('select h.%I from %s h where %s order by h.%I limit 1', v_kf, v_rel, v_scope, v_kf)
+      into v_found using v_key, v_depts;
+  elsif v_mode in ('LAST', 'INI') then
+    execute format('select h.%I from %s h where %s order by h.%I desc limit 1', v_kf, v_rel, v_scope, v_kf)
+      into v_found using v_key, v_depts;
+  elsif v_mode = 'PRE' then
+    execute format('select h.%I from %s h where h.%I < $1 and %s order by h.%I desc limit 1',
+                   v_kf, v_rel, v_kf, v_scope, v_kf)
+      into v_found using v_key, v_depts;
+  elsif v_mode = 'NEXT' then
+    execute format('select h.%I from %s h where h.%I > $1 and %s order by h.%I limit 1',
+                   v_kf, v_rel, v_kf, v_scope, v_kf)
+      into v_found using v_key, v_depts;
+  elsif v_mode = 'BYSER' then
+    -- the latest bill of the model with a line holding that serial
+    for g in select * from tbBillGrid b where b.model = v_m.model order by b.seq loop
+      v_lrel := fn_bill_rel(g.line_table);
+      continue when not exists (select 1 from fn_bill_columns(v_lrel) c where c.col = 'ser_no');
+      execute format('select h.%I from %s h join %s l on l.%I = h.%I
+                      where l.ser_no = $1 and %s order by h.%I desc limit 1',
+                     v_kf, v_rel, v_lrel, fn_bill_line_fk(v_kf, v_lrel), v_kf, v_scope, v_kf)
+        into v_found using v_key, v_depts;
+      if v_found is not null and (v_best is null or v_found > v_best) then
+        v_best := v_found;
+      end if;
+    end loop;
+    v_found := v_best;
+  else
+    perform fn_raise('main.operateMode.invalid', coalesce(p_mode, ''));
+  end if;
+  return v_found;
+end $$;
+
+-- Opens the answer of a bill: directory main + the model's grids, then one cursor each.
+-- "main" has one row when the bill exists and is in scope, none otherwise.
+create function fn_bill_answer(p_model text default null, p_key text default null)
+returns setof refcursor
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_m tbBillModel := fn_bill_model(p_model);
+  v_key citext := p_key;
+  v_cost boolean := fn_cost_visible(v_m.form_name);
+  v_view regclass := fn_bill_rel('tb' || v_m.model || '_View');
+  v_kf text := lower(v_m.key_field);
+  v_names text[];
+  v_lrel regclass;
+  v_order text;
+  v_cur refcursor;
+  g record;
+begin
+  select coalesce(array_agg(b.result_name::text order by b.seq), '{}') into v_names
+  from tbBillGrid b where b.model = v_m.model;
+  return next fn_dir(variadic array['main'] || v_names);
+
+  open v_cur for execute format('select %s from %s where %I = $1',
+                                fn_bill_select_list(v_view, v_cost), v_view, v_kf)
+    using v_key;
+  return next v_cur;
+
+  for g in select * from tbBillGrid b where b.model = v_m.model order by b.seq loop
+    v_lrel := fn_bill_rel(g.line_view);
+    v_order := case when exists (select 1 from fn_bill_columns(v_lrel) c where c.col = 'seq_no')
+                    then 'seq_no' else '1' end;
+    v_cur := null;
+    open v_cur for execute format('select %s from %s where %I = $1 order by %s',
+                                  fn_bill_select_list(v_lrel, v_cost), v_lrel,
+                                  fn_bill_line_fk(v_kf, v_lrel), v_order)
+      using v_key;
+    return next v_cur;
+  end loop;
+end $$;
+
+-- The generic sp_<model>_show: session, operator, run right, navigation, answer.
+create function fn_bill_show(p_model text default null, p_mode text default null,
+                             p_key text default null, p_operator text default null)
+returns setof refcursor
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_operator(p_operator);
+  v_m tbBillModel := fn_bill_model(p_model);
+begin
+  perform fn_require_right(v_m.form_name::text, 'allow_run');
+  return query select * from fn_bill_answer(v_m.model, fn_bill_nav(v_m.model, p_mode, p_key));
+end $$;
+
+-- First step of every sp_<model>_oprt: rights, state, lock and the bill number. DELE removes
+-- the bill here. p_main is needed only for records whose key is typed into the header.
+create function fn_bill_save_begin(p_model text default null, p_mode text default null,
+                                   p_key text default null, p_operator text default null,
+                                   p_main text default null)
+returns citext
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_operator(p_operator);
+  v_m tbBillModel := fn_bill_model(p_model);
+  v_mode text := upper(btrim(coalesce(p_mode, '')));
+  v_rel regclass := fn_bill_rel(v_m.header_table);
+  v_kf text := lower(v_m.key_field);
+  v_key citext := btrim(coalesce(p_key, ''));
+  v_row jsonb;
+  v_hook regproc;
+  g record;
+  v_lrel regclass;
+begin
+  if v_mode = 'NEW' then
+    perform fn_require_right(v_m.form_name::text, 'allow_add');
+    if v_m.pre_char <> '' or v_m.kind = 'bill' then
+      -- the window sends the prefix as the key
+      v_key := fn_bill_no(v_m.model, v_key);
+    else
+      -- a record whose key is typed: the key box, else the key field of the header
+      if v_key = '' then
+        v_key := btrim(coalesce(fn_doc_main(p_main, v_rel, v_m.form_name::text) ->> v_kf, ''));
+      end if;
+      if v_key = '' then
+        perform fn_raise('main.mustInput.empty', fn_bill_caption(v_m.form_name, v_kf));
+      end if;
+    end if;
+    execute format('select to_jsonb(h) from %s h where h.%I = $1', v_rel, v_kf) into v_row using v_key;
+    if v_row is not null then
+      perform fn_raise('main.bill.exists', v_key::text);
+    end if;
+    return v_key;
+  end if;
+
+  if v_mode not in ('UPDATE', 'VIEW', 'DELE') then
+    perform fn_raise('main.operateMode.invalid', coalesce(p_mode, ''));
+  end if;
+  perform fn_require_right(v_m.form_name::text, case when v_mode = 'DELE' then 'allow_dele' else 'allow_edit' end);
+  perform fn_bill_require_row(v_m.model, v_empl, v_key);
+  -- the edit lock before the row lock, in the same order as a check, so the two never wait on
+  -- each other in a cycle
+  perform fn_lock_hold(v_m.model, v_key);
+  execute format('select to_jsonb(h) from %s h where h.%I = $1 for update', v_rel, v_kf)
+    into v_row using v_key;
+  if v_row is null then
+    perform fn_raise('main.moveBillByNo.error', v_key::text);
+  end if;
+  perform fn_bill_require_scope(v_m.model, v_empl, v_row);
+  if v_mode <> 'VIEW' and v_m.has_check <> 0 and coalesce((v_row ->> 'check_status')::integer, 0) <> 0 then
+    perform fn_raise('main.bill.checked', v_key::text);
+  end if;
+
+  if v_mode = 'DELE' then
+    -- the model's own refusal (a bill others refer to …), when it has one
+    select p.oid::regproc into v_hook from pg_proc p
+    where p.pronamespace = 'public'::regnamespace and p.pronargs = 1
+      and p.proname = 'fn_' || lower(v_m.model) || '_delete_check';
+    if v_hook is not null then
+      execute format('select %s($1)', v_hook) using v_key;
+    end if;
+    for g in select * from tbBillGrid b where b.model = v_m.model order by b.seq desc loop
+      v_lrel := fn_bill_rel(g.line_table);
+      execute format('delete from %s where %I = $1', v_lrel, fn_bill_line_fk(v_kf, v_lrel)) using v_key;
+    end loop;
+    execute format('delete from %s where %I = $1', v_rel, v_kf) using v_key;
+    delete from tbDistributed d where d.model_name = v_m.model and d.bill_no = v_key and d.operator = v_empl;
+  end if;
+  return v_key;
+end $$;
+
+-- Drops from a document row the keys whose value is Null for a NOT NULL column, so that the
+-- stored value (update) or the column default (insert) stays.
+create function fn_bill_strip_nulls(p_row jsonb default null, p_rel regclass default null)
+returns jsonb
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select coalesce($1, '{}'::jsonb) - coalesce(array_agg(c.col), '{}')
+  from fn_bill_columns($2) c
+  where c.notnull and $1 ? c.col and jsonb_typeof($1 -> c.col) = 'null'
+$$;
+
+-- Inserts the rows of a jsonb array into a table: the columns are those the rows carry;
+-- a Null in a NOT NULL column takes the column default.
+create function fn_bill_insert_rows(p_rel regclass default null, p_rows jsonb default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_cols text;
+  v_vals text;
+begin
+  if p_rows is null or jsonb_array_length(p_rows) = 0 then
+    return;
+  end if;
+  select string_agg(format('%I', c.col), ', ' order by c.ord),
+         string_agg(case when c.notnull and c.defexpr is not null
+                         then format('coalesce(r.%I, %s)', c.col, c.defexpr)
+                         else format('r.%I', c.col) end, ', ' order by c.ord)
+    into v_cols, v_vals
+  from fn_bill_columns(p_rel) c
+  where c.writable
+    and exists (select 1 from jsonb_array_elements(p_rows) e where e ? c.col);
+  if v_cols is null then
+    return;
+  end if;
+  execute format('insert into %s (%s) select %s from jsonb_populate_recordset(null::%s, $1) r',
+                 p_rel, v_cols, v_vals, p_rel)
+    using p_rows;
+end $$;
+
+-- Stores one result of a save document: "main" inserts or updates the header, a grid result
+-- replaces the bill's lines of that grid (renumbered in document order). Server-owned header
+-- fields are never taken from the document. A grid argument that was not sent (Null) leaves
+-- the lines as they are.
+create function fn_bill_store(p_model text default null, p_bill_no text default null,
+                              p_result text default null, p_doc text default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_session_empl();
+  v_m tbBillModel := fn_bill_model(p_model);
+  v_key citext := btrim(coalesce(p_bill_no, ''));
+  v_kf text := lower(v_m.key_field);
+  v_rel regclass;
+  v_doc jsonb;
+  v_old jsonb;
+  v_new jsonb;
+  v_cols text;
+  v_vals text;
+  v_rows jsonb;
+  v_fk text;
+  v_has_seq boolean;
+  v_base jsonb;
+  v_owned text[] := array['check_status', 'create_man', 'create_date', 'edit_man', 'edit_date',
+                          'check_man', 'check_date'];
+  g tbBillGrid;
+begin
+  if lower(btrim(coalesce(p_result, ''))) = 'main' then
+    v_rel := fn_bill_rel(v_m.header_table);
+    v_doc := fn_doc_main(p_doc, v_rel, v_m.form_name::text) - '_ord' - v_owned - v_kf;
+    v_doc := fn_bill_strip_nulls(v_doc, v_rel);
+    execute format('select to_jsonb(h) from %s h where h.%I = $1 for update', v_rel, v_kf)
+      into v_old using v_key;
+    if v_old is null then
+      v_new := fn_row_defaults(v_rel) || v_doc || jsonb_build_object(v_kf, v_key, 'check_status', 0, 'create_man', v_empl,
+                                           'create_date', localtimestamp(0), 'edit_man', '',
+                                           'check_man', '');
+      -- only what the table has
+      select jsonb_object_agg(e.key, e.value) into v_new
+      from jsonb_each(v_new) e
+      where exists (select 1 from fn_bill_columns(v_rel) c where c.col = e.key and c.writable);
+      perform fn_bill_require_scope(v_m.model, v_empl, v_new);
+      perform fn_bill_insert_rows(v_rel, jsonb_build_array(v_new));
+    else
+      v_new := v_old || v_doc;
+      if v_new ? 'edit_man' then v_new := v_new || jsonb_build_object('edit_man', v_empl); end if;
+      if v_new ? 'edit_date' then v_new := v_new || jsonb_build_object('edit_date', localtimestamp(0)); end if;
+      perform fn_bill_require_scope(v_m.model, v_empl, v_new);
+      select string_agg(format('%I', c.col), ', ' order by c.ord),
+             string_agg(format('r.%I', c.col), ', ' order by c.ord)
+        into v_cols, v_vals
+      from fn_bill_columns(v_rel) c
+      where c.writable and c.col <> v_kf;
+      execute format('update %s h set (%s) = (select %s from jsonb_populate_record(null::%s, $1) r) where h.%I = $2',
+                     v_rel, v_cols, v_vals, v_rel, v_kf)
+        using v_new, v_key;
+    end if;
+    return;
+  end if;
+
+  select * into g from tbBillGrid b where b.model = v_m.model and lower(b.result_name) = lower(btrim(coalesce(p_result, '')));
+  if not found then
+    perform fn_raise('main.model.unknown', v_m.model || '.' || coalesce(p_result, ''));
+  end if;
+  if p_doc is null then
+    return;
+  end if;
+  v_rel := fn_bill_rel(g.line_table);
+  v_fk := fn_bill_line_fk(v_kf, v_rel);
+  v_has_seq := exists (select 1 from fn_bill_columns(v_rel) c where c.col = 'seq_no');
+  v_base := fn_row_defaults(v_rel);
+  -- parse before touching the stored lines: a malformed document leaves them as they are
+  select coalesce(jsonb_agg(v_base || fn_bill_strip_nulls(x.r - '_ord', v_rel)
+                            || jsonb_build_object(v_fk, v_key)
+                            || case when v_has_seq then jsonb_build_object('seq_no', x.n) else '{}'::jsonb end
+                            order by x.n), '[]'::jsonb)
+    into v_rows
+  from (select r, row_number() over (order by (r ->> '_ord')::integer) as n
+        from fn_doc_rows(p_doc, v_rel, v_m.form_name::text, coalesce(g.key_field, '')) r) x;
+  execute format('delete from %s where %I = $1', v_rel, v_fk) using v_key;
+  perform fn_bill_insert_rows(v_rel, v_rows);
+end $$;
+
+-- Checks or unchecks a bill: lock, row lock, scope, state, closed day, postings, audit fields.
+-- p_need_right false is the automatic check of a save, which rests on allow_autocheck.
+create function fn_bill_check_apply(p_model text default null, p_empl text default null,
+                                    p_key text default null, p_value integer default null,
+                                    p_need_right boolean default true)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_m tbBillModel := fn_bill_model(p_model);
+  v_empl citext := p_empl;
+  v_key citext := btrim(coalesce(p_key, ''));
+  v_rel regclass := fn_bill_rel(v_m.header_table);
+  v_kf text := lower(v_m.key_field);
+  v_row jsonb;
+  v_status integer;
+  v_sign integer;
+  v_post text;
+  v_day date;
+  v_dept text;
+  v_closed record;
+  v_set text := '';
+begin
+  if p_value is null then
+    perform fn_raise('main.operateMode.invalid', 'CHECK');
+  end if;
+  v_sign := case when p_value = 1 then 1 else -1 end;
+  if v_m.has_check = 0 then
+    perform fn_raise('main.operateMode.invalid', 'CHECK');
+  end if;
+  if p_need_right then
+    perform fn_require_right(v_m.form_name::text, case when v_sign = 1 then 'allow_check' else 'allow_uncheck' end);
+  end if;
+  perform fn_bill_require_row(v_m.model, v_empl, v_key);
+  perform fn_lock_hold(v_m.model, v_key);
+  -- the row lock makes a second check of the same bill wait and then find it checked
+  execute format('select to_jsonb(h) from %s h where h.%I = $1 for update', v_rel, v_kf)
+    into v_row using v_key;
+  if v_row is null then
+    perform fn_raise('main.moveBillByNo.error', v_key::text);
+  end if;
+  perform fn_bill_require_scope(v_m.model, v_empl, v_row);
+  v_status := coalesce((v_row ->> 'check_status')::integer, 0);
+  if v_sign = 1 and v_status <> 0 then
+    perform fn_raise('main.bill.checked', v_key::text);
+  elsif v_sign = -1 and v_status = 0 then
+    perform fn_raise('main.bill.unchecked', v_key::text);
+  end if;
+
+  -- a closed day freezes the bills of its department dated on or before it
+  if v_row ? 'bill_date' and v_row ->> 'bill_date' is not null then
+    v_day := (v_row ->> 'bill_date')::timestamp::date;
+    foreach v_dept in array fn_bill_dept_fields(v_m.model, v_rel) loop
+      select c.dept_no, coalesce(d.dept_name, c.dept_no::text) as dept_name into v_closed
+      from tbDayClose c left join tbDept d on d.dept_no = c.dept_no
+      where c.dept_no = (v_row ->> v_dept)::citext and c.close_date >= v_day and c.bill_no <> v_key
+      limit 1;
+      if found then
+        perform fn_raise('main.day.closed', v_closed.dept_name, to_char(v_day, 'YYYY-MM-DD'));
+      end if;
+    end loop;
+  end if;
+
+  select p.proname::text into v_post from pg_proc p
+  where p.pronamespace = 'public'::regnamespace and p.pronargs = 2
+    and p.proname = 'fn_post_' || lower(v_m.model);
+  if v_post is null then
+    raise exception 'no posting function fn_post_% for model %', lower(v_m.model), v_m.model;
+  end if;
+  execute format('select %I($1, $2)', v_post) using v_key, v_sign;
+
+  if v_row ? 'check_man' then
+    v_set := v_set || ', check_man = $3';
+  end if;
+  if v_row ? 'check_date' then
+    v_set := v_set || ', check_date = $4';
+  end if;
+  execute format('update %s set check_status = $1%s where %I = $2', v_rel, v_set, v_kf)
+    using case when v_sign = 1 then 1 else 0 end, v_key,
+          case when v_sign = 1 then v_empl else ''::citext end,
+          case when v_sign = 1 then localtimestamp(0) end;
+
+  delete from tbDistributed d where d.model_name = v_m.model and d.bill_no = v_key and d.operator = v_empl;
+end $$;
+
+-- The generic SP_<model>_CHECK: checks (1) or unchecks (0) and answers the header row.
+create function fn_bill_check(p_model text default null, p_operator text default null,
+                              p_key text default null, p_check_value integer default null)
+returns setof refcursor
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_operator(p_operator);
+  v_m tbBillModel := fn_bill_model(p_model);
+  v_key citext := btrim(coalesce(p_key, ''));
+  v_view regclass := fn_bill_rel('tb' || v_m.model || '_View');
+  v_cur refcursor;
+begin
+  perform fn_bill_check_apply(v_m.model, v_empl, v_key, p_check_value, true);
+  return next fn_dir('main');
+  open v_cur for execute format('select %s from %s where %I = $1',
+                                fn_bill_select_list(v_view, fn_cost_visible(v_m.form_name::text)),
+                                v_view, lower(v_m.key_field))
+    using v_key;
+  return next v_cur;
+end $$;
+
+-- Last step of every sp_<model>_oprt before the answer: the automatic check of a user with
+-- allow_autocheck. Posting functions can tell from tavaro.autocheck that they run inside a
+-- save (the window then shows their text as it stands).
+create function fn_bill_save_end(p_model text default null, p_bill_no text default null,
+                                 p_operator text default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_operator(p_operator);
+  v_m tbBillModel := fn_bill_model(p_model);
+begin
+  if v_m.has_check <> 0 and fn_right(v_empl, v_m.form_name::text, 'allow_autocheck') then
+    perform set_config('tavaro.autocheck', '1', true);
+    perform fn_bill_check_apply(v_m.model, v_empl, p_bill_no, 1, false);
+    perform set_config('tavaro.autocheck', '', true);
+  end if;
+end $$;

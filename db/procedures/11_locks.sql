@@ -1,0 +1,99 @@
+-- Bill edit locks. A lock belongs to an employee and the session that took it; it is live while
+-- it is younger than tbParam lockMinutes and that session is still valid. A dead lock is free
+-- to anyone; only its holder releases a live one.
+
+-- Lifetime of a lock in minutes (tbParam lockMinutes, 60 when missing or not a number).
+create function fn_lock_minutes()
+returns integer
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select coalesce((select btrim(p.key_value)::integer from tbParam p
+                   where p.key_id = 'lockMinutes' and btrim(p.key_value) ~ '^[0-9]{1,6}$'), 60)
+$$;
+
+-- Takes or renews the lock of (model, key) for p_empl in one statement, taking over a dead
+-- lock; answers the live holder when it is someone else (and then changes nothing).
+create function fn_lock_try(p_model text default null, p_bill_no text default null,
+                            p_empl text default null)
+returns citext
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_model citext := btrim(coalesce(p_model, ''));
+  v_bill citext := btrim(coalesce(p_bill_no, ''));
+  v_empl citext := p_empl;
+  v_minutes integer := fn_lock_minutes();
+  v_holder citext;
+begin
+  insert into tbDistributed as d (model_name, bill_no, operator, session_hash, lock_time)
+  values (v_model, v_bill, v_empl, fn_session_hash(), localtimestamp(0))
+  on conflict (model_name, bill_no) do update
+    set operator = excluded.operator, session_hash = excluded.session_hash, lock_time = excluded.lock_time
+    where d.operator = excluded.operator
+       or d.lock_time + make_interval(mins => v_minutes) <= localtimestamp(0)
+       or not exists (select 1 from tbSession s
+                      where s.token_hash = d.session_hash and s.expires_at > localtimestamp(0))
+  returning d.operator into v_holder;
+  if found then
+    return null;
+  end if;
+  select d.operator into v_holder from tbDistributed d
+  where d.model_name = v_model and d.bill_no = v_bill;
+  return v_holder;
+end $$;
+
+-- Used by every function that changes or checks a bill: takes the caller's lock, or refuses
+-- with the holder's name when another user holds a live one.
+create function fn_lock_hold(p_model text default null, p_bill_no text default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_holder citext := fn_lock_try(p_model, p_bill_no, fn_session_empl());
+begin
+  if v_holder is not null then
+    perform fn_raise('main.lock.held',
+                     coalesce((select e.empl_name from tbEmployee e where e.empl_no = v_holder), v_holder::text));
+  end if;
+end $$;
+
+-- Reserves a bill for the calling user. No row: the caller holds the lock now; one row: the
+-- employee who holds it. operate_mode is accepted and ignored.
+create function sp_distributed_limit(model_name text default null, bill_no text default null,
+                                     operate_mode integer default null, operator text default null)
+returns table(empl_no citext, empl_name text)
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_operator(sp_distributed_limit.operator);
+  v_holder citext := fn_lock_try(sp_distributed_limit.model_name, sp_distributed_limit.bill_no, v_empl);
+begin
+  if v_holder is not null then
+    return query
+      select v_holder, coalesce((select e.empl_name from tbEmployee e where e.empl_no = v_holder), v_holder::text);
+  end if;
+end $$;
+
+-- Gives a reservation back; only the caller's own lock is removed.
+create function sp_distributed_delete(model_name text default null, bill_no text default null,
+                                      operator text default null)
+returns setof refcursor
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_operator(sp_distributed_delete.operator);
+  v_model citext := btrim(coalesce(sp_distributed_delete.model_name, ''));
+  v_bill citext := btrim(coalesce(sp_distributed_delete.bill_no, ''));
+begin
+  delete from tbDistributed d where d.model_name = v_model and d.bill_no = v_bill and d.operator = v_empl;
+  return next fn_dir();
+end $$;

@@ -1,0 +1,63 @@
+-- Access helpers that views and row-level policies call.
+-- A view or policy evaluates its functions with the rights of the user who queries it, so these two
+-- are the only internal functions the client role may execute. They read the session from the
+-- connection setting tavaro.session, answer false without one and never raise: a policy that raised
+-- would turn "no rows" into an error for the pre-login start-up.
+-- PL/pgSQL checks table names only when a body runs, so this file loads before the tables.
+
+-- True when the connection carries the token of a live session.
+create function fn_session_ok()
+returns boolean
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_token text := btrim(coalesce(current_setting('tavaro.session', true), ''));
+begin
+  if v_token !~ '^[0-9a-fA-F]{64}$' then
+    return false;
+  end if;
+  return exists (select 1
+                   from tbSession s
+                  where s.token_hash = digest(lower(v_token), 'sha256')
+                    and s.expires_at > localtimestamp);
+exception when others then
+  return false;
+end $$;
+
+-- True when the session's role may see cost columns on the form p_form (allow_cost of its rights
+-- row, or a supervisor's grant to this session). No session or no rights row: false.
+create function fn_cost_visible(p_form text default null)
+returns boolean
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_form citext := btrim(coalesce(p_form, ''));
+  v_token text := btrim(coalesce(current_setting('tavaro.session', true), ''));
+  v_hash bytea;
+  v_empl citext;
+begin
+  if v_form = '' or v_token !~ '^[0-9a-fA-F]{64}$' then
+    return false;
+  end if;
+  v_hash := digest(lower(v_token), 'sha256');
+  select s.empl_no into v_empl
+    from tbSession s
+   where s.token_hash = v_hash and s.expires_at > localtimestamp;
+  if v_empl is null then
+    return false;
+  end if;
+  return exists (select 1
+                   from tbEmployee e
+                   join tbRoleRight r on r.role_no = e.role_no
+                  where e.empl_no = v_empl and r.model_no = v_form and r.allow_cost <> 0)
+      or exists (select 1
+                   from tbSessionGrant g
+                  where g.token_hash = v_hash and g.model_no = v_form
+                    and g.right_name = 'allow_cost' and g.expires_at > localtimestamp);
+exception when others then
+  return false;
+end $$;

@@ -1,0 +1,346 @@
+-- System, organisation and rights: parameters, modules, dictionary, code lists, sessions, locks.
+
+-- Every code, number and serial is citext: clerks type "a1024" for the label "A1024". Key columns
+-- are stored trimmed and at most 40 characters long, because a comparison here does not ignore
+-- trailing blanks: a key stored as "A1024 " would never be found again.
+
+-- Keyed system values; the system-parameter window and the start-up caches read one store.
+create table tbParam (
+  key_id    citext not null default '' check (key_id = btrim(key_id) and char_length(key_id) <= 40),
+  key_value text not null default '',
+  type      integer not null default 0,
+  remark    text not null default '',
+  primary key (key_id)
+);
+
+create table tbSystemMessage (
+  message_id citext not null default '' check (message_id = btrim(message_id) and char_length(message_id) <= 40),
+  message    text not null,
+  primary key (message_id)
+);
+
+-- Modules of the tree; also the keys of rights, the field dictionary and grid layouts.
+-- parent_model_no is '' at the top, never Null: the tree queries compare it with a value.
+create table tbModel (
+  model_no        citext not null default '' check (model_no = btrim(model_no) and char_length(model_no) <= 40),
+  model_name      text not null,
+  parent_model_no citext not null default '',
+  img             text not null default '',
+  report_name     text not null default '',
+  seq_no          integer not null default 0,
+  visible         smallint not null default 0,
+  in_menu         smallint not null default 1,
+  remark          text not null default '',
+  primary key (model_no),
+  constraint tbmodel_not_own_parent check (model_no <> parent_model_no)
+);
+create index tbmodel_parent_model_no_seq_no_idx on tbModel (parent_model_no, seq_no);
+
+-- A parent chain that leads back to its own row would make every walk of the module tree
+-- (menu, rights tree, report children) loop forever, so such a change is refused here.
+create function fn_model_cycle_check() returns trigger
+language plpgsql security definer
+set search_path = public, pg_temp
+as $$
+declare
+  v_parent citext := new.parent_model_no;
+  v_steps integer := 0;
+begin
+  while v_parent <> '' loop
+    if v_parent = new.model_no then
+      raise exception 'module % cannot lie below itself (parent %)', new.model_no, new.parent_model_no
+        using errcode = 'check_violation';
+    end if;
+    v_steps := v_steps + 1;
+    if v_steps > 1000 then
+      raise exception 'the parent chain of module % does not end', new.model_no
+        using errcode = 'check_violation';
+    end if;
+    select m.parent_model_no into v_parent from tbModel m where m.model_no = v_parent;
+    if not found then
+      exit;
+    end if;
+  end loop;
+  return new;
+end $$;
+
+create trigger tbmodel_no_cycle
+before insert or update of model_no, parent_model_no on tbModel
+for each row execute function fn_model_cycle_check();
+
+-- Fields hidden from users without the cost right.
+create table tbCostField (
+  data_field citext not null default '' check (data_field = btrim(data_field) and char_length(data_field) <= 40),
+  primary key (data_field)
+);
+
+-- Field dictionary: captions and control kinds per form, or under "global".
+create table tbFieldName (
+  model_no     citext not null default '' check (model_no = btrim(model_no) and char_length(model_no) <= 40),
+  field_name   citext not null default '' check (field_name = btrim(field_name) and char_length(field_name) <= 40),
+  chinese_name text not null default '',
+  english_name text not null default '',
+  control_type text not null default '',
+  format_no    citext not null default '',
+  visible      smallint not null default 0,
+  must_input   smallint not null default 0,
+  allow_focus  smallint not null default 0,
+  code         text not null default '',
+  field_no     integer not null default 0,
+  seq_no       integer not null default 0,
+  remark       text not null default '',
+  primary key (model_no, field_name)
+);
+create index tbfieldname_field_name_idx on tbFieldName (field_name);
+
+-- Every code list; the list of lists is type_no "ROOT".
+create table tbKind_dtl (
+  type_no   citext not null default '' check (type_no = btrim(type_no) and char_length(type_no) <= 40),
+  kind_no   citext not null default '' check (kind_no = btrim(kind_no) and char_length(kind_no) <= 40),
+  kind_name text not null default '',
+  remark    text not null default '',
+  is_type   smallint not null default 0,
+  visible   smallint not null default -1,
+  seq_no    integer not null default 0,
+  primary key (type_no, kind_no)
+);
+
+-- Drop-down sources. Only the seed (the owner) writes it, so its fixed queries are trusted.
+create table tbQuerySource (
+  data_field citext not null default '' check (data_field = btrim(data_field) and char_length(data_field) <= 40),
+  source     text not null default '',
+  type_no    citext not null default '',
+  sql_text   text not null default '',
+  scoped     smallint not null default 0,
+  remark     text not null default '',
+  primary key (data_field)
+);
+
+-- Server registry of the bill models that drives the generic show, save and check.
+create table tbBillModel (
+  model        citext not null default '' check (model = btrim(model) and char_length(model) <= 40),
+  form_name    citext not null,
+  pre_char     citext not null default '',
+  no_length    integer not null default 8,
+  header_table text not null,
+  key_field    text not null default 'bill_no',
+  dept_fields  text not null default '',
+  has_check    smallint not null default 0,
+  kind         text not null default '',
+  remark       text not null default '',
+  primary key (model)
+);
+
+-- One row per grid result of a model. key_field names the attribute whose empty value
+-- marks a blank row that the save skips ('' where a grid has none).
+create table tbBillGrid (
+  model        citext not null default '' references tbBillModel (model),
+  result_name  text not null default '',
+  seq          integer not null default 0,
+  line_table   text not null,
+  line_view    text not null,
+  client_table text not null default '',
+  key_field    text not null default '',
+  primary key (model, result_name)
+);
+
+-- Groups (parent "Root1") and levels of the organisation. A level number that reads as a
+-- number would be taken for one by the tree window, so it is refused.
+create table tbDeptLevel (
+  level_no        citext not null default '' check (level_no = btrim(level_no) and char_length(level_no) <= 40),
+  level_name      text not null,
+  parent_level_no citext not null,
+  seq_no          integer not null default 0,
+  primary key (level_no),
+  constraint tbdeptlevel_level_no_not_numeric check (level_no !~ '^[+-]?[0-9.]+$')
+);
+create index tbdeptlevel_parent_level_no_seq_no_idx on tbDeptLevel (parent_level_no, seq_no);
+
+-- Departments: shops and the warehouse.
+create table tbDept (
+  dept_no     citext not null default '' check (dept_no = btrim(dept_no) and char_length(dept_no) <= 40),
+  dept_name   text not null,
+  dept_level  citext not null default '',
+  dept_level1 citext not null default '',
+  address     text not null default '',
+  phone       text not null default '',
+  seq_no      integer not null default 0,
+  primary key (dept_no)
+);
+
+-- Counters (parent = a department, kind 0) and trays (parent = a counter, kind 1).
+create table tbStoreBox (
+  no        citext not null default '' check (no = btrim(no) and char_length(no) <= 40),
+  name      text not null,
+  parent_no citext not null,
+  seq_no    integer not null default 0,
+  kind      smallint not null default 0,
+  primary key (no)
+);
+create index tbstorebox_parent_no_seq_no_idx on tbStoreBox (parent_no, seq_no);
+
+create table tbRole (
+  role_no   citext not null default '' check (role_no = btrim(role_no) and char_length(role_no) <= 40),
+  role_name text not null,
+  remark    text not null default '',
+  primary key (role_no)
+);
+
+-- Rights of a role per module. Flags are -1 (granted) or 0: the client grants "run" only at
+-- exactly -1 and the others at any non-zero value, so a stray 1 would read differently in two places.
+create table tbRoleRight (
+  role_no         citext not null default '' references tbRole (role_no),
+  model_no        citext not null default '' references tbModel (model_no),
+  right_level     smallint not null default 4,
+  allow_run       smallint not null default 0 check (allow_run in (-1, 0)),
+  allow_add       smallint not null default 0 check (allow_add in (-1, 0)),
+  allow_edit      smallint not null default 0 check (allow_edit in (-1, 0)),
+  allow_dele      smallint not null default 0 check (allow_dele in (-1, 0)),
+  allow_print     smallint not null default 0 check (allow_print in (-1, 0)),
+  allow_check     smallint not null default 0 check (allow_check in (-1, 0)),
+  allow_uncheck   smallint not null default 0 check (allow_uncheck in (-1, 0)),
+  allow_autocheck smallint not null default 0 check (allow_autocheck in (-1, 0)),
+  allow_cost      smallint not null default 0 check (allow_cost in (-1, 0)),
+  allow_data      smallint not null default 0 check (allow_data in (-1, 0)),
+  primary key (role_no, model_no)
+);
+create index tbroleright_model_no_idx on tbRoleRight (model_no);
+
+-- Employees. password_hash is a bcrypt hash; the password itself is never stored.
+create table tbEmployee (
+  empl_no       citext not null default '' check (empl_no = btrim(empl_no) and char_length(empl_no) <= 40),
+  empl_name     text not null,
+  password_hash text not null default '',
+  telephone     text not null default '',
+  id            text not null default '',
+  remark        text not null default '',
+  dept_no       citext not null references tbDept (dept_no),
+  dept_level    citext not null default '',
+  dept_level1   citext not null default '',
+  role_no       citext not null references tbRole (role_no),
+  check_status  smallint not null default 0 check (check_status in (0, 1)),
+  create_man    citext not null default '',
+  create_date   timestamp(0) without time zone,
+  edit_man      citext not null default '',
+  edit_date     timestamp(0) without time zone,
+  check_man     citext not null default '',
+  check_date    timestamp(0) without time zone,
+  primary key (empl_no)
+);
+create index tbemployee_dept_no_idx on tbEmployee (dept_no);
+
+-- Grid layouts per user.
+create table tbGridConfig (
+  empl_no     citext not null default '' references tbEmployee (empl_no),
+  model_no    citext not null default '' check (model_no = btrim(model_no) and char_length(model_no) <= 40),
+  grid_name   citext not null default '' check (grid_name = btrim(grid_name) and char_length(grid_name) <= 40),
+  table_name  text not null default '',
+  detail      text not null default '',
+  update_date timestamp(0) without time zone,
+  primary key (empl_no, model_no, grid_name)
+);
+
+-- How often each user opens a module, for the home page.
+create table tbUserModel (
+  empl_no   citext not null default '' check (empl_no = btrim(empl_no) and char_length(empl_no) <= 40),
+  model_no  citext not null default '' check (model_no = btrim(model_no) and char_length(model_no) <= 40),
+  use_count integer not null default 0,
+  last_used timestamp(0) without time zone,
+  primary key (empl_no, model_no)
+);
+
+-- Update archives; sha256 lets the updater verify an archive before it unpacks it.
+create table tbdown (
+  type        citext not null default '' check (type = btrim(type) and char_length(type) <= 40),
+  version     text not null default '',
+  data        bytea not null default ''::bytea,
+  sha256      text not null default '',
+  upload_man  citext not null default '',
+  upload_date timestamp(0) without time zone,
+  primary key (type)
+);
+
+-- Number series, one counter row per name and prefix: drawing a number upserts the row,
+-- so concurrent callers serialise on that row only.
+create table tbNumber (
+  name     citext not null default '' check (name = btrim(name) and char_length(name) <= 40),
+  pre_char citext not null default '' check (pre_char = btrim(pre_char) and char_length(pre_char) <= 40),
+  last_no  bigint not null default 0,
+  primary key (name, pre_char)
+);
+
+-- Login sessions. Only the SHA-256 of the token is kept, so reading the table yields no
+-- usable token.
+create table tbSession (
+  token_hash  bytea not null,
+  empl_no     citext not null references tbEmployee (empl_no),
+  created_at  timestamp(0) without time zone not null,
+  expires_at  timestamp(0) without time zone not null,
+  workstation text not null default '',
+  client_addr inet,
+  primary key (token_hash)
+);
+create index tbsession_empl_no_idx on tbSession (empl_no);
+
+-- Bill edit locks. A lock dies with its session or after the lock time, so session_hash
+-- is kept to find and free every lock of a session.
+create table tbDistributed (
+  model_name   citext not null default '' check (model_name = btrim(model_name) and char_length(model_name) <= 40),
+  bill_no      citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
+  operator     citext not null default '',
+  session_hash bytea not null default ''::bytea,
+  lock_time    timestamp(0) without time zone not null,
+  primary key (model_name, bill_no)
+);
+create index tbdistributed_session_hash_idx on tbDistributed (session_hash);
+
+-- Rights a supervisor lent to a session for a few minutes; they end with the session.
+create table tbSessionGrant (
+  token_hash bytea not null references tbSession (token_hash) on delete cascade,
+  model_no   citext not null default '' check (model_no = btrim(model_no) and char_length(model_no) <= 40),
+  right_name text not null default '',
+  granted_by citext not null default '',
+  expires_at timestamp(0) without time zone not null,
+  primary key (token_hash, model_no, right_name)
+);
+
+-- Every login and supervisor-password attempt, successful or not.
+create table tbLoginLog (
+  id          bigint generated always as identity,
+  user_id     text not null default '',
+  ok          smallint not null default 0,
+  workstation text not null default '',
+  client_addr inet,
+  at          timestamp(0) without time zone not null,
+  primary key (id)
+);
+
+-- The day's metal prices.
+create table tbGoldPrice (
+  price_date  date not null,
+  metal_no    citext not null check (metal_no = btrim(metal_no) and char_length(metal_no) <= 40),
+  price       numeric(18,4) not null,
+  create_man  citext not null default '',
+  create_date timestamp(0) without time zone,
+  primary key (price_date, metal_no)
+);
+
+-- Formula settings read by a shared helper; no window writes them.
+create table tbaccountset_bill (
+  bill_no    citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
+  seq_no     integer not null default 0,
+  jie_no     citext not null default '',
+  style      citext not null default '',
+  visible    smallint not null default 0,
+  field_name text not null default '',
+  formula    text not null default '',
+  remark     text not null default '',
+  primary key (bill_no, seq_no)
+);
+
+create table tbprodtree (
+  prod_id   citext not null default '' check (prod_id = btrim(prod_id) and char_length(prod_id) <= 40),
+  main_prod citext not null default '',
+  style     citext not null default '',
+  primary key (prod_id)
+);

@@ -1,0 +1,190 @@
+-- Catalogue: goods types, goods ids, styles and the piece records.
+
+-- Defaults per goods type; type marks the material goods types (metalmtr, stonemtr).
+create table tbGoodsType (
+  goods_type_no   citext not null default '' check (goods_type_no = btrim(goods_type_no) and char_length(goods_type_no) <= 40),
+  sale_kind_no    citext not null default '',
+  sale_type_no    integer not null default 0,
+  stock_manage_no integer not null default 0,
+  type            citext not null default 'goods',
+  remark          text not null default '',
+  seq_no          integer not null default 0,
+  primary key (goods_type_no)
+);
+
+-- Goods ids, typed by the user and never generated; material kinds are entries of material goods types.
+create table tbGoodsKind (
+  goods_id        citext not null default '' check (goods_id = btrim(goods_id) and char_length(goods_id) <= 40),
+  goods_name      text not null,
+  goods_type_no   citext not null,
+  metal_no        citext not null default '',
+  stone_no        citext not null default '',
+  kind_no         citext not null default '',
+  sale_kind_no    citext not null default '',
+  sale_type_no    integer not null default 0,
+  stock_manage_no integer not null default 0,
+  type            citext not null default '',
+  size            text not null default '',
+  color           text not null default '',
+  clarity         text not null default '',
+  cut             text not null default '',
+  image_id        text not null default '',
+  remark          text not null default '',
+  create_man      citext not null default '',
+  create_date     timestamp(0) without time zone,
+  primary key (goods_id)
+);
+
+create table tbGoodsStyle (
+  style_no          citext not null default '' check (style_no = btrim(style_no) and char_length(style_no) <= 40),
+  goods_id          citext not null,
+  goods_name        text not null default '',
+  sale_kind_no      citext not null default '',
+  sale_type_no      integer not null default 0,
+  stock_manage_no   integer not null default 0,
+  goods_type_no     citext not null default '',
+  metal_no          citext not null default '',
+  kind_no           citext not null default '',
+  stone_no          citext not null default '',
+  supplier_style_no citext not null default '',
+  supplier_no       citext not null default '',
+  ref_wgt           numeric(18,4) not null default 0,
+  ref_metal_wgt     numeric(18,4) not null default 0,
+  ref_metal_prc     numeric(18,4) not null default 0,
+  sale_wage         numeric(18,4) not null default 0,
+  label_prc         numeric(18,4) not null default 0,
+  ref_cost          numeric(18,4) not null default 0,
+  ref_metal_cost    numeric(18,4) not null default 0,
+  ref_stone_cost    numeric(18,4) not null default 0,
+  ref_wage          numeric(18,4) not null default 0,
+  ref_metal_wage    numeric(18,4) not null default 0,
+  ref_process_wage  numeric(18,4) not null default 0,
+  ref_astone_wage   numeric(18,4) not null default 0,
+  ref_mstone_wage   numeric(18,4) not null default 0,
+  ref_plating_wage  numeric(18,4) not null default 0,
+  ref_mstone_qty    numeric(18,4) not null default 0,
+  ref_mstone_wgt    numeric(18,4) not null default 0,
+  ref_astone_qty    numeric(18,4) not null default 0,
+  ref_astone_wgt    numeric(18,4) not null default 0,
+  astone_name       text not null default '',
+  image_id          text not null default '',
+  size              text not null default '',
+  description       text not null default '',
+  color             text not null default '',
+  clarity           text not null default '',
+  cut               text not null default '',
+  check_status      smallint not null default 0 check (check_status in (0, 1)),
+  create_man        citext not null default '',
+  create_date       timestamp(0) without time zone,
+  edit_man          citext not null default '',
+  edit_date         timestamp(0) without time zone,
+  check_man         citext not null default '',
+  check_date        timestamp(0) without time zone,
+  primary key (style_no)
+);
+
+create table tbGoodsStyle_metal (
+  style_no         citext not null references tbGoodsStyle (style_no) on delete cascade,
+  seq_no           integer not null default 0,
+  metalmtr_type_no citext not null default '',
+  metalmtr_no      citext not null default '',
+  metalmtr_wgt     numeric(18,4) not null default 0,
+  remark           text not null default '',
+  primary key (style_no, seq_no)
+);
+
+create table tbGoodsStyle_stone (
+  style_no         citext not null references tbGoodsStyle (style_no) on delete cascade,
+  seq_no           integer not null default 0,
+  stonemtr_type_no citext not null default '',
+  stonemtr_no      citext not null default '',
+  stonemtr_qty     numeric(18,4) not null default 0,
+  stonemtr_wgt     numeric(18,4) not null default 0,
+  stonemtr_size    text not null default '',
+  remark           text not null default '',
+  primary key (style_no, seq_no)
+);
+
+create table tbGoodsStyle_supplier (
+  style_no          citext not null references tbGoodsStyle (style_no) on delete cascade,
+  seq_no            integer not null default 0,
+  supplier_no       citext not null default '',
+  supplier_style_no citext not null default '',
+  primary key (style_no, seq_no)
+);
+
+-- One row per serial: a single piece, a received batch, a material piece, a trade-in metal
+-- code or a fee item. It holds no quantity: what is where lives in tbGoodsStock. status 1 marks
+-- records sold at label price without any stock (fee items, pieces registered without stock).
+create table tbGoods (
+  ser_no          citext not null default '' check (ser_no = btrim(ser_no) and char_length(ser_no) <= 40),
+  type            citext not null default 'goods',
+  goods_id        citext not null default '',
+  goods_name      text not null default '',
+  goods_type_no   citext not null default '',
+  metal_no        citext not null default '',
+  kind_no         citext not null default '',
+  stone_no        citext not null default '',
+  sale_kind_no    citext not null default '',
+  sale_type_no    integer not null default 0,
+  stock_manage_no integer not null default 0,
+  style_no        citext not null default '',
+  original_ser_no citext not null default '',
+  certificate     text not null default '',
+  image_id        text not null default '',
+  description     text not null default '',
+  size            text not null default '',
+  dimension       text not null default '',
+  color           text not null default '',
+  clarity         text not null default '',
+  cut             text not null default '',
+  astone_name     text not null default '',
+  mstone_qty      numeric(18,4) not null default 0,
+  mstone_wgt      numeric(18,4) not null default 0,
+  astone_qty      numeric(18,4) not null default 0,
+  astone_wgt      numeric(18,4) not null default 0,
+  wgt             numeric(18,4) not null default 0,
+  metal_wgt       numeric(18,4) not null default 0,
+  metal_prc       numeric(18,4) not null default 0,
+  metal_loss_rate numeric(18,6) not null default 0,
+  metal_loss_wgt  numeric(18,4) not null default 0,
+  metal_cost      numeric(18,4) not null default 0,
+  mstone_cost     numeric(18,4) not null default 0,
+  mstone_wage     numeric(18,4) not null default 0,
+  astone_cost     numeric(18,4) not null default 0,
+  astone_wage     numeric(18,4) not null default 0,
+  stone_cost      numeric(18,4) not null default 0,
+  stone_wage      numeric(18,4) not null default 0,
+  process_wage    numeric(18,4) not null default 0,
+  metal_wage      numeric(18,4) not null default 0,
+  plating_wage    numeric(18,4) not null default 0,
+  fittings_cost   numeric(18,4) not null default 0,
+  wage            numeric(18,4) not null default 0,
+  cost            numeric(18,4) not null default 0,
+  unit_qty_cost   numeric(18,4) not null default 0,
+  unit_wgt_cost   numeric(18,4) not null default 0,
+  unit_label_prc  numeric(18,4) not null default 0,
+  sale_rate       numeric(18,6) not null default 0,
+  tax_rate        numeric(18,6) not null default 0,
+  sale_wage       numeric(18,4) not null default 0,
+  label_prc       numeric(18,4) not null default 0,
+  p_label_price   numeric(18,4) not null default 0,
+  is_single       smallint not null default 0,
+  status          smallint not null default 0,
+  supplier_no     citext not null default '',
+  unique_id       citext not null default '',
+  source_model    citext not null default '',
+  source_bill_no  citext not null default '',
+  remark          text not null default '',
+  check_status    smallint not null default 0 check (check_status in (0, 1)),
+  create_man      citext not null default '',
+  create_date     timestamp(0) without time zone,
+  edit_man        citext not null default '',
+  edit_date       timestamp(0) without time zone,
+  check_man       citext not null default '',
+  check_date      timestamp(0) without time zone,
+  primary key (ser_no)
+);
+create index tbgoods_goods_id_idx on tbGoods (goods_id);
+create index tbgoods_source_model_source_bill_no_idx on tbGoods (source_model, source_bill_no) where source_bill_no <> '';
+create index tbgoods_unique_id_idx on tbGoods (unique_id) where unique_id <> '';

@@ -1,0 +1,102 @@
+-- Stock: present stock per place, the movement ledger, snapshots and warning levels.
+
+-- Present stock: one row per serial and place (department, counter, tray, or a transfer while
+-- the goods travel). A single piece stands in one place only: a second row for it fails the
+-- unique index, so two tills checking the same piece at once cannot both succeed. Amounts never
+-- fall below zero.
+create table tbGoodsStock (
+  ser_no        citext not null references tbGoods (ser_no),
+  dept_no       citext not null references tbDept (dept_no),
+  store_no      citext not null default '' check (store_no = btrim(store_no) and char_length(store_no) <= 40),
+  box_no        citext not null default '' check (box_no = btrim(box_no) and char_length(box_no) <= 40),
+  in_transit_no citext not null default '' check (in_transit_no = btrim(in_transit_no) and char_length(in_transit_no) <= 40),
+  is_single     smallint not null default 0,
+  qty           numeric(18,4) not null default 0,
+  wgt           numeric(18,4) not null default 0,
+  metal_wgt     numeric(18,4) not null default 0,
+  cost          numeric(18,4) not null default 0,
+  update_date   timestamp(0) without time zone,
+  last_model    citext not null default '',
+  last_bill_no  citext not null default '',
+  primary key (ser_no, dept_no, store_no, box_no, in_transit_no),
+  constraint tbgoodsstock_not_negative check (qty >= 0 and wgt >= 0 and metal_wgt >= 0),
+  constraint tbgoodsstock_single_one check (is_single = 0 or qty <= 1)
+);
+create unique index tbgoodsstock_single_piece_key on tbGoodsStock (ser_no) where is_single <> 0;
+create index tbgoodsstock_dept_no_store_no_box_no_idx on tbGoodsStock (dept_no, store_no, box_no);
+create index tbgoodsstock_in_transit_no_idx on tbGoodsStock (in_transit_no) where in_transit_no <> '';
+
+-- Movement ledger: the history of a serial and the way every posting is undone. A reversal
+-- row points at the flow it undoes; a flow can be undone once only. No foreign key to tbGoods:
+-- unchecking a receipt deletes the piece records it created while their flows stay.
+create table tbStockFlow (
+  flow_id      bigint generated always as identity,
+  ser_no       citext not null,
+  model        citext not null,
+  form_name    citext not null,
+  bill_no      citext not null,
+  seq_no       integer not null default 0,
+  bill_date    timestamp(0) without time zone,
+  flow_type    text not null,
+  from_dept    citext not null default '',
+  from_store   citext not null default '',
+  from_box     citext not null default '',
+  from_transit citext not null default '',
+  to_dept      citext not null default '',
+  to_store     citext not null default '',
+  to_box       citext not null default '',
+  to_transit   citext not null default '',
+  qty          numeric(18,4) not null default 0,
+  wgt          numeric(18,4) not null default 0,
+  metal_wgt    numeric(18,4) not null default 0,
+  cost         numeric(18,4) not null default 0,
+  sign         smallint not null,
+  reverses     bigint,
+  empl_no      citext not null default '',
+  create_date  timestamp(0) without time zone not null,
+  primary key (flow_id)
+);
+create index tbstockflow_ser_no_flow_id_idx on tbStockFlow (ser_no, flow_id);
+create index tbstockflow_model_bill_no_idx on tbStockFlow (model, bill_no);
+create unique index tbstockflow_reverses_key on tbStockFlow (reverses) where reverses is not null;
+
+-- Stock snapshots that stocktakes compare with.
+create table tbGoodsHistoryStock (
+  stock_no   citext not null default '' check (stock_no = btrim(stock_no) and char_length(stock_no) <= 40),
+  stock_name text not null,
+  stock_date timestamp(0) without time zone not null,
+  dept_scope text not null default '',
+  create_man citext not null default '',
+  primary key (stock_no)
+);
+
+create table tbGoodsHistoryStock_dtl (
+  stock_no   citext not null references tbGoodsHistoryStock (stock_no) on delete cascade,
+  ser_no     citext not null default '' check (ser_no = btrim(ser_no) and char_length(ser_no) <= 40),
+  dept_no    citext not null default '' check (dept_no = btrim(dept_no) and char_length(dept_no) <= 40),
+  store_no   citext not null default '' check (store_no = btrim(store_no) and char_length(store_no) <= 40),
+  box_no     citext not null default '' check (box_no = btrim(box_no) and char_length(box_no) <= 40),
+  qty        numeric(18,4) not null default 0,
+  wgt        numeric(18,4) not null default 0,
+  metal_wgt  numeric(18,4) not null default 0,
+  cost       numeric(18,4) not null default 0,
+  label_prc  numeric(18,4) not null default 0,
+  goods_name text not null default '',
+  primary key (stock_no, ser_no, dept_no, store_no, box_no)
+);
+
+-- Stock warning levels; an empty criterion matches everything.
+create table tbStockWarnSetting (
+  dept_no        citext not null default '' check (dept_no = btrim(dept_no) and char_length(dept_no) <= 40),
+  goods_type_no  citext not null default '' check (goods_type_no = btrim(goods_type_no) and char_length(goods_type_no) <= 40),
+  metal_no       citext not null default '' check (metal_no = btrim(metal_no) and char_length(metal_no) <= 40),
+  stone_no       citext not null default '' check (stone_no = btrim(stone_no) and char_length(stone_no) <= 40),
+  kind_no        citext not null default '' check (kind_no = btrim(kind_no) and char_length(kind_no) <= 40),
+  goods_id       citext not null default '' check (goods_id = btrim(goods_id) and char_length(goods_id) <= 40),
+  lower_warn_qty numeric(18,4) not null default 0,
+  upper_warn_qty numeric(18,4) not null default 0,
+  seq_no         integer not null default 0,
+  edit_man       citext not null default '',
+  edit_date      timestamp(0) without time zone,
+  primary key (dept_no, goods_type_no, metal_no, stone_no, kind_no, goods_id)
+);

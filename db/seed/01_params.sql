@@ -1,0 +1,31 @@
+-- System parameters every shop database starts with. The system-parameter window and the start-up
+-- caches read the same rows, so a changed company name shows after the next start.
+insert into tbParam (key_id, key_value, type, remark) values
+  ('companyName',        'Tavaro 珠宝',             0, '公司名称'),
+  ('productName',        'Tavaro 珠宝连锁管理系统',  0, '产品名称'),
+  ('SerPrefix',          'YYMM[metal_no]',          8, '条码前缀（type 为流水号长度）'),
+  ('schemaVersion',      '1',                       0, '数据库结构版本'),
+  ('sessionHours',       '14',                      0, '登录有效小时数'),
+  ('lockMinutes',        '60',                      0, '单据编辑锁有效分钟数'),
+  ('goldPriceMetal',     'AU',                      0, '金价成色'),
+  ('smsGatewayUrl',      '',                        0, '短信网关地址'),
+  ('defaultCashAccount', '',                        0, '默认现金账户（空：本店第一个收银账户）'),
+  -- the other values of the system-parameter window
+  ('dept_no',            'D010101',                 0, '部门'),
+  ('phone',              '',                        0, '电话'),
+  ('currency',           '',                        0, '默认收款方式'),
+  ('log_time',           '0',                       0, '日志有效时间'),
+  ('return_date',        '0',                       0, '有效退货时间'),
+  ('right_date',         '0',                       0, '有效积分时间'),
+  ('timeout',            '0',                       0, '系统有效延迟'),
+  ('check_Opt',          '',                        0, '货品入库是否核算'),
+  ('main_prod',          '',                        0, '默认产品类别'),
+  ('type',               '',                        0, '默认入库模式'),
+  ('label',              '',                        0, '标签程序路径'),
+  ('savedir',            '',                        0, '结存文件目录'),
+  ('mode_no',            '',                        0, '服务器模式'),
+  ('qty_zero',           '0',                       0, '数量小数位数'),
+  ('wgt_zero',           '0',                       0, '重量小数位数'),
+  ('stonewgt_zero',      '0',                       0, '石重小数位数'),
+  ('prc_zero',           '0',                       0, '价格小数位数'),
+  ('tax_zero',           '0',                       0, '税率小数位数');

@@ -1,0 +1,16 @@
+-- Messages raised by the bill framework, the edit locks, the bill search and the field dictionary.
+insert into tbSystemMessage (message_id, message) values
+  ('main.bill.checked', '单据{0}已审核，不能进行此操作！'),
+  ('main.bill.unchecked', '单据{0}未审核！'),
+  ('main.bill.exists', '单据{0}已存在！'),
+  ('main.lock.held', '此单正被{0}编辑修改，您不能进行操作!'),
+  ('main.condition.invalid', '查询条件无效：{0}'),
+  ('main.searchView.invalid', '查询视图{0}无效！'),
+  ('main.dept.noRight', '您没有部门{0}的数据权限！'),
+  ('main.day.closed', '部门{0}的{1}已日结，不能审核或反审核！'),
+  ('main.moveBillByNo.error', '单据{0}不存在！'),
+  ('main.mustInput.empty', '{0}不能为空！'),
+  ('main.operateMode.invalid', '不支持的操作：{0}'),
+  ('main.model.unknown', '单据类型{0}未登记！'),
+  ('main.item.duplicate', '{0}重复！')
+on conflict (message_id) do nothing;

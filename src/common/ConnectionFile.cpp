@@ -1,0 +1,50 @@
+#include "ConnectionFile.h"
+
+#include "SetData.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+const QString kSection = QStringLiteral("Data");
+}
+
+QString ConnectionFile::defaultPath(const QString& programName)
+{
+    QString name = programName;
+    if (name.isEmpty())
+        name = QCoreApplication::instance() ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
+                                            : QStringLiteral("Tavaro_main");
+    // "Tavaro_main" reads "Tavaro_config.dat"
+    const QString fileName = name.section(u'_', 0, 0) + QStringLiteral("_config.dat");
+    const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    const QString beside = dir + u'/' + fileName;
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!data.isEmpty() && QFileInfo::exists(data + u'/' + fileName))
+        return data + u'/' + fileName;
+    return beside;
+}
+
+ConnectionFile ConnectionFile::read(const QString& path)
+{
+    ConnectionFile f;
+    f.ini_.load(path);
+    return f;
+}
+
+QString ConnectionFile::value(const QString& key) const
+{
+    const QString stored = ini_.value(SetData::ScrambleConfigText(kSection), SetData::ScrambleConfigText(key));
+    return SetData::UnscrambleConfigText(stored).trimmed();
+}
+
+void ConnectionFile::setValue(const QString& key, const QString& value)
+{
+    ini_.setValue(SetData::ScrambleConfigText(kSection), SetData::ScrambleConfigText(key),
+                  SetData::ScrambleConfigText(value));
+}
+
+bool ConnectionFile::write(const QString& path) const { return ini_.save(path); }

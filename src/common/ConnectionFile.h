@@ -1,0 +1,24 @@
+#pragma once
+// The connection file: an INI file named after the program file with ".dat", one section "Data",
+// section name, keys and values all stored shifted (SetData::ScrambleConfigText). Written with
+// user-only permissions; its secrets are never logged or shown.
+
+#include <QString>
+
+#include "IniFile.h"
+
+class ConnectionFile
+{
+public:
+    // Beside the program ("Tavaro_config.dat" for Tavaro_main); the user's data folder is looked at
+    // when the program folder has none.
+    static QString defaultPath(const QString& programName = {});
+    static ConnectionFile read(const QString& path);
+
+    QString value(const QString& key) const; // unshifted and trimmed; empty when missing
+    void setValue(const QString& key, const QString& value);
+    bool write(const QString& path) const;
+
+private:
+    tav::IniFile ini_;
+};

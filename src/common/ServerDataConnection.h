@@ -1,0 +1,69 @@
+#pragma once
+// The one class through which the client talks to the shop database: opening with the connection
+// settings, re-opening and closing, statements, and stored-procedure calls with a flat parameter list
+// (name, value, name, value …) whose answers are read as named result sets or as the last result.
+//
+// Opening and closing take and give back a physical connection of the pool, so the open/close pair
+// around every call costs a statement, not a connect. Every physical connection carries the session
+// token of the logged-in user.
+
+#include "DataSet.h"
+#include "PgConnection.h"
+#include "RecordSet.h"
+
+#include <QString>
+#include <QVariantList>
+#include <memory>
+
+class ServerDataConnection
+{
+public:
+    ServerDataConnection();
+    ~ServerDataConnection();
+    ServerDataConnection(const ServerDataConnection&) = delete;
+    ServerDataConnection& operator=(const ServerDataConnection&) = delete;
+
+    // 1 when open, 0 otherwise (nothing shown, nothing pending). The connection stays open.
+    int InitConnection(const QString& databaseAddress, const QString& userId, const QString& PassWord,
+                       const QString& databaseName);
+    // Throws tav::DbError when the connection or the statement fails.
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    // Re-opens with the kept settings; true when open. A failed connect throws tav::DbError;
+    // a connection that was never initialised shows the "cannot connect" notice and gives false.
+    bool OpenConnection();
+    void CloseConnection();
+    bool IsOpen() const { return conn_ != nullptr; }
+
+    // Runs a statement with bound values; a failure shows its description in an exclamation box
+    // and gives nullptr (nothing pending). A command gives a result without columns.
+    tav::RecordSetPtr Execute(const QString& sqlString, const QVariantList& values = {});
+
+    // Procedure calls: nothing is shown; a failure stays pending (tav::Err) and gives no result.
+    DataSetPtr ExecuteProcedure(const QString& procedureName, const QVariantList& params);
+    tav::RecordSetPtr ExecuteProcedureRS(const QString& procedureName, const QVariantList& params);
+    void ExecuteProcedureNoResult(const QString& procedureName, const QVariantList& params);
+
+    // The session of the logged-in user, sent on every physical connection from now on; a new
+    // token empties the pool so that no connection of the old session is used again.
+    static void SetSessionToken(const QString& token);
+    static QString SessionToken();
+    // Drops the cached argument lists of the procedures (after the schema changed).
+    static void ForgetProcedures();
+
+    const tav::PgSettings& Settings() const { return settings_; }
+
+private:
+    struct Results;
+    Results run(const QString& procedureName, const QVariantList& params, bool fetch);
+    tav::PgSettings currentSettings() const;
+
+    tav::PgSettings settings_;
+    bool initialised_ = false;
+    bool userTransaction_ = false;
+    std::unique_ptr<tav::PgConnection> conn_;
+};
+
+// The notice shown when the server cannot be reached.
+extern const char* const kCannotConnectText;

@@ -1,0 +1,104 @@
+#include "SetData.h"
+
+#include "Cp936.h"
+#include "ErrorState.h"
+#include "PgConnection.h"
+#include "StringTable.h"
+
+#include <QCoreApplication>
+
+namespace SetData {
+namespace {
+QString& title()
+{
+    static QString t;
+    return t;
+}
+
+void box(tav::MsgIcon icon, const QString& text)
+{
+    tav::dialogs().message({icon, tav::MsgButtons::Ok, title(), text});
+}
+
+QString shift(const QString& text, int offset)
+{
+    QString out;
+    for (char32_t ch : text.trimmed().toUcs4()) {
+        const long code = static_cast<long>(tav::cp936::codeOf(ch)) + offset;
+        const char32_t moved = code < 0 ? 0 : tav::cp936::charOf(static_cast<unsigned>(code));
+        out += QString::fromUcs4(&moved, 1);
+    }
+    return out;
+}
+} // namespace
+
+QString GetResourceText(long id)
+{
+    const auto text = StringTable::instance().text(id);
+    return text ? *text : QStringLiteral("SID:") + QString::number(id);
+}
+
+QString FillPlaceholders(const QString& text, const QStringList& args)
+{
+    if (args.isEmpty())
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'{') {
+            const qsizetype close = text.indexOf(u'}', i + 1);
+            if (close > i + 1) {
+                bool ok = false;
+                const QStringView digits = QStringView(text).mid(i + 1, close - i - 1);
+                bool allDigits = true;
+                for (QChar c : digits)
+                    allDigits = allDigits && c.isDigit() && c.unicode() < 128;
+                const int n = allDigits ? digits.toInt(&ok) : -1;
+                if (ok && n >= 0 && n < args.size()) {
+                    out += args[n];
+                    i = close;
+                    continue;
+                }
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+const QString& MessageTitle() { return title(); }
+void SetMessageTitle(const QString& t) { title() = t; }
+
+QString DefaultTitle()
+{
+    return QCoreApplication::instance() ? QCoreApplication::applicationName() : QStringLiteral("Tavaro_main");
+}
+
+void ShowInfo(const QString& text) { box(tav::MsgIcon::Information, text); }
+void ShowWarning(const QString& text) { box(tav::MsgIcon::Exclamation, text); }
+void ShowErrorDescription() { box(tav::MsgIcon::Exclamation, tav::Err::current().description); }
+void ShowErrorDescription(const QString& description) { box(tav::MsgIcon::Exclamation, description); }
+
+QVariant Nvl(const QVariant& value, const QVariant& defaultValue)
+{
+    return value.isNull() || !value.isValid() ? defaultValue : value;
+}
+
+void ShowResourceMessage(long id, const QStringList& args)
+{
+    box(tav::MsgIcon::Information, FillPlaceholders(GetResourceText(id), args));
+}
+
+QString ScrambleConfigText(const QString& text) { return shift(text, ConfigShiftOffset); }
+QString UnscrambleConfigText(const QString& text) { return shift(text, -ConfigShiftOffset); }
+
+short TestServerConnection(const QString& server, const QString& user, const QString& password,
+                           const QString& database, short timeoutSeconds)
+{
+    tav::PgSettings s = tav::PgSettings::fromAddress(server, user, password, database);
+    s.connectTimeoutSeconds = timeoutSeconds > 0 ? timeoutSeconds : 15;
+    auto c = tav::PgConnection::connect(s); // never pooled: it tests the settings, not the session
+    return c && c->isOk() ? 1 : 0;
+}
+
+} // namespace SetData

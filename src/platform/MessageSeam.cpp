@@ -1,0 +1,149 @@
+#include "MessageSeam.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <cstdio>
+
+namespace tav {
+namespace {
+std::unique_ptr<DialogSeam>& current()
+{
+    static std::unique_ptr<DialogSeam> seam = std::make_unique<QtDialogSeam>();
+    return seam;
+}
+
+MsgReply firstButton(MsgButtons b)
+{
+    switch (b) {
+    case MsgButtons::YesNo:
+    case MsgButtons::YesNoCancel:
+        return MsgReply::Yes;
+    case MsgButtons::RetryCancel:
+        return MsgReply::Retry;
+    default:
+        return MsgReply::Ok;
+    }
+}
+
+bool haveWidgets()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+} // namespace
+
+DialogSeam& dialogs() { return *current(); }
+
+std::unique_ptr<DialogSeam> setDialogs(std::unique_ptr<DialogSeam> seam)
+{
+    auto old = std::move(current());
+    current() = seam ? std::move(seam) : std::make_unique<QtDialogSeam>();
+    return old;
+}
+
+MsgReply QtDialogSeam::message(const MessageBoxRequest& req)
+{
+    if (!haveWidgets()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(req.title), qPrintable(req.text));
+        return firstButton(req.buttons);
+    }
+    QMessageBox box;
+    box.setWindowTitle(req.title);
+    box.setText(req.text);
+    switch (req.icon) {
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    switch (req.buttons) {
+    case MsgButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case MsgButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MsgButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case MsgButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    case MsgButtons::RetryCancel: box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel); break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Cancel: return MsgReply::Cancel;
+    case QMessageBox::Yes: return MsgReply::Yes;
+    case QMessageBox::No: return MsgReply::No;
+    case QMessageBox::Retry: return MsgReply::Retry;
+    default: return MsgReply::Ok;
+    }
+}
+
+std::optional<QString> QtDialogSeam::input(const QString& title, const QString& prompt, const QString& initial)
+{
+    if (!haveWidgets())
+        return std::nullopt;
+    bool ok = false;
+    const QString text = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+int QtDialogSeam::exec(QDialog& dialog) { return dialog.exec(); }
+
+MsgReply RecordingDialogs::message(const MessageBoxRequest& req)
+{
+    MsgReply r = firstButton(req.buttons);
+    if (!replies.empty()) {
+        r = replies.front();
+        replies.pop_front();
+    }
+    shown.push_back({req, r});
+    return r;
+}
+
+std::optional<QString> RecordingDialogs::input(const QString& title, const QString& prompt, const QString& initial)
+{
+    shown.push_back({MessageBoxRequest{MsgIcon::None, MsgButtons::OkCancel, title, prompt}, MsgReply::Ok});
+    if (inputs.empty())
+        return initial;
+    auto v = inputs.front();
+    inputs.pop_front();
+    return v;
+}
+
+int RecordingDialogs::exec(QDialog& dialog)
+{
+    dialogsShown << dialog.objectName();
+    if (dialogResults.empty())
+        return QDialog::Rejected;
+    const int r = dialogResults.front();
+    dialogResults.pop_front();
+    return r;
+}
+
+QStringList RecordingDialogs::texts() const
+{
+    QStringList out;
+    for (const auto& s : shown)
+        out << s.request.text;
+    return out;
+}
+
+void RecordingDialogs::clear()
+{
+    shown.clear();
+    replies.clear();
+    inputs.clear();
+    dialogResults.clear();
+    dialogsShown.clear();
+}
+
+ScopedRecordingDialogs::ScopedRecordingDialogs()
+{
+    auto rec = std::make_unique<RecordingDialogs>();
+    rec_ = rec.get();
+    previous_ = setDialogs(std::move(rec));
+}
+
+ScopedRecordingDialogs::~ScopedRecordingDialogs() { setDialogs(std::move(previous_)); }
+
+} // namespace tav

@@ -1,0 +1,89 @@
+#pragma once
+// Every message box, input box and modal dialog of the program goes through this seam: the program
+// shows real Qt dialogs, tests install a recorder that answers scripted replies and lists what was shown.
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QDialog;
+
+namespace tav {
+
+enum class MsgIcon { None, Information, Exclamation, Critical, Question };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+enum class MsgReply { Ok, Cancel, Yes, No, Retry };
+
+struct MessageBoxRequest
+{
+    MsgIcon icon = MsgIcon::Information;
+    MsgButtons buttons = MsgButtons::Ok;
+    QString title;
+    QString text;
+};
+
+class DialogSeam
+{
+public:
+    virtual ~DialogSeam() = default;
+    virtual MsgReply message(const MessageBoxRequest& req) = 0;
+    // nullopt when cancelled
+    virtual std::optional<QString> input(const QString& title, const QString& prompt, const QString& initial) = 0;
+    // Runs a modal dialog; gives its result code (QDialog::Accepted / Rejected).
+    virtual int exec(QDialog& dialog) = 0;
+};
+
+DialogSeam& dialogs();
+// Installs a seam; the previous one is given back so a test can restore it.
+std::unique_ptr<DialogSeam> setDialogs(std::unique_ptr<DialogSeam> seam);
+
+// Shows real Qt boxes when a widget application runs, and writes to standard error otherwise.
+class QtDialogSeam : public DialogSeam
+{
+public:
+    MsgReply message(const MessageBoxRequest& req) override;
+    std::optional<QString> input(const QString& title, const QString& prompt, const QString& initial) override;
+    int exec(QDialog& dialog) override;
+};
+
+// For tests: records every box and answers from a queue of replies (the first button when empty).
+class RecordingDialogs : public DialogSeam
+{
+public:
+    struct Shown
+    {
+        MessageBoxRequest request;
+        MsgReply reply;
+    };
+    std::vector<Shown> shown;
+    std::deque<MsgReply> replies;
+    std::deque<std::optional<QString>> inputs;
+    std::deque<int> dialogResults;
+    QStringList dialogsShown; // object names of modal dialogs
+
+    MsgReply message(const MessageBoxRequest& req) override;
+    std::optional<QString> input(const QString& title, const QString& prompt, const QString& initial) override;
+    int exec(QDialog& dialog) override;
+
+    QStringList texts() const;
+    void clear();
+};
+
+// Installs a RecordingDialogs for the lifetime of the guard.
+class ScopedRecordingDialogs
+{
+public:
+    ScopedRecordingDialogs();
+    ~ScopedRecordingDialogs();
+    RecordingDialogs& operator*() { return *rec_; }
+    RecordingDialogs* operator->() { return rec_; }
+
+private:
+    RecordingDialogs* rec_;
+    std::unique_ptr<DialogSeam> previous_;
+};
+
+} // namespace tav

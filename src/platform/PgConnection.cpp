@@ -1,0 +1,328 @@
+#include "PgConnection.h"
+
+#include "Decimal.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <libpq-fe.h>
+#include <vector>
+
+namespace tav {
+namespace {
+
+// Type OIDs of the built-in types we read; everything else (citext among them) arrives as text.
+enum Oid_ : unsigned {
+    BoolOid = 16, ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, OidOid = 26,
+    Float4Oid = 700, Float8Oid = 701, BpcharOid = 1042, VarcharOid = 1043, DateOid = 1082,
+    TimeOid = 1083, TimestampOid = 1114, TimestamptzOid = 1184, NumericOid = 1700,
+};
+
+FieldInfo fieldOf(const PGresult* r, int c)
+{
+    FieldInfo f;
+    f.name = QString::fromUtf8(PQfname(r, c));
+    const unsigned oid = PQftype(r, c);
+    const int mod = PQfmod(r, c);
+    switch (oid) {
+    case BoolOid: f.type = FieldType::Boolean; break;
+    case Int2Oid: f.type = FieldType::SmallInt; break;
+    case Int4Oid:
+    case OidOid: f.type = FieldType::Integer; break;
+    case Int8Oid: f.type = FieldType::BigInt; break;
+    case Float4Oid:
+    case Float8Oid: f.type = FieldType::Double; break;
+    case NumericOid:
+        f.type = FieldType::Numeric;
+        if (mod >= 4) {
+            f.precision = ((mod - 4) >> 16) & 0xFFFF;
+            f.scale = (mod - 4) & 0xFFFF;
+        }
+        break;
+    case DateOid: f.type = FieldType::Date; break;
+    case TimeOid: f.type = FieldType::Time; break;
+    case TimestampOid:
+    case TimestamptzOid: f.type = FieldType::DateTime; break;
+    case ByteaOid: f.type = FieldType::Binary; break;
+    case VarcharOid:
+    case BpcharOid:
+        f.type = FieldType::Text;
+        f.definedSize = mod >= 4 ? mod - 4 : -1;
+        break;
+    default: f.type = FieldType::Text; break;
+    }
+    return f;
+}
+
+QVariant valueOf(const FieldInfo& f, const char* text, int len)
+{
+    const QByteArray raw(text, len);
+    switch (f.type) {
+    case FieldType::Boolean: return QVariant(raw == "t");
+    case FieldType::SmallInt:
+    case FieldType::Integer: return QVariant(raw.toInt());
+    case FieldType::BigInt: return QVariant(raw.toLongLong());
+    case FieldType::Double: return QVariant(raw.toDouble());
+    case FieldType::Numeric: {
+        auto d = Decimal::parse(QString::fromLatin1(raw));
+        return d ? d->toVariant() : QVariant(QString::fromLatin1(raw)); // NaN stays text
+    }
+    case FieldType::Date: return QVariant(QDate::fromString(QString::fromLatin1(raw), Qt::ISODate));
+    case FieldType::Time: return QVariant(QTime::fromString(QString::fromLatin1(raw.left(8)), Qt::ISODate));
+    case FieldType::DateTime: {
+        QString s = QString::fromLatin1(raw);
+        // "2025-03-05 10:11:12[.123][+08]": the shop's times carry no zone
+        s.replace(u' ', u'T');
+        const qsizetype zone = s.indexOf(u'+', 10);
+        if (zone > 0)
+            s.truncate(zone);
+        QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+        if (!dt.isValid())
+            dt = QDateTime::fromString(s, Qt::ISODate);
+        return QVariant(dt);
+    }
+    case FieldType::Binary: {
+        size_t n = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &n);
+        QByteArray out(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(n));
+        PQfreemem(bytes);
+        return QVariant(out);
+    }
+    case FieldType::Text: return QVariant(QString::fromUtf8(raw));
+    }
+    return {};
+}
+
+ErrorInfo errorOf(PGconn* c, const PGresult* r)
+{
+    ErrorInfo e;
+    e.number = ErrNo::ServerError;
+    e.source = QStringLiteral("PostgreSQL");
+    if (r) {
+        const char* primary = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+        const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        const char* hint = PQresultErrorField(r, PG_DIAG_MESSAGE_HINT);
+        e.description = QString::fromUtf8(primary ? primary : PQresultErrorMessage(r)).trimmed();
+        e.sqlState = QString::fromLatin1(state ? state : "");
+        e.hint = QString::fromUtf8(hint ? hint : "");
+    }
+    if (e.description.isEmpty() && c)
+        e.description = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    return e;
+}
+
+} // namespace
+
+PgSettings PgSettings::fromAddress(const QString& address, const QString& user, const QString& password,
+                                   const QString& database)
+{
+    PgSettings s;
+    QString a = address.trimmed();
+    qsizetype sep = a.lastIndexOf(u',');
+    if (sep < 0 && a.count(u':') == 1)
+        sep = a.indexOf(u':');
+    if (sep > 0) {
+        bool ok = false;
+        const int p = a.mid(sep + 1).trimmed().toInt(&ok);
+        if (ok)
+            s.port = p;
+        a = a.left(sep).trimmed();
+    }
+    s.host = a;
+    s.user = user;
+    s.password = password;
+    s.database = database;
+    return s;
+}
+
+QString PgSettings::poolKey() const
+{
+    return QStringList{host, QString::number(port), user, password, database, sessionToken,
+                       QString::number(connectTimeoutSeconds)}
+        .join(QChar(0x1F));
+}
+
+PgConnection::~PgConnection()
+{
+    if (conn_)
+        PQfinish(conn_);
+}
+
+std::unique_ptr<PgConnection> PgConnection::connect(const PgSettings& s, ErrorInfo* error)
+{
+    std::vector<QByteArray> keys, values;
+    auto add = [&](const char* k, const QString& v) {
+        if (!v.isEmpty()) {
+            keys.emplace_back(k);
+            values.emplace_back(v.toUtf8());
+        }
+    };
+    add("host", s.host.isEmpty() ? QStringLiteral("localhost") : s.host);
+    add("port", QString::number(s.port));
+    add("user", s.user);
+    add("password", s.password);
+    add("dbname", s.database);
+    add("client_encoding", QStringLiteral("UTF8"));
+    add("application_name", QStringLiteral("Tavaro"));
+    if (s.connectTimeoutSeconds > 0)
+        add("connect_timeout", QString::number(std::max(2, s.connectTimeoutSeconds)));
+    if (!s.sessionToken.isEmpty())
+        add("options", QStringLiteral("-c tavaro.session=") + s.sessionToken);
+    std::vector<const char*> k, v;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        k.push_back(keys[i].constData());
+        v.push_back(values[i].constData());
+    }
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    PGconn* c = PQconnectdbParams(k.data(), v.data(), 0);
+    if (!c || PQstatus(c) != CONNECTION_OK) {
+        if (error) {
+            error->number = ErrNo::ConnectFailed;
+            error->source = QStringLiteral("PostgreSQL");
+            error->description = c ? QString::fromUtf8(PQerrorMessage(c)).trimmed() : QStringLiteral("out of memory");
+        }
+        if (c)
+            PQfinish(c);
+        return nullptr;
+    }
+    auto out = std::unique_ptr<PgConnection>(new PgConnection(c));
+    out->lastUsed = std::chrono::steady_clock::now();
+    return out;
+}
+
+bool PgConnection::isOk() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+
+bool PgConnection::inTransaction() const
+{
+    return conn_ && PQtransactionStatus(conn_) != PQTRANS_IDLE;
+}
+
+std::optional<QByteArray> pgTextValue(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    switch (v.metaType().id()) {
+    case QMetaType::Bool: return QByteArray(v.toBool() ? "-1" : "0");
+    case QMetaType::Double:
+    case QMetaType::Float: return Decimal::fromDouble(v.toDouble()).toString().toLatin1();
+    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate).toLatin1();
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
+    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss")).toLatin1();
+    case QMetaType::QByteArray: return QByteArray("\\x") + v.toByteArray().toHex();
+    default: break;
+    }
+    if (v.metaType() == QMetaType::fromType<Decimal>())
+        return v.value<Decimal>().toString().toLatin1();
+    return v.toString().toUtf8();
+}
+
+PgResult PgConnection::exec(const QString& sql, const QVariantList& values)
+{
+    PgResult out;
+    if (!isOk()) {
+        out.error = ErrorInfo{ErrNo::NotOpen, QStringLiteral("PostgreSQL"),
+                              QStringLiteral("connection is not open"), {}, {}};
+        return out;
+    }
+    lastUsed = std::chrono::steady_clock::now();
+    std::vector<std::optional<QByteArray>> texts;
+    texts.reserve(values.size());
+    for (const auto& v : values)
+        texts.push_back(pgTextValue(v));
+    std::vector<const char*> ptrs;
+    for (const auto& t : texts)
+        ptrs.push_back(t ? t->constData() : nullptr);
+    const QByteArray q = sql.toUtf8();
+    PGresult* r = PQexecParams(conn_, q.constData(), static_cast<int>(ptrs.size()), nullptr,
+                               ptrs.empty() ? nullptr : ptrs.data(), nullptr, nullptr, 0);
+    const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK && st != PGRES_EMPTY_QUERY) {
+        out.error = errorOf(conn_, r);
+        if (r)
+            PQclear(r);
+        return out;
+    }
+    out.ok = true;
+    QVector<FieldInfo> fields;
+    const int nf = st == PGRES_TUPLES_OK ? PQnfields(r) : 0;
+    fields.reserve(nf);
+    for (int c = 0; c < nf; ++c)
+        fields.append(fieldOf(r, c));
+    out.rows = RecordSet::create(fields);
+    const int nr = st == PGRES_TUPLES_OK ? PQntuples(r) : 0;
+    for (int i = 0; i < nr; ++i) {
+        QVector<QVariant> row(nf);
+        for (int c = 0; c < nf; ++c)
+            if (!PQgetisnull(r, i, c))
+                row[c] = valueOf(fields[c], PQgetvalue(r, i, c), PQgetlength(r, i, c));
+        out.rows->addRow(std::move(row));
+    }
+    out.rows->moveFirst();
+    PQclear(r);
+    return out;
+}
+
+QString PgConnection::quoteIdentifier(const QString& name) const
+{
+    QString q = name;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+
+PgPool& PgPool::instance()
+{
+    static PgPool pool;
+    return pool;
+}
+
+void PgPool::prune()
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(idle_, [&](const Idle& i) { return now - i.conn->lastUsed > idleLimit; });
+}
+
+std::unique_ptr<PgConnection> PgPool::acquire(const PgSettings& s, ErrorInfo* error)
+{
+    {
+    std::lock_guard g(mutex_);
+    prune();
+    const QString key = s.poolKey();
+    for (auto it = idle_.rbegin(); it != idle_.rend(); ++it) {
+        if (it->key == key) {
+            auto c = std::move(it->conn);
+            idle_.erase(std::next(it).base());
+            if (c->isOk())
+                return c;
+            break;
+        }
+    }
+    }
+    return PgConnection::connect(s, error);
+}
+
+void PgPool::release(const PgSettings& s, std::unique_ptr<PgConnection> c)
+{
+    if (!c || !c->isOk())
+        return;
+    if (c->inTransaction() && !c->exec(QStringLiteral("rollback")).ok)
+        return;
+    c->lastUsed = std::chrono::steady_clock::now();
+    std::lock_guard g(mutex_);
+    idle_.push_back(Idle{s.poolKey(), std::move(c)});
+    prune();
+}
+
+void PgPool::clear()
+{
+    std::lock_guard g(mutex_);
+    idle_.clear();
+}
+
+int PgPool::idleCount() const
+{
+    std::lock_guard g(mutex_);
+    return static_cast<int>(idle_.size());
+}
+
+} // namespace tav

@@ -1,0 +1,214 @@
+#include "DataAccessor.h"
+#include "Decimal.h"
+#include "MessageSeam.h"
+#include "SetData.h"
+#include "TestDb.h"
+
+#include <QTest>
+
+namespace {
+QVariantList L(std::initializer_list<QVariant> v) { return QVariantList(v); }
+} // namespace
+
+class TestServerData : public QObject
+{
+    Q_OBJECT
+    QString db;
+
+    tav::RecordSetPtr echo(const QVariantList& params)
+    {
+        auto ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_t_echo"), params);
+        return ds ? ds->GetResult(QStringLiteral("result")) : nullptr;
+    }
+    int calls() { return testdb::superExec(db, QStringLiteral("select count(*) from t_calls")).rows->value(0, 0).toInt(); }
+
+private slots:
+    void initTestCase()
+    {
+        db = testdb::createDatabase();
+        QString err;
+        QVERIFY2(testdb::superFile(db, QStringLiteral("tests/common/fixtures_protocol.sql"), &err), qPrintable(err));
+        QCOMPARE(testdb::connectShared(db), 1);
+    }
+
+    void parameterLists_data()
+    {
+        QTest::addColumn<QVariantList>("params");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("account");
+        QTest::newRow("empty list sets nothing") << QVariantList{} << "" << "" << "";
+        QTest::newRow("one element sets nothing") << L({"operatemode"}) << "" << "" << "";
+        QTest::newRow("names without case") << L({"OPERATEMODE", "NEW", "KeyValue", "RK"}) << "NEW" << "RK" << "";
+        QTest::newRow("unknown names skipped") << L({"bogus", 1, "keyvalue", "K1"}) << "" << "K1" << "";
+        QTest::newRow("quoted mixed-case argument") << L({"FACCOUNT_NO", "0101"}) << "" << "" << "0101";
+        QTest::newRow("order does not matter") << L({"keyvalue", "K", "operatemode", "UPDATE"}) << "UPDATE" << "K" << "";
+        QTest::newRow("numbers and nulls") << L({"keyvalue", 12.5, "operatemode", QVariant()}) << "" << "12.5" << "";
+        QTest::newRow("quotes stay text") << L({"keyvalue", "'); drop table t_calls; --"}) << ""
+                                          << "'); drop table t_calls; --" << "";
+    }
+    void parameterLists()
+    {
+        QFETCH(QVariantList, params);
+        QFETCH(QString, mode);
+        QFETCH(QString, key);
+        QFETCH(QString, account);
+        auto rs = echo(params);
+        QVERIFY2(rs, qPrintable(tav::Err::current().description));
+        QVERIFY(!tav::Err::pending());
+        QCOMPARE(rs->value(0, QStringLiteral("operatemode")).toString(), mode);
+        QCOMPARE(rs->value(0, QStringLiteral("keyvalue")).toString(), key);
+        QCOMPARE(rs->value(0, QStringLiteral("faccount_no")).toString(), account);
+        QVERIFY(testdb::superExec(db, QStringLiteral("select 1 from t_calls limit 1")).ok); // still there
+    }
+
+    void oddListBindsFirstPairRunsAndLeavesErrorPending()
+    {
+        const int before = calls();
+        auto ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_t_echo"),
+                                                         L({"keyvalue", "ODD", "operatemode"}));
+        QVERIFY(!ds);
+        QCOMPARE(tav::Err::current().number, tav::ErrNo::SubscriptOutOfRange);
+        QCOMPARE(calls(), before + 1);
+        QCOMPARE(testdb::superExec(db, QStringLiteral("select key from t_calls order by id desc limit 1"))
+                     .rows->value(0, 0).toString(), QStringLiteral("ODD"));
+    }
+
+    void namedResults()
+    {
+        auto ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_t_named"), {});
+        QVERIFY2(ds, qPrintable(tav::Err::current().description));
+        QCOMPARE(ds->Count(), 2);
+        auto main = ds->GetResult(QStringLiteral("MAIN"));
+        QVERIFY(main);
+        QCOMPARE(main->value(0, QStringLiteral("bill_no")).toString(), QStringLiteral("RK00000001"));
+        auto grid = ds->GetResult(QStringLiteral("grid"));
+        QCOMPARE(grid->count(), 100);
+        QCOMPARE(tav::toDecimal(grid->value(99, QStringLiteral("wgt")))->toString(), QStringLiteral("150.0000"));
+        grid->moveLast();
+        QCOMPARE(ds->GetResult(QStringLiteral("Grid")).get(), grid.get()); // one object, its cursor kept
+        QCOMPARE(ds->GetResult(QStringLiteral("Grid"))->position(), 99);
+        QVERIFY(!ds->GetResult(QStringLiteral("ignored")));
+    }
+
+    void namedResultFailures_data()
+    {
+        QTest::addColumn<QString>("proc");
+        QTest::addColumn<bool>("errorPending");
+        QTest::newRow("too few results") << "sp_t_short" << true;
+        QTest::newRow("names equal but for case") << "sp_t_dup" << true;
+        QTest::newRow("only results without columns") << "sp_t_countsonly" << false;
+        QTest::newRow("unknown procedure") << "sp_t_nosuch" << true;
+        QTest::newRow("not a procedure name") << "sp_t_echo; drop table t_calls" << true;
+    }
+    void namedResultFailures()
+    {
+        QFETCH(QString, proc);
+        QFETCH(bool, errorPending);
+        tav::ScopedRecordingDialogs rec;
+        QVERIFY(!SharedDataAccessor()->ExecuteProcedure(proc, {}));
+        QCOMPARE(tav::Err::pending(), errorPending);
+        QVERIFY(rec->shown.empty());
+        QVERIFY(testdb::superExec(db, QStringLiteral("select 1 from t_calls limit 1")).ok);
+    }
+
+    void lastResultAndRaisedMessages()
+    {
+        auto da = SharedDataAccessor();
+        auto rs = da->ExecuteProcedureOnly(QStringLiteral("sp_t_three"), {});
+        QVERIFY(rs);
+        QCOMPARE(rs->value(0, 0).toInt(), 3);
+        auto plain = da->ExecuteProcedureOnly(QStringLiteral("sp_t_plain"), L({"n", 3}));
+        QVERIFY(plain);
+        QCOMPARE(plain->count(), 3);
+
+        tav::ScopedRecordingDialogs rec;
+        QVERIFY(!da->ExecuteProcedure(QStringLiteral("sp_t_raise"), L({"keyvalue", "XS001"})));
+        QCOMPARE(tav::Err::current().description, QStringLiteral("单据 XS001 不存在"));
+        QCOMPARE(tav::Err::current().hint, QStringLiteral("main.bill.notExists"));
+        QVERIFY(rec->shown.empty());
+        // the next call starts clean
+        QVERIFY(da->ExecuteProcedureOnly(QStringLiteral("sp_t_three"), {}));
+        QVERIFY(!tav::Err::pending());
+    }
+
+    void numberServiceUsesTheCallersConnection()
+    {
+        auto da = SharedDataAccessor();
+        QVERIFY(!da->ExecuteProcedureRS(QStringLiteral("sp_t_three"), {})); // not opened by the caller
+        QVERIFY(tav::Err::pending());
+        QVERIFY(da->OpenConnection());
+        auto rs = da->ExecuteProcedureRS(QStringLiteral("sp_t_echo"), L({"keyvalue"}));
+        da->CloseConnection();
+        QVERIFY(rs);
+        QCOMPARE(rs->value(0, QStringLiteral("keyvalue")).toString(), QString());
+    }
+
+    void statements()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto da = SharedDataAccessor();
+        auto del = da->Execute(QStringLiteral("select count(*) from pg_class where relname = $1"), false,
+                               L({"t_calls"}));
+        QVERIFY(del);
+        QCOMPARE(del->value(0, 0).toLongLong(), 1LL);
+        QVERIFY(rec->shown.empty());
+        // the client role writes no table directly; the failure is shown, nothing stays pending
+        QVERIFY(!da->Execute(QStringLiteral("delete from t_calls"), false));
+        QCOMPARE(rec->shown.size(), size_t(1));
+        QCOMPARE(rec->shown[0].request.icon, tav::MsgIcon::Exclamation);
+    }
+
+    void connectionsArePooledAndCarryTheSession()
+    {
+        auto& pool = tav::PgPool::instance();
+        auto da = SharedDataAccessor();
+        QVERIFY(da->OpenConnection());
+        QVERIFY(da->OpenConnection()); // open already: untouched
+        da->CloseConnection();
+        const int idle = pool.idleCount();
+        QVERIFY(idle >= 1);
+        QVERIFY(da->OpenConnection());
+        QCOMPARE(pool.idleCount(), idle - 1); // taken from the pool, not connected anew
+        da->CloseConnection();
+
+        ServerDataConnection::SetSessionToken(QStringLiteral("abc123"));
+        QCOMPARE(pool.idleCount(), 0); // a new session empties the pool
+        auto rs = da->ExecuteProcedureOnly(QStringLiteral("sp_t_session"), {});
+        QCOMPARE(rs->value(0, 0).toString(), QStringLiteral("abc123"));
+        ServerDataConnection::SetSessionToken(QString());
+        rs = da->ExecuteProcedureOnly(QStringLiteral("sp_t_session"), {});
+        QVERIFY(rs->value(0, 0).toString().isEmpty());
+    }
+
+    void initConnectionFailuresShowNothing()
+    {
+        tav::ScopedRecordingDialogs rec;
+        ServerDataConnection c;
+        QCOMPARE(c.InitConnection(testdb::serverAddress(), testdb::env().clientUser, QStringLiteral("wrong"), db), 0);
+        QVERIFY(!tav::Err::pending());
+        QVERIFY(!c.OpenConnection()); // never initialised: the notice, false
+        QCOMPARE(rec->texts(), QStringList{QString::fromUtf8(kCannotConnectText)});
+        ServerDataConnection ok;
+        QCOMPARE(ok.InitConnection(testdb::serverAddress(), testdb::env().clientUser, testdb::env().clientPassword, db), 1);
+        QCOMPARE(ok.InitConnection(testdb::serverAddress(), testdb::env().clientUser, testdb::env().clientPassword, db), 0);
+        QCOMPARE(SetData::TestServerConnection(testdb::serverAddress(), testdb::env().clientUser,
+                                               testdb::env().clientPassword, db, 5), short(1));
+    }
+
+    void transactionsSpanCallsOnAnOpenConnection()
+    {
+        ServerDataConnection c;
+        QCOMPARE(c.InitConnection(testdb::serverAddress(), testdb::env().clientUser, testdb::env().clientPassword, db), 1);
+        const int before = calls();
+        c.BeginTrans();
+        QVERIFY(c.ExecuteProcedure(QStringLiteral("sp_t_echo"), L({"keyvalue", "T1"})));
+        c.RollbackTrans();
+        QCOMPARE(calls(), before);
+        c.CloseConnection();
+        QVERIFY_THROWS_EXCEPTION(tav::DbError, c.BeginTrans());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServerData)
+#include "tst_serverdata.moc"

@@ -1,0 +1,153 @@
+#include "TestDb.h"
+
+#include "DataAccessor.h"
+#include "PgConnection.h"
+
+#include <QFile>
+#include <QTest>
+#include <atomic>
+#include <libpq-fe.h>
+#include <unistd.h>
+
+namespace testdb {
+namespace {
+
+tav::PgSettings superSettings(const QString& database)
+{
+    tav::PgSettings s;
+    s.host = env().socketDir;
+    s.port = env().port;
+    s.user = QStringLiteral("postgres");
+    s.database = database;
+    return s;
+}
+
+} // namespace
+
+const Env& env()
+{
+    static const Env e = [] {
+        Env out;
+        // TAVARO_TESTDB_ENV lets the bench program use a cluster of its own
+        const QString path = qEnvironmentVariableIsSet("TAVARO_TESTDB_ENV") ? qEnvironmentVariable("TAVARO_TESTDB_ENV")
+                                                                             : QStringLiteral(TAVARO_TESTDB_DIR "/env");
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            qFatal("test database environment %s is missing: run the tests through ctest", qPrintable(path));
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const int eq = line.indexOf('=');
+            if (eq <= 0)
+                continue;
+            const QByteArray k = line.left(eq);
+            const QString v = QString::fromUtf8(line.mid(eq + 1)).trimmed();
+            if (k == "PGHOST") out.socketDir = v;
+            else if (k == "PGPORT") out.port = v.toInt();
+            else if (k == "CLIENT_USER") out.clientUser = v;
+            else if (k == "CLIENT_PASSWORD") out.clientPassword = v;
+            else if (k == "ADMIN_PASSWORD") out.adminPassword = v;
+            else if (k == "DEMO_PASSWORD") out.demoPassword = v;
+            else if (k == "TEMPLATES") out.templates = v;
+        }
+        return out;
+    }();
+    return e;
+}
+
+QString serverAddress() { return QStringLiteral("127.0.0.1,%1").arg(env().port); }
+
+QString createDatabase(const QString& templateName)
+{
+    static std::atomic<int> counter{0};
+    const QString name = QStringLiteral("t_%1_%2").arg(::getpid()).arg(++counter);
+    const QString tpl = QStringLiteral("tavaro_tpl_") + templateName;
+    if (!env().templates.split(u' ').contains(tpl))
+        qFatal("template %s was not built", qPrintable(tpl));
+    auto c = tav::PgConnection::connect(superSettings(QStringLiteral("postgres")));
+    if (!c)
+        qFatal("cannot reach the test cluster");
+    // names are ours, never input
+    const auto r = c->exec(QStringLiteral("create database %1 template %2").arg(name, tpl));
+    if (!r.ok)
+        qFatal("create database failed: %s", qPrintable(r.error.description));
+    return name;
+}
+
+tav::StatementResult superExec(const QString& database, const QString& sql, const QVariantList& values)
+{
+    tav::ErrorInfo err;
+    auto c = tav::PgConnection::connect(superSettings(database), &err);
+    if (!c) {
+        tav::StatementResult out;
+        out.error = err;
+        return out;
+    }
+    return c->exec(sql, values);
+}
+
+bool superScript(const QString& database, const QString& sql, QString* error)
+{
+    // A script may hold several statements: libpq's simple protocol runs them in one go.
+    tav::PgSettings s = superSettings(database);
+    const QByteArray conninfo = QStringLiteral("host=%1 port=%2 user=postgres dbname=%3")
+                                    .arg(s.host).arg(s.port).arg(database).toUtf8();
+    PGconn* c = PQconnectdb(conninfo.constData());
+    bool ok = PQstatus(c) == CONNECTION_OK;
+    if (ok) {
+        PGresult* r = PQexec(c, sql.toUtf8().constData());
+        const auto st = PQresultStatus(r);
+        ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY;
+        if (!ok && error)
+            *error = QString::fromUtf8(PQresultErrorMessage(r));
+        PQclear(r);
+    } else if (error) {
+        *error = QString::fromUtf8(PQerrorMessage(c));
+    }
+    PQfinish(c);
+    return ok;
+}
+
+QString sourcePath(const QString& relativePath)
+{
+    return QStringLiteral(TAVARO_SOURCE_DIR "/") + relativePath;
+}
+
+bool superFile(const QString& database, const QString& relativePath, QString* error)
+{
+    QFile f(sourcePath(relativePath));
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot read ") + relativePath;
+        return false;
+    }
+    return superScript(database, QString::fromUtf8(f.readAll()), error);
+}
+
+int connectShared(const QString& database)
+{
+    ReleaseSharedDataAccessor();
+    ServerDataConnection::SetSessionToken(QString());
+    ServerDataConnection::ForgetProcedures();
+    auto da = SharedDataAccessor();
+    const int state = da->InitConnection(serverAddress(), env().clientUser, env().clientPassword, database);
+    da->CloseConnection();
+    return state;
+}
+
+QString login(const QString& user, const QString& password)
+{
+    auto da = SharedDataAccessor();
+    const auto rs = da->ExecuteProcedureOnly(
+        QStringLiteral("sp_user_login"),
+        {QStringLiteral("user_id"), user, QStringLiteral("password"),
+         password.isEmpty() ? env().adminPassword : password, QStringLiteral("workstation"), QStringLiteral("test")});
+    if (!rs || rs->count() == 0)
+        return {};
+    const QString token = rs->value(0, QStringLiteral("session_token")).toString();
+    if (!token.isEmpty())
+        ServerDataConnection::SetSessionToken(token);
+    return token;
+}
+
+void logout() { ServerDataConnection::SetSessionToken(QString()); }
+
+} // namespace testdb

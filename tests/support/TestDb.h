@@ -1,0 +1,47 @@
+#pragma once
+// Test access to the throw-away PostgreSQL of the test run (started by the CTest fixture):
+// fresh database copies, superuser statements for setting up fixtures, and the client's own
+// data layer connected as the client role, the way the program connects.
+
+#include "StatementResult.h"
+
+#include <QString>
+#include <QVariantList>
+
+namespace testdb {
+
+struct Env
+{
+    QString socketDir;
+    int port = 0;
+    QString clientUser, clientPassword;
+    QString adminPassword, demoPassword;
+    QString templates;
+};
+
+const Env& env();
+// Server address as the connection file writes it ("127.0.0.1,<port>").
+QString serverAddress();
+
+// A new database copied from a template ("seed" or "demo"); its name.
+QString createDatabase(const QString& templateName = QStringLiteral("seed"));
+// A statement as the cluster superuser (for fixtures only); fails the test on error unless allowed.
+tav::StatementResult superExec(const QString& database, const QString& sql, const QVariantList& values = {});
+// Runs a whole SQL script as superuser; a failure gives false and the error text in *error.
+bool superScript(const QString& database, const QString& sql, QString* error = nullptr);
+// Runs a SQL file of the source tree (path relative to the repository root) as superuser.
+bool superFile(const QString& database, const QString& relativePath, QString* error = nullptr);
+
+// Starts the shared data-access object afresh (new working database), without a session,
+// connected as the client role to `database`. Returns InitConnection's state.
+int connectShared(const QString& database);
+// Logs in through sp_user_login on the shared data-access object and makes the token the session
+// of every later connection. Returns the token, empty when refused.
+QString login(const QString& user = QStringLiteral("ADMIN"), const QString& password = {});
+// Forgets the session: later connections carry no token.
+void logout();
+
+// Path of a file in the source tree.
+QString sourcePath(const QString& relativePath);
+
+} // namespace testdb
