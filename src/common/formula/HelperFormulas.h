@@ -1,0 +1,6 @@
+#pragma once
+// Formula evaluation over {field} placeholders.
+
+class HelperFormulas
+{
+};

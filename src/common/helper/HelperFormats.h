@@ -1,0 +1,6 @@
+#pragma once
+// Rounding, number formats, date keys and text escaping.
+
+class HelperFormats
+{
+};

@@ -1,0 +1,6 @@
+#pragma once
+// Database messages by key and the message boxes of Helper.
+
+class HelperMessages
+{
+};

@@ -1,0 +1,6 @@
+#pragma once
+// Procedure-call, numbering and record-set services.
+
+class HelperProcedures
+{
+};

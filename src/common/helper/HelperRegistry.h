@@ -1,0 +1,6 @@
+#pragma once
+// The form registry and run rights.
+
+class HelperRegistry
+{
+};

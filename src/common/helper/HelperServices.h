@@ -1,0 +1,6 @@
+#pragma once
+// Small services: unique ids, files, number texts, scale readings, focus, input checks.
+
+class HelperServices
+{
+};

@@ -1,0 +1,6 @@
+#pragma once
+// Department choices by right level.
+
+class HelperDepts
+{
+};

@@ -1,0 +1,6 @@
+#pragma once
+// Catalogue look-ups and drop-down sources.
+
+class HelperLookups
+{
+};

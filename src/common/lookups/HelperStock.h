@@ -1,0 +1,6 @@
+#pragma once
+// Stock and serial-number look-ups.
+
+class HelperStock
+{
+};

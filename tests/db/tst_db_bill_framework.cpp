@@ -1,0 +1,754 @@
+// The generic bill framework, edit locks, bill search, unchecked-bill list and field dictionary,
+// called through the client's data layer as the client role, on the test-only model "TestBill"
+// (tests/db/test_model.sql).
+
+#include "DataAccessor.h"
+#include "Decimal.h"
+#include "PgConnection.h"
+#include "ServerDataConnection.h"
+#include "TestDb.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using Attrs = QList<QPair<QString, QString>>;
+
+QString esc(QString v)
+{
+    return v.replace(u'&', QStringLiteral("&amp;"))
+        .replace(u'<', QStringLiteral("&lt;"))
+        .replace(u'>', QStringLiteral("&gt;"))
+        .replace(u'"', QStringLiteral("&quot;"));
+}
+
+QString attrLines(const Attrs& attrs)
+{
+    QString s;
+    for (const auto& [name, value] : attrs)
+        s += name + QStringLiteral("=\"") + esc(value) + QStringLiteral("\"\r\n");
+    return s;
+}
+
+// The header document as the bill save writes it.
+QString header(const Attrs& attrs)
+{
+    return QStringLiteral("<ROOT><DETAIL\r\n") + attrLines(attrs) + QStringLiteral("></DETAIL></ROOT>");
+}
+
+// The detail document as the grid writer makes it, every row of the row array included.
+QString detail(const QList<Attrs>& rows)
+{
+    QString s = QStringLiteral("<ROOT>\r\n");
+    for (const Attrs& r : rows)
+        s += QStringLiteral("<DETAIL\r\n") + attrLines(r) + QStringLiteral("></DETAIL>");
+    return s + QStringLiteral("</ROOT>");
+}
+
+Attrs line(const QString& seq, const QString& ser, const QString& qty = QStringLiteral("1"),
+           const QString& cost = QStringLiteral("2"))
+{
+    return {{"seq_no", seq}, {"ser_no", ser}, {"qty", qty}, {"cost", cost}, {"remark", ""}};
+}
+
+QString billHeader(const QString& dept = QStringLiteral("D010101"), const QString& remark = QStringLiteral("x"))
+{
+    return header({{"bill_date", "2024/03/05"}, {"dept_no", dept}, {"amount", " 12.5"}, {"cost", " 7"},
+                   {"remark", remark}});
+}
+
+// One condition row of the search window.
+Attrs cond(const QString& field, const QString& op, const QString& value, const QString& relation = {})
+{
+    return {{"field", field}, {"operator", op}, {"value", value}, {"relation", relation}};
+}
+
+QString conditions(const QList<Attrs>& rows)
+{
+    QString s = QStringLiteral("<ROOT>\r\n");
+    for (const Attrs& r : rows) {
+        s += QStringLiteral("<DETAIL ");
+        for (const auto& [name, value] : r)
+            s += name + QStringLiteral("=\"") + esc(value) + QStringLiteral("\" ");
+        s += QStringLiteral("></DETAIL>\r\n");
+    }
+    return s + QStringLiteral("</ROOT>");
+}
+
+QString dec(const QVariant& v)
+{
+    const auto d = tav::toDecimal(v);
+    return d ? d->toString() : QStringLiteral("NULL");
+}
+
+} // namespace
+
+class TestDbBillFramework : public QObject
+{
+    Q_OBJECT
+    QString db;
+    QString tokAdmin, tokTb1, tokTb2;
+
+    // A fresh copy of the seed with the test model, logged in as ADMIN (TB1 and TB2 have sessions too).
+    void freshDatabase()
+    {
+        db = testdb::createDatabase();
+        QString err;
+        QVERIFY2(testdb::superFile(db, QStringLiteral("tests/db/test_model.sql"), &err), qPrintable(err));
+        QCOMPARE(testdb::connectShared(db), 1);
+        tokTb1 = testdb::login(QStringLiteral("TB1"), QStringLiteral("test1"));
+        tokTb2 = testdb::login(QStringLiteral("TB2"), QStringLiteral("test1"));
+        tokAdmin = testdb::login(QStringLiteral("ADMIN"));
+        QVERIFY(!tokAdmin.isEmpty() && !tokTb1.isEmpty() && !tokTb2.isEmpty());
+    }
+    void as(const QString& token) { ServerDataConnection::SetSessionToken(token); }
+
+    tav::StatementResult super(const QString& sql, const QVariantList& values = {})
+    {
+        auto r = testdb::superExec(db, sql, values);
+        if (!r.ok)
+            qWarning("%s", qPrintable(r.error.description));
+        return r;
+    }
+    QVariant superValue(const QString& sql, const QVariantList& values = {})
+    {
+        auto r = super(sql, values);
+        return r.ok && r.rows && r.rows->count() ? r.rows->value(0, 0) : QVariant();
+    }
+
+    DataSetPtr show(const QString& mode, const QString& key)
+    {
+        return SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("sp_TestBill_show"), {"OPERATEMODE", mode, "KEYVALUE", key, "OPERATOR", QString()});
+    }
+    QString shownKey(const QString& mode, const QString& key)
+    {
+        auto ds = show(mode, key);
+        if (!ds)
+            return QStringLiteral("ERR ") + tav::Err::current().hint;
+        auto main = ds->GetResult(QStringLiteral("main"));
+        return main && main->count() ? main->value(0, QStringLiteral("bill_no")).toString() : QString();
+    }
+    DataSetPtr save(const QString& mode, const QString& key, const QVariant& main = QVariant(),
+                    const QVariant& grid = QVariant())
+    {
+        QVariantList p{"OperateMode", mode, "KeyValue", key, "Operator", QString()};
+        if (mode != QLatin1String("DELE"))
+            p << "main" << main << "Grid" << grid;
+        return SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_TestBill_oprt"), p);
+    }
+    QString newBill(const QString& dept = QStringLiteral("D010101"), const QString& ser = QStringLiteral("S1"),
+                    const QString& remark = QStringLiteral("x"))
+    {
+        auto ds = save(QStringLiteral("NEW"), QStringLiteral("TB"), billHeader(dept, remark),
+                       detail({line(QStringLiteral("1"), ser)}));
+        if (!ds)
+            return QStringLiteral("ERR ") + tav::Err::current().description;
+        return ds->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("bill_no")).toString();
+    }
+    // The message key of the call's refusal, "" when it went through.
+    QString check(const QString& key, int value)
+    {
+        auto ds = SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("SP_TestBill_CHECK"), {"operator", QString(), "keyValue", key, "check_value", value});
+        return ds ? QString() : tav::Err::current().hint;
+    }
+    QString refusal(const DataSetPtr& ds) { return ds ? QString() : tav::Err::current().hint; }
+    // Holder named by sp_distributed_limit, "" when the caller got the lock.
+    QString limit(const QString& key)
+    {
+        auto rs = SharedDataAccessor()->ExecuteProcedureOnly(
+            QStringLiteral("sp_distributed_limit"),
+            {"model_name", "TestBill", "bill_no", key, "operate_mode", 0, "operator", QString()});
+        if (!rs)
+            return QStringLiteral("ERR ") + tav::Err::current().description;
+        return rs->count() ? rs->value(0, QStringLiteral("empl_name")).toString() : QString();
+    }
+    void unlock(const QString& key)
+    {
+        SharedDataAccessor()->ExecuteProcedureNoResult(QStringLiteral("sp_distributed_delete"),
+                                                       {"model_name", "TestBill", "bill_no", key, "operator", QString()});
+    }
+    int count(const QString& sql, const QVariantList& values = {}) { return superValue(sql, values).toInt(); }
+
+    tav::RecordSetPtr search(const QString& consql)
+    {
+        return SharedDataAccessor()->ExecuteProcedureOnly(
+            QStringLiteral("sp_search_bill_query"),
+            {"modelNo", "frmTestBill", "emplno", QString(), "viewName", "tbTestBill_search", "consql", consql});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        freshDatabase();
+        // bills for navigation: three of the head office, one of the test shop
+        QCOMPARE(newBill(QStringLiteral("D010101"), QStringLiteral("S1")), QStringLiteral("TB00000001"));
+        QCOMPARE(newBill(QStringLiteral("D010101"), QStringLiteral("S2")), QStringLiteral("TB00000002"));
+        QCOMPARE(newBill(QStringLiteral("D010101"), QStringLiteral("S3")), QStringLiteral("TB00000003"));
+        as(tokTb2);
+        QCOMPARE(newBill(QStringLiteral("D010102"), QStringLiteral("S1")), QStringLiteral("TB00000004"));
+        as(tokAdmin);
+    }
+
+    void navigation_data()
+    {
+        QTest::addColumn<bool>("shop");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first") << false << "FIRST" << "" << "TB00000001";
+        QTest::newRow("last") << false << "LAST" << "" << "TB00000004";
+        QTest::newRow("ini is the latest") << false << "INI" << "" << "TB00000004";
+        QTest::newRow("previous") << false << "PRE" << "TB00000002" << "TB00000001";
+        QTest::newRow("next") << false << "NEXT" << "TB00000002" << "TB00000003";
+        QTest::newRow("previous of the first") << false << "PRE" << "TB00000001" << "";
+        QTest::newRow("next of the last") << false << "NEXT" << "TB00000004" << "";
+        QTest::newRow("by number without case") << false << "BYNO" << "tb00000002 " << "TB00000002";
+        QTest::newRow("unknown number") << false << "BYNO" << "TB99" << "";
+        QTest::newRow("by serial: latest holding it") << false << "BYSER" << "s1" << "TB00000004";
+        QTest::newRow("unknown serial") << false << "BYSER" << "NOPE" << "";
+        QTest::newRow("action words without case") << false << "last" << "" << "TB00000004";
+        QTest::newRow("unknown action") << false << "JUMP" << "" << "ERR main.operateMode.invalid";
+        // the shop clerk sees only his department's bills
+        QTest::newRow("shop: first") << true << "FIRST" << "" << "TB00000004";
+        QTest::newRow("shop: next skips other departments") << true << "NEXT" << "TB00000001" << "TB00000004";
+        QTest::newRow("shop: previous") << true << "PRE" << "TB00000004" << "";
+        QTest::newRow("shop: other department by number") << true << "BYNO" << "TB00000002" << "";
+        QTest::newRow("shop: by serial only in scope") << true << "BYSER" << "S2" << "";
+    }
+    void navigation()
+    {
+        QFETCH(bool, shop);
+        QFETCH(QString, mode);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        as(shop ? tokTb2 : tokAdmin);
+        QCOMPARE(shownKey(mode, key), expected);
+        as(tokAdmin);
+    }
+
+    void answerShape()
+    {
+        auto ds = show(QStringLiteral("BYNO"), QStringLiteral("TB00000001"));
+        QVERIFY2(ds, qPrintable(tav::Err::current().description));
+        QCOMPARE(ds->Count(), 2);
+        auto main = ds->GetResult(QStringLiteral("main"));
+        QCOMPARE(main->count(), 1);
+        QCOMPARE(main->value(0, QStringLiteral("create_man_name")).toString(), QStringLiteral("系统管理员"));
+        QCOMPARE(dec(main->value(0, QStringLiteral("amount"))), QStringLiteral("12.5000"));
+        QCOMPARE(ds->GetResult(QStringLiteral("Grid"))->count(), 1);
+
+        // another operator than the session's is refused
+        auto other = SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("sp_TestBill_show"), {"OPERATEMODE", "INI", "KEYVALUE", "", "OPERATOR", "TB1"});
+        QVERIFY(!other);
+        QCOMPARE(tav::Err::current().hint, QStringLiteral("main.session.operator"));
+    }
+
+    void costsHiddenWithoutTheRight()
+    {
+        as(tokTb2);
+        auto ds = show(QStringLiteral("BYNO"), QStringLiteral("TB00000004"));
+        QVERIFY(ds);
+        QVERIFY(ds->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("cost")).isNull());
+        QVERIFY(ds->GetResult(QStringLiteral("Grid"))->value(0, QStringLiteral("cost")).isNull());
+        // the clerk's cost attributes were not taken either: the stored values are the defaults
+        QCOMPARE(dec(superValue(QStringLiteral("select cost from tbTestBill where bill_no = 'TB00000004'"))),
+                 QStringLiteral("0.0000"));
+        QCOMPARE(dec(superValue(QStringLiteral("select cost from tbTestBill_dtl where bill_no = 'TB00000004'"))),
+                 QStringLiteral("0.0000"));
+        as(tokAdmin);
+        ds = show(QStringLiteral("BYNO"), QStringLiteral("TB00000001"));
+        QCOMPARE(dec(ds->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("cost"))), QStringLiteral("7.0000"));
+        QCOMPARE(dec(ds->GetResult(QStringLiteral("Grid"))->value(0, QStringLiteral("cost"))), QStringLiteral("2.0000"));
+    }
+
+    void newBillNumbersFromThePrefix()
+    {
+        freshDatabase();
+        QCOMPARE(newBill(), QStringLiteral("TB00000001"));
+        QCOMPARE(newBill(), QStringLiteral("TB00000002"));
+        // an empty key takes the model's prefix; another prefix is a series of its own
+        auto ds = save(QStringLiteral("NEW"), QString(), billHeader(), detail({line("1", "A")}));
+        QVERIFY(ds);
+        QCOMPARE(ds->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("bill_no")).toString(),
+                 QStringLiteral("TB00000003"));
+        ds = save(QStringLiteral("NEW"), QStringLiteral("TBX"), billHeader(), detail({line("1", "A")}));
+        QVERIFY(ds);
+        QCOMPARE(ds->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("bill_no")).toString(),
+                 QStringLiteral("TBX00000001"));
+        // a refused save gives its number back with everything else
+        QVERIFY(!save(QStringLiteral("NEW"), QStringLiteral("TB"), billHeader(QStringLiteral("NOSUCH"))));
+        QCOMPARE(newBill(), QStringLiteral("TB00000004"));
+    }
+
+    void saveTakesOnlyWhatTheClientOwns()
+    {
+        freshDatabase();
+        const QString hdr = header({{"bill_no", "TB99999999"}, {"bill_date", "2024/03/05"}, {"dept_no", "D010101"},
+                                    {"amount", " 1234.5"}, {"remark", "A&B \"q\" <x>"}, {"check_status", "1"},
+                                    {"create_man", "HACK"}, {"create_date", "2000/01/01"}, {"check_man", "HACK"},
+                                    {"check_date", "2000/01/01"}, {"edit_man", "HACK"}, {"create_man_name", "x"}});
+        // duplicate and screen-order sequence numbers, and the blank rows the grid always sends
+        const QString grid = detail({line("5", "A1", "2"), line("5", "B2", "1"), line("0", "", "0", "0"),
+                                     {{"seq_no", "0"}, {"ser_no", ""}, {"qty", "0"}, {"cost", "0"}, {"remark", ""}}});
+        auto ds = save(QStringLiteral("NEW"), QStringLiteral("TB"), hdr, grid);
+        QVERIFY2(ds, qPrintable(tav::Err::current().description));
+        auto main = ds->GetResult(QStringLiteral("main"));
+        QCOMPARE(main->value(0, QStringLiteral("bill_no")).toString(), QStringLiteral("TB00000001"));
+        QCOMPARE(main->value(0, QStringLiteral("check_status")).toInt(), 0);
+        QCOMPARE(main->value(0, QStringLiteral("create_man")).toString(), QStringLiteral("ADMIN"));
+        QCOMPARE(main->value(0, QStringLiteral("check_man")).toString(), QString());
+        QCOMPARE(main->value(0, QStringLiteral("edit_man")).toString(), QString());
+        QVERIFY(main->value(0, QStringLiteral("check_date")).isNull());
+        QCOMPARE(main->value(0, QStringLiteral("create_date")).toDateTime().date(), QDate::currentDate());
+        QCOMPARE(main->value(0, QStringLiteral("remark")).toString(), QStringLiteral("A&B \"q\" <x>"));
+        QCOMPARE(main->value(0, QStringLiteral("bill_date")).toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+        auto lines = ds->GetResult(QStringLiteral("Grid"));
+        QCOMPARE(lines->count(), 2);
+        QCOMPARE(lines->value(0, QStringLiteral("seq_no")).toInt(), 1);
+        QCOMPARE(lines->value(1, QStringLiteral("seq_no")).toInt(), 2);
+        QCOMPARE(lines->value(1, QStringLiteral("ser_no")).toString(), QStringLiteral("B2"));
+        QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill_post")), 0); // saving posts nothing
+
+        // an update keeps what the document does not carry; a grid that was not sent keeps its lines
+        ds = save(QStringLiteral("UPDATE"), QStringLiteral("TB00000001"),
+                  header({{"remark", "changed"}, {"check_status", "1"}}), QVariant());
+        QVERIFY2(ds, qPrintable(tav::Err::current().description));
+        main = ds->GetResult(QStringLiteral("main"));
+        QCOMPARE(main->value(0, QStringLiteral("remark")).toString(), QStringLiteral("changed"));
+        QCOMPARE(dec(main->value(0, QStringLiteral("amount"))), QStringLiteral("1234.5000"));
+        QCOMPARE(main->value(0, QStringLiteral("check_status")).toInt(), 0);
+        QCOMPARE(main->value(0, QStringLiteral("edit_man")).toString(), QStringLiteral("ADMIN"));
+        QCOMPARE(main->value(0, QStringLiteral("create_man")).toString(), QStringLiteral("ADMIN"));
+        QCOMPARE(ds->GetResult(QStringLiteral("Grid"))->count(), 2);
+        // a grid sent empty removes the lines
+        ds = save(QStringLiteral("UPDATE"), QStringLiteral("TB00000001"), header({}), detail({}));
+        QVERIFY(ds);
+        QCOMPARE(ds->GetResult(QStringLiteral("Grid"))->count(), 0);
+        unlock(QStringLiteral("TB00000001"));
+    }
+
+    void malformedDocumentStoresNothing_data()
+    {
+        QTest::addColumn<QString>("main");
+        QTest::addColumn<QString>("grid");
+        const QString goodGrid = detail({line("1", "A")});
+        QTest::newRow("header not closed") << "<ROOT><DETAIL\r\ndept_no=\"D010101\"\r\n></ROOT>" << goodGrid;
+        QTest::newRow("grid with a raw quote") << billHeader() << "<ROOT>\r\n<DETAIL\r\nser_no=\"A\"B\"\r\n></DETAIL></ROOT>";
+        QTest::newRow("grid with a document type")
+            << billHeader() << "<!DOCTYPE x [<!ENTITY e \"A\">]><ROOT><DETAIL ser_no=\"&e;\"></DETAIL></ROOT>";
+        QTest::newRow("not a document") << "dept_no=D010101" << goodGrid;
+    }
+    void malformedDocumentStoresNothing()
+    {
+        QFETCH(QString, main);
+        QFETCH(QString, grid);
+        freshDatabase();
+        QCOMPARE(newBill(), QStringLiteral("TB00000001"));
+        QCOMPARE(refusal(save(QStringLiteral("NEW"), QStringLiteral("TB"), main, grid)),
+                 QStringLiteral("main.document.invalid"));
+        // and an update of a stored bill leaves header and lines as they were
+        QCOMPARE(refusal(save(QStringLiteral("UPDATE"), QStringLiteral("TB00000001"), main, grid)),
+                 QStringLiteral("main.document.invalid"));
+        QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill")), 1);
+        QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill_dtl where ser_no = 'S1'")), 1);
+        QCOMPARE(superValue(QStringLiteral("select remark from tbTestBill")).toString(), QStringLiteral("x"));
+        QCOMPARE(count(QStringLiteral("select count(*) from tbDistributed")), 0);
+        QCOMPARE(newBill(), QStringLiteral("TB00000002"));
+    }
+
+    void checkedBillRefusesChanges()
+    {
+        freshDatabase();
+        const QString no = newBill();
+        QCOMPARE(check(no, 1), QString());
+        QCOMPARE(superValue(QStringLiteral("select check_man from tbTestBill")).toString(), QStringLiteral("ADMIN"));
+
+        QCOMPARE(refusal(save(QStringLiteral("UPDATE"), no, billHeader(), detail({line("1", "Z")}))),
+                 QStringLiteral("main.bill.checked"));
+        QCOMPARE(refusal(save(QStringLiteral("DELE"), no)), QStringLiteral("main.bill.checked"));
+        QCOMPARE(check(no, 1), QStringLiteral("main.bill.checked"));
+        QCOMPARE(superValue(QStringLiteral("select ser_no from tbTestBill_dtl")).toString(), QStringLiteral("S1"));
+
+        QCOMPARE(check(no, 0), QString());
+        QCOMPARE(check(no, 0), QStringLiteral("main.bill.unchecked"));
+        QCOMPARE(superValue(QStringLiteral("select check_man || '|' || coalesce(check_date::text, 'null') from tbTestBill"))
+                     .toString(),
+                 QStringLiteral("|null"));
+        QCOMPARE(superValue(QStringLiteral("select string_agg(sign::text, ',' order by id) from tbTestBill_post")).toString(),
+                 QStringLiteral("1,-1"));
+
+        // a failed posting leaves the bill unchecked; unchecked it can be deleted, lines and all
+        super(QStringLiteral("update tbTestBill set remark = 'FAIL'"));
+        QCOMPARE(check(no, 1), QStringLiteral("main.billCheck.errorStock"));
+        QCOMPARE(count(QStringLiteral("select check_status from tbTestBill")), 0);
+        auto ds = save(QStringLiteral("DELE"), no);
+        QVERIFY2(ds, qPrintable(tav::Err::current().description));
+        QCOMPARE(ds->Count(), 0);
+        QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill")), 0);
+        QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill_dtl")), 0);
+        QCOMPARE(refusal(save(QStringLiteral("DELE"), no)), QStringLiteral("main.moveBillByNo.error"));
+    }
+
+    void otherDepartmentRefused()
+    {
+        freshDatabase();
+        const QString office = newBill();
+        as(tokTb2);
+        QCOMPARE(refusal(save(QStringLiteral("NEW"), QStringLiteral("TB"), billHeader(QStringLiteral("D010101")),
+                              detail({line("1", "A")}))),
+                 QStringLiteral("main.dept.noRight"));
+        QCOMPARE(refusal(save(QStringLiteral("UPDATE"), office, billHeader(QStringLiteral("D010102")))),
+                 QStringLiteral("main.dept.noRight"));
+        QCOMPARE(check(office, 1), QStringLiteral("main.dept.noRight"));
+        const QString shop = newBill(QStringLiteral("D010102"));
+        // moving the own bill to a department out of scope is refused too
+        QCOMPARE(refusal(save(QStringLiteral("UPDATE"), shop, billHeader(QStringLiteral("D010101")))),
+                 QStringLiteral("main.dept.noRight"));
+        as(tokAdmin);
+    }
+
+    void locks()
+    {
+        freshDatabase();
+        const QString no = newBill();
+        QCOMPARE(limit(no), QString());          // ADMIN takes it
+        QCOMPARE(limit(no), QString());          // and renews his own
+        as(tokTb1);
+        QCOMPARE(limit(no), QStringLiteral("系统管理员"));
+        QCOMPARE(refusal(save(QStringLiteral("UPDATE"), no, billHeader())), QStringLiteral("main.lock.held"));
+        QCOMPARE(tav::Err::current().description, QStringLiteral("此单正被系统管理员编辑修改，您不能进行操作!"));
+        QCOMPARE(refusal(save(QStringLiteral("DELE"), no)), QStringLiteral("main.lock.held"));
+        QCOMPARE(check(no, 1), QStringLiteral("main.lock.held"));
+        unlock(no);                              // not his: stays
+        QCOMPARE(count(QStringLiteral("select count(*) from tbDistributed where operator = 'ADMIN'")), 1);
+        as(tokAdmin);
+        unlock(no);
+        QCOMPARE(count(QStringLiteral("select count(*) from tbDistributed")), 0);
+        // a save takes the lock itself, whatever the client did before
+        QVERIFY(save(QStringLiteral("UPDATE"), no, billHeader()));
+        as(tokTb1);
+        QCOMPARE(limit(no), QStringLiteral("系统管理员"));
+        as(tokAdmin);
+    }
+
+    void deadLocksAreTakenOver_data()
+    {
+        QTest::addColumn<QString>("kill");
+        QTest::newRow("older than lockMinutes")
+            << "update tbDistributed set lock_time = lock_time - interval '61 minutes'";
+        QTest::newRow("shorter lockMinutes")
+            << "update tbParam set key_value = '5' where key_id = 'lockMinutes';"
+               "update tbDistributed set lock_time = lock_time - interval '6 minutes'";
+        QTest::newRow("holder's session expired")
+            << "update tbSession set expires_at = localtimestamp - interval '1 second' where empl_no = 'ADMIN'";
+        QTest::newRow("holder logged out") << "";
+    }
+    void deadLocksAreTakenOver()
+    {
+        QFETCH(QString, kill);
+        freshDatabase();
+        const QString no = newBill();
+        QCOMPARE(limit(no), QString());
+        if (kill.isEmpty())
+            QVERIFY(SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_user_logout"), {}));
+        else
+            QVERIFY(testdb::superScript(db, kill));
+        as(tokTb1);
+        QCOMPARE(limit(no), QString());
+        QCOMPARE(superValue(QStringLiteral("select operator from tbDistributed")).toString(), QStringLiteral("TB1"));
+        // a live lock is not taken over by the same rules
+        as(tokTb2);
+        QCOMPARE(limit(no), QStringLiteral("测试员甲"));
+    }
+
+    void checkReleasesTheLock()
+    {
+        freshDatabase();
+        const QString no = newBill();
+        QCOMPARE(limit(no), QString());
+        QCOMPARE(check(no, 1), QString());
+        QCOMPARE(count(QStringLiteral("select count(*) from tbDistributed")), 0);
+        as(tokTb1);
+        QCOMPARE(limit(no), QString());
+        // and the uncheck of a bill someone else holds is refused, leaving his lock
+        as(tokAdmin);
+        QCOMPARE(check(no, 0), QStringLiteral("main.lock.held"));
+        QCOMPARE(superValue(QStringLiteral("select operator from tbDistributed")).toString(), QStringLiteral("TB1"));
+    }
+
+    void concurrentChecksSerialise()
+    {
+        freshDatabase();
+        const QString no = newBill(QStringLiteral("D010101"), QStringLiteral("S1"), QStringLiteral("SLOW"));
+        std::atomic<int> ok{0};
+        QStringList refusals;
+        std::mutex m;
+        auto run = [&](const QString& token) {
+            auto s = tav::PgSettings::fromAddress(testdb::serverAddress(), testdb::env().clientUser,
+                                                  testdb::env().clientPassword, db);
+            s.sessionToken = token;
+            auto c = tav::PgConnection::connect(s);
+            if (!c)
+                return;
+            auto r = c->exec(QStringLiteral("select * from sp_testbill_check(operator => $1, keyvalue => $2, "
+                                            "check_value => $3)"),
+                             {QString(), no, 1});
+            std::lock_guard<std::mutex> g(m);
+            if (r.ok)
+                ++ok;
+            else
+                refusals << r.error.hint;
+        };
+        std::thread a(run, tokAdmin), b(run, tokTb1);
+        a.join();
+        b.join();
+        QCOMPARE(ok.load(), 1);
+        QCOMPARE(refusals, QStringList{QStringLiteral("main.bill.checked")});
+        QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill_post")), 1);
+    }
+
+    void automaticCheckOnSave()
+    {
+        freshDatabase();
+        super(QStringLiteral("update tbRoleRight set allow_autocheck = -1 where role_no = 'ADMIN' and model_no = 'frmTestBill'"));
+        const QString no = newBill();
+        QCOMPARE(count(QStringLiteral("select check_status from tbTestBill where bill_no = $1"), {no}), 1);
+        // a check that fails fails the save
+        QCOMPARE(refusal(save(QStringLiteral("NEW"), QStringLiteral("TB"), billHeader(QStringLiteral("D010101"), "FAIL"),
+                              detail({line("1", "A")}))),
+                 QStringLiteral("main.billCheck.errorStock"));
+        QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill")), 1);
+    }
+
+    void closedDayFreezesChecks()
+    {
+        freshDatabase();
+        const QString no = newBill();
+        super(QStringLiteral("insert into tbDayClose values ('D010101', '2024-03-05', 'AS00000001')"));
+        QCOMPARE(check(no, 1), QStringLiteral("main.day.closed"));
+        QCOMPARE(tav::Err::current().description, QStringLiteral("部门总部的2024-03-05已日结，不能审核或反审核！"));
+    }
+
+    void searchConditions_data()
+    {
+        QTest::addColumn<QString>("consql");
+        QTest::addColumn<QString>("expected"); // bill numbers, or "ERR <key>"
+        QTest::newRow("empty") << "" << "1,2,3";
+        QTest::newRow("1=1 of an empty condition") << "1=1" << "1,2,3";
+        QTest::newRow("document without rows") << "<ROOT>\r\n</ROOT>" << "1,2,3";
+        QTest::newRow("like") << conditions({cond("bill_no", "like", "0002")}) << "2";
+        QTest::newRow("no operator is =, or") << conditions({cond("remark", "", "alpha"), cond("remark", "=", "gamma", "or")})
+                                              << "1,3";
+        QTest::newRow("no relation is and") << conditions({cond("remark", "", "alpha"), cond("amount", ">=", "20")}) << "";
+        QTest::newRow("number") << conditions({cond("amount", ">=", "20")}) << "2,3";
+        QTest::newRow("code without case") << conditions({cond("bill_no", "=", "tb00000003")}) << "3";
+        QTest::newRow("date against date-time") << conditions({cond("bill_date", "=", "2024-03-05")}) << "1,2,3";
+        QTest::newRow("quote or quote") << conditions({cond("remark", "=", "' or '1'='1")}) << "";
+        QTest::newRow("quote or quote in like") << conditions({cond("remark", "like", "' or '1'='1")}) << "";
+        QTest::newRow("statement after ;") << conditions({cond("remark", "=", "x'; delete from tbTestBill; --")}) << "";
+        QTest::newRow("like wildcards are literal") << conditions({cond("remark", "like", "%")}) << "";
+        QTest::newRow("unknown field") << conditions({cond("password_hash", "=", "x")}) << "ERR main.condition.invalid";
+        QTest::newRow("field with SQL") << conditions({cond("remark = remark or 1", "=", "1")})
+                                        << "ERR main.condition.invalid";
+        QTest::newRow("operator with SQL") << conditions({cond("remark", "= '' or 1=1 --", "x")})
+                                           << "ERR main.condition.invalid";
+        QTest::newRow("operator not in the list") << conditions({cond("remark", "in", "x")}) << "ERR main.condition.invalid";
+        QTest::newRow("relation with SQL")
+            << conditions({cond("remark", "=", "x"), cond("remark", "=", "y", "or 1=1 or")}) << "ERR main.condition.invalid";
+        QTest::newRow("number field with SQL") << conditions({cond("amount", "=", "1 or 1=1")})
+                                               << "ERR main.condition.invalid";
+        QTest::newRow("number field empty") << conditions({cond("amount", "=", "")}) << "ERR main.condition.invalid";
+        QTest::newRow("a WHERE fragment") << "bill_no like '%0012%' or check_status = 1" << "ERR main.condition.invalid";
+    }
+    void searchConditions()
+    {
+        QFETCH(QString, consql);
+        QFETCH(QString, expected);
+        if (QTest::currentDataTag() == QLatin1String("empty")) {
+            freshDatabase();
+            newBill(QStringLiteral("D010101"), QStringLiteral("S1"), QStringLiteral("alpha"));
+            newBill(QStringLiteral("D010101"), QStringLiteral("S2"), QStringLiteral("beta"));
+            newBill(QStringLiteral("D010101"), QStringLiteral("S3"), QStringLiteral("gamma"));
+            super(QStringLiteral("update tbTestBill set amount = 10 * right(bill_no, 1)::int"));
+        }
+        auto rs = search(consql);
+        QString got;
+        if (!rs) {
+            got = QStringLiteral("ERR ") + tav::Err::current().hint;
+        } else {
+            QStringList nos;
+            for (int r = 0; r < rs->count(); ++r)
+                nos.prepend(rs->value(r, QStringLiteral("bill_no")).toString().right(1)); // newest first
+            got = nos.join(u',');
+        }
+        QCOMPARE(got, expected);
+        QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill")), 3);
+    }
+
+    void searchScopeAndCosts()
+    {
+        freshDatabase();
+        newBill();
+        as(tokTb2);
+        newBill(QStringLiteral("D010102"));
+        auto rs = search(QString());
+        QVERIFY(rs);
+        QCOMPARE(rs->count(), 1);
+        QCOMPARE(rs->value(0, QStringLiteral("dept_no")).toString(), QStringLiteral("D010102"));
+        QVERIFY(rs->value(0, QStringLiteral("cost")).isNull());
+        // a hidden cost cannot be probed through a condition
+        QVERIFY(!search(conditions({cond("cost", ">", "0")})));
+        QCOMPARE(tav::Err::current().hint, QStringLiteral("main.condition.invalid"));
+
+        auto choices = [&] {
+            return SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_search_bill_ini"),
+                                                          {"modelNo", "frmTestBill", "viewName", "tbTestBill_search"});
+        };
+        auto ds = choices();
+        QVERIFY2(ds, qPrintable(tav::Err::current().description));
+        auto fields = ds->GetResult(QStringLiteral("Fields"));
+        QCOMPARE(fields->find(QStringLiteral("field"), QStringLiteral("cost")), -1);
+        const int amount = fields->find(QStringLiteral("field"), QStringLiteral("amount"));
+        QVERIFY(amount >= 0);
+        QCOMPARE(fields->value(amount, QStringLiteral("controlType")).toString(), QStringLiteral("TDBNumber"));
+        QCOMPARE(ds->GetResult(QStringLiteral("Condition"))->count(), 7);
+        QCOMPARE(ds->GetResult(QStringLiteral("Relation"))->count(), 2);
+        QCOMPARE(ds->GetResult(QStringLiteral("value"))->count(), 0);
+
+        as(tokAdmin);
+        rs = search(QString());
+        QCOMPARE(rs->count(), 2);
+        QCOMPARE(dec(rs->value(0, QStringLiteral("cost"))), QStringLiteral("7.0000"));
+        QVERIFY(choices()->GetResult(QStringLiteral("Fields"))->find(QStringLiteral("field"), QStringLiteral("cost")) >= 0);
+
+        // only the form's own search view
+        QVERIFY(!SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_search_bill_ini"),
+                                                        {"modelNo", "frmTestBill", "viewName", "tbEmployee"}));
+        QCOMPARE(tav::Err::current().hint, QStringLiteral("main.searchView.invalid"));
+        QVERIFY(!SharedDataAccessor()->ExecuteProcedureOnly(
+            QStringLiteral("sp_search_bill_query"),
+            {"modelNo", "frmGoodsIn", "emplno", "", "viewName", "tbTestBill_search", "consql", ""}));
+        QCOMPARE(tav::Err::current().hint, QStringLiteral("main.searchView.invalid"));
+    }
+
+    void uncheckedBillsOfTheHomePage()
+    {
+        freshDatabase();
+        const QString a = newBill(), b = newBill();
+        super(QStringLiteral("update tbTestBill set bill_date = bill_date - interval '10 days' where bill_no = $1"), {b});
+        const QString c = newBill();
+        QCOMPARE(check(c, 1), QString());
+        as(tokTb2);
+        const QString shop = newBill(QStringLiteral("D010102"));
+        auto list = [&](const QVariant& from) {
+            auto rs = SharedDataAccessor()->ExecuteProcedureOnly(
+                QStringLiteral("sp_noAudit_Get"),
+                {"dateBeginDate", from, "dateEndDate", QDate(2024, 3, 5), "OPERATOR", QString()});
+            QStringList out;
+            for (int r = 0; rs && r < rs->count(); ++r)
+                out << rs->value(r, QStringLiteral("model_no")).toString() + u':' + rs->value(r, QStringLiteral("bill_no")).toString();
+            out.sort();
+            return out;
+        };
+        QCOMPARE(list(-1900), QStringList{QStringLiteral("frmTestBill:") + shop});
+        as(tokAdmin);
+        QCOMPARE(list(-1900), (QStringList{"frmTestBill:" + a, "frmTestBill:" + b, "frmTestBill:" + shop}));
+        QCOMPARE(list(QDate(2024, 3, 1)), (QStringList{"frmTestBill:" + a, "frmTestBill:" + shop}));
+        auto rs = SharedDataAccessor()->ExecuteProcedureOnly(
+            QStringLiteral("sp_noAudit_Get"), {"dateBeginDate", "-1900", "dateEndDate", "2024-03-05", "OPERATOR", ""});
+        QVERIFY(rs);
+        const int r = rs->find(QStringLiteral("bill_no"), a);
+        QCOMPARE(rs->value(r, QStringLiteral("create_man_name")).toString(), QStringLiteral("系统管理员"));
+        QCOMPARE(rs->value(r, QStringLiteral("dept_name")).toString(), QStringLiteral("总部"));
+        QCOMPARE(rs->value(r, QStringLiteral("model_name")).toString(), QStringLiteral("测试单"));
+    }
+
+    void fieldDictionary()
+    {
+        freshDatabase();
+        auto fieldRow = [](const QString& seq, const QString& field, const QString& caption) {
+            return Attrs{{"seq_no", seq},        {"field_name", field},     {"chinese_name", caption},
+                         {"english_name", ""},   {"control_type", "TDBText"}, {"control_type_name", "文本"},
+                         {"format_no", ""},      {"format_name", ""},       {"allow_focus", "-1"},
+                         {"must_input", "0"},    {"visible", "True"},       {"remark", ""}};
+        };
+        auto saveRows = [&](const QString& module, const QList<Attrs>& rows) {
+            return SharedDataAccessor()->ExecuteProcedure(
+                QStringLiteral("sp_fieldName_oprt"),
+                {"OperateMode", "UPDATE", "KeyValue", module, "Operator", "", "main", header({}), "Grid", detail(rows)});
+        };
+        super(QStringLiteral("insert into tbFieldName (model_no, field_name, chinese_name, code, field_no) "
+                             "values ('frmTestBill', 'remark', '旧', 'keep', 7), ('frmTestBill', 'gone', '删', '', 0)"));
+        auto ds = saveRows(QStringLiteral("frmTestBill"),
+                           {fieldRow("2", "amount", "金额"), fieldRow("2", "remark", "备注"), fieldRow("0", "", "")});
+        QVERIFY2(ds, qPrintable(tav::Err::current().description));
+        QCOMPARE(ds->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("model_name")).toString(),
+                 QStringLiteral("测试单"));
+        auto grid = ds->GetResult(QStringLiteral("Grid"));
+        QCOMPARE(grid->count(), 2);
+        QCOMPARE(grid->value(1, QStringLiteral("field_name")).toString(), QStringLiteral("remark"));
+        QCOMPARE(grid->value(1, QStringLiteral("seq_no")).toInt(), 2);
+        QCOMPARE(grid->value(1, QStringLiteral("visible")).toInt(), -1);
+        QCOMPARE(grid->value(1, QStringLiteral("control_type_name")).toString(), QStringLiteral("文本"));
+        QCOMPARE(superValue(QStringLiteral("select code || field_no from tbFieldName where field_name = 'remark'")).toString(),
+                 QStringLiteral("keep7"));
+        // the search window now shows the caption
+        auto fields = SharedDataAccessor()
+                          ->ExecuteProcedure(QStringLiteral("sp_search_bill_ini"),
+                                             {"modelNo", "frmTestBill", "viewName", "tbTestBill_search"})
+                          ->GetResult(QStringLiteral("Fields"));
+        QCOMPARE(fields->value(fields->find(QStringLiteral("field"), QStringLiteral("remark")), QStringLiteral("caption"))
+                     .toString(),
+                 QStringLiteral("备注"));
+
+        QCOMPARE(refusal(saveRows(QStringLiteral("frmTestBill"), {fieldRow("1", "amount", "a"), fieldRow("2", "AMOUNT", "b")})),
+                 QStringLiteral("main.item.duplicate"));
+        QCOMPARE(refusal(saveRows(QStringLiteral("frmNoSuch"), {})), QStringLiteral("main.moveBillByNo.error"));
+        as(tokTb1);
+        QCOMPARE(refusal(saveRows(QStringLiteral("frmTestBill"), {})), QStringLiteral("main.lock.held"));
+        as(tokAdmin);
+
+        // an empty key shows the global rows, an unknown module no main row
+        ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_fieldName_show"),
+                                                    {"OPERATEMODE", "INI", "KEYVALUE", "", "OPERATOR", ""});
+        QCOMPARE(ds->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("model_no")).toString(),
+                 QStringLiteral("global"));
+        ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_fieldName_show"),
+                                                    {"OPERATEMODE", "BYNO", "KEYVALUE", "frmNoSuch", "OPERATOR", ""});
+        QCOMPARE(ds->GetResult(QStringLiteral("main"))->count(), 0);
+    }
+
+    // Informal timings for the report; nothing is asserted about them.
+    void timings()
+    {
+        freshDatabase();
+        QList<Attrs> rows;
+        for (int i = 1; i <= 200; ++i)
+            rows << line(QString::number(i), QStringLiteral("SER%1").arg(i, 5, 10, QChar(u'0')));
+        auto big = save(QStringLiteral("NEW"), QStringLiteral("TB"), billHeader(), detail(rows));
+        QVERIFY(big);
+        QElapsedTimer t;
+        t.start();
+        auto ds = show(QStringLiteral("BYNO"), QStringLiteral("TB00000001"));
+        const qint64 showMs = t.elapsed();
+        QVERIFY(ds);
+        QCOMPARE(ds->GetResult(QStringLiteral("Grid"))->count(), 200);
+
+        rows = rows.mid(0, 50);
+        t.restart();
+        auto saved = save(QStringLiteral("NEW"), QStringLiteral("TB"), billHeader(), detail(rows));
+        const qint64 saveMs = t.elapsed();
+        QVERIFY(saved);
+        QCOMPARE(saved->GetResult(QStringLiteral("Grid"))->count(), 50);
+        qInfo("show of 1 header + 200 lines: %lld ms; save of a 50-line bill: %lld ms", showMs, saveMs);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDbBillFramework)
+#include "tst_db_bill_framework.moc"
