@@ -253,7 +253,7 @@ declare
   v_key text := lower(btrim(coalesce(p_key, '')));
   v_keep_blank boolean := coalesce(p_keep_blank, false);
   v_cols jsonb;
-  v_cost boolean;
+  v_costs text[];
 begin
   if v_table is null then
     perform fn_raise('main.document.invalid');
@@ -264,11 +264,15 @@ begin
    where a.attrelid = v_table and a.attnum > 0 and not a.attisdropped;
   v_cols := coalesce(v_cols, '{}');
   -- Without the cost right the cost attributes are not taken, so stored values or defaults stay.
-  if exists (select 1 from tbCostField c where v_cols ? lower(c.data_field::text)) then
-    v_cost := fn_cost_visible(v_form);
-    if not v_cost then
-      select v_cols - coalesce(array_agg(lower(c.data_field::text)), '{}') into v_cols from tbCostField c;
-    end if;
+  -- A '*' in a cost field stands for any text (adjust_*cost).
+  select array_agg(k) into v_costs
+    from jsonb_object_keys(v_cols) k
+   where exists (select 1 from tbCostField c
+                  where lower(c.data_field::text) = k
+                     or (strpos(c.data_field::text, '*') > 0
+                         and k like replace(replace(lower(c.data_field::text), '_', '\_'), '*', '%')));
+  if v_costs is not null and not fn_cost_visible(v_form) then
+    v_cols := v_cols - v_costs;
   end if;
   return query
     with raw as (

@@ -466,9 +466,9 @@ begin
     execute format('select to_jsonb(h) from %s h where h.%I = $1 for update', v_rel, v_kf)
       into v_old using v_key;
     if v_old is null then
-      v_new := fn_row_defaults(v_rel) || v_doc || jsonb_build_object(v_kf, v_key, 'check_status', 0, 'create_man', v_empl,
-                                           'create_date', localtimestamp(0), 'edit_man', '',
-                                           'check_man', '');
+      v_new := fn_row_defaults(v_rel) || v_doc
+               || jsonb_build_object(v_kf, v_key, 'check_status', 0, 'create_man', v_empl,
+                                     'create_date', localtimestamp(0), 'edit_man', '', 'check_man', '');
       -- only what the table has
       select jsonb_object_agg(e.key, e.value) into v_new
       from jsonb_each(v_new) e
@@ -492,7 +492,8 @@ begin
     return;
   end if;
 
-  select * into g from tbBillGrid b where b.model = v_m.model and lower(b.result_name) = lower(btrim(coalesce(p_result, '')));
+  select * into g from tbBillGrid b
+  where b.model = v_m.model and lower(b.result_name) = lower(btrim(coalesce(p_result, '')));
   if not found then
     perform fn_raise('main.model.unknown', v_m.model || '.' || coalesce(p_result, ''));
   end if;

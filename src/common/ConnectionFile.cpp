@@ -16,8 +16,9 @@ QString ConnectionFile::defaultPath(const QString& programName)
     if (name.isEmpty())
         name = QCoreApplication::instance() ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
                                             : QStringLiteral("Tavaro_main");
-    // "Tavaro_main" reads "Tavaro_config.dat"
-    const QString fileName = name.section(u'_', 0, 0) + QStringLiteral("_config.dat");
+    // "Tavaro_main" (any letter case) reads "Tavaro_config.dat"; another program file name its own ".dat"
+    const QString fileName = name.toUpper() == u"TAVARO_MAIN" ? QStringLiteral("Tavaro_config.dat")
+                                                               : name + QStringLiteral(".dat");
     const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
     const QString beside = dir + u'/' + fileName;
     if (QFileInfo::exists(beside))

@@ -10,8 +10,9 @@
 class ConnectionFile
 {
 public:
-    // Beside the program ("Tavaro_config.dat" for Tavaro_main); the user's data folder is looked at
-    // when the program folder has none.
+    // Beside the program ("Tavaro_config.dat" for Tavaro_main, "shop.dat" for a program file "shop");
+    // the user's data folder is looked at when the program folder has none (an installed program's
+    // folder is not writable).
     static QString defaultPath(const QString& programName = {});
     static ConnectionFile read(const QString& path);
 

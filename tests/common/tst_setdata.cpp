@@ -113,6 +113,17 @@ private slots:
         QCOMPARE(state, short(0));
         QVERIFY2(t.elapsed() < 6000, qPrintable(QString::number(t.elapsed())));
         QVERIFY(rec->shown.empty());
+        // a closed port fails at once
+        quint16 closedPort;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            closedPort = probe.serverPort();
+        }
+        QCOMPARE(SetData::TestServerConnection(QStringLiteral("127.0.0.1:%1").arg(closedPort), QStringLiteral("u"),
+                                               QStringLiteral("p"), QStringLiteral("db"), 2),
+                 short(0));
+        QVERIFY(rec->shown.empty());
     }
 };
 

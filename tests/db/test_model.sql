@@ -97,10 +97,12 @@ as $$
 declare v_no citext;
 begin
   v_no := fn_bill_save_begin('TestBill', $1, $2, $3);
-  if upper($1) = 'DELE' then return query select fn_dir(); return; end if;
-  perform fn_bill_store('TestBill', v_no, 'main', $4);
-  perform fn_bill_store('TestBill', v_no, 'Grid', $5);
-  perform fn_bill_save_end('TestBill', v_no, $3);
+  if upper($1) <> 'DELE' then
+    perform fn_bill_store('TestBill', v_no, 'main', $4);
+    perform fn_bill_store('TestBill', v_no, 'Grid', $5);
+    perform fn_bill_save_end('TestBill', v_no, $3);
+  end if;
+  -- after a delete this is the empty bill: the window gets an answer and shows no bill
   return query select * from fn_bill_show('TestBill', 'BYNO', v_no, $3);
 end $$;
 

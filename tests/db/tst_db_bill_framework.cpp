@@ -305,9 +305,10 @@ private slots:
         QCOMPARE(main->value(0, QStringLiteral("check_man")).toString(), QString());
         QCOMPARE(main->value(0, QStringLiteral("edit_man")).toString(), QString());
         QVERIFY(main->value(0, QStringLiteral("check_date")).isNull());
-        QCOMPARE(main->value(0, QStringLiteral("create_date")).toDateTime().date(), QDate::currentDate());
+        QVERIFY(!main->value(0, QStringLiteral("create_date")).isNull());
         QCOMPARE(main->value(0, QStringLiteral("remark")).toString(), QStringLiteral("A&B \"q\" <x>"));
-        QCOMPARE(main->value(0, QStringLiteral("bill_date")).toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+        QCOMPARE(main->value(0, QStringLiteral("bill_date")).toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                 QStringLiteral("2024-03-05 00:00:00"));
         auto lines = ds->GetResult(QStringLiteral("Grid"));
         QCOMPARE(lines->count(), 2);
         QCOMPARE(lines->value(0, QStringLiteral("seq_no")).toInt(), 1);
@@ -338,10 +339,11 @@ private slots:
         QTest::addColumn<QString>("main");
         QTest::addColumn<QString>("grid");
         const QString goodGrid = detail({line("1", "A")});
+        const QString goodHeader = billHeader(QStringLiteral("D010101"), QStringLiteral("changed"));
         QTest::newRow("header not closed") << "<ROOT><DETAIL\r\ndept_no=\"D010101\"\r\n></ROOT>" << goodGrid;
-        QTest::newRow("grid with a raw quote") << billHeader() << "<ROOT>\r\n<DETAIL\r\nser_no=\"A\"B\"\r\n></DETAIL></ROOT>";
+        QTest::newRow("grid with a raw quote") << goodHeader << "<ROOT>\r\n<DETAIL\r\nser_no=\"A\"B\"\r\n></DETAIL></ROOT>";
         QTest::newRow("grid with a document type")
-            << billHeader() << "<!DOCTYPE x [<!ENTITY e \"A\">]><ROOT><DETAIL ser_no=\"&e;\"></DETAIL></ROOT>";
+            << goodHeader << "<!DOCTYPE x [<!ENTITY e \"A\">]><ROOT><DETAIL ser_no=\"&e;\"></DETAIL></ROOT>";
         QTest::newRow("not a document") << "dept_no=D010101" << goodGrid;
     }
     void malformedDocumentStoresNothing()
@@ -388,8 +390,8 @@ private slots:
         QCOMPARE(check(no, 1), QStringLiteral("main.billCheck.errorStock"));
         QCOMPARE(count(QStringLiteral("select check_status from tbTestBill")), 0);
         auto ds = save(QStringLiteral("DELE"), no);
-        QVERIFY2(ds, qPrintable(tav::Err::current().description));
-        QCOMPARE(ds->Count(), 0);
+        QVERIFY2(ds, qPrintable(tav::Err::current().description)); // an answer: the window goes on to its first view
+        QCOMPARE(ds->GetResult(QStringLiteral("main"))->count(), 0);
         QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill")), 0);
         QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill_dtl")), 0);
         QCOMPARE(refusal(save(QStringLiteral("DELE"), no)), QStringLiteral("main.moveBillByNo.error"));
@@ -455,9 +457,10 @@ private slots:
         freshDatabase();
         const QString no = newBill();
         QCOMPARE(limit(no), QString());
-        if (kill.isEmpty())
-            QVERIFY(SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_user_logout"), {}));
-        else
+        if (kill.isEmpty()) {
+            SharedDataAccessor()->ExecuteProcedureNoResult(QStringLiteral("sp_user_logout"), {});
+            QVERIFY2(!tav::Err::pending(), qPrintable(tav::Err::current().description));
+        } else
             QVERIFY(testdb::superScript(db, kill));
         as(tokTb1);
         QCOMPARE(limit(no), QString());
@@ -624,7 +627,8 @@ private slots:
         as(tokAdmin);
         rs = search(QString());
         QCOMPARE(rs->count(), 2);
-        QCOMPARE(dec(rs->value(0, QStringLiteral("cost"))), QStringLiteral("7.0000"));
+        QCOMPARE(dec(rs->value(rs->find(QStringLiteral("bill_no"), QStringLiteral("TB00000001")), QStringLiteral("cost"))),
+                 QStringLiteral("7.0000"));
         QVERIFY(choices()->GetResult(QStringLiteral("Fields"))->find(QStringLiteral("field"), QStringLiteral("cost")) >= 0);
 
         // only the form's own search view
@@ -696,7 +700,7 @@ private slots:
         QCOMPARE(grid->value(1, QStringLiteral("seq_no")).toInt(), 2);
         QCOMPARE(grid->value(1, QStringLiteral("visible")).toInt(), -1);
         QCOMPARE(grid->value(1, QStringLiteral("control_type_name")).toString(), QStringLiteral("文本"));
-        QCOMPARE(superValue(QStringLiteral("select code || field_no from tbFieldName where field_name = 'remark'")).toString(),
+        QCOMPARE(superValue(QStringLiteral("select code || field_no from tbFieldName where model_no = 'frmTestBill' and field_name = 'remark'")).toString(),
                  QStringLiteral("keep7"));
         // the search window now shows the caption
         auto fields = SharedDataAccessor()

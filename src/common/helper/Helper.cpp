@@ -15,8 +15,12 @@ Helper::~Helper() = default;
 
 Helper& SharedHelper()
 {
-    if (!shared())
+    if (!shared()) {
+        // Held before the caches load, so that anything the loading asks of the shared Helper
+        // (a message box of a failed statement) finds this one instead of making another.
         shared() = std::make_unique<Helper>();
+        shared()->LoadCaches();
+    }
     return *shared();
 }
 

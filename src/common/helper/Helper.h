@@ -33,7 +33,8 @@ public:
     Helper& operator=(const Helper&) = delete;
 };
 
-// The program's one Helper, created (and its caches loaded) on first use.
+// The program's one Helper, created on first use; creating it loads its caches from the server
+// (module table, cost fields, field dictionary, messages, format kinds, serial-number prefix).
 Helper& SharedHelper();
 // Drops the shared Helper; the next use creates a new one (after the connection settings change).
 void ReleaseSharedHelper();

@@ -1,6 +1,60 @@
 #pragma once
-// Rounding, number formats, date keys and text escaping.
+// Rounding, display formats of numbers and format kinds, the recent-date keys of searches, the cost
+// right of a window, and the escaping of values written into request documents.
+//
+// Display formats use the notation of the grids and number controls: "0" a digit always shown,
+// "#" a digit shown when significant, "," grouping of thousands, "." the decimal point.
+
+#include "Decimal.h"
+#include "RecordSet.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
 
 class HelperFormats
 {
+public:
+    // The type code the grids and reports know a field by (3 integer, 20 big integer, 5 double,
+    // 131 numeric, 6 currency, 14 decimal, 7/133/134/135 dates and times, 2 small integer …).
+    static int FieldTypeCode(const tav::FieldInfo& fd);
+    static QString FieldNumberFormat(const tav::FieldInfo& fd);
+    static bool FieldTypeIsNumeric(const tav::FieldInfo& fd);
+    static bool FieldTypeIsDatetime(const tav::FieldInfo& fd);
+
+    // Rounded to D decimals, halves away from zero.
+    static tav::Decimal VRound(const tav::Decimal& value, int D);
+    // Metal quantities are kept to the milligram: three decimals, the precision of the weight format.
+    static constexpr int MetalDecimals = 3;
+    static tav::Decimal MetalRound(const tav::Decimal& value);
+    // VRound of the number written in S; 0 when S is not a number.
+    static tav::Decimal SRound(const QString& S, int D);
+
+    // The user may see cost values in the window (allow_cost of his rights row; no row: no).
+    bool GetCostShowRight(const QString& modeName) const;
+
+    // Characters after the first "." of a format; 0 without one.
+    static int GetDotQty(const QString& format);
+    // Today and the 30 days before it as "yyyy-mm-dd" in the field kind_name, positioned on the last.
+    static tav::RecordSetPtr GetDateKeyValues();
+    // Display format of a format kind: "###,###,##0[.00…]", "yyyy/mm/dd" for DTE, empty for none.
+    QString GetFromatString(const QString& formatType) const;
+    // Escapes &, <, > and " for an attribute value of a request document and trims blanks.
+    static QString XMLCodeRepalce(const QString& str);
+
+    // Escapes a value for an attribute of a request document without changing it otherwise:
+    // &, <, >, " and the line breaks (which an XML reader would turn into blanks).
+    static QString XmlAttributeText(const QString& str);
+    // Writes a number with a display format such as "###,###,##0.00", "0.0%" or "##########0.000".
+    static QString FormatNumber(const tav::Decimal& value, const QString& format);
+    // Writes a date or time with a date format such as "yyyy/mm/dd" or "yyyy-mm-dd hh:nn:ss".
+    static QString FormatDate(const QDateTime& value, const QString& format);
+
+protected:
+    HelperFormats() = default;
+    ~HelperFormats() = default;
+
+private:
+    static QString FormatDateKey(int days);
+    int GetFormatDecimals(const QString& formatType) const;
 };

@@ -1,6 +1,52 @@
 #pragma once
-// Procedure-call, numbering and record-set services.
+// Procedure calls with flat parameter lists (name, value, name, value …), the number service, and
+// small tools for record sets (copy, look-up by key, text document).
+//
+// A procedure that fails gives no result and leaves its failure pending for the caller
+// (tav::Err); a server that cannot be reached again is reported here, where the Part says so.
+
+#include "DataSet.h"
+#include "Decimal.h"
+#include "RecordSet.h"
+
+#include <QString>
+#include <QVariantList>
 
 class HelperProcedures
 {
+public:
+    // The next number of a series from the server. The caller opens the connection before and
+    // closes it after (DataAccessor::OpenConnection / CloseConnection). Empty on any failure,
+    // which is shown in an exclamation box.
+    QString CreateUniqueNo(const QString& Name, const QString& preChar, int length) const;
+    QString GetBillNo(const QString& modelNo, const QString& preChar) const;
+
+    static QVariantList BuildParams(const QVariantList& args) { return args; }
+
+    // Named result sets; nullptr when the procedure failed (pending) or the server was unreachable
+    // (shown as "main.executeProc.error", nothing pending).
+    DataSetPtr ExecuteQuery(const QString& procName, const QVariantList& params = {}) const;
+    // Last result, same rules.
+    tav::RecordSetPtr ExecuteQueryWithParamArray(const QString& procName, const QVariantList& params = {}) const;
+    // Reads nothing; an unreachable server throws tav::DbError to the caller.
+    void ExecuteProcParamArray(const QString& procName, const QVariantList& params = {}) const;
+    tav::RecordSetPtr ExecuteQueryWithArray(const QString& procName, const QVariantList& params) const;
+
+    // A copy of every row with the same fields; the source is left after its last row and the
+    // copy on its last added row.
+    static tav::RecordSetPtr CopyRs(const tav::RecordSetPtr& rs);
+    // sValueField of the first row whose sField equals sValue, trimmed ("" when none); searches from
+    // the first row and leaves the record set on its first row.
+    static QString GetRSValue(const tav::RecordSetPtr& rs, const QString& sField, const QString& sValue,
+                              const QString& sValueField);
+    static QString GetRSValue1(const tav::RecordSetPtr& rs, const QString& sValue); // key field 0, value 1
+    static QString GetRSValue2(const tav::RecordSetPtr& rs, const QString& sValue); // key field 1, value 0
+    tav::RecordSetPtr GetSerMoreStock(const QString& box_no, const QString& PROD_ID, int qty,
+                                      const tav::Decimal& wgt) const;
+    // "<ROOT>" CRLF, one "<DETAIL name="value" … ></DETAIL>" CRLF per row, "</ROOT>"; values escaped.
+    static QString RSToXML(const tav::RecordSetPtr& rs);
+
+protected:
+    HelperProcedures() = default;
+    ~HelperProcedures() = default;
 };

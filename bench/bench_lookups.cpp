@@ -1,0 +1,246 @@
+// Stock look-ups on a chain of 100 shops holding 1,000,000 single pieces (10,000 per shop on 20 trays,
+// each shop's pieces received together, so they lie together as a receipt would write them):
+//  (a) a serial look-up (the client's statement on tbGoods_View and sp_GoodsStock_Get), typed in lower
+//      case, by a head-office user whose scope is every shop; target under 2 ms at the server;
+//  (b) the stock of one shop (sp_SerFilter_Get, 10,000 rows) by the head-office user and by a clerk of
+//      that shop; target under 50 ms at the server.
+// Server time: EXPLAIN ANALYZE of the statement the look-up runs (its plan is printed, to show the
+// indexes it uses), and the call itself on an open connection with its rows executed but not sent
+// (MOVE ALL). Client time: the same call through the data layer, rows included.
+// The generator writes the rows in bulk as the superuser: stock rows without ledger history.
+
+#include "DataAccessor.h"
+#include "PgConnection.h"
+#include "ServerDataConnection.h"
+#include "TestDb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const char* const kGenerator = R"SQL(
+set session_replication_role = replica;  -- the generated rows are consistent; skip the key triggers
+set role tavaro_owner;
+insert into tbDeptLevel (level_no, level_name, parent_level_no, seq_no) values
+  ('B01', '测试区', 'Root1', 9), ('B0101', '测试级', 'B01', 1);
+insert into tbDept (dept_no, dept_name, dept_level, dept_level1, seq_no)
+select 'S' || lpad(d::text, 4, '0'), '门店' || d, 'B0101', 'B01', 10 + d from generate_series(1, 100) d;
+insert into tbStoreBox (no, name, parent_no, seq_no, kind)
+select 'S' || lpad(d::text, 4, '0') || lpad(c::text, 2, '0'), '柜台' || c, 'S' || lpad(d::text, 4, '0'), c, 0
+  from generate_series(1, 100) d, generate_series(1, 4) c;
+insert into tbStoreBox (no, name, parent_no, seq_no, kind)
+select b.no || lpad(t::text, 2, '0'), '托盘' || t, b.no, t, 1
+  from tbStoreBox b, generate_series(1, 5) t where b.kind = 0 and b.no like 'S%';
+insert into tbKind_dtl (type_no, kind_no, kind_name)
+select 'goods_type', lpad(i::text, 2, '0'), '类型' || i from generate_series(1, 5) i
+union all select 'metal', m, m from unnest(array['AU', 'AU750', 'PT950', 'AG925']) m
+union all select 'kind', k, k from unnest(array['R', 'N', 'E', 'B', 'P']) k
+on conflict do nothing;
+insert into tbGoodsKind (goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_kind_no, sale_type_no,
+                         stock_manage_no, type)
+select 'G' || lpad(i::text, 3, '0'), '商品' || i, lpad((i % 5 + 1)::text, 2, '0'),
+       (array['AU', 'AU750', 'PT950', 'AG925'])[i % 4 + 1], (array['R', 'N', 'E', 'B', 'P'])[i % 5 + 1],
+       'SK1', 15, 5, 'goods'
+  from generate_series(1, 50) i;
+insert into tbGoods (ser_no, type, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_kind_no, sale_type_no,
+                     stock_manage_no, is_single, wgt, metal_wgt, metal_prc, metal_cost, process_wage, wage, cost,
+                     unit_qty_cost, label_prc, unit_label_prc, sale_wage)
+select '2401AU' || lpad(n::text, 8, '0'), 'goods', k.goods_id, k.goods_name, k.goods_type_no, k.metal_no, k.kind_no,
+       k.sale_kind_no, k.sale_type_no, 5, -1, 2 + (n % 1500) / 100.0, 2 + (n % 1500) / 100.0, 520,
+       (2 + (n % 1500) / 100.0) * 520, 30, 30, (2 + (n % 1500) / 100.0) * 520 + 30,
+       (2 + (n % 1500) / 100.0) * 520 + 30, round((2 + (n % 1500) / 100.0) * 613), 0, 15
+  from generate_series(1, 1000000) n
+  join tbGoodsKind k on k.goods_id = 'G' || lpad((n % 50 + 1)::text, 3, '0');
+insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt, cost,
+                          update_date, last_model, last_bill_no)
+select g.ser_no, s.dept, s.dept || s.c, s.dept || s.c || s.t, '', -1, 1, g.wgt, g.metal_wgt, g.cost,
+       localtimestamp(0), 'Bench', 'BENCH'
+  from tbGoods g
+  cross join lateral (select 'S' || lpad(((substr(g.ser_no, 7)::int - 1) / 10000 + 1)::text, 4, '0') as dept,
+                             lpad(((substr(g.ser_no, 7)::int - 1) / 2500 % 4 + 1)::text, 2, '0') as c,
+                             lpad(((substr(g.ser_no, 7)::int - 1) / 500 % 5 + 1)::text, 2, '0') as t) s
+ where g.ser_no like '2401AU%';
+insert into tbRole (role_no, role_name) values ('BHQ', '总部'), ('BCLERK', '营业员');
+insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_cost) values
+  ('BHQ', 'sysShared', 1, -1, -1), ('BCLERK', 'sysShared', 4, -1, 0);
+insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, dept_level, dept_level1, role_no) values
+  ('BHQ', '总部', crypt('bench', gen_salt('bf', 4)), 'D010101', 'D0101', 'D01', 'BHQ'),
+  ('BCLERK', '营业员', crypt('bench', gen_salt('bf', 4)), 'S0042', 'B0101', 'B01', 'BCLERK');
+reset role;
+set session_replication_role = origin;
+analyze;
+)SQL";
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+template <class F> double medianMs(int n, F f)
+{
+    std::vector<double> out;
+    for (int i = 0; i < n; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f(i);
+        out.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return median(out);
+}
+
+tav::PgSettings superSettings(const QString& db)
+{
+    tav::PgSettings s;
+    s.host = testdb::env().socketDir;
+    s.port = testdb::env().port;
+    s.user = QStringLiteral("postgres");
+    s.database = db;
+    return s;
+}
+
+// The serial of the n-th generated piece, typed in lower case.
+QString serial(int n) { return QStringLiteral("2401au%1").arg((n * 7919) % 1000000 + 1, 8, 10, QLatin1Char('0')); }
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QString db = testdb::createDatabase();
+    std::printf("generating 100 shops with 1,000,000 pieces in stock ...\n");
+    std::fflush(stdout);
+    QElapsedTimer gen;
+    gen.start();
+    QString err;
+    if (!testdb::superScript(db, QString::fromUtf8(kGenerator), &err)) {
+        std::fprintf(stderr, "generator: %s\n", qPrintable(err));
+        return 1;
+    }
+    std::printf("generated in %.0f s\n", gen.elapsed() / 1000.0);
+
+    testdb::connectShared(db);
+    const QString hq = testdb::login(QStringLiteral("BHQ"), QStringLiteral("bench"));
+    const QString clerk = testdb::login(QStringLiteral("BCLERK"), QStringLiteral("bench"));
+    if (hq.isEmpty() || clerk.isEmpty()) {
+        std::fprintf(stderr, "bench users cannot log in\n");
+        return 1;
+    }
+
+    // EXPLAIN ANALYZE as the superuser, with the head-office user's session so the views see it.
+    auto su = tav::PgConnection::connect(superSettings(db));
+    su->exec(QStringLiteral("select set_config('tavaro.session', $1, false)"), {hq});
+    QString allDepts;
+    {
+        auto r = su->exec(QStringLiteral("select array_agg(dept_no)::text from tbDept"));
+        allDepts = r.rows->value(0, 0).toString();
+    }
+    auto explain = [&](const QString& title, const QString& sql, const QVariantList& values, bool print) {
+        std::vector<double> times;
+        QString plan;
+        for (int i = 0; i < 30; ++i) {
+            auto r = su->exec(QStringLiteral("explain (analyze, costs off) ") + sql, values);
+            if (!r.ok) {
+                std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(r.error.description));
+                return 0.0;
+            }
+            QStringList lines;
+            for (int row = 0; row < r.rows->count(); ++row)
+                lines << r.rows->value(row, 0).toString();
+            plan = lines.join(QLatin1Char('\n'));
+            const auto m = QRegularExpression(QStringLiteral("Execution Time: ([0-9.]+) ms")).match(plan);
+            times.push_back(m.captured(1).toDouble());
+        }
+        const double ms = median(times);
+        std::printf("\n-- %s: %.3f ms at the server (median of 30)%s\n", qPrintable(title), ms,
+                    plan.contains(QLatin1String("Index")) ? ", uses an index" : ", NO INDEX");
+        if (print)
+            std::printf("%s\n", qPrintable(plan));
+        return ms;
+    };
+    const double viewMs = explain(QStringLiteral("(a) select *, 1 as qty from tbGoods_View where ser_no = $1"),
+                                  QStringLiteral("select *, 1 as qty from tbGoods_View where ser_no = $1"),
+                                  {serial(1)}, true);
+    const double pickMs = explain(QStringLiteral("(a) stock rows of a serial in every shop of the scope"),
+                                  QStringLiteral("select * from tbGoodsStockPick_View where in_transit_no = '' "
+                                                 "and dept_no = any($1::citext[]) and ser_no = $2::citext "
+                                                 "order by dept_no, store_no, box_no, ser_no"),
+                                  {allDepts, serial(2)}, true);
+    // planned as the shop-wide look-ups plan (their random_page_cost)
+    su->exec(QStringLiteral("set random_page_cost = 1.1"));
+    const double shopMs = explain(QStringLiteral("(b) stock rows of one shop"),
+                                  QStringLiteral("select * from tbGoodsStockPick_View where in_transit_no = '' "
+                                                 "and dept_no = any($1::citext[]) "
+                                                 "order by dept_no, store_no, box_no, ser_no"),
+                                  {QStringLiteral("{S0042}")}, true);
+    const double trayMs = explain(QStringLiteral("(b) stock rows of one tray of that shop"),
+                                  QStringLiteral("select * from tbGoodsStockPick_View where in_transit_no = '' "
+                                                 "and dept_no = any($1::citext[]) and box_no = $2::citext "
+                                                 "order by dept_no, store_no, box_no, ser_no"),
+                                  {QStringLiteral("{S0042}"), QStringLiteral("S00420203")}, false);
+
+    // The calls themselves on an open connection of the client role: rows executed, not sent.
+    auto callServer = [&](const QString& token, const QString& sql, const QVariantList& values) {
+        auto s = tav::PgSettings::fromAddress(testdb::serverAddress(), testdb::env().clientUser,
+                                              testdb::env().clientPassword, db);
+        s.sessionToken = token;
+        auto c = tav::PgConnection::connect(s);
+        return medianMs(10, [&](int i) {
+            QVariantList v = values;
+            if (!v.isEmpty() && v.first().toString() == QLatin1String("#serial"))
+                v.first() = serial(100 + i);
+            c->exec(QStringLiteral("begin"));
+            auto r = c->exec(sql, v);
+            if (!r.ok || !r.rows || r.rows->count() < 2) {
+                std::fprintf(stderr, "call failed: %s\n", qPrintable(r.error.description));
+            } else {
+                const QString portal = r.rows->value(r.rows->count() - 1, 0).toString();
+                c->exec(QStringLiteral("move all in ") + c->quoteIdentifier(portal));
+            }
+            c->exec(QStringLiteral("commit"));
+        });
+    };
+    const double stockCallMs = callServer(hq, QStringLiteral("select * from sp_goodsstock_get(ser_no => $1)"),
+                                          {QStringLiteral("#serial")});
+    const double shopCallHq = callServer(hq, QStringLiteral("select * from sp_serfilter_get(dept_no => $1)"),
+                                         {QStringLiteral("s0042")});
+    const double shopCallClerk = callServer(clerk, QStringLiteral("select * from sp_serfilter_get(dept_no => $1)"),
+                                            {QStringLiteral("S0042")});
+    const double trayCall = callServer(clerk, QStringLiteral("select * from sp_serfilter_get(dept_no => $1, box_no => $2)"),
+                                       {QStringLiteral("S0042"), QStringLiteral("S00420203")});
+
+    // Through the data layer, rows included.
+    ServerDataConnection::SetSessionToken(hq);
+    auto da = SharedDataAccessor();
+    const double viewClient = medianMs(50, [&](int i) {
+        da->Execute(QStringLiteral("select *, 1 as qty from tbGoods_View where ser_no = $1"), false, {serial(200 + i)});
+    });
+    const double stockClient = medianMs(50, [&](int i) {
+        da->ExecuteProcedureOnly(QStringLiteral("sp_GoodsStock_Get"), {"ser_no", serial(300 + i), "dept_no", QString()});
+    });
+    int shopRows = 0;
+    const double shopClient = medianMs(5, [&](int) {
+        auto rs = da->ExecuteProcedureOnly(QStringLiteral("sp_SerFilter_Get"), {"dept_no", "S0042"});
+        shopRows = rs ? rs->count() : -1;
+    });
+
+    if (QFile f(QStringLiteral("/proc/loadavg")); f.open(QIODevice::ReadOnly))
+        std::printf("\nload average while measuring: %s", f.readAll().constData());
+    std::printf("\n(a) serial look-up at the server: tbGoods_View %.3f ms, stock rows %.3f ms, "
+                "sp_GoodsStock_Get call %.3f ms (target < 2 ms)\n",
+                viewMs, pickMs, stockCallMs);
+    std::printf("    through the data layer: tbGoods_View %.2f ms, sp_GoodsStock_Get %.2f ms\n", viewClient,
+                stockClient);
+    std::printf("(b) one shop's stock (10,000 pieces) at the server: statement %.1f ms, sp_SerFilter_Get call %.1f ms "
+                "(head office), %.1f ms (clerk) (target < 50 ms)\n",
+                shopMs, shopCallHq, shopCallClerk);
+    std::printf("    one tray of it (500 pieces): statement %.1f ms, sp_SerFilter_Get call %.1f ms\n", trayMs, trayCall);
+    std::printf("    through the data layer, %d rows included: %.0f ms\n", shopRows, shopClient);
+    return 0;
+}

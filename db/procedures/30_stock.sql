@@ -1,0 +1,810 @@
+-- Stock postings and the ledgers behind every checked bill: taking from and putting into stock
+-- places with row locks, the movement ledger tbStockFlow and the exact reversal of a bill's flows;
+-- the same for member points, financial accounts and partner accounts. Internal: none of these is
+-- executable by the client role; the posting function of a bill model calls them during its check.
+--
+-- Ledger convention (all four ledgers): a posting row has sign +1, a reversal row sign -1 and the
+-- same amounts and places as the row it undoes (reverses = that row). The effect of a row is sign ×
+-- amount, so sums over a ledger need no knowledge of which rows were undone.
+--
+-- Posting context p_ctx (jsonb): model, bill_no (required), form_name (default: the model's form),
+-- seq_no, bill_date (default now), flow_type (stock), empl_no (default: the session's employee).
+
+-- The employee a posting is recorded under.
+create function fn_ctx_empl(p_ctx jsonb default null)
+returns citext
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := btrim(coalesce(p_ctx ->> 'empl_no', ''));
+begin
+  if v_empl = '' then
+    v_empl := fn_session_empl();
+  end if;
+  return v_empl;
+end $$;
+
+-- The bill a posting belongs to, checked once for every ledger: model and bill number are required.
+create function fn_ctx_check(p_ctx jsonb default null)
+returns void
+language plpgsql immutable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+begin
+  if btrim(coalesce(p_ctx ->> 'model', '')) = '' or btrim(coalesce(p_ctx ->> 'bill_no', '')) = '' then
+    raise exception 'posting without model or bill number: %', coalesce(p_ctx::text, 'null');
+  end if;
+end $$;
+
+-- Refuses a stock posting for serial p_ser_no. A check answers the literal key followed by the serial,
+-- which the bill window replaces by its text; inside a save's automatic check the window shows the
+-- text as it stands, so there the message text itself is written.
+create function fn_stock_error(p_ser_no text default null)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_key text := 'main.billCheck.errorStock';
+  v_ser text := coalesce(p_ser_no, '');
+  v_msg text;
+  v_text text := v_key || ' ' || v_ser;
+begin
+  if coalesce(current_setting('tavaro.autocheck', true), '') = '1' then
+    select m.message into v_msg from tbSystemMessage m where m.message_id = v_key;
+    if v_msg like '%{0}%' then
+      v_text := fn_msg(v_key, v_ser);
+    elsif v_msg is not null then
+      v_text := v_msg || ' ' || v_ser;
+    end if;
+  end if;
+  raise exception using errcode = 'P0001', message = v_text, hint = v_key;
+end $$;
+
+-- The counter of tray p_box ('' when p_box is no tray): a place named by its tray alone is completed.
+create function fn_stock_store_of(p_box text default null)
+returns citext
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select coalesce((select b.parent_no from tbStoreBox b where b.no = btrim(coalesce($1, ''))::citext and b.kind = 1),
+                  ''::citext)
+$$;
+
+-- One row of the movement ledger; gives its flow_id.
+create function fn_stock_flow_write(p_ser_no citext, p_ctx jsonb,
+                                    p_from_dept citext, p_from_store citext, p_from_box citext,
+                                    p_from_transit citext,
+                                    p_to_dept citext, p_to_store citext, p_to_box citext, p_to_transit citext,
+                                    p_qty numeric, p_wgt numeric, p_metal_wgt numeric, p_cost numeric,
+                                    p_sign integer default 1, p_reverses bigint default null)
+returns bigint
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_model citext := btrim(coalesce(p_ctx ->> 'model', ''));
+  v_form citext := btrim(coalesce(p_ctx ->> 'form_name', ''));
+  v_id bigint;
+begin
+  perform fn_ctx_check(p_ctx);
+  if v_form = '' then
+    select b.form_name into v_form from tbBillModel b where b.model = v_model;
+  end if;
+  insert into tbStockFlow (ser_no, model, form_name, bill_no, seq_no, bill_date, flow_type,
+                           from_dept, from_store, from_box, from_transit, to_dept, to_store, to_box, to_transit,
+                           qty, wgt, metal_wgt, cost, sign, reverses, empl_no, create_date)
+  values (p_ser_no, v_model, coalesce(v_form, ''), btrim(p_ctx ->> 'bill_no'),
+          coalesce(nullif(p_ctx ->> 'seq_no', '')::integer, 0),
+          coalesce(nullif(p_ctx ->> 'bill_date', '')::timestamp(0), localtimestamp(0)),
+          coalesce(nullif(btrim(p_ctx ->> 'flow_type'), ''), ''),
+          coalesce(p_from_dept, ''), coalesce(p_from_store, ''), coalesce(p_from_box, ''),
+          coalesce(p_from_transit, ''),
+          coalesce(p_to_dept, ''), coalesce(p_to_store, ''), coalesce(p_to_box, ''), coalesce(p_to_transit, ''),
+          coalesce(p_qty, 0), coalesce(p_wgt, 0), coalesce(p_metal_wgt, 0), coalesce(p_cost, 0),
+          p_sign, p_reverses, fn_ctx_empl(p_ctx), localtimestamp(0))
+  returning flow_id into v_id;
+  return v_id;
+end $$;
+
+-- The stock row that a take of serial p_ser_no in department p_dept draws on, or Null.
+-- A single piece: its one row, which must lie in the department (and transit), and on the counter and
+-- tray when they are named. Other goods: the row at the named place; when no tray is named and the
+-- department holds the serial in exactly one place (on the named counter, if any), that place.
+-- p_lock takes the row with select … for update, so that a concurrent take waits and then sees what
+-- is left.
+create function fn_stock_row_pick(p_ser_no citext, p_dept citext, p_store citext, p_box citext,
+                                  p_transit citext, p_single boolean, p_lock boolean)
+returns tbGoodsStock
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_row tbGoodsStock;
+  v_n integer;
+begin
+  if p_single then
+    if p_lock then
+      select * into v_row from tbGoodsStock s where s.ser_no = p_ser_no and s.is_single <> 0 for update;
+    else
+      select * into v_row from tbGoodsStock s where s.ser_no = p_ser_no and s.is_single <> 0;
+    end if;
+    if v_row.ser_no is null or v_row.dept_no <> p_dept or v_row.in_transit_no <> p_transit
+       or (p_store <> '' and v_row.store_no <> p_store) or (p_box <> '' and v_row.box_no <> p_box) then
+      return null;
+    end if;
+    return v_row;
+  end if;
+  if p_lock then
+    select * into v_row from tbGoodsStock s
+     where s.ser_no = p_ser_no and s.dept_no = p_dept and s.store_no = p_store and s.box_no = p_box
+       and s.in_transit_no = p_transit
+       for update;
+  else
+    select * into v_row from tbGoodsStock s
+     where s.ser_no = p_ser_no and s.dept_no = p_dept and s.store_no = p_store and s.box_no = p_box
+       and s.in_transit_no = p_transit;
+  end if;
+  if v_row.ser_no is not null or p_box <> '' then
+    return v_row;
+  end if;
+  select count(*) into v_n from tbGoodsStock s
+   where s.ser_no = p_ser_no and s.dept_no = p_dept and s.in_transit_no = p_transit
+     and (p_store = '' or s.store_no = p_store);
+  if v_n <> 1 then
+    return null;
+  end if;
+  if p_lock then
+    select * into v_row from tbGoodsStock s
+     where s.ser_no = p_ser_no and s.dept_no = p_dept and s.in_transit_no = p_transit
+       and (p_store = '' or s.store_no = p_store)
+       for update;
+  else
+    select * into v_row from tbGoodsStock s
+     where s.ser_no = p_ser_no and s.dept_no = p_dept and s.in_transit_no = p_transit
+       and (p_store = '' or s.store_no = p_store);
+  end if;
+  return v_row;
+end $$;
+
+-- What a take of p_qty and p_wgt leaves a stock row with. The amount must be there: weight for goods
+-- kept by weight (bit 1 of stock_manage_no), quantity otherwise, both for codes with bit 2. Cost and
+-- metal weight leave in proportion to the kept measure (weight for bit 1, quantity otherwise); when
+-- that measure is used up the whole row goes, so no cost or weight is left behind without goods.
+-- A single piece always goes whole. ok is false when the row cannot serve the amount.
+create function fn_stock_share(p_row tbGoodsStock, p_manage integer, p_qty numeric, p_wgt numeric)
+returns table (ok boolean, whole boolean, qty numeric, wgt numeric, metal_wgt numeric, cost numeric)
+language plpgsql immutable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_qty numeric := coalesce(p_qty, 0);
+  v_wgt numeric := coalesce(p_wgt, 0);
+  v_by_wgt boolean := (coalesce(p_manage, 0) & 1) <> 0;
+  v_both boolean := (coalesce(p_manage, 0) & 2) <> 0;
+  v_ratio numeric;
+begin
+  if p_row.ser_no is null or v_qty < 0 or v_wgt < 0 then
+    return query select false, false, 0::numeric, 0::numeric, 0::numeric, 0::numeric;
+    return;
+  end if;
+  if p_row.is_single <> 0 then
+    return query select v_qty <= p_row.qty, true, p_row.qty, p_row.wgt, p_row.metal_wgt, p_row.cost;
+    return;
+  end if;
+  if (v_by_wgt and (v_wgt <= 0 or v_wgt > p_row.wgt))
+     or (not v_by_wgt and (v_qty <= 0 or v_qty > p_row.qty))
+     or (v_both and (v_qty > p_row.qty or v_wgt > p_row.wgt)) then
+    return query select false, false, 0::numeric, 0::numeric, 0::numeric, 0::numeric;
+    return;
+  end if;
+  v_ratio := case when v_by_wgt then v_wgt / p_row.wgt else v_qty / p_row.qty end;
+  if v_ratio >= 1 then
+    return query select true, true, p_row.qty, p_row.wgt, p_row.metal_wgt, p_row.cost;
+    return;
+  end if;
+  return query select true, false, least(v_qty, p_row.qty), least(v_wgt, p_row.wgt),
+                      least(round(p_row.metal_wgt * v_ratio, 4), p_row.metal_wgt),
+                      round(p_row.cost * v_ratio, 4);
+end $$;
+
+-- Removes a share computed by fn_stock_share from its (locked) row; a row left with nothing goes.
+create function fn_stock_row_reduce(p_row tbGoodsStock, p_whole boolean, p_qty numeric, p_wgt numeric,
+                                    p_metal_wgt numeric, p_cost numeric, p_ctx jsonb)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+begin
+  if p_whole or (p_row.qty - p_qty <= 0 and p_row.wgt - p_wgt <= 0) then
+    delete from tbGoodsStock s
+     where s.ser_no = p_row.ser_no and s.dept_no = p_row.dept_no and s.store_no = p_row.store_no
+       and s.box_no = p_row.box_no and s.in_transit_no = p_row.in_transit_no;
+  else
+    update tbGoodsStock s
+       set qty = s.qty - p_qty, wgt = s.wgt - p_wgt, metal_wgt = greatest(s.metal_wgt - p_metal_wgt, 0),
+           cost = s.cost - p_cost, update_date = localtimestamp(0),
+           last_model = btrim(coalesce(p_ctx ->> 'model', '')), last_bill_no = btrim(coalesce(p_ctx ->> 'bill_no', ''))
+     where s.ser_no = p_row.ser_no and s.dept_no = p_row.dept_no and s.store_no = p_row.store_no
+       and s.box_no = p_row.box_no and s.in_transit_no = p_row.in_transit_no;
+  end if;
+end $$;
+
+-- Adds to the stock row of a place, creating it (is_single from the piece). A single piece that
+-- already stands anywhere fails the unique index and is refused with the stock message.
+create function fn_stock_row_add(p_ser_no citext, p_single boolean, p_dept citext, p_store citext, p_box citext,
+                                 p_transit citext, p_qty numeric, p_wgt numeric, p_metal_wgt numeric,
+                                 p_cost numeric, p_ctx jsonb)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_model citext := btrim(coalesce(p_ctx ->> 'model', ''));
+  v_bill citext := btrim(coalesce(p_ctx ->> 'bill_no', ''));
+begin
+  if p_single then
+    begin
+      insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt,
+                                cost, update_date, last_model, last_bill_no)
+      values (p_ser_no, p_dept, p_store, p_box, p_transit, -1, p_qty, p_wgt, p_metal_wgt, p_cost,
+              localtimestamp(0), v_model, v_bill);
+    exception when unique_violation then
+      perform fn_stock_error(p_ser_no);
+    end;
+    return;
+  end if;
+  insert into tbGoodsStock as s (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt,
+                                 cost, update_date, last_model, last_bill_no)
+  values (p_ser_no, p_dept, p_store, p_box, p_transit, 0, p_qty, p_wgt, p_metal_wgt, p_cost,
+          localtimestamp(0), v_model, v_bill)
+  on conflict (ser_no, dept_no, store_no, box_no, in_transit_no) do update
+    set qty = s.qty + excluded.qty, wgt = s.wgt + excluded.wgt, metal_wgt = s.metal_wgt + excluded.metal_wgt,
+        cost = s.cost + excluded.cost, update_date = excluded.update_date,
+        last_model = excluded.last_model, last_bill_no = excluded.last_bill_no;
+end $$;
+
+-- The piece record of a serial (for is_single and stock_manage_no); refuses an unknown serial.
+create function fn_stock_piece(p_ser_no citext)
+returns tbGoods
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_piece tbGoods;
+begin
+  select * into v_piece from tbGoods g where g.ser_no = p_ser_no;
+  if v_piece.ser_no is null then
+    perform fn_stock_error(p_ser_no);
+  end if;
+  return v_piece;
+end $$;
+
+-- Takes p_qty and p_wgt of serial p_ser_no from one place of department p_dept (fn_stock_row_pick
+-- chooses the row, under a row lock, and the amount is tested again after the lock) and writes one
+-- flow. Gives what was taken and from where. Refuses with the stock message when the piece is not
+-- there in that amount.
+create function fn_stock_take(p_ser_no text default null, p_dept text default null, p_store text default null,
+                              p_box text default null, p_transit text default null, p_qty numeric default null,
+                              p_wgt numeric default null, p_ctx jsonb default null)
+returns table (flow_id bigint, store_no citext, box_no citext, qty numeric, wgt numeric, metal_wgt numeric,
+               cost numeric)
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_ser citext := btrim(coalesce(p_ser_no, ''));
+  v_dept citext := btrim(coalesce(p_dept, ''));
+  v_box citext := btrim(coalesce(p_box, ''));
+  v_store citext := btrim(coalesce(p_store, ''));
+  v_transit citext := btrim(coalesce(p_transit, ''));
+  v_piece tbGoods;
+  v_row tbGoodsStock;
+  v_share record;
+  v_flow bigint;
+begin
+  perform fn_ctx_check(p_ctx);
+  v_piece := fn_stock_piece(v_ser);
+  if v_store = '' and v_box <> '' then
+    v_store := fn_stock_store_of(v_box);
+  end if;
+  v_row := fn_stock_row_pick(v_ser, v_dept, v_store, v_box, v_transit, v_piece.is_single <> 0, true);
+  select * into v_share from fn_stock_share(v_row, v_piece.stock_manage_no, p_qty, p_wgt);
+  if not v_share.ok then
+    perform fn_stock_error(v_piece.ser_no);
+  end if;
+  perform fn_stock_row_reduce(v_row, v_share.whole, v_share.qty, v_share.wgt, v_share.metal_wgt, v_share.cost, p_ctx);
+  v_flow := fn_stock_flow_write(v_piece.ser_no, p_ctx, v_row.dept_no, v_row.store_no, v_row.box_no, v_row.in_transit_no,
+                                '', '', '', '', v_share.qty, v_share.wgt, v_share.metal_wgt, v_share.cost);
+  return query select v_flow, v_row.store_no, v_row.box_no, v_share.qty, v_share.wgt, v_share.metal_wgt,
+                      v_share.cost;
+end $$;
+
+-- Puts p_qty, p_wgt, p_metal_wgt and p_cost of serial p_ser_no into one place and writes one flow;
+-- gives the flow_id. A place named by its tray alone gets the tray's counter.
+create function fn_stock_put(p_ser_no text default null, p_dept text default null, p_store text default null,
+                             p_box text default null, p_transit text default null, p_qty numeric default null,
+                             p_wgt numeric default null, p_metal_wgt numeric default null,
+                             p_cost numeric default null, p_ctx jsonb default null)
+returns bigint
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_ser citext := btrim(coalesce(p_ser_no, ''));
+  v_dept citext := btrim(coalesce(p_dept, ''));
+  v_store citext := btrim(coalesce(p_store, ''));
+  v_box citext := btrim(coalesce(p_box, ''));
+  v_transit citext := btrim(coalesce(p_transit, ''));
+  v_qty numeric := coalesce(p_qty, 0);
+  v_wgt numeric := coalesce(p_wgt, 0);
+  v_metal numeric := coalesce(p_metal_wgt, 0);
+  v_piece tbGoods;
+begin
+  perform fn_ctx_check(p_ctx);
+  v_piece := fn_stock_piece(v_ser);
+  if v_qty < 0 or v_wgt < 0 or v_metal < 0 or (v_qty = 0 and v_wgt = 0)
+     or (v_piece.is_single <> 0 and v_qty > 1) then
+    perform fn_stock_error(v_piece.ser_no);
+  end if;
+  if v_store = '' and v_box <> '' then
+    v_store := fn_stock_store_of(v_box);
+  end if;
+  perform fn_stock_row_add(v_piece.ser_no, v_piece.is_single <> 0, v_dept, v_store, v_box, v_transit, v_qty, v_wgt, v_metal,
+                           coalesce(p_cost, 0), p_ctx);
+  return fn_stock_flow_write(v_piece.ser_no, p_ctx, '', '', '', '', v_dept, v_store, v_box, v_transit,
+                             v_qty, v_wgt, v_metal, coalesce(p_cost, 0));
+end $$;
+
+-- Moves an amount of serial p_ser_no from one place to another (a counter move, a transfer into or
+-- out of transit): the take of fn_stock_take and a put of exactly what was taken, as one flow with
+-- both places. Gives the flow_id.
+create function fn_stock_move(p_ser_no text default null,
+                              p_from_dept text default null, p_from_store text default null,
+                              p_from_box text default null, p_from_transit text default null,
+                              p_to_dept text default null, p_to_store text default null,
+                              p_to_box text default null, p_to_transit text default null,
+                              p_qty numeric default null, p_wgt numeric default null, p_ctx jsonb default null)
+returns bigint
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_ser citext := btrim(coalesce(p_ser_no, ''));
+  v_from_dept citext := btrim(coalesce(p_from_dept, ''));
+  v_from_store citext := btrim(coalesce(p_from_store, ''));
+  v_from_box citext := btrim(coalesce(p_from_box, ''));
+  v_from_transit citext := btrim(coalesce(p_from_transit, ''));
+  v_to_dept citext := btrim(coalesce(p_to_dept, ''));
+  v_to_store citext := btrim(coalesce(p_to_store, ''));
+  v_to_box citext := btrim(coalesce(p_to_box, ''));
+  v_to_transit citext := btrim(coalesce(p_to_transit, ''));
+  v_piece tbGoods;
+  v_row tbGoodsStock;
+  v_share record;
+begin
+  perform fn_ctx_check(p_ctx);
+  v_piece := fn_stock_piece(v_ser);
+  if v_from_store = '' and v_from_box <> '' then
+    v_from_store := fn_stock_store_of(v_from_box);
+  end if;
+  if v_to_store = '' and v_to_box <> '' then
+    v_to_store := fn_stock_store_of(v_to_box);
+  end if;
+  if v_to_dept = '' then
+    perform fn_stock_error(v_piece.ser_no);
+  end if;
+  v_row := fn_stock_row_pick(v_ser, v_from_dept, v_from_store, v_from_box, v_from_transit,
+                             v_piece.is_single <> 0, true);
+  select * into v_share from fn_stock_share(v_row, v_piece.stock_manage_no, p_qty, p_wgt);
+  if not v_share.ok then
+    perform fn_stock_error(v_piece.ser_no);
+  end if;
+  perform fn_stock_row_reduce(v_row, v_share.whole, v_share.qty, v_share.wgt, v_share.metal_wgt, v_share.cost, p_ctx);
+  perform fn_stock_row_add(v_piece.ser_no, v_piece.is_single <> 0, v_to_dept, v_to_store, v_to_box, v_to_transit,
+                           v_share.qty, v_share.wgt, v_share.metal_wgt, v_share.cost, p_ctx);
+  return fn_stock_flow_write(v_piece.ser_no, p_ctx, v_row.dept_no, v_row.store_no, v_row.box_no, v_row.in_transit_no,
+                             v_to_dept, v_to_store, v_to_box, v_to_transit,
+                             v_share.qty, v_share.wgt, v_share.metal_wgt, v_share.cost);
+end $$;
+
+-- A flow without quantity or place: a piece sold without stock (status 1), a price or attribute
+-- change. It only records history, and its reversal moves nothing. Gives the flow_id.
+create function fn_stock_history(p_ser_no text default null, p_qty numeric default null, p_wgt numeric default null,
+                                 p_cost numeric default null, p_ctx jsonb default null)
+returns bigint
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_ser citext := btrim(coalesce(p_ser_no, ''));
+begin
+  return fn_stock_flow_write((fn_stock_piece(v_ser)).ser_no, p_ctx, '', '', '', '', '', '', '', '', p_qty, p_wgt, 0,
+                             p_cost);
+end $$;
+
+-- Undoes the unreversed stock flows of bill (p_model, p_bill_no), newest first, each by a reversal
+-- row; gives how many were undone. What a flow put must still be where it put it (a batch: at least
+-- that amount at that place), and what it took must be able to return; a single piece must have had
+-- no later flow of another bill (sold, moved, adjusted or changed since). Anything else refuses the
+-- whole reversal with the stock message.
+create function fn_stock_reverse(p_model text default null, p_bill_no text default null)
+returns integer
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_model citext := btrim(coalesce(p_model, ''));
+  v_bill citext := btrim(coalesce(p_bill_no, ''));
+  v_empl citext := fn_session_empl();
+  v_n integer := 0;
+  f tbStockFlow;
+  v_single boolean;
+  v_row tbGoodsStock;
+begin
+  for f in
+    select * from tbStockFlow l
+     where l.model = v_model and l.bill_no = v_bill and l.sign = 1
+       and not exists (select 1 from tbStockFlow r where r.reverses = l.flow_id)
+     order by l.flow_id desc
+  loop
+    v_single := null;
+    select g.is_single <> 0 into v_single from tbGoods g where g.ser_no = f.ser_no;
+    v_single := coalesce(v_single, false);
+    if v_single and exists (select 1 from tbStockFlow l
+                             where l.ser_no = f.ser_no and l.flow_id > f.flow_id and l.sign = 1
+                               and not (l.model = f.model and l.bill_no = f.bill_no)
+                               and not exists (select 1 from tbStockFlow r where r.reverses = l.flow_id)) then
+      perform fn_stock_error(f.ser_no);
+    end if;
+    if f.to_dept <> '' then
+      select * into v_row from tbGoodsStock s
+       where s.ser_no = f.ser_no and s.dept_no = f.to_dept and s.store_no = f.to_store and s.box_no = f.to_box
+         and s.in_transit_no = f.to_transit
+         for update;
+      if v_row.ser_no is null or v_row.qty < f.qty or v_row.wgt < f.wgt then
+        perform fn_stock_error(f.ser_no);
+      end if;
+      perform fn_stock_row_reduce(v_row, v_single, f.qty, f.wgt, f.metal_wgt, f.cost,
+                                  jsonb_build_object('model', f.model, 'bill_no', f.bill_no));
+    end if;
+    if f.from_dept <> '' then
+      perform fn_stock_row_add(f.ser_no, v_single, f.from_dept, f.from_store, f.from_box, f.from_transit,
+                               f.qty, f.wgt, f.metal_wgt, f.cost,
+                               jsonb_build_object('model', f.model, 'bill_no', f.bill_no));
+    end if;
+    perform fn_stock_flow_write(f.ser_no,
+                                jsonb_build_object('model', f.model, 'form_name', f.form_name, 'bill_no', f.bill_no,
+                                                   'seq_no', f.seq_no, 'bill_date', f.bill_date,
+                                                   'flow_type', f.flow_type, 'empl_no', v_empl),
+                                f.from_dept, f.from_store, f.from_box, f.from_transit,
+                                f.to_dept, f.to_store, f.to_box, f.to_transit,
+                                f.qty, f.wgt, f.metal_wgt, f.cost, -1, f.flow_id);
+    v_n := v_n + 1;
+  end loop;
+  return v_n;
+end $$;
+
+-- A stock line (a bill line of ser_no, qty, wgt, box_no …) completed from the piece record and the
+-- stock row of department p_dept it will draw on: classification, attributes, stones, unit values
+-- and prices of the piece; store_no, box_no, metal_wgt and cost as fn_stock_take would take them for
+-- the line's amount, and the cost build-up scaled to that cost. Whatever the client sent in those
+-- columns is replaced. Refuses an unknown serial ("main.serNo.notExists") and a piece that is not in
+-- the department's stock in that amount (the stock message). Takes no lock: the check does.
+create function fn_stock_line_fill(p_line jsonb default null, p_dept text default null)
+returns jsonb
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_line jsonb := coalesce(p_line, '{}');
+  v_ser citext := btrim(coalesce(v_line ->> 'ser_no', ''));
+  v_dept citext := btrim(coalesce(p_dept, ''));
+  v_store citext := btrim(coalesce(v_line ->> 'store_no', ''));
+  v_box citext := btrim(coalesce(v_line ->> 'box_no', ''));
+  v_qty numeric := coalesce(nullif(v_line ->> 'qty', '')::numeric, 0);
+  v_wgt numeric := coalesce(nullif(v_line ->> 'wgt', '')::numeric, 0);
+  v_piece tbGoods;
+  v_row tbGoodsStock;
+  v_share record;
+  v_f numeric;
+  v_label numeric;
+begin
+  select * into v_piece from tbGoods g where g.ser_no = v_ser;
+  if v_piece.ser_no is null then
+    perform fn_raise('main.serNo.notExists', v_ser::text);
+  end if;
+  if v_box <> '' then
+    v_store := fn_stock_store_of(v_box);
+  end if;
+  v_row := fn_stock_row_pick(v_ser, v_dept, v_store, v_box, '', v_piece.is_single <> 0, false);
+  select * into v_share from fn_stock_share(v_row, v_piece.stock_manage_no, v_qty, v_wgt);
+  if not v_share.ok then
+    perform fn_stock_error(v_piece.ser_no);
+  end if;
+  -- the build-up follows the cost that leaves; a piece without cost scales by its share of the row
+  v_f := case when v_piece.is_single <> 0 then 1
+              when v_piece.cost <> 0 then v_share.cost / v_piece.cost
+              when v_row.qty <> 0 and (v_piece.stock_manage_no & 1) = 0 then v_share.qty / v_row.qty
+              when v_row.wgt <> 0 then v_share.wgt / v_row.wgt
+              else 1 end;
+  v_label := case when v_piece.is_single <> 0 then v_piece.label_prc
+                  else round(v_piece.unit_label_prc * v_qty, 4) end;
+  return v_line || jsonb_build_object(
+    'ser_no', v_piece.ser_no, 'goods_id', v_piece.goods_id, 'goods_name', v_piece.goods_name,
+    'goods_type_no', v_piece.goods_type_no, 'metal_no', v_piece.metal_no, 'kind_no', v_piece.kind_no,
+    'stone_no', v_piece.stone_no, 'sale_kind_no', v_piece.sale_kind_no, 'sale_type_no', v_piece.sale_type_no,
+    'stock_manage_no', v_piece.stock_manage_no,
+    'style_no', v_piece.style_no, 'original_ser_no', v_piece.original_ser_no, 'certificate', v_piece.certificate,
+    'image_id', v_piece.image_id, 'description', v_piece.description, 'size', v_piece.size,
+    'dimension', v_piece.dimension, 'color', v_piece.color, 'clarity', v_piece.clarity, 'cut', v_piece.cut,
+    'astone_name', v_piece.astone_name,
+    'mstone_qty', v_piece.mstone_qty, 'mstone_wgt', v_piece.mstone_wgt, 'astone_qty', v_piece.astone_qty,
+    'astone_wgt', v_piece.astone_wgt)
+  || jsonb_build_object(
+    'metal_wgt', v_share.metal_wgt, 'store_no', v_row.store_no, 'box_no', v_row.box_no,
+    'metal_prc', v_piece.metal_prc, 'metal_loss_rate', v_piece.metal_loss_rate,
+    'metal_loss_wgt', round(v_piece.metal_loss_wgt * v_f, 4), 'metal_cost', round(v_piece.metal_cost * v_f, 4),
+    'mstone_cost', round(v_piece.mstone_cost * v_f, 4), 'mstone_wage', round(v_piece.mstone_wage * v_f, 4),
+    'astone_cost', round(v_piece.astone_cost * v_f, 4), 'astone_wage', round(v_piece.astone_wage * v_f, 4),
+    'stone_cost', round(v_piece.stone_cost * v_f, 4), 'stone_wage', round(v_piece.stone_wage * v_f, 4),
+    'process_wage', round(v_piece.process_wage * v_f, 4), 'metal_wage', round(v_piece.metal_wage * v_f, 4),
+    'plating_wage', round(v_piece.plating_wage * v_f, 4), 'fittings_cost', round(v_piece.fittings_cost * v_f, 4),
+    'wage', round(v_piece.wage * v_f, 4), 'cost', v_share.cost)
+  || jsonb_build_object(
+    'unit_qty_cost', v_piece.unit_qty_cost, 'unit_wgt_cost', v_piece.unit_wgt_cost,
+    'unit_label_prc', v_piece.unit_label_prc, 'sale_rate', v_piece.sale_rate, 'tax_rate', v_piece.tax_rate,
+    'sale_wage', v_piece.sale_wage, 'label_prc', v_label, 'p_label_price', v_piece.p_label_price);
+end $$;
+
+-- Completes every stock line of bill p_bill_no in line table p_table with fn_stock_line_fill for
+-- department p_dept, in serial order; lines with a negative quantity (returns) are the model's own.
+create function fn_stock_lines_fill(p_table regclass default null, p_bill_no text default null,
+                                    p_dept text default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_bill citext := btrim(coalesce(p_bill_no, ''));
+  v_cols text;
+  r record;
+begin
+  select string_agg(format('%I', a.attname), ', ' order by a.attnum) into v_cols
+    from pg_attribute a
+   where a.attrelid = p_table and a.attnum > 0 and not a.attisdropped
+     and a.attname not in ('bill_no', 'seq_no');
+  if v_cols is null or not exists (select 1 from pg_attribute a where a.attrelid = p_table and a.attname = 'ser_no')
+     or not exists (select 1 from pg_attribute a where a.attrelid = p_table and a.attname = 'qty') then
+    raise exception 'fn_stock_lines_fill: % is no stock line table', p_table;
+  end if;
+  for r in execute format('select l.seq_no, to_jsonb(l) as line from %s l where l.bill_no = $1 and l.qty >= 0 '
+                          'order by l.ser_no, l.seq_no', p_table) using v_bill
+  loop
+    execute format('update %s l set (%s) = (select %s from jsonb_populate_record(null::%s, $1)) '
+                   'where l.bill_no = $2 and l.seq_no = $3', p_table, v_cols, v_cols, p_table)
+      using fn_stock_line_fill(r.line, p_dept), v_bill, r.seq_no;
+  end loop;
+end $$;
+
+-- Points of member p_vip_no on points type p_points_type_no change by p_points (+ earned, - spent);
+-- p_sum_points of them count towards sum_point (the grade). A balance that would fall below zero is
+-- refused ("main.points.shortage"). Gives the flow_id.
+create function fn_points_post(p_vip_no text default null, p_points_type_no text default null,
+                               p_points numeric default null, p_sum_points numeric default null,
+                               p_ctx jsonb default null)
+returns bigint
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_vip citext := btrim(coalesce(p_vip_no, ''));
+  v_type citext := btrim(coalesce(p_points_type_no, ''));
+  v_points numeric := coalesce(p_points, 0);
+  v_sum numeric := coalesce(p_sum_points, 0);
+  v_id bigint;
+begin
+  perform fn_ctx_check(p_ctx);
+  perform fn_points_apply(v_vip, v_type, v_points, v_sum);
+  insert into tbVipPointFlow (vip_no, points_type_no, model, bill_no, points, sum_points, sign, empl_no, create_date)
+  values (v_vip, v_type, btrim(p_ctx ->> 'model'), btrim(p_ctx ->> 'bill_no'), v_points, v_sum, 1,
+          fn_ctx_empl(p_ctx), localtimestamp(0))
+  returning flow_id into v_id;
+  return v_id;
+end $$;
+
+-- Changes a member's balance of one type under its row lock; below zero is refused. (An upsert
+-- would test the new row's balance before it finds the existing one.)
+create function fn_points_apply(p_vip_no citext, p_type citext, p_points numeric, p_sum numeric)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+begin
+  loop
+    update tbVIP_points p
+       set sum_point = p.sum_point + p_sum, current_point = p.current_point + p_points
+     where p.vip_no = p_vip_no and p.points_type_no = p_type;
+    exit when found;
+    insert into tbVIP_points (vip_no, points_type_no, sum_point, current_point)
+    values (p_vip_no, p_type, p_sum, p_points)
+    on conflict (vip_no, points_type_no) do nothing;
+    exit when found;
+  end loop;
+exception when check_violation then
+  perform fn_raise('main.points.shortage', p_vip_no::text);
+end $$;
+
+-- Undoes the unreversed points flows of a bill, newest first; refused when a balance would fall below
+-- zero (the points were spent since). Gives how many were undone.
+create function fn_points_reverse(p_model text default null, p_bill_no text default null)
+returns integer
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_model citext := btrim(coalesce(p_model, ''));
+  v_bill citext := btrim(coalesce(p_bill_no, ''));
+  v_empl citext := fn_session_empl();
+  v_n integer := 0;
+  f tbVipPointFlow;
+begin
+  for f in
+    select * from tbVipPointFlow l
+     where l.model = v_model and l.bill_no = v_bill and l.sign = 1
+       and not exists (select 1 from tbVipPointFlow r where r.reverses = l.flow_id)
+     order by l.flow_id desc
+  loop
+    perform fn_points_apply(f.vip_no, f.points_type_no, -f.points, -f.sum_points);
+    insert into tbVipPointFlow (vip_no, points_type_no, model, bill_no, points, sum_points, sign, reverses,
+                                empl_no, create_date)
+    values (f.vip_no, f.points_type_no, f.model, f.bill_no, f.points, f.sum_points, -1, f.flow_id, v_empl,
+            localtimestamp(0));
+    v_n := v_n + 1;
+  end loop;
+  return v_n;
+end $$;
+
+-- Books p_amount (+ in, - out) on financial account p_faccount_no for department p_dept_no; gives the
+-- flow_id. The account must exist.
+create function fn_faccount_post(p_faccount_no text default null, p_dept_no text default null,
+                                 p_cust_no text default null, p_amount numeric default null,
+                                 p_ctx jsonb default null)
+returns bigint
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_acc citext := btrim(coalesce(p_faccount_no, ''));
+  v_id bigint;
+begin
+  perform fn_ctx_check(p_ctx);
+  if not exists (select 1 from tbFAccount a where a.faccount_no = v_acc) then
+    raise exception 'unknown financial account %', v_acc;
+  end if;
+  insert into tbFAccountFlow (faccount_no, dept_no, cust_no, model, bill_no, seq_no, bill_date, amount, sign,
+                              empl_no, create_date)
+  values (v_acc, btrim(coalesce(p_dept_no, '')), btrim(coalesce(p_cust_no, '')), btrim(p_ctx ->> 'model'),
+          btrim(p_ctx ->> 'bill_no'), coalesce(nullif(p_ctx ->> 'seq_no', '')::integer, 0),
+          coalesce(nullif(p_ctx ->> 'bill_date', '')::timestamp(0), localtimestamp(0)), coalesce(p_amount, 0), 1,
+          fn_ctx_empl(p_ctx), localtimestamp(0))
+  returning flow_id into v_id;
+  return v_id;
+end $$;
+
+-- Undoes the unreversed account flows of a bill, newest first; gives how many were undone.
+create function fn_faccount_reverse(p_model text default null, p_bill_no text default null)
+returns integer
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_model citext := btrim(coalesce(p_model, ''));
+  v_bill citext := btrim(coalesce(p_bill_no, ''));
+  v_empl citext := fn_session_empl();
+  v_n integer;
+begin
+  insert into tbFAccountFlow (faccount_no, dept_no, cust_no, model, bill_no, seq_no, bill_date, amount, sign,
+                              reverses, empl_no, create_date)
+  select l.faccount_no, l.dept_no, l.cust_no, l.model, l.bill_no, l.seq_no, l.bill_date, l.amount, -1, l.flow_id,
+         v_empl, localtimestamp(0)
+    from tbFAccountFlow l
+   where l.model = v_model and l.bill_no = v_bill and l.sign = 1
+     and not exists (select 1 from tbFAccountFlow r where r.reverses = l.flow_id)
+   order by l.flow_id desc;
+  get diagnostics v_n = row_count;
+  return v_n;
+end $$;
+
+-- Books on partner p_cust_no's account in department p_dept_no: money p_amt (+ the partner owes us,
+-- - we owe the partner) and/or material (p_material_no with p_qty and p_wgt). Gives the flow_id.
+create function fn_cust_post(p_cust_no text default null, p_dept_no text default null,
+                             p_account_type_no text default null, p_account_item_no text default null,
+                             p_material_no text default null, p_sale_kind_no text default null,
+                             p_stock_manage_no integer default null, p_qty numeric default null,
+                             p_wgt numeric default null, p_amt numeric default null, p_ctx jsonb default null)
+returns bigint
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_cust citext := btrim(coalesce(p_cust_no, ''));
+  v_id bigint;
+begin
+  perform fn_ctx_check(p_ctx);
+  if not exists (select 1 from tbcustomer c where c.cust_no = v_cust) then
+    raise exception 'unknown partner %', v_cust;
+  end if;
+  insert into tbCustAccountFlow (cust_no, dept_no, account_type_no, account_item_no, material_no, sale_kind_no,
+                                 stock_manage_no, qty, wgt, amt, model, bill_no, seq_no, bill_date, sign, empl_no,
+                                 create_date)
+  values (v_cust, btrim(coalesce(p_dept_no, '')), btrim(coalesce(p_account_type_no, '')),
+          btrim(coalesce(p_account_item_no, '')), btrim(coalesce(p_material_no, '')),
+          btrim(coalesce(p_sale_kind_no, '')), coalesce(p_stock_manage_no, 0), coalesce(p_qty, 0),
+          coalesce(p_wgt, 0), coalesce(p_amt, 0), btrim(p_ctx ->> 'model'), btrim(p_ctx ->> 'bill_no'),
+          coalesce(nullif(p_ctx ->> 'seq_no', '')::integer, 0),
+          coalesce(nullif(p_ctx ->> 'bill_date', '')::timestamp(0), localtimestamp(0)), 1,
+          fn_ctx_empl(p_ctx), localtimestamp(0))
+  returning flow_id into v_id;
+  return v_id;
+end $$;
+
+-- Undoes the unreversed partner flows of a bill, newest first; refused when a settlement has cleared
+-- one of them ("main.bill.settled" with the settlement's number). Gives how many were undone.
+create function fn_cust_reverse(p_model text default null, p_bill_no text default null)
+returns integer
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_model citext := btrim(coalesce(p_model, ''));
+  v_bill citext := btrim(coalesce(p_bill_no, ''));
+  v_empl citext := fn_session_empl();
+  v_settled citext;
+  v_n integer;
+begin
+  select l.settled_by into v_settled
+    from tbCustAccountFlow l
+   where l.model = v_model and l.bill_no = v_bill and l.sign = 1 and l.settled_by <> ''
+     and not exists (select 1 from tbCustAccountFlow r where r.reverses = l.flow_id)
+   limit 1;
+  if v_settled is not null then
+    perform fn_raise('main.bill.settled', v_settled::text);
+  end if;
+  insert into tbCustAccountFlow (cust_no, dept_no, account_type_no, account_item_no, material_no, sale_kind_no,
+                                 stock_manage_no, qty, wgt, amt, model, bill_no, seq_no, bill_date, sign, reverses,
+                                 empl_no, create_date)
+  select l.cust_no, l.dept_no, l.account_type_no, l.account_item_no, l.material_no, l.sale_kind_no,
+         l.stock_manage_no, l.qty, l.wgt, l.amt, l.model, l.bill_no, l.seq_no, l.bill_date, -1, l.flow_id,
+         v_empl, localtimestamp(0)
+    from tbCustAccountFlow l
+   where l.model = v_model and l.bill_no = v_bill and l.sign = 1
+     and not exists (select 1 from tbCustAccountFlow r where r.reverses = l.flow_id)
+   order by l.flow_id desc;
+  get diagnostics v_n = row_count;
+  return v_n;
+end $$;

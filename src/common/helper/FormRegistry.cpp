@@ -1,0 +1,73 @@
+#include "FormRegistry.h"
+
+#include <QSet>
+#include <QWidget>
+
+FormRegistry& FormRegistry::instance()
+{
+    static FormRegistry r;
+    return r;
+}
+
+const QStringList& FormRegistry::FormNames()
+{
+    static const QStringList names = {
+        "frmKind", "frmSendMsg", "frmDept", "frmCustomer", "frmGoodsMoveBox", "frmGoodsCheckIn", "frmFieldName",
+        "frmRight", "frmGoodsMove", "frmGoodsIn", "frmGoodsSale", "frmGoodsSelfSale", "frmGoodsCheckStock",
+        "frmGoodsOut", "frmGoodsReturn", "frmVip", "frmVipPointsTypeManage", "frmVIPPointsRecharge", "frmEmployee",
+        "frmVipAjustPoint", "frmVipExchangeGift", "frmGoodsKind", "frmVipGrade", "frmGoodsHistoryStock", "frmGoods",
+        "frmDiscount", "frmGoodsModifyPrice", "frmGoodsOutFactory", "frmMarketContract", "frmTempMarketContract",
+        "frmGoodsInSettlement", "frmGoodsWholesale", "frmSerNoFlow", "frmGoodsPrice", "frmTempGoodsPrice",
+        "frmCashTicketManage", "frmMetalMtrIn", "frmMetalMtrOut", "frmStoneMtrIn", "frmStoneMtrOut", "frmGoodsStyle",
+        "frmSettlement", "frmCustomerRepairManagement", "frmCustomerRepair", "frmFeeManagement", "frmAccountMgr",
+        "frmMaterialToAmt", "frmStockWarnSetting", "frmGoodsSplit", "frmGoodsModify", "frmAdjustGoodsStock",
+        "frmMantissaSetting", "frmEntrustInImport", "frmAccount", "frmIncomeManagement", "frmOutlayManagement",
+        "frmTransferAccount", "frmIncome", "frmOutlay", "frmAccountSettlement", "frmGoodsReturnFactory",
+        "frmOnlineOrderManage",
+    };
+    return names;
+}
+
+bool FormRegistry::Register(const QString& formName, Factory factory)
+{
+    static const QSet<QString> listed(FormNames().cbegin(), FormNames().cend());
+    if (!factory || !listed.contains(formName))
+        return false;
+    factories_.insert(formName, std::move(factory));
+    return true;
+}
+
+bool FormRegistry::IsRegistered(const QString& formName) const { return factories_.contains(formName); }
+
+QWidget* FormRegistry::Window(const QString& formName)
+{
+    const auto factory = factories_.constFind(formName);
+    if (factory == factories_.cend())
+        return nullptr;
+    QPointer<QWidget>& window = windows_[formName];
+    if (!window)
+        window = (*factory)();
+    return window;
+}
+
+void FormRegistry::SetPresenter(Presenter presenter) { presenter_ = std::move(presenter); }
+
+void FormRegistry::Present(QWidget* window) const
+{
+    if (!window)
+        return;
+    if (presenter_)
+        presenter_(window);
+    else
+        window->show();
+}
+
+void FormRegistry::Clear()
+{
+    for (const QPointer<QWidget>& w : std::as_const(windows_))
+        if (w && !w->parentWidget())
+            delete w.data();
+    windows_.clear();
+    factories_.clear();
+    presenter_ = nullptr;
+}

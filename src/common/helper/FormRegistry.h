@@ -1,0 +1,45 @@
+#pragma once
+// The fixed registry of the main program's windows by form name. Each subsystem registers the
+// factories of its windows when the program starts (so no lower layer includes a window of a
+// higher one); a window that does not exist yet is simply not registered. Each registered window
+// has one instance, created when first asked for and created again after it was closed and deleted.
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+class FormRegistry
+{
+public:
+    using Factory = std::function<QWidget*()>;
+    using Presenter = std::function<void(QWidget*)>;
+
+    static FormRegistry& instance();
+
+    // The form names the program can open, exactly as written ("frmVip" opens the window frmVIP).
+    static const QStringList& FormNames();
+
+    // Registers the factory of a listed name; a name outside the list is refused (false).
+    bool Register(const QString& formName, Factory factory);
+    bool IsRegistered(const QString& formName) const;
+    // The window of a registered name (names compare exactly, case included); nullptr for any other.
+    QWidget* Window(const QString& formName);
+
+    // Selects or adds the window's tab in the main window and shows it. The shell installs the tab
+    // service at start; until then the window is simply shown.
+    void SetPresenter(Presenter presenter);
+    void Present(QWidget* window) const;
+
+    // Forgets every factory and deletes the windows it made that no other widget has taken over.
+    void Clear();
+
+private:
+    FormRegistry() = default;
+    QHash<QString, Factory> factories_;
+    QHash<QString, QPointer<QWidget>> windows_;
+    Presenter presenter_;
+};

@@ -1,0 +1,96 @@
+#include "HelperRegistry.h"
+
+#include "ErrorState.h"
+#include "FormRegistry.h"
+#include "Helper.h"
+#include "OperatorNo.h"
+
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+const Helper& self(const HelperRegistry* p) { return static_cast<const Helper&>(*p); }
+} // namespace
+
+QWidget* HelperRegistry::GetFormByName(const QString& modelNo) const
+{
+    return FormRegistry::instance().Window(modelNo);
+}
+
+void HelperRegistry::ShowFormByBillNo(const QString& modelNo, const QString& billNo) const
+{
+    if (modelNo == u"frmGoodsHistoryStock")
+        return;
+    QWidget* window = nullptr;
+    try {
+        window = GetFormByName(modelNo);
+    } catch (...) {
+        return; // a window that cannot be made opens nothing
+    }
+    if (!window)
+        return;
+    try {
+        if (!IsHasRightRun(modelNo))
+            return;
+    } catch (...) {
+        return;
+    }
+    try {
+        FormRegistry::instance().Present(window);
+    } catch (...) {
+        // the bill is still loaded into the window
+    }
+    // Windows without a ShowBill stay open showing what they showed.
+    if (window->metaObject()->indexOfMethod("ShowBill(QString)") >= 0)
+        QMetaObject::invokeMethod(window, "ShowBill", Qt::DirectConnection, Q_ARG(QString, billNo));
+}
+
+QString HelperRegistry::GetFormCaption(const QString& Name) const
+{
+    return self(this).CachedModelName(Name).value_or(Name);
+}
+
+bool HelperRegistry::IsCostField(const QString& fieldName) const { return self(this).CachedCostField(fieldName); }
+
+tav::RecordSetPtr HelperRegistry::RightsRow(const QString& formName) const
+{
+    return self(this).ExecuteQueryWithParamArray(
+        QStringLiteral("SP_RIGHT_QUERY"), {QStringLiteral("empl_no"), OperatorNo(), QStringLiteral("model_no"), formName});
+}
+
+// Rights fail closed: without a rights row, or when the rights cannot be read, the window does not run.
+bool HelperRegistry::IsHasRightRun(const QString& model_no) const
+{
+    const auto rights = RightsRow(model_no);
+    if (rights && rights->count() > 0) {
+        rights->moveFirst();
+        const auto run = tav::toDecimal(rights->value(0, QStringLiteral("allow_run")));
+        if (run && *run == tav::Decimal(-1)) {
+            RecordModelUse(model_no);
+            return true;
+        }
+    }
+    tav::Err::clear();
+    self(this).ShowErrorMessage(QStringLiteral("main.right.refuse"));
+    return false;
+}
+
+void HelperRegistry::RecordModelUse(const QString& model_no) const
+{
+    try {
+        self(this).ExecuteProcParamArray(QStringLiteral("sp_userModel_record"),
+                                         {QStringLiteral("empl_no"), OperatorNo(), QStringLiteral("model_no"), model_no});
+    } catch (...) {
+    }
+    tav::Err::clear(); // the record of use is a convenience: its failure concerns nobody
+}
+
+bool HelperRegistry::IsTreeHasNode(const QTreeWidget* tv, const QString& Key)
+{
+    if (!tv)
+        return false;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tv)); *it; ++it)
+        if ((*it)->data(0, TreeKeyRole).toString() == Key)
+            return true;
+    return false;
+}

@@ -1,0 +1,276 @@
+#include "BoundCombo.h"
+
+#include "EntryBehaviour.h"
+#include "ValueFormats.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace tav {
+
+// The open list: a frameless pop-up holding a table of the row source's visible columns.
+class BoundCombo::Popup : public QFrame
+{
+public:
+    Popup(BoundCombo* combo, RowSourceModel* model) : QFrame(combo, Qt::Popup), combo_(combo)
+    {
+        setFrameShape(QFrame::Box);
+        view_ = new QTableView(this);
+        view_->setModel(model);
+        view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view_->setSelectionMode(QAbstractItemView::SingleSelection);
+        view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view_->verticalHeader()->hide();
+        view_->horizontalHeader()->setHighlightSections(false);
+        view_->setTabKeyNavigation(false);
+        view_->installEventFilter(this);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view_);
+        connect(view_, &QAbstractItemView::clicked, combo, [combo](const QModelIndex&) { combo->hideDropDown(true); });
+    }
+
+    QTableView* view() const { return view_; }
+
+    void applyColumns(const QVector<ListColumn>& columns)
+    {
+        for (int i = 0; i < columns.size(); ++i)
+            view_->setColumnHidden(i, !columns[i].visible);
+        view_->resizeColumnsToContents();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == view_ && e->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                combo_->hideDropDown(true);
+                return true;
+            }
+            if (k->key() == Qt::Key_Escape || k->key() == Qt::Key_F4 ||
+                (k->key() == Qt::Key_Up && (k->modifiers() & Qt::AltModifier))) {
+                combo_->hideDropDown(false);
+                return true;
+            }
+        }
+        return QFrame::eventFilter(watched, e);
+    }
+
+private:
+    BoundCombo* combo_;
+    QTableView* view_ = nullptr;
+};
+
+BoundCombo::BoundCombo(QWidget* parent)
+    : QLineEdit(parent), RowSourceControl(ControlKind::TDBCombo, new RowSourceModel(this))
+{
+    dropAction_ = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    connect(dropAction_, &QAction::triggered, this, [this] {
+        if (isDroppedDown()) {
+            hideDropDown(false);
+            return;
+        }
+        // The button gives the field the focus, so that leaving it afterwards keeps the chosen code.
+        if (!hasFocus())
+            setFocus(Qt::MouseFocusReason);
+        showDropDown();
+    });
+    connect(this, &QLineEdit::textEdited, this, &BoundCombo::onTextEdited);
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!settingText_)
+            followText();
+    });
+}
+
+BoundCombo::~BoundCombo()
+{
+    delete popup_; // before the model it shows
+}
+
+void BoundCombo::setSelectedRow(int row)
+{
+    setSelectedRowOnly(row);
+    if (selectedRow() >= 0)
+        showRowText(selectedRow());
+}
+
+void BoundCombo::setBoundText(const QString& code)
+{
+    const int row = findCode(code);
+    setSelectedRowOnly(row);
+    if (row >= 0) {
+        showRowText(row);
+    } else {
+        settingText_ = true;
+        setText(QString());
+        settingText_ = false;
+    }
+}
+
+void BoundCombo::showRowText(int row)
+{
+    settingText_ = true;
+    setText(rowText(row));
+    settingText_ = false;
+}
+
+void BoundCombo::followText()
+{
+    const QString t = trimSpaces(text());
+    if (t.isEmpty()) {
+        setSelectedRowOnly(-1);
+        return;
+    }
+    const int current = selectedRow();
+    if (current >= 0 && trimSpaces(rowText(current)).compare(t, Qt::CaseInsensitive) == 0)
+        return;
+    setSelectedRowOnly(findText(t));
+}
+
+void BoundCombo::onTextEdited(const QString& typed)
+{
+    const bool deleting = typed.size() <= lastTyped_.size() && lastTyped_.startsWith(typed);
+    lastTyped_ = typed;
+    if (typed.isEmpty() || deleting) {
+        followText();
+        return;
+    }
+    for (int r = 0; r < rowCount(); ++r) {
+        const QString full = rowText(r);
+        if (full.startsWith(typed, Qt::CaseInsensitive)) {
+            setSelectedRowOnly(r);
+            showRowText(r);
+            setSelection(int(full.size()), -int(full.size() - typed.size()));
+            emit rowChosen(r);
+            return;
+        }
+    }
+    followText();
+}
+
+void BoundCombo::selectionChangedHook()
+{
+    emit selectedRowChanged(selectedRow());
+}
+
+void BoundCombo::rowsReplacedHook()
+{
+    if (popup_)
+        popup_->applyColumns(rowModel()->columns());
+    followText();
+}
+
+bool BoundCombo::isDroppedDown() const
+{
+    return popup_ && popup_->isVisible();
+}
+
+QWidget* BoundCombo::dropDown() const
+{
+    return popup_ ? popup_->view() : nullptr;
+}
+
+void BoundCombo::showDropDown()
+{
+    if (isLocked() || !isEnabled() || isDroppedDown())
+        return;
+    if (!popup_)
+        popup_ = new Popup(this, rowModel());
+    popup_->applyColumns(rowModel()->columns());
+    QTableView* view = popup_->view();
+    const int listColumn = [&] {
+        for (int i = 0; i < columnCount(); ++i) {
+            if (column(i).dataField.compare(listField(), Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return 0;
+    }();
+    const int row = selectedRow() >= 0 ? selectedRow() : 0;
+    if (rowCount() > 0) {
+        view->setCurrentIndex(rowModel()->index(row, listColumn));
+        view->scrollTo(view->currentIndex());
+    }
+
+    int w = std::max(width(), dropDownWidth_);
+    if (dropDownWidth_ <= 0) {
+        int contents = view->verticalHeader()->width() + 2 * popup_->frameWidth() + 4;
+        for (int i = 0; i < columnCount(); ++i)
+            contents += view->isColumnHidden(i) ? 0 : view->columnWidth(i);
+        w = std::max(width(), contents);
+    }
+    int h = dropDownHeight_;
+    if (h <= 0) {
+        const int rows = std::clamp(rowCount(), 1, 10);
+        h = view->horizontalHeader()->sizeHint().height() + rows * view->verticalHeader()->defaultSectionSize() +
+            2 * popup_->frameWidth() + 4;
+    }
+    popup_->resize(w, h);
+    popup_->move(mapToGlobal(QPoint(0, height())));
+    popup_->show();
+    view->setFocus(Qt::PopupFocusReason);
+}
+
+void BoundCombo::hideDropDown(bool accept)
+{
+    if (!isDroppedDown())
+        return;
+    const QModelIndex current = popup_->view()->currentIndex();
+    popup_->hide();
+    if (accept && current.isValid()) {
+        setSelectedRow(current.row());
+        selectAll();
+        emit rowChosen(current.row());
+    }
+}
+
+void BoundCombo::setLocked(bool locked)
+{
+    RowSourceControl::setLocked(locked);
+    setReadOnly(locked);
+    dropAction_->setEnabled(!locked);
+    if (locked)
+        hideDropDown(false);
+}
+
+void BoundCombo::keyPressEvent(QKeyEvent* e)
+{
+    const bool alt = e->modifiers() & Qt::AltModifier;
+    if (!isLocked()) {
+        if (e->key() == Qt::Key_F4 || (alt && e->key() == Qt::Key_Down)) {
+            showDropDown();
+            return;
+        }
+        if (!alt && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) && rowCount() > 0) {
+            const int from = selectedRow();
+            const int row = e->key() == Qt::Key_Down ? std::min(from + 1, rowCount() - 1) : std::max(from - 1, 0);
+            setSelectedRow(row);
+            selectAll();
+            emit rowChosen(row);
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void BoundCombo::focusInEvent(QFocusEvent* e)
+{
+    QLineEdit::focusInEvent(e);
+    if (!isFieldFocusChange(this, e))
+        return;
+    lastTyped_.clear();
+    emit focusEntered();
+}
+
+void BoundCombo::focusOutEvent(QFocusEvent* e)
+{
+    QLineEdit::focusOutEvent(e);
+    if (isFieldFocusChange(this, e))
+        emit focusLeft();
+}
+
+} // namespace tav

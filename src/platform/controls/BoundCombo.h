@@ -1,0 +1,84 @@
+#pragma once
+// List combo: shows the name of a row of its row source and keeps the code. Typing completes the
+// text from the first row that begins with it (letter case ignored) and selects that row; Up and
+// Down step through the rows; F4, Alt+Down or the button open the drop-down, which shows the
+// visible columns with their captions and finds rows as their first letters are typed.
+//
+// The selected row follows the text: a text that no row shows selects none. The window keeps the
+// chosen code in the Tag, which the entry-field behaviour sets from the bound text on leaving.
+
+#include "RowSource.h"
+
+#include <QLineEdit>
+
+namespace tav {
+
+class BoundCombo : public QLineEdit, public RowSourceControl
+{
+    Q_OBJECT
+    Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
+    Q_PROPERTY(QString tag READ tag WRITE setTag)
+    Q_PROPERTY(int index READ index WRITE setIndex)
+    Q_PROPERTY(bool locked READ isLocked WRITE setLocked)
+    Q_PROPERTY(QString listField READ listField WRITE setListField)
+    Q_PROPERTY(QString boundColumn READ boundColumn WRITE setBoundColumn)
+    Q_PROPERTY(QString layoutName READ layoutName WRITE setLayoutName)
+    Q_PROPERTY(QString boundText READ boundText WRITE setBoundText)
+    Q_PROPERTY(QString secondTag READ secondTag WRITE setSecondTag)
+
+public:
+    explicit BoundCombo(QWidget* parent = nullptr);
+    ~BoundCombo() override;
+
+    // Selects a row and shows its text; -1 clears the selection and keeps the text.
+    void setSelectedRow(int row) override;
+    // Selects the row of that code and shows its text; a code no row has empties the text.
+    void setBoundText(const QString& code) override;
+
+    // A second code holder beside the Tag (the generic query window keeps its codes there).
+    QString secondTag() const { return secondTag_; }
+    void setSecondTag(const QString& code) { secondTag_ = code; }
+
+    // Size of the open drop-down in pixels; 0 sizes it to the combo and its rows.
+    int dropDownWidth() const { return dropDownWidth_; }
+    void setDropDownWidth(int px) { dropDownWidth_ = px; }
+    int dropDownHeight() const { return dropDownHeight_; }
+    void setDropDownHeight(int px) { dropDownHeight_ = px; }
+
+    bool isDroppedDown() const;
+    void showDropDown();
+    // Closes the drop-down; with accept the highlighted row becomes the chosen one.
+    void hideDropDown(bool accept);
+    QWidget* dropDown() const; // the open list's view, for tests and styling; nullptr before first use
+
+    void setLocked(bool locked) override;
+
+signals:
+    void rowChosen(int row); // the user chose a row: drop-down, arrows or completion
+    void selectedRowChanged(int row);
+    void focusEntered();
+    void focusLeft(); // after the text has been trimmed and the Tag set
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void selectionChangedHook() override;
+    void rowsReplacedHook() override;
+
+private:
+    class Popup;
+    void onTextEdited(const QString& typed);
+    void followText();
+    void showRowText(int row);
+
+    Popup* popup_ = nullptr;
+    QAction* dropAction_ = nullptr;
+    QString secondTag_;
+    QString lastTyped_;
+    int dropDownWidth_ = 0;
+    int dropDownHeight_ = 0;
+    bool settingText_ = false;
+};
+
+} // namespace tav

@@ -1,0 +1,56 @@
+#include "BoundText.h"
+
+#include "EntryBehaviour.h"
+
+namespace tav {
+
+BoundText::BoundText(QWidget* parent) : QLineEdit(parent), BoundControl(ControlKind::TDBText)
+{
+}
+
+void BoundText::setLocked(bool locked)
+{
+    BoundControl::setLocked(locked);
+    setReadOnly(locked);
+}
+
+void BoundText::focusInEvent(QFocusEvent* e)
+{
+    QLineEdit::focusInEvent(e);
+    if (isFieldFocusChange(this, e))
+        emit focusEntered();
+}
+
+void BoundText::focusOutEvent(QFocusEvent* e)
+{
+    QLineEdit::focusOutEvent(e);
+    if (isFieldFocusChange(this, e))
+        emit focusLeft();
+}
+
+BoundMemo::BoundMemo(QWidget* parent) : QPlainTextEdit(parent), BoundControl(ControlKind::TextBox)
+{
+    setTabChangesFocus(true);
+}
+
+void BoundMemo::setLocked(bool locked)
+{
+    BoundControl::setLocked(locked);
+    setReadOnly(locked);
+}
+
+void BoundMemo::focusInEvent(QFocusEvent* e)
+{
+    QPlainTextEdit::focusInEvent(e);
+    if (isFieldFocusChange(this, e))
+        emit focusEntered();
+}
+
+void BoundMemo::focusOutEvent(QFocusEvent* e)
+{
+    QPlainTextEdit::focusOutEvent(e);
+    if (isFieldFocusChange(this, e))
+        emit focusLeft();
+}
+
+} // namespace tav

@@ -1,0 +1,214 @@
+#include "EntryBehaviour.h"
+
+#include "BoundCombo.h"
+#include "BoundText.h"
+#include "ValueFormats.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTimer>
+#include <optional>
+
+namespace tav {
+
+namespace {
+
+struct Colours
+{
+    std::optional<QColor> focus;
+    std::optional<QColor> normal;
+};
+
+Colours& colours()
+{
+    static Colours c;
+    return c;
+}
+
+// The control a focused widget belongs to: the widget itself, or the control whose pop-up holds it.
+BoundControl* owningControl(QWidget* w)
+{
+    for (QWidget* p = w; p; p = p->parentWidget()) {
+        if (BoundControl* c = boundControl(p))
+            return c;
+        if (p->isWindow() && p->windowType() != Qt::Popup)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+bool enterMovesOnKind(ControlKind kind)
+{
+    return isEntryKind(kind) || kind == ControlKind::CheckBox || kind == ControlKind::OptionButton;
+}
+
+// Tab's own move, reached from outside the widget.
+class FocusAccess : public QWidget
+{
+public:
+    static bool move(QWidget* w, bool next)
+    {
+        bool (QWidget::*step)(bool) = &FocusAccess::focusNextPrevChild;
+        return (w->*step)(next);
+    }
+};
+
+bool onEnter(QWidget* focused, QKeyEvent* k)
+{
+    BoundControl* c = owningControl(focused);
+    if (!c || !c->enterMovesOn() || !enterMovesOnKind(c->kind()))
+        return false;
+    const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+    if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        auto* memo = dynamic_cast<BoundMemo*>(c);
+        if (memo && memo == focused && (mods & Qt::ControlModifier) && !memo->isReadOnly()) {
+            memo->insertPlainText(QStringLiteral("\n"));
+            return true;
+        }
+        return false;
+    }
+    QWidget* control = c->widget();
+    if (focused != control) {
+        // Inside a pop-up: only the list combo's own list is closed on the chosen row and left.
+        auto* combo = dynamic_cast<BoundCombo*>(c);
+        if (!combo || !combo->isDroppedDown())
+            return false;
+        combo->hideDropDown(true);
+    }
+    moveFocusOn(control, !(mods & Qt::ShiftModifier));
+    return true;
+}
+
+} // namespace
+
+QColor focusBackColor()
+{
+    return colours().focus.value_or(QColor(Qt::white));
+}
+
+QColor normalBackColor()
+{
+    if (colours().normal)
+        return *colours().normal;
+    return QApplication::palette().color(QPalette::Base);
+}
+
+void setEntryBackColors(const QColor& focus, const QColor& normal)
+{
+    colours().focus = focus;
+    colours().normal = normal;
+}
+
+void highlightOnFocus(QWidget* control)
+{
+    if (!control)
+        return;
+    setBackColor(control, focusBackColor());
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        edit->selectAll();
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
+        memo->selectAll();
+}
+
+void restoreOnLostFocus(QWidget* control)
+{
+    if (!control)
+        return;
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        const QString trimmed = trimSpaces(edit->text());
+        if (trimmed != edit->text())
+            edit->setText(trimmed);
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
+        const QString trimmed = trimSpaces(memo->toPlainText());
+        if (trimmed != memo->toPlainText())
+            memo->setPlainText(trimmed);
+    }
+    setBackColor(control, normalBackColor());
+    if (auto* combo = dynamic_cast<BoundCombo*>(control))
+        combo->setTag(trimSpaces(combo->text()).isEmpty() ? QString() : combo->boundText());
+}
+
+bool moveFocusOn(QWidget* from, bool forward)
+{
+    return from && FocusAccess::move(from, forward);
+}
+
+bool isFieldFocusChange(QWidget* field, const QFocusEvent* e)
+{
+    // Marks a field whose window went inactive while it had the focus; its return is no entry. The
+    // filter and the field both ask, so the mark is cleared only after both have seen the event.
+    static const char* const away = "tavaroFocusAway";
+    switch (e->reason()) {
+    case Qt::PopupFocusReason:
+        return false;
+    case Qt::ActiveWindowFocusReason:
+        if (e->lostFocus()) {
+            field->setProperty(away, true);
+            return false;
+        }
+        if (field->property(away).toBool()) {
+            QTimer::singleShot(0, field, [field] { field->setProperty(away, QVariant()); });
+            return false;
+        }
+        return true;
+    default:
+        return true;
+    }
+}
+
+EntryBehaviour::EntryBehaviour(QObject* parent) : QObject(parent)
+{
+}
+
+bool EntryBehaviour::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || w != QApplication::focusWidget())
+            return false;
+        return onEnter(w, k);
+    }
+    case QEvent::FocusIn: {
+        auto* w = qobject_cast<QWidget*>(watched);
+        const BoundControl* c = boundControl(w);
+        if (!c || !isEntryKind(c->kind()) || !isFieldFocusChange(w, static_cast<QFocusEvent*>(event)))
+            return false;
+        setBackColor(w, focusBackColor());
+        // Selected once the field has taken the focus (a mouse click would place the cursor first).
+        QTimer::singleShot(0, w, [w] {
+            if (w->hasFocus())
+                highlightOnFocus(w);
+        });
+        return false;
+    }
+    case QEvent::FocusOut: {
+        auto* w = qobject_cast<QWidget*>(watched);
+        const BoundControl* c = boundControl(w);
+        if (c && isEntryKind(c->kind()) && isFieldFocusChange(w, static_cast<QFocusEvent*>(event)))
+            restoreOnLostFocus(w);
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+EntryBehaviour* installEntryBehaviour()
+{
+    static QPointer<EntryBehaviour> installed;
+    if (!installed && qApp) {
+        installed = new EntryBehaviour(qApp);
+        qApp->installEventFilter(installed);
+    }
+    return installed;
+}
+
+} // namespace tav

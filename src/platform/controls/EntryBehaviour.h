@@ -1,0 +1,47 @@
+#pragma once
+// The feel every entry field of the program shares. Enter moves on like Tab (Shift+Enter back);
+// Ctrl+Enter is left to the field (it breaks the line in a multi-line text box). A field that gets
+// the focus shows the focus colour with its whole text selected; a field that loses it is trimmed
+// of leading and trailing spaces, shows the normal colour again, and a list combo keeps the code of
+// its chosen row in its Tag (empty when its text is empty).
+//
+// installEntryBehaviour() puts this on every control of the kit in the application; the single
+// steps are also open to windows that need them on their own.
+
+#include <QColor>
+#include <QObject>
+
+class QFocusEvent;
+class QWidget;
+
+namespace tav {
+
+// Colours set once at start-up: the focus colour (white) and the normal colour (the system's window
+// background, taken from the application palette until set).
+QColor focusBackColor();
+QColor normalBackColor();
+void setEntryBackColors(const QColor& focus, const QColor& normal);
+
+void highlightOnFocus(QWidget* control);
+void restoreOnLostFocus(QWidget* control);
+// Moves the focus to the next (or previous) control in tab order, as Tab (Shift+Tab) does.
+bool moveFocusOn(QWidget* from, bool forward = true);
+
+// A focus change the field itself sees: not the field's own pop-up opening or closing, and not the
+// user turning to another window and back (a window's first focus on showing does count).
+bool isFieldFocusChange(QWidget* field, const QFocusEvent* e);
+
+class EntryBehaviour : public QObject
+{
+    Q_OBJECT
+public:
+    explicit EntryBehaviour(QObject* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// Installs the behaviour on the application once; later calls give the same object.
+EntryBehaviour* installEntryBehaviour();
+
+} // namespace tav

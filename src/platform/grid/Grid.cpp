@@ -1,0 +1,723 @@
+#include "Grid.h"
+
+#include "GridDelegates.h"
+#include "GridDropDown.h"
+#include "GridPrivate.h"
+#include "GridView.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace tav {
+namespace {
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (!a.isValid() || !b.isValid())
+        return a.isValid() == b.isValid();
+    if (a.metaType() != b.metaType())
+        return false;
+    if (a.metaType() == QMetaType::fromType<Decimal>())
+        return a.value<Decimal>() == b.value<Decimal>();
+    return a == b;
+}
+
+} // namespace
+
+// ---- the one current cell ----
+
+GridSelectionModel::GridSelectionModel(Grid* grid, GridModel* model) : QItemSelectionModel(model, grid), grid_(grid)
+{
+}
+
+void GridSelectionModel::setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command)
+{
+    const QModelIndex target = grid_->d->focusTarget(index);
+    if (target != currentIndex() && !grid_->d->allowMove(target))
+        return;
+    QItemSelectionModel::setCurrentIndex(target, command);
+}
+
+// ---- Private ----
+
+Grid::Private::Private(Grid* grid) : q(grid)
+{
+    model = new GridModel(q);
+    selection = new GridSelectionModel(q, model);
+    splitter = new QSplitter(Qt::Horizontal, q);
+    splitter->setChildrenCollapsible(false);
+    captionLabel = new QLabel(q);
+    captionLabel->setAlignment(Qt::AlignCenter);
+    captionLabel->hide();
+    textDelegate = new GridDelegate(q);
+    numberDelegate = new GridNumberDelegate(q);
+    dateDelegate = new GridDateDelegate(q);
+    dropDownDelegate = new GridDropDownDelegate(q);
+}
+
+GridView* Grid::Private::viewOf(int split) const
+{
+    return split >= 0 && size_t(split) < splits.size() ? splits[size_t(split)]->view_ : nullptr;
+}
+
+GridDelegate* Grid::Private::delegateFor(int column) const
+{
+    const GridColumn* col = model->column(column);
+    switch (col ? col->editor() : GridEditor::Text) {
+    case GridEditor::Number:
+        return numberDelegate;
+    case GridEditor::Date:
+        return dateDelegate;
+    case GridEditor::DropDown:
+        return dropDownDelegate;
+    default:
+        return textDelegate;
+    }
+}
+
+void Grid::Private::applyDelegates(int column)
+{
+    for (const auto& s : splits) {
+        s->view_->setItemDelegateForColumn(column, delegateFor(column));
+        s->view_->viewport()->update();
+    }
+}
+
+void Grid::Private::applyLook()
+{
+    for (const auto& s : splits) {
+        GridView* v = s->view_;
+        QPalette pal = v->palette();
+        if (look == GridLook::View) {
+            pal.setColor(QPalette::Highlight, viewRowBrush.color());
+            pal.setColor(QPalette::HighlightedText, whiteBrush.color());
+            pal.setColor(QPalette::AlternateBase, whiteBrush.color());
+        } else {
+            const QPalette app = QApplication::palette(v);
+            pal.setColor(QPalette::Highlight, app.color(QPalette::Base));
+            pal.setColor(QPalette::HighlightedText, app.color(QPalette::Text));
+        }
+        v->setPalette(pal);
+        v->setAlternatingRowColors(look == GridLook::View);
+        v->viewport()->update();
+    }
+}
+
+void Grid::Private::applyChrome()
+{
+    const int n = int(splits.size());
+    for (int i = 0; i < n; ++i) {
+        GridView* v = splits[size_t(i)]->view_;
+        v->setVerticalScrollBarPolicy(i == n - 1 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        v->verticalHeader()->setVisible(i == 0);
+        // Bars under every split keep the rows of side-by-side splits level.
+        auto* hbar = splits[size_t(i)]->pane_->findChild<QScrollBar*>(QStringLiteral("hbar"));
+        if (hbar)
+            hbar->setVisible(n > 1 || hbar->maximum() > 0);
+    }
+}
+
+void Grid::Private::applySplitSizes()
+{
+    QList<int> sizes;
+    for (const auto& s : splits)
+        sizes << s->size_;
+    splitter->setSizes(sizes);
+}
+
+void Grid::Private::updateFooters()
+{
+    for (const auto& s : splits) {
+        if (auto* f = s->pane_->findChild<GridFooter*>()) {
+            f->setVisible(footerVisible);
+            f->update();
+        }
+    }
+}
+
+void Grid::Private::editorOpened(QWidget* e, const QModelIndex& index, GridDelegate* delegate)
+{
+    editor = e;
+    editIndex = index;
+    editDelegate = delegate;
+}
+
+void Grid::Private::editorClosed(QWidget* e)
+{
+    if (editor == e) {
+        editor = nullptr;
+        editIndex = QPersistentModelIndex();
+        editDelegate = nullptr;
+    }
+}
+
+bool Grid::Private::commitEdit()
+{
+    if (!editor || committing)
+        return true;
+    committing = true;
+    QWidget* e = editor;
+    GridDelegate* delegate = editDelegate;
+    const bool ok = commitValue(editIndex, delegate->editorValue(e));
+    if (editor == e)
+        emit delegate->closeEditor(e, QAbstractItemDelegate::NoHint);
+    committing = false;
+    return ok;
+}
+
+void Grid::Private::cancelEdit()
+{
+    if (editor)
+        emit editDelegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+bool Grid::Private::commitValue(const QModelIndex& index, const QVariant& value)
+{
+    if (!index.isValid())
+        return false;
+    const int row = index.row();
+    const int column = index.column();
+    GridCellUpdate update{row, column, model->value(row, column), value, false};
+    if (sameValue(update.oldValue, update.newValue))
+        return true; // nothing typed: no update events
+    emit q->beforeColUpdate(&update);
+    if (update.cancel)
+        return false;
+    model->setValue(row, column, update.newValue);
+    emit q->afterColUpdate(row, column);
+    return true;
+}
+
+bool Grid::Private::mayEdit(const QModelIndex& index)
+{
+    const GridColumn* col = model->column(index.column());
+    if (!allowUpdate || !col || !col->allowFocus())
+        return false;
+    bool cancel = false;
+    emit q->beforeColEdit(index.row(), index.column(), &cancel);
+    return !cancel && !col->isLocked(); // a handler may lock the column for this row
+}
+
+QModelIndex Grid::Private::focusTarget(const QModelIndex& index) const
+{
+    const GridColumn* col = model->column(index.column());
+    if (!index.isValid() || !col || col->allowFocus())
+        return index;
+    const QModelIndex current = selection->currentIndex();
+    const GridColumn* cur = model->column(current.column());
+    if (current.isValid() && cur && cur->allowFocus())
+        return model->index(index.row(), current.column());
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->column(c)->allowFocus() && q->isColumnVisible(c))
+            return model->index(index.row(), c);
+    return index;
+}
+
+bool Grid::Private::allowMove(const QModelIndex& target)
+{
+    commitEdit(); // the pending edit goes first, whatever the move
+    bool cancel = false;
+    emit q->beforeRowColChange(target.row(), target.column(), &cancel);
+    return !cancel;
+}
+
+bool Grid::Private::moveTo(int split, int row, int column)
+{
+    GridView* v = viewOf(split);
+    if (!v)
+        return false;
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == q || q->isAncestorOf(focus)))
+        v->setFocus();
+    currentSplit = split;
+    const QModelIndex target = model->index(row, column);
+    selection->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
+    return selection->currentIndex() == target;
+}
+
+void Grid::Private::navigate(bool forward)
+{
+    commitEdit();
+    struct Stop
+    {
+        int split;
+        int column;
+    };
+    std::vector<Stop> stops;
+    for (const auto& s : splits) {
+        const QHeaderView* h = s->view_->horizontalHeader();
+        for (int v = 0; v < h->count(); ++v) {
+            const int c = h->logicalIndex(v);
+            if (!h->isSectionHidden(c) && model->column(c)->allowFocus())
+                stops.push_back({s->index_, c});
+        }
+    }
+    if (stops.empty() || model->rowCount() == 0)
+        return;
+    int row = q->currentRow();
+    const int column = q->currentColumn();
+    if (row < 0) {
+        moveTo(stops.front().split, 0, stops.front().column);
+        return;
+    }
+    int pos = -1;
+    for (size_t i = 0; i < stops.size() && pos < 0; ++i)
+        if (stops[i].split == currentSplit && stops[i].column == column)
+            pos = int(i);
+    for (size_t i = 0; i < stops.size() && pos < 0; ++i)
+        if (stops[i].column == column)
+            pos = int(i);
+    pos += forward ? 1 : -1;
+    if (pos >= int(stops.size())) {
+        pos = 0;
+        ++row;
+    } else if (pos < 0) {
+        pos = int(stops.size()) - 1;
+        --row;
+    }
+    if (row < 0)
+        return;
+    if (row >= model->rowCount()) {
+        // Past the last row a new one is started, once the last one holds something.
+        if (!allowAddNew || !allowUpdate || model->isRowBlank(model->rowCount() - 1))
+            return;
+        model->appendRows(1);
+    }
+    moveTo(stops[size_t(pos)].split, row, stops[size_t(pos)].column);
+}
+
+bool Grid::Private::emitKey(const QKeyEvent* event, bool editing)
+{
+    if (event == reportedKey)
+        return false; // the key that opened the editor, passed on to it, was reported already
+    GridKeyEvent key{event->key(), event->modifiers(), event->text(), q->currentRow(), q->currentColumn(), editing};
+    emit q->keyPressed(&key);
+    return key.handled;
+}
+
+void Grid::Private::selectorClicked(int row, Qt::KeyboardModifiers modifiers)
+{
+    QList<int> rows = selected;
+    if (modifiers & Qt::ControlModifier) {
+        if (rows.contains(row))
+            rows.removeAll(row);
+        else
+            rows << row;
+        anchorRow = row;
+    } else if ((modifiers & Qt::ShiftModifier) && anchorRow >= 0) {
+        rows.clear();
+        const int step = row >= anchorRow ? 1 : -1;
+        for (int r = anchorRow; r != row + step; r += step)
+            rows << r;
+    } else {
+        rows = {row};
+        anchorRow = row;
+    }
+    setSelected(rows);
+}
+
+void Grid::Private::setSelected(const QList<int>& rows)
+{
+    if (rows == selected)
+        return;
+    selected.clear();
+    selectedSet.clear();
+    for (int r : rows) {
+        if (r >= 0 && r < model->rowCount() && !selectedSet.contains(r)) {
+            selected << r;
+            selectedSet.insert(r);
+        }
+    }
+    for (const auto& s : splits)
+        s->view_->viewport()->update();
+    emit q->selectionChanged();
+}
+
+// ---- Grid ----
+
+Grid::Grid(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(d->captionLabel);
+    layout->addWidget(d->splitter, 1);
+    d->model->setLayout(this);
+
+    connect(d->model, &GridModel::columnChanged, this, [this](int column, GridColumn::Change what) {
+        if (what == GridColumn::Change::Editing)
+            d->applyDelegates(column);
+        else if (what == GridColumn::Change::Footer || what == GridColumn::Change::Display)
+            d->updateFooters();
+    });
+    auto forgetSelection = [this] {
+        d->anchorRow = -1;
+        d->setSelected({});
+    };
+    connect(d->model, &GridModel::modelReset, this, forgetSelection);
+    connect(d->model, &GridModel::rowsInserted, this, forgetSelection);
+    connect(d->model, &GridModel::rowsRemoved, this, forgetSelection);
+    connect(d->selection, &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                if (current.row() != previous.row() || current.column() != previous.column())
+                    emit rowColChanged(previous.row(), previous.column());
+            });
+    connect(d->splitter, &QSplitter::splitterMoved, this, [this] {
+        const QList<int> sizes = d->splitter->sizes();
+        for (size_t i = 0; i < d->splits.size() && i < size_t(sizes.size()); ++i)
+            d->splits[i]->size_ = sizes[qsizetype(i)];
+    });
+    addSplit();
+    setFocusProxy(d->viewOf(0));
+}
+
+Grid::~Grid()
+{
+    // Editors and views go before the model and the splits they point to.
+    d->splits.clear();
+}
+
+GridModel* Grid::model() const
+{
+    return d->model;
+}
+
+GridColumn* Grid::addColumn(const QString& dataField, const QString& caption)
+{
+    return d->model->addColumn(dataField, caption);
+}
+
+int Grid::columnCount() const
+{
+    return d->model->columnCount();
+}
+
+GridColumn* Grid::column(int index) const
+{
+    return d->model->column(index);
+}
+
+GridColumn* Grid::column(QStringView dataField) const
+{
+    return d->model->column(dataField);
+}
+
+int Grid::columnIndex(QStringView dataField) const
+{
+    return d->model->columnIndex(dataField);
+}
+
+int Grid::rowCount() const
+{
+    return d->model->rowCount();
+}
+
+bool Grid::isColumnVisible(int column) const
+{
+    for (const auto& s : d->splits)
+        if (s->isColumnVisible(column))
+            return true;
+    return false;
+}
+
+void Grid::setColumnVisible(int column, bool visible)
+{
+    for (const auto& s : d->splits)
+        s->setColumnVisible(column, visible);
+}
+
+int Grid::columnWidth(int column) const
+{
+    for (const auto& s : d->splits)
+        if (s->isColumnVisible(column))
+            return s->columnWidth(column);
+    return d->splits.front()->columnWidth(column);
+}
+
+void Grid::setColumnWidth(int column, int width)
+{
+    for (const auto& s : d->splits)
+        s->setColumnWidth(column, width);
+}
+
+int Grid::columnOrder(int column) const
+{
+    return d->splits.front()->columnOrder(column);
+}
+
+void Grid::setColumnOrder(int column, int order)
+{
+    for (const auto& s : d->splits)
+        s->setColumnOrder(column, order);
+}
+
+int Grid::splitCount() const
+{
+    return int(d->splits.size());
+}
+
+GridSplit* Grid::split(int index) const
+{
+    return index >= 0 && size_t(index) < d->splits.size() ? d->splits[size_t(index)].get() : nullptr;
+}
+
+GridSplit* Grid::addSplit(int index)
+{
+    if (index < 0 || index > splitCount())
+        index = splitCount();
+    const GridSplit* pattern = d->splits.empty() ? nullptr : d->splits.back().get();
+    auto split = std::make_unique<GridSplit>(this, index);
+    if (pattern) {
+        for (int c = 0; c < columnCount(); ++c) {
+            split->setColumnWidth(c, pattern->columnWidth(c));
+            split->setColumnVisible(c, pattern->isColumnVisible(c));
+        }
+        for (int v = 0; v < columnCount(); ++v)
+            split->setColumnOrder(pattern->columnAt(v), v);
+        split->setAllowColMove(pattern->allowColMove());
+    }
+    GridSplit* s = split.get();
+    d->splits.insert(d->splits.begin() + index, std::move(split));
+    for (size_t i = 0; i < d->splits.size(); ++i)
+        d->splits[i]->index_ = int(i);
+    d->splitter->insertWidget(index, s->pane_);
+
+    // All splits scroll up and down together.
+    QScrollBar* bar = s->view_->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        for (const auto& other : d->splits)
+            if (other->view_->verticalScrollBar() != bar)
+                other->view_->verticalScrollBar()->setValue(value);
+    });
+    if (d->splits.size() > 1)
+        bar->setValue(d->splits.front()->view_->verticalScrollBar()->value());
+    d->applyChrome();
+    d->applyLook();
+    d->applySplitSizes();
+    return s;
+}
+
+void Grid::removeSplit(int index)
+{
+    if (splitCount() <= 1 || index < 0 || index >= splitCount())
+        return;
+    d->cancelEdit();
+    if (focusProxy() == d->viewOf(index))
+        setFocusProxy(nullptr);
+    d->splits.erase(d->splits.begin() + index);
+    for (size_t i = 0; i < d->splits.size(); ++i)
+        d->splits[i]->index_ = int(i);
+    d->currentSplit = std::min(d->currentSplit, splitCount() - 1);
+    if (!focusProxy())
+        setFocusProxy(d->viewOf(0));
+    d->applyChrome();
+    d->applySplitSizes();
+}
+
+int Grid::currentSplit() const
+{
+    return d->currentSplit;
+}
+
+const QString& Grid::tableName() const
+{
+    return d->tableName;
+}
+
+void Grid::setTableName(const QString& name)
+{
+    d->tableName = name;
+}
+
+QString Grid::caption() const
+{
+    return d->captionLabel->text();
+}
+
+void Grid::setCaption(const QString& caption)
+{
+    d->captionLabel->setText(caption);
+    d->captionLabel->setVisible(!caption.isEmpty());
+}
+
+int Grid::rowHeight() const
+{
+    return d->rowHeight;
+}
+
+void Grid::setRowHeight(int pixels)
+{
+    d->rowHeight = std::max(pixels, 1);
+    for (const auto& s : d->splits)
+        s->view_->verticalHeader()->setDefaultSectionSize(d->rowHeight);
+}
+
+bool Grid::isFooterVisible() const
+{
+    return d->footerVisible;
+}
+
+void Grid::setFooterVisible(bool visible)
+{
+    d->footerVisible = visible;
+    d->updateFooters();
+}
+
+GridLook Grid::look() const
+{
+    return d->look;
+}
+
+void Grid::setLook(GridLook look)
+{
+    d->look = look;
+    d->applyLook();
+}
+
+bool Grid::allowAddNew() const
+{
+    return d->allowAddNew;
+}
+
+void Grid::setAllowAddNew(bool allow)
+{
+    d->allowAddNew = allow;
+}
+
+bool Grid::allowUpdate() const
+{
+    return d->allowUpdate;
+}
+
+void Grid::setAllowUpdate(bool allow)
+{
+    d->allowUpdate = allow;
+    if (!allow)
+        d->cancelEdit();
+}
+
+bool Grid::allowDelete() const
+{
+    return d->allowDelete;
+}
+
+void Grid::setAllowDelete(bool allow)
+{
+    d->allowDelete = allow;
+}
+
+int Grid::currentRow() const
+{
+    const QModelIndex i = d->selection->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+int Grid::currentColumn() const
+{
+    const QModelIndex i = d->selection->currentIndex();
+    return i.isValid() ? i.column() : -1;
+}
+
+bool Grid::setCurrentCell(int row, int column)
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return false;
+    int split = d->currentSplit;
+    if (!d->splits[size_t(split)]->isColumnVisible(column)) {
+        for (const auto& s : d->splits) {
+            if (s->isColumnVisible(column)) {
+                split = s->index_;
+                break;
+            }
+        }
+    }
+    return d->moveTo(split, row, column);
+}
+
+QVariant Grid::value(int column) const
+{
+    const int row = currentRow();
+    if (d->editor && d->editIndex.row() == row && d->editIndex.column() == column)
+        return d->editDelegate->editorValue(d->editor);
+    return d->model->value(row, column);
+}
+
+void Grid::setValue(int column, const QVariant& value)
+{
+    const int row = currentRow();
+    if (d->editor && d->editIndex.row() == row && d->editIndex.column() == column)
+        d->editDelegate->setEditorValue(d->editor, value);
+    else
+        d->model->setValue(row, column, value);
+}
+
+bool Grid::isEditing() const
+{
+    return d->editor != nullptr;
+}
+
+bool Grid::commitEdit()
+{
+    return d->commitEdit();
+}
+
+void Grid::cancelEdit()
+{
+    d->cancelEdit();
+}
+
+bool Grid::editCurrentCell()
+{
+    const QModelIndex current = d->selection->currentIndex();
+    if (!current.isValid())
+        return false;
+    int split = d->currentSplit;
+    if (!d->splits[size_t(split)]->isColumnVisible(current.column())) {
+        for (const auto& s : d->splits)
+            if (s->isColumnVisible(current.column()))
+                split = s->index_;
+    }
+    GridView* v = d->viewOf(split);
+    v->setFocus();
+    v->openEditor(current);
+    return d->editor != nullptr;
+}
+
+QList<int> Grid::selectedRows() const
+{
+    return d->selected;
+}
+
+void Grid::setSelectedRows(const QList<int>& rows)
+{
+    d->anchorRow = rows.isEmpty() ? -1 : rows.last();
+    d->setSelected(rows);
+}
+
+void Grid::removeSelectedRows()
+{
+    d->cancelEdit();
+    QList<int> rows = d->selected;
+    if (rows.isEmpty() && currentRow() >= 0)
+        rows << currentRow();
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    for (int r : rows)
+        d->model->removeRows(r, 1);
+}
+
+GridDropDown* Grid::dropDown(const QString& name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    if (auto* own = findChild<GridDropDown*>(name))
+        return own;
+    QWidget* w = window();
+    return w && w != this ? w->findChild<GridDropDown*>(name) : nullptr;
+}
+
+} // namespace tav

@@ -1,0 +1,145 @@
+#include "GridColumn.h"
+
+#include "GridModel.h"
+
+namespace tav {
+
+GridColumn::GridColumn(GridModel* model, int index, const QString& dataField, const QString& caption)
+    : model_(model), index_(index), dataField_(dataField), caption_(caption.isEmpty() ? dataField : caption),
+      order_(index)
+{
+}
+
+void GridColumn::changed(Change what)
+{
+    model_->columnPropertyChanged(index_, what);
+}
+
+void GridColumn::setDataField(const QString& field)
+{
+    dataField_ = field;
+}
+
+void GridColumn::setCaption(const QString& caption)
+{
+    caption_ = caption;
+    changed(Change::Header);
+}
+
+bool GridColumn::isVisible() const
+{
+    const GridColumnLayout* l = model_->layout();
+    return l ? l->isColumnVisible(index_) : visible_;
+}
+
+void GridColumn::setVisible(bool visible)
+{
+    visible_ = visible;
+    if (GridColumnLayout* l = model_->layout())
+        l->setColumnVisible(index_, visible);
+}
+
+int GridColumn::width() const
+{
+    const GridColumnLayout* l = model_->layout();
+    return l ? l->columnWidth(index_) : width_;
+}
+
+void GridColumn::setWidth(int width)
+{
+    width_ = std::max(width, 0);
+    if (GridColumnLayout* l = model_->layout())
+        l->setColumnWidth(index_, width_);
+}
+
+int GridColumn::order() const
+{
+    const GridColumnLayout* l = model_->layout();
+    return l ? l->columnOrder(index_) : order_;
+}
+
+void GridColumn::setOrder(int order)
+{
+    order_ = std::clamp(order, 0, std::max(model_->columnCount() - 1, 0));
+    if (GridColumnLayout* l = model_->layout())
+        l->setColumnOrder(index_, order_);
+}
+
+void GridColumn::setNumeric(bool numeric)
+{
+    if (numeric_ == numeric)
+        return;
+    numeric_ = numeric;
+    changed(Change::Display);
+    changed(Change::Editing);
+}
+
+void GridColumn::setNumberFormat(const QString& pattern)
+{
+    if (pattern == format_.pattern())
+        return;
+    format_ = GridNumberFormat(pattern);
+    changed(Change::Display);
+}
+
+Qt::Alignment GridColumn::alignment() const
+{
+    if (alignment_ & Qt::AlignHorizontal_Mask)
+        return alignment_;
+    return numeric_ ? Qt::AlignRight : Qt::AlignLeft;
+}
+
+void GridColumn::setAlignment(Qt::Alignment alignment)
+{
+    alignment_ = alignment & Qt::AlignHorizontal_Mask;
+    changed(Change::Display);
+}
+
+void GridColumn::setFooterText(const QString& text)
+{
+    if (text == footerText_)
+        return;
+    footerText_ = text;
+    changed(Change::Footer);
+}
+
+void GridColumn::setAllowFocus(bool allow)
+{
+    allowFocus_ = allow;
+    changed(Change::Editing);
+}
+
+void GridColumn::setMandatory(bool mandatory)
+{
+    mandatory_ = mandatory;
+    changed(Change::Header);
+}
+
+GridEditor GridColumn::editor() const
+{
+    if (editor_ != GridEditor::Auto)
+        return editor_;
+    if (!dropDown_.isEmpty())
+        return GridEditor::DropDown;
+    return numeric_ ? GridEditor::Number : GridEditor::Text;
+}
+
+void GridColumn::setEditor(GridEditor editor)
+{
+    editor_ = editor;
+    changed(Change::Editing);
+}
+
+void GridColumn::setDropDown(const QString& name)
+{
+    dropDown_ = name;
+    changed(Change::Editing);
+}
+
+void GridColumn::setButton(bool button)
+{
+    button_ = button;
+    changed(Change::Editing);
+}
+
+} // namespace tav

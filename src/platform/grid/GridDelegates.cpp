@@ -1,0 +1,338 @@
+#include "GridDelegates.h"
+
+#include "GridDropDown.h"
+#include "GridPrivate.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QStandardItemModel>
+#include <QTableView>
+
+namespace tav {
+namespace {
+
+constexpr int ButtonWidth = 18;
+constexpr char PartOfEditor[] = "tavGridEditorPart";
+constexpr char DatePattern[] = "tavGridDatePattern";
+constexpr char DateWasEmpty[] = "tavGridDateWasEmpty";
+constexpr char DateInitial[] = "tavGridDateInitial";
+
+QRect buttonRect(const QRect& cell)
+{
+    return QRect(cell.right() - ButtonWidth + 1, cell.top(), ButtonWidth, cell.height());
+}
+
+QVariant textOrEmpty(const QString& text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+} // namespace
+
+// ---- GridDelegate: painting, the text editor and what every editor shares ----
+
+GridDelegate::GridDelegate(Grid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const Grid::Private& d = *grid_->d;
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    opt.state &= ~QStyle::State_Selected;
+    const bool current = index == d.selection->currentIndex();
+    if (d.isSelected(index.row())) {
+        const QPalette& app = QApplication::palette();
+        opt.backgroundBrush = app.brush(QPalette::Highlight);
+        opt.palette.setColor(QPalette::Text, app.color(QPalette::HighlightedText));
+    } else if (d.look == GridLook::View && index.row() == d.selection->currentIndex().row()) {
+        opt.backgroundBrush = d.viewRowBrush;
+        opt.palette.setBrush(QPalette::Text, d.whiteBrush);
+    }
+    const QWidget* w = opt.widget;
+    QStyle* style = w ? w->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+
+    const GridColumn* col = d.model->column(index.column());
+    if (current && col && col->hasButton()) {
+        QStyleOptionButton button;
+        button.rect = buttonRect(option.rect);
+        button.text = QStringLiteral("…");
+        button.state = QStyle::State_Enabled | QStyle::State_Raised;
+        style->drawControl(QStyle::CE_PushButton, &button, painter, w);
+    }
+}
+
+bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                               const QModelIndex& index)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const GridColumn* col = grid_->column(index.column());
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (col && col->hasButton() && index == grid_->d->selection->currentIndex() &&
+            buttonRect(option.rect).contains(mouse->position().toPoint())) {
+            emit grid_->buttonClicked(index.column());
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    const GridColumn* col = grid_->column(index.column());
+    if (!col)
+        return nullptr;
+    QWidget* editor = makeEditor(parent, *col);
+    editor->setAutoFillBackground(true);
+    auto* self = const_cast<GridDelegate*>(this);
+    // Keys typed into the line edit inside a combo or date box reach this filter too.
+    for (QLineEdit* part : editor->findChildren<QLineEdit*>()) {
+        part->setProperty(PartOfEditor, true);
+        part->installEventFilter(self);
+    }
+    grid_->d->editorOpened(editor, index, self);
+    return editor;
+}
+
+QWidget* GridDelegate::makeEditor(QWidget* parent, const GridColumn& column) const
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    edit->setAlignment(column.alignment() | Qt::AlignVCenter);
+    return edit;
+}
+
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    setEditorValue(editor, index.data(Qt::EditRole));
+}
+
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const
+{
+    Grid::Private& d = *grid_->d;
+    if (d.committing)
+        return;
+    d.committing = true;
+    d.commitValue(index, editorValue(editor));
+    d.committing = false;
+}
+
+void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const
+{
+    QRect r = option.rect;
+    const GridColumn* col = grid_->column(index.column());
+    if (col && col->hasButton())
+        r.setRight(r.right() - ButtonWidth);
+    editor->setGeometry(r);
+}
+
+void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
+{
+    grid_->d->editorClosed(editor);
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+QVariant GridDelegate::editorValue(QWidget* editor) const
+{
+    auto* edit = qobject_cast<QLineEdit*>(editor);
+    return edit ? textOrEmpty(edit->text()) : QVariant();
+}
+
+void GridDelegate::setEditorValue(QWidget* editor, const QVariant& value) const
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        edit->setText(value.toString());
+}
+
+bool GridDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    Grid::Private& d = *grid_->d;
+    if (event->type() == QEvent::KeyPress && d.editor) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (d.emitKey(key, true))
+            return true;
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        switch (key->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            if (plain) {
+                d.navigate(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+                return true;
+            }
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (plain) {
+                d.navigate(true); // Enter moves on like Tab
+                return true;
+            }
+            break;
+        case Qt::Key_Escape:
+            d.cancelEdit();
+            return true;
+        default:
+            break;
+        }
+    }
+    if (watched->property(PartOfEditor).toBool())
+        return false;
+    return QStyledItemDelegate::eventFilter(watched, event);
+}
+
+// ---- numbers ----
+
+QWidget* GridNumberDelegate::makeEditor(QWidget* parent, const GridColumn& column) const
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    edit->setAlignment(column.alignment() | Qt::AlignVCenter);
+    const int decimals = column.format().decimals();
+    QString rx = QStringLiteral("[-+]?\\d*");
+    if (!column.format().isNumeric())
+        rx += QStringLiteral("(\\.\\d*)?");
+    else if (decimals > 0)
+        rx += QStringLiteral("(\\.\\d{0,%1})?").arg(decimals);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(rx), edit));
+    return edit;
+}
+
+QVariant GridNumberDelegate::editorValue(QWidget* editor) const
+{
+    auto* edit = qobject_cast<QLineEdit*>(editor);
+    if (!edit)
+        return {};
+    const auto d = Decimal::parse(edit->text());
+    return d ? d->toVariant() : QVariant(); // a lone sign or point is no number
+}
+
+void GridNumberDelegate::setEditorValue(QWidget* editor, const QVariant& value) const
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        edit->setText(value.toString());
+}
+
+// ---- dates ----
+
+QString GridDateDelegate::qtDatePattern(const QString& pattern)
+{
+    const QString p = pattern.toLower();
+    QString out;
+    bool afterHour = false;
+    for (qsizetype i = 0; i < p.size();) {
+        const QChar c = p[i];
+        qsizetype n = 1;
+        while (i + n < p.size() && p[i + n] == c)
+            ++n;
+        if (c == u'y' || c == u'd' || c == u's') {
+            out += QString(n, c);
+        } else if (c == u'm') {
+            out += QString(n, afterHour ? u'm' : u'M');
+        } else if (c == u'n') {
+            out += QString(n, u'm');
+        } else if (c == u'h') {
+            out += QString(n, u'H');
+        } else {
+            out += pattern.mid(i, n);
+        }
+        if (c.isLetter())
+            afterHour = c == u'h';
+        i += n;
+    }
+    return out;
+}
+
+QWidget* GridDateDelegate::makeEditor(QWidget* parent, const GridColumn& column) const
+{
+    auto* edit = new QDateEdit(parent);
+    edit->setFrame(false);
+    edit->setCalendarPopup(true);
+    const QString pattern = qtDatePattern(column.numberFormat());
+    edit->setDisplayFormat(pattern.contains(u'y') ? pattern : QStringLiteral("yyyy-MM-dd"));
+    edit->setProperty(DatePattern, edit->displayFormat());
+    return edit;
+}
+
+QVariant GridDateDelegate::editorValue(QWidget* editor) const
+{
+    auto* edit = qobject_cast<QDateEdit*>(editor);
+    if (!edit)
+        return {};
+    if (edit->property(DateWasEmpty).toBool() && edit->date() == edit->property(DateInitial).toDate())
+        return {};
+    return edit->date().toString(edit->property(DatePattern).toString());
+}
+
+void GridDateDelegate::setEditorValue(QWidget* editor, const QVariant& value) const
+{
+    auto* edit = qobject_cast<QDateEdit*>(editor);
+    if (!edit)
+        return;
+    const QString text = value.toString().trimmed();
+    QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+    if (!date.isValid())
+        date = QDate::fromString(text, edit->property(DatePattern).toString());
+    const bool empty = !date.isValid();
+    if (empty)
+        date = QDate::currentDate();
+    edit->setDate(date);
+    edit->setProperty(DateWasEmpty, empty);
+    edit->setProperty(DateInitial, date);
+}
+
+// ---- drop-downs ----
+
+QWidget* GridDropDownDelegate::makeEditor(QWidget* parent, const GridColumn& column) const
+{
+    GridDropDown* list = grid()->dropDown(column.dropDown());
+    if (!list)
+        return GridDelegate::makeEditor(parent, column);
+    auto* combo = new QComboBox(parent);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setCompleter(nullptr); // a typed code stays as typed
+    combo->setFrame(false);
+
+    const RecordSetPtr rows = list->rows();
+    const int fields = rows ? rows->fieldCount() : 0;
+    auto* items = new QStandardItemModel(list->count(), std::max(fields, 1), combo);
+    for (int r = 0; r < list->count(); ++r)
+        for (int f = 0; f < fields; ++f)
+            items->setItem(r, f, new QStandardItem(list->text(r, f)));
+    auto* view = new QTableView(combo);
+    view->horizontalHeader()->hide();
+    view->verticalHeader()->hide();
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setShowGrid(false);
+    combo->setView(view);
+    combo->setModel(items);
+    combo->setModelColumn(std::clamp(list->valueField(), 0, std::max(fields - 1, 0)));
+    combo->setCurrentIndex(-1);
+    view->resizeColumnsToContents();
+    view->setMinimumWidth(view->horizontalHeader()->length() + 24);
+    return combo;
+}
+
+QVariant GridDropDownDelegate::editorValue(QWidget* editor) const
+{
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+        return textOrEmpty(combo->currentText());
+    return GridDelegate::editorValue(editor);
+}
+
+void GridDropDownDelegate::setEditorValue(QWidget* editor, const QVariant& value) const
+{
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+        combo->setEditText(value.toString());
+    else
+        GridDelegate::setEditorValue(editor, value);
+}
+
+} // namespace tav

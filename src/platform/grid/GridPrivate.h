@@ -1,0 +1,102 @@
+#pragma once
+// Inside of Grid, shared by the grid's view, delegates and splits. Not for users of the grid.
+
+#include "Grid.h"
+#include "GridModel.h"
+#include "GridSplit.h"
+
+#include <QBrush>
+#include <QItemSelectionModel>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QSet>
+
+class QKeyEvent;
+class QLabel;
+class QSplitter;
+
+namespace tav {
+
+class GridDelegate;
+class GridView;
+
+// One current cell for all splits; every move of it, the user's and the program's, is checked here.
+class GridSelectionModel : public QItemSelectionModel
+{
+    Q_OBJECT
+public:
+    GridSelectionModel(Grid* grid, GridModel* model);
+    void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override;
+
+private:
+    Grid* grid_;
+};
+
+class Grid::Private
+{
+public:
+    explicit Private(Grid* q);
+
+    GridView* viewOf(int split) const;
+    GridDelegate* delegateFor(int column) const;
+    void applyDelegates(int column);
+    void applyLook();
+    void applyChrome(); // scroll bars and record selectors by split position
+    void applySplitSizes();
+    void updateFooters();
+
+    // The pending edit
+    void editorOpened(QWidget* editor, const QModelIndex& index, GridDelegate* delegate);
+    void editorClosed(QWidget* editor);
+    bool commitEdit();
+    void cancelEdit();
+    bool commitValue(const QModelIndex& index, const QVariant& value);
+    bool mayEdit(const QModelIndex& index);
+
+    // Moving
+    QModelIndex focusTarget(const QModelIndex& index) const; // columns that take no focus are passed
+    bool allowMove(const QModelIndex& target);
+    bool moveTo(int split, int row, int column);
+    void navigate(bool forward);
+    bool emitKey(const QKeyEvent* event, bool editing);
+
+    // Record selectors
+    void selectorClicked(int row, Qt::KeyboardModifiers modifiers);
+    void setSelected(const QList<int>& rows);
+    bool isSelected(int row) const { return selectedSet.contains(row); }
+
+    Grid* q;
+    GridModel* model;
+    GridSelectionModel* selection;
+    QSplitter* splitter;
+    QLabel* captionLabel;
+    std::vector<std::unique_ptr<GridSplit>> splits;
+    GridDelegate* textDelegate;
+    GridDelegate* numberDelegate;
+    GridDelegate* dateDelegate;
+    GridDelegate* dropDownDelegate;
+
+    QString tableName;
+    GridLook look = GridLook::View;
+    bool allowAddNew = false;
+    bool allowUpdate = false;
+    bool allowDelete = false;
+    bool footerVisible = true;
+    int rowHeight = 22;
+    int currentSplit = 0;
+
+    QPointer<QWidget> editor;
+    QPersistentModelIndex editIndex;
+    GridDelegate* editDelegate = nullptr;
+    bool committing = false;
+    const QKeyEvent* reportedKey = nullptr;
+
+    QList<int> selected;
+    QSet<int> selectedSet;
+    int anchorRow = -1;
+
+    QBrush viewRowBrush{QColor(124, 190, 243)};
+    QBrush whiteBrush{QColor(255, 255, 255)};
+};
+
+} // namespace tav

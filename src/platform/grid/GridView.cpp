@@ -1,0 +1,209 @@
+#include "GridView.h"
+
+#include "GridPrivate.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionHeader>
+
+namespace tav {
+
+GridView::GridView(Grid* grid, GridSplit* split, QWidget* parent) : QTableView(parent), grid_(grid), split_(split)
+{
+    setSelectionMode(NoSelection);
+    setEditTriggers(AnyKeyPressed | DoubleClicked | EditKeyPressed);
+    setTabKeyNavigation(true);
+    setSortingEnabled(false);
+    setWordWrap(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setVerticalScrollMode(ScrollPerItem);
+    verticalHeader()->viewport()->installEventFilter(this);
+}
+
+bool GridView::eventFilter(QObject* watched, QEvent* event)
+{
+    // A press on a record selector chooses rows; the header itself then makes the row current.
+    if (watched == verticalHeader()->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const int row = verticalHeader()->logicalIndexAt(mouse->position().toPoint());
+        if (row >= 0 && mouse->button() == Qt::LeftButton)
+            grid_->d->selectorClicked(row, mouse->modifiers());
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+bool GridView::openEditor(const QModelIndex& index)
+{
+    return edit(index, AllEditTriggers, nullptr);
+}
+
+void GridView::keyPressEvent(QKeyEvent* event)
+{
+    Grid::Private& d = *grid_->d;
+    // Keys a cell editor passes on (up, down) were reported by the editor already.
+    if (state() != EditingState && d.emitKey(event, false))
+        return;
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (plain) {
+            d.navigate(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+            return;
+        }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (plain) {
+            d.navigate(true);
+            return;
+        }
+        break;
+    case Qt::Key_Delete:
+        if (d.allowDelete && !d.selected.isEmpty()) {
+            grid_->removeSelectedRows();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    d.reportedKey = event;
+    QTableView::keyPressEvent(event);
+    d.reportedKey = nullptr;
+}
+
+int GridView::nextFocusColumn(int from, int step) const
+{
+    const QHeaderView* h = horizontalHeader();
+    for (int v = h->visualIndex(from) + step; v >= 0 && v < h->count(); v += step) {
+        const int c = h->logicalIndex(v);
+        const GridColumn* col = grid_->column(c);
+        if (!h->isSectionHidden(c) && col && col->allowFocus())
+            return c;
+    }
+    return -1;
+}
+
+QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    Grid::Private& d = *grid_->d;
+    if (current.isValid()) {
+        switch (action) {
+        case MoveLeft:
+        case MoveRight: {
+            const int c = nextFocusColumn(current.column(), action == MoveRight ? 1 : -1);
+            return c < 0 ? current : model()->index(current.row(), c);
+        }
+        case MoveDown:
+            if (current.row() == d.model->rowCount() - 1) {
+                if (!d.allowAddNew || !d.allowUpdate || d.model->isRowBlank(current.row()))
+                    return current;
+                d.model->appendRows(1);
+                return model()->index(current.row() + 1, current.column());
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QTableView::moveCursor(action, modifiers);
+}
+
+bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    Grid::Private& d = *grid_->d;
+    const bool opening = trigger == AllEditTriggers || (trigger & editTriggers());
+    if (opening && index.isValid() && !d.editor && !d.mayEdit(index))
+        return false;
+    return QTableView::edit(index, trigger, event);
+}
+
+void GridView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (!index.isValid() || !isColumnHidden(index.column())) {
+        QTableView::scrollTo(index, hint);
+        return;
+    }
+    // The column lives in another split: follow the row only.
+    const int shown = horizontalHeader()->logicalIndexAt(0);
+    if (shown >= 0)
+        QTableView::scrollTo(model()->index(index.row(), shown), hint);
+}
+
+void GridView::focusInEvent(QFocusEvent* event)
+{
+    grid_->d->currentSplit = split_->index();
+    QTableView::focusInEvent(event);
+}
+
+void GridView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid())
+        emit grid_->cellDoubleClicked(index.row(), index.column());
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (current.row() != previous.row())
+        viewport()->update(); // the whole current row is drawn apart
+}
+
+// ---- footer ----
+
+GridFooter::GridFooter(Grid* grid, GridView* view, QWidget* parent) : QWidget(parent), grid_(grid), view_(view)
+{
+    QHeaderView* h = view->horizontalHeader();
+    auto repaint = [this] { update(); };
+    connect(h, &QHeaderView::sectionResized, this, repaint);
+    connect(h, &QHeaderView::sectionMoved, this, repaint);
+    connect(h, &QHeaderView::geometriesChanged, this, repaint);
+    connect(h, &QHeaderView::sectionCountChanged, this, repaint);
+    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize GridFooter::sizeHint() const
+{
+    return {0, fontMetrics().height() + 8};
+}
+
+void GridFooter::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QHeaderView* h = view_->horizontalHeader();
+    const int offset = view_->viewport()->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
+    QStyleOptionHeader blank;
+    blank.initFrom(this);
+    blank.rect = QRect(0, 0, width(), height());
+    style()->drawControl(QStyle::CE_HeaderEmptyArea, &blank, &p, this);
+    p.setClipRect(QRect(offset, 0, view_->viewport()->width(), height()));
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (h->isSectionHidden(c))
+            continue;
+        const int left = offset + h->sectionViewportPosition(c);
+        const int w = h->sectionSize(c);
+        if (left + w < 0 || left > width())
+            continue;
+        const GridColumn* col = grid_->column(c);
+        QStyleOptionHeader opt;
+        opt.initFrom(this);
+        opt.rect = QRect(left, 0, w, height());
+        opt.section = c;
+        opt.text = col ? col->footerText() : QString();
+        opt.textAlignment = (col ? col->alignment() : Qt::AlignLeft) | Qt::AlignVCenter;
+        opt.position = QStyleOptionHeader::Middle;
+        style()->drawControl(QStyle::CE_Header, &opt, &p, this);
+    }
+}
+
+} // namespace tav

@@ -1,0 +1,461 @@
+// Login, sessions, rights, department scope and what the shared client role may do, tested through
+// the client's data layer as the client role, the way the program calls the server.
+
+#include "DataAccessor.h"
+#include "Decimal.h"
+#include "MessageSeam.h"
+#include "TestDb.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+QVariantList L(std::initializer_list<QVariant> v) { return QVariantList(v); }
+
+QString text(const QVariant& v)
+{
+    if (auto d = tav::toDecimal(v); d && v.typeId() != QMetaType::QString)
+        return d->toString();
+    return v.toString();
+}
+
+// The values of one column, joined by commas.
+QString column(const tav::RecordSetPtr& rs, const QString& field)
+{
+    QStringList out;
+    for (int r = 0; rs && r < rs->count(); ++r)
+        out << text(rs->value(r, field));
+    return out.join(QLatin1Char(','));
+}
+
+const char* const kFixture = R"SQL(
+insert into tbDeptLevel values ('D02', '华南区', 'Root1', 2), ('D0201', '广州', 'D02', 1), ('D0202', '深圳', 'D02', 2);
+insert into tbDept (dept_no, dept_name, dept_level, dept_level1, seq_no) values
+  ('D020101', '天河店', 'D0201', 'D02', 2), ('D020102', '北京路店', 'D0201', 'D02', 3),
+  ('D020201', '福田店', 'D0202', 'D02', 4), ('DX', '无区域店', '', '', 5);
+insert into tbRole values ('R02', '营业员', '');
+insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, dept_level, dept_level1, role_no) values
+  ('E0001', '张三', crypt('pw1', gen_salt('bf', 4)), 'D020101', 'D0201', 'D02', 'R02'),
+  ('E0002', '李四', '', 'D020101', 'D0201', 'D02', 'R02'),
+  ('E0003', '王五', crypt('pw3', gen_salt('bf', 4)), 'DX', '', '', 'R02'),
+  ('E0004', '赵六', crypt('pw4', gen_salt('bf', 4)), 'D020201', 'D0202', 'D02', 'R02');
+insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add, allow_cost, allow_data) values
+  ('R02', 'frmGoodsSale', 4, -1, -1, 0, 0),
+  ('R02', 'frmGoodsIn', 1, -1, 0, -1, 0),
+  ('R02', 'frmGoodsOut', 2, 0, 0, 0, 0),
+  ('R02', 'frmGoodsMove', 3, -1, 0, 0, 0),
+  ('R02', 'frmGoodsPrice', 0, -1, 0, 0, 0);
+set role tavaro_owner;
+-- what every data-changing function does first: refuse the session user without the right
+create function sp_t_require(form text default null, right_name text default null)
+returns table (empl_no text) language plpgsql stable security definer set search_path = public, pg_temp
+as $$ begin return query select fn_require_right($1, $2)::text; end $$;
+grant execute on function sp_t_require(text, text) to tavaro_app;
+)SQL";
+
+} // namespace
+
+class TestDbSecurity : public QObject
+{
+    Q_OBJECT
+    QString db;
+
+    tav::RecordSetPtr call(const QString& proc, const QVariantList& params = {})
+    {
+        return SharedDataAccessor()->ExecuteProcedureOnly(proc, params);
+    }
+    tav::RecordSetPtr login(const QString& user, const QString& password)
+    {
+        return call(QStringLiteral("sp_user_login"),
+                    L({"user_id", user, "password", password, "workstation", "ws-test"}));
+    }
+    qlonglong count(const QString& sql, const QVariantList& values = {})
+    {
+        auto r = testdb::superExec(db, sql, values);
+        return r.ok ? r.rows->value(0, 0).toLongLong() : -1;
+    }
+    // The session of `user` on every later connection.
+    QString loginAs(const QString& user, const QString& password)
+    {
+        testdb::logout();
+        const QString token = testdb::login(user, password);
+        return token;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = testdb::createDatabase();
+        QString err;
+        QVERIFY2(testdb::superScript(db, QString::fromUtf8(kFixture), &err), qPrintable(err));
+        QCOMPARE(testdb::connectShared(db), 1);
+    }
+
+    void login_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("passwordOk");
+        const QString admin = testdb::env().adminPassword;
+        QTest::newRow("right password") << "ADMIN" << admin << 1 << -1;
+        QTest::newRow("user in lower case, blanks around both") << " admin " << admin + "  " << 1 << -1;
+        QTest::newRow("password differing in case") << "ADMIN" << admin.toLower() << 1 << 0;
+        QTest::newRow("wrong password") << "ADMIN" << "wrong" << 1 << 0;
+        QTest::newRow("empty password") << "ADMIN" << "" << 1 << 0;
+        QTest::newRow("empty stored hash never matches") << "E0002" << "" << 1 << 0;
+        QTest::newRow("unknown user") << "NOBODY" << "x" << 0 << 0;
+    }
+    void login()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(int, rows);
+        QFETCH(int, passwordOk);
+        const qlonglong logged = count(QStringLiteral("select count(*) from tbLoginLog"));
+        const qlonglong sessions = count(QStringLiteral("select count(*) from tbSession"));
+        auto rs = login(user, password);
+        QVERIFY2(rs, qPrintable(tav::Err::current().description));
+        QCOMPARE(rs->count(), rows);
+        QCOMPARE(count(QStringLiteral("select count(*) from tbLoginLog")), logged + 1);
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            QVERIFY(rs->field(i).name == QLatin1String("password_ok")
+                    || !rs->field(i).name.contains(QLatin1String("password")));
+        if (rows == 0)
+            return;
+        QCOMPARE(rs->value(0, QStringLiteral("password_ok")).toInt(), passwordOk);
+        const QString token = rs->value(0, QStringLiteral("session_token")).toString();
+        if (passwordOk == 0) {
+            for (const char* f : {"session_token", "empl_no", "empl_name", "role_name", "dept_no", "dept_name"})
+                QVERIFY(rs->value(0, QLatin1String(f)).toString().isEmpty());
+            QCOMPARE(count(QStringLiteral("select count(*) from tbSession")), sessions);
+            return;
+        }
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(token).hasMatch());
+        QCOMPARE(rs->value(0, QStringLiteral("empl_no")).toString(), QStringLiteral("ADMIN"));
+        QCOMPARE(rs->value(0, QStringLiteral("role_name")).toString(), QStringLiteral("系统管理员"));
+        QCOMPARE(rs->value(0, QStringLiteral("dept_no")).toString(), QStringLiteral("D010101"));
+        QCOMPARE(rs->value(0, QStringLiteral("dept_name")).toString(), QStringLiteral("总部"));
+        // only the hash of the token is kept
+        QCOMPARE(count(QStringLiteral("select count(*) from tbSession where token_hash = digest($1, 'sha256')"),
+                       {token}), 1LL);
+        QCOMPARE(count(QStringLiteral("select count(*) from tbSession where encode(token_hash, 'hex') = $1 "
+                                      "or workstation = $1"), {token}), 0LL);
+    }
+
+    void tokensThatAreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("none") << "none";
+        QTest::newRow("malformed") << "malformed";
+        QTest::newRow("forged") << "forged";
+        QTest::newRow("hash of a real token") << "hash";
+        QTest::newRow("expired") << "expired";
+        QTest::newRow("logged out") << "logout";
+    }
+    void tokensThatAreRefused()
+    {
+        QFETCH(QString, kind);
+        QString token;
+        const QString real = loginAs(QStringLiteral("E0003"), QStringLiteral("pw3"));
+        QVERIFY(!real.isEmpty());
+        if (kind == QLatin1String("malformed"))
+            token = QStringLiteral("abc");
+        else if (kind == QLatin1String("forged"))
+            token = testdb::superExec(db, QStringLiteral("select encode(gen_random_bytes(32), 'hex')")).rows->value(0, 0).toString();
+        else if (kind == QLatin1String("hash"))
+            token = testdb::superExec(db, QStringLiteral("select encode(digest($1, 'sha256'), 'hex')"), {real})
+                        .rows->value(0, 0).toString();
+        else if (kind == QLatin1String("expired")) {
+            token = real;
+            QVERIFY(testdb::superExec(db, QStringLiteral("update tbSession set expires_at = localtimestamp - interval '1 second' "
+                                                         "where token_hash = digest($1, 'sha256')"), {real}).ok);
+        } else if (kind == QLatin1String("logout")) {
+            token = real;
+            SharedDataAccessor()->ExecuteProcedureNoResult(QStringLiteral("sp_user_logout"), {});
+            QVERIFY(!tav::Err::pending());
+        }
+        ServerDataConnection::SetSessionToken(token);
+        QVERIFY(!call(QStringLiteral("sp_dept_get")));
+        QCOMPARE(tav::Err::current().hint, QStringLiteral("main.session.invalid"));
+        QCOMPARE(tav::Err::current().description, QStringLiteral("登录已失效，请重新登录！"));
+        // rows of the business tables stay hidden from plain statements as well
+        auto da = SharedDataAccessor();
+        QCOMPARE(da->Execute(QStringLiteral("select count(*) from tbDept"), false)->value(0, 0).toLongLong(), 0LL);
+        QCOMPARE(da->Execute(QStringLiteral("select fn_session_ok()"), false)->value(0, 0).toBool(), false);
+        testdb::logout();
+    }
+
+    void operatorMustBeTheSessionUser_data()
+    {
+        QTest::addColumn<QString>("proc");
+        QTest::addColumn<QVariantList>("params");
+        QTest::newRow("SP_RIGHT_QUERY") << "SP_RIGHT_QUERY" << L({"empl_no", "E0001", "model_no", "frmGoodsIn"});
+        QTest::newRow("sp_query_right") << "sp_query_right" << L({"empl_no", "E0001", "model_no", "frmGoodsIn"});
+        QTest::newRow("sp_query_ini") << "sp_query_ini" << L({"empl_no", "E0001", "data_field", "dept_no"});
+        QTest::newRow("sp_password_verify") << "sp_password_verify" << L({"user_id", "E0001", "password", "pw1"});
+        QTest::newRow("sp_password_change")
+            << "sp_password_change" << L({"user_id", "E0001", "password", "x", "old_password", "pw1"});
+        QTest::newRow("sp_GridConfig_show") << "sp_GridConfig_show" << L({"empl_no", "E0001", "model_no", "frmGoodsIn"});
+        QTest::newRow("sp_GridConfig_oprt")
+            << "sp_GridConfig_oprt"
+            << L({"empl_no", "E0001", "model_no", "frmGoodsIn", "grid_name", "listGrid", "detail", "<ROOT></ROOT>"});
+    }
+    void operatorMustBeTheSessionUser()
+    {
+        QFETCH(QString, proc);
+        QFETCH(QVariantList, params);
+        QVERIFY(!loginAs(QStringLiteral("ADMIN"), {}).isEmpty());
+        QVERIFY(!call(proc, params));
+        QCOMPARE(tav::Err::current().hint, QStringLiteral("main.session.operator"));
+        QCOMPARE(tav::Err::current().sqlState, QStringLiteral("P0001"));
+        // the session user himself, in any letter case, or no operator at all, is accepted
+        for (const QString& self : {QStringLiteral("admin"), QString()}) {
+            QVariantList own = params;
+            own[1] = self;
+            if (proc.compare(QLatin1String("sp_password_change"), Qt::CaseInsensitive) == 0)
+                continue; // would change the password
+            call(proc, own);
+            QVERIFY2(!tav::Err::pending(), qPrintable(tav::Err::current().description));
+        }
+    }
+
+    void rightsFailClosed_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<bool>("granted");
+        QTest::newRow("run at -1") << "frmGoodsSale" << "allow_run" << true;
+        QTest::newRow("form and right in other case") << "FRMGOODSSALE" << "ALLOW_ADD" << true;
+        QTest::newRow("flag 0") << "frmGoodsSale" << "allow_cost" << false;
+        QTest::newRow("run at 0") << "frmGoodsOut" << "allow_run" << false;
+        QTest::newRow("no rights row") << "frmGoodsCheckIn" << "allow_run" << false;
+        QTest::newRow("unknown right") << "frmGoodsSale" << "allow_all" << false;
+    }
+    void rightsFailClosed()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, right);
+        QFETCH(bool, granted);
+        QVERIFY(!loginAs(QStringLiteral("E0001"), QStringLiteral("pw1")).isEmpty());
+        auto rs = call(QStringLiteral("sp_t_require"), L({"form", form, "right_name", right}));
+        QCOMPARE(bool(rs), granted);
+        if (granted) {
+            QCOMPARE(rs->value(0, 0).toString(), QStringLiteral("E0001"));
+            return;
+        }
+        QCOMPARE(tav::Err::current().hint, QStringLiteral("main.operate.noRight"));
+        if (form == QLatin1String("frmGoodsCheckIn")) {
+            QCOMPARE(tav::Err::current().description, QStringLiteral("您没有调拨验收单的操作权限！"));
+            auto own = call(QStringLiteral("SP_RIGHT_QUERY"), L({"empl_no", "E0001", "model_no", form}));
+            QVERIFY(own);
+            QCOMPARE(own->count(), 0);
+        }
+    }
+
+    void departmentScope_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("depts");
+        QTest::newRow("1 all departments") << "E0001" << "pw1" << "frmGoodsIn" << 1
+                                           << "D010101,D020101,D020102,D020201,DX";
+        QTest::newRow("2 own group") << "E0001" << "pw1" << "frmGoodsOut" << 2 << "D020101,D020102,D020201";
+        QTest::newRow("3 own level") << "E0001" << "pw1" << "frmGoodsMove" << 3 << "D020101,D020102";
+        QTest::newRow("4 own department") << "E0001" << "pw1" << "frmGoodsSale" << 4 << "D020101";
+        QTest::newRow("other value: own department") << "E0001" << "pw1" << "frmGoodsPrice" << 0 << "D020101";
+        QTest::newRow("no rights row: own department") << "E0001" << "pw1" << "frmGoodsCheckIn" << 4 << "D020101";
+        QTest::newRow("group level without a group: own") << "E0003" << "pw3" << "frmGoodsOut" << 2 << "DX";
+        QTest::newRow("level without a level: own") << "E0003" << "pw3" << "frmGoodsMove" << 3 << "DX";
+    }
+    void departmentScope()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, form);
+        QFETCH(int, level);
+        QFETCH(QString, depts);
+        QVERIFY(!loginAs(user, password).isEmpty());
+        auto right = call(QStringLiteral("sp_query_right"), L({"empl_no", user, "model_no", form}));
+        QVERIFY2(right, qPrintable(tav::Err::current().description));
+        QCOMPARE(right->count(), 1);
+        QCOMPARE(right->value(0, QStringLiteral("right_level")).toInt(), level);
+        auto choices = call(QStringLiteral("sp_query_ini"), L({"data_field", "dept_no", "empl_no", user, "model_no", form}));
+        QVERIFY2(choices, qPrintable(tav::Err::current().description));
+        QStringList codes = column(choices, QStringLiteral("code")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        codes.sort();
+        QCOMPARE(codes.join(QLatin1Char(',')), depts);
+    }
+
+    void clientRoleWritesNoTable_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("insert") << "insert into tbParam (key_id, key_value) values ('x', 'y')";
+        QTest::newRow("update a pre-login table") << "update tbModel set model_name = 'x'";
+        QTest::newRow("update a business table") << "update tbDept set dept_name = 'x'";
+        QTest::newRow("delete") << "delete from tbKind_dtl";
+        QTest::newRow("truncate") << "truncate tbFieldName";
+        QTest::newRow("forge a session") << "insert into tbSession (token_hash, empl_no, created_at, expires_at) "
+                                            "values ('\\x00', 'ADMIN', now(), now() + interval '1 day')";
+        QTest::newRow("read password hashes") << "select password_hash from tbEmployee";
+        QTest::newRow("read sessions") << "select * from tbSession";
+        QTest::newRow("read rights") << "select * from tbRoleRight";
+        QTest::newRow("internal function") << "select fn_session_empl()";
+        QTest::newRow("internal raise") << "select fn_raise('main.session.invalid')";
+        QTest::newRow("internal rights") << "select fn_right('ADMIN', 'frmGoodsIn', 'allow_run')";
+        QTest::newRow("internal numbers") << "select fn_number_next('GoodsIn', 'RK', 8)";
+    }
+    void clientRoleWritesNoTable()
+    {
+        QFETCH(QString, sql);
+        QVERIFY(!loginAs(QStringLiteral("ADMIN"), {}).isEmpty());
+        tav::ScopedRecordingDialogs rec;
+        QVERIFY(!SharedDataAccessor()->Execute(sql, false));
+        QCOMPARE(rec->shown.size(), size_t(1));
+        QVERIFY(rec->texts().join(QString()).contains(QLatin1String("permission denied")));
+    }
+
+    void grantsOverTheWholeCatalog()
+    {
+        // nothing the owner made is writable by the client role
+        QCOMPARE(count(QStringLiteral(
+                     "select count(*) from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                     "where n.nspname = 'public' and c.relowner = 'tavaro_owner'::regrole "
+                     "and (has_table_privilege('tavaro_client', c.oid, 'insert') or has_table_privilege('tavaro_client', c.oid, 'update') "
+                     "or has_table_privilege('tavaro_client', c.oid, 'delete') or has_table_privilege('tavaro_client', c.oid, 'truncate'))")),
+                 0LL);
+        // of the internal functions only the two that views and policies call
+        auto fns = testdb::superExec(db, QStringLiteral(
+            "select string_agg(p.proname, ',' order by p.proname) from pg_proc p "
+            "join pg_namespace n on n.oid = p.pronamespace and n.nspname = 'public' "
+            "where p.proname like 'fn\\_%' and has_function_privilege('tavaro_client', p.oid, 'execute')"));
+        QCOMPARE(fns.rows->value(0, 0).toString(), QStringLiteral("fn_cost_visible,fn_session_ok"));
+        QCOMPARE(count(QStringLiteral(
+                     "select count(*) from pg_proc p join pg_namespace n on n.oid = p.pronamespace and n.nspname = 'public' "
+                     "where (p.proname like 'sp\\_%' or p.proname like 'rpt\\_%') and p.proowner = 'tavaro_owner'::regrole "
+                     "and not has_function_privilege('tavaro_client', p.oid, 'execute')")),
+                 0LL);
+        // the citext operators keep working in the client's own statements
+        QCOMPARE(count(QStringLiteral("select has_function_privilege('tavaro_client', 'citext_eq(citext,citext)', 'execute')::int")),
+                 1LL);
+    }
+
+    void grantedTablesShowNoRowWithoutSession()
+    {
+        auto da = SharedDataAccessor();
+        auto rows = [&](const QString& sql) {
+            auto rs = da->Execute(sql, false);
+            return rs ? rs->value(0, 0).toLongLong() : -1LL;
+        };
+        testdb::logout();
+        for (const char* table : {"tbDept", "tbDeptLevel", "tbStoreBox", "tbGoodsKind", "tbFAccount", "tbIncome",
+                                  "tbOutlay", "tbQuery_Fields", "tbaccountset_bill", "tbprodtree"})
+            QCOMPARE(rows(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))), 0LL);
+        QCOMPARE(rows(QStringLiteral("select count(*) from (select empl_no, empl_name, dept_no from tbEmployee) e")), 0LL);
+        // the start-up caches and the version check read before any login
+        for (const char* table : {"tbModel", "tbSystemMessage", "tbKind_dtl", "tbParam", "tbCostField"})
+            QVERIFY(rows(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))) > 0);
+        QVERIFY(rows(QStringLiteral("select count(*) from tbFieldName")) >= 0);
+        QVERIFY(rows(QStringLiteral("select count(*) from (select version from tbdown where type = 'exe') v")) >= 0);
+        QVERIFY(call(QStringLiteral("sp_params_query")));
+        QVERIFY(!loginAs(QStringLiteral("E0001"), QStringLiteral("pw1")).isEmpty());
+        QCOMPARE(rows(QStringLiteral("select count(*) from tbDept")), 5LL);
+        QCOMPARE(rows(QStringLiteral("select count(*) from (select empl_no, empl_name, dept_no from tbEmployee) e")), 5LL);
+    }
+
+    void supervisorAuthorisation()
+    {
+        const QString token = loginAs(QStringLiteral("E0001"), QStringLiteral("pw1"));
+        QVERIFY(!token.isEmpty());
+        const qlonglong logged = count(QStringLiteral("select count(*) from tbLoginLog"));
+        auto check = [&](const QString& empl, const QString& pw, const QString& form, const QString& right = {}) {
+            QVariantList p = L({"empl_no", empl, "password", pw, "model_no", form});
+            if (!right.isEmpty())
+                p << QStringLiteral("right_name") << right;
+            return call(QStringLiteral("sp_userRight_check"), p);
+        };
+        QCOMPARE(check(QStringLiteral("ADMIN"), QStringLiteral("wrong"), QStringLiteral("frmGoodsSale"))->count(), 0);
+        QCOMPARE(check(QStringLiteral("NOBODY"), QStringLiteral("x"), QStringLiteral("frmGoodsSale"))->count(), 0);
+        // a password that matches but a right the role lacks: a row with 0, so the window says "no right"
+        auto own = check(QStringLiteral("e0001"), QStringLiteral("pw1"), QStringLiteral("frmGoodsSale"));
+        QCOMPARE(own->count(), 1);
+        QCOMPARE(own->value(0, QStringLiteral("allow_run")).toInt(), -1);
+        QCOMPARE(own->value(0, QStringLiteral("allow_data")).toInt(), 0);
+        auto none = check(QStringLiteral("E0001"), QStringLiteral("pw1"), QStringLiteral("frmGoodsCheckIn"));
+        QCOMPARE(none->count(), 1);
+        QCOMPARE(none->value(0, QStringLiteral("allow_run")).toInt(), 0);
+        QCOMPARE(count(QStringLiteral("select count(*) from tbSessionGrant")), 0LL);
+        QCOMPARE(count(QStringLiteral("select count(*) from tbLoginLog")), logged + 4);
+
+        auto sup = check(QStringLiteral("admin"), testdb::env().adminPassword, QStringLiteral("frmGoodsSale"));
+        QCOMPARE(sup->value(0, QStringLiteral("allow_data")).toInt(), -1);
+        QCOMPARE(count(QStringLiteral("select count(*) from tbSessionGrant g where g.token_hash = digest($1, 'sha256') "
+                                      "and g.model_no = 'frmGoodsSale' and g.right_name = 'allow_data' "
+                                      "and g.expires_at between localtimestamp + interval '9 minutes' "
+                                      "and localtimestamp + interval '11 minutes'"), {token}),
+                 1LL);
+        // the grant serves this session: a cost right lent on the form shows costs there
+        auto da = SharedDataAccessor();
+        auto costs = [&] {
+            return da->Execute(QStringLiteral("select fn_cost_visible('frmGoodsSale')"), false)->value(0, 0).toBool();
+        };
+        QVERIFY(!costs());
+        check(QStringLiteral("ADMIN"), testdb::env().adminPassword, QStringLiteral("frmGoodsSale"), QStringLiteral("allow_cost"));
+        QVERIFY(costs());
+        QVERIFY(testdb::superExec(db, QStringLiteral("update tbSessionGrant set expires_at = localtimestamp - interval '1 second'")).ok);
+        QVERIFY(!costs());
+    }
+
+    void passwordChange()
+    {
+        QVERIFY(!loginAs(QStringLiteral("E0004"), QStringLiteral("pw4")).isEmpty());
+        auto verify = [&](const QString& pw) {
+            return call(QStringLiteral("sp_password_verify"), L({"user_id", "E0004", "password", pw}))
+                ->value(0, QStringLiteral("password_ok")).toInt();
+        };
+        QCOMPARE(verify(QStringLiteral(" pw4 ")), -1);
+        QCOMPARE(verify(QStringLiteral("PW4")), 0);
+        auto change = [&](const QVariant& pw, const QVariant& old) {
+            return call(QStringLiteral("sp_password_change"),
+                        L({"user_id", "E0004", "password", pw, "old_password", old}));
+        };
+        QVERIFY(!change(QStringLiteral("new4"), QStringLiteral("bad")));
+        QCOMPARE(tav::Err::current().hint, QStringLiteral("main.password.oldWrong"));
+        QVERIFY(!change(QStringLiteral("new4"), QVariant()));
+        QCOMPARE(tav::Err::current().hint, QStringLiteral("main.password.oldWrong"));
+        QVERIFY(!change(QStringLiteral("  "), QStringLiteral("pw4")));
+        QCOMPARE(tav::Err::current().hint, QStringLiteral("main.password.empty"));
+        QVERIFY(change(QStringLiteral(" new4 "), QStringLiteral("pw4")));
+        QCOMPARE(verify(QStringLiteral("new4")), -1);
+        QCOMPARE(login(QStringLiteral("E0004"), QStringLiteral("pw4"))->value(0, QStringLiteral("password_ok")).toInt(), 0);
+        QCOMPARE(login(QStringLiteral("E0004"), QStringLiteral("new4"))->value(0, QStringLiteral("password_ok")).toInt(), -1);
+        QCOMPARE(count(QStringLiteral("select count(*) from tbEmployee where empl_no = 'E0004' and password_hash like '$2a$10$%'")),
+                 1LL);
+    }
+
+    void logoutEndsTheSessionAndFreesItsLocks()
+    {
+        const QString other = loginAs(QStringLiteral("ADMIN"), {});
+        const QString token = loginAs(QStringLiteral("E0001"), QStringLiteral("pw1"));
+        QVERIFY(testdb::superExec(db, QStringLiteral(
+            "insert into tbDistributed values ('GoodsIn', 'RK1', 'E0001', digest($1, 'sha256'), localtimestamp), "
+            "('GoodsIn', 'RK2', 'ADMIN', digest($2, 'sha256'), localtimestamp)"), {token, other}).ok);
+        SharedDataAccessor()->ExecuteProcedureNoResult(QStringLiteral("sp_user_logout"), {});
+        QVERIFY2(!tav::Err::pending(), qPrintable(tav::Err::current().description));
+        QCOMPARE(count(QStringLiteral("select count(*) from tbSession where token_hash = digest($1, 'sha256')"), {token}), 0LL);
+        QCOMPARE(testdb::superExec(db, QStringLiteral("select string_agg(bill_no, ',') from tbDistributed")).rows->value(0, 0).toString(),
+                 QStringLiteral("RK2"));
+        QVERIFY(!call(QStringLiteral("sp_dept_get")));
+        QCOMPARE(tav::Err::current().hint, QStringLiteral("main.session.invalid"));
+        // a second logout with the dead token has nothing left to end
+        SharedDataAccessor()->ExecuteProcedureNoResult(QStringLiteral("sp_user_logout"), {});
+        QVERIFY(!tav::Err::pending());
+        testdb::logout();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDbSecurity)
+#include "tst_db_security.moc"

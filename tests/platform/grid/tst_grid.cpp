@@ -1,0 +1,583 @@
+#include "Grid.h"
+#include "GridDropDown.h"
+#include "GridModel.h"
+#include "GridSplit.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+using namespace tav;
+
+namespace {
+
+Decimal dec(const char* s)
+{
+    return *Decimal::parse(s);
+}
+
+// A bill window's detail grid: line number, serial number, a code and name pair served by a
+// drop-down of the window, two numbers and a date.
+struct Window
+{
+    QWidget window;
+    Grid* grid;
+    GridDropDown* metals;
+    int seq, ser, metalName, metalNo, wgt, amt, date;
+
+    Window()
+    {
+        window.resize(900, 400);
+        grid = new Grid(&window);
+        grid->setObjectName(QStringLiteral("listGrid"));
+        grid->setGeometry(0, 0, 900, 400);
+        seq = grid->addColumn(QStringLiteral("seq_no"))->index();
+        ser = grid->addColumn(QStringLiteral("ser_no"))->index();
+        metalName = grid->addColumn(QStringLiteral("metal_name"))->index();
+        metalNo = grid->addColumn(QStringLiteral("metal_no"))->index();
+        wgt = grid->addColumn(QStringLiteral("wgt"))->index();
+        amt = grid->addColumn(QStringLiteral("amt"))->index();
+        date = grid->addColumn(QStringLiteral("sale_date"))->index();
+        grid->column(seq)->setAllowFocus(false);
+        grid->column(metalName)->setDropDown(QStringLiteral("tdd_metal"));
+        for (int c : {wgt, amt}) {
+            grid->column(c)->setNumeric(true);
+            grid->column(c)->setNumberFormat(c == wgt ? QStringLiteral("###,###,##0.000")
+                                                      : QStringLiteral("###,###,##0.00"));
+        }
+        grid->column(date)->setEditor(GridEditor::Date);
+        grid->column(date)->setNumberFormat(QStringLiteral("yyyy/mm/dd"));
+        grid->setAllowUpdate(true);
+        grid->setLook(GridLook::Edit);
+        grid->model()->clear(3);
+
+        metals = new GridDropDown(QStringLiteral("tdd_metal"), &window);
+        auto rows = RecordSet::create({{QStringLiteral("metal_no")}, {QStringLiteral("metal_name")}});
+        rows->addRow({QStringLiteral("01"), QStringLiteral("足金")});
+        rows->addRow({QStringLiteral("02"), QStringLiteral("铂金")});
+        metals->setRows(rows);
+    }
+
+    bool show()
+    {
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+
+    QTableView* view(int split = 0) const { return grid->split(split)->view(); }
+
+    void click(int row, int column, int split = 0, Qt::KeyboardModifiers mods = {})
+    {
+        QTableView* v = view(split);
+        const QModelIndex i = grid->model()->index(row, column);
+        v->scrollTo(i);
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, mods, v->visualRect(i).center());
+    }
+
+    // Typed as a user types: each key goes to whatever has the focus at that moment.
+    static void type(const QString& text)
+    {
+        for (QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    }
+    static void key(Qt::Key k, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(QApplication::focusWidget(), k, mods); }
+
+    // The open cell editor of that type: the focus is on it or on a part of it.
+    template <class T> static T* editor()
+    {
+        for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (auto* e = qobject_cast<T*>(w))
+                return e;
+        return nullptr;
+    }
+
+    QString shown(int row, int column) const { return grid->model()->displayText(row, column); }
+};
+
+} // namespace
+
+class TestGrid : public QObject
+{
+    Q_OBJECT
+private slots:
+    void typedNumberIsCommittedAsDecimal_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("commitKey");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("grouped, by Tab") << "amt" << "1234.5" << int(Qt::Key_Tab) << "1234.5" << "1,234.50";
+        QTest::newRow("extra decimals refused, by Enter") << "wgt" << "12.3456" << int(Qt::Key_Return) << "12.345"
+                                                         << "12.345";
+        QTest::newRow("negative") << "amt" << "-3" << int(Qt::Key_Tab) << "-3" << "-3.00";
+        QTest::newRow("letters refused") << "amt" << "7x" << int(Qt::Key_Tab) << "7" << "7.00";
+    }
+    void typedNumberIsCommittedAsDecimal()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(int, commitKey);
+        QFETCH(QString, value);
+        QFETCH(QString, shown);
+        Window w;
+        QVERIFY(w.show());
+        const int c = w.grid->columnIndex(column);
+        QList<GridCellUpdate> before;
+        QList<QPair<int, int>> after;
+        connect(w.grid, &Grid::beforeColUpdate, w.grid, [&](GridCellUpdate* u) { before << *u; });
+        connect(w.grid, &Grid::afterColUpdate, w.grid, [&](int r, int col) { after << qMakePair(r, col); });
+
+        w.click(1, c);
+        Window::type(typed);
+        QVERIFY(w.grid->isEditing());
+        Window::key(Qt::Key(commitKey));
+        QVERIFY(!w.grid->isEditing());
+
+        const QVariant stored = w.grid->model()->value(1, c);
+        QCOMPARE(stored.metaType(), QMetaType::fromType<Decimal>());
+        QCOMPARE(stored.value<Decimal>(), *Decimal::parse(value));
+        QCOMPARE(w.shown(1, c), shown);
+        QCOMPARE(before.size(), 1);
+        QVERIFY(!before[0].oldValue.isValid());
+        QCOMPARE(before[0].newValue.value<Decimal>(), *Decimal::parse(value));
+        QCOMPARE(after.size(), 1);
+        QCOMPARE(after.first(), qMakePair(1, c));
+        QCOMPARE(w.grid->currentRow(), 1);
+        QVERIFY(w.grid->currentColumn() != c); // moved on to the next cell
+    }
+
+    void escapeCancelsThePendingEdit()
+    {
+        Window w;
+        QVERIFY(w.show());
+        w.grid->model()->setNumber(0, w.amt, dec("5"));
+        QSignalSpy updates(w.grid, &Grid::beforeColUpdate);
+        w.click(0, w.amt);
+        Window::type(QStringLiteral("9"));
+        QCOMPARE(w.grid->value(w.amt).value<Decimal>(), Decimal(9)); // the pending edit is readable
+        QCOMPARE(w.grid->model()->value(0, w.amt).value<Decimal>(), Decimal(5));
+        Window::key(Qt::Key_Escape);
+        QVERIFY(!w.grid->isEditing());
+        QCOMPARE(w.grid->value(w.amt).value<Decimal>(), Decimal(5));
+        QCOMPARE(w.shown(0, w.amt), QStringLiteral("5.00"));
+        QCOMPARE(updates.count(), 0);
+
+        // Opening and leaving an editor without a change is no update either.
+        w.click(0, w.amt);
+        QVERIFY(w.grid->editCurrentCell());
+        Window::key(Qt::Key_Tab);
+        QCOMPARE(updates.count(), 0);
+    }
+
+    void beforeUpdateHandlerDecides_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("afterCount");
+        QTest::newRow("cancel keeps the old value") << true << "5" << 0;
+        QTest::newRow("a replaced value is stored") << false << "100" << 1;
+    }
+    void beforeUpdateHandlerDecides()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(QString, stored);
+        QFETCH(int, afterCount);
+        Window w;
+        QVERIFY(w.show());
+        w.grid->model()->setNumber(0, w.amt, dec("5"));
+        connect(w.grid, &Grid::beforeColUpdate, w.grid, [&](GridCellUpdate* u) {
+            if (cancel)
+                u->cancel = true;
+            else
+                u->newValue = Decimal(100).toVariant();
+        });
+        QSignalSpy after(w.grid, &Grid::afterColUpdate);
+        w.click(0, w.amt);
+        Window::type(QStringLiteral("42"));
+        QCOMPARE(w.grid->commitEdit(), !cancel);
+        QVERIFY(!w.grid->isEditing());
+        QCOMPARE(w.grid->model()->value(0, w.amt).value<Decimal>(), *Decimal::parse(stored));
+        QCOMPARE(after.count(), afterCount);
+    }
+
+    void dropDownFillsCodeAndName_data()
+    {
+        QTest::addColumn<bool>("pick");
+        QTest::newRow("picked from the list") << true;
+        QTest::newRow("code typed") << false;
+    }
+    void dropDownFillsCodeAndName()
+    {
+        QFETCH(bool, pick);
+        Window w;
+        QVERIFY(w.show());
+        QCOMPARE(w.grid->dropDown(QStringLiteral("tdd_metal")), w.metals);
+        // What the grid services do after an edit of a name column: code in, name and code out.
+        connect(w.grid, &Grid::afterColUpdate, w.grid, [&](int row, int column) {
+            if (column != w.metalName)
+                return;
+            GridDropDown* list = w.grid->dropDown(w.grid->column(column)->dropDown());
+            const QString code = w.grid->model()->text(row, column);
+            const int r = list->findCode(code);
+            w.grid->model()->setValue(row, w.metalName, r < 0 ? QString() : list->name(r));
+            if (r >= 0)
+                w.grid->model()->setValue(row, w.metalNo, list->code(r));
+        });
+
+        w.click(0, w.metalName);
+        QVERIFY(w.grid->editCurrentCell());
+        auto* combo = Window::editor<QComboBox>();
+        QVERIFY(combo);
+        QCOMPARE(combo->model()->columnCount(), 2); // code and name shown side by side
+        if (pick) {
+            combo->showPopup();
+            auto* list = qobject_cast<QTableView*>(combo->view());
+            QVERIFY(list && list->isVisible());
+            const QModelIndex second = combo->model()->index(1, 1);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(second).center());
+            QTRY_VERIFY(!list->isVisible());
+            QCOMPARE(combo->currentText(), QStringLiteral("02"));
+            Window::key(Qt::Key_Tab);
+        } else {
+            Window::type(QStringLiteral("02"));
+            Window::key(Qt::Key_Return);
+        }
+        QCOMPARE(w.grid->model()->text(0, w.metalName), QStringLiteral("铂金"));
+        QCOMPARE(w.grid->model()->text(0, w.metalNo), QStringLiteral("02"));
+    }
+
+    void footerRowShowsColumnTotals()
+    {
+        Window w;
+        QVERIFY(w.show());
+        GridModel* m = w.grid->model();
+        m->setNumber(0, w.amt, dec("1.5"));
+        m->setNumber(1, w.amt, dec("2.25"));
+        m->setValue(2, w.amt, QStringLiteral("abc"));
+        GridColumn* amt = w.grid->column(w.amt);
+        amt->setFooterText(amt->format().format(m->sum(w.amt)));
+        w.grid->column(w.seq)->setFooterText(QStringLiteral("3行"));
+        QCOMPARE(amt->footerText(), QStringLiteral("3.75"));
+
+        auto* footer = w.grid->findChild<QWidget*>(QStringLiteral("footer"));
+        QVERIFY(footer && footer->isVisible());
+        QVERIFY(footer->height() > 0);
+        // Lined up under the table: nothing of the view lies below the footer's top.
+        QVERIFY(footer->mapTo(w.grid, QPoint(0, 0)).y() >= w.view()->mapTo(w.grid, QPoint(0, w.view()->height())).y());
+        w.grid->setFooterVisible(false);
+        QVERIFY(!footer->isVisible());
+    }
+
+    void splitsScrollTogetherAndShareTheCurrentRow()
+    {
+        Window w;
+        GridSplit* left = w.grid->split(0);
+        GridSplit* right = w.grid->addSplit();
+        QCOMPARE(w.grid->splitCount(), 2);
+        for (int c = 0; c < w.grid->columnCount(); ++c) {
+            left->setColumnVisible(c, c == w.seq || c == w.ser);
+            right->setColumnVisible(c, c != w.seq && c != w.ser);
+        }
+        w.grid->model()->clear(500);
+        QVERIFY(w.show());
+        QVERIFY(w.grid->isColumnVisible(w.amt));
+        QVERIFY(!left->isColumnVisible(w.amt));
+
+        w.view(1)->verticalScrollBar()->setValue(200);
+        QCOMPARE(w.view(0)->verticalScrollBar()->value(), 200);
+        w.view(0)->verticalScrollBar()->setValue(120);
+        QCOMPARE(w.view(1)->verticalScrollBar()->value(), 120);
+
+        w.click(125, w.wgt, 1);
+        QCOMPARE(w.grid->currentRow(), 125);
+        QCOMPARE(w.view(0)->currentIndex().row(), 125);
+        QCOMPARE(w.grid->currentSplit(), 1);
+
+        // Tab leaves the first split at its last column for the first column of the next one.
+        w.click(130, w.ser, 0);
+        Window::key(Qt::Key_Tab);
+        QCOMPARE(w.grid->currentSplit(), 1);
+        QCOMPARE(w.grid->currentColumn(), w.metalName);
+        QCOMPARE(QApplication::focusWidget(), w.view(1));
+    }
+
+    void hiddenMovedAndLockedColumnsSteerTheCursor()
+    {
+        Window w;
+        QVERIFY(w.show());
+        GridModel* m = w.grid->model();
+        w.grid->column(w.metalNo)->setVisible(false);
+        w.grid->column(w.amt)->setOrder(1); // right after seq_no
+        QCOMPARE(w.grid->column(w.amt)->order(), 1);
+        QCOMPARE(w.grid->split(0)->columnAt(1), w.amt);
+
+        // seq_no takes no focus: a click on it stays in the current column.
+        w.click(0, w.amt);
+        w.click(1, w.seq);
+        QCOMPARE(w.grid->currentRow(), 1);
+        QCOMPARE(w.grid->currentColumn(), w.amt);
+        QList<int> visited;
+        for (int i = 0; i < 5; ++i) {
+            Window::key(Qt::Key_Tab);
+            visited << w.grid->currentColumn();
+        }
+        QCOMPARE(visited, QList<int>({w.ser, w.metalName, w.wgt, w.date, w.amt}));
+        QCOMPARE(w.grid->currentRow(), 2); // wrapped to the next row, skipping the hidden column
+
+        // A column is locked for the row being entered: pieces with a serial number keep their weight.
+        m->setValue(0, w.ser, QStringLiteral("A1"));
+        m->setNumber(0, w.wgt, dec("1.5"));
+        connect(w.grid, &Grid::beforeColEdit, w.grid, [&](int row, int column, bool*) {
+            if (column == w.wgt)
+                w.grid->column(w.wgt)->setLocked(!m->isBlank(row, w.ser));
+        });
+        w.click(0, w.wgt);
+        Window::type(QStringLiteral("9"));
+        QVERIFY(!w.grid->isEditing());
+        QCOMPARE(m->value(0, w.wgt).value<Decimal>(), dec("1.5"));
+        w.click(1, w.wgt);
+        Window::type(QStringLiteral("9"));
+        QVERIFY(w.grid->isEditing());
+        QVERIFY(w.grid->commitEdit());
+        QCOMPARE(m->value(1, w.wgt).value<Decimal>(), Decimal(9));
+
+        // A read-only grid opens no editor at all.
+        w.grid->setAllowUpdate(false);
+        w.click(2, w.wgt);
+        Window::type(QStringLiteral("9"));
+        QVERIFY(!w.grid->isEditing());
+    }
+
+    void splitLayoutKeepsWidthsOfHiddenColumnsAndClampsOrder()
+    {
+        Window w;
+        GridSplit* s = w.grid->split(0);
+        s->setColumnWidth(w.ser, 140);
+        s->setColumnVisible(w.ser, false);
+        QCOMPARE(s->columnWidth(w.ser), 140);
+        s->setColumnVisible(w.ser, true);
+        QCOMPARE(s->view()->columnWidth(w.ser), 140);
+        s->setColumnOrder(w.ser, 12);
+        QCOMPARE(s->columnOrder(w.ser), w.grid->columnCount() - 1);
+        s->setSize(300);
+        QCOMPARE(s->size(), 300);
+
+        // A new split starts from the layout of the last one.
+        s->setColumnVisible(w.amt, false);
+        GridSplit* second = w.grid->addSplit();
+        QVERIFY(!second->isColumnVisible(w.amt));
+        QCOMPARE(second->columnWidth(w.ser), 140);
+        QCOMPARE(second->columnOrder(w.ser), w.grid->columnCount() - 1);
+        second->setColumnVisible(w.amt, true);
+        QVERIFY(!s->isColumnVisible(w.amt));
+        w.grid->removeSplit(1);
+        QCOMPARE(w.grid->splitCount(), 1);
+    }
+
+    void rowColChangeReportsThePreviousCellAndMayBeRefused()
+    {
+        Window w;
+        QVERIFY(w.show());
+        QList<QPair<int, int>> changes;
+        connect(w.grid, &Grid::rowColChanged, w.grid, [&](int r, int c) { changes << qMakePair(r, c); });
+        QVERIFY(w.grid->setCurrentCell(0, w.ser));
+        w.click(2, w.amt);
+        QCOMPARE(changes.last(), qMakePair(0, w.ser));
+
+        // The pending edit is committed before the move is asked for.
+        bool refuse = true;
+        QVariant seenWhileAsked;
+        connect(w.grid, &Grid::beforeRowColChange, w.grid, [&](int, int, bool* cancel) {
+            seenWhileAsked = w.grid->model()->value(2, w.amt);
+            *cancel = refuse;
+        });
+        Window::type(QStringLiteral("8"));
+        w.click(1, w.ser);
+        QCOMPARE(seenWhileAsked.value<Decimal>(), Decimal(8));
+        QCOMPARE(w.grid->currentRow(), 2);
+        QCOMPARE(w.grid->currentColumn(), w.amt);
+        refuse = false;
+        QVERIFY(w.grid->setCurrentCell(1, w.ser));
+        QCOMPARE(changes.last(), qMakePair(2, w.amt));
+    }
+
+    void keyAndCellButtonEvents()
+    {
+        Window w;
+        w.grid->column(w.ser)->setButton(true);
+        QVERIFY(w.show());
+        QList<GridKeyEvent> keys;
+        connect(w.grid, &Grid::keyPressed, w.grid, [&](GridKeyEvent* k) {
+            keys << *k;
+            k->handled = k->key == Qt::Key_F5 || k->text == QStringLiteral("x");
+        });
+        QSignalSpy buttons(w.grid, &Grid::buttonClicked);
+
+        w.click(1, w.ser);
+        Window::key(Qt::Key_F5);
+        QCOMPARE(keys.last().key, int(Qt::Key_F5));
+        QVERIFY(!keys.last().editing);
+        QCOMPARE(keys.last().row, 1);
+        Window::type(QStringLiteral("A"));
+        QVERIFY(w.grid->isEditing());
+        QCOMPARE(keys.size(), 2); // F5, then A once though it opened the editor
+        Window::type(QStringLiteral("x")); // swallowed by the handler
+        QVERIFY(keys.last().editing);
+        Window::key(Qt::Key_Return);
+        QCOMPARE(w.grid->model()->text(1, w.ser), QStringLiteral("A"));
+
+        const QRect cell = w.view()->visualRect(w.grid->model()->index(2, w.ser));
+        QTest::mouseClick(w.view()->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(buttons.count(), 0);
+        QTest::mouseClick(w.view()->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 4, cell.center().y()));
+        QCOMPARE(buttons.count(), 1);
+        QCOMPARE(buttons.first().first().toInt(), w.ser);
+
+        // Header clicks (sorting) and the header's menu (column settings) name the column.
+        QSignalSpy heads(w.grid, &Grid::headerClicked);
+        QSignalSpy menus(w.grid, &Grid::headerMenuRequested);
+        QHeaderView* header = w.view()->horizontalHeader();
+        const QPoint onAmt(header->sectionViewportPosition(w.amt) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onAmt);
+        QCOMPARE(heads.count(), 1);
+        QCOMPARE(heads.first().first().toInt(), w.amt);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, onAmt, header->viewport()->mapToGlobal(onAmt));
+        QApplication::sendEvent(header->viewport(), &menu);
+        QCOMPARE(menus.count(), 1);
+        QCOMPARE(menus.first().at(1).toInt(), w.amt);
+
+        QSignalSpy doubles(w.grid, &Grid::cellDoubleClicked);
+        const QRect wgtCell = w.view()->visualRect(w.grid->model()->index(2, w.wgt));
+        QTest::mouseDClick(w.view()->viewport(), Qt::LeftButton, {}, wgtCell.center());
+        QCOMPARE(doubles.count(), 1);
+        QCOMPARE(doubles.first().at(0).toInt(), 2);
+        QCOMPARE(doubles.first().at(1).toInt(), w.wgt);
+    }
+
+    void viewLookHighlightsTheWholeCurrentRow()
+    {
+        Window w;
+        w.grid->setLook(GridLook::View);
+        w.grid->setAllowUpdate(false);
+        QVERIFY(w.show());
+        QVERIFY(w.grid->setCurrentCell(1, w.ser));
+        QTableView* v = w.view();
+        auto pixelAt = [&](int row, int column) {
+            const QImage img = v->viewport()->grab().toImage();
+            const QRect r = v->visualRect(w.grid->model()->index(row, column));
+            return img.pixelColor(r.left() + 3, r.center().y());
+        };
+        QCOMPARE(pixelAt(1, w.wgt), QColor(124, 190, 243));
+        QCOMPARE(pixelAt(2, w.wgt), QColor(Qt::white));
+        w.grid->setLook(GridLook::Edit);
+        QVERIFY(pixelAt(1, w.wgt) != QColor(124, 190, 243));
+    }
+
+    void recordSelectorsChooseSeveralRows()
+    {
+        Window w;
+        w.grid->model()->clear(6);
+        QVERIFY(w.show());
+        for (int r = 0; r < 6; ++r)
+            w.grid->model()->setValue(r, w.ser, QStringLiteral("S%1").arg(r));
+        QHeaderView* selectors = w.view()->verticalHeader();
+        auto clickSelector = [&](int row, Qt::KeyboardModifiers mods) {
+            QTest::mouseClick(selectors->viewport(), Qt::LeftButton, mods,
+                              QPoint(selectors->width() / 2, selectors->sectionViewportPosition(row) + 3));
+        };
+        clickSelector(4, {});
+        clickSelector(1, Qt::ControlModifier);
+        clickSelector(3, Qt::ControlModifier);
+        QCOMPARE(w.grid->selectedRows(), QList<int>({4, 1, 3}));
+        clickSelector(1, Qt::ControlModifier);
+        QCOMPARE(w.grid->selectedRows(), QList<int>({4, 3}));
+
+        w.grid->setAllowDelete(true);
+        w.view()->setFocus();
+        Window::key(Qt::Key_Delete);
+        QCOMPARE(w.grid->rowCount(), 4);
+        QCOMPARE(w.grid->model()->text(3, w.ser), QStringLiteral("S5"));
+        QVERIFY(w.grid->selectedRows().isEmpty());
+    }
+
+    void newRowStartsPastTheLastFilledRow()
+    {
+        Window w;
+        w.grid->setAllowAddNew(true);
+        w.grid->model()->clear(1);
+        QVERIFY(w.show());
+        w.click(0, w.ser);
+        Window::key(Qt::Key_Down);
+        QCOMPARE(w.grid->rowCount(), 1); // an empty last row gets no second one
+        Window::type(QStringLiteral("A1"));
+        QVERIFY(w.grid->commitEdit());
+        Window::key(Qt::Key_Down);
+        QCOMPARE(w.grid->rowCount(), 2);
+        QCOMPARE(w.grid->currentRow(), 1);
+        // Tab past the last cell of a filled row starts the next row too.
+        Window::type(QStringLiteral("A2"));
+        QVERIFY(w.grid->setCurrentCell(1, w.date));
+        Window::key(Qt::Key_Tab);
+        QCOMPARE(w.grid->rowCount(), 3);
+        QCOMPARE(w.grid->currentRow(), 2);
+    }
+
+    void dateEditorLeavesEmptyCellsEmpty()
+    {
+        Window w;
+        QVERIFY(w.show());
+        w.click(0, w.date);
+        QVERIFY(w.grid->editCurrentCell());
+        Window::key(Qt::Key_Tab);
+        QCOMPARE(w.grid->model()->kind(0, w.date), GridModel::CellKind::Empty);
+
+        w.grid->model()->setValue(1, w.date, QDate(2024, 2, 29));
+        w.click(1, w.date);
+        QVERIFY(w.grid->editCurrentCell());
+        auto* edit = Window::editor<QDateEdit>();
+        QVERIFY(edit);
+        QCOMPARE(edit->date(), QDate(2024, 2, 29));
+        edit->setDate(QDate(2024, 3, 1));
+        QVERIFY(w.grid->commitEdit());
+        QCOMPARE(w.grid->model()->text(1, w.date), QStringLiteral("2024/03/01"));
+    }
+
+    void hundredThousandRows()
+    {
+        Window w;
+        GridModel* m = w.grid->model();
+        const int rows = 100000;
+        m->clear(rows);
+        {
+            GridModel::Batch batch(*m);
+            for (int r = 0; r < rows; ++r) {
+                m->setValue(r, w.ser, QStringLiteral("S%1").arg(r));
+                m->setNumber(r, w.amt, Decimal::fromMantissa(r, 2));
+            }
+        }
+        QVERIFY(w.show());
+        w.click(0, w.amt);
+        Window::key(Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(w.grid->currentRow(), rows - 1);
+        QCOMPARE(w.view()->verticalScrollBar()->value(), w.view()->verticalScrollBar()->maximum());
+        QVERIFY(w.grid->setCurrentCell(rows - 1, w.amt));
+        Window::type(QStringLiteral("1000"));
+        Window::key(Qt::Key_Return);
+        QCOMPARE(m->displayText(rows - 1, w.amt), QStringLiteral("1,000.00"));
+        QCOMPARE(m->text(rows - 2, w.ser), QStringLiteral("S99998"));
+        // 0.00 + 0.01 + ... + 999.98, and 1000 in the last row
+        QCOMPARE(m->sum(w.amt, 2), dec("49999500") - dec("999.99") + dec("1000"));
+        QCOMPARE(m->findText(w.ser, u"S99990"), 99990);
+    }
+};
+
+QTEST_MAIN(TestGrid)
+#include "tst_grid.moc"
