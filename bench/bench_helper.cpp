@@ -87,9 +87,10 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "seed: %s\n", qPrintable(err));
         return 1;
     }
-    const auto counts = testdb::superExec(db, QStringLiteral("select (select count(*) from tbFieldName)::int, "
-                                                             "(select count(*) from tbSystemMessage)::int, "
-                                                             "(select count(*) from tbModel)::int"));
+    const auto counts =
+        testdb::superExec(db, QStringLiteral("select (select count(*) from tbFieldName)::int, "
+                                             "(select count(*) from tbSystemMessage)::int, "
+                                             "(select count(*) from tbModel)::int"));
     testdb::connectShared(db);
 
     // (a)
@@ -105,10 +106,11 @@ int main(int argc, char* argv[])
         SharedHelper();
         loads.push_back(t.nsecsElapsed() / 1e6);
     }
-    std::printf("(a) Helper creation with %d dictionary rows, %d messages, %d modules: median %.1f ms, worst %.1f ms "
-                "(target < 150 ms)\n",
-                counts.rows->value(0, 0).toInt(), counts.rows->value(0, 1).toInt(), counts.rows->value(0, 2).toInt(),
-                median(loads), *std::max_element(loads.begin(), loads.end()));
+    std::printf(
+        "(a) Helper creation with %d dictionary rows, %d messages, %d modules: median %.1f ms, worst %.1f ms "
+        "(target < 150 ms)\n",
+        counts.rows->value(0, 0).toInt(), counts.rows->value(0, 1).toInt(), counts.rows->value(0, 2).toInt(),
+        median(loads), *std::max_element(loads.begin(), loads.end()));
 
     // where the time goes: the statements alone, read into record sets
     auto statementMs = [](const char* sql) {
@@ -134,25 +136,31 @@ int main(int argc, char* argv[])
     std::printf("    statements alone: dictionary %.1f ms, messages %.1f ms, modules %.1f ms\n",
                 statementMs("select  * from tbFieldName"), statementMs("select  * from tbSystemMessage"),
                 statementMs("select * from tbModel"));
-    std::printf("    reload members: RefreshFieldName %.1f ms, RefreshMessage %.1f ms, RefreshFormat %.1f ms\n",
-                memberMs([](Helper& h) { h.RefreshFieldName(); }), memberMs([](Helper& h) { h.RefreshMessage(); }),
-                memberMs([](Helper& h) { h.RefreshFormat(); }));
+    std::printf(
+        "    reload members: RefreshFieldName %.1f ms, RefreshMessage %.1f ms, RefreshFormat %.1f ms\n",
+        memberMs([](Helper& h) { h.RefreshFieldName(); }), memberMs([](Helper& h) { h.RefreshMessage(); }),
+        memberMs([](Helper& h) { h.RefreshFormat(); }));
 
     // (b)
     const double early = nsPerLookup(SharedHelper(), keys(1, 2, 45, 500));
     const double late = nsPerLookup(SharedHelper(), keys(99, 2, 45, 500));
-    testdb::superExec(db, QStringLiteral("delete from tbFieldName where model_no like 'frmB%' and model_no not in "
-                                         "('frmB1', 'frmB2') or field_name like 'gfield_%'"));
+    testdb::superExec(
+        db, QStringLiteral("delete from tbFieldName where model_no like 'frmB%' and model_no not in "
+                           "('frmB1', 'frmB2') or field_name like 'gfield_%'"));
     testdb::superExec(db, QStringLiteral("delete from tbSystemMessage where message_id like 'bench.msg%' and "
                                          "message_id !~ '^bench[.]msg([1-9]|10)[.]text$'"));
-    const int smallRows = testdb::superExec(db, QStringLiteral("select count(*)::int from tbFieldName")).rows->value(0, 0).toInt();
+    const int smallRows = testdb::superExec(db, QStringLiteral("select count(*)::int from tbFieldName"))
+                              .rows->value(0, 0)
+                              .toInt();
     ReleaseSharedHelper();
     const double small = nsPerLookup(SharedHelper(), keys(1, 2, 45, 10));
-    std::printf("(b) caption + format kind + format + message per field, 5,000+ rows: %.0f ns for fields in the first rows, "
+    std::printf("(b) caption + format kind + format + message per field, 5,000+ rows: %.0f ns for fields in "
+                "the first rows, "
                 "%.0f ns for fields in the last rows (ratio %.2f; a scan would grow about 50x)\n",
                 early, late, late / early);
-    std::printf("    the same with %d rows: %.0f ns (5,000+ rows / %d rows: %.2f; a scan would grow about %dx)\n",
-                smallRows, small, smallRows, early / small, 5000 / std::max(smallRows, 1));
+    std::printf(
+        "    the same with %d rows: %.0f ns (5,000+ rows / %d rows: %.2f; a scan would grow about %dx)\n",
+        smallRows, small, smallRows, early / small, 5000 / std::max(smallRows, 1));
     ReleaseSharedHelper();
     return 0;
 }

@@ -34,7 +34,10 @@ QString FieldConfig::DropDown() const
     return QStringLiteral("tdd_") + stem;
 }
 
-void FieldConfig::Init(const tav::RecordSet& rs) { Init(rs, rs.position()); }
+void FieldConfig::Init(const tav::RecordSet& rs)
+{
+    Init(rs, rs.position());
+}
 
 void FieldConfig::Init(const tav::RecordSet& rs, int row)
 {

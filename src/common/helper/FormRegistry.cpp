@@ -12,17 +12,67 @@ FormRegistry& FormRegistry::instance()
 const QStringList& FormRegistry::FormNames()
 {
     static const QStringList names = {
-        "frmKind", "frmSendMsg", "frmDept", "frmCustomer", "frmGoodsMoveBox", "frmGoodsCheckIn", "frmFieldName",
-        "frmRight", "frmGoodsMove", "frmGoodsIn", "frmGoodsSale", "frmGoodsSelfSale", "frmGoodsCheckStock",
-        "frmGoodsOut", "frmGoodsReturn", "frmVip", "frmVipPointsTypeManage", "frmVIPPointsRecharge", "frmEmployee",
-        "frmVipAjustPoint", "frmVipExchangeGift", "frmGoodsKind", "frmVipGrade", "frmGoodsHistoryStock", "frmGoods",
-        "frmDiscount", "frmGoodsModifyPrice", "frmGoodsOutFactory", "frmMarketContract", "frmTempMarketContract",
-        "frmGoodsInSettlement", "frmGoodsWholesale", "frmSerNoFlow", "frmGoodsPrice", "frmTempGoodsPrice",
-        "frmCashTicketManage", "frmMetalMtrIn", "frmMetalMtrOut", "frmStoneMtrIn", "frmStoneMtrOut", "frmGoodsStyle",
-        "frmSettlement", "frmCustomerRepairManagement", "frmCustomerRepair", "frmFeeManagement", "frmAccountMgr",
-        "frmMaterialToAmt", "frmStockWarnSetting", "frmGoodsSplit", "frmGoodsModify", "frmAdjustGoodsStock",
-        "frmMantissaSetting", "frmEntrustInImport", "frmAccount", "frmIncomeManagement", "frmOutlayManagement",
-        "frmTransferAccount", "frmIncome", "frmOutlay", "frmAccountSettlement", "frmGoodsReturnFactory",
+        "frmKind",
+        "frmSendMsg",
+        "frmDept",
+        "frmCustomer",
+        "frmGoodsMoveBox",
+        "frmGoodsCheckIn",
+        "frmFieldName",
+        "frmRight",
+        "frmGoodsMove",
+        "frmGoodsIn",
+        "frmGoodsSale",
+        "frmGoodsSelfSale",
+        "frmGoodsCheckStock",
+        "frmGoodsOut",
+        "frmGoodsReturn",
+        "frmVip",
+        "frmVipPointsTypeManage",
+        "frmVIPPointsRecharge",
+        "frmEmployee",
+        "frmVipAjustPoint",
+        "frmVipExchangeGift",
+        "frmGoodsKind",
+        "frmVipGrade",
+        "frmGoodsHistoryStock",
+        "frmGoods",
+        "frmDiscount",
+        "frmGoodsModifyPrice",
+        "frmGoodsOutFactory",
+        "frmMarketContract",
+        "frmTempMarketContract",
+        "frmGoodsInSettlement",
+        "frmGoodsWholesale",
+        "frmSerNoFlow",
+        "frmGoodsPrice",
+        "frmTempGoodsPrice",
+        "frmCashTicketManage",
+        "frmMetalMtrIn",
+        "frmMetalMtrOut",
+        "frmStoneMtrIn",
+        "frmStoneMtrOut",
+        "frmGoodsStyle",
+        "frmSettlement",
+        "frmCustomerRepairManagement",
+        "frmCustomerRepair",
+        "frmFeeManagement",
+        "frmAccountMgr",
+        "frmMaterialToAmt",
+        "frmStockWarnSetting",
+        "frmGoodsSplit",
+        "frmGoodsModify",
+        "frmAdjustGoodsStock",
+        "frmMantissaSetting",
+        "frmEntrustInImport",
+        "frmAccount",
+        "frmIncomeManagement",
+        "frmOutlayManagement",
+        "frmTransferAccount",
+        "frmIncome",
+        "frmOutlay",
+        "frmAccountSettlement",
+        "frmGoodsReturnFactory",
         "frmOnlineOrderManage",
     };
     return names;
@@ -37,7 +87,10 @@ bool FormRegistry::Register(const QString& formName, Factory factory)
     return true;
 }
 
-bool FormRegistry::IsRegistered(const QString& formName) const { return factories_.contains(formName); }
+bool FormRegistry::IsRegistered(const QString& formName) const
+{
+    return factories_.contains(formName);
+}
 
 QWidget* FormRegistry::Window(const QString& formName)
 {
@@ -50,7 +103,10 @@ QWidget* FormRegistry::Window(const QString& formName)
     return window;
 }
 
-void FormRegistry::SetPresenter(Presenter presenter) { presenter_ = std::move(presenter); }
+void FormRegistry::SetPresenter(Presenter presenter)
+{
+    presenter_ = std::move(presenter);
+}
 
 void FormRegistry::Present(QWidget* window) const
 {

@@ -24,4 +24,7 @@ Helper& SharedHelper()
     return *shared();
 }
 
-void ReleaseSharedHelper() { shared().reset(); }
+void ReleaseSharedHelper()
+{
+    shared().reset();
+}

@@ -12,9 +12,15 @@
 namespace {
 
 // Codes and keys are stored without regard to case on the server, so the copies are keyed the same way.
-QString fold(const QString& s) { return s.toLower(); }
+QString fold(const QString& s)
+{
+    return s.toLower();
+}
 
-QString dictKey(const QString& form, const QString& field) { return fold(form) + QChar(0x1F) + fold(field); }
+QString dictKey(const QString& form, const QString& field)
+{
+    return fold(form) + QChar(0x1F) + fold(field);
+}
 
 const QString kGlobal = QStringLiteral("global");
 
@@ -76,7 +82,8 @@ void HelperCaches::LoadCaches()
     bool unreachable = false;
     d->modelName.clear();
     if (auto rs = cacheQuery(QStringLiteral("select * from tbModel"), &unreachable)) {
-        const int no = rs->fieldIndex(QStringLiteral("model_no")), name = rs->fieldIndex(QStringLiteral("model_name"));
+        const int no = rs->fieldIndex(QStringLiteral("model_no")),
+                  name = rs->fieldIndex(QStringLiteral("model_name"));
         for (int r = 0; no >= 0 && name >= 0 && r < rs->count(); ++r) {
             const QString key = fold(rs->value(r, no).toString());
             if (!d->modelName.contains(key))
@@ -109,7 +116,8 @@ void HelperCaches::RefreshFieldName()
         return;
     d->fieldRow.reserve(d->fieldNames->count());
     for (int r = 0; r < d->fieldNames->count(); ++r) {
-        const QString key = dictKey(d->fieldNames->value(r, form).toString(), d->fieldNames->value(r, field).toString());
+        const QString key =
+            dictKey(d->fieldNames->value(r, form).toString(), d->fieldNames->value(r, field).toString());
         if (!d->fieldRow.contains(key)) // the first matching row answers
             d->fieldRow.insert(key, r);
     }
@@ -122,7 +130,8 @@ void HelperCaches::RefreshMessage()
     auto rs = cacheQuery(QStringLiteral("select  * from tbSystemMessage"), &unreachable);
     if (!rs)
         return;
-    const int id = rs->fieldIndex(QStringLiteral("message_id")), text = rs->fieldIndex(QStringLiteral("message"));
+    const int id = rs->fieldIndex(QStringLiteral("message_id")),
+              text = rs->fieldIndex(QStringLiteral("message"));
     if (id < 0 || text < 0)
         return;
     d->message.reserve(rs->count());
@@ -137,10 +146,12 @@ void HelperCaches::RefreshFormat()
 {
     bool unreachable = false;
     d->formatRemark.clear();
-    auto rs = cacheQuery(QStringLiteral("select kind_no,remark from tbkind_dtl where type_no='format'"), &unreachable);
+    auto rs = cacheQuery(QStringLiteral("select kind_no,remark from tbkind_dtl where type_no='format'"),
+                         &unreachable);
     if (!rs)
         return;
-    const int no = rs->fieldIndex(QStringLiteral("kind_no")), remark = rs->fieldIndex(QStringLiteral("remark"));
+    const int no = rs->fieldIndex(QStringLiteral("kind_no")),
+              remark = rs->fieldIndex(QStringLiteral("remark"));
     for (int r = 0; no >= 0 && remark >= 0 && r < rs->count(); ++r) {
         const QString key = fold(rs->value(r, no).toString());
         if (!d->formatRemark.contains(key))
@@ -171,7 +182,11 @@ QString HelperCaches::ExpandSerPrefixDate(const QDate& day) const
     const QString yy = QString::number(day.year()).right(2);
     const QString mm = QStringLiteral("%1").arg(day.month(), 2, 10, QChar(u'0'));
     const QString dd = QStringLiteral("%1").arg(day.day(), 2, 10, QChar(u'0'));
-    auto fill = [&](QString s) { return s.replace(QStringLiteral("YY"), yy).replace(QStringLiteral("MM"), mm).replace(QStringLiteral("DD"), dd); };
+    auto fill = [&](QString s) {
+        return s.replace(QStringLiteral("YY"), yy)
+            .replace(QStringLiteral("MM"), mm)
+            .replace(QStringLiteral("DD"), dd);
+    };
 
     const QString& t = d->serTemplate;
     QString out;
@@ -191,9 +206,15 @@ QString HelperCaches::ExpandSerPrefixDate(const QDate& day) const
     return out;
 }
 
-QString HelperCaches::GetSerPrefix() const { return ExpandSerPrefixDate(HelperToday()); }
+QString HelperCaches::GetSerPrefix() const
+{
+    return ExpandSerPrefixDate(HelperToday());
+}
 
-int HelperCaches::GetSerLengh() const { return d->serLength; }
+int HelperCaches::GetSerLengh() const
+{
+    return d->serLength;
+}
 
 QStringList HelperCaches::GetSerPrefixFields() const
 {
@@ -208,7 +229,10 @@ QStringList HelperCaches::GetSerPrefixFields() const
     return fields;
 }
 
-tav::Decimal HelperCaches::GetCustWholesaleDiscount(const QString&, const QString&) const { return 0; }
+tav::Decimal HelperCaches::GetCustWholesaleDiscount(const QString&, const QString&) const
+{
+    return 0;
+}
 
 // ---- field dictionary ---------------------------------------------------------------------------
 
@@ -324,7 +348,10 @@ std::optional<QString> HelperCaches::CachedModelName(const QString& modelNo) con
     return *it;
 }
 
-bool HelperCaches::CachedCostField(const QString& dataField) const { return d->costField.contains(fold(dataField)); }
+bool HelperCaches::CachedCostField(const QString& dataField) const
+{
+    return d->costField.contains(fold(dataField));
+}
 
 std::optional<QVariant> HelperCaches::CachedMessage(const QString& messageId) const
 {

@@ -64,8 +64,10 @@ private:
     // One column of a dictionary row as text (Null as empty); the field name as passed when the
     // row does not exist; nullopt when the column cannot be read.
     std::optional<QString> GetGlobalFieldAttr(const QString& field, const QString& attribute) const;
-    std::optional<QString> GetModelFieldAttr(const QString& form, const QString& field, const QString& attribute) const;
-    std::optional<QString> FieldAttr(const QString& formName, const QString& Key, const QString& attribute) const;
+    std::optional<QString> GetModelFieldAttr(const QString& form, const QString& field,
+                                             const QString& attribute) const;
+    std::optional<QString> FieldAttr(const QString& formName, const QString& Key,
+                                     const QString& attribute) const;
     int FieldRow(const QString& form, const QString& field) const;
     void LoadSerPrefix();
     QString ExpandSerPrefixDate(const QDate& day) const;

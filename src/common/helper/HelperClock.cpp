@@ -13,4 +13,7 @@ QDate HelperToday()
     return todaySource() ? todaySource()() : QDate::currentDate();
 }
 
-void SetHelperClock(std::function<QDate()> c) { todaySource() = std::move(c); }
+void SetHelperClock(std::function<QDate()> c)
+{
+    todaySource() = std::move(c);
+}

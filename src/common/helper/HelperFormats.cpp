@@ -15,7 +15,10 @@ QString trimBlanks(const QString& s)
     return s.mid(b, e - b);
 }
 
-bool isDigitChar(QChar c) { return c == u'0' || c == u'#'; }
+bool isDigitChar(QChar c)
+{
+    return c == u'0' || c == u'#';
+}
 
 } // namespace
 
@@ -24,17 +27,28 @@ bool isDigitChar(QChar c) { return c == u'0' || c == u'#'; }
 int HelperFormats::FieldTypeCode(const tav::FieldInfo& fd)
 {
     switch (fd.type) {
-    case tav::FieldType::Boolean: return 11;
-    case tav::FieldType::SmallInt: return 2;
-    case tav::FieldType::Integer: return 3;
-    case tav::FieldType::BigInt: return 20;
-    case tav::FieldType::Numeric: return 131;
-    case tav::FieldType::Double: return 5;
-    case tav::FieldType::Text: return fd.definedSize > 0 ? 200 : 201;
-    case tav::FieldType::Date: return 133;
-    case tav::FieldType::DateTime: return 135;
-    case tav::FieldType::Time: return 134;
-    case tav::FieldType::Binary: return 205;
+    case tav::FieldType::Boolean:
+        return 11;
+    case tav::FieldType::SmallInt:
+        return 2;
+    case tav::FieldType::Integer:
+        return 3;
+    case tav::FieldType::BigInt:
+        return 20;
+    case tav::FieldType::Numeric:
+        return 131;
+    case tav::FieldType::Double:
+        return 5;
+    case tav::FieldType::Text:
+        return fd.definedSize > 0 ? 200 : 201;
+    case tav::FieldType::Date:
+        return 133;
+    case tav::FieldType::DateTime:
+        return 135;
+    case tav::FieldType::Time:
+        return 134;
+    case tav::FieldType::Binary:
+        return 205;
     }
     return 12;
 }
@@ -43,12 +57,17 @@ QString HelperFormats::FieldNumberFormat(const tav::FieldInfo& fd)
 {
     switch (FieldTypeCode(fd)) {
     case 3:
-    case 20: return QStringLiteral("##########0");
+    case 20:
+        return QStringLiteral("##########0");
     case 5:
-    case 131: return QStringLiteral("##########0.000");
-    case 6: return QStringLiteral("##########0.00");
-    case 14: return QStringLiteral("##########0.0000");
-    default: return {};
+    case 131:
+        return QStringLiteral("##########0.000");
+    case 6:
+        return QStringLiteral("##########0.00");
+    case 14:
+        return QStringLiteral("##########0.0000");
+    default:
+        return {};
     }
 }
 
@@ -60,8 +79,10 @@ bool HelperFormats::FieldTypeIsNumeric(const tav::FieldInfo& fd)
     case 6:
     case 14:
     case 20:
-    case 131: return true;
-    default: return false;
+    case 131:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -71,8 +92,10 @@ bool HelperFormats::FieldTypeIsDatetime(const tav::FieldInfo& fd)
     case 7:
     case 133:
     case 134:
-    case 135: return true;
-    default: return false;
+    case 135:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -83,7 +106,10 @@ tav::Decimal HelperFormats::VRound(const tav::Decimal& value, int D)
     return value.rounded(std::max(D, 0), tav::Decimal::Rounding::HalfAwayFromZero);
 }
 
-tav::Decimal HelperFormats::MetalRound(const tav::Decimal& value) { return VRound(value, MetalDecimals); }
+tav::Decimal HelperFormats::MetalRound(const tav::Decimal& value)
+{
+    return VRound(value, MetalDecimals);
+}
 
 tav::Decimal HelperFormats::SRound(const QString& S, int D)
 {
@@ -167,13 +193,26 @@ QString HelperFormats::XmlAttributeText(const QString& str)
     out.reserve(str.size());
     for (QChar c : str) {
         switch (c.unicode()) {
-        case '&': out += QStringLiteral("&amp;"); break;
-        case '<': out += QStringLiteral("&lt;"); break;
-        case '>': out += QStringLiteral("&gt;"); break;
-        case '"': out += QStringLiteral("&quot;"); break;
-        case '\r': out += QStringLiteral("&#13;"); break;
-        case '\n': out += QStringLiteral("&#10;"); break;
-        default: out += c;
+        case '&':
+            out += QStringLiteral("&amp;");
+            break;
+        case '<':
+            out += QStringLiteral("&lt;");
+            break;
+        case '>':
+            out += QStringLiteral("&gt;");
+            break;
+        case '"':
+            out += QStringLiteral("&quot;");
+            break;
+        case '\r':
+            out += QStringLiteral("&#13;");
+            break;
+        case '\n':
+            out += QStringLiteral("&#10;");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -250,16 +289,28 @@ QString HelperFormats::FormatDate(const QDateTime& value, const QString& format)
         while (i + n < format.size() && format[i + n].toLower() == c)
             ++n;
         switch (c.unicode()) {
-        case 'y': out += n >= 3 ? value.toString(QStringLiteral("yyyy")) : value.toString(QStringLiteral("yy")); break;
+        case 'y':
+            out += n >= 3 ? value.toString(QStringLiteral("yyyy")) : value.toString(QStringLiteral("yy"));
+            break;
         case 'm':
             out += afterHour ? value.toString(n >= 2 ? QStringLiteral("mm") : QStringLiteral("m"))
                              : value.toString(n >= 2 ? QStringLiteral("MM") : QStringLiteral("M"));
             break;
-        case 'd': out += value.toString(n >= 2 ? QStringLiteral("dd") : QStringLiteral("d")); break;
-        case 'h': out += value.toString(n >= 2 ? QStringLiteral("HH") : QStringLiteral("H")); break;
-        case 'n': out += value.toString(n >= 2 ? QStringLiteral("mm") : QStringLiteral("m")); break;
-        case 's': out += value.toString(n >= 2 ? QStringLiteral("ss") : QStringLiteral("s")); break;
-        default: out += format.mid(i, n); break;
+        case 'd':
+            out += value.toString(n >= 2 ? QStringLiteral("dd") : QStringLiteral("d"));
+            break;
+        case 'h':
+            out += value.toString(n >= 2 ? QStringLiteral("HH") : QStringLiteral("H"));
+            break;
+        case 'n':
+            out += value.toString(n >= 2 ? QStringLiteral("mm") : QStringLiteral("m"));
+            break;
+        case 's':
+            out += value.toString(n >= 2 ? QStringLiteral("ss") : QStringLiteral("s"));
+            break;
+        default:
+            out += format.mid(i, n);
+            break;
         }
         if (c.isLetter())
             afterHour = c == u'h';

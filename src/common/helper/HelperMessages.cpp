@@ -29,7 +29,9 @@ QString HelperMessages::BuildMessage(const QString& messageID, const QStringList
 
 QString HelperMessages::ShowInputBox(const QString& messageID, const QStringList& param) const
 {
-    return tav::dialogs().input(SetData::MessageTitle(), BuildMessage(messageID, param), QString()).value_or(QString());
+    return tav::dialogs()
+        .input(SetData::MessageTitle(), BuildMessage(messageID, param), QString())
+        .value_or(QString());
 }
 
 void HelperMessages::ShowLocalMessage(long messageID, const QStringList& param) const
@@ -54,8 +56,8 @@ void HelperMessages::ShowErrorMessage(const QString& messageID, const QStringLis
 
 bool HelperMessages::ShowYesNoMessage(const QString& message) const
 {
-    return tav::dialogs().message({tav::MsgIcon::None, tav::MsgButtons::YesNo, SetData::MessageTitle(), message}) !=
-           tav::MsgReply::No;
+    return tav::dialogs().message({tav::MsgIcon::None, tav::MsgButtons::YesNo, SetData::MessageTitle(),
+                                   message}) != tav::MsgReply::No;
 }
 
 bool HelperMessages::ShowYesNoMessageByID(const QString& messageID, const QStringList& param) const
@@ -63,4 +65,7 @@ bool HelperMessages::ShowYesNoMessageByID(const QString& messageID, const QStrin
     return ShowYesNoMessage(BuildMessage(messageID, param));
 }
 
-QString SetData::GetMessageText(const QString& messageID) { return SharedHelper().BuildMessage(messageID); }
+QString SetData::GetMessageText(const QString& messageID)
+{
+    return SharedHelper().BuildMessage(messageID);
+}

@@ -9,10 +9,14 @@
 
 namespace {
 
-const Helper& self(const HelperProcedures* p) { return static_cast<const Helper&>(*p); }
+const Helper& self(const HelperProcedures* p)
+{
+    return static_cast<const Helper&>(*p);
+}
 
 // A server that cannot be reached again is told here, by name of the procedure; nothing stays pending.
-template <class F> auto reportingUnreachable(const Helper& h, const QString& procName, F call) -> decltype(call())
+template <class F>
+auto reportingUnreachable(const Helper& h, const QString& procName, F call) -> decltype(call())
 {
     try {
         return call();
@@ -29,8 +33,8 @@ QString HelperProcedures::CreateUniqueNo(const QString& Name, const QString& pre
 {
     try {
         const auto rs = SharedDataAccessor()->ExecuteProcedureRS(
-            QStringLiteral("sp_number_get"),
-            {QStringLiteral("name"), Name, QStringLiteral("pre_char"), preChar, QStringLiteral("length"), length});
+            QStringLiteral("sp_number_get"), {QStringLiteral("name"), Name, QStringLiteral("pre_char"),
+                                              preChar, QStringLiteral("length"), length});
         if (!rs || tav::Err::pending()) {
             SetData::ShowErrorDescription();
             return {};
@@ -55,11 +59,13 @@ QString HelperProcedures::GetBillNo(const QString& modelNo, const QString& preCh
 DataSetPtr HelperProcedures::ExecuteQuery(const QString& procName, const QVariantList& params) const
 {
     tav::Err::clear();
-    return reportingUnreachable(self(this), procName,
-                                [&] { return SharedDataAccessor()->ExecuteProcedure(procName, BuildParams(params)); });
+    return reportingUnreachable(self(this), procName, [&] {
+        return SharedDataAccessor()->ExecuteProcedure(procName, BuildParams(params));
+    });
 }
 
-tav::RecordSetPtr HelperProcedures::ExecuteQueryWithParamArray(const QString& procName, const QVariantList& params) const
+tav::RecordSetPtr HelperProcedures::ExecuteQueryWithParamArray(const QString& procName,
+                                                               const QVariantList& params) const
 {
     tav::Err::clear();
     return reportingUnreachable(self(this), procName, [&] {
@@ -72,7 +78,8 @@ void HelperProcedures::ExecuteProcParamArray(const QString& procName, const QVar
     SharedDataAccessor()->ExecuteProcedureNoResult(procName, BuildParams(params));
 }
 
-tav::RecordSetPtr HelperProcedures::ExecuteQueryWithArray(const QString& procName, const QVariantList& params) const
+tav::RecordSetPtr HelperProcedures::ExecuteQueryWithArray(const QString& procName,
+                                                          const QVariantList& params) const
 {
     tav::Err::clear();
     return reportingUnreachable(self(this), procName,
@@ -92,8 +99,8 @@ tav::RecordSetPtr HelperProcedures::CopyRs(const tav::RecordSetPtr& rs)
     return copy;             // on its last added row
 }
 
-QString HelperProcedures::GetRSValue(const tav::RecordSetPtr& rs, const QString& sField, const QString& sValue,
-                                     const QString& sValueField)
+QString HelperProcedures::GetRSValue(const tav::RecordSetPtr& rs, const QString& sField,
+                                     const QString& sValue, const QString& sValueField)
 {
     if (!rs)
         return {};

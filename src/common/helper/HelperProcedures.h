@@ -3,7 +3,7 @@
 // small tools for record sets (copy, look-up by key, text document).
 //
 // A procedure that fails gives no result and leaves its failure pending for the caller
-// (tav::Err); a server that cannot be reached again is reported here, where the Part says so.
+// (tav::Err); a server that cannot be reached again is reported by the query members themselves.
 
 #include "DataSet.h"
 #include "Decimal.h"
@@ -27,7 +27,8 @@ public:
     // (shown as "main.executeProc.error", nothing pending).
     DataSetPtr ExecuteQuery(const QString& procName, const QVariantList& params = {}) const;
     // Last result, same rules.
-    tav::RecordSetPtr ExecuteQueryWithParamArray(const QString& procName, const QVariantList& params = {}) const;
+    tav::RecordSetPtr ExecuteQueryWithParamArray(const QString& procName,
+                                                 const QVariantList& params = {}) const;
     // Reads nothing; an unreachable server throws tav::DbError to the caller.
     void ExecuteProcParamArray(const QString& procName, const QVariantList& params = {}) const;
     tav::RecordSetPtr ExecuteQueryWithArray(const QString& procName, const QVariantList& params) const;

@@ -9,7 +9,10 @@
 #include <QTreeWidgetItemIterator>
 
 namespace {
-const Helper& self(const HelperRegistry* p) { return static_cast<const Helper&>(*p); }
+const Helper& self(const HelperRegistry* p)
+{
+    return static_cast<const Helper&>(*p);
+}
 } // namespace
 
 QWidget* HelperRegistry::GetFormByName(const QString& modelNo) const
@@ -50,12 +53,16 @@ QString HelperRegistry::GetFormCaption(const QString& Name) const
     return self(this).CachedModelName(Name).value_or(Name);
 }
 
-bool HelperRegistry::IsCostField(const QString& fieldName) const { return self(this).CachedCostField(fieldName); }
+bool HelperRegistry::IsCostField(const QString& fieldName) const
+{
+    return self(this).CachedCostField(fieldName);
+}
 
 tav::RecordSetPtr HelperRegistry::RightsRow(const QString& formName) const
 {
     return self(this).ExecuteQueryWithParamArray(
-        QStringLiteral("SP_RIGHT_QUERY"), {QStringLiteral("empl_no"), OperatorNo(), QStringLiteral("model_no"), formName});
+        QStringLiteral("SP_RIGHT_QUERY"),
+        {QStringLiteral("empl_no"), OperatorNo(), QStringLiteral("model_no"), formName});
 }
 
 // Rights fail closed: without a rights row, or when the rights cannot be read, the window does not run.
@@ -78,8 +85,9 @@ bool HelperRegistry::IsHasRightRun(const QString& model_no) const
 void HelperRegistry::RecordModelUse(const QString& model_no) const
 {
     try {
-        self(this).ExecuteProcParamArray(QStringLiteral("sp_userModel_record"),
-                                         {QStringLiteral("empl_no"), OperatorNo(), QStringLiteral("model_no"), model_no});
+        self(this).ExecuteProcParamArray(
+            QStringLiteral("sp_userModel_record"),
+            {QStringLiteral("empl_no"), OperatorNo(), QStringLiteral("model_no"), model_no});
     } catch (...) {
     }
     tav::Err::clear(); // the record of use is a convenience: its failure concerns nobody

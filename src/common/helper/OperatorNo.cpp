@@ -8,5 +8,11 @@ QString& operatorNo()
 }
 } // namespace
 
-const QString& OperatorNo() { return operatorNo(); }
-void SetOperatorNo(const QString& emplNo) { operatorNo() = emplNo; }
+const QString& OperatorNo()
+{
+    return operatorNo();
+}
+void SetOperatorNo(const QString& emplNo)
+{
+    operatorNo() = emplNo;
+}

@@ -49,8 +49,10 @@ class TestHelperCaches : public QObject
     {
         testdb::superExec(db, QStringLiteral("delete from tbParam where key_id = 'SerPrefix'"));
         if (tmpl.isValid())
-            testdb::superExec(db, QStringLiteral("insert into tbParam (key_id, key_value, type) values ('SerPrefix', $1, $2)"),
-                              {tmpl, length});
+            testdb::superExec(
+                db,
+                QStringLiteral("insert into tbParam (key_id, key_value, type) values ('SerPrefix', $1, $2)"),
+                {tmpl, length});
     }
 
 private slots:
@@ -77,18 +79,19 @@ private slots:
         QTest::addColumn<QStringList>("fields");
         QTest::addColumn<int>("expectedLength");
         QTest::newRow("no row") << QVariant() << 0 << QDate(2025, 3, 5) << "1" << QStringList{""} << 8;
-        QTest::newRow("field and year-month") << QVariant("[dept_no]YYMM") << 6 << QDate(2025, 3, 5) << "[dept_no]2503"
-                                              << QStringList{"dept_no"} << 6;
-        QTest::newRow("two fields and day") << QVariant("A[kind_no]B[style_no]DD") << 8 << QDate(2025, 3, 9)
-                                            << "A[kind_no]B[style_no]09" << QStringList{"kind_no", "style_no"} << 8;
-        QTest::newRow("lower case left alone") << QVariant("yymmdd") << 8 << QDate(2025, 3, 5) << "yymmdd"
-                                               << QStringList{""} << 8;
+        QTest::newRow("field and year-month") << QVariant("[dept_no]YYMM") << 6 << QDate(2025, 3, 5)
+                                              << "[dept_no]2503" << QStringList{"dept_no"} << 6;
+        QTest::newRow("two fields and day")
+            << QVariant("A[kind_no]B[style_no]DD") << 8 << QDate(2025, 3, 9) << "A[kind_no]B[style_no]09"
+            << QStringList{"kind_no", "style_no"} << 8;
+        QTest::newRow("lower case left alone")
+            << QVariant("yymmdd") << 8 << QDate(2025, 3, 5) << "yymmdd" << QStringList{""} << 8;
         QTest::newRow("field names never rewritten") << QVariant("[ADD_NO]YYMMDD") << 8 << QDate(2025, 3, 5)
                                                      << "[ADD_NO]250305" << QStringList{"ADD_NO"} << 8;
-        QTest::newRow("right blanks removed, left kept") << QVariant("  P-YY  ") << 8 << QDate(2025, 3, 5) << "  P-25"
-                                                        << QStringList{""} << 8;
-        QTest::newRow("bracket left open") << QVariant("YY[openDD") << 8 << QDate(2025, 3, 5) << "25[openDD"
-                                           << QStringList{"openDD"} << 8;
+        QTest::newRow("right blanks removed, left kept")
+            << QVariant("  P-YY  ") << 8 << QDate(2025, 3, 5) << "  P-25" << QStringList{""} << 8;
+        QTest::newRow("bracket left open")
+            << QVariant("YY[openDD") << 8 << QDate(2025, 3, 5) << "25[openDD" << QStringList{"openDD"} << 8;
     }
     void serialPrefix()
     {
@@ -115,7 +118,8 @@ private slots:
         QCOMPARE(h.GetSerPrefix(), QStringLiteral("250331[metal_no]"));
         today = QDate(2025, 4, 1); // the client runs past midnight
         QCOMPARE(h.GetSerPrefix(), QStringLiteral("250401[metal_no]"));
-        QCOMPARE(h.GetCustWholesaleDiscount(QStringLiteral("A1"), QStringLiteral("D010101")), tav::Decimal(0));
+        QCOMPARE(h.GetCustWholesaleDiscount(QStringLiteral("A1"), QStringLiteral("D010101")),
+                 tav::Decimal(0));
     }
 
     void dictionaryTexts_data()
@@ -123,20 +127,48 @@ private slots:
         QTest::addColumn<QString>("member");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("caption: window row wins") << "caption" << "own_cap" << "窗口标题";
-        QTest::newRow("caption: Null in the window row is empty") << "caption" << "null_cap" << "";
-        QTest::newRow("caption: only global") << "caption" << "only_global" << "仅全局";
-        QTest::newRow("caption: caption equal to its name falls back") << "caption" << "self_cap" << "全局自身";
-        QTest::newRow("caption: neither row") << "caption" << "nowhere" << "nowhere";
-        QTest::newRow("caption: blanks only") << "caption" << "   " << "   ";
-        QTest::newRow("caption: blanks around the name") << "caption" << " own_cap " << "窗口标题";
-        QTest::newRow("format: window row") << "format" << "own_cap" << "amt";
-        QTest::newRow("format: only global") << "format" << "only_global" << "qty";
-        QTest::newRow("format: neither row") << "format" << "nowhere" << "nowhere";
-        QTest::newRow("control: window row") << "control" << "own_cap" << "TDBNumber";
-        QTest::newRow("control: only global") << "control" << "only_global" << "TDBCombo";
-        QTest::newRow("control: empty in the window row") << "control" << "null_cap" << "TDBText";
-        QTest::newRow("control: neither row") << "control" << "nowhere" << "TDBText";
+        QTest::newRow("caption: window row wins") << "caption"
+                                                  << "own_cap"
+                                                  << "窗口标题";
+        QTest::newRow("caption: Null in the window row is empty") << "caption"
+                                                                  << "null_cap"
+                                                                  << "";
+        QTest::newRow("caption: only global") << "caption"
+                                              << "only_global"
+                                              << "仅全局";
+        QTest::newRow("caption: caption equal to its name falls back") << "caption"
+                                                                       << "self_cap"
+                                                                       << "全局自身";
+        QTest::newRow("caption: neither row") << "caption"
+                                              << "nowhere"
+                                              << "nowhere";
+        QTest::newRow("caption: blanks only") << "caption"
+                                              << "   "
+                                              << "   ";
+        QTest::newRow("caption: blanks around the name") << "caption"
+                                                         << " own_cap "
+                                                         << "窗口标题";
+        QTest::newRow("format: window row") << "format"
+                                            << "own_cap"
+                                            << "amt";
+        QTest::newRow("format: only global") << "format"
+                                             << "only_global"
+                                             << "qty";
+        QTest::newRow("format: neither row") << "format"
+                                             << "nowhere"
+                                             << "nowhere";
+        QTest::newRow("control: window row") << "control"
+                                             << "own_cap"
+                                             << "TDBNumber";
+        QTest::newRow("control: only global") << "control"
+                                              << "only_global"
+                                              << "TDBCombo";
+        QTest::newRow("control: empty in the window row") << "control"
+                                                          << "null_cap"
+                                                          << "TDBText";
+        QTest::newRow("control: neither row") << "control"
+                                              << "nowhere"
+                                              << "TDBText";
     }
     void dictionaryTexts()
     {
@@ -145,7 +177,7 @@ private slots:
         QFETCH(QString, expected);
         Helper& h = SharedHelper();
         const QString form = QStringLiteral("frmT");
-        const QString got = member == u"caption" ? h.GetWordChinese(form, key)
+        const QString got = member == u"caption"  ? h.GetWordChinese(form, key)
                             : member == u"format" ? h.GetFormatType(form, key)
                                                   : h.GetControlType(form, key);
         QCOMPARE(got, expected);
@@ -209,11 +241,13 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("expected");
         QTest::newRow("missing key shows the key") << "main.nosuch.key" << QStringList{} << "main.nosuch.key";
-        QTest::newRow("missing key with arguments") << "main.nosuch.key" << QStringList{"x"} << "main.nosuch.key";
+        QTest::newRow("missing key with arguments")
+            << "main.nosuch.key" << QStringList{"x"} << "main.nosuch.key";
         QTest::newRow("one pass") << "t.two" << QStringList{"{1}", "x"} << "{1}-x";
         QTest::newRow("placeholder without argument stays") << "t.two" << QStringList{"a"} << "a-{1}";
         QTest::newRow("blanks around removed") << "t.blanks" << QStringList{} << "前后有空格";
-        QTest::newRow("seeded main key") << "main.right.refuse" << QStringList{} << "您没有使用该模块的权限！";
+        QTest::newRow("seeded main key")
+            << "main.right.refuse" << QStringList{} << "您没有使用该模块的权限！";
     }
     void messages()
     {
@@ -225,16 +259,36 @@ private slots:
 
     void everyMainKeyHasItsText()
     {
-        const QStringList keys = {
-            "main.GoodsID.notExists", "main.GoodsIn.noGoodsId", "main.MaterialNo.notExists",
-            "main.SaveConfigGrid.message", "main.billCheck.errorStock", "main.billDate.NoMatch",
-            "main.billDate.noSelect", "main.checkSerNo.message", "main.checked.message", "main.date.noEqual",
-            "main.executeProc.error", "main.goods.noRecord", "main.goods.noStock", "main.goods.noVIP",
-            "main.goodsSale.noSale", "main.materialId.notExists", "main.materials.noStock", "main.moveBill.error",
-            "main.moveBillByNo.error", "main.mustInput.empty", "main.notEditState.message", "main.operate.noRight",
-            "main.right.refuse", "main.searchSerNo.message", "main.serNo.notExists", "main.singleSerNo.remainExit",
-            "main.singlecashNo.remainExit", "main.stockManagement.noMatch", "main.unchecked.message",
-            "main.unloadForm.refuse"};
+        const QStringList keys = {"main.GoodsID.notExists",
+                                  "main.GoodsIn.noGoodsId",
+                                  "main.MaterialNo.notExists",
+                                  "main.SaveConfigGrid.message",
+                                  "main.billCheck.errorStock",
+                                  "main.billDate.NoMatch",
+                                  "main.billDate.noSelect",
+                                  "main.checkSerNo.message",
+                                  "main.checked.message",
+                                  "main.date.noEqual",
+                                  "main.executeProc.error",
+                                  "main.goods.noRecord",
+                                  "main.goods.noStock",
+                                  "main.goods.noVIP",
+                                  "main.goodsSale.noSale",
+                                  "main.materialId.notExists",
+                                  "main.materials.noStock",
+                                  "main.moveBill.error",
+                                  "main.moveBillByNo.error",
+                                  "main.mustInput.empty",
+                                  "main.notEditState.message",
+                                  "main.operate.noRight",
+                                  "main.right.refuse",
+                                  "main.searchSerNo.message",
+                                  "main.serNo.notExists",
+                                  "main.singleSerNo.remainExit",
+                                  "main.singlecashNo.remainExit",
+                                  "main.stockManagement.noMatch",
+                                  "main.unchecked.message",
+                                  "main.unloadForm.refuse"};
         for (const QString& k : keys)
             QVERIFY2(SharedHelper().GetMessage(k) != k, qPrintable(k));
     }
@@ -248,7 +302,8 @@ private slots:
         h.ShowErrorMessage(QStringLiteral("main.right.refuse"));
         h.ShowLocalMessage(43001, {"timeout"});
         QCOMPARE(rec->shown.size(), std::size_t(3));
-        QCOMPARE(rec->texts(), (QStringList{"a-b", "您没有使用该模块的权限！", "保存失败，错误提示为：timeout"}));
+        QCOMPARE(rec->texts(),
+                 (QStringList{"a-b", "您没有使用该模块的权限！", "保存失败，错误提示为：timeout"}));
         QCOMPARE(rec->shown[0].request.icon, tav::MsgIcon::Information);
         QCOMPARE(rec->shown[1].request.icon, tav::MsgIcon::Critical);
         QCOMPARE(rec->shown[2].request.icon, tav::MsgIcon::Information);
@@ -273,16 +328,26 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("format");
-        QTest::newRow("two decimals") << "amt" << "###,###,##0.00";
-        QTest::newRow("three decimals") << "wgt" << "###,###,##0.000";
-        QTest::newRow("no decimals") << "qty" << "###,###,##0";
-        QTest::newRow("remark not a number") << "t_text" << "###,###,##0";
-        QTest::newRow("empty remark") << "t_empty" << "###,###,##0";
-        QTest::newRow("negative remark") << "t_neg" << "###,###,##0";
-        QTest::newRow("half to even") << "t_half" << "###,###,##0.00";
-        QTest::newRow("unknown kind") << "nosuch" << "###,###,##0";
-        QTest::newRow("date kind in any case") << " dte " << "yyyy/mm/dd";
-        QTest::newRow("empty kind") << "" << "";
+        QTest::newRow("two decimals") << "amt"
+                                      << "###,###,##0.00";
+        QTest::newRow("three decimals") << "wgt"
+                                        << "###,###,##0.000";
+        QTest::newRow("no decimals") << "qty"
+                                     << "###,###,##0";
+        QTest::newRow("remark not a number") << "t_text"
+                                             << "###,###,##0";
+        QTest::newRow("empty remark") << "t_empty"
+                                      << "###,###,##0";
+        QTest::newRow("negative remark") << "t_neg"
+                                         << "###,###,##0";
+        QTest::newRow("half to even") << "t_half"
+                                      << "###,###,##0.00";
+        QTest::newRow("unknown kind") << "nosuch"
+                                      << "###,###,##0";
+        QTest::newRow("date kind in any case") << " dte "
+                                               << "yyyy/mm/dd";
+        QTest::newRow("empty kind") << ""
+                                    << "";
     }
     void formatKinds()
     {
@@ -305,12 +370,19 @@ private slots:
     void refreshServesNewRowsWithoutRestart()
     {
         Helper& h = SharedHelper();
-        testdb::superExec(db, QStringLiteral("update tbFieldName set chinese_name = '新标题' where model_no = 'frmT' and field_name = 'own_cap'"));
-        testdb::superExec(db, QStringLiteral("update tbSystemMessage set message = '新消息' where message_id = 't.blanks'"));
-        testdb::superExec(db, QStringLiteral("update tbKind_dtl set remark = '4' where type_no = 'format' and kind_no = 't_text'"));
-        QCOMPARE(h.GetWordChinese(QStringLiteral("frmT"), QStringLiteral("own_cap")), QStringLiteral("窗口标题"));
+        testdb::superExec(db, QStringLiteral("update tbFieldName set chinese_name = '新标题' where model_no "
+                                             "= 'frmT' and field_name = 'own_cap'"));
+        testdb::superExec(
+            db,
+            QStringLiteral("update tbSystemMessage set message = '新消息' where message_id = 't.blanks'"));
+        testdb::superExec(
+            db, QStringLiteral(
+                    "update tbKind_dtl set remark = '4' where type_no = 'format' and kind_no = 't_text'"));
+        QCOMPARE(h.GetWordChinese(QStringLiteral("frmT"), QStringLiteral("own_cap")),
+                 QStringLiteral("窗口标题"));
         h.RefreshFieldName();
-        QCOMPARE(h.GetWordChinese(QStringLiteral("frmT"), QStringLiteral("own_cap")), QStringLiteral("新标题"));
+        QCOMPARE(h.GetWordChinese(QStringLiteral("frmT"), QStringLiteral("own_cap")),
+                 QStringLiteral("新标题"));
         h.RefreshMessage();
         QCOMPARE(h.GetMessage(QStringLiteral("t.blanks")), QStringLiteral("新消息"));
         h.RefreshFormat();

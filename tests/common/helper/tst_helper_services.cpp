@@ -27,9 +27,11 @@ insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, qty, wgt, cost) val
 
 int useCount(const QString& db, const QString& form)
 {
-    const auto r = testdb::superExec(db, QStringLiteral("select coalesce(sum(use_count), 0)::int from tbUserModel "
-                                                        "where empl_no = 'ADMIN' and model_no = $1"),
-                                     {form});
+    const auto r =
+        testdb::superExec(db,
+                          QStringLiteral("select coalesce(sum(use_count), 0)::int from tbUserModel "
+                                         "where empl_no = 'ADMIN' and model_no = $1"),
+                          {form});
     return r.rows->value(0, 0).toInt();
 }
 } // namespace
@@ -60,7 +62,8 @@ private slots:
     {
         db = testdb::createDatabase();
         QString err;
-        QVERIFY2(testdb::superFile(db, QStringLiteral("tests/common/fixtures_protocol.sql"), &err), qPrintable(err));
+        QVERIFY2(testdb::superFile(db, QStringLiteral("tests/common/fixtures_protocol.sql"), &err),
+                 qPrintable(err));
         QVERIFY2(testdb::superScript(db, QString::fromUtf8(kRights), &err), qPrintable(err));
         connectAndLogin();
         ReleaseSharedHelper();
@@ -78,12 +81,14 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         auto ds = h.ExecuteQuery(QStringLiteral("sp_t_named"));
         QVERIFY(ds);
-        QCOMPARE(ds->GetResult(QStringLiteral("main"))->value(0, "bill_no").toString(), QStringLiteral("RK00000001"));
+        QCOMPARE(ds->GetResult(QStringLiteral("main"))->value(0, "bill_no").toString(),
+                 QStringLiteral("RK00000001"));
         auto last = h.ExecuteQueryWithParamArray(QStringLiteral("sp_t_three")); // the name alone
         QVERIFY(last);
         QCOMPARE(last->value(0, 0).toInt(), 3);
-        auto echoed = h.ExecuteQueryWithArray(QStringLiteral("sp_t_echo"),
-                                              HelperProcedures::BuildParams({"keyvalue", "K'1", "operatemode", "NEW"}));
+        auto echoed =
+            h.ExecuteQueryWithArray(QStringLiteral("sp_t_echo"),
+                                    HelperProcedures::BuildParams({"keyvalue", "K'1", "operatemode", "NEW"}));
         QVERIFY(echoed);
         QCOMPARE(echoed->value(0, "keyvalue").toString(), QStringLiteral("K'1"));
         h.ExecuteProcParamArray(QStringLiteral("sp_t_echo"), {"keyvalue", "NORESULT"});
@@ -111,7 +116,8 @@ private slots:
         auto da = SharedDataAccessor();
         {
             tav::ScopedRecordingDialogs rec;
-            QCOMPARE(h.GetBillNo(QStringLiteral("GoodsIn"), QStringLiteral("RK")), QString()); // not opened by the caller
+            QCOMPARE(h.GetBillNo(QStringLiteral("GoodsIn"), QStringLiteral("RK")),
+                     QString()); // not opened by the caller
             QCOMPARE(rec->shown.size(), std::size_t(1));
             QCOMPARE(rec->shown[0].request.icon, tav::MsgIcon::Exclamation);
             QVERIFY(!rec->shown[0].request.text.isEmpty());
@@ -123,7 +129,8 @@ private slots:
         da->CloseConnection();
         QVERIFY2(QRegularExpression(QStringLiteral("^RK\\d{8}$")).match(first).hasMatch(), qPrintable(first));
         QCOMPARE(second.mid(2).toLongLong(), first.mid(2).toLongLong() + 1);
-        QVERIFY2(QRegularExpression(QStringLiteral("^2503AU\\d{6}$")).match(serial).hasMatch(), qPrintable(serial));
+        QVERIFY2(QRegularExpression(QStringLiteral("^2503AU\\d{6}$")).match(serial).hasMatch(),
+                 qPrintable(serial));
     }
 
     void concurrentNumbersAreDistinctAndConsecutive()
@@ -136,7 +143,8 @@ private slots:
         for (int t = 0; t < threads; ++t)
             pool.emplace_back([&] {
                 ServerDataConnection c;
-                if (!c.InitConnection(testdb::serverAddress(), testdb::env().clientUser, testdb::env().clientPassword, db)) {
+                if (!c.InitConnection(testdb::serverAddress(), testdb::env().clientUser,
+                                      testdb::env().clientPassword, db)) {
                     std::lock_guard g(m);
                     failures << QStringLiteral("connect");
                     return;
@@ -201,13 +209,27 @@ private slots:
         QTest::addColumn<QString>("presented");
         QTest::addColumn<QString>("bill");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("bill window") << "frmGoodsIn" << "frmGoodsIn" << "RK0001" << false;
-        QTest::newRow("window without ShowBill") << "frmDept" << "frmDept" << "" << false;
-        QTest::newRow("history stock does nothing") << "frmGoodsHistoryStock" << "" << "" << false;
-        QTest::newRow("unknown name") << "frmQuery" << "" << "" << false;
-        QTest::newRow("name in another case") << "frmgoodsin" << "" << "" << false;
-        QTest::newRow("no rights row") << "frmKind" << "" << "" << true;
-        QTest::newRow("run right 0") << "frmCustomer" << "" << "" << true;
+        QTest::newRow("bill window") << "frmGoodsIn"
+                                     << "frmGoodsIn"
+                                     << "RK0001" << false;
+        QTest::newRow("window without ShowBill") << "frmDept"
+                                                 << "frmDept"
+                                                 << "" << false;
+        QTest::newRow("history stock does nothing") << "frmGoodsHistoryStock"
+                                                    << ""
+                                                    << "" << false;
+        QTest::newRow("unknown name") << "frmQuery"
+                                      << ""
+                                      << "" << false;
+        QTest::newRow("name in another case") << "frmgoodsin"
+                                              << ""
+                                              << "" << false;
+        QTest::newRow("no rights row") << "frmKind"
+                                       << ""
+                                       << "" << true;
+        QTest::newRow("run right 0") << "frmCustomer"
+                                     << ""
+                                     << "" << true;
     }
     void openingWindowsOnABill()
     {
@@ -243,7 +265,8 @@ private slots:
 
     void stockOfAGoodsIdInATray()
     {
-        auto rs = SharedHelper().GetSerMoreStock(QStringLiteral("B01"), QStringLiteral("G01"), 1, tav::Decimal(0));
+        auto rs =
+            SharedHelper().GetSerMoreStock(QStringLiteral("B01"), QStringLiteral("G01"), 1, tav::Decimal(0));
         QVERIFY2(rs, qPrintable(tav::Err::current().description));
         QCOMPARE(rs->count(), 2);
         QCOMPARE(rs->value(0, "ser_no").toString(), QStringLiteral("A0001"));
@@ -265,7 +288,8 @@ private slots:
             QVERIFY(!h.ExecuteQuery(QStringLiteral("sp_t_three")));
             QVERIFY(!h.ExecuteQueryWithParamArray(QStringLiteral("sp_t_three")));
             QVERIFY(!tav::Err::pending());
-            QCOMPARE(rec->texts(), (QStringList{"执行sp_t_three失败，数据库无法连接！", "执行sp_t_three失败，数据库无法连接！"}));
+            QCOMPARE(rec->texts(), (QStringList{"执行sp_t_three失败，数据库无法连接！",
+                                                "执行sp_t_three失败，数据库无法连接！"}));
             QCOMPARE(rec->shown[0].request.icon, tav::MsgIcon::Critical);
             bool thrown = false;
             try {

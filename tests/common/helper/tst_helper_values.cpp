@@ -17,7 +17,10 @@
 #include <QTreeWidget>
 
 namespace {
-tav::Decimal D(const QString& s) { return tav::Decimal::parse(s).value(); }
+tav::Decimal D(const QString& s)
+{
+    return tav::Decimal::parse(s).value();
+}
 
 tav::FieldInfo F(const QString& name, tav::FieldType type = tav::FieldType::Text, int size = -1)
 {
@@ -73,11 +76,16 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("number") << "12.346" << "12.35";
-        QTest::newRow("blanks around") << " 12.346 " << "12.35";
-        QTest::newRow("empty") << "" << "0";
-        QTest::newRow("letters") << "abc" << "0";
-        QTest::newRow("number with unit") << "12kg" << "0";
+        QTest::newRow("number") << "12.346"
+                                << "12.35";
+        QTest::newRow("blanks around") << " 12.346 "
+                                       << "12.35";
+        QTest::newRow("empty") << ""
+                               << "0";
+        QTest::newRow("letters") << "abc"
+                                 << "0";
+        QTest::newRow("number with unit") << "12kg"
+                                          << "0";
     }
     void textRounding()
     {
@@ -92,17 +100,39 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("grouped two decimals") << "1234567.891" << "###,###,##0.00" << "1,234,567.89";
-        QTest::newRow("grouped negative") << "-1234.5" << "###,###,##0.00" << "-1,234.50";
-        QTest::newRow("zero integer format") << "0" << "###,###,##0" << "0";
-        QTest::newRow("rounds half away") << "0.125" << "0.00" << "0.13";
-        QTest::newRow("negative rounding to zero has no sign") << "-0.001" << "0.00" << "0.00";
-        QTest::newRow("ungrouped integer digits") << "1234567.8915" << "##########0.000" << "1234567.892";
-        QTest::newRow("point without decimals") << "2.5" << "#######0." << "3.";
-        QTest::newRow("optional decimals") << "1.5" << "0.0#" << "1.5";
-        QTest::newRow("optional digits only") << "0.5" << "#.##" << ".5";
-        QTest::newRow("percent") << "0.125" << "0.0%" << "12.5%";
-        QTest::newRow("below a thousand") << "999.999" << "###,###,##0.00" << "1,000.00";
+        QTest::newRow("grouped two decimals") << "1234567.891"
+                                              << "###,###,##0.00"
+                                              << "1,234,567.89";
+        QTest::newRow("grouped negative") << "-1234.5"
+                                          << "###,###,##0.00"
+                                          << "-1,234.50";
+        QTest::newRow("zero integer format") << "0"
+                                             << "###,###,##0"
+                                             << "0";
+        QTest::newRow("rounds half away") << "0.125"
+                                          << "0.00"
+                                          << "0.13";
+        QTest::newRow("negative rounding to zero has no sign") << "-0.001"
+                                                               << "0.00"
+                                                               << "0.00";
+        QTest::newRow("ungrouped integer digits") << "1234567.8915"
+                                                  << "##########0.000"
+                                                  << "1234567.892";
+        QTest::newRow("point without decimals") << "2.5"
+                                                << "#######0."
+                                                << "3.";
+        QTest::newRow("optional decimals") << "1.5"
+                                           << "0.0#"
+                                           << "1.5";
+        QTest::newRow("optional digits only") << "0.5"
+                                              << "#.##"
+                                              << ".5";
+        QTest::newRow("percent") << "0.125"
+                                 << "0.0%"
+                                 << "12.5%";
+        QTest::newRow("below a thousand") << "999.999"
+                                          << "###,###,##0.00"
+                                          << "1,000.00";
     }
     void numberFormats()
     {
@@ -116,7 +146,8 @@ private slots:
     {
         const QDateTime t(QDate(2024, 3, 1), QTime(9, 5, 7));
         QCOMPARE(HelperFormats::FormatDate(t, QStringLiteral("yyyy/mm/dd")), QStringLiteral("2024/03/01"));
-        QCOMPARE(HelperFormats::FormatDate(t, QStringLiteral("yyyy-mm-dd hh:nn:ss")), QStringLiteral("2024-03-01 09:05:07"));
+        QCOMPARE(HelperFormats::FormatDate(t, QStringLiteral("yyyy-mm-dd hh:nn:ss")),
+                 QStringLiteral("2024-03-01 09:05:07"));
         QCOMPARE(HelperFormats::FormatDate(t, QStringLiteral("hh:mm")), QStringLiteral("09:05"));
     }
 
@@ -125,10 +156,13 @@ private slots:
         QCOMPARE(HelperFormats::GetDotQty(QStringLiteral("###,###,##0.000")), 3);
         QCOMPARE(HelperFormats::GetDotQty(QStringLiteral("###,###,##0")), 0);
         QCOMPARE(HelperFormats::GetDotQty(QStringLiteral("###,###,##0.")), 0);
-        QCOMPARE(HelperServices::NumberFormatString(QStringLiteral("0.00")), QStringLiteral("##########0.00"));
-        QCOMPARE(HelperServices::NumberFormatString(QStringLiteral("#,##0.000")), QStringLiteral("##########0.000"));
+        QCOMPARE(HelperServices::NumberFormatString(QStringLiteral("0.00")),
+                 QStringLiteral("##########0.00"));
+        QCOMPARE(HelperServices::NumberFormatString(QStringLiteral("#,##0.000")),
+                 QStringLiteral("##########0.000"));
         QCOMPARE(HelperServices::NumberFormatString(QStringLiteral("0")), QStringLiteral("##########0"));
-        QCOMPARE(HelperServices::NumberFormatString(QStringLiteral("0.0%")), QStringLiteral("##########0.0%"));
+        QCOMPARE(HelperServices::NumberFormatString(QStringLiteral("0.0%")),
+                 QStringLiteral("##########0.0%"));
         QCOMPARE(HelperServices::NumberFormatString(QString()), QStringLiteral("##########0"));
     }
 
@@ -178,11 +212,18 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("replaced");
         QTest::addColumn<QString>("attribute");
-        QTest::newRow("markup, ampersand, quotes, outer blanks")
-            << " a<b & \"c\" " << "a&lt;b &amp; &quot;c&quot;" << " a&lt;b &amp; &quot;c&quot; ";
-        QTest::newRow("escaped once more") << "&amp;" << "&amp;amp;" << "&amp;amp;";
-        QTest::newRow("apostrophe and greater-than") << "x'>y" << "x'&gt;y" << "x'&gt;y";
-        QTest::newRow("line breaks kept") << "a\r\nb" << "a\r\nb" << "a&#13;&#10;b";
+        QTest::newRow("markup, ampersand, quotes, outer blanks") << " a<b & \"c\" "
+                                                                 << "a&lt;b &amp; &quot;c&quot;"
+                                                                 << " a&lt;b &amp; &quot;c&quot; ";
+        QTest::newRow("escaped once more") << "&amp;"
+                                           << "&amp;amp;"
+                                           << "&amp;amp;";
+        QTest::newRow("apostrophe and greater-than") << "x'>y"
+                                                     << "x'&gt;y"
+                                                     << "x'&gt;y";
+        QTest::newRow("line breaks kept") << "a\r\nb"
+                                          << "a\r\nb"
+                                          << "a&#13;&#10;b";
     }
     void escaping()
     {
@@ -197,14 +238,22 @@ private slots:
     {
         QTest::addColumn<QString>("reading");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("unit at the end") << "12.345kg" << "12.345";
-        QTest::newRow("label in front") << "N.W.0.512" << "0.512";
-        QTest::newRow("unit only") << "kg" << "0";
-        QTest::newRow("plain number") << "7" << "7";
-        QTest::newRow("grams") << "12.5g" << "12.5";
-        QTest::newRow("empty") << "" << "0";
-        QTest::newRow("scale frame") << "ST,GS,+0012.345kg" << "12.345";
-        QTest::newRow("a word that reads as infinity") << "Info" << "0";
+        QTest::newRow("unit at the end") << "12.345kg"
+                                         << "12.345";
+        QTest::newRow("label in front") << "N.W.0.512"
+                                        << "0.512";
+        QTest::newRow("unit only") << "kg"
+                                   << "0";
+        QTest::newRow("plain number") << "7"
+                                      << "7";
+        QTest::newRow("grams") << "12.5g"
+                               << "12.5";
+        QTest::newRow("empty") << ""
+                               << "0";
+        QTest::newRow("scale frame") << "ST,GS,+0012.345kg"
+                                     << "12.345";
+        QTest::newRow("a word that reads as infinity") << "Info"
+                                                       << "0";
     }
     void scaleReadings()
     {
@@ -265,7 +314,9 @@ private slots:
         QFETCH(bool, accepted);
         tav::ScopedRecordingDialogs rec;
         rec->inputs.push_back(answer.isValid() ? std::optional<QString>(answer.toString()) : std::nullopt);
-        QCOMPARE(HelperServices::ValidateInputString(QStringLiteral("请输入DEL确认删除"), QStringLiteral("DEL")), accepted);
+        QCOMPARE(
+            HelperServices::ValidateInputString(QStringLiteral("请输入DEL确认删除"), QStringLiteral("DEL")),
+            accepted);
         QVERIFY(rec->inputs.empty());
     }
 
@@ -283,8 +334,8 @@ private slots:
 
     void copies()
     {
-        auto src = tav::RecordSet::create({F("ser_no", tav::FieldType::Text, 40), F("n", tav::FieldType::Integer),
-                                           F("remark")});
+        auto src = tav::RecordSet::create(
+            {F("ser_no", tav::FieldType::Text, 40), F("n", tav::FieldType::Integer), F("remark")});
         const QString longText(300, u'长');
         src->addRow({"A1", 1, longText});
         src->addRow({"A2", QVariant(), "x"});
@@ -311,12 +362,30 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("valueField");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("key holding a quote") << "code" << "A'B" << "name" << "quote";
-        QTest::newRow("value trimmed") << "code" << "K1" << "name" << "one";
-        QTest::newRow("null value") << "code" << "K2" << "name" << "";
-        QTest::newRow("not found") << "code" << "K9" << "name" << "";
-        QTest::newRow("missing key field") << "nope" << "K1" << "name" << "";
-        QTest::newRow("missing value field") << "code" << "K1" << "nope" << "";
+        QTest::newRow("key holding a quote") << "code"
+                                             << "A'B"
+                                             << "name"
+                                             << "quote";
+        QTest::newRow("value trimmed") << "code"
+                                       << "K1"
+                                       << "name"
+                                       << "one";
+        QTest::newRow("null value") << "code"
+                                    << "K2"
+                                    << "name"
+                                    << "";
+        QTest::newRow("not found") << "code"
+                                   << "K9"
+                                   << "name"
+                                   << "";
+        QTest::newRow("missing key field") << "nope"
+                                           << "K1"
+                                           << "name"
+                                           << "";
+        QTest::newRow("missing value field") << "code"
+                                             << "K1"
+                                             << "nope"
+                                             << "";
     }
     void keyLookups()
     {
@@ -346,12 +415,14 @@ private slots:
         auto rs = tav::RecordSet::create({F("ser_no"), F("qty", tav::FieldType::Numeric), F("remark")});
         rs->addRow({"A1", D("1.50").toVariant(), "a<b & \"c\""});
         QCOMPARE(HelperProcedures::RSToXML(rs),
-                 QStringLiteral("<ROOT>\r\n<DETAIL ser_no=\"A1\" qty=\"1.50\" remark=\"a&lt;b &amp; &quot;c&quot;\" >"
-                                "</DETAIL>\r\n</ROOT>"));
+                 QStringLiteral(
+                     "<ROOT>\r\n<DETAIL ser_no=\"A1\" qty=\"1.50\" remark=\"a&lt;b &amp; &quot;c&quot;\" >"
+                     "</DETAIL>\r\n</ROOT>"));
         QVERIFY(rs->eof());
         rs->addRow({"A2", QVariant(), QVariant()});
         QCOMPARE(HelperProcedures::RSToXML(rs).count(QStringLiteral("<DETAIL ")), 2);
-        QCOMPARE(HelperProcedures::RSToXML(tav::RecordSet::create({F("a")})), QStringLiteral("<ROOT>\r\n</ROOT>"));
+        QCOMPARE(HelperProcedures::RSToXML(tav::RecordSet::create({F("a")})),
+                 QStringLiteral("<ROOT>\r\n</ROOT>"));
         QCOMPARE(HelperProcedures::RSToXML(nullptr), QStringLiteral("<ROOT>\r\n</ROOT>"));
     }
 
@@ -362,11 +433,21 @@ private slots:
         QTest::addColumn<int>("allowFocus");
         QTest::addColumn<QString>("dropDown");
         QTest::addColumn<QString>("editor");
-        QTest::newRow("code field") << "vip_no" << "TDBCombo" << -1 << "tdd_vip" << "ete_vip_no";
-        QTest::newRow("name field") << "dept_name" << "TDBCombo" << 0 << "tdd_dept" << "";
-        QTest::newRow("capital ending kept") << "dept_NO" << "TDBCombo" << 1 << "tdd_dept_NO" << "ete_dept_NO";
-        QTest::newRow("no ending") << "goods_id" << "TDBCombo" << 0 << "tdd_goods_id" << "";
-        QTest::newRow("number field") << "qty" << "TDBNumber" << -1 << "" << "ete_qty";
+        QTest::newRow("code field") << "vip_no"
+                                    << "TDBCombo" << -1 << "tdd_vip"
+                                    << "ete_vip_no";
+        QTest::newRow("name field") << "dept_name"
+                                    << "TDBCombo" << 0 << "tdd_dept"
+                                    << "";
+        QTest::newRow("capital ending kept") << "dept_NO"
+                                             << "TDBCombo" << 1 << "tdd_dept_NO"
+                                             << "ete_dept_NO";
+        QTest::newRow("no ending") << "goods_id"
+                                   << "TDBCombo" << 0 << "tdd_goods_id"
+                                   << "";
+        QTest::newRow("number field") << "qty"
+                                      << "TDBNumber" << -1 << ""
+                                      << "ete_qty";
     }
     void fieldConfigNames()
     {
@@ -375,9 +456,9 @@ private slots:
         QFETCH(int, allowFocus);
         QFETCH(QString, dropDown);
         QFETCH(QString, editor);
-        auto rs = tav::RecordSet::create({F("model_no"), F("field_name"), F("control_type"),
-                                          F("allow_focus", tav::FieldType::SmallInt), F("visible", tav::FieldType::SmallInt),
-                                          F("must_input", tav::FieldType::SmallInt)});
+        auto rs = tav::RecordSet::create(
+            {F("model_no"), F("field_name"), F("control_type"), F("allow_focus", tav::FieldType::SmallInt),
+             F("visible", tav::FieldType::SmallInt), F("must_input", tav::FieldType::SmallInt)});
         rs->addRow({"frmT", field, control, allowFocus, QVariant(), 1});
         FieldConfig fc;
         fc.Init(*rs);
