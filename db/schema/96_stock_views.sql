@@ -3,8 +3,9 @@
 -- The client's views show rows only to a connection with a live session, and cost columns only to
 -- a user with the cost right of the shared look-ups (sysShared; where a view is also the header view
 -- of a window, that window's cost right counts too). A view evaluates its functions with the querying
--- user's rights, so these call nothing but fn_session_ok and fn_cost_visible; department scope is
--- applied by the look-up functions, which run as the owner.
+-- user's rights, so these call nothing but fn_session_ok and fn_cost_visible, each in a sub-select the
+-- planner cannot fold into the columns (offset 0), so that it runs once per statement, not once per
+-- row and cost column; department scope is applied by the look-up functions, which run as the owner.
 -- This file loads after every table it reads.
 
 -- Serial-number filters name a bill and look its pieces up in the ledger.
@@ -63,7 +64,7 @@ select k.goods_id, k.goods_name, k.type,
        k.stock_manage_no, coalesce(kg.kind_name, '') as stock_manage_name,
        k.size, k.color, k.cut, k.clarity, k.image_id
   from tbGoodsKind k
-  cross join (select fn_cost_visible('sysShared') as visible) c
+  cross join (select fn_cost_visible('sysShared') as visible offset 0) c
   left join tbKind_dtl kt on kt.type_no = 'goods_type' and kt.kind_no = k.goods_type_no
   left join tbKind_dtl km on km.type_no = 'metal' and km.kind_no = k.metal_no
   left join tbKind_dtl kst on kst.type_no = 'stone' and kst.kind_no = k.stone_no
@@ -117,7 +118,7 @@ select s.style_no, s.goods_id, s.goods_name,
        s.edit_man, coalesce(ee.empl_name, '') as edit_man_name, s.edit_date,
        s.check_man, coalesce(ek.empl_name, '') as check_man_name, s.check_date
   from tbGoodsStyle s
-  cross join (select fn_cost_visible('sysShared') or fn_cost_visible('frmGoodsStyle') as visible) c
+  cross join (select fn_cost_visible('sysShared') or fn_cost_visible('frmGoodsStyle') as visible offset 0) c
   left join tbKind_dtl ks on ks.type_no = 'sale_kind' and ks.kind_no = s.sale_kind_no
   left join tbKind_dtl kp on kp.type_no = 'sale_type' and kp.kind_no = s.sale_type_no::text::citext
   left join tbKind_dtl kg on kg.type_no = 'stock_manage' and kg.kind_no = s.stock_manage_no::text::citext
@@ -207,7 +208,7 @@ select g.ser_no, g.type, g.goods_id, g.goods_name,
        coalesce((select sum(s.qty) from tbGoodsStock s where s.ser_no = g.ser_no), 0) as stock_qty,
        coalesce((select sum(s.wgt) from tbGoodsStock s where s.ser_no = g.ser_no), 0) as stock_wgt
   from tbGoods g
-  cross join (select fn_cost_visible('sysShared') or fn_cost_visible('frmGoods') as visible) c
+  cross join (select fn_cost_visible('sysShared') or fn_cost_visible('frmGoods') as visible offset 0) c
   left join tbGoodsStock pl on pl.ser_no = g.ser_no and pl.is_single <> 0 and g.is_single <> 0
  where (select fn_session_ok());
 
@@ -303,7 +304,7 @@ select s.ser_no, s.dept_no, coalesce(d.dept_name, '') as dept_name,
        g.supplier_no, g.remark, s.ser_no as material_no, g.goods_name as material_name
   from tbGoodsStock s
   join tbGoods g on g.ser_no = s.ser_no
-  cross join (select fn_cost_visible('sysShared') as visible) c
+  cross join (select fn_cost_visible('sysShared') as visible offset 0) c
   cross join (select coalesce(jsonb_object_agg(lower(k.type_no || ':' || k.kind_no), k.kind_name), '{}') as m
                 from tbKind_dtl k
                where k.type_no in ('goods_type', 'metal', 'kind', 'stone', 'sale_kind', 'sale_type',

@@ -10,6 +10,8 @@
 #include "RecordSet.h"
 
 #include <QString>
+
+class QWidget;
 #include <QVariantList>
 
 class HelperProcedures
@@ -44,6 +46,12 @@ public:
     static QString GetRSValue2(const tav::RecordSetPtr& rs, const QString& sValue); // key field 1, value 0
     tav::RecordSetPtr GetSerMoreStock(const QString& box_no, const QString& PROD_ID, int qty,
                                       const tav::Decimal& wgt) const;
+    // Last result of procName with one pair per bound control of frm (in definition order) whose
+    // immediate container is containerName (any container when empty): data field and value by kind.
+    // Failures go to the caller (pending, or tav::DbError when the server cannot be reached).
+    tav::RecordSetPtr ExecuteQueryWithForm(const QString& procName, QWidget* frm, const QString& containerName) const;
+    // True when the control has no data field (or only blanks).
+    static bool CheckDataFieldEmpty(const QWidget* ctl);
     // "<ROOT>" CRLF, one "<DETAIL name="value" … ></DETAIL>" CRLF per row, "</ROOT>"; values escaped.
     static QString RSToXML(const tav::RecordSetPtr& rs);
 
