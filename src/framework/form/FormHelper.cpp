@@ -1,0 +1,10 @@
+#include "FormHelper.h"
+
+FormHelper::FormHelper() = default;
+FormHelper::~FormHelper() = default;
+
+FormHelper& SharedFormHelper()
+{
+    static FormHelper helper;
+    return helper;
+}
