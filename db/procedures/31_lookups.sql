@@ -451,3 +451,77 @@ begin
        and exists (select 1 from tbKind_dtl t where t.type_no = 'account_type' and t.kind_no = v_type)
      order by i.seq_no, i.kind_no;
 end $$;
+
+-- Helper.GetVipPoints: the amount that earns one point for a piece sold to a member in a department:
+-- the most specific point rule (goods id first, then the most criteria set; an empty criterion
+-- matches anything) of the department's effective grade bill, its latest checked grade bill that
+-- selects the department, for the card's grade and the piece. 0 when the piece, the card, the grade
+-- bill or a matching rule is missing.
+create function sp_pointRate_get(ser_no text default null, vip_no text default null, dept_no text default null)
+returns table (point_rate numeric)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_ser citext := btrim(coalesce(sp_pointrate_get.ser_no, ''));
+  v_vip citext := btrim(coalesce(sp_pointrate_get.vip_no, ''));
+  v_dept citext := btrim(coalesce(sp_pointrate_get.dept_no, ''));
+  v_piece tbGoods;
+  v_grade citext;
+  v_bill citext;
+  v_rate numeric;
+begin
+  perform fn_session_empl();
+  select * into v_piece from tbGoods g where g.ser_no = v_ser;
+  select v.vip_level_no into v_grade from tbVIP v where v.vip_no = v_vip;
+  select h.bill_no into v_bill
+    from tbVipGrade h
+   where h.check_status = 1
+     and exists (select 1 from tbVipGrade_dept d
+                  where d.bill_no = h.bill_no and d.dept_no = v_dept and d.selected <> 0)
+   order by h.bill_date desc, h.bill_no desc
+   limit 1;
+  if v_piece.ser_no is not null and v_grade is not null and v_bill is not null then
+    select r.point_rate into v_rate
+      from tbPointRule r
+     where r.bill_no = v_bill
+       and (r.vip_level_no = '' or r.vip_level_no = v_grade)
+       and (r.goods_type_no = '' or r.goods_type_no = v_piece.goods_type_no)
+       and (r.metal_no = '' or r.metal_no = v_piece.metal_no)
+       and (r.stone_no = '' or r.stone_no = v_piece.stone_no)
+       and (r.kind_no = '' or r.kind_no = v_piece.kind_no)
+       and (r.goods_id = '' or r.goods_id = v_piece.goods_id)
+     order by (r.goods_id <> '') desc,
+              (r.vip_level_no <> '')::int + (r.goods_type_no <> '')::int + (r.metal_no <> '')::int
+                + (r.stone_no <> '')::int + (r.kind_no <> '')::int desc,
+              r.seq_no
+     limit 1;
+  end if;
+  return query select coalesce(v_rate, 0)::numeric;
+end $$;
+
+-- Helper.GetSerNoHisSaleWage: the labour charges at which the piece was sold to the customer before,
+-- from checked wholesale bills of the departments the user may see in the wholesale window, newest
+-- first; return lines are no sale.
+create function SP_Get_SerNoHisSaleWage(ser_no text default null, cust_no text default null)
+returns table (sale_wage numeric, bill_date timestamp(0) without time zone, cust_name text, bill_no text)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_ser citext := btrim(coalesce(sp_get_sernohissalewage.ser_no, ''));
+  v_cust citext := btrim(coalesce(sp_get_sernohissalewage.cust_no, ''));
+  v_empl citext := fn_require_right('frmGoodsWholesale', 'allow_run');
+  v_depts citext[] := fn_stock_pick_depts(v_empl, 'frmGoodsWholesale', '');
+begin
+  return query
+    select l.sale_wage, h.bill_date, coalesce(c.cust_name, ''), h.bill_no::text
+      from tbGoodsWholesale_dtl l
+      join tbGoodsWholesale h on h.bill_no = l.bill_no
+      left join tbcustomer c on c.cust_no = h.cust_no
+     where l.ser_no = v_ser and h.cust_no = v_cust and h.check_status = 1 and l.qty > 0
+       and h.dept_no = any(v_depts)
+     order by h.bill_date desc, h.bill_no desc, l.seq_no desc;
+end $$;

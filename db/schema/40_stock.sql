@@ -23,7 +23,44 @@ create table tbGoodsStock (
   constraint tbgoodsstock_single_one check (is_single = 0 or qty <= 1)
 );
 create unique index tbgoodsstock_single_piece_key on tbGoodsStock (ser_no) where is_single <> 0;
-create index tbgoodsstock_dept_no_store_no_box_no_idx on tbGoodsStock (dept_no, store_no, box_no);
+-- A shop's stock in place and serial order straight from the index: the look-ups list it so.
+create index tbgoodsstock_dept_no_store_no_box_no_ser_no_idx on tbGoodsStock (dept_no, store_no, box_no, ser_no);
+
+-- A stock row spells its serial exactly as its piece record does, so that the look-ups that read a
+-- whole shop's stock join the rows to their pieces by plain text: a case-folding comparison per row
+-- costs several times as much. The piece record's serial as text is indexed for that join.
+create index tbgoods_ser_no_text_idx on tbGoods ((ser_no::text) collate "C");
+
+create function fn_stock_ser_no_spelling()
+returns trigger
+language plpgsql security definer
+set search_path = public, pg_temp
+as $$
+begin
+  -- an unknown serial stays as it is and fails the foreign key
+  new.ser_no := coalesce((select g.ser_no from tbGoods g where g.ser_no = new.ser_no), new.ser_no);
+  return new;
+end $$;
+
+create trigger tbgoodsstock_ser_no_spelling before insert or update of ser_no on tbGoodsStock
+  for each row execute function fn_stock_ser_no_spelling();
+
+-- A piece record whose serial is spelled anew (only its letter case can change while stock refers to
+-- it) takes its stock rows along.
+create function fn_goods_ser_no_respell()
+returns trigger
+language plpgsql security definer
+set search_path = public, pg_temp
+as $$
+begin
+  if new.ser_no::text <> old.ser_no::text then
+    update tbGoodsStock s set ser_no = new.ser_no where s.ser_no = old.ser_no;
+  end if;
+  return null;
+end $$;
+
+create trigger tbgoods_ser_no_respell after update of ser_no on tbGoods
+  for each row execute function fn_goods_ser_no_respell();
 create index tbgoodsstock_in_transit_no_idx on tbGoodsStock (in_transit_no) where in_transit_no <> '';
 
 -- Movement ledger: the history of a serial and the way every posting is undone. A reversal

@@ -266,7 +266,8 @@ select v.vip_no, v.vip_alias_no, v.old_vip_no, v.vip_name, v.referrer_man,
 -- Costs show only with the cost right of the shared look-ups, so the look-up functions, its only
 -- readers, hand its rows on as they are; they add department scope. A shop's whole stock is read
 -- through it, so the names of the codes come from one map of the code lists built once per statement
--- (keys in lower case: codes compare without regard to case) instead of a join per list.
+-- (keys in lower case: codes compare without regard to case) instead of a join per list. A stock row
+-- spells its serial as its piece does (a trigger of tbGoodsStock), so the two join by plain text.
 create view tbGoodsStockPick_View as
 select s.ser_no, s.dept_no, coalesce(d.dept_name, '') as dept_name,
        s.store_no, coalesce(st.name, '') as store_name, s.box_no, coalesce(bx.name, '') as box_name,
@@ -303,7 +304,7 @@ select s.ser_no, s.dept_no, coalesce(d.dept_name, '') as dept_name,
        g.sale_rate, g.tax_rate, g.sale_wage, g.p_label_price,
        g.supplier_no, g.remark, s.ser_no as material_no, g.goods_name as material_name
   from tbGoodsStock s
-  join tbGoods g on g.ser_no = s.ser_no
+  join tbGoods g on (g.ser_no::text) collate "C" = (s.ser_no::text) collate "C"
   cross join (select fn_cost_visible('sysShared') as visible offset 0) c
   cross join (select coalesce(jsonb_object_agg(lower(k.type_no || ':' || k.kind_no), k.kind_name), '{}') as m
                 from tbKind_dtl k

@@ -1,15 +1,11 @@
-// Tavaro_main: reads the connection file beside the program (or in the user's data folder), connects
-// to the shop database and shows the start-up window.
+// Tavaro_main: the start-up (connection file beside the program, connection, login) and the main
+// window's loop; the shell decides everything, this only hands it the application.
 
-#include "ConnectionFile.h"
-#include "DataAccessor.h"
-#include "SetData.h"
-#include "StartWindow.h"
+#include "MainWindowRegistration.h"
+#include "modMain.h"
 
 #include <QApplication>
-#include <QFileInfo>
-#include <QLockFile>
-#include <QStandardPaths>
+#include <QWidget>
 #include <QTimer>
 
 // For runs without a display (the demo under Xvfb): TAVARO_SCREENSHOT names a PNG file that gets a
@@ -45,29 +41,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavaro_main"));
     QApplication::setOrganizationName(QStringLiteral("Tavaro"));
-
-    // A second running instance ends at once without a message.
     installScreenshotHook();
-
-    QLockFile lock(QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/Tavaro_main.lock"));
-    if (!lock.tryLock(0))
-        return 0;
-
-    const QString configPath = ConnectionFile::defaultPath();
-    if (!QFileInfo::exists(configPath)) {
-        SetData::ShowResourceMessage(10001);
-        return 1;
-    }
-    const ConnectionFile cfg = ConnectionFile::read(configPath);
-    auto da = SharedDataAccessor();
-    if (da->InitConnection(cfg.value(QStringLiteral("Server")), cfg.value(QStringLiteral("UserID")),
-                           cfg.value(QStringLiteral("Psw")), cfg.value(QStringLiteral("DBName"))) != 1) {
-        SetData::ShowResourceMessage(10002);
-        return 1;
-    }
-    StartWindow w;
-    w.show();
-    const int rc = app.exec();
-    ReleaseSharedDataAccessor();
-    return rc;
+    // each library that has windows opened by name registers them before the start-up needs them
+    RegisterMainWindow();
+    return modMain::Run(app);
 }

@@ -1,5 +1,6 @@
 #include "Cp936.h"
 
+#include <QList>
 #include <cerrno>
 #include <iconv.h>
 #include <mutex>

@@ -334,6 +334,29 @@ private slots:
                  QStringLiteral("02,99"));
     }
 
+    // Stock rows carry the serial as their piece spells it, whatever the writer typed, and follow the
+    // piece when its spelling changes: the shop-wide look-ups join rows to pieces by plain text.
+    void stockRowsSpellTheirPiece()
+    {
+        const QString copy = testdb::createDatabase();
+        QString err;
+        QVERIFY2(testdb::superScript(copy, QString::fromUtf8(kFixture), &err), qPrintable(err));
+        auto value = [&](const QString& sql) {
+            auto r = testdb::superExec(copy, sql);
+            return r.ok && r.rows->count() ? text(r.rows->value(0, 0)) : QStringLiteral("ERR ") + r.error.description;
+        };
+        const QString spelled = QStringLiteral(
+            "select string_agg(s.ser_no::text || ':' || v.ser_no::text, ',' order by s.box_no) from tbGoodsStock s "
+            "left join tbGoodsStockPick_View v on v.ser_no = s.ser_no and v.dept_no = s.dept_no and v.box_no = s.box_no "
+            "where s.ser_no = 'ch001' and s.dept_no = 'D010102'");
+        QVERIFY(testdb::superExec(copy, QStringLiteral("insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, qty, wgt) "
+                                                       "values ('ch001', 'D010102', 'D01010201', 'D0101020102', 1, 10)"))
+                    .ok);
+        QCOMPARE(value(spelled), QStringLiteral("CH001:CH001,CH001:CH001"));
+        QVERIFY(testdb::superExec(copy, QStringLiteral("update tbGoods set ser_no = 'Ch001' where ser_no = 'CH001'")).ok);
+        QCOMPARE(value(spelled), QStringLiteral("Ch001:Ch001,Ch001:Ch001"));
+    }
+
     // The demo chain builds, its employees log in with the demo password, and every stock row is
     // what its ledger says.
     void demoChain()

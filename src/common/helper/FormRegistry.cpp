@@ -81,7 +81,9 @@ const QStringList& FormRegistry::FormNames()
 bool FormRegistry::Register(const QString& formName, Factory factory)
 {
     static const QSet<QString> listed(FormNames().cbegin(), FormNames().cend());
-    if (!factory || !listed.contains(formName))
+    // The shell's own windows are opened by name too, but are no modules of the tree.
+    static const QSet<QString> shell = {QStringLiteral("frmMDImain"), QStringLiteral("frmConfig")};
+    if (!factory || !(listed.contains(formName) || shell.contains(formName)))
         return false;
     factories_.insert(formName, std::move(factory));
     return true;
@@ -101,6 +103,20 @@ QWidget* FormRegistry::Window(const QString& formName)
     if (!window)
         window = (*factory)();
     return window;
+}
+
+void FormRegistry::RegisterCreator(const QString& name, Factory factory)
+{
+    if (factory)
+        creators_.insert(name, std::move(factory));
+    else
+        creators_.remove(name);
+}
+
+QWidget* FormRegistry::Create(const QString& name) const
+{
+    const auto creator = creators_.constFind(name);
+    return creator == creators_.cend() ? nullptr : (*creator)();
 }
 
 void FormRegistry::SetPresenter(Presenter presenter)
@@ -125,5 +141,6 @@ void FormRegistry::Clear()
             delete w.data();
     windows_.clear();
     factories_.clear();
+    creators_.clear();
     presenter_ = nullptr;
 }

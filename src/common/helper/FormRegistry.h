@@ -23,11 +23,17 @@ public:
     // The form names the program can open, exactly as written ("frmVip" opens the window frmVIP).
     static const QStringList& FormNames();
 
-    // Registers the factory of a listed name; a name outside the list is refused (false).
+    // Registers the factory of a listed name or of a shell window ("frmMDImain", "frmConfig");
+    // any other name is refused (false).
     bool Register(const QString& formName, Factory factory);
     bool IsRegistered(const QString& formName) const;
     // The window of a registered name (names compare exactly, case included); nullptr for any other.
     QWidget* Window(const QString& formName);
+
+    // Windows that every caller makes for itself (a bill window's search window, the print dialog):
+    // a new one for each Create; nullptr while the name has no creator.
+    void RegisterCreator(const QString& name, Factory factory);
+    QWidget* Create(const QString& name) const;
 
     // Selects or adds the window's tab in the main window and shows it. The shell installs the tab
     // service at start; until then the window is simply shown.
@@ -40,6 +46,7 @@ public:
 private:
     FormRegistry() = default;
     QHash<QString, Factory> factories_;
+    QHash<QString, Factory> creators_;
     QHash<QString, QPointer<QWidget>> windows_;
     Presenter presenter_;
 };

@@ -16,3 +16,20 @@ void SetOperatorNo(const QString& emplNo)
 {
     operatorNo() = emplNo;
 }
+
+namespace {
+QString& operatorName()
+{
+    static QString name;
+    return name;
+}
+} // namespace
+
+const QString& OperatorName()
+{
+    return operatorName();
+}
+void SetOperatorName(const QString& name)
+{
+    operatorName() = name;
+}

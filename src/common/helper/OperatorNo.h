@@ -6,3 +6,7 @@
 
 const QString& OperatorNo();
 void SetOperatorNo(const QString& emplNo);
+
+// The logged-in employee's name, set with the number; shown where a bill names its maker or checker.
+const QString& OperatorName();
+void SetOperatorName(const QString& name);

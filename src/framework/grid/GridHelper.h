@@ -1,6 +1,32 @@
 #pragma once
-// The shared grid service object: works on the detail grids of the bill windows.
-// Exactly one exists in a run (SharedGridHelper), created on first use.
+// The shared grid service object: works on the detail grids of the bill windows (tav::Grid over its
+// row array). Exactly one exists in a run (SharedGridHelper), created on first use. Columns are
+// found by data field; a column is numeric by its own flag (GridColumn::isNumeric), never by what
+// its footer shows. Members are grouped by concern into files of their own:
+//   GridLayout.cpp     dictionary formatting, user layouts and their document, layout saving
+//   GridFill.cpp       rows from record sets, copying and clearing
+//   GridFormulas.cpp   formulas per row, footer sums, range checks
+//   GridDocuments.cpp  detail request documents
+//   GridColumns.cpp    column look-ups and drop-down name filling
+//   GridRows.cpp       row operations: first empty row, numbering, finding, sorting
+//   GridValues.cpp     cell values, duplicate check, record sets from grids, moving lines
+//   GridStatus.cpp     edit status, fill-down and fill-right
+
+#include "Decimal.h"
+#include "GridModel.h"
+#include "RecordSet.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace tav {
+class Grid;
+}
 
 class GridHelper
 {
@@ -9,6 +35,119 @@ public:
     ~GridHelper();
     GridHelper(const GridHelper&) = delete;
     GridHelper& operator=(const GridHelper&) = delete;
+
+    // ---- layouts ----
+    // Captions, visibility, formats, focus and editors of every column from the field dictionary of
+    // the grid's window; cost columns are hidden and lose the configurable flag without the cost right.
+    void FormatGrid(tav::Grid& grid, bool isAllowCost);
+    void FormatGridColumn(tav::Grid& grid, int colIndex, bool isAllowCost);
+    // An empty read-only grid in the view look; also hooks the column settings on the header menu.
+    void InitGrid(tav::Grid& grid);
+    // Applies the user's layout rows (sp_GridConfig_show of the window) to the grid.
+    void ConfigGridByRS(tav::Grid& grid, const tav::RecordSetPtr& rs);
+    // The grid's layout document as sp_GridConfig_oprt stores it.
+    QString BuildConfigXML(const tav::Grid& grid) const;
+    // Stores the grid's present layout for the logged-in user; false when the server refused it
+    // (its error stays pending) or could not be reached (already shown).
+    bool SaveGridColumnConfig(tav::Grid& grid);
+    // Writes the layout of every grid of the window into the user's local layout file.
+    void SaveGridLayouts(QWidget& window);
+    static QString GridLayoutsFile();
+    // The grid's window name (the form name that keys the dictionary and the layouts).
+    static QString FormNameOf(const tav::Grid& grid);
+    // Opens the column settings dialog on the grid (what the header menu offers).
+    void ShowColumnSettings(tav::Grid& grid);
+
+    // ---- rows from record sets ----
+    // Appends the records after the last row whose keyColumn cell is not blank (the first column when
+    // empty); the index of the last row written, 0 when rs is missing or empty.
+    int FillRSToGrid(tav::Grid& grid, const tav::RecordSetPtr& rs, const QString& keyColumn = {});
+    int FillRSToGridOnlyData(tav::Grid& grid, const tav::RecordSetPtr& rs, const QString& keyColumn = {});
+    // Copies the current row copyCount times after the last keyed row; the index of the first copy.
+    int CopyRow(tav::Grid& grid, int copyCount, const QStringList& exceptColumns);
+    void ClearGrid(tav::Grid& grid);
+    void ClearGridFooter(tav::Grid& grid);
+    void FillColumnValue(tav::Grid& grid, const QString& colName, const QVariant& value);
+    // Replaces every row with the records of rs plus one empty row; numeric columns formatted and summed.
+    void FillRsToGridNoSplash(tav::Grid& grid, const tav::RecordSetPtr& rs);
+    void FillRsToMtrGridNoSplash(tav::Grid& grid, const tav::RecordSetPtr& rs, const QString& materialType);
+    // The record rs stands on into the current row (through the cells' values) or into one array row.
+    void FillRsToGridRow(tav::Grid& grid, const tav::RecordSet& rs);
+    void FillRsToArrayRow(tav::Grid& grid, int row, const tav::RecordSet& rs);
+
+    // ---- formulas, sums, ranges ----
+    // Puts the row's values into the formula's {field} places (formula keeps the filled text) and
+    // evaluates it; empty after an evaluation error (shown by the evaluator).
+    std::optional<tav::Decimal> CalculateFormulaWithGrid(tav::Grid& grid, QString& formula);
+    std::optional<tav::Decimal> CalculateFormulaWithArray(tav::Grid& grid, int row, QString& formula);
+    // The result rounded through leftColumn's number format into the current row / the array row.
+    void CalculateFormulaInGrid(tav::Grid& grid, const QString& leftColumn, QString& formula);
+    void CalculateFormelaInArray(tav::Grid& grid, int row, const QString& leftColumn, QString& formula);
+    void CalculateSumOnGrid(tav::Grid& grid);
+    bool CheckColumnValue(tav::Grid& grid, const QString& lowColumn, const QString& highColumn,
+                          const QString& currentColumn);
+
+    // ---- detail request documents ----
+    QString GetGridColumnsValue(const tav::Grid& grid, int row, int col) const;
+    QString BuildDTLXML(tav::Grid& grid, const QString& seqColumn = {});
+    QString BuildDTLXMLNoSplash(tav::Grid& grid);
+    QString BuildSeletedXML(tav::Grid& grid);
+
+    // ---- column look-ups ----
+    int GetGridColumnIndex(const tav::Grid& grid, const QString& columnName) const;
+    bool IsHasColumn(const tav::Grid& grid, const QString& columnName) const;
+    void FillListOnGrid(tav::Grid& grid, int colIndex);
+    void FillListWithKind(const tav::RecordSetPtr& rs, tav::Grid& list, const QString& sCol, const QString& dCol);
+    void FillListWithKindName(const tav::RecordSetPtr& rs, tav::Grid& list, const QString& sCol,
+                              const QString& dCol);
+
+    // ---- row operations ----
+    // One past the last row from beginRow on whose keyColumn cell is not blank; 0 when none. An empty
+    // keyColumn stands for the first column and receives its data field.
+    int FindFirstEmptyRow(const tav::Grid& grid, int beginRow, QString& keyColumn) const;
+    int FindFirstEmptyRow(const tav::Grid& grid, int beginRow = 0) const;
+    void BuildSeqOnGrid(tav::Grid& grid, bool isAll, bool isRemain);
+    int FindStringFromGridByName(tav::Grid& grid, const QString& columnName, const QString& value, int beginRow = 0);
+    int FindStringFromGrid(tav::Grid& grid, int colIndex, const QString& value, int beginRow = 0);
+    int FindNumericFromGrid(tav::Grid& grid, int colIndex, const QVariant& value);
+    // Sorts the data rows by the column; each grid alternates its own direction, starting ascending.
+    void SortGridByColumn(tav::Grid& grid, int colIndex);
+    // Sorts rows first..last by the keys; the line numbers follow the new order.
+    void SortGridRange(tav::Grid& grid, int first, int last, const std::vector<tav::GridSortKey>& keys);
+
+    // ---- values and record sets ----
+    void SetNumericColumnDefaultValue(tav::Grid& list, const QString& columnName, const tav::Decimal& value);
+    tav::Decimal GetNumericColumnValue(tav::Grid& list, const QString& columnName);
+    QString GetColumnValue(tav::Grid& list, const QString& columnName);
+    tav::Decimal GetColumnSumValue(tav::Grid& list, const QString& columnName);
+    // "" when no two data rows hold the same value; else one entry per repeated value. The rows stay
+    // in the user's order.
+    QString ValidateDuplicate(tav::Grid& list, const QString& columnName);
+    tav::RecordSetPtr CreateRsByColumnCaption(const tav::Grid& grid) const;
+    tav::RecordSetPtr CreateRsByColumnDataField(const tav::Grid& grid) const;
+    // nullptr when two columns share a name.
+    tav::RecordSetPtr CreateRSFromGrid(tav::Grid& sGrid, bool isByCaption);
+    tav::RecordSetPtr CreateRSFromGridRow(tav::Grid& grid, bool isByCaption);
+    tav::RecordSetPtr CreateRSFromArrayRow(tav::Grid& grid, int rowIndex, bool isByCaption);
+    // Exchanges the current line with its neighbour; a line never moves past the data rows.
+    void MoveGridRow(tav::Grid& grid, bool isUp, const QString& orderColumn);
+    void CopyColumnValue(tav::Grid& grid, const QString& orderColumnName);
+    void SetColumnValue(tav::Grid& grid, const QString& columnName, const QVariant& value);
+
+    // ---- status and fill-down ----
+    void SetGridStatus(tav::Grid& grid, bool isEdit, bool isClearData);
+    bool IsAllowUpdate(const tav::Grid& grid, bool isShowMsg);
+    void HideAllColumns(tav::Grid& grid);
+    void KeepColumnIdentical(tav::Grid& grid, const QStringList& exceptColumns);
+    void KeepRowIdentical(tav::Grid& grid, const QStringList& exceptColumns);
+
+private:
+    int GetCodeColumnIndex(const tav::Grid& grid, int colIndex) const;
+    void ApplySplitLayout(tav::Grid& grid, const tav::RecordSetPtr& rs);
+    int FillRows(tav::Grid& grid, const tav::RecordSetPtr& rs, const QString& keyColumn);
+    void FillAllRows(tav::Grid& grid, const tav::RecordSetPtr& rs, const QString& materialType);
+    QString DetailDocument(tav::Grid& grid);
+    void RenumberLines(tav::Grid& grid, int first, int last);
 };
 
 GridHelper& SharedGridHelper();

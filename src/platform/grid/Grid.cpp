@@ -348,6 +348,8 @@ Grid::Grid(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>(this)
     layout->addWidget(d->captionLabel);
     layout->addWidget(d->splitter, 1);
     d->model->setLayout(this);
+    // Windows and the form services find grids by their kind.
+    setProperty("controlKind", QStringLiteral("TDBGrid"));
 
     connect(d->model, &GridModel::columnChanged, this, [this](int column, GridColumn::Change what) {
         if (what == GridColumn::Change::Editing)

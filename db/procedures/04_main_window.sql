@@ -1,0 +1,202 @@
+-- Services of the main window: the user's module tree, the home page's shortcut modules, the day's
+-- gold price, and the update archives that the upload window stores and the updater fetches.
+
+-- The module tree of the session's employee: the visible menu modules his role may run, with every
+-- group above them (a group shows because something below it may run). Ordered by parent and seq_no,
+-- the order in which the tree places its nodes.
+create function sp_MainMenu_getAll(operator text default null)
+returns setof refcursor
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_operator(sp_mainmenu_getall.operator);
+  v_cur refcursor;
+begin
+  return next fn_dir('result');
+  open v_cur for
+    with recursive runnable as (
+      select m.model_no, m.parent_model_no
+        from tbModel m
+       where m.visible <> 0 and m.in_menu <> 0 and fn_right(v_empl, m.model_no, 'allow_run')
+      union
+      select p.model_no, p.parent_model_no
+        from tbModel p
+        join runnable r on r.parent_model_no = p.model_no
+       where p.visible <> 0 and p.in_menu <> 0
+    )
+    select m.model_no::text as model_no, m.model_name, m.parent_model_no::text as parent_model_no,
+           m.img, m.report_name, m.seq_no
+      from tbModel m
+     where m.model_no in (select r.model_no from runnable r)
+     order by m.parent_model_no, m.seq_no, m.model_no;
+  return next v_cur;
+end $$;
+
+-- The home page's shortcuts: the ten modules the session's employee opened most often (the latest
+-- first among equals), only those he may still run.
+create function sp_userModel_query(empl_no text default null)
+returns table (model_no text, model_name text, img text, report_name text)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_operator(sp_usermodel_query.empl_no);
+begin
+  return query
+    select m.model_no::text, m.model_name, m.img, m.report_name
+      from tbUserModel u
+      join tbModel m on m.model_no = u.model_no
+     where u.empl_no = v_empl and m.visible <> 0 and m.in_menu <> 0
+       and fn_right(v_empl, m.model_no, 'allow_run')
+     order by u.use_count desc, u.last_used desc nulls last, m.model_no
+     limit 10;
+end $$;
+
+-- The day's gold price: the latest price on or before today of the metal named by the parameter
+-- goldPriceMetal. Always one row; price 0 when no price is known.
+create function sp_goldPrice_get()
+returns table (price numeric, metal_no text, price_date date)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_metal citext;
+  v_row tbGoldPrice;
+begin
+  perform fn_session_empl();
+  select btrim(p.key_value) into v_metal from tbParam p where p.key_id = 'goldPriceMetal';
+  v_metal := coalesce(nullif(v_metal, ''), 'AU');
+  select g.* into v_row
+    from tbGoldPrice g
+   where g.metal_no = v_metal and g.price_date <= current_date
+   order by g.price_date desc
+   limit 1;
+  return query select coalesce(v_row.price, 0)::numeric, v_metal::text, v_row.price_date;
+end $$;
+
+-- Stores a metal price of a day; needs the edit right on the system maintenance module.
+create function sp_goldPrice_set(metal_no text default null, price_date date default null,
+                                 price numeric default null)
+returns table (price_date_out date, metal_no_out text, price_out numeric)
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_require_right('sysAdmin', 'allow_edit');
+  v_metal citext := btrim(coalesce(sp_goldprice_set.metal_no, ''));
+  v_date date := coalesce(sp_goldprice_set.price_date, current_date);
+  v_price numeric := sp_goldprice_set.price;
+begin
+  if v_metal = '' or v_price is null or v_price < 0 then
+    perform fn_raise('main.goldPrice.invalid');
+  end if;
+  insert into tbGoldPrice as g (price_date, metal_no, price, create_man, create_date)
+  values (v_date, v_metal, v_price, v_empl, localtimestamp(0))
+  on conflict (price_date, metal_no)
+  do update set price = excluded.price, create_man = excluded.create_man, create_date = excluded.create_date;
+  return query select v_date, v_metal::text, v_price;
+end $$;
+
+-- Stores the update archives of the upload window: the program archive (exe) with its revision
+-- number, the report (rpt) and picture (img) archives with their upload time stamps. Only a user with
+-- the add right on the system maintenance module may replace what every workstation installs. An
+-- archive passed empty leaves its kind as it was. The SHA-256 of each archive is kept for the updater
+-- to verify. Answers one row per stored kind.
+create function sp_upfile(exe bytea default null, exe_version text default null,
+                          rpt bytea default null, rpt_version text default null,
+                          img bytea default null, img_version text default null)
+returns table (type text, version text, sha256 text)
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_require_right('sysAdmin', 'allow_add');
+  v_kinds text[] := array['exe', 'rpt', 'img'];
+  v_data bytea[] := array[coalesce(sp_upfile.exe, ''::bytea), coalesce(sp_upfile.rpt, ''::bytea),
+                          coalesce(sp_upfile.img, ''::bytea)];
+  v_versions text[] := array[btrim(coalesce(sp_upfile.exe_version, '')), btrim(coalesce(sp_upfile.rpt_version, '')),
+                             btrim(coalesce(sp_upfile.img_version, ''))];
+  v_stored integer := 0;
+  i integer;
+begin
+  for i in 1 .. 3 loop
+    continue when length(v_data[i]) = 0;
+    -- the version checks compare the program's revision as a whole number; stamps as text
+    if (i = 1 and (v_versions[i] !~ '^[0-9]{1,5}$' or v_versions[i]::integer not between 1 and 32767))
+       or (i > 1 and v_versions[i] !~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}[0-9]{2}:[0-9]{2}:[0-9]{2}$') then
+      perform fn_raise('main.upload.version', v_kinds[i], v_versions[i]);
+    end if;
+  end loop;
+  for i in 1 .. 3 loop
+    continue when length(v_data[i]) = 0;
+    insert into tbdown as d (type, version, data, sha256, upload_man, upload_date)
+    values (v_kinds[i], case when i = 1 then v_versions[i]::integer::text else v_versions[i] end, v_data[i],
+            encode(digest(v_data[i], 'sha256'), 'hex'), v_empl, localtimestamp(0))
+    on conflict on constraint tbdown_pkey
+    do update set version = excluded.version, data = excluded.data, sha256 = excluded.sha256,
+                  upload_man = excluded.upload_man, upload_date = excluded.upload_date;
+    v_stored := v_stored + 1;
+  end loop;
+  if v_stored = 0 then
+    perform fn_raise('main.upload.empty');
+  end if;
+  return query
+    select d.type::text, d.version, d.sha256
+      from tbdown d
+     where d.type = any (array(select v_kinds[k] from generate_subscripts(v_kinds, 1) k
+                                where length(v_data[k]) > 0)::citext[])
+     order by array_position(v_kinds, lower(d.type::text));
+end $$;
+
+-- The updater's questions before any login: which kinds the server holds newer than the
+-- workstation's versions (mode "exists"), and those archives themselves (mode "update"). The program
+-- revision compares as a whole number, the stamps as text; an empty workstation version is older
+-- than anything stored.
+create function sp_fileupdate(exe_version text default null, rpt_version text default null,
+                              img_version text default null, mode text default null, main text default null)
+returns setof refcursor
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_have jsonb := jsonb_build_object('exe', btrim(coalesce(sp_fileupdate.exe_version, '')),
+                                     'rpt', btrim(coalesce(sp_fileupdate.rpt_version, '')),
+                                     'img', btrim(coalesce(sp_fileupdate.img_version, '')));
+  v_mode text := lower(btrim(coalesce(sp_fileupdate.mode, '')));
+  v_newer text[];
+  v_kind text;
+  v_cur refcursor;
+begin
+  select coalesce(array_agg(lower(d.type::text) order by array_position(array['exe', 'rpt', 'img'], lower(d.type::text))),
+                  '{}')
+    into v_newer
+    from tbdown d
+   where lower(d.type::text) in ('exe', 'rpt', 'img') and length(d.data) > 0
+     and (v_have ->> lower(d.type::text) = ''
+          or case when lower(d.type::text) = 'exe'
+                  then case when d.version ~ '^[0-9]{1,9}$' and (v_have ->> 'exe') ~ '^[0-9]{1,9}$'
+                            then d.version::integer > (v_have ->> 'exe')::integer
+                            else false end
+                  else d.version > (v_have ->> lower(d.type::text)) end);
+  if v_mode = 'update' then
+    return next fn_dir('exe', 'rpt', 'img');
+    foreach v_kind in array array['exe', 'rpt', 'img'] loop
+      open v_cur for
+        select d.data, d.version, d.sha256 from tbdown d
+         where d.type = v_kind::citext and v_kind = any (v_newer);
+      return next v_cur;
+      v_cur := null;
+    end loop;
+  else
+    return next fn_dir('exists');
+    open v_cur for select k as type from unnest(v_newer) k;
+    return next v_cur;
+  end if;
+end $$;

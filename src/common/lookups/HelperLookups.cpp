@@ -1,0 +1,306 @@
+#include "HelperLookups.h"
+
+#include "BoundCombo.h"
+#include "DataAccessor.h"
+#include "Grid.h"
+#include "GridDropDown.h"
+#include "Helper.h"
+#include "LookupGrids.h"
+
+namespace {
+
+const Helper& self(const HelperLookups* p)
+{
+    return static_cast<const Helper&>(*p);
+}
+
+tav::RecordSetPtr statement(const QString& sql, const QVariantList& values)
+{
+    return SharedDataAccessor()->Execute(sql, false, values);
+}
+
+tav::RecordSetPtr procedure(const HelperLookups* p, const QString& name, const QVariantList& params)
+{
+    return self(p).ExecuteQueryWithParamArray(name, params);
+}
+
+// A like pattern that takes the typed text literally and matches everything that begins with it.
+QString prefixPattern(const QString& typed)
+{
+    QString escaped = typed;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return escaped + QLatin1Char('%');
+}
+
+} // namespace
+
+// ---- binding ----------------------------------------------------------------------------------------
+
+void HelperLookups::SetDataSource(QObject* tdd, const tav::RecordSetPtr& rs) const
+{
+    if (!rs || !tdd)
+        return;
+    if (auto* dropDown = qobject_cast<tav::GridDropDown*>(tdd)) {
+        dropDown->setRows(rs->isEmpty() ? nullptr : rs);
+        return;
+    }
+    auto* widget = qobject_cast<QWidget*>(tdd);
+    if (tav::controlKind(widget) != tav::ControlKind::TDBCombo)
+        return;
+    auto* combo = dynamic_cast<tav::RowSourceControl*>(widget);
+    if (!combo)
+        return;
+    if (rs->isEmpty()) {
+        combo->clearFields();
+        combo->setRowSource(nullptr);
+        return;
+    }
+    SetComboRowSource(combo, rs);
+}
+
+void HelperLookups::SetComboRowSource(tav::RowSourceControl* combo, const tav::RecordSetPtr& rs) const
+{
+    if (!combo)
+        return;
+    combo->clearFields();
+    combo->setRowSource(rs);
+    if (combo->columnCount() >= 2) {
+        combo->setListField(combo->column(1).dataField);
+        combo->setBoundColumn(combo->column(0).dataField);
+    }
+}
+
+void HelperLookups::SetListRowSource(tav::RowSourceControl* combo, const tav::RecordSetPtr& rs) const
+{
+    SetComboRowSource(combo, rs);
+    if (combo && combo->columnCount() > 0)
+        combo->setColumnVisible(0, false);
+}
+
+void HelperLookups::SetComboText(tav::BoundCombo* comb, const QString& no) const
+{
+    if (!comb)
+        return;
+    comb->setTag(no);
+    comb->setBoundText(no);
+}
+
+void HelperLookups::ClearTDBCombo(tav::BoundCombo* combo, bool isClearTag) const
+{
+    if (!combo)
+        return;
+    // An open list would otherwise stay on screen showing rows that are gone.
+    combo->hideDropDown(false);
+    combo->setRowSource(nullptr);
+    combo->setText(QString());
+    combo->setSecondTag(QString());
+    if (isClearTag)
+        combo->setTag(QString());
+}
+
+// ---- pairs of grid cells ----------------------------------------------------------------------------
+
+void HelperLookups::ClearSaleTypeOnGrid(tav::Grid* list) const
+{
+    LookupGrids::clearCurrentRow(list, {QStringLiteral("sale_type_no"), QStringLiteral("sale_type_name")});
+}
+
+void HelperLookups::ClearAccountTypeOnGrid(tav::Grid* list) const
+{
+    LookupGrids::clearCurrentRow(list, {QStringLiteral("account_type_no"), QStringLiteral("account_type_name")});
+}
+
+void HelperLookups::ClearAccountItemOnGrid(tav::Grid* list) const
+{
+    LookupGrids::clearCurrentRow(list, {QStringLiteral("account_item_no"), QStringLiteral("account_item_name")});
+}
+
+void HelperLookups::ClearDeptOnGrid(tav::Grid* list) const
+{
+    LookupGrids::clearCurrentRow(list, {QStringLiteral("dept_no"), QStringLiteral("dept_name")});
+}
+
+void HelperLookups::ClearStoreOnGrid(tav::Grid* list) const
+{
+    LookupGrids::clearCurrentRow(list, {QStringLiteral("store_no"), QStringLiteral("store_name")});
+}
+
+void HelperLookups::ClearBoxOnGrid(tav::Grid* list) const
+{
+    LookupGrids::clearCurrentRow(list, {QStringLiteral("box_no"), QStringLiteral("box_name")});
+}
+
+void HelperLookups::ClearFAccount(tav::Grid* list) const
+{
+    LookupGrids::clearCurrentRow(list, {QStringLiteral("fAccount_no"), QStringLiteral("fAccount_name")});
+}
+
+void HelperLookups::ClearIncome(tav::Grid* list) const
+{
+    LookupGrids::clearCurrentRow(list, {QStringLiteral("income_no"), QStringLiteral("income_name")});
+}
+
+void HelperLookups::ClearOutlay(tav::Grid* list) const
+{
+    LookupGrids::clearCurrentRow(list, {QStringLiteral("outlay_no"), QStringLiteral("outlay_name")});
+}
+
+// ---- lists ------------------------------------------------------------------------------------------
+
+void HelperLookups::GetStore(QObject* tdd, const QString& deptNo) const
+{
+    SetDataSource(tdd, procedure(this, QStringLiteral("sp_store_get"), {QStringLiteral("dept_no"), deptNo}));
+}
+
+void HelperLookups::GetBox(QObject* tdd, const QString& deptNo, const QString& storeNo) const
+{
+    SetDataSource(tdd, procedure(this, QStringLiteral("sp_box_get"),
+                                 {QStringLiteral("dept_no"), deptNo, QStringLiteral("store_no"), storeNo}));
+}
+
+void HelperLookups::GetCust(QObject* tdd, const QString& deptNo) const
+{
+    SetDataSource(tdd, procedure(this, QStringLiteral("sp_cust_get"), {QStringLiteral("dept_no"), deptNo}));
+}
+
+void HelperLookups::GetSupplier(QObject* tdd, const QString& supplierNo) const
+{
+    SetDataSource(tdd,
+                  procedure(this, QStringLiteral("sp_Supplier_get"), {QStringLiteral("supplier_no"), supplierNo}));
+}
+
+void HelperLookups::GetCheckBill(QObject* tdd, const QString& deptNo, const QString& OutDeptNO) const
+{
+    SetDataSource(tdd, procedure(this, QStringLiteral("sp_checkbill_get"),
+                                 {QStringLiteral("dept_no"), deptNo, QStringLiteral("out_dept_no"), OutDeptNO}));
+}
+
+void HelperLookups::GetGoodsId(QObject* tdd, const QString& goods_type_no, const QString& metal_no,
+                               const QString& kind_no, const QString& stone_no, const QString& goods_id) const
+{
+    SetDataSource(tdd, QueryGoodsID(goods_type_no, metal_no, kind_no, stone_no, goods_id));
+}
+
+void HelperLookups::GetEmpl(QObject* tdd, const QString& deptNo) const
+{
+    SetDataSource(tdd, statement(QStringLiteral("select empl_no, empl_name from tbEmployee where dept_no = $1"),
+                                 {deptNo}));
+}
+
+void HelperLookups::GetKind(QObject* tdd, const QString& typeNo) const
+{
+    SetDataSource(tdd, statement(QStringLiteral("select kind_no, kind_name from tbKind_dtl where type_no = $1"),
+                                 {typeNo}));
+}
+
+void HelperLookups::GetFAccount(QObject* tdd, const QString& fAccount_type_no) const
+{
+    SetDataSource(tdd, statement(QStringLiteral("select faccount_no, faccount_name from tbFAccount "
+                                                "where faccount_type_no = $1"),
+                                 {fAccount_type_no.trimmed()}));
+}
+
+void HelperLookups::GetIncome(QObject* tdd, const QString& income_type_no) const
+{
+    SetDataSource(tdd, statement(QStringLiteral("select income_no, income_name from tbIncome "
+                                                "where income_type_no = $1"),
+                                 {income_type_no.trimmed()}));
+}
+
+void HelperLookups::Getoutlay(QObject* tdd, const QString& outlay_type_no) const
+{
+    SetDataSource(tdd, statement(QStringLiteral("select outlay_no, outlay_name from tbOutlay "
+                                                "where outlay_type_no = $1"),
+                                 {outlay_type_no.trimmed()}));
+}
+
+void HelperLookups::GetAccountTypeItem(QObject* tdd, const QString& type_no) const
+{
+    SetDataSource(tdd, procedure(this, QStringLiteral("sp_AccountTypeItem_get"), {QStringLiteral("type_no"), type_no}));
+}
+
+// ---- catalogue rows ---------------------------------------------------------------------------------
+
+tav::RecordSetPtr HelperLookups::QueryGoodsID(const QString& goods_type_no, const QString& metal_no,
+                                              const QString& kind_no, const QString& stone_no,
+                                              const QString& goods_id) const
+{
+    return procedure(this, QStringLiteral("sp_GoodsId_Get"),
+                     {QStringLiteral("goods_type_no"), goods_type_no, QStringLiteral("metal_no"), metal_no,
+                      QStringLiteral("kind_no"), kind_no, QStringLiteral("stone_no"), stone_no,
+                      QStringLiteral("goods_id"), goods_id});
+}
+
+namespace {
+// The rows of a look-up by code; with isShowMsg an empty answer is told by the message key.
+tav::RecordSetPtr byCode(const Helper& h, const QString& sql, const QString& code, bool isShowMsg,
+                         const QString& messageKey)
+{
+    tav::RecordSetPtr rs = statement(sql, {code});
+    if (rs && rs->isEmpty() && isShowMsg)
+        h.ShowMessage(messageKey, {code});
+    return rs;
+}
+} // namespace
+
+tav::RecordSetPtr HelperLookups::GetGoodsIDRS(const QString& goodsId, bool isShowMsg) const
+{
+    return byCode(self(this), QStringLiteral("select * from tbGoodsKind_View where goods_id = $1"), goodsId,
+                  isShowMsg, QStringLiteral("main.GoodsID.notExists"));
+}
+
+tav::RecordSetPtr HelperLookups::FindGoodsIDRS(const QString& goodsId) const
+{
+    return statement(QStringLiteral("select goods_id, goods_name from tbGoodsKind_View where goods_id like $1 "
+                                    "order by goods_id limit 20"),
+                     {prefixPattern(goodsId)});
+}
+
+tav::RecordSetPtr HelperLookups::GetMaterialIDRS(const QString& materialId, bool isShowMsg) const
+{
+    return byCode(self(this), QStringLiteral("select * from tbMaterialKind_View where goods_id = $1"), materialId,
+                  isShowMsg, QStringLiteral("main.materialId.notExists"));
+}
+
+tav::RecordSetPtr HelperLookups::GetGoodsStyleNoRS(const QString& styleNo, bool isShowMsg) const
+{
+    // A style number is no serial number: it has a message of its own.
+    return byCode(self(this), QStringLiteral("select * from tbGoodsInStyle_View where style_no = $1"), styleNo,
+                  isShowMsg, QStringLiteral("main.styleNo.notExists"));
+}
+
+namespace {
+tav::RecordSetPtr materialInfo(const HelperLookups* p, const QString& proc, const QString& mtrNo,
+                               const QString& deptNo, const QString& supplierNo, bool isShowMsg, long messageNo)
+{
+    tav::RecordSetPtr rs = procedure(p, proc,
+                                     {QStringLiteral("mtr_no"), mtrNo, QStringLiteral("dept_no"), deptNo,
+                                      QStringLiteral("supplier_no"), supplierNo});
+    if (rs && rs->isEmpty() && isShowMsg)
+        self(p).ShowLocalMessage(messageNo, {mtrNo});
+    return rs;
+}
+} // namespace
+
+tav::RecordSetPtr HelperLookups::GetMetalMtrNoRS(const QString& metalMtrNo, const QString& deptNo,
+                                                 const QString& supplierNo, bool isShowMsg) const
+{
+    return materialInfo(this, QStringLiteral("sp_MetalMtrInfo_Get"), metalMtrNo, deptNo, supplierNo, isShowMsg, 44001);
+}
+
+tav::RecordSetPtr HelperLookups::GetStoneMtrNoRS(const QString& stoneMtrNo, const QString& deptNo,
+                                                 const QString& supplierNo, bool isShowMsg) const
+{
+    return materialInfo(this, QStringLiteral("sp_StoneMtrInfo_Get"), stoneMtrNo, deptNo, supplierNo, isShowMsg, 44002);
+}
+
+tav::RecordSetPtr HelperLookups::GetVipRS(const QString& vipNo) const
+{
+    tav::RecordSetPtr rs =
+        statement(QStringLiteral("select * from tbvip_search where vip_no = $1 and points_type_no = '99'"), {vipNo});
+    if (rs)
+        rs->moveFirst();
+    return rs;
+}

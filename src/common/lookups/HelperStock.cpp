@@ -1,0 +1,178 @@
+#include "HelperStock.h"
+
+#include "DataAccessor.h"
+#include "Helper.h"
+#include "HelperText.h"
+#include "LookupGrids.h"
+#include "StockPick.h"
+
+namespace {
+
+const Helper& self(const HelperStock* p)
+{
+    return static_cast<const Helper&>(*p);
+}
+
+tav::RecordSetPtr statement(const QString& sql, const QVariantList& values)
+{
+    return SharedDataAccessor()->Execute(sql, false, values);
+}
+
+bool hasRows(const tav::RecordSetPtr& rs)
+{
+    return rs && !rs->isEmpty();
+}
+
+} // namespace
+
+tav::RecordSetPtr HelperStock::GetGoodsStockRS(const QString& serNo, const QString& deptNo, const QString& storeNo,
+                                               const QString& boxNo) const
+{
+    return self(this).ExecuteQueryWithParamArray(QStringLiteral("sp_GoodsStock_Get"),
+                                                 {QStringLiteral("ser_no"), serNo, QStringLiteral("dept_no"), deptNo,
+                                                  QStringLiteral("store_no"), storeNo, QStringLiteral("box_no"),
+                                                  boxNo});
+}
+
+tav::RecordSetPtr HelperStock::GetMaterialStockRS(const QString& materialNo, const QString& materialType,
+                                                  const QString& deptNo, const QString& storeNo,
+                                                  const QString& boxNo) const
+{
+    return self(this).ExecuteQueryWithParamArray(
+        QStringLiteral("sp_MaterialStock_Get"),
+        {QStringLiteral("material_no"), materialNo, QStringLiteral("material_type"), materialType,
+         QStringLiteral("dept_no"), deptNo, QStringLiteral("store_no"), storeNo, QStringLiteral("box_no"), boxNo});
+}
+
+tav::RecordSetPtr HelperStock::GetGoodsStock(const QString& serNo, const QString& deptNo, int qty,
+                                             const tav::Decimal& wgt, const QString& storeNo,
+                                             const QString& boxNo) const
+{
+    const Helper& h = self(this);
+    tav::RecordSetPtr rows = GetGoodsStockRS(serNo, deptNo, storeNo, boxNo);
+    if (!rows)
+        return nullptr;
+    if (rows->isEmpty()) {
+        h.ShowMessage(QStringLiteral("main.goods.noStock"), {serNo});
+        return nullptr;
+    }
+    const int manage = tav::toDecimal(rows->value(0, QStringLiteral("stock_manage_no")))
+                           .value_or(tav::Decimal())
+                           .toInt64();
+    if (manage & 4)
+        return rows; // single pieces: every row as listed
+    const tav::Decimal wantedQty(qty);
+    if ((wantedQty + wgt).isZero())
+        return rows;
+    tav::RecordSetPtr copy = HelperProcedures::CopyRs(rows);
+    copy->moveFirst();
+    const bool byWeight = manage & 1;
+    if (byWeight ? wgt.isZero() : wantedQty.isZero()) {
+        h.ShowMessage(QStringLiteral("main.stockManagement.noMatch"), {serNo});
+        return nullptr;
+    }
+    // Only the chosen row goes back: rows smaller than wanted are no part of the answer, and when
+    // no single row serves the amount the user is told and nothing is taken.
+    if (!PickStockRow(copy, wantedQty, wgt)) {
+        h.ShowMessage(QStringLiteral("main.goods.stockNotEnough"),
+                      {serNo, wantedQty.toString(), wgt.normalized().toString()});
+        return nullptr;
+    }
+    return copy;
+}
+
+bool HelperStock::PickStockRow(const tav::RecordSetPtr& rows, const tav::Decimal& qty, const tav::Decimal& wgt) const
+{
+    return rows && StockPick::Pick(*rows, qty, wgt);
+}
+
+int HelperStock::GetGoodsStockDefault(tav::Grid* grid, const QString& serNo, const QString& deptNo) const
+{
+    const tav::RecordSetPtr rows = GetGoodsStock(serNo, deptNo, 1, tav::Decimal(), QString(), QString());
+    if (!hasRows(rows))
+        return -1;
+    return LookupGrids::appendRecords(grid, rows, QStringLiteral("ser_no"));
+}
+
+bool HelperStock::GetMaterialStockDefault(tav::Grid* grid, const QString& materialNo, const QString& deptNo,
+                                          const QString& materialType) const
+{
+    const tav::RecordSetPtr rows = GetGoodsStock(materialNo, deptNo, 1, tav::Decimal(), QString(), QString());
+    if (hasRows(rows))
+        LookupGrids::replaceRecords(grid, rows, materialType);
+    return true;
+}
+
+bool HelperStock::CheckSerNoDuplice(tav::Grid* grid, const QString& serNo, const QString& colName) const
+{
+    const tav::RecordSetPtr rs = GetGoodsSerNoRS(serNo, true);
+    if (!hasRows(rs))
+        return true;
+    const auto single = tav::toDecimal(rs->value(0, QStringLiteral("is_single")));
+    if (!single || single->isZero())
+        return false;
+    if (LookupGrids::findText(grid, colName, serNo, 0) < 0)
+        return false;
+    self(this).ShowErrorMessage(QStringLiteral("main.singleSerNo.remainExit"), {serNo});
+    return true;
+}
+
+tav::RecordSetPtr HelperStock::GetGoodsSerNoRS(const QString& serNo, bool isShowMsg) const
+{
+    tav::RecordSetPtr rs = statement(QStringLiteral("select *, 1 as qty from tbGoods_View where ser_no = $1"), {serNo});
+    if (rs && rs->isEmpty() && isShowMsg)
+        self(this).ShowMessage(QStringLiteral("main.serNo.notExists"), {serNo});
+    return rs;
+}
+
+tav::RecordSetPtr HelperStock::GetMaterialSerNoRS(const QString& materialNo, const QString& materialType,
+                                                  bool isShowMsg) const
+{
+    tav::RecordSetPtr rs = statement(QStringLiteral("select * from tbGoods_View where ser_no = $1 and type = $2"),
+                                     {materialNo, materialType});
+    if (rs && rs->isEmpty() && isShowMsg)
+        self(this).ShowMessage(QStringLiteral("main.MaterialNo.notExists"), {materialNo});
+    return rs;
+}
+
+tav::RecordSetPtr HelperStock::GetStoneIdInf(const QString& stoneID) const
+{
+    return statement(QStringLiteral("select * from tbstone_view where stone_id = $1"), {stoneID.trimmed()});
+}
+
+tav::RecordSetPtr HelperStock::GetSerNoHisSaleWage(const QString& serNo, const QString& custNo) const
+{
+    return self(this).ExecuteQueryWithParamArray(QStringLiteral("SP_Get_SerNoHisSaleWage"),
+                                                 {QStringLiteral("ser_no"), serNo, QStringLiteral("cust_no"), custNo});
+}
+
+bool HelperStock::CheckSerNoType(const QString& serNo, const QString& serNoType) const
+{
+    const tav::RecordSetPtr rs = self(this).ExecuteQueryWithParamArray(
+        QStringLiteral("SP_CheckSerNoType"),
+        {QStringLiteral("ser_no"), serNo, QStringLiteral("ser_no_type"), serNoType});
+    if (!hasRows(rs))
+        return false;
+    return HelperValueText(rs->value(0, QStringLiteral("info"))).trimmed().compare(serNoType.trimmed(),
+                                                                                Qt::CaseInsensitive) == 0;
+}
+
+tav::Decimal HelperStock::GetVipPoints(const QString& vipNo, const QString& serNo, const tav::Decimal& amt,
+                                       const QString& deptNo) const
+{
+    const tav::RecordSetPtr rs = self(this).ExecuteQueryWithParamArray(
+        QStringLiteral("sp_pointRate_get"),
+        {QStringLiteral("ser_no"), serNo, QStringLiteral("vip_no"), vipNo, QStringLiteral("dept_no"), deptNo});
+    if (!hasRows(rs))
+        return {};
+    const auto rate = tav::toDecimal(rs->value(0, QStringLiteral("point_rate")));
+    if (!rate || rate->isZero())
+        return {};
+    return tav::Decimal::divide(amt, *rate).value_or(tav::Decimal()).normalized();
+}
+
+tav::RecordSetPtr HelperStock::GetGoodsSerNoPrcRS(const QString& serNo, const QString& deptNo) const
+{
+    return self(this).ExecuteQueryWithParamArray(QStringLiteral("sp_GoodsSerNoPrc_Get"),
+                                                 {QStringLiteral("ser_no"), serNo, QStringLiteral("dept_no"), deptNo});
+}

@@ -1,0 +1,99 @@
+// Columns found by data field, and the name and code columns of drop-down lists.
+
+#include "GridHelper.h"
+
+#include "GridDropDown.h"
+#include "GridHelperPrivate.h"
+#include "Helper.h"
+#include "MessageSeam.h"
+
+using gridhelper::VariantText;
+
+namespace {
+
+void ShowWrongData()
+{
+    tav::dialogs().message(
+        {tav::MsgIcon::Information, tav::MsgButtons::Ok, QString(), QStringLiteral("数据有误，请输入正确的数据！")});
+}
+
+} // namespace
+
+int GridHelper::GetGridColumnIndex(const tav::Grid& grid, const QString& columnName) const
+{
+    const QString name = columnName.trimmed();
+    for (int c = 0; c < grid.columnCount(); ++c)
+        if (grid.column(c)->dataField().trimmed() == name)
+            return c;
+    return -1;
+}
+
+bool GridHelper::IsHasColumn(const tav::Grid& grid, const QString& columnName) const
+{
+    return grid.columnIndex(columnName) >= 0;
+}
+
+int GridHelper::GetCodeColumnIndex(const tav::Grid& grid, int colIndex) const
+{
+    const tav::GridColumn* col = grid.column(colIndex);
+    if (!col || col->dropDown().isEmpty())
+        return -1;
+    const QString d = col->dataField();
+    const QString withNo = d.left(d.size() - 4) + QStringLiteral("no");
+    if (IsHasColumn(grid, withNo))
+        return grid.columnIndex(withNo);
+    const QString stem = d.left(d.size() - 5);
+    return IsHasColumn(grid, stem) ? grid.columnIndex(stem) : -1;
+}
+
+void GridHelper::FillListOnGrid(tav::Grid& grid, int colIndex)
+{
+    const tav::GridColumn* col = grid.column(colIndex);
+    if (!col || col->dropDown().size() < 3)
+        return;
+    const QString s = col->dataField().trimmed();
+    QString code = s.left(s.size() - 5);
+    if (!IsHasColumn(grid, code))
+        code = QString(s).replace(QStringLiteral("_name"), QStringLiteral("_no"));
+    const tav::GridDropDown* dropDown = grid.dropDown(col->dropDown());
+    const int sc = grid.columnIndex(s);
+    const int cc = grid.columnIndex(code);
+    if (!dropDown || sc < 0 || cc < 0)
+        return;
+    if (!VariantText(grid.value(sc)).trimmed().isEmpty()) {
+        FillListWithKind(dropDown->rows(), grid, s, code);
+    } else {
+        grid.setValue(cc, QString());
+        grid.setValue(sc, QString());
+    }
+    grid.commitEdit();
+}
+
+void GridHelper::FillListWithKind(const tav::RecordSetPtr& rs, tav::Grid& list, const QString& sCol,
+                                  const QString& dCol)
+{
+    const int sc = list.columnIndex(sCol);
+    const int dc = list.columnIndex(dCol);
+    if (sc < 0 || list.currentRow() < 0)
+        return;
+    const QString typed = VariantText(list.value(sc)).trimmed();
+    const QString name = HelperProcedures::GetRSValue1(rs, typed);
+    list.setValue(sc, name);
+    if (name.isEmpty())
+        ShowWrongData();
+    else if (dc >= 0)
+        list.setValue(dc, typed);
+}
+
+void GridHelper::FillListWithKindName(const tav::RecordSetPtr& rs, tav::Grid& list, const QString& sCol,
+                                      const QString& dCol)
+{
+    const int sc = list.columnIndex(sCol);
+    const int dc = list.columnIndex(dCol);
+    if (sc < 0 || dc < 0 || list.currentRow() < 0)
+        return;
+    const QString code = HelperProcedures::GetRSValue2(rs, VariantText(list.value(sc)).trimmed());
+    list.setValue(dc, code);
+    if (code.isEmpty())
+        ShowWrongData();
+}

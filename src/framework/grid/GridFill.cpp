@@ -1,0 +1,239 @@
+// Rows from record sets, copies of a row, clearing a grid.
+
+#include "GridHelper.h"
+
+#include "GridHelperPrivate.h"
+#include "GridNumberFormat.h"
+#include "Helper.h"
+
+using gridhelper::IsSeqField;
+using gridhelper::NumberOf;
+
+int GridHelper::FillRows(tav::Grid& grid, const tav::RecordSetPtr& rs, const QString& keyColumn)
+{
+    if (!rs || rs->count() == 0)
+        return 0;
+    tav::GridModel& m = *grid.model();
+    QString key = keyColumn;
+    const int first = std::max(0, FindFirstEmptyRow(grid, 0, key));
+    const int n = rs->count();
+    tav::GridModel::Batch batch(m);
+    // New rows go to the end, so the empty rows that followed the data stay after the new records.
+    m.appendRows(n);
+    for (int c = 0; c < m.columnCount(); ++c) {
+        const tav::GridColumn* col = m.column(c);
+        const bool seq = IsSeqField(col->dataField());
+        const int f = seq ? -1 : rs->fieldIndex(col->dataField());
+        for (int k = 0; k < n; ++k) {
+            const int row = first + k;
+            if (seq) {
+                m.setNumber(row, c, tav::Decimal(row + 1));
+                continue;
+            }
+            const QVariant v = f >= 0 ? rs->value(k, f) : QVariant();
+            if (col->isNumeric()) {
+                const auto number = NumberOf(v);
+                m.setNumber(row, c, number ? *number : tav::Decimal(0));
+            } else if (v.isNull() || !v.isValid()) {
+                m.setText(row, c, QString());
+            } else {
+                m.setText(row, c, v.toString());
+            }
+        }
+    }
+    rs->moveTo(rs->count());
+    return first + n - 1;
+}
+
+int GridHelper::FillRSToGrid(tav::Grid& grid, const tav::RecordSetPtr& rs, const QString& keyColumn)
+{
+    if (!rs || rs->count() == 0)
+        return 0;
+    const int last = FillRows(grid, rs, keyColumn);
+    CalculateSumOnGrid(grid);
+    return last;
+}
+
+int GridHelper::FillRSToGridOnlyData(tav::Grid& grid, const tav::RecordSetPtr& rs, const QString& keyColumn)
+{
+    return FillRows(grid, rs, keyColumn);
+}
+
+int GridHelper::CopyRow(tav::Grid& grid, int copyCount, const QStringList& exceptColumns)
+{
+    tav::GridModel& m = *grid.model();
+    const int source = grid.currentRow();
+    if (source < 0 || copyCount <= 0)
+        return 0;
+    std::vector<QVariant> values;
+    for (int c = 0; c < m.columnCount(); ++c)
+        values.push_back(m.value(source, c));
+    const gridhelper::ExceptList except = gridhelper::ParseExceptList(exceptColumns);
+    tav::GridModel::Batch batch(m);
+    m.appendRows(copyCount);
+    QString key = except.key;
+    const int first = FindFirstEmptyRow(grid, 0, key);
+    for (int n = copyCount; n >= 1; --n) {
+        const int t = first + n - 1;
+        for (int c = 0; c < m.columnCount(); ++c) {
+            const QString field = m.column(c)->dataField();
+            if (except.excepts(field))
+                continue;
+            if (field == QLatin1String("seq_no"))
+                m.setNumber(t, c, tav::Decimal(t + 1));
+            else
+                m.setValue(t, c, values[size_t(c)]);
+        }
+    }
+    return first;
+}
+
+void GridHelper::ClearGridFooter(tav::Grid& grid)
+{
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        tav::GridColumn* col = grid.column(c);
+        if (c == 0)
+            col->setFooterText(QStringLiteral("0行"));
+        else if (col->isNumeric())
+            col->setFooterText(col->format().format(tav::Decimal(0)));
+    }
+}
+
+void GridHelper::ClearGrid(tav::Grid& grid)
+{
+    grid.cancelEdit();
+    ClearGridFooter(grid);
+    grid.model()->clear(1);
+}
+
+void GridHelper::FillColumnValue(tav::Grid& grid, const QString& colName, const QVariant& value)
+{
+    tav::GridModel& m = *grid.model();
+    const int c = m.columnIndex(colName);
+    if (c < 0)
+        return;
+    tav::GridModel::Batch batch(m);
+    for (int r = 0; r < m.rowCount(); ++r)
+        m.setValue(r, c, value);
+}
+
+void GridHelper::FillAllRows(tav::Grid& grid, const tav::RecordSetPtr& rs, const QString& materialType)
+{
+    if (!rs)
+        return;
+    tav::GridModel& m = *grid.model();
+    const int n = rs->count();
+    grid.cancelEdit();
+    tav::GridModel::Batch batch(m);
+    m.clear(n + 1);
+    const QString mtrNo = materialType + QStringLiteral("_no");
+    const QString mtrName = materialType + QStringLiteral("_name");
+    const int serNo = rs->fieldIndex(QStringLiteral("ser_no"));
+    const int goodsName = rs->fieldIndex(QStringLiteral("goods_name"));
+    for (int c = 0; c < m.columnCount(); ++c) {
+        tav::GridColumn* col = m.column(c);
+        const QString field = col->dataField();
+        if (IsSeqField(field)) {
+            for (int k = 0; k < n; ++k)
+                m.setNumber(k, c, tav::Decimal(k + 1));
+            continue;
+        }
+        const int f = rs->fieldIndex(field);
+        int fallback = -1;
+        if (!materialType.isEmpty() && field == mtrNo)
+            fallback = serNo;
+        else if (!materialType.isEmpty() && field == mtrName)
+            fallback = goodsName;
+        tav::Decimal sum(0);
+        for (int k = 0; k < n; ++k) {
+            QVariant v = f >= 0 ? rs->value(k, f) : QVariant();
+            if (v.isNull() || !v.isValid()) {
+                if (fallback < 0)
+                    continue;
+                v = QVariant(rs->value(k, fallback).toString().trimmed());
+            }
+            if (col->isNumeric()) {
+                const auto number = NumberOf(v);
+                if (!number)
+                    continue;
+                const tav::Decimal shown = col->format().round(*number);
+                m.setNumber(k, c, shown);
+                sum += shown;
+            } else {
+                m.setText(k, c, v.toString().trimmed());
+            }
+        }
+        if (col->isNumeric())
+            col->setFooterText(col->format().format(sum));
+    }
+    if (m.columnCount() > 0)
+        m.column(0)->setFooterText(QString::number(n));
+    rs->moveTo(rs->count());
+}
+
+void GridHelper::FillRsToGridNoSplash(tav::Grid& grid, const tav::RecordSetPtr& rs)
+{
+    FillAllRows(grid, rs, QString());
+}
+
+void GridHelper::FillRsToMtrGridNoSplash(tav::Grid& grid, const tav::RecordSetPtr& rs, const QString& materialType)
+{
+    FillAllRows(grid, rs, materialType);
+}
+
+namespace {
+
+// The value a record field puts into a cell: numbers with the decimals of their type, texts trimmed;
+// invalid for a Null number (the cell keeps what it had), Null for any other Null.
+std::optional<QVariant> RecordCellValue(const tav::RecordSet& rs, int field)
+{
+    const tav::FieldInfo& fd = rs.field(field);
+    const QVariant v = rs.value(rs.position(), field);
+    if (HelperFormats::FieldTypeIsNumeric(fd)) {
+        const auto number = gridhelper::NumberOf(v);
+        if (!number)
+            return std::nullopt;
+        return tav::GridNumberFormat(HelperFormats::FieldNumberFormat(fd)).round(*number).toVariant();
+    }
+    if (v.isNull() || !v.isValid())
+        return QVariant();
+    return QVariant(v.toString().trimmed());
+}
+
+} // namespace
+
+void GridHelper::FillRsToGridRow(tav::Grid& grid, const tav::RecordSet& rs)
+{
+    const int row = grid.currentRow();
+    if (row < 0 || rs.bof() || rs.eof())
+        return;
+    for (int f = 0; f < rs.fieldCount(); ++f) {
+        const int c = grid.columnIndex(rs.field(f).name);
+        if (c < 0)
+            continue;
+        if (IsSeqField(rs.field(f).name)) {
+            grid.setValue(c, tav::Decimal(row + 1).toVariant());
+            continue;
+        }
+        if (const auto v = RecordCellValue(rs, f))
+            grid.setValue(c, *v);
+    }
+}
+
+void GridHelper::FillRsToArrayRow(tav::Grid& grid, int row, const tav::RecordSet& rs)
+{
+    tav::GridModel& m = *grid.model();
+    if (row < 0 || row >= m.rowCount() || rs.bof() || rs.eof())
+        return;
+    for (int f = 0; f < rs.fieldCount(); ++f) {
+        const int c = m.columnIndex(rs.field(f).name);
+        if (c < 0)
+            continue;
+        if (IsSeqField(rs.field(f).name)) {
+            m.setNumber(row, c, tav::Decimal(row + 1));
+            continue;
+        }
+        if (const auto v = RecordCellValue(rs, f))
+            m.setValue(row, c, *v);
+    }
+}

@@ -1,0 +1,132 @@
+// Formulas over one row, footer sums and range checks.
+
+#include "GridHelper.h"
+
+#include "GridHelperPrivate.h"
+#include "Helper.h"
+
+using gridhelper::IsSeqField;
+using gridhelper::NumberOf;
+
+namespace {
+
+// The text a cell puts into a formula: "0" for an empty cell, else its text trimmed.
+QString FormulaText(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("0");
+    const auto number = v.metaType() == QMetaType::fromType<tav::Decimal>() ? tav::toDecimal(v) : std::nullopt;
+    const QString text = number ? number->toString() : v.toString().trimmed();
+    return text.isEmpty() ? QStringLiteral("0") : text;
+}
+
+template <typename ValueOf>
+void FillFormula(const tav::Grid& grid, QString& formula, ValueOf valueOf)
+{
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        const QString place = QLatin1Char('{') + grid.column(c)->dataField().trimmed() + QLatin1Char('}');
+        if (formula.contains(place))
+            formula.replace(place, FormulaText(valueOf(c)));
+    }
+}
+
+} // namespace
+
+std::optional<tav::Decimal> GridHelper::CalculateFormulaWithGrid(tav::Grid& grid, QString& formula)
+{
+    if (grid.currentRow() < 0)
+        return std::nullopt;
+    FillFormula(grid, formula, [&grid](int c) { return grid.value(c); });
+    return SharedHelper().CalculateString(formula);
+}
+
+std::optional<tav::Decimal> GridHelper::CalculateFormulaWithArray(tav::Grid& grid, int row, QString& formula)
+{
+    const tav::GridModel& m = *grid.model();
+    if (row < 0 || row >= m.rowCount())
+        return std::nullopt;
+    FillFormula(grid, formula, [&m, row](int c) { return m.value(row, c); });
+    return SharedHelper().CalculateString(formula);
+}
+
+void GridHelper::CalculateFormulaInGrid(tav::Grid& grid, const QString& leftColumn, QString& formula)
+{
+    const tav::GridColumn* target = grid.column(leftColumn);
+    const auto result = CalculateFormulaWithGrid(grid, formula);
+    // A formula that failed writes nothing: the evaluator has shown why.
+    if (!target || !result)
+        return;
+    grid.setValue(target->index(), target->format().round(*result).toVariant());
+}
+
+void GridHelper::CalculateFormelaInArray(tav::Grid& grid, int row, const QString& leftColumn, QString& formula)
+{
+    tav::GridModel& m = *grid.model();
+    if (row < 0 || row >= m.rowCount())
+        return;
+    const tav::GridColumn* target = m.column(leftColumn);
+    const auto result = CalculateFormulaWithArray(grid, row, formula);
+    if (!target || !result)
+        return;
+    m.setNumber(row, target->index(), target->format().round(*result));
+}
+
+void GridHelper::CalculateSumOnGrid(tav::Grid& grid)
+{
+    grid.commitEdit();
+    const tav::GridModel& m = *grid.model();
+    for (int c = 0; c < m.columnCount(); ++c) {
+        tav::GridColumn* col = m.column(c);
+        if (IsSeqField(col->dataField())) {
+            int count = 0;
+            for (int r = 0; r < m.rowCount(); ++r) {
+                const auto n = m.number(r, c);
+                if (n && n->rounded(4) >= tav::Decimal(1))
+                    ++count;
+            }
+            const QString shown =
+                col->format().isNumeric() ? col->format().format(tav::Decimal(count)) : QString::number(count);
+            col->setFooterText(shown + QStringLiteral("行"));
+        } else if (col->isNumeric()) {
+            col->setFooterText(col->format().format(m.sum(c, 4)));
+        }
+    }
+}
+
+bool GridHelper::CheckColumnValue(tav::Grid& grid, const QString& lowColumn, const QString& highColumn,
+                                  const QString& currentColumn)
+{
+    const int low = grid.columnIndex(lowColumn);
+    const int high = grid.columnIndex(highColumn);
+    const int current = grid.columnIndex(currentColumn);
+    const int row = grid.currentRow();
+    if (low < 0 || high < 0 || current < 0 || row < 0)
+        return true;
+    auto refuse = [&] {
+        grid.setValue(current, QString());
+        grid.commitEdit();
+        return false;
+    };
+    const auto lowValue = NumberOf(grid.value(low));
+    const auto highValue = NumberOf(grid.value(high));
+    if (lowValue && highValue && *lowValue > *highValue)
+        return refuse();
+    grid.commitEdit();
+    const tav::GridModel& m = *grid.model();
+    if (m.isBlank(row, current))
+        return true;
+    const auto x = m.number(row, current);
+    if (!x)
+        return true;
+    // Every other row is compared, the last one too; a row whose bounds are not both numbers holds
+    // no range.
+    for (int i = 0; i < m.rowCount(); ++i) {
+        if (i == row)
+            continue;
+        const auto a = m.number(i, low);
+        const auto b = m.number(i, high);
+        if (a && b && *a <= *x && *b >= *x)
+            return refuse();
+    }
+    return true;
+}

@@ -1,0 +1,108 @@
+// Row operations: the end of the data rows, line numbers, finding and sorting rows.
+
+#include "GridHelper.h"
+
+#include "GridHelperPrivate.h"
+
+using gridhelper::IsSeqField;
+
+namespace {
+
+// Each grid keeps its own sort direction: the first header sort of a grid is ascending.
+const char* const SortDescending = "gridHelperSortDescending";
+
+} // namespace
+
+int GridHelper::FindFirstEmptyRow(const tav::Grid& grid, int beginRow, QString& keyColumn) const
+{
+    if (grid.columnCount() == 0)
+        return 0;
+    if (keyColumn.isEmpty())
+        keyColumn = grid.column(0)->dataField();
+    const int c = grid.columnIndex(keyColumn);
+    if (c < 0)
+        return 0;
+    const tav::GridModel& m = *grid.model();
+    for (int r = m.rowCount() - 1; r >= std::max(beginRow, 0); --r)
+        if (!m.isBlank(r, c))
+            return r + 1;
+    return 0;
+}
+
+int GridHelper::FindFirstEmptyRow(const tav::Grid& grid, int beginRow) const
+{
+    QString key;
+    return FindFirstEmptyRow(grid, beginRow, key);
+}
+
+void GridHelper::RenumberLines(tav::Grid& grid, int first, int last)
+{
+    if (grid.columnCount() == 0 || !IsSeqField(grid.column(0)->dataField()))
+        return;
+    tav::GridModel& m = *grid.model();
+    tav::GridModel::Batch batch(m);
+    for (int r = std::max(first, 0); r <= last && r < m.rowCount(); ++r)
+        m.setNumber(r, 0, tav::Decimal(r + 1));
+}
+
+void GridHelper::BuildSeqOnGrid(tav::Grid& grid, bool isAll, bool isRemain)
+{
+    grid.commitEdit();
+    if (grid.columnCount() == 0 || !IsSeqField(grid.column(0)->dataField()))
+        return;
+    tav::GridModel& m = *grid.model();
+    const int n = isAll ? m.rowCount() : FindFirstEmptyRow(grid, 0);
+    if (n <= 0)
+        return;
+    if (!isRemain)
+        m.sortRows(0, n - 1, {tav::GridSortKey{0, true, true}});
+    RenumberLines(grid, 0, n - 1);
+}
+
+int GridHelper::FindStringFromGridByName(tav::Grid& grid, const QString& columnName, const QString& value,
+                                         int beginRow)
+{
+    const int c = grid.columnIndex(columnName);
+    return c < 0 ? -1 : FindStringFromGrid(grid, c, value, beginRow);
+}
+
+int GridHelper::FindStringFromGrid(tav::Grid& grid, int colIndex, const QString& value, int beginRow)
+{
+    grid.commitEdit();
+    const tav::GridModel& m = *grid.model();
+    if (colIndex < 0 || colIndex >= m.columnCount() || m.rowCount() == 0)
+        return -1;
+    return m.findText(colIndex, value, std::max(beginRow, 0));
+}
+
+int GridHelper::FindNumericFromGrid(tav::Grid& grid, int colIndex, const QVariant& value)
+{
+    const tav::GridModel& m = *grid.model();
+    const auto number = gridhelper::NumberOf(value);
+    if (!number || colIndex < 0 || colIndex >= m.columnCount() || m.rowCount() == 0)
+        return -1;
+    return m.findNumber(colIndex, *number, 0);
+}
+
+void GridHelper::SortGridByColumn(tav::Grid& grid, int colIndex)
+{
+    const tav::GridColumn* col = grid.column(colIndex);
+    if (!col)
+        return;
+    const int data = FindFirstEmptyRow(grid, 0);
+    const int last = std::max(data - 1, 0);
+    const bool ascending = !grid.property(SortDescending).toBool();
+    grid.model()->sortRows(0, last, {tav::GridSortKey{colIndex, ascending, col->isNumeric()}});
+    if (data > 0)
+        RenumberLines(grid, 0, last);
+    grid.setProperty(SortDescending, ascending);
+}
+
+void GridHelper::SortGridRange(tav::Grid& grid, int first, int last, const std::vector<tav::GridSortKey>& keys)
+{
+    grid.commitEdit();
+    if (first > last || keys.empty())
+        return;
+    grid.model()->sortRows(first, last, keys);
+    RenumberLines(grid, first, last);
+}

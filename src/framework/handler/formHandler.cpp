@@ -1,0 +1,539 @@
+#include "formHandler.h"
+
+#include "AppHelp.h"
+#include "BoundButton.h"
+#include "BoundControl.h"
+#include "BoundLabel.h"
+#include "ControlTree.h"
+#include "DataAccessor.h"
+#include "ErrorState.h"
+#include "FormHelper.h"
+#include "FormRegistry.h"
+#include "GridHelper.h"
+#include "Helper.h"
+#include "OperatorNo.h"
+#include "SetData.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QShortcut>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRegularExpression>
+
+namespace {
+
+const QString View = QStringLiteral("VIEW");
+const QString New = QStringLiteral("NEW");
+const QString Update = QStringLiteral("UPDATE");
+const QString ErrorStockKey = QStringLiteral("main.billCheck.errorStock");
+
+QString textOf(const QWidget* w)
+{
+    if (auto* line = qobject_cast<const QLineEdit*>(w))
+        return line->text();
+    return w ? w->property("text").toString() : QString();
+}
+
+void setTextOf(QWidget* w, const QString& text)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        line->setText(text);
+    else if (w)
+        w->setProperty("text", text);
+}
+
+void normalPointer()
+{
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+// The picture a checked bill shows, from the program folder; empty when it is missing.
+QPixmap checkPicture()
+{
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("check.jpg"));
+    return QFileInfo::exists(path) ? QPixmap(path) : QPixmap();
+}
+
+void setPicture(QWidget* w, const QPixmap& picture)
+{
+    if (auto* label = qobject_cast<QLabel*>(w))
+        label->setPixmap(picture);
+}
+
+} // namespace
+
+formHandler::formHandler(QObject* parent) : QObject(parent) {}
+
+formHandler::~formHandler()
+{
+    if (searchWindow_)
+        searchWindow_->deleteLater();
+}
+
+bool formHandler::IsEmpty() const
+{
+    return !form_ || tav::tagOf(form_).isEmpty();
+}
+
+QString formHandler::KeyText() const
+{
+    return textOf(keyObj_);
+}
+
+void formHandler::ForEachControl(const std::function<void(QWidget*)>& step)
+{
+    if (!form_)
+        return;
+    for (const tav::ControlEntry& entry : tav::boundControls(form_)) {
+        if (entry.widget)
+            step(entry.widget);
+    }
+}
+
+// ---- load and rights --------------------------------------------------------------------------------
+
+void formHandler::FormLoad(QWidget* curForm, QWidget* KeyObj, const QString& commName, const QString& preChar,
+                           bool isInitShow)
+{
+    form_ = curForm;
+    keyObj_ = KeyObj;
+    model_ = commName;
+    preChar_ = preChar;
+    initShow_ = isInitShow;
+    mode_ = View;
+    hasGetData_ = false;
+    queryRunning_ = false;
+    if (!form_)
+        return;
+    FormHelper& fh = SharedFormHelper();
+    rights_ = fh.GetButtonRight(form_->objectName());
+    tav::Err::clear();
+    fh.FormatForm(form_, GetRight(QStringLiteral("allow_cost")));
+    if (initShow_) {
+        QueryBill(FormBinding::INI, QString());
+    } else {
+        tav::setTagOf(form_, QStringLiteral("Data"));
+        SetButtonRight();
+    }
+}
+
+void formHandler::RouteToolbar()
+{
+    if (!form_)
+        return;
+    const auto route = [this](const char* name, auto slot) {
+        if (auto* b = qobject_cast<QAbstractButton*>(tav::findControl(form_, QString::fromLatin1(name))))
+            connect(b, &QAbstractButton::clicked, this, slot);
+    };
+    route("cmdadd", [this] { NewBill(); });
+    route("cmdedit", [this] { EditBill(); });
+    route("cmdsave", [this] { QString no = QStringLiteral("-1"); SaveBill(no); });
+    route("cmdcancel", [this] { CancelBill(); });
+    route("cmddele", [this] { QString no = QStringLiteral("-1"); DeleteBill(no); });
+    route("cmdcheck", [this] { CheckBill(1); });
+    route("cmduncheck", [this] { CheckBill(0); });
+    route("cmdfirst", [this] { MoveFirstBill(); });
+    route("cmdPrevious", [this] { MovePreBill(); });
+    route("cmdnext", [this] { MoveNextBill(); });
+    route("cmdlast", [this] { MoveLastBill(); });
+    route("cmdsearch", [this] { SearchBill(); });
+    route("cmdprint", [this] { PrintBill(); });
+    route("cmdRefreshData", [this] { RefreshData(); });
+    route("redirect", [this] { MoveBillByNo(textOf(tav::findControl(form_, QStringLiteral("bill_no")))); });
+    for (const char* exit : {"cmdexit", "cmdExit", "cmd_exit"})
+        route(exit, [this] { FormUnLoad(); });
+    // F1 anywhere in the window opens the help file; without one it does nothing.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), form_, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(help, &QShortcut::activated, this, [] { AppHelp::OpenHelp(); });
+    form_->installEventFilter(this);
+}
+
+bool formHandler::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == form_ && event->type() == QEvent::WindowActivate)
+        AppHelp::SetHelpFile(AppHelp::DefaultHelpFile());
+    if (watched == form_ && event->type() == QEvent::Close && !FormState::IsUnloading(form_)) {
+        if (!FormUnLoad()) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool formHandler::GetRight(const QString& rightName) const
+{
+    return rights_ && FormState::IsRightGranted(*rights_, rightName);
+}
+
+bool formHandler::HasRight(const QString& name) const
+{
+    return GetRight(name);
+}
+
+void formHandler::SetButtonRight()
+{
+    SharedFormHelper().SetButtonRight(form_, rights_);
+}
+
+// ---- queries ----------------------------------------------------------------------------------------
+
+void formHandler::QueryBill(int action, const QString& keyNo)
+{
+    // A click that arrives while an answer is still being put on the window is dropped.
+    if (queryRunning_ || !form_)
+        return;
+    queryRunning_ = true;
+    SharedFormHelper().QueryDataToForm(form_, QStringLiteral("sp_") + model_ + QStringLiteral("_show"), action, keyNo);
+    SetButtonRight();
+    queryRunning_ = false;
+}
+
+void formHandler::MoveFirstBill() { QueryBill(FormBinding::FIRST, QString()); }
+void formHandler::MoveLastBill() { QueryBill(FormBinding::LAST, QString()); }
+void formHandler::MovePreBill() { QueryBill(FormBinding::PRE, KeyText()); }
+void formHandler::MoveNextBill() { QueryBill(FormBinding::NEXT, KeyText()); }
+void formHandler::MoveBillByNo(const QString& keyNo) { QueryBill(FormBinding::BYNO, keyNo); }
+
+void formHandler::RefreshData()
+{
+    if (form_)
+        SharedFormHelper().QueryDropDownDataToForm(form_);
+}
+
+void formHandler::SetDropDownData()
+{
+    if (hasGetData_ || !form_)
+        return;
+    SharedFormHelper().QueryDropDownDataToForm(form_);
+    hasGetData_ = true;
+}
+
+// ---- new, edit, back to view ------------------------------------------------------------------------
+
+void formHandler::SetGridStatusOfControl(QWidget* control, bool editable, bool emptied)
+{
+    if (!control || control->objectName().toLower().startsWith(QLatin1String("list_")))
+        return;
+    if (tav::Grid* grid = FormBinding::DataGrid(control))
+        SharedGridHelper().SetGridStatus(*grid, editable, emptied);
+}
+
+void formHandler::InitNewStatus()
+{
+    mode_ = New;
+    FormHelper& fh = SharedFormHelper();
+    ForEachControl([&fh](QWidget* c) {
+        fh.SetControlDefault(c);
+        FormState::SetControlStatus(c, false);
+        SetGridStatusOfControl(c, true, true);
+    });
+    setTextOf(tav::findControl(form_, QStringLiteral("txtcreate_man")), OperatorNo());
+    setTextOf(tav::findControl(form_, QStringLiteral("txtcreate_man_name")), OperatorName());
+    if (QWidget* locked = tav::findControl(form_, QStringLiteral("Locked")))
+        locked->setVisible(false);
+    setPicture(tav::findControl(form_, QStringLiteral("imgcheck")), QPixmap());
+    if (auto* chk = dynamic_cast<tav::BoundCheck*>(tav::findControl(form_, QStringLiteral("Chkok"))))
+        chk->setValue(0);
+}
+
+void formHandler::NewBill()
+{
+    if (!form_)
+        return;
+    SetDropDownData();
+    InitNewStatus();
+    if (keyObj_) {
+        setTextOf(keyObj_, preChar_);
+        keyObj_->setEnabled(false);
+    }
+}
+
+bool formHandler::LockBill()
+{
+    if (model_.isEmpty() || !keyObj_)
+        return false;
+    return SharedFormHelper().DistributedLimit(model_, KeyText(), 0);
+}
+
+void formHandler::InitEditStatus()
+{
+    if (LockBill()) {
+        // Held by someone else (41001 named the holder), or the lock could not be asked for.
+        if (tav::Err::pending())
+            SetData::ShowErrorDescription();
+        tav::Err::clear();
+        return;
+    }
+    mode_ = Update;
+    ForEachControl([](QWidget* c) {
+        FormState::SetControlStatus(c, false);
+        SetGridStatusOfControl(c, true, false);
+    });
+    setTextOf(tav::findControl(form_, QStringLiteral("txtedit_man")), OperatorNo());
+    setTextOf(tav::findControl(form_, QStringLiteral("txtedit_man_name")), OperatorName());
+    if (QWidget* locked = tav::findControl(form_, QStringLiteral("Locked")))
+        locked->setVisible(false);
+}
+
+void formHandler::EditBill()
+{
+    if (!form_)
+        return;
+    SetDropDownData();
+    InitEditStatus();
+    if (IsUpdate() && keyObj_)
+        keyObj_->setEnabled(false);
+}
+
+void formHandler::CancelDo()
+{
+    mode_ = View;
+    if (!form_)
+        return;
+    if (!model_.isEmpty() && keyObj_)
+        SharedFormHelper().DistributedDelete(model_, KeyText());
+    tav::Err::clear();
+    ForEachControl([](QWidget* c) {
+        FormState::SetControlStatus(c, true);
+        SetGridStatusOfControl(c, false, false);
+    });
+    if (keyObj_)
+        keyObj_->setEnabled(true);
+    SetButtonRight();
+}
+
+// ---- save, cancel, delete ---------------------------------------------------------------------------
+
+bool formHandler::SaveBill(QString& billNo)
+{
+    if (!form_)
+        return false;
+    if (billNo == QLatin1String("-1"))
+        billNo = KeyText();
+    FormHelper& fh = SharedFormHelper();
+    if (!fh.ValidateMustInput(form_))
+        return false;
+    tav::Err::clear();
+    if (fh.OperateBillData(form_, QStringLiteral("sp_") + model_ + QStringLiteral("_oprt"), mode_, billNo)) {
+        mode_ = View;
+        CancelDo();
+        return true;
+    }
+    normalPointer();
+    if (tav::Err::pending()) {
+        SetData::ShowResourceMessage(43001, {tav::Err::current().description});
+        tav::Err::clear();
+    }
+    return false;
+}
+
+void formHandler::CancelBill()
+{
+    if (!form_ || !SharedHelper().ShowYesNoMessage(QStringLiteral("是否撤销该单？")))
+        return;
+    try {
+        if (initShow_) {
+            const QString show = QStringLiteral("sp_") + model_ + QStringLiteral("_show");
+            if (IsNew()) {
+                mode_ = View;
+                SharedFormHelper().QueryDataToForm(form_, show, FormBinding::INI, QString());
+            } else if (IsUpdate()) {
+                mode_ = View;
+                SharedFormHelper().QueryDataToForm(form_, show, FormBinding::BYNO, KeyText());
+            }
+        }
+        CancelDo();
+    } catch (...) {
+        // a cancel that fails half-way leaves the window as it is, as the user saw it
+    }
+    tav::Err::clear();
+}
+
+bool formHandler::Delete(QString billNo)
+{
+    if (!SharedFormHelper().OperateBillData(form_, QStringLiteral("sp_") + model_ + QStringLiteral("_oprt"),
+                                            QStringLiteral("DELE"), billNo)) {
+        normalPointer();
+        // A refused delete is said, never passed over in silence.
+        if (tav::Err::pending())
+            SharedHelper().ShowMessage(QStringLiteral("main.deleteBill.error"), {tav::Err::current().description});
+        tav::Err::clear();
+        return false;
+    }
+    QueryBill(FormBinding::INI, QString());
+    CancelDo();
+    return true;
+}
+
+bool formHandler::DeleteBill(QString& billNo)
+{
+    if (!form_)
+        return false;
+    if (billNo == QLatin1String("-1"))
+        billNo = KeyText();
+    const QString prompt = SharedHelper().GetLocalMessage(41002, {QStringLiteral("DEL"), billNo});
+    if (!HelperServices::ValidateInputString(prompt, QStringLiteral("DEL")))
+        return false;
+    return Delete(billNo);
+}
+
+void formHandler::DirectDeleteBill(const QString& billNo)
+{
+    if (form_)
+        Delete(billNo);
+}
+
+// ---- check and uncheck ------------------------------------------------------------------------------
+
+void formHandler::CheckBill(long value)
+{
+    if (!form_)
+        return;
+    Helper& helper = SharedHelper();
+    FormHelper& fh = SharedFormHelper();
+    const QString key = KeyText();
+    if (value == 1) {
+        if (!helper.ShowYesNoMessageByID(QStringLiteral("main.checked.message"), {key}))
+            return;
+        if (LockBill()) {
+            if (tav::Err::pending())
+                SetData::ShowErrorDescription();
+            tav::Err::clear();
+            return;
+        }
+    } else {
+        if (!helper.ShowYesNoMessageByID(QStringLiteral("main.unchecked.message"), {key}))
+            return;
+        fh.DistributedDelete(model_, key);
+    }
+    tav::Err::clear();
+    helper.ExecuteQueryWithParamArray(QStringLiteral("SP_") + model_ + QStringLiteral("_CHECK"),
+                                      {QStringLiteral("operator"), OperatorNo(), QStringLiteral("keyValue"), key,
+                                       QStringLiteral("check_value"), static_cast<qlonglong>(value)});
+    if (tav::Err::pending()) {
+        QString text = tav::Err::current().description;
+        if (text.contains(ErrorStockKey))
+            text.replace(ErrorStockKey, helper.BuildMessage(ErrorStockKey));
+        tav::Err::clear();
+        helper.ShowMessage(text);
+        fh.DistributedDelete(model_, key);
+        tav::Err::clear();
+        return;
+    }
+    ShowCheckState(value);
+    UpdateLocalCheckStatus(value);
+    // The check is done: keeping the lock would stop everyone else (an uncheck included) until it expires.
+    if (value == 1)
+        fh.DistributedDelete(model_, key);
+    tav::Err::clear();
+}
+
+void formHandler::ShowCheckState(long value)
+{
+    const auto enable = [this](const char* name, bool on) {
+        if (QWidget* w = tav::findControl(form_, QString::fromLatin1(name)))
+            w->setEnabled(on);
+    };
+    QWidget* man = tav::findControl(form_, QStringLiteral("txtcheck_man_name"));
+    if (value == 1) {
+        enable("cmduncheck", HasRight(QStringLiteral("allow_uncheck")));
+        enable("Chkok", true);
+        setPicture(tav::findControl(form_, QStringLiteral("imgcheck")), checkPicture());
+        enable("cmdcheck", false);
+        enable("cmdedit", false);
+        enable("cmddele", false);
+        if (man) {
+            tav::setTagOf(man, OperatorNo());
+            setTextOf(man, OperatorName());
+        }
+    } else {
+        const bool mayCheck = HasRight(QStringLiteral("allow_check"));
+        enable("Chkok", mayCheck);
+        enable("cmdcheck", mayCheck);
+        setPicture(tav::findControl(form_, QStringLiteral("imgcheck")), QPixmap());
+        enable("cmduncheck", false);
+        // Edit and delete follow the rights again once the bill is no longer checked.
+        enable("cmdedit", HasRight(QStringLiteral("allow_edit")));
+        enable("cmddele", HasRight(QStringLiteral("allow_dele")));
+        if (man) {
+            tav::setTagOf(man, QString());
+            setTextOf(man, QString());
+        }
+    }
+    if (auto* chk = dynamic_cast<tav::BoundCheck*>(tav::findControl(form_, QStringLiteral("Chkok"))))
+        chk->setValue(value == 1 ? 1 : 0);
+}
+
+void formHandler::UpdateLocalCheckStatus(long value)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    const QString table = form_->objectName() + QStringLiteral("_view");
+    if (!identifier.match(table).hasMatch())
+        return;
+    LocalDataConnection& local = SharedDataAccessor()->Local();
+    // Each patch stands alone; a working table that is not there yet is no failure of the check.
+    local.Execute(QStringLiteral("update \"%1\" set check_status = ?").arg(table), {static_cast<qlonglong>(value)});
+    local.Execute(QStringLiteral("update \"%1\" set check_man = ?, check_man_name = ?").arg(table),
+                  {OperatorNo(), OperatorName()});
+    tav::Err::clear();
+}
+
+// ---- close, search, print ---------------------------------------------------------------------------
+
+bool formHandler::FormUnLoad()
+{
+    if (!form_)
+        return true;
+    FormHelper& fh = SharedFormHelper();
+    if (isView()) {
+        // A lock this window still holds (after a check) dies with it.
+        if (!model_.isEmpty() && keyObj_ && !KeyText().isEmpty())
+            fh.DistributedDelete(model_, KeyText());
+        tav::Err::clear();
+        fh.FormUnLoad(form_);
+        return true;
+    }
+    SharedHelper().ShowMessage(QStringLiteral("main.unloadForm.refuse"), {form_->windowTitle()});
+    fh.SetAllowEnd(false);
+    return false;
+}
+
+void formHandler::SearchBill()
+{
+    if (!form_)
+        return;
+    if (searchWindow_) {
+        searchWindow_->show();
+        searchWindow_->raise();
+        return;
+    }
+    QWidget* search = FormRegistry::instance().Create(QStringLiteral("frmSearchBill"));
+    if (!search) {
+        SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"), {QStringLiteral("单据查询")});
+        return;
+    }
+    searchWindow_ = search;
+    QMetaObject::invokeMethod(search, "ShowForm", Qt::DirectConnection,
+                              Q_ARG(QString, QStringLiteral("tb") + model_ + QStringLiteral("_search")),
+                              Q_ARG(QWidget*, form_.data()), Q_ARG(QString, tav::dataFieldOf(keyObj_)));
+}
+
+void formHandler::PrintBill()
+{
+    if (!form_)
+        return;
+    QWidget* print = FormRegistry::instance().Create(QStringLiteral("frmPrintBill"));
+    if (!print) {
+        SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"), {QStringLiteral("单据打印")});
+        return;
+    }
+    QMetaObject::invokeMethod(print, "ShowForm", Qt::DirectConnection, Q_ARG(QWidget*, form_.data()),
+                              Q_ARG(QString, model_), Q_ARG(QString, QStringLiteral("billName")),
+                              Q_ARG(QString, form_->windowTitle()));
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The controller of one bill window. The window hands it itself, its key control (the bill
+// number), the model name and the bill-number prefix when it loads, and routes its toolbar to it.
+// The controller keeps the window in VIEW, NEW or UPDATE, asks the server for bills by the model's
+// procedures (sp_<model>_show, sp_<model>_oprt, SP_<model>_CHECK), takes and gives back the
+// server's edit lock, and enables the toolbar by the user's rights for the window.
+
+#include "RecordSet.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <QWidget>
+
+class formHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit formHandler(QObject* parent = nullptr);
+    ~formHandler() override;
+
+    bool IsEmpty() const;                 // no bill shown (the window's Tag is empty)
+    QWidget* KeyObj() const { return keyObj_; }
+    void SetKeyObj(QWidget* keyObj) { keyObj_ = keyObj; }
+    QString OperateMode() const { return mode_; }
+    bool HasGetData() const { return hasGetData_; }
+    bool IsUpdate() const { return mode_ == QLatin1String("UPDATE"); }
+    bool IsNew() const { return mode_ == QLatin1String("NEW"); }
+    bool isView() const { return mode_ == QLatin1String("VIEW"); }
+    QString ModelName() const { return model_; }
+
+    void FormLoad(QWidget* curForm, QWidget* KeyObj, const QString& commName, const QString& preChar,
+                  bool isInitShow);
+    // Connects the window's standard toolbar buttons (found by name) and its close request to this
+    // controller, as every bill window routes them. A window adds its own steps around them.
+    void RouteToolbar();
+
+    // The rights row's field of that name is granted; false when it is 0, empty, missing or there is no row.
+    bool GetRight(const QString& rightName) const;
+    void SetButtonRight();
+    // Closes the window in VIEW (giving back its lock); refuses in NEW and UPDATE.
+    bool FormUnLoad();
+
+    void MoveNextBill();
+    void MovePreBill();
+    void MoveFirstBill();
+    void MoveLastBill();
+    void MoveBillByNo(const QString& keyNo);
+    void RefreshData();
+    void CheckBill(long value);
+    void PrintBill();
+    void SearchBill();
+    void CancelBill();
+    // "-1" stands for the key control's text, which is then written back into billNo.
+    bool DeleteBill(QString& billNo);
+    void DirectDeleteBill(const QString& billNo);
+    bool SaveBill(QString& billNo);
+    void EditBill();
+    void NewBill();
+    void InitEditStatus();
+    void InitNewStatus();
+    void SetDropDownData();
+    void CancelDo();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void QueryBill(int action, const QString& keyNo);
+    bool LockBill();
+    bool HasRight(const QString& name) const;
+    void ShowCheckState(long value);
+    void UpdateLocalCheckStatus(long value);
+    static void SetGridStatusOfControl(QWidget* control, bool editable, bool emptied);
+    QString KeyText() const;
+    void ForEachControl(const std::function<void(QWidget*)>& step);
+    bool Delete(QString billNo);
+
+    QPointer<QWidget> form_;
+    QPointer<QWidget> keyObj_;
+    QString model_;
+    QString preChar_;
+    QString mode_ = QStringLiteral("VIEW");
+    tav::RecordSetPtr rights_;
+    bool hasGetData_ = false;
+    bool queryRunning_ = false;
+    bool initShow_ = false;
+    QPointer<QWidget> searchWindow_;
+};

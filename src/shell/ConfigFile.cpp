@@ -1,0 +1,66 @@
+#include "ConfigFile.h"
+
+#include "ConnectionFile.h"
+
+#include <QFileInfo>
+
+namespace modMain {
+
+QString ConfigFilePath(const QString& programFile)
+{
+    const QFileInfo program(programFile);
+    QString folder = program.absolutePath();
+    const QString base = program.completeBaseName();
+    const QString name = base.toUpper() == u"TAVARO_MAIN" ? QStringLiteral("Tavaro_config.dat")
+                                                           : base + QStringLiteral(".dat");
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder + name;
+}
+
+QString ReadConfigValue(const QString& path, const QString& key)
+{
+    if (!QFileInfo::exists(path))
+        return {};
+    // the platform's read gives at most 1023 characters of a value
+    return ConnectionFile::read(path).value(key).left(1023).trimmed();
+}
+
+const QStringList& StartupConfigKeys()
+{
+    static const QStringList keys = {
+        QStringLiteral("LabelProgram"), QStringLiteral("ImgType"),    QStringLiteral("Server"),
+        QStringLiteral("UserID"),       QStringLiteral("Psw"),        QStringLiteral("DBName"),
+        QStringLiteral("ftpip"),        QStringLiteral("ftpuser"),    QStringLiteral("ftppsw"),
+        QStringLiteral("DServer"),      QStringLiteral("DPsw"),       QStringLiteral("ServerMode"),
+        QStringLiteral("Rserver"),      QStringLiteral("Ruserid"),    QStringLiteral("Rpsw"),
+        QStringLiteral("ImagePath"),    QStringLiteral("PrePrg"),
+    };
+    return keys;
+}
+
+const QStringList& EditorConfigKeys()
+{
+    static const QStringList keys = {
+        QStringLiteral("ImgType"),    QStringLiteral("bb"),        QStringLiteral("ftppsw"),
+        QStringLiteral("ftpip"),      QStringLiteral("ftpuser"),   QStringLiteral("DBName"),
+        QStringLiteral("UserID"),     QStringLiteral("Server"),    QStringLiteral("Psw"),
+        QStringLiteral("ReportPath"), QStringLiteral("PrePrg"),    QStringLiteral("BoxNo"),
+        QStringLiteral("ImagePath"),  QStringLiteral("LabelProgram"), QStringLiteral("DServer"),
+        QStringLiteral("DPsw"),       QStringLiteral("ServerMode"), QStringLiteral("vMode"),
+    };
+    return keys;
+}
+
+bool WriteConnectionFile(const QString& path, const QHash<QString, QString>& values)
+{
+    ConnectionFile file = QFileInfo::exists(path) ? ConnectionFile::read(path) : ConnectionFile{};
+    for (const QString& key : EditorConfigKeys()) {
+        const auto v = values.constFind(key);
+        if (v != values.cend())
+            file.setValue(key, *v);
+    }
+    return file.write(path);
+}
+
+} // namespace modMain

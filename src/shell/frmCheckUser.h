@@ -1,0 +1,33 @@
+#pragma once
+// A second employee (a shop supervisor) authorises one action the logged-in user may lack a right
+// for, by typing his own user number and password. The server compares the password and answers
+// the supervisor's rights on the module; a right he holds is granted to this session for the
+// action.
+
+#include <QDialog>
+#include <memory>
+
+class frmCheckUser : public QDialog
+{
+    Q_OBJECT
+public:
+    ~frmCheckUser() override;
+
+    // Shows the dialog modally; true only when the typed employee exists with that password and
+    // his role holds right_type (a rights column such as "allow_data") on parent_Model_No (a form name).
+    static bool CheckUserAuth(const QString& parent_Model_No, const QString& right_type);
+
+    // The one dialog every call uses.
+    static frmCheckUser& instance();
+
+public slots:
+    void reject() override; // Cancel or closing: what was typed is discarded
+
+protected:
+
+private:
+    explicit frmCheckUser(QWidget* parent = nullptr);
+    bool Authorise(const QString& parent_Model_No, const QString& right_type);
+    struct Private;
+    std::unique_ptr<Private> d;
+};

@@ -1,0 +1,302 @@
+#include "modMain.h"
+
+#include "ConfigFile.h"
+#include "DataAccessor.h"
+#include "EntryBehaviour.h"
+#include "ErrorState.h"
+#include "FormRegistry.h"
+#include "Helper.h"
+#include "MessageSeam.h"
+#include "SetData.h"
+#include "frmSplash.h"
+#include "frmUserLogin.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QPalette>
+#include <QProcess>
+#include <QStandardPaths>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#ifndef TAVARO_REVISION
+#define TAVARO_REVISION 0
+#endif
+
+namespace modMain {
+namespace {
+
+constexpr long kNoConfigFile = 10001;
+constexpr long kConnectionRefused = 10002;
+constexpr long kMissingFile = 10005;
+constexpr long kNoConfigEditor = 10007;
+constexpr long kNoMainWindow = 10008;
+
+int& revision()
+{
+    static int r = TAVARO_REVISION;
+    return r;
+}
+
+// The start-up's own boxes carry the program's title, not the company name.
+tav::MsgReply startupBox(tav::MsgButtons buttons, const QString& text)
+{
+    return tav::dialogs().message({tav::MsgIcon::Critical, buttons, DefaultTitle(), text});
+}
+
+// One running instance per user (the lock lies in the user's runtime folder): the lock is held for the rest of the run, so a repeated start-up
+// in the same process passes.
+bool holdInstanceLock(const QString& requested)
+{
+    static std::unique_ptr<QLockFile> held;
+    static QString heldPath;
+    const QString path = !requested.isEmpty()
+                             ? requested
+                             : QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
+                                   + QStringLiteral("/Tavaro_main.lock");
+    if (held && heldPath == path)
+        return true;
+    auto lock = std::make_unique<QLockFile>(path);
+    lock->setStaleLockTime(0); // only a lock whose process has gone is stale
+    if (!lock->tryLock(0))
+        return false;
+    held = std::move(lock);
+    heldPath = path;
+    return true;
+}
+
+StartOutcome runOnce(const StartOptions& options, bool* restart)
+{
+    RunState& s = State();
+    tav::setEntryBackColors(QColor(Qt::white), QApplication::palette().color(QPalette::Base));
+    SetData::SetMessageTitle(QString());
+    // a new start-up logs in anew: nothing runs under the previous session
+    ServerDataConnection::SetSessionToken(QString());
+
+    const QString program =
+        options.programFile.isEmpty() ? QCoreApplication::applicationFilePath() : options.programFile;
+    s.ProgramFolder = QFileInfo(program).absolutePath();
+    s.CfgFilePath = ConfigFilePath(program);
+    if (!QFileInfo::exists(s.CfgFilePath)) {
+        startupBox(tav::MsgButtons::Ok, SetData::GetResourceText(kNoConfigFile));
+        *restart = ShowConfigEditor(true);
+        return StartOutcome::NoConfigFile;
+    }
+
+    s.PictureExtension = QStringLiteral("JPG");
+    s.ReportFolder = s.ProgramFolder + QStringLiteral("/rp/");
+    s.DefaultFontName = QStringLiteral("宋体");
+    s.FormIconPath = QFileInfo::exists(s.ProgramFolder + QStringLiteral("/Skin/LOGO.ICO"))
+                         ? s.ProgramFolder + QStringLiteral("/Skin/LOGO.ICO")
+                         : s.ProgramFolder + QStringLiteral("/LOGO.ICO");
+
+    LoadConnectionSettings();
+    if (ConnectDatabase() == 0) {
+        if (startupBox(tav::MsgButtons::YesNo, SetData::GetResourceText(kConnectionRefused)) == tav::MsgReply::No)
+            return StartOutcome::ConnectionRefused;
+        bool available = false;
+        *restart = ShowConfigEditor(true, &available);
+        if (!available)
+            startupBox(tav::MsgButtons::Ok, SetData::GetResourceText(kNoConfigEditor));
+        return StartOutcome::ConnectionRefused;
+    }
+    LoadCompanyName();
+
+    if (!holdInstanceLock(options.lockFile))
+        return StartOutcome::SecondInstance;
+
+    s.LoginCancelled = false;
+    {
+        frmUserLogin login;
+        if (!login.Load())
+            return StartOutcome::UpdateForced;
+        tav::dialogs().exec(login);
+        switch (login.Outcome()) {
+        case frmUserLogin::Result::LoggedIn:
+            break;
+        case frmUserLogin::Result::Failed:
+            return StartOutcome::LoginFailed;
+        default:
+            s.LoginCancelled = true;
+            return StartOutcome::LoginCancelled;
+        }
+    }
+
+    frmSplash::AutoLoop(QStringLiteral("系统正在登录中...请稍候！"));
+    QWidget* mainWindow = FormRegistry::instance().Window(QStringLiteral("frmMDImain"));
+    if (mainWindow) {
+        if (mainWindow->metaObject()->indexOfMethod("ShowMain()") >= 0)
+            QMetaObject::invokeMethod(mainWindow, "ShowMain", Qt::DirectConnection);
+        else
+            mainWindow->show();
+    }
+    frmSplash::CloseSplash();
+    if (!mainWindow) {
+        SetData::ShowInfo(SetData::GetResourceText(kNoMainWindow));
+        return StartOutcome::NoMainWindow;
+    }
+    return StartOutcome::MainWindowOpen;
+}
+
+} // namespace
+
+RunState& State()
+{
+    static RunState s;
+    return s;
+}
+
+QPointer<QWidget>& CurrentForm()
+{
+    static QPointer<QWidget> w;
+    return w;
+}
+
+QString DefaultTitle() { return QStringLiteral("Tavaro Information"); }
+
+int ProgramRevision() { return revision(); }
+void SetProgramRevision(int r) { revision() = r; }
+
+bool EndsAtOnce(StartOutcome outcome)
+{
+    switch (outcome) {
+    case StartOutcome::NoConfigFile:
+    case StartOutcome::ConnectionRefused:
+    case StartOutcome::SecondInstance:
+    case StartOutcome::LoginFailed:
+    case StartOutcome::UpdateForced:
+        return true;
+    default:
+        return false;
+    }
+}
+
+StartOutcome Main(const StartOptions& options)
+{
+    for (;;) {
+        bool restart = false;
+        StartOutcome outcome;
+        try {
+            outcome = runOnce(options, &restart);
+        } catch (const tav::DbError& e) {
+            startupBox(tav::MsgButtons::Ok, e.info().description);
+            return StartOutcome::Error;
+        } catch (const std::exception& e) {
+            startupBox(tav::MsgButtons::Ok, QString::fromUtf8(e.what()));
+            return StartOutcome::Error;
+        }
+        if (!restart)
+            return outcome;
+        // the editor saved new settings: start again on a new data-access object
+        ReleaseSharedDataAccessor();
+    }
+}
+
+void LoadConnectionSettings()
+{
+    RunState& s = State();
+    const QString& path = s.CfgFilePath;
+    s.CfgLabelProgram = ReadConfigValue(path, QStringLiteral("LabelProgram"));
+    s.CfgImageSource = ReadConfigValue(path, QStringLiteral("ImgType")).trimmed();
+    s.CfgServer = ReadConfigValue(path, QStringLiteral("Server"));
+    s.CfgUserId = ReadConfigValue(path, QStringLiteral("UserID"));
+    s.CfgPassword = ReadConfigValue(path, QStringLiteral("Psw"));
+    s.CfgDbName = ReadConfigValue(path, QStringLiteral("DBName"));
+    if (s.CfgDbName.isEmpty())
+        s.CfgDbName = QStringLiteral("Tavaro");
+    s.CfgFtpHost = ReadConfigValue(path, QStringLiteral("ftpip"));
+    s.CfgFtpUser = ReadConfigValue(path, QStringLiteral("ftpuser"));
+    s.CfgFtpPassword = ReadConfigValue(path, QStringLiteral("ftppsw"));
+    // DServer, DPsw, ServerMode, Rserver, Ruserid, Rpsw and PrePrg are read by nothing that acts on them
+    s.CfgImageFolder = ReadConfigValue(path, QStringLiteral("ImagePath"));
+}
+
+int ConnectDatabase()
+{
+    const RunState& s = State();
+    auto da = SharedDataAccessor();
+    const int state = da->InitConnection(s.CfgServer, s.CfgUserId, s.CfgPassword, s.CfgDbName);
+    if (state == 0 || state == 2)
+        return 0;
+    da->CloseConnection(); // every statement opens and closes the connection itself
+    return 1;
+}
+
+void LoadCompanyName()
+{
+    const auto rs = SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_params_query"));
+    SetData::SetMessageTitle(HelperProcedures::GetRSValue(rs, QStringLiteral("key_id"),
+                                                          QStringLiteral("companyName"),
+                                                          QStringLiteral("key_value")));
+}
+
+void ReloadConfiguration()
+{
+    try {
+        LoadConnectionSettings();
+        SharedDataAccessor()->CloseConnection();
+        ReleaseSharedDataAccessor();
+        ConnectDatabase();
+    } catch (const std::exception&) {
+        // the next statement reports the connection's state itself
+    }
+}
+
+bool ShowConfigEditor(bool isLogin, bool* available)
+{
+    QWidget* w = FormRegistry::instance().Window(QStringLiteral("frmConfig"));
+    auto* editor = qobject_cast<QDialog*>(w);
+    if (available)
+        *available = editor != nullptr;
+    if (!editor)
+        return false;
+    editor->setProperty("IsLogin", isLogin);
+    return tav::dialogs().exec(*editor) == QDialog::Accepted;
+}
+
+bool StartUpdater()
+{
+    const QString updater = State().ProgramFolder + QStringLiteral("/Tavaro");
+    const QFileInfo info(updater);
+    if (info.isFile() && info.isExecutable() && QProcess::startDetached(updater, {}, State().ProgramFolder))
+        return true;
+    SetData::ShowInfo(SetData::FillPlaceholders(SetData::GetResourceText(kMissingFile), {info.fileName()}));
+    return false;
+}
+
+void Shutdown()
+{
+    if (!ServerDataConnection::SessionToken().isEmpty()) {
+        try {
+            SharedDataAccessor()->ExecuteProcedureNoResult(QStringLiteral("sp_user_logout"), {});
+        } catch (const std::exception&) {
+            // the session expires on the server by itself
+        }
+        tav::Err::clear();
+        ServerDataConnection::SetSessionToken(QString());
+    }
+    frmSplash::CloseSplash();
+    ReleaseSharedDataAccessor();
+}
+
+int Run(QApplication& app)
+{
+    const StartOutcome outcome = Main();
+    if (EndsAtOnce(outcome)) {
+        // No window is asked to close and nothing is released in order; only the per-run working
+        // database, which may hold copies of business data, is not left behind.
+        ReleaseSharedDataAccessor();
+        std::fflush(nullptr);
+        std::_Exit(outcome == StartOutcome::SecondInstance ? 0 : 1);
+    }
+    int rc = 0;
+    if (outcome == StartOutcome::MainWindowOpen)
+        rc = app.exec();
+    Shutdown();
+    return rc;
+}
+
+} // namespace modMain

@@ -1,0 +1,395 @@
+// The main window with real widgets against the demo chain: the module tree per role, opening
+// windows into tabs, the ordered shut-down with a bill that refuses to close, the gold price on the
+// timer, scale readings through a pseudo-terminal, and the upload of update archives.
+#include "BoundButton.h"
+#include "BoundContainer.h"
+#include "BoundNumber.h"
+#include "BoundText.h"
+#include "DataAccessor.h"
+#include "FormHelper.h"
+#include "FormRegistry.h"
+#include "Grid.h"
+#include "MessageSeam.h"
+#include "OperatorNo.h"
+#include "ScaleInput.h"
+#include "TestDb.h"
+#include "formHandler.h"
+#include "frmMDImain.h"
+#include "frmupdate.h"
+#include "modMain.h"
+
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace {
+
+// A bill window over the test model, laid out as bill windows are.
+class TestBillWindow : public QWidget
+{
+public:
+    formHandler handler;
+    tav::BoundText* billNo;
+    tav::BoundText* dept;
+
+    TestBillWindow()
+    {
+        setObjectName(QStringLiteral("frmTestBill"));
+        setWindowTitle(QStringLiteral("测试单"));
+        for (const char* n : {"cmdadd", "cmdedit", "cmddele", "cmdsave", "cmdcancel", "cmdcheck", "cmduncheck",
+                              "cmdfirst", "cmdPrevious", "cmdnext", "cmdlast", "cmdexit"}) {
+            auto* b = new tav::BoundButton(this);
+            b->setObjectName(QString::fromLatin1(n));
+        }
+        billNo = new tav::BoundText(this);
+        billNo->setObjectName(QStringLiteral("txtData"));
+        billNo->setDataField(QStringLiteral("bill_no"));
+        auto* frame = new tav::BoundContainer(this);
+        frame->setObjectName(QStringLiteral("frameMain"));
+        dept = new tav::BoundText(frame);
+        dept->setObjectName(QStringLiteral("txtdept_no"));
+        dept->setDataField(QStringLiteral("dept_no"));
+        auto* chk = new tav::BoundCheck(this);
+        chk->setObjectName(QStringLiteral("Chkok"));
+        chk->setDataField(QStringLiteral("check_status"));
+        auto* grid = new tav::Grid(this);
+        grid->setObjectName(QStringLiteral("listGrid"));
+        grid->addColumn(QStringLiteral("seq_no"))->setNumeric(true);
+        grid->addColumn(QStringLiteral("ser_no"));
+        handler.FormLoad(this, billNo, QStringLiteral("TestBill"), QStringLiteral("TB"), true);
+        handler.RouteToolbar();
+    }
+};
+
+QWidget* plainWindow(const QString& name, const QString& caption)
+{
+    auto* w = new QWidget;
+    w->setObjectName(name);
+    w->setWindowTitle(caption);
+    return w;
+}
+
+QStringList treeKeys(const QTreeWidget* tree)
+{
+    QStringList keys;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+        keys << item->data(0, Qt::UserRole).toString();
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i));
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        walk(tree->topLevelItem(i));
+    return keys;
+}
+
+QStringList tabTexts(const QTabBar* tabs)
+{
+    QStringList t;
+    for (int i = 0; i < tabs->count(); ++i)
+        t << tabs->tabText(i);
+    return t;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+    QString db;
+
+    void as(const QString& empl)
+    {
+        const QString password = empl == u"ADMIN" ? testdb::env().adminPassword
+                                 : empl.startsWith(u"TB") ? QStringLiteral("test1")
+                                                          : testdb::env().demoPassword;
+        QVERIFY(!testdb::login(empl, password).isEmpty());
+        SetOperatorNo(empl);
+        SetOperatorName(empl);
+    }
+
+    // A main window shown as the start-up shows it, its timer stopped so that only the test ticks it.
+    std::unique_ptr<frmMDImain> mainWindow()
+    {
+        auto w = std::make_unique<frmMDImain>();
+        w->ShowMain();
+        auto* timer = w->findChild<QTimer*>(QStringLiteral("Timer"));
+        if (timer) {
+            [&] { QCOMPARE(timer->interval(), 1000); QVERIFY(timer->isActive()); }();
+            timer->stop();
+        }
+        return w;
+    }
+
+    QVariant scalar(const QString& sql)
+    {
+        const auto r = testdb::superExec(db, sql);
+        return r.rows && r.rows->count() ? r.rows->value(0, 0) : QVariant();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = testdb::createDatabase(QStringLiteral("demo"));
+        QString err;
+        QVERIFY2(testdb::superFile(db, QStringLiteral("tests/db/test_model.sql"), &err), qPrintable(err));
+        QCOMPARE(testdb::connectShared(db), 1);
+        FormRegistry& reg = FormRegistry::instance();
+        reg.Register(QStringLiteral("frmVip"), [] { return plainWindow(QStringLiteral("frmVip"), QStringLiteral("会员卡")); });
+        reg.Register(QStringLiteral("frmDept"), [] { return plainWindow(QStringLiteral("frmDept"), QStringLiteral("组织结构")); });
+        reg.Register(QStringLiteral("frmGoodsOut"), [] { return static_cast<QWidget*>(new TestBillWindow); });
+    }
+
+    // A shop clerk sees only what his role may run; a module opens once and comes forward again.
+    void clerkTreeAndOpening()
+    {
+        tav::ScopedRecordingDialogs rec;
+        as(QStringLiteral("E0002"));
+        auto w = mainWindow();
+        QStringList keys = treeKeys(w->tvModels());
+        QCOMPARE(keys.first(), QStringLiteral("M01"));
+        keys.sort();
+        QStringList expected = {QStringLiteral("M01"), QStringLiteral("frmGoodsSale"), QStringLiteral("frmGoodsSelfSale"),
+                                QStringLiteral("M05"), QStringLiteral("frmVip"), QStringLiteral("frmVipExchangeGift"),
+                                QStringLiteral("frmVIPPointsRecharge"), QStringLiteral("frmCustomerRepair"),
+                                QStringLiteral("frmCashTicketManage")};
+        expected.sort();
+        QCOMPARE(keys, expected);
+        QCOMPARE(tabTexts(w->C1Tab1()), QStringList{QStringLiteral("菜单")});
+
+        // double-click on the tree node, then once more through the home page's path
+        QTreeWidgetItem* vip = nullptr;
+        for (int i = 0; i < w->tvModels()->topLevelItemCount(); ++i)
+            for (int j = 0; j < w->tvModels()->topLevelItem(i)->childCount(); ++j)
+                if (w->tvModels()->topLevelItem(i)->child(j)->data(0, Qt::UserRole).toString() == u"frmVip")
+                    vip = w->tvModels()->topLevelItem(i)->child(j);
+        QVERIFY(vip);
+        vip->parent()->setExpanded(true);
+        w->tvModels()->scrollToItem(vip);
+        const QRect r = w->tvModels()->visualItemRect(vip);
+        QTest::mouseDClick(w->tvModels()->viewport(), Qt::LeftButton, {}, r.center());
+        w->ShowModels(QStringLiteral("frmVip"));
+        int vipWindows = 0;
+        for (QMdiSubWindow* sub : w->MdiArea()->subWindowList())
+            vipWindows += sub->widget() && sub->widget()->objectName() == u"frmVip";
+        QCOMPARE(vipWindows, 1);
+        QCOMPARE(tabTexts(w->C1Tab1()), (QStringList{QStringLiteral("菜单"), QStringLiteral("会员卡")}));
+        QCOMPARE(w->C1Tab1()->currentIndex(), 1);
+        QCOMPARE(w->MdiArea()->activeSubWindow()->widget()->objectName(), QStringLiteral("frmVip"));
+        QVERIFY(rec->shown.empty());
+
+        // a module of his role that has no window yet, and one his role may not run
+        w->ShowModels(QStringLiteral("frmGoodsSale"));
+        w->ShowModels(QStringLiteral("frmGoodsIn"));
+        QCOMPARE(rec->texts(), (QStringList{QStringLiteral("此功能尚未提供：零售单"), QStringLiteral("您没有使用该模块的权限！")}));
+        QVERIFY(w->close());
+    }
+
+    // The exit stops at a bill being entered: the windows before it are closed, its tab comes
+    // forward, the windows after it stay open; once the bill is cancelled the exit goes through.
+    void shutdownStopsAtBillInNew()
+    {
+        tav::ScopedRecordingDialogs rec;
+        as(QStringLiteral("TB1"));
+        auto w = mainWindow();
+        w->ShowModels(QStringLiteral("frmVip"));
+        w->ShowModels(QStringLiteral("frmGoodsOut"));
+        auto* bill = dynamic_cast<TestBillWindow*>(FormRegistry::instance().Window(QStringLiteral("frmGoodsOut")));
+        QVERIFY(bill);
+        QPointer<QWidget> vip = FormRegistry::instance().Window(QStringLiteral("frmVip"));
+        w->ShowModels(QStringLiteral("frmDept"));
+        QPointer<QWidget> dept = FormRegistry::instance().Window(QStringLiteral("frmDept"));
+        bill->handler.NewBill();
+        QVERIFY(bill->handler.IsNew());
+        rec->clear();
+
+        QVERIFY(!w->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("测试单正在编辑，请先保存或取消！")});
+        QVERIFY(w->isVisible());
+        QVERIFY(!SharedFormHelper().AllowEnd());
+        QCOMPARE(w->C1Tab1()->tabText(w->C1Tab1()->currentIndex()), QStringLiteral("测试单"));
+        QCOMPARE(w->MdiArea()->activeSubWindow()->widget(), bill);
+        QVERIFY(vip.isNull());
+        QVERIFY(dept && dept->isVisible());
+        QVERIFY(!tabTexts(w->C1Tab1()).contains(QStringLiteral("会员卡")));
+
+        bill->handler.CancelBill();
+        QVERIFY(w->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(dept.isNull());
+    }
+
+    // The day's gold price shows at the first tick and again every 1800 ticks, not in between.
+    void goldPriceOnTimer()
+    {
+        tav::ScopedRecordingDialogs rec;
+        as(QStringLiteral("ADMIN"));
+        auto w = mainWindow();
+        QVERIFY(w->lblMetalPrice()->text().isEmpty());
+        w->TimerTick();
+        QCOMPARE(w->lblMetalPrice()->text(), QStringLiteral("今日金价：580.00"));
+        QCOMPARE(w->StatusPanel(10)->text(), QStringLiteral("今日金价：580.00"));
+        testdb::superExec(db, QStringLiteral("update tbGoldPrice set price = 601.5 where metal_no = 'AU' and price_date = current_date"));
+        for (int i = 0; i < 1799; ++i)
+            w->TimerTick();
+        QCOMPARE(w->StatusPanel(10)->text(), QStringLiteral("今日金价：580.00"));
+        w->TimerTick();
+        QCOMPARE(w->StatusPanel(10)->text(), QStringLiteral("今日金价：601.50"));
+        QCOMPARE(w->lblMetalPrice()->text(), QStringLiteral("今日金价：601.50"));
+        QVERIFY(rec->shown.empty()); // no newer program in the database
+        QVERIFY(w->close());
+    }
+
+    // A reading split over two receive events is typed once: 12.345 and one Enter. The port search
+    // starts from port 1 on every use, so a scale found later is opened.
+    void scaleReadingThroughPseudoTerminal()
+    {
+        tav::ScopedRecordingDialogs rec;
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(master >= 0);
+        QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
+        const QString slave = QString::fromLocal8Bit(ptsname(master));
+
+        frmMDImain w;
+        w.SetScalePortNames({QStringLiteral("/dev/tavaro-no-scale")});
+        w.ToggleScalePort();
+        QVERIFY(!w.ScalePortOpen());
+        QCOMPARE(rec->shown.size(), size_t(1));
+        QVERIFY(!w.Action(QStringLiteral("menuOpenBalance"))->isChecked());
+
+        w.SetScalePortNames({QStringLiteral("/dev/tavaro-no-scale"), slave});
+        w.ToggleScalePort();
+        QVERIFY(w.ScalePortOpen());
+        QVERIFY(w.Action(QStringLiteral("menuOpenBalance"))->isChecked());
+
+        QWidget form;
+        auto* weight = new QLineEdit(&form);
+        weight->setObjectName(QStringLiteral("txtwgt"));
+        weight->setValidator(new QDoubleValidator(weight));
+        QSignalSpy enter(weight, &QLineEdit::returnPressed);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        weight->setFocus();
+        QTRY_VERIFY(weight->hasFocus());
+
+        QCOMPARE(::write(master, "+0012.", 6), ssize_t(6));
+        QTest::qWait(60);
+        QCOMPARE(::write(master, "345kg\r\n", 7), ssize_t(7));
+        QTRY_COMPARE(enter.count(), qsizetype(1));
+        QCOMPARE(weight->text(), QStringLiteral("12.345"));
+        QTest::qWait(400);
+        QCOMPARE(enter.count(), qsizetype(1));
+        QCOMPARE(weight->text(), QStringLiteral("12.345"));
+
+        w.ToggleScalePort();
+        QVERIFY(!w.ScalePortOpen());
+        ::close(master);
+        QCOMPARE(rec->shown.size(), size_t(1));
+    }
+
+    void scaleReduction_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("sign, zeros, unit") << "+0012.34kg" << "12.34";
+        QTest::newRow("blanks and trailing zero") << "  1.250 kg" << "1.25";
+        QTest::newRow("prefix") << "=0012.34" << "12.34";
+        QTest::newRow("no digit") << "abc" << "0";
+    }
+    void scaleReduction()
+    {
+        QFETCH(QString, read);
+        QFETCH(QString, typed);
+        QCOMPARE(ScaleAssembler::ReadingNumberText(read), typed);
+    }
+
+    // Only the upload right stores an archive; the server keeps its SHA-256, and the version check
+    // then offers the update to a program whose revision is older.
+    void uploadAndVersionCheck()
+    {
+        tav::ScopedRecordingDialogs rec;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("program.rar"));
+        const QByteArray bytes = QByteArray("Rar!\x1a\x07\x00", 7) + QByteArray(5000, 'x');
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+
+        as(QStringLiteral("E0002"));
+        {
+            frmupdate up;
+            up.Text1()->setText(file);
+            up.txtexe_version()->setText(QStringLiteral("1.5"));
+            QVERIFY(!up.Upload());
+            up.txtexe_version()->setText(QStringLiteral(" 7 "));
+            QVERIFY(!up.Upload());
+        }
+        QCOMPARE(rec->texts().size(), qsizetype(2));
+        QCOMPARE(rec->texts().at(0), QStringLiteral("错误的主文件版本号，请再次输入！"));
+        QVERIFY2(rec->texts().at(1).contains(QStringLiteral("权限")), qPrintable(rec->texts().at(1)));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tbdown")).toLongLong(), 0LL);
+
+        // the server checks the version as a whole revision number whoever calls it
+        as(QStringLiteral("ADMIN"));
+        QVERIFY(!SharedDataAccessor()->ExecuteProcedureOnly(
+            QStringLiteral("sp_upfile"), {QStringLiteral("exe"), bytes, QStringLiteral("exe_version"), QStringLiteral("70000")}));
+        QCOMPARE(tav::Err::current().hint, QStringLiteral("main.upload.version"));
+        tav::Err::clear();
+
+        rec->clear();
+        {
+            frmupdate up;
+            up.Text1()->setText(file);
+            up.txtexe_version()->setText(QStringLiteral(" 7 "));
+            QVERIFY(up.Upload());
+        }
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("上传成功！")});
+        const auto row = testdb::superExec(db, QStringLiteral("select version, sha256, (data = $1::bytea)::int, upload_man from tbdown where type = 'exe'"),
+                                           {bytes});
+        QVERIFY(row.rows && row.rows->count() == 1);
+        QCOMPARE(row.rows->value(0, 0).toString(), QStringLiteral("7"));
+        QCOMPARE(row.rows->value(0, 1).toString(),
+                 QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+        QCOMPARE(row.rows->value(0, 2).toInt(), 1);
+        QCOMPARE(row.rows->value(0, 3).toString(), QStringLiteral("ADMIN"));
+
+        // same revision: nothing to offer; an older program: the question, answered No, comes again
+        // only after the next period
+        const int revision = modMain::ProgramRevision();
+        modMain::SetProgramRevision(7);
+        rec->clear();
+        auto w = mainWindow();
+        w->TimerTick();
+        QVERIFY(rec->shown.empty());
+        modMain::SetProgramRevision(6);
+        rec->replies.push_back(tav::MsgReply::No);
+        for (int i = 0; i < 1800; ++i)
+            w->TimerTick();
+        modMain::SetProgramRevision(revision);
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("程序版本已经进行了升级，请先升级程序再使用！是否现在关闭升级？")});
+        QVERIFY(w->isVisible());
+        QVERIFY(w->close());
+    }
+
+    void cleanupTestCase()
+    {
+        testdb::logout();
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,343 @@
+// The login window (version check, three attempts, the skin), the password change and the
+// supervisor authorisation, on a real shop database.
+
+#include "DataAccessor.h"
+#include "Helper.h"
+#include "MessageSeam.h"
+#include "OperatorNo.h"
+#include "SetData.h"
+#include "TestDb.h"
+#include "frmCheckUser.h"
+#include "frmPassword.h"
+#include "frmUserLogin.h"
+#include "modMain.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const char* const kFixture = R"SQL(
+insert into tbRole values ('R02', '营业员', ''), ('R03', '店长', '');
+insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, dept_level, dept_level1, role_no) values
+  ('E0001', '张三', crypt('pw1', gen_salt('bf', 4)), 'D010101', 'D0101', 'D01', 'R02'),
+  ('E0004', '赵六', crypt('pw4', gen_salt('bf', 4)), 'D010101', 'D0101', 'D01', 'R02'),
+  ('E0009', '钱九', crypt('boss', gen_salt('bf', 4)), 'D010101', 'D0101', 'D01', 'R03');
+insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_data) values
+  ('R02', 'frmGoodsSale', 4, -1, 0),
+  ('R03', 'frmGoodsSale', 4, -1, -1);
+)SQL";
+
+QLineEdit* box(QWidget* w, const char* name) { return w->findChild<QLineEdit*>(QLatin1String(name)); }
+QPushButton* button(QWidget* w, const char* name) { return w->findChild<QPushButton*>(QLatin1String(name)); }
+
+QLineEdit* newPasswordBox(QWidget* w, int index)
+{
+    for (QLineEdit* b : w->findChildren<QLineEdit*>(QStringLiteral("txtNewUser_password")))
+        if (b->property("index").toInt() == index)
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+class TestShellLogin : public QObject
+{
+    Q_OBJECT
+    QString db;
+    QTemporaryDir folder;
+
+    QString hashOf(const QString& empl)
+    {
+        return testdb::superExec(db, QStringLiteral("select password_hash from tbEmployee where empl_no = $1"), {empl})
+            .rows->value(0, 0).toString();
+    }
+    void setVersion(const QString& version)
+    {
+        QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbdown")).ok);
+        if (!version.isNull())
+            QVERIFY(testdb::superExec(db, QStringLiteral("insert into tbdown (type, version) values ('exe', $1)"),
+                                      {version}).ok);
+    }
+    // A skin folder beside the program: set.ini with the given lines and, when named, a picture.
+    void writeSkin(const QStringList& lines, const QString& picture)
+    {
+        QDir(folder.path()).mkpath(QStringLiteral("skin"));
+        QFile ini(folder.filePath(QStringLiteral("skin/set.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(("[section]\r\n" + lines.join(QStringLiteral("\r\n")) + "\r\n").toUtf8());
+        ini.close();
+        if (!picture.isEmpty()) {
+            QPixmap pm(300, 200);
+            pm.fill(Qt::darkRed);
+            QVERIFY(pm.save(folder.filePath(QStringLiteral("skin/") + picture), "PNG"));
+        }
+    }
+    void removeSkin() { QDir(folder.filePath(QStringLiteral("skin"))).removeRecursively(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(folder.isValid());
+        db = testdb::createDatabase();
+        QString err;
+        QVERIFY2(testdb::superScript(db, QString::fromUtf8(kFixture), &err), qPrintable(err));
+        QCOMPARE(testdb::connectShared(db), 1);
+        SharedHelper(); // the start-up's first use: loads the message table
+        modMain::State().ProgramFolder = folder.path();
+        modMain::SetProgramRevision(5);
+        SetData::SetMessageTitle(QStringLiteral("Tavaro 珠宝"));
+    }
+    void init()
+    {
+        testdb::logout();
+        SetOperatorNo(QString());
+        setVersion(QString());
+        removeSkin();
+    }
+
+    void versionCheck_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("goesOn");
+        QTest::newRow("no row") << QString() << true;
+        QTest::newRow("equal to the revision") << "5" << true;
+        QTest::newRow("older") << "4" << true;
+        QTest::newRow("newer") << "6" << false;
+        QTest::newRow("fraction rounded up to newer") << "5.6" << false;
+        QTest::newRow("fraction rounded down") << "5.4" << true;
+        QTest::newRow("not a number") << "v6" << true;
+        QTest::newRow("empty") << "" << true;
+        QTest::newRow("outside 16 bits") << "70000" << true;
+    }
+    void versionCheck()
+    {
+        QFETCH(QString, version);
+        QFETCH(bool, goesOn);
+        setVersion(version);
+        tav::ScopedRecordingDialogs rec;
+        frmUserLogin login;
+        QCOMPARE(login.Load(), goesOn);
+        if (goesOn) {
+            QCOMPARE(rec->texts(), QStringList{});
+            QCOMPARE(login.Outcome(), frmUserLogin::Result::None);
+            return;
+        }
+        // even before anybody logged in; the updater is not beside the test program, which is said
+        QCOMPARE(login.Outcome(), frmUserLogin::Result::UpdateForced);
+        QCOMPARE(rec->texts(), (QStringList{SetData::GetResourceText(10006),
+                                            SetData::FillPlaceholders(SetData::GetResourceText(10005), {"Tavaro"})}));
+    }
+
+    void attempts_data()
+    {
+        QTest::addColumn<bool>("skin");
+        QTest::addColumn<QStringList>("tries"); // "user/password"; the last one may succeed
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QStringList>("messages");
+        const QString wrong = QStringLiteral("用户E0001的密码不正确！");
+        const QString unknown = QStringLiteral("用户NOBODY不存在！");
+        const QString three = SetData::GetResourceText(10003);
+        QTest::newRow("three failures end the program")
+            << false << QStringList{"E0001/x", "NOBODY/pw1", "E0001/PW1"} << int(frmUserLogin::Result::Failed)
+            << QStringList{wrong, unknown, wrong, three};
+        QTest::newRow("three failures in the skin look")
+            << true << QStringList{"E0001/x", "E0001/y", "E0001/z"} << int(frmUserLogin::Result::Failed)
+            << QStringList{wrong, wrong, wrong, three};
+        QTest::newRow("third attempt succeeds, lower case and blanks")
+            << false << QStringList{"E0001/x", "E0001/y", "e0001/pw1  "} << int(frmUserLogin::Result::LoggedIn)
+            << QStringList{wrong, wrong};
+        QTest::newRow("skin look logs in") << true << QStringList{"e0001/pw1"} << int(frmUserLogin::Result::LoggedIn)
+                                           << QStringList{};
+    }
+    void attempts()
+    {
+        QFETCH(bool, skin);
+        QFETCH(QStringList, tries);
+        QFETCH(int, result);
+        QFETCH(QStringList, messages);
+        if (skin)
+            writeSkin({"loginpicture_name=face.png"}, QStringLiteral("face.png"));
+        tav::ScopedRecordingDialogs rec;
+        frmUserLogin login;
+        QVERIFY(login.Load());
+        QCOMPARE(login.SkinApplied(), skin);
+        login.show();
+        QLineEdit* user = box(&login, skin ? "txtuser" : "txtUser_ID");
+        QLineEdit* password = box(&login, skin ? "txtPsw" : "txtPassword");
+        for (const QString& t : tries) {
+            user->setText(t.section(u'/', 0, 0));
+            password->setText(t.section(u'/', 1));
+            if (skin)
+                QTest::keyClick(password, Qt::Key_Return); // Enter in the password box logs in
+            else
+                button(&login, "cmdsure")->click();
+        }
+        QCOMPARE(int(login.Outcome()), result);
+        QCOMPARE(rec->texts(), messages);
+        if (result == int(frmUserLogin::Result::Failed)) {
+            QCOMPARE(rec->shown.back().request.title, QStringLiteral("澄岚珠宝温馨提示"));
+            QCOMPARE(rec->shown.back().request.icon, tav::MsgIcon::Critical);
+            QCOMPARE(login.FailedAttempts(), short(3));
+            QVERIFY(OperatorNo().isEmpty());
+            QVERIFY(ServerDataConnection::SessionToken().isEmpty());
+            return;
+        }
+        QCOMPARE(OperatorNo(), QStringLiteral("E0001"));
+        QCOMPARE(modMain::State().OperatorName, QStringLiteral("张三"));
+        QCOMPARE(modMain::State().OperatorRoleName, QStringLiteral("营业员"));
+        QCOMPARE(modMain::State().OperatorDeptName, QStringLiteral("总部"));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
+                    .match(modMain::State().LoginTime).hasMatch());
+        // the session now travels with every call
+        auto rights = SharedDataAccessor()->ExecuteProcedureOnly(
+            QStringLiteral("SP_RIGHT_QUERY"), {QStringLiteral("empl_no"), OperatorNo(), QStringLiteral("model_no"),
+                                               QStringLiteral("frmGoodsSale")});
+        QVERIFY2(rights && rights->count() == 1, qPrintable(tav::Err::current().description));
+    }
+
+    void loginAnswerHoldsNoPassword()
+    {
+        for (const QString& pw : {testdb::env().adminPassword, QStringLiteral("wrong")}) {
+            auto rs = SharedDataAccessor()->ExecuteProcedureOnly(
+                QStringLiteral("sp_user_login"), {QStringLiteral("user_id"), QStringLiteral("ADMIN"),
+                                                  QStringLiteral("password"), pw});
+            QVERIFY(rs && rs->count() == 1);
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                QVERIFY2(rs->field(i).name == u"password_ok" || !rs->field(i).name.contains(u"password"),
+                         qPrintable(rs->field(i).name));
+        }
+    }
+
+    void escapeCancels()
+    {
+        tav::ScopedRecordingDialogs rec;
+        frmUserLogin login;
+        QVERIFY(login.Load());
+        login.show();
+        modMain::State().LoginCancelled = false;
+        QTest::keyClick(box(&login, "txtPassword"), Qt::Key_Escape);
+        QCOMPARE(login.Outcome(), frmUserLogin::Result::Cancelled);
+        QVERIFY(modMain::State().LoginCancelled);
+        QVERIFY(!login.isVisible());
+    }
+
+    void passwordMaskToggles()
+    {
+        writeSkin({"loginpicture_name=face.png"}, QStringLiteral("face.png"));
+        frmUserLogin login;
+        QVERIFY(login.Load());
+        QTest::mouseDClick(box(&login, "txtPsw"), Qt::LeftButton);
+        QCOMPARE(box(&login, "txtPsw")->echoMode(), QLineEdit::Normal);
+        QCOMPARE(box(&login, "txtPassword")->echoMode(), QLineEdit::Password);
+    }
+
+    void skinLayout()
+    {
+        // no width: the picture's own (300); places in twips, a missing one keeps the design place
+        writeSkin({"loginpicture_name= face.png ", "loginpicture_height=250px", "loginuser_left=1500",
+                   "loginuser_top=300", "loginsure_left=abc"},
+                  QStringLiteral("face.png"));
+        frmUserLogin login;
+        QVERIFY(login.Load());
+        QVERIFY(login.SkinApplied());
+        QCOMPARE(login.size(), QSize(300, 250));
+        QCOMPARE(box(&login, "txtuser")->pos(), QPoint(100, 20));
+        QCOMPARE(box(&login, "txtPsw")->pos(), QPoint(184, 192));
+        QCOMPARE(button(&login, "cmdlogin")->pos(), QPoint(136, 232));
+
+        writeSkin({"loginpicture_name=gone.png"}, QString());
+        frmUserLogin broken;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, broken.Load());
+    }
+
+    void passwordChange()
+    {
+        QVERIFY(!testdb::login(QStringLiteral("E0004"), QStringLiteral("pw4")).isEmpty());
+        SetOperatorNo(QStringLiteral("E0004"));
+        const QString before = hashOf(QStringLiteral("E0004"));
+        struct Case
+        {
+            const char* old;
+            const char* first;
+            const char* second;
+            QString message;
+            bool changed;
+        };
+        const Case cases[] = {
+            {"wrong", "n4", "n4", SetData::GetResourceText(31001), false},
+            {"pw4", "n4", "N4", SetData::GetResourceText(31002), false},
+            {"pw4", "", "", QStringLiteral("新密码不能为空！"), false},
+            {" pw4 ", "n4", "n4", SetData::GetResourceText(31003), true},
+        };
+        for (const Case& c : cases) {
+            tav::ScopedRecordingDialogs rec;
+            frmPassword dialog;
+            box(&dialog, "txtOldUser_password")->setText(QString::fromUtf8(c.old));
+            newPasswordBox(&dialog, 0)->setText(QString::fromUtf8(c.first));
+            newPasswordBox(&dialog, 1)->setText(QString::fromUtf8(c.second));
+            button(&dialog, "cmdsure")->click();
+            QCOMPARE(rec->texts(), QStringList{c.message});
+            QCOMPARE(dialog.result() == QDialog::Accepted, c.changed);
+            QCOMPARE(hashOf(QStringLiteral("E0004")) != before, c.changed);
+        }
+        // the server refuses a change with a wrong old password even when a client skips its own check
+        const QString changed = hashOf(QStringLiteral("E0004"));
+        auto rs = SharedDataAccessor()->ExecuteProcedureOnly(
+            QStringLiteral("sp_password_change"), {QStringLiteral("user_id"), QStringLiteral("E0004"),
+                                                   QStringLiteral("password"), QStringLiteral("x9"),
+                                                   QStringLiteral("old_password"), QStringLiteral("pw4")});
+        QVERIFY(!rs);
+        QCOMPARE(tav::Err::current().hint, QStringLiteral("main.password.oldWrong"));
+        QCOMPARE(hashOf(QStringLiteral("E0004")), changed);
+        testdb::logout();
+        QVERIFY(!testdb::login(QStringLiteral("E0004"), QStringLiteral("n4")).isEmpty());
+    }
+
+    void supervisor_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<bool>("sure");
+        QTest::addColumn<bool>("granted");
+        QTest::addColumn<long>("message"); // 0: none
+        QTest::newRow("supervisor with the right") << "e0009" << "boss" << "allow_data" << true << true << 0L;
+        QTest::newRow("another right the role holds, blanks around") << "E0009" << " boss " << "allow_run" << true << true << 0L;
+        QTest::newRow("wrong password") << "E0009" << "Boss" << "allow_data" << true << false << 52001L;
+        QTest::newRow("unknown employee") << "E0404" << "boss" << "allow_data" << true << false << 52001L;
+        QTest::newRow("role lacks the right") << "E0001" << "pw1" << "allow_data" << true << false << 52002L;
+        QTest::newRow("no such rights column") << "E0009" << "boss" << "allow_bogus" << true << false << 52003L;
+        QTest::newRow("empty user number") << "" << "boss" << "allow_data" << true << false << 0L;
+        QTest::newRow("cancelled") << "E0009" << "boss" << "allow_data" << false << false << 0L;
+    }
+    void supervisor()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, right);
+        QFETCH(bool, sure);
+        QFETCH(bool, granted);
+        QFETCH(long, message);
+        QVERIFY(!testdb::login(QStringLiteral("E0001"), QStringLiteral("pw1")).isEmpty());
+        tav::ScopedRecordingDialogs rec;
+        rec->dialogResults.push_back(sure ? QDialog::Accepted : QDialog::Rejected);
+        frmCheckUser& dialog = frmCheckUser::instance();
+        box(&dialog, "txtUserNo")->setText(user);
+        box(&dialog, "txtPassword")->setText(password);
+        QCOMPARE(frmCheckUser::CheckUserAuth(QStringLiteral("frmGoodsSale"), right), granted);
+        QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
+        QCOMPARE(rec->texts(), message ? QStringList{SetData::GetResourceText(message)} : QStringList{});
+        // the next call starts with empty boxes
+        QVERIFY(box(&dialog, "txtUserNo")->text().isEmpty());
+        QVERIFY(box(&dialog, "txtPassword")->text().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestShellLogin)
+#include "tst_shell_login.moc"

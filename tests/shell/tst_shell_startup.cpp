@@ -1,0 +1,243 @@
+// The start-up from a cold program folder to the login window, and the connection file it reads.
+
+#include "ConfigFile.h"
+#include "ConnectionFile.h"
+#include "DataAccessor.h"
+#include "MessageSeam.h"
+#include "SetData.h"
+#include "TestDb.h"
+#include "OperatorNo.h"
+#include "frmUserLogin.h"
+#include "modMain.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using modMain::StartOutcome;
+Q_DECLARE_METATYPE(modMain::StartOutcome)
+
+namespace {
+
+// Answers boxes as the recorder does, and types "user/password" attempts into the login window.
+class TypingDialogs : public tav::RecordingDialogs
+{
+public:
+    QStringList tries;
+    int exec(QDialog& dialog) override
+    {
+        dialogsShown << dialog.objectName();
+        auto* login = qobject_cast<frmUserLogin*>(&dialog);
+        if (!login)
+            return QDialog::Rejected;
+        login->show();
+        for (const QString& t : std::as_const(tries)) {
+            if (login->Outcome() != frmUserLogin::Result::None)
+                break;
+            login->findChild<QLineEdit*>(QStringLiteral("txtUser_ID"))->setText(t.section(u'/', 0, 0));
+            login->findChild<QLineEdit*>(QStringLiteral("txtPassword"))->setText(t.section(u'/', 1));
+            login->findChild<QPushButton*>(QStringLiteral("cmdsure"))->click();
+        }
+        return login->result();
+    }
+};
+
+const char* const kFixture = R"SQL(
+insert into tbRole values ('R02', '营业员', '');
+insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, dept_level, dept_level1, role_no) values
+  ('E0001', '张三', crypt('pw1', gen_salt('bf', 4)), 'D010101', 'D0101', 'D01', 'R02');
+)SQL";
+
+} // namespace
+
+class TestShellStartup : public QObject
+{
+    Q_OBJECT
+    QString db;
+
+private slots:
+    void initTestCase()
+    {
+        db = testdb::createDatabase();
+        QString err;
+        QVERIFY2(testdb::superScript(db, QString::fromUtf8(kFixture), &err), qPrintable(err));
+        QCOMPARE(testdb::connectShared(db), 1);
+    }
+
+    void loginThroughStartUp_data()
+    {
+        QTest::addColumn<QStringList>("tries");
+        QTest::addColumn<StartOutcome>("outcome");
+        QTest::addColumn<QStringList>("messages");
+        const QString wrong = QStringLiteral("用户E0001的密码不正确！");
+        QTest::newRow("three wrong passwords end at once")
+            << QStringList{"E0001/a", "E0001/b", "E0001/c"} << StartOutcome::LoginFailed
+            << QStringList{wrong, wrong, wrong, SetData::GetResourceText(10003)};
+        QTest::newRow("good login, no main window yet")
+            << QStringList{"E0001/a", "e0001/pw1"} << StartOutcome::NoMainWindow
+            << QStringList{wrong, SetData::GetResourceText(10008)};
+    }
+    void loginThroughStartUp()
+    {
+        QFETCH(QStringList, tries);
+        QFETCH(StartOutcome, outcome);
+        QFETCH(QStringList, messages);
+        QTemporaryDir dir;
+        QVERIFY(modMain::WriteConnectionFile(dir.filePath(QStringLiteral("Tavaro_config.dat")),
+                                             {{"Server", testdb::serverAddress()},
+                                              {"UserID", testdb::env().clientUser},
+                                              {"Psw", testdb::env().clientPassword},
+                                              {"DBName", db}}));
+        SetOperatorNo(QString());
+        auto seam = std::make_unique<TypingDialogs>();
+        TypingDialogs* rec = seam.get();
+        rec->tries = tries;
+        auto previous = tav::setDialogs(std::move(seam));
+        ReleaseSharedDataAccessor();
+        const StartOutcome got = modMain::Main({dir.filePath(QStringLiteral("Tavaro_main")),
+                                                QDir::temp().filePath(QStringLiteral("tst_shell_startup.lock"))});
+        const QStringList texts = rec->texts();
+        tav::setDialogs(std::move(previous));
+        QCOMPARE(got, outcome);
+        QCOMPARE(texts, messages);
+        QCOMPARE(modMain::EndsAtOnce(got), outcome == StartOutcome::LoginFailed);
+        QCOMPARE(OperatorNo(), outcome == StartOutcome::NoMainWindow ? QStringLiteral("E0001") : QString());
+        modMain::Shutdown();
+        QVERIFY(ServerDataConnection::SessionToken().isEmpty());
+    }
+
+    void startUp_data()
+    {
+        QTest::addColumn<QString>("file");    // "", "good", "closed port", "no DBName"
+        QTest::addColumn<int>("reply");       // answer to 10002
+        QTest::addColumn<bool>("otherInstance");
+        QTest::addColumn<StartOutcome>("outcome");
+        QTest::addColumn<QList<long>>("messages");
+        QTest::addColumn<QString>("dialog");
+        const int yes = int(tav::MsgReply::Yes), no = int(tav::MsgReply::No);
+        QTest::newRow("no connection file") << "" << no << false << StartOutcome::NoConfigFile << QList<long>{10001} << "";
+        QTest::newRow("closed port, No") << "closed port" << no << false << StartOutcome::ConnectionRefused
+                                         << QList<long>{10002} << "";
+        QTest::newRow("closed port, Yes without an editor")
+            << "closed port" << yes << false << StartOutcome::ConnectionRefused << QList<long>{10002, 10007} << "";
+        QTest::newRow("empty DBName means Tavaro") << "no DBName" << no << false << StartOutcome::ConnectionRefused
+                                                   << QList<long>{10002} << "";
+        QTest::newRow("good file: the login window")
+            << "good" << no << false << StartOutcome::LoginCancelled << QList<long>{} << "frmUserLogin";
+        QTest::newRow("second instance ends silently")
+            << "good" << no << true << StartOutcome::SecondInstance << QList<long>{} << "";
+    }
+    void startUp()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, reply);
+        QFETCH(bool, otherInstance);
+        QFETCH(StartOutcome, outcome);
+        QFETCH(QList<long>, messages);
+        QFETCH(QString, dialog);
+
+        QTemporaryDir dir;
+        const QString program = dir.filePath(QStringLiteral("Tavaro_main"));
+        const QString cfg = dir.filePath(QStringLiteral("Tavaro_config.dat"));
+        const QString server = file == u"closed port" ? QStringLiteral("127.0.0.1,1") : testdb::serverAddress();
+        if (!file.isEmpty())
+            QVERIFY(modMain::WriteConnectionFile(cfg, {{"Server", server},
+                                                       {"UserID", testdb::env().clientUser},
+                                                       {"Psw", testdb::env().clientPassword},
+                                                       {"DBName", file == u"no DBName" ? QString() : db}}));
+        QLockFile other(dir.filePath(QStringLiteral("instance.lock")));
+        if (otherInstance)
+            QVERIFY(other.tryLock(0));
+        const QString lock = otherInstance ? dir.filePath(QStringLiteral("instance.lock"))
+                                           : QDir::temp().filePath(QStringLiteral("tst_shell_startup.lock"));
+
+        tav::ScopedRecordingDialogs rec;
+        rec->replies.push_back(tav::MsgReply(reply));
+        ReleaseSharedDataAccessor();
+        modMain::State().LoginCancelled = false;
+        const StartOutcome got = modMain::Main({program, lock});
+        QCOMPARE(got, outcome);
+
+        QStringList expected;
+        for (long id : messages)
+            expected << SetData::GetResourceText(id);
+        QCOMPARE(rec->texts(), expected);
+        for (const auto& shown : rec->shown) {
+            QCOMPARE(shown.request.title, QStringLiteral("Tavaro Information"));
+            QCOMPARE(shown.request.icon, tav::MsgIcon::Critical);
+        }
+        QCOMPARE(rec->dialogsShown, dialog.isEmpty() ? QStringList{} : QStringList{dialog});
+        QCOMPARE(modMain::State().CfgFilePath, cfg);
+        if (file == u"no DBName")
+            QCOMPARE(modMain::State().CfgDbName, QStringLiteral("Tavaro"));
+        if (file == u"good") {
+            // the company name titles every box from the connection on
+            QCOMPARE(SetData::MessageTitle(), QStringLiteral("Tavaro 珠宝"));
+            QCOMPARE(modMain::State().LoginCancelled, !otherInstance);
+        }
+        QCOMPARE(modMain::EndsAtOnce(got), got != StartOutcome::LoginCancelled);
+    }
+
+    void configFilePath_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("main program") << "/opt/tavaro/Tavaro_main" << "/opt/tavaro/Tavaro_config.dat";
+        QTest::newRow("other letter case") << "/opt/tavaro/tavaro_MAIN" << "/opt/tavaro/Tavaro_config.dat";
+        QTest::newRow("another program file") << "/opt/tavaro/shop" << "/opt/tavaro/shop.dat";
+        QTest::newRow("root folder, one separator") << "/shop" << "/shop.dat";
+    }
+    void configFilePath()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, path);
+        QCOMPARE(modMain::ConfigFilePath(program), path);
+    }
+
+    void connectionFileReadsBackIdentically()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Tavaro_config.dat"));
+        // a file someone else left readable by everybody, holding a key the editor does not write
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.close();
+            QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        ConnectionFile kept = ConnectionFile::read(path);
+        kept.setValue(QStringLiteral("Rserver"), QStringLiteral("r1"));
+        QVERIFY(kept.write(path));
+
+        const QHash<QString, QString> values = {
+            {"Server", "db.shop.local,5432"}, {"UserID", "tavaro_client"}, {"Psw", "p@ss=word;'\"x密码"},
+            {"DBName", "tavaro_shop"},        {"ImagePath", "/srv/图片 目录"},  {"ftppsw", "  padded  "},
+            {"ImgType", "opserver"},          {"ServerMode", "Single"}};
+        QVERIFY(modMain::WriteConnectionFile(path, values));
+
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            QCOMPARE(modMain::ReadConfigValue(path, it.key()), it.value().trimmed());
+        QCOMPARE(modMain::ReadConfigValue(path, QStringLiteral("Rserver")), QStringLiteral("r1"));
+        QCOMPARE(modMain::ReadConfigValue(path, QStringLiteral("LabelProgram")), QString());
+        QCOMPARE(modMain::ReadConfigValue(dir.filePath(QStringLiteral("missing.dat")), QStringLiteral("Server")),
+                 QString());
+
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                          | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(path) & others, QFile::Permissions());
+
+        QFile raw(path);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray bytes = raw.readAll();
+        for (const char* plain : {"Data", "Server", "Psw", "tavaro_client", "tavaro_shop", "opserver"})
+            QVERIFY2(!bytes.contains(plain), plain);
+    }
+};
+
+QTEST_MAIN(TestShellStartup)
+#include "tst_shell_startup.moc"
