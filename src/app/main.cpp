@@ -5,29 +5,62 @@
 #include "modMain.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 #include <QTimer>
 
 // For runs without a display (the demo under Xvfb): TAVARO_SCREENSHOT names a PNG file that gets a
-// picture of the first window shown; with TAVARO_SCREENSHOT_QUIT the program then ends.
+// picture of the first window shown; with TAVARO_SCREENSHOT_QUIT the program then ends. With
+// TAVARO_SCREENSHOT_USER (and TAVARO_SCREENSHOT_PASSWORD) the login is filled in and sent first, and
+// the picture is the main window's.
+static QWidget* shownWindow()
+{
+    if (QWidget* w = QApplication::activeModalWidget())
+        return w;
+    if (QWidget* w = QApplication::activeWindow())
+        return w;
+    const auto tops = QApplication::topLevelWidgets();
+    for (QWidget* t : tops)
+        if (t->isVisible())
+            return t;
+    return nullptr;
+}
+
+static QLineEdit* visibleBox(QWidget* window, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        if (auto* box = window->findChild<QLineEdit*>(QString::fromLatin1(name)); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
 static void installScreenshotHook()
 {
     const QString path = qEnvironmentVariable("TAVARO_SCREENSHOT");
     if (path.isEmpty())
         return;
-    QTimer::singleShot(2500, qApp, [path] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w)
-            w = QApplication::activeWindow();
-        if (!w) {
-            const auto tops = QApplication::topLevelWidgets();
-            for (QWidget* t : tops)
-                if (t->isVisible()) {
-                    w = t;
-                    break;
-                }
-        }
-        if (w)
+    const QString user = qEnvironmentVariable("TAVARO_SCREENSHOT_USER");
+    int delay = 2500;
+    if (!user.isEmpty()) {
+        QTimer::singleShot(delay, qApp, [user] {
+            QWidget* login = shownWindow();
+            QLineEdit* userBox = login ? visibleBox(login, {"txtuser", "txtUser_ID"}) : nullptr;
+            QLineEdit* passwordBox = login ? visibleBox(login, {"txtPsw", "txtPassword"}) : nullptr;
+            if (!userBox || !passwordBox)
+                return;
+            userBox->setText(user);
+            passwordBox->setText(qEnvironmentVariable("TAVARO_SCREENSHOT_PASSWORD"));
+            passwordBox->setFocus();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(passwordBox, &press);
+            QCoreApplication::sendEvent(passwordBox, &release);
+        });
+        delay += 6000;
+    }
+    QTimer::singleShot(delay, qApp, [path] {
+        if (QWidget* w = shownWindow())
             w->grab().save(path, "PNG");
         if (qEnvironmentVariableIsSet("TAVARO_SCREENSHOT_QUIT")) {
             QApplication::closeAllWindows();
