@@ -10,8 +10,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-
 #include <QWidget>
+#include <functional>
 
 class formHandler : public QObject
 {

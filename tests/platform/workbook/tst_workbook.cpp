@@ -1,0 +1,201 @@
+#include "Workbook.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tav;
+
+Q_DECLARE_METATYPE(tav::WorkbookCell)
+
+namespace {
+
+QString fixture(const char* name)
+{
+    return QStringLiteral(TAVARO_SOURCE_DIR "/tests/platform/workbook/fixtures/") + QLatin1String(name);
+}
+
+WorkbookCell txt(const QString& s)
+{
+    return WorkbookCell::fromText(s);
+}
+
+WorkbookCell num(double v)
+{
+    return WorkbookCell::fromNumber(v);
+}
+
+} // namespace
+
+class TestWorkbook : public QObject
+{
+    Q_OBJECT
+private slots:
+    // What is written comes back cell for cell: Chinese text, numbers, gaps, and a text that
+    // looks like a formula but must stay text.
+    void writeThenRead()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("导出.xlsx"));
+        Workbook book;
+        WorkbookSheet goods{QStringLiteral("导出数据"), {}};
+        goods.rows << WorkbookRow{txt(QStringLiteral("款号")), txt(QStringLiteral("金重")), txt(QStringLiteral("备注"))}
+                   << WorkbookRow{txt(QStringLiteral("足金戒指")), num(3.25), txt(QStringLiteral("=1+2"))}
+                   << WorkbookRow{txt(QStringLiteral("K金吊坠")), WorkbookCell(), num(-1234567.891)}
+                   << WorkbookRow{WorkbookCell(), WorkbookCell(), txt(QStringLiteral("=SUM(A1:A2)"))};
+        WorkbookSheet second{QStringLiteral("Sheet2"), {}};
+        second.rows << WorkbookRow{num(0.1), num(1e20)};
+        book.sheets << goods << second;
+
+        const WorkbookWriteResult written = writeWorkbook(book, path);
+        QVERIFY2(written.ok, qPrintable(written.error));
+
+        const WorkbookReadResult read = readWorkbook(path);
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(read.workbook.sheetNames(), (QStringList{QStringLiteral("导出数据"), QStringLiteral("Sheet2")}));
+        const WorkbookSheet* back = read.workbook.sheet(QStringLiteral("导出数据"));
+        QVERIFY(back);
+        QCOMPARE(back->rowCount(), 4);
+        for (int r = 0; r < goods.rowCount(); ++r) {
+            for (int c = 0; c < 3; ++c)
+                QVERIFY2(back->cell(r, c) == goods.cell(r, c),
+                         qPrintable(QStringLiteral("cell %1,%2: %3").arg(r).arg(c).arg(back->cell(r, c).text())));
+        }
+        QVERIFY(back->cell(1, 2).isText());
+        QVERIFY(back->cell(2, 1).isEmpty());
+        QCOMPARE(read.workbook.sheet(QStringLiteral("Sheet2"))->rows, second.rows);
+        QCOMPARE(read.workbook.sheet(QStringLiteral("Sheet2"))->cell(0, 1).text(), QStringLiteral("1E+20"));
+        QVERIFY(!read.workbook.sheet(QStringLiteral("sheet2"))); // names match exactly
+    }
+
+    void writeRefusesBadSheets_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("no sheet") << QStringList{};
+        QTest::newRow("empty name") << QStringList{QString()};
+        QTest::newRow("bracket") << QStringList{QStringLiteral("a[1]")};
+        QTest::newRow("too long") << QStringList{QString(32, u'x')};
+        QTest::newRow("same name, other case") << QStringList{QStringLiteral("Sheet1"), QStringLiteral("SHEET1")};
+    }
+    void writeRefusesBadSheets()
+    {
+        QFETCH(QStringList, names);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bad.xlsx"));
+        Workbook book;
+        for (const QString& n : names)
+            book.sheets << WorkbookSheet{n, {WorkbookRow{txt(QStringLiteral("x"))}}};
+        const WorkbookWriteResult written = writeWorkbook(book, path);
+        QVERIFY(!written.ok);
+        QVERIFY(!written.error.isEmpty());
+        QVERIFY(!QFile::exists(path));
+    }
+
+    // A workbook as other programs write it: shared strings with rich runs and phonetic guides,
+    // inline strings, formulas with their last values, cells without references, booleans, error
+    // values, and dates shown through built-in and custom formats.
+    void readsStyledWorkbook()
+    {
+        const WorkbookReadResult read = readWorkbook(fixture("styled.xlsx"));
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(read.workbook.sheetNames(), (QStringList{QStringLiteral("入库"), QStringLiteral("Second")}));
+        const WorkbookSheet& s = read.workbook.sheets[0];
+        const QList<WorkbookRow> expected{
+            {txt(QStringLiteral("款号")), txt(QStringLiteral("金重 ")), {}, txt(QStringLiteral("入库日期"))},
+            {txt(QStringLiteral("足金戒指")), num(3.25), {}, txt(QStringLiteral("2023/3/15")),
+             txt(QStringLiteral("2023年3月15日"))},
+            {txt(QStringLiteral("足金戒指!")), num(6.5), {}, txt(QStringLiteral("2023/3/15 12:00")),
+             txt(QStringLiteral("18:00:00"))},
+            {},
+            {txt(QStringLiteral("TRUE")), txt(QStringLiteral("#DIV/0!")), num(1.5e20)},
+        };
+        for (int r = 0; r < std::max(expected.size(), s.rows.size()); ++r) {
+            const WorkbookRow got = r < s.rows.size() ? s.rows[r] : WorkbookRow();
+            const WorkbookRow want = r < expected.size() ? expected[r] : WorkbookRow();
+            QStringList g, w;
+            for (const WorkbookCell& c : got)
+                g << c.text();
+            for (const WorkbookCell& c : want)
+                w << c.text();
+            QVERIFY2(got == want, qPrintable(QStringLiteral("row %1: %2 | expected %3").arg(r).arg(g.join(u'|'), w.join(u'|'))));
+        }
+        const WorkbookSheet& second = read.workbook.sheets[1];
+        QCOMPARE(second.rowCount(), 2);
+        QCOMPARE(second.cell(1, 1), num(-7));
+        QCOMPARE(second.cell(1, 1).text(), QStringLiteral("-7"));
+    }
+
+    void numberText_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("whole") << 1500.0 << "1500";
+        QTest::newRow("fraction") << 0.1 << "0.1";
+        QTest::newRow("negative zero") << -0.0 << "0";
+        QTest::newRow("fifteen digits") << 1234567.891 << "1234567.891";
+        QTest::newRow("large") << 1.5e20 << "1.5E+20";
+        QTest::newRow("small") << 1.5e-5 << "1.5E-05";
+    }
+    void numberText()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        QCOMPARE(WorkbookCell::fromNumber(value).text(), shown);
+    }
+
+    void readsLegacyWorkbook()
+    {
+        const WorkbookReadResult read = readWorkbook(fixture("legacy.xls"));
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(read.workbook.sheetNames(), (QStringList{QStringLiteral("老款"), QStringLiteral("Empty")}));
+        const WorkbookSheet& s = read.workbook.sheets[0];
+        QCOMPARE(s.cell(0, 1), txt(QStringLiteral("金重")));
+        QCOMPARE(s.cell(1, 0), txt(QStringLiteral("足金戒指")));
+        QCOMPARE(s.cell(1, 1), num(3.25));
+        QCOMPARE(s.cell(1, 2), num(12));
+        QCOMPARE(s.cell(1, 3), txt(QStringLiteral("2023-03-15")));
+        QVERIFY(s.cell(0, 2).isEmpty());
+        QCOMPARE(s.cell(2, 0), txt(QStringLiteral("=不是公式")));
+        QCOMPARE(read.workbook.sheets[1].rowCount(), 0);
+    }
+
+    // An unreadable file or sheet is a failure with a reason, never an empty workbook.
+    void damagedFilesFail_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // written to a temporary file when not empty
+        QTest::addColumn<QString>("file");       // else this fixture (or a missing path)
+        const auto bytesOf = [](const char* name) {
+            QFile f(fixture(name));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray good = bytesOf("styled.xlsx");
+        const QByteArray legacy = bytesOf("legacy.xls");
+        QTest::newRow("missing file") << QByteArray() << QStringLiteral("/nonexistent/none.xlsx");
+        QTest::newRow("not a workbook") << QByteArray("款号,金重\n足金戒指,3.25\n") << QString();
+        QTest::newRow("zip cut short") << good.left(good.size() / 2) << QString();
+        QTest::newRow("xls cut short") << legacy.left(600) << QString();
+        QTest::newRow("zip without workbook") << QByteArray("PK\x03\x04garbage", 11) << QString();
+        QTest::newRow("sheet with broken XML") << QByteArray() << fixture("broken-sheet.xlsx");
+        QTest::newRow("shared string missing") << QByteArray() << fixture("missing-string.xlsx");
+        QTest::newRow("sheet part missing") << QByteArray() << fixture("missing-sheet.xlsx");
+    }
+    void damagedFilesFail()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, file);
+        QTemporaryDir dir;
+        QString path = file;
+        if (!content.isEmpty()) {
+            path = dir.filePath(QStringLiteral("damaged.xlsx"));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        const WorkbookReadResult read = readWorkbook(path);
+        QVERIFY(!read.ok);
+        QVERIFY(!read.error.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorkbook)
+#include "tst_workbook.moc"
