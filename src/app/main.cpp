@@ -1,6 +1,7 @@
 // Tavaro_main: the start-up (connection file beside the program, connection, login) and the main
 // window's loop; the shell decides everything, this only hands it the application.
 
+#include "FieldNameRegistration.h"
 #include "MainWindowRegistration.h"
 #include "modMain.h"
 
@@ -77,5 +78,6 @@ int main(int argc, char* argv[])
     installScreenshotHook();
     // each library that has windows opened by name registers them before the start-up needs them
     RegisterMainWindow();
+    RegisterFieldNameWindow();
     return modMain::Run(app);
 }

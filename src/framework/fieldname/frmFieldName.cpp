@@ -1,0 +1,199 @@
+#include "frmFieldName.h"
+
+#include "BoundButton.h"
+#include "BoundContainer.h"
+#include "BoundText.h"
+#include "GridDropDown.h"
+#include "Grid.h"
+#include "GridHelper.h"
+#include "GridModel.h"
+#include "Helper.h"
+#include "ModuleTree.h"
+#include "frmGridListSet.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString SeqNo = QStringLiteral("seq_no");
+
+tav::BoundButton* makeButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new tav::BoundButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+} // namespace
+
+frmFieldName::frmFieldName(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmFieldName"));
+    setWindowTitle(QStringLiteral("字段设置"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    BuildLayout();
+    Form_Load();
+}
+
+frmFieldName::~frmFieldName() = default;
+
+void frmFieldName::BuildLayout()
+{
+    auto* outer = new QHBoxLayout(this);
+
+    tvMain = new QTreeWidget(this);
+    tvMain->setObjectName(QStringLiteral("tvMain"));
+    tvMain->setProperty("controlKind", QStringLiteral("TreeView"));
+    tvMain->setHeaderHidden(true);
+    tvMain->setMinimumWidth(200);
+    outer->addWidget(tvMain);
+
+    auto* right = new QVBoxLayout;
+    outer->addLayout(right, 1);
+
+    auto* toolbar = new QHBoxLayout;
+    cmdedit = makeButton(this, "cmdedit", QStringLiteral("修改"));
+    cmdsave = makeButton(this, "cmdsave", QStringLiteral("保存"));
+    cmdcancel = makeButton(this, "cmdcancel", QStringLiteral("撤销"));
+    cmdExit = makeButton(this, "cmdExit", QStringLiteral("退出"));
+    for (QWidget* b : {cmdedit, cmdsave, cmdcancel, cmdExit})
+        toolbar->addWidget(b);
+    toolbar->addStretch();
+    right->addLayout(toolbar);
+
+    // The module shown; the save and the edit lock are keyed by it.
+    txtType_no = new tav::BoundText(this);
+    txtType_no->setObjectName(QStringLiteral("txtType_no"));
+    txtType_no->setVisible(false);
+
+    auto* body = new QHBoxLayout;
+    right->addLayout(body, 1);
+
+    ListGrid = new tav::Grid(this);
+    ListGrid->setObjectName(QStringLiteral("ListGrid"));
+    ListGrid->setTableName(QStringLiteral("tbFieldName"));
+    for (const char* field : {"seq_no", "field_name", "chinese_name", "english_name", "control_type",
+                              "control_type_name", "format_no", "format_name", "allow_focus", "must_input",
+                              "visible", "remark"})
+        ListGrid->addColumn(QString::fromLatin1(field));
+    for (const char* field : {"seq_no", "allow_focus", "must_input", "visible"})
+        ListGrid->column(QString::fromLatin1(field))->setNumeric(true);
+    for (const char* field : {"field_name", "chinese_name", "english_name", "remark"}) {
+        const QString name = QStringLiteral("ete_") + QLatin1String(field);
+        auto* editor = new QLineEdit(this);
+        editor->setObjectName(name);
+        editor->setVisible(false);
+        ListGrid->column(QString::fromLatin1(field))->setExternalEditor(name);
+    }
+    // The drop-downs are filled from the server when editing starts ("tdd_" + the list's data field).
+    for (const auto& [column, list] : {std::pair{"control_type_name", "tdd_control_type"},
+                                       std::pair{"format_name", "tdd_format"}}) {
+        new tav::GridDropDown(QString::fromLatin1(list), this);
+        ListGrid->column(QString::fromLatin1(column))->setDropDown(QString::fromLatin1(list));
+    }
+    body->addWidget(ListGrid, 1);
+
+    frameRow = new tav::BoundContainer(this);
+    frameRow->setObjectName(QStringLiteral("frameRow"));
+    auto* rowButtons = new QVBoxLayout(frameRow);
+    auto* up = makeButton(frameRow, "PushButton2", QStringLiteral("上移"));
+    auto* down = makeButton(frameRow, "PushButton1", QStringLiteral("下移"));
+    auto* del = makeButton(frameRow, "PushButton3", QStringLiteral("删除行"));
+    auto* renumber = makeButton(frameRow, "PushButton6", QStringLiteral("重新编号"));
+    for (QWidget* b : {up, down, del, renumber})
+        rowButtons->addWidget(b);
+    rowButtons->addStretch();
+    body->addWidget(frameRow);
+
+    connect(up, &QAbstractButton::clicked, this,
+            [this] { SharedGridHelper().MoveGridRow(*ListGrid, true, SeqNo); });
+    connect(down, &QAbstractButton::clicked, this,
+            [this] { SharedGridHelper().MoveGridRow(*ListGrid, false, SeqNo); });
+    connect(del, &QAbstractButton::clicked, this, [this] { DeleteCurrentRow(); });
+    connect(renumber, &QAbstractButton::clicked, this,
+            [this] { SharedGridHelper().BuildSeqOnGrid(*ListGrid, false, false); });
+
+    connect(tvMain, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { tvMain_NodeClick(node); });
+    connect(ListGrid, &tav::Grid::afterColUpdate, this,
+            [this](int, int column) { SharedGridHelper().FillListOnGrid(*ListGrid, column); });
+    connect(ListGrid, &tav::Grid::rowColChanged, this, [this] { ListGrid_RowColChange(); });
+    connect(ListGrid, &tav::Grid::headerClicked, this,
+            [this](int column) { SharedGridHelper().SortGridByColumn(*ListGrid, column); });
+    connect(ListGrid, &tav::Grid::cellDoubleClicked, this, [this] { ListGrid_DblClick(); });
+}
+
+void frmFieldName::Form_Load()
+{
+    handler_.FormLoad(this, txtType_no, QStringLiteral("fieldName"), QString(), true);
+    handler_.RouteToolbar();
+    // The save goes by the module selected in the tree, and the dictionary copy is reloaded after it.
+    disconnect(cmdsave, &QAbstractButton::clicked, &handler_, nullptr);
+    connect(cmdsave, &QAbstractButton::clicked, this, [this] { cmdsave_Click(); });
+    BuildTree();
+    // The first query (no key) answered the rows that serve every window: the window says so, so
+    // that an edit and a save started now act on those rows.
+    if (QTreeWidgetItem* global = tvMain->topLevelItem(0)) {
+        tvMain->setCurrentItem(global);
+        txtType_no->setText(fieldname::GlobalKey);
+        ListGrid->setCaption(global->text(0) + QStringLiteral("-设置"));
+        cmdedit->setToolTip(cmdedit->text() + global->text(0));
+    }
+}
+
+void frmFieldName::BuildTree()
+{
+    fieldname::FillModuleTree(tvMain, &fieldname::ServerModuleChildren);
+}
+
+void frmFieldName::tvMain_NodeClick(QTreeWidgetItem* node)
+{
+    // While a module is being edited its rows stay on the window.
+    if (!node || !handler_.isView())
+        return;
+    const QString key = fieldname::NodeKey(node);
+    handler_.MoveBillByNo(key);
+    txtType_no->setText(key);
+    ListGrid->setCaption(node->text(0) + QStringLiteral("-设置"));
+    cmdedit->setToolTip(cmdedit->text() + node->text(0));
+}
+
+bool frmFieldName::cmdsave_Click()
+{
+    QTreeWidgetItem* node = tvMain->currentItem();
+    if (!node)
+        return false;
+    QString key = fieldname::NodeKey(node);
+    if (!handler_.SaveBill(key))
+        return false;
+    SharedHelper().RefreshFieldName();
+    return true;
+}
+
+void frmFieldName::ListGrid_RowColChange()
+{
+    const int row = ListGrid->currentRow();
+    const int seq = ListGrid->columnIndex(SeqNo);
+    if (row < 0 || seq < 0 || !ListGrid->allowUpdate())
+        return;
+    ListGrid->model()->setNumber(row, seq, tav::Decimal(row + 1));
+}
+
+void frmFieldName::ListGrid_DblClick()
+{
+    // A cell being edited keeps the double click for itself.
+    if (!tvMain->currentItem() || ListGrid->isEditing())
+        return;
+    frmGridListSet dialog(this);
+    dialog.ShowForm(*ListGrid);
+}
+
+void frmFieldName::DeleteCurrentRow()
+{
+    const int row = ListGrid->currentRow();
+    if (row >= 0 && row < ListGrid->rowCount())
+        ListGrid->model()->removeRows(row, 1);
+}
