@@ -141,6 +141,27 @@ public:
     void KeepColumnIdentical(tav::Grid& grid, const QStringList& exceptColumns);
     void KeepRowIdentical(tav::Grid& grid, const QStringList& exceptColumns);
 
+    // ---- export (GridExport.cpp) ----
+    // Each asks for the file in the save dialog; a cancelled dialog ends without writing anything.
+    // The overloads with a file name do the writing; they report a failure in a box and return false.
+    // Template workbook: sheet "Sheet1" whose first row holds the captions of the visible columns.
+    QVariant GetGridCaptionToExcel(const tav::Grid& grid);
+    bool GetGridCaptionToExcel(const tav::Grid& grid, const QString& fileName);
+    // Workbook with the sheet "导出数据": captions, then every row; every value written as text.
+    QVariant ExportGridToExcel(const tav::Grid& grid);
+    bool ExportGridToExcel(const tav::Grid& grid, const QString& fileName);
+    // HTML table of the visible columns; asks before replacing a file. Always 0.
+    int GridExportHtmFile(const tav::Grid& grid);
+    int GridExportHtmFile(const tav::Grid& grid, const QString& fileName);
+    QString GridToHtml(const tav::Grid& grid) const;
+
+    // ---- import (GridExport.cpp) ----
+    // Reads a worksheet whose first row names grid columns by data field; its rows are appended after
+    // the grid's non-blank rows. Asks for the file and the sheet number; the error list is returned.
+    QString ImportXLSToGrid(tav::Grid& grid);
+    // sheetAnswer: the sheet number as typed (not a number or below 1: the first sheet).
+    QString ImportXLSToGrid(tav::Grid& grid, const QString& fileName, const QString& sheetAnswer);
+
 private:
     int GetCodeColumnIndex(const tav::Grid& grid, int colIndex) const;
     void ApplySplitLayout(tav::Grid& grid, const tav::RecordSetPtr& rs);

@@ -1,0 +1,347 @@
+// Grids to and from files: the caption template that the spreadsheet imports read back, the whole
+// grid as a workbook, the grid as an HTML page, and a worksheet read into a grid. On export only
+// visible columns leave the program, in column order; every value goes out as text so that a cell
+// starting with "=" or a number with leading zeros reaches the file exactly as the grid holds it.
+
+#include "GridHelper.h"
+
+#include "Grid.h"
+#include "GridDropDown.h"
+#include "GridModel.h"
+#include "HelperProcedures.h"
+#include "MessageSeam.h"
+#include "SetData.h"
+#include "SetDataMessages.h"
+#include "Workbook.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <algorithm>
+
+namespace {
+
+const QString kExportSheet = QStringLiteral("导出数据");
+const QString kTemplateSheet = QStringLiteral("Sheet1");
+
+// The wait cursor for the length of a write, restored on every way out.
+class WaitCursor
+{
+public:
+    WaitCursor()
+    {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            active_ = true;
+        }
+    }
+    ~WaitCursor()
+    {
+        if (active_)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool active_ = false;
+};
+
+// The save dialog; an empty text when the user closed it without a name.
+QString AskSavePath(const QString& defaultSuffix, const QString& filter)
+{
+    QFileDialog dialog;
+    dialog.setObjectName(QStringLiteral("cdMain"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultSuffix);
+    dialog.setNameFilter(filter);
+    dialog.setWindowTitle(SetData::GetMessageText(QStringLiteral("export")));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    if (tav::dialogs().exec(dialog) != QDialog::Accepted)
+        return {};
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QString() : files.constFirst();
+}
+
+QList<int> VisibleColumns(const tav::Grid& grid)
+{
+    QList<int> cols;
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        if (grid.isColumnVisible(c))
+            cols << c;
+    }
+    return cols;
+}
+
+tav::WorkbookRow CaptionRow(const tav::Grid& grid, const QList<int>& cols)
+{
+    tav::WorkbookRow row;
+    for (int c : cols)
+        row << tav::WorkbookCell::fromText(grid.column(c)->caption());
+    return row;
+}
+
+void ShowFailure(const QString& description)
+{
+    tav::dialogs().message({tav::MsgIcon::Critical, tav::MsgButtons::Ok, SetData::MessageTitle(), description});
+}
+
+QString Escaped(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+} // namespace
+
+bool GridHelper::GetGridCaptionToExcel(const tav::Grid& grid, const QString& fileName)
+{
+    WaitCursor wait;
+    const QList<int> cols = VisibleColumns(grid);
+    if (cols.isEmpty()) {
+        ShowFailure(QStringLiteral("表格没有可见列，无法导出表头。"));
+        return false;
+    }
+    tav::Workbook book;
+    book.sheets << tav::WorkbookSheet{kTemplateSheet, {CaptionRow(grid, cols)}};
+    const tav::WorkbookWriteResult written = tav::writeWorkbook(book, fileName);
+    if (!written.ok) {
+        ShowFailure(written.error);
+        return false;
+    }
+    SetData::ShowInfo(QStringLiteral("数据表头导出完毕！"));
+    return true;
+}
+
+QVariant GridHelper::GetGridCaptionToExcel(const tav::Grid& grid)
+{
+    // The filter names the file kind that is written: the template goes out as .xlsx, which the
+    // spreadsheet imports read just as well as the older kind.
+    const QString path = AskSavePath(QStringLiteral("xlsx"), QStringLiteral("EXCEL (*.xlsx)"));
+    if (!path.isEmpty())
+        GetGridCaptionToExcel(grid, path);
+    return {};
+}
+
+bool GridHelper::ExportGridToExcel(const tav::Grid& grid, const QString& fileName)
+{
+    WaitCursor wait;
+    const QList<int> cols = VisibleColumns(grid);
+    const tav::GridModel& m = *grid.model();
+    tav::WorkbookSheet sheet{kExportSheet, {CaptionRow(grid, cols)}};
+    for (int r = 0; r < m.rowCount(); ++r) {
+        tav::WorkbookRow row;
+        for (int c : cols) {
+            // An empty cell stays an empty cell; it still takes its place so the cells after it
+            // stay under their captions.
+            row << (m.text(r, c).isEmpty() ? tav::WorkbookCell()
+                                                               : tav::WorkbookCell::fromText(m.text(r, c)));
+        }
+        sheet.rows << row;
+    }
+    tav::Workbook book;
+    book.sheets << sheet;
+    const tav::WorkbookWriteResult written = tav::writeWorkbook(book, fileName);
+    if (!written.ok) {
+        ShowFailure(written.error);
+        return false;
+    }
+    tav::dialogs().message(
+        {tav::MsgIcon::None, tav::MsgButtons::Ok, SetData::DefaultTitle(), QStringLiteral("数据导出完毕！")});
+    return true;
+}
+
+QVariant GridHelper::ExportGridToExcel(const tav::Grid& grid)
+{
+    const QString path = AskSavePath(QStringLiteral("xlsx"), QStringLiteral("EXCEL (*.xlsx)"));
+    if (!path.isEmpty())
+        ExportGridToExcel(grid, path);
+    return {};
+}
+
+QString GridHelper::GridToHtml(const tav::Grid& grid) const
+{
+    const QList<int> cols = VisibleColumns(grid);
+    const tav::GridModel& m = *grid.model();
+    QString html;
+    html += QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>");
+    html += Escaped(grid.caption());
+    html += QStringLiteral("</title>\n</head>\n<body>\n<table border=\"1\" cellspacing=\"0\">\n<tr>");
+    for (int c : cols)
+        html += QStringLiteral("<th>") + Escaped(grid.column(c)->caption()) + QStringLiteral("</th>");
+    html += QStringLiteral("</tr>\n");
+    for (int r = 0; r < m.rowCount(); ++r) {
+        html += QStringLiteral("<tr>");
+        for (int c : cols) {
+            const bool right = grid.column(c)->isNumeric();
+            html += right ? QStringLiteral("<td align=\"right\">") : QStringLiteral("<td>");
+            html += Escaped(m.displayText(r, c));
+            html += QStringLiteral("</td>");
+        }
+        html += QStringLiteral("</tr>\n");
+    }
+    html += QStringLiteral("</table>\n</body>\n</html>\n");
+    return html;
+}
+
+int GridHelper::GridExportHtmFile(const tav::Grid& grid, const QString& fileName)
+{
+    if (QFileInfo::exists(fileName)) {
+        const tav::MsgReply reply = tav::dialogs().message({tav::MsgIcon::Question, tav::MsgButtons::YesNo,
+                                                            SetData::MessageTitle(),
+                                                            SetData::GetMessageText(QStringLiteral("FILEEXIST"))});
+        if (reply != tav::MsgReply::Yes)
+            return 0;
+    }
+    // Written beside the target and moved over it at the end: a failed write leaves the old
+    // file as it was rather than a half page.
+    QSaveFile out(fileName);
+    const QByteArray bytes = GridToHtml(grid).toUtf8();
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        ShowFailure(out.errorString());
+        return 0;
+    }
+    return 0;
+}
+
+int GridHelper::GridExportHtmFile(const tav::Grid& grid)
+{
+    const QString path = AskSavePath(QStringLiteral("htm"), QStringLiteral("HTML (*.htm)"));
+    if (!path.isEmpty())
+        GridExportHtmFile(grid, path);
+    return 0;
+}
+
+namespace {
+
+// The block of the sheet that holds anything: first and last used row and column, from 0.
+struct UsedRange
+{
+    int firstRow = 0, firstColumn = 0, rows = 0, columns = 0;
+};
+
+UsedRange UsedRangeOf(const tav::WorkbookSheet& sheet)
+{
+    UsedRange u;
+    int first = -1, last = -1, left = -1, right = -1;
+    for (int r = 0; r < sheet.rowCount(); ++r) {
+        const tav::WorkbookRow& row = sheet.rows.at(r);
+        for (int c = 0; c < row.size(); ++c) {
+            if (row.at(c).isEmpty())
+                continue;
+            if (first < 0)
+                first = r;
+            last = r;
+            left = left < 0 ? c : std::min(left, c);
+            right = std::max(right, c);
+        }
+    }
+    if (first < 0)
+        return u;
+    return {first, left, last - first + 1, right - left + 1};
+}
+
+// Spreadsheets show large or tiny numbers in exponent form; the grid keeps the plain number.
+QString PlainNumberText(const QString& text)
+{
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    return ok ? QString::number(double(float(d)), 'g', 7) : text;
+}
+
+} // namespace
+
+QString GridHelper::ImportXLSToGrid(tav::Grid& grid)
+{
+    QFileDialog dialog;
+    dialog.setObjectName(QStringLiteral("cdMain"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setDefaultSuffix(QStringLiteral("xls"));
+    dialog.setNameFilters({QStringLiteral("Excel2003 (*.xls)"), QStringLiteral("Excel2007 (*.xlsx)")});
+    dialog.setWindowTitle(SetData::GetMessageText(QStringLiteral("IMPORT")));
+    if (tav::dialogs().exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const QString path = dialog.selectedFiles().constFirst();
+    if (path.size() < 4)
+        return {};
+    const QString answer = tav::dialogs()
+                               .input(SetData::MessageTitle(), QStringLiteral("请输入要导入的工作表序号："), QString())
+                               .value_or(QString());
+    return ImportXLSToGrid(grid, path, answer);
+}
+
+QString GridHelper::ImportXLSToGrid(tav::Grid& grid, const QString& fileName, const QString& sheetAnswer)
+{
+    const tav::WorkbookReadResult read = tav::readWorkbook(fileName);
+    if (!read.ok || read.workbook.sheets.isEmpty()) {
+        ShowFailure(read.ok ? QStringLiteral("工作簿中没有工作表。") : read.error);
+        return {};
+    }
+    // Not a number, nothing, or below 1: the first sheet; past the end: the last one.
+    bool numeric = false;
+    const int asked = sheetAnswer.trimmed().toInt(&numeric);
+    const int sheetCount = int(read.workbook.sheets.size());
+    const int sheetIndex = !numeric || asked < 1 ? 0 : std::min(asked, sheetCount) - 1;
+    const tav::WorkbookSheet& sheet = read.workbook.sheets.at(sheetIndex);
+    const UsedRange used = UsedRangeOf(sheet);
+
+    tav::GridModel& m = *grid.model();
+    // The sheet's rows go after the rows the grid already holds, never over them.
+    int start = m.rowCount();
+    while (start > 0 && m.isRowBlank(start - 1))
+        --start;
+    const int records = std::max(0, used.rows - 1);
+    if (m.rowCount() < start + records)
+        m.setRowCount(start + records);
+
+    QString errors;
+    for (int c = 0; c < used.columns; ++c) {
+        const QString header = sheet.cell(used.firstRow, used.firstColumn + c).text().trimmed();
+        if (header.isEmpty())
+            continue;
+        const int g = GetGridColumnIndex(grid, header);
+        if (g < 0)
+            continue;
+        const bool isNumeric = grid.column(g)->isNumeric();
+        const int k = GetCodeColumnIndex(grid, g);
+        QString lastName, lastCode;
+        bool looked = false;
+        for (int r = 1; r < used.rows; ++r) {
+            const int row = start + r - 1;
+            const QString v = sheet.cell(used.firstRow + r, used.firstColumn + c).text();
+            m.setText(row, g, v);
+            if (isNumeric) {
+                const QString n = v.isEmpty() ? QStringLiteral("0") : v;
+                bool ok = false;
+                n.trimmed().toDouble(&ok);
+                if (!ok)
+                    errors += QStringLiteral(" ") + header + QStringLiteral("：行:") + QString::number(r)
+                              + QStringLiteral(" 值:") + v + QStringLiteral("\r\n");
+                else if (n.contains(QLatin1Char('E')))
+                    m.setText(row, g, PlainNumberText(n));
+            }
+            if (k >= 0) {
+                if (!looked || v != lastName) {
+                    const tav::GridDropDown* dd = grid.dropDown(grid.column(g)->dropDown());
+                    lastCode = dd ? HelperProcedures::GetRSValue2(dd->rows(), v) : QString();
+                    lastName = v;
+                    looked = true;
+                    if (lastCode.isEmpty() && !v.isEmpty())
+                        errors += header + QStringLiteral("：") + v + QStringLiteral("\r\n");
+                }
+                m.setText(row, k, lastCode);
+            }
+        }
+    }
+    // A grid ready for entry keeps one empty row after its data.
+    if (m.rowCount() == 0 || !m.isRowBlank(m.rowCount() - 1))
+        m.appendRows(1);
+
+    if (errors.size() < 3)
+        tav::dialogs().message({tav::MsgIcon::Information, tav::MsgButtons::Ok, QString(), QStringLiteral("数据导入完成！")});
+    else
+        tav::dialogs().message({tav::MsgIcon::Critical, tav::MsgButtons::Ok, QString(),
+                                QStringLiteral("数据导入完成！但以下数据有误！\r\n") + errors});
+    return errors;
+}
