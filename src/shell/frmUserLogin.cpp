@@ -7,6 +7,7 @@
 #include "IniFile.h"
 #include "MessageSeam.h"
 #include "OperatorNo.h"
+#include "WaitCursor.h"
 #include "SetData.h"
 #include "modMain.h"
 
@@ -35,21 +36,6 @@ constexpr long kNoConfigEditor = 10007;
 constexpr long kSkinPicture = 10009;
 constexpr int kTwipsPerPixel = 15;
 const char* const kFailureTitle = "澄岚珠宝温馨提示";
-
-// The hourglass for the length of a login attempt, back to normal on every way out.
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { restore(); }
-    void restore()
-    {
-        if (active) {
-            QApplication::restoreOverrideCursor();
-            active = false;
-        }
-    }
-    bool active = true;
-};
 
 QLineEdit* entryBox(QWidget* parent, const char* name, QRect place, int maxLength, bool masked)
 {
@@ -362,7 +348,7 @@ void frmUserLogin::Login()
     QLineEdit* userBox = d->userBox();
     QLineEdit* passwordBox = d->passwordBox();
     repaint();
-    WaitCursor wait;
+    tav::WaitCursor wait; // back to normal on every way out
     try {
         const QString user = userBox->text();
         if (!CheckLogin(user, passwordBox->text())) {

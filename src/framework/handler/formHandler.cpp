@@ -15,7 +15,6 @@
 #include "SetData.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QShortcut>
 #include <QCoreApplication>
@@ -44,12 +43,6 @@ void setTextOf(QWidget* w, const QString& text)
         line->setText(text);
     else if (w)
         w->setProperty("text", text);
-}
-
-void normalPointer()
-{
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
 }
 
 // The picture a checked bill shows, from the program folder; empty when it is missing.
@@ -258,18 +251,18 @@ bool formHandler::LockBill()
 {
     if (model_.isEmpty() || !keyObj_)
         return false;
-    return SharedFormHelper().DistributedLimit(model_, KeyText(), 0);
+    const bool held = SharedFormHelper().DistributedLimit(model_, KeyText(), 0);
+    // Held by someone else (41001 named the holder), or the lock could not be asked for: say why.
+    if (held && tav::Err::pending())
+        SetData::ShowErrorDescription();
+    tav::Err::clear();
+    return held;
 }
 
 void formHandler::InitEditStatus()
 {
-    if (LockBill()) {
-        // Held by someone else (41001 named the holder), or the lock could not be asked for.
-        if (tav::Err::pending())
-            SetData::ShowErrorDescription();
-        tav::Err::clear();
+    if (LockBill())
         return;
-    }
     mode_ = Update;
     ForEachControl([](QWidget* c) {
         FormState::SetControlStatus(c, false);
@@ -325,7 +318,6 @@ bool formHandler::SaveBill(QString& billNo)
         CancelDo();
         return true;
     }
-    normalPointer();
     if (tav::Err::pending()) {
         SetData::ShowResourceMessage(43001, {tav::Err::current().description});
         tav::Err::clear();
@@ -359,7 +351,6 @@ bool formHandler::Delete(QString billNo)
 {
     if (!SharedFormHelper().OperateBillData(form_, QStringLiteral("sp_") + model_ + QStringLiteral("_oprt"),
                                             QStringLiteral("DELE"), billNo)) {
-        normalPointer();
         // A refused delete is said, never passed over in silence.
         if (tav::Err::pending())
             SharedHelper().ShowMessage(QStringLiteral("main.deleteBill.error"), {tav::Err::current().description});
@@ -401,12 +392,8 @@ void formHandler::CheckBill(long value)
     if (value == 1) {
         if (!helper.ShowYesNoMessageByID(QStringLiteral("main.checked.message"), {key}))
             return;
-        if (LockBill()) {
-            if (tav::Err::pending())
-                SetData::ShowErrorDescription();
-            tav::Err::clear();
+        if (LockBill())
             return;
-        }
     } else {
         if (!helper.ShowYesNoMessageByID(QStringLiteral("main.unchecked.message"), {key}))
             return;

@@ -3,6 +3,7 @@
 
 #include "FormBinding.h"
 #include "FormBindingPrivate.h"
+#include "WaitCursor.h"
 #include "GridCalls.h"
 
 #include "BoundButton.h"
@@ -21,14 +22,6 @@
 using namespace formbinding;
 
 namespace {
-
-struct BusyPointer
-{
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
 
 // The answer's result of that name; nullptr when absent (without leaving a failed look-up pending).
 tav::RecordSetPtr resultOf(const DataSetPtr& answer, const QString& name)
@@ -51,7 +44,7 @@ bool isDateTimeField(const tav::FieldInfo& f)
 
 void FormBinding::QueryDataToForm(QWidget* currentForm, const QString& queryName, int actionMode, const QString& keyNo)
 {
-    BusyPointer busy;
+    tav::WaitCursor busy;
     const DataSetPtr answer = SharedHelper().ExecuteQuery(
         queryName, {QStringLiteral("OPERATEMODE"), ActionText(actionMode), QStringLiteral("KEYVALUE"), keyNo,
                     QStringLiteral("OPERATOR"), OperatorNo()});
@@ -67,7 +60,7 @@ void FormBinding::FillQueryResultToForm(QWidget* currentForm, const DataSetPtr& 
     if (!answer)
         return;
     tav::setTagOf(currentForm, QStringLiteral("Data"));
-    BusyPointer busy;
+    tav::WaitCursor busy;
     const tav::RecordSetPtr main = resultOf(answer, QStringLiteral("main"));
     if (main && main->count() == 0) {
         ConfigFormWithNoMainData(currentForm, actionMode);

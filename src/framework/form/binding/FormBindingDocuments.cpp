@@ -2,6 +2,7 @@
 
 #include "FormBinding.h"
 #include "FormBindingPrivate.h"
+#include "WaitCursor.h"
 #include "GridCalls.h"
 
 #include "BoundButton.h"
@@ -24,15 +25,6 @@ using namespace formbinding;
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-
-// Restores the mouse pointer however the save ends.
-struct BusyPointer
-{
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
 
 void setDocumentFailure(const QString& what)
 {
@@ -160,7 +152,7 @@ bool FormBinding::ValidateMustInput(QWidget* currentForm)
 bool FormBinding::OperateBillData(QWidget* currentForm, const QString& queryName, const QString& OperateMode,
                                   const QString& keyValue)
 {
-    BusyPointer busy;
+    tav::WaitCursor busy;
     QVariantList params{QStringLiteral("OperateMode"), OperateMode, QStringLiteral("KeyValue"), keyValue,
                         QStringLiteral("Operator"), OperatorNo()};
     if (OperateMode != QLatin1String("DELE")) {

@@ -3,6 +3,7 @@
 #include "FormHelper.h"
 #include "GridCalls.h"
 #include "GridHelper.h"
+#include "WaitCursor.h"
 
 #include "BoundCombo.h"
 #include "ControlTree.h"
@@ -75,10 +76,9 @@ void PrepareForm(QWidget* window)
 
 void ResetFormControls(QWidget* window)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const tav::WaitCursor busy;
     for (const tav::ControlEntry& e : tav::boundControls(window))
         SharedFormHelper().SetControlDefault(e.widget);
-    QApplication::restoreOverrideCursor();
 }
 
 void BindDropDownsFromProcedure(const QString& procName, QWidget* window)
