@@ -3,6 +3,7 @@
 
 #include "FieldNameRegistration.h"
 #include "MainWindowRegistration.h"
+#include "frmSplash.h"
 #include "modMain.h"
 
 #include <QApplication>
@@ -77,6 +78,7 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Tavaro"));
     installScreenshotHook();
     // each library that has windows opened by name registers them before the start-up needs them
+    frmSplash::InstallAsProgress();
     RegisterMainWindow();
     RegisterFieldNameWindow();
     return modMain::Run(app);

@@ -1,5 +1,7 @@
 #include "frmSplash.h"
 
+#include "ProgressSeam.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
@@ -151,4 +153,26 @@ void frmSplash::AutoLoop(const QString& caption)
 {
     BeginLoop(caption);
     pumpEvents();
+}
+
+namespace {
+
+class SplashProgress : public tav::ProgressSeam
+{
+public:
+    void setMaximum(int maximum) override { frmSplash::SetMaxValue(maximum); }
+    void setCaption(const QString& caption) override { frmSplash::SetCaption(caption); }
+    void setValue(int value) override { frmSplash::SetValue(value); }
+    void hide() override
+    {
+        if (frmSplash* w = frmSplash::existing())
+            w->hide();
+    }
+};
+
+} // namespace
+
+void frmSplash::InstallAsProgress()
+{
+    tav::setProgress(std::make_unique<SplashProgress>());
 }

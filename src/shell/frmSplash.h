@@ -32,6 +32,8 @@ public:
     // The window when it exists, without creating it.
     static frmSplash* existing();
     static void CloseSplash();
+    // Makes this window the progress display of the lower layers' long runs (tav::progress()).
+    static void InstallAsProgress();
 
     QProgressBar* ProgressBar() const;
     QLabel* LBStatus() const;

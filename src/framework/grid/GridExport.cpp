@@ -213,44 +213,6 @@ int GridHelper::GridExportHtmFile(const tav::Grid& grid)
     return 0;
 }
 
-namespace {
-
-// The block of the sheet that holds anything: first and last used row and column, from 0.
-struct UsedRange
-{
-    int firstRow = 0, firstColumn = 0, rows = 0, columns = 0;
-};
-
-UsedRange UsedRangeOf(const tav::WorkbookSheet& sheet)
-{
-    UsedRange u;
-    int first = -1, last = -1, left = -1, right = -1;
-    for (int r = 0; r < sheet.rowCount(); ++r) {
-        const tav::WorkbookRow& row = sheet.rows.at(r);
-        for (int c = 0; c < row.size(); ++c) {
-            if (row.at(c).isEmpty())
-                continue;
-            if (first < 0)
-                first = r;
-            last = r;
-            left = left < 0 ? c : std::min(left, c);
-            right = std::max(right, c);
-        }
-    }
-    if (first < 0)
-        return u;
-    return {first, left, last - first + 1, right - left + 1};
-}
-
-// Spreadsheets show large or tiny numbers in exponent form; the grid keeps the plain number.
-QString PlainNumberText(const QString& text)
-{
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    return ok ? QString::number(double(float(d)), 'g', 7) : text;
-}
-
-} // namespace
 
 QString GridHelper::ImportXLSToGrid(tav::Grid& grid)
 {
@@ -284,7 +246,7 @@ QString GridHelper::ImportXLSToGrid(tav::Grid& grid, const QString& fileName, co
     const int sheetCount = int(read.workbook.sheets.size());
     const int sheetIndex = !numeric || asked < 1 ? 0 : std::min(asked, sheetCount) - 1;
     const tav::WorkbookSheet& sheet = read.workbook.sheets.at(sheetIndex);
-    const UsedRange used = UsedRangeOf(sheet);
+    const tav::WorkbookRange used = tav::usedRange(sheet);
 
     tav::GridModel& m = *grid.model();
     // The sheet's rows go after the rows the grid already holds, never over them.
@@ -319,7 +281,7 @@ QString GridHelper::ImportXLSToGrid(tav::Grid& grid, const QString& fileName, co
                     errors += QStringLiteral(" ") + header + QStringLiteral("：行:") + QString::number(r)
                               + QStringLiteral(" 值:") + v + QStringLiteral("\r\n");
                 else if (n.contains(QLatin1Char('E')))
-                    m.setText(row, g, PlainNumberText(n));
+                    m.setText(row, g, tav::plainNumberText(n));
             }
             if (k >= 0) {
                 if (!looked || v != lastName) {

@@ -72,6 +72,33 @@ int WorkbookSheet::columnCount() const
     return int(widest);
 }
 
+WorkbookRange usedRange(const WorkbookSheet& sheet)
+{
+    int first = -1, last = -1, left = -1, right = -1;
+    for (int r = 0; r < sheet.rowCount(); ++r) {
+        const WorkbookRow& row = sheet.rows.at(r);
+        for (int c = 0; c < row.size(); ++c) {
+            if (row.at(c).isEmpty())
+                continue;
+            if (first < 0)
+                first = r;
+            last = r;
+            left = left < 0 ? c : std::min(left, c);
+            right = std::max(right, c);
+        }
+    }
+    if (first < 0)
+        return {};
+    return {first, left, last - first + 1, right - left + 1};
+}
+
+QString plainNumberText(const QString& text)
+{
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    return ok ? QString::number(double(float(d)), 'g', 7) : text;
+}
+
 WorkbookCell WorkbookSheet::cell(int row, int column) const
 {
     if (row < 0 || row >= rows.size() || column < 0 || column >= rows[row].size())

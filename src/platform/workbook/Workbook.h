@@ -50,6 +50,18 @@ struct WorkbookSheet
     WorkbookCell cell(int row, int column) const; // empty outside the rows read
 };
 
+// The block of a sheet that holds anything, as a spreadsheet's used range: first row and column
+// (from 0) and the size. An empty sheet gives rows = columns = 0.
+struct WorkbookRange
+{
+    int firstRow = 0, firstColumn = 0, rows = 0, columns = 0;
+};
+WorkbookRange usedRange(const WorkbookSheet& sheet);
+
+// Spreadsheets show large or tiny numbers in exponent form ("1.5E+3"); importers keep the plain
+// number, taken at single precision as the spreadsheet drivers do. Text that is no number stays.
+QString plainNumberText(const QString& text);
+
 struct Workbook
 {
     QList<WorkbookSheet> sheets;

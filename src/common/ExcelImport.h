@@ -1,0 +1,43 @@
+#pragma once
+// Filling a document window's detail grid from one sheet of a workbook, the columns matched to the
+// grid by caption: the goods receipt, the outsourced-processing import and the attribute changes
+// import their lines this way. Rows go after the lines the grid already holds.
+
+#include "RecordSet.h"
+
+#include <QString>
+
+namespace tav {
+class Grid;
+class GridDropDown;
+} // namespace tav
+
+namespace SetData {
+
+// Asks for the file and the sheet name and imports. "Cancel" when either is not given; program
+// string 11006 when the sheet cannot be used; otherwise the list of bad cells (empty when all
+// were good), one line each ended by CR LF.
+QString ImportExcelToGrid(tav::Grid& grid, const QString& keyDataField);
+// The same without the two questions.
+QString ImportExcelToGrid(tav::Grid& grid, const QString& keyDataField, const QString& fileName,
+                          const QString& sheetName);
+
+// The rows of the sheet (first row = column names) whose key column is filled, every cell as text
+// and an empty cell as Null; nullptr when the file, the sheet or the key column cannot be read.
+// Sheet names compare without letter case, as the spreadsheet does.
+tav::RecordSetPtr OpenExcelSheet(const QString& fileName, const QString& sheetName, const QString& keyCaption);
+
+// The first column (hidden ones included) whose caption equals the trimmed caption exactly; -1 when none.
+int FindGridColumnByCaption(const tav::Grid& grid, const QString& caption);
+// The code column of a column that has a drop-down: "<stem>_no" for "<stem>_name", else "<stem>"; -1 when none.
+int FindCodeColumnForNameColumn(const tav::Grid& grid, int column);
+bool GridHasDataField(const tav::Grid& grid, const QString& dataField);
+// The grid's drop-down list of that name; nullptr when it has none.
+tav::GridDropDown* FindDropDownByName(const tav::Grid& grid, const QString& name);
+// The trimmed valueField of the first row whose keyField equals keyValue; empty when none or Null.
+QString FindRSValue(const tav::RecordSetPtr& rows, const QString& keyField, const QString& keyValue,
+                    const QString& valueField);
+// The code (field 0) of the first row whose name (field 1) equals the text.
+QString FindCodeByName(const tav::RecordSetPtr& rows, const QString& name);
+
+} // namespace SetData
