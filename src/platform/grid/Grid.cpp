@@ -652,7 +652,9 @@ QVariant Grid::value(int column) const
 void Grid::setValue(int column, const QVariant& value)
 {
     const int row = currentRow();
-    if (d->editor && d->editIndex.row() == row && d->editIndex.column() == column)
+    // While an edit is being committed (the update events run then) its editor is about to close:
+    // a value written into it would be lost, so it goes to the row array.
+    if (d->editor && !d->committing && d->editIndex.row() == row && d->editIndex.column() == column)
         d->editDelegate->setEditorValue(d->editor, value);
     else
         d->model->setValue(row, column, value);

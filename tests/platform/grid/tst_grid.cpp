@@ -220,14 +220,15 @@ private slots:
         Window w;
         QVERIFY(w.show());
         QCOMPARE(w.grid->dropDown(QStringLiteral("tdd_metal")), w.metals);
-        // What the grid services do after an edit of a name column: code in, name and code out.
+        // What the grid services do after an edit of a name column: code in, name and code out,
+        // the name written through the current row while the edit is still being committed.
         connect(w.grid, &Grid::afterColUpdate, w.grid, [&](int row, int column) {
             if (column != w.metalName)
                 return;
             GridDropDown* list = w.grid->dropDown(w.grid->column(column)->dropDown());
             const QString code = w.grid->model()->text(row, column);
             const int r = list->findCode(code);
-            w.grid->model()->setValue(row, w.metalName, r < 0 ? QString() : list->name(r));
+            w.grid->setValue(w.metalName, r < 0 ? QString() : list->name(r));
             if (r >= 0)
                 w.grid->model()->setValue(row, w.metalNo, list->code(r));
         });
