@@ -15,11 +15,22 @@
 
 namespace StockManage {
 
-// The code of a cell or field value; empty or non-numeric text gives no code.
+// The code of a cell or field value; empty or non-numeric text gives no code. A numeric cell
+// arrives with the scale of its column ("4.0000"), which is still the whole code 4; a fraction
+// other than zero is no code.
 inline std::optional<int> Code(const QString& text)
 {
+    QString t = text.trimmed();
+    const qsizetype point = t.indexOf(QLatin1Char('.'));
+    if (point >= 0) {
+        for (qsizetype i = point + 1; i < t.size(); ++i) {
+            if (t.at(i) != QLatin1Char('0'))
+                return std::nullopt;
+        }
+        t.truncate(point);
+    }
     bool ok = false;
-    const int code = text.trimmed().toInt(&ok);
+    const int code = t.toInt(&ok);
     return ok ? std::optional<int>(code) : std::nullopt;
 }
 
@@ -37,9 +48,16 @@ inline bool IsMetalMaterial(int code) { return code == 3; }
 inline bool ReturnTakesQtyAndWeight(int code) { return code == 2; }
 inline bool FactoryReturnAccepts(int code) { return code == 0 || code == 2 || code == 3; }
 
-// Text forms: an empty or non-numeric code satisfies no bit test.
+// Text forms: an empty or non-numeric code satisfies no test.
 inline bool ByWeight(const QString& code) { const auto c = Code(code); return c && ByWeight(*c); }
 inline bool SinglePiece(const QString& code) { const auto c = Code(code); return c && SinglePiece(*c); }
 inline bool ByQuantity(const QString& code) { const auto c = Code(code); return c && ByQuantity(*c); }
+inline bool IsMetalMaterial(const QString& code) { const auto c = Code(code); return c && IsMetalMaterial(*c); }
+inline bool ReturnTakesQtyAndWeight(const QString& code)
+{
+    const auto c = Code(code);
+    return c && ReturnTakesQtyAndWeight(*c);
+}
+inline bool FactoryReturnAccepts(const QString& code) { const auto c = Code(code); return c && FactoryReturnAccepts(*c); }
 
 } // namespace StockManage

@@ -1,0 +1,197 @@
+// The goods-type settings over a real database: the sale types offered per line follow its sale
+// kind, another sale kind empties the sale type, the list is saved as a whole, and a refused save
+// leaves the window editing without offering Edit again.
+#include "DataAccessor.h"
+#include "ErrorState.h"
+#include "Grid.h"
+#include "GridDropDown.h"
+#include "GridModel.h"
+#include "Helper.h"
+#include "MessageSeam.h"
+#include "OperatorNo.h"
+#include "TestDb.h"
+#include "frmGoodsType.h"
+
+#include <QAbstractButton>
+#include <QTest>
+
+class TestGoodsType : public QObject
+{
+    Q_OBJECT
+    QString db;
+
+    QString scalar(const QString& sql)
+    {
+        const auto r = testdb::superExec(db, sql);
+        return r.rows && r.rows->count() ? r.rows->value(0, 0).toString() : QStringLiteral("<none>");
+    }
+
+    static QAbstractButton* button(QWidget& w, const char* name)
+    {
+        return w.findChild<QAbstractButton*>(QString::fromLatin1(name));
+    }
+
+    static int rowOf(tav::Grid* grid, const QString& goodsType)
+    {
+        return grid->model()->findText(grid->columnIndex(u"goods_type_no"), goodsType);
+    }
+
+    static QString cell(tav::Grid* grid, int row, const char* field)
+    {
+        return grid->model()->text(row, grid->columnIndex(QString::fromLatin1(field)));
+    }
+
+    // The codes the sale-type drop-down offers when the sale type of that row is edited.
+    static QStringList offeredSaleTypes(frmGoodsType& w, tav::Grid* grid, int row)
+    {
+        const int col = grid->columnIndex(u"sale_type_name");
+        if (!grid->setCurrentCell(row, col) || !grid->editCurrentCell())
+            return {QStringLiteral("<no editor>")};
+        grid->cancelEdit();
+        QStringList codes;
+        auto* dd = w.findChild<tav::GridDropDown*>(QStringLiteral("tdd_sale_type"));
+        for (int i = 0; dd && i < dd->count(); ++i)
+            codes << dd->code(i);
+        codes.sort();
+        return codes;
+    }
+
+    // Types a value into a cell as the user does: open the editor, put the value, leave the cell.
+    static void type(tav::Grid* grid, int row, const char* field, const QString& value)
+    {
+        const int col = grid->columnIndex(QString::fromLatin1(field));
+        QVERIFY(grid->setCurrentCell(row, col));
+        QVERIFY(grid->editCurrentCell());
+        grid->setValue(col, value);
+        QVERIFY(grid->commitEdit());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = testdb::createDatabase();
+        QString err;
+        QVERIFY2(testdb::superScript(db, QStringLiteral(
+            "insert into tbKind_dtl (type_no, kind_no, kind_name, seq_no) values "
+            "('goods_type', 'zzG1', '戒指', 1), ('goods_type', 'zzG2', '吊坠', 2), ('goods_type', 'zzG3', '手链', 3);"
+            "insert into tbGoodsType (goods_type_no, sale_kind_no, sale_type_no, stock_manage_no, type, remark, seq_no) "
+            "values ('zzG1', 'SK1', 15, 5, 'goods', '', 1), ('zzG2', 'SK2', 16, 4, 'metalmtr', '', 2), "
+            "('zzG3', '', 0, 0, 'goods', '', 3);"
+            "insert into tbGoodsKind (goods_id, goods_name, goods_type_no) values ('zzK1', '测试吊坠', 'zzG2');"),
+            &err), qPrintable(err));
+        QCOMPARE(testdb::connectShared(db), 1);
+        QVERIFY(!testdb::login().isEmpty());
+        SetOperatorNo(QStringLiteral("ADMIN"));
+        SharedHelper().LoadCaches();
+    }
+
+    void init() { testdb::superExec(db, QStringLiteral("delete from tbDistributed")); }
+
+    void saleTypesFollowTheSaleKind()
+    {
+        tav::ScopedRecordingDialogs rec;
+        frmGoodsType w;
+        auto* grid = w.findChild<tav::Grid*>(QStringLiteral("ListGrid"));
+        const int g1 = rowOf(grid, QStringLiteral("zzG1"));
+        const int g3 = rowOf(grid, QStringLiteral("zzG3"));
+        QVERIFY(g1 >= 0 && g3 >= 0);
+        QCOMPARE(cell(grid, g1, "sale_kind_name"), QStringLiteral("计重销售"));
+        QCOMPARE(cell(grid, g1, "stock_manage_name"), QStringLiteral("单品计重"));
+        QVERIFY(button(w, "cmdedit")->isEnabled());
+        button(w, "cmdedit")->click();
+        QVERIFY2(w.Handler().IsUpdate(), qPrintable(rec->texts().join(u'|')));
+
+        QCOMPARE(offeredSaleTypes(w, grid, g1), (QStringList{"15", "3", "5", "7"}));
+        QCOMPARE(offeredSaleTypes(w, grid, g3), QStringList{}); // no sale kind, no sale type
+
+        // the same sale kind again still empties the sale type
+        type(grid, g1, "sale_kind_name", QStringLiteral("SK1"));
+        QCOMPARE(cell(grid, g1, "sale_kind_no"), QStringLiteral("SK1"));
+        QCOMPARE(cell(grid, g1, "sale_type_no"), QString());
+        QCOMPARE(cell(grid, g1, "sale_type_name"), QString());
+
+        type(grid, g1, "sale_kind_name", QStringLiteral("SK2"));
+        QCOMPARE(cell(grid, g1, "sale_kind_no"), QStringLiteral("SK2"));
+        QCOMPARE(cell(grid, g1, "sale_kind_name"), QStringLiteral("标价销售"));
+        QCOMPARE(cell(grid, g1, "sale_type_no"), QString());
+        QCOMPARE(offeredSaleTypes(w, grid, g1), (QStringList{"0", "12", "16", "4"}));
+        type(grid, g1, "sale_type_name", QStringLiteral("12"));
+        QCOMPARE(cell(grid, g1, "sale_type_no"), QStringLiteral("12"));
+
+        button(w, "cmdsave")->click();
+        QVERIFY2(w.Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        QVERIFY(button(w, "cmdedit")->isEnabled());
+        QCOMPARE(scalar(QStringLiteral("select sale_kind_no || '/' || sale_type_no || '/' || stock_manage_no "
+                                       "from tbGoodsType where goods_type_no = 'zzG1'")),
+                 QStringLiteral("SK2/12/5"));
+        // a column the grid does not carry keeps its value
+        QCOMPARE(scalar(QStringLiteral("select type from tbGoodsType where goods_type_no = 'zzG2'")),
+                 QStringLiteral("metalmtr"));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tbDistributed")), QStringLiteral("0"));
+    }
+
+    void refusedSaveStaysEditingWithoutEdit()
+    {
+        tav::ScopedRecordingDialogs rec;
+        frmGoodsType w;
+        auto* grid = w.findChild<tav::Grid*>(QStringLiteral("ListGrid"));
+        button(w, "cmdedit")->click();
+        QVERIFY(w.Handler().IsUpdate());
+        const QString before = scalar(QStringLiteral("select string_agg(goods_type_no || remark, ' ' order by seq_no) "
+                                                     "from tbGoodsType"));
+        // zzG2 is used by a catalogue entry and cannot go
+        const int g2 = rowOf(grid, QStringLiteral("zzG2"));
+        grid->model()->setText(rowOf(grid, QStringLiteral("zzG1")), grid->columnIndex(u"remark"), QStringLiteral("改"));
+        grid->model()->removeRows(g2, 1);
+        rec->clear();
+        button(w, "cmdsave")->click();
+        QVERIFY(w.Handler().IsUpdate());
+        QVERIFY(!button(w, "cmdedit")->isEnabled());
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY2(rec->texts().first().contains(QStringLiteral("zzG2已被使用")), qPrintable(rec->texts().first()));
+        QCOMPARE(scalar(QStringLiteral("select string_agg(goods_type_no || remark, ' ' order by seq_no) "
+                                       "from tbGoodsType")), before);
+        button(w, "cmdcancel")->click();
+        QVERIFY(w.Handler().isView());
+        QVERIFY(button(w, "cmdedit")->isEnabled());
+    }
+
+    void serverChecksTheList_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("hint");
+        const QString g2 = QStringLiteral("<DETAIL goods_type_no=\"zzG2\" sale_kind_no=\"SK2\" sale_type_no=\"16\"/>");
+        QTest::newRow("not a goods type") << "<ROOT>" + g2 + "<DETAIL goods_type_no=\"zzX\"/></ROOT>"
+                                          << "goodsType.goodsType.notExists";
+        QTest::newRow("twice") << "<ROOT>" + g2 + g2 + "</ROOT>" << "main.item.duplicate";
+        QTest::newRow("sale type of another kind")
+            << "<ROOT>" + g2 + "<DETAIL goods_type_no=\"zzG3\" sale_kind_no=\"SK1\" sale_type_no=\"16\"/></ROOT>"
+            << "goodsType.saleType.notOfKind";
+        QTest::newRow("sale kind without its sale type")
+            << "<ROOT>" + g2 + "<DETAIL goods_type_no=\"zzG3\" sale_kind_no=\"SK1\" sale_type_no=\"\"/></ROOT>"
+            << "goodsType.saleType.notOfKind";
+        QTest::newRow("used goods type removed") << "<ROOT/>" << "main.item.inUse";
+    }
+
+    void serverChecksTheList()
+    {
+        QFETCH(QString, grid);
+        QFETCH(QString, hint);
+        const QString before = scalar(QStringLiteral("select string_agg(goods_type_no || sale_kind_no || sale_type_no, ' ' "
+                                                     "order by seq_no) from tbGoodsType"));
+        tav::Err::clear();
+        const DataSetPtr answer = SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("sp_GoodsType_oprt"),
+            {QStringLiteral("OperateMode"), QStringLiteral("UPDATE"), QStringLiteral("KeyValue"), QString(),
+             QStringLiteral("Operator"), OperatorNo(), QStringLiteral("main"), QStringLiteral("<ROOT/>"),
+             QStringLiteral("Grid"), grid});
+        QVERIFY(!answer);
+        QCOMPARE(tav::Err::current().hint, hint);
+        tav::Err::clear();
+        QCOMPARE(scalar(QStringLiteral("select string_agg(goods_type_no || sale_kind_no || sale_type_no, ' ' "
+                                       "order by seq_no) from tbGoodsType")), before);
+    }
+};
+
+QTEST_MAIN(TestGoodsType)
+#include "tst_goodstype.moc"
