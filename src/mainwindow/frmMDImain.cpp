@@ -12,6 +12,7 @@
 #include "ServerDataConnection.h"
 #include "SetData.h"
 #include "frmMenu.h"
+#include "frmImage.h"
 #include "frmPassword.h"
 #include "frmupdate.h"
 #include "modMain.h"
@@ -323,6 +324,9 @@ frmMDImain::frmMDImain(QWidget* parent) : QMainWindow(parent), d(std::make_uniqu
     connect(d->scale, &ScaleAssembler::readingComplete, this, [](const QString& number) {
         ScaleAssembler::TypeIntoFocus(number);
     });
+
+    // The goods-picture window asks this window whether pictures are switched on.
+    frmImage::SetShowImageQuery([self = QPointer<frmMDImain>(this)] { return self && self->GetShowImage(); });
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "MessageSeam.h"
 #include "SetData.h"
 #include "frmSplash.h"
+#include "frmImage.h"
 #include "frmUserLogin.h"
 
 #include <QApplication>
@@ -212,6 +213,16 @@ void LoadConnectionSettings()
     s.CfgFtpPassword = ReadConfigValue(path, QStringLiteral("ftppsw"));
     // DServer, DPsw, ServerMode, Rserver, Ruserid, Rpsw and PrePrg are read by nothing that acts on them
     s.CfgImageFolder = ReadConfigValue(path, QStringLiteral("ImagePath"));
+
+    PictureSettings pictures;
+    pictures.CfgImageSource = s.CfgImageSource;
+    pictures.CfgImageFolder = s.CfgImageFolder;
+    pictures.CfgFtpHost = s.CfgFtpHost;
+    pictures.CfgFtpUser = s.CfgFtpUser;
+    pictures.CfgFtpPassword = s.CfgFtpPassword;
+    pictures.PictureExtension = s.PictureExtension.isEmpty() ? QStringLiteral("JPG") : s.PictureExtension;
+    pictures.ProgramFolder = s.ProgramFolder;
+    frmImage::SetPictureSettings(pictures);
 }
 
 int ConnectDatabase()
