@@ -1,0 +1,48 @@
+-- More of the demo catalogue: the goods ids a shop chain of this size keeps beside the first twenty,
+-- over the same goods types, metals, stones and kinds. Each takes the defaults of its goods type.
+insert into tbGoodsKind (goods_id, goods_name, goods_type_no, metal_no, stone_no, kind_no, sale_kind_no, sale_type_no,
+                         stock_manage_no, type, size, color, clarity, cut, create_man, create_date)
+select k.goods_id, k.goods_name, k.goods_type_no, k.metal_no, k.stone_no, k.kind_no, t.sale_kind_no, t.sale_type_no,
+       t.stock_manage_no, t.type, k.size, k.color, k.clarity, k.cut, 'ADMIN', localtimestamp(0)
+  from (values
+    ('AUR002', '足金男戒',         '01', 'AU',    'NONE', 'R', '',      '',  '',    ''),
+    ('AUR003', '足金对戒',         '01', 'AU',    'NONE', 'R', '',      '',  '',    ''),
+    ('AUN002', '足金锁骨链',       '01', 'AU',    'NONE', 'N', '',      '',  '',    ''),
+    ('AUE002', '足金耳环',         '01', 'AU',    'NONE', 'E', '',      '',  '',    ''),
+    ('AUB002', '足金古法手镯',     '01', 'AU',    'NONE', 'B', '',      '',  '',    ''),
+    ('AUB003', '足金儿童手镯',     '01', 'AU',    'NONE', 'B', '',      '',  '',    ''),
+    ('AUP002', '足金生肖吊坠',     '01', 'AU',    'NONE', 'P', '',      '',  '',    ''),
+    ('AUP003', '足金转运珠',       '01', 'AU',    'NONE', 'P', '',      '',  '',    ''),
+    ('AUCH02', '足金手链（计重）', '07', 'AU',    'NONE', 'B', '',      '',  '',    ''),
+    ('AUCH03', '足金项链（计重）', '07', 'AU',    'NONE', 'N', '',      '',  '',    ''),
+    ('AUCH04', '足金戒指（计重）', '07', 'AU',    'NONE', 'R', '',      '',  '',    ''),
+    ('K18R02', '18K金素戒',        '02', 'AU750', 'NONE', 'R', '',      '',  '',    ''),
+    ('K18N02', '18K金O字链',       '02', 'AU750', 'NONE', 'N', '',      '',  '',    ''),
+    ('K18E02', '18K金耳线',        '02', 'AU750', 'NONE', 'E', '',      '',  '',    ''),
+    ('K18B01', '18K金手链',        '02', 'AU750', 'NONE', 'B', '',      '',  '',    ''),
+    ('PTR002', '铂金对戒',         '03', 'PT950', 'NONE', 'R', '',      '',  '',    ''),
+    ('PTE001', '铂金耳钉',         '03', 'PT950', 'NONE', 'E', '',      '',  '',    ''),
+    ('PTB001', '铂金手链',         '03', 'PT950', 'NONE', 'B', '',      '',  '',    ''),
+    ('DIAR02', '钻石对戒',         '04', 'AU750', 'DIA',  'R', '',      'H', 'SI1', 'VG'),
+    ('DIAR03', '铂金钻石戒指',     '04', 'PT950', 'DIA',  'R', '',      'F', 'VS1', 'EX'),
+    ('DIAR04', '钻石群镶戒指',     '04', 'AU750', 'DIA',  'R', '',      'I', 'SI2', 'G'),
+    ('DIAN02', '铂金钻石项链',     '04', 'PT950', 'DIA',  'N', '',      'G', 'VS2', 'EX'),
+    ('DIAE02', '钻石耳坠',         '04', 'AU750', 'DIA',  'E', '',      'H', 'VS2', 'VG'),
+    ('DIAB01', '钻石手链',         '04', 'AU750', 'DIA',  'B', '',      'I', 'SI1', 'VG'),
+    ('DIAP02', '钻石心形吊坠',     '04', 'AU750', 'DIA',  'P', '',      'H', 'SI1', 'EX'),
+    ('JADR01', '翡翠戒指',         '05', 'AU750', 'JADE', 'R', '',      '',  '',    ''),
+    ('JADE01', '翡翠耳坠',         '05', 'AU750', 'JADE', 'E', '',      '',  '',    ''),
+    ('JADN01', '翡翠项链',         '05', 'AU750', 'JADE', 'N', '',      '',  '',    ''),
+    ('JADP02', '翡翠平安扣',       '05', '',      'JADE', 'P', '',      '',  '',    ''),
+    ('JADB02', '翡翠贵妃镯',       '05', '',      'JADE', 'B', '',      '',  '',    ''),
+    ('AGN001', '银项链',           '06', 'AG925', 'NONE', 'N', '',      '',  '',    ''),
+    ('AGE001', '银耳钉',           '06', 'AG925', 'NONE', 'E', '',      '',  '',    ''),
+    ('AGP001', '银吊坠',           '06', 'AG925', 'NONE', 'P', '',      '',  '',    ''),
+    ('AGB002', '银手镯',           '06', 'AG925', 'NONE', 'B', '',      '',  '',    ''),
+    ('M-AU750', '18K金料',         '91', 'AU750', '',     '',  '',      '',  '',    ''),
+    ('M-AG925', '银料',            '91', 'AG925', '',     '',  '',      '',  '',    ''),
+    ('S-DIA050', '钻石0.50ct',     '92', '',      'DIA',  '',  '0.50ct', 'G', 'VS2', 'EX'),
+    ('S-DIA100', '钻石1.00ct',     '92', '',      'DIA',  '',  '1.00ct', 'F', 'VVS2', 'EX')
+  ) k(goods_id, goods_name, goods_type_no, metal_no, stone_no, kind_no, size, color, clarity, cut)
+  join tbGoodsType t on t.goods_type_no = k.goods_type_no
+on conflict (goods_id) do nothing;

@@ -1,0 +1,4 @@
+#pragma once
+// Makes the goods catalogue window openable by its form name.
+
+void RegisterGoodsKindWindows();
