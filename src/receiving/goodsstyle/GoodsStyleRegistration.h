@@ -1,0 +1,4 @@
+#pragma once
+// Makes the goods-style window openable by its form name.
+
+void RegisterGoodsStyleWindows();
