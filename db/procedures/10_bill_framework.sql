@@ -393,9 +393,15 @@ returns jsonb
 language sql stable security definer
 set search_path = public, pg_temp
 as $$
-  select coalesce($1, '{}'::jsonb) - coalesce(array_agg(c.col), '{}')
-  from fn_bill_columns($2) c
-  where c.notnull and $1 ? c.col and jsonb_typeof($1 -> c.col) = 'null'
+  -- only the keys that hold a Null are looked up in the catalogue: a line of sixty fields
+  -- usually has none, and this runs once per line of a save
+  select coalesce($1, '{}'::jsonb)
+         - coalesce((select array_agg(e.key)
+                       from jsonb_each($1) e
+                      where jsonb_typeof(e.value) = 'null'
+                        and exists (select 1 from pg_attribute a
+                                     where a.attrelid = $2 and a.attname = e.key and a.attnum > 0
+                                       and not a.attisdropped and a.attnotnull)), '{}')
 $$;
 
 -- Inserts the rows of a jsonb array into a table: the columns are those the rows carry;
@@ -429,6 +435,15 @@ begin
     using p_rows;
 end $$;
 
+-- The entries of a jsonb object whose keys are in the list.
+create function fn_jsonb_pick(p_obj jsonb default null, p_keys text[] default null)
+returns jsonb
+language sql immutable
+set search_path = public, pg_temp
+as $$
+  select jsonb_object_agg(e.key, e.value) from jsonb_each($1) e where e.key = any($2)
+$$;
+
 -- Stores one result of a save document: "main" inserts or updates the header, a grid result
 -- replaces the bill's lines of that grid (renumbered in document order). Server-owned header
 -- fields are never taken from the document. A grid argument that was not sent (Null) leaves
@@ -455,6 +470,8 @@ declare
   v_fk text;
   v_has_seq boolean;
   v_base jsonb;
+  v_cost_cols text[];
+  v_kept jsonb;
   v_owned text[] := array['check_status', 'create_man', 'create_date', 'edit_man', 'edit_date',
                           'check_man', 'check_date'];
   g tbBillGrid;
@@ -504,8 +521,28 @@ begin
   v_fk := fn_bill_line_fk(v_kf, v_rel);
   v_has_seq := exists (select 1 from fn_bill_columns(v_rel) c where c.col = 'seq_no');
   v_base := fn_row_defaults(v_rel);
+  -- A user who may not see costs sends no cost fields: the lines that stay (same line key) keep
+  -- their stored costs instead of falling back to the defaults when the lines are rewritten.
+  if coalesce(g.key_field, '') <> '' and not fn_cost_visible(v_m.form_name::text)
+     and exists (select 1 from fn_bill_columns(v_rel) c where c.col = lower(g.key_field)) then
+    select array_agg(c.col) into v_cost_cols
+      from fn_bill_columns(v_rel) c
+     where c.writable and exists (select 1 from tbCostField f
+                                   where lower(f.data_field::text) = c.col
+                                      or (strpos(f.data_field::text, '*') > 0
+                                          and c.col like replace(replace(lower(f.data_field::text), '_', '\_'), '*', '%')));
+    if v_cost_cols is not null then
+      execute format('select coalesce(jsonb_object_agg(lower(l.%I::text), to_jsonb(l)), ''{}''::jsonb) from %s l where l.%I = $1',
+                     lower(g.key_field), v_rel, v_fk)
+        into v_kept using v_key;
+    end if;
+  end if;
   -- parse before touching the stored lines: a malformed document leaves them as they are
-  select coalesce(jsonb_agg(v_base || fn_bill_strip_nulls(x.r - '_ord', v_rel)
+  select coalesce(jsonb_agg(v_base
+                            || case when v_kept is null then '{}'::jsonb
+                                    else coalesce(fn_jsonb_pick(v_kept -> lower(x.r ->> lower(g.key_field)), v_cost_cols),
+                                                  '{}'::jsonb) end
+                            || fn_bill_strip_nulls(x.r - '_ord', v_rel)
                             || jsonb_build_object(v_fk, v_key)
                             || case when v_has_seq then jsonb_build_object('seq_no', x.n) else '{}'::jsonb end
                             order by x.n), '[]'::jsonb)

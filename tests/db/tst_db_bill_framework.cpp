@@ -267,6 +267,28 @@ private slots:
         QCOMPARE(dec(ds->GetResult(QStringLiteral("Grid"))->value(0, QStringLiteral("cost"))), QStringLiteral("2.0000"));
     }
 
+    // A clerk without the cost right rewrites the lines: the lines that stay keep their stored
+    // costs (matched by serial), new ones take the default; what the clerk sends as cost is ignored.
+    void clerkSaveKeepsStoredLineCosts()
+    {
+        as(tokAdmin);
+        QVERIFY(save(QStringLiteral("UPDATE"), QStringLiteral("TB00000004"), header({}),
+                     detail({line("1", "S1", "1", "5"), line("2", "S2", "1", "6")})));
+        unlock(QStringLiteral("TB00000004"));
+        as(tokTb2);
+        auto ds = save(QStringLiteral("UPDATE"), QStringLiteral("TB00000004"), header({}),
+                       detail({line("1", "s2", "3", "9"), line("2", "S3", "1", "9")}));
+        QVERIFY2(ds, qPrintable(tav::Err::current().description));
+        unlock(QStringLiteral("TB00000004"));
+        const QString cost = QStringLiteral("select cost from tbTestBill_dtl where bill_no = 'TB00000004' and ser_no = $1");
+        QCOMPARE(dec(superValue(cost, {QStringLiteral("S2")})), QStringLiteral("6.0000"));
+        QCOMPARE(dec(superValue(cost, {QStringLiteral("S3")})), QStringLiteral("0.0000"));
+        QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill_dtl where bill_no = 'TB00000004'")), 2);
+        QCOMPARE(dec(superValue(QStringLiteral("select qty from tbTestBill_dtl where bill_no = 'TB00000004' and ser_no = 'S2'"))),
+                 QStringLiteral("3.0000"));
+        as(tokAdmin);
+    }
+
     void newBillNumbersFromThePrefix()
     {
         freshDatabase();
