@@ -1,0 +1,129 @@
+#include "GoodsInSerNo.h"
+
+#include "DataAccessor.h"
+#include "Grid.h"
+#include "GridModel.h"
+#include "Helper.h"
+#include "StockManage.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace {
+
+const QString kGoodsId = QStringLiteral("goods_id");
+const QString kSerNo = QStringLiteral("ser_no");
+const QString kUniqueId = QStringLiteral("unique_id");
+const QString kQty = QStringLiteral("qty");
+const QString kStockManage = QStringLiteral("stock_manage_no");
+
+bool blank(const tav::GridModel& m, int row, int column)
+{
+    return column < 0 || m.isBlank(row, column);
+}
+
+} // namespace
+
+QString GoodsInSerNo::RowPrefix(const QString& templ, const QStringList& fields, const tav::GridModel& rows,
+                                int row)
+{
+    if (fields.isEmpty() || fields.first().isEmpty())
+        return templ;
+
+    // The names that are columns, each with its "[name]" token, in the order of the list: where two
+    // tokens start at the same place the earlier name wins, as a replacement in list order would.
+    struct Token { QString text; int column; };
+    std::vector<Token> tokens;
+    for (const QString& name : fields) {
+        const int column = rows.columnIndex(name);
+        if (column >= 0)
+            tokens.push_back({QLatin1Char('[') + name + QLatin1Char(']'), column});
+    }
+    if (tokens.empty())
+        return templ;
+
+    // One pass from left to right: text put in for a token is never searched again, so a value that
+    // itself reads "[x]" stays as it is.
+    QString out;
+    out.reserve(templ.size() + 16);
+    qsizetype i = 0;
+    while (i < templ.size()) {
+        if (templ.at(i) == u'[') {
+            const QStringView rest = QStringView(templ).mid(i);
+            const auto hit = std::find_if(tokens.begin(), tokens.end(),
+                                          [&](const Token& t) { return rest.startsWith(t.text); });
+            if (hit != tokens.end()) {
+                out += rows.text(row, hit->column).trimmed();
+                i += hit->text.size();
+                continue;
+            }
+        }
+        out += templ.at(i);
+        ++i;
+    }
+    return out;
+}
+
+void GoodsInSerNo::CreateSerialNumbers(tav::Grid& grid)
+{
+    tav::GridModel& m = *grid.model();
+    const int goodsId = m.columnIndex(kGoodsId);
+    const int serNo = m.columnIndex(kSerNo);
+    const int uniqueId = m.columnIndex(kUniqueId);
+    if (goodsId < 0)
+        return;
+
+    // The Helper first: creating it loads its caches over the shared connection and closes it again.
+    Helper& helper = SharedHelper();
+    const QStringList fields = helper.GetSerPrefixFields();
+    const int length = helper.GetSerLengh();
+    // Read when the lines are numbered, so its date parts are those of this day.
+    const QString templ = helper.GetSerPrefix();
+
+    auto da = SharedDataAccessor();
+    // The numbering calls need the connection open; when it cannot be opened each call fails and
+    // reports it, and its line keeps an empty serial for the line checks to name.
+    da->OpenConnection();
+
+    {
+        tav::GridModel::Batch batch(m);
+        for (int row = 0; row < m.rowCount(); ++row) {
+            if (blank(m, row, goodsId))
+                continue;
+            if (uniqueId >= 0 && blank(m, row, uniqueId))
+                m.setText(row, uniqueId, helper.GetGUID());
+            if (serNo >= 0 && blank(m, row, serNo)) {
+                const QString number =
+                    helper.CreateUniqueNo(QStringLiteral("SerNo"), RowPrefix(templ, fields, m, row), length);
+                if (!number.isEmpty())
+                    m.setText(row, serNo, number);
+            }
+        }
+    }
+
+    da->CloseConnection();
+}
+
+void GoodsInSerNo::DefaultLineQuantities(tav::Grid& grid)
+{
+    tav::GridModel& m = *grid.model();
+    const int goodsId = m.columnIndex(kGoodsId);
+    const int qty = m.columnIndex(kQty);
+    const int manage = m.columnIndex(kStockManage);
+    if (goodsId < 0 || qty < 0)
+        return;
+
+    tav::GridModel::Batch batch(m);
+    for (int row = 0; row < m.rowCount(); ++row) {
+        if (blank(m, row, goodsId) || !blank(m, row, qty))
+            continue;
+        // A mode never filled counts as 0 (by quantity). A cell holding text that is no code cannot
+        // say whether the line is kept by weight, so its quantity is left for the line checks.
+        std::optional<int> code = 0;
+        if (manage >= 0 && !m.isBlank(row, manage))
+            code = StockManage::Code(m.text(row, manage));
+        if (code && !StockManage::ByWeight(*code))
+            m.setNumber(row, qty, tav::Decimal(1));
+    }
+}

@@ -1,0 +1,372 @@
+// Goods receipts on the server, through the client's data layer: what a save refuses, what a check
+// puts into stock and the ledger, what an uncheck gives back or refuses, and two checks of one serial
+// at once.
+
+#include "DataAccessor.h"
+#include "GoodsInSerNo.h"
+#include "Grid.h"
+#include "GridModel.h"
+#include "Helper.h"
+#include "HelperClock.h"
+#include "MessageSeam.h"
+#include "PgConnection.h"
+#include "TestDb.h"
+
+#include <QTest>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using Line = QMap<QString, QString>;
+
+const char* const kFixture = R"SQL(
+set role tavaro_owner;
+insert into tbKind_dtl (type_no, kind_no, kind_name) values
+  ('metal', 'AU', '足金'), ('metal', 'PT', '铂金'), ('kind', 'R', '戒指'), ('sale_kind', 'SK1', '一口价'),
+  ('goods_type', '01', '首饰')
+on conflict do nothing;
+insert into tbGoodsKind (goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_kind_no, sale_type_no,
+                         stock_manage_no, type) values
+  ('GR01', '足金戒指', '01', 'AU', 'R', 'SK1', 1, 4, 'goods'),
+  ('GP01', '铂金戒指', '01', 'PT', 'R', 'SK1', 1, 4, 'goods'),
+  ('GW01', '足金散件', '01', 'AU', 'R', 'SK1', 1, 1, 'goods');
+insert into tbStoreBox (no, name, parent_no, seq_no, kind) values
+  ('C1', '一号柜', 'D010101', 1, 0), ('C1T1', '一号盘', 'C1', 1, 1), ('C1T2', '二号盘', 'C1', 2, 1);
+-- saves here are not checked at once: the tests check them themselves
+update tbRoleRight set allow_autocheck = 0 where role_no = 'ADMIN' and model_no = 'frmGoodsIn';
+update tbParam set key_value = 'YYMM[metal_no]', type = 8 where key_id = 'SerPrefix';
+)SQL";
+
+QString esc(QString v)
+{
+    return v.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;").replace('"', "&quot;");
+}
+
+QString doc(const QList<Line>& rows)
+{
+    QString out = QStringLiteral("<ROOT>\r\n");
+    for (const Line& row : rows) {
+        out += QStringLiteral("<DETAIL\r\n");
+        for (auto it = row.begin(); it != row.end(); ++it)
+            out += it.key() + QStringLiteral("=\"") + esc(it.value()) + QStringLiteral("\"\r\n");
+        out += QStringLiteral("></DETAIL>\r\n");
+    }
+    return out + QStringLiteral("</ROOT>");
+}
+
+const Line kHeader{{"bill_date", "2024-03-05 10:00:00"}, {"dept_no", "D010101"}, {"store_no", "C1"},
+                   {"box_no", "C1T1"}, {"supplier_no", ""}, {"remark", ""}};
+
+// A line of catalogue entry `goods` as the window sends it once looked up.
+Line line(const QString& goods, const QString& ser, const QString& qty, const QString& wgt = "0")
+{
+    const bool weight = goods == u"GW01";
+    return Line{{"ser_no", ser},
+                {"goods_id", goods},
+                {"goods_name", goods == u"GP01" ? "铂金戒指" : weight ? "足金散件" : "足金戒指"},
+                {"goods_type_no", "01"},
+                {"metal_no", goods == u"GP01" ? "PT" : "AU"},
+                {"kind_no", "R"},
+                {"sale_kind_no", "SK1"},
+                {"sale_type_no", "1"},
+                {"stock_manage_no", weight ? "1" : "4"},
+                {"qty", qty},
+                {"wgt", wgt},
+                {"metal_wgt", wgt},
+                {"cost", "1000"},
+                {"label_prc", "2000"}};
+}
+
+} // namespace
+
+class TestGoodsInServer : public QObject
+{
+    Q_OBJECT
+    QString db;
+    QString token;
+    std::unique_ptr<tav::ScopedRecordingDialogs> boxes;
+
+    QVariant superValue(const QString& sql, const QVariantList& values = {})
+    {
+        auto r = testdb::superExec(db, sql, values);
+        return r.rows && r.rows->count() ? r.rows->value(0, 0) : QVariant();
+    }
+
+    // Saves a new receipt; its number, or "" with the refusal's key in *key.
+    QString save(const QList<Line>& lines, QString* key = nullptr, const Line& header = kHeader)
+    {
+        auto ds = SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("sp_GoodsIn_oprt"),
+            {"operatemode", "NEW", "keyvalue", "RK", "operator", "ADMIN", "main", doc({header}), "grid", doc(lines)});
+        if (key)
+            *key = ds ? QString() : tav::Err::current().hint;
+        auto main = ds ? ds->GetResult(QStringLiteral("main")) : nullptr;
+        return main && main->count() ? main->value(0, QStringLiteral("bill_no")).toString() : QString();
+    }
+
+    // Checks (1) or unchecks (0); "" when done, else the refusal's key.
+    QString check(const QString& bill, int value)
+    {
+        auto ds = SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("SP_GoodsIn_CHECK"), {"operator", "ADMIN", "keyvalue", bill, "check_value", value});
+        return ds ? QString() : tav::Err::current().hint;
+    }
+
+    // Stock of a serial as "dept/store/box qty wgt" per row, ordered.
+    QString stock(const QString& ser)
+    {
+        return superValue(QStringLiteral("select string_agg(format('%s/%s/%s %s %s', dept_no, store_no, box_no, "
+                                         "qty::numeric(18,1), wgt::numeric(18,1)), '; ' order by dept_no, box_no) "
+                                         "from tbGoodsStock where ser_no = $1"),
+                          {ser})
+            .toString();
+    }
+
+    int checked(const QString& bill)
+    {
+        return superValue(QStringLiteral("select check_status from tbGoodsIn where bill_no = $1"), {bill}).toInt();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = testdb::createDatabase();
+        QString err;
+        QVERIFY2(testdb::superScript(db, QString::fromUtf8(kFixture), &err), qPrintable(err));
+        QCOMPARE(testdb::connectShared(db), 1);
+        token = testdb::login();
+        QVERIFY(!token.isEmpty());
+        SetHelperClock([] { return QDate(2024, 3, 5); });
+        ReleaseSharedHelper();
+        boxes = std::make_unique<tav::ScopedRecordingDialogs>();
+    }
+
+    void cleanupTestCase()
+    {
+        boxes.reset();
+        SetHelperClock({});
+        ReleaseSharedHelper();
+    }
+
+    // Lines numbered by the window's serial run, saved (a single piece typed with quantity 3), checked.
+    void checkPutsExactlyTheReceivedPiecesIntoStock()
+    {
+        tav::Grid grid;
+        const QStringList fields = line("GR01", "", "").keys() + QStringList{"unique_id"};
+        for (const QString& f : fields)
+            grid.addColumn(f);
+        tav::GridModel& m = *grid.model();
+        const QList<Line> typed = {line("GR01", "", "3"), line("GR01", "", ""), line("GP01", "", ""),
+                                   line("GW01", "", "", "12.5")};
+        m.clear(int(typed.size()));
+        for (int r = 0; r < typed.size(); ++r)
+            for (auto it = typed[r].begin(); it != typed[r].end(); ++it)
+                if (!it.value().isEmpty())
+                    m.setText(r, m.columnIndex(it.key()), it.value());
+        GoodsInSerNo::CreateSerialNumbers(grid);
+        GoodsInSerNo::DefaultLineQuantities(grid);
+        QList<Line> lines;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            Line l;
+            for (const QString& f : fields)
+                l[f] = m.text(r, m.columnIndex(f));
+            lines << l;
+        }
+        QCOMPARE(lines[3]["qty"], QString()); // by weight: no quantity
+        for (int r = 0; r < 4; ++r)
+            QVERIFY2(lines[r]["ser_no"].startsWith(r == 2 ? "2403PT" : "2403AU"), qPrintable(lines[r]["ser_no"]));
+
+        QString key;
+        const QString bill = save(lines, &key);
+        QVERIFY2(bill.startsWith(QStringLiteral("RK")), qPrintable(key + tav::Err::current().description));
+        QCOMPARE(superValue("select string_agg(qty::numeric(18,0)::text, ',' order by seq_no) from tbGoodsIn_dtl "
+                            "where bill_no = $1", {bill}).toString(),
+                 QStringLiteral("1,1,1,0"));
+        QCOMPARE(stock(lines[0]["ser_no"]), QString()); // saving posts nothing
+        QCOMPARE(check(bill, 1), QString());
+
+        QCOMPARE(superValue("select count(*) from tbGoodsStock where dept_no = 'D010101'").toInt(), 4);
+        for (int r = 0; r < 3; ++r)
+            QCOMPARE(stock(lines[r]["ser_no"]), QStringLiteral("D010101/C1/C1T1 1.0 0.0"));
+        QCOMPARE(stock(lines[3]["ser_no"]), QStringLiteral("D010101/C1/C1T1 0.0 12.5"));
+        QCOMPARE(superValue("select string_agg(is_single::text, ',' order by is_single) from tbGoods "
+                            "where source_bill_no = $1", {bill}).toString(),
+                 QStringLiteral("-1,-1,-1,0"));
+
+        // the serial history starts with this receipt
+        for (const Line& l : lines) {
+            auto ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_serNo_flow"), {"ser_no", l["ser_no"]});
+            QVERIFY2(ds, qPrintable(tav::Err::current().description));
+            auto rs = ds->GetResult(QStringLiteral("result"));
+            QCOMPARE(rs->count(), 1);
+            QCOMPARE(rs->value(0, QStringLiteral("bill_no")).toString(), bill);
+        }
+    }
+
+    void saveRefusesFaultyLines_data()
+    {
+        QTest::addColumn<QList<Line>>("lines");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("named");
+        Line copy = line("GR01", "U-2", "1");
+        copy["unique_id"] = "SAMEKEY";
+        Line first = line("GR01", "U-1", "1");
+        first["unique_id"] = "SAMEKEY";
+        QTest::newRow("weight-kept line without weight, named by its line")
+            << QList<Line>{line("GR01", "Z-1", "1"), line("GW01", "Z-2", "2", "0")} << "GoodsIn.amount.zero" << "2";
+        Line counted = line("GR01", "Z-3", "0");
+        counted["stock_manage_no"] = "0";
+        QTest::newRow("counted line without quantity")
+            << QList<Line>{line("GR01", "Z-4", "0"), counted} << "GoodsIn.amount.zero" << "2";
+        QTest::newRow("serial twice in the bill")
+            << QList<Line>{line("GR01", "D-1", "1"), line("GP01", "d-1", "1")} << "GoodsIn.SerNo.Repeat" << "d-1";
+        QTest::newRow("goods line without serial")
+            << QList<Line>{line("GR01", "S-1", "1"), line("GR01", "", "1")} << "GoodsIn.SerNo.Empty" << "2";
+        Line unknown = line("GR01", "S-2", "1");
+        unknown["goods_id"] = "NOPE";
+        QTest::newRow("unknown goods id") << QList<Line>{unknown} << "main.GoodsID.notExists" << "NOPE";
+        QTest::newRow("copies sharing a line key") << QList<Line>{first, copy} << "GoodsIn.uniqueId.Repeat" << "";
+    }
+    void saveRefusesFaultyLines()
+    {
+        QFETCH(QList<Line>, lines);
+        QFETCH(QString, key);
+        QFETCH(QString, named);
+        const int before = superValue("select count(*) from tbGoodsIn").toInt();
+        QString refused;
+        QCOMPARE(save(lines, &refused), QString());
+        QCOMPARE(refused, key);
+        QVERIFY2(tav::Err::current().description.contains(named), qPrintable(tav::Err::current().description));
+        QCOMPARE(superValue("select count(*) from tbGoodsIn").toInt(), before);
+    }
+
+    // Serials in stock, on another unchecked receipt or repeated are named; free ones pass.
+    void serialCheckNamesEveryConflict()
+    {
+        QString key;
+        const QString open = save({line("GR01", "OPEN-1", "1")}, &key);
+        QVERIFY2(!open.isEmpty(), qPrintable(key));
+        const QString held = save({line("GR01", "HELD-1", "1")}, &key);
+        QCOMPARE(check(held, 1), QString());
+
+        auto info = [&](const QString& bill, const QStringList& serials) {
+            QString grid = QStringLiteral("<ROOT>\r\n");
+            for (const QString& s : serials)
+                grid += QStringLiteral("<DETAIL ser_no=\"%1\"></DETAIL>\r\n").arg(esc(s));
+            grid += QStringLiteral("</ROOT>");
+            auto rs = SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_GoodsInSerNo_check"),
+                                                               {"bill_no", bill, "grid", grid});
+            return rs ? rs->value(0, QStringLiteral("info")).toString() : QStringLiteral("<failed>");
+        };
+        QCOMPARE(info("RK", {"FREE-1", "FREE-2"}), QString());
+        QCOMPARE(info(open, {"OPEN-1"}), QString()); // its own bill
+        const QString text = info("RK", {"free-3", "held-1", "open-1", "FREE-3"});
+        const QStringList parts = text.split(QStringLiteral("\r\n"));
+        QCOMPARE(parts.size(), 3);
+        QVERIFY2(parts[0].contains("held-1"), qPrintable(text));
+        QVERIFY2(parts[1].contains("open-1") && parts[1].contains(open), qPrintable(text));
+        QVERIFY2(parts[2].contains("FREE-3"), qPrintable(text));
+    }
+
+    void twoWorkstationsCheckTheSameSerial()
+    {
+        QString key;
+        const QString a = save({line("GR01", "TWIN-1", "1")}, &key);
+        const QString b = save({line("GR01", "TWIN-2", "1")}, &key);
+        QVERIFY(!a.isEmpty() && !b.isEmpty());
+        // two saves that passed the serial check at the same moment
+        testdb::superExec(db, "update tbGoodsIn_dtl set ser_no = 'TWIN-1' where bill_no = $1", {b});
+
+        std::mutex mx;
+        QStringList refused;
+        int ok = 0;
+        auto run = [&](const QString& bill) {
+            auto s = tav::PgSettings::fromAddress(testdb::serverAddress(), testdb::env().clientUser,
+                                                  testdb::env().clientPassword, db);
+            s.sessionToken = token;
+            auto c = tav::PgConnection::connect(s);
+            if (!c)
+                return;
+            auto r = c->exec(QStringLiteral("select * from sp_goodsin_check(operator => $1, keyvalue => $2, "
+                                            "check_value => $3)"),
+                             {QString(), bill, 1});
+            std::lock_guard<std::mutex> g(mx);
+            if (r.ok)
+                ++ok;
+            else
+                refused << r.error.hint;
+        };
+        std::thread ta(run, a), tb(run, b);
+        ta.join();
+        tb.join();
+        QCOMPARE(ok, 1);
+        QCOMPARE(refused, QStringList{QStringLiteral("main.billCheck.errorStock")});
+        QCOMPARE(stock("TWIN-1"), QStringLiteral("D010101/C1/C1T1 1.0 0.0"));
+        QCOMPARE(checked(a) + checked(b), 1);
+        QCOMPARE(superValue("select count(*) from tbStockFlow where ser_no = 'TWIN-1'").toInt(), 1);
+    }
+
+    void uncheckGivesBackWhatTheCheckPut()
+    {
+        // a known serial without stock received again: its former record comes back on uncheck
+        testdb::superExec(db, "insert into tbGoods (ser_no, goods_id, goods_name, stock_manage_no, is_single) "
+                              "values ('OLD-1', 'GR01', '旧记录', 4, -1)");
+        QString key;
+        const QString bill = save({line("GR01", "BACK-1", "1"), line("GW01", "BACK-2", "0", "3"),
+                                   line("GR01", "OLD-1", "1")},
+                                  &key);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        QCOMPARE(check(bill, 1), QString());
+        QCOMPARE(superValue("select goods_name from tbGoods where ser_no = 'OLD-1'").toString(), QStringLiteral("足金戒指"));
+        QCOMPARE(check(bill, 0), QString());
+        QCOMPARE(checked(bill), 0);
+        QCOMPARE(stock("BACK-1") + stock("BACK-2") + stock("OLD-1"), QString());
+        QCOMPARE(superValue("select string_agg(ser_no || ':' || goods_name, ',' order by ser_no) from tbGoods "
+                            "where ser_no in ('BACK-1', 'BACK-2', 'OLD-1')").toString(),
+                 QStringLiteral("OLD-1:旧记录"));
+        QCOMPARE(check(bill, 1), QString()); // and it can be checked again
+    }
+
+    void uncheckRefused_data()
+    {
+        QTest::addColumn<QString>("ser");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("a piece moved on")
+            << "MOVED-1"
+            << "select fn_stock_move('{ser}', 'D010101', 'C1', 'C1T1', '', 'D010101', 'C1', 'C1T2', '', 1, 0, "
+               "'{\"model\": \"GoodsMove\", \"bill_no\": \"YK0001\", \"empl_no\": \"ADMIN\", \"flow_type\": \"move\"}')"
+            << "main.billCheck.errorStock" << "D010101/C1/C1T2 1.0 0.0";
+        QTest::newRow("a settlement refers to it")
+            << "SETTLED-1"
+            << "insert into tbGoodsInSettlement (bill_no, dept_no, supplier_no, relation_bill_no, relation_model) "
+               "values ('RKJS0001', 'D010101', 'S1', '{bill}', 'GoodsIn')"
+            << "GoodsIn.Settle.SettleBillExist" << "D010101/C1/C1T1 1.0 0.0";
+    }
+    void uncheckRefused()
+    {
+        QFETCH(QString, ser);
+        QFETCH(QString, after);
+        QFETCH(QString, key);
+        QFETCH(QString, where);
+        QString saveKey;
+        const QString bill = save({line("GR01", ser, "1")}, &saveKey);
+        QVERIFY2(!bill.isEmpty(), qPrintable(saveKey));
+        QCOMPARE(check(bill, 1), QString());
+        QVERIFY(testdb::superExec(db, QString(after).replace("{ser}", ser).replace("{bill}", bill)).ok);
+        const int flows = superValue("select count(*) from tbStockFlow").toInt();
+
+        QCOMPARE(check(bill, 0), key);
+        if (key == u"GoodsIn.Settle.SettleBillExist")
+            QVERIFY2(tav::Err::current().description.contains("RKJS0001"), qPrintable(tav::Err::current().description));
+        QCOMPARE(checked(bill), 1);
+        QCOMPARE(stock(ser), where);
+        QCOMPARE(superValue("select count(*) from tbGoods where ser_no = $1", {ser}).toInt(), 1);
+        QCOMPARE(superValue("select count(*) from tbStockFlow").toInt(), flows);
+    }
+};
+
+QTEST_MAIN(TestGoodsInServer)
+#include "tst_goodsin_server.moc"
