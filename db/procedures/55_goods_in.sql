@@ -187,7 +187,7 @@ begin
 
   select l.seq_no into v_bad from tbGoodsIn_dtl l
    where l.bill_no = v_bill
-     and case when (l.stock_manage_no & 4) = 0 and (l.stock_manage_no & 1) <> 0 then l.wgt <= 0 else l.qty <= 0 end
+     and case when (l.stock_manage_no & 1) <> 0 then l.wgt <= 0 else l.qty <= 0 end
    order by l.seq_no limit 1;
   if found then
     perform fn_raise('GoodsIn.amount.zero', v_bad.seq_no::text);

@@ -2,6 +2,11 @@
 // window's loop; the shell decides everything, this only hands it the application.
 
 #include "FieldNameRegistration.h"
+#include "GoodsInRegistration.h"
+#include "GoodsKindRegistration.h"
+#include "GoodsRegistration.h"
+#include "GoodsStyleRegistration.h"
+#include "KindRegistration.h"
 #include "MainWindowRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
@@ -77,9 +82,14 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tavaro_main"));
     QApplication::setOrganizationName(QStringLiteral("Tavaro"));
     installScreenshotHook();
-    // each library that has windows opened by name registers them before the start-up needs them
     frmSplash::InstallAsProgress();
+    // each library that has windows opened by name registers them before the start-up needs them
     RegisterMainWindow();
     RegisterFieldNameWindow();
+    RegisterKindWindows();
+    RegisterGoodsKindWindows();
+    RegisterGoodsStyleWindows();
+    RegisterGoodsWindows();
+    RegisterGoodsInWindows();
     return modMain::Run(app);
 }

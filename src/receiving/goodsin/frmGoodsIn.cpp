@@ -1,0 +1,644 @@
+#include "frmGoodsIn.h"
+
+#include "BoundButton.h"
+#include "BoundCombo.h"
+#include "BoundContainer.h"
+#include "BoundDate.h"
+#include "BoundLabel.h"
+#include "BoundNumber.h"
+#include "BoundText.h"
+#include "DataAccessor.h"
+#include "FormHelper.h"
+#include "FormRegistry.h"
+#include "ExcelImport.h"
+#include "GoodsInLines.h"
+#include "GoodsInSerNo.h"
+#include "Grid.h"
+#include "GridDropDown.h"
+#include "GridEvents.h"
+#include "GridHelper.h"
+#include "GridModel.h"
+#include "Helper.h"
+#include "SetData.h"
+#include "StockManage.h"
+#include "frmGridListSet.h"
+#include "frmImage.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMdiSubWindow>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString SerNo = QStringLiteral("ser_no");
+const QString GoodsId = QStringLiteral("goods_id");
+// The caption of the outsourced-processing import window: while it is open the receipt neither
+// saves nor cancels, because the import hands its lines back into this bill.
+const QString ImportWindowCaption = QStringLiteral("委外入库导入");
+constexpr long NotInEditMode = 12002;
+constexpr long ImportWindowIsOpen = 11004;
+constexpr long QtyIsZero = 11001;
+constexpr long WeightIsZero = 11002;
+
+tav::BoundButton* makeButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new tav::BoundButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+template <typename T>
+T* entry(QWidget* parent, const char* name, int index, const char* field)
+{
+    auto* w = new T(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    w->setIndex(index);
+    if (field)
+        w->setDataField(QString::fromLatin1(field));
+    return w;
+}
+
+} // namespace
+
+frmGoodsIn::frmGoodsIn(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmGoodsIn"));
+    setWindowTitle(QStringLiteral("入库单"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    BuildLayout();
+    Form_Load();
+}
+
+frmGoodsIn::~frmGoodsIn() = default;
+
+void frmGoodsIn::BuildLayout()
+{
+    auto* outer = new QVBoxLayout(this);
+
+    auto* toolbar = new QHBoxLayout;
+    const std::pair<const char*, const char*> tools[] = {
+        {"cmdadd", "新增"},        {"cmdedit", "修改"},          {"cmdsave", "保存"},
+        {"cmdcancel", "撤销"},     {"cmddele", "删除"},          {"cmdcheck", "审核"},
+        {"cmduncheck", "反审核"},  {"cmdfirst", "首单"},         {"cmdPrevious", "上一单"},
+        {"cmdnext", "下一单"},     {"cmdlast", "末单"},          {"cmdsearch", "查询"},
+        {"cmdprint", "打印"},      {"cmdRefreshData", "刷新"},   {"cmd_exit", "退出"}};
+    for (const auto& [name, caption] : tools)
+        toolbar->addWidget(makeButton(this, name, QString::fromUtf8(caption)));
+    toolbar->addStretch();
+    outer->addLayout(toolbar);
+    cmddele_ = findChild<tav::BoundButton*>(QStringLiteral("cmddele"));
+
+    auto* keyRow = new QHBoxLayout;
+    keyRow->addWidget(new tav::BoundLabel(QStringLiteral("bill_no"), this));
+    txtBillNo_ = entry<tav::BoundText>(this, "txtData", 0, "bill_no");
+    keyRow->addWidget(txtBillNo_);
+    chkok_ = entry<tav::BoundCheck>(this, "Chkok", -1, "check_status");
+    chkok_->setText(QStringLiteral("check_status"));
+    keyRow->addWidget(chkok_);
+    keyRow->addStretch();
+    txtGoTo_ = entry<tav::BoundText>(this, "bill_no", -1, nullptr);
+    keyRow->addWidget(txtGoTo_);
+    keyRow->addWidget(makeButton(this, "redirect", QStringLiteral("转到")));
+    outer->addLayout(keyRow);
+
+    auto* frameMain = new tav::BoundContainer(this);
+    frameMain->setObjectName(QStringLiteral("frameMain"));
+    auto* header = new QGridLayout(frameMain);
+    dateBill_ = entry<tav::BoundDate>(frameMain, "dateData", 0, "bill_date");
+    tcbDept_ = entry<tav::BoundCombo>(frameMain, "tcbData", 0, "dept_no");
+    tcbSupplier_ = entry<tav::BoundCombo>(frameMain, "tcbData", 1, "supplier_no");
+    tcbStore_ = entry<tav::BoundCombo>(frameMain, "tcbData", 2, "store_no");
+    tcbBox_ = entry<tav::BoundCombo>(frameMain, "tcbData", 3, "box_no");
+    tcbInType_ = entry<tav::BoundCombo>(frameMain, "tcbData", 4, "goods_in_type_no");
+    txtMetalPrc_ = entry<tav::BoundNumber>(frameMain, "txtNum", 0, "metal_prc");
+    auto* relation = entry<tav::BoundText>(frameMain, "txtData", 1, "relation_no");
+    auto* remark = entry<tav::BoundText>(frameMain, "txtData", 2, "remark");
+    const std::pair<const char*, QWidget*> fields[] = {
+        {"bill_date", dateBill_}, {"dept_no", tcbDept_},     {"supplier_no", tcbSupplier_},
+        {"store_no", tcbStore_},  {"box_no", tcbBox_},       {"goods_in_type_no", tcbInType_},
+        {"metal_prc", txtMetalPrc_}, {"relation_no", relation}, {"remark", remark}};
+    int i = 0;
+    for (const auto& [field, control] : fields) {
+        header->addWidget(new tav::BoundLabel(QString::fromLatin1(field), frameMain), i / 3, (i % 3) * 2);
+        header->addWidget(control, i / 3, (i % 3) * 2 + 1);
+        ++i;
+    }
+    for (const auto& [combo, name] : {std::pair{tcbDept_, "dept_name"}, std::pair{tcbSupplier_, "supplier_name"},
+                                      std::pair{tcbStore_, "store_name"}, std::pair{tcbBox_, "box_name"},
+                                      std::pair{tcbInType_, "goods_in_type_name"}})
+        combo->setLayoutName(QString::fromLatin1(name));
+    outer->addWidget(frameMain);
+
+    auto* functions = new QHBoxLayout;
+    const std::pair<const char*, const char*> buttons[] = {
+        {"cmdAutoCreateSerNo", "生成条码"}, {"cmdMultiCopyRow", "复制行"},  {"cmdDelRow", "删除行"},
+        {"cmdCalLabPrc", "倍率计价"},       {"cmdMantissaSet", "尾数处理"}, {"cmdGoodsMtrDetail", "用料明细"},
+        {"cmdGoodsMtrDtlImport", "委外导入"}, {"cmdexeclimport", "Excel导入"}, {"cmdDerivedMeter", "导出模板"},
+        {"cmdLabelPrint", "标签打印"},      {"cmdSettlement", "结算"},      {"cmdConfigGrid", "列设置"}};
+    for (const auto& [name, caption] : buttons)
+        functions->addWidget(makeButton(this, name, QString::fromUtf8(caption)));
+    chkShowGoodsID_ = new QCheckBox(QStringLiteral("编码查找"), this);
+    chkShowGoodsID_->setObjectName(QStringLiteral("chkShowGoodsID"));
+    functions->addWidget(chkShowGoodsID_);
+    functions->addStretch();
+    outer->addLayout(functions);
+
+    auto* body = new QHBoxLayout;
+    listGrid_ = new tav::Grid(this);
+    listGrid_->setObjectName(QStringLiteral("listGrid"));
+    listGrid_->setTableName(QStringLiteral("tbGoodsIn_dtl_tmp"));
+    GoodsInLines::AddLineColumns(*listGrid_);
+    for (const char* list : {"tdd_goods_type", "tdd_metal", "tdd_kind", "tdd_sale_kind", "tdd_sale_type",
+                             "tdd_stock_manage"})
+        new tav::GridDropDown(QString::fromLatin1(list), this);
+    body->addWidget(listGrid_, 1);
+
+    // The finder keeps its own title bar and is never switched by the bill's modes.
+    frameGoodsID_ = new tav::BoundContainer(this);
+    frameGoodsID_->setObjectName(QStringLiteral("frameGoodsID"));
+    frameGoodsID_->setTag(QStringLiteral("Frame"));
+    auto* finder = new QVBoxLayout(frameGoodsID_);
+    lstGoodsId_ = new QTableWidget(0, 2, frameGoodsID_);
+    lstGoodsId_->setObjectName(QStringLiteral("lst_goods_id"));
+    lstGoodsId_->setHorizontalHeaderLabels({QStringLiteral("goods_id"), QStringLiteral("goods_name")});
+    lstGoodsId_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstGoodsId_->verticalHeader()->setVisible(false);
+    finder->addWidget(lstGoodsId_);
+    frameGoodsID_->setVisible(false);
+    body->addWidget(frameGoodsID_);
+    outer->addLayout(body, 1);
+
+    txtMsg_ = entry<tav::BoundText>(this, "txt_msg", -1, nullptr);
+    txtMsg_->setReadOnly(true);
+    outer->addWidget(txtMsg_);
+
+    lines_ = std::make_unique<GoodsInLines>(*listGrid_, [this] { return txtMetalPrc_->value().value_or(tav::Decimal(0)); });
+}
+
+void frmGoodsIn::Form_Load()
+{
+    handler_.FormLoad(this, txtBillNo_, QStringLiteral("GoodsIn"), QStringLiteral("RK"), true);
+    handler_.RouteToolbar();
+    SharedFormHelper().SetControlCaptionStyle(frameGoodsID_, true);
+    // The receipt's own steps around the controller's.
+    auto reroute = [this](const char* name, auto slot) {
+        auto* b = findChild<QAbstractButton*>(QString::fromLatin1(name));
+        disconnect(b, &QAbstractButton::clicked, &handler_, nullptr);
+        connect(b, &QAbstractButton::clicked, this, slot);
+    };
+    reroute("cmdadd", [this] { NewBill(); });
+    reroute("cmdsave", [this] { Save(); });
+    reroute("cmdcancel", [this] { Cancel(); });
+    reroute("cmduncheck", [this] { Uncheck(); });
+    auto route = [this](const char* name, auto slot) {
+        connect(findChild<QAbstractButton*>(QString::fromLatin1(name)), &QAbstractButton::clicked, this, slot);
+    };
+    route("cmdConfigGrid", [this] {
+        frmGridListSet dialog(this);
+        dialog.ShowForm(*listGrid_);
+    });
+    route("cmdSettlement", [this] { Settlement(); });
+    route("cmdGoodsMtrDetail", [this] { GoodsMaterialDetail(); });
+    route("cmdGoodsMtrDtlImport", [this] { OutsourcedImport(); });
+    route("cmdexeclimport", [this] { ExcelImport(); });
+    route("cmdDerivedMeter", [this] { SharedGridHelper().GetGridCaptionToExcel(*listGrid_); });
+    route("cmdLabelPrint", [this] { LabelPrint(); });
+    route("cmdMultiCopyRow", [this] { MultiCopyRow(); });
+    route("cmdCalLabPrc", [this] { CalLabelPrice(); });
+    route("cmdMantissaSet", [this] { PriceTail(); });
+    route("cmdAutoCreateSerNo", [this] { AutoCreateSerNo(); });
+    route("cmdDelRow", [this] { DeleteRow(); });
+    connect(chkShowGoodsID_, &QCheckBox::toggled, this, [this](bool on) { ShowGoodsIdFinder(on); });
+
+    connect(tcbDept_, &tav::BoundCombo::rowChosen, this, [this] { DepartmentChanged(); });
+    connect(tcbStore_, &tav::BoundCombo::focusEntered, this, [this] { CounterFocused(); });
+    connect(tcbStore_, &tav::BoundCombo::rowChosen, this, [this] { CounterChanged(); });
+    connect(tcbBox_, &tav::BoundCombo::focusEntered, this, [this] {
+        SharedHelper().GetBox(tcbBox_, tcbDept_->tag().trimmed(), tcbStore_->tag().trimmed());
+    });
+
+    lines_->Attach();
+    connect(lines_.get(), &GoodsInLines::goodsIdListChanged, this, [this] { ShowGoodsIdRows(); });
+    connect(listGrid_, &tav::Grid::keyPressed, this, [this](tav::GridKeyEvent* key) {
+        const tav::GridColumn* col = listGrid_->column(key->column);
+        if (key->editing && col && col->dataField() == GoodsId && chkShowGoodsID_->isChecked())
+            QTimer::singleShot(0, this, [this] { RefreshGoodsIdFinder(); });
+    });
+    connect(listGrid_, &tav::Grid::rowColChanged, this, [this] {
+        if (listGrid_->currentRow() != lastPictureRow_)
+            ShowLinePicture();
+    });
+    connect(listGrid_, &tav::Grid::selectionChanged, this, [this] { ShowLinePicture(); });
+}
+
+void frmGoodsIn::ShowBill(const QString& billNo)
+{
+    handler_.MoveBillByNo(billNo);
+}
+
+QString frmGoodsIn::BillNo() const
+{
+    return txtBillNo_->text().trimmed();
+}
+
+bool frmGoodsIn::RefuseInView() const
+{
+    if (!handler_.isView())
+        return false;
+    SharedHelper().ShowLocalMessage(NotInEditMode);
+    return true;
+}
+
+void frmGoodsIn::NotAvailable(const QString& formName) const
+{
+    SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"), {SharedHelper().GetFormCaption(formName)});
+}
+
+bool frmGoodsIn::ImportWindowOpen() const
+{
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (w == this || !w->isVisible() || w->windowTitle() != ImportWindowCaption)
+            continue;
+        if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+            return true;
+    }
+    return false;
+}
+
+// ---- new bill and header ----
+
+void frmGoodsIn::NewBill()
+{
+    handler_.NewBill();
+    if (!handler_.IsNew())
+        return;
+    Helper& helper = SharedHelper();
+    helper.SetComboText(tcbDept_, helper.GetDeptByEmpl(tcbDept_).trimmed());
+    // Counters and trays belong to the department: the defaults of another one would be wrong.
+    helper.ClearTDBCombo(tcbStore_, true);
+    helper.ClearTDBCombo(tcbBox_, true);
+    dateBill_->setDate(QDate::currentDate());
+    dateBill_->setFocus();
+}
+
+void frmGoodsIn::DepartmentChanged()
+{
+    if (handler_.isView())
+        return;
+    SharedHelper().ClearTDBCombo(tcbStore_, true);
+    SharedHelper().ClearTDBCombo(tcbBox_, true);
+}
+
+void frmGoodsIn::CounterFocused()
+{
+    SharedHelper().GetStore(tcbStore_, tcbDept_->tag().trimmed());
+}
+
+void frmGoodsIn::CounterChanged()
+{
+    if (!handler_.isView())
+        SharedHelper().ClearTDBCombo(tcbBox_, true);
+}
+
+// ---- save, cancel, check ----
+
+bool frmGoodsIn::Save()
+{
+    if (ImportWindowOpen()) {
+        SharedHelper().ShowLocalMessage(ImportWindowIsOpen);
+        return false;
+    }
+    if (handler_.isView())
+        return false;
+    listGrid_->commitEdit();
+    GoodsInSerNo::CreateSerialNumbers(*listGrid_);
+    const QString duplicates = SharedGridHelper().ValidateDuplicate(*listGrid_, SerNo);
+    if (!duplicates.isEmpty()) {
+        SetData::ShowInfo(duplicates);
+        return false;
+    }
+    if (!CheckSerialsOnServer())
+        return false;
+    SharedGridHelper().BuildSeqOnGrid(*listGrid_, true, true);
+    if (!CheckLines())
+        return false;
+    QString billNo = QStringLiteral("-1");
+    return handler_.SaveBill(billNo);
+}
+
+void frmGoodsIn::Cancel()
+{
+    if (ImportWindowOpen()) {
+        SharedHelper().ShowLocalMessage(ImportWindowIsOpen);
+        return;
+    }
+    handler_.CancelBill();
+}
+
+QString frmGoodsIn::BuildSingleSerialDocument() const
+{
+    const QString crlf = QStringLiteral("\r\n");
+    QString doc = QStringLiteral("<ROOT>") + crlf;
+    for (int row = 0; row < listGrid_->rowCount(); ++row) {
+        if (!StockManage::SinglePiece(lines_->Text(row, QStringLiteral("stock_manage_no"))))
+            continue;
+        doc += QStringLiteral("<DETAIL ser_no=\"") + Helper::XMLCodeRepalce(lines_->Text(row, SerNo))
+               + QStringLiteral("\"></DETAIL>") + crlf;
+    }
+    return doc + QStringLiteral("</ROOT>");
+}
+
+bool frmGoodsIn::CheckSerialsOnServer()
+{
+    const tav::RecordSetPtr answer = SharedHelper().ExecuteQueryWithParamArray(
+        QStringLiteral("sp_GoodsInSerNo_check"),
+        {QStringLiteral("bill_no"), BillNo(), QStringLiteral("grid"), BuildSingleSerialDocument()});
+    if (!answer)
+        return false;
+    const QString info = answer->count() > 0 ? answer->value(0, QStringLiteral("info")).toString().trimmed() : QString();
+    txtMsg_->setText(info);
+    if (info.isEmpty())
+        return true;
+    SharedHelper().ShowErrorMessage(QStringLiteral("goodsIn.save.SerNoERR"), {info});
+    return false;
+}
+
+bool frmGoodsIn::CheckLines()
+{
+    GoodsInLines& l = *lines_;
+    auto isNumber = [&l](int row, const QString& field) { return tav::Decimal::parse(l.Text(row, field)).has_value(); };
+    for (int row = listGrid_->rowCount() - 1; row >= 0; --row) {
+        if (l.Text(row, SerNo).isEmpty() && l.Text(row, GoodsId).isEmpty())
+            continue;
+        const QString line = QString::number(row + 1);
+        QString message, focus;
+        if (l.Text(row, SerNo).isEmpty())
+            message = QStringLiteral("GoodsIn.SerNo.Empty"), focus = SerNo;
+        else if (l.Text(row, GoodsId).isEmpty())
+            message = QStringLiteral("GoodsIn.GoodsId.Empty"), focus = GoodsId;
+        else if (l.Text(row, QStringLiteral("sale_kind_name")).isEmpty())
+            message = QStringLiteral("GoodsIn.saleKind.Empty"), focus = QStringLiteral("sale_kind_name");
+        else if (!isNumber(row, QStringLiteral("sale_type_no")))
+            message = QStringLiteral("GoodsIn.saleType.Empty"), focus = QStringLiteral("sale_type_name");
+        else if (!isNumber(row, QStringLiteral("stock_manage_no")))
+            message = QStringLiteral("GoodsIn.stockManage.Empty"), focus = QStringLiteral("stock_manage_name");
+        else if (l.Text(row, QStringLiteral("goods_name")).isEmpty())
+            message = QStringLiteral("GoodsIn.goodsName.Empty"), focus = QStringLiteral("goods_name");
+        if (!message.isEmpty()) {
+            SharedHelper().ShowMessage(message, {line});
+        } else {
+            const QString stockManage = l.Text(row, QStringLiteral("stock_manage_no"));
+            if (StockManage::SinglePiece(stockManage))
+                l.SetNumber(row, QStringLiteral("qty"), tav::Decimal(1));
+            const bool byWeight = StockManage::ByWeight(stockManage);
+            focus = byWeight ? QStringLiteral("wgt") : QStringLiteral("qty");
+            if (!LeadingNumber(listGrid_->model()->text(row, listGrid_->columnIndex(focus))).isZero())
+                continue;
+            SharedHelper().ShowLocalMessage(byWeight ? WeightIsZero : QtyIsZero, {line});
+        }
+        listGrid_->setCurrentCell(row, listGrid_->columnIndex(focus));
+        listGrid_->setFocus();
+        return false;
+    }
+    return true;
+}
+
+QString frmGoodsIn::GetSettlementBillNo(const QString& billNo) const
+{
+    const tav::RecordSetPtr rs = SharedDataAccessor()->Execute(
+        QStringLiteral("select bill_no from tbGoodsInSettlement where relation_bill_no = $1"), false, {billNo});
+    return rs && rs->count() > 0 ? rs->value(0, QStringLiteral("bill_no")).toString().trimmed() : QString();
+}
+
+void frmGoodsIn::Uncheck()
+{
+    const QString settlement = GetSettlementBillNo(BillNo());
+    if (!settlement.isEmpty()) {
+        SharedHelper().ShowErrorMessage(QStringLiteral("GoodsIn.Settle.SettleBillExist"), {settlement});
+        return;
+    }
+    // The server refuses the uncheck as well when a settlement refers to the receipt.
+    handler_.CheckBill(0);
+}
+
+void frmGoodsIn::Settlement()
+{
+    const QString billNo = BillNo();
+    const tav::RecordSetPtr checked = SharedDataAccessor()->Execute(
+        QStringLiteral("select bill_no from tbgoodsin_view where bill_no = $1 and check_status = 1"), false, {billNo});
+    if (!checked)
+        return;
+    if (checked->count() != 1) {
+        SharedHelper().ShowErrorMessage(QStringLiteral("GoodsIn.Settle.BillNoChecked"), {billNo});
+        return;
+    }
+    const QString settlement = GetSettlementBillNo(billNo);
+    QWidget* window = FormRegistry::instance().Window(QStringLiteral("frmGoodsInSettlement"));
+    if (!window) {
+        NotAvailable(QStringLiteral("frmGoodsInSettlement"));
+        return;
+    }
+    FormRegistry::instance().Present(window);
+    QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection,
+                              Q_ARG(QString, settlement.isEmpty() ? billNo : settlement),
+                              Q_ARG(bool, settlement.isEmpty()));
+}
+
+// ---- line tools ----
+
+void frmGoodsIn::GoodsMaterialDetail()
+{
+    const int row = listGrid_->currentRow();
+    if (row >= 0 && !lines_->Text(row, GoodsId).isEmpty()) {
+        if (lines_->Text(row, QStringLiteral("unique_id")).isEmpty()) {
+            lines_->SetText(row, QStringLiteral("unique_id"), Helper::GetGUID());
+            listGrid_->commitEdit();
+        }
+        QWidget* window = FormRegistry::instance().Window(QStringLiteral("frmGoodsInMaterial"));
+        if (!window) {
+            NotAvailable(QStringLiteral("frmGoodsInMaterial"));
+            return;
+        }
+        QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection, Q_ARG(tav::Grid*, listGrid_),
+                                  Q_ARG(QString, tcbSupplier_->tag().trimmed()),
+                                  Q_ARG(QString, tcbDept_->tag().trimmed()));
+    }
+    if (row < 0 || lines_->Text(row, GoodsId).isEmpty())
+        SharedHelper().ShowMessage(QStringLiteral("main.GoodsIn.noGoodsId"));
+}
+
+void frmGoodsIn::OutsourcedImport()
+{
+    if (RefuseInView())
+        return;
+    QWidget* window = FormRegistry::instance().Window(QStringLiteral("frmEntrustInImport"));
+    if (!window) {
+        NotAvailable(QStringLiteral("frmEntrustInImport"));
+        return;
+    }
+    FormRegistry::instance().Present(window);
+}
+
+void frmGoodsIn::ImportBackToForm(const QString& goodsInImportUID)
+{
+    const DataSetPtr answer = SharedHelper().ExecuteQuery(QStringLiteral("SP_GoodsInEntrustImportData_show"),
+                                                          {QStringLiteral("KEYVALUE"), goodsInImportUID});
+    if (!answer)
+        return;
+    for (tav::Grid* grid : findChildren<tav::Grid*>()) {
+        const QString name = grid->objectName().trimmed();
+        if (name.toUpper().startsWith(QLatin1String("LIST_")))
+            continue;
+        const tav::RecordSetPtr rows = answer->GetResult(name.mid(4));
+        if (!rows)
+            continue;
+        SharedGridHelper().ClearGrid(*grid);
+        SharedGridHelper().FillRSToGrid(*grid, rows, QStringLiteral("seq_no"));
+    }
+}
+
+// Where the imported lines will start: after the last line that holds anything.
+static int FirstImportRow(const tav::Grid& grid)
+{
+    int row = grid.model()->rowCount();
+    while (row > 0 && grid.model()->isRowBlank(row - 1))
+        --row;
+    return row;
+}
+
+void frmGoodsIn::ExcelImport()
+{
+    if (RefuseInView())
+        return;
+    const int firstRow = FirstImportRow(*listGrid_);
+    AfterExcelImport(SetData::ImportExcelToGrid(*listGrid_, GoodsId), firstRow);
+}
+
+void frmGoodsIn::ImportLines(const QString& fileName, const QString& sheetName)
+{
+    if (RefuseInView())
+        return;
+    const int firstRow = FirstImportRow(*listGrid_);
+    AfterExcelImport(SetData::ImportExcelToGrid(*listGrid_, GoodsId, fileName, sheetName), firstRow);
+}
+
+void frmGoodsIn::AfterExcelImport(const QString& result, int firstRow)
+{
+    if (result == QLatin1String("Cancel"))
+        return;
+    txtMsg_->setText(result);
+    // Only the appended lines are refreshed: lines typed or saved before keep their keys. A sheet
+    // that could not be used appended nothing.
+    if (result != SetData::GetResourceText(11006))
+        lines_->RefreshImportedLines(firstRow);
+    listGrid_->update();
+}
+
+void frmGoodsIn::LabelPrint()
+{
+    QWidget* window = FormRegistry::instance().Window(QStringLiteral("frmLabelPrint"));
+    if (!window) {
+        NotAvailable(QStringLiteral("frmLabelPrint"));
+        return;
+    }
+    FormRegistry::instance().Present(window);
+    QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection, Q_ARG(QString, BillNo()),
+                              Q_ARG(QString, QString()), Q_ARG(QString, QString()));
+}
+
+void frmGoodsIn::MultiCopyRow()
+{
+    const QString answer =
+        SharedHelper().ShowInputBox(QStringLiteral("goodsIn.copyRow.message"), {cmddele_->toolTip()}).trimmed();
+    bool ok = false;
+    const int count = answer.toInt(&ok);
+    if (ok)
+        CopyLines(count);
+}
+
+void frmGoodsIn::CopyLines(int count)
+{
+    if (count <= 0 || listGrid_->currentRow() < 0)
+        return;
+    listGrid_->commitEdit();
+    const int first = SharedGridHelper().CopyRow(*listGrid_, count, {GoodsId, SerNo});
+    // Each copy is a piece of its own: its material detail must not hang on the source line's key.
+    for (int row = first; row >= 0 && row < first + count && row < listGrid_->rowCount(); ++row)
+        lines_->SetText(row, QStringLiteral("unique_id"), Helper::GetGUID());
+}
+
+void frmGoodsIn::CalLabelPrice()
+{
+    const QString answer =
+        SharedHelper().ShowInputBox(QStringLiteral("goodsIn.calLabPrc.message"), {cmddele_->toolTip()}).trimmed();
+    const auto rate = tav::Decimal::parse(answer);
+    if (rate && *rate > tav::Decimal(0))
+        lines_->ApplyLabelPriceRate(*rate);
+}
+
+void frmGoodsIn::PriceTail()
+{
+    if (RefuseInView())
+        return;
+    // The price-tail rules are not part of this program yet.
+    const auto* button = findChild<QAbstractButton*>(QStringLiteral("cmdMantissaSet"));
+    SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"), {button->text()});
+}
+
+void frmGoodsIn::AutoCreateSerNo()
+{
+    listGrid_->commitEdit();
+    GoodsInSerNo::CreateSerialNumbers(*listGrid_);
+    GoodsInSerNo::DefaultLineQuantities(*listGrid_);
+}
+
+void frmGoodsIn::DeleteRow()
+{
+    // A shown bill keeps its lines: what is on screen must stay what the server holds.
+    if (!SharedGridHelper().IsAllowUpdate(*listGrid_, true))
+        return;
+    const int row = listGrid_->currentRow();
+    if (row >= 0 && row < listGrid_->rowCount())
+        listGrid_->model()->removeRows(row, 1);
+}
+
+// ---- goods-id finder and picture ----
+
+void frmGoodsIn::ShowGoodsIdFinder(bool show)
+{
+    frameGoodsID_->setVisible(show);
+}
+
+void frmGoodsIn::RefreshGoodsIdFinder()
+{
+    const int column = listGrid_->columnIndex(GoodsId);
+    if (column < 0 || listGrid_->currentColumn() != column)
+        return;
+    lines_->RefreshGoodsIdList(listGrid_->value(column).toString());
+}
+
+void frmGoodsIn::ShowGoodsIdRows()
+{
+    const tav::RecordSetPtr rows = lines_->GoodsIdListRows();
+    lstGoodsId_->setRowCount(rows ? rows->count() : 0);
+    for (int r = 0; rows && r < rows->count(); ++r) {
+        lstGoodsId_->setItem(r, 0, new QTableWidgetItem(rows->value(r, QStringLiteral("goods_id")).toString()));
+        lstGoodsId_->setItem(r, 1, new QTableWidgetItem(rows->value(r, QStringLiteral("goods_name")).toString()));
+    }
+}
+
+void frmGoodsIn::ShowLinePicture()
+{
+    lastPictureRow_ = listGrid_->currentRow();
+    if (lastPictureRow_ < 0 || lastPictureRow_ >= listGrid_->rowCount())
+        return;
+    frmImage::ShowForm(lines_->Text(lastPictureRow_, QStringLiteral("image_id")));
+}

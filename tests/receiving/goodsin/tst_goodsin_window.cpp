@@ -1,0 +1,492 @@
+// The goods receipt window on its road: opened from the module tree by role, lines entered by goods
+// id through the grid, saved and checked into stock; the save's refusals (line checks, duplicate
+// serials, the open import window); copies, workbook import, settlement and uncheck guards.
+#include "BoundCombo.h"
+#include "ControlTree.h"
+#include "GoodsInLines.h"
+#include "GoodsInRegistration.h"
+#include "Grid.h"
+#include "GridHelper.h"
+#include "GridModel.h"
+#include "Helper.h"
+#include "MessageSeam.h"
+#include "OperatorNo.h"
+#include "SetData.h"
+#include "TestDb.h"
+#include "Workbook.h"
+#include "frmGoodsIn.h"
+#include "frmMDImain.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QTableWidget>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+} // namespace
+
+class TestGoodsInWindow : public QObject
+{
+    Q_OBJECT
+    QString db;
+
+    void as(const QString& empl)
+    {
+        QVERIFY(!testdb::login(empl, testdb::env().demoPassword).isEmpty());
+        SetOperatorNo(empl);
+        SetOperatorName(empl);
+    }
+
+    QString scalar(const QString& sql, const QVariantList& values = {})
+    {
+        const auto r = testdb::superExec(db, sql, values);
+        return r.rows && r.rows->count() ? r.rows->value(0, 0).toString() : QString();
+    }
+
+    static int col(frmGoodsIn& w, const char* field) { return w.listGrid()->columnIndex(QString::fromLatin1(field)); }
+
+    static void click(frmGoodsIn& w, const char* button)
+    {
+        auto* b = w.findChild<QAbstractButton*>(QString::fromLatin1(button));
+        QVERIFY(b);
+        QVERIFY2(b->isEnabled(), button);
+        b->click();
+    }
+
+    // Types into a cell through the grid's editor and moves on with Enter.
+    static void type(frmGoodsIn& w, int row, const char* field, const QString& text)
+    {
+        tav::Grid* g = w.listGrid();
+        if (row >= g->rowCount()) // the grid starts a new line once the last one holds something
+            g->model()->setRowCount(row + 1);
+        QVERIFY(g->setCurrentCell(row, col(w, field)));
+        QVERIFY(g->editCurrentCell());
+        QWidget* editor = QApplication::focusWidget();
+        if (!editor || !g->isAncestorOf(editor))
+            for (QLineEdit* e : g->findChildren<QLineEdit*>())
+                if (e->isVisible())
+                    editor = e;
+        QVERIFY(editor && g->isAncestorOf(editor));
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+
+    // A window shown in NEW for the head-office clerk, who may receive goods.
+    std::unique_ptr<frmGoodsIn> newReceipt()
+    {
+        auto w = std::make_unique<frmGoodsIn>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1400, 700);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        click(*w, "cmdadd");
+        return w;
+    }
+
+    // A complete line put straight into the row array (what an import or a look-up leaves).
+    static void fullLine(frmGoodsIn& w, int row, const QString& serial, const QString& stockManage, const QString& qty,
+                         const QString& wgt)
+    {
+        tav::GridModel& m = *w.listGrid()->model();
+        if (m.rowCount() <= row)
+            m.setRowCount(row + 1);
+        const QList<std::pair<const char*, QString>> cells = {
+            {"ser_no", serial}, {"goods_id", QStringLiteral("AUR001")}, {"goods_name", S("足金戒指")},
+            {"sale_kind_no", QStringLiteral("SK1")}, {"sale_kind_name", S("计重销售")}, {"sale_type_no", QStringLiteral("15")},
+            {"stock_manage_no", stockManage}, {"qty", qty}, {"wgt", wgt}};
+        for (const auto& [field, value] : cells)
+            m.setValue(row, col(w, field), value);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = testdb::createDatabase(QStringLiteral("demo"));
+        QCOMPARE(testdb::connectShared(db), 1);
+        RegisterGoodsInWindows();
+    }
+
+    void init() { as(QStringLiteral("E0010")); }
+
+    // The head office's clerk opens the receipt from the module tree; a shop assistant may not.
+    void opensFromModuleTreeByRole()
+    {
+        tav::ScopedRecordingDialogs rec;
+        for (const QString& empl : {QStringLiteral("E0010"), QStringLiteral("E0002")}) {
+            as(empl);
+            frmMDImain main;
+            main.ShowMain();
+            if (auto* timer = main.findChild<QTimer*>(QStringLiteral("Timer")))
+                timer->stop();
+            rec->clear();
+            main.ShowModels(QStringLiteral("frmGoodsIn"));
+            bool open = false;
+            for (QMdiSubWindow* sub : main.MdiArea()->subWindowList())
+                open = open || (sub->widget() && sub->widget()->objectName() == u"frmGoodsIn");
+            if (empl == u"E0010") {
+                QVERIFY(open);
+                QVERIFY(rec->texts().isEmpty());
+                for (QMdiSubWindow* sub : main.MdiArea()->subWindowList())
+                    sub->close();
+            } else {
+                QVERIFY(!open);
+                QCOMPARE(rec->texts(), QStringList{SharedHelper().GetMessage(QStringLiteral("main.right.refuse"))});
+            }
+            main.close();
+        }
+    }
+
+    // New receipt, lines by goods id through the grid, save, check: the pieces are in stock.
+    void receiptIntoStock()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = newReceipt();
+        QVERIFY(w->Handler().IsNew());
+        tav::Grid* g = w->listGrid();
+        type(*w, 0, "goods_id", QStringLiteral("AUCH01"));  // kept by weight
+        type(*w, 0, "metal_wgt", QStringLiteral("12.5"));
+        type(*w, 1, "goods_id", QStringLiteral("K18R01"));  // a single piece
+        g->model()->setNumber(1, col(*w, "qty"), tav::Decimal(3)); // as a sheet may bring it
+        type(*w, 2, "goods_id", QStringLiteral("AGR001"));  // counted
+        type(*w, 2, "qty", QStringLiteral("4"));
+        QCOMPARE(g->model()->text(0, col(*w, "wgt")), QStringLiteral("12.5"));
+        QCOMPARE(g->model()->text(1, col(*w, "goods_status")), QStringLiteral("1"));
+        rec->clear();
+
+        QVERIFY(w->Save());
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString billNo = w->findChild<QWidget*>(QStringLiteral("txtData"))->property("text").toString();
+        QVERIFY(billNo.startsWith(u"RK"));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tbGoodsIn_dtl where bill_no = $1"), {billNo}), QStringLiteral("3"));
+        QCOMPARE(scalar(QStringLiteral("select qty from tbGoodsIn_dtl where bill_no = $1 and goods_id = 'K18R01'"), {billNo})
+                     .toDouble(), 1.0);
+        QCOMPARE(scalar(QStringLiteral("select count(distinct unique_id) from tbGoodsIn_dtl where bill_no = $1"), {billNo}),
+                 QStringLiteral("3"));
+
+        rec->clear();
+        w->Handler().CheckBill(1);
+        QCOMPARE(scalar(QStringLiteral("select check_status from tbGoodsIn where bill_no = $1"), {billNo}), QStringLiteral("1"));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tbGoodsStock s join tbGoodsIn_dtl d on d.ser_no = s.ser_no "
+                                       "where d.bill_no = $1 and s.dept_no = 'D010101'"),
+                        {billNo}),
+                 QStringLiteral("3"));
+        QCOMPARE(scalar(QStringLiteral("select sum(s.wgt) from tbGoodsStock s join tbGoodsIn_dtl d on d.ser_no = s.ser_no "
+                                       "where d.bill_no = $1 and d.goods_id = 'AUCH01'"),
+                        {billNo})
+                     .toDouble(),
+                 12.5);
+
+        // a checked receipt without settlement: the settlement window is a later part of the program
+        rec->clear();
+        w->Settlement();
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("main.function.notAvailable"),
+                                                                       {SharedHelper().GetFormCaption(QStringLiteral("frmGoodsInSettlement"))})});
+        // a settlement refers to it: no uncheck
+        testdb::superExec(db, QStringLiteral("insert into tbGoodsInSettlement (bill_no, dept_no, supplier_no, relation_bill_no) "
+                                             "values ('RKJS-T1', 'D010101', '', $1)"),
+                          {billNo});
+        rec->clear();
+        w->Uncheck();
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("GoodsIn.Settle.SettleBillExist"),
+                                                                       {QStringLiteral("RKJS-T1")})});
+        QCOMPARE(scalar(QStringLiteral("select check_status from tbGoodsIn where bill_no = $1"), {billNo}), QStringLiteral("1"));
+    }
+
+    // The checks run from the last line to the first and stop at the first fault, naming its line.
+    void lineChecks_data()
+    {
+        QTest::addColumn<QStringList>("faults"); // per line: "" valid, else what is wrong
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("column");
+
+        QTest::newRow("weight line without weight") << QStringList{"", "weight0"} << S("第2的重量不允许为空或零！") << 1 << "wgt";
+        QTest::newRow("counted line without quantity") << QStringList{"qty0", ""} << S("第1的数量不允许为空或零！") << 0 << "qty";
+        QTest::newRow("last faulty line first")
+            << QStringList{"", "noname", "", "", "noname"}
+            << SharedHelper().BuildMessage(QStringLiteral("GoodsIn.goodsName.Empty"), {QStringLiteral("5")}) << 4
+            << "goods_name";
+        QTest::newRow("serial missing") << QStringList{"noserial"}
+                                        << SharedHelper().BuildMessage(QStringLiteral("GoodsIn.SerNo.Empty"), {QStringLiteral("1")})
+                                        << 0 << "ser_no";
+        QTest::newRow("stock management not a number")
+            << QStringList{"nomanage"}
+            << SharedHelper().BuildMessage(QStringLiteral("GoodsIn.stockManage.Empty"), {QStringLiteral("1")}) << 0
+            << "stock_manage_name";
+        QTest::newRow("single piece of three with a weight passes") << QStringList{"single3"} << QString() << -1 << "";
+        QTest::newRow("empty lines are no lines") << QStringList{"", "blank"} << QString() << -1 << "";
+    }
+
+    void lineChecks()
+    {
+        QFETCH(QStringList, faults);
+        QFETCH(QString, message);
+        QFETCH(int, row);
+        QFETCH(QString, column);
+        tav::ScopedRecordingDialogs rec;
+        auto w = newReceipt();
+        tav::GridModel& m = *w->listGrid()->model();
+        for (int i = 0; i < faults.size(); ++i) {
+            const QString& f = faults.at(i);
+            const bool weight = f == u"weight0";
+            fullLine(*w, i, QStringLiteral("T%1").arg(i), f == u"single3" ? QStringLiteral("5") : weight ? QStringLiteral("1") : QStringLiteral("0"),
+                     f == u"qty0" ? QString() : f == u"single3" ? QStringLiteral("3") : QStringLiteral("2"),
+                     weight ? QStringLiteral("0") : QStringLiteral("3.5"));
+            if (f == u"noname")
+                m.clearCell(i, col(*w, "goods_name"));
+            if (f == u"noserial")
+                m.clearCell(i, col(*w, "ser_no"));
+            if (f == u"nomanage")
+                m.setText(i, col(*w, "stock_manage_no"), QString());
+            if (f == u"blank")
+                for (int c = 0; c < m.columnCount(); ++c)
+                    m.clearCell(i, c);
+        }
+        rec->clear();
+        const bool ok = w->CheckLines();
+        QCOMPARE(ok, message.isEmpty());
+        QCOMPARE(rec->texts(), message.isEmpty() ? QStringList{} : QStringList{message});
+        if (!ok) {
+            QCOMPARE(w->listGrid()->currentRow(), row);
+            QCOMPARE(w->listGrid()->column(w->listGrid()->currentColumn())->dataField(), column);
+        }
+        if (faults.contains(QStringLiteral("single3")))
+            QCOMPARE(m.text(0, col(*w, "qty")), QStringLiteral("1"));
+        w->Handler().CancelBill();
+    }
+
+    // Two lines with one serial stop the save with the list; the bill stays being entered.
+    void duplicateSerialsStopTheSave()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = newReceipt();
+        fullLine(*w, 0, QStringLiteral("DUP-1"), QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("2"));
+        fullLine(*w, 1, QStringLiteral("DUP-1"), QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("2"));
+        rec->clear();
+        QVERIFY(!w->Save());
+        QVERIFY(w->Handler().IsNew());
+        QCOMPARE(rec->shown.size(), size_t(1));
+        QVERIFY2(rec->texts().first().contains(QStringLiteral("DUP-1")) && rec->texts().first().contains(S("重复")),
+                 qPrintable(rec->texts().first()));
+        w->Handler().CancelBill();
+    }
+
+    // While the outsourced import is open the receipt neither saves nor cancels.
+    void openImportWindowBlocksSaveAndCancel()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = newReceipt();
+        fullLine(*w, 0, QStringLiteral("IMP-1"), QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("2"));
+        QWidget import;
+        import.setWindowTitle(S("委外入库导入"));
+        import.show();
+        rec->clear();
+        QVERIFY(!w->Save());
+        w->Cancel();
+        QCOMPARE(rec->texts(), (QStringList{SetData::GetResourceText(11004), SetData::GetResourceText(11004)}));
+        QVERIFY(w->Handler().IsNew());
+        import.close();
+        w->Cancel();
+        QVERIFY(w->Handler().isView());
+    }
+
+    // Copies follow the last goods line, without serials, each with a line key of its own.
+    void copiesAreOwnPieces()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = newReceipt();
+        type(*w, 0, "goods_id", QStringLiteral("K18R01"));
+        tav::GridModel& m = *w->listGrid()->model();
+        m.setText(0, col(*w, "ser_no"), QStringLiteral("CP-1"));
+        const QString key = m.text(0, col(*w, "unique_id"));
+        QVERIFY(!key.isEmpty());
+        QVERIFY(w->listGrid()->setCurrentCell(0, col(*w, "remark")));
+        w->CopyLines(3);
+        QSet<QString> keys{key};
+        for (int r = 1; r <= 3; ++r) {
+            QCOMPARE(m.text(r, col(*w, "goods_id")), QStringLiteral("K18R01"));
+            QVERIFY(m.text(r, col(*w, "ser_no")).isEmpty());
+            QCOMPARE(m.text(r, col(*w, "seq_no")), QString::number(r + 1));
+            keys << m.text(r, col(*w, "unique_id"));
+        }
+        QCOMPARE(keys.size(), 4);
+        w->Handler().CancelBill();
+    }
+
+    // Lines read from the import template are appended after the typed ones and filled from the catalogue.
+    void workbookImportAppends()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = newReceipt();
+        type(*w, 0, "goods_id", QStringLiteral("AUCH01"));
+        tav::GridModel& m = *w->listGrid()->model();
+        const QString key = m.text(0, col(*w, "unique_id"));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("lines.xlsx"));
+        QVERIFY(SharedGridHelper().GetGridCaptionToExcel(*w->listGrid(), file));
+        tav::WorkbookReadResult read = tav::readWorkbook(file);
+        QVERIFY(read.ok);
+        tav::WorkbookSheet sheet = read.workbook.sheets.first();
+        const tav::WorkbookRow heading = sheet.rows.first();
+        auto at = [&](const char* field) {
+            const QString caption = w->listGrid()->column(QString::fromLatin1(field))->caption();
+            for (int c = 0; c < heading.size(); ++c)
+                if (heading.at(c).text() == caption)
+                    return c;
+            return -1;
+        };
+        QVERIFY(at("goods_id") >= 0 && at("qty") >= 0);
+        for (const auto& [id, qty] : {std::pair{"AGR001", "2"}, std::pair{"AGB001", "x"}}) {
+            tav::WorkbookRow row(heading.size());
+            row[at("goods_id")] = tav::WorkbookCell::fromText(QString::fromLatin1(id));
+            row[at("qty")] = tav::WorkbookCell::fromText(QString::fromLatin1(qty));
+            sheet.rows << row;
+        }
+        tav::Workbook book;
+        book.sheets << sheet;
+        QVERIFY(tav::writeWorkbook(book, file).ok);
+        rec->clear();
+        w->ImportLines(file, QStringLiteral("sheet1"));
+        QCOMPARE(m.text(0, col(*w, "goods_id")), QStringLiteral("AUCH01"));
+        QCOMPARE(m.text(0, col(*w, "unique_id")), key);
+        QCOMPARE(m.text(1, col(*w, "goods_id")), QStringLiteral("AGR001"));
+        QCOMPARE(m.text(1, col(*w, "qty")), QStringLiteral("2"));
+        QCOMPARE(m.text(1, col(*w, "goods_name")), S("银戒指"));
+        QCOMPARE(m.text(2, col(*w, "goods_status")), QStringLiteral("1"));
+        QVERIFY(!m.text(1, col(*w, "unique_id")).isEmpty());
+        QVERIFY(m.text(1, col(*w, "unique_id")) != m.text(2, col(*w, "unique_id")));
+        // the bad quantity is listed and the list stays in the message box
+        QCOMPARE(rec->shown.size(), size_t(1));
+        QVERIFY(rec->texts().first().startsWith(S("数据导入完成！但以下数据有误！")));
+        QCOMPARE(w->findChild<QWidget*>(QStringLiteral("txt_msg"))->property("text").toString().isEmpty(), false);
+
+        // a sheet that is not there
+        rec->clear();
+        w->ImportLines(file, QStringLiteral("nosheet"));
+        QCOMPARE(rec->texts().size(), 1);
+        QCOMPARE(m.text(3, col(*w, "goods_id")), QString());
+        w->Handler().CancelBill();
+    }
+
+    // Windows of later parts of the program say so; the tools that change lines refuse a shown bill.
+    void laterWindowsAndShownBills()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = newReceipt();
+        type(*w, 0, "goods_id", QStringLiteral("AGR001"));
+        QVERIFY(w->listGrid()->setCurrentCell(0, col(*w, "remark")));
+        rec->clear();
+        for (const char* button : {"cmdLabelPrint", "cmdGoodsMtrDetail", "cmdGoodsMtrDtlImport", "cmdMantissaSet"})
+            click(*w, button);
+        const auto notAvailable = [](const QString& what) {
+            return SharedHelper().BuildMessage(QStringLiteral("main.function.notAvailable"), {what});
+        };
+        Helper& h = SharedHelper();
+        QCOMPARE(rec->texts(), (QStringList{notAvailable(h.GetFormCaption(QStringLiteral("frmLabelPrint"))),
+                                            notAvailable(h.GetFormCaption(QStringLiteral("frmGoodsInMaterial"))),
+                                            notAvailable(h.GetFormCaption(QStringLiteral("frmEntrustInImport"))),
+                                            notAvailable(w->findChild<QAbstractButton*>(QStringLiteral("cmdMantissaSet"))->text())}));
+        // material detail of a line without goods id
+        w->listGrid()->model()->setRowCount(2);
+        QVERIFY(w->listGrid()->setCurrentCell(1, col(*w, "remark")));
+        rec->clear();
+        click(*w, "cmdGoodsMtrDetail");
+        QCOMPARE(rec->texts(), QStringList{h.GetMessage(QStringLiteral("main.GoodsIn.noGoodsId"))});
+
+        w->Handler().CancelBill();
+        QVERIFY(w->Handler().isView());
+        rec->clear();
+        for (const char* button : {"cmdGoodsMtrDtlImport", "cmdexeclimport", "cmdMantissaSet"})
+            click(*w, button);
+        QCOMPARE(rec->texts(), QStringList(3, SetData::GetResourceText(12002)));
+    }
+
+    // Counters and trays follow the department: bound when entered, emptied when the department changes.
+    void headerCounterAndTray()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = newReceipt();
+        auto* dept = tav::findControl<tav::BoundCombo>(w.get(), QStringLiteral("tcbData"), 0);
+        auto* store = tav::findControl<tav::BoundCombo>(w.get(), QStringLiteral("tcbData"), 2);
+        auto* box = tav::findControl<tav::BoundCombo>(w.get(), QStringLiteral("tcbData"), 3);
+        QVERIFY(dept && store && box);
+        QCOMPARE(dept->tag(), QStringLiteral("D010101")); // the clerk's own department
+        QVERIFY(store->tag().isEmpty());
+        store->setFocus();
+        QCOMPARE(store->rowCount(), 1);
+        QCOMPARE(store->rowCode(0), QStringLiteral("D01010101"));
+        SharedHelper().SetComboText(store, QStringLiteral("D01010101"));
+        box->setFocus();
+        QCOMPARE(box->rowCount(), 1);
+        SharedHelper().SetComboText(box, QStringLiteral("D0101010101"));
+        dept->setFocus();
+        QVERIFY(dept->rowCount() > 1);
+        QTest::keyClick(dept, Qt::Key_Down); // another department is chosen (one of the two moves)
+        QTest::keyClick(dept, Qt::Key_Up);
+        QVERIFY(store->tag().isEmpty());
+        QVERIFY(box->tag().isEmpty());
+        QVERIFY(store->text().isEmpty());
+        w->Handler().CancelBill();
+    }
+
+    // Typing five characters of a goods id in the grid shows the matching ids in the finder.
+    void finderFollowsTyping()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = newReceipt();
+        auto* finder = w->findChild<QCheckBox*>(QStringLiteral("chkShowGoodsID"));
+        finder->setChecked(true);
+        QVERIFY(w->findChild<QWidget*>(QStringLiteral("frameGoodsID"))->isVisible());
+        tav::Grid* g = w->listGrid();
+        QVERIFY(g->setCurrentCell(0, col(*w, "goods_id")));
+        QVERIFY(g->editCurrentCell());
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && g->isAncestorOf(editor));
+        QTest::keyClicks(editor, QStringLiteral("AUR0"));
+        QCoreApplication::processEvents();
+        auto* list = w->findChild<QTableWidget*>(QStringLiteral("lst_goods_id"));
+        QCOMPARE(list->rowCount(), 0);
+        QTest::keyClicks(editor, QStringLiteral("0"));
+        QCoreApplication::processEvents();
+        const tav::RecordSetPtr matches = SharedHelper().FindGoodsIDRS(QStringLiteral("AUR00"));
+        QVERIFY(matches && matches->count() > 0);
+        QCOMPARE(list->rowCount(), matches->count());
+        QCOMPARE(list->item(0, 0)->text(), QStringLiteral("AUR001"));
+        g->cancelEdit();
+        w->Handler().CancelBill();
+    }
+
+    // An unchecked receipt cannot be settled; a shown bill keeps its lines.
+    void settlementNeedsACheckedReceipt()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = newReceipt();
+        type(*w, 0, "goods_id", QStringLiteral("AGR001"));
+        type(*w, 0, "qty", QStringLiteral("1"));
+        QVERIFY(w->Save());
+        const QString billNo = w->findChild<QWidget*>(QStringLiteral("txtData"))->property("text").toString();
+        rec->clear();
+        w->Settlement();
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("GoodsIn.Settle.BillNoChecked"), {billNo})});
+
+        rec->clear();
+        const int rows = w->listGrid()->rowCount();
+        QVERIFY(w->listGrid()->setCurrentCell(0, col(*w, "goods_id")));
+        click(*w, "cmdDelRow");
+        QCOMPARE(w->listGrid()->rowCount(), rows);
+        QCOMPARE(rec->texts(), QStringList{SetData::GetResourceText(12002)});
+    }
+};
+
+QTEST_MAIN(TestGoodsInWindow)
+#include "tst_goodsin_window.moc"
