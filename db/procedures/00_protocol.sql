@@ -176,15 +176,29 @@ begin
   if not xpath_exists('/ROOT', v_xml) then
     perform fn_raise('main.document.invalid');
   end if;
+  -- One pass over every attribute of the document (in document order) and one over the rows with
+  -- their attribute counts; each attribute finds its row by position. Reading each row's element
+  -- again would parse the document once more per row.
   return query
-    select r.ord::int,
-           coalesce(jsonb_object_agg(lower(a.name), a.value) filter (where a.name is not null), '{}'::jsonb)
-      from xmltable('/ROOT/DETAIL' passing v_xml
-                    columns ord for ordinality, el xml path '.') r
-      left join lateral xmltable('/DETAIL/@*' passing r.el
-                                 columns name text path 'name()', value text path '.') a on true
-     group by r.ord
-     order by r.ord;
+    with rows_ as (
+      select r.ord, r.cnt, sum(r.cnt) over (order by r.ord) - r.cnt as first_attr
+        from xmltable('/ROOT/DETAIL' passing v_xml
+                      columns ord for ordinality, cnt integer path 'count(@*)') r
+    ), attrs as (
+      select a.i, a.name, a.value
+        from xmltable('/ROOT/DETAIL/@*' passing v_xml
+                      columns i for ordinality, name text path 'name()', value text path '.') a
+    ), owner as (
+      select rows_.ord, g.i
+        from rows_ left join lateral generate_series(rows_.first_attr + 1, rows_.first_attr + rows_.cnt) g(i) on true
+    )
+    select owner.ord::int,
+           coalesce(jsonb_object_agg(lower(attrs.name), attrs.value) filter (where attrs.name is not null),
+                    '{}'::jsonb)
+      from owner
+      left join attrs on attrs.i = owner.i
+     group by owner.ord
+     order by owner.ord;
 end $$;
 
 -- One document value converted to the type of its column: numbers by fn_num (flags also "True" -1,
@@ -293,7 +307,10 @@ begin
     ), numbered as (
       select row_number() over (order by kept.ord) as n, kept.attrs from kept
     )
-    select coalesce((select jsonb_object_agg(e.key, fn_doc_value(e.value, v_cols ->> e.key, e.key))
+    select coalesce((select jsonb_object_agg(e.key,
+                                             case when v_cols ->> e.key in ('text', 'citext', 'varchar', 'bpchar')
+                                                  then to_jsonb(btrim(coalesce(e.value, ''), E' \t\r\n'))
+                                                  else fn_doc_value(e.value, v_cols ->> e.key, e.key) end)
                        from jsonb_each_text(numbered.attrs) e
                       where v_cols ? e.key), '{}'::jsonb)
            || jsonb_build_object('_ord', numbered.n)

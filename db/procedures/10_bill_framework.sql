@@ -438,7 +438,7 @@ end $$;
 -- The entries of a jsonb object whose keys are in the list.
 create function fn_jsonb_pick(p_obj jsonb default null, p_keys text[] default null)
 returns jsonb
-language sql immutable
+language sql immutable security definer
 set search_path = public, pg_temp
 as $$
   select jsonb_object_agg(e.key, e.value) from jsonb_each($1) e where e.key = any($2)

@@ -21,13 +21,6 @@ namespace {
 
 const QString SeqNo = QStringLiteral("seq_no");
 
-tav::BoundButton* makeButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new tav::BoundButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
 } // namespace
 
 frmFieldName::frmFieldName(QWidget* parent) : QWidget(parent)
@@ -56,10 +49,10 @@ void frmFieldName::BuildLayout()
     outer->addLayout(right, 1);
 
     auto* toolbar = new QHBoxLayout;
-    cmdedit = makeButton(this, "cmdedit", QStringLiteral("修改"));
-    cmdsave = makeButton(this, "cmdsave", QStringLiteral("保存"));
-    cmdcancel = makeButton(this, "cmdcancel", QStringLiteral("撤销"));
-    cmdExit = makeButton(this, "cmdExit", QStringLiteral("退出"));
+    cmdedit = tav::BoundButton::create(this, "cmdedit", QStringLiteral("修改"));
+    cmdsave = tav::BoundButton::create(this, "cmdsave", QStringLiteral("保存"));
+    cmdcancel = tav::BoundButton::create(this, "cmdcancel", QStringLiteral("撤销"));
+    cmdExit = tav::BoundButton::create(this, "cmdExit", QStringLiteral("退出"));
     for (QWidget* b : {cmdedit, cmdsave, cmdcancel, cmdExit})
         toolbar->addWidget(b);
     toolbar->addStretch();
@@ -100,10 +93,10 @@ void frmFieldName::BuildLayout()
     frameRow = new tav::BoundContainer(this);
     frameRow->setObjectName(QStringLiteral("frameRow"));
     auto* rowButtons = new QVBoxLayout(frameRow);
-    auto* up = makeButton(frameRow, "PushButton2", QStringLiteral("上移"));
-    auto* down = makeButton(frameRow, "PushButton1", QStringLiteral("下移"));
-    auto* del = makeButton(frameRow, "PushButton3", QStringLiteral("删除行"));
-    auto* renumber = makeButton(frameRow, "PushButton6", QStringLiteral("重新编号"));
+    auto* up = tav::BoundButton::create(frameRow, "PushButton2", QStringLiteral("上移"));
+    auto* down = tav::BoundButton::create(frameRow, "PushButton1", QStringLiteral("下移"));
+    auto* del = tav::BoundButton::create(frameRow, "PushButton3", QStringLiteral("删除行"));
+    auto* renumber = tav::BoundButton::create(frameRow, "PushButton6", QStringLiteral("重新编号"));
     for (QWidget* b : {up, down, del, renumber})
         rowButtons->addWidget(b);
     rowButtons->addStretch();

@@ -11,6 +11,13 @@ BoundButton::BoundButton(const QString& caption, QWidget* parent)
 {
 }
 
+BoundButton* BoundButton::create(QWidget* parent, const char* objectName, const QString& caption)
+{
+    auto* b = new BoundButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(objectName));
+    return b;
+}
+
 BoundCheck::BoundCheck(QWidget* parent) : QCheckBox(parent), BoundControl(ControlKind::CheckBox)
 {
 }

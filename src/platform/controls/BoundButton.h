@@ -20,6 +20,8 @@ class BoundButton : public QPushButton, public BoundControl
 public:
     explicit BoundButton(QWidget* parent = nullptr);
     explicit BoundButton(const QString& caption, QWidget* parent = nullptr);
+    // A button with the name the bill controller and the form services find it by.
+    static BoundButton* create(QWidget* parent, const char* objectName, const QString& caption);
 
     bool isToolbarButton() const { return kind() == ControlKind::PushButton; }
     void setToolbarButton(bool toolbar) { setKind(toolbar ? ControlKind::PushButton : ControlKind::CommandButton); }

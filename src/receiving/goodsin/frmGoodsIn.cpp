@@ -48,13 +48,6 @@ constexpr long ImportWindowIsOpen = 11004;
 constexpr long QtyIsZero = 11001;
 constexpr long WeightIsZero = 11002;
 
-tav::BoundButton* makeButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new tav::BoundButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
 template <typename T>
 T* entry(QWidget* parent, const char* name, int index, const char* field)
 {
@@ -91,7 +84,7 @@ void frmGoodsIn::BuildLayout()
         {"cmdnext", "下一单"},     {"cmdlast", "末单"},          {"cmdsearch", "查询"},
         {"cmdprint", "打印"},      {"cmdRefreshData", "刷新"},   {"cmd_exit", "退出"}};
     for (const auto& [name, caption] : tools)
-        toolbar->addWidget(makeButton(this, name, QString::fromUtf8(caption)));
+        toolbar->addWidget(tav::BoundButton::create(this, name, QString::fromUtf8(caption)));
     toolbar->addStretch();
     outer->addLayout(toolbar);
     cmddele_ = findChild<tav::BoundButton*>(QStringLiteral("cmddele"));
@@ -106,7 +99,7 @@ void frmGoodsIn::BuildLayout()
     keyRow->addStretch();
     txtGoTo_ = entry<tav::BoundText>(this, "bill_no", -1, nullptr);
     keyRow->addWidget(txtGoTo_);
-    keyRow->addWidget(makeButton(this, "redirect", QStringLiteral("转到")));
+    keyRow->addWidget(tav::BoundButton::create(this, "redirect", QStringLiteral("转到")));
     outer->addLayout(keyRow);
 
     auto* frameMain = new tav::BoundContainer(this);
@@ -144,7 +137,7 @@ void frmGoodsIn::BuildLayout()
         {"cmdGoodsMtrDtlImport", "委外导入"}, {"cmdexeclimport", "Excel导入"}, {"cmdDerivedMeter", "导出模板"},
         {"cmdLabelPrint", "标签打印"},      {"cmdSettlement", "结算"},      {"cmdConfigGrid", "列设置"}};
     for (const auto& [name, caption] : buttons)
-        functions->addWidget(makeButton(this, name, QString::fromUtf8(caption)));
+        functions->addWidget(tav::BoundButton::create(this, name, QString::fromUtf8(caption)));
     chkShowGoodsID_ = new QCheckBox(QStringLiteral("编码查找"), this);
     chkShowGoodsID_->setObjectName(QStringLiteral("chkShowGoodsID"));
     functions->addWidget(chkShowGoodsID_);

@@ -65,13 +65,6 @@ const char* const kGridColumns[] = {"seq_no",          "goods_id",          "goo
                                     "sale_type_name",  "stock_manage_no",   "stock_manage_name", "sale_kind_no",
                                     "sale_kind_name"};
 
-tav::BoundButton* makeButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new tav::BoundButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
 // The query frame's goods-id field shares its data field with the key field of the edit frame. While
 // the framework builds the header document or puts an answer on the window, the query field stands
 // aside: the document names goods_id once, and the answer's entry does not become a query filter.
@@ -109,13 +102,13 @@ void frmGoodsKind::BuildLayout()
     auto* outer = new QVBoxLayout(this);
 
     auto* toolbar = new QHBoxLayout;
-    cmdadd = makeButton(this, "cmdadd", QStringLiteral("新增"));
-    cmdedit = makeButton(this, "cmdedit", QStringLiteral("修改"));
-    cmdsave = makeButton(this, "cmdsave", QStringLiteral("保存"));
-    cmddele = makeButton(this, "cmddele", QStringLiteral("删除"));
-    cmdcancel = makeButton(this, "cmdcancel", QStringLiteral("撤销"));
-    cmdsearch = makeButton(this, "cmdsearch", QStringLiteral("查询"));
-    cmdExit = makeButton(this, "cmdExit", QStringLiteral("退出"));
+    cmdadd = tav::BoundButton::create(this, "cmdadd", QStringLiteral("新增"));
+    cmdedit = tav::BoundButton::create(this, "cmdedit", QStringLiteral("修改"));
+    cmdsave = tav::BoundButton::create(this, "cmdsave", QStringLiteral("保存"));
+    cmddele = tav::BoundButton::create(this, "cmddele", QStringLiteral("删除"));
+    cmdcancel = tav::BoundButton::create(this, "cmdcancel", QStringLiteral("撤销"));
+    cmdsearch = tav::BoundButton::create(this, "cmdsearch", QStringLiteral("查询"));
+    cmdExit = tav::BoundButton::create(this, "cmdExit", QStringLiteral("退出"));
     for (QWidget* b : {cmdadd, cmdedit, cmdsave, cmddele, cmdcancel, cmdsearch, cmdExit})
         toolbar->addWidget(b);
     toolbar->addStretch();
@@ -155,9 +148,9 @@ void frmGoodsKind::BuildLayout()
     }
     query->addWidget(label(frameMain, "goods_id"), 0, col++);
     query->addWidget(text(frameMain, 3, "goods_id"), 0, col++);
-    cmdQuery = makeButton(frameMain, "cmdQuery", QStringLiteral("查询"));
-    cmdClear = makeButton(frameMain, "cmdClear", QStringLiteral("清除"));
-    cmdQuit = makeButton(frameMain, "cmdQuit", QStringLiteral("关闭"));
+    cmdQuery = tav::BoundButton::create(frameMain, "cmdQuery", QStringLiteral("查询"));
+    cmdClear = tav::BoundButton::create(frameMain, "cmdClear", QStringLiteral("清除"));
+    cmdQuit = tav::BoundButton::create(frameMain, "cmdQuit", QStringLiteral("关闭"));
     query->addWidget(cmdQuery, 0, col++);
     query->addWidget(cmdClear, 0, col++);
     query->addWidget(cmdQuit, 0, col++);
@@ -182,7 +175,7 @@ void frmGoodsKind::BuildLayout()
         ++cell;
     }
     text(Frame2, 0, "goods_ids")->setVisible(false);
-    cmdInsert = makeButton(Frame2, "cmdInsert", QStringLiteral("插入"));
+    cmdInsert = tav::BoundButton::create(Frame2, "cmdInsert", QStringLiteral("插入"));
     edit->addWidget(cmdInsert, 3, 5);
     outer->addWidget(Frame2);
 
@@ -211,8 +204,8 @@ void frmGoodsKind::BuildLayout()
     frameFunction->setObjectName(QStringLiteral("frameFunction"));
     frameFunction->setTag(QStringLiteral("Frame"));
     auto* functions = new QVBoxLayout(frameFunction);
-    cmdDelRow = makeButton(frameFunction, "cmdDelRow", QStringLiteral("删除行"));
-    cmdConfigGrid = makeButton(frameFunction, "cmdConfigGrid", QStringLiteral("列设置"));
+    cmdDelRow = tav::BoundButton::create(frameFunction, "cmdDelRow", QStringLiteral("删除行"));
+    cmdConfigGrid = tav::BoundButton::create(frameFunction, "cmdConfigGrid", QStringLiteral("列设置"));
     functions->addWidget(cmdDelRow);
     functions->addWidget(cmdConfigGrid);
     functions->addStretch();

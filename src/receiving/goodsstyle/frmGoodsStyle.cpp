@@ -39,8 +39,7 @@ struct IndexedField
 
 tav::BoundButton* makeButton(QWidget* parent, QLayout* layout, const char* name, const QString& caption)
 {
-    auto* b = new tav::BoundButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
+    auto* b = tav::BoundButton::create(parent, name, caption);
     layout->addWidget(b);
     return b;
 }

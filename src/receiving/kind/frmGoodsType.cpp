@@ -16,13 +16,6 @@ namespace {
 
 const QString SeqNo = QStringLiteral("seq_no");
 
-tav::BoundButton* makeButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new tav::BoundButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
 } // namespace
 
 frmGoodsType::frmGoodsType(QWidget* parent) : QWidget(parent)
@@ -40,9 +33,9 @@ void frmGoodsType::BuildLayout()
 {
     auto* outer = new QVBoxLayout(this);
     auto* toolbar = new QHBoxLayout;
-    cmdedit = makeButton(this, "cmdedit", QStringLiteral("修改"));
-    cmdsave = makeButton(this, "cmdsave", QStringLiteral("保存"));
-    cmdcancel = makeButton(this, "cmdcancel", QStringLiteral("撤销"));
+    cmdedit = tav::BoundButton::create(this, "cmdedit", QStringLiteral("修改"));
+    cmdsave = tav::BoundButton::create(this, "cmdsave", QStringLiteral("保存"));
+    cmdcancel = tav::BoundButton::create(this, "cmdcancel", QStringLiteral("撤销"));
     for (QWidget* b : {cmdedit, cmdsave, cmdcancel})
         toolbar->addWidget(b);
     toolbar->addStretch();

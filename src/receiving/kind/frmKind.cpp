@@ -24,13 +24,6 @@ namespace {
 const QString SeqNo = QStringLiteral("seq_no");
 const QString GoodsTypeList = QStringLiteral("goods_type");
 
-tav::BoundButton* makeButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new tav::BoundButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
 } // namespace
 
 frmKind::frmKind(QWidget* parent) : QWidget(parent)
@@ -59,10 +52,10 @@ void frmKind::BuildLayout()
     outer->addLayout(right, 1);
 
     auto* toolbar = new QHBoxLayout;
-    cmdedit = makeButton(this, "cmdedit", QStringLiteral("修改"));
-    cmdsave = makeButton(this, "cmdsave", QStringLiteral("保存"));
-    cmdcancel = makeButton(this, "cmdcancel", QStringLiteral("撤销"));
-    cmdExit = makeButton(this, "cmdExit", QStringLiteral("退出"));
+    cmdedit = tav::BoundButton::create(this, "cmdedit", QStringLiteral("修改"));
+    cmdsave = tav::BoundButton::create(this, "cmdsave", QStringLiteral("保存"));
+    cmdcancel = tav::BoundButton::create(this, "cmdcancel", QStringLiteral("撤销"));
+    cmdExit = tav::BoundButton::create(this, "cmdExit", QStringLiteral("退出"));
     for (QWidget* b : {cmdedit, cmdsave, cmdcancel, cmdExit})
         toolbar->addWidget(b);
     toolbar->addStretch();
@@ -94,9 +87,9 @@ void frmKind::BuildLayout()
     Frame3 = new tav::BoundContainer(this);
     Frame3->setObjectName(QStringLiteral("Frame3"));
     auto* rowButtons = new QVBoxLayout(Frame3);
-    auto* down = makeButton(Frame3, "PushButton1", QStringLiteral("MoveDown"));
-    auto* up = makeButton(Frame3, "PushButton2", QStringLiteral("MoveUp"));
-    auto* del = makeButton(Frame3, "PushButton3", QStringLiteral("DelRow"));
+    auto* down = tav::BoundButton::create(Frame3, "PushButton1", QStringLiteral("MoveDown"));
+    auto* up = tav::BoundButton::create(Frame3, "PushButton2", QStringLiteral("MoveUp"));
+    auto* del = tav::BoundButton::create(Frame3, "PushButton3", QStringLiteral("DelRow"));
     for (QWidget* b : {down, up, del})
         rowButtons->addWidget(b);
     rowButtons->addStretch();
