@@ -266,7 +266,8 @@ select v.vip_no, v.vip_alias_no, v.old_vip_no, v.vip_name, v.referrer_man,
 -- Costs show only with the cost right of the shared look-ups, so the look-up functions, its only
 -- readers, hand its rows on as they are; they add department scope. A shop's whole stock is read
 -- through it, so the names of the codes come from one map of the code lists built once per statement
--- (keys in lower case: codes compare without regard to case) instead of a join per list. A stock row
+-- instead of a join per list: keyed by the codes as written, which is how the pieces carry them, and
+-- in lower case for a code spelled otherwise (codes compare without regard to case). A stock row
 -- spells its serial as its piece does (a trigger of tbGoodsStock), so the two join by plain text.
 create view tbGoodsStockPick_View as
 select s.ser_no, s.dept_no, coalesce(d.dept_name, '') as dept_name,
@@ -280,11 +281,11 @@ select s.ser_no, s.dept_no, coalesce(d.dept_name, '') as dept_name,
        g.stock_manage_no, coalesce(n.m ->> ('stock_manage:' || g.stock_manage_no), '') as stock_manage_name,
        s.is_single, g.status, g.type,
        g.goods_id, g.goods_name,
-       g.goods_type_no, coalesce(n.m ->> lower('goods_type:' || g.goods_type_no), '') as goods_type_name,
-       g.metal_no, coalesce(n.m ->> lower('metal:' || g.metal_no), '') as metal_name,
-       g.kind_no, coalesce(n.m ->> lower('kind:' || g.kind_no), '') as kind_name,
-       g.stone_no, coalesce(n.m ->> lower('stone:' || g.stone_no), '') as stone_name,
-       g.sale_kind_no, coalesce(n.m ->> lower('sale_kind:' || g.sale_kind_no), '') as sale_kind_name,
+       g.goods_type_no, coalesce(n.m ->> ('goods_type:' || g.goods_type_no), n.m ->> lower('goods_type:' || g.goods_type_no), '') as goods_type_name,
+       g.metal_no, coalesce(n.m ->> ('metal:' || g.metal_no), n.m ->> lower('metal:' || g.metal_no), '') as metal_name,
+       g.kind_no, coalesce(n.m ->> ('kind:' || g.kind_no), n.m ->> lower('kind:' || g.kind_no), '') as kind_name,
+       g.stone_no, coalesce(n.m ->> ('stone:' || g.stone_no), n.m ->> lower('stone:' || g.stone_no), '') as stone_name,
+       g.sale_kind_no, coalesce(n.m ->> ('sale_kind:' || g.sale_kind_no), n.m ->> lower('sale_kind:' || g.sale_kind_no), '') as sale_kind_name,
        g.sale_type_no, coalesce(n.m ->> ('sale_type:' || g.sale_type_no), '') as sale_type_name,
        g.style_no, g.original_ser_no, g.certificate, g.image_id, g.description, g.size, g.dimension, g.color,
        g.clarity, g.cut, g.astone_name, g.mstone_qty, g.mstone_wgt, g.astone_qty, g.astone_wgt,
@@ -306,7 +307,8 @@ select s.ser_no, s.dept_no, coalesce(d.dept_name, '') as dept_name,
   from tbGoodsStock s
   join tbGoods g on (g.ser_no::text) collate "C" = (s.ser_no::text) collate "C"
   cross join (select fn_cost_visible('sysShared') as visible offset 0) c
-  cross join (select coalesce(jsonb_object_agg(lower(k.type_no || ':' || k.kind_no), k.kind_name), '{}') as m
+  cross join (select coalesce(jsonb_object_agg(lower(k.type_no || ':' || k.kind_no), k.kind_name), '{}')
+                     || coalesce(jsonb_object_agg(k.type_no || ':' || k.kind_no, k.kind_name), '{}') as m
                 from tbKind_dtl k
                where k.type_no in ('goods_type', 'metal', 'kind', 'stone', 'sale_kind', 'sale_type',
                                    'stock_manage')) n
