@@ -26,10 +26,13 @@ create unique index tbgoodsstock_single_piece_key on tbGoodsStock (ser_no) where
 -- A shop's stock in place and serial order straight from the index: the look-ups list it so.
 create index tbgoodsstock_dept_no_store_no_box_no_ser_no_idx on tbGoodsStock (dept_no, store_no, box_no, ser_no);
 
--- A stock row spells its serial exactly as its piece record does, so that the look-ups that read a
--- whole shop's stock join the rows to their pieces by plain text: a case-folding comparison per row
--- costs several times as much. The piece record's serial as text is indexed for that join.
+-- A stock row spells its serial exactly as its piece record does, and its department, counter and
+-- tray as their own rows do, so that the look-ups that read a whole shop's stock join the rows to
+-- their pieces and places by plain text: a case-folding comparison per row costs several times as
+-- much. The keys as text are indexed for those joins.
 create index tbgoods_ser_no_text_idx on tbGoods ((ser_no::text) collate "C");
+create index tbdept_dept_no_text_idx on tbDept ((dept_no::text) collate "C");
+create index tbstorebox_no_text_idx on tbStoreBox ((no::text) collate "C");
 
 create function fn_stock_ser_no_spelling()
 returns trigger
@@ -37,13 +40,40 @@ language plpgsql security definer
 set search_path = public, pg_temp
 as $$
 begin
-  -- an unknown serial stays as it is and fails the foreign key
+  -- an unknown serial or department stays as it is and fails the foreign key
   new.ser_no := coalesce((select g.ser_no from tbGoods g where g.ser_no = new.ser_no), new.ser_no);
+  new.dept_no := coalesce((select d.dept_no from tbDept d where d.dept_no = new.dept_no), new.dept_no);
+  new.store_no := coalesce((select b.no from tbStoreBox b where b.no = new.store_no), new.store_no);
+  new.box_no := coalesce((select b.no from tbStoreBox b where b.no = new.box_no), new.box_no);
   return new;
 end $$;
 
-create trigger tbgoodsstock_ser_no_spelling before insert or update of ser_no on tbGoodsStock
-  for each row execute function fn_stock_ser_no_spelling();
+create trigger tbgoodsstock_ser_no_spelling before insert or update of ser_no, dept_no, store_no, box_no
+  on tbGoodsStock for each row execute function fn_stock_ser_no_spelling();
+
+-- A department, counter or tray spelled anew (only its letter case can change while stock refers to
+-- it) takes its stock rows along.
+create function fn_place_respell()
+returns trigger
+language plpgsql security definer
+set search_path = public, pg_temp
+as $$
+begin
+  if tg_table_name = 'tbdept' then
+    if new.dept_no::text <> old.dept_no::text then
+      update tbGoodsStock s set dept_no = new.dept_no where s.dept_no = old.dept_no;
+    end if;
+  elsif new.no::text <> old.no::text then
+    update tbGoodsStock s set store_no = new.no where s.store_no = old.no;
+    update tbGoodsStock s set box_no = new.no where s.box_no = old.no;
+  end if;
+  return null;
+end $$;
+
+create trigger tbdept_respell_stock after update of dept_no on tbDept
+  for each row execute function fn_place_respell();
+create trigger tbstorebox_respell_stock after update of no on tbStoreBox
+  for each row execute function fn_place_respell();
 
 -- A piece record whose serial is spelled anew (only its letter case can change while stock refers to
 -- it) takes its stock rows along.

@@ -268,7 +268,8 @@ select v.vip_no, v.vip_alias_no, v.old_vip_no, v.vip_name, v.referrer_man,
 -- through it, so the names of the codes come from one map of the code lists built once per statement
 -- instead of a join per list: keyed by the codes as written, which is how the pieces carry them, and
 -- in lower case for a code spelled otherwise (codes compare without regard to case). A stock row
--- spells its serial as its piece does (a trigger of tbGoodsStock), so the two join by plain text.
+-- spells its serial as its piece does and its places as they are spelled (a trigger of tbGoodsStock),
+-- so they join by plain text.
 create view tbGoodsStockPick_View as
 select s.ser_no, s.dept_no, coalesce(d.dept_name, '') as dept_name,
        s.store_no, coalesce(st.name, '') as store_name, s.box_no, coalesce(bx.name, '') as box_name,
@@ -312,6 +313,6 @@ select s.ser_no, s.dept_no, coalesce(d.dept_name, '') as dept_name,
                 from tbKind_dtl k
                where k.type_no in ('goods_type', 'metal', 'kind', 'stone', 'sale_kind', 'sale_type',
                                    'stock_manage')) n
-  left join tbDept d on d.dept_no = s.dept_no
-  left join tbStoreBox st on st.no = s.store_no
-  left join tbStoreBox bx on bx.no = s.box_no;
+  left join tbDept d on (d.dept_no::text) collate "C" = (s.dept_no::text) collate "C"
+  left join tbStoreBox st on (st.no::text) collate "C" = (s.store_no::text) collate "C"
+  left join tbStoreBox bx on (bx.no::text) collate "C" = (s.box_no::text) collate "C";

@@ -350,11 +350,19 @@ private slots:
             "left join tbGoodsStockPick_View v on v.ser_no = s.ser_no and v.dept_no = s.dept_no and v.box_no = s.box_no "
             "where s.ser_no = 'ch001' and s.dept_no = 'D010102'");
         QVERIFY(testdb::superExec(copy, QStringLiteral("insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, qty, wgt) "
-                                                       "values ('ch001', 'D010102', 'D01010201', 'D0101020102', 1, 10)"))
+                                                       "values ('ch001', 'd010102', 'd01010201', 'd0101020102', 1, 10)"))
                     .ok);
         QCOMPARE(value(spelled), QStringLiteral("CH001:CH001,CH001:CH001"));
         QVERIFY(testdb::superExec(copy, QStringLiteral("update tbGoods set ser_no = 'Ch001' where ser_no = 'CH001'")).ok);
         QCOMPARE(value(spelled), QStringLiteral("Ch001:Ch001,Ch001:Ch001"));
+        // the places too: written in another case they take their own spelling, and follow it
+        const QString places = QStringLiteral(
+            "select s.dept_no || '|' || s.store_no || '|' || s.box_no || '|' || (v.dept_name <> '') || (v.store_name <> '') "
+            "|| (v.box_name <> '') from tbGoodsStock s join tbGoodsStockPick_View v on v.ser_no = s.ser_no "
+            "and v.dept_no = s.dept_no and v.box_no = s.box_no where s.ser_no = 'ch001' and s.box_no = 'D0101020102'");
+        QCOMPARE(value(places), QStringLiteral("D010102|D01010201|D0101020102|truetruetrue"));
+        QVERIFY(testdb::superExec(copy, QStringLiteral("update tbStoreBox set no = 'd0101020102' where no = 'D0101020102'")).ok);
+        QCOMPARE(value(places), QStringLiteral("D010102|D01010201|d0101020102|truetruetrue"));
     }
 
     // The demo chain builds, its employees log in with the demo password, and every stock row is
