@@ -435,6 +435,64 @@ begin
     using p_rows;
 end $$;
 
+-- The rows of a list document (a grid saved as a whole: a dictionary list, the goods types) typed
+-- for p_rel, in document order; a key that stands twice stops the save ("main.item.duplicate").
+create function fn_list_doc_rows(p_doc text default null, p_rel regclass default null,
+                                 p_form text default null, p_key text default null)
+returns jsonb
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_rows jsonb;
+  v_dup text;
+begin
+  select coalesce(jsonb_agg(x.r - '_ord' order by (x.r ->> '_ord')::integer), '[]') into v_rows
+    from fn_doc_rows(p_doc, p_rel, p_form, p_key) as x(r);
+  select min(k) into v_dup from (
+    select lower(e ->> p_key) as k from jsonb_array_elements(v_rows) e
+     group by 1 having count(*) > 1) d;
+  if v_dup is not null then
+    perform fn_raise('main.item.duplicate', v_dup);
+  end if;
+  return v_rows;
+end $$;
+
+-- Replaces the rows of p_rel that match p_scope (column: value; '{}' for the whole table) by
+-- p_rows, numbered in their order and given the scope's values. Columns a row does not carry keep
+-- the stored value of the row with the same key (compared without case), else their defaults.
+create function fn_list_replace(p_rel regclass default null, p_key text default null,
+                                p_scope jsonb default null, p_rows jsonb default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_scope jsonb := coalesce(p_scope, '{}');
+  v_where text;
+  v_old jsonb;
+  v_rows jsonb;
+begin
+  -- only columns of the table reach the statement; the values travel as the parameter
+  select coalesce(string_agg(format('t.%I = ($1 ->> %L)::%s', c.col, c.col, c.typ), ' and '), 'true')
+    into v_where
+    from fn_bill_columns(p_rel) c
+   where v_scope ? c.col;
+  execute format('select coalesce(jsonb_object_agg(lower(t.%I::text), to_jsonb(t)), ''{}''::jsonb) '
+                 'from (select * from %s t where %s for update) t', p_key, p_rel, v_where)
+    into v_old using v_scope;
+  select coalesce(jsonb_agg(coalesce(v_old -> lower(e.r ->> p_key), fn_row_defaults(p_rel))
+                            || fn_bill_strip_nulls(e.r, p_rel)
+                            || v_scope || jsonb_build_object('seq_no', e.n)
+                            order by e.n), '[]')
+    into v_rows
+    from jsonb_array_elements(coalesce(p_rows, '[]')) with ordinality as e(r, n);
+  execute format('delete from %s t where %s', p_rel, v_where) using v_scope;
+  perform fn_bill_insert_rows(p_rel, v_rows);
+end $$;
+
 -- The entries of a jsonb object whose keys are in the list.
 create function fn_jsonb_pick(p_obj jsonb default null, p_keys text[] default null)
 returns jsonb

@@ -12,6 +12,27 @@ as $$
                    where p.key_id = 'lockMinutes' and btrim(p.key_value) ~ '^[0-9]{1,6}$'), 60)
 $$;
 
+-- Whether a lock taken at p_time by the session p_session_hash is still live.
+create function fn_lock_live(p_time timestamp default null, p_session_hash bytea default null)
+returns boolean
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select $1 + make_interval(mins => fn_lock_minutes()) > localtimestamp(0)
+     and exists (select 1 from tbSession s where s.token_hash = $2 and s.expires_at > localtimestamp(0))
+$$;
+
+-- Refuses with the holder's name.
+create function fn_lock_refuse(p_holder text default null)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+begin
+  perform fn_raise('main.lock.held',
+                   coalesce((select e.empl_name from tbEmployee e where e.empl_no = p_holder::citext), p_holder));
+end $$;
+
 -- Takes or renews the lock of (model, key) for p_empl in one statement, taking over a dead
 -- lock; answers the live holder when it is someone else (and then changes nothing).
 create function fn_lock_try(p_model text default null, p_bill_no text default null,
@@ -25,17 +46,13 @@ declare
   v_model citext := btrim(coalesce(p_model, ''));
   v_bill citext := btrim(coalesce(p_bill_no, ''));
   v_empl citext := p_empl;
-  v_minutes integer := fn_lock_minutes();
   v_holder citext;
 begin
   insert into tbDistributed as d (model_name, bill_no, operator, session_hash, lock_time)
   values (v_model, v_bill, v_empl, fn_session_hash(), localtimestamp(0))
   on conflict (model_name, bill_no) do update
     set operator = excluded.operator, session_hash = excluded.session_hash, lock_time = excluded.lock_time
-    where d.operator = excluded.operator
-       or d.lock_time + make_interval(mins => v_minutes) <= localtimestamp(0)
-       or not exists (select 1 from tbSession s
-                      where s.token_hash = d.session_hash and s.expires_at > localtimestamp(0))
+    where d.operator = excluded.operator or not fn_lock_live(d.lock_time, d.session_hash)
   returning d.operator into v_holder;
   if found then
     return null;
@@ -57,8 +74,27 @@ declare
   v_holder citext := fn_lock_try(p_model, p_bill_no, fn_session_empl());
 begin
   if v_holder is not null then
-    perform fn_raise('main.lock.held',
-                     coalesce((select e.empl_name from tbEmployee e where e.empl_no = v_holder), v_holder::text));
+    perform fn_lock_refuse(v_holder);
+  end if;
+end $$;
+
+-- For a change that needs no lock of its own (an entry deleted at once): refuses while another
+-- user holds a live lock on (model, key); takes nothing.
+create function fn_lock_require_free(p_model text default null, p_bill_no text default null)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_holder citext;
+begin
+  select d.operator into v_holder
+    from tbDistributed d
+   where d.model_name = btrim(coalesce(p_model, ''))::citext and d.bill_no = btrim(coalesce(p_bill_no, ''))::citext
+     and d.operator <> fn_session_empl() and fn_lock_live(d.lock_time, d.session_hash);
+  if v_holder is not null then
+    perform fn_lock_refuse(v_holder);
   end if;
 end $$;
 

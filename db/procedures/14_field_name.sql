@@ -55,8 +55,6 @@ declare
   v_key citext := btrim(coalesce(sp_fieldname_oprt.keyvalue, ''));
   v_doc text := sp_fieldname_oprt.grid;
   v_rows jsonb;
-  v_old jsonb;
-  v_dup text;
 begin
   if v_mode not in ('UPDATE', 'NEW') then
     perform fn_raise('main.operateMode.invalid', coalesce(sp_fieldname_oprt.operatemode, ''));
@@ -70,29 +68,8 @@ begin
   perform fn_lock_hold('fieldName', v_key);
 
   if v_doc is not null then
-    select jsonb_agg(x.r order by x.n) into v_rows
-    from (select r - '_ord' as r, row_number() over (order by (r ->> '_ord')::integer) as n
-          from fn_doc_rows(v_doc, 'tbfieldname'::regclass, 'frmFieldName', 'field_name') r) x;
-    v_rows := coalesce(v_rows, '[]');
-
-    select min(k) into v_dup from (
-      select lower(e ->> 'field_name') as k from jsonb_array_elements(v_rows) e
-      group by 1 having count(*) > 1) d;
-    if v_dup is not null then
-      perform fn_raise('main.item.duplicate', v_dup);
-    end if;
-
-    select coalesce(jsonb_object_agg(lower(f.field_name::text), to_jsonb(f)), '{}') into v_old
-    from tbFieldName f where f.model_no = v_key;
-    select coalesce(jsonb_agg(coalesce(v_old -> lower(e.r ->> 'field_name'), '{}')
-                              || fn_bill_strip_nulls(e.r, 'tbfieldname'::regclass)
-                              || jsonb_build_object('model_no', v_key, 'seq_no', e.n)
-                              order by e.n), '[]')
-      into v_rows
-    from jsonb_array_elements(v_rows) with ordinality as e(r, n);
-
-    delete from tbFieldName f where f.model_no = v_key;
-    perform fn_bill_insert_rows('tbfieldname'::regclass, v_rows);
+    v_rows := fn_list_doc_rows(v_doc, 'tbfieldname'::regclass, 'frmFieldName', 'field_name');
+    perform fn_list_replace('tbfieldname'::regclass, 'field_name', jsonb_build_object('model_no', v_key), v_rows);
   end if;
 
   return query select * from sp_fieldName_show('BYNO', v_key, $3);

@@ -148,8 +148,6 @@ declare
   v_mode text := upper(btrim(coalesce(sp_kind_oprt.operatemode, '')));
   v_key citext := btrim(coalesce(sp_kind_oprt.keyvalue, ''));
   v_rows jsonb;
-  v_old jsonb;
-  v_dup text;
   v_where text;
   r record;
 begin
@@ -167,15 +165,7 @@ begin
   perform fn_lock_hold('kind', v_key);
 
   if sp_kind_oprt.grid is not null then
-    select coalesce(jsonb_agg(x.r - '_ord' order by (x.r ->> '_ord')::integer), '[]') into v_rows
-      from fn_doc_rows(sp_kind_oprt.grid, 'tbkind_dtl'::regclass, 'frmKind', 'kind_no') as x(r);
-
-    select min(k) into v_dup from (
-      select lower(e ->> 'kind_no') as k from jsonb_array_elements(v_rows) e
-       group by 1 having count(*) > 1) d;
-    if v_dup is not null then
-      perform fn_raise('main.item.duplicate', v_dup);
-    end if;
+    v_rows := fn_list_doc_rows(sp_kind_oprt.grid, 'tbkind_dtl'::regclass, 'frmKind', 'kind_no');
 
     perform 1 from tbKind_dtl k where k.type_no = v_key for update;
     for r in
@@ -190,17 +180,7 @@ begin
       end if;
     end loop;
 
-    select coalesce(jsonb_object_agg(lower(k.kind_no::text), to_jsonb(k)), '{}') into v_old
-      from tbKind_dtl k where k.type_no = v_key;
-    select coalesce(jsonb_agg(coalesce(v_old -> lower(e.r ->> 'kind_no'), fn_row_defaults('tbkind_dtl'::regclass))
-                              || fn_bill_strip_nulls(e.r, 'tbkind_dtl'::regclass)
-                              || jsonb_build_object('type_no', v_key, 'seq_no', e.n)
-                              order by e.n), '[]')
-      into v_rows
-      from jsonb_array_elements(v_rows) with ordinality as e(r, n);
-
-    delete from tbKind_dtl k where k.type_no = v_key;
-    perform fn_bill_insert_rows('tbkind_dtl'::regclass, v_rows);
+    perform fn_list_replace('tbkind_dtl'::regclass, 'kind_no', jsonb_build_object('type_no', v_key), v_rows);
   end if;
 
   return query select * from sp_kind_show('BYNO', v_key, $3);
@@ -256,7 +236,6 @@ declare
   v_mode text := upper(btrim(coalesce(sp_goodstype_oprt.operatemode, '')));
   v_rows jsonb;
   v_old jsonb;
-  v_dup text;
   v_where text;
   r record;
   o jsonb;
@@ -269,15 +248,7 @@ begin
   perform fn_lock_hold('GoodsType', '');
 
   if sp_goodstype_oprt.grid is not null then
-    select coalesce(jsonb_agg(x.r - '_ord' order by (x.r ->> '_ord')::integer), '[]') into v_rows
-      from fn_doc_rows(sp_goodstype_oprt.grid, 'tbgoodstype'::regclass, 'frmGoodsType', 'goods_type_no') as x(r);
-
-    select min(k) into v_dup from (
-      select lower(e ->> 'goods_type_no') as k from jsonb_array_elements(v_rows) e
-       group by 1 having count(*) > 1) d;
-    if v_dup is not null then
-      perform fn_raise('main.item.duplicate', v_dup);
-    end if;
+    v_rows := fn_list_doc_rows(sp_goodstype_oprt.grid, 'tbgoodstype'::regclass, 'frmGoodsType', 'goods_type_no');
 
     perform 1 from tbGoodsType t for update;
     select coalesce(jsonb_object_agg(lower(t.goods_type_no::text), to_jsonb(t)), '{}') into v_old from tbGoodsType t;
@@ -311,15 +282,7 @@ begin
       end if;
     end loop;
 
-    select coalesce(jsonb_agg(coalesce(v_old -> lower(e.r ->> 'goods_type_no'), fn_row_defaults('tbgoodstype'::regclass))
-                              || fn_bill_strip_nulls(e.r, 'tbgoodstype'::regclass)
-                              || jsonb_build_object('seq_no', e.n)
-                              order by e.n), '[]')
-      into v_rows
-      from jsonb_array_elements(v_rows) with ordinality as e(r, n);
-
-    delete from tbGoodsType;
-    perform fn_bill_insert_rows('tbgoodstype'::regclass, v_rows);
+    perform fn_list_replace('tbgoodstype'::regclass, 'goods_type_no', '{}', v_rows);
   end if;
 
   return query select * from sp_GoodsType_show('INI', '', $3);

@@ -62,37 +62,6 @@ begin
   end loop;
 end $$;
 
--- The other user who holds a live edit lock on the entry, Null when nobody else does.
-create function fn_goodskind_locked_by_other(p_goods_id text default null, p_empl text default null)
-returns citext
-language sql stable security definer
-set search_path = public, pg_temp
-as $$
-  select d.operator
-    from tbDistributed d
-   where d.model_name = 'GoodsKind' and d.bill_no = btrim(coalesce($1, ''))::citext
-     and d.operator <> $2::citext
-     and d.lock_time + make_interval(mins => fn_lock_minutes()) > localtimestamp(0)
-     and exists (select 1 from tbSession s
-                  where s.token_hash = d.session_hash and s.expires_at > localtimestamp(0))
-   limit 1
-$$;
-
-create function fn_goodskind_require_free(p_goods_id text default null, p_empl text default null)
-returns void
-language plpgsql stable security definer
-set search_path = public, pg_temp
-as $$
-#variable_conflict use_column
-declare
-  v_holder citext := fn_goodskind_locked_by_other(p_goods_id, p_empl);
-begin
-  if v_holder is not null then
-    perform fn_raise('main.lock.held',
-                     coalesce((select e.empl_name from tbEmployee e where e.empl_no = v_holder), v_holder::text));
-  end if;
-end $$;
-
 -- The window's show: run right, then the entry the action lands on and the whole list.
 create function sp_GoodsKind_show(operatemode text default null, keyvalue text default null,
                                   operator text default null)
@@ -173,7 +142,7 @@ begin
     if not exists (select 1 from tbGoodsKind k where k.goods_id = v_key) then
       perform fn_raise('main.moveBillByNo.error', v_key::text);
     end if;
-    perform fn_goodskind_require_free(v_key, v_empl);
+    perform fn_lock_require_free('GoodsKind', v_key);
     perform 1 from tbGoodsKind k where k.goods_id = v_key for update;
     perform fn_goodskind_require_unused(v_key);
     delete from tbGoodsKind k where k.goods_id = v_key;
@@ -219,7 +188,7 @@ begin
       if v_mode = 'NEW' then
         perform fn_raise('GoodsKind.goodsId.exist', v_id::text);
       end if;
-      perform fn_goodskind_require_free(v_id, v_empl);
+      perform fn_lock_require_free('GoodsKind', v_id);
       v_new := v_old || v_row;
       update tbGoodsKind k
          set (goods_name, goods_type_no, metal_no, stone_no, kind_no, sale_kind_no, sale_type_no,
