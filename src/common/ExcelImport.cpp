@@ -12,20 +12,14 @@
 #include "Workbook.h"
 
 #include <QFileDialog>
-#include <QHash>
 #include <QLocale>
+#include <map>
 
 namespace SetData {
 
 namespace {
 
 const QString kCancel = QStringLiteral("Cancel");
-
-// What a name column last looked up during one import, so a run of equal names costs one search.
-struct NameLookup
-{
-    QString text, code;
-};
 
 bool IsNumberText(const QString& text)
 {
@@ -82,69 +76,88 @@ QString ImportExcelToGrid(tav::Grid& grid, const QString& keyDataField, const QS
     tav::GridModel& m = *grid.model();
     // The records go after the lines the grid already holds, never over them; the blank entry
     // rows at the end are reused.
-    int start = m.rowCount();
-    while (start > 0 && m.isRowBlank(start - 1))
-        --start;
+    const int start = ImportFirstRow(grid);
     if (m.rowCount() < start + records->count())
         m.setRowCount(start + records->count());
 
     // Sheet columns mapped to grid columns once; a later sheet column of the same caption wins
-    // because it is written later.
-    struct Mapped
-    {
-        int sheetColumn, gridColumn, codeColumn;
-        bool numeric;
-    };
-    QList<Mapped> mapped;
+    // because it is written later. Each grid column remembers its own last name look-up.
+    QList<std::pair<int, int>> mapped; // sheet column, grid column
+    std::map<int, ImportColumnWriter> writers;
     for (int k = 0; k < records->fieldCount(); ++k) {
         const int column = FindGridColumnByCaption(grid, records->field(k).name);
         if (column < 0)
             continue;
-        mapped.append({k, column, FindCodeColumnForNameColumn(grid, column), grid.column(column)->isNumeric()});
+        mapped.append({k, column});
+        writers.try_emplace(column, grid, column);
     }
 
     QString errors;
-    QHash<int, NameLookup> lookups;
     for (int i = 0; i < records->count(); ++i) {
         const int row = start + i;
-        for (const Mapped& c : mapped) {
-            const QVariant cell = records->value(i, c.sheetColumn);
+        for (const auto& [sheetColumn, gridColumn] : mapped) {
+            const QVariant cell = records->value(i, sheetColumn);
             // An empty spreadsheet cell keeps what the grid cell holds.
-            const QString text = cell.isNull() ? m.text(row, c.gridColumn) : cell.toString();
-            m.setText(row, c.gridColumn, text);
-            if (c.numeric) {
-                const QString number = text.isEmpty() ? QStringLiteral("0") : text;
-                if (!IsNumberText(number))
-                    errors += QStringLiteral(" ") + records->field(c.sheetColumn).name + QStringLiteral("：行:")
-                              + QString::number(i) + QStringLiteral(" 值:") + text + QStringLiteral("\r\n");
-                else if (number.contains(QLatin1Char('E')))
-                    m.setText(row, c.gridColumn, tav::plainNumberText(number));
-            }
-            if (c.codeColumn < 0)
-                continue;
-            NameLookup& last = lookups[c.gridColumn];
-            if (text != last.text) {
-                const tav::GridDropDown* dropDown = FindDropDownByName(grid, grid.column(c.gridColumn)->dropDown());
-                last.code = dropDown ? FindCodeByName(dropDown->rows(), text) : QString();
-                last.text = text;
-                if (last.code.isEmpty() && !text.isEmpty())
-                    errors += records->field(c.sheetColumn).name + QStringLiteral("：") + text + QStringLiteral("\r\n");
-            }
-            m.setText(row, c.codeColumn, last.code);
+            const QString text = cell.isNull() ? m.text(row, gridColumn) : cell.toString();
+            writers.at(gridColumn).Write(row, text, records->field(sheetColumn).name, i, errors);
         }
         tav::progress().setValue(i);
     }
     tav::progress().hide();
+    ImportFinish(grid, errors);
+    return errors;
+}
+
+int ImportFirstRow(const tav::Grid& grid)
+{
+    const tav::GridModel& m = *grid.model();
+    int row = m.rowCount();
+    while (row > 0 && m.isRowBlank(row - 1))
+        --row;
+    return row;
+}
+
+void ImportFinish(tav::Grid& grid, const QString& errors)
+{
+    tav::GridModel& m = *grid.model();
     // A grid ready for entry keeps one empty row after its data.
     if (m.rowCount() == 0 || !m.isRowBlank(m.rowCount() - 1))
         m.appendRows(1);
-
     if (errors.size() < 3)
         tav::dialogs().message({tav::MsgIcon::Information, tav::MsgButtons::Ok, QString(), QStringLiteral("数据导入完成！")});
     else
         tav::dialogs().message({tav::MsgIcon::Critical, tav::MsgButtons::Ok, QString(),
                                 QStringLiteral("数据导入完成！但以下数据有误！\r\n") + errors});
-    return errors;
+}
+
+ImportColumnWriter::ImportColumnWriter(tav::Grid& grid, int gridColumn)
+    : grid_(&grid), column_(gridColumn), codeColumn_(FindCodeColumnForNameColumn(grid, gridColumn)),
+      numeric_(grid.column(gridColumn)->isNumeric())
+{
+}
+
+void ImportColumnWriter::Write(int row, const QString& text, const QString& header, int record, QString& errors)
+{
+    tav::GridModel& m = *grid_->model();
+    m.setText(row, column_, text);
+    if (numeric_) {
+        const QString number = text.isEmpty() ? QStringLiteral("0") : text;
+        if (!IsNumberText(number))
+            errors += QStringLiteral(" ") + header + QStringLiteral("：行:") + QString::number(record)
+                      + QStringLiteral(" 值:") + text + QStringLiteral("\r\n");
+        else if (number.contains(QLatin1Char('E')))
+            m.setText(row, column_, tav::plainNumberText(number));
+    }
+    if (codeColumn_ < 0)
+        return;
+    if (text != lastText_) {
+        const tav::GridDropDown* dropDown = FindDropDownByName(*grid_, grid_->column(column_)->dropDown());
+        lastCode_ = dropDown ? FindCodeByName(dropDown->rows(), text) : QString();
+        lastText_ = text;
+        if (lastCode_.isEmpty() && !text.isEmpty())
+            errors += header + QStringLiteral("：") + text + QStringLiteral("\r\n");
+    }
+    m.setText(row, codeColumn_, lastCode_);
 }
 
 tav::RecordSetPtr OpenExcelSheet(const QString& fileName, const QString& sheetName, const QString& keyCaption)

@@ -27,6 +27,29 @@ QString ImportExcelToGrid(tav::Grid& grid, const QString& keyDataField, const QS
 // Sheet names compare without letter case, as the spreadsheet does.
 tav::RecordSetPtr OpenExcelSheet(const QString& fileName, const QString& sheetName, const QString& keyCaption);
 
+// The pieces both workbook imports share (by caption here, by data field in the grid services).
+// The row the imported records start at: after the last row that holds anything.
+int ImportFirstRow(const tav::Grid& grid);
+// After the records: one empty entry row after the data, and the closing message with the errors.
+void ImportFinish(tav::Grid& grid, const QString& errors);
+
+// Writes one grid column's cells of an import: numbers are checked (an exponent form is written
+// plain) and names are turned into codes through the column's drop-down, one search per run of
+// equal names. Bad cells are appended to the error list under the given header and record label.
+class ImportColumnWriter
+{
+public:
+    ImportColumnWriter(tav::Grid& grid, int gridColumn);
+    void Write(int row, const QString& text, const QString& header, int record, QString& errors);
+
+private:
+    tav::Grid* grid_;
+    int column_;
+    int codeColumn_;
+    bool numeric_;
+    QString lastText_, lastCode_;
+};
+
 // The first column (hidden ones included) whose caption equals the trimmed caption exactly; -1 when none.
 int FindGridColumnByCaption(const tav::Grid& grid, const QString& caption);
 // The code column of a column that has a drop-down: "<stem>_no" for "<stem>_name", else "<stem>"; -1 when none.

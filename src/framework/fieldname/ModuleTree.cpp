@@ -1,50 +1,11 @@
 #include "ModuleTree.h"
 
 #include "DataAccessor.h"
+#include "KeyTree.h"
 
-#include <QSet>
 #include <QTreeWidget>
 
 namespace fieldname {
-
-namespace {
-
-constexpr int KeyRole = Qt::UserRole;
-
-QTreeWidgetItem* makeNode(const QString& key, const QString& text)
-{
-    auto* node = new QTreeWidgetItem(QStringList{text});
-    node->setData(0, KeyRole, key);
-    return node;
-}
-
-struct TreeFill
-{
-    QTreeWidget* tree;
-    const ModuleChildren& childrenOf;
-    QSet<QString> placed; // module numbers compare without letter case, as in the module table
-
-    void fill(const QString& parent, QTreeWidgetItem* parentNode)
-    {
-        const std::optional<QList<ModuleRow>> rows = childrenOf(parent.trimmed());
-        if (!rows)
-            return;
-        for (const ModuleRow& row : *rows) {
-            const QString key = row.modelNo.trimmed();
-            if (key.isEmpty() || placed.contains(key.toLower()))
-                continue;
-            placed.insert(key.toLower());
-            QTreeWidgetItem* node = makeNode(key, row.modelName);
-            if (row.parentModelNo.trimmed().isEmpty() || !parentNode)
-                tree->addTopLevelItem(node);
-            else
-                parentNode->addChild(node);
-            fill(key, node);
-        }
-    }
-};
-
-} // namespace
 
 std::optional<QList<ModuleRow>> ServerModuleChildren(const QString& parent)
 {
@@ -67,15 +28,24 @@ void FillModuleTree(QTreeWidget* tree, const ModuleChildren& childrenOf)
     if (!tree)
         return;
     tree->clear();
-    tree->addTopLevelItem(makeNode(GlobalKey, QStringLiteral("全局通用")));
-    TreeFill fill{tree, childrenOf, {}};
-    fill.placed.insert(GlobalKey);
-    fill.fill(QString(), nullptr);
+    tav::AddKeyTreeNode(tree, GlobalKey, QStringLiteral("全局通用"));
+    const tav::KeyTreeChildren rows = [&childrenOf](const QString& parent) -> std::optional<QList<tav::KeyTreeRow>> {
+        const std::optional<QList<ModuleRow>> modules = childrenOf(parent);
+        if (!modules)
+            return std::nullopt;
+        QList<tav::KeyTreeRow> out;
+        out.reserve(modules->size());
+        for (const ModuleRow& m : *modules)
+            out.append({m.modelNo, m.modelName, m.parentModelNo.trimmed().isEmpty()});
+        return out;
+    };
+    // module numbers compare without letter case, as in the module table
+    tav::FillKeyTree(tree, QString(), rows, {GlobalKey});
 }
 
 QString NodeKey(const QTreeWidgetItem* node)
 {
-    return node ? node->data(0, KeyRole).toString() : QString();
+    return tav::KeyTreeNodeKey(node);
 }
 
 } // namespace fieldname

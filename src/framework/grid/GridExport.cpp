@@ -5,10 +5,9 @@
 
 #include "GridHelper.h"
 
+#include "ExcelImport.h"
 #include "Grid.h"
-#include "GridDropDown.h"
 #include "GridModel.h"
-#include "HelperProcedures.h"
 #include "MessageSeam.h"
 #include "SetData.h"
 #include "SetDataMessages.h"
@@ -250,9 +249,7 @@ QString GridHelper::ImportXLSToGrid(tav::Grid& grid, const QString& fileName, co
 
     tav::GridModel& m = *grid.model();
     // The sheet's rows go after the rows the grid already holds, never over them.
-    int start = m.rowCount();
-    while (start > 0 && m.isRowBlank(start - 1))
-        --start;
+    const int start = SetData::ImportFirstRow(grid);
     const int records = std::max(0, used.rows - 1);
     if (m.rowCount() < start + records)
         m.setRowCount(start + records);
@@ -265,45 +262,10 @@ QString GridHelper::ImportXLSToGrid(tav::Grid& grid, const QString& fileName, co
         const int g = GetGridColumnIndex(grid, header);
         if (g < 0)
             continue;
-        const bool isNumeric = grid.column(g)->isNumeric();
-        const int k = GetCodeColumnIndex(grid, g);
-        QString lastName, lastCode;
-        bool looked = false;
-        for (int r = 1; r < used.rows; ++r) {
-            const int row = start + r - 1;
-            const QString v = sheet.cell(used.firstRow + r, used.firstColumn + c).text();
-            m.setText(row, g, v);
-            if (isNumeric) {
-                const QString n = v.isEmpty() ? QStringLiteral("0") : v;
-                bool ok = false;
-                n.trimmed().toDouble(&ok);
-                if (!ok)
-                    errors += QStringLiteral(" ") + header + QStringLiteral("：行:") + QString::number(r)
-                              + QStringLiteral(" 值:") + v + QStringLiteral("\r\n");
-                else if (n.contains(QLatin1Char('E')))
-                    m.setText(row, g, tav::plainNumberText(n));
-            }
-            if (k >= 0) {
-                if (!looked || v != lastName) {
-                    const tav::GridDropDown* dd = grid.dropDown(grid.column(g)->dropDown());
-                    lastCode = dd ? HelperProcedures::GetRSValue2(dd->rows(), v) : QString();
-                    lastName = v;
-                    looked = true;
-                    if (lastCode.isEmpty() && !v.isEmpty())
-                        errors += header + QStringLiteral("：") + v + QStringLiteral("\r\n");
-                }
-                m.setText(row, k, lastCode);
-            }
-        }
+        SetData::ImportColumnWriter writer(grid, g);
+        for (int r = 1; r < used.rows; ++r)
+            writer.Write(start + r - 1, sheet.cell(used.firstRow + r, used.firstColumn + c).text(), header, r, errors);
     }
-    // A grid ready for entry keeps one empty row after its data.
-    if (m.rowCount() == 0 || !m.isRowBlank(m.rowCount() - 1))
-        m.appendRows(1);
-
-    if (errors.size() < 3)
-        tav::dialogs().message({tav::MsgIcon::Information, tav::MsgButtons::Ok, QString(), QStringLiteral("数据导入完成！")});
-    else
-        tav::dialogs().message({tav::MsgIcon::Critical, tav::MsgButtons::Ok, QString(),
-                                QStringLiteral("数据导入完成！但以下数据有误！\r\n") + errors});
+    SetData::ImportFinish(grid, errors);
     return errors;
 }

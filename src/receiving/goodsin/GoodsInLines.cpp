@@ -293,9 +293,11 @@ void GoodsInLines::CellMoved()
     SetNumber(row, QStringLiteral("seq_no"), tav::Decimal(row + 1));
     const QString field = grid_.column(column)->dataField().toLower();
     if (CatalogueLockedColumns.contains(field))
-        LockCatalogueColumns(row, column);
+        LockColumnByState(row, column, GoodsId, CatalogueKnown,
+                          [](const QString& id) { return SharedHelper().GetGoodsIDRS(id, false); });
     else if (SerialLockedColumns.contains(field))
-        LockSerialColumns(row, column);
+        LockColumnByState(row, column, SerNo, SerialInStock,
+                          [](const QString& ser) { return SharedHelper().GetGoodsSerNoRS(ser, false); });
 }
 
 void GoodsInLines::BeforeColEdit(int row, int column)
@@ -466,49 +468,28 @@ void GoodsInLines::BuildGoodsName(int row)
 
 // ---- read-only cells ----
 
-void GoodsInLines::LockSerialColumns(int row, int column)
+void GoodsInLines::LockColumnByState(int row, int column, const QString& keyField, qint16 state,
+                                     const std::function<tav::RecordSetPtr(const QString&)>& lookUp)
 {
     tav::GridColumn* col = grid_.column(column);
     if (!col)
         return;
     std::optional<qint16> status = Status(row);
-    if (IsEmpty(row, SerNo)) {
-        // A line without a serial is no stock piece; its cells follow what is left of its state.
+    if (IsEmpty(row, keyField)) {
+        // Without its key the line is no known piece or entry; its cells follow what is left of its state.
         if (status) {
-            status = qint16(*status & ~SerialInStock);
+            status = qint16(*status & ~state);
             SetStatus(row, *status);
         }
-        col->setLocked(status && *status >= SerialInStock);
+        col->setLocked(status && *status >= state);
         return;
     }
     if (!status) {
-        const tav::RecordSetPtr rs = SharedHelper().GetGoodsSerNoRS(Text(row, SerNo), false);
-        status = qint16(rs && rs->count() == 1 ? SerialInStock : 0);
+        const tav::RecordSetPtr rs = lookUp(Text(row, keyField));
+        status = qint16(rs && rs->count() == 1 ? state : 0);
         SetStatus(row, *status);
     }
-    col->setLocked(*status >= SerialInStock);
-}
-
-void GoodsInLines::LockCatalogueColumns(int row, int column)
-{
-    tav::GridColumn* col = grid_.column(column);
-    if (!col)
-        return;
-    std::optional<qint16> status = Status(row);
-    if (IsEmpty(row, GoodsId)) {
-        if (status) {
-            status = qint16(*status & ~CatalogueKnown);
-            SetStatus(row, *status);
-        }
-        col->setLocked(status && *status >= CatalogueKnown);
-        return;
-    }
-    if (!status) {
-        const tav::RecordSetPtr rs = SharedHelper().GetGoodsIDRS(Text(row, GoodsId), false);
-        status = qint16(rs && rs->count() == 1 ? CatalogueKnown : 0);
-        SetStatus(row, *status);
-    }
-    col->setLocked(*status >= CatalogueKnown);
+    col->setLocked(*status >= state);
 }
 
 // ---- whole-grid operations ----

@@ -67,8 +67,10 @@ public:
     void BuildGoodsName(int row);
 
     // ---- read-only cells (the current column of the current line) ----
-    void LockSerialColumns(int row, int column);
-    void LockCatalogueColumns(int row, int column);
+    // Locks the column when the line's state has the bit that its key (serial or goods id) gives
+    // once a look-up found exactly one record.
+    void LockColumnByState(int row, int column, const QString& keyField, qint16 state,
+                           const std::function<tav::RecordSetPtr(const QString&)>& lookUp);
 
     // Label price by rate on every priced line; a rate that is not above 0 does nothing.
     void ApplyLabelPriceRate(const tav::Decimal& rate);

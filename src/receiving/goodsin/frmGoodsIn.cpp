@@ -498,20 +498,11 @@ void frmGoodsIn::ImportBackToForm(const QString& goodsInImportUID)
     }
 }
 
-// Where the imported lines will start: after the last line that holds anything.
-static int FirstImportRow(const tav::Grid& grid)
-{
-    int row = grid.model()->rowCount();
-    while (row > 0 && grid.model()->isRowBlank(row - 1))
-        --row;
-    return row;
-}
-
 void frmGoodsIn::ExcelImport()
 {
     if (RefuseInView())
         return;
-    const int firstRow = FirstImportRow(*listGrid_);
+    const int firstRow = SetData::ImportFirstRow(*listGrid_);
     AfterExcelImport(SetData::ImportExcelToGrid(*listGrid_, GoodsId), firstRow);
 }
 
@@ -519,7 +510,7 @@ void frmGoodsIn::ImportLines(const QString& fileName, const QString& sheetName)
 {
     if (RefuseInView())
         return;
-    const int firstRow = FirstImportRow(*listGrid_);
+    const int firstRow = SetData::ImportFirstRow(*listGrid_);
     AfterExcelImport(SetData::ImportExcelToGrid(*listGrid_, GoodsId, fileName, sheetName), firstRow);
 }
 

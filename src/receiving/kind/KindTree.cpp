@@ -1,45 +1,11 @@
 #include "KindTree.h"
 
 #include "DataAccessor.h"
+#include "KeyTree.h"
 
-#include <QSet>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 
 namespace kindtree {
-
-namespace {
-
-constexpr int KeyRole = Qt::UserRole;
-
-struct TreeFill
-{
-    QTreeWidget* tree;
-    const TypeRows& rowsOf;
-    QSet<QString> placed; // list codes compare without letter case, as in the dictionary table
-
-    void fill(const QString& code, QTreeWidgetItem* parentNode)
-    {
-        const std::optional<QList<TypeRow>> rows = rowsOf(code.trimmed());
-        if (!rows)
-            return;
-        for (const TypeRow& row : *rows) {
-            const QString key = row.kindNo.trimmed();
-            if (key.isEmpty() || placed.contains(key.toLower()))
-                continue;
-            placed.insert(key.toLower());
-            auto* node = new QTreeWidgetItem(QStringList{row.kindName});
-            node->setData(0, KeyRole, key);
-            if (row.typeNo.trimmed().compare(RootKey, Qt::CaseInsensitive) == 0 || !parentNode)
-                tree->addTopLevelItem(node);
-            else
-                parentNode->addChild(node);
-            fill(key, node);
-        }
-    }
-};
-
-} // namespace
 
 std::optional<QList<TypeRow>> ServerTypeRows(const QString& typeNo)
 {
@@ -63,26 +29,28 @@ void AddKindNodes(QTreeWidget* tree, const TypeRows& rowsOf)
     if (!tree)
         return;
     tree->clear();
-    TreeFill fill{tree, rowsOf, {}};
+    const tav::KeyTreeChildren rows = [&rowsOf](const QString& code) -> std::optional<QList<tav::KeyTreeRow>> {
+        const std::optional<QList<TypeRow>> types = rowsOf(code);
+        if (!types)
+            return std::nullopt;
+        QList<tav::KeyTreeRow> out;
+        out.reserve(types->size());
+        for (const TypeRow& t : *types)
+            out.append({t.kindNo, t.kindName, t.typeNo.trimmed().compare(RootKey, Qt::CaseInsensitive) == 0});
+        return out;
+    };
     // the root list is no node of its own, so no list may hang below it a second time
-    fill.placed.insert(RootKey.toLower());
-    fill.fill(RootKey, nullptr);
+    tav::FillKeyTree(tree, RootKey, rows, {RootKey.toLower()});
 }
 
 QString NodeKey(const QTreeWidgetItem* node)
 {
-    return node ? node->data(0, KeyRole).toString() : QString();
+    return tav::KeyTreeNodeKey(node);
 }
 
 QTreeWidgetItem* FindNode(QTreeWidget* tree, const QString& key)
 {
-    if (!tree || key.isEmpty())
-        return nullptr;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        if (NodeKey(*it).compare(key, Qt::CaseInsensitive) == 0)
-            return *it;
-    }
-    return nullptr;
+    return tav::FindKeyTreeNode(tree, key);
 }
 
 } // namespace kindtree

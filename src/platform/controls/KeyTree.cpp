@@ -1,0 +1,78 @@
+#include "KeyTree.h"
+
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace tav {
+
+namespace {
+
+constexpr int KeyRole = Qt::UserRole;
+
+QTreeWidgetItem* makeNode(const QString& key, const QString& caption)
+{
+    auto* node = new QTreeWidgetItem(QStringList{caption});
+    node->setData(0, KeyRole, key);
+    return node;
+}
+
+struct TreeFill
+{
+    QTreeWidget* tree;
+    const KeyTreeChildren& childrenOf;
+    QSet<QString> placed;
+
+    void fill(const QString& parentKey, QTreeWidgetItem* parentNode)
+    {
+        const std::optional<QList<KeyTreeRow>> rows = childrenOf(parentKey.trimmed());
+        if (!rows)
+            return;
+        for (const KeyTreeRow& row : *rows) {
+            const QString key = row.key.trimmed();
+            if (key.isEmpty() || placed.contains(key.toLower()))
+                continue;
+            placed.insert(key.toLower());
+            QTreeWidgetItem* node = makeNode(key, row.caption);
+            if (row.topLevel || !parentNode)
+                tree->addTopLevelItem(node);
+            else
+                parentNode->addChild(node);
+            fill(key, node);
+        }
+    }
+};
+
+} // namespace
+
+void FillKeyTree(QTreeWidget* tree, const QString& rootKey, const KeyTreeChildren& childrenOf, QSet<QString> placed)
+{
+    if (!tree)
+        return;
+    TreeFill fill{tree, childrenOf, std::move(placed)};
+    fill.fill(rootKey, nullptr);
+}
+
+QTreeWidgetItem* AddKeyTreeNode(QTreeWidget* tree, const QString& key, const QString& caption)
+{
+    QTreeWidgetItem* node = makeNode(key, caption);
+    tree->addTopLevelItem(node);
+    return node;
+}
+
+QString KeyTreeNodeKey(const QTreeWidgetItem* node)
+{
+    return node ? node->data(0, KeyRole).toString() : QString();
+}
+
+QTreeWidgetItem* FindKeyTreeNode(QTreeWidget* tree, const QString& key)
+{
+    if (!tree || key.isEmpty())
+        return nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if (KeyTreeNodeKey(*it).compare(key, Qt::CaseInsensitive) == 0)
+            return *it;
+    }
+    return nullptr;
+}
+
+} // namespace tav
