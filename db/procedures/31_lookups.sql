@@ -48,10 +48,11 @@ declare
   v_pattern text := coalesce(v_f ->> 'name_pattern', '');
   v_bill citext := btrim(coalesce(v_f ->> 'bill_no', ''));
   v_sql text;
+  v_joins text;
   v_cur refcursor;
 begin
   v_sql := 'select *' || coalesce(p_extra, '')
-           || ' from tbGoodsStockPick_View where in_transit_no = '''' and dept_no = any($1)';
+           || ' from tbGoodsStockPick_View where in_transit_no::text = '''' and dept_no = any($1)';
   if v_ser <> '' then
     v_sql := v_sql || ' and ser_no = $2';
   end if;
@@ -80,9 +81,17 @@ begin
     v_sql := v_sql || ' and ser_no in (select f.ser_no from tbStockFlow f where f.bill_no = $10)';
   end if;
   v_sql := v_sql || ' order by dept_no, store_no, box_no, ser_no';
+  -- The view's joins are written in the order that reads stock best (stock rows, their pieces, then
+  -- the names); weighing the other orders of its wide rows costs several times planning it as written.
+  -- Only the material and bill filters, which can be read from the other side, leave the order open.
+  v_joins := current_setting('join_collapse_limit');
+  if v_material = '' and v_bill = '' then
+    perform set_config('join_collapse_limit', '1', true);
+  end if;
   open v_cur for execute v_sql
     using coalesce(p_depts, '{}'::citext[]), v_ser, v_material, v_type, v_store, v_box, v_begin, v_end,
           v_pattern, v_bill;
+  perform set_config('join_collapse_limit', v_joins, true);
   return v_cur;
 end $$;
 

@@ -265,54 +265,67 @@ select v.vip_no, v.vip_alias_no, v.old_vip_no, v.vip_name, v.referrer_man,
 -- Internal (never granted): one row per stock place with everything the stock look-ups answer.
 -- Costs show only with the cost right of the shared look-ups, so the look-up functions, its only
 -- readers, hand its rows on as they are; they add department scope. A shop's whole stock is read
--- through it, so the names of the codes come from one map of the code lists built once per statement
+-- through it, so the names of the codes come from a map per code list built once per statement
 -- instead of a join per list: keyed by the codes as written, which is how the pieces carry them, and
--- in lower case for a code spelled otherwise (codes compare without regard to case). A stock row
--- spells its serial as its piece does and its places as they are spelled (a trigger of tbGoodsStock),
--- so they join by plain text.
+-- in lower case for a code spelled otherwise (codes compare without regard to case). The maps and the
+-- cost right come from one aggregate row, evaluated once. A stock row spells its serial as its piece
+-- does and its places as they are spelled (a trigger of tbGoodsStock), so they join by plain text.
+-- The joins are written in the order that reads stock best: the look-ups plan them as written.
 create view tbGoodsStockPick_View as
 select s.ser_no, s.dept_no, coalesce(d.dept_name, '') as dept_name,
        s.store_no, coalesce(st.name, '') as store_name, s.box_no, coalesce(bx.name, '') as box_name,
        s.in_transit_no, s.qty, s.wgt, s.metal_wgt,
-       case when c.visible then s.cost end as cost,
+       case when n.visible then s.cost end as cost,
        case when s.is_single <> 0 then g.label_prc else round(g.unit_label_prc * s.qty, 4) end as label_prc,
        g.unit_label_prc,
-       case when c.visible then g.unit_wgt_cost end as unit_wgt_cost,
-       case when c.visible then g.unit_qty_cost end as unit_qty_cost,
-       g.stock_manage_no, coalesce(n.m ->> ('stock_manage:' || g.stock_manage_no), '') as stock_manage_name,
+       case when n.visible then g.unit_wgt_cost end as unit_wgt_cost,
+       case when n.visible then g.unit_qty_cost end as unit_qty_cost,
+       g.stock_manage_no, coalesce(n.stock_manage ->> g.stock_manage_no::text, '') as stock_manage_name,
        s.is_single, g.status, g.type,
        g.goods_id, g.goods_name,
-       g.goods_type_no, coalesce(n.m ->> ('goods_type:' || g.goods_type_no), n.m ->> lower('goods_type:' || g.goods_type_no), '') as goods_type_name,
-       g.metal_no, coalesce(n.m ->> ('metal:' || g.metal_no), n.m ->> lower('metal:' || g.metal_no), '') as metal_name,
-       g.kind_no, coalesce(n.m ->> ('kind:' || g.kind_no), n.m ->> lower('kind:' || g.kind_no), '') as kind_name,
-       g.stone_no, coalesce(n.m ->> ('stone:' || g.stone_no), n.m ->> lower('stone:' || g.stone_no), '') as stone_name,
-       g.sale_kind_no, coalesce(n.m ->> ('sale_kind:' || g.sale_kind_no), n.m ->> lower('sale_kind:' || g.sale_kind_no), '') as sale_kind_name,
-       g.sale_type_no, coalesce(n.m ->> ('sale_type:' || g.sale_type_no), '') as sale_type_name,
+       g.goods_type_no, coalesce(n.goods_type ->> g.goods_type_no::text, n.goods_type ->> lower(g.goods_type_no::text), '') as goods_type_name,
+       g.metal_no, coalesce(n.metal ->> g.metal_no::text, n.metal ->> lower(g.metal_no::text), '') as metal_name,
+       g.kind_no, coalesce(n.kind ->> g.kind_no::text, n.kind ->> lower(g.kind_no::text), '') as kind_name,
+       g.stone_no, coalesce(n.stone ->> g.stone_no::text, n.stone ->> lower(g.stone_no::text), '') as stone_name,
+       g.sale_kind_no, coalesce(n.sale_kind ->> g.sale_kind_no::text, n.sale_kind ->> lower(g.sale_kind_no::text), '') as sale_kind_name,
+       g.sale_type_no, coalesce(n.sale_type ->> g.sale_type_no::text, '') as sale_type_name,
        g.style_no, g.original_ser_no, g.certificate, g.image_id, g.description, g.size, g.dimension, g.color,
        g.clarity, g.cut, g.astone_name, g.mstone_qty, g.mstone_wgt, g.astone_qty, g.astone_wgt,
        g.metal_prc, g.metal_loss_rate, g.metal_loss_wgt,
-       case when c.visible then g.metal_cost end as metal_cost,
-       case when c.visible then g.mstone_cost end as mstone_cost,
-       case when c.visible then g.mstone_wage end as mstone_wage,
-       case when c.visible then g.astone_cost end as astone_cost,
-       case when c.visible then g.astone_wage end as astone_wage,
-       case when c.visible then g.stone_cost end as stone_cost,
-       case when c.visible then g.stone_wage end as stone_wage,
-       case when c.visible then g.process_wage end as process_wage,
-       case when c.visible then g.metal_wage end as metal_wage,
-       case when c.visible then g.plating_wage end as plating_wage,
-       case when c.visible then g.fittings_cost end as fittings_cost,
-       case when c.visible then g.wage end as wage,
+       case when n.visible then g.metal_cost end as metal_cost,
+       case when n.visible then g.mstone_cost end as mstone_cost,
+       case when n.visible then g.mstone_wage end as mstone_wage,
+       case when n.visible then g.astone_cost end as astone_cost,
+       case when n.visible then g.astone_wage end as astone_wage,
+       case when n.visible then g.stone_cost end as stone_cost,
+       case when n.visible then g.stone_wage end as stone_wage,
+       case when n.visible then g.process_wage end as process_wage,
+       case when n.visible then g.metal_wage end as metal_wage,
+       case when n.visible then g.plating_wage end as plating_wage,
+       case when n.visible then g.fittings_cost end as fittings_cost,
+       case when n.visible then g.wage end as wage,
        g.sale_rate, g.tax_rate, g.sale_wage, g.p_label_price,
        g.supplier_no, g.remark, s.ser_no as material_no, g.goods_name as material_name
   from tbGoodsStock s
-  join tbGoods g on (g.ser_no::text) collate "C" = (s.ser_no::text) collate "C"
-  cross join (select fn_cost_visible('sysShared') as visible offset 0) c
-  cross join (select coalesce(jsonb_object_agg(lower(k.type_no || ':' || k.kind_no), k.kind_name), '{}')
-                     || coalesce(jsonb_object_agg(k.type_no || ':' || k.kind_no, k.kind_name), '{}') as m
+  cross join (select fn_cost_visible('sysShared') as visible,
+                     coalesce(jsonb_object_agg(lower(k.kind_no), k.kind_name) filter (where k.type_no = 'goods_type'), '{}')
+                     || coalesce(jsonb_object_agg(k.kind_no, k.kind_name) filter (where k.type_no = 'goods_type'), '{}') as goods_type,
+                     coalesce(jsonb_object_agg(lower(k.kind_no), k.kind_name) filter (where k.type_no = 'metal'), '{}')
+                     || coalesce(jsonb_object_agg(k.kind_no, k.kind_name) filter (where k.type_no = 'metal'), '{}') as metal,
+                     coalesce(jsonb_object_agg(lower(k.kind_no), k.kind_name) filter (where k.type_no = 'kind'), '{}')
+                     || coalesce(jsonb_object_agg(k.kind_no, k.kind_name) filter (where k.type_no = 'kind'), '{}') as kind,
+                     coalesce(jsonb_object_agg(lower(k.kind_no), k.kind_name) filter (where k.type_no = 'stone'), '{}')
+                     || coalesce(jsonb_object_agg(k.kind_no, k.kind_name) filter (where k.type_no = 'stone'), '{}') as stone,
+                     coalesce(jsonb_object_agg(lower(k.kind_no), k.kind_name) filter (where k.type_no = 'sale_kind'), '{}')
+                     || coalesce(jsonb_object_agg(k.kind_no, k.kind_name) filter (where k.type_no = 'sale_kind'), '{}') as sale_kind,
+                     coalesce(jsonb_object_agg(lower(k.kind_no), k.kind_name) filter (where k.type_no = 'sale_type'), '{}')
+                     || coalesce(jsonb_object_agg(k.kind_no, k.kind_name) filter (where k.type_no = 'sale_type'), '{}') as sale_type,
+                     coalesce(jsonb_object_agg(lower(k.kind_no), k.kind_name) filter (where k.type_no = 'stock_manage'), '{}')
+                     || coalesce(jsonb_object_agg(k.kind_no, k.kind_name) filter (where k.type_no = 'stock_manage'), '{}') as stock_manage
                 from tbKind_dtl k
                where k.type_no in ('goods_type', 'metal', 'kind', 'stone', 'sale_kind', 'sale_type',
                                    'stock_manage')) n
+  join tbGoods g on (g.ser_no::text) collate "C" = (s.ser_no::text) collate "C"
   left join tbDept d on (d.dept_no::text) collate "C" = (s.dept_no::text) collate "C"
   left join tbStoreBox st on (st.no::text) collate "C" = (s.store_no::text) collate "C"
   left join tbStoreBox bx on (bx.no::text) collate "C" = (s.box_no::text) collate "C";
