@@ -8,6 +8,7 @@
 #include "ServerDataConnection.h"
 #include "TestDb.h"
 
+#include <QDate>
 #include <QTest>
 
 namespace {
@@ -54,6 +55,40 @@ insert into tbcustomer (cust_no, cust_name, cust_kind_no, dept_no) values
   ('C00004', '金源首饰厂', '03', ''), ('C00005', '精工加工厂', '04', ''), ('C_X01', '下划线供应商', '03', '');
 insert into tbVIP (vip_no, vip_name, vip_level_no, dept_no) values ('V001', '王芳', '01', 'D010102');
 insert into tbVIP_points (vip_no, points_type_no, sum_point, current_point) values ('V001', '02', 10, 5);
+update tbVIP set check_status = 1 where vip_no = 'V001';
+insert into tbVIP (vip_no, vip_name, vip_level_no, dept_no, check_status, end_date) values
+  ('V002', '过期卡', '01', 'D010102', 1, current_date - 1), ('V003', '未审卡', '01', 'D010102', 0, null);
+-- Pricing policies, dated around today. Price lists: JJ1 for shop A (a line by metal, one by goods id,
+-- one by grade and metal, one by kind and stone that the pieces miss), JJ0 the same but unchecked,
+-- JJ3 for shop B only and an older JJ2 for shop A with an equally specific goods-id line.
+insert into tbGoodsPrice (bill_no, bill_date, dept_no, check_status) values
+  ('JJ1', current_date - 5, 'D010102', 1), ('JJ0', current_date - 1, 'D010102', 0),
+  ('JJ3', current_date - 5, 'D010103', 1), ('JJ2', current_date - 30, 'D010102', 1);
+insert into tbGoodsPrice_dept (bill_no, seq_no, selected, dept_no) values
+  ('JJ1', 1, -1, 'D010102'), ('JJ1', 2, 0, 'D010103'), ('JJ0', 1, -1, 'D010102'), ('JJ3', 1, -1, 'D010103'),
+  ('JJ2', 1, -1, 'D010102');
+insert into tbGoodsPrice_dtl (bill_no, seq_no, vip_level_no, metal_no, kind_no, stone_no, goods_id, sale_prc, sale_wage) values
+  ('JJ1', 1, '', 'AU', '', '', '', 500, 10), ('JJ1', 2, '', '', '', '', 'AUR001', 520, 12),
+  ('JJ1', 3, '01', 'AU', '', '', '', 480, 8), ('JJ1', 4, '', 'AU', 'R', 'DIA', '', 1, 1),
+  ('JJ0', 1, '', '', '', '', 'AUR001', 999, 99), ('JJ3', 1, '', '', '', '', 'AUR001', 600, 15),
+  ('JJ2', 1, '', '', '', '', 'aur001', 510, 11);
+-- Temporary prices: TG1 for grade 01 on rings, this month; TG0 by metal, past.
+insert into tbTempGoodsPrice (bill_no, bill_date, dept_no, begin_date, end_date, check_status) values
+  ('TG1', current_date - 3, 'D010102', current_date - 10, current_date + 20, 1),
+  ('TG0', current_date - 40, 'D010102', current_date - 40, current_date - 20, 1);
+insert into tbTempGoodsPrice_dept (bill_no, seq_no, selected, dept_no) values
+  ('TG1', 1, -1, 'D010102'), ('TG0', 1, -1, 'D010102');
+insert into tbTempGoodsPrice_dtl (bill_no, seq_no, vip_level_no, kind_no, metal_no, sale_prc, sale_wage) values
+  ('TG1', 1, '01', 'R', '', 450, 5), ('TG0', 1, '', '', 'AU', 300, 3);
+-- Discounts by metal this month: ZK2 checked after ZK1.
+insert into tbDiscount (bill_no, bill_date, dept_no, begin_date, end_date, check_status) values
+  ('ZK1', current_date - 9, 'D010102', current_date - 10, current_date + 20, 1),
+  ('ZK2', current_date - 2, 'D010102', current_date - 10, current_date + 20, 1);
+insert into tbDiscount_dept (bill_no, seq_no, selected, dept_no) values ('ZK1', 1, -1, 'D010102'), ('ZK2', 1, -1, 'D010102');
+insert into tbDiscount_dtl (bill_no, seq_no, metal_no, default_dis, max_dis) values ('ZK1', 1, 'AU', 0.95, 0.8),
+  ('ZK2', 1, 'au', 0.9, 0.85);
+insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_cost) values
+  ('CLERK', 'frmGoodsSale', 4, -1, 0), ('HQ', 'frmGoodsSale', 1, -1, 0);
 )SQL";
 
 QString text(const QVariant& v)
@@ -283,6 +318,109 @@ private slots:
             QCOMPARE(rs->value(0, QStringLiteral("metalmtr_no")), rs->value(0, QStringLiteral("ser_no")));
             QCOMPARE(rs->value(0, QStringLiteral("stonemtr_name")), rs->value(0, QStringLiteral("goods_name")));
         }
+    }
+
+    // The line of each pricing policy that applies: checked bills selecting the department, within
+    // their dates, criteria empty or matching (the grade of a valid card), the most specific line
+    // (a goods id first, then the most criteria), then the latest bill.
+    void sellingStrategy_data()
+    {
+        QTest::addColumn<QString>("ser");
+        QTest::addColumn<int>("days");  // the sale date, counted from today
+        QTest::addColumn<QString>("vip");
+        QTest::addColumn<QString>("dept");
+        QTest::addColumn<QString>("temp");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("discount");
+        QTest::newRow("no member: the goods-id line of the latest bill, the latest discount")
+            << "a1024" << 0 << "" << "D010102" << "" << "520.0000/12.0000" << "0.900000/0.850000";
+        QTest::newRow("member: the temporary price; a goods id still beats grade and metal")
+            << "A1024" << 0 << "v001" << "D010102" << "450.0000/5.0000" << "520.0000/12.0000" << "0.900000/0.850000";
+        QTest::newRow("member, no goods-id line: grade and metal beat metal alone")
+            << "CH001" << 0 << "V001" << "D010102" << "450.0000/5.0000" << "480.0000/8.0000" << "0.900000/0.850000";
+        QTest::newRow("an expired card prices as no member")
+            << "CH001" << 0 << "V002" << "D010102" << "" << "500.0000/10.0000" << "0.900000/0.850000";
+        QTest::newRow("an unchecked card prices as no member")
+            << "CH001" << 0 << "V003" << "D010102" << "" << "500.0000/10.0000" << "0.900000/0.850000";
+        QTest::newRow("a month ago: the temporary price of then, no discount")
+            << "A1024" << -30 << "" << "D010102" << "300.0000/3.0000" << "520.0000/12.0000" << "";
+        QTest::newRow("the other shop has its own list and no discount")
+            << "A1025" << 0 << "" << "D010103" << "" << "600.0000/15.0000" << "";
+        QTest::newRow("unknown serial") << "ZZ999" << 0 << "" << "D010102" << "" << "" << "";
+    }
+    void sellingStrategy()
+    {
+        QFETCH(QString, ser);
+        QFETCH(int, days);
+        QFETCH(QString, vip);
+        QFETCH(QString, dept);
+        QFETCH(QString, temp);
+        QFETCH(QString, list);
+        QFETCH(QString, discount);
+        as(QStringLiteral("E2"));
+        auto ds = SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("sp_sellingStrategy_query"),
+            {"ser_no", ser, "sale_date", QDate::currentDate().addDays(days), "vip_no", vip, "dept_no", dept});
+        QVERIFY2(ds, qPrintable(tav::Err::current().hint));
+        auto pair = [&](const QString& result, const QString& a, const QString& b) {
+            auto rs = ds->GetResult(result);
+            if (!rs)
+                return QStringLiteral("missing");
+            QStringList rows;
+            for (int r = 0; r < rs->count(); ++r)
+                rows << text(rs->value(r, a)) + u'/' + text(rs->value(r, b));
+            return rows.join(u',');
+        };
+        QCOMPARE(pair(QStringLiteral("serInf"), QStringLiteral("label_prc"), QStringLiteral("sale_wage")).isEmpty(),
+                 ser == QLatin1String("ZZ999"));
+        QCOMPARE(pair(QStringLiteral("tempGoodsPrc"), QStringLiteral("sale_prc"), QStringLiteral("sale_wage")), temp);
+        QCOMPARE(pair(QStringLiteral("goodsPrc"), QStringLiteral("sale_prc"), QStringLiteral("sale_wage")), list);
+        QCOMPARE(pair(QStringLiteral("discount"), QStringLiteral("default_dis"), QStringLiteral("max_dis")), discount);
+    }
+
+    // A piece's price today without a member: from the tables by its sale type's bits 4 (price) and 8
+    // (labour), otherwise its label; refused for a department outside the scope or without the right.
+    void piecePrice_data()
+    {
+        QTest::addColumn<int>("saleType");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("wage");
+        QTest::newRow("label price and labour") << 2 << "2300.0000" << "7.0000";
+        QTest::newRow("price from the list") << 5 << "520.0000" << "7.0000";
+        QTest::newRow("labour from the list") << 8 << "2300.0000" << "12.0000";
+        QTest::newRow("both from the list") << 12 << "520.0000" << "12.0000";
+    }
+    void piecePrice()
+    {
+        QFETCH(int, saleType);
+        QFETCH(QString, price);
+        QFETCH(QString, wage);
+        testdb::superExec(db, QStringLiteral("update tbGoods set sale_type_no = $1, sale_wage = 7 where ser_no = 'A1024'"),
+                          {saleType});
+        as(QStringLiteral("E1"));
+        auto rs = call(QStringLiteral("sp_GoodsSerNoPrc_Get"), {"ser_no", "a1024", "dept_no", "D010102"});
+        QCOMPARE(column(rs, QStringLiteral("ser_no")), QStringLiteral("A1024"));
+        QCOMPARE(column(rs, QStringLiteral("label_prc")), QStringLiteral("2300.0000"));
+        QCOMPARE(column(rs, QStringLiteral("sale_prc")), price);
+        QCOMPARE(column(rs, QStringLiteral("sale_wage")), wage);
+        QCOMPARE(column(call(QStringLiteral("sp_GoodsSerNoPrc_Get"), {"ser_no", "ZZ999", "dept_no", "D010102"}),
+                        QStringLiteral("ser_no")),
+                 QString());
+        {
+            tav::ScopedRecordingDialogs rec;
+            QVERIFY(!call(QStringLiteral("sp_GoodsSerNoPrc_Get"), {"ser_no", "A1024", "dept_no", "D010103"}));
+            QCOMPARE(tav::Err::current().hint, QStringLiteral("main.dept.noRight"));
+            QVERIFY(!SharedDataAccessor()->ExecuteProcedure(
+                QStringLiteral("sp_sellingStrategy_query"),
+                {"ser_no", "B2048", "sale_date", QDate::currentDate(), "vip_no", "", "dept_no", "D010103"}));
+            QCOMPARE(tav::Err::current().hint, QStringLiteral("main.dept.noRight"));
+            as(QStringLiteral("E3"));
+            QVERIFY(!SharedDataAccessor()->ExecuteProcedure(
+                QStringLiteral("sp_sellingStrategy_query"),
+                {"ser_no", "A1024", "sale_date", QDate::currentDate(), "vip_no", "", "dept_no", "D010102"}));
+            QCOMPARE(tav::Err::current().hint, QStringLiteral("main.operate.noRight"));
+        }
+        testdb::superExec(db, QStringLiteral("update tbGoods set sale_type_no = 0, sale_wage = 0 where ser_no = 'A1024'"));
     }
 
     void catalogueLookups()
