@@ -145,7 +145,7 @@ int main(int argc, char* argv[])
         std::vector<double> times;
         QString plan;
         for (int i = 0; i < 30; ++i) {
-            auto r = su->exec(QStringLiteral("explain (analyze, costs off) ") + sql, values);
+            auto r = su->exec(QStringLiteral("explain (analyze, timing off, costs off) ") + sql, values);
             if (!r.ok) {
                 std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(r.error.description));
                 return 0.0;
@@ -168,19 +168,20 @@ int main(int argc, char* argv[])
                                   QStringLiteral("select *, 1 as qty from tbGoods_View where ser_no = $1"),
                                   {serial(1)}, true);
     const double pickMs = explain(QStringLiteral("(a) stock rows of a serial in every shop of the scope"),
-                                  QStringLiteral("select * from tbGoodsStockPick_View where in_transit_no = '' "
+                                  QStringLiteral("select * from tbGoodsStockPick_View where in_transit_no::text = '' "
                                                  "and dept_no = any($1::citext[]) and ser_no = $2::citext "
                                                  "order by dept_no, store_no, box_no, ser_no"),
                                   {allDepts, serial(2)}, true);
-    // planned as the shop-wide look-ups plan (their random_page_cost)
+    // planned as the shop-wide look-ups plan them (their random_page_cost, the view's joins as written)
     su->exec(QStringLiteral("set random_page_cost = 1.1"));
+    su->exec(QStringLiteral("set join_collapse_limit = 1"));
     const double shopMs = explain(QStringLiteral("(b) stock rows of one shop"),
-                                  QStringLiteral("select * from tbGoodsStockPick_View where in_transit_no = '' "
+                                  QStringLiteral("select * from tbGoodsStockPick_View where in_transit_no::text = '' "
                                                  "and dept_no = any($1::citext[]) "
                                                  "order by dept_no, store_no, box_no, ser_no"),
                                   {QStringLiteral("{S0042}")}, true);
     const double trayMs = explain(QStringLiteral("(b) stock rows of one tray of that shop"),
-                                  QStringLiteral("select * from tbGoodsStockPick_View where in_transit_no = '' "
+                                  QStringLiteral("select * from tbGoodsStockPick_View where in_transit_no::text = '' "
                                                  "and dept_no = any($1::citext[]) and box_no = $2::citext "
                                                  "order by dept_no, store_no, box_no, ser_no"),
                                   {QStringLiteral("{S0042}"), QStringLiteral("S00420203")}, false);
@@ -191,7 +192,7 @@ int main(int argc, char* argv[])
                                               testdb::env().clientPassword, db);
         s.sessionToken = token;
         auto c = tav::PgConnection::connect(s);
-        return medianMs(10, [&](int i) {
+        return medianMs(30, [&](int i) {
             QVariantList v = values;
             if (!v.isEmpty() && v.first().toString() == QLatin1String("#serial"))
                 v.first() = serial(100 + i);

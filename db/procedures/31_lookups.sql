@@ -117,7 +117,7 @@ begin
   return next fn_dir('result');
   open v_cur for
     select * from tbGoodsStockPick_View v
-     where v.ser_no = v_ser and v.in_transit_no = '' and v.dept_no = any(v_depts)
+     where v.ser_no = v_ser and v.in_transit_no::text = '' and v.dept_no = any(v_depts)
        and (v_store = '' or v.store_no = v_store) and (v_box = '' or v.box_no = v_box)
      order by v.dept_no, v.store_no, v.box_no;
   return next v_cur;

@@ -308,23 +308,25 @@ select s.ser_no, s.dept_no, coalesce(d.dept_name, '') as dept_name,
        g.supplier_no, g.remark, s.ser_no as material_no, g.goods_name as material_name
   from tbGoodsStock s
   cross join (select fn_cost_visible('sysShared') as visible,
-                     coalesce(jsonb_object_agg(lower(k.kind_no), k.kind_name) filter (where k.type_no = 'goods_type'), '{}')
-                     || coalesce(jsonb_object_agg(k.kind_no, k.kind_name) filter (where k.type_no = 'goods_type'), '{}') as goods_type,
-                     coalesce(jsonb_object_agg(lower(k.kind_no), k.kind_name) filter (where k.type_no = 'metal'), '{}')
-                     || coalesce(jsonb_object_agg(k.kind_no, k.kind_name) filter (where k.type_no = 'metal'), '{}') as metal,
-                     coalesce(jsonb_object_agg(lower(k.kind_no), k.kind_name) filter (where k.type_no = 'kind'), '{}')
-                     || coalesce(jsonb_object_agg(k.kind_no, k.kind_name) filter (where k.type_no = 'kind'), '{}') as kind,
-                     coalesce(jsonb_object_agg(lower(k.kind_no), k.kind_name) filter (where k.type_no = 'stone'), '{}')
-                     || coalesce(jsonb_object_agg(k.kind_no, k.kind_name) filter (where k.type_no = 'stone'), '{}') as stone,
-                     coalesce(jsonb_object_agg(lower(k.kind_no), k.kind_name) filter (where k.type_no = 'sale_kind'), '{}')
-                     || coalesce(jsonb_object_agg(k.kind_no, k.kind_name) filter (where k.type_no = 'sale_kind'), '{}') as sale_kind,
-                     coalesce(jsonb_object_agg(lower(k.kind_no), k.kind_name) filter (where k.type_no = 'sale_type'), '{}')
-                     || coalesce(jsonb_object_agg(k.kind_no, k.kind_name) filter (where k.type_no = 'sale_type'), '{}') as sale_type,
-                     coalesce(jsonb_object_agg(lower(k.kind_no), k.kind_name) filter (where k.type_no = 'stock_manage'), '{}')
-                     || coalesce(jsonb_object_agg(k.kind_no, k.kind_name) filter (where k.type_no = 'stock_manage'), '{}') as stock_manage
-                from tbKind_dtl k
-               where k.type_no in ('goods_type', 'metal', 'kind', 'stone', 'sale_kind', 'sale_type',
-                                   'stock_manage')) n
+                     coalesce(jsonb_object_agg(k.lower_no, k.kind_name) filter (where k.list = 'goods_type'), '{}')
+                     || coalesce(jsonb_object_agg(k.kind_no, k.kind_name) filter (where k.list = 'goods_type'), '{}') as goods_type,
+                     coalesce(jsonb_object_agg(k.lower_no, k.kind_name) filter (where k.list = 'metal'), '{}')
+                     || coalesce(jsonb_object_agg(k.kind_no, k.kind_name) filter (where k.list = 'metal'), '{}') as metal,
+                     coalesce(jsonb_object_agg(k.lower_no, k.kind_name) filter (where k.list = 'kind'), '{}')
+                     || coalesce(jsonb_object_agg(k.kind_no, k.kind_name) filter (where k.list = 'kind'), '{}') as kind,
+                     coalesce(jsonb_object_agg(k.lower_no, k.kind_name) filter (where k.list = 'stone'), '{}')
+                     || coalesce(jsonb_object_agg(k.kind_no, k.kind_name) filter (where k.list = 'stone'), '{}') as stone,
+                     coalesce(jsonb_object_agg(k.lower_no, k.kind_name) filter (where k.list = 'sale_kind'), '{}')
+                     || coalesce(jsonb_object_agg(k.kind_no, k.kind_name) filter (where k.list = 'sale_kind'), '{}') as sale_kind,
+                     coalesce(jsonb_object_agg(k.lower_no, k.kind_name) filter (where k.list = 'sale_type'), '{}')
+                     || coalesce(jsonb_object_agg(k.kind_no, k.kind_name) filter (where k.list = 'sale_type'), '{}') as sale_type,
+                     coalesce(jsonb_object_agg(k.lower_no, k.kind_name) filter (where k.list = 'stock_manage'), '{}')
+                     || coalesce(jsonb_object_agg(k.kind_no, k.kind_name) filter (where k.list = 'stock_manage'), '{}') as stock_manage
+                from (select lower(kd.type_no::text) as list, kd.kind_no::text as kind_no,
+                             lower(kd.kind_no::text) as lower_no, kd.kind_name
+                        from tbKind_dtl kd
+                       where lower(kd.type_no::text) in ('goods_type', 'metal', 'kind', 'stone', 'sale_kind',
+                                                        'sale_type', 'stock_manage')) k) n
   join tbGoods g on (g.ser_no::text) collate "C" = (s.ser_no::text) collate "C"
   left join tbDept d on (d.dept_no::text) collate "C" = (s.dept_no::text) collate "C"
   left join tbStoreBox st on (st.no::text) collate "C" = (s.store_no::text) collate "C"
