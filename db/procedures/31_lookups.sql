@@ -461,6 +461,27 @@ begin
      order by i.seq_no, i.kind_no;
 end $$;
 
+-- How well a rule line (a pricing policy line, a point rule) fits a piece sold to a member grade:
+-- Null when one of its criteria is set and differs (codes compare without regard to case), otherwise
+-- higher for a line naming the goods id and then for each further criterion set. Rules take the
+-- line of the highest rank.
+create function fn_rule_rank(p_vip_level citext, p_goods_type citext, p_metal citext, p_kind citext, p_stone citext,
+                             p_goods_id citext, p_grade citext, p_piece tbGoods)
+returns integer
+language sql immutable security definer
+set search_path = public, pg_temp
+as $$
+  select case when (p_vip_level = '' or p_vip_level = p_grade)
+                   and (p_goods_type = '' or p_goods_type = p_piece.goods_type_no)
+                   and (p_metal = '' or p_metal = p_piece.metal_no)
+                   and (p_kind = '' or p_kind = p_piece.kind_no)
+                   and (p_stone = '' or p_stone = p_piece.stone_no)
+                   and (p_goods_id = '' or p_goods_id = p_piece.goods_id)
+              then (p_goods_id <> '')::int * 10 + (p_vip_level <> '')::int + (p_goods_type <> '')::int
+                   + (p_metal <> '')::int + (p_kind <> '')::int + (p_stone <> '')::int
+         end
+$$;
+
 -- Helper.GetVipPoints: the amount that earns one point for a piece sold to a member in a department:
 -- the most specific point rule (goods id first, then the most criteria set; an empty criterion
 -- matches anything) of the department's effective grade bill, its latest checked grade bill that
@@ -494,17 +515,10 @@ begin
   if v_piece.ser_no is not null and v_grade is not null and v_bill is not null then
     select r.point_rate into v_rate
       from tbPointRule r
-     where r.bill_no = v_bill
-       and (r.vip_level_no = '' or r.vip_level_no = v_grade)
-       and (r.goods_type_no = '' or r.goods_type_no = v_piece.goods_type_no)
-       and (r.metal_no = '' or r.metal_no = v_piece.metal_no)
-       and (r.stone_no = '' or r.stone_no = v_piece.stone_no)
-       and (r.kind_no = '' or r.kind_no = v_piece.kind_no)
-       and (r.goods_id = '' or r.goods_id = v_piece.goods_id)
-     order by (r.goods_id <> '') desc,
-              (r.vip_level_no <> '')::int + (r.goods_type_no <> '')::int + (r.metal_no <> '')::int
-                + (r.stone_no <> '')::int + (r.kind_no <> '')::int desc,
-              r.seq_no
+      cross join lateral (select fn_rule_rank(r.vip_level_no, r.goods_type_no, r.metal_no, r.kind_no, r.stone_no,
+                                              r.goods_id, v_grade, v_piece) as rank) k
+     where r.bill_no = v_bill and k.rank is not null
+     order by k.rank desc, r.seq_no
      limit 1;
   end if;
   return query select coalesce(v_rate, 0)::numeric;

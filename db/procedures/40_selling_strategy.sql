@@ -36,7 +36,9 @@ begin
   end if;
   return query
     select distinct on (x.policy) x.policy, x.v1, x.v2
-      from (select 'tempGoodsPrc' as policy, l.sale_prc as v1, l.sale_wage as v2, h.bill_date, h.bill_no, l.seq_no,
+      from (select y.*, fn_rule_rank(y.vip_level_no, y.goods_type_no, y.metal_no, y.kind_no, y.stone_no, y.goods_id,
+                                     v_grade, v_piece) as rank
+              from (select 'tempGoodsPrc' as policy, l.sale_prc as v1, l.sale_wage as v2, h.bill_date, h.bill_no, l.seq_no,
                    l.vip_level_no, l.goods_type_no, l.metal_no, l.kind_no, l.stone_no, l.goods_id
               from tbTempGoodsPrice h
               join tbTempGoodsPrice_dtl l on l.bill_no = h.bill_no
@@ -58,16 +60,9 @@ begin
               join tbDiscount_dtl l on l.bill_no = h.bill_no
              where h.check_status = 1 and v_date between h.begin_date and h.end_date
                and exists (select 1 from tbDiscount_dept d
-                            where d.bill_no = h.bill_no and d.dept_no = v_dept and d.selected <> 0)) x
-     where (x.vip_level_no = '' or x.vip_level_no = v_grade)
-       and (x.goods_type_no = '' or x.goods_type_no = v_piece.goods_type_no)
-       and (x.metal_no = '' or x.metal_no = v_piece.metal_no)
-       and (x.kind_no = '' or x.kind_no = v_piece.kind_no)
-       and (x.stone_no = '' or x.stone_no = v_piece.stone_no)
-       and (x.goods_id = '' or x.goods_id = v_piece.goods_id)
-     order by x.policy, (x.goods_id <> '') desc,
-              (x.vip_level_no <> '')::int + (x.goods_type_no <> '')::int + (x.metal_no <> '')::int
-                + (x.kind_no <> '')::int + (x.stone_no <> '')::int desc,
+                            where d.bill_no = h.bill_no and d.dept_no = v_dept and d.selected <> 0)) y) x
+     where x.rank is not null
+     order by x.policy, x.rank desc,
               x.bill_date desc, x.bill_no desc, x.seq_no;
 end $$;
 

@@ -217,6 +217,83 @@ std::optional<QByteArray> pgTextValue(const QVariant& v)
     return v.toString().toUtf8();
 }
 
+namespace {
+
+// Queries worth preparing: plain reads and calls. Everything else (transaction control, settings,
+// writes) runs as it is.
+bool preparable(const QByteArray& q)
+{
+    qsizetype i = 0;
+    while (i < q.size() && (q[i] == ' ' || q[i] == '\t' || q[i] == '\n' || q[i] == '\r' || q[i] == '('))
+        ++i;
+    return q.mid(i, 6).compare("select", Qt::CaseInsensitive) == 0 &&
+           (i + 6 == q.size() || !QChar::isLetterOrNumber(static_cast<uchar>(q[i + 6])));
+}
+
+bool isState(const PGresult* r, const char* state)
+{
+    const char* s = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return s && qstrcmp(s, state) == 0;
+}
+
+} // namespace
+
+PgConnection::Statement* PgConnection::remember(const QByteArray& key)
+{
+    auto it = statements_.find(key);
+    if (it == statements_.end()) {
+        if (statements_.size() >= kStatementCacheSize) {
+            auto oldest = statements_.begin();
+            for (auto s = statements_.begin(); s != statements_.end(); ++s)
+                if (s->lastUse < oldest->lastUse)
+                    oldest = s;
+            if (!oldest->name.isEmpty())
+                toDeallocate_.append(oldest->name);
+            statements_.erase(oldest);
+        }
+        it = statements_.insert(key, Statement{});
+    }
+    it->lastUse = ++uses_;
+    ++it->runs;
+    return &*it;
+}
+
+void PgConnection::forget(const QByteArray& key)
+{
+    auto it = statements_.find(key);
+    if (it == statements_.end())
+        return;
+    if (!it->name.isEmpty())
+        toDeallocate_.append(it->name);
+    statements_.erase(it);
+}
+
+// The server no longer knows our names (a DISCARD or DEALLOCATE ALL ran): start afresh.
+void PgConnection::forgetAll()
+{
+    statements_.clear();
+    toDeallocate_.clear();
+}
+
+// Statements dropped from the cache are released between transactions, never inside one (a failed
+// transaction would refuse the DEALLOCATE, a running one needs none).
+void PgConnection::deallocatePending()
+{
+    if (toDeallocate_.isEmpty() || PQtransactionStatus(conn_) != PQTRANS_IDLE)
+        return;
+    for (const QByteArray& name : std::as_const(toDeallocate_))
+        PQclear(PQexec(conn_, QByteArray("deallocate " + name).constData()));
+    toDeallocate_.clear();
+}
+
+int PgConnection::preparedCount() const
+{
+    int n = 0;
+    for (const auto& s : statements_)
+        n += s.name.isEmpty() ? 0 : 1;
+    return n;
+}
+
 PgResult PgConnection::exec(const QString& sql, const QVariantList& values)
 {
     PgResult out;
@@ -233,9 +310,49 @@ PgResult PgConnection::exec(const QString& sql, const QVariantList& values)
     std::vector<const char*> ptrs;
     for (const auto& t : texts)
         ptrs.push_back(t ? t->constData() : nullptr);
+    const int nParams = static_cast<int>(ptrs.size());
+    const char* const* params = ptrs.empty() ? nullptr : ptrs.data();
     const QByteArray q = sql.toUtf8();
-    PGresult* r = PQexecParams(conn_, q.constData(), static_cast<int>(ptrs.size()), nullptr,
-                               ptrs.empty() ? nullptr : ptrs.data(), nullptr, nullptr, 0);
+    deallocatePending();
+
+    PGresult* r = nullptr;
+    QByteArray key;
+    if (preparable(q) && PQtransactionStatus(conn_) != PQTRANS_INERROR) {
+        key = q + '\0' + QByteArray::number(nParams);
+        Statement* st = remember(key);
+        if (st->name.isEmpty() && st->runs >= 2) {
+            const QByteArray name = "tav_s" + QByteArray::number(++nextName_);
+            PGresult* p = PQprepare(conn_, name.constData(), q.constData(), nParams, nullptr);
+            if (p && PQresultStatus(p) == PGRES_COMMAND_OK) {
+                st->name = name;
+                PQclear(p);
+            } else {
+                // the statement itself is at fault: its error is the answer (running it would only
+                // repeat it, and inside a transaction the transaction has already failed)
+                statements_.remove(key);
+                r = p;
+            }
+        }
+        if (!r && !st->name.isEmpty()) {
+            const QByteArray name = st->name;
+            r = PQexecPrepared(conn_, name.constData(), nParams, params, nullptr, nullptr, 0);
+            // A view replaced under a kept statement changes its result columns, or the server lost
+            // our names: run the statement as it is, when no transaction has failed by it.
+            const bool stale = isState(r, "0A000") || isState(r, "26000");
+            if (stale) {
+                if (isState(r, "26000"))
+                    forgetAll();
+                else
+                    forget(key);
+                if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+                    PQclear(r);
+                    r = nullptr;
+                }
+            }
+        }
+    }
+    if (!r)
+        r = PQexecParams(conn_, q.constData(), nParams, nullptr, params, nullptr, nullptr, 0);
     const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK && st != PGRES_EMPTY_QUERY) {
         out.error = errorOf(conn_, r);

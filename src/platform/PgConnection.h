@@ -7,6 +7,8 @@
 #include "RecordSet.h"
 #include "StatementResult.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QVariantList>
 #include <chrono>
@@ -52,15 +54,35 @@ public:
     bool inTransaction() const;
     // Runs one statement; values are bound untyped in text form, so the server coerces them to the
     // declared types: numbers with "." and no separators, dates as yyyy-MM-dd[ HH:mm:ss], booleans
-    // as -1/0, byte arrays in hex form.
+    // as -1/0, byte arrays in hex form. A query the connection has run before is prepared on the
+    // server at its second run and executed by name from then on: the look-ups over the wide views
+    // cost several times their execution to parse and plan anew each time.
     PgResult exec(const QString& sql, const QVariantList& values = {});
     QString quoteIdentifier(const QString& name) const;
+    int preparedCount() const; // statements this connection keeps prepared on the server
 
     std::chrono::steady_clock::time_point lastUsed;
 
+    static constexpr int kStatementCacheSize = 200;
+
 private:
     explicit PgConnection(pg_conn* c) : conn_(c) {}
+    struct Statement
+    {
+        QByteArray name; // empty until prepared
+        int runs = 0;
+        quint64 lastUse = 0;
+    };
+    Statement* remember(const QByteArray& key);
+    void forget(const QByteArray& key);
+    void forgetAll();
+    void deallocatePending();
+
     pg_conn* conn_;
+    QHash<QByteArray, Statement> statements_;
+    QList<QByteArray> toDeallocate_;
+    quint64 uses_ = 0;
+    int nextName_ = 0;
 };
 
 // Text form of a value for binding; nullopt for Null.

@@ -1,6 +1,7 @@
 #include "DataAccessor.h"
 #include "Decimal.h"
 #include "MessageSeam.h"
+#include "PgConnection.h"
 #include "SetData.h"
 #include "TestDb.h"
 
@@ -207,6 +208,73 @@ private slots:
         QCOMPARE(calls(), before);
         c.CloseConnection();
         QVERIFY_THROWS_EXCEPTION(tav::DbError, c.BeginTrans());
+    }
+
+    // A query run again is prepared once and run by name; the kept statements survive a view that
+    // changes its columns, a transaction that fails, and a server that forgot them; their number stays
+    // bounded and dropped ones are released on the server.
+    void repeatedQueriesArePrepared()
+    {
+        tav::PgSettings s;
+        s.host = testdb::env().socketDir;
+        s.port = testdb::env().port;
+        s.user = QStringLiteral("postgres");
+        s.database = db;
+        auto c = tav::PgConnection::connect(s);
+        QVERIFY(c);
+        // run once only, so never prepared itself; dropped statements are released before it runs
+        auto serverSide = [&] {
+            return c->exec(QStringLiteral("select count(*) from pg_prepared_statements where name like 'tav_s%'"))
+                .rows->value(0, 0)
+                .toInt();
+        };
+        QVERIFY(c->exec(QStringLiteral("create view t_prep as select 1 as a")).ok);
+        const QString q = QStringLiteral("select * from t_prep where a = $1");
+        for (int i = 0; i < 3; ++i) {
+            auto r = c->exec(q, {1});
+            QVERIFY2(r.ok, qPrintable(r.error.description));
+            QCOMPARE(r.rows->count(), 1);
+        }
+        QCOMPARE(c->preparedCount(), 1);
+
+        // the view gains a column: the statement runs as it is and answers the new columns
+        QVERIFY(c->exec(QStringLiteral("create or replace view t_prep as select 1 as a, 2 as b")).ok);
+        auto r = c->exec(q, {1});
+        QVERIFY2(r.ok, qPrintable(r.error.description));
+        QCOMPARE(r.rows->fieldCount(), 2);
+        QCOMPARE(c->exec(q, {1}).rows->fieldCount(), 2);
+
+        // inside a transaction the same change fails that transaction, which then rolls back cleanly
+        QVERIFY(c->exec(q, {1}).ok);
+        QVERIFY(c->exec(QStringLiteral("create or replace view t_prep as select 1 as a, 2 as b, 3 as c")).ok);
+        QVERIFY(c->exec(QStringLiteral("begin")).ok);
+        QVERIFY(!c->exec(q, {1}).ok);
+        QVERIFY(c->exec(QStringLiteral("rollback")).ok);
+        QVERIFY(c->exec(q, {1}).ok);
+        QCOMPARE(c->exec(q, {1}).rows->fieldCount(), 3);
+
+        // a faulty query gives its own error every time, inside a transaction too
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(c->exec(QStringLiteral("select * from t_missing where a = $1"), {1}).error.description.contains(
+                QLatin1String("t_missing")));
+        QVERIFY(c->exec(QStringLiteral("begin")).ok);
+        QVERIFY(c->exec(QStringLiteral("select * from t_missing where a = $1"), {1}).error.description.contains(
+            QLatin1String("t_missing")));
+        QVERIFY(c->exec(QStringLiteral("rollback")).ok);
+
+        // the server forgot every statement: the next run still answers
+        QVERIFY(c->exec(QStringLiteral("deallocate all")).ok);
+        r = c->exec(q, {1});
+        QVERIFY2(r.ok, qPrintable(r.error.description));
+        QCOMPARE(r.rows->count(), 1);
+
+        // many different queries: the kept ones stay within the bound on both sides
+        for (int i = 0; i < tav::PgConnection::kStatementCacheSize + 40; ++i)
+            for (int k = 0; k < 2; ++k)
+                QVERIFY(c->exec(QStringLiteral("select %1 + $1").arg(i), {1}).ok);
+        QVERIFY(c->preparedCount() <= tav::PgConnection::kStatementCacheSize);
+        QCOMPARE(serverSide(), c->preparedCount());
+        QVERIFY(c->exec(QStringLiteral("drop view t_prep")).ok);
     }
 };
 
