@@ -96,10 +96,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "cannot log in\n");
         return 1;
     }
-    auto s = tav::PgSettings::fromAddress(testdb::serverAddress(), testdb::env().clientUser,
-                                          testdb::env().clientPassword, db);
-    s.sessionToken = token;
-    auto c = tav::PgConnection::connect(s);
+    auto c = testdb::clientConnection(db, token);
     if (!c) {
         std::fprintf(stderr, "cannot connect\n");
         return 1;

@@ -188,10 +188,7 @@ int main(int argc, char* argv[])
 
     // The calls themselves on an open connection of the client role: rows executed, not sent.
     auto callServer = [&](const QString& token, const QString& sql, const QVariantList& values) {
-        auto s = tav::PgSettings::fromAddress(testdb::serverAddress(), testdb::env().clientUser,
-                                              testdb::env().clientPassword, db);
-        s.sessionToken = token;
-        auto c = tav::PgConnection::connect(s);
+        auto c = testdb::clientConnection(db, token);
         return medianMs(30, [&](int i) {
             QVariantList v = values;
             if (!v.isEmpty() && v.first().toString() == QLatin1String("#serial"))

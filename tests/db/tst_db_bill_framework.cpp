@@ -4,14 +4,11 @@
 
 #include "DataAccessor.h"
 #include "Decimal.h"
-#include "PgConnection.h"
 #include "ServerDataConnection.h"
 #include "TestDb.h"
 
 #include <QElapsedTimer>
 #include <QTest>
-#include <atomic>
-#include <thread>
 
 namespace {
 
@@ -115,8 +112,7 @@ class TestDbBillFramework : public QObject
     }
     QVariant superValue(const QString& sql, const QVariantList& values = {})
     {
-        auto r = super(sql, values);
-        return r.ok && r.rows && r.rows->count() ? r.rows->value(0, 0) : QVariant();
+        return testdb::superValue(db, sql, values);
     }
 
     DataSetPtr show(const QString& mode, const QString& key)
@@ -511,29 +507,19 @@ private slots:
     {
         freshDatabase();
         const QString no = newBill(QStringLiteral("D010101"), QStringLiteral("S1"), QStringLiteral("SLOW"));
-        std::atomic<int> ok{0};
+        int ok = 0;
         QStringList refusals;
-        std::mutex m;
-        auto run = [&](const QString& token) {
-            auto s = tav::PgSettings::fromAddress(testdb::serverAddress(), testdb::env().clientUser,
-                                                  testdb::env().clientPassword, db);
-            s.sessionToken = token;
-            auto c = tav::PgConnection::connect(s);
-            if (!c)
-                return;
-            auto r = c->exec(QStringLiteral("select * from sp_testbill_check(operator => $1, keyvalue => $2, "
-                                            "check_value => $3)"),
-                             {QString(), no, 1});
-            std::lock_guard<std::mutex> g(m);
+        const QString checkSql =
+            QStringLiteral("select * from sp_testbill_check(operator => $1, keyvalue => $2, "
+                           "check_value => $3)");
+        for (const auto& r : testdb::concurrently(
+                 db, {{tokAdmin, checkSql, {QString(), no, 1}}, {tokTb1, checkSql, {QString(), no, 1}}})) {
             if (r.ok)
                 ++ok;
             else
                 refusals << r.error.hint;
-        };
-        std::thread a(run, tokAdmin), b(run, tokTb1);
-        a.join();
-        b.join();
-        QCOMPARE(ok.load(), 1);
+        }
+        QCOMPARE(ok, 1);
         QCOMPARE(refusals, QStringList{QStringLiteral("main.bill.checked")});
         QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill_post")), 1);
     }

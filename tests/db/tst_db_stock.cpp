@@ -6,7 +6,6 @@
 
 #include "DataAccessor.h"
 #include "Decimal.h"
-#include "PgConnection.h"
 #include "ServerDataConnection.h"
 #include "TestDb.h"
 
@@ -14,8 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -173,10 +170,7 @@ class TestDbStock : public QObject
     }
     QVariant superValue(const QString& sql, const QVariantList& values = {})
     {
-        auto r = testdb::superExec(db, sql, values);
-        if (!r.ok)
-            qWarning("%s", qPrintable(r.error.description));
-        return r.ok && r.rows && r.rows->count() ? r.rows->value(0, 0) : QVariant();
+        return testdb::superValue(db, sql, values);
     }
     // An unchecked bill of the test model; its number.
     QString bill(const QList<Line>& lines, const QString& remark = {}, const QString& dept = QStringLiteral("D010102"))
@@ -325,26 +319,16 @@ private slots:
         const QString b = bill({Line{.op = "take", .ser = "A1024", .qty = "1"}}, "SLOW");
         int ok = 0;
         QStringList refused;
-        std::mutex m;
-        auto run = [&](const QString& no) {
-            auto s = tav::PgSettings::fromAddress(testdb::serverAddress(), testdb::env().clientUser,
-                                                  testdb::env().clientPassword, db);
-            s.sessionToken = token;
-            auto c = tav::PgConnection::connect(s);
-            if (!c)
-                return;
-            auto r = c->exec(QStringLiteral("select * from sp_teststock_check(operator => $1, keyvalue => $2, "
-                                            "check_value => $3)"),
-                             {QString(), no, 1});
-            std::lock_guard<std::mutex> g(m);
+        const QString checkSql =
+            QStringLiteral("select * from sp_teststock_check(operator => $1, keyvalue => $2, "
+                           "check_value => $3)");
+        for (const auto& r : testdb::concurrently(
+                 db, {{token, checkSql, {QString(), a, 1}}, {token, checkSql, {QString(), b, 1}}})) {
             if (r.ok)
                 ++ok;
             else
                 refused << r.error.description;
-        };
-        std::thread ta(run, a), tb(run, b);
-        ta.join();
-        tb.join();
+        }
         QCOMPARE(ok, 1);
         QCOMPARE(refused, QStringList{QStringLiteral("main.billCheck.errorStock A1024")});
         QCOMPARE(stock(QStringLiteral("A1024")), QString());

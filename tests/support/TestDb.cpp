@@ -7,6 +7,7 @@
 #include <QTest>
 #include <atomic>
 #include <libpq-fe.h>
+#include <thread>
 #include <unistd.h>
 
 namespace testdb {
@@ -82,6 +83,37 @@ tav::StatementResult superExec(const QString& database, const QString& sql, cons
         return out;
     }
     return c->exec(sql, values);
+}
+
+QVariant superValue(const QString& database, const QString& sql, const QVariantList& values)
+{
+    const auto r = superExec(database, sql, values);
+    if (!r.ok)
+        qWarning("%s", qPrintable(r.error.description));
+    return r.ok && r.rows && r.rows->count() ? r.rows->value(0, 0) : QVariant();
+}
+
+std::unique_ptr<tav::PgConnection> clientConnection(const QString& database, const QString& token)
+{
+    auto s = tav::PgSettings::fromAddress(serverAddress(), env().clientUser, env().clientPassword, database);
+    s.sessionToken = token;
+    return tav::PgConnection::connect(s);
+}
+
+std::vector<tav::StatementResult> concurrently(const QString& database, const std::vector<Call>& calls)
+{
+    std::vector<tav::StatementResult> out(calls.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < calls.size(); ++i)
+        threads.emplace_back([&, i] {
+            if (auto c = clientConnection(database, calls[i].token))
+                out[i] = c->exec(calls[i].sql, calls[i].values);
+            else
+                out[i].error.description = QStringLiteral("cannot connect");
+        });
+    for (auto& t : threads)
+        t.join();
+    return out;
 }
 
 bool superScript(const QString& database, const QString& sql, QString* error)

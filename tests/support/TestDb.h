@@ -7,6 +7,12 @@
 
 #include <QString>
 #include <QVariantList>
+#include <memory>
+#include <vector>
+
+namespace tav {
+class PgConnection;
+}
 
 namespace testdb {
 
@@ -27,6 +33,9 @@ QString serverAddress();
 QString createDatabase(const QString& templateName = QStringLiteral("seed"));
 // A statement as the cluster superuser (for fixtures only); fails the test on error unless allowed.
 tav::StatementResult superExec(const QString& database, const QString& sql, const QVariantList& values = {});
+// The first value of a superuser statement's first row; invalid when it gives no row or fails (the
+// error is printed).
+QVariant superValue(const QString& database, const QString& sql, const QVariantList& values = {});
 // Runs a whole SQL script as superuser; a failure gives false and the error text in *error.
 bool superScript(const QString& database, const QString& sql, QString* error = nullptr);
 // Runs a SQL file of the source tree (path relative to the repository root) as superuser.
@@ -40,6 +49,19 @@ int connectShared(const QString& database);
 QString login(const QString& user = QStringLiteral("ADMIN"), const QString& password = {});
 // Forgets the session: later connections carry no token.
 void logout();
+
+// A connection of the client role to `database` carrying session `token`, as one workstation holds it;
+// nullptr when it cannot connect.
+std::unique_ptr<tav::PgConnection> clientConnection(const QString& database, const QString& token);
+// Runs each call at the same moment on a client connection of its own (workstations saving or
+// checking at once); the results in the order of the calls.
+struct Call
+{
+    QString token;
+    QString sql;
+    QVariantList values;
+};
+std::vector<tav::StatementResult> concurrently(const QString& database, const std::vector<Call>& calls);
 
 // Path of a file in the source tree.
 QString sourcePath(const QString& relativePath);

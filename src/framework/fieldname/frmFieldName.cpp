@@ -106,14 +106,15 @@ void frmFieldName::BuildLayout()
             [this] { SharedGridHelper().MoveGridRow(*ListGrid, true, SeqNo); });
     connect(down, &QAbstractButton::clicked, this,
             [this] { SharedGridHelper().MoveGridRow(*ListGrid, false, SeqNo); });
-    connect(del, &QAbstractButton::clicked, this, [this] { DeleteCurrentRow(); });
+    connect(del, &QAbstractButton::clicked, this, [this] { SharedGridHelper().RemoveCurrentRow(*ListGrid); });
     connect(renumber, &QAbstractButton::clicked, this,
             [this] { SharedGridHelper().BuildSeqOnGrid(*ListGrid, false, false); });
 
     connect(tvMain, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { tvMain_NodeClick(node); });
     connect(ListGrid, &tav::Grid::afterColUpdate, this,
             [this](int, int column) { SharedGridHelper().FillListOnGrid(*ListGrid, column); });
-    connect(ListGrid, &tav::Grid::rowColChanged, this, [this] { ListGrid_RowColChange(); });
+    connect(ListGrid, &tav::Grid::rowColChanged, this,
+            [this] { SharedGridHelper().NumberCurrentRow(*ListGrid, SeqNo); });
     connect(ListGrid, &tav::Grid::headerClicked, this,
             [this](int column) { SharedGridHelper().SortGridByColumn(*ListGrid, column); });
     connect(ListGrid, &tav::Grid::cellDoubleClicked, this, [this] { ListGrid_DblClick(); });
@@ -166,15 +167,6 @@ bool frmFieldName::cmdsave_Click()
     return true;
 }
 
-void frmFieldName::ListGrid_RowColChange()
-{
-    const int row = ListGrid->currentRow();
-    const int seq = ListGrid->columnIndex(SeqNo);
-    if (row < 0 || seq < 0 || !ListGrid->allowUpdate())
-        return;
-    ListGrid->model()->setNumber(row, seq, tav::Decimal(row + 1));
-}
-
 void frmFieldName::ListGrid_DblClick()
 {
     // A cell being edited keeps the double click for itself.
@@ -182,11 +174,4 @@ void frmFieldName::ListGrid_DblClick()
         return;
     frmGridListSet dialog(this);
     dialog.ShowForm(*ListGrid);
-}
-
-void frmFieldName::DeleteCurrentRow()
-{
-    const int row = ListGrid->currentRow();
-    if (row >= 0 && row < ListGrid->rowCount())
-        ListGrid->model()->removeRows(row, 1);
 }

@@ -34,9 +34,7 @@ private:
     void BuildTree();
     void tvMain_NodeClick(QTreeWidgetItem* node);
     bool cmdsave_Click();
-    void ListGrid_RowColChange();
     void ListGrid_DblClick();
-    void DeleteCurrentRow();
 
     formHandler handler_;
 

@@ -131,6 +131,11 @@ public:
     tav::RecordSetPtr CreateRSFromArrayRow(tav::Grid& grid, int rowIndex, bool isByCaption);
     // Exchanges the current line with its neighbour; a line never moves past the data rows.
     void MoveGridRow(tav::Grid& grid, bool isUp, const QString& orderColumn);
+    // The list windows' rules for a grid edited as a whole: the row entered gets its place among all
+    // rows (not among the rows scrolled into view) as its number, while the grid may be changed; the
+    // delete-row button removes the current row.
+    void NumberCurrentRow(tav::Grid& grid, const QString& seqColumn);
+    void RemoveCurrentRow(tav::Grid& grid);
     void CopyColumnValue(tav::Grid& grid, const QString& orderColumnName);
     void SetColumnValue(tav::Grid& grid, const QString& columnName, const QVariant& value);
 

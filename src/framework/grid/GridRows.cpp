@@ -45,6 +45,22 @@ void GridHelper::RenumberLines(tav::Grid& grid, int first, int last)
         m.setNumber(r, 0, tav::Decimal(r + 1));
 }
 
+void GridHelper::NumberCurrentRow(tav::Grid& grid, const QString& seqColumn)
+{
+    const int row = grid.currentRow();
+    const int seq = grid.columnIndex(seqColumn);
+    if (row < 0 || seq < 0 || !grid.allowUpdate())
+        return;
+    grid.model()->setNumber(row, seq, tav::Decimal(row + 1));
+}
+
+void GridHelper::RemoveCurrentRow(tav::Grid& grid)
+{
+    const int row = grid.currentRow();
+    if (row >= 0 && row < grid.rowCount())
+        grid.model()->removeRows(row, 1);
+}
+
 void GridHelper::BuildSeqOnGrid(tav::Grid& grid, bool isAll, bool isRemain)
 {
     grid.commitEdit();

@@ -587,11 +587,8 @@ void frmGoodsIn::AutoCreateSerNo()
 void frmGoodsIn::DeleteRow()
 {
     // A shown bill keeps its lines: what is on screen must stay what the server holds.
-    if (!SharedGridHelper().IsAllowUpdate(*listGrid_, true))
-        return;
-    const int row = listGrid_->currentRow();
-    if (row >= 0 && row < listGrid_->rowCount())
-        listGrid_->model()->removeRows(row, 1);
+    if (SharedGridHelper().IsAllowUpdate(*listGrid_, true))
+        SharedGridHelper().RemoveCurrentRow(*listGrid_);
 }
 
 // ---- goods-id finder and picture ----

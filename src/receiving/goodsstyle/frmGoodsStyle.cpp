@@ -127,7 +127,6 @@ struct frmGoodsStyle::Private
     void cmdedit_Click();
     void cmdsave_Click();
     void Redirect();
-    void GridRowColChange(tav::Grid* grid);
     tav::RecordSetPtr Lookup(const QString& sql, const QString& value);
 };
 
@@ -313,7 +312,8 @@ void frmGoodsStyle::Private::Wire()
         HelperServices::SetFocus(bill_no);
     });
     for (tav::Grid* grid : {listMetalMtr, listStoneMtr, listSupplier}) {
-        connect(grid, &tav::Grid::rowColChanged, q, [this, grid] { GridRowColChange(grid); });
+        connect(grid, &tav::Grid::rowColChanged, q,
+                [grid] { SharedGridHelper().NumberCurrentRow(*grid, SeqNo); });
         connect(grid, &tav::Grid::afterColUpdate, q,
                 [grid](int, int column) { SharedGridHelper().FillListOnGrid(*grid, column); });
     }
@@ -488,13 +488,4 @@ void frmGoodsStyle::Private::Redirect()
 {
     handler.MoveBillByNo(bill_no->text());
     ShowCurrentPicture();
-}
-
-void frmGoodsStyle::Private::GridRowColChange(tav::Grid* grid)
-{
-    const int row = grid->currentRow();
-    const int seq = grid->columnIndex(SeqNo);
-    if (row < 0 || seq < 0 || !grid->allowUpdate())
-        return;
-    grid->model()->setNumber(row, seq, tav::Decimal(row + 1));
 }

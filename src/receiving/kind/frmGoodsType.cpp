@@ -66,7 +66,8 @@ void frmGoodsType::BuildLayout()
     connect(ListGrid, &tav::Grid::afterColUpdate, this, [this](int, int column) { ListGrid_AfterColUpdate(column); });
     connect(ListGrid, &tav::Grid::beforeColEdit, this,
             [this](int row, int column, bool*) { ListGrid_BeforeColEdit(row, column); });
-    connect(ListGrid, &tav::Grid::rowColChanged, this, [this] { ListGrid_RowColChange(); });
+    connect(ListGrid, &tav::Grid::rowColChanged, this,
+            [this] { SharedGridHelper().NumberCurrentRow(*ListGrid, SeqNo); });
 }
 
 void frmGoodsType::Form_Load()
@@ -120,14 +121,4 @@ void frmGoodsType::ListGrid_BeforeColEdit(int row, int column)
     const int kind = ListGrid->columnIndex(u"sale_kind_no");
     const QString saleKind = kind >= 0 ? ListGrid->model()->text(row, kind).trimmed() : QString();
     SharedHelper().GetKind(tdd_sale_type, saleKind);
-}
-
-void frmGoodsType::ListGrid_RowColChange()
-{
-    // The row's place among all rows, not among the rows scrolled into view.
-    const int row = ListGrid->currentRow();
-    const int seq = ListGrid->columnIndex(SeqNo);
-    if (row < 0 || seq < 0 || !ListGrid->allowUpdate())
-        return;
-    ListGrid->model()->setNumber(row, seq, tav::Decimal(row + 1));
 }

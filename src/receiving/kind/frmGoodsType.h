@@ -33,7 +33,6 @@ private:
     void EnableEdit();
     void ListGrid_AfterColUpdate(int column);
     void ListGrid_BeforeColEdit(int row, int column);
-    void ListGrid_RowColChange();
 
     formHandler handler_;
 

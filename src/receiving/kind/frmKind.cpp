@@ -98,10 +98,11 @@ void frmKind::BuildLayout()
     connect(down, &QAbstractButton::clicked, this,
             [this] { SharedGridHelper().MoveGridRow(*ListGrid, false, SeqNo); });
     connect(up, &QAbstractButton::clicked, this, [this] { SharedGridHelper().MoveGridRow(*ListGrid, true, SeqNo); });
-    connect(del, &QAbstractButton::clicked, this, [this] { DeleteCurrentRow(); });
+    connect(del, &QAbstractButton::clicked, this, [this] { SharedGridHelper().RemoveCurrentRow(*ListGrid); });
 
     connect(tvMain, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { tvMain_NodeClick(node); });
-    connect(ListGrid, &tav::Grid::rowColChanged, this, [this] { ListGrid_RowColChange(); });
+    connect(ListGrid, &tav::Grid::rowColChanged, this,
+            [this] { SharedGridHelper().NumberCurrentRow(*ListGrid, SeqNo); });
     connect(ListGrid, &tav::Grid::cellDoubleClicked, this, [this] { ListGrid_DblClick(); });
 }
 
@@ -173,16 +174,6 @@ bool frmKind::cmdsave_Click()
     return handler_.SaveBill(key);
 }
 
-void frmKind::ListGrid_RowColChange()
-{
-    // The row's place among all rows, not among the rows scrolled into view.
-    const int row = ListGrid->currentRow();
-    const int seq = ListGrid->columnIndex(SeqNo);
-    if (row < 0 || seq < 0 || !ListGrid->allowUpdate())
-        return;
-    ListGrid->model()->setNumber(row, seq, tav::Decimal(row + 1));
-}
-
 void frmKind::ListGrid_DblClick()
 {
     // A cell being edited keeps the double click for itself.
@@ -201,11 +192,4 @@ void frmKind::ListGrid_DblClick()
     }
     frmGridListSet dialog(this);
     dialog.ShowForm(*ListGrid);
-}
-
-void frmKind::DeleteCurrentRow()
-{
-    const int row = ListGrid->currentRow();
-    if (row >= 0 && row < ListGrid->rowCount())
-        ListGrid->model()->removeRows(row, 1);
 }

@@ -39,9 +39,7 @@ private:
     void tvMain_NodeClick(QTreeWidgetItem* node);
     void cmdedit_Click();
     bool cmdsave_Click();
-    void ListGrid_RowColChange();
     void ListGrid_DblClick();
-    void DeleteCurrentRow();
     // The list shown and chosen in the tree; empty when the two do not name the same list.
     QString ChosenList() const;
 

@@ -91,11 +91,7 @@ class TestGoodsInLines : public QObject
     Q_OBJECT
     QString db;
 
-    QString scalar(const QString& sql)
-    {
-        const auto r = testdb::superExec(db, sql);
-        return r.rows && r.rows->count() ? r.rows->value(0, 0).toString() : QString();
-    }
+    QString scalar(const QString& sql) { return testdb::superValue(db, sql).toString(); }
 
 private slots:
     void initTestCase()

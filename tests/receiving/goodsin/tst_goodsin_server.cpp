@@ -9,12 +9,9 @@
 #include "Helper.h"
 #include "HelperClock.h"
 #include "MessageSeam.h"
-#include "PgConnection.h"
 #include "TestDb.h"
 
 #include <QTest>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -89,8 +86,7 @@ class TestGoodsInServer : public QObject
 
     QVariant superValue(const QString& sql, const QVariantList& values = {})
     {
-        auto r = testdb::superExec(db, sql, values);
-        return r.rows && r.rows->count() ? r.rows->value(0, 0) : QVariant();
+        return testdb::superValue(db, sql, values);
     }
 
     // Saves a new receipt; its number, or "" with the refusal's key in *key.
@@ -278,28 +274,18 @@ private slots:
         // two saves that passed the serial check at the same moment
         testdb::superExec(db, "update tbGoodsIn_dtl set ser_no = 'TWIN-1' where bill_no = $1", {b});
 
-        std::mutex mx;
         QStringList refused;
         int ok = 0;
-        auto run = [&](const QString& bill) {
-            auto s = tav::PgSettings::fromAddress(testdb::serverAddress(), testdb::env().clientUser,
-                                                  testdb::env().clientPassword, db);
-            s.sessionToken = token;
-            auto c = tav::PgConnection::connect(s);
-            if (!c)
-                return;
-            auto r = c->exec(QStringLiteral("select * from sp_goodsin_check(operator => $1, keyvalue => $2, "
-                                            "check_value => $3)"),
-                             {QString(), bill, 1});
-            std::lock_guard<std::mutex> g(mx);
+        const QString checkSql =
+            QStringLiteral("select * from sp_goodsin_check(operator => $1, keyvalue => $2, "
+                           "check_value => $3)");
+        for (const auto& r : testdb::concurrently(
+                 db, {{token, checkSql, {QString(), a, 1}}, {token, checkSql, {QString(), b, 1}}})) {
             if (r.ok)
                 ++ok;
             else
                 refused << r.error.hint;
-        };
-        std::thread ta(run, a), tb(run, b);
-        ta.join();
-        tb.join();
+        }
         QCOMPARE(ok, 1);
         QCOMPARE(refused, QStringList{QStringLiteral("main.billCheck.errorStock")});
         QCOMPARE(stock("TWIN-1"), QStringLiteral("D010101/C1/C1T1 1.0 0.0"));

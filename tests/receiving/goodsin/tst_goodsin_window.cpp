@@ -48,8 +48,7 @@ class TestGoodsInWindow : public QObject
 
     QString scalar(const QString& sql, const QVariantList& values = {})
     {
-        const auto r = testdb::superExec(db, sql, values);
-        return r.rows && r.rows->count() ? r.rows->value(0, 0).toString() : QString();
+        return testdb::superValue(db, sql, values).toString();
     }
 
     static int col(frmGoodsIn& w, const char* field) { return w.listGrid()->columnIndex(QString::fromLatin1(field)); }

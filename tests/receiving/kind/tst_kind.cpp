@@ -60,8 +60,8 @@ class TestKind : public QObject
 
     QString scalar(const QString& sql)
     {
-        const auto r = testdb::superExec(db, sql);
-        return r.rows && r.rows->count() ? r.rows->value(0, 0).toString() : QStringLiteral("<none>");
+        const QVariant v = testdb::superValue(db, sql);
+        return v.isValid() ? v.toString() : QStringLiteral("<none>");
     }
 
     static QAbstractButton* button(QWidget& w, const char* name)
