@@ -85,6 +85,9 @@ declare
   v_policy text;
   v_cur refcursor;
 begin
+  if v_dept = '' then
+    perform fn_raise('main.argument.empty', 'dept_no');
+  end if;
   if not fn_dept_in_scope(v_empl, 'frmGoodsSale', v_dept) then
     perform fn_raise('main.dept.noRight', v_dept::text);
   end if;
@@ -125,6 +128,9 @@ declare
   v_empl citext := fn_require_right('sysShared', 'allow_run');
   v_cur refcursor;
 begin
+  if v_dept = '' then
+    perform fn_raise('main.argument.empty', 'dept_no');
+  end if;
   if not fn_dept_in_scope(v_empl, 'sysShared', v_dept) then
     perform fn_raise('main.dept.noRight', v_dept::text);
   end if;

@@ -410,6 +410,8 @@ private slots:
             tav::ScopedRecordingDialogs rec;
             QVERIFY(!call(QStringLiteral("sp_GoodsSerNoPrc_Get"), {"ser_no", "A1024", "dept_no", "D010103"}));
             QCOMPARE(tav::Err::current().hint, QStringLiteral("main.dept.noRight"));
+            QVERIFY(!call(QStringLiteral("sp_GoodsSerNoPrc_Get"), {"ser_no", "A1024", "dept_no", " "}));
+            QCOMPARE(tav::Err::current().hint, QStringLiteral("main.argument.empty"));
             QVERIFY(!SharedDataAccessor()->ExecuteProcedure(
                 QStringLiteral("sp_sellingStrategy_query"),
                 {"ser_no", "B2048", "sale_date", QDate::currentDate(), "vip_no", "", "dept_no", "D010103"}));
