@@ -5,6 +5,7 @@
 
 select set_config('tavaro.client_role', :'client_role', false);
 select set_config('tavaro.client_password', :'client_password', false);
+select set_config('tavaro.statement_timeout', :'statement_timeout', false);
 
 do $$
 declare
@@ -25,6 +26,10 @@ begin
   else
     execute format('grant tavaro_app to %I', v_client);
   end if;
+  -- No call of the shared login may hold the central server for long. Set on the role (the role
+  -- serves every shop database of the cluster, and copies of a database keep it), so it is in force
+  -- from a connection's first statement, before any login.
+  execute format('alter role %I set statement_timeout = %L', v_client, current_setting('tavaro.statement_timeout'));
 end $$;
 
 create extension if not exists citext schema public;

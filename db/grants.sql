@@ -112,3 +112,24 @@ begin
     end if;
   end loop;
 end $$;
+
+-- System functions that the shared login must not reach: ending or cancelling other workstations'
+-- connections (they all run as the one client role, which PostgreSQL lets signal its own backends)
+-- and large objects, which the system never uses and which would let any holder of the connection
+-- file store data outside every table. Function rights live in each database's catalog, so this is
+-- done for each database built; it needs the cluster superuser, not the owner.
+reset role;
+do $$
+declare
+  o record;
+begin
+  for o in
+    select p.oid::regprocedure::text as obj
+      from pg_proc p
+     where p.pronamespace = 'pg_catalog'::regnamespace
+       and (p.proname in ('pg_terminate_backend', 'pg_cancel_backend', 'loread', 'lowrite')
+            or p.proname like 'lo\_%')
+  loop
+    execute format('revoke execute on function %s from public, tavaro_app', o.obj);
+  end loop;
+end $$;

@@ -397,7 +397,9 @@ begin
   return (v_pre || lpad(v_no::text, greatest(v_len, char_length(v_no::text)), '0'))::citext;
 end $$;
 
--- Helper.CreateUniqueNo: the next number of a series, drawn on the client's own connection.
+-- Helper.CreateUniqueNo: the next number of a series, drawn on the client's own connection. Only
+-- from a series registered in tbNumberSeries, by a session that may add or edit on its form; a bill
+-- model's series is drawn by the save alone, so no caller can leave gaps in the bill numbers.
 create function sp_number_get(name text default null, pre_char text default null, length integer default null)
 returns setof refcursor
 language plpgsql volatile security definer
@@ -410,8 +412,22 @@ declare
   v_len integer := sp_number_get.length;
   v_no text;
   v_cur refcursor;
+  v_empl citext := fn_session_empl();
+  v_form citext;
 begin
-  perform fn_session_empl();
+  if btrim(coalesce(v_name, '')) = '' then
+    perform fn_raise('main.argument.empty', 'name');
+  end if;
+  if exists (select 1 from tbBillModel b where b.model = btrim(v_name)::citext) then
+    perform fn_raise('main.number.billSeries', btrim(v_name));
+  end if;
+  select s.form_name into v_form from tbNumberSeries s where s.name = btrim(v_name)::citext;
+  if v_form is null then
+    perform fn_raise('main.number.unknown', btrim(v_name));
+  end if;
+  if not (fn_right(v_empl, v_form, 'allow_add') or fn_right(v_empl, v_form, 'allow_edit')) then
+    perform fn_require_right(v_form, 'allow_add');
+  end if;
   v_no := fn_number_next(v_name, v_pre, v_len)::text;
   return next fn_dir('result');
   open v_cur for select v_no as keyvalue;

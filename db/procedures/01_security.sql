@@ -204,13 +204,66 @@ exception when others then
   return false;   -- a stored value that is no hash matches nothing
 end $$;
 
--- Login (replaces the client-side comparison): no row for an unknown user; a row with password_ok 0
--- and nothing else for a wrong password; on a match a new session and its token, which is shown only
--- here and stored only as its SHA-256. Every attempt is logged.
+-- A whole-number system parameter (tbParam key_id), p_default when missing, not a number or 0.
+create function fn_param_int(p_key text default null, p_default integer default null)
+returns integer
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select coalesce((select nullif(btrim(p.key_value)::integer, 0) from tbParam p
+                   where p.key_id = $1::citext and btrim(p.key_value) ~ '^[0-9]{1,6}$'), $2)
+$$;
+
+-- Minutes until p_user may try a password again; 0 when he may now. A user is held back once his
+-- failures since his last success, within the last loginFailWindowMinutes, reach loginFailLimit,
+-- until loginLockMinutes after the latest of them. Unknown user numbers are counted alike, so the
+-- answer never tells whether a user exists. Attempts refused while held back do not count, so the
+-- hold ends on time and guessing stays at loginFailLimit tries per window.
+create function fn_login_held(p_user text default null)
+returns integer
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_user text := lower(btrim(coalesce(p_user, '')));
+  v_limit integer := fn_param_int('loginFailLimit', 5);
+  v_window integer := fn_param_int('loginFailWindowMinutes', 15);
+  v_hold integer := fn_param_int('loginLockMinutes', 15);
+  v_count integer;
+  v_last timestamp;
+begin
+  select count(*), max(l.at) into v_count, v_last
+    from tbLoginLog l
+   where lower(l.user_id) = v_user and l.ok = 0
+     and l.at > localtimestamp(0) - make_interval(mins => v_window)
+     and l.id > coalesce((select max(s.id) from tbLoginLog s where lower(s.user_id) = v_user and s.ok = 1), 0);
+  if v_count < v_limit or v_last + make_interval(mins => v_hold) <= localtimestamp(0) then
+    return 0;
+  end if;
+  return greatest(1, ceil(extract(epoch from v_last + make_interval(mins => v_hold) - localtimestamp(0)) / 60)::integer);
+end $$;
+
+-- Logs one password attempt of p_user (1 accepted, 0 refused, 2 held back unchecked).
+create function fn_login_log(p_user text default null, p_ok integer default null, p_workstation text default null)
+returns void
+language sql volatile security definer
+set search_path = public, pg_temp
+as $$
+  insert into tbLoginLog (user_id, ok, workstation, client_addr, at)
+  values (coalesce($1, ''), $2, coalesce($3, ''), inet_client_addr(), localtimestamp(0))
+$$;
+
+-- Login (replaces the client-side comparison). An unknown user and a wrong password get the same
+-- answer: one row with password_ok 0 and nothing else (and the same bcrypt work, so the time taken
+-- tells nothing either). A user whose recent failures reached the limit gets that row with
+-- held_minutes > 0, without his password being compared. On a match a new session and its token,
+-- which is shown only here and stored only as its SHA-256. Every attempt is logged; the attempts on
+-- one user number take their turn, so parallel guesses cannot pass the limit.
 create function sp_user_login(user_id text default null, password text default null,
                               workstation text default null)
 returns table (empl_no text, empl_name text, role_name text, dept_no text, dept_name text,
-               password_ok smallint, session_token text)
+               password_ok smallint, session_token text, held_minutes integer)
 language plpgsql volatile security definer
 set search_path = public, pg_temp
 as $$
@@ -221,9 +274,17 @@ declare
   v_workstation text := btrim(coalesce(sp_user_login.workstation, ''));
   v_empl record;
   v_ok boolean;
+  v_held integer;
   v_hours numeric;
   v_token text;
 begin
+  perform pg_advisory_xact_lock(hashtextextended('tavaro.login:' || lower(v_user::text), 0));
+  v_held := fn_login_held(v_user::text);
+  if v_held > 0 then
+    perform fn_login_log(v_user::text, 2, v_workstation);
+    return query select ''::text, ''::text, ''::text, ''::text, ''::text, 0::smallint, ''::text, v_held;
+    return;
+  end if;
   select e.empl_no, e.empl_name, e.password_hash, e.dept_no, coalesce(r.role_name, '') as role_name,
          coalesce(d.dept_name, '') as dept_name
     into v_empl
@@ -231,14 +292,15 @@ begin
     left join tbRole r on r.role_no = e.role_no
     left join tbDept d on d.dept_no = e.dept_no
    where e.empl_no = v_user;
-  v_ok := found and fn_password_ok(v_empl.password_hash, v_password);
-  insert into tbLoginLog (user_id, ok, workstation, client_addr, at)
-  values (v_user::text, case when v_ok then 1 else 0 end, v_workstation, inet_client_addr(), localtimestamp(0));
-  if v_empl is null then
-    return;
+  if found then
+    v_ok := fn_password_ok(v_empl.password_hash, v_password);
+  else
+    perform crypt(v_password, gen_salt('bf', 10));
+    v_ok := false;
   end if;
+  perform fn_login_log(v_user::text, case when v_ok then 1 else 0 end, v_workstation);
   if not v_ok then
-    return query select ''::text, ''::text, ''::text, ''::text, ''::text, 0::smallint, ''::text;
+    return query select ''::text, ''::text, ''::text, ''::text, ''::text, 0::smallint, ''::text, 0;
     return;
   end if;
   select case when p.key_value ~ '^\s*[0-9]+(\.[0-9]+)?\s*$' then btrim(p.key_value)::numeric end
@@ -252,7 +314,7 @@ begin
           localtimestamp(0) + make_interval(secs => (v_hours * 3600)::double precision),
           v_workstation, inet_client_addr());
   return query select v_empl.empl_no::text, v_empl.empl_name::text, v_empl.role_name::text,
-                      v_empl.dept_no::text, v_empl.dept_name::text, (-1)::smallint, v_token;
+                      v_empl.dept_no::text, v_empl.dept_name::text, (-1)::smallint, v_token, 0;
 end $$;
 
 -- Ends the connection's session and frees its edit locks (orderly shut-down, "log in again").
@@ -346,12 +408,16 @@ declare
   v_flags record;
 begin
   select s.workstation into v_workstation from tbSession s where s.token_hash = v_hash;
+  -- the supervisor's password is guarded like his login: the same failures count, the same hold
+  perform pg_advisory_xact_lock(hashtextextended('tavaro.login:' || lower(v_sup::text), 0));
+  if fn_login_held(v_sup::text) > 0 then
+    perform fn_login_log(v_sup::text, 2, v_workstation);
+    return;
+  end if;
   select e.password_hash into v_stored from tbEmployee e where e.empl_no = v_sup;
   v_found := found;
   v_ok := v_found and fn_password_ok(v_stored, v_password);
-  insert into tbLoginLog (user_id, ok, workstation, client_addr, at)
-  values (v_sup::text, case when v_ok then 1 else 0 end, coalesce(v_workstation, ''), inet_client_addr(),
-          localtimestamp(0));
+  perform fn_login_log(v_sup::text, case when v_ok then 1 else 0 end, v_workstation);
   if not v_ok then
     return;
   end if;

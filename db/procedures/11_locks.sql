@@ -98,6 +98,27 @@ begin
   end if;
 end $$;
 
+-- Refuses a lock the employee has no business holding: the model must be registered, he must
+-- be allowed to edit on its form (or to check, which the window locks for too), and a model kept
+-- by department must name one of its bills in his scope. Settings windows lock their one list.
+create function fn_lock_require_right(p_model text default null, p_bill_no text default null,
+                                      p_empl text default null)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_m tbBillModel := fn_bill_model(p_model);
+begin
+  if not (fn_right(p_empl, v_m.form_name::text, 'allow_edit') or fn_right(p_empl, v_m.form_name::text, 'allow_check')) then
+    perform fn_require_right(v_m.form_name::text, 'allow_edit');
+  end if;
+  if btrim(v_m.dept_fields) <> '' then
+    perform fn_bill_require_row(v_m.model::text, p_empl, p_bill_no);
+  end if;
+end $$;
+
 -- Reserves a bill for the calling user. No row: the caller holds the lock now; one row: the
 -- employee who holds it. operate_mode is accepted and ignored.
 create function sp_distributed_limit(model_name text default null, bill_no text default null,
@@ -109,8 +130,10 @@ as $$
 #variable_conflict use_column
 declare
   v_empl citext := fn_operator(sp_distributed_limit.operator);
-  v_holder citext := fn_lock_try(sp_distributed_limit.model_name, sp_distributed_limit.bill_no, v_empl);
+  v_holder citext;
 begin
+  perform fn_lock_require_right(sp_distributed_limit.model_name, sp_distributed_limit.bill_no, v_empl);
+  v_holder := fn_lock_try(sp_distributed_limit.model_name, sp_distributed_limit.bill_no, v_empl);
   if v_holder is not null then
     return query
       select v_holder, coalesce((select e.empl_name from tbEmployee e where e.empl_no = v_holder), v_holder::text);

@@ -151,6 +151,7 @@ declare
   h tbGoodsIn;
   v_bad record;
   v_serials text[];
+  v_slot integer;
 begin
   select * into h from tbGoodsIn g where g.bill_no = v_bill;
   if h.store_no <> '' and not exists (select 1 from tbStoreBox s
@@ -193,6 +194,17 @@ begin
     perform fn_raise('GoodsIn.amount.zero', v_bad.seq_no::text);
   end if;
 
+  -- Two saves that add one serial must not both pass the check before either commits: each waits
+  -- here on the serial's slot until the other ends. Slots (1024 of them, by hash of the serial
+  -- without case) are taken in order, so two saves never wait on each other in a cycle and a large
+  -- receipt holds a bounded number of locks.
+  for v_slot in
+    select distinct (hashtextextended(lower(l.ser_no::text), 0) & 1023)::integer as slot
+      from tbGoodsIn_dtl l where l.bill_no = v_bill and btrim(l.ser_no) <> ''
+     order by 1
+  loop
+    perform pg_advisory_xact_lock(hashtext('GoodsIn.serial'), v_slot);
+  end loop;
   select array_agg(l.ser_no::text order by l.seq_no) into v_serials
     from tbGoodsIn_dtl l where l.bill_no = v_bill;
   select c.key, c.ser_no into v_bad from fn_goodsin_serial_conflicts(v_bill, v_serials) c order by c.ord limit 1;

@@ -269,6 +269,15 @@ create table tbNumber (
   primary key (name, pre_char)
 );
 
+-- Which form owns a number series that a window draws through sp_number_get: a session draws
+-- from it only with the add or edit right on that form. A series without a row is refused, and
+-- bill numbers (series named after a bill model) are drawn only by the save itself.
+create table tbNumberSeries (
+  name      citext not null default '' check (name = btrim(name) and char_length(name) <= 40),
+  form_name citext not null default '',
+  primary key (name)
+);
+
 -- Login sessions. Only the SHA-256 of the token is kept, so reading the table yields no
 -- usable token.
 create table tbSession (
@@ -304,7 +313,8 @@ create table tbSessionGrant (
   primary key (token_hash, model_no, right_name)
 );
 
--- Every login and supervisor-password attempt, successful or not.
+-- Every login and supervisor-password attempt, successful or not. ok: 1 accepted, 0 refused, 2 refused
+-- unchecked because the user's recent failures had reached the limit.
 create table tbLoginLog (
   id          bigint generated always as identity,
   user_id     text not null default '',
@@ -314,6 +324,8 @@ create table tbLoginLog (
   at          timestamp(0) without time zone not null,
   primary key (id)
 );
+-- the login throttle counts a user's recent failures
+create index tbLoginLog_user_at on tbLoginLog (lower(user_id), at);
 
 -- The day's metal prices.
 create table tbGoldPrice (

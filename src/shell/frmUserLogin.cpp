@@ -387,13 +387,16 @@ bool frmUserLogin::CheckLogin(const QString& userId, const QString& password)
                                           QStringLiteral("workstation"), QSysInfo::machineHostName()});
     if (!rs)
         return false;
-    if (rs->count() == 0) {
-        SharedHelper().ShowErrorMessage(QStringLiteral("login.userId.noExists"), {userId});
+    // An unknown user and a wrong password get one answer, so the window cannot tell them apart
+    // either; a user held back after too many failures is told for how long.
+    const int heldMinutes = rs->count() ? rs->value(0, QStringLiteral("held_minutes")).toInt() : 0;
+    if (heldMinutes > 0) {
+        SharedHelper().ShowErrorMessage(QStringLiteral("login.held"), {userId, QString::number(heldMinutes)});
         return false;
     }
-    const QString token = rs->value(0, QStringLiteral("session_token")).toString().trimmed();
-    if (rs->value(0, QStringLiteral("password_ok")).toInt() != -1 || token.isEmpty()) {
-        SharedHelper().ShowErrorMessage(QStringLiteral("login.password.noEqual"), {userId});
+    const QString token = rs->count() ? rs->value(0, QStringLiteral("session_token")).toString().trimmed() : QString();
+    if (rs->count() == 0 || rs->value(0, QStringLiteral("password_ok")).toInt() != -1 || token.isEmpty()) {
+        SharedHelper().ShowErrorMessage(QStringLiteral("login.failed"), {userId});
         return false;
     }
     modMain::RunState& s = modMain::State();

@@ -473,7 +473,8 @@ private slots:
     {
         QFETCH(QString, kill);
         freshDatabase();
-        const QString no = newBill();
+        // a bill of the test shop, so that its clerk may hold it too
+        const QString no = newBill(QStringLiteral("D010102"));
         QCOMPARE(limit(no), QString());
         if (kill.isEmpty()) {
             SharedDataAccessor()->ExecuteProcedureNoResult(QStringLiteral("sp_user_logout"), {});

@@ -44,6 +44,8 @@ insert into tbGoods (ser_no, goods_name) values ('T1', '足金戒指');
 insert into tbGoodsMove (bill_no, dept_no, out_dept_no, in_dept_no) values ('DB1', 'D020201', 'D020201', 'D020101');
 insert into tbGoodsStock (ser_no, dept_no, in_transit_no, qty) values ('T1', 'D020101', 'DB1', 1);
 insert into tbNumber values ('Long', 'L', 123);
+insert into tbNumberSeries values ('IncomeNo', 'frmGoodsIn'), ('goodsStockCheck', 'frmGoodsIn'), ('Short', 'frmGoodsIn'),
+  ('Long', 'frmGoodsIn'), ('Race', 'frmGoodsIn');
 insert into tbSystemMessage values ('t.swap', '{1} 与 {0}');
 
 set role tavaro_owner;
@@ -292,8 +294,13 @@ private slots:
         QTest::addColumn<QVariant>("pre");
         QTest::addColumn<QVariant>("length");
         QTest::addColumn<QString>("number");
-        QTest::newRow("bill number") << QVariant("GoodsIn") << QVariant("RK") << QVariant(8) << "RK00000001";
-        QTest::newRow("same series in other case") << QVariant("goodsin") << QVariant("rk") << QVariant(8) << "rk00000002";
+        QTest::newRow("bill numbers only in the save")
+            << QVariant("GoodsIn") << QVariant("RK") << QVariant(8) << "error:main.number.billSeries";
+        QTest::newRow("bill series in other case")
+            << QVariant("goodsin ") << QVariant("rk") << QVariant(8) << "error:main.number.billSeries";
+        QTest::newRow("series of no window") << QVariant("Nobody") << QVariant("N") << QVariant(3) << "error:main.number.unknown";
+        QTest::newRow("serial numbers") << QVariant("SerNo") << QVariant("2503AU") << QVariant(6) << "2503AU000001";
+        QTest::newRow("same series in other case") << QVariant("serno") << QVariant("2503au") << QVariant(6) << "2503au000002";
         QTest::newRow("income item of a kind") << QVariant("IncomeNo") << QVariant("01") << QVariant(2) << "0101";
         QTest::newRow("no prefix") << QVariant("goodsStockCheck") << QVariant("") << QVariant(12) << "000000000001";
         QTest::newRow("negative length") << QVariant("Short") << QVariant("S") << QVariant(-3) << "S1";

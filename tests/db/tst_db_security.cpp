@@ -46,6 +46,13 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add, a
   ('R02', 'frmGoodsOut', 2, 0, 0, 0, 0),
   ('R02', 'frmGoodsMove', 3, -1, 0, 0, 0),
   ('R02', 'frmGoodsPrice', 0, -1, 0, 0, 0);
+-- a receiving clerk of 天河店: edits receipts of his own department
+insert into tbRole values ('R03', '收货员', '');
+insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, dept_level, dept_level1, role_no) values
+  ('E0005', '钱七', crypt('pw5', gen_salt('bf', 4)), 'D020101', 'D0201', 'D02', 'R03');
+insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add, allow_edit) values
+  ('R03', 'frmGoodsIn', 4, -1, -1, -1), ('R03', 'frmGoodsType', 1, -1, 0, -1);
+insert into tbGoodsIn (bill_no, dept_no) values ('RK00000001', 'D020101'), ('RK00000002', 'D020201');
 set role tavaro_owner;
 -- what every data-changing function does first: refuse the session user without the right
 create function sp_t_require(form text default null, right_name text default null)
@@ -105,7 +112,7 @@ private slots:
         QTest::newRow("wrong password") << "ADMIN" << "wrong" << 1 << 0;
         QTest::newRow("empty password") << "ADMIN" << "" << 1 << 0;
         QTest::newRow("empty stored hash never matches") << "E0002" << "" << 1 << 0;
-        QTest::newRow("unknown user") << "NOBODY" << "x" << 0 << 0;
+        QTest::newRow("unknown user: answered as a wrong password") << "NOBODY" << "x" << 1 << 0;
     }
     void login()
     {
@@ -363,7 +370,7 @@ private slots:
         QVERIFY(call(QStringLiteral("sp_params_query")));
         QVERIFY(!loginAs(QStringLiteral("E0001"), QStringLiteral("pw1")).isEmpty());
         QCOMPARE(rows(QStringLiteral("select count(*) from tbDept")), 5LL);
-        QCOMPARE(rows(QStringLiteral("select count(*) from (select empl_no, empl_name, dept_no from tbEmployee) e")), 5LL);
+        QCOMPARE(rows(QStringLiteral("select count(*) from (select empl_no, empl_name, dept_no from tbEmployee) e")), 6LL);
     }
 
     void supervisorAuthorisation()
@@ -434,6 +441,172 @@ private slots:
         QCOMPARE(login(QStringLiteral("E0004"), QStringLiteral("new4"))->value(0, QStringLiteral("password_ok")).toInt(), -1);
         QCOMPARE(count(QStringLiteral("select count(*) from tbEmployee where empl_no = 'E0004' and password_hash like '$2a$10$%'")),
                  1LL);
+    }
+
+    void loginThrottle_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("known user") << "E0003" << "pw3";
+        QTest::newRow("unknown user, held alike") << "GHOST" << QString();
+    }
+    void loginThrottle()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        testdb::logout();
+        auto answer = [&](const QString& pw) {
+            auto rs = login(user, pw);
+            if (!rs || rs->count() != 1)
+                return QStringLiteral("no row");
+            return QStringLiteral("%1/%2/%3").arg(rs->value(0, QStringLiteral("password_ok")).toInt())
+                .arg(rs->value(0, QStringLiteral("held_minutes")).toInt())
+                .arg(rs->value(0, QStringLiteral("session_token")).toString().isEmpty() ? "-" : "token");
+        };
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(answer(QStringLiteral("wrong%1").arg(i)), QStringLiteral("0/0/-"));
+        // the sixth attempt and every further one are held back, the right password too, in any case
+        QCOMPARE(answer(QStringLiteral("wrong5")), QStringLiteral("0/15/-"));
+        if (!password.isEmpty()) {
+            QCOMPARE(answer(password), QStringLiteral("0/15/-"));
+            QCOMPARE(login(user.toLower(), password)->value(0, QStringLiteral("held_minutes")).toInt(), 15);
+        }
+        // the supervisor check guards the same password the same way
+        QVERIFY(!loginAs(QStringLiteral("E0001"), QStringLiteral("pw1")).isEmpty());
+        auto sup = call(QStringLiteral("sp_userRight_check"),
+                        L({"empl_no", user, "password", password, "model_no", "frmGoodsSale"}));
+        QVERIFY(sup && sup->count() == 0);
+        testdb::logout();
+        QCOMPARE(count(QStringLiteral("select count(*) from tbLoginLog where lower(user_id) = lower($1) and ok = 2"), {user}),
+                 password.isEmpty() ? 2LL : 4LL);
+        // the failures age out: the held attempts did not prolong the hold
+        QVERIFY(testdb::superExec(db, QStringLiteral("update tbLoginLog set at = at - interval '16 minutes' "
+                                                     "where lower(user_id) = lower($1)"), {user}).ok);
+        if (password.isEmpty()) {
+            QCOMPARE(answer(QStringLiteral("wrong6")), QStringLiteral("0/0/-"));
+            return;
+        }
+        QCOMPARE(answer(password), QStringLiteral("-1/0/token"));
+        // a success starts the count afresh
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(answer(QStringLiteral("wrong%1").arg(i)), QStringLiteral("0/0/-"));
+        QCOMPARE(answer(password), QStringLiteral("0/15/-"));
+    }
+
+    void parallelGuessesStayWithinTheLimit()
+    {
+        std::vector<testdb::Call> calls;
+        for (int i = 0; i < 8; ++i)
+            calls.push_back({QString(), QStringLiteral("select password_ok, held_minutes from sp_user_login($1, $2, 'ws')"),
+                             {QStringLiteral("E0004"), QStringLiteral("guess%1").arg(i)}});
+        int held = 0;
+        for (const auto& r : testdb::concurrently(db, calls)) {
+            QVERIFY2(r.ok, qPrintable(r.error.description));
+            held += r.rows->value(0, 1).toInt() > 0 ? 1 : 0;
+        }
+        QCOMPARE(held, 3);
+        QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbLoginLog where user_id = 'E0004'")).ok);
+    }
+
+    void sharedLoginReachesNoSystemFunction_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("end another connection") << "select pg_terminate_backend($1)";
+        QTest::newRow("cancel another connection") << "select pg_cancel_backend($1)";
+        QTest::newRow("create a large object") << "select lo_create(0)";
+        QTest::newRow("create one the old way") << "select lo_creat(-1)";
+        QTest::newRow("large object from bytes") << "select lo_from_bytea(0, '\\x00')";
+        QTest::newRow("open one") << "select lo_open(1, 262144)";
+        QTest::newRow("write one") << "select lo_put(1, 0, '\\x00')";
+        QTest::newRow("read one") << "select lo_get(1)";
+        QTest::newRow("write by descriptor") << "select lowrite(0, '\\x00')";
+        QTest::newRow("remove one") << "select lo_unlink(1)";
+        QTest::newRow("import a server file") << "select lo_import('/etc/hostname')";
+        QTest::newRow("export to a server file") << "select lo_export(1, '/tmp/tavaro-lo')";
+    }
+    void sharedLoginReachesNoSystemFunction()
+    {
+        QFETCH(QString, sql);
+        testdb::logout();
+        // another workstation's connection, as the same shared role
+        auto other = testdb::clientConnection(db, QString());
+        QVERIFY(other);
+        const QVariant pid = other->exec(QStringLiteral("select pg_backend_pid()")).rows->value(0, 0);
+        const auto r = testdb::clientConnection(db, QString())->exec(sql, sql.contains(u'$') ? QVariantList{pid} : QVariantList{});
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.description.contains(QLatin1String("permission denied")), qPrintable(r.error.description));
+        QVERIFY(other->exec(QStringLiteral("select 1")).ok);
+    }
+
+    void clientStatementsAreBounded()
+    {
+        testdb::logout();
+        auto rs = SharedDataAccessor()->Execute(QStringLiteral("show statement_timeout"), false);
+        QVERIFY(rs);
+        QCOMPARE(rs->value(0, 0).toString(), QStringLiteral("1min"));
+    }
+
+    void locksNeedTheRightToEdit_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("clerk without receiving rights") << "E0001" << "pw1" << "GoodsIn" << "RK00000001" << "main.operate.noRight";
+        QTest::newRow("receiving clerk, own department") << "E0005" << "pw5" << "GoodsIn" << "RK00000001" << "";
+        QTest::newRow("model in other case") << "E0005" << "pw5" << "goodsin" << "RK00000001" << "";
+        QTest::newRow("receiving clerk, other department") << "E0005" << "pw5" << "GoodsIn" << "RK00000002" << "main.dept.noRight";
+        QTest::newRow("a bill that does not exist") << "E0005" << "pw5" << "GoodsIn" << "RK00000099" << "main.moveBillByNo.error";
+        QTest::newRow("unknown model") << "E0005" << "pw5" << "NoSuchBill" << "X1" << "main.model.unknown";
+        QTest::newRow("settings list he may edit") << "E0005" << "pw5" << "GoodsType" << "" << "";
+        QTest::newRow("settings list he may not edit") << "E0001" << "pw1" << "GoodsType" << "" << "main.operate.noRight";
+        QTest::newRow("administrator") << "ADMIN" << "" << "GoodsIn" << "RK00000002" << "";
+    }
+    void locksNeedTheRightToEdit()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, model);
+        QFETCH(QString, key);
+        QFETCH(QString, refusal);
+        QVERIFY(!loginAs(user, password).isEmpty());
+        QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbDistributed")).ok);
+        auto rs = call(QStringLiteral("sp_distributed_limit"),
+                       L({"model_name", model, "bill_no", key, "operate_mode", 0, "operator", user}));
+        QCOMPARE(rs ? QString() : tav::Err::current().hint, refusal);
+        QCOMPARE(count(QStringLiteral("select count(*) from tbDistributed where operator = $1"), {user.toUpper()}),
+                 refusal.isEmpty() ? 1LL : 0LL);
+        QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbDistributed")).ok);
+        testdb::logout();
+    }
+
+    void numbersNeedARightOnTheirWindow_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("series");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("clerk without receiving rights") << "E0001" << "pw1" << "SerNo" << "main.operate.noRight";
+        QTest::newRow("receiving clerk") << "E0005" << "pw5" << "SerNo" << "";
+        QTest::newRow("receipt numbers come from the save") << "E0005" << "pw5" << "GoodsIn" << "main.number.billSeries";
+        QTest::newRow("not even the administrator") << "ADMIN" << "" << "GoodsIn" << "main.number.billSeries";
+        QTest::newRow("a series no window draws") << "ADMIN" << "" << "Anything" << "main.number.unknown";
+    }
+    void numbersNeedARightOnTheirWindow()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, series);
+        QFETCH(QString, refusal);
+        QVERIFY(!loginAs(user, password).isEmpty());
+        const qlonglong drawn = count(QStringLiteral("select coalesce(sum(last_no), 0) from tbNumber"));
+        auto rs = call(QStringLiteral("sp_number_get"), L({"name", series, "pre_char", "2503AU", "length", 6}));
+        QCOMPARE(rs ? QString() : tav::Err::current().hint, refusal);
+        QCOMPARE(count(QStringLiteral("select coalesce(sum(last_no), 0) from tbNumber")), drawn + (refusal.isEmpty() ? 1 : 0));
+        if (refusal.isEmpty())
+            QVERIFY(rs->value(0, QStringLiteral("keyvalue")).toString().startsWith(QLatin1String("2503AU")));
+        testdb::logout();
     }
 
     void logoutEndsTheSessionAndFreesItsLocks()

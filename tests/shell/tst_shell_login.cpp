@@ -99,6 +99,8 @@ private slots:
         SetOperatorNo(QString());
         setVersion(QString());
         removeSkin();
+        // each case starts with no failures on record, so the server's throttle holds back nobody
+        QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbLoginLog")).ok);
     }
 
     void versionCheck_data()
@@ -140,8 +142,9 @@ private slots:
         QTest::addColumn<QStringList>("tries"); // "user/password"; the last one may succeed
         QTest::addColumn<int>("result");
         QTest::addColumn<QStringList>("messages");
-        const QString wrong = QStringLiteral("用户E0001的密码不正确！");
-        const QString unknown = QStringLiteral("用户NOBODY不存在！");
+        // an unknown user and a wrong password are told alike
+        const QString wrong = QStringLiteral("用户E0001不存在或密码不正确！");
+        const QString unknown = QStringLiteral("用户NOBODY不存在或密码不正确！");
         const QString three = SetData::GetResourceText(10003);
         QTest::newRow("three failures end the program")
             << false << QStringList{"E0001/x", "NOBODY/pw1", "E0001/PW1"} << int(frmUserLogin::Result::Failed)
@@ -212,6 +215,29 @@ private slots:
                 QVERIFY2(rs->field(i).name == u"password_ok" || !rs->field(i).name.contains(u"password"),
                          qPrintable(rs->field(i).name));
         }
+    }
+
+    void heldBackUserIsToldForHowLong()
+    {
+        // five failures on record (from other windows): the right password is held back too
+        QVERIFY(testdb::superExec(db, QStringLiteral("insert into tbLoginLog (user_id, ok, at) "
+                                                     "select 'E0001', 0, localtimestamp(0) from generate_series(1, 5)")).ok);
+        tav::ScopedRecordingDialogs rec;
+        frmUserLogin login;
+        QVERIFY(login.Load());
+        login.show();
+        box(&login, "txtUser_ID")->setText(QStringLiteral("e0001"));
+        box(&login, "txtPassword")->setText(QStringLiteral("pw1"));
+        button(&login, "cmdsure")->click();
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("用户e0001登录失败次数过多，请15分钟后再试！")});
+        QCOMPARE(login.Outcome(), frmUserLogin::Result::None);
+        QCOMPARE(login.FailedAttempts(), short(1));
+        QVERIFY(ServerDataConnection::SessionToken().isEmpty());
+        // once the failures are old enough the same entry logs in
+        QVERIFY(testdb::superExec(db, QStringLiteral("update tbLoginLog set at = at - interval '1 hour'")).ok);
+        box(&login, "txtPassword")->setText(QStringLiteral("pw1"));
+        button(&login, "cmdsure")->click();
+        QCOMPARE(login.Outcome(), frmUserLogin::Result::LoggedIn);
     }
 
     void escapeCancels()

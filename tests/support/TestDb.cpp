@@ -93,6 +93,11 @@ QVariant superValue(const QString& database, const QString& sql, const QVariantL
     return r.ok && r.rows && r.rows->count() ? r.rows->value(0, 0) : QVariant();
 }
 
+std::unique_ptr<tav::PgConnection> superConnection(const QString& database)
+{
+    return tav::PgConnection::connect(superSettings(database));
+}
+
 std::unique_ptr<tav::PgConnection> clientConnection(const QString& database, const QString& token)
 {
     auto s = tav::PgSettings::fromAddress(serverAddress(), env().clientUser, env().clientPassword, database);

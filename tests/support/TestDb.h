@@ -36,6 +36,8 @@ tav::StatementResult superExec(const QString& database, const QString& sql, cons
 // The first value of a superuser statement's first row; invalid when it gives no row or fails (the
 // error is printed).
 QVariant superValue(const QString& database, const QString& sql, const QVariantList& values = {});
+// A connection of the cluster superuser that stays open (a fixture holding a lock across calls).
+std::unique_ptr<tav::PgConnection> superConnection(const QString& database);
 // Runs a whole SQL script as superuser; a failure gives false and the error text in *error.
 bool superScript(const QString& database, const QString& sql, QString* error = nullptr);
 // Runs a SQL file of the source tree (path relative to the repository root) as superuser.

@@ -116,21 +116,24 @@ private slots:
         auto da = SharedDataAccessor();
         {
             tav::ScopedRecordingDialogs rec;
-            QCOMPARE(h.GetBillNo(QStringLiteral("GoodsIn"), QStringLiteral("RK")),
+            QCOMPARE(h.CreateUniqueNo(QStringLiteral("SerNo"), QStringLiteral("2503AU"), 6),
                      QString()); // not opened by the caller
             QCOMPARE(rec->shown.size(), std::size_t(1));
             QCOMPARE(rec->shown[0].request.icon, tav::MsgIcon::Exclamation);
             QVERIFY(!rec->shown[0].request.text.isEmpty());
         }
         QVERIFY(da->OpenConnection());
-        const QString first = h.GetBillNo(QStringLiteral("GoodsIn"), QStringLiteral("RK"));
-        const QString second = h.GetBillNo(QStringLiteral("GoodsIn"), QStringLiteral("RK"));
-        const QString serial = h.CreateUniqueNo(QStringLiteral("SerNo"), QStringLiteral("2503AU"), 6);
+        const QString first = h.CreateUniqueNo(QStringLiteral("SerNo"), QStringLiteral("2503AU"), 6);
+        const QString second = h.CreateUniqueNo(QStringLiteral("serno"), QStringLiteral("2503AU"), 6);
+        {
+            // bill numbers come from the save alone, so nothing leaves gaps in them
+            tav::ScopedRecordingDialogs rec;
+            QCOMPARE(h.GetBillNo(QStringLiteral("GoodsIn"), QStringLiteral("RK")), QString());
+            QCOMPARE(rec->texts(), QStringList{QStringLiteral("单据编号GoodsIn只在保存单据时生成！")});
+        }
         da->CloseConnection();
-        QVERIFY2(QRegularExpression(QStringLiteral("^RK\\d{8}$")).match(first).hasMatch(), qPrintable(first));
-        QCOMPARE(second.mid(2).toLongLong(), first.mid(2).toLongLong() + 1);
-        QVERIFY2(QRegularExpression(QStringLiteral("^2503AU\\d{6}$")).match(serial).hasMatch(),
-                 qPrintable(serial));
+        QVERIFY2(QRegularExpression(QStringLiteral("^2503AU\\d{6}$")).match(first).hasMatch(), qPrintable(first));
+        QCOMPARE(second.mid(6).toLongLong(), first.mid(6).toLongLong() + 1);
     }
 
     void concurrentNumbersAreDistinctAndConsecutive()
@@ -151,7 +154,7 @@ private slots:
                 }
                 for (int i = 0; i < perThread; ++i) {
                     auto rs = c.ExecuteProcedureRS(QStringLiteral("sp_number_get"),
-                                                   {"name", "TConc", "pre_char", "TC", "length", 6});
+                                                   {"name", "SerNo", "pre_char", "TC", "length", 6});
                     std::lock_guard g(m);
                     if (rs && rs->count() == 1)
                         numbers << rs->value(0, "keyvalue").toString();

@@ -12,6 +12,8 @@
 #include "TestDb.h"
 
 #include <QTest>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -263,6 +265,37 @@ private slots:
         QVERIFY2(parts[0].contains("held-1"), qPrintable(text));
         QVERIFY2(parts[1].contains("open-1") && parts[1].contains(open), qPrintable(text));
         QVERIFY2(parts[2].contains("FREE-3"), qPrintable(text));
+    }
+
+    void twoEditsAddingOneSerialAtOnce()
+    {
+        QString key;
+        const QString a = save({line("GR01", "EDIT-A", "1")}, &key);
+        const QString b = save({line("GR01", "EDIT-B", "1")}, &key);
+        QVERIFY(!a.isEmpty() && !b.isEmpty());
+        // both saves wait at their lines behind a held table lock and then go on at the same moment
+        auto blocker = testdb::superConnection(db);
+        QVERIFY(blocker);
+        QVERIFY(blocker->exec(QStringLiteral("begin")).ok);
+        QVERIFY(blocker->exec(QStringLiteral("lock table tbGoodsIn_dtl in share row exclusive mode")).ok);
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            blocker->exec(QStringLiteral("commit"));
+        });
+        const QString oprt = QStringLiteral("select * from sp_goodsin_oprt(operatemode => $1, keyvalue => $2, "
+                                            "operator => $3, main => $4, grid => $5)");
+        const auto results = testdb::concurrently(
+            db, {{token, oprt, {"UPDATE", a, QString(), doc({kHeader}), doc({line("GR01", "EDIT-A", "1"), line("GR01", "EDIT-DUP", "1")})}},
+                 {token, oprt, {"UPDATE", b, QString(), doc({kHeader}), doc({line("GR01", "EDIT-B", "1"), line("GR01", "edit-dup", "1")})}}});
+        release.join();
+        QStringList refused;
+        for (const auto& r : results)
+            if (!r.ok)
+                refused << r.error.hint;
+        QCOMPARE(refused, QStringList{QStringLiteral("GoodsIn.SerNo.OnOtherBill")});
+        QCOMPARE(superValue("select count(*) from tbGoodsIn_dtl where ser_no = 'EDIT-DUP'").toInt(), 1);
+        // the refused save changed nothing of its bill
+        QCOMPARE(superValue("select count(*) from tbGoodsIn_dtl where bill_no in ($1, $2)", {a, b}).toInt(), 3);
     }
 
     void twoWorkstationsCheckTheSameSerial()
