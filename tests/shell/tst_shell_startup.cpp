@@ -74,7 +74,7 @@ private slots:
         QTest::addColumn<QStringList>("tries");
         QTest::addColumn<StartOutcome>("outcome");
         QTest::addColumn<QStringList>("messages");
-        const QString wrong = QStringLiteral("用户E0001的密码不正确！");
+        const QString wrong = QStringLiteral("用户E0001不存在或密码不正确！");
         QTest::newRow("three wrong passwords end at once")
             << QStringList{"E0001/a", "E0001/b", "E0001/c"} << StartOutcome::LoginFailed
             << QStringList{wrong, wrong, wrong, SetData::GetResourceText(10003)};
