@@ -20,6 +20,7 @@
 #include "SetData.h"
 #include "SetDataForms.h"
 #include "frmGridListSet.h"
+#include "WindowFit.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -92,6 +93,7 @@ frmGoodsKind::frmGoodsKind(QWidget* parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("商品编码"));
     setAttribute(Qt::WA_DeleteOnClose);
     BuildLayout();
+    tav::keepEntryWidths(this);
     Form_Load();
 }
 
@@ -99,9 +101,8 @@ frmGoodsKind::~frmGoodsKind() = default;
 
 void frmGoodsKind::BuildLayout()
 {
-    auto* outer = new QVBoxLayout(this);
-
-    auto* toolbar = new QHBoxLayout;
+    auto* toolbar = new tav::FoldingToolBar(this, QStringLiteral("toolbar"));
+    auto* outer = tav::scrollBody(this, toolbar);
     cmdadd = tav::BoundButton::create(this, "cmdadd", QStringLiteral("新增"));
     cmdedit = tav::BoundButton::create(this, "cmdedit", QStringLiteral("修改"));
     cmdsave = tav::BoundButton::create(this, "cmdsave", QStringLiteral("保存"));
@@ -110,9 +111,7 @@ void frmGoodsKind::BuildLayout()
     cmdsearch = tav::BoundButton::create(this, "cmdsearch", QStringLiteral("查询"));
     cmdExit = tav::BoundButton::create(this, "cmdExit", QStringLiteral("退出"));
     for (QWidget* b : {cmdadd, cmdedit, cmdsave, cmddele, cmdcancel, cmdsearch, cmdExit})
-        toolbar->addWidget(b);
-    toolbar->addStretch();
-    outer->addLayout(toolbar);
+        toolbar->addItem(b);
 
     const auto label = [](QWidget* parent, const char* key) { return new tav::BoundLabel(QString::fromLatin1(key), parent); };
     const auto combo = [this](QWidget* parent, int index, const char* field, const char* nameField) {
