@@ -4,6 +4,7 @@
 // fills the program's caches; the median is over the openings after it.
 
 #include "BillWindow.h"
+#include "Grid.h"
 #include "OperatorNo.h"
 #include "TestDb.h"
 #include "frmGoodsIn.h"

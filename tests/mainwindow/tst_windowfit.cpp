@@ -129,8 +129,8 @@ private slots:
             if (!w->isVisible() || w->isWindow() || insideItemView(w, window)
                 || !(entry || qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w)))
                 continue;
-            if (qobject_cast<QComboBox*>(w->parentWidget()))
-                continue; // a combo's own line
+            if (qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QLineEdit*>(w->parentWidget()))
+                continue; // a combo's own line, the drop-down button inside a field
             const QString name = QStringLiteral("%1 %2").arg(w->metaObject()->className(), w->objectName());
             if (placeOf(w, workArea).isEmpty())
                 lost << name + QStringLiteral(" outside");

@@ -64,6 +64,9 @@ struct Spec
     // cmdConfigGrid are added at the end unless listed.
     QList<Button> functions;
     bool scan = false; // txtInput with cmdOK
+    // The spellings of the cancel and exit buttons; both spellings reach the controller alike.
+    const char* cancelName = "cmdcancel"; // or "cmdCancel"
+    const char* exitName = "cmd_exit";    // or "cmdExit"
 };
 
 } // namespace bill

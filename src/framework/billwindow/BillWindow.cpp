@@ -76,8 +76,12 @@ BillWindow::~BillWindow() = default;
 void BillWindow::BuildToolBar()
 {
     toolbar_ = new tav::FoldingToolBar(this, QStringLiteral("toolbar"));
-    for (const auto& [name, caption] : StandardTools)
-        toolbar_->addButton(name, QString::fromUtf8(caption));
+    for (const auto& [name, caption] : StandardTools) {
+        const char* spelt = qstrcmp(name, "cmdcancel") == 0 ? spec_.cancelName
+                            : qstrcmp(name, "cmd_exit") == 0 ? spec_.exitName
+                                                             : name;
+        toolbar_->addButton(spelt, QString::fromUtf8(caption));
+    }
 }
 
 void BillWindow::BuildKeyRow()

@@ -99,15 +99,19 @@ void frmGoods::BuildLayout()
     button("cmdRefreshData", QStringLiteral("刷新"))->setToolTip(QStringLiteral("刷新连接"));
     button("cmdsearch", QStringLiteral("查询"));
     button("cmd_exit", QStringLiteral("退出"));
-    toolbar->addSeparator();
-    toolbar->addItem(new tav::BoundLabel(QStringLiteral("转到"), this));
+    // The go-to box stays in sight whatever the toolbar folds away.
+    auto* goToRow = new QHBoxLayout;
+    goToRow->addWidget(new tav::BoundLabel(QStringLiteral("转到"), this));
     d->goTo = new tav::BoundText(this);
     d->goTo->setObjectName(QStringLiteral("bill_no"));
     // Enter in the go-to box shows the record instead of moving on.
     d->goTo->setEnterMovesOn(false);
-    toolbar->addItem(d->goTo);
-    button("redirect", QStringLiteral("转到"));
-    auto* flow = button("cmdSerNoFlow", QStringLiteral("条码流水"));
+    goToRow->addWidget(d->goTo);
+    goToRow->addWidget(tav::BoundButton::create(this, "redirect", QStringLiteral("转到")));
+    auto* flow = tav::BoundButton::create(this, "cmdSerNoFlow", QStringLiteral("条码流水"));
+    goToRow->addWidget(flow);
+    goToRow->addStretch();
+    outer->addLayout(goToRow);
 
     const auto frame = [this](const char* name, const QString& caption) {
         auto* f = new tav::BoundContainer(this);

@@ -3,13 +3,16 @@
 // VIEW is refused with the entry kept, rows are removed and numbered, ShowBill works by name.
 #include "BillWindow.h"
 #include "BoundButton.h"
+#include "BoundCombo.h"
 #include "BoundText.h"
 #include "DataAccessor.h"
+#include "ErrorState.h"
 #include "FormHelper.h"
 #include "Grid.h"
 #include "GridModel.h"
 #include "MessageSeam.h"
 #include "OperatorNo.h"
+#include "SetData.h"
 #include "TestDb.h"
 
 #include <QAbstractButton>
@@ -41,7 +44,7 @@ bill::Spec TestSpec()
 class TestWindow : public BillWindow
 {
 public:
-    TestWindow() : BillWindow(TestSpec())
+    explicit TestWindow(const bill::Spec& spec = TestSpec()) : BillWindow(spec)
     {
         setAttribute(Qt::WA_DeleteOnClose, false);
         Load();
@@ -55,6 +58,27 @@ public:
             m.setText(row, listGrid()->columnIndex(u"ser_no"), QStringLiteral("S-%1").arg(row + 1));
             m.setNumber(row, listGrid()->columnIndex(u"qty"), tav::Decimal(1));
         }
+    }
+};
+
+// A window whose own step after a combo lost the focus fails.
+class FailingComboWindow : public TestWindow
+{
+public:
+    static bill::Spec spec()
+    {
+        bill::Spec s = TestSpec();
+        s.header.append({bill::FieldKind::Combo, QStringLiteral("dept_no"), QStringLiteral("dept_name")});
+        return s;
+    }
+    FailingComboWindow() : TestWindow(spec()) {}
+    int left = 0;
+
+protected:
+    void ComboLeft(tav::BoundCombo*) override
+    {
+        ++left;
+        tav::Err::set(1, QStringLiteral("test"), QStringLiteral("柜台列表读不出"));
     }
 };
 
@@ -167,6 +191,51 @@ private slots:
             QVERIFY(w.key() >= bills[2]);
         if (w.Handler().IsUpdate())
             w.Handler().CancelBill();
+    }
+
+    // A window that spells its cancel and exit buttons cmdCancel and cmdExit gets the same steps.
+    void otherSpellings()
+    {
+        tav::ScopedRecordingDialogs rec;
+        bill::Spec spec = TestSpec();
+        spec.cancelName = "cmdCancel";
+        spec.exitName = "cmdExit";
+        auto* w = new TestWindow(spec);
+        QPointer<QWidget> guard(w);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        QVERIFY(!w->findChild<QAbstractButton*>(QStringLiteral("cmdcancel")));
+        click(*w, QStringLiteral("cmdadd"));
+        click(*w, QStringLiteral("cmdCancel"));
+        QVERIFY(w->Handler().isView());
+        click(*w, QStringLiteral("cmdExit"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(guard.isNull());
+    }
+
+    // A failure in a combo's lost-focus step is shown in a critical box under the program's title;
+    // leaving a text field has no such box.
+    void comboLostFocusFailureIsShown()
+    {
+        tav::ScopedRecordingDialogs rec;
+        FailingComboWindow w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        click(w, QStringLiteral("cmdadd"));
+        w.Combo(0)->setFocus();
+        QTRY_VERIFY(w.Combo(0)->hasFocus());
+        rec->clear();
+        w.Text(1)->setFocus();
+        QTRY_VERIFY(w.Text(1)->hasFocus());
+        QCOMPARE(w.left, 1);
+        QCOMPARE(rec->shown.size(), size_t(1));
+        QCOMPARE(rec->shown[0].request.icon, tav::MsgIcon::Critical);
+        QCOMPARE(rec->shown[0].request.title, SetData::MessageTitle());
+        QCOMPARE(rec->shown[0].request.text, QStringLiteral("柜台列表读不出"));
+        QVERIFY(!tav::Err::pending());
+        w.Text(2)->setFocus();
+        QCOMPARE(rec->shown.size(), size_t(1));
+        w.Handler().CancelBill();
     }
 
     void enterMovesToTheNextField()
