@@ -10,6 +10,7 @@
 #include "MainWindowRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
+#include "ProgramIcon.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -81,6 +82,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavaro_main"));
     QApplication::setOrganizationName(QStringLiteral("Tavaro"));
+    QApplication::setWindowIcon(ProgramIcon());
     installScreenshotHook();
     frmSplash::InstallAsProgress();
     // each library that has windows opened by name registers them before the start-up needs them

@@ -12,6 +12,7 @@
 #include "ServerDataConnection.h"
 #include "SetData.h"
 #include "frmMenu.h"
+#include "ProgramIcon.h"
 #include "frmImage.h"
 #include "frmPassword.h"
 #include "frmupdate.h"
@@ -429,6 +430,8 @@ void frmMDImain::Load()
     setWindowTitle(title);
     if (QFileInfo::exists(modMain::State().FormIconPath))
         setWindowIcon(QIcon(modMain::State().FormIconPath));
+    else
+        QApplication::setWindowIcon(ProgramIcon()); // the frame and every window in it
 
     // 4. who is logged in
     const modMain::RunState& run = modMain::State();

@@ -10,6 +10,7 @@
 #include "Helper.h"
 #include "ModuleTree.h"
 #include "frmGridListSet.h"
+#include "WindowFit.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -29,6 +30,7 @@ frmFieldName::frmFieldName(QWidget* parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("字段设置"));
     setAttribute(Qt::WA_DeleteOnClose);
     BuildLayout();
+    tav::keepEntryWidths(this);
     Form_Load();
 }
 
@@ -36,7 +38,9 @@ frmFieldName::~frmFieldName() = default;
 
 void frmFieldName::BuildLayout()
 {
-    auto* outer = new QHBoxLayout(this);
+    auto* toolbar = new tav::FoldingToolBar(this, QStringLiteral("toolbar"));
+    auto* outer = new QHBoxLayout;
+    tav::scrollBody(this, toolbar)->addLayout(outer);
 
     tvMain = new QTreeWidget(this);
     tvMain->setObjectName(QStringLiteral("tvMain"));
@@ -48,15 +52,12 @@ void frmFieldName::BuildLayout()
     auto* right = new QVBoxLayout;
     outer->addLayout(right, 1);
 
-    auto* toolbar = new QHBoxLayout;
     cmdedit = tav::BoundButton::create(this, "cmdedit", QStringLiteral("修改"));
     cmdsave = tav::BoundButton::create(this, "cmdsave", QStringLiteral("保存"));
     cmdcancel = tav::BoundButton::create(this, "cmdcancel", QStringLiteral("撤销"));
     cmdExit = tav::BoundButton::create(this, "cmdExit", QStringLiteral("退出"));
     for (QWidget* b : {cmdedit, cmdsave, cmdcancel, cmdExit})
-        toolbar->addWidget(b);
-    toolbar->addStretch();
-    right->addLayout(toolbar);
+        toolbar->addItem(b);
 
     // The module shown; the save and the edit lock are keyed by it.
     txtType_no = new tav::BoundText(this);

@@ -115,18 +115,24 @@ void formHandler::FormLoad(QWidget* curForm, QWidget* KeyObj, const QString& com
     }
 }
 
-void formHandler::RouteToolbar()
+void formHandler::RouteToolbar(const Actions& own)
 {
     if (!form_)
         return;
-    const auto route = [this](const char* name, auto slot) {
-        if (auto* b = qobject_cast<QAbstractButton*>(tav::findControl(form_, QString::fromLatin1(name))))
+    const auto route = [this, &own](const char* name, auto slot) {
+        auto* b = qobject_cast<QAbstractButton*>(tav::findControl(form_, QString::fromLatin1(name)));
+        if (!b)
+            return;
+        if (const auto step = own.constFind(QString::fromLatin1(name)); step != own.constEnd())
+            connect(b, &QAbstractButton::clicked, this, *step);
+        else
             connect(b, &QAbstractButton::clicked, this, slot);
     };
     route("cmdadd", [this] { NewBill(); });
     route("cmdedit", [this] { EditBill(); });
     route("cmdsave", [this] { QString no = QStringLiteral("-1"); SaveBill(no); });
     route("cmdcancel", [this] { CancelBill(); });
+    route("cmdCancel", [this] { CancelBill(); });
     route("cmddele", [this] { QString no = QStringLiteral("-1"); DeleteBill(no); });
     route("cmdcheck", [this] { CheckBill(1); });
     route("cmduncheck", [this] { CheckBill(0); });

@@ -7,6 +7,7 @@
 
 #include "RecordSet.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -34,8 +35,10 @@ public:
     void FormLoad(QWidget* curForm, QWidget* KeyObj, const QString& commName, const QString& preChar,
                   bool isInitShow);
     // Connects the window's standard toolbar buttons (found by name) and its close request to this
-    // controller, as every bill window routes them. A window adds its own steps around them.
-    void RouteToolbar();
+    // controller, as every bill window routes them. A window adds its own steps around them; a
+    // button named in own runs the window's step in place of the controller's.
+    using Actions = QHash<QString, std::function<void()>>;
+    void RouteToolbar(const Actions& own = {});
 
     // The rights row's field of that name is granted; false when it is 0, empty, missing or there is no row.
     bool GetRight(const QString& rightName) const;

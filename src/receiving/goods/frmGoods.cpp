@@ -13,6 +13,8 @@
 #include "FormRegistry.h"
 #include "Helper.h"
 #include "SetDataForms.h"
+#include "WindowFit.h"
+#include "FieldFlowLayout.h"
 
 #include <QAbstractButton>
 #include <QFocusEvent>
@@ -70,6 +72,7 @@ frmGoods::frmGoods(QWidget* parent) : QWidget(parent), d(std::make_unique<Privat
 {
     setObjectName(QStringLiteral("frmGoods"));
     BuildLayout();
+    tav::keepEntryWidths(this);
     Form_Load();
 }
 
@@ -82,35 +85,33 @@ formHandler& frmGoods::Handler()
 
 void frmGoods::BuildLayout()
 {
-    auto* outer = new QVBoxLayout(this);
-
-    auto* toolbar = new QHBoxLayout;
+    auto* toolbar = new tav::FoldingToolBar(this, QStringLiteral("toolbar"));
+    auto* outer = tav::scrollBody(this, toolbar);
     const auto button = [this, toolbar](const char* name, const QString& caption) {
-        auto* b = new tav::BoundButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        toolbar->addWidget(b);
-        return b;
+        return toolbar->addButton(name, caption);
     };
     button("cmdadd", QStringLiteral("新增"));
     button("cmdedit", QStringLiteral("修改"));
     button("cmdsave", QStringLiteral("保存"));
     button("cmddele", QStringLiteral("删除"));
     button("cmdcancel", QStringLiteral("撤销"));
-    button("cmdprint", QStringLiteral("打印"))->setVisible(false);
+    tav::setButtonShown(button("cmdprint", QStringLiteral("打印")), false);
     button("cmdRefreshData", QStringLiteral("刷新"))->setToolTip(QStringLiteral("刷新连接"));
     button("cmdsearch", QStringLiteral("查询"));
     button("cmd_exit", QStringLiteral("退出"));
-    toolbar->addSpacing(20);
-    toolbar->addWidget(new tav::BoundLabel(QStringLiteral("转到"), this));
+    // The go-to box stays in sight whatever the toolbar folds away.
+    auto* goToRow = new QHBoxLayout;
+    goToRow->addWidget(new tav::BoundLabel(QStringLiteral("转到"), this));
     d->goTo = new tav::BoundText(this);
     d->goTo->setObjectName(QStringLiteral("bill_no"));
     // Enter in the go-to box shows the record instead of moving on.
     d->goTo->setEnterMovesOn(false);
-    toolbar->addWidget(d->goTo);
-    button("redirect", QStringLiteral("转到"));
-    auto* flow = button("cmdSerNoFlow", QStringLiteral("条码流水"));
-    toolbar->addStretch();
-    outer->addLayout(toolbar);
+    goToRow->addWidget(d->goTo);
+    goToRow->addWidget(tav::BoundButton::create(this, "redirect", QStringLiteral("转到")));
+    auto* flow = tav::BoundButton::create(this, "cmdSerNoFlow", QStringLiteral("条码流水"));
+    goToRow->addWidget(flow);
+    goToRow->addStretch();
+    outer->addLayout(goToRow);
 
     const auto frame = [this](const char* name, const QString& caption) {
         auto* f = new tav::BoundContainer(this);
@@ -118,10 +119,12 @@ void frmGoods::BuildLayout()
         f->setCaption(caption);
         return f;
     };
-    // Lays out the entries of a frame in label/control pairs, `columns` pairs to a row.
+    // Lays out the entries of a frame in label/control pairs, `columns` pairs to a row; a frame of
+    // three or more columns takes as many as its width holds.
     const auto fill = [](tav::BoundContainer* f, std::initializer_list<Entry> entries, int columns,
-                         bool numbers) {
-        auto* grid = new QGridLayout(f);
+                         bool numbers) -> QLayout* {
+        auto* flow = columns >= 3 ? new tav::FieldFlowLayout(f) : nullptr;
+        auto* grid = flow ? nullptr : new QGridLayout(f);
         int i = 0;
         for (const Entry& e : entries) {
             const QString field = QString::fromLatin1(e.field);
@@ -146,15 +149,19 @@ void frmGoods::BuildLayout()
                 control = t;
             }
             control->setObjectName(QString::fromLatin1(e.name));
-            grid->addWidget(label, i / columns, 2 * (i % columns));
-            grid->addWidget(control, i / columns, 2 * (i % columns) + 1);
+            if (flow) {
+                flow->addPair(label, control);
+            } else {
+                grid->addWidget(label, i / columns, 2 * (i % columns));
+                grid->addWidget(control, i / columns, 2 * (i % columns) + 1);
+            }
             ++i;
         }
-        return grid;
+        return flow ? static_cast<QLayout*>(flow) : grid;
     };
 
     auto* frameMain = frame("FrameMain", QStringLiteral("基本资料"));
-    QGridLayout* mainGrid = fill(frameMain,
+    auto* mainFlow = static_cast<tav::FieldFlowLayout*>(fill(frameMain,
                                  {{"txtData", 0, "ser_no"},
                                   {"txtData", 1, "goods_id"},
                                   {"txtData", 2, "goods_name"},
@@ -166,13 +173,13 @@ void frmGoods::BuildLayout()
                                   {"tcbData", 5, "kind_no", "kind_name"},
                                   {"tcbData", 6, "stone_no", "stone_name"},
                                   {"tcbData", 7, "supplier_no", "supplier_name"}},
-                                 3, false);
+                                 3, false));
     // The status box: ticked, the piece is not held in stock. The framework reads a box of this
     // name as the record's checked flag, which stops Edit and Delete.
     d->chkok = new tav::BoundCheck(QStringLiteral("NoStock"), frameMain);
     d->chkok->setObjectName(QStringLiteral("Chkok"));
     d->chkok->setDataField(QStringLiteral("status"));
-    mainGrid->addWidget(d->chkok, mainGrid->rowCount(), 1);
+    mainFlow->addPair(nullptr, d->chkok);
     outer->addWidget(frameMain);
 
     auto* middle = new QHBoxLayout;
@@ -183,10 +190,10 @@ void frmGoods::BuildLayout()
          1, true);
     middle->addWidget(d->frameNo);
     d->frameStone = frame("FrameStone", QStringLiteral("石料"));
-    QGridLayout* stoneGrid = fill(d->frameStone,
+    auto* stoneGrid = static_cast<QGridLayout*>(fill(d->frameStone,
                                   {{"txtNum", 4, "mstone_qty"}, {"txtNum", 5, "mstone_wgt"}, {"txtNum", 7, "astone_qty"},
                                    {"txtNum", 8, "astone_wgt"}},
-                                  1, true);
+                                  1, true));
     {
         // the stone texts sit below the stone amounts
         int row = stoneGrid->rowCount();

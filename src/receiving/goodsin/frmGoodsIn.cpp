@@ -20,6 +20,7 @@
 #include "GridModel.h"
 #include "Helper.h"
 #include "SetData.h"
+#include "WindowFit.h"
 #include "StockManage.h"
 #include "frmGridListSet.h"
 #include "frmImage.h"
@@ -48,24 +49,44 @@ constexpr long ImportWindowIsOpen = 11004;
 constexpr long QtyIsZero = 11001;
 constexpr long WeightIsZero = 11002;
 
-template <typename T>
-T* entry(QWidget* parent, const char* name, int index, const char* field)
+// The receipt as a bill window: its header fields, its line grid and the buttons of its own.
+bill::Spec ReceiptSpec()
 {
-    auto* w = new T(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setIndex(index);
-    if (field)
-        w->setDataField(QString::fromLatin1(field));
-    return w;
+    using bill::FieldKind;
+    bill::Spec spec;
+    spec.formName = QStringLiteral("frmGoodsIn");
+    spec.title = QStringLiteral("入库单");
+    spec.model = QStringLiteral("GoodsIn");
+    spec.prefix = QStringLiteral("RK");
+    spec.header = {{FieldKind::Date, QStringLiteral("bill_date")},
+                   {FieldKind::Combo, QStringLiteral("dept_no"), QStringLiteral("dept_name")},
+                   {FieldKind::Combo, QStringLiteral("supplier_no"), QStringLiteral("supplier_name")},
+                   {FieldKind::Combo, QStringLiteral("store_no"), QStringLiteral("store_name")},
+                   {FieldKind::Combo, QStringLiteral("box_no"), QStringLiteral("box_name")},
+                   {FieldKind::Combo, QStringLiteral("goods_in_type_no"), QStringLiteral("goods_in_type_name")},
+                   {FieldKind::Number, QStringLiteral("metal_prc")},
+                   {FieldKind::Text, QStringLiteral("relation_no")},
+                   {FieldKind::Text, QStringLiteral("remark")}};
+    bill::GridSpec lines;
+    lines.tableName = QStringLiteral("tbGoodsIn_dtl_tmp");
+    lines.columns = [](tav::Grid& grid) { GoodsInLines::AddLineColumns(grid); };
+    lines.dropDowns = {QStringLiteral("tdd_goods_type"), QStringLiteral("tdd_metal"),     QStringLiteral("tdd_kind"),
+                       QStringLiteral("tdd_sale_kind"),  QStringLiteral("tdd_sale_type"), QStringLiteral("tdd_stock_manage")};
+    lines.resolvesLists = false; // the lines resolve their codes themselves
+    spec.grids = {lines};
+    spec.functions = {{"cmdAutoCreateSerNo", QStringLiteral("生成条码")}, {"cmdMultiCopyRow", QStringLiteral("复制行")},
+                      {"cmdDelRow", QStringLiteral("删除行")},          {"cmdCalLabPrc", QStringLiteral("倍率计价")},
+                      {"cmdMantissaSet", QStringLiteral("尾数处理")},   {"cmdGoodsMtrDetail", QStringLiteral("用料明细")},
+                      {"cmdGoodsMtrDtlImport", QStringLiteral("委外导入")}, {"cmdexeclimport", QStringLiteral("Excel导入")},
+                      {"cmdDerivedMeter", QStringLiteral("导出模板")},  {"cmdLabelPrint", QStringLiteral("标签打印")},
+                      {"cmdSettlement", QStringLiteral("结算")},        {"cmdConfigGrid", QStringLiteral("列设置")}};
+    return spec;
 }
 
 } // namespace
 
-frmGoodsIn::frmGoodsIn(QWidget* parent) : QWidget(parent)
+frmGoodsIn::frmGoodsIn(QWidget* parent) : BillWindow(ReceiptSpec(), parent)
 {
-    setObjectName(QStringLiteral("frmGoodsIn"));
-    setWindowTitle(QStringLiteral("入库单"));
-    setAttribute(Qt::WA_DeleteOnClose);
     BuildLayout();
     Form_Load();
 }
@@ -74,85 +95,19 @@ frmGoodsIn::~frmGoodsIn() = default;
 
 void frmGoodsIn::BuildLayout()
 {
-    auto* outer = new QVBoxLayout(this);
+    dateBill_ = Date(0);
+    tcbDept_ = Combo(0);
+    tcbSupplier_ = Combo(1);
+    tcbStore_ = Combo(2);
+    tcbBox_ = Combo(3);
+    tcbInType_ = Combo(4);
+    txtMetalPrc_ = Number(0);
+    listGrid_ = listGrid();
+    cmddele_ = Button("cmddele");
 
-    auto* toolbar = new QHBoxLayout;
-    const std::pair<const char*, const char*> tools[] = {
-        {"cmdadd", "新增"},        {"cmdedit", "修改"},          {"cmdsave", "保存"},
-        {"cmdcancel", "撤销"},     {"cmddele", "删除"},          {"cmdcheck", "审核"},
-        {"cmduncheck", "反审核"},  {"cmdfirst", "首单"},         {"cmdPrevious", "上一单"},
-        {"cmdnext", "下一单"},     {"cmdlast", "末单"},          {"cmdsearch", "查询"},
-        {"cmdprint", "打印"},      {"cmdRefreshData", "刷新"},   {"cmd_exit", "退出"}};
-    for (const auto& [name, caption] : tools)
-        toolbar->addWidget(tav::BoundButton::create(this, name, QString::fromUtf8(caption)));
-    toolbar->addStretch();
-    outer->addLayout(toolbar);
-    cmddele_ = findChild<tav::BoundButton*>(QStringLiteral("cmddele"));
-
-    auto* keyRow = new QHBoxLayout;
-    keyRow->addWidget(new tav::BoundLabel(QStringLiteral("bill_no"), this));
-    txtBillNo_ = entry<tav::BoundText>(this, "txtData", 0, "bill_no");
-    keyRow->addWidget(txtBillNo_);
-    chkok_ = entry<tav::BoundCheck>(this, "Chkok", -1, "check_status");
-    chkok_->setText(QStringLiteral("check_status"));
-    keyRow->addWidget(chkok_);
-    keyRow->addStretch();
-    txtGoTo_ = entry<tav::BoundText>(this, "bill_no", -1, nullptr);
-    keyRow->addWidget(txtGoTo_);
-    keyRow->addWidget(tav::BoundButton::create(this, "redirect", QStringLiteral("转到")));
-    outer->addLayout(keyRow);
-
-    auto* frameMain = new tav::BoundContainer(this);
-    frameMain->setObjectName(QStringLiteral("frameMain"));
-    auto* header = new QGridLayout(frameMain);
-    dateBill_ = entry<tav::BoundDate>(frameMain, "dateData", 0, "bill_date");
-    tcbDept_ = entry<tav::BoundCombo>(frameMain, "tcbData", 0, "dept_no");
-    tcbSupplier_ = entry<tav::BoundCombo>(frameMain, "tcbData", 1, "supplier_no");
-    tcbStore_ = entry<tav::BoundCombo>(frameMain, "tcbData", 2, "store_no");
-    tcbBox_ = entry<tav::BoundCombo>(frameMain, "tcbData", 3, "box_no");
-    tcbInType_ = entry<tav::BoundCombo>(frameMain, "tcbData", 4, "goods_in_type_no");
-    txtMetalPrc_ = entry<tav::BoundNumber>(frameMain, "txtNum", 0, "metal_prc");
-    auto* relation = entry<tav::BoundText>(frameMain, "txtData", 1, "relation_no");
-    auto* remark = entry<tav::BoundText>(frameMain, "txtData", 2, "remark");
-    const std::pair<const char*, QWidget*> fields[] = {
-        {"bill_date", dateBill_}, {"dept_no", tcbDept_},     {"supplier_no", tcbSupplier_},
-        {"store_no", tcbStore_},  {"box_no", tcbBox_},       {"goods_in_type_no", tcbInType_},
-        {"metal_prc", txtMetalPrc_}, {"relation_no", relation}, {"remark", remark}};
-    int i = 0;
-    for (const auto& [field, control] : fields) {
-        header->addWidget(new tav::BoundLabel(QString::fromLatin1(field), frameMain), i / 3, (i % 3) * 2);
-        header->addWidget(control, i / 3, (i % 3) * 2 + 1);
-        ++i;
-    }
-    for (const auto& [combo, name] : {std::pair{tcbDept_, "dept_name"}, std::pair{tcbSupplier_, "supplier_name"},
-                                      std::pair{tcbStore_, "store_name"}, std::pair{tcbBox_, "box_name"},
-                                      std::pair{tcbInType_, "goods_in_type_name"}})
-        combo->setLayoutName(QString::fromLatin1(name));
-    outer->addWidget(frameMain);
-
-    auto* functions = new QHBoxLayout;
-    const std::pair<const char*, const char*> buttons[] = {
-        {"cmdAutoCreateSerNo", "生成条码"}, {"cmdMultiCopyRow", "复制行"},  {"cmdDelRow", "删除行"},
-        {"cmdCalLabPrc", "倍率计价"},       {"cmdMantissaSet", "尾数处理"}, {"cmdGoodsMtrDetail", "用料明细"},
-        {"cmdGoodsMtrDtlImport", "委外导入"}, {"cmdexeclimport", "Excel导入"}, {"cmdDerivedMeter", "导出模板"},
-        {"cmdLabelPrint", "标签打印"},      {"cmdSettlement", "结算"},      {"cmdConfigGrid", "列设置"}};
-    for (const auto& [name, caption] : buttons)
-        functions->addWidget(tav::BoundButton::create(this, name, QString::fromUtf8(caption)));
     chkShowGoodsID_ = new QCheckBox(QStringLiteral("编码查找"), this);
     chkShowGoodsID_->setObjectName(QStringLiteral("chkShowGoodsID"));
-    functions->addWidget(chkShowGoodsID_);
-    functions->addStretch();
-    outer->addLayout(functions);
-
-    auto* body = new QHBoxLayout;
-    listGrid_ = new tav::Grid(this);
-    listGrid_->setObjectName(QStringLiteral("listGrid"));
-    listGrid_->setTableName(QStringLiteral("tbGoodsIn_dtl_tmp"));
-    GoodsInLines::AddLineColumns(*listGrid_);
-    for (const char* list : {"tdd_goods_type", "tdd_metal", "tdd_kind", "tdd_sale_kind", "tdd_sale_type",
-                             "tdd_stock_manage"})
-        new tav::GridDropDown(QString::fromLatin1(list), this);
-    body->addWidget(listGrid_, 1);
+    FunctionBar()->addItem(chkShowGoodsID_);
 
     // The finder keeps its own title bar and is never switched by the bill's modes.
     frameGoodsID_ = new tav::BoundContainer(this);
@@ -166,38 +121,23 @@ void frmGoodsIn::BuildLayout()
     lstGoodsId_->verticalHeader()->setVisible(false);
     finder->addWidget(lstGoodsId_);
     frameGoodsID_->setVisible(false);
-    body->addWidget(frameGoodsID_);
-    outer->addLayout(body, 1);
+    GridRow()->addWidget(frameGoodsID_);
 
-    txtMsg_ = entry<tav::BoundText>(this, "txt_msg", -1, nullptr);
+    txtMsg_ = new tav::BoundText(this);
+    txtMsg_->setObjectName(QStringLiteral("txt_msg"));
     txtMsg_->setReadOnly(true);
-    outer->addWidget(txtMsg_);
+    Body()->addWidget(txtMsg_);
 
     lines_ = std::make_unique<GoodsInLines>(*listGrid_, [this] { return txtMetalPrc_->value().value_or(tav::Decimal(0)); });
 }
 
 void frmGoodsIn::Form_Load()
 {
-    handler_.FormLoad(this, txtBillNo_, QStringLiteral("GoodsIn"), QStringLiteral("RK"), true);
-    handler_.RouteToolbar();
+    Load();
     SharedFormHelper().SetControlCaptionStyle(frameGoodsID_, true);
-    // The receipt's own steps around the controller's.
-    auto reroute = [this](const char* name, auto slot) {
-        auto* b = findChild<QAbstractButton*>(QString::fromLatin1(name));
-        disconnect(b, &QAbstractButton::clicked, &handler_, nullptr);
-        connect(b, &QAbstractButton::clicked, this, slot);
-    };
-    reroute("cmdadd", [this] { NewBill(); });
-    reroute("cmdsave", [this] { Save(); });
-    reroute("cmdcancel", [this] { Cancel(); });
-    reroute("cmduncheck", [this] { Uncheck(); });
     auto route = [this](const char* name, auto slot) {
         connect(findChild<QAbstractButton*>(QString::fromLatin1(name)), &QAbstractButton::clicked, this, slot);
     };
-    route("cmdConfigGrid", [this] {
-        frmGridListSet dialog(this);
-        dialog.ShowForm(*listGrid_);
-    });
     route("cmdSettlement", [this] { Settlement(); });
     route("cmdGoodsMtrDetail", [this] { GoodsMaterialDetail(); });
     route("cmdGoodsMtrDtlImport", [this] { OutsourcedImport(); });
@@ -208,15 +148,10 @@ void frmGoodsIn::Form_Load()
     route("cmdCalLabPrc", [this] { CalLabelPrice(); });
     route("cmdMantissaSet", [this] { PriceTail(); });
     route("cmdAutoCreateSerNo", [this] { AutoCreateSerNo(); });
-    route("cmdDelRow", [this] { DeleteRow(); });
     connect(chkShowGoodsID_, &QCheckBox::toggled, this, [this](bool on) { ShowGoodsIdFinder(on); });
 
     connect(tcbDept_, &tav::BoundCombo::rowChosen, this, [this] { DepartmentChanged(); });
-    connect(tcbStore_, &tav::BoundCombo::focusEntered, this, [this] { CounterFocused(); });
     connect(tcbStore_, &tav::BoundCombo::rowChosen, this, [this] { CounterChanged(); });
-    connect(tcbBox_, &tav::BoundCombo::focusEntered, this, [this] {
-        SharedHelper().GetBox(tcbBox_, tcbDept_->tag().trimmed(), tcbStore_->tag().trimmed());
-    });
 
     lines_->Attach();
     connect(lines_.get(), &GoodsInLines::goodsIdListChanged, this, [this] { ShowGoodsIdRows(); });
@@ -225,26 +160,16 @@ void frmGoodsIn::Form_Load()
         if (key->editing && col && col->dataField() == GoodsId && chkShowGoodsID_->isChecked())
             QTimer::singleShot(0, this, [this] { RefreshGoodsIdFinder(); });
     });
-    connect(listGrid_, &tav::Grid::rowColChanged, this, [this] {
-        if (listGrid_->currentRow() != lastPictureRow_)
-            ShowLinePicture();
-    });
-    connect(listGrid_, &tav::Grid::selectionChanged, this, [this] { ShowLinePicture(); });
-}
-
-void frmGoodsIn::ShowBill(const QString& billNo)
-{
-    handler_.MoveBillByNo(billNo);
 }
 
 QString frmGoodsIn::BillNo() const
 {
-    return txtBillNo_->text().trimmed();
+    return KeyControl()->text().trimmed();
 }
 
 bool frmGoodsIn::RefuseInView() const
 {
-    if (!handler_.isView())
+    if (!Handler().isView())
         return false;
     SharedHelper().ShowLocalMessage(NotInEditMode);
     return true;
@@ -268,11 +193,8 @@ bool frmGoodsIn::ImportWindowOpen() const
 
 // ---- new bill and header ----
 
-void frmGoodsIn::NewBill()
+void frmGoodsIn::AfterNew()
 {
-    handler_.NewBill();
-    if (!handler_.IsNew())
-        return;
     Helper& helper = SharedHelper();
     helper.SetComboText(tcbDept_, helper.GetDeptByEmpl(tcbDept_).trimmed());
     // Counters and trays belong to the department: the defaults of another one would be wrong.
@@ -284,24 +206,45 @@ void frmGoodsIn::NewBill()
 
 void frmGoodsIn::DepartmentChanged()
 {
-    if (handler_.isView())
+    if (Handler().isView())
         return;
     SharedHelper().ClearTDBCombo(tcbStore_, true);
     SharedHelper().ClearTDBCombo(tcbBox_, true);
 }
 
-void frmGoodsIn::CounterFocused()
+void frmGoodsIn::ComboFocused(tav::BoundCombo* combo)
 {
-    SharedHelper().GetStore(tcbStore_, tcbDept_->tag().trimmed());
+    if (combo == tcbStore_)
+        SharedHelper().GetStore(tcbStore_, tcbDept_->tag().trimmed());
+    else if (combo == tcbBox_)
+        SharedHelper().GetBox(tcbBox_, tcbDept_->tag().trimmed(), tcbStore_->tag().trimmed());
 }
 
 void frmGoodsIn::CounterChanged()
 {
-    if (!handler_.isView())
+    if (!Handler().isView())
         SharedHelper().ClearTDBCombo(tcbBox_, true);
 }
 
 // ---- save, cancel, check ----
+
+bool frmGoodsIn::OnSave()
+{
+    return Save();
+}
+
+void frmGoodsIn::OnCancel()
+{
+    Cancel();
+}
+
+void frmGoodsIn::OnCheck(long value)
+{
+    if (value == 0)
+        Uncheck();
+    else
+        BillWindow::OnCheck(value);
+}
 
 bool frmGoodsIn::Save()
 {
@@ -309,7 +252,7 @@ bool frmGoodsIn::Save()
         SharedHelper().ShowLocalMessage(ImportWindowIsOpen);
         return false;
     }
-    if (handler_.isView())
+    if (Handler().isView())
         return false;
     listGrid_->commitEdit();
     GoodsInSerNo::CreateSerialNumbers(*listGrid_);
@@ -324,7 +267,7 @@ bool frmGoodsIn::Save()
     if (!CheckLines())
         return false;
     QString billNo = QStringLiteral("-1");
-    return handler_.SaveBill(billNo);
+    return Handler().SaveBill(billNo);
 }
 
 void frmGoodsIn::Cancel()
@@ -333,7 +276,7 @@ void frmGoodsIn::Cancel()
         SharedHelper().ShowLocalMessage(ImportWindowIsOpen);
         return;
     }
-    handler_.CancelBill();
+    Handler().CancelBill();
 }
 
 QString frmGoodsIn::BuildSingleSerialDocument() const
@@ -419,7 +362,7 @@ void frmGoodsIn::Uncheck()
         return;
     }
     // The server refuses the uncheck as well when a settlement refers to the receipt.
-    handler_.CheckBill(0);
+    Handler().CheckBill(0);
 }
 
 void frmGoodsIn::Settlement()
@@ -584,14 +527,7 @@ void frmGoodsIn::AutoCreateSerNo()
     GoodsInSerNo::DefaultLineQuantities(*listGrid_);
 }
 
-void frmGoodsIn::DeleteRow()
-{
-    // A shown bill keeps its lines: what is on screen must stay what the server holds.
-    if (SharedGridHelper().IsAllowUpdate(*listGrid_, true))
-        SharedGridHelper().RemoveCurrentRow(*listGrid_);
-}
-
-// ---- goods-id finder and picture ----
+// ---- goods-id finder ----
 
 void frmGoodsIn::ShowGoodsIdFinder(bool show)
 {
@@ -614,12 +550,4 @@ void frmGoodsIn::ShowGoodsIdRows()
         lstGoodsId_->setItem(r, 0, new QTableWidgetItem(rows->value(r, QStringLiteral("goods_id")).toString()));
         lstGoodsId_->setItem(r, 1, new QTableWidgetItem(rows->value(r, QStringLiteral("goods_name")).toString()));
     }
-}
-
-void frmGoodsIn::ShowLinePicture()
-{
-    lastPictureRow_ = listGrid_->currentRow();
-    if (lastPictureRow_ < 0 || lastPictureRow_ >= listGrid_->rowCount())
-        return;
-    frmImage::ShowForm(lines_->Text(lastPictureRow_, QStringLiteral("image_id")));
 }

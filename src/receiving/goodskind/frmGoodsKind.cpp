@@ -20,6 +20,8 @@
 #include "SetData.h"
 #include "SetDataForms.h"
 #include "frmGridListSet.h"
+#include "WindowFit.h"
+#include "FieldFlowLayout.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -92,6 +94,7 @@ frmGoodsKind::frmGoodsKind(QWidget* parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("商品编码"));
     setAttribute(Qt::WA_DeleteOnClose);
     BuildLayout();
+    tav::keepEntryWidths(this);
     Form_Load();
 }
 
@@ -99,9 +102,8 @@ frmGoodsKind::~frmGoodsKind() = default;
 
 void frmGoodsKind::BuildLayout()
 {
-    auto* outer = new QVBoxLayout(this);
-
-    auto* toolbar = new QHBoxLayout;
+    auto* toolbar = new tav::FoldingToolBar(this, QStringLiteral("toolbar"));
+    auto* outer = tav::scrollBody(this, toolbar);
     cmdadd = tav::BoundButton::create(this, "cmdadd", QStringLiteral("新增"));
     cmdedit = tav::BoundButton::create(this, "cmdedit", QStringLiteral("修改"));
     cmdsave = tav::BoundButton::create(this, "cmdsave", QStringLiteral("保存"));
@@ -110,9 +112,7 @@ void frmGoodsKind::BuildLayout()
     cmdsearch = tav::BoundButton::create(this, "cmdsearch", QStringLiteral("查询"));
     cmdExit = tav::BoundButton::create(this, "cmdExit", QStringLiteral("退出"));
     for (QWidget* b : {cmdadd, cmdedit, cmdsave, cmddele, cmdcancel, cmdsearch, cmdExit})
-        toolbar->addWidget(b);
-    toolbar->addStretch();
-    outer->addLayout(toolbar);
+        toolbar->addItem(b);
 
     const auto label = [](QWidget* parent, const char* key) { return new tav::BoundLabel(QString::fromLatin1(key), parent); };
     const auto combo = [this](QWidget* parent, int index, const char* field, const char* nameField) {
@@ -139,44 +139,33 @@ void frmGoodsKind::BuildLayout()
     frameMain->setObjectName(QStringLiteral("frameMain"));
     frameMain->setTag(QStringLiteral("Frame"));
     frameMain->setCaption(QStringLiteral("query"));
-    auto* query = new QGridLayout(frameMain);
+    auto* query = new QHBoxLayout(frameMain);
     query->setContentsMargins(8, 20, 8, 8);
-    int col = 0;
-    for (const QueryCombo& q : kQueryCombos) {
-        query->addWidget(label(frameMain, q.field), 0, col++);
-        query->addWidget(combo(frameMain, q.index, q.field, nullptr), 0, col++);
-    }
-    query->addWidget(label(frameMain, "goods_id"), 0, col++);
-    query->addWidget(text(frameMain, 3, "goods_id"), 0, col++);
+    auto* queryFields = new tav::FieldFlowLayout;
+    query->addLayout(queryFields, 1);
+    for (const QueryCombo& q : kQueryCombos)
+        queryFields->addPair(label(frameMain, q.field), combo(frameMain, q.index, q.field, nullptr));
+    queryFields->addPair(label(frameMain, "goods_id"), text(frameMain, 3, "goods_id"));
     cmdQuery = tav::BoundButton::create(frameMain, "cmdQuery", QStringLiteral("查询"));
     cmdClear = tav::BoundButton::create(frameMain, "cmdClear", QStringLiteral("清除"));
     cmdQuit = tav::BoundButton::create(frameMain, "cmdQuit", QStringLiteral("关闭"));
-    query->addWidget(cmdQuery, 0, col++);
-    query->addWidget(cmdClear, 0, col++);
-    query->addWidget(cmdQuit, 0, col++);
+    for (QWidget* b : {cmdQuery, cmdClear, cmdQuit})
+        query->addWidget(b, 0, Qt::AlignTop);
     outer->addWidget(frameMain);
 
     // The edit frame follows the mode: closed in VIEW, open while entries are added or changed.
     Frame2 = new tav::BoundContainer(this);
     Frame2->setObjectName(EditFrame);
     Frame2->setCaption(QStringLiteral("edit"));
-    auto* edit = new QGridLayout(Frame2);
+    auto* edit = new tav::FieldFlowLayout(Frame2);
     edit->setContentsMargins(8, 20, 8, 8);
-    edit->addWidget(label(Frame2, "goods_id"), 0, 0);
-    edit->addWidget(text(Frame2, 2, "goods_id"), 0, 1);
-    edit->addWidget(label(Frame2, "goods_name"), 0, 2);
-    edit->addWidget(text(Frame2, 1, "goods_name"), 0, 3, 1, 3);
-    int cell = 0;
-    for (const EditCombo& e : kEditCombos) {
-        const int row = 1 + cell / 3;
-        const int c = (cell % 3) * 2;
-        edit->addWidget(label(Frame2, e.nameField), row, c);
-        edit->addWidget(combo(Frame2, e.index, e.field, e.nameField), row, c + 1);
-        ++cell;
-    }
+    edit->addPair(label(Frame2, "goods_id"), text(Frame2, 2, "goods_id"));
+    edit->addPair(label(Frame2, "goods_name"), text(Frame2, 1, "goods_name"));
+    for (const EditCombo& e : kEditCombos)
+        edit->addPair(label(Frame2, e.nameField), combo(Frame2, e.index, e.field, e.nameField));
     text(Frame2, 0, "goods_ids")->setVisible(false);
     cmdInsert = tav::BoundButton::create(Frame2, "cmdInsert", QStringLiteral("插入"));
-    edit->addWidget(cmdInsert, 3, 5);
+    edit->addPair(nullptr, cmdInsert);
     outer->addWidget(Frame2);
 
     auto* body = new QHBoxLayout;

@@ -16,6 +16,8 @@
 #include "Helper.h"
 #include "SetData.h"
 #include "frmImage.h"
+#include "WindowFit.h"
+#include "FieldFlowLayout.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -44,6 +46,11 @@ tav::BoundButton* makeButton(QWidget* parent, QLayout* layout, const char* name,
     return b;
 }
 
+tav::BoundButton* makeButton(QWidget*, tav::FoldingToolBar* toolbar, const char* name, const QString& caption)
+{
+    return toolbar->addButton(name, caption);
+}
+
 tav::BoundContainer* makeFrame(QWidget* parent, const char* name, const char* captionKey)
 {
     auto* frame = new tav::BoundContainer(parent);
@@ -53,15 +60,20 @@ tav::BoundContainer* makeFrame(QWidget* parent, const char* name, const char* ca
 }
 
 // A field with its label (the label's design caption is the field's dictionary key) at the next
-// place of a two-pairs-per-row grid layout.
-void place(QGridLayout* layout, QWidget* frame, QWidget* field, const QString& dataField)
+// place of a two-pairs-per-row grid layout, or of a layout that flows into as many pairs as fit.
+void place(QLayout* layout, QWidget* frame, QWidget* field, const QString& dataField)
 {
-    const int n = layout->count() / 2;
+    auto* label = new tav::BoundLabel(dataField, frame);
+    if (auto* flow = qobject_cast<tav::FieldFlowLayout*>(layout)) {
+        flow->addPair(label, field);
+        return;
+    }
+    auto* grid = static_cast<QGridLayout*>(layout);
+    const int n = grid->count() / 2;
     const int row = n / 2;
     const int col = (n % 2) * 2;
-    auto* label = new tav::BoundLabel(dataField, frame);
-    layout->addWidget(label, row, col);
-    layout->addWidget(field, row, col + 1);
+    grid->addWidget(label, row, col);
+    grid->addWidget(field, row, col + 1);
 }
 
 tav::Grid* makeGrid(QWidget* parent, const char* name, const char* table, std::initializer_list<const char*> columns)
@@ -136,6 +148,7 @@ frmGoodsStyle::frmGoodsStyle(QWidget* parent) : QWidget(parent), d(std::make_uni
     setWindowTitle(QStringLiteral("款式资料"));
     setAttribute(Qt::WA_DeleteOnClose);
     d->BuildLayout();
+    tav::keepEntryWidths(this);
     d->Wire();
     d->Form_Load();
 }
@@ -157,19 +170,18 @@ void frmGoodsStyle::ShowBill(const QString& billNo)
 
 void frmGoodsStyle::Private::BuildLayout()
 {
-    auto* outer = new QVBoxLayout(q);
-
-    auto* toolbar = new QHBoxLayout;
+    auto* toolbar = new tav::FoldingToolBar(q, QStringLiteral("toolbar"));
+    auto* outer = tav::scrollBody(q, toolbar);
     makeButton(q, toolbar, "cmdfirst", QStringLiteral("首单"));
     makeButton(q, toolbar, "cmdPrevious", QStringLiteral("上一单"));
     makeButton(q, toolbar, "cmdnext", QStringLiteral("下一单"));
     makeButton(q, toolbar, "cmdlast", QStringLiteral("末单"));
-    toolbar->addWidget(new tav::BoundLabel(QStringLiteral("styleGoTo"), q));
+    toolbar->addItem(new tav::BoundLabel(QStringLiteral("styleGoTo"), q));
     bill_no = new tav::BoundText(q);
     bill_no->setObjectName(QStringLiteral("bill_no"));
     bill_no->setEnterMovesOn(false); // Enter here goes to the style typed
     bill_no->setMaximumWidth(140);
-    toolbar->addWidget(bill_no);
+    toolbar->addItem(bill_no);
     makeButton(q, toolbar, "redirect", QStringLiteral("转到"));
     makeButton(q, toolbar, "cmdadd", QStringLiteral("新建"));
     makeButton(q, toolbar, "cmdedit", QStringLiteral("修改"));
@@ -180,10 +192,8 @@ void frmGoodsStyle::Private::BuildLayout()
     makeButton(q, toolbar, "cmdRefreshData", QStringLiteral("刷新"));
     makeButton(q, toolbar, "cmdsearch", QStringLiteral("查询"));
     makeButton(q, toolbar, "cmd_exit", QStringLiteral("退出"));
-    toolbar->addStretch();
-    outer->addLayout(toolbar);
 
-    const auto text = [this](QWidget* frame, QGridLayout* layout, int index, const char* field) {
+    const auto text = [this](QWidget* frame, QLayout* layout, int index, const char* field) {
         auto* t = new tav::BoundText(frame);
         t->setObjectName(QStringLiteral("txtData"));
         t->setIndex(index);
@@ -191,7 +201,7 @@ void frmGoodsStyle::Private::BuildLayout()
         txtData[index] = t;
         place(layout, frame, t, QString::fromLatin1(field));
     };
-    const auto combo = [this](QWidget* frame, QGridLayout* layout, int index, const char* field, const char* nameField) {
+    const auto combo = [this](QWidget* frame, QLayout* layout, int index, const char* field, const char* nameField) {
         auto* c = new tav::BoundCombo(frame);
         c->setObjectName(QStringLiteral("tcbData"));
         c->setIndex(index);
@@ -200,7 +210,7 @@ void frmGoodsStyle::Private::BuildLayout()
         tcbData[index] = c;
         place(layout, frame, c, QString::fromLatin1(field));
     };
-    const auto number = [this](QWidget* frame, QGridLayout* layout, int index, const char* field) {
+    const auto number = [this](QWidget* frame, QLayout* layout, int index, const char* field) {
         auto* n = new tav::BoundNumber(frame);
         n->setObjectName(QStringLiteral("txtNum"));
         n->setIndex(index);
@@ -210,7 +220,7 @@ void frmGoodsStyle::Private::BuildLayout()
     };
 
     FrameMain = makeFrame(q, "FrameMain", "styleMain");
-    auto* mainLayout = new QGridLayout(FrameMain);
+    auto* mainLayout = new tav::FieldFlowLayout(FrameMain);
     text(FrameMain, mainLayout, 0, "style_no");
     text(FrameMain, mainLayout, 1, "goods_id");
     text(FrameMain, mainLayout, 2, "goods_name");

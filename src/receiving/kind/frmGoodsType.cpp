@@ -7,6 +7,7 @@
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
+#include "WindowFit.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@ frmGoodsType::frmGoodsType(QWidget* parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("商品类型设置"));
     setAttribute(Qt::WA_DeleteOnClose);
     BuildLayout();
+    tav::keepEntryWidths(this);
     Form_Load();
 }
 
@@ -31,15 +33,13 @@ frmGoodsType::~frmGoodsType() = default;
 
 void frmGoodsType::BuildLayout()
 {
-    auto* outer = new QVBoxLayout(this);
-    auto* toolbar = new QHBoxLayout;
+    auto* toolbar = new tav::FoldingToolBar(this, QStringLiteral("toolbar"));
+    auto* outer = tav::scrollBody(this, toolbar);
     cmdedit = tav::BoundButton::create(this, "cmdedit", QStringLiteral("修改"));
     cmdsave = tav::BoundButton::create(this, "cmdsave", QStringLiteral("保存"));
     cmdcancel = tav::BoundButton::create(this, "cmdcancel", QStringLiteral("撤销"));
     for (QWidget* b : {cmdedit, cmdsave, cmdcancel})
-        toolbar->addWidget(b);
-    toolbar->addStretch();
-    outer->addLayout(toolbar);
+        toolbar->addItem(b);
 
     // The whole list is one document without a number.
     txtType_no = new tav::BoundText(this);

@@ -12,6 +12,7 @@
 #include "KindTree.h"
 #include "frmGoodsType.h"
 #include "frmGridListSet.h"
+#include "WindowFit.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -32,6 +33,7 @@ frmKind::frmKind(QWidget* parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("分类字典"));
     setAttribute(Qt::WA_DeleteOnClose);
     BuildLayout();
+    tav::keepEntryWidths(this);
     Form_Load();
 }
 
@@ -39,7 +41,9 @@ frmKind::~frmKind() = default;
 
 void frmKind::BuildLayout()
 {
-    auto* outer = new QHBoxLayout(this);
+    auto* toolbar = new tav::FoldingToolBar(this, QStringLiteral("toolbar"));
+    auto* outer = new QHBoxLayout;
+    tav::scrollBody(this, toolbar)->addLayout(outer);
 
     tvMain = new QTreeWidget(this);
     tvMain->setObjectName(QStringLiteral("tvMain"));
@@ -51,15 +55,12 @@ void frmKind::BuildLayout()
     auto* right = new QVBoxLayout;
     outer->addLayout(right, 1);
 
-    auto* toolbar = new QHBoxLayout;
     cmdedit = tav::BoundButton::create(this, "cmdedit", QStringLiteral("修改"));
     cmdsave = tav::BoundButton::create(this, "cmdsave", QStringLiteral("保存"));
     cmdcancel = tav::BoundButton::create(this, "cmdcancel", QStringLiteral("撤销"));
     cmdExit = tav::BoundButton::create(this, "cmdExit", QStringLiteral("退出"));
     for (QWidget* b : {cmdedit, cmdsave, cmdcancel, cmdExit})
-        toolbar->addWidget(b);
-    toolbar->addStretch();
-    right->addLayout(toolbar);
+        toolbar->addItem(b);
 
     // The list shown: the edit lock is keyed by it.
     txtType_no = new tav::BoundText(this);

@@ -17,6 +17,7 @@
 #include "GridDropDown.h"
 #include "Helper.h"
 #include "OperatorNo.h"
+#include "WindowFit.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -180,7 +181,7 @@ void FormBinding::FormatPushButton(QWidget* button)
     const tav::RecordSetPtr rs = SharedDataAccessor()->Execute(
         QStringLiteral("select model_no from tbModel where visible = 1 and model_no = $1"), false, {module});
     if (rs)
-        button->setVisible(rs->count() == 1);
+        tav::setButtonShown(button, rs->count() == 1);
 }
 
 void FormBinding::ConfigGrid(QWidget* ctl, const tav::RecordSetPtr& rs)

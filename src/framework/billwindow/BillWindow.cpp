@@ -1,0 +1,380 @@
+#include "BillWindow.h"
+
+#include "BoundButton.h"
+#include "BoundCombo.h"
+#include "BoundContainer.h"
+#include "BoundDate.h"
+#include "BoundLabel.h"
+#include "BoundNumber.h"
+#include "BoundText.h"
+#include "EntryBehaviour.h"
+#include "ErrorState.h"
+#include "FieldFlowLayout.h"
+#include "Grid.h"
+#include "GridDropDown.h"
+#include "GridHelper.h"
+#include "GridModel.h"
+#include "MessageSeam.h"
+#include "SetData.h"
+#include "SetDataForms.h"
+#include "WindowFit.h"
+#include "frmGridListSet.h"
+#include "frmImage.h"
+
+#include <QAbstractButton>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString SeqNo = QStringLiteral("seq_no");
+const QString ImageId = QStringLiteral("image_id");
+
+// The standard toolbar, in the order the bill windows show it.
+const std::pair<const char*, const char*> StandardTools[] = {
+    {"cmdadd", "新增"},       {"cmdedit", "修改"},        {"cmdsave", "保存"},    {"cmdcancel", "撤销"},
+    {"cmddele", "删除"},      {"cmdcheck", "审核"},       {"cmduncheck", "反审核"}, {"cmdfirst", "首单"},
+    {"cmdPrevious", "上一单"}, {"cmdnext", "下一单"},     {"cmdlast", "末单"},    {"cmdsearch", "查询"},
+    {"cmdprint", "打印"},     {"cmdRefreshData", "刷新"}, {"cmd_exit", "退出"}};
+
+bool isEnter(const QKeyEvent* k)
+{
+    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+}
+
+template <typename T>
+T* entry(QWidget* parent, const char* name, int index, const QString& field)
+{
+    auto* w = new T(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    w->setIndex(index);
+    if (!field.isEmpty())
+        w->setDataField(field);
+    return w;
+}
+
+} // namespace
+
+BillWindow::BillWindow(const bill::Spec& spec, QWidget* parent) : QWidget(parent), spec_(spec)
+{
+    setObjectName(spec_.formName);
+    setWindowTitle(spec_.title);
+    setAttribute(Qt::WA_DeleteOnClose);
+    BuildToolBar();
+    body_ = tav::scrollBody(this, toolbar_);
+    BuildKeyRow();
+    BuildHeader();
+    BuildFunctionBar();
+    BuildGrids();
+}
+
+BillWindow::~BillWindow() = default;
+
+void BillWindow::BuildToolBar()
+{
+    toolbar_ = new tav::FoldingToolBar(this, QStringLiteral("toolbar"));
+    for (const auto& [name, caption] : StandardTools) {
+        const char* spelt = qstrcmp(name, "cmdcancel") == 0 ? spec_.cancelName
+                            : qstrcmp(name, "cmd_exit") == 0 ? spec_.exitName
+                                                             : name;
+        toolbar_->addButton(spelt, QString::fromUtf8(caption));
+    }
+}
+
+void BillWindow::BuildKeyRow()
+{
+    keyRow_ = new QHBoxLayout;
+    keyRow_->addWidget(new tav::BoundLabel(spec_.keyField, this));
+    key_ = entry<tav::BoundText>(this, "txtData", 0, spec_.keyField);
+    key_->setMinimumWidth(tav::entryMinWidth(key_));
+    texts_ << key_;
+    fields_ << key_;
+    keyRow_->addWidget(key_);
+    if (!spec_.checkField.isEmpty()) {
+        chkok_ = entry<tav::BoundCheck>(this, "Chkok", -1, spec_.checkField);
+        chkok_->setText(spec_.checkField);
+        keyRow_->addWidget(chkok_);
+    }
+    keyRow_->addStretch();
+    auto* goTo = entry<tav::BoundText>(this, "bill_no", -1, QString());
+    goTo->setMinimumWidth(tav::entryMinWidth(goTo));
+    keyRow_->addWidget(goTo);
+    keyRow_->addWidget(tav::BoundButton::create(this, "redirect", QStringLiteral("转到")));
+    body_->addLayout(keyRow_);
+}
+
+void BillWindow::BuildHeader()
+{
+    frameMain_ = new tav::BoundContainer(this);
+    frameMain_->setObjectName(QStringLiteral("frameMain"));
+    auto* flow = new tav::FieldFlowLayout(frameMain_);
+    for (const bill::Field& f : spec_.header) {
+        QWidget* control = nullptr;
+        switch (f.kind) {
+        case bill::FieldKind::Text:
+            texts_ << entry<tav::BoundText>(frameMain_, "txtData", texts_.size(), f.field);
+            control = texts_.last();
+            break;
+        case bill::FieldKind::Number:
+            numbers_ << entry<tav::BoundNumber>(frameMain_, "txtNum", numbers_.size(), f.field);
+            control = numbers_.last();
+            break;
+        case bill::FieldKind::Date:
+            dates_ << entry<tav::BoundDate>(frameMain_, "dateData", dates_.size(), f.field);
+            control = dates_.last();
+            break;
+        case bill::FieldKind::Combo:
+            combos_ << entry<tav::BoundCombo>(frameMain_, "tcbData", combos_.size(), f.field);
+            if (!f.listName.isEmpty())
+                combos_.last()->setLayoutName(f.listName);
+            control = combos_.last();
+            break;
+        }
+        fields_ << control;
+        flow->addPair(new tav::BoundLabel(f.captionKey.isEmpty() ? f.field : f.captionKey, frameMain_), control);
+    }
+    body_->addWidget(frameMain_);
+    if (spec_.header.isEmpty())
+        frameMain_->setVisible(false);
+}
+
+void BillWindow::BuildFunctionBar()
+{
+    functions_ = new tav::FoldingToolBar(this, QStringLiteral("functions"));
+    bool delRow = false, configGrid = false;
+    for (const bill::Button& b : spec_.functions) {
+        functions_->addButton(b.name, b.caption);
+        delRow |= qstrcmp(b.name, "cmdDelRow") == 0;
+        configGrid |= qstrcmp(b.name, "cmdConfigGrid") == 0;
+    }
+    if (!delRow)
+        functions_->addButton("cmdDelRow", QStringLiteral("删除行"));
+    if (!configGrid)
+        functions_->addButton("cmdConfigGrid", QStringLiteral("列设置"));
+    if (spec_.scan) {
+        auto* scanRow = new QHBoxLayout;
+        txtInput_ = entry<tav::BoundText>(this, "txtInput", -1, QString());
+        // Enter in the scan box scans instead of moving on.
+        txtInput_->setEnterMovesOn(false);
+        txtInput_->setMinimumWidth(tav::entryMinWidth(txtInput_));
+        scanRow->addWidget(txtInput_);
+        scanRow->addWidget(tav::BoundButton::create(this, "cmdOK", QStringLiteral("确定")));
+        scanRow->addWidget(functions_, 1);
+        body_->addLayout(scanRow);
+    } else {
+        body_->addWidget(functions_);
+    }
+}
+
+void BillWindow::BuildGrids()
+{
+    gridRow_ = new QHBoxLayout;
+    for (const bill::GridSpec& g : spec_.grids) {
+        auto* grid = new tav::Grid(this);
+        grid->setObjectName(g.name);
+        if (!g.tableName.isEmpty())
+            grid->setTableName(g.tableName);
+        if (g.columns)
+            g.columns(*grid);
+        for (const QString& list : g.dropDowns)
+            new tav::GridDropDown(list, this);
+        grids_ << grid;
+        gridRow_->addWidget(grid, 1);
+    }
+    body_->addLayout(gridRow_, 1);
+}
+
+tav::Grid* BillWindow::GridNamed(const QString& name) const
+{
+    for (tav::Grid* g : grids_)
+        if (g->objectName() == name)
+            return g;
+    return nullptr;
+}
+
+QAbstractButton* BillWindow::Button(const char* name) const
+{
+    return findChild<QAbstractButton*>(QString::fromLatin1(name));
+}
+
+// ---- load and wiring ----
+
+void BillWindow::Load()
+{
+    handler_.FormLoad(this, key_, spec_.model, spec_.prefix, spec_.initShow);
+    handler_.RouteToolbar({
+        {QStringLiteral("cmdadd"), [this] { OnNew(); }},
+        {QStringLiteral("cmdedit"), [this] { OnEdit(); }},
+        {QStringLiteral("cmdsave"), [this] { OnSave(); }},
+        {QStringLiteral("cmdcancel"), [this] { OnCancel(); }},
+        {QStringLiteral("cmdCancel"), [this] { OnCancel(); }},
+        {QStringLiteral("cmddele"), [this] { OnDelete(); }},
+        {QStringLiteral("cmdcheck"), [this] { OnCheck(1); }},
+        {QStringLiteral("cmduncheck"), [this] { OnCheck(0); }},
+    });
+    if (auto* b = Button("cmdDelRow"))
+        connect(b, &QAbstractButton::clicked, this, [this] { DeleteRow(); });
+    if (auto* b = Button("cmdConfigGrid"))
+        connect(b, &QAbstractButton::clicked, this, [this] {
+            if (!listGrid())
+                return;
+            frmGridListSet dialog(this);
+            dialog.ShowForm(*listGrid());
+        });
+    if (auto* b = Button("cmdOK"))
+        connect(b, &QAbstractButton::clicked, this, [this] { Scan(); });
+    if (txtInput_)
+        txtInput_->installEventFilter(this);
+    WireFields();
+    for (int i = 0; i < grids_.size(); ++i)
+        WireGrid(grids_[i], spec_.grids[i]);
+}
+
+void BillWindow::WireFields()
+{
+    for (QWidget* field : fields_)
+        field->installEventFilter(this);
+}
+
+void BillWindow::WireGrid(tav::Grid* grid, const bill::GridSpec& spec)
+{
+    connect(grid, &tav::Grid::afterColUpdate, this, [this, grid, resolve = spec.resolvesLists](int, int column) {
+        if (resolve)
+            SharedGridHelper().FillListOnGrid(*grid, column);
+        CellEdited(*grid, column);
+    });
+    if (grid != listGrid())
+        return;
+    // The row's place in the bill, whatever part of the grid is scrolled into view.
+    connect(grid, &tav::Grid::rowColChanged, this, [this, grid] {
+        SharedGridHelper().NumberCurrentRow(*grid, SeqNo);
+        if (grid->currentRow() != lastPictureRow_)
+            ShowLinePicture();
+    });
+    connect(grid, &tav::Grid::selectionChanged, this, [this] { ShowLinePicture(); });
+}
+
+void BillWindow::ShowLinePicture()
+{
+    tav::Grid* grid = listGrid();
+    lastPictureRow_ = grid->currentRow();
+    const int column = grid->columnIndex(ImageId);
+    if (column < 0 || lastPictureRow_ < 0 || lastPictureRow_ >= grid->rowCount())
+        return;
+    frmImage::ShowForm(grid->model()->text(lastPictureRow_, column).trimmed());
+}
+
+bool BillWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w && w == txtInput_) {
+        if (event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent*>(event))) {
+            if (auto* ok = Button("cmdOK"))
+                ok->click();
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (!w || !fields_.contains(w))
+        return QWidget::eventFilter(watched, event);
+    auto* combo = qobject_cast<tav::BoundCombo*>(w);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (tav::isFieldFocusChange(w, static_cast<QFocusEvent*>(event))) {
+            if (combo)
+                ComboFocused(combo);
+            SetData::HighlightOnFocus(w);
+        }
+        break;
+    case QEvent::KeyPress:
+        if (SetData::EnterToTab(static_cast<QKeyEvent*>(event)))
+            return true;
+        break;
+    case QEvent::FocusOut:
+        if (!tav::isFieldFocusChange(w, static_cast<QFocusEvent*>(event)))
+            break;
+        if (combo)
+            ComboLostFocus(combo);
+        else
+            SetData::RestoreOnLostFocus(w);
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BillWindow::ComboLostFocus(tav::BoundCombo* combo)
+{
+    // The combo's own restore ignores its failures; what the window's step leaves is shown, and the
+    // field keeps the state it reached.
+    tav::Err::clear();
+    QString failure;
+    try {
+        SetData::RestoreOnLostFocus(combo);
+        ComboLeft(combo);
+        if (tav::Err::pending())
+            failure = tav::Err::current().description;
+    } catch (const std::exception& e) {
+        failure = QString::fromStdString(e.what());
+    }
+    tav::Err::clear();
+    if (!failure.isEmpty())
+        tav::dialogs().message({tav::MsgIcon::Critical, tav::MsgButtons::Ok, SetData::MessageTitle(), failure});
+}
+
+// ---- toolbar steps ----
+
+void BillWindow::ShowBill(const QString& billNo)
+{
+    handler_.MoveBillByNo(billNo);
+}
+
+void BillWindow::InputSerNoCallBack(int, int) {}
+
+void BillWindow::OnNew()
+{
+    handler_.NewBill();
+    if (handler_.IsNew())
+        AfterNew();
+}
+
+void BillWindow::OnEdit()
+{
+    handler_.EditBill();
+    if (handler_.IsUpdate())
+        AfterEdit();
+}
+
+bool BillWindow::OnSave()
+{
+    QString billNo = QStringLiteral("-1");
+    return handler_.SaveBill(billNo);
+}
+
+void BillWindow::OnCancel()
+{
+    handler_.CancelBill();
+}
+
+void BillWindow::OnDelete()
+{
+    QString billNo = QStringLiteral("-1");
+    handler_.DeleteBill(billNo);
+}
+
+void BillWindow::OnCheck(long value)
+{
+    handler_.CheckBill(value);
+}
+
+void BillWindow::DeleteRow()
+{
+    tav::Grid* grid = listGrid();
+    // A shown bill keeps its lines: what is on screen must stay what the server holds.
+    if (grid && SharedGridHelper().IsAllowUpdate(*grid, true))
+        SharedGridHelper().RemoveCurrentRow(*grid);
+}

@@ -1,0 +1,120 @@
+#pragma once
+// The base of every bill window: it builds the standard controls under their fixed names (the
+// toolbar, the key row with the go-to box, the header fields, the function bar, the grids and the
+// scan box), owns the window's one formHandler and wires them to it the one common way. A window
+// names what is its own in a bill::Spec and overrides only the steps it changes.
+
+#include "BillSpec.h"
+#include "formHandler.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QAbstractButton;
+class QBoxLayout;
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace tav {
+class BoundCheck;
+class BoundCombo;
+class BoundContainer;
+class BoundDate;
+class BoundNumber;
+class BoundText;
+class FoldingToolBar;
+class Grid;
+} // namespace tav
+
+class BillWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Builds the controls; the derived window adds its own and then calls Load().
+    explicit BillWindow(const bill::Spec& spec, QWidget* parent = nullptr);
+    ~BillWindow() override;
+
+    // Shows that bill (the bill search and the go-to-bill service call it by name).
+    Q_INVOKABLE void ShowBill(const QString& billNo);
+    // The stock input window's hand-back of the rows it appended; nothing unless a window says so.
+    Q_INVOKABLE virtual void InputSerNoCallBack(int row, int RSCount);
+
+    formHandler& Handler() { return handler_; }
+    const formHandler& Handler() const { return handler_; }
+    const bill::Spec& Spec() const { return spec_; }
+    tav::Grid* listGrid() const { return grids_.value(0); }
+    tav::Grid* GridNamed(const QString& name) const;
+    tav::BoundText* KeyControl() const { return key_; }
+    tav::BoundText* Text(int index) const { return texts_.value(index); }
+    tav::BoundNumber* Number(int index) const { return numbers_.value(index); }
+    tav::BoundDate* Date(int index) const { return dates_.value(index); }
+    tav::BoundCombo* Combo(int index) const { return combos_.value(index); }
+    tav::BoundCheck* CheckBox() const { return chkok_; }
+    tav::BoundText* ScanBox() const { return txtInput_; }
+    QAbstractButton* Button(const char* name) const;
+
+protected:
+    // FormLoad with the spec's model and prefix, then the wiring of every standard control.
+    void Load();
+
+    // Toolbar steps. The defaults are the controller's; a window that does more overrides them.
+    virtual void OnNew();
+    virtual void AfterNew() {}
+    virtual void OnEdit();
+    virtual void AfterEdit() {}
+    virtual bool OnSave();
+    virtual void OnCancel();
+    virtual void OnDelete();
+    virtual void OnCheck(long value);
+    // cmdDelRow: the current row of listGrid leaves the grid; a shown bill keeps its lines.
+    virtual void DeleteRow();
+    // A header combo got the focus: the window loads its list for that field (by its DataField).
+    virtual void ComboFocused(tav::BoundCombo* combo) {}
+    // A header combo lost the focus, after its text was trimmed and its code taken.
+    virtual void ComboLeft(tav::BoundCombo* combo) {}
+    // A cell edit of a grid was accepted (after the code-to-name resolution).
+    virtual void CellEdited(tav::Grid& grid, int column) {}
+    // The scan box's Enter or cmdOK.
+    virtual void Scan() {}
+
+    // Layout places for the window's own controls.
+    QVBoxLayout* Body() const { return body_; }
+    QHBoxLayout* KeyRow() const { return keyRow_; }
+    QHBoxLayout* GridRow() const { return gridRow_; }
+    tav::BoundContainer* HeaderFrame() const { return frameMain_; }
+    tav::FoldingToolBar* ToolBar() const { return toolbar_; }
+    tav::FoldingToolBar* FunctionBar() const { return functions_; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildToolBar();
+    void BuildKeyRow();
+    void BuildHeader();
+    void BuildFunctionBar();
+    void BuildGrids();
+    void WireFields();
+    void WireGrid(tav::Grid* grid, const bill::GridSpec& spec);
+    void ShowLinePicture();
+    void ComboLostFocus(tav::BoundCombo* combo);
+
+    bill::Spec spec_;
+    formHandler handler_;
+    tav::FoldingToolBar* toolbar_ = nullptr;
+    tav::FoldingToolBar* functions_ = nullptr;
+    QVBoxLayout* body_ = nullptr;
+    QHBoxLayout* keyRow_ = nullptr;
+    QHBoxLayout* gridRow_ = nullptr;
+    tav::BoundContainer* frameMain_ = nullptr;
+    tav::BoundText* key_ = nullptr;
+    tav::BoundCheck* chkok_ = nullptr;
+    tav::BoundText* txtInput_ = nullptr;
+    QList<tav::BoundText*> texts_;
+    QList<tav::BoundNumber*> numbers_;
+    QList<tav::BoundDate*> dates_;
+    QList<tav::BoundCombo*> combos_;
+    QList<tav::Grid*> grids_;
+    QList<QWidget*> fields_; // the header fields, key control included, for their focus and keys
+    int lastPictureRow_ = -1;
+};

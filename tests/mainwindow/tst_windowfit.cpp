@@ -1,0 +1,157 @@
+// Every window of the program, opened from the main window with the module tree open at the screen
+// sizes the shops use, shows each of its buttons, labels and entry fields either inside the work
+// area or inside a scroll area that reaches it, and no entry field is squeezed below room for eight
+// Chinese characters. With TAVARO_WINDOW_PICTURES set, a picture of each window at each size is
+// written to that folder for a person to look at.
+#include "FieldNameRegistration.h"
+#include "FormRegistry.h"
+#include "GoodsInRegistration.h"
+#include "GoodsKindRegistration.h"
+#include "GoodsRegistration.h"
+#include "GoodsStyleRegistration.h"
+#include "KindRegistration.h"
+#include "MessageSeam.h"
+#include "OperatorNo.h"
+#include "TestDb.h"
+#include "WindowFit.h"
+#include "frmMDImain.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+const QStringList LandedWindows = {QStringLiteral("frmGoodsIn"),   QStringLiteral("frmGoods"),
+                                   QStringLiteral("frmGoodsStyle"), QStringLiteral("frmGoodsKind"),
+                                   QStringLiteral("frmKind"),       QStringLiteral("frmFieldName")};
+
+bool insideItemView(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QAbstractItemView*>(p))
+            return true;
+    return false;
+}
+
+QRect globalRect(const QWidget* w)
+{
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+// Where the control can be seen: inside the work area, or inside the body of a scroll area whose
+// view lies in the work area (the user scrolls to it). Empty when neither.
+QString placeOf(const QWidget* w, const QRect& workArea)
+{
+    if (workArea.contains(globalRect(w)))
+        return QStringLiteral("work area");
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        auto* scroll = qobject_cast<const QScrollArea*>(p);
+        if (!scroll || !scroll->widget())
+            continue;
+        const QWidget* body = scroll->widget();
+        const QRect inBody(w->mapTo(body, QPoint(0, 0)), w->size());
+        if (body->rect().contains(inBody) && workArea.contains(globalRect(scroll->viewport())))
+            return QStringLiteral("scroll area");
+    }
+    return {};
+}
+
+} // namespace
+
+class TestWindowFit : public QObject
+{
+    Q_OBJECT
+    QString db;
+
+private slots:
+    void initTestCase()
+    {
+        db = testdb::createDatabase(QStringLiteral("demo"));
+        QCOMPARE(testdb::connectShared(db), 1);
+        QVERIFY(!testdb::login(QStringLiteral("ADMIN"), testdb::env().adminPassword).isEmpty());
+        SetOperatorNo(QStringLiteral("ADMIN"));
+        SetOperatorName(QStringLiteral("ADMIN"));
+        RegisterFieldNameWindow();
+        RegisterKindWindows();
+        RegisterGoodsKindWindows();
+        RegisterGoodsStyleWindows();
+        RegisterGoodsWindows();
+        RegisterGoodsInWindows();
+    }
+
+    void everyControlReachable_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QSize>("screen");
+        for (const QSize& size : {QSize(1280, 800), QSize(1024, 768)})
+            for (const QString& form : LandedWindows)
+                QTest::addRow("%s %dx%d", qPrintable(form), size.width(), size.height()) << form << size;
+    }
+
+    void everyControlReachable()
+    {
+        QFETCH(QString, form);
+        QFETCH(QSize, screen);
+        tav::ScopedRecordingDialogs rec;
+        frmMDImain main;
+        main.ShowMain();
+        if (auto* timer = main.findChild<QTimer*>(QStringLiteral("Timer")))
+            timer->stop();
+        main.showNormal();
+        main.resize(screen);
+        QVERIFY(main.tvModels()->isVisible());
+        main.ShowModels(form);
+        QWidget* window = nullptr;
+        for (QMdiSubWindow* sub : main.MdiArea()->subWindowList())
+            if (sub->widget() && sub->widget()->objectName() == form)
+                window = sub->widget();
+        QVERIFY2(window, qPrintable(rec->texts().join(u'|')));
+        QApplication::processEvents();
+        QTest::qWait(20);
+
+        // the work area as far as it lies inside the program's window
+        const QRect workArea = globalRect(main.MdiArea()->viewport()) & globalRect(&main);
+        QVERIFY(!workArea.isEmpty());
+        QStringList lost;
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            const bool entry = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w);
+            if (!w->isVisible() || w->isWindow() || insideItemView(w, window)
+                || !(entry || qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w)))
+                continue;
+            if (qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QLineEdit*>(w->parentWidget()))
+                continue; // a combo's own line, the drop-down button inside a field
+            const QString name = QStringLiteral("%1 %2").arg(w->metaObject()->className(), w->objectName());
+            if (placeOf(w, workArea).isEmpty())
+                lost << name + QStringLiteral(" outside");
+            auto* line = qobject_cast<QLineEdit*>(w);
+            if (entry && !(line && line->isReadOnly()) && w->width() < tav::entryMinWidth(w) - 1)
+                lost << name + QStringLiteral(" squeezed to %1").arg(w->width());
+            if (!entry && w->width() < w->minimumSizeHint().width() - 1)
+                lost << name + QStringLiteral(" cut to %1").arg(w->width());
+        }
+        const QString folder = qEnvironmentVariable("TAVARO_WINDOW_PICTURES");
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            main.grab().save(QDir(folder).filePath(
+                QStringLiteral("%1_%2x%3.png").arg(form).arg(screen.width()).arg(screen.height())));
+        }
+        QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QStringLiteral("; "))));
+        for (QMdiSubWindow* sub : main.MdiArea()->subWindowList())
+            sub->close();
+        main.close();
+    }
+};
+
+QTEST_MAIN(TestWindowFit)
+#include "tst_windowfit.moc"
