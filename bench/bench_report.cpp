@@ -119,6 +119,13 @@ int main(int argc, char** argv)
     for (int round = 0; round < 3; ++round) {
         QElapsedTimer t;
         t.start();
+        {
+            SqliteDatabase db;
+            db.openReadOnly(dbPath);
+            db.selectOnly(rep.design().queryText);
+        }
+        out << "query alone: " << t.elapsed() << " ms\n";
+        t.restart();
         rep.fetch();
         const qint64 fetched = t.elapsed();
         const ReportLayout layout = layoutReport(rep);

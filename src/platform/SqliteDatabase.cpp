@@ -55,6 +55,28 @@ FieldInfo fieldOf(sqlite3_stmt* st, int c)
     return f;
 }
 
+// "yyyy-MM-dd HH:mm:ss" read digit by digit: Qt's format parser costs tens of microseconds a value,
+// which a report of ten thousand lines feels.
+QDateTime plainDateTime(const unsigned char* s, int n)
+{
+    auto num = [s](int at, int len) {
+        int v = 0;
+        for (int i = at; i < at + len; ++i) {
+            if (s[i] < '0' || s[i] > '9')
+                return -1;
+            v = v * 10 + (s[i] - '0');
+        }
+        return v;
+    };
+    if (n != 19 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' || s[16] != ':')
+        return {};
+    const QDate d(num(0, 4), num(5, 2), num(8, 2));
+    const QTime t(num(11, 2), num(14, 2), num(17, 2));
+    if (!d.isValid() || !t.isValid())
+        return {};
+    return QDateTime(d, t);
+}
+
 QVariant valueOf(const FieldInfo& f, sqlite3_stmt* st, int c)
 {
     const int t = sqlite3_column_type(st, c);
@@ -87,7 +109,11 @@ QVariant valueOf(const FieldInfo& f, sqlite3_stmt* st, int c)
             return QVariant(sqlite3_column_double(st, c));
         break;
     case FieldType::Date: return QVariant(QDate::fromString(text().left(10), Qt::ISODate));
-    case FieldType::DateTime: return QVariant(QDateTime::fromString(text(), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    case FieldType::DateTime:
+        if (const unsigned char* raw = sqlite3_column_text(st, c)) // before its length, as SQLite asks
+            if (const QDateTime dt = plainDateTime(raw, sqlite3_column_bytes(st, c)); dt.isValid())
+                return QVariant(dt);
+        return QVariant(QDateTime::fromString(text(), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     case FieldType::Time: return QVariant(QTime::fromString(text(), QStringLiteral("HH:mm:ss")));
     case FieldType::Binary:
         return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c)));

@@ -222,13 +222,17 @@ ReportResult Report::runQuery()
         for (const FieldInfo& f : rs.fields())
             addField(f.name, reportFieldType(f.type));
     QVector<int> source(design_.fields.size());
-    for (int i = 0; i < design_.fields.size(); ++i)
+    QVector<bool> sameType(design_.fields.size());
+    for (int i = 0; i < design_.fields.size(); ++i) {
         source[i] = rs.fieldIndex(design_.fields[i].name);
+        sameType[i] = source[i] >= 0 && reportFieldType(rs.field(source[i]).type) == design_.fields[i].type &&
+                      rs.field(source[i]).type != FieldType::Date && rs.field(source[i]).type != FieldType::Double;
+    }
     for (int r = 0; r < rs.count(); ++r) {
         QVector<QVariant> row(design_.fields.size());
         for (int i = 0; i < row.size(); ++i)
             if (source[i] >= 0)
-                row[i] = convertValue(rs.value(r, source[i]), design_.fields[i].type);
+                row[i] = sameType[i] ? rs.value(r, source[i]) : convertValue(rs.value(r, source[i]), design_.fields[i].type);
         records_->addRow(std::move(row));
     }
     return {};
