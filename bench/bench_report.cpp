@@ -30,20 +30,25 @@ bool writeLines(const QString& path)
     SqliteDatabase db;
     if (!db.open(path))
         return false;
-    db.exec(QStringLiteral("create table rpt1 (x integer primary key autoincrement, dept text(20), goods_id text(20), "
-                           "goods_name text(40), qty numeric(18,0), wgt numeric(18,3), amount numeric(18,2), "
-                           "bill_date datetime)"));
+    db.exec(QStringLiteral(
+        "create table rpt1 (x integer primary key autoincrement, dept text(20), goods_id text(20), "
+        "goods_name text(40), qty numeric(18,0), wgt numeric(18,3), amount numeric(18,2), "
+        "bill_date datetime)"));
     QVector<QVariantList> rows;
     for (int i = 0; i < Lines; ++i)
-        rows.append({QStringLiteral("D%1").arg(i / 1000, 2, 10, QLatin1Char('0')), QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')),
-                     QStringLiteral("足金项链 %1").arg(i), 1 + i % 3, QStringLiteral("%1.%2").arg(i % 50).arg(i % 1000, 3, 10, QLatin1Char('0')),
+        rows.append({QStringLiteral("D%1").arg(i / 1000, 2, 10, QLatin1Char('0')),
+                     QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')),
+                     QStringLiteral("足金项链 %1").arg(i), 1 + i % 3,
+                     QStringLiteral("%1.%2").arg(i % 50).arg(i % 1000, 3, 10, QLatin1Char('0')),
                      QStringLiteral("%1.%2").arg(1000 + i).arg(i % 100, 2, 10, QLatin1Char('0')),
                      QStringLiteral("2026-01-%1 10:00:00").arg(1 + i % 28, 2, 10, QLatin1Char('0'))});
     db.exec(QStringLiteral("begin"));
-    const bool ok = db.execBatch(QStringLiteral("insert into rpt1 (dept, goods_id, goods_name, qty, wgt, amount, bill_date) "
-                                                "values (?, ?, ?, ?, ?, ?, ?)"),
-                                 rows)
-                        .ok;
+    const bool ok =
+        db.execBatch(
+              QStringLiteral("insert into rpt1 (dept, goods_id, goods_name, qty, wgt, amount, bill_date) "
+                             "values (?, ?, ?, ?, ?, ?, ?)"),
+              rows)
+            .ok;
     db.exec(QStringLiteral("commit"));
     return ok;
 }
@@ -66,14 +71,18 @@ Report makeReport(const QString& dbPath)
         double width;
         const char* format;
     };
-    const Col cols[] = {{"dept", "部门", 1.6, ""},         {"goods_id", "货号", 2.2, ""},
-                        {"goods_name", "品名", 4.0, ""},   {"qty", "件数", 1.4, "###,##0"},
-                        {"wgt", "重量", 2.0, "##0.000"},   {"amount", "金额", 2.6, "###,###,##0.00"},
+    const Col cols[] = {{"dept", "部门", 1.6, ""},
+                        {"goods_id", "货号", 2.2, ""},
+                        {"goods_name", "品名", 4.0, ""},
+                        {"qty", "件数", 1.4, "###,##0"},
+                        {"wgt", "重量", 2.0, "##0.000"},
+                        {"amount", "金额", 2.6, "###,###,##0.00"},
                         {"bill_date", "日期", 2.2, "yyyy/mm/dd"}};
     rep.fetch(); // takes the fields of the query
     for (const Col& c : cols) {
-        rep.addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.title), QString::fromUtf8(c.field), c.width).format =
-            QString::fromUtf8(c.format);
+        rep.addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.title), QString::fromUtf8(c.field),
+                      c.width)
+            .format = QString::fromUtf8(c.format);
     }
     rep.design().detail.alternateColor = QColor(245, 245, 250);
     ReportGroup& g = rep.addGroup(QStringLiteral("dept"), {QStringLiteral("dept")});
@@ -140,8 +149,8 @@ int main(int argc, char** argv)
             paintReportPage(p, layout.pages.first());
         }
         const qint64 first = t.elapsed();
-        out << "first page of " << rep.recordCount() << " lines (" << layout.pageCount() << " pages): fetch " << fetched
-            << " ms, layout " << laidOut - fetched << " ms, painted " << first << " ms\n";
+        out << "first page of " << rep.recordCount() << " lines (" << layout.pageCount() << " pages): fetch "
+            << fetched << " ms, layout " << laidOut - fetched << " ms, painted " << first << " ms\n";
 
         ReportDisplayViewer viewer;
         viewer.resize(1000, 700);

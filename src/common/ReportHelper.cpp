@@ -16,7 +16,8 @@ void showCritical(const QString& text)
 
 } // namespace report_helper_detail
 
-void ReportHelper::CreateReportColumnsByRS(tav::Report& report, const tav::RecordSetPtr& rs, bool isBeginLowBound) const
+void ReportHelper::CreateReportColumnsByRS(tav::Report& report, const tav::RecordSetPtr& rs,
+                                           bool isBeginLowBound) const
 {
     if (!rs)
         return;
@@ -25,9 +26,10 @@ void ReportHelper::CreateReportColumnsByRS(tav::Report& report, const tav::Recor
         const tav::FieldInfo& fd = rs->field(i);
         if (report.fieldIndex(fd.name) >= 0)
             continue;
-        const tav::ReportFieldType type = HelperFormats::FieldTypeIsNumeric(fd)    ? tav::ReportFieldType::Float
-                                          : HelperFormats::FieldTypeIsDatetime(fd) ? tav::ReportFieldType::DateTime
-                                                                                   : tav::ReportFieldType::Text;
+        const tav::ReportFieldType type = HelperFormats::FieldTypeIsNumeric(fd) ? tav::ReportFieldType::Float
+                                          : HelperFormats::FieldTypeIsDatetime(fd)
+                                              ? tav::ReportFieldType::DateTime
+                                              : tav::ReportFieldType::Text;
         report.addField(fd.name, type);
         report.addColumn(fd.name, fd.name, fd.name, 1.4);
     }
@@ -39,7 +41,8 @@ void ReportHelper::HideCostColumn(tav::Report& report) const
     HideCostColumn(report, [&h](const QString& name) { return h.IsCostField(name); });
 }
 
-void ReportHelper::HideCostColumn(tav::Report& report, const std::function<bool(const QString&)>& isCostField) const
+void ReportHelper::HideCostColumn(tav::Report& report,
+                                  const std::function<bool(const QString&)>& isCostField) const
 {
     for (tav::ReportColumn& c : report.design().detail.columns)
         if (isCostField(c.name))

@@ -16,7 +16,8 @@ public:
     // Adds a report field and a detail column 1.4 cm wide for every field of rs that the report
     // lacks, from its first field, or its second when isBeginLowBound is false. Numbers become
     // decimal fields, dates date-and-time fields, everything else text. Nothing when rs is none.
-    void CreateReportColumnsByRS(tav::Report& report, const tav::RecordSetPtr& rs, bool isBeginLowBound) const;
+    void CreateReportColumnsByRS(tav::Report& report, const tav::RecordSetPtr& rs,
+                                 bool isBeginLowBound) const;
     // Hides every detail column named after a cost field; hidden columns neither show, print nor
     // export, and totals placed under them are left out.
     void HideCostColumn(tav::Report& report) const;

@@ -24,9 +24,10 @@ RecordSetPtr billRows()
                                  {QStringLiteral("cost"), FieldType::Numeric},
                                  {QStringLiteral("label_prc"), FieldType::Numeric},
                                  {QStringLiteral("bill_date"), FieldType::Date}});
-    rs->addRow({1, QStringLiteral("RK001"), Decimal::parse("2.5")->toVariant(), Decimal::parse("100.10")->toVariant(),
-                Decimal(300).toVariant(), QDate(2026, 3, 1)});
-    rs->addRow({2, QStringLiteral("RK002"), QVariant(), Decimal::parse("7")->toVariant(), QVariant(), QVariant()});
+    rs->addRow({1, QStringLiteral("RK001"), Decimal::parse("2.5")->toVariant(),
+                Decimal::parse("100.10")->toVariant(), Decimal(300).toVariant(), QDate(2026, 3, 1)});
+    rs->addRow(
+        {2, QStringLiteral("RK002"), QVariant(), Decimal::parse("7")->toVariant(), QVariant(), QVariant()});
     return rs;
 }
 

@@ -11,11 +11,16 @@ namespace report_records {
 FieldType recordFieldType(ReportFieldType t)
 {
     switch (t) {
-    case ReportFieldType::Integer: return FieldType::BigInt;
-    case ReportFieldType::Float: return FieldType::Numeric;
-    case ReportFieldType::Boolean: return FieldType::Boolean;
-    case ReportFieldType::DateTime: return FieldType::DateTime;
-    case ReportFieldType::Text: break;
+    case ReportFieldType::Integer:
+        return FieldType::BigInt;
+    case ReportFieldType::Float:
+        return FieldType::Numeric;
+    case ReportFieldType::Boolean:
+        return FieldType::Boolean;
+    case ReportFieldType::DateTime:
+        return FieldType::DateTime;
+    case ReportFieldType::Text:
+        break;
     }
     return FieldType::Text;
 }
@@ -25,19 +30,23 @@ ReportFieldType reportFieldType(FieldType t)
     switch (t) {
     case FieldType::SmallInt:
     case FieldType::Integer:
-    case FieldType::BigInt: return ReportFieldType::Integer;
+    case FieldType::BigInt:
+        return ReportFieldType::Integer;
     case FieldType::Numeric:
-    case FieldType::Double: return ReportFieldType::Float;
-    case FieldType::Boolean: return ReportFieldType::Boolean;
+    case FieldType::Double:
+        return ReportFieldType::Float;
+    case FieldType::Boolean:
+        return ReportFieldType::Boolean;
     case FieldType::Date:
-    case FieldType::DateTime: return ReportFieldType::DateTime;
-    default: break;
+    case FieldType::DateTime:
+        return ReportFieldType::DateTime;
+    default:
+        break;
     }
     return ReportFieldType::Text;
 }
 
-template <typename T, typename F>
-int indexOfName(const QVector<T>& items, const QString& name, F nameOf)
+template <typename T, typename F> int indexOfName(const QVector<T>& items, const QString& name, F nameOf)
 {
     for (int i = 0; i < items.size(); ++i)
         if (nameOf(items[i]).compare(name, Qt::CaseInsensitive) == 0)
@@ -46,8 +55,6 @@ int indexOfName(const QVector<T>& items, const QString& name, F nameOf)
 }
 
 } // namespace report_records
-
-using namespace report_records;
 
 Report::Report() : records_(RecordSet::create()) {}
 
@@ -66,11 +73,15 @@ ReportResult Report::loadFromFile(const QString& path)
     return r;
 }
 
-ReportResult Report::saveToFile(const QString& path) const { return writeReportTemplate(design_, path); }
+ReportResult Report::saveToFile(const QString& path) const
+{
+    return writeReportTemplate(design_, path);
+}
 
 int Report::fieldIndex(const QString& name) const
 {
-    return indexOfName(design_.fields, name, [](const ReportField& f) -> const QString& { return f.name; });
+    return report_records::indexOfName(design_.fields, name,
+                                       [](const ReportField& f) -> const QString& { return f.name; });
 }
 
 const ReportField* Report::fieldByName(const QString& name) const
@@ -82,13 +93,14 @@ const ReportField* Report::fieldByName(const QString& name) const
 ReportField& Report::addField(const QString& name, ReportFieldType type, const QString& format)
 {
     design_.fields.append(ReportField{name, type, format});
-    records_->appendField(FieldInfo{name, recordFieldType(type)});
+    records_->appendField(FieldInfo{name, report_records::recordFieldType(type)});
     return design_.fields.last();
 }
 
 int Report::columnIndex(const QString& name) const
 {
-    return indexOfName(design_.detail.columns, name, [](const ReportColumn& c) -> const QString& { return c.name; });
+    return report_records::indexOfName(design_.detail.columns, name,
+                                       [](const ReportColumn& c) -> const QString& { return c.name; });
 }
 
 ReportColumn* Report::columnByName(const QString& name)
@@ -103,7 +115,8 @@ const ReportColumn* Report::columnByName(const QString& name) const
     return i < 0 ? nullptr : &design_.detail.columns[i];
 }
 
-ReportColumn& Report::addColumn(const QString& name, const QString& title, const QString& dataField, double width)
+ReportColumn& Report::addColumn(const QString& name, const QString& title, const QString& dataField,
+                                double width)
 {
     design_.hasDetailGrid = true;
     ReportColumn c;
@@ -133,8 +146,14 @@ ReportGroup& Report::addGroup(const QString& name, const QStringList& byFields)
     return design_.detail.groups.last();
 }
 
-ReportSection& Report::insertReportHeader() { return design_.reportHeaders.emplace_back(); }
-ReportSection& Report::insertReportFooter() { return design_.reportFooters.emplace_back(); }
+ReportSection& Report::insertReportHeader()
+{
+    return design_.reportHeaders.emplace_back();
+}
+ReportSection& Report::insertReportFooter()
+{
+    return design_.reportFooters.emplace_back();
+}
 
 ReportSection& Report::insertPageHeader()
 {
@@ -163,7 +182,8 @@ ReportBox* Report::boxByName(const QString& name)
                 return &b;
         return nullptr;
     };
-    for (auto* list : {&design_.reportHeaders, &design_.pageHeaders, &design_.pageFooters, &design_.reportFooters})
+    for (auto* list :
+         {&design_.reportHeaders, &design_.pageHeaders, &design_.pageFooters, &design_.reportFooters})
         for (ReportSection& s : *list)
             if (ReportBox* b = inSection(s))
                 return b;
@@ -178,7 +198,8 @@ ReportBox* Report::boxByName(const QString& name)
 
 const ReportParameter* Report::parameterByName(const QString& name) const
 {
-    const int i = indexOfName(design_.parameters, name, [](const ReportParameter& p) -> const QString& { return p.name; });
+    const int i = report_records::indexOfName(
+        design_.parameters, name, [](const ReportParameter& p) -> const QString& { return p.name; });
     return i < 0 ? nullptr : &design_.parameters[i];
 }
 
@@ -220,25 +241,31 @@ ReportResult Report::runQuery()
     // A design without fields takes those of its query.
     if (design_.fields.isEmpty())
         for (const FieldInfo& f : rs.fields())
-            addField(f.name, reportFieldType(f.type));
+            addField(f.name, report_records::reportFieldType(f.type));
     QVector<int> source(design_.fields.size());
     QVector<bool> sameType(design_.fields.size());
     for (int i = 0; i < design_.fields.size(); ++i) {
         source[i] = rs.fieldIndex(design_.fields[i].name);
-        sameType[i] = source[i] >= 0 && reportFieldType(rs.field(source[i]).type) == design_.fields[i].type &&
-                      rs.field(source[i]).type != FieldType::Date && rs.field(source[i]).type != FieldType::Double;
+        sameType[i] = source[i] >= 0 &&
+                      report_records::reportFieldType(rs.field(source[i]).type) == design_.fields[i].type &&
+                      rs.field(source[i]).type != FieldType::Date &&
+                      rs.field(source[i]).type != FieldType::Double;
     }
     for (int r = 0; r < rs.count(); ++r) {
         QVector<QVariant> row(design_.fields.size());
         for (int i = 0; i < row.size(); ++i)
             if (source[i] >= 0)
-                row[i] = sameType[i] ? rs.value(r, source[i]) : convertValue(rs.value(r, source[i]), design_.fields[i].type);
+                row[i] = sameType[i] ? rs.value(r, source[i])
+                                     : convertValue(rs.value(r, source[i]), design_.fields[i].type);
         records_->addRow(std::move(row));
     }
     return {};
 }
 
-int Report::appendRecord() { return records_->addRow(QVector<QVariant>(records_->fieldCount())); }
+int Report::appendRecord()
+{
+    return records_->addRow(QVector<QVariant>(records_->fieldCount()));
+}
 
 void Report::setRecordValue(int record, const QString& field, const QVariant& value)
 {
@@ -256,13 +283,16 @@ QVariant Report::recordValue(int record, const QString& field) const
     return records_->value(record, i);
 }
 
-void Report::clearRecords() { reshapeRecords(); }
+void Report::clearRecords()
+{
+    reshapeRecords();
+}
 
 void Report::reshapeRecords()
 {
     QVector<FieldInfo> shape;
     for (const ReportField& f : design_.fields)
-        shape.append(FieldInfo{f.name, recordFieldType(f.type)});
+        shape.append(FieldInfo{f.name, report_records::recordFieldType(f.type)});
     records_ = RecordSet::create(shape);
 }
 
@@ -321,8 +351,10 @@ QString Report::formatValue(const QVariant& value, ReportFieldType type, const Q
         if (!format.isEmpty())
             return value.toDateTime().toString(qtDateTimePattern(format));
         return cellText(value);
-    case ReportFieldType::Boolean: return value.toBool() ? QStringLiteral("是") : QStringLiteral("否");
-    case ReportFieldType::Text: break;
+    case ReportFieldType::Boolean:
+        return value.toBool() ? QStringLiteral("是") : QStringLiteral("否");
+    case ReportFieldType::Text:
+        break;
     }
     return value.toString();
 }

@@ -3,8 +3,8 @@
 // either from the design's query on a local working database, run on a read-only connection that
 // takes one SELECT and nothing else, or from the caller, who appends them in the fetch event.
 
-#include "ReportModel.h"
 #include "RecordSet.h"
+#include "ReportModel.h"
 
 #include <QVariant>
 #include <functional>
@@ -42,7 +42,8 @@ public:
     int columnIndex(const QString& name) const;
     ReportColumn* columnByName(const QString& name);
     const ReportColumn* columnByName(const QString& name) const;
-    ReportColumn& addColumn(const QString& name, const QString& title, const QString& dataField, double width);
+    ReportColumn& addColumn(const QString& name, const QString& title, const QString& dataField,
+                            double width);
     void moveColumn(int from, int to);
     ReportGroup& addGroup(const QString& name, const QStringList& byFields);
 

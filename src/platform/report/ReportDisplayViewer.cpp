@@ -35,14 +35,23 @@ public:
         endResetModel();
     }
 
-    int designColumn(int logical) const { return logical >= 0 && logical < columns_.size() ? columns_[logical] : -1; }
+    int designColumn(int logical) const
+    {
+        return logical >= 0 && logical < columns_.size() ? columns_[logical] : -1;
+    }
     int logicalOf(int designColumn) const { return int(columns_.indexOf(designColumn)); }
     const QVector<int>& designColumns() const { return columns_; }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(columns_.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(columns_.size());
+    }
 
-    const ReportColumn& column(int logical) const { return report_->design().detail.columns[columns_[logical]]; }
+    const ReportColumn& column(int logical) const
+    {
+        return report_->design().detail.columns[columns_[logical]];
+    }
 
     QString text(int row, int logical) const
     {
@@ -56,12 +65,14 @@ public:
             return {};
         const ReportColumn& c = column(index.column());
         switch (role) {
-        case Qt::DisplayRole: return text(index.row(), index.column());
+        case Qt::DisplayRole:
+            return text(index.row(), index.column());
         case Qt::TextAlignmentRole: {
             if (c.alignment)
                 return c.alignment;
             const ReportField* f = report_->fieldByName(c.dataField);
-            const bool numeric = f && (f->type == ReportFieldType::Integer || f->type == ReportFieldType::Float);
+            const bool numeric =
+                f && (f->type == ReportFieldType::Integer || f->type == ReportFieldType::Float);
             return int((numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         }
         case Qt::BackgroundRole: {
@@ -70,7 +81,8 @@ public:
                 return alt;
             return {};
         }
-        default: return {};
+        default:
+            return {};
         }
     }
 
@@ -91,17 +103,15 @@ private:
 
 } // namespace report_display
 
-using namespace report_display;
-
 struct ReportDisplayViewer::Private
 {
     Report* report = nullptr;
     QTableView* view = nullptr;
-    RecordModel* model = nullptr;
+    report_display::RecordModel* model = nullptr;
     bool running = false;
     QVector<int> shownWidths; // pixels per logical column as the design gave them
 
-    double pixelsPerCm() const { return view->logicalDpiX() / CmPerInch; }
+    double pixelsPerCm() const { return view->logicalDpiX() / report_display::CmPerInch; }
 
     void show()
     {
@@ -132,7 +142,7 @@ ReportDisplayViewer::ReportDisplayViewer(QWidget* parent) : QWidget(parent), d(s
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     d->view = new QTableView(this);
-    d->model = new RecordModel(this);
+    d->model = new report_display::RecordModel(this);
     d->view->setModel(d->model);
     d->view->setSelectionMode(QAbstractItemView::SingleSelection);
     d->view->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -158,7 +168,10 @@ void ReportDisplayViewer::setReport(Report* report)
     d->show();
 }
 
-Report* ReportDisplayViewer::report() const { return d->report; }
+Report* ReportDisplayViewer::report() const
+{
+    return d->report;
+}
 
 ReportResult ReportDisplayViewer::start()
 {
@@ -176,7 +189,10 @@ void ReportDisplayViewer::stop()
     d->show();
 }
 
-void ReportDisplayViewer::redraw() { d->show(); }
+void ReportDisplayViewer::redraw()
+{
+    d->show();
+}
 
 ReportResult ReportDisplayViewer::reload()
 {
@@ -225,8 +241,9 @@ void ReportDisplayViewer::fitColumns()
     int used = 0;
     for (int visual = 0; visual < n; ++visual) {
         const int logical = header->logicalIndex(visual);
-        const int w = visual == n - 1 ? available - used
-                                      : int(std::lround(double(header->sectionSize(logical)) * available / total));
+        const int w = visual == n - 1
+                          ? available - used
+                          : int(std::lround(double(header->sectionSize(logical)) * available / total));
         header->resizeSection(logical, std::max(8, w));
         used += header->sectionSize(logical);
     }
@@ -258,7 +275,10 @@ void ReportDisplayViewer::setCurrentCell(int record, const QString& column)
     d->view->setCurrentIndex(d->model->index(record, logical));
 }
 
-QTableView* ReportDisplayViewer::view() const { return d->view; }
+QTableView* ReportDisplayViewer::view() const
+{
+    return d->view;
+}
 
 bool ReportDisplayViewer::eventFilter(QObject* watched, QEvent* event)
 {
@@ -268,7 +288,8 @@ bool ReportDisplayViewer::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == d->view->viewport() && event->type() == QEvent::MouseButtonPress) {
         const auto* m = static_cast<QMouseEvent*>(event);
         const QModelIndex i = d->view->indexAt(m->position().toPoint());
-        emit mouseButton(m->button(), i.isValid() ? i.row() : -1, i.isValid() ? d->columnName(i.column()) : QString());
+        emit mouseButton(m->button(), i.isValid() ? i.row() : -1,
+                         i.isValid() ? d->columnName(i.column()) : QString());
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -37,7 +37,7 @@ public:
     // Widens or narrows the columns in proportion so that together they fill the view.
     void fitColumns();
 
-    int currentRecord() const; // -1 when none
+    int currentRecord() const;     // -1 when none
     QString currentColumn() const; // the design column's name; empty when none
     QString currentCellText() const;
     void setCurrentCell(int record, const QString& column);

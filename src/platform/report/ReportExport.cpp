@@ -21,7 +21,8 @@ Workbook reportWorkbook(const Report& report, const QString& sheetName)
         for (const ReportColumn* c : columns) {
             const ReportField* f = report.fieldByName(c->dataField);
             const QVariant v = report.recordValue(r, c->dataField);
-            const bool numeric = f && (f->type == ReportFieldType::Integer || f->type == ReportFieldType::Float);
+            const bool numeric =
+                f && (f->type == ReportFieldType::Integer || f->type == ReportFieldType::Float);
             if (numeric && v.isValid() && !v.isNull()) {
                 const auto d = toDecimal(v);
                 row.append(d ? WorkbookCell::fromNumber(d->toDouble()) : WorkbookCell());

@@ -16,7 +16,10 @@ constexpr int AlignRightMiddle = Qt::AlignRight | Qt::AlignVCenter;
 const QString PageNumberMark = QStringLiteral("\x01page\x01");
 const QString PageCountMark = QStringLiteral("\x01pages\x01");
 
-bool isNumeric(ReportFieldType t) { return t == ReportFieldType::Integer || t == ReportFieldType::Float; }
+bool isNumeric(ReportFieldType t)
+{
+    return t == ReportFieldType::Integer || t == ReportFieldType::Float;
+}
 
 // Height in mm that a text needs when wrapped into a width in mm.
 double wrappedHeightMm(const QString& text, double widthMm, double fontSize, bool bold)
@@ -93,7 +96,8 @@ private:
                 p.type = f.type;
                 p.format = c.format.isEmpty() ? f.format : c.format;
             }
-            p.alignment = c.alignment ? c.alignment : (isNumeric(p.type) ? AlignRightMiddle : AlignLeftMiddle);
+            p.alignment =
+                c.alignment ? c.alignment : (isNumeric(p.type) ? AlignRightMiddle : AlignLeftMiddle);
             columns_.append(p);
             x += p.width;
         }
@@ -184,10 +188,18 @@ private:
             it.rect = QRectF(x, y + b.top * MmPerCm, w, b.height * MmPerCm);
             it.record = record;
             switch (b.kind) {
-            case ReportBoxKind::StaticText: it.text = b.text; break;
-            case ReportBoxKind::Field: it.text = rep_.displayText(record, b.dataField, b.format); break;
-            case ReportBoxKind::Memo: it.text = memoText(b.text, record); break;
-            case ReportBoxKind::Summary: it.text = summaryText(b, from, to); break;
+            case ReportBoxKind::StaticText:
+                it.text = b.text;
+                break;
+            case ReportBoxKind::Field:
+                it.text = rep_.displayText(record, b.dataField, b.format);
+                break;
+            case ReportBoxKind::Memo:
+                it.text = memoText(b.text, record);
+                break;
+            case ReportBoxKind::Summary:
+                it.text = summaryText(b, from, to);
+                break;
             case ReportBoxKind::SystemVar:
                 if (b.systemVar == ReportSystemVar::Date)
                     it.text = QDateTime::currentDateTime().toString(
@@ -197,7 +209,9 @@ private:
                     marks_.append({int(out_.pages.size()) - 1, int(page().items.size())});
                 }
                 break;
-            case ReportBoxKind::Chart: it.kind = PlacedItem::Kind::Frame; break;
+            case ReportBoxKind::Chart:
+                it.kind = PlacedItem::Kind::Frame;
+                break;
             }
             page().items.append(it);
         }
@@ -244,14 +258,17 @@ private:
                 sum += *dv;
         }
         switch (b.summary) {
-        case ReportSummaryFn::Count: return QString::number(count);
+        case ReportSummaryFn::Count:
+            return QString::number(count);
         case ReportSummaryFn::Min:
-        case ReportSummaryFn::Max: return rep_.formatValue(best, f.type, format);
+        case ReportSummaryFn::Max:
+            return rep_.formatValue(best, f.type, format);
         case ReportSummaryFn::Average:
             if (count == 0)
                 return {};
             return rep_.formatValue((sum / Decimal(count)).toVariant(), ReportFieldType::Float, format);
-        case ReportSummaryFn::Sum: break;
+        case ReportSummaryFn::Sum:
+            break;
         }
         return rep_.formatValue(sum.toVariant(), ReportFieldType::Float, format);
     }
@@ -376,8 +393,7 @@ private:
     }
 
     // The first record after r that no longer belongs to r's group at level g.
-    template <typename Same>
-    int groupEnd(int g, int r, Same sameKey) const
+    template <typename Same> int groupEnd(int g, int r, Same sameKey) const
     {
         int e = r + 1;
         while (e < recs_.count()) {
@@ -421,6 +437,9 @@ QSizeF paperSizeMm(const ReportPageSettings& page)
                                                             : QSizeF(std::min(w, h), std::max(w, h));
 }
 
-ReportLayout layoutReport(const Report& report) { return report_layout::Builder(report).run(); }
+ReportLayout layoutReport(const Report& report)
+{
+    return report_layout::Builder(report).run();
+}
 
 } // namespace tav

@@ -12,13 +12,24 @@ namespace tav {
 
 struct PlacedItem
 {
-    enum class Kind { Text, Fill, Frame };
-    enum class Role { Box, ColumnTitle, Cell, Background };
+    enum class Kind
+    {
+        Text,
+        Fill,
+        Frame
+    };
+    enum class Role
+    {
+        Box,
+        ColumnTitle,
+        Cell,
+        Background
+    };
     Kind kind = Kind::Text;
     Role role = Role::Box;
     QRectF rect; // mm
     QString text;
-    QString source; // the box's or the column's name
+    QString source;  // the box's or the column's name
     int record = -1; // the record a cell or a field box shows
     double fontSize = 9;
     bool bold = false;

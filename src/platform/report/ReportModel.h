@@ -12,7 +12,14 @@
 namespace tav {
 
 // Field types by the codes the report templates know them by.
-enum class ReportFieldType { Text = 1, Integer = 2, Float = 3, Boolean = 5, DateTime = 6 };
+enum class ReportFieldType
+{
+    Text = 1,
+    Integer = 2,
+    Float = 3,
+    Boolean = 5,
+    DateTime = 6
+};
 
 struct ReportField
 {
@@ -22,9 +29,29 @@ struct ReportField
     bool operator==(const ReportField&) const = default;
 };
 
-enum class ReportBoxKind { StaticText, Field, Memo, Summary, SystemVar, Chart };
-enum class ReportSummaryFn { Sum, Count, Average, Min, Max };
-enum class ReportSystemVar { Date = 1, PageCount = 2, PageNumber = 3 };
+enum class ReportBoxKind
+{
+    StaticText,
+    Field,
+    Memo,
+    Summary,
+    SystemVar,
+    Chart
+};
+enum class ReportSummaryFn
+{
+    Sum,
+    Count,
+    Average,
+    Min,
+    Max
+};
+enum class ReportSystemVar
+{
+    Date = 1,
+    PageCount = 2,
+    PageNumber = 3
+};
 
 struct ReportBox
 {
@@ -37,7 +64,7 @@ struct ReportBox
     QString alignColumn; // summary: placed under the detail column of that name
     ReportSystemVar systemVar = ReportSystemVar::PageNumber;
     double left = 0, top = 0, width = 0, height = 0.5; // a width of 0 spans the section
-    double fontSize = 0;                             // 0: the report's font size
+    double fontSize = 0;                               // 0: the report's font size
     bool bold = false;
     int alignment = 0x0001 | 0x0080; // Qt::Alignment, middle left by default
     QColor color;                    // invalid: black
@@ -46,7 +73,15 @@ struct ReportBox
     bool operator==(const ReportBox&) const = default;
 };
 
-enum class ReportSectionKind { ReportHeader, PageHeader, PageFooter, ReportFooter, GroupHeader, GroupFooter };
+enum class ReportSectionKind
+{
+    ReportHeader,
+    PageHeader,
+    PageFooter,
+    ReportFooter,
+    GroupHeader,
+    GroupFooter
+};
 
 struct ReportSection
 {
@@ -66,8 +101,8 @@ struct ReportColumn
     QString dataField;
     double width = 1.4;
     bool visible = true;
-    QString format; // empty: the field's format
-    int alignment = 0;     // Qt::Alignment; 0: numbers right, others left
+    QString format;    // empty: the field's format
+    int alignment = 0; // Qt::Alignment; 0: numbers right, others left
     bool operator==(const ReportColumn&) const = default;
 };
 
@@ -87,20 +122,24 @@ struct ReportDetailGrid
     bool titleWordWrap = false;
     double rowHeight = 0.5;
     bool rowWordWrap = false;
-    QColor alternateColor; // every second row's background; invalid: none
-    bool repeatTitle = true; // column titles on top of every page
+    QColor alternateColor;       // every second row's background; invalid: none
+    bool repeatTitle = true;     // column titles on top of every page
     QVector<ReportGroup> groups; // outermost first
     bool operator==(const ReportDetailGrid&) const = default;
 };
 
-enum class ReportOrientation { Portrait = 1, Landscape = 2 };
+enum class ReportOrientation
+{
+    Portrait = 1,
+    Landscape = 2
+};
 
 // The nine page values a report and a printer exchange.
 struct ReportPageSettings
 {
     double leftMargin = 1.5, topMargin = 1.5, rightMargin = 1.5, bottomMargin = 1.5; // cm
-    double paperWidth = 21.0, paperHeight = 29.7;                                   // cm, portrait
-    int paperSize = 9;                                                              // A4, as the printer names sizes
+    double paperWidth = 21.0, paperHeight = 29.7;                                    // cm, portrait
+    int paperSize = 9; // A4, as the printer names sizes
     ReportOrientation orientation = ReportOrientation::Portrait;
     int duplex = 0; // 0 one-sided, 1 long edge, 2 short edge
     bool operator==(const ReportPageSettings&) const = default;

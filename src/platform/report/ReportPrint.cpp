@@ -17,20 +17,20 @@ QRectF deviceRect(const QRectF& mm, double dotsPerMm)
 
 } // namespace report_print
 
-using namespace report_print;
-
 void paintReportPage(QPainter& painter, const ReportPage& page)
 {
     const double dotsPerMm = painter.device()->logicalDpiX() / 25.4;
     QPen framePen(Qt::black);
-    framePen.setWidthF(LineWidthMm * dotsPerMm);
+    framePen.setWidthF(report_print::LineWidthMm * dotsPerMm);
     QFont font = painter.font();
     double fontSize = -1;
     bool bold = false;
     for (const PlacedItem& it : page.items) {
-        const QRectF r = deviceRect(it.rect, dotsPerMm);
+        const QRectF r = report_print::deviceRect(it.rect, dotsPerMm);
         switch (it.kind) {
-        case PlacedItem::Kind::Fill: painter.fillRect(r, it.color); break;
+        case PlacedItem::Kind::Fill:
+            painter.fillRect(r, it.color);
+            break;
         case PlacedItem::Kind::Frame:
             painter.setPen(framePen);
             painter.setBrush(Qt::NoBrush);
@@ -45,7 +45,7 @@ void paintReportPage(QPainter& painter, const ReportPage& page)
                 painter.setFont(font);
             }
             painter.setPen(it.color.isValid() ? it.color : QColor(Qt::black));
-            const double pad = CellPaddingMm * dotsPerMm;
+            const double pad = report_print::CellPaddingMm * dotsPerMm;
             int flags = it.alignment ? it.alignment : int(Qt::AlignLeft | Qt::AlignVCenter);
             if (it.wordWrap)
                 flags |= Qt::TextWordWrap;
@@ -75,15 +75,16 @@ ReportResult printLayout(const ReportLayout& layout, QPrinter& printer)
 void applyPageSettings(const ReportPageSettings& page, QPrinter& printer)
 {
     QPageSize size(QPageSize::id(page.paperSize));
-    const QSizeF mm(std::min(page.paperWidth, page.paperHeight) * 10, std::max(page.paperWidth, page.paperHeight) * 10);
+    const QSizeF mm(std::min(page.paperWidth, page.paperHeight) * 10,
+                    std::max(page.paperWidth, page.paperHeight) * 10);
     if (size.id() == QPageSize::Custom || !size.isValid())
         size = QPageSize(mm, QPageSize::Millimeter);
     printer.setPageSize(size);
     printer.setPageOrientation(page.orientation == ReportOrientation::Landscape ? QPageLayout::Landscape
                                                                                 : QPageLayout::Portrait);
-    printer.setPageMargins(QMarginsF(page.leftMargin * 10, page.topMargin * 10, page.rightMargin * 10,
-                                     page.bottomMargin * 10),
-                           QPageLayout::Millimeter);
+    printer.setPageMargins(
+        QMarginsF(page.leftMargin * 10, page.topMargin * 10, page.rightMargin * 10, page.bottomMargin * 10),
+        QPageLayout::Millimeter);
     printer.setDuplex(page.duplex == 1   ? QPrinter::DuplexLongSide
                       : page.duplex == 2 ? QPrinter::DuplexShortSide
                                          : QPrinter::DuplexNone);
@@ -103,11 +104,16 @@ ReportPageSettings pageSettingsOf(const QPrinter& printer)
     p.paperHeight = size.height() / 10;
     p.paperSize = layout.pageSize().windowsId();
     p.orientation = layout.orientation() == QPageLayout::Landscape ? ReportOrientation::Landscape
-                                                                    : ReportOrientation::Portrait;
+                                                                   : ReportOrientation::Portrait;
     switch (printer.duplex()) {
-    case QPrinter::DuplexLongSide: p.duplex = 1; break;
-    case QPrinter::DuplexShortSide: p.duplex = 2; break;
-    default: p.duplex = 0;
+    case QPrinter::DuplexLongSide:
+        p.duplex = 1;
+        break;
+    case QPrinter::DuplexShortSide:
+        p.duplex = 2;
+        break;
+    default:
+        p.duplex = 0;
     }
     return p;
 }

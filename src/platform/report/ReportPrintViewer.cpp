@@ -36,7 +36,10 @@ void ReportPrintViewer::setReport(Report* report)
     stop();
 }
 
-Report* ReportPrintViewer::report() const { return d->report; }
+Report* ReportPrintViewer::report() const
+{
+    return d->report;
+}
 
 ReportResult ReportPrintViewer::start()
 {
@@ -55,8 +58,17 @@ void ReportPrintViewer::stop()
     d->preview->updatePreview();
 }
 
-int ReportPrintViewer::pageCount() const { return d->preview->pageCount(); }
-QPrintPreviewWidget* ReportPrintViewer::preview() const { return d->preview; }
-QPrinter* ReportPrintViewer::printer() const { return d->printer.get(); }
+int ReportPrintViewer::pageCount() const
+{
+    return d->preview->pageCount();
+}
+QPrintPreviewWidget* ReportPrintViewer::preview() const
+{
+    return d->preview;
+}
+QPrinter* ReportPrintViewer::printer() const
+{
+    return d->printer.get();
+}
 
 } // namespace tav

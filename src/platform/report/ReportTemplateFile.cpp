@@ -1,11 +1,11 @@
 #include "ReportTemplateFile.h"
 
 #include <QFile>
-#include <cmath>
 #include <QLocale>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <cmath>
 
 namespace tav {
 namespace report_template_xml {
@@ -23,9 +23,18 @@ constexpr KindName SectionKinds[] = {
     {ReportSectionKind::GroupHeader, "groupHeader"},   {ReportSectionKind::GroupFooter, "groupFooter"},
 };
 
-QString num(double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); }
-QString flag(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
-QString colorText(const QColor& c) { return c.isValid() ? c.name(QColor::HexArgb) : QString(); }
+QString num(double v)
+{
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+QString flag(bool b)
+{
+    return b ? QStringLiteral("1") : QStringLiteral("0");
+}
+QString colorText(const QColor& c)
+{
+    return c.isValid() ? c.name(QColor::HexArgb) : QString();
+}
 
 // ---- writing ------------------------------------------------------------------------------------
 
@@ -176,7 +185,8 @@ public:
             return failure(QStringLiteral("文件不是报表模板"));
         const QString version = r_.attributes().value(QStringLiteral("version")).toString();
         if (version != QString::number(ReportTemplateVersion))
-            return QStringLiteral("报表模板的版本（%1）不受支持").arg(version.isEmpty() ? QStringLiteral("无") : version);
+            return QStringLiteral("报表模板的版本（%1）不受支持")
+                .arg(version.isEmpty() ? QStringLiteral("无") : version);
         d.title = text(QStringLiteral("title"));
         d.fontSize = number(QStringLiteral("fontSize"), d.fontSize);
         while (error_.isEmpty() && r_.readNextStartElement()) {
@@ -193,18 +203,28 @@ public:
                 d.fields.append(f);
                 r_.skipCurrentElement();
             } else if (n == u"parameter") {
-                d.parameters.append(ReportParameter{text(QStringLiteral("name")), text(QStringLiteral("value"))});
+                d.parameters.append(
+                    ReportParameter{text(QStringLiteral("name")), text(QStringLiteral("value"))});
                 r_.skipCurrentElement();
             } else if (n == u"section") {
                 ReportSectionKind kind;
                 ReportSection s;
                 section(kind, s);
                 switch (kind) {
-                case ReportSectionKind::ReportHeader: d.reportHeaders.append(s); break;
-                case ReportSectionKind::PageHeader: d.pageHeaders.append(s); break;
-                case ReportSectionKind::PageFooter: d.pageFooters.append(s); break;
-                case ReportSectionKind::ReportFooter: d.reportFooters.append(s); break;
-                default: fail(QStringLiteral("分组节不在分组内"));
+                case ReportSectionKind::ReportHeader:
+                    d.reportHeaders.append(s);
+                    break;
+                case ReportSectionKind::PageHeader:
+                    d.pageHeaders.append(s);
+                    break;
+                case ReportSectionKind::PageFooter:
+                    d.pageFooters.append(s);
+                    break;
+                case ReportSectionKind::ReportFooter:
+                    d.reportFooters.append(s);
+                    break;
+                default:
+                    fail(QStringLiteral("分组节不在分组内"));
                 }
             } else if (n == u"detail") {
                 d.hasDetailGrid = true;
@@ -233,7 +253,8 @@ private:
     void fail(const QString& why)
     {
         if (error_.isEmpty())
-            error_ = r_.lineNumber() > 0 ? QStringLiteral("%1（第 %2 行）").arg(why).arg(r_.lineNumber()) : why;
+            error_ =
+                r_.lineNumber() > 0 ? QStringLiteral("%1（第 %2 行）").arg(why).arg(r_.lineNumber()) : why;
     }
 
     QString text(const QString& name) const { return r_.attributes().value(name).toString(); }
@@ -406,15 +427,13 @@ private:
 
 } // namespace report_template_xml
 
-using namespace report_template_xml;
-
 ReportResult readReportTemplate(const QString& path, ReportDesign& design)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return ReportResult::failure(QStringLiteral("报表模板“%1”无法打开：%2").arg(path, f.errorString()));
     ReportDesign loaded;
-    const QString error = Parser(f.readAll()).read(loaded);
+    const QString error = report_template_xml::Parser(f.readAll()).read(loaded);
     if (!error.isEmpty())
         return ReportResult::failure(QStringLiteral("报表模板“%1”无法读取：%2").arg(path, error));
     design = std::move(loaded);
@@ -426,7 +445,7 @@ ReportResult writeReportTemplate(const ReportDesign& design, const QString& path
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return ReportResult::failure(QStringLiteral("报表模板“%1”无法保存：%2").arg(path, f.errorString()));
-    f.write(designXml(design));
+    f.write(report_template_xml::designXml(design));
     if (!f.commit())
         return ReportResult::failure(QStringLiteral("报表模板“%1”无法保存：%2").arg(path, f.errorString()));
     return {};

@@ -130,16 +130,20 @@ private slots:
         f.close();
         SqliteDatabase db;
         QVERIFY(db.open(dbPath));
-        QVERIFY(db.exec(QStringLiteral("create table sale (x integer primary key autoincrement, dept text(20), "
-                                       "goods text(20), amount numeric(18,4), cost numeric(18,4), note text)"))
-                    .ok);
+        QVERIFY(
+            db.exec(QStringLiteral("create table sale (x integer primary key autoincrement, dept text(20), "
+                                   "goods text(20), amount numeric(18,4), cost numeric(18,4), note text)"))
+                .ok);
         const QVector<QVariantList> rows = {
-            {"A", "a1", "10.50", "1", "=1+2"}, {"A", "a2", "20.25", "2", ""},   {"A", "a3", QVariant(), "3", ""},
-            {"A", "a4", "4", "4", ""},         {"B", "b1", "1", "5", ""},       {"B", "b2", "2", "6", ""},
-            {"B", "b3", "3.333", "7", ""},     {"C", "c1", "100", "8", ""},     {"C", "c2", "200", "9", ""},
-            {"C", "c3", "300", "10", ""},      {"C", "c4", "1000.005", "11", ""}, {"C", "c5", "0", "12", ""},
+            {"A", "a1", "10.50", "1", "=1+2"}, {"A", "a2", "20.25", "2", ""},
+            {"A", "a3", QVariant(), "3", ""},  {"A", "a4", "4", "4", ""},
+            {"B", "b1", "1", "5", ""},         {"B", "b2", "2", "6", ""},
+            {"B", "b3", "3.333", "7", ""},     {"C", "c1", "100", "8", ""},
+            {"C", "c2", "200", "9", ""},       {"C", "c3", "300", "10", ""},
+            {"C", "c4", "1000.005", "11", ""}, {"C", "c5", "0", "12", ""},
         };
-        QVERIFY(db.execBatch(QStringLiteral("insert into sale (dept, goods, amount, cost, note) values (?, ?, ?, ?, ?)"),
+        QVERIFY(db.execBatch(QStringLiteral(
+                                 "insert into sale (dept, goods, amount, cost, note) values (?, ?, ?, ?, ?)"),
                              rows)
                     .ok);
     }
@@ -157,7 +161,8 @@ private slots:
         const ReportPage& p1 = layout.pages[0];
         const ReportPage& p2 = layout.pages[1];
         QCOMPARE(textsOf(p1, QStringLiteral("title")), QStringList{QStringLiteral("部门销售")});
-        QCOMPARE(textsOf(p1, QStringLiteral("deptTitle")), (QStringList{QStringLiteral("部门：A"), QStringLiteral("部门：B")}));
+        QCOMPARE(textsOf(p1, QStringLiteral("deptTitle")),
+                 (QStringList{QStringLiteral("部门：A"), QStringLiteral("部门：B")}));
         QCOMPARE(textsOf(p1, QStringLiteral("goods")).mid(1),
                  (QStringList{"a1", "a2", "a3", "a4", "b1", "b2", "b3"}));
         // the Null amount has no text; subtotals skip it
@@ -225,7 +230,8 @@ private slots:
         QVERIFY2(loaded.ok, qPrintable(loaded.error));
         QCOMPARE(back.design(), rep.design());
         QVERIFY(back.boxByName(QStringLiteral("CHARTBAR")));
-        QCOMPARE(back.boxByName(QStringLiteral("ChartBar"))->chart.value(QStringLiteral("kind")), QStringLiteral("pie"));
+        QCOMPARE(back.boxByName(QStringLiteral("ChartBar"))->chart.value(QStringLiteral("kind")),
+                 QStringLiteral("pie"));
         QVERIFY(!back.boxByName(QStringLiteral("nosuch")));
     }
 
@@ -237,10 +243,13 @@ private slots:
         QTest::newRow("other xml") << QByteArray("<?xml version=\"1.0\"?><html/>");
         QTest::newRow("unknown version") << QByteArray("<tavaro-report version=\"2\"/>");
         QTest::newRow("no version") << QByteArray("<tavaro-report/>");
-        QTest::newRow("bad number") << QByteArray("<tavaro-report version=\"1\"><page leftMargin=\"x\"/></tavaro-report>");
+        QTest::newRow("bad number") << QByteArray(
+            "<tavaro-report version=\"1\"><page leftMargin=\"x\"/></tavaro-report>");
         QTest::newRow("bad kind") << QByteArray(
-            "<tavaro-report version=\"1\"><section kind=\"reportHeader\"><box kind=\"99\"/></section></tavaro-report>");
-        QTest::newRow("unknown section") << QByteArray("<tavaro-report version=\"1\"><section kind=\"x\"/></tavaro-report>");
+            "<tavaro-report version=\"1\"><section kind=\"reportHeader\"><box "
+            "kind=\"99\"/></section></tavaro-report>");
+        QTest::newRow("unknown section")
+            << QByteArray("<tavaro-report version=\"1\"><section kind=\"x\"/></tavaro-report>");
         QTest::newRow("trailing junk") << QByteArray("<tavaro-report version=\"1\"/><more/>");
         QByteArray whole;
         {
@@ -273,7 +282,8 @@ private slots:
         QTest::addColumn<QString>("sql");
         const QString attached = path(QStringLiteral("attached.db"));
         QTest::newRow("attach") << QStringLiteral("attach database '%1' as x").arg(attached);
-        QTest::newRow("select then attach") << QStringLiteral("select * from sale; attach database '%1' as x").arg(attached);
+        QTest::newRow("select then attach")
+            << QStringLiteral("select * from sale; attach database '%1' as x").arg(attached);
         QTest::newRow("select then delete") << QStringLiteral("select * from sale; delete from sale");
         QTest::newRow("delete") << QStringLiteral("delete from sale");
         QTest::newRow("update") << QStringLiteral("update sale set amount = 0");
@@ -302,7 +312,8 @@ private slots:
     void queryWithCommentsAndCallerQueryRun()
     {
         Report rep = groupedReport();
-        rep.design().queryText = QStringLiteral("select dept, goods, amount from sale where dept = 'B'; -- only B\n");
+        rep.design().queryText =
+            QStringLiteral("select dept, goods, amount from sale where dept = 'B'; -- only B\n");
         QVERIFY(rep.fetch().ok);
         QCOMPARE(rep.recordCount(), 3);
         rep.setQueryText(QStringLiteral("select * from sale where dept = 'C'"));
@@ -334,7 +345,8 @@ private slots:
         QCOMPARE(rep.recordCount(), 2);
         QCOMPARE(rep.recordValue(0, QStringLiteral("qty")).toLongLong(), 3);
         QCOMPARE(toDecimal(rep.recordValue(0, QStringLiteral("amount")))->toString(), QStringLiteral("0.10"));
-        QCOMPARE(rep.displayText(0, QStringLiteral("sold"), QStringLiteral("yyyy/mm/dd")), QStringLiteral("2026/05/01"));
+        QCOMPARE(rep.displayText(0, QStringLiteral("sold"), QStringLiteral("yyyy/mm/dd")),
+                 QStringLiteral("2026/05/01"));
         QVERIFY(rep.recordValue(1, QStringLiteral("amount")).isNull());
         QCOMPARE(rowCount(QStringLiteral("sale")), 12);
     }
@@ -345,7 +357,8 @@ private slots:
         rep.design().queryText = QStringLiteral("select * from sale order by x");
         rep.addField(QStringLiteral("cost"), ReportFieldType::Float);
         rep.addField(QStringLiteral("note"), ReportFieldType::Text);
-        rep.addColumn(QStringLiteral("cost"), QStringLiteral("成本"), QStringLiteral("cost"), 2).visible = false;
+        rep.addColumn(QStringLiteral("cost"), QStringLiteral("成本"), QStringLiteral("cost"), 2).visible =
+            false;
         rep.addColumn(QStringLiteral("note"), QStringLiteral("备注"), QStringLiteral("note"), 2);
         rep.moveColumn(rep.columnIndex(QStringLiteral("note")), 0);
         QVERIFY(rep.fetch().ok);
@@ -368,7 +381,8 @@ private slots:
         QCOMPARE(s.cell(11, 3).number(), 1000.005);
         // the workbook holds no formula anywhere
         QProcess unzip;
-        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml")});
+        unzip.start(QStringLiteral("unzip"),
+                    {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml")});
         if (unzip.waitForFinished(10000) && unzip.exitCode() == 0)
             QVERIFY(!unzip.readAllStandardOutput().contains("<f>"));
     }
@@ -386,7 +400,7 @@ private slots:
         QHeaderView* header = view->horizontalHeader();
         const double pixelsPerCm = view->logicalDpiX() / 2.54;
         header->resizeSection(2, int(pixelsPerCm * 5)); // amount to 5 cm
-        header->moveSection(2, 0);                       // amount first
+        header->moveSection(2, 0);                      // amount first
         viewer.takeColumnChanges();
         const QString file = path(QStringLiteral("moved.grf"));
         QVERIFY(rep.saveToFile(file).ok);
@@ -396,7 +410,8 @@ private slots:
         const auto& cols = back.design().detail.columns;
         QCOMPARE(cols[0].name, QStringLiteral("amount"));
         QCOMPARE(cols[1].name, QStringLiteral("dept"));
-        QVERIFY2(qAbs(cols[0].width - 5.0) <= 1.0 / pixelsPerCm + 0.005, qPrintable(QString::number(cols[0].width)));
+        QVERIFY2(qAbs(cols[0].width - 5.0) <= 1.0 / pixelsPerCm + 0.005,
+                 qPrintable(QString::number(cols[0].width)));
         QCOMPARE(cols[1].width, 2.0);
 
         // the current cell and its events
