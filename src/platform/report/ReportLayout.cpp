@@ -288,9 +288,9 @@ private:
             frame.role = PlacedItem::Role::ColumnTitle;
             frame.rect = QRectF(p.x, y_, p.width, h);
             frame.source = p.column->name;
-            page().items.append(frame);
             PlacedItem t = frame;
             t.kind = PlacedItem::Kind::Text;
+            t.framed = true;
             t.text = p.column->title;
             t.fontSize = d_.fontSize;
             t.bold = true;
@@ -332,11 +332,13 @@ private:
             frame.rect = QRectF(p.x, y_, p.width, h);
             frame.source = p.column->name;
             frame.record = r;
-            page().items.append(frame);
-            if (texts[c].isEmpty())
+            if (texts[c].isEmpty()) {
+                page().items.append(frame);
                 continue;
+            }
             PlacedItem t = frame;
             t.kind = PlacedItem::Kind::Text;
+            t.framed = true;
             t.text = texts[c];
             t.fontSize = d_.fontSize;
             t.alignment = p.alignment;

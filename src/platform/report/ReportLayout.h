@@ -36,6 +36,7 @@ struct PlacedItem
     int alignment = 0;
     QColor color; // text colour or fill; invalid: black text, no fill
     bool wordWrap = false;
+    bool framed = false; // a text drawn with its rectangle's frame, as grid cells are
 };
 
 struct ReportPage

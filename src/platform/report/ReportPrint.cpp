@@ -37,6 +37,11 @@ void paintReportPage(QPainter& painter, const ReportPage& page)
             painter.drawRect(r);
             break;
         case PlacedItem::Kind::Text: {
+            if (it.framed) {
+                painter.setPen(framePen);
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(r);
+            }
             if (it.fontSize != fontSize || it.bold != bold) {
                 fontSize = it.fontSize;
                 bold = it.bold;
