@@ -55,6 +55,28 @@ FieldInfo fieldOf(sqlite3_stmt* st, int c)
     return f;
 }
 
+// "yyyy-MM-dd HH:mm:ss" read digit by digit: Qt's format parser costs tens of microseconds a value,
+// which a report of ten thousand lines feels.
+QDateTime plainDateTime(const unsigned char* s, int n)
+{
+    auto num = [s](int at, int len) {
+        int v = 0;
+        for (int i = at; i < at + len; ++i) {
+            if (s[i] < '0' || s[i] > '9')
+                return -1;
+            v = v * 10 + (s[i] - '0');
+        }
+        return v;
+    };
+    if (n != 19 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' || s[16] != ':')
+        return {};
+    const QDate d(num(0, 4), num(5, 2), num(8, 2));
+    const QTime t(num(11, 2), num(14, 2), num(17, 2));
+    if (!d.isValid() || !t.isValid())
+        return {};
+    return QDateTime(d, t);
+}
+
 QVariant valueOf(const FieldInfo& f, sqlite3_stmt* st, int c)
 {
     const int t = sqlite3_column_type(st, c);
@@ -87,7 +109,11 @@ QVariant valueOf(const FieldInfo& f, sqlite3_stmt* st, int c)
             return QVariant(sqlite3_column_double(st, c));
         break;
     case FieldType::Date: return QVariant(QDate::fromString(text().left(10), Qt::ISODate));
-    case FieldType::DateTime: return QVariant(QDateTime::fromString(text(), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    case FieldType::DateTime:
+        if (const unsigned char* raw = sqlite3_column_text(st, c)) // before its length, as SQLite asks
+            if (const QDateTime dt = plainDateTime(raw, sqlite3_column_bytes(st, c)); dt.isValid())
+                return QVariant(dt);
+        return QVariant(QDateTime::fromString(text(), QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     case FieldType::Time: return QVariant(QTime::fromString(text(), QStringLiteral("HH:mm:ss")));
     case FieldType::Binary:
         return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c)));
@@ -129,6 +155,46 @@ bool bindAll(sqlite3_stmt* st, const QVariantList& values)
     return true;
 }
 
+// Reading tables and calling functions is all a read-only connection allows.
+int readOnlyAuthorizer(void*, int action, const char*, const char*, const char*, const char*)
+{
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE: return SQLITE_OK;
+    default: return SQLITE_DENY;
+    }
+}
+
+// What follows the first statement may only be blanks, semicolons and comments.
+bool onlyBlanksLeft(const char* tail)
+{
+    if (!tail)
+        return true;
+    const QString rest = QString::fromUtf8(tail);
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        const QChar c = rest[i];
+        if (c.isSpace() || c == u';')
+            continue;
+        if (rest.mid(i, 2) == u"--") {
+            const qsizetype nl = rest.indexOf(u'\n', i);
+            if (nl < 0)
+                return true;
+            i = nl;
+            continue;
+        }
+        if (rest.mid(i, 2) == u"/*") {
+            const qsizetype end = rest.indexOf(QStringLiteral("*/"), i + 2);
+            if (end < 0)
+                return true;
+            i = end + 1;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 SqliteDatabase::~SqliteDatabase() { close(); }
@@ -177,6 +243,12 @@ StatementResult SqliteDatabase::exec(const QString& sql, const QVariantList& val
         sqlite3_finalize(st);
         return out;
     }
+    return stepAll(st);
+}
+
+StatementResult SqliteDatabase::stepAll(sqlite3_stmt* st)
+{
+    StatementResult out;
     const int nf = sqlite3_column_count(st);
     QVector<FieldInfo> fields;
     for (int c = 0; c < nf; ++c)
@@ -198,6 +270,50 @@ StatementResult SqliteDatabase::exec(const QString& sql, const QVariantList& val
     }
     sqlite3_finalize(st);
     return out;
+}
+
+bool SqliteDatabase::openReadOnly(const QString& path, ErrorInfo* error)
+{
+    close();
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = errorOf(db);
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_set_authorizer(db, &readOnlyAuthorizer, nullptr);
+    db_ = db;
+    return true;
+}
+
+StatementResult SqliteDatabase::selectOnly(const QString& sql)
+{
+    StatementResult out;
+    if (!db_) {
+        out.error = errorOf(nullptr);
+        out.error.number = ErrNo::NotOpen;
+        return out;
+    }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db_, text.constData(), -1, &st, &tail) != SQLITE_OK || !st) {
+        out.error = errorOf(db_);
+        if (!st)
+            out.error.description = QStringLiteral("not a query");
+        sqlite3_finalize(st);
+        return out;
+    }
+    if (!onlyBlanksLeft(tail) || !sqlite3_stmt_readonly(st) || sqlite3_column_count(st) == 0) {
+        sqlite3_finalize(st);
+        out.error = errorOf(db_);
+        out.error.description = QStringLiteral("only one SELECT statement may run here");
+        return out;
+    }
+    return stepAll(st);
 }
 
 StatementResult SqliteDatabase::execBatch(const QString& sql, const QVector<QVariantList>& rows)

@@ -1,0 +1,297 @@
+#include "ReportDisplayViewer.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace tav {
+namespace report_display {
+
+constexpr double CmPerInch = 2.54;
+
+// Adapts a report's records to the cells of its visible detail columns.
+class RecordModel : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void reset(const Report* report, bool showRecords)
+    {
+        beginResetModel();
+        report_ = report;
+        columns_.clear();
+        rows_ = 0;
+        if (report_) {
+            const auto& cols = report_->design().detail.columns;
+            for (int i = 0; i < cols.size(); ++i)
+                if (cols[i].visible)
+                    columns_.append(i);
+            rows_ = showRecords ? report_->recordCount() : 0;
+        }
+        endResetModel();
+    }
+
+    int designColumn(int logical) const
+    {
+        return logical >= 0 && logical < columns_.size() ? columns_[logical] : -1;
+    }
+    int logicalOf(int designColumn) const { return int(columns_.indexOf(designColumn)); }
+    const QVector<int>& designColumns() const { return columns_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(columns_.size());
+    }
+
+    const ReportColumn& column(int logical) const
+    {
+        return report_->design().detail.columns[columns_[logical]];
+    }
+
+    QString text(int row, int logical) const
+    {
+        const ReportColumn& c = column(logical);
+        return report_->displayText(row, c.dataField, c.format);
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!report_ || !index.isValid())
+            return {};
+        const ReportColumn& c = column(index.column());
+        switch (role) {
+        case Qt::DisplayRole:
+            return text(index.row(), index.column());
+        case Qt::TextAlignmentRole: {
+            if (c.alignment)
+                return c.alignment;
+            const ReportField* f = report_->fieldByName(c.dataField);
+            const bool numeric =
+                f && (f->type == ReportFieldType::Integer || f->type == ReportFieldType::Float);
+            return int((numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        }
+        case Qt::BackgroundRole: {
+            const QColor alt = report_->design().detail.alternateColor;
+            if (alt.isValid() && index.row() % 2 == 1)
+                return alt;
+            return {};
+        }
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && report_ && section < columns_.size())
+            return column(section).title;
+        if (o == Qt::Vertical && role == Qt::DisplayRole)
+            return section + 1;
+        return {};
+    }
+
+private:
+    const Report* report_ = nullptr;
+    QVector<int> columns_;
+    int rows_ = 0;
+};
+
+} // namespace report_display
+
+struct ReportDisplayViewer::Private
+{
+    Report* report = nullptr;
+    QTableView* view = nullptr;
+    report_display::RecordModel* model = nullptr;
+    bool running = false;
+    QVector<int> shownWidths; // pixels per logical column as the design gave them
+
+    double pixelsPerCm() const { return view->logicalDpiX() / report_display::CmPerInch; }
+
+    void show()
+    {
+        model->reset(report, running);
+        if (!report)
+            return;
+        const double ppc = pixelsPerCm();
+        shownWidths.clear();
+        for (int i = 0; i < model->columnCount(); ++i) {
+            view->horizontalHeader()->resizeSection(i, int(std::lround(model->column(i).width * ppc)));
+            shownWidths.append(view->horizontalHeader()->sectionSize(i));
+        }
+        const ReportDetailGrid& g = report->design().detail;
+        view->verticalHeader()->setDefaultSectionSize(std::max(12, int(std::lround(g.rowHeight * ppc))));
+        view->setWordWrap(g.rowWordWrap);
+        view->horizontalHeader()->setVisible(g.titleVisible);
+    }
+
+    QString columnName(int logical) const
+    {
+        const int dc = model->designColumn(logical);
+        return dc < 0 ? QString() : report->design().detail.columns[dc].name;
+    }
+};
+
+ReportDisplayViewer::ReportDisplayViewer(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>())
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    d->view = new QTableView(this);
+    d->model = new report_display::RecordModel(this);
+    d->view->setModel(d->model);
+    d->view->setSelectionMode(QAbstractItemView::SingleSelection);
+    d->view->setSelectionBehavior(QAbstractItemView::SelectItems);
+    d->view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    d->view->horizontalHeader()->setSectionsMovable(true);
+    d->view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    d->view->installEventFilter(this);
+    d->view->viewport()->installEventFilter(this);
+    layout->addWidget(d->view);
+
+    connect(d->view, &QTableView::clicked, this,
+            [this](const QModelIndex& i) { emit clicked(i.row(), d->columnName(i.column())); });
+    connect(d->view, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& i) { emit doubleClicked(i.row(), d->columnName(i.column())); });
+}
+
+ReportDisplayViewer::~ReportDisplayViewer() = default;
+
+void ReportDisplayViewer::setReport(Report* report)
+{
+    d->report = report;
+    d->running = false;
+    d->show();
+}
+
+Report* ReportDisplayViewer::report() const
+{
+    return d->report;
+}
+
+ReportResult ReportDisplayViewer::start()
+{
+    if (!d->report)
+        return ReportResult::failure(QStringLiteral("显示器没有报表。"));
+    const ReportResult r = d->report->fetch();
+    d->running = true;
+    d->show();
+    return r;
+}
+
+void ReportDisplayViewer::stop()
+{
+    d->running = false;
+    d->show();
+}
+
+void ReportDisplayViewer::redraw()
+{
+    d->show();
+}
+
+ReportResult ReportDisplayViewer::reload()
+{
+    const int record = currentRecord();
+    const QString column = currentColumn();
+    const ReportResult r = start();
+    if (record >= 0)
+        setCurrentCell(std::min(record, d->model->rowCount() - 1), column);
+    return r;
+}
+
+void ReportDisplayViewer::takeColumnChanges()
+{
+    if (!d->report)
+        return;
+    auto& cols = d->report->design().detail.columns;
+    const QHeaderView* header = d->view->horizontalHeader();
+    const double ppc = d->pixelsPerCm();
+    const QVector<int> places = d->model->designColumns(); // where visible columns stand in the design
+    QVector<ReportColumn> ordered;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        ReportColumn c = cols[d->model->designColumn(logical)];
+        // Widths the user left alone keep their design value rather than its pixel rounding.
+        if (logical >= d->shownWidths.size() || header->sectionSize(logical) != d->shownWidths[logical])
+            c.width = std::round(header->sectionSize(logical) / ppc * 100.0) / 100.0;
+        ordered.append(c);
+    }
+    for (int i = 0; i < places.size() && i < ordered.size(); ++i)
+        cols[places[i]] = ordered[i];
+    d->show(); // the header's moves are now the model's order
+}
+
+void ReportDisplayViewer::fitColumns()
+{
+    QHeaderView* header = d->view->horizontalHeader();
+    const int n = header->count();
+    if (n == 0)
+        return;
+    int total = 0;
+    for (int i = 0; i < n; ++i)
+        total += header->sectionSize(i);
+    const int available = d->view->viewport()->width();
+    if (total <= 0 || available <= 0)
+        return;
+    int used = 0;
+    for (int visual = 0; visual < n; ++visual) {
+        const int logical = header->logicalIndex(visual);
+        const int w = visual == n - 1
+                          ? available - used
+                          : int(std::lround(double(header->sectionSize(logical)) * available / total));
+        header->resizeSection(logical, std::max(8, w));
+        used += header->sectionSize(logical);
+    }
+}
+
+int ReportDisplayViewer::currentRecord() const
+{
+    const QModelIndex i = d->view->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+QString ReportDisplayViewer::currentColumn() const
+{
+    const QModelIndex i = d->view->currentIndex();
+    return i.isValid() ? d->columnName(i.column()) : QString();
+}
+
+QString ReportDisplayViewer::currentCellText() const
+{
+    const QModelIndex i = d->view->currentIndex();
+    return i.isValid() ? d->model->text(i.row(), i.column()) : QString();
+}
+
+void ReportDisplayViewer::setCurrentCell(int record, const QString& column)
+{
+    if (!d->report || record < 0)
+        return;
+    const int logical = std::max(0, d->model->logicalOf(d->report->columnIndex(column)));
+    d->view->setCurrentIndex(d->model->index(record, logical));
+}
+
+QTableView* ReportDisplayViewer::view() const
+{
+    return d->view;
+}
+
+bool ReportDisplayViewer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == d->view && event->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        emit keyDown(k->key(), k->modifiers());
+    } else if (watched == d->view->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* m = static_cast<QMouseEvent*>(event);
+        const QModelIndex i = d->view->indexAt(m->position().toPoint());
+        emit mouseButton(m->button(), i.isValid() ? i.row() : -1,
+                         i.isValid() ? d->columnName(i.column()) : QString());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace tav

@@ -1,0 +1,61 @@
+#pragma once
+// The display viewer: a report's records as a grid of its visible detail columns, on screen. It
+// keeps a current record and cell, tells of clicks, double clicks, keys and mouse buttons, and
+// hands the user's column widths and order back to the report's design.
+
+#include "Report.h"
+
+#include <QWidget>
+#include <memory>
+
+class QTableView;
+
+namespace tav {
+
+class ReportDisplayViewer : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ReportDisplayViewer(QWidget* parent = nullptr);
+    ~ReportDisplayViewer() override;
+
+    // The report stays the caller's; the viewer only reads it until another one is attached.
+    void setReport(Report* report);
+    Report* report() const;
+
+    // Fetches the records and shows them.
+    ReportResult start();
+    // Shows nothing until started again.
+    void stop();
+    // Shows the design and records as they stand now, without fetching.
+    void redraw();
+    // Fetches again and shows, keeping the current record where it can.
+    ReportResult reload();
+
+    // The on-screen widths and order of the columns become the design's.
+    void takeColumnChanges();
+    // Widens or narrows the columns in proportion so that together they fill the view.
+    void fitColumns();
+
+    int currentRecord() const;     // -1 when none
+    QString currentColumn() const; // the design column's name; empty when none
+    QString currentCellText() const;
+    void setCurrentCell(int record, const QString& column);
+
+    QTableView* view() const;
+
+signals:
+    void clicked(int record, const QString& column);
+    void doubleClicked(int record, const QString& column);
+    void keyDown(int key, Qt::KeyboardModifiers modifiers);
+    void mouseButton(Qt::MouseButton button, int record, const QString& column);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace tav

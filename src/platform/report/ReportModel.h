@@ -1,0 +1,172 @@
+#pragma once
+// The design of a report: sections with their boxes, the detail grid with its columns and nested
+// groups, the record-source fields, parameters and page settings. Lengths are centimetres, font
+// sizes points. The design is a plain value: it compares, copies and is what a template file holds.
+
+#include <QColor>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace tav {
+
+// Field types by the codes the report templates know them by.
+enum class ReportFieldType
+{
+    Text = 1,
+    Integer = 2,
+    Float = 3,
+    Boolean = 5,
+    DateTime = 6
+};
+
+struct ReportField
+{
+    QString name;
+    ReportFieldType type = ReportFieldType::Text;
+    QString format; // display format ("###,###,##0.00", "yyyy/mm/dd"); empty: the plain value
+    bool operator==(const ReportField&) const = default;
+};
+
+enum class ReportBoxKind
+{
+    StaticText,
+    Field,
+    Memo,
+    Summary,
+    SystemVar,
+    Chart
+};
+enum class ReportSummaryFn
+{
+    Sum,
+    Count,
+    Average,
+    Min,
+    Max
+};
+enum class ReportSystemVar
+{
+    Date = 1,
+    PageCount = 2,
+    PageNumber = 3
+};
+
+struct ReportBox
+{
+    ReportBoxKind kind = ReportBoxKind::StaticText;
+    QString name;
+    QString text;      // static text; a memo's text with "[#name#]" for field or parameter values
+    QString dataField; // field, summary
+    QString format;    // field, summary, date; empty: the field's own format
+    ReportSummaryFn summary = ReportSummaryFn::Sum;
+    QString alignColumn; // summary: placed under the detail column of that name
+    ReportSystemVar systemVar = ReportSystemVar::PageNumber;
+    double left = 0, top = 0, width = 0, height = 0.5; // a width of 0 spans the section
+    double fontSize = 0;                               // 0: the report's font size
+    bool bold = false;
+    int alignment = 0x0001 | 0x0080; // Qt::Alignment, middle left by default
+    QColor color;                    // invalid: black
+    bool wordWrap = false;
+    QMap<QString, QString> chart; // chart boxes: their settings, kept as the designer wrote them
+    bool operator==(const ReportBox&) const = default;
+};
+
+enum class ReportSectionKind
+{
+    ReportHeader,
+    PageHeader,
+    PageFooter,
+    ReportFooter,
+    GroupHeader,
+    GroupFooter
+};
+
+struct ReportSection
+{
+    double height = 0.6;
+    bool visible = true;
+    QColor color; // background; invalid: none
+    double fontSize = 0;
+    bool bold = false;
+    QVector<ReportBox> boxes;
+    bool operator==(const ReportSection&) const = default;
+};
+
+struct ReportColumn
+{
+    QString name;
+    QString title;
+    QString dataField;
+    double width = 1.4;
+    bool visible = true;
+    QString format;    // empty: the field's format
+    int alignment = 0; // Qt::Alignment; 0: numbers right, others left
+    bool operator==(const ReportColumn&) const = default;
+};
+
+struct ReportGroup
+{
+    QString name;
+    QStringList byFields;
+    ReportSection header, footer;
+    bool operator==(const ReportGroup&) const = default;
+};
+
+struct ReportDetailGrid
+{
+    QVector<ReportColumn> columns;
+    double titleHeight = 0.6;
+    bool titleVisible = true;
+    bool titleWordWrap = false;
+    double rowHeight = 0.5;
+    bool rowWordWrap = false;
+    QColor alternateColor;       // every second row's background; invalid: none
+    bool repeatTitle = true;     // column titles on top of every page
+    QVector<ReportGroup> groups; // outermost first
+    bool operator==(const ReportDetailGrid&) const = default;
+};
+
+enum class ReportOrientation
+{
+    Portrait = 1,
+    Landscape = 2
+};
+
+// The nine page values a report and a printer exchange.
+struct ReportPageSettings
+{
+    double leftMargin = 1.5, topMargin = 1.5, rightMargin = 1.5, bottomMargin = 1.5; // cm
+    double paperWidth = 21.0, paperHeight = 29.7;                                    // cm, portrait
+    int paperSize = 9; // A4, as the printer names sizes
+    ReportOrientation orientation = ReportOrientation::Portrait;
+    int duplex = 0; // 0 one-sided, 1 long edge, 2 short edge
+    bool operator==(const ReportPageSettings&) const = default;
+};
+
+struct ReportParameter
+{
+    QString name;
+    QString value;
+    bool operator==(const ReportParameter&) const = default;
+};
+
+struct ReportDesign
+{
+    QString title;
+    double fontSize = 9;
+    QString queryText; // the template's own query on the working database
+    QVector<ReportField> fields;
+    QVector<ReportParameter> parameters;
+    QVector<ReportSection> reportHeaders;
+    QVector<ReportSection> pageHeaders; // none or one
+    QVector<ReportSection> pageFooters; // none or one
+    QVector<ReportSection> reportFooters;
+    bool hasDetailGrid = false;
+    ReportDetailGrid detail;
+    ReportPageSettings page;
+    bool operator==(const ReportDesign&) const = default;
+};
+
+} // namespace tav

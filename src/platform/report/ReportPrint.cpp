@@ -1,0 +1,143 @@
+#include "ReportPrint.h"
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+
+namespace tav {
+namespace report_print {
+
+constexpr double CellPaddingMm = 0.6;
+constexpr double LineWidthMm = 0.2;
+
+QRectF deviceRect(const QRectF& mm, double dotsPerMm)
+{
+    return QRectF(mm.x() * dotsPerMm, mm.y() * dotsPerMm, mm.width() * dotsPerMm, mm.height() * dotsPerMm);
+}
+
+} // namespace report_print
+
+void paintReportPage(QPainter& painter, const ReportPage& page)
+{
+    const double dotsPerMm = painter.device()->logicalDpiX() / 25.4;
+    QPen framePen(Qt::black);
+    framePen.setWidthF(report_print::LineWidthMm * dotsPerMm);
+    QFont font = painter.font();
+    double fontSize = -1;
+    bool bold = false;
+    for (const PlacedItem& it : page.items) {
+        const QRectF r = report_print::deviceRect(it.rect, dotsPerMm);
+        switch (it.kind) {
+        case PlacedItem::Kind::Fill:
+            painter.fillRect(r, it.color);
+            break;
+        case PlacedItem::Kind::Frame:
+            painter.setPen(framePen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(r);
+            break;
+        case PlacedItem::Kind::Text: {
+            if (it.framed) {
+                painter.setPen(framePen);
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(r);
+            }
+            if (it.fontSize != fontSize || it.bold != bold) {
+                fontSize = it.fontSize;
+                bold = it.bold;
+                font.setPointSizeF(fontSize);
+                font.setBold(bold);
+                painter.setFont(font);
+            }
+            painter.setPen(it.color.isValid() ? it.color : QColor(Qt::black));
+            const double pad = report_print::CellPaddingMm * dotsPerMm;
+            int flags = it.alignment ? it.alignment : int(Qt::AlignLeft | Qt::AlignVCenter);
+            if (it.wordWrap)
+                flags |= Qt::TextWordWrap;
+            painter.drawText(r.adjusted(pad, 0, -pad, 0), flags, it.text);
+            break;
+        }
+        }
+    }
+}
+
+ReportResult printLayout(const ReportLayout& layout, QPrinter& printer)
+{
+    printer.setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return ReportResult::failure(QStringLiteral("打印机无法开始打印。"));
+    for (int i = 0; i < layout.pages.size(); ++i) {
+        if (i > 0 && !printer.newPage())
+            return ReportResult::failure(QStringLiteral("打印机无法开始新的一页。"));
+        paintReportPage(painter, layout.pages[i]);
+    }
+    if (!painter.end())
+        return ReportResult::failure(QStringLiteral("打印未能完成。"));
+    return {};
+}
+
+void applyPageSettings(const ReportPageSettings& page, QPrinter& printer)
+{
+    QPageSize size(QPageSize::id(page.paperSize));
+    const QSizeF mm(std::min(page.paperWidth, page.paperHeight) * 10,
+                    std::max(page.paperWidth, page.paperHeight) * 10);
+    if (size.id() == QPageSize::Custom || !size.isValid())
+        size = QPageSize(mm, QPageSize::Millimeter);
+    printer.setPageSize(size);
+    printer.setPageOrientation(page.orientation == ReportOrientation::Landscape ? QPageLayout::Landscape
+                                                                                : QPageLayout::Portrait);
+    printer.setPageMargins(
+        QMarginsF(page.leftMargin * 10, page.topMargin * 10, page.rightMargin * 10, page.bottomMargin * 10),
+        QPageLayout::Millimeter);
+    printer.setDuplex(page.duplex == 1   ? QPrinter::DuplexLongSide
+                      : page.duplex == 2 ? QPrinter::DuplexShortSide
+                                         : QPrinter::DuplexNone);
+}
+
+ReportPageSettings pageSettingsOf(const QPrinter& printer)
+{
+    const QPageLayout layout = printer.pageLayout();
+    const QMarginsF m = layout.margins(QPageLayout::Millimeter);
+    const QSizeF size = layout.pageSize().size(QPageSize::Millimeter);
+    ReportPageSettings p;
+    p.leftMargin = m.left() / 10;
+    p.topMargin = m.top() / 10;
+    p.rightMargin = m.right() / 10;
+    p.bottomMargin = m.bottom() / 10;
+    p.paperWidth = size.width() / 10;
+    p.paperHeight = size.height() / 10;
+    p.paperSize = layout.pageSize().windowsId();
+    p.orientation = layout.orientation() == QPageLayout::Landscape ? ReportOrientation::Landscape
+                                                                   : ReportOrientation::Portrait;
+    switch (printer.duplex()) {
+    case QPrinter::DuplexLongSide:
+        p.duplex = 1;
+        break;
+    case QPrinter::DuplexShortSide:
+        p.duplex = 2;
+        break;
+    default:
+        p.duplex = 0;
+    }
+    return p;
+}
+
+ReportResult printReport(Report& report, QPrinter& printer)
+{
+    const ReportResult fetched = report.fetch();
+    if (!fetched.ok)
+        return fetched;
+    applyPageSettings(report.design().page, printer);
+    return printLayout(layoutReport(report), printer);
+}
+
+ReportResult writeReportPdf(Report& report, const QString& fileName)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+    return printReport(report, printer);
+}
+
+} // namespace tav

@@ -1,0 +1,460 @@
+// The report kit over a real working SQLite file: a grouped report laid out on the right pages and
+// written as PDF, template files that load back equal or fail without touching the report, template
+// queries that can only read, workbook export of the visible columns, and the viewers.
+#include "Decimal.h"
+#include "Report.h"
+#include "ReportDisplayViewer.h"
+#include "ReportExport.h"
+#include "ReportLayout.h"
+#include "ReportPrint.h"
+#include "ReportPrintViewer.h"
+#include "ReportTemplateFile.h"
+#include "SqliteDatabase.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tav;
+
+namespace {
+
+// Pages of a PDF file, counted by its page objects.
+int pdfPageCount(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
+    return int(QString::fromLatin1(f.readAll()).count(page));
+}
+
+QStringList textsOf(const ReportPage& page, const QString& source)
+{
+    QStringList out;
+    for (const PlacedItem& it : page.items)
+        if (it.kind == PlacedItem::Kind::Text && it.source == source)
+            out << it.text;
+    return out;
+}
+
+ReportBox box(ReportBoxKind kind, const QString& name, double left, double width)
+{
+    ReportBox b;
+    b.kind = kind;
+    b.name = name;
+    b.left = left;
+    b.width = width;
+    return b;
+}
+
+} // namespace
+
+class TestReport : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString dbPath;
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    qlonglong rowCount(const QString& table)
+    {
+        SqliteDatabase db;
+        if (!db.open(dbPath))
+            return -1;
+        const StatementResult r = db.exec(QStringLiteral("select count(*) from ") + table);
+        return r.ok ? r.rows->value(0, 0).toLongLong() : -1;
+    }
+
+    // Sales lines by department: A holds a Null amount; C begins on the second page.
+    Report groupedReport()
+    {
+        Report rep;
+        ReportDesign& d = rep.design();
+        d.title = QStringLiteral("部门销售");
+        d.queryText = QStringLiteral("select dept, goods, amount from sale order by dept, x");
+        d.page.paperWidth = 10;
+        d.page.paperHeight = 15;
+        d.page.orientation = ReportOrientation::Landscape;
+        d.page.paperSize = 0;
+        d.page.topMargin = d.page.bottomMargin = 1;
+        rep.addField(QStringLiteral("dept"), ReportFieldType::Text);
+        rep.addField(QStringLiteral("goods"), ReportFieldType::Text);
+        rep.addField(QStringLiteral("amount"), ReportFieldType::Float, QStringLiteral("###,##0.00"));
+        ReportSection& title = rep.insertReportHeader();
+        title.height = 1.0;
+        ReportBox t = box(ReportBoxKind::StaticText, QStringLiteral("title"), 0, 0);
+        t.text = QStringLiteral("部门销售");
+        title.boxes << t;
+        rep.addColumn(QStringLiteral("dept"), QStringLiteral("部门"), QStringLiteral("dept"), 2);
+        rep.addColumn(QStringLiteral("goods"), QStringLiteral("货品"), QStringLiteral("goods"), 4);
+        rep.addColumn(QStringLiteral("amount"), QStringLiteral("金额"), QStringLiteral("amount"), 3);
+        ReportGroup& g = rep.addGroup(QStringLiteral("byDept"), {QStringLiteral("dept")});
+        g.header.boxes << box(ReportBoxKind::Memo, QStringLiteral("deptTitle"), 0, 0);
+        g.header.boxes.last().text = QStringLiteral("部门：[#dept#]");
+        ReportBox sub = box(ReportBoxKind::Summary, QStringLiteral("sub_amount"), 0, 0);
+        sub.dataField = QStringLiteral("amount");
+        sub.alignColumn = QStringLiteral("amount");
+        g.footer.boxes << sub;
+        ReportSection& total = rep.insertReportFooter();
+        ReportBox sum = sub;
+        sum.name = QStringLiteral("sum_amount");
+        total.boxes << sum;
+        ReportSection& footer = rep.insertPageFooter();
+        footer.height = 0.5;
+        ReportBox pn = box(ReportBoxKind::SystemVar, QStringLiteral("pageNo"), 4.78, 1.4);
+        pn.systemVar = ReportSystemVar::PageNumber;
+        ReportBox slash = box(ReportBoxKind::StaticText, QStringLiteral("slash"), 6.18, 0.4);
+        slash.text = QStringLiteral("/");
+        ReportBox pc = box(ReportBoxKind::SystemVar, QStringLiteral("pageCount"), 6.58, 1.4);
+        pc.systemVar = ReportSystemVar::PageCount;
+        footer.boxes << pn << slash << pc;
+        rep.setConnection(dbPath);
+        return rep;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        dbPath = path(QStringLiteral("work.db"));
+        QFile f(dbPath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        SqliteDatabase db;
+        QVERIFY(db.open(dbPath));
+        QVERIFY(
+            db.exec(QStringLiteral("create table sale (x integer primary key autoincrement, dept text(20), "
+                                   "goods text(20), amount numeric(18,4), cost numeric(18,4), note text)"))
+                .ok);
+        const QVector<QVariantList> rows = {
+            {"A", "a1", "10.50", "1", "=1+2"}, {"A", "a2", "20.25", "2", ""},
+            {"A", "a3", QVariant(), "3", ""},  {"A", "a4", "4", "4", ""},
+            {"B", "b1", "1", "5", ""},         {"B", "b2", "2", "6", ""},
+            {"B", "b3", "3.333", "7", ""},     {"C", "c1", "100", "8", ""},
+            {"C", "c2", "200", "9", ""},       {"C", "c3", "300", "10", ""},
+            {"C", "c4", "1000.005", "11", ""}, {"C", "c5", "0", "12", ""},
+        };
+        QVERIFY(db.execBatch(QStringLiteral(
+                                 "insert into sale (dept, goods, amount, cost, note) values (?, ?, ?, ?, ?)"),
+                             rows)
+                    .ok);
+    }
+
+    void groupedReportOnItsPages()
+    {
+        Report rep = groupedReport();
+        const ReportResult fetched = rep.fetch();
+        QVERIFY2(fetched.ok, qPrintable(fetched.error));
+        QCOMPARE(rep.recordCount(), 12);
+        QVERIFY(rep.recordValue(2, QStringLiteral("AMOUNT")).isNull());
+
+        const ReportLayout layout = layoutReport(rep);
+        QCOMPARE(layout.pageCount(), 2);
+        const ReportPage& p1 = layout.pages[0];
+        const ReportPage& p2 = layout.pages[1];
+        QCOMPARE(textsOf(p1, QStringLiteral("title")), QStringList{QStringLiteral("部门销售")});
+        QCOMPARE(textsOf(p1, QStringLiteral("deptTitle")),
+                 (QStringList{QStringLiteral("部门：A"), QStringLiteral("部门：B")}));
+        QCOMPARE(textsOf(p1, QStringLiteral("goods")).mid(1),
+                 (QStringList{"a1", "a2", "a3", "a4", "b1", "b2", "b3"}));
+        // the Null amount has no text; subtotals skip it
+        QCOMPARE(textsOf(p1, QStringLiteral("amount")).mid(1),
+                 (QStringList{"10.50", "20.25", "4.00", "1.00", "2.00", "3.33"}));
+        QCOMPARE(textsOf(p1, QStringLiteral("sub_amount")), (QStringList{"34.75", "6.33"}));
+        QCOMPARE(textsOf(p1, QStringLiteral("sum_amount")), QStringList{});
+        // the second page repeats the titles, then department C, its subtotal and the total
+        QCOMPARE(textsOf(p2, QStringLiteral("goods")), (QStringList{"货品", "c1", "c2", "c3", "c4", "c5"}));
+        QCOMPARE(textsOf(p2, QStringLiteral("deptTitle")), QStringList{QStringLiteral("部门：C")});
+        QCOMPARE(textsOf(p2, QStringLiteral("amount")).last(), QStringLiteral("0.00"));
+        QCOMPARE(textsOf(p2, QStringLiteral("sub_amount")), QStringList{"1,600.01"});
+        QCOMPARE(textsOf(p2, QStringLiteral("sum_amount")), QStringList{"1,641.09"});
+        for (int p = 0; p < 2; ++p) {
+            QCOMPARE(textsOf(layout.pages[p], QStringLiteral("pageNo")), QStringList{QString::number(p + 1)});
+            QCOMPARE(textsOf(layout.pages[p], QStringLiteral("pageCount")), QStringList{QStringLiteral("2")});
+        }
+        // every placed item stays on the paper, above the page footer's bottom margin
+        for (const ReportPage& p : layout.pages)
+            for (const PlacedItem& it : p.items)
+                QVERIFY(it.rect.bottom() <= layout.paperSize.height() - 10 + 1e-6);
+
+        const QString pdf = path(QStringLiteral("grouped.pdf"));
+        const ReportResult written = writeReportPdf(rep, pdf);
+        QVERIFY2(written.ok, qPrintable(written.error));
+        QCOMPARE(pdfPageCount(pdf), 2);
+    }
+
+    void quickPrintUsesStoredPageSettings()
+    {
+        Report rep = groupedReport();
+        rep.design().page = ReportPageSettings{};
+        rep.design().page.orientation = ReportOrientation::Landscape;
+        rep.design().page.leftMargin = 2.5;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path(QStringLiteral("quick.pdf")));
+        QVERIFY(printReport(rep, printer).ok);
+        const ReportPageSettings back = pageSettingsOf(printer);
+        QCOMPARE(back.orientation, ReportOrientation::Landscape);
+        QCOMPARE(back.paperSize, 9);
+        QCOMPARE(back.leftMargin, 2.5);
+        QCOMPARE(qRound(back.paperWidth * 10), 210);
+        QCOMPARE(pdfPageCount(path(QStringLiteral("quick.pdf"))), 1);
+    }
+
+    void templateSavesAndLoadsEqual()
+    {
+        Report rep = groupedReport();
+        rep.design().detail.alternateColor = QColor(240, 240, 255);
+        rep.design().detail.rowWordWrap = true;
+        rep.design().detail.columns[1].visible = false;
+        rep.design().reportFooters.first().color = Qt::yellow;
+        rep.setParameter(QStringLiteral("companyName"), QStringLiteral("金店 & <总部>"));
+        ReportBox chart = box(ReportBoxKind::Chart, QStringLiteral("chartbar"), 1, 10);
+        chart.chart.insert(QStringLiteral("kind"), QStringLiteral("pie"));
+        chart.chart.insert(QStringLiteral("title"), QStringLiteral("按部门"));
+        rep.insertReportFooter().boxes << chart;
+        rep.design().page.leftMargin = 0.1 + 0.2;
+
+        const QString file = path(QStringLiteral("rpt1-全部.grf"));
+        QVERIFY(rep.saveToFile(file).ok);
+        Report back;
+        const ReportResult loaded = back.loadFromFile(file);
+        QVERIFY2(loaded.ok, qPrintable(loaded.error));
+        QCOMPARE(back.design(), rep.design());
+        QVERIFY(back.boxByName(QStringLiteral("CHARTBAR")));
+        QCOMPARE(back.boxByName(QStringLiteral("ChartBar"))->chart.value(QStringLiteral("kind")),
+                 QStringLiteral("pie"));
+        QVERIFY(!back.boxByName(QStringLiteral("nosuch")));
+    }
+
+    void badTemplateFails_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("not xml") << QByteArray("\x00\x01garbage\xff", 11);
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("other xml") << QByteArray("<?xml version=\"1.0\"?><html/>");
+        QTest::newRow("unknown version") << QByteArray("<tavaro-report version=\"2\"/>");
+        QTest::newRow("no version") << QByteArray("<tavaro-report/>");
+        QTest::newRow("bad number") << QByteArray(
+            "<tavaro-report version=\"1\"><page leftMargin=\"x\"/></tavaro-report>");
+        QTest::newRow("bad kind") << QByteArray(
+            "<tavaro-report version=\"1\"><section kind=\"reportHeader\"><box "
+            "kind=\"99\"/></section></tavaro-report>");
+        QTest::newRow("unknown section")
+            << QByteArray("<tavaro-report version=\"1\"><section kind=\"x\"/></tavaro-report>");
+        QTest::newRow("trailing junk") << QByteArray("<tavaro-report version=\"1\"/><more/>");
+        QByteArray whole;
+        {
+            QFile f(path(QStringLiteral("rpt1-全部.grf")));
+            if (f.open(QIODevice::ReadOnly))
+                whole = f.readAll();
+        }
+        QTest::newRow("truncated") << whole.left(whole.size() / 2);
+    }
+    void badTemplateFails()
+    {
+        QFETCH(QByteArray, content);
+        const QString file = path(QStringLiteral("bad.grf"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+        f.close();
+        Report rep = groupedReport();
+        const ReportDesign before = rep.design();
+        const ReportResult r = rep.loadFromFile(file);
+        QVERIFY(!r.ok);
+        QVERIFY(r.error.contains(file));
+        QCOMPARE(rep.design(), before);
+        QVERIFY(!rep.loadFromFile(path(QStringLiteral("missing.grf"))).ok);
+        QCOMPARE(rep.design(), before);
+    }
+
+    void templateQueryOnlyReads_data()
+    {
+        QTest::addColumn<QString>("sql");
+        const QString attached = path(QStringLiteral("attached.db"));
+        QTest::newRow("attach") << QStringLiteral("attach database '%1' as x").arg(attached);
+        QTest::newRow("select then attach")
+            << QStringLiteral("select * from sale; attach database '%1' as x").arg(attached);
+        QTest::newRow("select then delete") << QStringLiteral("select * from sale; delete from sale");
+        QTest::newRow("delete") << QStringLiteral("delete from sale");
+        QTest::newRow("update") << QStringLiteral("update sale set amount = 0");
+        QTest::newRow("insert") << QStringLiteral("insert into sale (dept) values ('Z')");
+        QTest::newRow("create") << QStringLiteral("create table other (a)");
+        QTest::newRow("drop") << QStringLiteral("drop table sale");
+        QTest::newRow("pragma") << QStringLiteral("pragma writable_schema = 1");
+        QTest::newRow("pragma function") << QStringLiteral("select * from pragma_table_info('sale')");
+        QTest::newRow("cte delete") << QStringLiteral("with d as (select 1) delete from sale");
+        QTest::newRow("vacuum into") << QStringLiteral("vacuum into '%1'").arg(attached);
+    }
+    void templateQueryOnlyReads()
+    {
+        QFETCH(QString, sql);
+        Report rep = groupedReport();
+        rep.design().queryText = sql;
+        const ReportResult r = rep.fetch();
+        QVERIFY(!r.ok);
+        QVERIFY(!r.error.isEmpty());
+        QCOMPARE(rep.recordCount(), 0);
+        QCOMPARE(rowCount(QStringLiteral("sale")), 12);
+        QCOMPARE(rowCount(QStringLiteral("sqlite_master")), 2); // the table and its autoincrement sequence
+        QVERIFY(!QFile::exists(path(QStringLiteral("attached.db"))));
+    }
+
+    void queryWithCommentsAndCallerQueryRun()
+    {
+        Report rep = groupedReport();
+        rep.design().queryText =
+            QStringLiteral("select dept, goods, amount from sale where dept = 'B'; -- only B\n");
+        QVERIFY(rep.fetch().ok);
+        QCOMPARE(rep.recordCount(), 3);
+        rep.setQueryText(QStringLiteral("select * from sale where dept = 'C'"));
+        QVERIFY(rep.fetch().ok);
+        QCOMPARE(rep.recordCount(), 5);
+    }
+
+    void fetchEventFillsRecords()
+    {
+        Report rep;
+        rep.addField(QStringLiteral("qty"), ReportFieldType::Integer);
+        rep.addField(QStringLiteral("amount"), ReportFieldType::Float);
+        rep.addField(QStringLiteral("sold"), ReportFieldType::DateTime);
+        int initialised = 0;
+        rep.onInitialize = [&](Report&) { ++initialised; };
+        rep.onFetchRecord = [](Report& r) {
+            const int a = r.appendRecord();
+            r.setRecordValue(a, QStringLiteral("QTY"), 3);
+            r.setRecordValue(a, QStringLiteral("amount"), QStringLiteral("0.10"));
+            r.setRecordValue(a, QStringLiteral("sold"), QDate(2026, 5, 1));
+            const int b = r.appendRecord();
+            r.setRecordValue(b, QStringLiteral("amount"), QVariant());
+        };
+        rep.setConnection(dbPath); // the fetch event takes the place of any query
+        rep.design().queryText = QStringLiteral("delete from sale");
+        QVERIFY(rep.fetch().ok);
+        QVERIFY(rep.fetch().ok);
+        QCOMPARE(initialised, 2);
+        QCOMPARE(rep.recordCount(), 2);
+        QCOMPARE(rep.recordValue(0, QStringLiteral("qty")).toLongLong(), 3);
+        QCOMPARE(toDecimal(rep.recordValue(0, QStringLiteral("amount")))->toString(), QStringLiteral("0.10"));
+        QCOMPARE(rep.displayText(0, QStringLiteral("sold"), QStringLiteral("yyyy/mm/dd")),
+                 QStringLiteral("2026/05/01"));
+        QVERIFY(rep.recordValue(1, QStringLiteral("amount")).isNull());
+        QCOMPARE(rowCount(QStringLiteral("sale")), 12);
+    }
+
+    void exportWritesVisibleValues()
+    {
+        Report rep = groupedReport();
+        rep.design().queryText = QStringLiteral("select * from sale order by x");
+        rep.addField(QStringLiteral("cost"), ReportFieldType::Float);
+        rep.addField(QStringLiteral("note"), ReportFieldType::Text);
+        rep.addColumn(QStringLiteral("cost"), QStringLiteral("成本"), QStringLiteral("cost"), 2).visible =
+            false;
+        rep.addColumn(QStringLiteral("note"), QStringLiteral("备注"), QStringLiteral("note"), 2);
+        rep.moveColumn(rep.columnIndex(QStringLiteral("note")), 0);
+        QVERIFY(rep.fetch().ok);
+        const QString file = path(QStringLiteral("export.xlsx"));
+        const ReportResult r = exportReportXlsx(rep, file);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        const WorkbookReadResult back = readWorkbook(file);
+        QVERIFY2(back.ok, qPrintable(back.error));
+        const WorkbookSheet& s = back.workbook.sheets.first();
+        QCOMPARE(s.rowCount(), 13);
+        QStringList titles;
+        for (const WorkbookCell& c : s.rows.first())
+            titles << c.text();
+        QCOMPARE(titles, (QStringList{"备注", "部门", "货品", "金额"}));
+        QVERIFY(s.cell(1, 0).isText());
+        QCOMPARE(s.cell(1, 0).text(), QStringLiteral("=1+2"));
+        QVERIFY(s.cell(1, 3).isNumber());
+        QCOMPARE(s.cell(1, 3).number(), 10.5);
+        QVERIFY(s.cell(3, 3).isEmpty()); // the Null amount
+        QCOMPARE(s.cell(11, 3).number(), 1000.005);
+        // the workbook holds no formula anywhere
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"),
+                    {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml")});
+        if (unzip.waitForFinished(10000) && unzip.exitCode() == 0)
+            QVERIFY(!unzip.readAllStandardOutput().contains("<f>"));
+    }
+
+    void displayViewerColumnsSurviveReload()
+    {
+        Report rep = groupedReport();
+        ReportDisplayViewer viewer;
+        viewer.resize(800, 400);
+        viewer.setReport(&rep);
+        QVERIFY(viewer.start().ok);
+        viewer.show();
+        QTableView* view = viewer.view();
+        QCOMPARE(view->model()->rowCount(), 12);
+        QHeaderView* header = view->horizontalHeader();
+        const double pixelsPerCm = view->logicalDpiX() / 2.54;
+        header->resizeSection(2, int(pixelsPerCm * 5)); // amount to 5 cm
+        header->moveSection(2, 0);                      // amount first
+        viewer.takeColumnChanges();
+        const QString file = path(QStringLiteral("moved.grf"));
+        QVERIFY(rep.saveToFile(file).ok);
+
+        Report back;
+        QVERIFY(back.loadFromFile(file).ok);
+        const auto& cols = back.design().detail.columns;
+        QCOMPARE(cols[0].name, QStringLiteral("amount"));
+        QCOMPARE(cols[1].name, QStringLiteral("dept"));
+        QVERIFY2(qAbs(cols[0].width - 5.0) <= 1.0 / pixelsPerCm + 0.005,
+                 qPrintable(QString::number(cols[0].width)));
+        QCOMPARE(cols[1].width, 2.0);
+
+        // the current cell and its events
+        QSignalSpy dbl(&viewer, &ReportDisplayViewer::doubleClicked);
+        QSignalSpy keys(&viewer, &ReportDisplayViewer::keyDown);
+        viewer.setCurrentCell(1, QStringLiteral("goods"));
+        QCOMPARE(viewer.currentRecord(), 1);
+        QCOMPARE(viewer.currentColumn(), QStringLiteral("goods"));
+        QCOMPARE(viewer.currentCellText(), QStringLiteral("a2"));
+        const QRect cell = view->visualRect(view->model()->index(1, 2)); // goods, after amount and dept
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(dbl.size(), 1);
+        QCOMPARE(dbl.first().at(0).toInt(), 1);
+        QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+        QVERIFY(!keys.isEmpty());
+        QCOMPARE(keys.last().at(0).toInt(), int(Qt::Key_Down));
+        QVERIFY(keys.last().at(1).value<Qt::KeyboardModifiers>() & Qt::ShiftModifier);
+        QSignalSpy buttons(&viewer, &ReportDisplayViewer::mouseButton);
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {}, cell.center());
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons.first().at(0).value<Qt::MouseButton>(), Qt::RightButton);
+        QCOMPARE(buttons.first().at(2).toString(), QStringLiteral("goods"));
+
+        viewer.fitColumns();
+        int total = 0;
+        for (int i = 0; i < header->count(); ++i)
+            total += header->sectionSize(i);
+        QVERIFY(qAbs(total - view->viewport()->width()) <= header->count());
+    }
+
+    void printViewerShowsPages()
+    {
+        Report rep = groupedReport();
+        ReportPrintViewer viewer;
+        viewer.setReport(&rep);
+        QVERIFY(viewer.start().ok);
+        viewer.resize(600, 800);
+        viewer.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(viewer.pageCount(), 2);
+    }
+};
+
+QTEST_MAIN(TestReport)
+#include "tst_report.moc"
