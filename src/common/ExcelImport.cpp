@@ -145,7 +145,7 @@ void ImportColumnWriter::Write(int row, const QString& text, const QString& head
         if (!IsNumberText(number))
             errors += QStringLiteral(" ") + header + QStringLiteral("：行:") + QString::number(record)
                       + QStringLiteral(" 值:") + text + QStringLiteral("\r\n");
-        else if (number.contains(QLatin1Char('E')))
+        else if (number.contains(QLatin1Char('E'), Qt::CaseInsensitive))
             m.setText(row, column_, tav::plainNumberText(number));
     }
     if (codeColumn_ < 0)
@@ -193,7 +193,7 @@ tav::RecordSetPtr OpenExcelSheet(const QString& fileName, const QString& sheetNa
         values.reserve(used.columns);
         for (int c = 0; c < used.columns; ++c) {
             const tav::WorkbookCell cell = sheet->cell(used.firstRow + r, used.firstColumn + c);
-            values.append(cell.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(cell.text()));
+            values.append(cell.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(cell.plainText()));
         }
         records->addRow(values);
     }
