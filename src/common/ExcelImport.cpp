@@ -12,6 +12,7 @@
 #include "Workbook.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLocale>
 #include <map>
 
@@ -60,9 +61,13 @@ QString ImportExcelToGrid(tav::Grid& grid, const QString& keyDataField, const QS
     const tav::GridColumn* keyColumn = grid.column(keyDataField);
     const QString keyCaption = keyColumn ? keyColumn->caption() : QString();
 
-    const tav::RecordSetPtr records = OpenExcelSheet(fileName, sheetName, keyCaption);
+    QString readError;
+    const tav::RecordSetPtr records = OpenExcelSheet(fileName, sheetName, keyCaption, &readError);
     if (!records) {
-        ShowResourceMessage(11005, {sheetName, keyCaption});
+        if (!readError.isEmpty())
+            ShowResourceMessage(11008, {QFileInfo(fileName).fileName(), readError});
+        else
+            ShowResourceMessage(11005, {sheetName, keyCaption});
         return GetResourceText(11006);
     }
     if (records->isEmpty()) {
@@ -160,11 +165,15 @@ void ImportColumnWriter::Write(int row, const QString& text, const QString& head
     m.setText(row, codeColumn_, lastCode_);
 }
 
-tav::RecordSetPtr OpenExcelSheet(const QString& fileName, const QString& sheetName, const QString& keyCaption)
+tav::RecordSetPtr OpenExcelSheet(const QString& fileName, const QString& sheetName, const QString& keyCaption,
+                                 QString* readError)
 {
     const tav::WorkbookReadResult read = tav::readWorkbook(fileName);
-    if (!read.ok)
+    if (!read.ok) {
+        if (readError)
+            *readError = read.error;
         return nullptr;
+    }
     const tav::WorkbookSheet* sheet = nullptr;
     for (const tav::WorkbookSheet& s : read.workbook.sheets)
         if (s.name.compare(sheetName, Qt::CaseInsensitive) == 0) {

@@ -191,6 +191,18 @@ private slots:
         QCOMPARE(SetData::ImportExcelToGrid(g.grid, QStringLiteral("ser_no"), dir.filePath(QStringLiteral("none.xlsx")),
                                             QStringLiteral("Sheet1")),
                  QStringLiteral("导入遇到异常！请按导入操作要求检查Excel表。"));
+        // a file that corrupts the legacy reader: the import says the file cannot be read and this
+        // process goes on
+        rec->clear();
+        QCOMPARE(SetData::ImportExcelToGrid(
+                     g.grid, QStringLiteral("ser_no"),
+                     QStringLiteral(TAVARO_SOURCE_DIR "/tests/platform/workbook/fixtures/xls-freexl-stack-underflow.xls"),
+                     QStringLiteral("Sheet1")),
+                 QStringLiteral("导入遇到异常！请按导入操作要求检查Excel表。"));
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY2(rec->texts().at(0).startsWith(QStringLiteral("导入错误！无法读取Excel文件“xls-freexl-stack-underflow.xls”")),
+                 qPrintable(rec->texts().at(0)));
+        QCOMPARE(g.m().rowCount(), 3);
         rec->clear();
         rec->dialogResults = {QDialog::Rejected};
         QCOMPARE(SetData::ImportExcelToGrid(g.grid, QStringLiteral("ser_no")), QStringLiteral("Cancel"));
