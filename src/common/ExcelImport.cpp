@@ -12,6 +12,7 @@
 #include "Workbook.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLocale>
 #include <map>
 
@@ -60,9 +61,13 @@ QString ImportExcelToGrid(tav::Grid& grid, const QString& keyDataField, const QS
     const tav::GridColumn* keyColumn = grid.column(keyDataField);
     const QString keyCaption = keyColumn ? keyColumn->caption() : QString();
 
-    const tav::RecordSetPtr records = OpenExcelSheet(fileName, sheetName, keyCaption);
+    QString readError;
+    const tav::RecordSetPtr records = OpenExcelSheet(fileName, sheetName, keyCaption, &readError);
     if (!records) {
-        ShowResourceMessage(11005, {sheetName, keyCaption});
+        if (!readError.isEmpty())
+            ShowResourceMessage(11008, {QFileInfo(fileName).fileName(), readError});
+        else
+            ShowResourceMessage(11005, {sheetName, keyCaption});
         return GetResourceText(11006);
     }
     if (records->isEmpty()) {
@@ -145,7 +150,7 @@ void ImportColumnWriter::Write(int row, const QString& text, const QString& head
         if (!IsNumberText(number))
             errors += QStringLiteral(" ") + header + QStringLiteral("：行:") + QString::number(record)
                       + QStringLiteral(" 值:") + text + QStringLiteral("\r\n");
-        else if (number.contains(QLatin1Char('E')))
+        else if (number.contains(QLatin1Char('E'), Qt::CaseInsensitive))
             m.setText(row, column_, tav::plainNumberText(number));
     }
     if (codeColumn_ < 0)
@@ -160,11 +165,15 @@ void ImportColumnWriter::Write(int row, const QString& text, const QString& head
     m.setText(row, codeColumn_, lastCode_);
 }
 
-tav::RecordSetPtr OpenExcelSheet(const QString& fileName, const QString& sheetName, const QString& keyCaption)
+tav::RecordSetPtr OpenExcelSheet(const QString& fileName, const QString& sheetName, const QString& keyCaption,
+                                 QString* readError)
 {
     const tav::WorkbookReadResult read = tav::readWorkbook(fileName);
-    if (!read.ok)
+    if (!read.ok) {
+        if (readError)
+            *readError = read.error;
         return nullptr;
+    }
     const tav::WorkbookSheet* sheet = nullptr;
     for (const tav::WorkbookSheet& s : read.workbook.sheets)
         if (s.name.compare(sheetName, Qt::CaseInsensitive) == 0) {
@@ -193,7 +202,7 @@ tav::RecordSetPtr OpenExcelSheet(const QString& fileName, const QString& sheetNa
         values.reserve(used.columns);
         for (int c = 0; c < used.columns; ++c) {
             const tav::WorkbookCell cell = sheet->cell(used.firstRow + r, used.firstColumn + c);
-            values.append(cell.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(cell.text()));
+            values.append(cell.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(cell.plainText()));
         }
         records->addRow(values);
     }

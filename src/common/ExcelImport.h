@@ -23,9 +23,11 @@ QString ImportExcelToGrid(tav::Grid& grid, const QString& keyDataField, const QS
                           const QString& sheetName);
 
 // The rows of the sheet (first row = column names) whose key column is filled, every cell as text
-// and an empty cell as Null; nullptr when the file, the sheet or the key column cannot be read.
+// (numbers with every digit, written plainly) and an empty cell as Null; nullptr when the file, the
+// sheet or the key column cannot be read, with the reason in *readError when the file itself cannot.
 // Sheet names compare without letter case, as the spreadsheet does.
-tav::RecordSetPtr OpenExcelSheet(const QString& fileName, const QString& sheetName, const QString& keyCaption);
+tav::RecordSetPtr OpenExcelSheet(const QString& fileName, const QString& sheetName, const QString& keyCaption,
+                                 QString* readError = nullptr);
 
 // The pieces both workbook imports share (by caption here, by data field in the grid services).
 // The row the imported records start at: after the last row that holds anything.

@@ -1,5 +1,6 @@
 #include "ServerDataConnection.h"
 
+#include "Helper.h"
 #include "SetData.h"
 
 #include <QHash>
@@ -45,6 +46,43 @@ bool validProcedureName(const QString& name)
 tav::ErrorInfo localError(long number, const QString& text)
 {
     return tav::ErrorInfo{number, QStringLiteral("ServerDataConnection"), text, {}, {}};
+}
+
+// The message table's text of the key, from the messages the shared Helper holds (read at login,
+// so still there when the connection is gone); the fallback when there are none.
+QString messageText(const char* key, const char* fallback)
+{
+    if (const Helper* h = ExistingSharedHelper())
+        if (const auto text = h->CachedMessage(QString::fromLatin1(key)); text && !text->toString().trimmed().isEmpty())
+            return text->toString().trimmed();
+    return QString::fromUtf8(fallback);
+}
+
+// Failures of the connection itself, the server's time limit and its number range reach the
+// windows in the message table's words, never as libpq's English text.
+tav::ErrorInfo explained(tav::ErrorInfo e)
+{
+    const char* key = nullptr;
+    const char* fallback = nullptr;
+    const QString& s = e.sqlState;
+    if (e.number == tav::ErrNo::ConnectFailed) {
+        key = "main.db.cannotConnect";
+        fallback = kCannotConnectText;
+    } else if (s.startsWith(u"08") || s == u"57P01" || s == u"57P02" || s == u"57P03") {
+        key = "main.db.connectionLost";
+        fallback = "与数据库服务器的连接已断开，请检查网络后重试！";
+    } else if (s == u"57014") {
+        key = "main.db.timeout";
+        fallback = "数据库服务器处理超时，操作已取消，请稍后重试！";
+    } else if (s == u"22003") {
+        key = "main.db.numericOverflow";
+        fallback = "数值超出允许的范围，请检查金额、重量或数量！";
+    } else {
+        return e;
+    }
+    e.description = messageText(key, fallback);
+    e.hint = QString::fromLatin1(key);
+    return e;
 }
 
 } // namespace
@@ -106,7 +144,7 @@ bool ServerDataConnection::OpenConnection()
     tav::ErrorInfo err;
     conn_ = tav::PgPool::instance().acquire(currentSettings(), &err);
     if (!conn_)
-        throw tav::DbError(err);
+        throw tav::DbError(explained(err));
     return true;
 }
 
@@ -124,7 +162,7 @@ void ServerDataConnection::BeginTrans()
         throw tav::DbError(localError(tav::ErrNo::NotOpen, QStringLiteral("连接未打开")));
     const auto r = conn_->exec(QStringLiteral("begin"));
     if (!r.ok)
-        throw tav::DbError(r.error);
+        throw tav::DbError(explained(r.error));
     userTransaction_ = true;
 }
 
@@ -135,7 +173,7 @@ void ServerDataConnection::CommitTrans()
     userTransaction_ = false;
     const auto r = conn_->exec(QStringLiteral("commit"));
     if (!r.ok)
-        throw tav::DbError(r.error);
+        throw tav::DbError(explained(r.error));
 }
 
 void ServerDataConnection::RollbackTrans()
@@ -145,7 +183,7 @@ void ServerDataConnection::RollbackTrans()
     userTransaction_ = false;
     const auto r = conn_->exec(QStringLiteral("rollback"));
     if (!r.ok)
-        throw tav::DbError(r.error);
+        throw tav::DbError(explained(r.error));
 }
 
 tav::RecordSetPtr ServerDataConnection::Execute(const QString& sqlString, const QVariantList& values)
@@ -156,7 +194,7 @@ tav::RecordSetPtr ServerDataConnection::Execute(const QString& sqlString, const 
     }
     const auto r = conn_->exec(sqlString, values);
     if (!r.ok) {
-        SetData::ShowErrorDescription(r.error.description);
+        SetData::ShowErrorDescription(explained(r.error).description);
         return nullptr;
     }
     return r.rows;
@@ -196,7 +234,7 @@ ServerDataConnection::Results ServerDataConnection::run(const QString& procedure
                            "where n.nspname = 'public' and p.proname = $1"),
             {lname});
         if (!r.ok) {
-            tav::Err::set(r.error);
+            tav::Err::set(explained(r.error));
             return out;
         }
         if (r.rows->count() != 1) {
@@ -261,13 +299,13 @@ ServerDataConnection::Results ServerDataConnection::run(const QString& procedure
     if (ownTransaction) {
         const auto b = conn_->exec(QStringLiteral("begin"));
         if (!b.ok) {
-            tav::Err::set(b.error);
+            tav::Err::set(explained(b.error));
             return out;
         }
     }
     const tav::ErrorInfo bindError = tav::Err::current();
     auto fail = [&](const tav::ErrorInfo& e) {
-        tav::Err::set(e);
+        tav::Err::set(explained(e));
         if (ownTransaction)
             conn_->exec(QStringLiteral("rollback"));
         out.list.clear();

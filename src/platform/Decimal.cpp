@@ -1,25 +1,25 @@
 #include "Decimal.h"
 
+#include "ExactMath.h"
+
 #include <cmath>
+#include <limits>
 
 namespace tav {
 namespace {
 
+static_assert(Decimal::MaxScale == exact::MaxScale);
+
 __int128 pow10(int n)
 {
-    __int128 r = 1;
-    for (int i = 0; i < n; ++i)
-        r *= 10;
-    return r;
+    return __int128(exact::Pow10[size_t(n)]);
 }
 
-// Divides m by 10^digits, rounding as asked.
+// Divides m by 10^digits (at most 38), rounding as asked.
 __int128 shrink(__int128 m, int digits, Decimal::Rounding mode)
 {
     if (digits <= 0)
         return m;
-    if (digits > 38)
-        return 0;
     const __int128 p = pow10(digits);
     __int128 q = m / p;
     const __int128 r = m % p;
@@ -36,27 +36,33 @@ __int128 shrink(__int128 m, int digits, Decimal::Rounding mode)
     return q;
 }
 
-void align(const Decimal& a, const Decimal& b, __int128& ma, __int128& mb, int& scale)
+exact::Num num(const Decimal& d)
 {
-    scale = std::max(a.scale(), b.scale());
-    ma = a.mantissa() * pow10(scale - a.scale());
-    mb = b.mantissa() * pow10(scale - b.scale());
+    return {d.mantissa(), d.scale()};
+}
+
+Decimal fromNum(exact::Status status, const exact::Num& n)
+{
+    return status == exact::Status::Ok ? Decimal::fromMantissa(n.m, n.s) : Decimal::overflow();
 }
 
 } // namespace
 
-Decimal Decimal::fromMantissa(__int128 mantissa, int scale)
+Decimal Decimal::overflow()
 {
     Decimal d;
-    d.m_ = mantissa;
-    d.scale_ = scale;
-    if (scale > MaxScale) {
-        d.m_ = shrink(mantissa, scale - MaxScale, Rounding::HalfAwayFromZero);
-        d.scale_ = MaxScale;
-    } else if (scale < 0) {
-        d.m_ = mantissa * pow10(-scale);
-        d.scale_ = 0;
-    }
+    d.overflow_ = true;
+    return d;
+}
+
+Decimal Decimal::fromMantissa(__int128 mantissa, int scale)
+{
+    exact::Num n;
+    if (exact::fit(mantissa, scale, n) != exact::Status::Ok)
+        return overflow();
+    Decimal d;
+    d.m_ = n.m;
+    d.scale_ = n.s;
     return d;
 }
 
@@ -75,19 +81,24 @@ std::optional<Decimal> Decimal::parse(QStringView text)
     int scale = 0;
     int digits = 0;
     bool point = false;
+    bool roundUp = false; // the first fraction digit beyond the 38 held is 5 or more
+    bool dropping = false;
     for (; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c.isDigit() && c.unicode() < 128) {
-            if (digits < 36) {
-                m = m * 10 + (c.unicode() - '0');
+            const int digit = c.unicode() - '0';
+            if (digits < exact::MaxDigits) {
+                m = m * 10 + digit;
                 if (m != 0)
                     ++digits;
                 if (point)
                     ++scale;
             } else if (!point) {
-                return std::nullopt; // too large to hold exactly
+                return std::nullopt; // a whole part beyond 38 digits
+            } else if (!dropping) {
+                dropping = true;
+                roundUp = digit >= 5;
             }
-            // further fraction digits beyond 36 significant ones are dropped
         } else if (c == u'.' && !point) {
             point = true;
         } else {
@@ -108,13 +119,18 @@ std::optional<Decimal> Decimal::parse(QStringView text)
             return std::nullopt;
         bool ok = false;
         exponent = text.mid(i + 1).toInt(&ok);
-        if (!ok || exponent > 30 || exponent < -30)
+        // Beyond these a non-zero number is an overflow or rounds to zero anyway.
+        if (!ok || exponent > 400 || exponent < -400)
             return std::nullopt;
     }
+    if (roundUp)
+        ++m; // at most 10^38, which fit() rounds off a further digit for
     scale -= exponent;
     if (neg)
         m = -m;
-    Decimal d = fromMantissa(m, scale);
+    const Decimal d = fromMantissa(m, scale);
+    if (d.isOverflow())
+        return std::nullopt;
     return d;
 }
 
@@ -123,11 +139,15 @@ Decimal Decimal::fromDouble(double d, int significant)
     if (!std::isfinite(d))
         return {};
     const QString s = QString::number(d, 'g', significant);
-    return parse(s).value_or(Decimal{});
+    if (const auto parsed = parse(s))
+        return *parsed;
+    return std::fabs(d) >= 1 ? overflow() : Decimal{};
 }
 
 QString Decimal::toString() const
 {
+    if (overflow_)
+        return {};
     __int128 v = m_ < 0 ? -m_ : m_;
     QString digits;
     do {
@@ -146,19 +166,22 @@ QString Decimal::toString() const
 
 double Decimal::toDouble() const
 {
-    return toString().toDouble();
+    return overflow_ ? std::numeric_limits<double>::quiet_NaN() : toString().toDouble();
 }
 
 long long Decimal::toInt64() const
 {
-    return static_cast<long long>(m_ / pow10(scale_));
+    const __int128 whole = m_ / pow10(scale_);
+    if (whole > std::numeric_limits<long long>::max() || whole < std::numeric_limits<long long>::min())
+        return whole < 0 ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+    return static_cast<long long>(whole);
 }
 
 Decimal Decimal::rounded(int places, Rounding mode) const
 {
     if (places < 0)
         places = 0;
-    if (places >= scale_)
+    if (overflow_ || places >= scale_)
         return *this;
     return fromMantissa(shrink(m_, scale_ - places, mode), places);
 }
@@ -166,72 +189,60 @@ Decimal Decimal::rounded(int places, Rounding mode) const
 Decimal Decimal::withScale(int scale, Rounding mode) const
 {
     scale = std::clamp(scale, 0, MaxScale);
-    if (scale >= scale_)
-        return fromMantissa(m_ * pow10(scale - scale_), scale);
-    return rounded(scale, mode);
+    if (overflow_ || scale < scale_)
+        return rounded(scale, mode);
+    // More decimals must not cost whole digits: beyond 38 digits it is an overflow.
+    __int128 m;
+    if (__builtin_mul_overflow(m_, pow10(scale - scale_), &m) || exact::magnitude(m) >= exact::Limit)
+        return overflow();
+    return fromMantissa(m, scale);
 }
 
 Decimal Decimal::normalized() const
 {
-    Decimal d = *this;
-    while (d.scale_ > 0 && d.m_ % 10 == 0) {
-        d.m_ /= 10;
-        --d.scale_;
-    }
-    return d;
+    if (overflow_)
+        return *this;
+    const exact::Num n = exact::normalized(num(*this));
+    return fromMantissa(n.m, n.s);
+}
+
+Decimal Decimal::operator-() const
+{
+    return overflow_ ? *this : fromMantissa(-m_, scale_);
 }
 
 Decimal operator+(const Decimal& a, const Decimal& b)
 {
-    __int128 ma, mb;
-    int s;
-    align(a, b, ma, mb, s);
-    return Decimal::fromMantissa(ma + mb, s);
+    if (a.isOverflow() || b.isOverflow())
+        return Decimal::overflow();
+    exact::Num r;
+    const exact::Status status = exact::add(num(a), num(b), r);
+    return fromNum(status, r);
 }
 
 Decimal operator-(const Decimal& a, const Decimal& b)
 {
-    __int128 ma, mb;
-    int s;
-    align(a, b, ma, mb, s);
-    return Decimal::fromMantissa(ma - mb, s);
+    return a + -b;
 }
 
 Decimal operator*(const Decimal& a, const Decimal& b)
 {
-    // Keep the product within the mantissa: drop fraction digits beyond MaxScale first.
-    Decimal x = a.normalized(), y = b.normalized();
-    return Decimal::fromMantissa(x.mantissa() * y.mantissa(), x.scale() + y.scale());
+    if (a.isOverflow() || b.isOverflow())
+        return Decimal::overflow();
+    exact::Num r;
+    const exact::Status status = exact::mul(num(a.normalized()), num(b.normalized()), r);
+    return fromNum(status, r);
 }
 
 std::optional<Decimal> Decimal::divide(const Decimal& a, const Decimal& b, int scale)
 {
+    if (a.isOverflow() || b.isOverflow())
+        return overflow();
     if (b.isZero())
         return std::nullopt;
-    const Decimal x = a.normalized(), y = b.normalized();
-    scale = std::clamp(scale, 0, MaxScale);
-    // result = x.m * 10^(scale + 1 + y.s - x.s) / y.m, then rounded off the extra digit
-    int shift = scale + 1 + y.scale() - x.scale();
-    __int128 num = x.mantissa();
-    int extra = 0;
-    while (shift > 0) {
-        const __int128 limit = (__int128(1) << 120) / 10;
-        if (num > limit || num < -limit) {
-            extra = shift;
-            break;
-        }
-        num *= 10;
-        --shift;
-    }
-    __int128 q = num / y.mantissa();
-    if (shift < 0)
-        q = shrink(q, -shift, Rounding::TowardZero);
-    int resultScale = scale + 1 - extra;
-    const __int128 r = q % 10;
-    q /= 10;
-    if (r >= 5 || r <= -5)
-        q += (q < 0 || (q == 0 && r < 0)) ? -1 : 1;
-    return fromMantissa(q, resultScale - 1);
+    exact::Num r;
+    const exact::Status status = exact::div(num(a.normalized()), num(b.normalized()), r, scale);
+    return fromNum(status, r);
 }
 
 Decimal operator/(const Decimal& a, const Decimal& b)
@@ -241,10 +252,9 @@ Decimal operator/(const Decimal& a, const Decimal& b)
 
 int Decimal::compare(const Decimal& a, const Decimal& b)
 {
-    __int128 ma, mb;
-    int s;
-    align(a, b, ma, mb, s);
-    return ma < mb ? -1 : (ma > mb ? 1 : 0);
+    if (a.overflow_ || b.overflow_)
+        return int(a.overflow_) - int(b.overflow_);
+    return exact::compare(num(a), num(b));
 }
 
 void Decimal::registerMetaType()
@@ -287,8 +297,10 @@ std::optional<Decimal> toDecimal(const QVariant& v)
     default:
         break;
     }
-    if (v.metaType() == QMetaType::fromType<Decimal>())
-        return v.value<Decimal>();
+    if (v.metaType() == QMetaType::fromType<Decimal>()) {
+        const Decimal d = v.value<Decimal>();
+        return d.isOverflow() ? std::nullopt : std::optional<Decimal>(d);
+    }
     return Decimal::parse(v.toString());
 }
 

@@ -13,7 +13,7 @@ struct ErrorInfo
     long number = 0;
     QString source;
     QString description;
-    QString sqlState; // the server's error code, when the server raised it
+    QString sqlState; // the server's error code, when the server raised it; 08xxx for a lost connection
     QString hint;     // the message key of a server refusal, when it gave one
     bool isSet() const { return number != 0 || !description.isEmpty(); }
 };

@@ -108,6 +108,10 @@ ErrorInfo errorOf(PGconn* c, const PGresult* r)
     }
     if (e.description.isEmpty() && c)
         e.description = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    // A connection lost under the statement (the server or the network gone, the backend ended)
+    // gives libpq's words but no code: it is told by the code of a connection failure.
+    if (e.sqlState.isEmpty() && (!c || PQstatus(c) == CONNECTION_BAD))
+        e.sqlState = QStringLiteral("08006");
     return e;
 }
 
@@ -181,6 +185,7 @@ std::unique_ptr<PgConnection> PgConnection::connect(const PgSettings& s, ErrorIn
             error->number = ErrNo::ConnectFailed;
             error->source = QStringLiteral("PostgreSQL");
             error->description = c ? QString::fromUtf8(PQerrorMessage(c)).trimmed() : QStringLiteral("out of memory");
+            error->sqlState = QStringLiteral("08001");
         }
         if (c)
             PQfinish(c);
@@ -299,7 +304,7 @@ PgResult PgConnection::exec(const QString& sql, const QVariantList& values)
     PgResult out;
     if (!isOk()) {
         out.error = ErrorInfo{ErrNo::NotOpen, QStringLiteral("PostgreSQL"),
-                              QStringLiteral("connection is not open"), {}, {}};
+                              QStringLiteral("connection is not open"), QStringLiteral("08003"), {}};
         return out;
     }
     lastUsed = std::chrono::steady_clock::now();

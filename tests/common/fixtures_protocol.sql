@@ -79,5 +79,20 @@ security definer set search_path = public, pg_temp as $$
   select current_setting('tavaro.session', true)
 $$;
 
+
+-- A call that outlasts a statement time limit, and one whose number leaves its column's range.
+create function sp_t_sleep(secs numeric default 1) returns integer language plpgsql security definer
+set search_path = public, pg_temp as $$
+begin
+  perform pg_sleep(secs);
+  return 1;
+end $$;
+
+create function sp_t_overflow() returns numeric language plpgsql security definer
+set search_path = public, pg_temp as $$
+begin
+  return (123456789012345::numeric * 1000000)::numeric(18, 4);
+end $$;
+
 grant execute on function sp_t_echo, sp_t_named, sp_t_short, sp_t_dup, sp_t_countsonly, sp_t_three,
-  sp_t_raise, sp_t_plain, sp_t_session to tavaro_app;
+  sp_t_raise, sp_t_plain, sp_t_session, sp_t_sleep, sp_t_overflow to tavaro_app;

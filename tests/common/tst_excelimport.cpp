@@ -51,6 +51,8 @@ struct LineGrid
 
 } // namespace
 
+Q_DECLARE_METATYPE(tav::WorkbookCell)
+
 class TestExcelImport : public QObject
 {
     Q_OBJECT
@@ -101,6 +103,36 @@ private slots:
                 QCOMPARE(m.text(r + 2, c), expected[r].at(c));
         QCOMPARE(m.rowCount(), 9);
         QVERIFY(m.isRowBlank(8));
+    }
+
+    // Numbers keep every digit their cell holds, written plainly: cells stored as numbers and
+    // number texts in exponent form alike.
+    void numbersKeepEveryDigit_data()
+    {
+        QTest::addColumn<tav::WorkbookCell>("cell");
+        QTest::addColumn<QString>("imported");
+        QTest::newRow("fraction digits") << tav::WorkbookCell::fromNumber(1234.56789) << "1234.56789";
+        QTest::newRow("weight") << tav::WorkbookCell::fromNumber(12345.678) << "12345.678";
+        QTest::newRow("exponent text") << T("2.5E+7") << "25000000";
+        QTest::newRow("lower-case exponent text") << T("-1.25e-3") << "-0.00125";
+        QTest::newRow("large number") << tav::WorkbookCell::fromNumber(2.5e7) << "25000000";
+        QTest::newRow("sixteen digits") << tav::WorkbookCell::fromNumber(1234567.890123456) << "1234567.890123456";
+        QTest::newRow("large number with many digits") << tav::WorkbookCell::fromNumber(1.234567890123456e20)
+                                                       << "123456789012345600000";
+        QTest::newRow("tiny number") << tav::WorkbookCell::fromNumber(1.5e-5) << "0.000015";
+        QTest::newRow("shortest round trip") << tav::WorkbookCell::fromNumber(0.1) << "0.1";
+    }
+    void numbersKeepEveryDigit()
+    {
+        QFETCH(tav::WorkbookCell, cell);
+        QFETCH(QString, imported);
+        tav::Workbook book;
+        book.sheets << tav::WorkbookSheet{QStringLiteral("Sheet1"), {{T("条码"), T("重量")}, {T("S1"), cell}}};
+        const QString path = write(book, "numbers.xlsx");
+        LineGrid g;
+        tav::ScopedRecordingDialogs rec;
+        QCOMPARE(SetData::ImportExcelToGrid(g.grid, QStringLiteral("ser_no"), path, QStringLiteral("Sheet1")), QString());
+        QCOMPARE(g.m().text(2, 1), imported);
     }
 
     void importsLegacyWorkbook()
@@ -159,6 +191,18 @@ private slots:
         QCOMPARE(SetData::ImportExcelToGrid(g.grid, QStringLiteral("ser_no"), dir.filePath(QStringLiteral("none.xlsx")),
                                             QStringLiteral("Sheet1")),
                  QStringLiteral("导入遇到异常！请按导入操作要求检查Excel表。"));
+        // a file that corrupts the legacy reader: the import says the file cannot be read and this
+        // process goes on
+        rec->clear();
+        QCOMPARE(SetData::ImportExcelToGrid(
+                     g.grid, QStringLiteral("ser_no"),
+                     QStringLiteral(TAVARO_SOURCE_DIR "/tests/platform/workbook/fixtures/xls-freexl-stack-underflow.xls"),
+                     QStringLiteral("Sheet1")),
+                 QStringLiteral("导入遇到异常！请按导入操作要求检查Excel表。"));
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY2(rec->texts().at(0).startsWith(QStringLiteral("导入错误！无法读取Excel文件“xls-freexl-stack-underflow.xls”")),
+                 qPrintable(rec->texts().at(0)));
+        QCOMPARE(g.m().rowCount(), 3);
         rec->clear();
         rec->dialogResults = {QDialog::Rejected};
         QCOMPARE(SetData::ImportExcelToGrid(g.grid, QStringLiteral("ser_no")), QStringLiteral("Cancel"));

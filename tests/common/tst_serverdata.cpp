@@ -1,5 +1,6 @@
 #include "DataAccessor.h"
 #include "Decimal.h"
+#include "Helper.h"
 #include "MessageSeam.h"
 #include "PgConnection.h"
 #include "SetData.h"
@@ -158,6 +159,58 @@ private slots:
         QVERIFY(!da->Execute(QStringLiteral("delete from t_calls"), false));
         QCOMPARE(rec->shown.size(), size_t(1));
         QCOMPARE(rec->shown[0].request.icon, tav::MsgIcon::Exclamation);
+    }
+
+    // A lost connection, the statement time limit and the server's number range reach the pending
+    // error in the message table's words: from the messages the Helper holds (changed here so that
+    // they tell themselves apart), else the built-in fallback; never libpq's English text.
+    void serverFailuresInMessageTableWords_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("numeric field overflow") << "overflow" << "main.db.numericOverflow";
+        QTest::newRow("statement timeout") << "timeout" << "main.db.timeout";
+        QTest::newRow("backend ended") << "killed" << "main.db.connectionLost";
+        QTest::newRow("connection already gone") << "gone" << "main.db.connectionLost";
+    }
+    void serverFailuresInMessageTableWords()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, key);
+        const QString seeded =
+            testdb::superValue(db, QStringLiteral("select message from tbSystemMessage where message_id = $1"), {key}).toString();
+        QVERIFY(!seeded.isEmpty());
+        const QString changed = seeded + QStringLiteral("（测试）");
+        testdb::superExec(db, QStringLiteral("update tbSystemMessage set message = $2 where message_id = $1"), {key, changed});
+        for (const bool held : {false, true}) {
+            ReleaseSharedHelper();
+            if (held)
+                SharedHelper().LoadCaches();
+            ServerDataConnection c;
+            QCOMPARE(c.InitConnection(testdb::serverAddress(), testdb::env().clientUser, testdb::env().clientPassword, db), 1);
+            QString procedure = QStringLiteral("sp_t_echo");
+            if (failure == u"overflow") {
+                procedure = QStringLiteral("sp_t_overflow");
+            } else if (failure == u"timeout") {
+                QVERIFY(c.Execute(QStringLiteral("set statement_timeout = 100")));
+                procedure = QStringLiteral("sp_t_sleep");
+            } else {
+                const auto pid = c.Execute(QStringLiteral("select pg_backend_pid()"));
+                QVERIFY(pid);
+                QVERIFY(testdb::superValue(db, QStringLiteral("select pg_terminate_backend($1::int, 5000)"), {pid->value(0, 0)}).toBool());
+                if (failure == u"gone") // the first call finds the connection lost; the next one finds none
+                    c.ExecuteProcedure(procedure, L({"secs", 5}));
+            }
+            tav::ScopedRecordingDialogs rec;
+            QVERIFY(!c.ExecuteProcedure(procedure, L({"secs", 5})));
+            QVERIFY(tav::Err::pending());
+            QCOMPARE(tav::Err::current().hint, key);
+            QCOMPARE(tav::Err::current().description, held ? changed : seeded);
+            QVERIFY(rec->shown.empty());
+            c.CloseConnection();
+        }
+        ReleaseSharedHelper();
+        testdb::superExec(db, QStringLiteral("update tbSystemMessage set message = $2 where message_id = $1"), {key, seeded});
     }
 
     void connectionsArePooledAndCarryTheSession()

@@ -24,6 +24,11 @@ Helper& SharedHelper()
     return *shared();
 }
 
+Helper* ExistingSharedHelper()
+{
+    return shared().get();
+}
+
 void ReleaseSharedHelper()
 {
     shared().reset();

@@ -36,5 +36,7 @@ public:
 // The program's one Helper, created on first use; creating it loads its caches from the server
 // (module table, cost fields, field dictionary, messages, format kinds, serial-number prefix).
 Helper& SharedHelper();
+// The shared Helper when one exists already; nullptr otherwise (never creates one).
+Helper* ExistingSharedHelper();
 // Drops the shared Helper; the next use creates a new one (after the connection settings change).
 void ReleaseSharedHelper();

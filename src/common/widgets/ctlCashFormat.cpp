@@ -168,6 +168,10 @@ tav::Decimal ctlCashFormat::DecimalValue() const
 
 bool ctlCashFormat::SetDecimalValue(const tav::Decimal& amount)
 {
+    if (amount.isOverflow()) {
+        emit AmountRefused();
+        return false;
+    }
     const tav::Decimal rounded = amount.rounded(2);
     const tav::Decimal cents = (rounded.abs() * tav::Decimal::parse("100").value()).rounded(0);
     const QString text = cents.toString();

@@ -264,7 +264,7 @@ QString GridHelper::ImportXLSToGrid(tav::Grid& grid, const QString& fileName, co
             continue;
         SetData::ImportColumnWriter writer(grid, g);
         for (int r = 1; r < used.rows; ++r)
-            writer.Write(start + r - 1, sheet.cell(used.firstRow + r, used.firstColumn + c).text(), header, r, errors);
+            writer.Write(start + r - 1, sheet.cell(used.firstRow + r, used.firstColumn + c).plainText(), header, r, errors);
     }
     SetData::ImportFinish(grid, errors);
     return errors;

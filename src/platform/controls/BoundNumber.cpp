@@ -43,6 +43,8 @@ std::optional<Decimal> BoundNumber::value() const
 void BoundNumber::setValue(std::optional<Decimal> value)
 {
     dirty_ = false;
+    if (value && value->isOverflow()) // a result beyond 38 digits is no value to show or save
+        value.reset();
     const bool changed = value.has_value() != value_.has_value() || (value && *value != *value_);
     value_ = value;
     showValue();

@@ -41,6 +41,8 @@ int patternDecimals(const QString& pattern)
 
 QString formatNumber(const Decimal& value, const QString& pattern)
 {
+    if (value.isOverflow())
+        return {};
     qsizetype first = -1;
     qsizetype last = -1;
     for (qsizetype i = 0; i < pattern.size(); ++i) {

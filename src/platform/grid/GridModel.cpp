@@ -367,6 +367,10 @@ void GridModel::setNumber(int row, int column, const Decimal& number)
 {
     if (!valid(row, column))
         return;
+    if (number.isOverflow()) { // no number to hold: the cell must not keep a stale one
+        clearCell(row, column);
+        return;
+    }
     Cells& c = cells_[size_t(column)];
     if (c.numbers.empty())
         c.numbers.resize(size_t(rows_), 0);
@@ -409,12 +413,16 @@ Decimal GridModel::sum(int column, int places) const
     __int128 total = 0;
     for (int r = 0; r < rows_; ++r) {
         const CellKind k = kindOf(c.meta[size_t(r)]);
-        if (k == CellKind::Number) {
-            total += numberAt(c, r).withScale(places).mantissa();
-        } else if (k == CellKind::Text) {
-            if (auto d = readNumber(c.texts[size_t(r)]))
-                total += d->withScale(places).mantissa();
-        }
+        std::optional<Decimal> d;
+        if (k == CellKind::Number)
+            d = numberAt(c, r);
+        else if (k == CellKind::Text)
+            d = readNumber(c.texts[size_t(r)]);
+        if (!d)
+            continue;
+        const Decimal x = d->withScale(places);
+        if (x.isOverflow() || __builtin_add_overflow(total, x.mantissa(), &total))
+            return Decimal::overflow();
     }
     return Decimal::fromMantissa(total, places);
 }

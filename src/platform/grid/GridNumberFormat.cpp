@@ -91,6 +91,8 @@ QString GridNumberFormat::format(const Decimal& value) const
     if (!numeric_)
         return value.toString();
     const Decimal v = (percent_ ? value * Decimal(100) : value).withScale(maxDecimals_);
+    if (v.isOverflow()) // beyond 38 digits: nothing to show, never a wrapped number
+        return {};
     __int128 m = v.mantissa();
     const bool negative = m < 0;
     if (negative)

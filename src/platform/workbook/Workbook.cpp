@@ -4,7 +4,10 @@
 #include <QDate>
 #include <QFile>
 
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace tav {
@@ -94,9 +97,46 @@ WorkbookRange usedRange(const WorkbookSheet& sheet)
 
 QString plainNumberText(const QString& text)
 {
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    return ok ? QString::number(double(float(d)), 'g', 7) : text;
+    // Done on the digits themselves, so no binary or fixed-width step can drop or round any.
+    static const QRegularExpression number(QStringLiteral(R"(^([+-]?)([0-9]*)(?:\.([0-9]*))?(?:[eE]([+-]?[0-9]{1,4}))?$)"));
+    const QRegularExpressionMatch m = number.match(text.trimmed());
+    if (!m.hasMatch() || (m.capturedLength(2) == 0 && m.capturedLength(3) == 0))
+        return text;
+    QString digits = m.captured(2) + m.captured(3);
+    // where the point goes, counted from the first digit
+    qsizetype point = m.capturedLength(2) + (m.capturedLength(4) ? m.captured(4).toInt() : 0);
+    if (point < 0) {
+        digits.prepend(QString(-point, u'0'));
+        point = 0;
+    } else if (point > digits.size()) {
+        digits.append(QString(point - digits.size(), u'0'));
+    }
+    QString whole = digits.left(point), fraction = digits.mid(point);
+    while (whole.startsWith(u'0'))
+        whole.remove(0, 1);
+    while (fraction.endsWith(u'0'))
+        fraction.chop(1);
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    QString plain = fraction.isEmpty() ? whole : whole + u'.' + fraction;
+    if (m.captured(1) == u"-" && plain != u"0")
+        plain.prepend(u'-');
+    return plain;
+}
+
+QString WorkbookCell::plainText() const
+{
+    if (m_type != Type::Number)
+        return text();
+    if (!std::isfinite(m_number))
+        return text();
+    char buffer[64];
+    // the shortest digits that read back as this double (fixed notation would print every binary
+    // digit of a large one instead)
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, m_number, std::chars_format::scientific);
+    if (ec != std::errc())
+        return text();
+    return plainNumberText(QString::fromLatin1(buffer, end - buffer));
 }
 
 WorkbookCell WorkbookSheet::cell(int row, int column) const

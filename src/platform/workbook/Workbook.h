@@ -26,6 +26,10 @@ public:
     // The cell as text: numbers in the spreadsheet's general form (up to 15 significant digits,
     // exponent written "E+nn"), an empty cell as an empty text.
     QString text() const;
+    // The cell as an importer takes it: numbers as the exact decimal of every digit the cell holds
+    // (the shortest text that reads back as the same double), written plainly without exponent;
+    // other cells as text().
+    QString plainText() const;
 
     bool operator==(const WorkbookCell& other) const;
 
@@ -59,7 +63,8 @@ struct WorkbookRange
 WorkbookRange usedRange(const WorkbookSheet& sheet);
 
 // Spreadsheets show large or tiny numbers in exponent form ("1.5E+3"); importers keep the plain
-// number, taken at single precision as the spreadsheet drivers do. Text that is no number stays.
+// number with every digit of the text ("2.5E+7" as "25000000", "1.25E-3" as "0.00125"). Text that
+// is no number stays.
 QString plainNumberText(const QString& text);
 
 struct Workbook

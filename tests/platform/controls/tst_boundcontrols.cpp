@@ -100,6 +100,11 @@ private slots:
 
         n.setValue(dec("1234.5"));
         QCOMPARE(n.text(), QStringLiteral("1,234.50"));
+        // a result beyond 38 digits is no value: never shown or kept as a wrapped number
+        n.setValue(*Decimal::parse("99999999999999999999999999999999999999") * Decimal(10));
+        QVERIFY(!n.value());
+        QCOMPARE(n.text(), QString());
+        n.setValue(dec("1234.5"));
         n.clearValue();
         QVERIFY(!n.value());
         QCOMPARE(n.text(), QString());

@@ -99,6 +99,28 @@ private slots:
         QCOMPARE(m.column(0)->format().format(m.sum(0)), QStringLiteral("6.75"));
     }
 
+    // A number beyond 38 digits never enters a cell, and a sum beyond them is an overflow, shown as
+    // nothing, never a wrapped number.
+    void overflowNeverReachesACell()
+    {
+        GridModel m;
+        m.addColumn(QStringLiteral("amt"))->setNumeric(true);
+        m.clear(3);
+        const Decimal big = dec("99999999999999999999999999999999999999");
+        m.setNumber(0, 0, dec("5"));
+        m.setNumber(0, 0, big + Decimal(1));
+        QVERIFY(m.isBlank(0, 0));
+        m.setValue(1, 0, (big * big).toVariant());
+        QVERIFY(m.isBlank(1, 0));
+        m.setNumber(0, 0, big);
+        m.setNumber(1, 0, big);
+        QVERIFY(m.sum(0, 0).isOverflow());
+        QCOMPARE(m.column(0)->format().format(m.sum(0, 0)), QString());
+        m.setNumber(1, 0, -big);
+        QCOMPARE(m.sum(0, 0).toString(), QStringLiteral("0"));
+        QVERIFY(m.sum(0, 4).isOverflow()); // four places of 38 digits do not fit
+    }
+
     void sortsARangeByTwoKeysKeepingEqualRowsInOrder()
     {
         GridModel m;

@@ -1,6 +1,8 @@
 #include "Workbook.h"
+#include "WorkbookPrivate.h"
 
 #include <QFile>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +25,25 @@ WorkbookCell txt(const QString& s)
 WorkbookCell num(double v)
 {
     return WorkbookCell::fromNumber(v);
+}
+
+// Reads the legacy fixture with a shell script standing in for the reader process.
+WorkbookReadResult readWithReader(const QByteArray& script, int timeoutMs = 30000, qint64 maxOutput = 1 << 20)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("reader.sh"));
+    QFile f(program);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write("#!/bin/sh\n" + script + "\n");
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    auto& settings = workbook_detail::xlsReaderSettings();
+    const auto kept = settings;
+    settings = {program, timeoutMs, maxOutput};
+    WorkbookReadResult read = readWorkbook(fixture("legacy.xls"));
+    settings = kept;
+    return read;
 }
 
 } // namespace
@@ -125,22 +146,50 @@ private slots:
         QCOMPARE(second.cell(1, 1).text(), QStringLiteral("-7"));
     }
 
+    // text() as the spreadsheet shows a number; plainText() as an importer takes it, every digit
+    // of the double and no exponent.
     void numberText_data()
     {
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("whole") << 1500.0 << "1500";
-        QTest::newRow("fraction") << 0.1 << "0.1";
-        QTest::newRow("negative zero") << -0.0 << "0";
-        QTest::newRow("fifteen digits") << 1234567.891 << "1234567.891";
-        QTest::newRow("large") << 1.5e20 << "1.5E+20";
-        QTest::newRow("small") << 1.5e-5 << "1.5E-05";
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("whole") << 1500.0 << "1500" << "1500";
+        QTest::newRow("fraction") << 0.1 << "0.1" << "0.1";
+        QTest::newRow("negative zero") << -0.0 << "0" << "0";
+        QTest::newRow("fifteen digits") << 1234567.891 << "1234567.891" << "1234567.891";
+        QTest::newRow("large") << 1.5e20 << "1.5E+20" << "150000000000000000000";
+        QTest::newRow("small") << 1.5e-5 << "1.5E-05" << "0.000015";
+        QTest::newRow("seventeen digits") << 0.1 + 0.2 << "0.3" << "0.30000000000000004";
+        QTest::newRow("negative exponent digits") << -1.2345678901234566e-7 << "-1.23456789012346E-07"
+                                                  << "-0.00000012345678901234566";
     }
     void numberText()
     {
         QFETCH(double, value);
         QFETCH(QString, shown);
+        QFETCH(QString, plain);
         QCOMPARE(WorkbookCell::fromNumber(value).text(), shown);
+        QCOMPARE(WorkbookCell::fromNumber(value).plainText(), plain);
+    }
+
+    void plainNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("exponent") << "2.5E+7" << "25000000";
+        QTest::newRow("lower case, negative") << "-1.25e-3" << "-0.00125";
+        QTest::newRow("every digit") << "1.23456789012345678901E+5" << "123456.789012345678901";
+        QTest::newRow("fraction digits") << "1234.56789" << "1234.56789";
+        QTest::newRow("blanks and sign") << " +12.50 " << "12.5";
+        QTest::newRow("zero with exponent") << "-0E+5" << "0";
+        QTest::newRow("no number stays") << "12kg" << "12kg";
+        QTest::newRow("exponent alone stays") << "E+5" << "E+5";
+    }
+    void plainNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, plain);
+        QCOMPARE(plainNumberText(text), plain);
     }
 
     void readsLegacyWorkbook()
@@ -157,6 +206,52 @@ private slots:
         QVERIFY(s.cell(0, 2).isEmpty());
         QCOMPARE(s.cell(2, 0), txt(QStringLiteral("=不是公式")));
         QCOMPARE(read.workbook.sheets[1].rowCount(), 0);
+    }
+
+    // Every way the reader process can fail is an error of the read, and this process goes on:
+    // a crash, a failing exit, a hang, a flood of output, and output that is no whole stream.
+    void readerProcessFailures_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("crash") << QByteArray("kill -SEGV $$") << "stopped on it";
+        QTest::newRow("failing exit") << QByteArray("exit 3") << "gave no usable answer";
+        QTest::newRow("whole stream, failing exit") << QByteArray("printf 'TAVXLS1\\nZ'; exit 1") << "stopped on it";
+        QTest::newRow("hang") << QByteArray("exec sleep 20") << "took too long";
+        QTest::newRow("flood") << QByteArray("exec cat /dev/zero") << "too large";
+        QTest::newRow("not the stream") << QByteArray("printf 'hello'") << "gave no usable answer";
+        QTest::newRow("stream cut short") << QByteArray("printf 'TAVXLS1\\nS\\002\\000\\000\\000ab'") << "gave no usable answer";
+        QTest::newRow("length past the end") << QByteArray("printf 'TAVXLS1\\nS\\377\\377\\377\\377abZ'") << "gave no usable answer";
+        QTest::newRow("cell far outside a sheet")
+            << QByteArray("printf 'TAVXLS1\\nS\\001\\000\\000\\000aT\\377\\377\\377\\377\\000\\000\\000\\000\\000\\000\\000\\000Z'")
+            << "gave no usable answer";
+        QTest::newRow("cell before any sheet")
+            << QByteArray("printf 'TAVXLS1\\nT\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000Z'") << "gave no usable answer";
+        QTest::newRow("bytes after the end") << QByteArray("printf 'TAVXLS1\\nZZ'") << "gave no usable answer";
+    }
+    void readerProcessFailures()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, error);
+        QElapsedTimer clock;
+        clock.start();
+        const WorkbookReadResult read = readWithReader(script, 1500, 1024 * 1024);
+        QVERIFY(!read.ok);
+        QVERIFY2(read.error.contains(error), qPrintable(read.error));
+        QVERIFY(read.workbook.sheets.isEmpty());
+        QVERIFY(clock.elapsed() < 10000);
+    }
+
+    void wellFormedStreamReads()
+    {
+        // the same stream a real reader writes: a sheet, a number and a text cell, the end
+        const WorkbookReadResult read =
+            readWithReader("printf 'TAVXLS1\\nS\\002\\000\\000\\000abN\\001\\000\\000\\000\\001\\000\\000\\000"
+                           "\\000\\000\\000\\000\\000\\000\\012\\100T\\000\\000\\000\\000\\000\\000\\000\\000\\001\\000\\000\\000xZ'");
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(read.workbook.sheetNames(), QStringList{QStringLiteral("ab")});
+        QCOMPARE(read.workbook.sheets[0].cell(0, 0), txt(QStringLiteral("x")));
+        QCOMPARE(read.workbook.sheets[0].cell(1, 1), num(3.25));
     }
 
     // An unreadable file or sheet is a failure with a reason, never an empty workbook.
@@ -178,6 +273,10 @@ private slots:
         QTest::newRow("sheet with broken XML") << QByteArray() << fixture("broken-sheet.xlsx");
         QTest::newRow("shared string missing") << QByteArray() << fixture("missing-string.xlsx");
         QTest::newRow("sheet part missing") << QByteArray() << fixture("missing-sheet.xlsx");
+        // files that corrupt the legacy reader's memory: the reader process fails, this one lives on
+        QTest::newRow("xls heap overflow") << QByteArray() << fixture("xls-freexl-heap-overflow.xls");
+        QTest::newRow("xls stack underflow") << QByteArray() << fixture("xls-freexl-stack-underflow.xls");
+        QTest::newRow("xls leak") << QByteArray() << fixture("xls-freexl-leak.xls");
     }
     void damagedFilesFail()
     {
