@@ -282,12 +282,10 @@ void Grid::Private::navigate(bool forward)
     }
     if (row < 0)
         return;
-    if (row >= model->rowCount()) {
-        // Past the last row a new one is started, once the last one holds something.
-        if (!allowAddNew || !allowUpdate || model->isRowBlank(model->rowCount() - 1))
-            return;
-        model->appendRows(1);
-    }
+    // Nothing past the last row: a grid that takes lines keeps its entry row there, which becomes a
+    // line (and brings the next one) when something is typed into it.
+    if (row >= model->rowCount())
+        return;
     moveTo(stops[size_t(pos)].split, row, stops[size_t(pos)].column);
 }
 
@@ -589,6 +587,7 @@ bool Grid::allowAddNew() const
 void Grid::setAllowAddNew(bool allow)
 {
     d->allowAddNew = allow;
+    d->model->setKeepEntryRow(d->allowAddNew && d->allowUpdate);
 }
 
 bool Grid::allowUpdate() const
@@ -601,6 +600,7 @@ void Grid::setAllowUpdate(bool allow)
     d->allowUpdate = allow;
     if (!allow)
         d->cancelEdit();
+    d->model->setKeepEntryRow(d->allowAddNew && d->allowUpdate);
 }
 
 bool Grid::allowDelete() const

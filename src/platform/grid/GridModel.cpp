@@ -91,7 +91,7 @@ void GridModel::forgetShown()
 void GridModel::clear(int rows)
 {
     beginResetModel();
-    rows_ = std::max(rows, 0);
+    rows_ = std::max(rows, keepEntry_ ? 1 : 0);
     for (Cells& c : cells_) {
         c.meta.assign(size_t(rows_), 0);
         std::vector<__int128>().swap(c.numbers);
@@ -150,7 +150,38 @@ bool GridModel::removeRows(int row, int count, const QModelIndex& parent)
     rows_ -= count;
     forgetShown();
     endRemoveRows();
+    if (row + count > rows_) // the entry row went with them
+        ensureEntryRow();
     return true;
+}
+
+void GridModel::setKeepEntryRow(bool keep)
+{
+    keepEntry_ = keep;
+    ensureEntryRow();
+}
+
+bool GridModel::makesLine(int column) const
+{
+    const QString& field = columns_[size_t(column)]->dataField();
+    if (field.compare(QLatin1String("seq"), Qt::CaseInsensitive) == 0 ||
+        field.compare(QLatin1String("seq_no"), Qt::CaseInsensitive) == 0)
+        return false;
+    return !layout_ || layout_->isColumnVisible(column);
+}
+
+void GridModel::ensureEntryRow()
+{
+    if (!keepEntry_)
+        return;
+    if (rows_ > 0) {
+        bool blank = true;
+        for (int c = 0; c < columnCount() && blank; ++c)
+            blank = isBlank(rows_ - 1, c) || !makesLine(c);
+        if (blank)
+            return;
+    }
+    appendRows(1);
 }
 
 namespace {
@@ -169,7 +200,7 @@ template <class T> void permute(std::vector<T>& v, size_t first, const std::vect
 void GridModel::sortRows(int first, int last, const std::vector<GridSortKey>& keys)
 {
     first = std::max(first, 0);
-    last = std::min(last, rowCount() - 1);
+    last = std::min(last, dataRowCount() - 1);
     if (last <= first || keys.empty())
         return;
     const size_t n = size_t(last - first + 1);
@@ -392,6 +423,8 @@ void GridModel::clearCell(int row, int column)
 
 void GridModel::cellChanged(int row, int column)
 {
+    if (keepEntry_ && row == rows_ - 1 && !isBlank(row, column) && makesLine(column))
+        appendRows(1);
     if (batchDepth_ > 0) {
         batchDirty_ = true;
         return;
@@ -407,7 +440,7 @@ Decimal GridModel::sum(int column, int places) const
     places = std::clamp(places, 0, int(Decimal::MaxScale));
     const Cells& c = cells_[size_t(column)];
     __int128 total = 0;
-    for (int r = 0; r < rows_; ++r) {
+    for (int r = 0; r < dataRowCount(); ++r) {
         const CellKind k = kindOf(c.meta[size_t(r)]);
         if (k == CellKind::Number) {
             total += numberAt(c, r).withScale(places).mantissa();

@@ -51,6 +51,15 @@ public:
     void sortRows(int first, int last, const std::vector<GridSortKey>& keys);
     bool isRowBlank(int row) const; // every cell blank
 
+    // The empty entry row of a grid that takes new lines: one row after the lines where the user
+    // types the next one. It is no line: sums, documents and counts stop before it (dataRowCount).
+    // A value written into it (typed, picked or filled) makes it a line, and a new empty entry row
+    // follows; line numbers and values of hidden columns (the marks a window puts on the row the
+    // cursor enters) do not. It never moves in a sort, and removing it brings a new one.
+    void setKeepEntryRow(bool keep);
+    bool keepsEntryRow() const { return keepEntry_; }
+    int dataRowCount() const { return keepEntry_ && rows_ > 0 ? rows_ - 1 : rows_; }
+
     // Cells
     CellKind kind(int row, int column) const;
     bool isBlank(int row, int column) const; // empty, or a text of blanks only
@@ -65,7 +74,8 @@ public:
     void setNumber(int row, int column, const Decimal& number);
     void clearCell(int row, int column);
 
-    // Sum of a column, every cell rounded to `places` decimals first; cells that are no number add 0.
+    // Sum of a column over the lines, every cell rounded to `places` decimals first; cells that are no
+    // number add 0.
     Decimal sum(int column, int places = 4) const;
     int findText(int column, QStringView text, int fromRow = 0) const;      // exact; -1 when none
     int findNumber(int column, const Decimal& number, int fromRow = 0) const; // -1 when none
@@ -114,6 +124,8 @@ private:
     void cellChanged(int row, int column);
     void columnPropertyChanged(int column, GridColumn::Change what);
     void forgetShown();
+    bool makesLine(int column) const; // a value in this column turns the entry row into a line
+    void ensureEntryRow();
 
     std::vector<std::unique_ptr<GridColumn>> columns_;
     std::vector<Cells> cells_;
@@ -121,6 +133,7 @@ private:
     GridColumnLayout* layout_ = nullptr;
     int batchDepth_ = 0;
     bool batchDirty_ = false;
+    bool keepEntry_ = false;
     QVariant mandatoryColor_;
 };
 

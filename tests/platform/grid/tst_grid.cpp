@@ -509,26 +509,45 @@ private slots:
         QVERIFY(w.grid->selectedRows().isEmpty());
     }
 
-    void newRowStartsPastTheLastFilledRow()
+    // A grid taking lines shows one empty row after them; typing into it makes a line and the next
+    // empty row. Moving with the keys or the mouse never adds rows; hidden columns do not make lines.
+    void entryRowTakesTheNextLine()
     {
         Window w;
+        w.grid->model()->clear(0);
         w.grid->setAllowAddNew(true);
-        w.grid->model()->clear(1);
+        QCOMPARE(w.grid->rowCount(), 1);
         QVERIFY(w.show());
         w.click(0, w.ser);
         Window::key(Qt::Key_Down);
-        QCOMPARE(w.grid->rowCount(), 1); // an empty last row gets no second one
+        QCOMPARE(w.grid->rowCount(), 1);
         Window::type(QStringLiteral("A1"));
         QVERIFY(w.grid->commitEdit());
-        Window::key(Qt::Key_Down);
         QCOMPARE(w.grid->rowCount(), 2);
+        QCOMPARE(w.grid->model()->dataRowCount(), 1);
+        Window::key(Qt::Key_Down);
         QCOMPARE(w.grid->currentRow(), 1);
-        // Tab past the last cell of a filled row starts the next row too.
-        Window::type(QStringLiteral("A2"));
+        Window::key(Qt::Key_Down);
+        QCOMPARE(w.grid->currentRow(), 1);
+        QCOMPARE(w.grid->rowCount(), 2);
+        // Tab past the last cell of the entry row goes nowhere
         QVERIFY(w.grid->setCurrentCell(1, w.date));
         Window::key(Qt::Key_Tab);
+        QCOMPARE(w.grid->rowCount(), 2);
+        QCOMPARE(w.grid->currentRow(), 1);
+        // a mark in a hidden column is no line; a pick from a drop-down is
+        w.grid->setColumnVisible(w.metalNo, false);
+        w.grid->model()->setText(1, w.metalNo, QStringLiteral("01"));
+        QCOMPARE(w.grid->rowCount(), 2);
+        QVERIFY(w.grid->setCurrentCell(1, w.wgt));
+        Window::type(QStringLiteral("2.5"));
+        QVERIFY(w.grid->commitEdit());
         QCOMPARE(w.grid->rowCount(), 3);
-        QCOMPARE(w.grid->currentRow(), 2);
+        QCOMPARE(w.grid->model()->dataRowCount(), 2);
+        // out of entry the grid keeps its rows and adds none
+        w.grid->setAllowUpdate(false);
+        QCOMPARE(w.grid->rowCount(), 3);
+        QCOMPARE(w.grid->model()->dataRowCount(), 3);
     }
 
     void dateEditorLeavesEmptyCellsEmpty()

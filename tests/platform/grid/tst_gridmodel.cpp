@@ -129,6 +129,59 @@ private slots:
         QCOMPARE(m.text(0, 2), QStringLiteral("9"));
     }
 
+    // A grid taking lines keeps one empty entry row after them: a value written into it makes it a
+    // line and brings the next one; a line number does not. Sums, sorts and removals leave it be.
+    void entryRowFollowsTheLines()
+    {
+        GridModel m;
+        const int seq = m.addColumn(QStringLiteral("seq_no"))->index();
+        const int ser = m.addColumn(QStringLiteral("ser_no"))->index();
+        const int amt = m.addColumn(QStringLiteral("amt"))->index();
+        m.setKeepEntryRow(true);
+        QCOMPARE(m.rowCount(), 1);
+        QCOMPARE(m.dataRowCount(), 0);
+
+        m.setNumber(0, seq, dec("1")); // the number a window puts on the row the cursor enters
+        QCOMPARE(m.rowCount(), 1);
+        for (const char* serial : {"B", "A", "C"}) {
+            const int row = m.dataRowCount();
+            m.setText(row, ser, QString::fromLatin1(serial));
+            m.setNumber(row, amt, dec("2.5"));
+        }
+        QCOMPARE(m.rowCount(), 4);
+        QCOMPARE(m.dataRowCount(), 3);
+        QVERIFY(m.isRowBlank(3));
+
+        m.setNumber(3, seq, dec("4"));
+        QCOMPARE(m.sum(seq), dec("1")); // the rows 1..3 were never numbered; the entry row's is not counted
+        QCOMPARE(m.sum(amt), dec("7.5"));
+
+        m.sortRows(0, 3, {GridSortKey{ser, true, false}});
+        QCOMPARE(m.text(0, ser), QStringLiteral("A"));
+        QCOMPARE(m.text(2, ser), QStringLiteral("C"));
+        QCOMPARE(m.text(3, seq), QStringLiteral("4")); // still last
+
+        m.removeRows(3, 1); // the entry row itself: a new one takes its place
+        QCOMPARE(m.rowCount(), 4);
+        QVERIFY(m.isRowBlank(3));
+        m.removeRows(0, 1);
+        QCOMPARE(m.rowCount(), 3);
+        m.clear(0);
+        QCOMPARE(m.rowCount(), 1);
+
+        // a grid no longer taking lines keeps its rows, and every row counts
+        m.setText(0, ser, QStringLiteral("X"));
+        m.setKeepEntryRow(false);
+        QCOMPARE(m.rowCount(), 2);
+        QCOMPARE(m.dataRowCount(), 2);
+        m.setText(1, ser, QStringLiteral("Y"));
+        QCOMPARE(m.rowCount(), 2);
+        // taking lines again adds an entry row after a filled last row
+        m.setKeepEntryRow(true);
+        QCOMPARE(m.rowCount(), 3);
+        QCOMPARE(m.dataRowCount(), 2);
+    }
+
     void findsByTextAndByNumber()
     {
         GridModel m;
