@@ -210,6 +210,7 @@ void GridHelper::FillRsToGridRow(tav::Grid& grid, const tav::RecordSet& rs)
     const int row = grid.currentRow();
     if (row < 0 || rs.bof() || rs.eof())
         return;
+    tav::GridModel::Batch batch(*grid.model()); // a filled entry row makes a line when the row is done
     for (int f = 0; f < rs.fieldCount(); ++f) {
         const int c = grid.columnIndex(rs.field(f).name);
         if (c < 0)
@@ -228,6 +229,7 @@ void GridHelper::FillRsToArrayRow(tav::Grid& grid, int row, const tav::RecordSet
     tav::GridModel& m = *grid.model();
     if (row < 0 || row >= m.rowCount() || rs.bof() || rs.eof())
         return;
+    tav::GridModel::Batch batch(m);
     for (int f = 0; f < rs.fieldCount(); ++f) {
         const int c = m.columnIndex(rs.field(f).name);
         if (c < 0)

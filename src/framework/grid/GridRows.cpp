@@ -57,8 +57,10 @@ void GridHelper::NumberCurrentRow(tav::Grid& grid, const QString& seqColumn)
 void GridHelper::RemoveCurrentRow(tav::Grid& grid)
 {
     const int row = grid.currentRow();
-    if (row >= 0 && row < grid.rowCount())
-        grid.model()->removeRows(row, 1);
+    if (row < 0 || row >= grid.rowCount())
+        return;
+    tav::GridModel::Batch batch(*grid.model()); // a removed entry row comes back at once
+    grid.model()->removeRows(row, 1);
 }
 
 void GridHelper::BuildSeqOnGrid(tav::Grid& grid, bool isAll, bool isRemain)

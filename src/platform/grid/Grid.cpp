@@ -188,8 +188,12 @@ bool Grid::Private::commitValue(const QModelIndex& index, const QVariant& value)
     emit q->beforeColUpdate(&update);
     if (update.cancel)
         return false;
+    // What the user puts into the entry row makes a line at once, and the next entry row; also
+    // when the window's handler fills the row in.
     model->setValue(row, column, update.newValue);
+    model->settleEntryRow();
     emit q->afterColUpdate(row, column);
+    model->settleEntryRow();
     return true;
 }
 
@@ -710,6 +714,7 @@ void Grid::removeSelectedRows()
     if (rows.isEmpty() && currentRow() >= 0)
         rows << currentRow();
     std::sort(rows.begin(), rows.end(), std::greater<int>());
+    GridModel::Batch batch(*d->model); // an entry row removed with them comes back once, at the end
     for (int r : rows)
         d->model->removeRows(r, 1);
 }

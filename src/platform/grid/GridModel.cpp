@@ -151,14 +151,14 @@ bool GridModel::removeRows(int row, int count, const QModelIndex& parent)
     forgetShown();
     endRemoveRows();
     if (row + count > rows_) // the entry row went with them
-        ensureEntryRow();
+        settleLater();
     return true;
 }
 
 void GridModel::setKeepEntryRow(bool keep)
 {
     keepEntry_ = keep;
-    ensureEntryRow();
+    settleEntryRow();
 }
 
 bool GridModel::makesLine(int column) const
@@ -170,18 +170,38 @@ bool GridModel::makesLine(int column) const
     return !layout_ || layout_->isColumnVisible(column);
 }
 
-void GridModel::ensureEntryRow()
+bool GridModel::holdsLine(int row) const
 {
-    if (!keepEntry_)
+    for (int c = 0; c < columnCount(); ++c)
+        if (!isBlank(row, c) && makesLine(c))
+            return true;
+    return false;
+}
+
+int GridModel::dataRowCount() const
+{
+    return keepEntry_ && rows_ > 0 && !holdsLine(rows_ - 1) ? rows_ - 1 : rows_;
+}
+
+void GridModel::settleEntryRow()
+{
+    if (keepEntry_ && (rows_ == 0 || holdsLine(rows_ - 1)))
+        appendRows(1);
+}
+
+void GridModel::settleLater()
+{
+    // Inside a batch its end settles; else once, when the code now running has returned.
+    if (!keepEntry_ || batchDepth_ > 0 || settlePending_)
         return;
-    if (rows_ > 0) {
-        bool blank = true;
-        for (int c = 0; c < columnCount() && blank; ++c)
-            blank = isBlank(rows_ - 1, c) || !makesLine(c);
-        if (blank)
-            return;
-    }
-    appendRows(1);
+    settlePending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            settlePending_ = false;
+            settleEntryRow();
+        },
+        Qt::QueuedConnection);
 }
 
 namespace {
@@ -423,14 +443,14 @@ void GridModel::clearCell(int row, int column)
 
 void GridModel::cellChanged(int row, int column)
 {
-    if (keepEntry_ && row == rows_ - 1 && !isBlank(row, column) && makesLine(column))
-        appendRows(1);
     if (batchDepth_ > 0) {
         batchDirty_ = true;
         return;
     }
     const QModelIndex i = index(row, column);
     emit dataChanged(i, i);
+    if (keepEntry_ && row == rows_ - 1 && !isBlank(row, column) && makesLine(column))
+        settleLater();
 }
 
 Decimal GridModel::sum(int column, int places) const
@@ -440,7 +460,8 @@ Decimal GridModel::sum(int column, int places) const
     places = std::clamp(places, 0, int(Decimal::MaxScale));
     const Cells& c = cells_[size_t(column)];
     __int128 total = 0;
-    for (int r = 0; r < dataRowCount(); ++r) {
+    const int lines = dataRowCount();
+    for (int r = 0; r < lines; ++r) {
         const CellKind k = kindOf(c.meta[size_t(r)]);
         if (k == CellKind::Number) {
             total += numberAt(c, r).withScale(places).mantissa();
@@ -493,6 +514,8 @@ GridModel::Batch::~Batch()
             emit model_.dataChanged(model_.index(0, 0),
                                     model_.index(model_.rowCount() - 1, model_.columnCount() - 1));
     }
+    if (model_.batchDepth_ == 0)
+        model_.settleEntryRow();
 }
 
 // ---- QAbstractItemModel ----

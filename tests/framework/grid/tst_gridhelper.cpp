@@ -353,6 +353,7 @@ private slots:
         gh.SetGridStatus(g, true, true);
         tav::GridModel& m = *g.model();
         for (const auto& [id, ser] : {std::pair{"G1", "S1"}, std::pair{"G2", "S2"}}) {
+            tav::GridModel::Batch line(m); // its end brings the next entry row
             const int r = m.dataRowCount();
             m.setText(r, 1, QString::fromLatin1(id));
             m.setText(r, 2, QString::fromLatin1(ser));

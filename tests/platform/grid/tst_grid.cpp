@@ -550,6 +550,32 @@ private slots:
         QCOMPARE(w.grid->model()->dataRowCount(), 3);
     }
 
+    // Code writing every row of a grid taking lines ends, and the grid then shows one empty row
+    // after them; what the user types into that row makes a line and the next empty row at once.
+    void entryRowGrowsForTheUserNotInsideALoop()
+    {
+        Window w;
+        w.grid->setAllowAddNew(true);
+        QVERIFY(w.show());
+        GridModel& m = *w.grid->model();
+        const int rows = m.rowCount();
+        for (int r = 0; r < m.rowCount(); ++r)
+            m.setText(r, w.ser, QStringLiteral("S%1").arg(r));
+        QCOMPARE(m.rowCount(), rows);
+        QCoreApplication::processEvents();
+        QCOMPARE(m.rowCount(), rows + 1);
+        QCOMPARE(m.dataRowCount(), rows);
+        QVERIFY(m.isRowBlank(rows));
+
+        w.click(rows, w.ser);
+        Window::type(QStringLiteral("N1"));
+        Window::key(Qt::Key_Return);
+        QCOMPARE(m.text(rows, w.ser), QStringLiteral("N1"));
+        QCOMPARE(m.rowCount(), rows + 2);
+        QCOMPARE(m.dataRowCount(), rows + 1);
+        QVERIFY(m.isRowBlank(rows + 1));
+    }
+
     void dateEditorLeavesEmptyCellsEmpty()
     {
         Window w;

@@ -189,7 +189,7 @@ private slots:
         button(w, "cmdedit")->click();
         QVERIFY(w.Handler().IsUpdate());
         const int first = grid->model()->appendRows(40);
-        for (int r = first; r < first + 40; ++r) // the last one brings a new entry row after it
+        for (int r = first; r < grid->rowCount(); ++r)
             grid->model()->setText(r, grid->columnIndex(u"kind_no"), QStringLiteral("n%1").arg(r));
         QVERIFY(grid->setCurrentCell(35, grid->columnIndex(u"kind_name")));
         QCOMPARE(grid->model()->text(35, grid->columnIndex(u"seq_no")), QStringLiteral("36"));
