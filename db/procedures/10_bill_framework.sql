@@ -386,6 +386,14 @@ begin
   return v_key;
 end $$;
 
+-- The answer of every sp_<model>_oprt to a delete: the show of the deleted number, so the window
+-- has an answer (its grids named as always) and, without a header row, shows no bill.
+create function fn_bill_deleted(p_model text default null, p_key text default null)
+returns setof refcursor
+language sql stable security definer
+set search_path = public, pg_temp
+as $$ select * from fn_bill_answer($1, btrim(coalesce($2, ''))) $$;
+
 -- Drops from a document row the keys whose value is Null for a NOT NULL column, so that the
 -- stored value (update) or the column default (insert) stays.
 create function fn_bill_strip_nulls(p_row jsonb default null, p_rel regclass default null)

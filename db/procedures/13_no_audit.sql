@@ -19,6 +19,8 @@ declare
   v_depts citext[];
   v_part text;
   v_sql text := '';
+  v_any boolean;
+  g record;
 begin
   -- the home page sends what its date boxes hold: a date, or -1900 for "from the start"
   if coalesce(btrim(datebegindate), '') <> '' then
@@ -28,13 +30,27 @@ begin
     v_end := fn_parse_date(btrim(dateenddate))::date;
   end if;
 
-  for v_m in select * from tbBillModel b where b.has_check <> 0 order by b.model loop
-    v_rel := to_regclass('public.' || lower(v_m.header_table));
-    continue when v_rel is null;
+  -- bills only: a dated header with a check state and an author; read from the catalogue in one go
+  for g in
+    select b as m, r.rel
+      from tbBillModel b
+      cross join lateral (select to_regclass('public.' || lower(b.header_table)) as rel) r
+     where b.has_check <> 0 and r.rel is not null
+       and (select count(*) from pg_attribute a
+             where a.attrelid = r.rel and a.attnum > 0 and not a.attisdropped
+               and a.attname in ('check_status', 'bill_date', 'create_man', 'create_date', lower(b.key_field))) = 5
+     order by b.model
+  loop
+    v_m := g.m;
+    v_rel := g.rel;
     v_kf := lower(v_m.key_field);
-    -- bills only: a dated header with a check state and an author
-    continue when (select count(*) from fn_bill_columns(v_rel) c
-                   where c.col in ('check_status', 'bill_date', 'create_man', 'create_date', v_kf)) < 5;
+    -- Most tables hold no unchecked bill in the range: one look through the unchecked-bill index of
+    -- each, before rights, scope and the union are worked out for it.
+    execute format('select exists (select 1 from %s h where h.check_status = 0
+                                      and (h.bill_date >= $1 or $1 is null) and (h.bill_date < $2 + 1 or $2 is null))',
+                   v_rel)
+      into v_any using v_begin, v_end;
+    continue when not v_any;
     continue when not fn_right(v_empl, v_m.form_name::text, 'allow_run');
     v_fields := fn_bill_dept_fields(v_m.model, v_rel);
     v_depts := array(select fn_scope_depts(v_empl, v_m.form_name));

@@ -121,14 +121,15 @@ begin
     end if;
   end if;
   v_no := fn_bill_save_begin('GoodsStyle', $1, $2, $3, $4);
-  if v_mode <> 'DELE' then
-    perform fn_bill_store('GoodsStyle', v_no, 'main', $4);
-    perform fn_bill_store('GoodsStyle', v_no, 'MetalMtr', $5);
-    perform fn_bill_store('GoodsStyle', v_no, 'StoneMtr', $6);
-    perform fn_bill_store('GoodsStyle', v_no, 'Supplier', $7);
-    perform fn_goodsstyle_complete(v_no);
-    perform fn_bill_save_end('GoodsStyle', v_no, $3);
+  if v_mode = 'DELE' then
+    return query select * from fn_bill_deleted('GoodsStyle', v_no);
+    return;
   end if;
-  -- after a delete this is the empty answer: the window shows no style
+  perform fn_bill_store('GoodsStyle', v_no, 'main', $4);
+  perform fn_bill_store('GoodsStyle', v_no, 'MetalMtr', $5);
+  perform fn_bill_store('GoodsStyle', v_no, 'StoneMtr', $6);
+  perform fn_bill_store('GoodsStyle', v_no, 'Supplier', $7);
+  perform fn_goodsstyle_complete(v_no);
+  perform fn_bill_save_end('GoodsStyle', v_no, $3);
   return query select * from fn_bill_show('GoodsStyle', 'BYNO', v_no, $3);
 end $$;

@@ -113,7 +113,7 @@ begin
   -- rights, the typed key (new and unused), the lock, the row lock; DELE deletes here
   v_no := fn_bill_save_begin('Goods', v_mode, v_key::text, v_operator, v_main);
   if v_mode = 'DELE' then
-    return query select * from fn_bill_show('Goods', 'BYNO', v_no::text, v_operator);
+    return query select * from fn_bill_deleted('Goods', v_no);
     return;
   end if;
 

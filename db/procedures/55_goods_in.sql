@@ -246,7 +246,7 @@ declare
 begin
   v_no := fn_bill_save_begin('GoodsIn', $1, $2, $3);
   if upper(btrim(coalesce($1, ''))) = 'DELE' then
-    return query select fn_dir();
+    return query select * from fn_bill_deleted('GoodsIn', v_no);
     return;
   end if;
   perform fn_bill_store('GoodsIn', v_no, 'main', $4);

@@ -20,6 +20,7 @@ insert into tbSystemMessage (message_id, message) values
   ('GoodsIn.Settle.BillNoChecked',   '入库单{0}尚未审核，不能结算！'),
   ('goodsIn.save.SerNoERR',          '条码检查未通过：{0}'),
   ('goodsIn.copyRow.message',        '请输入要复制的行数：'),
+  ('goodsIn.copyRow.count',          '复制的行数须为1至{0}之间的整数！'),
   ('goodsIn.calLabPrc.message',      '请输入计算标签价的倍率：')
 on conflict (message_id) do nothing;
 

@@ -116,7 +116,7 @@ QString ImportExcelToGrid(tav::Grid& grid, const QString& keyDataField, const QS
 int ImportFirstRow(const tav::Grid& grid)
 {
     const tav::GridModel& m = *grid.model();
-    int row = m.rowCount();
+    int row = m.dataRowCount();
     while (row > 0 && m.isRowBlank(row - 1))
         --row;
     return row;
@@ -125,8 +125,8 @@ int ImportFirstRow(const tav::Grid& grid)
 void ImportFinish(tav::Grid& grid, const QString& errors)
 {
     tav::GridModel& m = *grid.model();
-    // A grid ready for entry keeps one empty row after its data.
-    if (m.rowCount() == 0 || !m.isRowBlank(m.rowCount() - 1))
+    // A grid ready for entry keeps one empty row after its data (a grid taking lines keeps its own).
+    if (!m.keepsEntryRow() && (m.rowCount() == 0 || !m.isRowBlank(m.rowCount() - 1)))
         m.appendRows(1);
     if (errors.size() < 3)
         tav::dialogs().message({tav::MsgIcon::Information, tav::MsgButtons::Ok, QString(), QStringLiteral("数据导入完成！")});

@@ -97,12 +97,13 @@ as $$
 declare v_no citext;
 begin
   v_no := fn_bill_save_begin('TestBill', $1, $2, $3);
-  if upper($1) <> 'DELE' then
-    perform fn_bill_store('TestBill', v_no, 'main', $4);
-    perform fn_bill_store('TestBill', v_no, 'Grid', $5);
-    perform fn_bill_save_end('TestBill', v_no, $3);
+  if upper($1) = 'DELE' then
+    return query select * from fn_bill_deleted('TestBill', v_no);
+    return;
   end if;
-  -- after a delete this is the empty bill: the window gets an answer and shows no bill
+  perform fn_bill_store('TestBill', v_no, 'main', $4);
+  perform fn_bill_store('TestBill', v_no, 'Grid', $5);
+  perform fn_bill_save_end('TestBill', v_no, $3);
   return query select * from fn_bill_show('TestBill', 'BYNO', v_no, $3);
 end $$;
 

@@ -199,8 +199,10 @@ bool ctlCashFormat::funSetValue(double amount)
 
 void ctlCashFormat::setValue(double amount)
 {
-    funSetValue(amount);
-    emit PropertyChanged(QStringLiteral("Value"));
+    // A refused amount, or the amount already shown, changes nothing the holder has to store.
+    const tav::Decimal before = DecimalValue();
+    if (funSetValue(amount) && DecimalValue() != before)
+        emit PropertyChanged(QStringLiteral("Value"));
 }
 
 void ctlCashFormat::setEnabledState(bool enabled)

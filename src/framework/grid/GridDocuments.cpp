@@ -56,7 +56,7 @@ QString GridHelper::GetGridColumnsValue(const tav::Grid& grid, int row, int col)
 QString GridHelper::DetailDocument(tav::Grid& grid)
 {
     const std::vector<SentColumn> cols = SentColumns(grid);
-    const int rows = grid.model()->rowCount();
+    const int rows = grid.model()->dataRowCount(); // the entry row is no line
     QString doc = QStringLiteral("<ROOT>\r\n");
     for (int r = 0; r < rows; ++r) {
         doc += QStringLiteral("<DETAIL\r\n");

@@ -6,6 +6,8 @@
 #include "GridNumberFormat.h"
 #include "Helper.h"
 
+#include <limits>
+
 using gridhelper::IsSeqField;
 using gridhelper::NumberOf;
 
@@ -63,8 +65,9 @@ int GridHelper::CopyRow(tav::Grid& grid, int copyCount, const QStringList& excep
 {
     tav::GridModel& m = *grid.model();
     const int source = grid.currentRow();
-    if (source < 0 || copyCount <= 0)
-        return 0;
+    // A count the row array cannot hold is refused whole rather than wrapping the row indexes.
+    if (source < 0 || copyCount <= 0 || copyCount > std::numeric_limits<int>::max() - m.rowCount())
+        return -1;
     std::vector<QVariant> values;
     for (int c = 0; c < m.columnCount(); ++c)
         values.push_back(m.value(source, c));
@@ -113,7 +116,7 @@ void GridHelper::FillColumnValue(tav::Grid& grid, const QString& colName, const 
     if (c < 0)
         return;
     tav::GridModel::Batch batch(m);
-    for (int r = 0; r < m.rowCount(); ++r)
+    for (int r = 0; r < m.dataRowCount(); ++r)
         m.setValue(r, c, value);
 }
 
@@ -207,6 +210,7 @@ void GridHelper::FillRsToGridRow(tav::Grid& grid, const tav::RecordSet& rs)
     const int row = grid.currentRow();
     if (row < 0 || rs.bof() || rs.eof())
         return;
+    tav::GridModel::Batch batch(*grid.model()); // a filled entry row makes a line when the row is done
     for (int f = 0; f < rs.fieldCount(); ++f) {
         const int c = grid.columnIndex(rs.field(f).name);
         if (c < 0)
@@ -225,6 +229,7 @@ void GridHelper::FillRsToArrayRow(tav::Grid& grid, int row, const tav::RecordSet
     tav::GridModel& m = *grid.model();
     if (row < 0 || row >= m.rowCount() || rs.bof() || rs.eof())
         return;
+    tav::GridModel::Batch batch(m);
     for (int f = 0; f < rs.fieldCount(); ++f) {
         const int c = m.columnIndex(rs.field(f).name);
         if (c < 0)

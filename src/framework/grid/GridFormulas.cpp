@@ -79,7 +79,7 @@ void GridHelper::CalculateSumOnGrid(tav::Grid& grid)
         tav::GridColumn* col = m.column(c);
         if (IsSeqField(col->dataField())) {
             int count = 0;
-            for (int r = 0; r < m.rowCount(); ++r) {
+            for (int r = 0; r < m.dataRowCount(); ++r) {
                 const auto n = m.number(r, c);
                 if (n && n->rounded(4) >= tav::Decimal(1))
                     ++count;

@@ -63,7 +63,8 @@ public:
     // empty); the index of the last row written, 0 when rs is missing or empty.
     int FillRSToGrid(tav::Grid& grid, const tav::RecordSetPtr& rs, const QString& keyColumn = {});
     int FillRSToGridOnlyData(tav::Grid& grid, const tav::RecordSetPtr& rs, const QString& keyColumn = {});
-    // Copies the current row copyCount times after the last keyed row; the index of the first copy.
+    // Copies the current row copyCount times after the last keyed row; the index of the first copy,
+    // -1 when nothing was copied (no current row, a count below 1 or beyond what the grid can hold).
     int CopyRow(tav::Grid& grid, int copyCount, const QStringList& exceptColumns);
     void ClearGrid(tav::Grid& grid);
     void ClearGridFooter(tav::Grid& grid);
@@ -120,8 +121,8 @@ public:
     tav::Decimal GetNumericColumnValue(tav::Grid& list, const QString& columnName);
     QString GetColumnValue(tav::Grid& list, const QString& columnName);
     tav::Decimal GetColumnSumValue(tav::Grid& list, const QString& columnName);
-    // "" when no two data rows hold the same value; else one entry per repeated value. The rows stay
-    // in the user's order.
+    // Sorts the data rows by the column (as text) and reports every row whose value equals the next
+    // row's; "" when no two rows hold the same value. The rows stay in that order.
     QString ValidateDuplicate(tav::Grid& list, const QString& columnName);
     tav::RecordSetPtr CreateRsByColumnCaption(const tav::Grid& grid) const;
     tav::RecordSetPtr CreateRsByColumnDataField(const tav::Grid& grid) const;

@@ -23,7 +23,7 @@ int GridHelper::FindFirstEmptyRow(const tav::Grid& grid, int beginRow, QString& 
     if (c < 0)
         return 0;
     const tav::GridModel& m = *grid.model();
-    for (int r = m.rowCount() - 1; r >= std::max(beginRow, 0); --r)
+    for (int r = m.dataRowCount() - 1; r >= std::max(beginRow, 0); --r)
         if (!m.isBlank(r, c))
             return r + 1;
     return 0;
@@ -57,8 +57,10 @@ void GridHelper::NumberCurrentRow(tav::Grid& grid, const QString& seqColumn)
 void GridHelper::RemoveCurrentRow(tav::Grid& grid)
 {
     const int row = grid.currentRow();
-    if (row >= 0 && row < grid.rowCount())
-        grid.model()->removeRows(row, 1);
+    if (row < 0 || row >= grid.rowCount())
+        return;
+    tav::GridModel::Batch batch(*grid.model()); // a removed entry row comes back at once
+    grid.model()->removeRows(row, 1);
 }
 
 void GridHelper::BuildSeqOnGrid(tav::Grid& grid, bool isAll, bool isRemain)
@@ -67,7 +69,7 @@ void GridHelper::BuildSeqOnGrid(tav::Grid& grid, bool isAll, bool isRemain)
     if (grid.columnCount() == 0 || !IsSeqField(grid.column(0)->dataField()))
         return;
     tav::GridModel& m = *grid.model();
-    const int n = isAll ? m.rowCount() : FindFirstEmptyRow(grid, 0);
+    const int n = isAll ? m.dataRowCount() : FindFirstEmptyRow(grid, 0);
     if (n <= 0)
         return;
     if (!isRemain)

@@ -53,20 +53,19 @@ QString GridHelper::ValidateDuplicate(tav::Grid& list, const QString& columnName
     const int c = list.columnIndex(columnName);
     if (c < 0)
         return QStringLiteral("无效的列：%1").arg(columnName);
-    const tav::GridModel& m = *list.model();
+    list.commitEdit();
+    tav::GridModel& m = *list.model();
     QString key = columnName;
     const int last = std::max(FindFirstEmptyRow(list, 0, key) - 1, 0);
-    // The values are compared in sorted order, but the lines stay where the user put them.
-    std::vector<std::pair<QString, int>> values;
-    for (int r = 0; r <= last && r < m.rowCount(); ++r)
-        values.emplace_back(gridhelper::CellText(m, r, c), r);
-    std::stable_sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // The lines keep this order: the save that follows numbers them by it (serials reach the server
+    // in serial order). Equal values are then neighbours; the report names each by its old number.
+    m.sortRows(0, last, {tav::GridSortKey{c, true, false}});
     QString report;
-    for (size_t i = 0; i + 1 < values.size(); ++i) {
-        if (values[i].first.isEmpty() || values[i].first != values[i + 1].first)
+    for (int r = 0; r < last && r + 1 < m.rowCount(); ++r) {
+        const QString value = gridhelper::CellText(m, r, c);
+        if (value.isEmpty() || value != gridhelper::CellText(m, r + 1, c))
             continue;
-        report += gridhelper::CellText(m, values[i].second, 0) + QStringLiteral("行：") + values[i].first +
-                  QStringLiteral("重复 ");
+        report += gridhelper::CellText(m, r, 0) + QStringLiteral("行：") + value + QStringLiteral("重复 ");
     }
     return report;
 }

@@ -188,8 +188,12 @@ bool Grid::Private::commitValue(const QModelIndex& index, const QVariant& value)
     emit q->beforeColUpdate(&update);
     if (update.cancel)
         return false;
+    // What the user puts into the entry row makes a line at once, and the next entry row; also
+    // when the window's handler fills the row in.
     model->setValue(row, column, update.newValue);
+    model->settleEntryRow();
     emit q->afterColUpdate(row, column);
+    model->settleEntryRow();
     return true;
 }
 
@@ -282,12 +286,10 @@ void Grid::Private::navigate(bool forward)
     }
     if (row < 0)
         return;
-    if (row >= model->rowCount()) {
-        // Past the last row a new one is started, once the last one holds something.
-        if (!allowAddNew || !allowUpdate || model->isRowBlank(model->rowCount() - 1))
-            return;
-        model->appendRows(1);
-    }
+    // Nothing past the last row: a grid that takes lines keeps its entry row there, which becomes a
+    // line (and brings the next one) when something is typed into it.
+    if (row >= model->rowCount())
+        return;
     moveTo(stops[size_t(pos)].split, row, stops[size_t(pos)].column);
 }
 
@@ -589,6 +591,7 @@ bool Grid::allowAddNew() const
 void Grid::setAllowAddNew(bool allow)
 {
     d->allowAddNew = allow;
+    d->model->setKeepEntryRow(d->allowAddNew && d->allowUpdate);
 }
 
 bool Grid::allowUpdate() const
@@ -601,6 +604,7 @@ void Grid::setAllowUpdate(bool allow)
     d->allowUpdate = allow;
     if (!allow)
         d->cancelEdit();
+    d->model->setKeepEntryRow(d->allowAddNew && d->allowUpdate);
 }
 
 bool Grid::allowDelete() const
@@ -710,6 +714,7 @@ void Grid::removeSelectedRows()
     if (rows.isEmpty() && currentRow() >= 0)
         rows << currentRow();
     std::sort(rows.begin(), rows.end(), std::greater<int>());
+    GridModel::Batch batch(*d->model); // an entry row removed with them comes back once, at the end
     for (int r : rows)
         d->model->removeRows(r, 1);
 }

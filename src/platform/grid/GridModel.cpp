@@ -91,7 +91,7 @@ void GridModel::forgetShown()
 void GridModel::clear(int rows)
 {
     beginResetModel();
-    rows_ = std::max(rows, 0);
+    rows_ = std::max(rows, keepEntry_ ? 1 : 0);
     for (Cells& c : cells_) {
         c.meta.assign(size_t(rows_), 0);
         std::vector<__int128>().swap(c.numbers);
@@ -150,7 +150,58 @@ bool GridModel::removeRows(int row, int count, const QModelIndex& parent)
     rows_ -= count;
     forgetShown();
     endRemoveRows();
+    if (row + count > rows_) // the entry row went with them
+        settleLater();
     return true;
+}
+
+void GridModel::setKeepEntryRow(bool keep)
+{
+    keepEntry_ = keep;
+    settleEntryRow();
+}
+
+bool GridModel::makesLine(int column) const
+{
+    const QString& field = columns_[size_t(column)]->dataField();
+    if (field.compare(QLatin1String("seq"), Qt::CaseInsensitive) == 0 ||
+        field.compare(QLatin1String("seq_no"), Qt::CaseInsensitive) == 0)
+        return false;
+    return !layout_ || layout_->isColumnVisible(column);
+}
+
+bool GridModel::holdsLine(int row) const
+{
+    for (int c = 0; c < columnCount(); ++c)
+        if (!isBlank(row, c) && makesLine(c))
+            return true;
+    return false;
+}
+
+int GridModel::dataRowCount() const
+{
+    return keepEntry_ && rows_ > 0 && !holdsLine(rows_ - 1) ? rows_ - 1 : rows_;
+}
+
+void GridModel::settleEntryRow()
+{
+    if (keepEntry_ && (rows_ == 0 || holdsLine(rows_ - 1)))
+        appendRows(1);
+}
+
+void GridModel::settleLater()
+{
+    // Inside a batch its end settles; else once, when the code now running has returned.
+    if (!keepEntry_ || batchDepth_ > 0 || settlePending_)
+        return;
+    settlePending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            settlePending_ = false;
+            settleEntryRow();
+        },
+        Qt::QueuedConnection);
 }
 
 namespace {
@@ -169,7 +220,7 @@ template <class T> void permute(std::vector<T>& v, size_t first, const std::vect
 void GridModel::sortRows(int first, int last, const std::vector<GridSortKey>& keys)
 {
     first = std::max(first, 0);
-    last = std::min(last, rowCount() - 1);
+    last = std::min(last, dataRowCount() - 1);
     if (last <= first || keys.empty())
         return;
     const size_t n = size_t(last - first + 1);
@@ -402,6 +453,8 @@ void GridModel::cellChanged(int row, int column)
     }
     const QModelIndex i = index(row, column);
     emit dataChanged(i, i);
+    if (keepEntry_ && row == rows_ - 1 && !isBlank(row, column) && makesLine(column))
+        settleLater();
 }
 
 Decimal GridModel::sum(int column, int places) const
@@ -411,7 +464,8 @@ Decimal GridModel::sum(int column, int places) const
     places = std::clamp(places, 0, int(Decimal::MaxScale));
     const Cells& c = cells_[size_t(column)];
     __int128 total = 0;
-    for (int r = 0; r < rows_; ++r) {
+    const int lines = dataRowCount();
+    for (int r = 0; r < lines; ++r) {
         const CellKind k = kindOf(c.meta[size_t(r)]);
         std::optional<Decimal> d;
         if (k == CellKind::Number)
@@ -468,6 +522,8 @@ GridModel::Batch::~Batch()
             emit model_.dataChanged(model_.index(0, 0),
                                     model_.index(model_.rowCount() - 1, model_.columnCount() - 1));
     }
+    if (model_.batchDepth_ == 0)
+        model_.settleEntryRow();
 }
 
 // ---- QAbstractItemModel ----

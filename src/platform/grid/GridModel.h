@@ -51,6 +51,19 @@ public:
     void sortRows(int first, int last, const std::vector<GridSortKey>& keys);
     bool isRowBlank(int row) const; // every cell blank
 
+    // The empty entry row of a grid that takes new lines: one row after the lines where the user
+    // types the next one. It is no line: sums, documents and counts stop before it (dataRowCount),
+    // and a last row that holds a line value is a line whether or not a new entry row followed yet.
+    // Line numbers and values of hidden columns (the marks a window puts on the row the cursor
+    // enters) make no line. The next entry row follows a value the user commits into the row at
+    // once, and the end of a batch; a write from code outside a batch, or removing the entry row,
+    // brings it when control returns to the event loop, so a loop over rowCount() ends. It never
+    // moves in a sort.
+    void setKeepEntryRow(bool keep);
+    bool keepsEntryRow() const { return keepEntry_; }
+    int dataRowCount() const;
+    void settleEntryRow(); // a new entry row after the last one, when that one is a line
+
     // Cells
     CellKind kind(int row, int column) const;
     bool isBlank(int row, int column) const; // empty, or a text of blanks only
@@ -65,12 +78,13 @@ public:
     void setNumber(int row, int column, const Decimal& number);
     void clearCell(int row, int column);
 
-    // Sum of a column, every cell rounded to `places` decimals first; cells that are no number add 0.
+    // Sum of a column over the lines, every cell rounded to `places` decimals first; cells that are no
+    // number add 0.
     Decimal sum(int column, int places = 4) const;
     int findText(int column, QStringView text, int fromRow = 0) const;      // exact; -1 when none
     int findNumber(int column, const Decimal& number, int fromRow = 0) const; // -1 when none
 
-    // Groups many cell writes into one change notice for the views.
+    // Groups many cell writes into one change notice for the views; the entry row settles at the end.
     class Batch
     {
     public:
@@ -114,6 +128,9 @@ private:
     void cellChanged(int row, int column);
     void columnPropertyChanged(int column, GridColumn::Change what);
     void forgetShown();
+    bool makesLine(int column) const; // a value in this column turns the entry row into a line
+    bool holdsLine(int row) const;
+    void settleLater();
 
     std::vector<std::unique_ptr<GridColumn>> columns_;
     std::vector<Cells> cells_;
@@ -121,6 +138,8 @@ private:
     GridColumnLayout* layout_ = nullptr;
     int batchDepth_ = 0;
     bool batchDirty_ = false;
+    bool keepEntry_ = false;
+    bool settlePending_ = false;
     QVariant mandatoryColor_;
 };
 

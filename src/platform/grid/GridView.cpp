@@ -92,7 +92,6 @@ int GridView::nextFocusColumn(int from, int step) const
 QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
     const QModelIndex current = currentIndex();
-    Grid::Private& d = *grid_->d;
     if (current.isValid()) {
         switch (action) {
         case MoveLeft:
@@ -100,14 +99,6 @@ QModelIndex GridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
             const int c = nextFocusColumn(current.column(), action == MoveRight ? 1 : -1);
             return c < 0 ? current : model()->index(current.row(), c);
         }
-        case MoveDown:
-            if (current.row() == d.model->rowCount() - 1) {
-                if (!d.allowAddNew || !d.allowUpdate || d.model->isRowBlank(current.row()))
-                    return current;
-                d.model->appendRows(1);
-                return model()->index(current.row() + 1, current.column());
-            }
-            break;
         default:
             break;
         }

@@ -485,10 +485,17 @@ void frmGoodsIn::MultiCopyRow()
 {
     const QString answer =
         SharedHelper().ShowInputBox(QStringLiteral("goodsIn.copyRow.message"), {cmddele_->toolTip()}).trimmed();
+    if (answer.isEmpty())
+        return; // cancelled
+    // More copies than a receipt holds would only freeze the window and lose the lines typed so far.
+    constexpr int MaxCopies = 999;
     bool ok = false;
     const int count = answer.toInt(&ok);
-    if (ok)
-        CopyLines(count);
+    if (!ok || count < 1 || count > MaxCopies) {
+        SharedHelper().ShowMessage(QStringLiteral("goodsIn.copyRow.count"), {QString::number(MaxCopies)});
+        return;
+    }
+    CopyLines(count);
 }
 
 void frmGoodsIn::CopyLines(int count)

@@ -134,6 +134,29 @@ private slots:
         QCOMPARE(m_cash->funGetValue(), 42.5);
     }
 
+    // The window holding the control stores "Value" when told it changed: only a real change says so.
+    void valueChangeAnnouncedOnlyWhenItChanges_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<int>("announced");
+        QTest::newRow("another amount") << 7.25 << 1;
+        QTest::newRow("the same amount") << 42.5 << 0;
+        QTest::newRow("rounds to the amount shown") << 42.501 << 0;
+        QTest::newRow("refused, too long") << 12345678901.0 << 0;
+        QTest::newRow("refused, not a number") << std::nan("") << 0;
+    }
+    void valueChangeAnnouncedOnlyWhenItChanges()
+    {
+        QFETCH(double, amount);
+        QFETCH(int, announced);
+        m_cash->setValue(42.5);
+        QSignalSpy changed(m_cash, &ctlCashFormat::PropertyChanged);
+        m_cash->setValue(amount);
+        QCOMPARE(changed.count(), announced);
+        if (announced)
+            QCOMPARE(changed.first().first().toString(), QStringLiteral("Value"));
+    }
+
     void typingPastTenDigitsIsRefused()
     {
         type(QStringLiteral("1234567890"));

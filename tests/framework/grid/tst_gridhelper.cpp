@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -329,6 +330,45 @@ private slots:
         QVERIFY(g.model()->isRowBlank(5));
         QCOMPARE(gh.FillRSToGrid(g, tav::RecordSet::create({{"ser_no"}}), QString()), 0);
         QCOMPARE(gh.FillRSToGrid(g, nullptr, QString()), 0);
+    }
+
+    // Copies go after the last keyed row, numbered, excepted columns left as they were; a count the
+    // grid cannot hold copies nothing. A grid taking lines keeps its entry row after the copies.
+    void copyRow_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("first"); // -1: nothing copied
+        QTest::newRow("three") << 3 << 2;
+        QTest::newRow("none") << 0 << -1;
+        QTest::newRow("negative") << -1 << -1;
+        QTest::newRow("past the largest row index") << std::numeric_limits<int>::max() << -1;
+    }
+    void copyRow()
+    {
+        QFETCH(int, count);
+        QFETCH(int, first);
+        Window w(QStringLiteral("frmC"), {"seq_no", "goods_id", "ser_no", "remark"});
+        tav::Grid& g = *w.grid;
+        GridHelper& gh = SharedGridHelper();
+        gh.SetGridStatus(g, true, true);
+        tav::GridModel& m = *g.model();
+        for (const auto& [id, ser] : {std::pair{"G1", "S1"}, std::pair{"G2", "S2"}}) {
+            tav::GridModel::Batch line(m); // its end brings the next entry row
+            const int r = m.dataRowCount();
+            m.setText(r, 1, QString::fromLatin1(id));
+            m.setText(r, 2, QString::fromLatin1(ser));
+        }
+        QVERIFY(g.setCurrentCell(1, 3));
+        QCOMPARE(gh.CopyRow(g, count, {QStringLiteral("goods_id"), QStringLiteral("ser_no")}), first);
+        const int copies = first < 0 ? 0 : count;
+        QCOMPARE(m.dataRowCount(), 2 + copies);
+        QCOMPARE(m.rowCount(), 3 + copies);
+        QVERIFY(m.isRowBlank(m.rowCount() - 1));
+        for (int r = 2; r < 2 + copies; ++r) {
+            QCOMPARE(m.text(r, 0), QString::number(r + 1));
+            QCOMPARE(m.text(r, 1), QStringLiteral("G2"));
+            QCOMPARE(m.text(r, 2), QString());
+        }
     }
 
     void rangeCheck_data()

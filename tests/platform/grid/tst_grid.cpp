@@ -509,26 +509,71 @@ private slots:
         QVERIFY(w.grid->selectedRows().isEmpty());
     }
 
-    void newRowStartsPastTheLastFilledRow()
+    // A grid taking lines shows one empty row after them; typing into it makes a line and the next
+    // empty row. Moving with the keys or the mouse never adds rows; hidden columns do not make lines.
+    void entryRowTakesTheNextLine()
     {
         Window w;
+        w.grid->model()->clear(0);
         w.grid->setAllowAddNew(true);
-        w.grid->model()->clear(1);
+        QCOMPARE(w.grid->rowCount(), 1);
         QVERIFY(w.show());
         w.click(0, w.ser);
         Window::key(Qt::Key_Down);
-        QCOMPARE(w.grid->rowCount(), 1); // an empty last row gets no second one
+        QCOMPARE(w.grid->rowCount(), 1);
         Window::type(QStringLiteral("A1"));
         QVERIFY(w.grid->commitEdit());
-        Window::key(Qt::Key_Down);
         QCOMPARE(w.grid->rowCount(), 2);
+        QCOMPARE(w.grid->model()->dataRowCount(), 1);
+        Window::key(Qt::Key_Down);
         QCOMPARE(w.grid->currentRow(), 1);
-        // Tab past the last cell of a filled row starts the next row too.
-        Window::type(QStringLiteral("A2"));
+        Window::key(Qt::Key_Down);
+        QCOMPARE(w.grid->currentRow(), 1);
+        QCOMPARE(w.grid->rowCount(), 2);
+        // Tab past the last cell of the entry row goes nowhere
         QVERIFY(w.grid->setCurrentCell(1, w.date));
         Window::key(Qt::Key_Tab);
+        QCOMPARE(w.grid->rowCount(), 2);
+        QCOMPARE(w.grid->currentRow(), 1);
+        // a mark in a hidden column is no line; a pick from a drop-down is
+        w.grid->setColumnVisible(w.metalNo, false);
+        w.grid->model()->setText(1, w.metalNo, QStringLiteral("01"));
+        QCOMPARE(w.grid->rowCount(), 2);
+        QVERIFY(w.grid->setCurrentCell(1, w.wgt));
+        Window::type(QStringLiteral("2.5"));
+        QVERIFY(w.grid->commitEdit());
         QCOMPARE(w.grid->rowCount(), 3);
-        QCOMPARE(w.grid->currentRow(), 2);
+        QCOMPARE(w.grid->model()->dataRowCount(), 2);
+        // out of entry the grid keeps its rows and adds none
+        w.grid->setAllowUpdate(false);
+        QCOMPARE(w.grid->rowCount(), 3);
+        QCOMPARE(w.grid->model()->dataRowCount(), 3);
+    }
+
+    // Code writing every row of a grid taking lines ends, and the grid then shows one empty row
+    // after them; what the user types into that row makes a line and the next empty row at once.
+    void entryRowGrowsForTheUserNotInsideALoop()
+    {
+        Window w;
+        w.grid->setAllowAddNew(true);
+        QVERIFY(w.show());
+        GridModel& m = *w.grid->model();
+        const int rows = m.rowCount();
+        for (int r = 0; r < m.rowCount(); ++r)
+            m.setText(r, w.ser, QStringLiteral("S%1").arg(r));
+        QCOMPARE(m.rowCount(), rows);
+        QCoreApplication::processEvents();
+        QCOMPARE(m.rowCount(), rows + 1);
+        QCOMPARE(m.dataRowCount(), rows);
+        QVERIFY(m.isRowBlank(rows));
+
+        w.click(rows, w.ser);
+        Window::type(QStringLiteral("N1"));
+        Window::key(Qt::Key_Return);
+        QCOMPARE(m.text(rows, w.ser), QStringLiteral("N1"));
+        QCOMPARE(m.rowCount(), rows + 2);
+        QCOMPARE(m.dataRowCount(), rows + 1);
+        QVERIFY(m.isRowBlank(rows + 1));
     }
 
     void dateEditorLeavesEmptyCellsEmpty()

@@ -1,6 +1,7 @@
 #include "GridModel.h"
 #include "GridNumberFormat.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QTest>
 
@@ -149,6 +150,93 @@ private slots:
         QCOMPARE(m.text(0, 2), QStringLiteral("10"));
         m.sortRows(0, 3, {{2, true, true}});
         QCOMPARE(m.text(0, 2), QStringLiteral("9"));
+    }
+
+    // A grid taking lines keeps one empty entry row after them. A value code writes into it makes a
+    // line at once (a line number does not); the next entry row comes at the end of the batch. Sums,
+    // sorts and removals leave it be.
+    void entryRowFollowsTheLines()
+    {
+        GridModel m;
+        const int seq = m.addColumn(QStringLiteral("seq_no"))->index();
+        const int ser = m.addColumn(QStringLiteral("ser_no"))->index();
+        const int amt = m.addColumn(QStringLiteral("amt"))->index();
+        m.setKeepEntryRow(true);
+        QCOMPARE(m.rowCount(), 1);
+        QCOMPARE(m.dataRowCount(), 0);
+
+        m.setNumber(0, seq, dec("1")); // the number a window puts on the row the cursor enters
+        QCOMPARE(m.rowCount(), 1);
+        QCOMPARE(m.dataRowCount(), 0);
+        for (const char* serial : {"B", "A", "C"}) {
+            GridModel::Batch line(m);
+            const int row = m.dataRowCount();
+            m.setText(row, ser, QString::fromLatin1(serial));
+            QCOMPARE(m.dataRowCount(), row + 1);
+            QCOMPARE(m.rowCount(), row + 1);
+            m.setNumber(row, amt, dec("2.5"));
+        }
+        QCOMPARE(m.rowCount(), 4);
+        QCOMPARE(m.dataRowCount(), 3);
+        QVERIFY(m.isRowBlank(3));
+
+        m.setNumber(3, seq, dec("4"));
+        QCOMPARE(m.sum(seq), dec("1")); // the rows 1..3 were never numbered; the entry row's is not counted
+        QCOMPARE(m.sum(amt), dec("7.5"));
+
+        m.sortRows(0, 3, {GridSortKey{ser, true, false}});
+        QCOMPARE(m.text(0, ser), QStringLiteral("A"));
+        QCOMPARE(m.text(2, ser), QStringLiteral("C"));
+        QCOMPARE(m.text(3, seq), QStringLiteral("4")); // still last
+
+        {
+            GridModel::Batch batch(m);
+            m.removeRows(3, 1); // the entry row itself: a new one takes its place at the end
+            QCOMPARE(m.rowCount(), 3);
+        }
+        QCOMPARE(m.rowCount(), 4);
+        QVERIFY(m.isRowBlank(3));
+        m.removeRows(0, 1);
+        QCOMPARE(m.rowCount(), 3);
+        m.clear(0);
+        QCOMPARE(m.rowCount(), 1);
+
+        // a grid no longer taking lines keeps its rows, and every row counts
+        m.setText(0, ser, QStringLiteral("X"));
+        m.setKeepEntryRow(false);
+        m.appendRows(1);
+        m.setText(1, ser, QStringLiteral("Y"));
+        QCoreApplication::processEvents();
+        QCOMPARE(m.rowCount(), 2);
+        QCOMPARE(m.dataRowCount(), 2);
+        // taking lines again adds an entry row after a filled last row
+        m.setKeepEntryRow(true);
+        QCOMPARE(m.rowCount(), 3);
+        QCOMPARE(m.dataRowCount(), 2);
+    }
+
+    // Code going through every row, writing or removing, ends: the entry row it filled or removed
+    // comes back once, when control returns.
+    void loopsOverEveryRowEnd()
+    {
+        GridModel m;
+        const int ser = m.addColumn(QStringLiteral("ser_no"))->index();
+        m.setKeepEntryRow(true);
+        m.clear(5);
+        for (int r = 0; r < m.rowCount(); ++r)
+            m.setText(r, ser, QStringLiteral("S%1").arg(r));
+        QCOMPARE(m.rowCount(), 5);
+        QCOMPARE(m.dataRowCount(), 5); // the filled last row is a line before its entry row comes
+        QCoreApplication::processEvents();
+        QCOMPARE(m.rowCount(), 6);
+        QVERIFY(m.isRowBlank(5));
+        QCOMPARE(m.text(4, ser), QStringLiteral("S4"));
+
+        while (m.rowCount() > 0)
+            m.removeRows(0, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(m.rowCount(), 1);
+        QCOMPARE(m.dataRowCount(), 0);
     }
 
     void findsByTextAndByNumber()

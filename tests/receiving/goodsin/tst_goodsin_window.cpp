@@ -299,6 +299,96 @@ private slots:
         QVERIFY(w->Handler().isView());
     }
 
+    // Three typed lines show a fourth, empty row: the cursor marks it with a number and a line key,
+    // yet the footer, the sums, the detail document and the duplicate check leave it out; a goods
+    // id typed into it makes the fourth line and a fifth, empty row.
+    void entryRowIsNoLine()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = newReceipt();
+        tav::Grid* g = w->listGrid();
+        tav::GridModel& m = *g->model();
+        QCOMPARE(g->rowCount(), 1);
+        int row = 0;
+        for (const char* serial : {"EN-2", "EN-1", "EN-3"}) {
+            QCOMPARE(g->rowCount(), row + 1);
+            type(*w, row, "goods_id", QStringLiteral("AGR001"));
+            type(*w, row, "qty", QStringLiteral("2"));
+            m.setText(row, col(*w, "ser_no"), QString::fromLatin1(serial));
+            ++row;
+        }
+        QCOMPARE(g->rowCount(), 4);
+        QVERIFY(g->setCurrentCell(3, col(*w, "remark"))); // the clerk clicks into the empty row
+        QVERIFY(!m.text(3, col(*w, "unique_id")).isEmpty());
+        QCOMPARE(g->rowCount(), 4);
+
+        GridHelper& gh = SharedGridHelper();
+        gh.CalculateSumOnGrid(*g);
+        QCOMPARE(g->column(u"seq_no")->footerText(), QStringLiteral("3行"));
+        QCOMPARE(gh.GetColumnSumValue(*g, QStringLiteral("qty")), tav::Decimal(6));
+        QCOMPARE(gh.BuildDTLXML(*g).count(QStringLiteral("<DETAIL")), 3);
+        QCOMPARE(gh.ValidateDuplicate(*g, QStringLiteral("ser_no")), QString());
+        QCOMPARE(m.text(3, col(*w, "goods_id")), QString()); // the sort left the entry row last
+
+        type(*w, 3, "goods_id", QStringLiteral("AGR001"));
+        QCOMPARE(m.text(3, col(*w, "goods_name")), S("银戒指"));
+        QCOMPARE(g->rowCount(), 5);
+        QCOMPARE(m.dataRowCount(), 4);
+        w->Handler().CancelBill();
+    }
+
+    // The copy prompt takes 1 to 999 copies; anything else is refused with a message and adds nothing.
+    void copyCountPrompt_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("copies"); // -1: refused
+        QTest::newRow("three") << "3" << 3;
+        QTest::newRow("the most") << "999" << 999;
+        QTest::newRow("none") << "0" << -1;
+        QTest::newRow("negative") << "-1" << -1;
+        QTest::newRow("one too many") << "1000" << -1;
+        QTest::newRow("past any grid") << "2000000000" << -1;
+        QTest::newRow("not a number") << "3x" << -1;
+        QTest::newRow("cancelled") << "" << 0;
+    }
+    void copyCountPrompt()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, copies);
+        tav::ScopedRecordingDialogs rec;
+        auto w = newReceipt();
+        type(*w, 0, "goods_id", QStringLiteral("AGR001"));
+        QVERIFY(w->listGrid()->setCurrentCell(0, col(*w, "remark")));
+        const int lines = w->listGrid()->model()->dataRowCount();
+        rec->clear();
+        rec->inputs = {answer};
+        click(*w, "cmdMultiCopyRow");
+        const QStringList refused{SharedHelper().BuildMessage(QStringLiteral("goodsIn.copyRow.count"), {QStringLiteral("999")})};
+        QCOMPARE(rec->texts().mid(1), copies < 0 ? refused : QStringList{}); // after the prompt
+        QCOMPARE(w->listGrid()->model()->dataRowCount(), lines + std::max(copies, 0));
+        w->Handler().CancelBill();
+    }
+
+    // The duplicate check leaves the lines in serial order, the order the save numbers them in.
+    void duplicateCheckSortsBySerial()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = newReceipt();
+        int row = 0;
+        for (const char* serial : {"SRT-B", "SRT-A", "SRT-B"})
+            fullLine(*w, row++, QString::fromLatin1(serial), QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("2"));
+        rec->clear();
+        QVERIFY(!w->Save());
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY2(rec->texts().first().endsWith(QStringLiteral("行：SRT-B重复 ")), qPrintable(rec->texts().first()));
+        tav::GridModel& m = *w->listGrid()->model();
+        QStringList serials;
+        for (int r = 0; r < m.dataRowCount(); ++r)
+            serials << m.text(r, col(*w, "ser_no"));
+        QCOMPARE(serials, (QStringList{"SRT-A", "SRT-B", "SRT-B"}));
+        w->Handler().CancelBill();
+    }
+
     // Copies follow the last goods line, without serials, each with a line key of its own.
     void copiesAreOwnPieces()
     {

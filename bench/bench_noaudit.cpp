@@ -1,0 +1,60 @@
+// The home page's unchecked bills at login (sp_noAudit_Get) on the demo chain with nothing to audit:
+// target under 20 ms. "first" is the call on a new connection, as the first call after a login is
+// (a login empties the pool); "again" is the call on a connection that already answered it once.
+
+#include "PgConnection.h"
+#include "TestDb.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QString db = testdb::createDatabase(QStringLiteral("demo"));
+    testdb::connectShared(db);
+    const QString token = testdb::login(QStringLiteral("E0001"), testdb::env().demoPassword);
+    if (token.isEmpty()) {
+        std::fprintf(stderr, "cannot log in\n");
+        return 1;
+    }
+    const QString sql = QStringLiteral("select * from sp_noaudit_get(datebegindate => $1, dateenddate => $2, operator => $3)");
+    const QVariantList args{QStringLiteral("-1900"), QDate::currentDate().toString(Qt::ISODate), QStringLiteral("E0001")};
+    const int runs = 15;
+    std::vector<double> first, again;
+    for (int run = 0; run < runs; ++run) {
+        auto c = testdb::clientConnection(db, token);
+        if (!c) {
+            std::fprintf(stderr, "cannot connect\n");
+            return 1;
+        }
+        for (int i = 0; i < 4; ++i) {
+            QElapsedTimer t;
+            t.start();
+            auto r = c->exec(sql, args);
+            const double ms = t.nsecsElapsed() / 1e6;
+            if (!r.ok) {
+                std::fprintf(stderr, "call: %s\n", qPrintable(r.error.description));
+                return 1;
+            }
+            (i == 0 ? first : again).push_back(ms);
+        }
+    }
+    std::printf("unchecked bills of the home page, demo chain, nothing to audit, %d connections, median ms\n", runs);
+    std::printf("  first call on a connection %.1f   again %.1f   target < 20\n", median(first), median(again));
+    return 0;
+}
