@@ -86,7 +86,7 @@ select 'R03', m.model_no, 1,
 
 insert into tbEmployee (empl_no, empl_name, password_hash, telephone, dept_no, dept_level, dept_level1, role_no,
                         check_status, create_man, create_date, check_man, check_date)
-select e.empl_no, e.empl_name, crypt(:'demo_password', gen_salt('bf', 10)), e.telephone, e.dept_no, d.dept_level,
+select e.empl_no, e.empl_name, crypt(:'demo_password', gen_salt('bf', :password_cost)), e.telephone, e.dept_no, d.dept_level,
        d.dept_level1, e.role_no, 1, 'ADMIN', localtimestamp(0), 'ADMIN', localtimestamp(0)
   from (values
     ('E0001', '陈国强', '13800000001', 'D020101', 'R01'),

@@ -19,7 +19,7 @@ insert into tbRole (role_no, role_name) values ('ADMIN', '系统管理员');
 
 insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, dept_level, dept_level1, role_no,
                         create_man, create_date)
-values ('ADMIN', '系统管理员', crypt(:'admin_password', gen_salt('bf', 10)), 'D010101', 'D0101', 'D01', 'ADMIN',
+values ('ADMIN', '系统管理员', crypt(:'admin_password', gen_salt('bf', :password_cost)), 'D010101', 'D0101', 'D01', 'ADMIN',
         'ADMIN', localtimestamp(0));
 
 insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add, allow_edit, allow_dele, allow_print,

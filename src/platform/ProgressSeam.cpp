@@ -12,7 +12,7 @@ public:
     void hide() override {}
 };
 
-std::unique_ptr<ProgressSeam>& current()
+std::unique_ptr<ProgressSeam>& currentProgress()
 {
     static std::unique_ptr<ProgressSeam> seam = std::make_unique<SilentProgress>();
     return seam;
@@ -22,13 +22,13 @@ std::unique_ptr<ProgressSeam>& current()
 
 ProgressSeam& progress()
 {
-    return *current();
+    return *currentProgress();
 }
 
 std::unique_ptr<ProgressSeam> setProgress(std::unique_ptr<ProgressSeam> seam)
 {
-    std::unique_ptr<ProgressSeam> previous = std::move(current());
-    current() = seam ? std::move(seam) : std::make_unique<SilentProgress>();
+    std::unique_ptr<ProgressSeam> previous = std::move(currentProgress());
+    currentProgress() = seam ? std::move(seam) : std::make_unique<SilentProgress>();
     return previous;
 }
 

@@ -32,7 +32,7 @@ namespace {
 
 constexpr long kThreeFailures = 10003;
 constexpr long kNewerVersion = 10006;
-constexpr long kNoConfigEditor = 10007;
+constexpr long kNoConfigEditorLogin = 10007;
 constexpr long kSkinPicture = 10009;
 constexpr int kTwipsPerPixel = 15;
 const char* const kFailureTitle = "澄岚珠宝温馨提示";
@@ -416,7 +416,7 @@ void frmUserLogin::OpenConfig()
         bool available = false;
         const bool saved = modMain::ShowConfigEditor(false, &available);
         if (!available)
-            SetData::ShowInfo(SetData::GetResourceText(kNoConfigEditor));
+            SetData::ShowInfo(SetData::GetResourceText(kNoConfigEditorLogin));
         else if (saved)
             modMain::ReloadConfiguration();
     } catch (const std::exception& e) {

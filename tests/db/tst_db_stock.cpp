@@ -68,7 +68,8 @@ create table tbTestStock_dtl (
 create view tbTestStock_View as select h.* from tbTestStock h where (select fn_session_ok());
 
 -- One helper per line, lines in serial order as every model visits them; remark SLOW holds the
--- locks a second longer, AUTO posts as inside a save's automatic check.
+-- locks until another session of this database waits for a lock (at most three seconds), AUTO posts
+-- as inside a save's automatic check.
 create function fn_post_teststock(p_bill_no citext default null, p_sign integer default null)
 returns void language plpgsql volatile security definer set search_path = public, pg_temp
 as $$
@@ -109,7 +110,12 @@ begin
     end case;
   end loop;
   if h.remark = 'SLOW' then
-    perform pg_sleep(1);
+    for v_tick in 1..300 loop
+      exit when exists (select 1 from pg_locks lk join pg_stat_activity act on act.pid = lk.pid
+                         where not lk.granted and act.datname = current_database()
+                           and lk.pid <> pg_backend_pid());
+      perform pg_sleep(0.01);
+    end loop;
   end if;
   perform set_config('tavaro.autocheck', '', true);
 end $$;

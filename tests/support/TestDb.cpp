@@ -66,8 +66,9 @@ QString createDatabase(const QString& templateName)
     auto c = tav::PgConnection::connect(superSettings(QStringLiteral("postgres")));
     if (!c)
         qFatal("cannot reach the test cluster");
-    // names are ours, never input
-    const auto r = c->exec(QStringLiteral("create database %1 template %2").arg(name, tpl));
+    // names are ours, never input; a file copy of the template is three times quicker than the default
+    // WAL-logged copy, and the throw-away cluster needs no crash safety
+    const auto r = c->exec(QStringLiteral("create database %1 template %2 strategy file_copy").arg(name, tpl));
     if (!r.ok)
         qFatal("create database failed: %s", qPrintable(r.error.description));
     return name;

@@ -13,7 +13,7 @@ const Helper& self(const HelperStock* p)
     return static_cast<const Helper&>(*p);
 }
 
-tav::RecordSetPtr statement(const QString& sql, const QVariantList& values)
+tav::RecordSetPtr stockStatement(const QString& sql, const QVariantList& values)
 {
     return SharedDataAccessor()->Execute(sql, false, values);
 }
@@ -119,7 +119,7 @@ bool HelperStock::CheckSerNoDuplice(tav::Grid* grid, const QString& serNo, const
 
 tav::RecordSetPtr HelperStock::GetGoodsSerNoRS(const QString& serNo, bool isShowMsg) const
 {
-    tav::RecordSetPtr rs = statement(QStringLiteral("select *, 1 as qty from tbGoods_View where ser_no = $1"), {serNo});
+    tav::RecordSetPtr rs = stockStatement(QStringLiteral("select *, 1 as qty from tbGoods_View where ser_no = $1"), {serNo});
     if (rs && rs->isEmpty() && isShowMsg)
         self(this).ShowMessage(QStringLiteral("main.serNo.notExists"), {serNo});
     return rs;
@@ -128,7 +128,7 @@ tav::RecordSetPtr HelperStock::GetGoodsSerNoRS(const QString& serNo, bool isShow
 tav::RecordSetPtr HelperStock::GetMaterialSerNoRS(const QString& materialNo, const QString& materialType,
                                                   bool isShowMsg) const
 {
-    tav::RecordSetPtr rs = statement(QStringLiteral("select * from tbGoods_View where ser_no = $1 and type = $2"),
+    tav::RecordSetPtr rs = stockStatement(QStringLiteral("select * from tbGoods_View where ser_no = $1 and type = $2"),
                                      {materialNo, materialType});
     if (rs && rs->isEmpty() && isShowMsg)
         self(this).ShowMessage(QStringLiteral("main.MaterialNo.notExists"), {materialNo});
@@ -137,7 +137,7 @@ tav::RecordSetPtr HelperStock::GetMaterialSerNoRS(const QString& materialNo, con
 
 tav::RecordSetPtr HelperStock::GetStoneIdInf(const QString& stoneID) const
 {
-    return statement(QStringLiteral("select * from tbstone_view where stone_id = $1"), {stoneID.trimmed()});
+    return stockStatement(QStringLiteral("select * from tbstone_view where stone_id = $1"), {stoneID.trimmed()});
 }
 
 tav::RecordSetPtr HelperStock::GetSerNoHisSaleWage(const QString& serNo, const QString& custNo) const

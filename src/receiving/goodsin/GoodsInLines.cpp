@@ -19,8 +19,8 @@ constexpr qint16 CatalogueKnown = 1;
 constexpr qint16 SerialInStock = 2;
 constexpr qint16 NotFound = -1;
 
-const QString GoodsId = QStringLiteral("goods_id");
-const QString SerNo = QStringLiteral("ser_no");
+const QString LineGoodsId = QStringLiteral("goods_id");
+const QString LineSerNo = QStringLiteral("ser_no");
 const QString GoodsStatus = QStringLiteral("goods_status");
 const QString Qty = QStringLiteral("qty");
 const QString SaleRate = QStringLiteral("sale_rate");
@@ -31,7 +31,7 @@ const QString StockManageNo = QStringLiteral("stock_manage_no");
 
 // Entering one of these cells asks whether the piece is already in stock; one of the second list,
 // whether the catalogue item is known.
-const QStringList SerialLockedColumns = {QStringLiteral("seq_no"),         GoodsId,
+const QStringList SerialLockedColumns = {QStringLiteral("seq_no"),         LineGoodsId,
                                          QStringLiteral("stock_manage_name"), QStringLiteral("sale_type_name"),
                                          QStringLiteral("sale_kind_name"),  QStringLiteral("goods_name")};
 const QStringList CatalogueLockedColumns = {QStringLiteral("goods_type_name"), QStringLiteral("metal_name"),
@@ -187,7 +187,7 @@ bool GoodsInLines::FillFromRecord(int row, const tav::RecordSetPtr& rs)
 void GoodsInLines::BeforeColUpdate(const tav::GridCellUpdate& update)
 {
     const tav::GridColumn* col = grid_.column(update.column);
-    if (col && col->dataField().compare(GoodsId, Qt::CaseInsensitive) == 0)
+    if (col && col->dataField().compare(LineGoodsId, Qt::CaseInsensitive) == 0)
         goodsIdBefore_ = update.oldValue.toString().trimmed();
 }
 
@@ -197,7 +197,7 @@ void GoodsInLines::AfterColUpdate(int row, int column)
     if (!col || row < 0 || row >= grid_.rowCount())
         return;
     const QString field = col->dataField().toLower();
-    if (field != GoodsId)
+    if (field != LineGoodsId)
         ResolveDropDown(row, column);
 
     if (field == u"goods_type_name") {
@@ -251,8 +251,8 @@ void GoodsInLines::AfterColUpdate(int row, int column)
         CalculateLabelPrice(row);
     } else if (field == u"sale_rate" || field == u"cost") {
         CalculateLabelPrice(row);
-    } else if (field == GoodsId) {
-        const QString goodsId = Text(row, GoodsId);
+    } else if (field == LineGoodsId) {
+        const QString goodsId = Text(row, LineGoodsId);
         // The same item typed again keeps the costs and the rate already on the line.
         const bool sameItem = !goodsId.isEmpty() && goodsId.compare(goodsIdBefore_, Qt::CaseInsensitive) == 0;
         if (!sameItem) {
@@ -269,7 +269,7 @@ void GoodsInLines::AfterColUpdate(int row, int column)
         BuildGoodsName(row);
     } else if (field == Qty || field == StockManageNo) {
         CheckSinglePieceQty(row);
-    } else if (field == SerNo) {
+    } else if (field == LineSerNo) {
         LookUpSerialNo(row);
     } else if (field == u"unit_label_prc") {
         Formula(row, QStringLiteral("label_prc"), QStringLiteral("{unit_label_prc}*{qty}"));
@@ -293,10 +293,10 @@ void GoodsInLines::CellMoved()
     SetNumber(row, QStringLiteral("seq_no"), tav::Decimal(row + 1));
     const QString field = grid_.column(column)->dataField().toLower();
     if (CatalogueLockedColumns.contains(field))
-        LockColumnByState(row, column, GoodsId, CatalogueKnown,
+        LockColumnByState(row, column, LineGoodsId, CatalogueKnown,
                           [](const QString& id) { return SharedHelper().GetGoodsIDRS(id, false); });
     else if (SerialLockedColumns.contains(field))
-        LockColumnByState(row, column, SerNo, SerialInStock,
+        LockColumnByState(row, column, LineSerNo, SerialInStock,
                           [](const QString& ser) { return SharedHelper().GetGoodsSerNoRS(ser, false); });
 }
 
@@ -400,7 +400,7 @@ void GoodsInLines::CalculateLabelPrice(int row)
 
 void GoodsInLines::LookUpGoodsId(int row)
 {
-    if (FillFromRecord(row, SharedHelper().GetGoodsIDRS(Text(row, GoodsId), false))) {
+    if (FillFromRecord(row, SharedHelper().GetGoodsIDRS(Text(row, LineGoodsId), false))) {
         SetStatus(row, CatalogueKnown);
         SetNumber(row, SaleRate, tav::Decimal(0));
     } else {
@@ -420,7 +420,7 @@ void GoodsInLines::LookUpStyleNo(int row)
 
 void GoodsInLines::LookUpSerialNo(int row)
 {
-    if (FillFromRecord(row, SharedHelper().GetGoodsSerNoRS(Text(row, SerNo), false))) {
+    if (FillFromRecord(row, SharedHelper().GetGoodsSerNoRS(Text(row, LineSerNo), false))) {
         SetStatus(row, SerialInStock);
         SetNumber(row, Qty, tav::Decimal(0));
         SetNumber(row, SaleRate, tav::Decimal(0));
@@ -516,9 +516,9 @@ void GoodsInLines::RefreshImportedLines(int firstRow)
     tav::GridModel::Batch batch(*grid_.model());
     for (int row = std::max(0, firstRow); row < grid_.rowCount(); ++row) {
         // Only rows that came with a goods id were read from the sheet.
-        if (IsEmpty(row, GoodsId))
+        if (IsEmpty(row, LineGoodsId))
             continue;
-        const QString goodsId = Text(row, GoodsId);
+        const QString goodsId = Text(row, LineGoodsId);
         if (!importAsked_ || goodsId != importGoodsId_) {
             importRows_ = SharedHelper().GetGoodsIDRS(goodsId, false);
             importGoodsId_ = goodsId;

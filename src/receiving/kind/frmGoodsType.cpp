@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString SeqNo = QStringLiteral("seq_no");
+const QString TypeSeqNo = QStringLiteral("seq_no");
 
 } // namespace
 
@@ -52,7 +52,7 @@ void frmGoodsType::BuildLayout()
     for (const char* field : {"seq_no", "goods_type_no", "goods_type_name", "sale_kind_no", "sale_kind_name",
                               "sale_type_no", "sale_type_name", "stock_manage_no", "stock_manage_name", "remark"})
         ListGrid->addColumn(QString::fromLatin1(field));
-    ListGrid->column(SeqNo)->setNumeric(true);
+    ListGrid->column(TypeSeqNo)->setNumeric(true);
     // Filled from the drop-down sources when editing starts; the sale types again per line.
     for (const char* stem : {"goods_type", "sale_kind", "sale_type", "stock_manage"}) {
         const QString name = QStringLiteral("tdd_") + QLatin1String(stem);
@@ -67,7 +67,7 @@ void frmGoodsType::BuildLayout()
     connect(ListGrid, &tav::Grid::beforeColEdit, this,
             [this](int row, int column, bool*) { ListGrid_BeforeColEdit(row, column); });
     connect(ListGrid, &tav::Grid::rowColChanged, this,
-            [this] { SharedGridHelper().NumberCurrentRow(*ListGrid, SeqNo); });
+            [this] { SharedGridHelper().NumberCurrentRow(*ListGrid, TypeSeqNo); });
 }
 
 void frmGoodsType::Form_Load()

@@ -13,7 +13,9 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QFileInfo>
+#include <QImage>
+#include <QTest>
 
 namespace {
 

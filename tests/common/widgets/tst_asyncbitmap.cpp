@@ -9,7 +9,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QTest>
 
 namespace {
 

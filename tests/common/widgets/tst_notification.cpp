@@ -8,7 +8,9 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QTest>
 
 namespace {
 
