@@ -147,12 +147,41 @@ begin
   return replace(replace(replace(v_text, '\', '\\'), '%', '\%'), '_', '\_');
 end $$;
 
--- The rows of a request document (<ROOT><DETAIL name="value" …></DETAIL>…</ROOT>) in document order,
--- each as a jsonb object keyed by the lower-cased attribute names, values as written. Every layout
--- the client sends is XML, so a real parser reads it; a document it rejects is refused. An empty or
--- Null document has no rows.
-create function fn_doc_raw(p_doc text default null)
-returns table (ord int, attrs jsonb)
+-- Refuses a request document over the size limits (tbParam docMaxMB and docMaxRows) before it is
+-- parsed, so that no call can keep the server busy with a document far beyond any real bill. The rows
+-- are counted by their opening tags, which costs one pass over the text.
+create function fn_doc_limit(p_doc text default null)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_max_mb integer;
+  v_max_rows integer;
+begin
+  if p_doc is null then
+    return;
+  end if;
+  select coalesce(max(case when p.key_id = 'docMaxMB' then btrim(p.key_value)::integer end), 8),
+         coalesce(max(case when p.key_id = 'docMaxRows' then btrim(p.key_value)::integer end), 5000)
+    into v_max_mb, v_max_rows
+    from tbParam p
+   where p.key_id in ('docMaxMB', 'docMaxRows') and btrim(p.key_value) ~ '^[0-9]{1,6}$';
+  if octet_length(p_doc) > v_max_mb::bigint * 1048576
+     or (octet_length(p_doc) - octet_length(replace(p_doc, '<DETAIL', ''))) / 7 > v_max_rows then
+    perform fn_raise('main.document.tooLarge', v_max_rows::text, v_max_mb::text);
+  end if;
+end $$;
+
+-- The attributes of a request document (<ROOT><DETAIL name="value" …></DETAIL>…</ROOT>) in document
+-- order: row number, position in the document, lower-cased name and value as written. A row without
+-- attributes gives one row with Null name. Every layout the client sends is XML, so a real parser
+-- reads it; a document it rejects is refused, as is one over the size limits. An empty or Null
+-- document has no rows. The cost is linear in the document: one pass over the rows (their attribute
+-- counts) and one over all attributes, each attribute finding its row by position in an array.
+create function fn_doc_attrs(p_doc text default null)
+returns table (ord integer, pos integer, name text, value text)
 language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
@@ -160,10 +189,13 @@ as $$
 declare
   v_doc text := btrim(coalesce(p_doc, ''), E' \t\r\n');
   v_xml xml;
+  v_counts integer[];
+  v_owner integer[];
 begin
   if v_doc = '' then
     return;
   end if;
+  perform fn_doc_limit(v_doc);
   -- No layout carries a document type; refusing one keeps entity expansion out of the parser.
   if v_doc ~* '<!(DOCTYPE|ENTITY)' then
     perform fn_raise('main.document.invalid');
@@ -176,30 +208,34 @@ begin
   if not xpath_exists('/ROOT', v_xml) then
     perform fn_raise('main.document.invalid');
   end if;
-  -- One pass over every attribute of the document (in document order) and one over the rows with
-  -- their attribute counts; each attribute finds its row by position. Reading each row's element
-  -- again would parse the document once more per row.
+  select coalesce(array_agg(r.cnt order by r.ord), '{}') into v_counts
+    from xmltable('/ROOT/DETAIL' passing v_xml columns ord for ordinality, cnt integer path 'count(@*)') r;
+  select coalesce(array_agg(c.ord::integer order by c.ord, g.n), '{}') into v_owner
+    from unnest(v_counts) with ordinality as c(cnt, ord), generate_series(1, c.cnt) as g(n);
   return query
-    with rows_ as (
-      select r.ord, r.cnt, sum(r.cnt) over (order by r.ord) - r.cnt as first_attr
-        from xmltable('/ROOT/DETAIL' passing v_xml
-                      columns ord for ordinality, cnt integer path 'count(@*)') r
-    ), attrs as (
-      select a.i, a.name, a.value
-        from xmltable('/ROOT/DETAIL/@*' passing v_xml
-                      columns i for ordinality, name text path 'name()', value text path '.') a
-    ), owner as (
-      select rows_.ord, g.i
-        from rows_ left join lateral generate_series(rows_.first_attr + 1, rows_.first_attr + rows_.cnt) g(i) on true
-    )
-    select owner.ord::int,
-           coalesce(jsonb_object_agg(lower(attrs.name), attrs.value) filter (where attrs.name is not null),
-                    '{}'::jsonb)
-      from owner
-      left join attrs on attrs.i = owner.i
-     group by owner.ord
-     order by owner.ord;
+    select v_owner[a.i]::integer, a.i::integer, lower(a.name), a.value
+      from xmltable('/ROOT/DETAIL/@*' passing v_xml
+                    columns i for ordinality, name text path 'name()', value text path '.') a
+    union all
+    select c.ord::integer, 0, null::text, null::text
+      from unnest(v_counts) with ordinality as c(cnt, ord)
+     where c.cnt = 0
+     order by 1, 2;
 end $$;
+
+-- The rows of a request document in document order, each as a jsonb object keyed by the lower-cased
+-- attribute names, values as written (fn_doc_attrs).
+create function fn_doc_raw(p_doc text default null)
+returns table (ord int, attrs jsonb)
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select a.ord,
+         coalesce(jsonb_object_agg(a.name, a.value order by a.pos) filter (where a.name is not null), '{}'::jsonb)
+    from fn_doc_attrs($1) a
+   group by a.ord
+   order by a.ord
+$$;
 
 -- One document value converted to the type of its column: numbers by fn_num (flags also "True" -1,
 -- "False" 0), dates by fn_parse_date ("" is Null), everything else trimmed.
@@ -268,6 +304,9 @@ declare
   v_keep_blank boolean := coalesce(p_keep_blank, false);
   v_cols jsonb;
   v_costs text[];
+  v_row record;
+  v_bad record;
+  v_n integer := 0;
 begin
   if v_table is null then
     perform fn_raise('main.document.invalid');
@@ -288,34 +327,75 @@ begin
   if v_costs is not null and not fn_cost_visible(v_form) then
     v_cols := v_cols - v_costs;
   end if;
-  return query
-    with raw as (
-      select d.ord, d.attrs from fn_doc_raw(v_doc) d
-    ), kept as (
-      select raw.ord, raw.attrs
-        from raw
-       where (v_key = '' or btrim(coalesce(raw.attrs ->> v_key, ''), E' \t\r\n') <> '')
-         and (v_keep_blank
-              or exists (select 1
-                           from jsonb_each_text(raw.attrs) e
-                          where e.key <> 'seq_no'
-                            and btrim(e.value, E' \t\r\n') <> ''
-                            and lower(btrim(e.value)) <> 'false'
-                            and not (regexp_replace(e.value, '[\s,]', '', 'g')
-                                       ~ '^[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)$'
-                                     and regexp_replace(e.value, '[\s,]', '', 'g')::numeric = 0)))
-    ), numbered as (
-      select row_number() over (order by kept.ord) as n, kept.attrs from kept
+  -- One set-based pass: every attribute is typed by an expression of its column's kind (only dates
+  -- go through fn_parse_date), rows are judged blank or keyless from the same attributes, and a value
+  -- that is no number is refused after the pass, naming the first such value of the kept rows.
+  for v_row in
+    -- materialized: each value is trimmed, stripped and converted once, not once per reference
+    with a as materialized (
+      select d.ord, d.pos, d.name, btrim(coalesce(d.value, ''), E' \t\r\n') as val,
+             -- blanks and group separators out; translate serves plain ASCII text, a regular expression the rest
+             case when octet_length(d.value) = char_length(d.value)
+                  then translate(d.value, E' \t\r\n\f,' || chr(11), '')
+                  else regexp_replace(coalesce(d.value, ''), '[\s,]', '', 'g') end as bare,
+             k.kind
+        from fn_doc_attrs(v_doc) d
+        left join jsonb_each_text(v_cols) as k(name, kind) on k.name = d.name
+    ), typed as materialized (
+      select a.*, n.num,
+             case when a.kind in ('int2', 'int4', 'int8', 'numeric', 'float4', 'float8')
+                  then n.num is null
+                       or (a.kind in ('int2', 'int4', 'int8')
+                           and abs(n.num) > case a.kind when 'int2' then 32767 when 'int4' then 2147483647
+                                                         else 9223372036854775807 end)
+                  else false end as bad
+        from a
+        cross join lateral (
+          select case when a.kind is null or a.kind not in ('int2', 'int4', 'int8', 'numeric', 'float4', 'float8') then null
+                      when lower(a.val) = 'true' then -1::numeric
+                      when lower(a.val) = 'false' then 0::numeric
+                      when a.bare = '' then 0::numeric
+                      -- digits with at most one point need no regular expression
+                      when translate(a.bare, '0123456789', '') in ('', '.') and a.bare <> '.'
+                        then case when a.kind in ('int2', 'int4', 'int8') then round(a.bare::numeric)
+                                  else a.bare::numeric end
+                      when a.bare ~ '^[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)([eE][+-]?[0-9]{1,3})?$'
+                        then case when a.kind in ('int2', 'int4', 'int8') then round(a.bare::numeric)
+                                  else a.bare::numeric end
+                 end as num) n
+    ), judged as (
+      select t.*,
+             bool_or(t.name = v_key and t.val <> '') over w as keyed,
+             bool_or(t.name is not null and t.name <> 'seq_no' and t.val <> '' and lower(t.val) <> 'false'
+                     and (translate(t.bare, '+-0.', '') <> '' or t.bare !~ '^[+-]?(0+(\.0*)?|\.0+)$')) over w as filled
+        from typed t
+      window w as (partition by t.ord)
     )
-    select coalesce((select jsonb_object_agg(e.key,
-                                             case when v_cols ->> e.key in ('text', 'citext', 'varchar', 'bpchar')
-                                                  then to_jsonb(btrim(coalesce(e.value, ''), E' \t\r\n'))
-                                                  else fn_doc_value(e.value, v_cols ->> e.key, e.key) end)
-                       from jsonb_each_text(numbered.attrs) e
-                      where v_cols ? e.key), '{}'::jsonb)
-           || jsonb_build_object('_ord', numbered.n)
-      from numbered
-     order by numbered.n;
+    select j.ord,
+           min(case when j.bad then j.pos end) as bad_pos,
+           coalesce(jsonb_object_agg(j.name,
+                                     case when j.kind in ('text', 'citext', 'varchar', 'bpchar') then to_jsonb(j.val)
+                                          when j.bad then 'null'::jsonb
+                                          when j.num is not null then to_jsonb(j.num)
+                                          when j.kind = 'bool' then to_jsonb(lower(j.val) in ('true', '-1', '1', 't', 'yes'))
+                                          when j.kind in ('date', 'timestamp', 'timestamptz')
+                                            then fn_doc_value(j.val, j.kind, j.name)
+                                          else to_jsonb(j.val) end)
+                            filter (where j.kind is not null), '{}'::jsonb) as doc
+      from judged j
+     where (v_key = '' or coalesce(j.keyed, false))
+       and (v_keep_blank or coalesce(j.filled, false))
+     group by j.ord
+     order by j.ord
+  loop
+    if v_row.bad_pos is not null then
+      select a.name, btrim(coalesce(a.value, ''), E' \t\r\n') as val into v_bad
+        from fn_doc_attrs(v_doc) a where a.ord = v_row.ord and a.pos = v_row.bad_pos;
+      perform fn_raise('main.number.invalid', v_bad.name || '="' || v_bad.val || '"');
+    end if;
+    v_n := v_n + 1;
+    return next v_row.doc || jsonb_build_object('_ord', v_n);
+  end loop;
 end $$;
 
 -- The header of a request document: its first row typed like fn_doc_rows, or '{}' when there is none.

@@ -42,20 +42,37 @@ begin
   return v_rel;
 end $$;
 
--- Columns of a table or view in their order, with what an insert needs to know.
+-- Columns of a table or view in their order, with what an insert needs to know. PL/pgSQL rather
+-- than SQL (here and in the helpers below that every save calls): its statements are planned once
+-- per connection, where a SQL function's are planned on every call.
 create function fn_bill_columns(p_rel regclass default null)
 returns table(ord integer, col text, typ text, notnull boolean, defexpr text, writable boolean)
-language sql stable security definer
+language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
-  select a.attnum::integer, a.attname::text, format_type(a.atttypid, a.atttypmod), a.attnotnull,
-         case when a.attgenerated = '' then pg_get_expr(d.adbin, d.adrelid) end,
-         a.attgenerated = '' and a.attidentity <> 'a'
-  from pg_attribute a
-  left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum
-  where a.attrelid = $1 and a.attnum > 0 and not a.attisdropped
-  order by a.attnum
-$$;
+#variable_conflict use_column
+begin
+  return query
+    select a.attnum::integer, a.attname::text, format_type(a.atttypid, a.atttypmod), a.attnotnull,
+           case when a.attgenerated = '' then pg_get_expr(d.adbin, d.adrelid) end,
+           a.attgenerated = '' and a.attidentity <> 'a'
+    from pg_attribute a
+    left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum
+    where a.attrelid = p_rel and a.attnum > 0 and not a.attisdropped
+    order by a.attnum;
+end $$;
+
+-- Whether relation p_rel has column p_col.
+create function fn_bill_has_column(p_rel regclass default null, p_col text default null)
+returns boolean
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+begin
+  return exists (select 1 from pg_attribute a
+                  where a.attrelid = p_rel and a.attname = p_col and a.attnum > 0 and not a.attisdropped);
+end $$;
 
 -- Whether a column is a cost field (tbCostField).
 create function fn_bill_cost_column(p_col text default null)
@@ -69,14 +86,22 @@ $$;
 -- Select list of a relation with cost columns turned into typed Nulls when costs are hidden.
 create function fn_bill_select_list(p_rel regclass default null, p_cost boolean default null)
 returns text
-language sql stable security definer
+language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
-  select string_agg(case when not coalesce($2, false) and fn_bill_cost_column(c.col)
-                         then format('null::%s as %I', c.typ, c.col)
-                         else format('%I', c.col) end, ', ' order by c.ord)
-  from fn_bill_columns($1) c
-$$;
+#variable_conflict use_column
+declare
+  v_list text;
+begin
+  select string_agg(case when not coalesce(p_cost, false)
+                              and exists (select 1 from tbCostField f where f.data_field = a.attname::citext)
+                         then format('null::%s as %I', format_type(a.atttypid, a.atttypmod), a.attname)
+                         else format('%I', a.attname) end, ', ' order by a.attnum)
+    into v_list
+    from pg_attribute a
+   where a.attrelid = p_rel and a.attnum > 0 and not a.attisdropped;
+  return v_list;
+end $$;
 
 -- Caption of a field: the form's dictionary row, else the global one, else the field itself.
 create function fn_bill_caption(p_form text default null, p_field text default null)
@@ -96,16 +121,22 @@ $$;
 -- one is the department a save or check must have in scope (the sending one of a transfer).
 create function fn_bill_dept_fields(p_model text default null, p_rel regclass default null)
 returns text[]
-language sql stable security definer
+language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
-  select coalesce(array_agg(f order by n), '{}')
+#variable_conflict use_column
+declare
+  v_fields text[];
+begin
+  select coalesce(array_agg(u.f order by u.n), '{}') into v_fields
   from tbBillModel b,
        unnest(string_to_array(lower(regexp_replace(b.dept_fields, '\s', '', 'g')), ','))
          with ordinality as u(f, n)
-  where b.model = $1::citext and f <> ''
-    and exists (select 1 from fn_bill_columns($2) c where c.col = f)
-$$;
+  where b.model = p_model::citext and u.f <> ''
+    and exists (select 1 from pg_attribute a
+                 where a.attrelid = p_rel and a.attname = u.f and a.attnum > 0 and not a.attisdropped);
+  return v_fields;
+end $$;
 
 -- "Any department column of the row lies in the scope array $p_param" (true when the model
 -- has no department).
@@ -123,12 +154,13 @@ $$;
 -- line carries it, else bill_no.
 create function fn_bill_line_fk(p_key_field text default null, p_rel regclass default null)
 returns text
-language sql stable security definer
+language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
-  select case when exists (select 1 from fn_bill_columns($2) c where c.col = lower($1))
-              then lower($1) else 'bill_no' end
-$$;
+#variable_conflict use_column
+begin
+  return case when fn_bill_has_column(p_rel, lower(p_key_field)) then lower(p_key_field) else 'bill_no' end;
+end $$;
 
 -- Refuses a header row whose department (the first department column) lies outside the
 -- employee's scope for the form.
@@ -233,7 +265,7 @@ begin
     -- the latest bill of the model with a line holding that serial
     for g in select * from tbBillGrid b where b.model = v_m.model order by b.seq loop
       v_lrel := fn_bill_rel(g.line_table);
-      continue when not exists (select 1 from fn_bill_columns(v_lrel) c where c.col = 'ser_no');
+      continue when not fn_bill_has_column(v_lrel, 'ser_no');
       execute format('select h.%I from %s h join %s l on l.%I = h.%I
                       where l.ser_no = $1 and %s order by h.%I desc limit 1',
                      v_kf, v_rel, v_lrel, fn_bill_line_fk(v_kf, v_lrel), v_kf, v_scope, v_kf)
@@ -280,7 +312,7 @@ begin
 
   for g in select * from tbBillGrid b where b.model = v_m.model order by b.seq loop
     v_lrel := fn_bill_rel(g.line_view);
-    v_order := case when exists (select 1 from fn_bill_columns(v_lrel) c where c.col = 'seq_no')
+    v_order := case when fn_bill_has_column(v_lrel, 'seq_no')
                     then 'seq_no' else '1' end;
     v_cur := null;
     open v_cur for execute format('select %s from %s where %I = $1 order by %s',
@@ -390,19 +422,20 @@ end $$;
 -- stored value (update) or the column default (insert) stays.
 create function fn_bill_strip_nulls(p_row jsonb default null, p_rel regclass default null)
 returns jsonb
-language sql stable security definer
+language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
-  -- only the keys that hold a Null are looked up in the catalogue: a line of sixty fields
-  -- usually has none, and this runs once per line of a save
-  select coalesce($1, '{}'::jsonb)
+#variable_conflict use_column
+begin
+  -- only the keys that hold a Null are looked up in the catalogue: a row usually has none
+  return coalesce(p_row, '{}'::jsonb)
          - coalesce((select array_agg(e.key)
-                       from jsonb_each($1) e
+                       from jsonb_each(p_row) e
                       where jsonb_typeof(e.value) = 'null'
                         and exists (select 1 from pg_attribute a
-                                     where a.attrelid = $2 and a.attname = e.key and a.attnum > 0
-                                       and not a.attisdropped and a.attnotnull)), '{}')
-$$;
+                                     where a.attrelid = p_rel and a.attname = e.key and a.attnum > 0
+                                       and not a.attisdropped and a.attnotnull)), '{}');
+end $$;
 
 -- Inserts the rows of a jsonb array into a table: the columns are those the rows carry;
 -- a Null in a NOT NULL column takes the column default.
@@ -529,6 +562,7 @@ declare
   v_has_seq boolean;
   v_base jsonb;
   v_cost_cols text[];
+  v_notnull text[];
   v_kept jsonb;
   v_owned text[] := array['check_status', 'create_man', 'create_date', 'edit_man', 'edit_date',
                           'check_man', 'check_date'];
@@ -547,7 +581,9 @@ begin
       -- only what the table has
       select jsonb_object_agg(e.key, e.value) into v_new
       from jsonb_each(v_new) e
-      where exists (select 1 from fn_bill_columns(v_rel) c where c.col = e.key and c.writable);
+      where exists (select 1 from pg_attribute a
+                     where a.attrelid = v_rel and a.attname = e.key and a.attnum > 0 and not a.attisdropped
+                       and a.attgenerated = '' and a.attidentity <> 'a');
       perform fn_bill_require_scope(v_m.model, v_empl, v_new);
       perform fn_bill_insert_rows(v_rel, jsonb_build_array(v_new));
     else
@@ -577,12 +613,14 @@ begin
   end if;
   v_rel := fn_bill_rel(g.line_table);
   v_fk := fn_bill_line_fk(v_kf, v_rel);
-  v_has_seq := exists (select 1 from fn_bill_columns(v_rel) c where c.col = 'seq_no');
+  v_has_seq := fn_bill_has_column(v_rel, 'seq_no');
+  v_notnull := array(select a.attname::text from pg_attribute a
+                      where a.attrelid = v_rel and a.attnum > 0 and not a.attisdropped and a.attnotnull);
   v_base := fn_row_defaults(v_rel);
   -- A user who may not see costs sends no cost fields: the lines that stay (same line key) keep
   -- their stored costs instead of falling back to the defaults when the lines are rewritten.
   if coalesce(g.key_field, '') <> '' and not fn_cost_visible(v_m.form_name::text)
-     and exists (select 1 from fn_bill_columns(v_rel) c where c.col = lower(g.key_field)) then
+     and fn_bill_has_column(v_rel, lower(g.key_field)) then
     select array_agg(c.col) into v_cost_cols
       from fn_bill_columns(v_rel) c
      where c.writable and exists (select 1 from tbCostField f
@@ -600,7 +638,10 @@ begin
                             || case when v_kept is null then '{}'::jsonb
                                     else coalesce(fn_jsonb_pick(v_kept -> lower(x.r ->> lower(g.key_field)), v_cost_cols),
                                                   '{}'::jsonb) end
-                            || fn_bill_strip_nulls(x.r - '_ord', v_rel)
+                            -- a Null for a NOT NULL column leaves the default (fn_bill_strip_nulls, inline)
+                            || (x.r - '_ord' - coalesce((select array_agg(e.key) from jsonb_each(x.r) e
+                                                          where jsonb_typeof(e.value) = 'null'
+                                                            and e.key = any(v_notnull)), '{}'))
                             || jsonb_build_object(v_fk, v_key)
                             || case when v_has_seq then jsonb_build_object('seq_no', x.n) else '{}'::jsonb end
                             order by x.n), '[]'::jsonb)
