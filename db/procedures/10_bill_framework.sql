@@ -281,19 +281,45 @@ begin
   return v_found;
 end $$;
 
+-- The cursor of an answer's "main": the bill's row of the model's view, cost columns Null when the
+-- session may not see costs; no row when the key names no bill. Planned like fn_bill_answer's.
+create function fn_bill_answer_main(p_model text default null, p_key text default null)
+returns refcursor
+language plpgsql stable security definer
+set search_path = public, pg_temp
+set join_collapse_limit = 1
+set from_collapse_limit = 1
+as $$
+#variable_conflict use_column
+declare
+  v_m tbBillModel := fn_bill_model(p_model);
+  v_view regclass := fn_bill_rel('tb' || v_m.model || '_View');
+  v_cur refcursor;
+begin
+  open v_cur for execute format('select %s from %s where %I = $1',
+                                fn_bill_select_list(v_view, fn_cost_visible(v_m.form_name::text)),
+                                v_view, lower(v_m.key_field))
+    using p_key::citext;
+  return v_cur;
+end $$;
+
 -- Opens the answer of a bill: directory main + the model's grids, then one cursor each.
 -- "main" has one row when the bill exists and is in scope, none otherwise.
+-- An answer view is its header or line table followed by left joins to the tables that name its
+-- codes, so the order the view is written in is the plan; planning it in that order (the collapse
+-- limits) costs a tenth of searching every order, which every save would pay again for its answer.
 create function fn_bill_answer(p_model text default null, p_key text default null)
 returns setof refcursor
 language plpgsql stable security definer
 set search_path = public, pg_temp
+set join_collapse_limit = 1
+set from_collapse_limit = 1
 as $$
 #variable_conflict use_column
 declare
   v_m tbBillModel := fn_bill_model(p_model);
   v_key citext := p_key;
   v_cost boolean := fn_cost_visible(v_m.form_name);
-  v_view regclass := fn_bill_rel('tb' || v_m.model || '_View');
   v_kf text := lower(v_m.key_field);
   v_names text[];
   v_lrel regclass;
@@ -304,11 +330,7 @@ begin
   select coalesce(array_agg(b.result_name::text order by b.seq), '{}') into v_names
   from tbBillGrid b where b.model = v_m.model;
   return next fn_dir(variadic array['main'] || v_names);
-
-  open v_cur for execute format('select %s from %s where %I = $1',
-                                fn_bill_select_list(v_view, v_cost), v_view, v_kf)
-    using v_key;
-  return next v_cur;
+  return next fn_bill_answer_main(v_m.model, v_key);
 
   for g in select * from tbBillGrid b where b.model = v_m.model order by b.seq loop
     v_lrel := fn_bill_rel(g.line_view);
@@ -751,16 +773,10 @@ declare
   v_empl citext := fn_operator(p_operator);
   v_m tbBillModel := fn_bill_model(p_model);
   v_key citext := btrim(coalesce(p_key, ''));
-  v_view regclass := fn_bill_rel('tb' || v_m.model || '_View');
-  v_cur refcursor;
 begin
   perform fn_bill_check_apply(v_m.model, v_empl, v_key, p_check_value, true);
   return next fn_dir('main');
-  open v_cur for execute format('select %s from %s where %I = $1',
-                                fn_bill_select_list(v_view, fn_cost_visible(v_m.form_name::text)),
-                                v_view, lower(v_m.key_field))
-    using v_key;
-  return next v_cur;
+  return next fn_bill_answer_main(v_m.model, v_key);
 end $$;
 
 -- Last step of every sp_<model>_oprt before the answer: the automatic check of a user with
