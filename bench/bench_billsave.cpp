@@ -2,7 +2,7 @@
 // and a check of receipts of 1, 50, 200 and 2,000 lines (or the line counts given as arguments), the
 // fixed part and the part per line of a save (least squares over the counts), and the time to read a
 // request document of 500 to 20,000 rows (linear) and to refuse one of 40,000 rows.
-//   bench_billsave [lines …]
+//   bench_billsave [lines …] [nodocs]      (nodocs: saves and checks only)
 // Targets: a 50-line save under 30 ms at the server, the fixed part under 10 ms, a 200-line save plus
 // check under 150 ms, a 40,000-row document refused or read in under a second.
 // Server time: the call on an open connection of the client role (the answer's cursors are opened,
@@ -166,9 +166,14 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     std::vector<int> counts;
-    for (int i = 1; i < argc; ++i)
-        if (const int n = QString::fromLocal8Bit(argv[i]).toInt(); n > 0)
+    bool docs = true;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == u"nodocs")
+            docs = false;
+        else if (const int n = a.toInt(); n > 0)
             counts.push_back(n);
+    }
     if (counts.empty())
         counts = {1, 50, 200, 2000};
     // the fixed part needs a second, small count
@@ -216,6 +221,8 @@ int main(int argc, char* argv[])
                 "save+check < 150\n",
                 fixed, perLine);
 
+    if (!docs)
+        return 0;
     // reading a document alone: linear in its rows (the size limit raised for the measurement)
     testdb::superExec(db, QStringLiteral("update tbParam set key_value = '100000' where key_id = 'docMaxRows'"));
     testdb::superExec(db, QStringLiteral("update tbParam set key_value = '200' where key_id = 'docMaxMB'"));

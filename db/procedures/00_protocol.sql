@@ -174,8 +174,8 @@ begin
   end if;
 end $$;
 
--- The attributes of a request document (<ROOT><DETAIL name="value" …></DETAIL>…</ROOT>) in document
--- order: row number, position in the document, lower-cased name and value as written. A row without
+-- The attributes of a request document (<ROOT><DETAIL name="value" …></DETAIL>…</ROOT>) with their row
+-- number and position in the document, lower-cased name and value as written. A row without
 -- attributes gives one row with Null name. Every layout the client sends is XML, so a real parser
 -- reads it; a document it rejects is refused, as is one over the size limits. An empty or Null
 -- document has no rows. The cost is linear in the document: one pass over the rows (their attribute
@@ -219,8 +219,7 @@ begin
     union all
     select c.ord::integer, 0, null::text, null::text
       from unnest(v_counts) with ordinality as c(cnt, ord)
-     where c.cnt = 0
-     order by 1, 2;
+     where c.cnt = 0;
 end $$;
 
 -- The rows of a request document in document order, each as a jsonb object keyed by the lower-cased
@@ -297,6 +296,7 @@ set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
 declare
+  c_ws constant text := E' \t\r\n';
   v_doc text := p_doc;
   v_table regclass := p_table;
   v_form text := coalesce(p_form, '');
@@ -304,8 +304,10 @@ declare
   v_keep_blank boolean := coalesce(p_keep_blank, false);
   v_cols jsonb;
   v_costs text[];
+  v_dates text[];
   v_row record;
   v_bad record;
+  v_out jsonb;
   v_n integer := 0;
 begin
   if v_table is null then
@@ -327,74 +329,69 @@ begin
   if v_costs is not null and not fn_cost_visible(v_form) then
     v_cols := v_cols - v_costs;
   end if;
-  -- One set-based pass: every attribute is typed by an expression of its column's kind (only dates
-  -- go through fn_parse_date), rows are judged blank or keyless from the same attributes, and a value
-  -- that is no number is refused after the pass, naming the first such value of the kept rows.
+  select array_agg(e.key) into v_dates
+    from jsonb_each_text(v_cols) e where e.value in ('date', 'timestamp', 'timestamptz');
+  -- One set-based pass over the attributes: each value is typed by an expression of its column's kind
+  -- (numbers of plain digits need no regular expression), and the same pass judges each row blank or
+  -- keyless. Dates are converted afterwards for the kept rows only, and a value that is no number is
+  -- refused naming the first such value of the kept rows, as one at a time would.
   for v_row in
-    -- materialized: each value is trimmed, stripped and converted once, not once per reference
-    with a as materialized (
-      select d.ord, d.pos, d.name, btrim(coalesce(d.value, ''), E' \t\r\n') as val,
-             -- blanks and group separators out; translate serves plain ASCII text, a regular expression the rest
-             case when octet_length(d.value) = char_length(d.value)
-                  then translate(d.value, E' \t\r\n\f,' || chr(11), '')
-                  else regexp_replace(coalesce(d.value, ''), '[\s,]', '', 'g') end as bare,
-             k.kind
-        from fn_doc_attrs(v_doc) d
-        left join jsonb_each_text(v_cols) as k(name, kind) on k.name = d.name
-    ), typed as materialized (
-      select a.*, n.num,
-             case when a.kind in ('int2', 'int4', 'int8', 'numeric', 'float4', 'float8')
-                  then n.num is null
-                       or (a.kind in ('int2', 'int4', 'int8')
-                           and abs(n.num) > case a.kind when 'int2' then 32767 when 'int4' then 2147483647
-                                                         else 9223372036854775807 end)
-                  else false end as bad
-        from a
-        cross join lateral (
-          select case when a.kind is null or a.kind not in ('int2', 'int4', 'int8', 'numeric', 'float4', 'float8') then null
-                      when lower(a.val) = 'true' then -1::numeric
-                      when lower(a.val) = 'false' then 0::numeric
-                      when a.bare = '' then 0::numeric
-                      -- digits with at most one point need no regular expression
-                      when translate(a.bare, '0123456789', '') in ('', '.') and a.bare <> '.'
-                        then case when a.kind in ('int2', 'int4', 'int8') then round(a.bare::numeric)
-                                  else a.bare::numeric end
-                      when a.bare ~ '^[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)([eE][+-]?[0-9]{1,3})?$'
-                        then case when a.kind in ('int2', 'int4', 'int8') then round(a.bare::numeric)
-                                  else a.bare::numeric end
-                 end as num) n
-    ), judged as (
-      select t.*,
-             bool_or(t.name = v_key and t.val <> '') over w as keyed,
-             bool_or(t.name is not null and t.name <> 'seq_no' and t.val <> '' and lower(t.val) <> 'false'
-                     and (translate(t.bare, '+-0.', '') <> '' or t.bare !~ '^[+-]?(0+(\.0*)?|\.0+)$')) over w as filled
-        from typed t
-      window w as (partition by t.ord)
-    )
-    select j.ord,
-           min(case when j.bad then j.pos end) as bad_pos,
-           coalesce(jsonb_object_agg(j.name,
-                                     case when j.kind in ('text', 'citext', 'varchar', 'bpchar') then to_jsonb(j.val)
-                                          when j.bad then 'null'::jsonb
-                                          when j.num is not null then to_jsonb(j.num)
-                                          when j.kind = 'bool' then to_jsonb(lower(j.val) in ('true', '-1', '1', 't', 'yes'))
-                                          when j.kind in ('date', 'timestamp', 'timestamptz')
-                                            then fn_doc_value(j.val, j.kind, j.name)
-                                          else to_jsonb(j.val) end)
-                            filter (where j.kind is not null), '{}'::jsonb) as doc
-      from judged j
-     where (v_key = '' or coalesce(j.keyed, false))
-       and (v_keep_blank or coalesce(j.filled, false))
-     group by j.ord
-     order by j.ord
+    select x.ord,
+           min(x.pos) filter (where x.code in (2, 3)
+                                and (x.num is null
+                                     or (x.code = 2 and abs(x.num) > case x.kind when 'int2' then 32767
+                                                                                 when 'int4' then 2147483647
+                                                                                 else 9223372036854775807 end)))
+             as bad_pos,
+           coalesce(jsonb_object_agg(x.name, case when x.code in (2, 3) then to_jsonb(x.num)
+                                                  when x.code = 4
+                                                    then to_jsonb(lower(btrim(x.value, c_ws)) in ('true', '-1', '1', 't', 'yes'))
+                                                  else to_jsonb(btrim(x.value, c_ws)) end)
+                      filter (where x.code is not null), '{}'::jsonb) as doc
+      from (select a.ord, a.pos, a.name, coalesce(a.value, '') as value, k.kind, k.code,
+                   case when k.code not in (2, 3) then null
+                        when b.bare = '' then 0::numeric
+                        when translate(b.bare, '0123456789', '') in ('', '.') and b.bare <> '.'
+                          then case when k.code = 2 then round(b.bare::numeric) else b.bare::numeric end
+                        when lower(btrim(a.value, c_ws)) = 'true' then -1::numeric
+                        when lower(btrim(a.value, c_ws)) = 'false' then 0::numeric
+                        when b.bare ~ '^[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)([eE][+-]?[0-9]{1,3})?$'
+                          then case when k.code = 2 then round(b.bare::numeric) else b.bare::numeric end
+                   end as num,
+                   -- blank: empty, "false", or a number that is zero
+                   case when coalesce(a.value, '') = '' or a.name = 'seq_no' then false
+                        when translate(a.value, '+-0.,' || c_ws, '') <> '' then lower(btrim(a.value)) <> 'false'
+                        else btrim(a.value, c_ws) <> '' and b.bare !~ '^[+-]?(0+(\.0*)?|\.0+)$' end as filled
+              from fn_doc_attrs(v_doc) a
+              left join (select e.key, e.value as kind,
+                                case when e.value in ('text', 'citext', 'varchar', 'bpchar') then 1
+                                     when e.value in ('int2', 'int4', 'int8') then 2
+                                     when e.value in ('numeric', 'float4', 'float8') then 3
+                                     when e.value = 'bool' then 4
+                                     else 0 end as code
+                           from jsonb_each_text(v_cols) e) k on k.key = a.name
+              -- blanks and group separators out; translate serves plain ASCII text, a regular expression the rest
+              cross join lateral (select case when octet_length(a.value) = char_length(a.value)
+                                              then translate(a.value, E' \t\r\n\f,' || chr(11), '')
+                                              else regexp_replace(coalesce(a.value, ''), '[\s,]', '', 'g') end as bare) b
+            offset 0) x   -- each value typed once, not once per use
+     group by x.ord
+    having (v_key = '' or coalesce(bool_or(x.name = v_key and btrim(x.value, c_ws) <> ''), false))
+       and (v_keep_blank or coalesce(bool_or(x.filled), false))
+     order by x.ord
   loop
     if v_row.bad_pos is not null then
-      select a.name, btrim(coalesce(a.value, ''), E' \t\r\n') as val into v_bad
+      select a.name, btrim(coalesce(a.value, ''), c_ws) as val into v_bad
         from fn_doc_attrs(v_doc) a where a.ord = v_row.ord and a.pos = v_row.bad_pos;
       perform fn_raise('main.number.invalid', v_bad.name || '="' || v_bad.val || '"');
     end if;
+    v_out := v_row.doc;
+    if v_dates is not null and v_out ?| v_dates then
+      v_out := v_out || (select jsonb_object_agg(e.key, fn_doc_value(e.value, v_cols ->> e.key, e.key))
+                           from jsonb_each_text(v_out) e where e.key = any(v_dates));
+    end if;
     v_n := v_n + 1;
-    return next v_row.doc || jsonb_build_object('_ord', v_n);
+    return next v_out || jsonb_build_object('_ord', v_n);
   end loop;
 end $$;
 
