@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -87,6 +88,18 @@ QString serialDoc(int n)
     out.reserve(n * 40 + 16);
     for (int i = 1; i <= n; ++i)
         out += QStringLiteral("<DETAIL ser_no=\"P%1\"></DETAIL>").arg(i, 6, 10, QLatin1Char('0'));
+    return out + QStringLiteral("</ROOT>");
+}
+
+// A document of n lines of six attributes.
+QString shortDoc(int n)
+{
+    QString out = QStringLiteral("<ROOT>");
+    out.reserve(n * 120 + 16);
+    for (int i = 1; i <= n; ++i)
+        out += QStringLiteral("<DETAIL ser_no=\"Q%1\" goods_id=\"GR01\" qty=\"1\" wgt=\"3.060\" cost=\"1,681.20\" "
+                              "remark=\"\"></DETAIL>")
+                   .arg(i, 6, 10, QLatin1Char('0'));
     return out + QStringLiteral("</ROOT>");
 }
 
@@ -206,15 +219,20 @@ int main(int argc, char* argv[])
         rows.push_back(t);
         std::printf("  %6d %9.1f %9.1f %11.1f\n", n, t.save, t.check, t.save + t.check);
     }
-    // save time = fixed + per line × lines, least squares over the measured counts
+    // save time = fixed + per line × lines, least squares over the counts of real bills (up to 500
+    // lines; all counts when fewer than two are that small)
+    std::vector<Timing> fit;
+    std::copy_if(rows.begin(), rows.end(), std::back_inserter(fit), [](const Timing& t) { return t.lines <= 500; });
+    if (fit.size() < 2)
+        fit = rows;
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (const auto& t : rows) {
+    for (const auto& t : fit) {
         sx += t.lines;
         sy += t.save;
         sxx += double(t.lines) * t.lines;
         sxy += t.lines * t.save;
     }
-    const double k = double(rows.size());
+    const double k = double(fit.size());
     const double perLine = (k * sxy - sx * sy) / (k * sxx - sx * sx);
     const double fixed = (sy - perLine * sx) / k;
     std::printf("  save = %.1f ms fixed + %.3f ms per line   targets: fixed < 10, 50 lines < 30, 200 lines "
@@ -226,11 +244,16 @@ int main(int argc, char* argv[])
     // reading a document alone: linear in its rows (the size limit raised for the measurement)
     testdb::superExec(db, QStringLiteral("update tbParam set key_value = '100000' where key_id = 'docMaxRows'"));
     testdb::superExec(db, QStringLiteral("update tbParam set key_value = '200' where key_id = 'docMaxMB'"));
-    std::printf("reading a grid document (60 attributes a row), median ms\n");
-    for (int n : {500, 2000, 5000, 10000, 20000}) {
+    std::printf("reading a document into typed lines, median ms\n");
+    for (int n : {500, 2000, 3000}) {
         const double t = timeCall(*c, QStringLiteral("select * from sp_bench_doc_rows($1)"),
-                                  {grid(QStringLiteral("R%1").arg(n), n)}, n >= 10000 ? 3 : 5);
-        std::printf("  %6d rows %9.1f   %.4f ms a row\n", n, t, t / n);
+                                  {grid(QStringLiteral("R%1").arg(n), n)}, 3);
+        std::printf("  %6d rows of 60 attributes %9.1f   %.4f ms a row\n", n, t, t / n);
+    }
+    for (int n : {500, 2000, 5000, 10000, 20000}) {
+        const double t =
+            timeCall(*c, QStringLiteral("select * from sp_bench_doc_rows($1)"), {shortDoc(n)}, n >= 10000 ? 3 : 5);
+        std::printf("  %6d rows of 6 attributes  %9.1f   %.4f ms a row\n", n, t, t / n);
     }
     const double big = timeCall(*c, QStringLiteral("select * from sp_goodsinserno_check(bill_no => '', grid => $1)"),
                                 {serialDoc(40000)}, 3);

@@ -420,32 +420,38 @@ as $$
 #variable_conflict use_column
 declare
   v_table regclass := p_table;
-  v_row jsonb := '{}';
-  v_val jsonb;
-  c record;
+  v_row jsonb;
+  v_defaults jsonb;
+  v_sql text;
 begin
-  for c in
-    select a.attname, a.attnotnull, t.typname, t.typcategory, pg_get_expr(d.adbin, d.adrelid) as expr
+  -- The null rule's constants directly; the defaults (written by the schema (owner), constant
+  -- expressions) evaluated together by one statement, in parts of 50 (jsonb_build_object takes at
+  -- most 100 arguments).
+  with c as (
+    select a.attnum, a.attname::text as attname, t.typcategory, t.typname, a.attnotnull,
+           pg_get_expr(d.adbin, d.adrelid) as expr
       from pg_attribute a
       join pg_type t on t.oid = a.atttypid
       left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum
      where a.attrelid = v_table and a.attnum > 0 and not a.attisdropped
        and a.attidentity = '' and a.attgenerated = ''
-     order by a.attnum
-  loop
-    if c.expr is not null then
-      continue when c.expr ~* 'nextval\(';
-      -- Defaults are written by the schema (owner) and are constant expressions.
-      execute 'select to_jsonb(' || c.expr || ')' into v_val;
-      v_row := v_row || jsonb_build_object(c.attname, v_val);
-    elsif c.attnotnull then
-      if c.typcategory = 'N' then
-        v_row := v_row || jsonb_build_object(c.attname, 0);
-      elsif c.typcategory = 'S' or c.typname = 'citext' then
-        v_row := v_row || jsonb_build_object(c.attname, '');
-      end if;
-    end if;
-  end loop;
+  ), defaults as (
+    select (row_number() over (order by c.attnum) - 1) / 50 as part,
+           format('%L, to_jsonb(%s)', c.attname, c.expr) as pair, c.attnum
+      from c where c.expr is not null and c.expr !~* 'nextval\('
+  )
+  select (select coalesce(jsonb_object_agg(c.attname, case when c.typcategory = 'N' then '0'::jsonb
+                                                          else '""'::jsonb end), '{}')
+            from c
+           where c.expr is null and c.attnotnull and (c.typcategory in ('N', 'S') or c.typname = 'citext')),
+         (select 'select ' || string_agg('jsonb_build_object(' || p.pairs || ')', ' || ' order by p.part)
+            from (select d.part, string_agg(d.pair, ', ' order by d.attnum) as pairs
+                    from defaults d group by d.part) p)
+    into v_row, v_sql;
+  if v_sql is not null then
+    execute v_sql into v_defaults;
+    v_row := v_row || v_defaults;
+  end if;
   return v_row;
 end $$;
 
