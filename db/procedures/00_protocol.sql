@@ -174,6 +174,29 @@ begin
   end if;
 end $$;
 
+-- The text of a request document from its first character that is no blank, '' for a Null or blank
+-- one. Only the start is trimmed: XML allows blanks after the root element, and trimming a document
+-- of megabytes at both ends costs more than parsing it.
+create function fn_doc_text(p_doc text default null)
+returns text
+language plpgsql immutable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_lead integer;
+begin
+  if p_doc is null then
+    return '';
+  end if;
+  v_lead := char_length(substring(left(p_doc, 256) from '^[ \t\r\n]*'));
+  if v_lead = 256 then
+    -- long run of blanks: the rare case pays the full trim
+    return ltrim(p_doc, E' \t\r\n');
+  end if;
+  return case when v_lead = 0 then p_doc else substr(p_doc, v_lead + 1) end;
+end $$;
+
 -- The attributes of a request document (<ROOT><DETAIL name="value" …></DETAIL>…</ROOT>) with their row
 -- number and position in the document, lower-cased name and value as written. A row without
 -- attributes gives one row with Null name. Every layout the client sends is XML, so a real parser
@@ -187,7 +210,7 @@ set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
 declare
-  v_doc text := btrim(coalesce(p_doc, ''), E' \t\r\n');
+  v_doc text := fn_doc_text(p_doc);
   v_xml xml;
   v_counts integer[];
   v_owner integer[];
@@ -196,8 +219,9 @@ begin
     return;
   end if;
   perform fn_doc_limit(v_doc);
-  -- No layout carries a document type; refusing one keeps entity expansion out of the parser.
-  if v_doc ~* '<!(DOCTYPE|ENTITY)' then
+  -- No layout carries a document type; refusing one keeps entity expansion out of the parser. (The
+  -- plain search first: the regular expression costs a pass over the whole text.)
+  if strpos(v_doc, '<!') > 0 and v_doc ~* '<!(DOCTYPE|ENTITY)' then
     perform fn_raise('main.document.invalid');
   end if;
   begin
@@ -205,11 +229,13 @@ begin
   exception when others then
     perform fn_raise('main.document.invalid');
   end;
-  if not xpath_exists('/ROOT', v_xml) then
-    perform fn_raise('main.document.invalid');
-  end if;
+  -- Every XPath over an xml value parses the text again: a document with rows has its ROOT, and
+  -- only one without rows is asked for it.
   select coalesce(array_agg(r.cnt order by r.ord), '{}') into v_counts
     from xmltable('/ROOT/DETAIL' passing v_xml columns ord for ordinality, cnt integer path 'count(@*)') r;
+  if cardinality(v_counts) = 0 and not xpath_exists('/ROOT', v_xml) then
+    perform fn_raise('main.document.invalid');
+  end if;
   select coalesce(array_agg(c.ord::integer order by c.ord, g.n), '{}') into v_owner
     from unnest(v_counts) with ordinality as c(cnt, ord), generate_series(1, c.cnt) as g(n);
   return query
@@ -228,6 +254,7 @@ create function fn_doc_raw(p_doc text default null)
 returns table (ord int, attrs jsonb)
 language sql stable security definer
 set search_path = public, pg_temp
+set work_mem = '64MB'
 as $$
   select a.ord,
          coalesce(jsonb_object_agg(a.name, a.value order by a.pos) filter (where a.name is not null), '{}'::jsonb)
@@ -288,11 +315,14 @@ end $$;
 -- after the last filled one): a row whose key attribute p_key is empty, and a row whose every value
 -- other than seq_no is empty or zero. Kept rows come in document order with _ord = 1..n.
 -- p_keep_blank keeps blank rows: a header document is never an empty grid row.
+-- The memory setting lets the grouping of a document within the size limits (thousands of lines of
+-- sixty attributes) stay in memory instead of spilling to disk; it holds for this call only.
 create function fn_doc_rows(p_doc text default null, p_table regclass default null, p_form text default null,
                             p_key text default '', p_keep_blank boolean default null)
 returns setof jsonb
 language plpgsql stable security definer
 set search_path = public, pg_temp
+set work_mem = '64MB'
 as $$
 #variable_conflict use_column
 declare

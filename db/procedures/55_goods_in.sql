@@ -230,6 +230,7 @@ declare
   c_no_serial constant text := '/ROOT/DETAIL[normalize-space(@goods_id) != "" and normalize-space(@ser_no) = ""]';
   v_no citext;
   v_row integer;
+  v_text text;
   v_doc xml;
 begin
   v_no := fn_bill_save_begin('GoodsIn', $1, $2, $3);
@@ -246,10 +247,13 @@ begin
   end;
   -- A line with goods but no serial was dropped as an empty row; refuse it instead. The store has
   -- accepted the document, so it parses; one XPath finds the first such line.
-  if btrim(coalesce($5, '')) <> '' then
-    v_doc := xmlparse(document btrim($5, E' \t\r\n'));
-    if xpath_exists(c_no_serial, v_doc) then
-      v_row := (xpath('count(' || c_no_serial || '[1]/preceding-sibling::DETAIL) + 1', v_doc))[1]::text::numeric;
+  -- (one XPath: each parses the text again)
+  v_text := fn_doc_text($5);
+  if v_text <> '' then
+    v_doc := xmlparse(document v_text);
+    v_row := (xpath('count(' || c_no_serial || '[1]/preceding-sibling::DETAIL) + count(' || c_no_serial || '[1])',
+                    v_doc))[1]::text::numeric;
+    if v_row > 0 then
       perform fn_raise('GoodsIn.SerNo.Empty', v_row::text);
     end if;
   end if;
