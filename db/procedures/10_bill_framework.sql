@@ -281,9 +281,27 @@ begin
   return v_found;
 end $$;
 
--- The cursor of an answer's "main": the bill's row of the model's view, cost columns Null when the
--- session may not see costs; no row when the key names no bill. Planned like fn_bill_answer's.
-create function fn_bill_answer_main(p_model text default null, p_key text default null)
+-- The name of the answer function written for a part of a model's answer ("main" or a grid's result
+-- name), Null when the names do not make one.
+create function fn_bill_answer_fn_name(p_model text default null, p_part text default null)
+returns text
+language plpgsql immutable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_name text := 'fn_answer_' || lower(coalesce(p_model, '')) || '_' || lower(coalesce(p_part, ''));
+begin
+  return case when v_name ~ '^fn_answer_[a-z0-9]+_[a-z0-9_]+$' and octet_length(v_name) <= 63 then v_name end;
+end $$;
+
+-- Opens one cursor of an answer: the rows of p_rel whose column p_col is p_key, in the order
+-- p_order (a column or '1'), cost columns Null unless p_cost. The statement written for it when the
+-- database was built (fn_bill_answer_write) serves while its select list is still the relation's;
+-- otherwise (a column or a cost field changed since, a model registered later) the same statement
+-- is built here and planned anew.
+create function fn_bill_answer_open(p_fn text default null, p_rel regclass default null, p_col text default null,
+                                    p_order text default null, p_key citext default null, p_cost boolean default null)
 returns refcursor
 language plpgsql stable security definer
 set search_path = public, pg_temp
@@ -292,15 +310,106 @@ set from_collapse_limit = 1
 as $$
 #variable_conflict use_column
 declare
-  v_m tbBillModel := fn_bill_model(p_model);
-  v_view regclass := fn_bill_rel('tb' || v_m.model || '_View');
+  v_fn regprocedure := case when p_fn is not null
+                            then to_regprocedure(format('public.%I(citext, boolean, text)', p_fn)) end;
   v_cur refcursor;
 begin
-  open v_cur for execute format('select %s from %s where %I = $1',
-                                fn_bill_select_list(v_view, fn_cost_visible(v_m.form_name::text)),
-                                v_view, lower(v_m.key_field))
-    using p_key::citext;
+  if v_fn is not null then
+    execute format('select %s($1, $2, $3)', v_fn::oid::regproc)
+      into v_cur using p_key, coalesce(p_cost, false), fn_bill_select_list(p_rel, false);
+    if v_cur is not null then
+      return v_cur;
+    end if;
+  end if;
+  open v_cur for execute format('select %s from %s where %I = $1%s',
+                                fn_bill_select_list(p_rel, p_cost), p_rel, p_col,
+                                case when p_order is null then '' else ' order by ' || p_order end)
+    using p_key;
   return v_cur;
+end $$;
+
+-- Writes the answer function p_fn for the relation, column and order of fn_bill_answer_open. Only
+-- the database build calls it (fn_bill_answer_build), never a session. Its statement is static, so
+-- a connection plans it once (a generic plan: the key is the only parameter); answering over a
+-- view of many joins by EXECUTE pays that planning on every save. The function answers Null when
+-- the select list with costs hidden is no longer the one it was written for.
+create function fn_bill_answer_write(p_fn text default null, p_rel regclass default null, p_col text default null,
+                                     p_order text default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_hidden text := fn_bill_select_list(p_rel, false);
+  v_list text;
+begin
+  select string_agg(case when exists (select 1 from tbCostField f where f.data_field = a.attname::citext)
+                         then format('case when p_cost then %I else null::%s end as %I',
+                                     a.attname, format_type(a.atttypid, a.atttypmod), a.attname)
+                         else format('%I', a.attname) end, ', ' order by a.attnum)
+    into v_list
+    from pg_attribute a
+   where a.attrelid = p_rel and a.attnum > 0 and not a.attisdropped;
+  execute format($f$create or replace function %I(p_key citext, p_cost boolean, p_list text)
+returns refcursor
+language plpgsql stable security definer
+set search_path = public, pg_temp
+set join_collapse_limit = 1
+set from_collapse_limit = 1
+set plan_cache_mode = force_generic_plan
+as %L$f$, p_fn,
+    format(E'declare\n  v_cur refcursor;\nbegin\n  if p_list is distinct from %L then\n    return null;\n  end if;\n'
+           '  open v_cur for select %s from %s where %I = p_key%s;\n  return v_cur;\nend',
+           v_hidden, v_list, p_rel, p_col, case when p_order is null then '' else ' order by ' || p_order end));
+  execute format('revoke all on function %I(citext, boolean, text) from public', p_fn);
+end $$;
+
+-- Writes the answer functions of every registered model whose views exist (called once by the
+-- database build after the registry is seeded).
+create function fn_bill_answer_build()
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  m tbBillModel;
+  g tbBillGrid;
+  v_view regclass;
+  v_lrel regclass;
+  v_fn text;
+begin
+  for m in select * from tbBillModel b order by b.model loop
+    v_view := case when m.model ~ '^[A-Za-z0-9_]+$' then to_regclass('public.' || lower('tb' || m.model || '_View')) end;
+    v_fn := fn_bill_answer_fn_name(m.model, 'main');
+    if v_view is not null and v_fn is not null then
+      perform fn_bill_answer_write(v_fn, v_view, lower(m.key_field), null);
+    end if;
+    for g in select * from tbBillGrid b where b.model = m.model order by b.seq loop
+      v_lrel := case when g.line_view ~ '^[A-Za-z_][A-Za-z0-9_]*$' then to_regclass('public.' || lower(g.line_view)) end;
+      v_fn := fn_bill_answer_fn_name(m.model, g.result_name);
+      if v_lrel is not null and v_fn is not null then
+        perform fn_bill_answer_write(v_fn, v_lrel, fn_bill_line_fk(lower(m.key_field), v_lrel),
+                                     case when fn_bill_has_column(v_lrel, 'seq_no') then 'seq_no' else '1' end);
+      end if;
+    end loop;
+  end loop;
+end $$;
+
+-- The cursor of an answer's "main": the bill's row of the model's view, cost columns Null when the
+-- session may not see costs; no row when the key names no bill.
+create function fn_bill_answer_main(p_model text default null, p_key text default null)
+returns refcursor
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_m tbBillModel := fn_bill_model(p_model);
+begin
+  return fn_bill_answer_open(fn_bill_answer_fn_name(v_m.model, 'main'), fn_bill_rel('tb' || v_m.model || '_View'),
+                             lower(v_m.key_field), null, p_key::citext, fn_cost_visible(v_m.form_name::text));
 end $$;
 
 -- Opens the answer of a bill: directory main + the model's grids, then one cursor each.
@@ -324,7 +433,6 @@ declare
   v_names text[];
   v_lrel regclass;
   v_order text;
-  v_cur refcursor;
   g record;
 begin
   select coalesce(array_agg(b.result_name::text order by b.seq), '{}') into v_names
@@ -336,12 +444,8 @@ begin
     v_lrel := fn_bill_rel(g.line_view);
     v_order := case when fn_bill_has_column(v_lrel, 'seq_no')
                     then 'seq_no' else '1' end;
-    v_cur := null;
-    open v_cur for execute format('select %s from %s where %I = $1 order by %s',
-                                  fn_bill_select_list(v_lrel, v_cost), v_lrel,
-                                  fn_bill_line_fk(v_kf, v_lrel), v_order)
-      using v_key;
-    return next v_cur;
+    return next fn_bill_answer_open(fn_bill_answer_fn_name(v_m.model, g.result_name), v_lrel,
+                                    fn_bill_line_fk(v_kf, v_lrel), v_order, v_key, v_cost);
   end loop;
 end $$;
 
