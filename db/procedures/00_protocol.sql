@@ -147,25 +147,81 @@ begin
   return replace(replace(replace(v_text, '\', '\\'), '%', '\%'), '_', '\_');
 end $$;
 
--- The rows of a request document (<ROOT><DETAIL name="value" …></DETAIL>…</ROOT>) in document order,
--- each as a jsonb object keyed by the lower-cased attribute names, values as written. Every layout
--- the client sends is XML, so a real parser reads it; a document it rejects is refused. An empty or
--- Null document has no rows.
-create function fn_doc_raw(p_doc text default null)
-returns table (ord int, attrs jsonb)
+-- Refuses a request document over the size limits (tbParam docMaxMB and docMaxRows) before it is
+-- parsed, so that no call can keep the server busy with a document far beyond any real bill. The rows
+-- are counted by their opening tags, which costs one pass over the text.
+create function fn_doc_limit(p_doc text default null)
+returns void
 language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
 declare
-  v_doc text := btrim(coalesce(p_doc, ''), E' \t\r\n');
+  v_max_mb integer;
+  v_max_rows integer;
+begin
+  if p_doc is null then
+    return;
+  end if;
+  select coalesce(max(case when p.key_id = 'docMaxMB' then btrim(p.key_value)::integer end), 8),
+         coalesce(max(case when p.key_id = 'docMaxRows' then btrim(p.key_value)::integer end), 5000)
+    into v_max_mb, v_max_rows
+    from tbParam p
+   where p.key_id in ('docMaxMB', 'docMaxRows') and btrim(p.key_value) ~ '^[0-9]{1,6}$';
+  if octet_length(p_doc) > v_max_mb::bigint * 1048576
+     or (octet_length(p_doc) - octet_length(replace(p_doc, '<DETAIL', ''))) / 7 > v_max_rows then
+    perform fn_raise('main.document.tooLarge', v_max_rows::text, v_max_mb::text);
+  end if;
+end $$;
+
+-- The text of a request document from its first character that is no blank, '' for a Null or blank
+-- one. Only the start is trimmed: XML allows blanks after the root element, and trimming a document
+-- of megabytes at both ends costs more than parsing it.
+create function fn_doc_text(p_doc text default null)
+returns text
+language plpgsql immutable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_lead integer;
+begin
+  if p_doc is null then
+    return '';
+  end if;
+  v_lead := char_length(substring(left(p_doc, 256) from '^[ \t\r\n]*'));
+  if v_lead = 256 then
+    -- long run of blanks: the rare case pays the full trim
+    return ltrim(p_doc, E' \t\r\n');
+  end if;
+  return case when v_lead = 0 then p_doc else substr(p_doc, v_lead + 1) end;
+end $$;
+
+-- The attributes of a request document (<ROOT><DETAIL name="value" …></DETAIL>…</ROOT>) with their row
+-- number and position in the document, lower-cased name and value as written. A row without
+-- attributes gives one row with Null name. Every layout the client sends is XML, so a real parser
+-- reads it; a document it rejects is refused, as is one over the size limits. An empty or Null
+-- document has no rows. The cost is linear in the document: one pass over the rows (their attribute
+-- counts) and one over all attributes, each attribute finding its row by position in an array.
+create function fn_doc_attrs(p_doc text default null)
+returns table (ord integer, pos integer, name text, value text)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_doc text := fn_doc_text(p_doc);
   v_xml xml;
+  v_counts integer[];
+  v_owner integer[];
 begin
   if v_doc = '' then
     return;
   end if;
-  -- No layout carries a document type; refusing one keeps entity expansion out of the parser.
-  if v_doc ~* '<!(DOCTYPE|ENTITY)' then
+  perform fn_doc_limit(v_doc);
+  -- No layout carries a document type; refusing one keeps entity expansion out of the parser. (The
+  -- plain search first: the regular expression costs a pass over the whole text.)
+  if strpos(v_doc, '<!') > 0 and v_doc ~* '<!(DOCTYPE|ENTITY)' then
     perform fn_raise('main.document.invalid');
   end if;
   begin
@@ -173,33 +229,39 @@ begin
   exception when others then
     perform fn_raise('main.document.invalid');
   end;
-  if not xpath_exists('/ROOT', v_xml) then
+  -- Every XPath over an xml value parses the text again: a document with rows has its ROOT, and
+  -- only one without rows is asked for it.
+  select coalesce(array_agg(r.cnt order by r.ord), '{}') into v_counts
+    from xmltable('/ROOT/DETAIL' passing v_xml columns ord for ordinality, cnt integer path 'count(@*)') r;
+  if cardinality(v_counts) = 0 and not xpath_exists('/ROOT', v_xml) then
     perform fn_raise('main.document.invalid');
   end if;
-  -- One pass over every attribute of the document (in document order) and one over the rows with
-  -- their attribute counts; each attribute finds its row by position. Reading each row's element
-  -- again would parse the document once more per row.
+  select coalesce(array_agg(c.ord::integer order by c.ord, g.n), '{}') into v_owner
+    from unnest(v_counts) with ordinality as c(cnt, ord), generate_series(1, c.cnt) as g(n);
   return query
-    with rows_ as (
-      select r.ord, r.cnt, sum(r.cnt) over (order by r.ord) - r.cnt as first_attr
-        from xmltable('/ROOT/DETAIL' passing v_xml
-                      columns ord for ordinality, cnt integer path 'count(@*)') r
-    ), attrs as (
-      select a.i, a.name, a.value
-        from xmltable('/ROOT/DETAIL/@*' passing v_xml
-                      columns i for ordinality, name text path 'name()', value text path '.') a
-    ), owner as (
-      select rows_.ord, g.i
-        from rows_ left join lateral generate_series(rows_.first_attr + 1, rows_.first_attr + rows_.cnt) g(i) on true
-    )
-    select owner.ord::int,
-           coalesce(jsonb_object_agg(lower(attrs.name), attrs.value) filter (where attrs.name is not null),
-                    '{}'::jsonb)
-      from owner
-      left join attrs on attrs.i = owner.i
-     group by owner.ord
-     order by owner.ord;
+    select v_owner[a.i]::integer, a.i::integer, lower(a.name), a.value
+      from xmltable('/ROOT/DETAIL/@*' passing v_xml
+                    columns i for ordinality, name text path 'name()', value text path '.') a
+    union all
+    select c.ord::integer, 0, null::text, null::text
+      from unnest(v_counts) with ordinality as c(cnt, ord)
+     where c.cnt = 0;
 end $$;
+
+-- The rows of a request document in document order, each as a jsonb object keyed by the lower-cased
+-- attribute names, values as written (fn_doc_attrs).
+create function fn_doc_raw(p_doc text default null)
+returns table (ord int, attrs jsonb)
+language sql stable security definer
+set search_path = public, pg_temp
+set work_mem = '64MB'
+as $$
+  select a.ord,
+         coalesce(jsonb_object_agg(a.name, a.value order by a.pos) filter (where a.name is not null), '{}'::jsonb)
+    from fn_doc_attrs($1) a
+   group by a.ord
+   order by a.ord
+$$;
 
 -- One document value converted to the type of its column: numbers by fn_num (flags also "True" -1,
 -- "False" 0), dates by fn_parse_date ("" is Null), everything else trimmed.
@@ -253,14 +315,18 @@ end $$;
 -- after the last filled one): a row whose key attribute p_key is empty, and a row whose every value
 -- other than seq_no is empty or zero. Kept rows come in document order with _ord = 1..n.
 -- p_keep_blank keeps blank rows: a header document is never an empty grid row.
+-- The memory setting lets the grouping of a document within the size limits (thousands of lines of
+-- sixty attributes) stay in memory instead of spilling to disk; it holds for this call only.
 create function fn_doc_rows(p_doc text default null, p_table regclass default null, p_form text default null,
                             p_key text default '', p_keep_blank boolean default null)
 returns setof jsonb
 language plpgsql stable security definer
 set search_path = public, pg_temp
+set work_mem = '64MB'
 as $$
 #variable_conflict use_column
 declare
+  c_ws constant text := E' \t\r\n';
   v_doc text := p_doc;
   v_table regclass := p_table;
   v_form text := coalesce(p_form, '');
@@ -268,6 +334,11 @@ declare
   v_keep_blank boolean := coalesce(p_keep_blank, false);
   v_cols jsonb;
   v_costs text[];
+  v_dates text[];
+  v_row record;
+  v_bad record;
+  v_out jsonb;
+  v_n integer := 0;
 begin
   if v_table is null then
     perform fn_raise('main.document.invalid');
@@ -288,34 +359,70 @@ begin
   if v_costs is not null and not fn_cost_visible(v_form) then
     v_cols := v_cols - v_costs;
   end if;
-  return query
-    with raw as (
-      select d.ord, d.attrs from fn_doc_raw(v_doc) d
-    ), kept as (
-      select raw.ord, raw.attrs
-        from raw
-       where (v_key = '' or btrim(coalesce(raw.attrs ->> v_key, ''), E' \t\r\n') <> '')
-         and (v_keep_blank
-              or exists (select 1
-                           from jsonb_each_text(raw.attrs) e
-                          where e.key <> 'seq_no'
-                            and btrim(e.value, E' \t\r\n') <> ''
-                            and lower(btrim(e.value)) <> 'false'
-                            and not (regexp_replace(e.value, '[\s,]', '', 'g')
-                                       ~ '^[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)$'
-                                     and regexp_replace(e.value, '[\s,]', '', 'g')::numeric = 0)))
-    ), numbered as (
-      select row_number() over (order by kept.ord) as n, kept.attrs from kept
-    )
-    select coalesce((select jsonb_object_agg(e.key,
-                                             case when v_cols ->> e.key in ('text', 'citext', 'varchar', 'bpchar')
-                                                  then to_jsonb(btrim(coalesce(e.value, ''), E' \t\r\n'))
-                                                  else fn_doc_value(e.value, v_cols ->> e.key, e.key) end)
-                       from jsonb_each_text(numbered.attrs) e
-                      where v_cols ? e.key), '{}'::jsonb)
-           || jsonb_build_object('_ord', numbered.n)
-      from numbered
-     order by numbered.n;
+  select array_agg(e.key) into v_dates
+    from jsonb_each_text(v_cols) e where e.value in ('date', 'timestamp', 'timestamptz');
+  -- One set-based pass over the attributes: each value is typed by an expression of its column's kind
+  -- (numbers of plain digits need no regular expression), and the same pass judges each row blank or
+  -- keyless. Dates are converted afterwards for the kept rows only, and a value that is no number is
+  -- refused naming the first such value of the kept rows, as one at a time would.
+  for v_row in
+    select x.ord,
+           min(x.pos) filter (where x.code in (2, 3)
+                                and (x.num is null
+                                     or (x.code = 2 and abs(x.num) > case x.kind when 'int2' then 32767
+                                                                                 when 'int4' then 2147483647
+                                                                                 else 9223372036854775807 end)))
+             as bad_pos,
+           coalesce(jsonb_object_agg(x.name, case when x.code in (2, 3) then to_jsonb(x.num)
+                                                  when x.code = 4
+                                                    then to_jsonb(lower(btrim(x.value, c_ws)) in ('true', '-1', '1', 't', 'yes'))
+                                                  else to_jsonb(btrim(x.value, c_ws)) end)
+                      filter (where x.code is not null), '{}'::jsonb) as doc
+      from (select a.ord, a.pos, a.name, coalesce(a.value, '') as value, k.kind, k.code,
+                   case when k.code not in (2, 3) then null
+                        when b.bare = '' then 0::numeric
+                        when translate(b.bare, '0123456789', '') in ('', '.') and b.bare <> '.'
+                          then case when k.code = 2 then round(b.bare::numeric) else b.bare::numeric end
+                        when lower(btrim(a.value, c_ws)) = 'true' then -1::numeric
+                        when lower(btrim(a.value, c_ws)) = 'false' then 0::numeric
+                        when b.bare ~ '^[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)([eE][+-]?[0-9]{1,3})?$'
+                          then case when k.code = 2 then round(b.bare::numeric) else b.bare::numeric end
+                   end as num,
+                   -- blank: empty, "false", or a number that is zero
+                   case when coalesce(a.value, '') = '' or a.name = 'seq_no' then false
+                        when translate(a.value, '+-0.,' || c_ws, '') <> '' then lower(btrim(a.value)) <> 'false'
+                        else btrim(a.value, c_ws) <> '' and b.bare !~ '^[+-]?(0+(\.0*)?|\.0+)$' end as filled
+              from fn_doc_attrs(v_doc) a
+              left join (select e.key, e.value as kind,
+                                case when e.value in ('text', 'citext', 'varchar', 'bpchar') then 1
+                                     when e.value in ('int2', 'int4', 'int8') then 2
+                                     when e.value in ('numeric', 'float4', 'float8') then 3
+                                     when e.value = 'bool' then 4
+                                     else 0 end as code
+                           from jsonb_each_text(v_cols) e) k on k.key = a.name
+              -- blanks and group separators out; translate serves plain ASCII text, a regular expression the rest
+              cross join lateral (select case when octet_length(a.value) = char_length(a.value)
+                                              then translate(a.value, E' \t\r\n\f,' || chr(11), '')
+                                              else regexp_replace(coalesce(a.value, ''), '[\s,]', '', 'g') end as bare) b
+            offset 0) x   -- each value typed once, not once per use
+     group by x.ord
+    having (v_key = '' or coalesce(bool_or(x.name = v_key and btrim(x.value, c_ws) <> ''), false))
+       and (v_keep_blank or coalesce(bool_or(x.filled), false))
+     order by x.ord
+  loop
+    if v_row.bad_pos is not null then
+      select a.name, btrim(coalesce(a.value, ''), c_ws) as val into v_bad
+        from fn_doc_attrs(v_doc) a where a.ord = v_row.ord and a.pos = v_row.bad_pos;
+      perform fn_raise('main.number.invalid', v_bad.name || '="' || v_bad.val || '"');
+    end if;
+    v_out := v_row.doc;
+    if v_dates is not null and v_out ?| v_dates then
+      v_out := v_out || (select jsonb_object_agg(e.key, fn_doc_value(e.value, v_cols ->> e.key, e.key))
+                           from jsonb_each_text(v_out) e where e.key = any(v_dates));
+    end if;
+    v_n := v_n + 1;
+    return next v_out || jsonb_build_object('_ord', v_n);
+  end loop;
 end $$;
 
 -- The header of a request document: its first row typed like fn_doc_rows, or '{}' when there is none.
@@ -343,32 +450,38 @@ as $$
 #variable_conflict use_column
 declare
   v_table regclass := p_table;
-  v_row jsonb := '{}';
-  v_val jsonb;
-  c record;
+  v_row jsonb;
+  v_defaults jsonb;
+  v_sql text;
 begin
-  for c in
-    select a.attname, a.attnotnull, t.typname, t.typcategory, pg_get_expr(d.adbin, d.adrelid) as expr
+  -- The null rule's constants directly; the defaults (written by the schema (owner), constant
+  -- expressions) evaluated together by one statement, in parts of 50 (jsonb_build_object takes at
+  -- most 100 arguments).
+  with c as (
+    select a.attnum, a.attname::text as attname, t.typcategory, t.typname, a.attnotnull,
+           pg_get_expr(d.adbin, d.adrelid) as expr
       from pg_attribute a
       join pg_type t on t.oid = a.atttypid
       left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum
      where a.attrelid = v_table and a.attnum > 0 and not a.attisdropped
        and a.attidentity = '' and a.attgenerated = ''
-     order by a.attnum
-  loop
-    if c.expr is not null then
-      continue when c.expr ~* 'nextval\(';
-      -- Defaults are written by the schema (owner) and are constant expressions.
-      execute 'select to_jsonb(' || c.expr || ')' into v_val;
-      v_row := v_row || jsonb_build_object(c.attname, v_val);
-    elsif c.attnotnull then
-      if c.typcategory = 'N' then
-        v_row := v_row || jsonb_build_object(c.attname, 0);
-      elsif c.typcategory = 'S' or c.typname = 'citext' then
-        v_row := v_row || jsonb_build_object(c.attname, '');
-      end if;
-    end if;
-  end loop;
+  ), defaults as (
+    select (row_number() over (order by c.attnum) - 1) / 50 as part,
+           format('%L, to_jsonb(%s)', c.attname, c.expr) as pair, c.attnum
+      from c where c.expr is not null and c.expr !~* 'nextval\('
+  )
+  select (select coalesce(jsonb_object_agg(c.attname, case when c.typcategory = 'N' then '0'::jsonb
+                                                          else '""'::jsonb end), '{}')
+            from c
+           where c.expr is null and c.attnotnull and (c.typcategory in ('N', 'S') or c.typname = 'citext')),
+         (select 'select ' || string_agg('jsonb_build_object(' || p.pairs || ')', ' || ' order by p.part)
+            from (select d.part, string_agg(d.pair, ', ' order by d.attnum) as pairs
+                    from defaults d group by d.part) p)
+    into v_row, v_sql;
+  if v_sql is not null then
+    execute v_sql into v_defaults;
+    v_row := v_row || v_defaults;
+  end if;
   return v_row;
 end $$;
 

@@ -42,20 +42,37 @@ begin
   return v_rel;
 end $$;
 
--- Columns of a table or view in their order, with what an insert needs to know.
+-- Columns of a table or view in their order, with what an insert needs to know. PL/pgSQL rather
+-- than SQL (here and in the helpers below that every save calls): its statements are planned once
+-- per connection, where a SQL function's are planned on every call.
 create function fn_bill_columns(p_rel regclass default null)
 returns table(ord integer, col text, typ text, notnull boolean, defexpr text, writable boolean)
-language sql stable security definer
+language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
-  select a.attnum::integer, a.attname::text, format_type(a.atttypid, a.atttypmod), a.attnotnull,
-         case when a.attgenerated = '' then pg_get_expr(d.adbin, d.adrelid) end,
-         a.attgenerated = '' and a.attidentity <> 'a'
-  from pg_attribute a
-  left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum
-  where a.attrelid = $1 and a.attnum > 0 and not a.attisdropped
-  order by a.attnum
-$$;
+#variable_conflict use_column
+begin
+  return query
+    select a.attnum::integer, a.attname::text, format_type(a.atttypid, a.atttypmod), a.attnotnull,
+           case when a.attgenerated = '' then pg_get_expr(d.adbin, d.adrelid) end,
+           a.attgenerated = '' and a.attidentity <> 'a'
+    from pg_attribute a
+    left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum
+    where a.attrelid = p_rel and a.attnum > 0 and not a.attisdropped
+    order by a.attnum;
+end $$;
+
+-- Whether relation p_rel has column p_col.
+create function fn_bill_has_column(p_rel regclass default null, p_col text default null)
+returns boolean
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+begin
+  return exists (select 1 from pg_attribute a
+                  where a.attrelid = p_rel and a.attname = p_col and a.attnum > 0 and not a.attisdropped);
+end $$;
 
 -- Whether a column is a cost field (tbCostField).
 create function fn_bill_cost_column(p_col text default null)
@@ -69,14 +86,22 @@ $$;
 -- Select list of a relation with cost columns turned into typed Nulls when costs are hidden.
 create function fn_bill_select_list(p_rel regclass default null, p_cost boolean default null)
 returns text
-language sql stable security definer
+language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
-  select string_agg(case when not coalesce($2, false) and fn_bill_cost_column(c.col)
-                         then format('null::%s as %I', c.typ, c.col)
-                         else format('%I', c.col) end, ', ' order by c.ord)
-  from fn_bill_columns($1) c
-$$;
+#variable_conflict use_column
+declare
+  v_list text;
+begin
+  select string_agg(case when not coalesce(p_cost, false)
+                              and exists (select 1 from tbCostField f where f.data_field = a.attname::citext)
+                         then format('null::%s as %I', format_type(a.atttypid, a.atttypmod), a.attname)
+                         else format('%I', a.attname) end, ', ' order by a.attnum)
+    into v_list
+    from pg_attribute a
+   where a.attrelid = p_rel and a.attnum > 0 and not a.attisdropped;
+  return v_list;
+end $$;
 
 -- Caption of a field: the form's dictionary row, else the global one, else the field itself.
 create function fn_bill_caption(p_form text default null, p_field text default null)
@@ -96,16 +121,22 @@ $$;
 -- one is the department a save or check must have in scope (the sending one of a transfer).
 create function fn_bill_dept_fields(p_model text default null, p_rel regclass default null)
 returns text[]
-language sql stable security definer
+language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
-  select coalesce(array_agg(f order by n), '{}')
+#variable_conflict use_column
+declare
+  v_fields text[];
+begin
+  select coalesce(array_agg(u.f order by u.n), '{}') into v_fields
   from tbBillModel b,
        unnest(string_to_array(lower(regexp_replace(b.dept_fields, '\s', '', 'g')), ','))
          with ordinality as u(f, n)
-  where b.model = $1::citext and f <> ''
-    and exists (select 1 from fn_bill_columns($2) c where c.col = f)
-$$;
+  where b.model = p_model::citext and u.f <> ''
+    and exists (select 1 from pg_attribute a
+                 where a.attrelid = p_rel and a.attname = u.f and a.attnum > 0 and not a.attisdropped);
+  return v_fields;
+end $$;
 
 -- "Any department column of the row lies in the scope array $p_param" (true when the model
 -- has no department).
@@ -123,12 +154,13 @@ $$;
 -- line carries it, else bill_no.
 create function fn_bill_line_fk(p_key_field text default null, p_rel regclass default null)
 returns text
-language sql stable security definer
+language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
-  select case when exists (select 1 from fn_bill_columns($2) c where c.col = lower($1))
-              then lower($1) else 'bill_no' end
-$$;
+#variable_conflict use_column
+begin
+  return case when fn_bill_has_column(p_rel, lower(p_key_field)) then lower(p_key_field) else 'bill_no' end;
+end $$;
 
 -- Refuses a header row whose department (the first department column) lies outside the
 -- employee's scope for the form.
@@ -233,7 +265,7 @@ begin
     -- the latest bill of the model with a line holding that serial
     for g in select * from tbBillGrid b where b.model = v_m.model order by b.seq loop
       v_lrel := fn_bill_rel(g.line_table);
-      continue when not exists (select 1 from fn_bill_columns(v_lrel) c where c.col = 'ser_no');
+      continue when not fn_bill_has_column(v_lrel, 'ser_no');
       execute format('select h.%I from %s h join %s l on l.%I = h.%I
                       where l.ser_no = $1 and %s order by h.%I desc limit 1',
                      v_kf, v_rel, v_lrel, fn_bill_line_fk(v_kf, v_lrel), v_kf, v_scope, v_kf)
@@ -249,45 +281,171 @@ begin
   return v_found;
 end $$;
 
--- Opens the answer of a bill: directory main + the model's grids, then one cursor each.
--- "main" has one row when the bill exists and is in scope, none otherwise.
-create function fn_bill_answer(p_model text default null, p_key text default null)
-returns setof refcursor
+-- The name of the answer function written for a part of a model's answer ("main" or a grid's result
+-- name), Null when the names do not make one.
+create function fn_bill_answer_fn_name(p_model text default null, p_part text default null)
+returns text
+language plpgsql immutable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_name text := 'fn_answer_' || lower(coalesce(p_model, '')) || '_' || lower(coalesce(p_part, ''));
+begin
+  return case when v_name ~ '^fn_answer_[a-z0-9]+_[a-z0-9_]+$' and octet_length(v_name) <= 63 then v_name end;
+end $$;
+
+-- Opens one cursor of an answer: the rows of p_rel whose column p_col is p_key, in the order
+-- p_order (a column or '1'), cost columns Null unless p_cost. The statement written for it when the
+-- database was built (fn_bill_answer_write) serves while its select list is still the relation's;
+-- otherwise (a column or a cost field changed since, a model registered later) the same statement
+-- is built here and planned anew.
+create function fn_bill_answer_open(p_fn text default null, p_rel regclass default null, p_col text default null,
+                                    p_order text default null, p_key citext default null, p_cost boolean default null)
+returns refcursor
+language plpgsql stable security definer
+set search_path = public, pg_temp
+set join_collapse_limit = 1
+set from_collapse_limit = 1
+as $$
+#variable_conflict use_column
+declare
+  v_fn regprocedure := case when p_fn is not null
+                            then to_regprocedure(format('public.%I(citext, boolean, text)', p_fn)) end;
+  v_cur refcursor;
+begin
+  if v_fn is not null then
+    execute format('select %s($1, $2, $3)', v_fn::oid::regproc)
+      into v_cur using p_key, coalesce(p_cost, false), fn_bill_select_list(p_rel, false);
+    if v_cur is not null then
+      return v_cur;
+    end if;
+  end if;
+  open v_cur for execute format('select %s from %s where %I = $1%s',
+                                fn_bill_select_list(p_rel, p_cost), p_rel, p_col,
+                                case when p_order is null then '' else ' order by ' || p_order end)
+    using p_key;
+  return v_cur;
+end $$;
+
+-- Writes the answer function p_fn for the relation, column and order of fn_bill_answer_open. Only
+-- the database build calls it (fn_bill_answer_build), never a session. Its statement is static, so
+-- a connection plans it once (a generic plan: the key is the only parameter); answering over a
+-- view of many joins by EXECUTE pays that planning on every save. The function answers Null when
+-- the select list with costs hidden is no longer the one it was written for.
+create function fn_bill_answer_write(p_fn text default null, p_rel regclass default null, p_col text default null,
+                                     p_order text default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_hidden text := fn_bill_select_list(p_rel, false);
+  v_list text;
+begin
+  select string_agg(case when exists (select 1 from tbCostField f where f.data_field = a.attname::citext)
+                         then format('case when p_cost then %I else null::%s end as %I',
+                                     a.attname, format_type(a.atttypid, a.atttypmod), a.attname)
+                         else format('%I', a.attname) end, ', ' order by a.attnum)
+    into v_list
+    from pg_attribute a
+   where a.attrelid = p_rel and a.attnum > 0 and not a.attisdropped;
+  execute format($f$create or replace function %I(p_key citext, p_cost boolean, p_list text)
+returns refcursor
+language plpgsql stable security definer
+set search_path = public, pg_temp
+set join_collapse_limit = 1
+set from_collapse_limit = 1
+set plan_cache_mode = force_generic_plan
+as %L$f$, p_fn,
+    format(E'declare\n  v_cur refcursor;\nbegin\n  if p_list is distinct from %L then\n    return null;\n  end if;\n'
+           '  open v_cur for select %s from %s where %I = p_key%s;\n  return v_cur;\nend',
+           v_hidden, v_list, p_rel, p_col, case when p_order is null then '' else ' order by ' || p_order end));
+  execute format('revoke all on function %I(citext, boolean, text) from public', p_fn);
+end $$;
+
+-- Writes the answer functions of every registered model whose views exist (called once by the
+-- database build after the registry is seeded).
+create function fn_bill_answer_build()
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  m tbBillModel;
+  g tbBillGrid;
+  v_view regclass;
+  v_lrel regclass;
+  v_fn text;
+begin
+  for m in select * from tbBillModel b order by b.model loop
+    v_view := case when m.model ~ '^[A-Za-z0-9_]+$' then to_regclass('public.' || lower('tb' || m.model || '_View')) end;
+    v_fn := fn_bill_answer_fn_name(m.model, 'main');
+    if v_view is not null and v_fn is not null then
+      perform fn_bill_answer_write(v_fn, v_view, lower(m.key_field), null);
+    end if;
+    for g in select * from tbBillGrid b where b.model = m.model order by b.seq loop
+      v_lrel := case when g.line_view ~ '^[A-Za-z_][A-Za-z0-9_]*$' then to_regclass('public.' || lower(g.line_view)) end;
+      v_fn := fn_bill_answer_fn_name(m.model, g.result_name);
+      if v_lrel is not null and v_fn is not null then
+        perform fn_bill_answer_write(v_fn, v_lrel, fn_bill_line_fk(lower(m.key_field), v_lrel),
+                                     case when fn_bill_has_column(v_lrel, 'seq_no') then 'seq_no' else '1' end);
+      end if;
+    end loop;
+  end loop;
+end $$;
+
+-- The cursor of an answer's "main": the bill's row of the model's view, cost columns Null when the
+-- session may not see costs; no row when the key names no bill.
+create function fn_bill_answer_main(p_model text default null, p_key text default null)
+returns refcursor
 language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
 declare
   v_m tbBillModel := fn_bill_model(p_model);
+begin
+  return fn_bill_answer_open(fn_bill_answer_fn_name(v_m.model, 'main'), fn_bill_rel('tb' || v_m.model || '_View'),
+                             lower(v_m.key_field), null, p_key::citext, fn_cost_visible(v_m.form_name::text));
+end $$;
+
+-- Opens the answer of a bill: directory main + the model's grids, then one cursor each.
+-- "main" has one row when the bill exists and is in scope, none otherwise.
+-- An answer view is its header or line table followed by left joins to the tables that name its
+-- codes, so the order the view is written in is the plan; planning it in that order (the collapse
+-- limits) costs a tenth of searching every order, which every save would pay again for its answer.
+create function fn_bill_answer(p_model text default null, p_key text default null)
+returns setof refcursor
+language plpgsql stable security definer
+set search_path = public, pg_temp
+set join_collapse_limit = 1
+set from_collapse_limit = 1
+as $$
+#variable_conflict use_column
+declare
+  v_m tbBillModel := fn_bill_model(p_model);
   v_key citext := p_key;
   v_cost boolean := fn_cost_visible(v_m.form_name);
-  v_view regclass := fn_bill_rel('tb' || v_m.model || '_View');
   v_kf text := lower(v_m.key_field);
   v_names text[];
   v_lrel regclass;
   v_order text;
-  v_cur refcursor;
   g record;
 begin
   select coalesce(array_agg(b.result_name::text order by b.seq), '{}') into v_names
   from tbBillGrid b where b.model = v_m.model;
   return next fn_dir(variadic array['main'] || v_names);
-
-  open v_cur for execute format('select %s from %s where %I = $1',
-                                fn_bill_select_list(v_view, v_cost), v_view, v_kf)
-    using v_key;
-  return next v_cur;
+  return next fn_bill_answer_main(v_m.model, v_key);
 
   for g in select * from tbBillGrid b where b.model = v_m.model order by b.seq loop
     v_lrel := fn_bill_rel(g.line_view);
-    v_order := case when exists (select 1 from fn_bill_columns(v_lrel) c where c.col = 'seq_no')
+    v_order := case when fn_bill_has_column(v_lrel, 'seq_no')
                     then 'seq_no' else '1' end;
-    v_cur := null;
-    open v_cur for execute format('select %s from %s where %I = $1 order by %s',
-                                  fn_bill_select_list(v_lrel, v_cost), v_lrel,
-                                  fn_bill_line_fk(v_kf, v_lrel), v_order)
-      using v_key;
-    return next v_cur;
+    return next fn_bill_answer_open(fn_bill_answer_fn_name(v_m.model, g.result_name), v_lrel,
+                                    fn_bill_line_fk(v_kf, v_lrel), v_order, v_key, v_cost);
   end loop;
 end $$;
 
@@ -398,19 +556,20 @@ as $$ select * from fn_bill_answer($1, btrim(coalesce($2, ''))) $$;
 -- stored value (update) or the column default (insert) stays.
 create function fn_bill_strip_nulls(p_row jsonb default null, p_rel regclass default null)
 returns jsonb
-language sql stable security definer
+language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
-  -- only the keys that hold a Null are looked up in the catalogue: a line of sixty fields
-  -- usually has none, and this runs once per line of a save
-  select coalesce($1, '{}'::jsonb)
+#variable_conflict use_column
+begin
+  -- only the keys that hold a Null are looked up in the catalogue: a row usually has none
+  return coalesce(p_row, '{}'::jsonb)
          - coalesce((select array_agg(e.key)
-                       from jsonb_each($1) e
+                       from jsonb_each(p_row) e
                       where jsonb_typeof(e.value) = 'null'
                         and exists (select 1 from pg_attribute a
-                                     where a.attrelid = $2 and a.attname = e.key and a.attnum > 0
-                                       and not a.attisdropped and a.attnotnull)), '{}')
-$$;
+                                     where a.attrelid = p_rel and a.attname = e.key and a.attnum > 0
+                                       and not a.attisdropped and a.attnotnull)), '{}');
+end $$;
 
 -- Inserts the rows of a jsonb array into a table: the columns are those the rows carry;
 -- a Null in a NOT NULL column takes the column default.
@@ -537,6 +696,7 @@ declare
   v_has_seq boolean;
   v_base jsonb;
   v_cost_cols text[];
+  v_notnull text[];
   v_kept jsonb;
   v_owned text[] := array['check_status', 'create_man', 'create_date', 'edit_man', 'edit_date',
                           'check_man', 'check_date'];
@@ -555,7 +715,9 @@ begin
       -- only what the table has
       select jsonb_object_agg(e.key, e.value) into v_new
       from jsonb_each(v_new) e
-      where exists (select 1 from fn_bill_columns(v_rel) c where c.col = e.key and c.writable);
+      where exists (select 1 from pg_attribute a
+                     where a.attrelid = v_rel and a.attname = e.key and a.attnum > 0 and not a.attisdropped
+                       and a.attgenerated = '' and a.attidentity <> 'a');
       perform fn_bill_require_scope(v_m.model, v_empl, v_new);
       perform fn_bill_insert_rows(v_rel, jsonb_build_array(v_new));
     else
@@ -585,12 +747,14 @@ begin
   end if;
   v_rel := fn_bill_rel(g.line_table);
   v_fk := fn_bill_line_fk(v_kf, v_rel);
-  v_has_seq := exists (select 1 from fn_bill_columns(v_rel) c where c.col = 'seq_no');
+  v_has_seq := fn_bill_has_column(v_rel, 'seq_no');
+  v_notnull := array(select a.attname::text from pg_attribute a
+                      where a.attrelid = v_rel and a.attnum > 0 and not a.attisdropped and a.attnotnull);
   v_base := fn_row_defaults(v_rel);
   -- A user who may not see costs sends no cost fields: the lines that stay (same line key) keep
   -- their stored costs instead of falling back to the defaults when the lines are rewritten.
   if coalesce(g.key_field, '') <> '' and not fn_cost_visible(v_m.form_name::text)
-     and exists (select 1 from fn_bill_columns(v_rel) c where c.col = lower(g.key_field)) then
+     and fn_bill_has_column(v_rel, lower(g.key_field)) then
     select array_agg(c.col) into v_cost_cols
       from fn_bill_columns(v_rel) c
      where c.writable and exists (select 1 from tbCostField f
@@ -608,7 +772,10 @@ begin
                             || case when v_kept is null then '{}'::jsonb
                                     else coalesce(fn_jsonb_pick(v_kept -> lower(x.r ->> lower(g.key_field)), v_cost_cols),
                                                   '{}'::jsonb) end
-                            || fn_bill_strip_nulls(x.r - '_ord', v_rel)
+                            -- a Null for a NOT NULL column leaves the default (fn_bill_strip_nulls, inline)
+                            || (x.r - '_ord' - coalesce((select array_agg(e.key) from jsonb_each(x.r) e
+                                                          where jsonb_typeof(e.value) = 'null'
+                                                            and e.key = any(v_notnull)), '{}'))
                             || jsonb_build_object(v_fk, v_key)
                             || case when v_has_seq then jsonb_build_object('seq_no', x.n) else '{}'::jsonb end
                             order by x.n), '[]'::jsonb)
@@ -718,16 +885,10 @@ declare
   v_empl citext := fn_operator(p_operator);
   v_m tbBillModel := fn_bill_model(p_model);
   v_key citext := btrim(coalesce(p_key, ''));
-  v_view regclass := fn_bill_rel('tb' || v_m.model || '_View');
-  v_cur refcursor;
 begin
   perform fn_bill_check_apply(v_m.model, v_empl, v_key, p_check_value, true);
   return next fn_dir('main');
-  open v_cur for execute format('select %s from %s where %I = $1',
-                                fn_bill_select_list(v_view, fn_cost_visible(v_m.form_name::text)),
-                                v_view, lower(v_m.key_field))
-    using v_key;
-  return next v_cur;
+  return next fn_bill_answer_main(v_m.model, v_key);
 end $$;
 
 -- Last step of every sp_<model>_oprt before the answer: the automatic check of a user with

@@ -368,6 +368,124 @@ begin
                              v_qty, v_wgt, v_metal, coalesce(p_cost, 0));
 end $$;
 
+-- Puts the lines p_lines (a jsonb array of {ser_no, seq_no, qty, wgt, metal_wgt, cost}, each optionally
+-- with dept, store, box, transit of its own) into stock at the place p_dept/p_store/p_box/p_transit,
+-- as fn_stock_put would one line after the other in array order, but with one statement for the stock
+-- rows of the single pieces, one for the batches and one for the flows (seq_no of each line in the
+-- context). The same refusals with the stock message, for the first line in array order: a serial
+-- without a piece record, an amount that cannot be put, a single piece already in stock anywhere.
+-- Stock rows are written in array order, so callers that sort by serial never wait on each other in
+-- a cycle. Gives the number of flows written.
+create function fn_stock_put_lines(p_dept text default null, p_store text default null, p_box text default null,
+                                   p_transit text default null, p_lines jsonb default null, p_ctx jsonb default null)
+returns integer
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_model citext := btrim(coalesce(p_ctx ->> 'model', ''));
+  v_bill citext := btrim(coalesce(p_ctx ->> 'bill_no', ''));
+  v_form citext := btrim(coalesce(p_ctx ->> 'form_name', ''));
+  v_date timestamp(0) := coalesce(nullif(p_ctx ->> 'bill_date', '')::timestamp(0), localtimestamp(0));
+  v_flow_type text := coalesce(nullif(btrim(p_ctx ->> 'flow_type'), ''), '');
+  v_empl citext;
+  v_lines jsonb;
+  v_bad citext;
+  v_n integer;
+begin
+  perform fn_ctx_check(p_ctx);
+  if coalesce(jsonb_array_length(p_lines), 0) = 0 then
+    return 0;
+  end if;
+  if v_form = '' then
+    select b.form_name into v_form from tbBillModel b where b.model = v_model;
+  end if;
+  v_empl := fn_ctx_empl(p_ctx);
+  -- the lines with their pieces and completed places, numbered in array order
+  select jsonb_agg(jsonb_build_object(
+           'n', l.n, 'ser_no', coalesce(g.ser_no, btrim(coalesce(l.ser_no, ''))), 'known', g.ser_no is not null,
+           'single', coalesce(g.is_single, 0) <> 0, 'seq_no', coalesce(l.seq_no, 0),
+           'dept', x.dept, 'store', case when x.store = '' and x.box <> '' then fn_stock_store_of(x.box) else x.store end,
+           'box', x.box, 'transit', x.transit,
+           'qty', coalesce(l.qty, 0), 'wgt', coalesce(l.wgt, 0), 'metal_wgt', coalesce(l.metal_wgt, 0),
+           'cost', coalesce(l.cost, 0)) order by l.n)
+    into v_lines
+    from rows from (jsonb_to_recordset(p_lines)
+                    as (ser_no text, seq_no integer, qty numeric, wgt numeric, metal_wgt numeric, cost numeric,
+                        dept text, store text, box text, transit text)) with ordinality
+           as l(ser_no, seq_no, qty, wgt, metal_wgt, cost, dept, store, box, transit, n)
+    cross join lateral (select btrim(coalesce(l.dept, p_dept, '')) as dept, btrim(coalesce(l.store, p_store, '')) as store,
+                               btrim(coalesce(l.box, p_box, '')) as box,
+                               btrim(coalesce(l.transit, p_transit, '')) as transit) x
+    left join tbGoods g on g.ser_no = btrim(coalesce(l.ser_no, ''))::citext;
+
+  select l.ser_no into v_bad
+    from jsonb_to_recordset(v_lines) as l(n integer, ser_no citext, known boolean, single boolean,
+                                          qty numeric, wgt numeric, metal_wgt numeric)
+   where not l.known or l.qty < 0 or l.wgt < 0 or l.metal_wgt < 0 or (l.qty = 0 and l.wgt = 0)
+      or (l.single and l.qty > 1)
+      or (l.single and exists (select 1 from tbGoodsStock s where s.ser_no = l.ser_no and s.is_single <> 0))
+   order by l.n limit 1;
+  if found then
+    perform fn_stock_error(v_bad);
+  end if;
+
+  -- single pieces: a piece that another check put into stock meanwhile is left out by the unique
+  -- index (after waiting for that check) and refused below
+  insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt,
+                            cost, update_date, last_model, last_bill_no)
+  select l.ser_no, l.dept, l.store, l.box, l.transit, -1, l.qty, l.wgt, l.metal_wgt, l.cost,
+         localtimestamp(0), v_model, v_bill
+    from jsonb_to_recordset(v_lines) as l(n integer, ser_no citext, single boolean, dept citext, store citext,
+                                          box citext, transit citext, qty numeric, wgt numeric, metal_wgt numeric,
+                                          cost numeric)
+   where l.single
+   order by l.n
+  on conflict do nothing;
+  select l.ser_no into v_bad
+    from jsonb_to_recordset(v_lines) as l(n integer, ser_no citext, single boolean, dept citext, store citext,
+                                          box citext, transit citext)
+   where l.single
+     and not exists (select 1 from tbGoodsStock s
+                      where s.ser_no = l.ser_no and s.is_single <> 0 and s.dept_no = l.dept and s.store_no = l.store
+                        and s.box_no = l.box and s.in_transit_no = l.transit
+                        and s.last_model = v_model and s.last_bill_no = v_bill)
+   order by l.n limit 1;
+  if found then
+    perform fn_stock_error(v_bad);
+  end if;
+
+  -- batches: added to the row of their place, one row per place however many lines go there
+  insert into tbGoodsStock as s (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt,
+                                 cost, update_date, last_model, last_bill_no)
+  select l.ser_no, l.dept, l.store, l.box, l.transit, 0, sum(l.qty), sum(l.wgt), sum(l.metal_wgt), sum(l.cost),
+         localtimestamp(0), v_model, v_bill
+    from jsonb_to_recordset(v_lines) as l(n integer, ser_no citext, single boolean, dept citext, store citext,
+                                          box citext, transit citext, qty numeric, wgt numeric, metal_wgt numeric,
+                                          cost numeric)
+   where not l.single
+   group by l.ser_no, l.dept, l.store, l.box, l.transit
+   order by min(l.n)
+  on conflict (ser_no, dept_no, store_no, box_no, in_transit_no) do update
+    set qty = s.qty + excluded.qty, wgt = s.wgt + excluded.wgt, metal_wgt = s.metal_wgt + excluded.metal_wgt,
+        cost = s.cost + excluded.cost, update_date = excluded.update_date,
+        last_model = excluded.last_model, last_bill_no = excluded.last_bill_no;
+
+  insert into tbStockFlow (ser_no, model, form_name, bill_no, seq_no, bill_date, flow_type,
+                           from_dept, from_store, from_box, from_transit, to_dept, to_store, to_box, to_transit,
+                           qty, wgt, metal_wgt, cost, sign, reverses, empl_no, create_date)
+  select l.ser_no, v_model, coalesce(v_form, ''), v_bill, l.seq_no, v_date, v_flow_type,
+         '', '', '', '', l.dept, l.store, l.box, l.transit, l.qty, l.wgt, l.metal_wgt, l.cost, 1, null, v_empl,
+         localtimestamp(0)
+    from jsonb_to_recordset(v_lines) as l(n integer, ser_no citext, seq_no integer, dept citext, store citext,
+                                          box citext, transit citext, qty numeric, wgt numeric, metal_wgt numeric,
+                                          cost numeric)
+   order by l.n;
+  get diagnostics v_n = row_count;
+  return v_n;
+end $$;
+
 -- Moves an amount of serial p_ser_no from one place to another (a counter move, a transfer into or
 -- out of transit): the take of fn_stock_take and a put of exactly what was taken, as one flow with
 -- both places. Gives the flow_id.

@@ -242,6 +242,7 @@ declare
   c_no_serial constant text := '/ROOT/DETAIL[normalize-space(@goods_id) != "" and normalize-space(@ser_no) = ""]';
   v_no citext;
   v_row integer;
+  v_text text;
   v_doc xml;
 begin
   v_no := fn_bill_save_begin('GoodsIn', $1, $2, $3);
@@ -258,10 +259,13 @@ begin
   end;
   -- A line with goods but no serial was dropped as an empty row; refuse it instead. The store has
   -- accepted the document, so it parses; one XPath finds the first such line.
-  if btrim(coalesce($5, '')) <> '' then
-    v_doc := xmlparse(document btrim($5, E' \t\r\n'));
-    if xpath_exists(c_no_serial, v_doc) then
-      v_row := (xpath('count(' || c_no_serial || '[1]/preceding-sibling::DETAIL) + 1', v_doc))[1]::text::numeric;
+  -- (one XPath: each parses the text again)
+  v_text := fn_doc_text($5);
+  if v_text <> '' then
+    v_doc := xmlparse(document v_text);
+    v_row := (xpath('count(' || c_no_serial || '[1]/preceding-sibling::DETAIL) + count(' || c_no_serial || '[1])',
+                    v_doc))[1]::text::numeric;
+    if v_row > 0 then
       perform fn_raise('GoodsIn.SerNo.Empty', v_row::text);
     end if;
   end if;
@@ -294,7 +298,8 @@ declare
   v_empl citext := fn_session_empl();
   h tbGoodsIn;
   l record;
-  v_made citext[];
+  v_made jsonb;
+  v_held citext;
   v_settle citext;
 begin
   select * into h from tbGoodsIn g where g.bill_no = v_bill;
@@ -310,20 +315,26 @@ begin
       on conflict (ser_no) do nothing
       returning ser_no
     )
-    select coalesce(array_agg(m.ser_no), '{}') into v_made from made m;
-    -- known serials may be received again only when no stock holds them; their records are kept
-    for l in
-      select g.* from tbGoods g join tbGoodsIn_dtl d on d.ser_no = g.ser_no
-       where d.bill_no = v_bill and g.ser_no <> all(v_made)
-       order by g.ser_no
-         for update of g
-    loop
-      if exists (select 1 from tbGoodsStock s where s.ser_no = l.ser_no) then
-        perform fn_stock_error(l.ser_no);
-      end if;
-      insert into tbGoodsIn_replaced (bill_no, ser_no, piece) values (v_bill, l.ser_no, to_jsonb(l))
-      on conflict (bill_no, ser_no) do nothing;
-    end loop;
+    -- as a set of lower-cased serials: looking one up costs the same for any number of lines
+    select coalesce(jsonb_object_agg(lower(m.ser_no::text), true), '{}') into v_made from made m;
+    -- known serials may be received again only when no stock holds them; their records, locked in
+    -- serial order, are kept
+    perform 1 from tbGoods g join tbGoodsIn_dtl d on d.ser_no = g.ser_no
+     where d.bill_no = v_bill and not v_made ? lower(g.ser_no::text)
+     order by g.ser_no
+       for update of g;
+    select g.ser_no into v_held from tbGoods g join tbGoodsIn_dtl d on d.ser_no = g.ser_no
+     where d.bill_no = v_bill and not v_made ? lower(g.ser_no::text)
+       and exists (select 1 from tbGoodsStock s where s.ser_no = g.ser_no)
+     order by g.ser_no limit 1;
+    if found then
+      perform fn_stock_error(v_held);
+    end if;
+    insert into tbGoodsIn_replaced (bill_no, ser_no, piece)
+    select v_bill, g.ser_no, to_jsonb(g) from tbGoods g join tbGoodsIn_dtl d on d.ser_no = g.ser_no
+     where d.bill_no = v_bill and not v_made ? lower(g.ser_no::text)
+     order by g.ser_no
+    on conflict (bill_no, ser_no) do nothing;
     update tbGoods g
        set type = coalesce(k.type, 'goods'), goods_id = l.goods_id, goods_name = l.goods_name,
            goods_type_no = l.goods_type_no, metal_no = l.metal_no, kind_no = l.kind_no, stone_no = l.stone_no,
@@ -346,11 +357,13 @@ begin
       from tbGoodsIn_dtl l left join tbGoodsKind k on k.goods_id = l.goods_id
      where l.bill_no = v_bill and g.ser_no = l.ser_no;
     -- into stock in serial order, so that two checks never wait on each other in a cycle
-    for l in select d.* from tbGoodsIn_dtl d where d.bill_no = v_bill order by d.ser_no, d.seq_no loop
-      perform fn_stock_put(l.ser_no, h.dept_no, h.store_no, h.box_no, '', l.qty, l.wgt, l.metal_wgt, l.cost,
-                           jsonb_build_object('model', 'GoodsIn', 'bill_no', v_bill, 'seq_no', l.seq_no,
-                                              'bill_date', h.bill_date, 'flow_type', 'in'));
-    end loop;
+    perform fn_stock_put_lines(h.dept_no, h.store_no, h.box_no, '',
+                               (select jsonb_agg(jsonb_build_object('ser_no', d.ser_no, 'seq_no', d.seq_no, 'qty', d.qty,
+                                                                    'wgt', d.wgt, 'metal_wgt', d.metal_wgt, 'cost', d.cost)
+                                                 order by d.ser_no, d.seq_no)
+                                  from tbGoodsIn_dtl d where d.bill_no = v_bill),
+                               jsonb_build_object('model', 'GoodsIn', 'bill_no', v_bill, 'bill_date', h.bill_date,
+                                                  'flow_type', 'in'));
     return;
   end if;
 

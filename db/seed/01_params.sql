@@ -7,6 +7,8 @@ insert into tbParam (key_id, key_value, type, remark) values
   ('schemaVersion',      '1',                       0, '数据库结构版本'),
   ('sessionHours',       '14',                      0, '登录有效小时数'),
   ('lockMinutes',        '60',                      0, '单据编辑锁有效分钟数'),
+  ('docMaxRows',         '5000',                    0, '单据数据最多行数'),
+  ('docMaxMB',           '8',                       0, '单据数据最大MB数'),
   ('goldPriceMetal',     'AU',                      0, '金价成色'),
   ('smsGatewayUrl',      '',                        0, '短信网关地址'),
   ('defaultCashAccount', '',                        0, '默认现金账户（空：本店第一个收银账户）'),

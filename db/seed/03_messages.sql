@@ -7,6 +7,7 @@ insert into tbSystemMessage (message_id, message) values
   ('main.password.empty',    '新密码不能为空！'),
   ('main.password.oldWrong', '原密码不正确！'),
   ('main.document.invalid',  '单据数据格式错误！'),
+  ('main.document.tooLarge', '单据数据过大：每单最多{0}行、{1}MB，请分单保存！'),
   ('main.date.invalid',      '日期格式错误：{0}'),
   ('main.number.invalid',    '数值格式错误：{0}'),
   ('main.argument.empty',    '参数{0}不能为空！');

@@ -263,6 +263,42 @@ private slots:
         QCOMPARE(dec(ds->GetResult(QStringLiteral("Grid"))->value(0, QStringLiteral("cost"))), QStringLiteral("2.0000"));
     }
 
+    // The answer statements written when the database is built give the same answer, costs hidden
+    // included; when the cost fields change afterwards, the answer follows them (the written
+    // statement steps aside for the dynamic one).
+    void writtenAnswersFollowTheCostFields_data()
+    {
+        QTest::addColumn<bool>("newCostField");
+        QTest::newRow("as built") << false;
+        QTest::newRow("amount made a cost field since") << true;
+    }
+    void writtenAnswersFollowTheCostFields()
+    {
+        QFETCH(bool, newCostField);
+        QVERIFY(super(QStringLiteral("select fn_bill_answer_build()")).ok);
+        QVERIFY(superValue(QStringLiteral("select fn_answer_testbill_main('TB00000004', false, "
+                                          "fn_bill_select_list('tbtestbill_view', false)) is not null"))
+                    .toBool());
+        if (newCostField)
+            QVERIFY(super(QStringLiteral("insert into tbCostField (data_field) values ('amount')")).ok);
+        for (const bool clerk : {true, false}) {
+            as(clerk ? tokTb2 : tokAdmin);
+            auto ds = show(QStringLiteral("BYNO"), QStringLiteral("TB00000004"));
+            QVERIFY2(ds, qPrintable(tav::Err::current().description));
+            auto main = ds->GetResult(QStringLiteral("main"));
+            QCOMPARE(main->count(), 1);
+            QCOMPARE(main->value(0, QStringLiteral("cost")).isNull(), clerk);
+            QCOMPARE(ds->GetResult(QStringLiteral("Grid"))->value(0, QStringLiteral("cost")).isNull(), clerk);
+            QCOMPARE(main->value(0, QStringLiteral("amount")).isNull(), clerk && newCostField);
+            QCOMPARE(ds->GetResult(QStringLiteral("Grid"))->value(0, QStringLiteral("ser_no")).toString(),
+                     QStringLiteral("S1"));
+        }
+        as(tokAdmin);
+        super(QStringLiteral("delete from tbCostField where data_field = 'amount'"));
+        super(QStringLiteral("drop function fn_answer_testbill_main(citext, boolean, text), "
+                             "fn_answer_testbill_grid(citext, boolean, text)"));
+    }
+
     // A clerk without the cost right rewrites the lines: the lines that stay keep their stored
     // costs (matched by serial), new ones take the default; what the clerk sends as cost is ignored.
     void clerkSaveKeepsStoredLineCosts()

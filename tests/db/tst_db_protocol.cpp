@@ -231,6 +231,14 @@ private slots:
         QTest::newRow("rows without root") << "<DETAIL ser_no=\"A\"></DETAIL>" << "main.document.invalid";
         QTest::newRow("entity definitions")
             << "<!DOCTYPE r [<!ENTITY a \"aaaa\">]><ROOT><DETAIL ser_no=\"&a;\"></DETAIL></ROOT>" << "main.document.invalid";
+        // refused before it is read: over the row limit (5,000) or the size limit (8 MB)
+        QString rows = QStringLiteral("<ROOT>");
+        for (int i = 0; i < 40000; ++i)
+            rows += QStringLiteral("<DETAIL ser_no=\"A%1\"></DETAIL>").arg(i);
+        QTest::newRow("40,000 rows") << rows + QStringLiteral("</ROOT>") << "main.document.tooLarge";
+        QTest::newRow("9 MB") << QStringLiteral("<ROOT><DETAIL ser_no=\"A\" remark=\"%1\"></DETAIL></ROOT>")
+                                     .arg(QString(9 * 1024 * 1024, QLatin1Char('x')))
+                              << "main.document.tooLarge";
         QTest::newRow("number that is none") << "<ROOT><DETAIL ser_no=\"A\" qty=\"abc\"></DETAIL></ROOT>" << "main.number.invalid";
         QTest::newRow("number too large for its column")
             << "<ROOT><DETAIL ser_no=\"A\" seq_no=\"99999999999\"></DETAIL></ROOT>" << "main.number.invalid";

@@ -347,6 +347,128 @@ private slots:
         QCOMPARE(check(bill, 1), QString()); // and it can be checked again
     }
 
+    // One receipt of fifty lines answers, posts and gives back what fifty one-line receipts do: the
+    // same lines in the answer, stock rows, piece records and ledger rows (serials compared without
+    // their prefix), before and after the uncheck.
+    void manyLinesPostLikeOneLineReceipts()
+    {
+        auto lines = [](const QString& prefix) {
+            QList<Line> out;
+            for (int i = 1; i <= 50; ++i) {
+                const QString ser = QStringLiteral("%1-%2").arg(prefix).arg(i, 2, 10, QLatin1Char('0'));
+                Line l = i % 5 == 0 ? line("GW01", ser, "0", QStringLiteral("%1.5").arg(i))
+                                    : line(i % 3 ? "GR01" : "GP01", ser, "1");
+                l["cost"] = QStringLiteral("%1.25").arg(100 + i);
+                out << l;
+            }
+            return out;
+        };
+        // a known serial without stock in each set, received again
+        testdb::superExec(db, "insert into tbGoods (ser_no, goods_id, goods_name, stock_manage_no, is_single) "
+                              "values ('MANY-07', 'GR01', '旧记录', 4, -1), ('ONE-07', 'GR01', '旧记录', 4, -1)");
+        auto answer = [](const DataSetPtr& ds) {
+            QStringList out;
+            auto rs = ds ? ds->GetResult(QStringLiteral("Grid")) : nullptr;
+            for (int r = 0; rs && r < rs->count(); ++r) {
+                QStringList v;
+                for (int c = 0; c < rs->fieldCount(); ++c) {
+                    const QString f = rs->field(c).name.toLower();
+                    if (f != u"bill_no" && f != u"seq_no" && f != u"ser_no" && f != u"unique_id")
+                        v << f + '=' + rs->value(r, c).toString();
+                }
+                out << v.join(',');
+            }
+            return out;
+        };
+        auto oprt = [&](const QList<Line>& rows) {
+            return SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_GoodsIn_oprt"),
+                                                          {"operatemode", "NEW", "keyvalue", "RK", "operator", "ADMIN",
+                                                           "main", doc({kHeader}), "grid", doc(rows)});
+        };
+        // what the database holds of a set of serials, the prefix taken out
+        auto held = [&](const QString& prefix) {
+            const QString p = prefix + '-';
+            return superValue(
+                       "select concat_ws(E'\\n', "
+                       " (select string_agg(concat_ws(' ', replace(ser_no, $1, ''), dept_no, store_no, box_no, "
+                       "   in_transit_no, is_single, qty, wgt, metal_wgt, cost, last_model), ';' order by ser_no) "
+                       "    from tbGoodsStock where ser_no like $2), "
+                       " (select string_agg(replace(ser_no, $1, '') || ' ' || (to_jsonb(g) - array['ser_no', "
+                       "   'source_bill_no', 'unique_id', 'create_date', 'edit_date'])::text, ';' order by ser_no) "
+                       "    from tbGoods g where ser_no like $2), "
+                       " (select string_agg(concat_ws(' ', replace(ser_no, $1, ''), model, form_name, bill_date, "
+                       "   flow_type, from_dept, from_store, from_box, to_dept, to_store, to_box, qty, wgt, metal_wgt, "
+                       "   cost, sign, reverses is not null, empl_no), ';' order by ser_no, flow_id) "
+                       "    from tbStockFlow where ser_no like $2))",
+                       {p, p + '%'})
+                .toString();
+        };
+
+        const QList<Line> many = lines(QStringLiteral("MANY"));
+        auto ds = oprt(many);
+        QVERIFY2(ds, qPrintable(tav::Err::current().description));
+        const QStringList manyAnswer = answer(ds);
+        const QString manyBill = ds->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("bill_no")).toString();
+        QCOMPARE(manyAnswer.size(), 50);
+        QStringList oneAnswer, oneBills;
+        for (const Line& l : lines(QStringLiteral("ONE"))) {
+            auto one = oprt({l});
+            QVERIFY2(one, qPrintable(tav::Err::current().description));
+            oneAnswer << answer(one);
+            oneBills << one->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("bill_no")).toString();
+        }
+        QCOMPARE(manyAnswer, oneAnswer);
+
+        QCOMPARE(check(manyBill, 1), QString());
+        for (const QString& b : oneBills)
+            QCOMPARE(check(b, 1), QString());
+        const QString posted = held(QStringLiteral("MANY"));
+        QVERIFY2(posted.count(';') > 100, qPrintable(posted));
+        QCOMPARE(posted, held(QStringLiteral("ONE")));
+        // each flow names its own line of the receipt
+        QCOMPARE(superValue("select count(*) from tbStockFlow f join tbGoodsIn_dtl l on l.bill_no = f.bill_no "
+                            "and l.seq_no = f.seq_no and l.ser_no = f.ser_no where f.bill_no = $1", {manyBill}).toInt(),
+                 50);
+
+        QCOMPARE(check(manyBill, 0), QString());
+        for (const QString& b : oneBills)
+            QCOMPARE(check(b, 0), QString());
+        const QString reversed = held(QStringLiteral("MANY"));
+        QVERIFY2(reversed.contains(QStringLiteral("旧记录")), qPrintable(reversed));
+        QCOMPARE(reversed, held(QStringLiteral("ONE")));
+    }
+
+    // The largest bills still save and check; a document past the row limit is refused before it is read.
+    void largeReceipts()
+    {
+        QList<Line> rows;
+        for (int i = 1; i <= 2000; ++i)
+            rows << line(i % 4 ? "GR01" : "GW01", QStringLiteral("BIG-%1").arg(i, 4, 10, QLatin1Char('0')),
+                         i % 4 ? "1" : "0", i % 4 ? "0" : "2.5");
+        QString key;
+        const QString bill = save(rows, &key);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key + tav::Err::current().description));
+        QCOMPARE(superValue("select count(*) from tbGoodsIn_dtl where bill_no = $1", {bill}).toInt(), 2000);
+        QCOMPARE(check(bill, 1), QString());
+        QCOMPARE(superValue("select count(*) from tbGoodsStock where ser_no like 'BIG-%'").toInt(), 2000);
+
+        QString serials = QStringLiteral("<ROOT>");
+        for (int i = 0; i < 40000; ++i)
+            serials += QStringLiteral("<DETAIL ser_no=\"X%1\"></DETAIL>").arg(i);
+        serials += QStringLiteral("</ROOT>");
+        auto rs = SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_GoodsInSerNo_check"),
+                                                           {"bill_no", "RK", "grid", serials});
+        QVERIFY(!rs);
+        QCOMPARE(tav::Err::current().hint, QStringLiteral("main.document.tooLarge"));
+        const int before = superValue("select count(*) from tbGoodsIn").toInt();
+        rows.clear();
+        for (int i = 1; i <= 5001; ++i)
+            rows << line("GR01", QStringLiteral("OVER-%1").arg(i), "1");
+        QCOMPARE(save(rows, &key), QString());
+        QCOMPARE(key, QStringLiteral("main.document.tooLarge"));
+        QCOMPARE(superValue("select count(*) from tbGoodsIn").toInt(), before);
+    }
+
     void uncheckRefused_data()
     {
         QTest::addColumn<QString>("ser");

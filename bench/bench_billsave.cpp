@@ -1,0 +1,268 @@
+// The bill framework's cost per save, on the goods receipt: a save (sp_GoodsIn_oprt, answer included)
+// and a check of receipts of 1, 50, 200 and 2,000 lines (or the line counts given as arguments), the
+// fixed part and the part per line of a save (least squares over the counts), and the time to read a
+// request document of 500 to 20,000 rows (linear) and to refuse one of 40,000 rows.
+//   bench_billsave [lines …] [nodocs]      (nodocs: saves and checks only)
+// Targets: a 50-line save under 30 ms at the server, the fixed part under 10 ms, a 200-line save plus
+// check under 150 ms, a 40,000-row document refused or read in under a second.
+// Server time: the call on an open connection of the client role (the answer's cursors are opened,
+// not fetched), median of several runs, each a new receipt with serials of its own on a database that
+// holds the stock of the earlier runs.
+
+#include "PgConnection.h"
+#include "TestDb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+const char* const kFixture = R"SQL(
+set role tavaro_owner;
+insert into tbKind_dtl (type_no, kind_no, kind_name) values
+  ('metal', 'AU', '足金'), ('kind', 'R', '戒指'), ('sale_kind', 'SK1', '一口价'), ('goods_type', '01', '首饰')
+on conflict do nothing;
+insert into tbGoodsKind (goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_kind_no, sale_type_no,
+                         stock_manage_no, type) values
+  ('GR01', '足金戒指', '01', 'AU', 'R', 'SK1', 1, 4, 'goods'),
+  ('GW01', '足金散件', '01', 'AU', 'R', 'SK1', 1, 1, 'goods');
+insert into tbStoreBox (no, name, parent_no, seq_no, kind) values ('C1', '一号柜', 'D010101', 1, 0),
+  ('C1T1', '一号盘', 'C1', 1, 1);
+update tbRoleRight set allow_autocheck = 0 where role_no = 'ADMIN' and model_no = 'frmGoodsIn';
+-- reading a document alone, as every save reads its grid
+create function sp_bench_doc_rows(doc text default null)
+returns table (n bigint) language sql stable security definer set search_path = public, pg_temp
+as $$ select count(*) from fn_doc_rows($1, 'tbgoodsin_dtl', 'frmGoodsIn', 'unique_id') $$;
+grant execute on function sp_bench_doc_rows(text) to tavaro_app;
+)SQL";
+
+QString header()
+{
+    return QStringLiteral("<ROOT><DETAIL\r\nbill_date=\"2024-03-05 10:00:00\"\r\ndept_no=\"D010101\"\r\n"
+                          "store_no=\"C1\"\r\nbox_no=\"C1T1\"\r\nsupplier_no=\"\"\r\nmetal_prc=\"520\"\r\n"
+                          "remark=\"\"\r\n></DETAIL></ROOT>");
+}
+
+// n lines of the 60 columns the window sends (every fourth a batch kept by weight), serials of run `tag`.
+QString grid(const QString& tag, int n)
+{
+    QString out = QStringLiteral("<ROOT>\r\n");
+    out.reserve(n * 2200 + 32);
+    for (int i = 1; i <= n; ++i) {
+        const bool weight = i % 4 == 0;
+        const QString ser = QStringLiteral("%1-%2").arg(tag).arg(i, 5, 10, QLatin1Char('0'));
+        const QString uid = QStringLiteral("%1%2").arg(tag).arg(i, 12, 10, QLatin1Char('0'));
+        out += QStringLiteral(
+                   "<DETAIL\r\nseq_no=\"%1\"\r\nser_no=\"%2\"\r\ngoods_id=\"%3\"\r\nstyle_no=\"\"\r\n"
+                   "original_ser_no=\"\"\r\ncertificate=\"\"\r\nimage_id=\"\"\r\ngoods_type_no=\"01\"\r\n"
+                   "goods_type_name=\"首饰\"\r\nmetal_no=\"AU\"\r\nmetal_name=\"足金\"\r\nkind_no=\"R\"\r\n"
+                   "kind_name=\"戒指\"\r\nsale_kind_no=\"SK1\"\r\nsale_kind_name=\"一口价\"\r\nstone_no=\"\"\r\n"
+                   "stone_name=\"\"\r\nsale_type_no=\"1\"\r\nsale_type_name=\"\"\r\nstock_manage_no=\"%4\"\r\n"
+                   "stock_manage_name=\"\"\r\ngoods_name=\"足金戒指\"\r\ndescription=\"\"\r\nsize=\"12\"\r\n"
+                   "color=\"\"\r\nclarity=\"\"\r\ncut=\"\"\r\ndimension=\"\"\r\nastone_name=\"\"\r\n"
+                   "qty=\"%5\"\r\nwgt=\"%6\"\r\nmetal_wgt=\"%6\"\r\nmetal_prc=\"520.00\"\r\n"
+                   "metal_loss_rate=\"0.0200\"\r\nmetal_loss_wgt=\"0.060\"\r\nmetal_cost=\"1,591.20\"\r\n"
+                   "mstone_qty=\"0\"\r\nmstone_wgt=\"0.000\"\r\nmstone_cost=\"0.00\"\r\nmstone_wage=\"0.00\"\r\n"
+                   "astone_qty=\"0\"\r\nastone_wgt=\"0.000\"\r\nastone_cost=\"0.00\"\r\nastone_wage=\"0.00\"\r\n"
+                   "stone_cost=\"0.00\"\r\nstone_wage=\"0.00\"\r\nwage=\"90.00\"\r\nprocess_wage=\"60.00\"\r\n"
+                   "metal_wage=\"30.00\"\r\nplating_wage=\"0.00\"\r\nfittings_cost=\"0.00\"\r\n"
+                   "cost=\"1,681.20\"\r\nsale_rate=\"1.3000\"\r\ntax_rate=\"0.0000\"\r\nsale_wage=\"15.00\"\r\n"
+                   "unit_label_prc=\"2,185.56\"\r\nlabel_prc=\"2,185.56\"\r\ngoods_status=\"1\"\r\n"
+                   "unique_id=\"%7\"\r\nremark=\"\"\r\n></DETAIL>\r\n")
+                   .arg(i)
+                   .arg(ser, weight ? QStringLiteral("GW01") : QStringLiteral("GR01"))
+                   .arg(weight ? 1 : 4)
+                   .arg(weight ? QStringLiteral("0") : QStringLiteral("1"), QStringLiteral("3.060"), uid);
+    }
+    return out + QStringLiteral("</ROOT>");
+}
+
+// A document of n short rows, as the serial check sends it.
+QString serialDoc(int n)
+{
+    QString out = QStringLiteral("<ROOT>");
+    out.reserve(n * 40 + 16);
+    for (int i = 1; i <= n; ++i)
+        out += QStringLiteral("<DETAIL ser_no=\"P%1\"></DETAIL>").arg(i, 6, 10, QLatin1Char('0'));
+    return out + QStringLiteral("</ROOT>");
+}
+
+// A document of n lines of six attributes.
+QString shortDoc(int n)
+{
+    QString out = QStringLiteral("<ROOT>");
+    out.reserve(n * 120 + 16);
+    for (int i = 1; i <= n; ++i)
+        out += QStringLiteral("<DETAIL ser_no=\"Q%1\" goods_id=\"GR01\" qty=\"1\" wgt=\"3.060\" cost=\"1,681.20\" "
+                              "remark=\"\"></DETAIL>")
+                   .arg(i, 6, 10, QLatin1Char('0'));
+    return out + QStringLiteral("</ROOT>");
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+struct Timing
+{
+    int lines = 0;
+    double save = 0, check = 0;
+};
+
+int g_run = 0;
+
+// Median save and check times of `runs` receipts of n lines; false on a failed call.
+bool measure(tav::PgConnection& c, int n, int runs, Timing* out)
+{
+    std::vector<double> save, check;
+    for (int r = 0; r < runs; ++r) {
+        const QString lines = grid(QStringLiteral("S%1").arg(++g_run), n);
+        QElapsedTimer t;
+        t.start();
+        // in a transaction, so that the answer's cursors exist and the bill number can be read
+        c.exec(QStringLiteral("begin"));
+        auto s = c.exec(QStringLiteral("select * from sp_goodsin_oprt(operatemode => $1, keyvalue => $2, "
+                                       "operator => $3, main => $4, grid => $5)"),
+                        {QStringLiteral("NEW"), QStringLiteral("RK"), QString(), header(), lines});
+        if (!s.ok) {
+            std::fprintf(stderr, "save of %d lines: %s\n", n, qPrintable(s.error.description));
+            c.exec(QStringLiteral("rollback"));
+            return false;
+        }
+        auto m = c.exec(QStringLiteral("fetch all from \"%1\"").arg(s.rows->value(1, 0).toString()));
+        const QString bill = m.rows->value(0, QStringLiteral("bill_no")).toString();
+        c.exec(QStringLiteral("commit"));
+        save.push_back(ms(t));
+        t.restart();
+        auto k = c.exec(QStringLiteral("select * from sp_goodsin_check(operator => $1, keyvalue => $2, check_value => $3)"),
+                        {QString(), bill, 1});
+        if (!k.ok) {
+            std::fprintf(stderr, "check of %d lines: %s\n", n, qPrintable(k.error.description));
+            return false;
+        }
+        check.push_back(ms(t));
+    }
+    *out = {n, median(save), median(check)};
+    return true;
+}
+
+// Median time of one statement over `runs` calls; negative when it fails (and `refusal` is empty) or
+// when it is not refused with `refusal`.
+double timeCall(tav::PgConnection& c, const QString& sql, const QVariantList& values, int runs,
+                const QString& refusal = {})
+{
+    std::vector<double> v;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer t;
+        t.start();
+        auto res = c.exec(sql, values);
+        v.push_back(ms(t));
+        if (refusal.isEmpty() ? !res.ok : (res.ok || res.error.hint != refusal)) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(sql), res.ok ? "not refused" : qPrintable(res.error.description));
+            return -1;
+        }
+    }
+    return median(v);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    std::vector<int> counts;
+    bool docs = true;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == u"nodocs")
+            docs = false;
+        else if (const int n = a.toInt(); n > 0)
+            counts.push_back(n);
+    }
+    if (counts.empty())
+        counts = {1, 50, 200, 2000};
+    // the fixed part needs a second, small count
+    if (std::find(counts.begin(), counts.end(), 1) == counts.end())
+        counts.insert(counts.begin(), 1);
+
+    const QString db = testdb::createDatabase();
+    QString err;
+    if (!testdb::superScript(db, QString::fromUtf8(kFixture), &err)) {
+        std::fprintf(stderr, "fixture: %s\n", qPrintable(err));
+        return 1;
+    }
+    testdb::connectShared(db);
+    const QString token = testdb::login();
+    auto c = token.isEmpty() ? nullptr : testdb::clientConnection(db, token);
+    if (!c) {
+        std::fprintf(stderr, "cannot log in\n");
+        return 1;
+    }
+
+    Timing warm;
+    measure(*c, 10, 3, &warm); // the connection's first calls fill its caches
+    std::vector<Timing> rows;
+    std::printf("goods receipt save and check at the server, median ms\n");
+    std::printf("  %6s %9s %9s %11s\n", "lines", "save", "check", "save+check");
+    for (int n : counts) {
+        Timing t;
+        if (!measure(*c, n, n >= 1000 ? 3 : 9, &t))
+            return 1;
+        rows.push_back(t);
+        std::printf("  %6d %9.1f %9.1f %11.1f\n", n, t.save, t.check, t.save + t.check);
+    }
+    // save time = fixed + per line × lines, least squares over the counts of real bills (up to 500
+    // lines; all counts when fewer than two are that small)
+    std::vector<Timing> fit;
+    std::copy_if(rows.begin(), rows.end(), std::back_inserter(fit), [](const Timing& t) { return t.lines <= 500; });
+    if (fit.size() < 2)
+        fit = rows;
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (const auto& t : fit) {
+        sx += t.lines;
+        sy += t.save;
+        sxx += double(t.lines) * t.lines;
+        sxy += t.lines * t.save;
+    }
+    const double k = double(fit.size());
+    const double perLine = (k * sxy - sx * sy) / (k * sxx - sx * sx);
+    const double fixed = (sy - perLine * sx) / k;
+    std::printf("  save = %.1f ms fixed + %.3f ms per line   targets: fixed < 10, 50 lines < 30, 200 lines "
+                "save+check < 150\n",
+                fixed, perLine);
+
+    if (!docs)
+        return 0;
+    // reading a document alone: linear in its rows (the size limit raised for the measurement)
+    testdb::superExec(db, QStringLiteral("update tbParam set key_value = '100000' where key_id = 'docMaxRows'"));
+    testdb::superExec(db, QStringLiteral("update tbParam set key_value = '200' where key_id = 'docMaxMB'"));
+    std::printf("reading a document into typed lines, median ms\n");
+    for (int n : {500, 2000, 3000}) {
+        const double t = timeCall(*c, QStringLiteral("select * from sp_bench_doc_rows($1)"),
+                                  {grid(QStringLiteral("R%1").arg(n), n)}, 3);
+        std::printf("  %6d rows of 60 attributes %9.1f   %.4f ms a row\n", n, t, t / n);
+    }
+    for (int n : {500, 2000, 5000, 10000, 20000}) {
+        const double t =
+            timeCall(*c, QStringLiteral("select * from sp_bench_doc_rows($1)"), {shortDoc(n)}, n >= 10000 ? 3 : 5);
+        std::printf("  %6d rows of 6 attributes  %9.1f   %.4f ms a row\n", n, t, t / n);
+    }
+    const double big = timeCall(*c, QStringLiteral("select * from sp_goodsinserno_check(bill_no => '', grid => $1)"),
+                                {serialDoc(40000)}, 3);
+    std::printf("  serial check of 40,000 rows, limit raised: %.1f ms\n", big);
+    testdb::superExec(db, QStringLiteral("update tbParam set key_value = '5000' where key_id = 'docMaxRows'"));
+    testdb::superExec(db, QStringLiteral("update tbParam set key_value = '8' where key_id = 'docMaxMB'"));
+    const double refused =
+        timeCall(*c, QStringLiteral("select * from sp_goodsinserno_check(bill_no => '', grid => $1)"),
+                 {serialDoc(40000)}, 5, QStringLiteral("main.document.tooLarge"));
+    std::printf("  serial check of 40,000 rows, default limits: refused in %.1f ms   target < 1000\n", refused);
+    return 0; // the numbers are read by a person; a slow run must not stop the benches after it
+}
