@@ -29,7 +29,12 @@ begin
   -- No call of the shared login may hold the central server for long. Set on the role (the role
   -- serves every shop database of the cluster, and copies of a database keep it), so it is in force
   -- from a connection's first statement, before any login.
-  execute format('alter role %I set statement_timeout = %L', v_client, current_setting('tavaro.statement_timeout'));
+  -- Written only when it differs: two databases built side by side must not update the role at once.
+  if not exists (select 1 from pg_db_role_setting s join pg_roles r on r.oid = s.setrole
+                 where r.rolname = v_client and s.setdatabase = 0
+                   and 'statement_timeout=' || current_setting('tavaro.statement_timeout') = any (s.setconfig)) then
+    execute format('alter role %I set statement_timeout = %L', v_client, current_setting('tavaro.statement_timeout'));
+  end if;
 end $$;
 
 create extension if not exists citext schema public;

@@ -53,8 +53,11 @@ public:
     void addLines(int n)
     {
         tav::GridModel& m = *listGrid()->model();
+        const tav::GridModel::Batch batch(m); // the entry row follows once the lines are in
         for (int i = 0; i < n; ++i) {
-            const int row = m.appendRows(1);
+            const int row = m.dataRowCount(); // the entry row, when the grid keeps one
+            if (row >= m.rowCount())
+                m.appendRows(1);
             m.setText(row, listGrid()->columnIndex(u"ser_no"), QStringLiteral("S-%1").arg(row + 1));
             m.setNumber(row, listGrid()->columnIndex(u"qty"), tav::Decimal(1));
         }
