@@ -58,10 +58,10 @@ T* entry(QWidget* parent, const char* name, int index, const QString& field)
 
 } // namespace
 
-BillWindow::BillWindow(const bill::Spec& spec, QWidget* parent) : QWidget(parent), spec_(spec)
+BillWindow::BillWindow(const bill::Plan& plan, QWidget* parent) : QWidget(parent), plan_(plan)
 {
-    setObjectName(spec_.formName);
-    setWindowTitle(spec_.title);
+    setObjectName(plan_.formName);
+    setWindowTitle(plan_.title);
     setAttribute(Qt::WA_DeleteOnClose);
     BuildToolBar();
     body_ = tav::scrollBody(this, toolbar_);
@@ -77,8 +77,8 @@ void BillWindow::BuildToolBar()
 {
     toolbar_ = new tav::FoldingToolBar(this, QStringLiteral("toolbar"));
     for (const auto& [name, caption] : StandardTools) {
-        const char* spelt = qstrcmp(name, "cmdcancel") == 0 ? spec_.cancelName
-                            : qstrcmp(name, "cmd_exit") == 0 ? spec_.exitName
+        const char* spelt = qstrcmp(name, "cmdcancel") == 0 ? plan_.cancelName
+                            : qstrcmp(name, "cmd_exit") == 0 ? plan_.exitName
                                                              : name;
         toolbar_->addButton(spelt, QString::fromUtf8(caption));
     }
@@ -87,15 +87,15 @@ void BillWindow::BuildToolBar()
 void BillWindow::BuildKeyRow()
 {
     keyRow_ = new QHBoxLayout;
-    keyRow_->addWidget(new tav::BoundLabel(spec_.keyField, this));
-    key_ = entry<tav::BoundText>(this, "txtData", 0, spec_.keyField);
+    keyRow_->addWidget(new tav::BoundLabel(plan_.keyField, this));
+    key_ = entry<tav::BoundText>(this, "txtData", 0, plan_.keyField);
     key_->setMinimumWidth(tav::entryMinWidth(key_));
     texts_ << key_;
     fields_ << key_;
     keyRow_->addWidget(key_);
-    if (!spec_.checkField.isEmpty()) {
-        chkok_ = entry<tav::BoundCheck>(this, "Chkok", -1, spec_.checkField);
-        chkok_->setText(spec_.checkField);
+    if (!plan_.checkField.isEmpty()) {
+        chkok_ = entry<tav::BoundCheck>(this, "Chkok", -1, plan_.checkField);
+        chkok_->setText(plan_.checkField);
         keyRow_->addWidget(chkok_);
     }
     keyRow_->addStretch();
@@ -111,7 +111,7 @@ void BillWindow::BuildHeader()
     frameMain_ = new tav::BoundContainer(this);
     frameMain_->setObjectName(QStringLiteral("frameMain"));
     auto* flow = new tav::FieldFlowLayout(frameMain_);
-    for (const bill::Field& f : spec_.header) {
+    for (const bill::Field& f : plan_.header) {
         QWidget* control = nullptr;
         switch (f.kind) {
         case bill::FieldKind::Text:
@@ -137,7 +137,7 @@ void BillWindow::BuildHeader()
         flow->addPair(new tav::BoundLabel(f.captionKey.isEmpty() ? f.field : f.captionKey, frameMain_), control);
     }
     body_->addWidget(frameMain_);
-    if (spec_.header.isEmpty())
+    if (plan_.header.isEmpty())
         frameMain_->setVisible(false);
 }
 
@@ -145,7 +145,7 @@ void BillWindow::BuildFunctionBar()
 {
     functions_ = new tav::FoldingToolBar(this, QStringLiteral("functions"));
     bool delRow = false, configGrid = false;
-    for (const bill::Button& b : spec_.functions) {
+    for (const bill::Button& b : plan_.functions) {
         functions_->addButton(b.name, b.caption);
         delRow |= qstrcmp(b.name, "cmdDelRow") == 0;
         configGrid |= qstrcmp(b.name, "cmdConfigGrid") == 0;
@@ -154,7 +154,7 @@ void BillWindow::BuildFunctionBar()
         functions_->addButton("cmdDelRow", QStringLiteral("删除行"));
     if (!configGrid)
         functions_->addButton("cmdConfigGrid", QStringLiteral("列设置"));
-    if (spec_.scan) {
+    if (plan_.scan) {
         auto* scanRow = new QHBoxLayout;
         txtInput_ = entry<tav::BoundText>(this, "txtInput", -1, QString());
         // Enter in the scan box scans instead of moving on.
@@ -172,7 +172,7 @@ void BillWindow::BuildFunctionBar()
 void BillWindow::BuildGrids()
 {
     gridRow_ = new QHBoxLayout;
-    for (const bill::GridSpec& g : spec_.grids) {
+    for (const bill::GridPlan& g : plan_.grids) {
         auto* grid = new tav::Grid(this);
         grid->setObjectName(g.name);
         if (!g.tableName.isEmpty())
@@ -204,7 +204,7 @@ QAbstractButton* BillWindow::Button(const char* name) const
 
 void BillWindow::Load()
 {
-    handler_.FormLoad(this, key_, spec_.model, spec_.prefix, spec_.initShow);
+    handler_.FormLoad(this, key_, plan_.model, plan_.prefix, plan_.initShow);
     handler_.RouteToolbar({
         {QStringLiteral("cmdadd"), [this] { OnNew(); }},
         {QStringLiteral("cmdedit"), [this] { OnEdit(); }},
@@ -230,7 +230,7 @@ void BillWindow::Load()
         txtInput_->installEventFilter(this);
     WireFields();
     for (int i = 0; i < grids_.size(); ++i)
-        WireGrid(grids_[i], spec_.grids[i]);
+        WireGrid(grids_[i], plan_.grids[i]);
 }
 
 void BillWindow::WireFields()
@@ -239,9 +239,9 @@ void BillWindow::WireFields()
         field->installEventFilter(this);
 }
 
-void BillWindow::WireGrid(tav::Grid* grid, const bill::GridSpec& spec)
+void BillWindow::WireGrid(tav::Grid* grid, const bill::GridPlan& plan)
 {
-    connect(grid, &tav::Grid::afterColUpdate, this, [this, grid, resolve = spec.resolvesLists](int, int column) {
+    connect(grid, &tav::Grid::afterColUpdate, this, [this, grid, resolve = plan.resolvesLists](int, int column) {
         if (resolve)
             SharedGridHelper().FillListOnGrid(*grid, column);
         CellEdited(*grid, column);

@@ -2,9 +2,9 @@
 // The base of every bill window: it builds the standard controls under their fixed names (the
 // toolbar, the key row with the go-to box, the header fields, the function bar, the grids and the
 // scan box), owns the window's one formHandler and wires them to it the one common way. A window
-// names what is its own in a bill::Spec and overrides only the steps it changes.
+// names what is its own in a bill::Plan and overrides only the steps it changes.
 
-#include "BillSpec.h"
+#include "BillPlan.h"
 #include "formHandler.h"
 
 #include <QPointer>
@@ -32,7 +32,7 @@ class BillWindow : public QWidget
 
 public:
     // Builds the controls; the derived window adds its own and then calls Load().
-    explicit BillWindow(const bill::Spec& spec, QWidget* parent = nullptr);
+    explicit BillWindow(const bill::Plan& plan, QWidget* parent = nullptr);
     ~BillWindow() override;
 
     // Shows that bill (the bill search and the go-to-bill service call it by name).
@@ -42,7 +42,7 @@ public:
 
     formHandler& Handler() { return handler_; }
     const formHandler& Handler() const { return handler_; }
-    const bill::Spec& Spec() const { return spec_; }
+    const bill::Plan& WindowPlan() const { return plan_; }
     tav::Grid* listGrid() const { return grids_.value(0); }
     tav::Grid* GridNamed(const QString& name) const;
     tav::BoundText* KeyControl() const { return key_; }
@@ -55,7 +55,7 @@ public:
     QAbstractButton* Button(const char* name) const;
 
 protected:
-    // FormLoad with the spec's model and prefix, then the wiring of every standard control.
+    // FormLoad with the plan's model and prefix, then the wiring of every standard control.
     void Load();
 
     // Toolbar steps. The defaults are the controller's; a window that does more overrides them.
@@ -95,11 +95,11 @@ private:
     void BuildFunctionBar();
     void BuildGrids();
     void WireFields();
-    void WireGrid(tav::Grid* grid, const bill::GridSpec& spec);
+    void WireGrid(tav::Grid* grid, const bill::GridPlan& plan);
     void ShowLinePicture();
     void ComboLostFocus(tav::BoundCombo* combo);
 
-    bill::Spec spec_;
+    bill::Plan plan_;
     formHandler handler_;
     tav::FoldingToolBar* toolbar_ = nullptr;
     tav::FoldingToolBar* functions_ = nullptr;

@@ -50,15 +50,15 @@ constexpr long QtyIsZero = 11001;
 constexpr long WeightIsZero = 11002;
 
 // The receipt as a bill window: its header fields, its line grid and the buttons of its own.
-bill::Spec ReceiptSpec()
+bill::Plan ReceiptPlan()
 {
     using bill::FieldKind;
-    bill::Spec spec;
-    spec.formName = QStringLiteral("frmGoodsIn");
-    spec.title = QStringLiteral("入库单");
-    spec.model = QStringLiteral("GoodsIn");
-    spec.prefix = QStringLiteral("RK");
-    spec.header = {{FieldKind::Date, QStringLiteral("bill_date")},
+    bill::Plan plan;
+    plan.formName = QStringLiteral("frmGoodsIn");
+    plan.title = QStringLiteral("入库单");
+    plan.model = QStringLiteral("GoodsIn");
+    plan.prefix = QStringLiteral("RK");
+    plan.header = {{FieldKind::Date, QStringLiteral("bill_date")},
                    {FieldKind::Combo, QStringLiteral("dept_no"), QStringLiteral("dept_name")},
                    {FieldKind::Combo, QStringLiteral("supplier_no"), QStringLiteral("supplier_name")},
                    {FieldKind::Combo, QStringLiteral("store_no"), QStringLiteral("store_name")},
@@ -67,25 +67,25 @@ bill::Spec ReceiptSpec()
                    {FieldKind::Number, QStringLiteral("metal_prc")},
                    {FieldKind::Text, QStringLiteral("relation_no")},
                    {FieldKind::Text, QStringLiteral("remark")}};
-    bill::GridSpec lines;
+    bill::GridPlan lines;
     lines.tableName = QStringLiteral("tbGoodsIn_dtl_tmp");
     lines.columns = [](tav::Grid& grid) { GoodsInLines::AddLineColumns(grid); };
     lines.dropDowns = {QStringLiteral("tdd_goods_type"), QStringLiteral("tdd_metal"),     QStringLiteral("tdd_kind"),
                        QStringLiteral("tdd_sale_kind"),  QStringLiteral("tdd_sale_type"), QStringLiteral("tdd_stock_manage")};
     lines.resolvesLists = false; // the lines resolve their codes themselves
-    spec.grids = {lines};
-    spec.functions = {{"cmdAutoCreateSerNo", QStringLiteral("生成条码")}, {"cmdMultiCopyRow", QStringLiteral("复制行")},
+    plan.grids = {lines};
+    plan.functions = {{"cmdAutoCreateSerNo", QStringLiteral("生成条码")}, {"cmdMultiCopyRow", QStringLiteral("复制行")},
                       {"cmdDelRow", QStringLiteral("删除行")},          {"cmdCalLabPrc", QStringLiteral("倍率计价")},
                       {"cmdMantissaSet", QStringLiteral("尾数处理")},   {"cmdGoodsMtrDetail", QStringLiteral("用料明细")},
                       {"cmdGoodsMtrDtlImport", QStringLiteral("委外导入")}, {"cmdexeclimport", QStringLiteral("Excel导入")},
                       {"cmdDerivedMeter", QStringLiteral("导出模板")},  {"cmdLabelPrint", QStringLiteral("标签打印")},
                       {"cmdSettlement", QStringLiteral("结算")},        {"cmdConfigGrid", QStringLiteral("列设置")}};
-    return spec;
+    return plan;
 }
 
 } // namespace
 
-frmGoodsIn::frmGoodsIn(QWidget* parent) : BillWindow(ReceiptSpec(), parent)
+frmGoodsIn::frmGoodsIn(QWidget* parent) : BillWindow(ReceiptPlan(), parent)
 {
     BuildLayout();
     Form_Load();

@@ -23,28 +23,28 @@
 
 namespace {
 
-bill::Spec TestSpec()
+bill::Plan TestPlan()
 {
-    bill::Spec spec;
-    spec.formName = QStringLiteral("frmTestBill");
-    spec.title = QStringLiteral("测试单");
-    spec.model = QStringLiteral("TestBill");
-    spec.prefix = QStringLiteral("TB");
-    spec.header = {{bill::FieldKind::Text, QStringLiteral("dept_no")}, {bill::FieldKind::Text, QStringLiteral("remark")}};
-    bill::GridSpec grid;
+    bill::Plan plan;
+    plan.formName = QStringLiteral("frmTestBill");
+    plan.title = QStringLiteral("测试单");
+    plan.model = QStringLiteral("TestBill");
+    plan.prefix = QStringLiteral("TB");
+    plan.header = {{bill::FieldKind::Text, QStringLiteral("dept_no")}, {bill::FieldKind::Text, QStringLiteral("remark")}};
+    bill::GridPlan grid;
     grid.columns = [](tav::Grid& g) {
         g.addColumn(QStringLiteral("seq_no"))->setNumeric(true);
         g.addColumn(QStringLiteral("ser_no"));
         g.addColumn(QStringLiteral("qty"))->setNumeric(true);
     };
-    spec.grids = {grid};
-    return spec;
+    plan.grids = {grid};
+    return plan;
 }
 
 class TestWindow : public BillWindow
 {
 public:
-    explicit TestWindow(const bill::Spec& spec = TestSpec()) : BillWindow(spec)
+    explicit TestWindow(const bill::Plan& plan = TestPlan()) : BillWindow(plan)
     {
         setAttribute(Qt::WA_DeleteOnClose, false);
         Load();
@@ -68,13 +68,13 @@ public:
 class FailingComboWindow : public TestWindow
 {
 public:
-    static bill::Spec spec()
+    static bill::Plan plan()
     {
-        bill::Spec s = TestSpec();
+        bill::Plan s = TestPlan();
         s.header.append({bill::FieldKind::Combo, QStringLiteral("dept_no"), QStringLiteral("dept_name")});
         return s;
     }
-    FailingComboWindow() : TestWindow(spec()) {}
+    FailingComboWindow() : TestWindow(plan()) {}
     int left = 0;
 
 protected:
@@ -200,10 +200,10 @@ private slots:
     void otherSpellings()
     {
         tav::ScopedRecordingDialogs rec;
-        bill::Spec spec = TestSpec();
-        spec.cancelName = "cmdCancel";
-        spec.exitName = "cmdExit";
-        auto* w = new TestWindow(spec);
+        bill::Plan plan = TestPlan();
+        plan.cancelName = "cmdCancel";
+        plan.exitName = "cmdExit";
+        auto* w = new TestWindow(plan);
         QPointer<QWidget> guard(w);
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->show();

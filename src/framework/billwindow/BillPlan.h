@@ -32,7 +32,7 @@ struct Field
     QString captionKey = {}; // the label's caption word, translated by the field dictionary; the field when empty
 };
 
-struct GridSpec
+struct GridPlan
 {
     QString name = QStringLiteral("listGrid");
     QString tableName;                        // the grid's layout table of the field dictionary
@@ -49,7 +49,7 @@ struct Button
     QString caption;
 };
 
-struct Spec
+struct Plan
 {
     QString formName;
     QString title;
@@ -59,7 +59,7 @@ struct Spec
     QString keyField = QStringLiteral("bill_no");
     QString checkField = QStringLiteral("check_status"); // the check box Chkok; none when empty
     QList<Field> header;
-    QList<GridSpec> grids; // the first is listGrid
+    QList<GridPlan> grids; // the first is listGrid
     // The window's own buttons on the function bar under the header, in this order; cmdDelRow and
     // cmdConfigGrid are added at the end unless listed.
     QList<Button> functions;
