@@ -11,6 +11,7 @@
 
 #include "PgConnection.h"
 #include "TestDb.h"
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,6 +21,9 @@
 #include <vector>
 
 namespace {
+
+using bench::median;
+using bench::ms;
 
 const char* const kFixture = R"SQL(
 set role tavaro_owner;
@@ -40,45 +44,12 @@ as $$ select count(*) from fn_doc_rows($1, 'tbgoodsin_dtl', 'frmGoodsIn', 'uniqu
 grant execute on function sp_bench_doc_rows(text) to tavaro_app;
 )SQL";
 
-QString header()
-{
-    return QStringLiteral("<ROOT><DETAIL\r\nbill_date=\"2024-03-05 10:00:00\"\r\ndept_no=\"D010101\"\r\n"
-                          "store_no=\"C1\"\r\nbox_no=\"C1T1\"\r\nsupplier_no=\"\"\r\nmetal_prc=\"520\"\r\n"
-                          "remark=\"\"\r\n></DETAIL></ROOT>");
-}
-
-// n lines of the 60 columns the window sends (every fourth a batch kept by weight), serials of run `tag`.
+// n receipt lines with serials of run `tag`.
 QString grid(const QString& tag, int n)
 {
-    QString out = QStringLiteral("<ROOT>\r\n");
-    out.reserve(n * 2200 + 32);
-    for (int i = 1; i <= n; ++i) {
-        const bool weight = i % 4 == 0;
-        const QString ser = QStringLiteral("%1-%2").arg(tag).arg(i, 5, 10, QLatin1Char('0'));
-        const QString uid = QStringLiteral("%1%2").arg(tag).arg(i, 12, 10, QLatin1Char('0'));
-        out += QStringLiteral(
-                   "<DETAIL\r\nseq_no=\"%1\"\r\nser_no=\"%2\"\r\ngoods_id=\"%3\"\r\nstyle_no=\"\"\r\n"
-                   "original_ser_no=\"\"\r\ncertificate=\"\"\r\nimage_id=\"\"\r\ngoods_type_no=\"01\"\r\n"
-                   "goods_type_name=\"首饰\"\r\nmetal_no=\"AU\"\r\nmetal_name=\"足金\"\r\nkind_no=\"R\"\r\n"
-                   "kind_name=\"戒指\"\r\nsale_kind_no=\"SK1\"\r\nsale_kind_name=\"一口价\"\r\nstone_no=\"\"\r\n"
-                   "stone_name=\"\"\r\nsale_type_no=\"1\"\r\nsale_type_name=\"\"\r\nstock_manage_no=\"%4\"\r\n"
-                   "stock_manage_name=\"\"\r\ngoods_name=\"足金戒指\"\r\ndescription=\"\"\r\nsize=\"12\"\r\n"
-                   "color=\"\"\r\nclarity=\"\"\r\ncut=\"\"\r\ndimension=\"\"\r\nastone_name=\"\"\r\n"
-                   "qty=\"%5\"\r\nwgt=\"%6\"\r\nmetal_wgt=\"%6\"\r\nmetal_prc=\"520.00\"\r\n"
-                   "metal_loss_rate=\"0.0200\"\r\nmetal_loss_wgt=\"0.060\"\r\nmetal_cost=\"1,591.20\"\r\n"
-                   "mstone_qty=\"0\"\r\nmstone_wgt=\"0.000\"\r\nmstone_cost=\"0.00\"\r\nmstone_wage=\"0.00\"\r\n"
-                   "astone_qty=\"0\"\r\nastone_wgt=\"0.000\"\r\nastone_cost=\"0.00\"\r\nastone_wage=\"0.00\"\r\n"
-                   "stone_cost=\"0.00\"\r\nstone_wage=\"0.00\"\r\nwage=\"90.00\"\r\nprocess_wage=\"60.00\"\r\n"
-                   "metal_wage=\"30.00\"\r\nplating_wage=\"0.00\"\r\nfittings_cost=\"0.00\"\r\n"
-                   "cost=\"1,681.20\"\r\nsale_rate=\"1.3000\"\r\ntax_rate=\"0.0000\"\r\nsale_wage=\"15.00\"\r\n"
-                   "unit_label_prc=\"2,185.56\"\r\nlabel_prc=\"2,185.56\"\r\ngoods_status=\"1\"\r\n"
-                   "unique_id=\"%7\"\r\nremark=\"\"\r\n></DETAIL>\r\n")
-                   .arg(i)
-                   .arg(ser, weight ? QStringLiteral("GW01") : QStringLiteral("GR01"))
-                   .arg(weight ? 1 : 4)
-                   .arg(weight ? QStringLiteral("0") : QStringLiteral("1"), QStringLiteral("3.060"), uid);
-    }
-    return out + QStringLiteral("</ROOT>");
+    return bench::receiptLines(
+        n, [&](int i) { return QStringLiteral("%1-%2").arg(tag).arg(i, 5, 10, QLatin1Char('0')); },
+        [&](int i) { return QStringLiteral("%1%2").arg(tag).arg(i, 12, 10, QLatin1Char('0')); });
 }
 
 // A document of n short rows, as the serial check sends it.
@@ -103,13 +74,7 @@ QString shortDoc(int n)
     return out + QStringLiteral("</ROOT>");
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
 struct Timing
 {
@@ -131,7 +96,7 @@ bool measure(tav::PgConnection& c, int n, int runs, Timing* out)
         c.exec(QStringLiteral("begin"));
         auto s = c.exec(QStringLiteral("select * from sp_goodsin_oprt(operatemode => $1, keyvalue => $2, "
                                        "operator => $3, main => $4, grid => $5)"),
-                        {QStringLiteral("NEW"), QStringLiteral("RK"), QString(), header(), lines});
+                        {QStringLiteral("NEW"), QStringLiteral("RK"), QString(), bench::receiptHeader(), lines});
         if (!s.ok) {
             std::fprintf(stderr, "save of %d lines: %s\n", n, qPrintable(s.error.description));
             c.exec(QStringLiteral("rollback"));

@@ -8,6 +8,7 @@
 #include "OperatorNo.h"
 #include "TestDb.h"
 #include "frmGoodsIn.h"
+#include "BenchSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,24 +19,26 @@
 
 namespace {
 
+using bench::ms;
+
 class SmallBill : public BillWindow
 {
 public:
-    SmallBill() : BillWindow(spec())
+    SmallBill() : BillWindow(plan())
     {
         Load();
     }
 
 private:
-    static bill::Spec spec()
+    static bill::Plan plan()
     {
-        bill::Spec s;
+        bill::Plan s;
         s.formName = QStringLiteral("frmTestBill");
         s.title = QStringLiteral("测试单");
         s.model = QStringLiteral("TestBill");
         s.prefix = QStringLiteral("TB");
         s.header = {{bill::FieldKind::Text, QStringLiteral("dept_no")}, {bill::FieldKind::Text, QStringLiteral("remark")}};
-        bill::GridSpec g;
+        bill::GridPlan g;
         g.columns = [](tav::Grid& grid) {
             for (const char* c : {"seq_no", "ser_no", "qty", "cost", "remark"})
                 grid.addColumn(QString::fromLatin1(c));
@@ -45,7 +48,6 @@ private:
     }
 };
 
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
 void measure(const char* name, const std::function<QWidget*()>& open)
 {

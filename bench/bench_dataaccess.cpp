@@ -5,6 +5,7 @@
 
 #include "DataAccessor.h"
 #include "TestDb.h"
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,12 +15,8 @@
 #include <vector>
 
 namespace {
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
+using bench::median;
 template <class F> std::vector<double> timeEach(int n, F f)
 {
     std::vector<double> out;

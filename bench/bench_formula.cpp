@@ -7,6 +7,7 @@
 #include "HelperFormulas.h"
 #include "MessageSeam.h"
 #include "RecordSet.h"
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,13 +17,9 @@
 #include <vector>
 
 namespace {
-constexpr int Rows = 30000;
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
+constexpr int Rows = 30000;
 
 tav::RecordSetPtr lines()
 {

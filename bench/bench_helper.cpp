@@ -8,6 +8,7 @@
 #include "DataAccessor.h"
 #include "Helper.h"
 #include "TestDb.h"
+#include "BenchSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,12 +18,8 @@
 #include <vector>
 
 namespace {
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
+using bench::median;
 // 100 windows of 45 fields and 500 global fields: 5,000 dictionary rows; 500 messages.
 const char* const kFullSize = R"sql(
 insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no, visible, must_input, allow_focus, seq_no)

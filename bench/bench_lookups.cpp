@@ -13,6 +13,7 @@
 #include "PgConnection.h"
 #include "ServerDataConnection.h"
 #include "TestDb.h"
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,6 +24,8 @@
 #include <vector>
 
 namespace {
+
+using bench::median;
 
 const char* const kGenerator = R"SQL(
 set session_replication_role = replica;  -- the generated rows are consistent; skip the key triggers
@@ -76,12 +79,6 @@ reset role;
 set session_replication_role = origin;
 analyze;
 )SQL";
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 template <class F> double medianMs(int n, F f)
 {

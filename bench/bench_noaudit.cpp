@@ -4,6 +4,7 @@
 
 #include "PgConnection.h"
 #include "TestDb.h"
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -14,11 +15,7 @@
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench::median;
 
 } // namespace
 

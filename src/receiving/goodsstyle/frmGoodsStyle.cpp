@@ -39,13 +39,6 @@ struct IndexedField
     const char* field;
 };
 
-tav::BoundButton* makeButton(QWidget* parent, QLayout* layout, const char* name, const QString& caption)
-{
-    auto* b = tav::BoundButton::create(parent, name, caption);
-    layout->addWidget(b);
-    return b;
-}
-
 tav::BoundButton* makeButton(QWidget*, tav::FoldingToolBar* toolbar, const char* name, const QString& caption)
 {
     return toolbar->addButton(name, caption);

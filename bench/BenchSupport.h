@@ -1,0 +1,64 @@
+#pragma once
+// What the bench programs share: the median of timed runs, elapsed milliseconds, and the goods
+// receipt's documents as the window sends them.
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace bench {
+
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+inline double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+// The header of a receipt at the demo shop's first counter and tray.
+inline QString receiptHeader()
+{
+    return QStringLiteral("<ROOT><DETAIL\r\nbill_date=\"2024-03-05 10:00:00\"\r\ndept_no=\"D010101\"\r\n"
+                          "store_no=\"C1\"\r\nbox_no=\"C1T1\"\r\nsupplier_no=\"\"\r\nmetal_prc=\"520\"\r\n"
+                          "remark=\"\"\r\n></DETAIL></ROOT>");
+}
+
+// n receipt lines of the 60 columns the window sends, numbers formatted and names included; every
+// fourth line a batch kept by weight. serial(i) and uniqueId(i) name line i (1..n).
+inline QString receiptLines(int n, const std::function<QString(int)>& serial,
+                            const std::function<QString(int)>& uniqueId)
+{
+    QString out = QStringLiteral("<ROOT>\r\n");
+    out.reserve(n * 2200 + 32);
+    for (int i = 1; i <= n; ++i) {
+        const bool weight = i % 4 == 0;
+        out += QStringLiteral(
+                   "<DETAIL\r\nseq_no=\"%1\"\r\nser_no=\"%2\"\r\ngoods_id=\"%3\"\r\nstyle_no=\"\"\r\n"
+                   "original_ser_no=\"\"\r\ncertificate=\"\"\r\nimage_id=\"\"\r\ngoods_type_no=\"01\"\r\n"
+                   "goods_type_name=\"首饰\"\r\nmetal_no=\"AU\"\r\nmetal_name=\"足金\"\r\nkind_no=\"R\"\r\n"
+                   "kind_name=\"戒指\"\r\nsale_kind_no=\"SK1\"\r\nsale_kind_name=\"一口价\"\r\nstone_no=\"\"\r\n"
+                   "stone_name=\"\"\r\nsale_type_no=\"1\"\r\nsale_type_name=\"\"\r\nstock_manage_no=\"%4\"\r\n"
+                   "stock_manage_name=\"\"\r\ngoods_name=\"足金戒指\"\r\ndescription=\"\"\r\nsize=\"12\"\r\n"
+                   "color=\"\"\r\nclarity=\"\"\r\ncut=\"\"\r\ndimension=\"\"\r\nastone_name=\"\"\r\n"
+                   "qty=\"%5\"\r\nwgt=\"%6\"\r\nmetal_wgt=\"%6\"\r\nmetal_prc=\"520.00\"\r\n"
+                   "metal_loss_rate=\"0.0200\"\r\nmetal_loss_wgt=\"0.060\"\r\nmetal_cost=\"1,591.20\"\r\n"
+                   "mstone_qty=\"0\"\r\nmstone_wgt=\"0.000\"\r\nmstone_cost=\"0.00\"\r\nmstone_wage=\"0.00\"\r\n"
+                   "astone_qty=\"0\"\r\nastone_wgt=\"0.000\"\r\nastone_cost=\"0.00\"\r\nastone_wage=\"0.00\"\r\n"
+                   "stone_cost=\"0.00\"\r\nstone_wage=\"0.00\"\r\nwage=\"90.00\"\r\nprocess_wage=\"60.00\"\r\n"
+                   "metal_wage=\"30.00\"\r\nplating_wage=\"0.00\"\r\nfittings_cost=\"0.00\"\r\n"
+                   "cost=\"1,681.20\"\r\nsale_rate=\"1.3000\"\r\ntax_rate=\"0.0000\"\r\nsale_wage=\"15.00\"\r\n"
+                   "unit_label_prc=\"2,185.56\"\r\nlabel_prc=\"2,185.56\"\r\ngoods_status=\"1\"\r\n"
+                   "unique_id=\"%7\"\r\nremark=\"\"\r\n></DETAIL>\r\n")
+                   .arg(i)
+                   .arg(serial(i), weight ? QStringLiteral("GW01") : QStringLiteral("GR01"))
+                   .arg(weight ? 1 : 4)
+                   .arg(weight ? QStringLiteral("0") : QStringLiteral("1"), QStringLiteral("3.060"), uniqueId(i));
+    }
+    return out + QStringLiteral("</ROOT>");
+}
+
+} // namespace bench
