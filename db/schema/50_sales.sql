@@ -568,6 +568,8 @@ create table tbOnlineOrder (
   import_date          timestamp(0) without time zone,
   primary key (ordernumber)
 );
+-- The desk finds orders by a range of order dates among many thousands.
+create index tbonlineorder_orderdate_idx on tbOnlineOrder (orderdate);
 
 create table tbOnlineOrder_dtl (
   ordernumber citext not null references tbOnlineOrder (ordernumber) on delete cascade,

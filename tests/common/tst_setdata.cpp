@@ -14,7 +14,7 @@ private slots:
     void stringTableTexts()
     {
         QCOMPARE(SetData::GetResourceText(43001), QStringLiteral("保存失败，错误提示为：{0}"));
-        QCOMPARE(SetData::GetResourceText(50001), QStringLiteral("SID:50001"));
+        QCOMPARE(SetData::GetResourceText(19999), QStringLiteral("SID:19999"));
         QCOMPARE(SetData::GetResourceText(10000), QStringLiteral("10开头的表示main模块提示"));
     }
 

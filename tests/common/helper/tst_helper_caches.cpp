@@ -308,7 +308,7 @@ private slots:
         QCOMPARE(rec->shown[1].request.icon, tav::MsgIcon::Critical);
         QCOMPARE(rec->shown[2].request.icon, tav::MsgIcon::Information);
         QCOMPARE(rec->shown[1].request.title, QStringLiteral("Tavaro 珠宝"));
-        QCOMPARE(h.GetLocalMessage(50001), QStringLiteral("SID:50001"));
+        QCOMPARE(h.GetLocalMessage(19999), QStringLiteral("SID:19999"));
 
         rec->replies = {tav::MsgReply::Yes, tav::MsgReply::No};
         QVERIFY(h.ShowYesNoMessageByID(QStringLiteral("t.yesno"), {"RK001"}));

@@ -1,0 +1,9 @@
+#include "OnlineOrderRegistration.h"
+
+#include "FormRegistry.h"
+#include "frmOnlineOrderManage.h"
+
+void RegisterOnlineOrderWindows()
+{
+    FormRegistry::instance().Register(QStringLiteral("frmOnlineOrderManage"), [] { return new frmOnlineOrderManage; });
+}
