@@ -202,6 +202,8 @@ private slots:
         QWidget* w = FormRegistry::instance().Window(QStringLiteral("frmOnlineOrderManage"));
         QVERIFY(qobject_cast<frmOnlineOrderManage*>(w));
         QCOMPARE(w->windowTitle(), S("网络订单处理"));
+        button(*w, "cmdConfigListResult")->click();
+        QCOMPARE((*rec)->dialogsShown, QStringList{QStringLiteral("frmGridListSet")});
         w->close();
     }
 
