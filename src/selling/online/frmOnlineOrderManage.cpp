@@ -217,8 +217,11 @@ void frmOnlineOrderManage::Private::BuildLayout()
     });
     connect(cmdExit, &QAbstractButton::clicked, q, [this] { SharedFormHelper().FormUnLoad(q); });
     connect(listResult, &tav::Grid::rowColChanged, q, [this](int lastRow, int) { listResult_RowColChange(lastRow); });
-    connect(listResult, &tav::Grid::headerClicked, q,
-            [this](int column) { SharedGridHelper().SortGridByColumn(*listResult, column); });
+    // Sorting puts another order under the current row.
+    connect(listResult, &tav::Grid::headerClicked, q, [this](int column) {
+        SharedGridHelper().SortGridByColumn(*listResult, column);
+        ShowCurrentOrder();
+    });
 }
 
 void frmOnlineOrderManage::Private::Form_Load()

@@ -276,6 +276,16 @@ private slots:
             QCOMPARE(column(*w, "listOperator", "operatorName"), S(s.history));
         }
         tav::Grid* g = grid(*w, "listResult");
+        // sorting by order number puts another order under the current row: the grids follow it
+        selectOrder(*w, QStringLiteral("T-1004"));
+        emit g->headerClicked(g->columnIndex(u"OrderNumber"));
+        const QString now = g->model()->text(g->currentRow(), g->columnIndex(u"OrderNumber"));
+        QVERIFY(now != QLatin1String("T-1004"));
+        QCOMPARE(g->caption(), now);
+        for (const Shown& s : expected)
+            if (now == QLatin1String(s.order))
+                QCOMPARE(column(*w, "listDetail", "ItemCode"), S(s.items));
+
         QVERIFY(g->model()->isRowBlank(g->rowCount() - 1));
         QVERIFY(g->setCurrentCell(g->rowCount() - 1, g->columnIndex(u"OrderNumber")));
         QCOMPARE(g->caption(), QString());
