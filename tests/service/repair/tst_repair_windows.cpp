@@ -17,10 +17,15 @@
 #include "TestDb.h"
 #include "frmCustomerRepair.h"
 #include "frmCustomerRepairManagement.h"
+#include "frmMDImain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabBar>
+#include <QTimer>
 #include <QTest>
 
 namespace {
@@ -169,6 +174,36 @@ private slots:
         press(w, "cmdcancel");
         w.close();
         QVERIFY(testdb::superScript(db, QStringLiteral("delete from tbCustomerRepair where bill_no = '%1';").arg(bill)));
+    }
+
+    // The main window opens the handling window from the module tree with a tab of its own; closing the
+    // window takes the tab away.
+    void opensWithATabOfItsOwn()
+    {
+        as(QStringLiteral("E4"));
+        tav::ScopedRecordingDialogs rec;
+        frmMDImain main;
+        main.ShowMain();
+        if (auto* timer = main.findChild<QTimer*>(QStringLiteral("Timer")))
+            timer->stop();
+        const QString caption = SharedHelper().GetFormCaption(QStringLiteral("frmCustomerRepairManagement"));
+        auto tabs = [&main] {
+            QStringList t;
+            for (int i = 0; i < main.C1Tab1()->count(); ++i)
+                t << main.C1Tab1()->tabText(i);
+            return t;
+        };
+        main.ShowModels(QStringLiteral("frmCustomerRepairManagement"));
+        QMdiSubWindow* shown = nullptr;
+        for (QMdiSubWindow* sub : main.MdiArea()->subWindowList())
+            if (sub->widget() && qobject_cast<frmCustomerRepairManagement*>(sub->widget()))
+                shown = sub;
+        QVERIFY(shown);
+        QVERIFY(tabs().contains(caption));
+        shown->widget()->close();
+        QVERIFY(!tabs().contains(caption));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'\n')));
+        main.close();
     }
 
     // Right levels 1 to 4 preset and disable group, level and department from level 2, 3 and 4 on; Clear
