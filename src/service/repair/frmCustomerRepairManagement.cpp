@@ -260,9 +260,10 @@ void frmCustomerRepairManagement::Query()
             SharedHelper().ShowErrorMessage(failure);
         return;
     }
-    SharedGridHelper().FillRsToGridNoSplash(*listResult_, rs);
-    // The pieces and history shown belong to the list before; the order the list stands on now is shown.
+    // The pieces and history shown belong to the list before: the order the new list stands on is shown,
+    // once, whether or not filling the list moved its current cell.
     shownRow_ = -2;
+    SharedGridHelper().FillRsToGridNoSplash(*listResult_, rs);
     CurrentCellMoved();
 }
 
