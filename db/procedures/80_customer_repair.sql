@@ -3,8 +3,28 @@
 -- framework, and the three steps an accepted order passes through on the server (1 sent to the factory,
 -- 2 repaired, 4 completed), each written to the order's history.
 
+-- Codes are stored as their master rows spell them. The handling window's query then matches them as
+-- plain text, which costs a fraction of comparing each of a year's orders without regard to case.
+create function fn_customerrepair_codes()
+returns trigger
+language plpgsql security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+begin
+  new.dept_no := coalesce((select d.dept_no from tbDept d where d.dept_no = new.dept_no), new.dept_no);
+  new.factory_no := coalesce((select c.cust_no from tbcustomer c where c.cust_no = new.factory_no), new.factory_no);
+  new.create_man := coalesce((select e.empl_no from tbEmployee e where e.empl_no = new.create_man), new.create_man);
+  new.check_man := coalesce((select e.empl_no from tbEmployee e where e.empl_no = new.check_man), new.check_man);
+  return new;
+end $$;
+
+create trigger tbcustomerrepair_codes
+  before insert or update of dept_no, factory_no, create_man, check_man on tbCustomerRepair
+  for each row execute function fn_customerrepair_codes();
+
 -- The handling window searches a year of orders by date within the user's departments.
-create index tbcustomerrepair_dept_date_idx on tbCustomerRepair (dept_no, bill_date);
+create index tbcustomerrepair_dept_date_idx on tbCustomerRepair ((dept_no::text), bill_date);
 create index tbcustomerrepair_date_idx on tbCustomerRepair (bill_date);
 
 -- Header with the names of its codes; the window's "main".
@@ -155,13 +175,14 @@ declare
   v_level1 citext := btrim(coalesce(sp_customerrepairmanagement_query.dept_level1, ''));
   v_level citext := btrim(coalesce(sp_customerrepairmanagement_query.dept_level, ''));
   v_dept citext := btrim(coalesce(sp_customerrepairmanagement_query.dept_no, ''));
-  v_depts citext[];
+  v_depts text[];
   v_bill_like text;
   v_cust_like text;
   v_phone_like text;
   v_cur refcursor;
 begin
-  select coalesce(array_agg(d.dept_no), '{}') into v_depts
+  -- (spelt as tbDept has them, as the orders hold them)
+  select coalesce(array_agg(d.dept_no::text), '{}') into v_depts
     from tbDept d
    where d.dept_no in (select s from fn_scope_depts(v_empl, c_form) as x(s))
      and (v_level1 = '' or d.dept_level1 = v_level1)
@@ -173,20 +194,22 @@ begin
   return next fn_dir('result');
   open v_cur for
     select (row_number() over (order by h.bill_date desc, h.bill_no desc))::integer as seq_no,
-           coalesce(l1.level_name, '') as dept_level1_name, coalesce(l2.level_name, '') as dept_level_name,
-           d.dept_name, coalesce(f.cust_name, '') as factory_name, h.bill_no::text as bill_no, h.bill_date,
+           d.dept_level1_name, d.dept_level_name, d.dept_name, coalesce(f.cust_name, '') as factory_name,
+           h.bill_no::text as bill_no, h.bill_date,
            h.cust_name, h.telephone_no, h.is_sended_factory, h.is_repaired, h.is_completed,
            coalesce(e1.empl_name, '') as create_man_name,
            case when h.check_status = 1 then '已审核' else '未审核' end as check_status_name,
            coalesce(e3.empl_name, '') as check_man_name, h.check_date, h.remark
       from tbCustomerRepair h
-      join tbDept d on d.dept_no = h.dept_no
-      left join tbDeptLevel l1 on l1.level_no = d.dept_level1
-      left join tbDeptLevel l2 on l2.level_no = d.dept_level
-      left join tbcustomer f on f.cust_no = h.factory_no
-      left join tbEmployee e1 on e1.empl_no = h.create_man
-      left join tbEmployee e3 on e3.empl_no = h.check_man
-     where h.dept_no = any (v_depts)
+      join (select d.dept_no::text as dept_no, d.dept_name, coalesce(l1.level_name, '') as dept_level1_name,
+                   coalesce(l2.level_name, '') as dept_level_name
+              from tbDept d
+              left join tbDeptLevel l1 on l1.level_no = d.dept_level1
+              left join tbDeptLevel l2 on l2.level_no = d.dept_level) d on d.dept_no = h.dept_no::text
+      left join tbcustomer f on f.cust_no::text = h.factory_no::text
+      left join tbEmployee e1 on e1.empl_no::text = h.create_man::text
+      left join tbEmployee e3 on e3.empl_no::text = h.check_man::text
+     where h.dept_no::text = any (v_depts)
        and (v_bill = '' or h.bill_no like v_bill_like)
        and (v_begin is null or h.bill_date >= v_begin)
        and (v_end is null or h.bill_date < v_end + 1)

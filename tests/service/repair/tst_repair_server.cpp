@@ -29,8 +29,9 @@ QString repairDoc(const QList<Line>& rows)
     return out + QStringLiteral("</ROOT>");
 }
 
-// An order as the window sends it, with every step flag ticked.
-const Line kForcedHeader{{"bill_date", "2026-03-10 09:00:00"}, {"dept_no", "D010102"}, {"factory_no", "F1"},
+// An order as the window sends it, with every step flag ticked and its codes typed in another case
+// than their master rows spell them.
+const Line kForcedHeader{{"bill_date", "2026-03-10 09:00:00"}, {"dept_no", "d010102"}, {"factory_no", "f1"},
                          {"cust_name", "孙八"}, {"telephone_no", "13900000000"}, {"remark", ""},
                          {"is_sended_factory", "1"}, {"is_repaired", "1"}, {"is_completed", "1"},
                          {"check_status", "1"}};
@@ -139,6 +140,10 @@ private slots:
         QVERIFY2(bill.startsWith(QStringLiteral("WX")), qPrintable(bill));
         QCOMPARE(state(bill), QStringLiteral("000|"));
         QCOMPARE(value("select check_status from tbCustomerRepair where bill_no = $1", {bill}), QStringLiteral("0"));
+        // the codes are kept as their master rows spell them, and the order is found by its shop
+        QCOMPARE(value("select dept_no || ' ' || factory_no from tbCustomerRepair where bill_no = $1", {bill}),
+                 QStringLiteral("D010102 F1"));
+        QVERIFY(queried({"dept_no", "d010102", "factory_no", "F1"}).contains(bill));
         // the blank second piece is not kept
         QCOMPARE(value("select count(*) from tbCustomerRepair_dtl where bill_no = $1", {bill}), QStringLiteral("1"));
 
