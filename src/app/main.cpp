@@ -9,6 +9,7 @@
 #include "KindRegistration.h"
 #include "MainWindowRegistration.h"
 #include "OnlineOrderRegistration.h"
+#include "RepairRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "ProgramIcon.h"
@@ -95,5 +96,6 @@ int main(int argc, char* argv[])
     RegisterGoodsWindows();
     RegisterGoodsInWindows();
     RegisterOnlineOrderWindows();
+    RegisterRepairWindows();
     return modMain::Run(app);
 }

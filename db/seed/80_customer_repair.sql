@@ -1,0 +1,67 @@
+-- Repair orders (frmCustomerRepair) and their handling (frmCustomerRepairManagement): the server's
+-- messages and the field dictionary of both windows (header fields, conditions, list columns and the
+-- captions of the handling window's buttons).
+
+insert into tbSystemMessage (message_id, message) values
+  ('customerRepair.uncheck.stepDone', '维修单{0}已有处理记录，不能反审核！'),
+  ('customerRepair.factory.unknown',  '维修工厂{0}不存在！'),
+  ('customerRepair.order.noSelect',   '请先在列表中选择维修单！')
+on conflict (message_id) do nothing;
+
+insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,
+                         visible, must_input, allow_focus, seq_no) values
+  ('frmCustomerRepair', 'bill_no',           '维修单号',   'Repair No.',        'TDBText',   '',    -1,  0,  0,  1),
+  ('frmCustomerRepair', 'bill_date',         '接单日期',   'Order Date',        'TDBDate',   'DTE', -1, -1, -1,  2),
+  ('frmCustomerRepair', 'dept_no',           '接单门店',   'Shop',              'TDBCombo',  '',    -1, -1, -1,  3),
+  ('frmCustomerRepair', 'dept_name',         '接单门店',   'Shop',              'TDBCombo',  '',    -1,  0, -1,  4),
+  ('frmCustomerRepair', 'factory_no',        '维修工厂',   'Factory',           'TDBCombo',  '',    -1,  0, -1,  5),
+  ('frmCustomerRepair', 'factory_name',      '维修工厂',   'Factory',           'TDBCombo',  '',    -1,  0, -1,  6),
+  ('frmCustomerRepair', 'cust_name',         '顾客姓名',   'Customer',          'TDBText',   '',    -1, -1, -1,  7),
+  ('frmCustomerRepair', 'telephone_no',      '联系电话',   'Telephone',         'TDBText',   '',    -1,  0, -1,  8),
+  ('frmCustomerRepair', 'remark',            '备注',       'Remark',            'TDBText',   '',    -1,  0, -1,  9),
+  ('frmCustomerRepair', 'is_sended_factory', '已送厂',     'Sent to Factory',   'CheckBox',  '',    -1,  0,  0, 10),
+  ('frmCustomerRepair', 'is_repaired',       '已维修',     'Repaired',          'CheckBox',  '',    -1,  0,  0, 11),
+  ('frmCustomerRepair', 'is_completed',      '已完成',     'Completed',         'CheckBox',  '',    -1,  0,  0, 12),
+  ('frmCustomerRepair', 'seq_no',            '序号',       'No.',               'TDBNumber', 'qty', -1,  0,  0, 20),
+  ('frmCustomerRepair', 'ser_no',            '条码',       'Serial No.',        'TDBText',   '',    -1,  0, -1, 21),
+  ('frmCustomerRepair', 'goods_name',        '物品名称',   'Piece',             'TDBText',   '',    -1,  0, -1, 22),
+  ('frmCustomerRepair', 'wgt',               '重量',       'Weight',            'TDBNumber', 'wgt', -1,  0, -1, 23),
+  ('frmCustomerRepair', 'metal_wgt',         '金重',       'Metal Weight',      'TDBNumber', 'wgt', -1,  0, -1, 24),
+  ('frmCustomerRepair', 'stone_word',        '石头描述',   'Stones',            'TDBText',   '',    -1,  0, -1, 25),
+
+  ('frmCustomerRepairManagement', 'bill_no',           '维修单号',   'Repair No.',      'TDBText',   '',    -1, 0,  0,  1),
+  ('frmCustomerRepairManagement', 'begin_date',        '开始日期',   'From',            'TDBDate',   'DTE', -1, 0, -1,  2),
+  ('frmCustomerRepairManagement', 'end_date',          '结束日期',   'To',              'TDBDate',   'DTE', -1, 0, -1,  3),
+  ('frmCustomerRepairManagement', 'cust_name',         '顾客姓名',   'Customer',        'TDBText',   '',    -1, 0,  0,  4),
+  ('frmCustomerRepairManagement', 'telephone_no',      '联系电话',   'Telephone',       'TDBText',   '',    -1, 0,  0,  5),
+  ('frmCustomerRepairManagement', 'factory_no',        '维修工厂',   'Factory',         'TDBCombo',  '',    -1, 0, -1,  6),
+  ('frmCustomerRepairManagement', 'factory_name',      '维修工厂',   'Factory',         'TDBText',   '',    -1, 0,  0,  7),
+  ('frmCustomerRepairManagement', 'dept_level1',       '区域',       'Group',           'TDBCombo',  '',    -1, 0, -1,  8),
+  ('frmCustomerRepairManagement', 'dept_level1_name',  '区域',       'Group',           'TDBText',   '',    -1, 0,  0,  9),
+  ('frmCustomerRepairManagement', 'dept_level',        '级别',       'Level',           'TDBCombo',  '',    -1, 0, -1, 10),
+  ('frmCustomerRepairManagement', 'dept_level_name',   '级别',       'Level',           'TDBText',   '',    -1, 0,  0, 11),
+  ('frmCustomerRepairManagement', 'dept_no',           '门店',       'Shop',            'TDBCombo',  '',    -1, 0, -1, 12),
+  ('frmCustomerRepairManagement', 'dept_name',         '门店',       'Shop',            'TDBText',   '',    -1, 0,  0, 13),
+  ('frmCustomerRepairManagement', 'seq_no',            '序号',       'No.',             'TDBNumber', 'qty', -1, 0,  0, 14),
+  ('frmCustomerRepairManagement', 'bill_date',         '接单日期',   'Order Date',      'TDBDate',   'DTE', -1, 0,  0, 15),
+  ('frmCustomerRepairManagement', 'is_sended_factory', '已送厂',     'Sent to Factory', 'CheckBox',  '',    -1, 0,  0, 16),
+  ('frmCustomerRepairManagement', 'is_repaired',       '已维修',     'Repaired',        'CheckBox',  '',    -1, 0,  0, 17),
+  ('frmCustomerRepairManagement', 'is_completed',      '已完成',     'Completed',       'CheckBox',  '',    -1, 0,  0, 18),
+  ('frmCustomerRepairManagement', 'create_man_name',   '接单人',     'Taken By',        'TDBText',   '',    -1, 0,  0, 19),
+  ('frmCustomerRepairManagement', 'check_status_name', '审核状态',   'State',           'TDBText',   '',    -1, 0,  0, 20),
+  ('frmCustomerRepairManagement', 'check_man_name',    '审核人',     'Checked By',      'TDBText',   '',    -1, 0,  0, 21),
+  ('frmCustomerRepairManagement', 'check_date',        '审核日期',   'Checked On',      'TDBDate',   'DTE', -1, 0,  0, 22),
+  ('frmCustomerRepairManagement', 'remark',            '备注',       'Remark',          'TDBText',   '',    -1, 0,  0, 23),
+  ('frmCustomerRepairManagement', 'ser_no',            '条码',       'Serial No.',      'TDBText',   '',    -1, 0,  0, 24),
+  ('frmCustomerRepairManagement', 'goods_name',        '物品名称',   'Piece',           'TDBText',   '',    -1, 0,  0, 25),
+  ('frmCustomerRepairManagement', 'wgt',               '重量',       'Weight',          'TDBNumber', 'wgt', -1, 0,  0, 26),
+  ('frmCustomerRepairManagement', 'metal_wgt',         '金重',       'Metal Weight',    'TDBNumber', 'wgt', -1, 0,  0, 27),
+  ('frmCustomerRepairManagement', 'stone_word',        '石头描述',   'Stones',          'TDBText',   '',    -1, 0,  0, 28),
+  ('frmCustomerRepairManagement', 'operator_name',     '操作人',     'Operator',        'TDBText',   '',    -1, 0,  0, 29),
+  ('frmCustomerRepairManagement', 'operate_name',      '操作',       'Step',            'TDBText',   '',    -1, 0,  0, 30),
+  ('frmCustomerRepairManagement', 'operate_time',      '操作时间',   'Time',            'TDBText',   '',    -1, 0,  0, 31),
+  ('frmCustomerRepairManagement', 'SendFactory',       '送厂',       'Sent to Factory', '',          '',    -1, 0,  0, 40),
+  ('frmCustomerRepairManagement', 'Repaired',          '维修完成',   'Repaired',        '',          '',    -1, 0,  0, 41),
+  ('frmCustomerRepairManagement', 'Completed',         '完成',       'Completed',       '',          '',    -1, 0,  0, 42),
+  ('frmCustomerRepairManagement', 'ConfigGrid',        '列设置',     'Columns',         '',          '',    -1, 0,  0, 43)
+on conflict (model_no, field_name) do nothing;
