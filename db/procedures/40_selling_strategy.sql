@@ -34,36 +34,51 @@ begin
        and (v.begin_date is null or v.begin_date <= v_date) and (v.end_date is null or v.end_date >= v_date);
     v_grade := coalesce(v_grade, '');
   end if;
+  -- One statement per policy, the criteria written out rather than ranked by a function per line:
+  -- a function call per line costs more than the whole statement (the counter asks on every line).
+  -- The rank is fn_rule_rank's: a goods id first, then the number of criteria set.
   return query
-    select distinct on (x.policy) x.policy, x.v1, x.v2
-      from (select y.*, fn_rule_rank(y.vip_level_no, y.goods_type_no, y.metal_no, y.kind_no, y.stone_no, y.goods_id,
-                                     v_grade, v_piece) as rank
-              from (select 'tempGoodsPrc' as policy, l.sale_prc as v1, l.sale_wage as v2, h.bill_date, h.bill_no, l.seq_no,
-                   l.vip_level_no, l.goods_type_no, l.metal_no, l.kind_no, l.stone_no, l.goods_id
-              from tbTempGoodsPrice h
-              join tbTempGoodsPrice_dtl l on l.bill_no = h.bill_no
-             where h.check_status = 1 and v_date between h.begin_date and h.end_date
-               and exists (select 1 from tbTempGoodsPrice_dept d
-                            where d.bill_no = h.bill_no and d.dept_no = v_dept and d.selected <> 0)
-            union all
-            select 'goodsPrc', l.sale_prc, l.sale_wage, h.bill_date, h.bill_no, l.seq_no,
-                   l.vip_level_no, l.goods_type_no, l.metal_no, l.kind_no, l.stone_no, l.goods_id
-              from tbGoodsPrice h
-              join tbGoodsPrice_dtl l on l.bill_no = h.bill_no
-             where h.check_status = 1
-               and exists (select 1 from tbGoodsPrice_dept d
-                            where d.bill_no = h.bill_no and d.dept_no = v_dept and d.selected <> 0)
-            union all
-            select 'discount', l.default_dis, l.max_dis, h.bill_date, h.bill_no, l.seq_no,
-                   l.vip_level_no, l.goods_type_no, l.metal_no, l.kind_no, l.stone_no, l.goods_id
-              from tbDiscount h
-              join tbDiscount_dtl l on l.bill_no = h.bill_no
-             where h.check_status = 1 and v_date between h.begin_date and h.end_date
-               and exists (select 1 from tbDiscount_dept d
-                            where d.bill_no = h.bill_no and d.dept_no = v_dept and d.selected <> 0)) y) x
-     where x.rank is not null
-     order by x.policy, x.rank desc,
-              x.bill_date desc, x.bill_no desc, x.seq_no;
+    select 'tempGoodsPrc', l.sale_prc, l.sale_wage
+      from tbTempGoodsPrice h
+      join tbTempGoodsPrice_dtl l on l.bill_no = h.bill_no
+     where h.check_status = 1 and v_date between h.begin_date and h.end_date
+       and exists (select 1 from tbTempGoodsPrice_dept d
+                    where d.bill_no = h.bill_no and d.dept_no = v_dept and d.selected <> 0)
+       and l.vip_level_no in ('', v_grade) and l.goods_type_no in ('', v_piece.goods_type_no)
+       and l.metal_no in ('', v_piece.metal_no) and l.kind_no in ('', v_piece.kind_no)
+       and l.stone_no in ('', v_piece.stone_no) and l.goods_id in ('', v_piece.goods_id)
+     order by (l.goods_id <> '')::int * 10 + (l.vip_level_no <> '')::int + (l.goods_type_no <> '')::int
+              + (l.metal_no <> '')::int + (l.kind_no <> '')::int + (l.stone_no <> '')::int desc,
+              h.bill_date desc, h.bill_no desc, l.seq_no
+     limit 1;
+  return query
+    select 'goodsPrc', l.sale_prc, l.sale_wage
+      from tbGoodsPrice h
+      join tbGoodsPrice_dtl l on l.bill_no = h.bill_no
+     where h.check_status = 1
+       and exists (select 1 from tbGoodsPrice_dept d
+                    where d.bill_no = h.bill_no and d.dept_no = v_dept and d.selected <> 0)
+       and l.vip_level_no in ('', v_grade) and l.goods_type_no in ('', v_piece.goods_type_no)
+       and l.metal_no in ('', v_piece.metal_no) and l.kind_no in ('', v_piece.kind_no)
+       and l.stone_no in ('', v_piece.stone_no) and l.goods_id in ('', v_piece.goods_id)
+     order by (l.goods_id <> '')::int * 10 + (l.vip_level_no <> '')::int + (l.goods_type_no <> '')::int
+              + (l.metal_no <> '')::int + (l.kind_no <> '')::int + (l.stone_no <> '')::int desc,
+              h.bill_date desc, h.bill_no desc, l.seq_no
+     limit 1;
+  return query
+    select 'discount', l.default_dis, l.max_dis
+      from tbDiscount h
+      join tbDiscount_dtl l on l.bill_no = h.bill_no
+     where h.check_status = 1 and v_date between h.begin_date and h.end_date
+       and exists (select 1 from tbDiscount_dept d
+                    where d.bill_no = h.bill_no and d.dept_no = v_dept and d.selected <> 0)
+       and l.vip_level_no in ('', v_grade) and l.goods_type_no in ('', v_piece.goods_type_no)
+       and l.metal_no in ('', v_piece.metal_no) and l.kind_no in ('', v_piece.kind_no)
+       and l.stone_no in ('', v_piece.stone_no) and l.goods_id in ('', v_piece.goods_id)
+     order by (l.goods_id <> '')::int * 10 + (l.vip_level_no <> '')::int + (l.goods_type_no <> '')::int
+              + (l.metal_no <> '')::int + (l.kind_no <> '')::int + (l.stone_no <> '')::int desc,
+              h.bill_date desc, h.bill_no desc, l.seq_no
+     limit 1;
 end $$;
 
 -- SellingStrategy.Initialize: the piece's own pricing (serInf: its sale type, label price and label
@@ -82,7 +97,16 @@ declare
   v_vip citext := btrim(coalesce(sp_sellingstrategy_query.vip_no, ''));
   v_dept citext := btrim(coalesce(sp_sellingstrategy_query.dept_no, ''));
   v_empl citext := fn_require_right('frmGoodsSale', 'allow_run');
-  v_policy text;
+  v_line record;
+  v_temp boolean := false;
+  v_list boolean := false;
+  v_dis boolean := false;
+  v_temp_prc numeric;
+  v_temp_wage numeric;
+  v_list_prc numeric;
+  v_list_wage numeric;
+  v_dis_default numeric;
+  v_dis_max numeric;
   v_cur refcursor;
 begin
   if v_dept = '' then
@@ -95,19 +119,25 @@ begin
   open v_cur for
     select g.sale_type_no, g.label_prc, g.sale_wage from tbGoods g where g.ser_no = v_ser;
   return next v_cur;
-  foreach v_policy in array array['tempGoodsPrc', 'goodsPrc'] loop
-    v_cur := null;
-    open v_cur for
-      select p.first_value as sale_prc, p.second_value as sale_wage
-        from fn_selling_policies(v_ser, v_date, v_vip, v_dept) p
-       where p.policy = v_policy;
-    return next v_cur;
+  -- the policies are found once; each cursor answers its line, or no row
+  for v_line in select * from fn_selling_policies(v_ser, v_date, v_vip, v_dept) loop
+    case v_line.policy
+      when 'tempGoodsPrc' then
+        v_temp := true; v_temp_prc := v_line.first_value; v_temp_wage := v_line.second_value;
+      when 'goodsPrc' then
+        v_list := true; v_list_prc := v_line.first_value; v_list_wage := v_line.second_value;
+      else
+        v_dis := true; v_dis_default := v_line.first_value; v_dis_max := v_line.second_value;
+    end case;
   end loop;
   v_cur := null;
-  open v_cur for
-    select p.first_value as default_dis, p.second_value as max_dis
-      from fn_selling_policies(v_ser, v_date, v_vip, v_dept) p
-     where p.policy = 'discount';
+  open v_cur for select v_temp_prc as sale_prc, v_temp_wage as sale_wage where v_temp;
+  return next v_cur;
+  v_cur := null;
+  open v_cur for select v_list_prc as sale_prc, v_list_wage as sale_wage where v_list;
+  return next v_cur;
+  v_cur := null;
+  open v_cur for select v_dis_default as default_dis, v_dis_max as max_dis where v_dis;
   return next v_cur;
 end $$;
 

@@ -10,6 +10,7 @@
 #include "MainWindowRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
+#include "PolicyRegistration.h"
 #include "ProgramIcon.h"
 
 #include <QApplication>
@@ -93,5 +94,6 @@ int main(int argc, char* argv[])
     RegisterGoodsStyleWindows();
     RegisterGoodsWindows();
     RegisterGoodsInWindows();
+    RegisterPolicyWindows();
     return modMain::Run(app);
 }
