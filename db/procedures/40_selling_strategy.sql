@@ -22,6 +22,7 @@ declare
   v_date date := coalesce(p_date, current_date);
   v_piece tbGoods;
   v_grade citext := '';
+  v_match text[];
 begin
   select * into v_piece from tbGoods g where g.ser_no = v_ser;
   if v_piece.ser_no is null then
@@ -34,51 +35,47 @@ begin
        and (v.begin_date is null or v.begin_date <= v_date) and (v.end_date is null or v.end_date >= v_date);
     v_grade := coalesce(v_grade, '');
   end if;
-  -- One statement per policy, the criteria written out rather than ranked by a function per line:
-  -- a function call per line costs more than the whole statement (the counter asks on every line).
-  -- The rank is fn_rule_rank's: a goods id first, then the number of criteria set.
+  -- The criteria are written out rather than ranked by a function per line, and compared as lower-case
+  -- text against the piece's codes lowered once (a citext comparison lowers both sides every time):
+  -- the counter asks on every line it prices, over every policy line there is. Codes still match
+  -- without regard to case. The rank is fn_rule_rank's: a goods id first, then the criteria set.
+  v_match := array[lower(v_grade::text), lower(v_piece.goods_type_no::text), lower(v_piece.metal_no::text),
+                   lower(v_piece.kind_no::text), lower(v_piece.stone_no::text), lower(v_piece.goods_id::text)];
   return query
-    select 'tempGoodsPrc', l.sale_prc, l.sale_wage
-      from tbTempGoodsPrice h
-      join tbTempGoodsPrice_dtl l on l.bill_no = h.bill_no
-     where h.check_status = 1 and v_date between h.begin_date and h.end_date
-       and exists (select 1 from tbTempGoodsPrice_dept d
-                    where d.bill_no = h.bill_no and d.dept_no = v_dept and d.selected <> 0)
-       and l.vip_level_no in ('', v_grade) and l.goods_type_no in ('', v_piece.goods_type_no)
-       and l.metal_no in ('', v_piece.metal_no) and l.kind_no in ('', v_piece.kind_no)
-       and l.stone_no in ('', v_piece.stone_no) and l.goods_id in ('', v_piece.goods_id)
-     order by (l.goods_id <> '')::int * 10 + (l.vip_level_no <> '')::int + (l.goods_type_no <> '')::int
-              + (l.metal_no <> '')::int + (l.kind_no <> '')::int + (l.stone_no <> '')::int desc,
-              h.bill_date desc, h.bill_no desc, l.seq_no
-     limit 1;
-  return query
-    select 'goodsPrc', l.sale_prc, l.sale_wage
-      from tbGoodsPrice h
-      join tbGoodsPrice_dtl l on l.bill_no = h.bill_no
-     where h.check_status = 1
-       and exists (select 1 from tbGoodsPrice_dept d
-                    where d.bill_no = h.bill_no and d.dept_no = v_dept and d.selected <> 0)
-       and l.vip_level_no in ('', v_grade) and l.goods_type_no in ('', v_piece.goods_type_no)
-       and l.metal_no in ('', v_piece.metal_no) and l.kind_no in ('', v_piece.kind_no)
-       and l.stone_no in ('', v_piece.stone_no) and l.goods_id in ('', v_piece.goods_id)
-     order by (l.goods_id <> '')::int * 10 + (l.vip_level_no <> '')::int + (l.goods_type_no <> '')::int
-              + (l.metal_no <> '')::int + (l.kind_no <> '')::int + (l.stone_no <> '')::int desc,
-              h.bill_date desc, h.bill_no desc, l.seq_no
-     limit 1;
-  return query
-    select 'discount', l.default_dis, l.max_dis
-      from tbDiscount h
-      join tbDiscount_dtl l on l.bill_no = h.bill_no
-     where h.check_status = 1 and v_date between h.begin_date and h.end_date
-       and exists (select 1 from tbDiscount_dept d
-                    where d.bill_no = h.bill_no and d.dept_no = v_dept and d.selected <> 0)
-       and l.vip_level_no in ('', v_grade) and l.goods_type_no in ('', v_piece.goods_type_no)
-       and l.metal_no in ('', v_piece.metal_no) and l.kind_no in ('', v_piece.kind_no)
-       and l.stone_no in ('', v_piece.stone_no) and l.goods_id in ('', v_piece.goods_id)
-     order by (l.goods_id <> '')::int * 10 + (l.vip_level_no <> '')::int + (l.goods_type_no <> '')::int
-              + (l.metal_no <> '')::int + (l.kind_no <> '')::int + (l.stone_no <> '')::int desc,
-              h.bill_date desc, h.bill_no desc, l.seq_no
-     limit 1;
+    select distinct on (x.policy) x.policy, x.v1, x.v2
+      from (select 'tempGoodsPrc' as policy, l.sale_prc as v1, l.sale_wage as v2, h.bill_date, h.bill_no, l.seq_no,
+                   l.vip_level_no, l.goods_type_no, l.metal_no, l.kind_no, l.stone_no, l.goods_id
+              from tbTempGoodsPrice h
+              join tbTempGoodsPrice_dtl l on l.bill_no = h.bill_no
+             where h.check_status = 1 and v_date between h.begin_date and h.end_date
+               and exists (select 1 from tbTempGoodsPrice_dept d
+                            where d.bill_no = h.bill_no and d.dept_no = v_dept and d.selected <> 0)
+            union all
+            select 'goodsPrc', l.sale_prc, l.sale_wage, h.bill_date, h.bill_no, l.seq_no,
+                   l.vip_level_no, l.goods_type_no, l.metal_no, l.kind_no, l.stone_no, l.goods_id
+              from tbGoodsPrice h
+              join tbGoodsPrice_dtl l on l.bill_no = h.bill_no
+             where h.check_status = 1
+               and exists (select 1 from tbGoodsPrice_dept d
+                            where d.bill_no = h.bill_no and d.dept_no = v_dept and d.selected <> 0)
+            union all
+            select 'discount', l.default_dis, l.max_dis, h.bill_date, h.bill_no, l.seq_no,
+                   l.vip_level_no, l.goods_type_no, l.metal_no, l.kind_no, l.stone_no, l.goods_id
+              from tbDiscount h
+              join tbDiscount_dtl l on l.bill_no = h.bill_no
+             where h.check_status = 1 and v_date between h.begin_date and h.end_date
+               and exists (select 1 from tbDiscount_dept d
+                            where d.bill_no = h.bill_no and d.dept_no = v_dept and d.selected <> 0)) x
+     where (x.vip_level_no::text = '' or lower(x.vip_level_no::text) = v_match[1])
+       and (x.goods_type_no::text = '' or lower(x.goods_type_no::text) = v_match[2])
+       and (x.metal_no::text = '' or lower(x.metal_no::text) = v_match[3])
+       and (x.kind_no::text = '' or lower(x.kind_no::text) = v_match[4])
+       and (x.stone_no::text = '' or lower(x.stone_no::text) = v_match[5])
+       and (x.goods_id::text = '' or lower(x.goods_id::text) = v_match[6])
+     order by x.policy,
+              (x.goods_id::text <> '')::int * 10 + (x.vip_level_no::text <> '')::int + (x.goods_type_no::text <> '')::int
+              + (x.metal_no::text <> '')::int + (x.kind_no::text <> '')::int + (x.stone_no::text <> '')::int desc,
+              x.bill_date desc, x.bill_no desc, x.seq_no;
 end $$;
 
 -- SellingStrategy.Initialize: the piece's own pricing (serInf: its sale type, label price and label
