@@ -2,8 +2,9 @@
 // on a chain with 1,000,000 pieces and 1,000 checked policy lines (334 price-list, 333 temporary-price
 // and 333 discount lines over four bills each, every bill selecting every shop, the lines' criteria
 // mixed: metal, goods type, kind, member grade, some by goods id). Target: under 2 ms at the server.
-// Server time: the call on an open connection of the client role with every answer executed but not
-// sent (MOVE ALL in each cursor). Client time: Initialize through the data layer, answers included.
+// Server time: the call timed inside the server with every answer executed but not sent (MOVE ALL in
+// each cursor), and the same on an open connection of the client role with its round trips. Client
+// time: Initialize through the data layer, answers included.
 // The generator writes the rows in bulk as the superuser.
 
 #include "BenchSupport.h"
@@ -74,6 +75,25 @@ select 'BZK' || (i % 4 + 1), i, vip_level_no, goods_type_no, metal_no, kind_no, 
 reset role;
 set session_replication_role = origin;
 analyze;
+-- The median of n calls timed inside the server: each call with every answer executed (MOVE ALL),
+-- none sent, so no round trip counts. Runs as the caller, with the caller's session.
+create function bench_strategy_ms(p_n integer, p_vip text) returns numeric language plpgsql as $$
+declare
+  v_t timestamptz;
+  v_c refcursor;
+  v_times numeric[] := '{}';
+begin
+  for i in 1..p_n loop
+    v_t := clock_timestamp();
+    for v_c in select * from sp_sellingStrategy_query('B' || lpad(((i * 7919) % 1000000 + 1)::text, 8, '0'),
+                                                       current_date, p_vip, 'D020101') loop
+      move forward all from v_c;
+      close v_c;
+    end loop;
+    v_times := v_times || (extract(epoch from clock_timestamp() - v_t) * 1000)::numeric;
+  end loop;
+  return (select percentile_disc(0.5) within group (order by x) from unnest(v_times) x);
+end $$;
 )SQL";
 
 template <class F> double medianMs(int n, F f)
@@ -116,24 +136,29 @@ int main(int argc, char* argv[])
     }
     SetOperatorNo(QStringLiteral("E0010"));
 
-    // Server: the call with its four answers executed, on an open connection of the client role.
+    // Server: the calls timed inside the server, on a connection of the client role with the session.
     auto c = testdb::clientConnection(db, token);
     const auto serverCall = [&](const QString& vip) {
-        return medianMs(300, [&](int i) {
-            c->exec(QStringLiteral("begin"));
-            auto r = c->exec(QStringLiteral("select * from sp_sellingstrategy_query(ser_no => $1, sale_date => $2, "
-                                            "vip_no => $3, dept_no => $4)"),
-                             {serial(i), QDate::currentDate(), vip, QStringLiteral("D020101")});
-            if (!r.ok || !r.rows || r.rows->count() != 5)
-                std::fprintf(stderr, "call failed: %s\n", qPrintable(r.error.description));
-            else
-                for (int p = 0; p < r.rows->count(); ++p)
-                    c->exec(QStringLiteral("move all in ") + c->quoteIdentifier(r.rows->value(p, 0).toString()));
-            c->exec(QStringLiteral("commit"));
-        });
+        auto r = c->exec(QStringLiteral("select bench_strategy_ms(300, $1)::float8"), {vip});
+        if (!r.ok || !r.rows || r.rows->isEmpty()) {
+            std::fprintf(stderr, "call failed: %s\n", qPrintable(r.error.description));
+            return -1.0;
+        }
+        return r.rows->value(0, 0).toDouble();
     };
     const double noMember = serverCall(QString());
     const double member = serverCall(QStringLiteral("V00000004"));
+    // The same with its round trips: begin, the call, one MOVE per answer, commit.
+    const double roundTrips = medianMs(300, [&](int i) {
+        c->exec(QStringLiteral("begin"));
+        auto r = c->exec(QStringLiteral("select * from sp_sellingstrategy_query(ser_no => $1, sale_date => $2, "
+                                        "vip_no => $3, dept_no => $4)"),
+                         {serial(i), QDate::currentDate(), QString(), QStringLiteral("D020101")});
+        if (r.ok && r.rows)
+            for (int p = 0; p < r.rows->count(); ++p)
+                c->exec(QStringLiteral("move all in ") + c->quoteIdentifier(r.rows->value(p, 0).toString()));
+        c->exec(QStringLiteral("commit"));
+    });
 
     // Client: Initialize through the data layer.
     ServerDataConnection::SetSessionToken(token);
@@ -149,6 +174,7 @@ int main(int argc, char* argv[])
     std::printf("sp_sellingStrategy_query at the server: %.3f ms without a member, %.3f ms with a member card "
                 "(median of 300; target < 2 ms)\n",
                 noMember, member);
+    std::printf("the same call with its 8 round trips on an open connection: %.3f ms\n", roundTrips);
     std::printf("SellingStrategy::Initialize through the data layer: %.3f ms (median of 200, %d failed)\n", client,
                 failed);
     return 0;

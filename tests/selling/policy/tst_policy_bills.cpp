@@ -179,6 +179,25 @@ private slots:
         click(*w, "cmdNotSelect");
         QCOMPARE(cells(depts, "selected"), QStringLiteral("0"));
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        // the lines' drop-downs are loaded
+        for (const char* list : {"tdd_vip_level", "tdd_goods_type", "tdd_metal", "tdd_kind", "tdd_stone"}) {
+            const tav::GridDropDown* dd = w->listGrid()->dropDown(QString::fromLatin1(list));
+            QVERIFY2(dd && dd->rows() && dd->rows()->count() > 0, list);
+        }
+
+        // saved and edited: the department stays fixed, the department grid as it was
+        w->Date(1)->setDate(QDate::currentDate());
+        w->Date(2)->setDate(QDate::currentDate().addDays(3));
+        click(*w, "cmdAllSelect");
+        put(w->listGrid(), 0, {{"metal_no", "AU"}, {"metal_name", "足金"}, {"default_dis", "0.95"}, {"max_dis", "0.9"}});
+        click(*w, "cmdsave");
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        depts->model()->setValue(0, depts->columnIndex(QStringLiteral("dept_name")), QStringLiteral("marker"));
+        click(*w, "cmdedit");
+        QVERIFY(w->Handler().IsUpdate());
+        QVERIFY(!w->Combo(0)->isEnabled());
+        QCOMPARE(cells(depts, "dept_name"), QStringLiteral("marker"));
+        click(*w, "cmdcancel");
 
         // the price list has no validity dates
         auto list = open(PolicyKind::PriceList);
