@@ -25,6 +25,7 @@
 namespace {
 
 using bench::median;
+using bench::medianMs;
 
 const char* const kGenerator = R"SQL(
 set session_replication_role = replica;  -- the generated rows are consistent; skip the key triggers
@@ -95,18 +96,6 @@ begin
   return (select percentile_disc(0.5) within group (order by x) from unnest(v_times) x);
 end $$;
 )SQL";
-
-template <class F> double medianMs(int n, F f)
-{
-    std::vector<double> out;
-    for (int i = 0; i < n; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f(i);
-        out.push_back(bench::ms(t));
-    }
-    return median(out);
-}
 
 // The serial of the n-th generated piece.
 QString serial(int n) { return QStringLiteral("B%1").arg((n * 7919) % 1000000 + 1, 8, 10, QLatin1Char('0')); }
