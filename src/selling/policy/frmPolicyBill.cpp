@@ -104,7 +104,7 @@ bill::Plan policyPlan(PolicyKind kind)
 
 } // namespace
 
-frmPolicyBill::frmPolicyBill(PolicyKind kind, QWidget* parent) : BillWindow(policyPlan(kind), parent), kind_(kind)
+frmPolicyBill::frmPolicyBill(PolicyKind kind, QWidget* parent) : BillWindow(policyPlan(kind), parent)
 {
     // The departments beside the lines, at the left.
     if (tav::Grid* depts = ListDept()) {

@@ -27,7 +27,6 @@ public:
     explicit frmPolicyBill(PolicyKind kind, QWidget* parent = nullptr);
     ~frmPolicyBill() override;
 
-    PolicyKind Kind() const { return kind_; }
     tav::Grid* ListDept() const;
 
 protected:
@@ -37,6 +36,4 @@ protected:
 private:
     void SelectAllDepts(bool selected);
     void LineCellEntered();
-
-    PolicyKind kind_;
 };

@@ -304,6 +304,18 @@ private slots:
         const QString bill = scalar(QStringLiteral("select max(bill_no) from tbDiscount"));
         QCOMPARE(scalar(QStringLiteral("select count(*) from tbDiscount_dtl where bill_no = $1"), {bill}), QStringLiteral("1"));
 
+        // an update replaces the lines and keeps the header's owner
+        QVERIFY(SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("sp_Discount_oprt"),
+            {"operatemode", "UPDATE", "keyvalue", bill, "operator", "E0001", "main", doc({header}), "dept", doc(own), "grid",
+             doc({{{"seq_no", "1"}, {"kind_no", "R"}, {"default_dis", "0.9"}, {"max_dis", "0.7"}}})}));
+        QCOMPARE(scalar(QStringLiteral("select string_agg(kind_no || '/' || max_dis::numeric(4,2), ',') from tbDiscount_dtl "
+                                       "where bill_no = $1"),
+                        {bill}),
+                 QStringLiteral("R/0.70"));
+        QCOMPARE(scalar(QStringLiteral("select create_man || '/' || edit_man from tbDiscount where bill_no = $1"), {bill}),
+                 QStringLiteral("E0001/E0001"));
+
         testdb::superExec(db, QStringLiteral("update tbRoleRight set allow_check = 0 where role_no = 'R01' and model_no = 'frmDiscount'"));
         QVERIFY(!SharedDataAccessor()->ExecuteProcedure(QStringLiteral("SP_Discount_CHECK"),
                                                         {"operator", "E0001", "keyvalue", bill, "check_value", 1}));
