@@ -158,6 +158,30 @@ private slots:
 
     void init() { as(QStringLiteral("E0010")); }
 
+    // The three windows open by their form names, each with its model's validity dates or none.
+    void openByName_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("dated");
+        QTest::newRow("price list") << "frmGoodsPrice" << false;
+        QTest::newRow("temporary price") << "frmTempGoodsPrice" << true;
+        QTest::newRow("discount policy") << "frmDiscount" << true;
+    }
+    void openByName()
+    {
+        QFETCH(QString, form);
+        QFETCH(bool, dated);
+        tav::ScopedRecordingDialogs rec;
+        QVERIFY(FormRegistry::instance().IsRegistered(form));
+        std::unique_ptr<QWidget> window(FormRegistry::instance().Window(form));
+        auto* w = qobject_cast<frmPolicyBill*>(window.get());
+        QVERIFY(w);
+        QCOMPARE(w->objectName(), form);
+        QCOMPARE(w->Date(1) != nullptr, dated);
+        QCOMPARE(w->Date(2) != nullptr, dated);
+        QVERIFY(w->ListDept());
+    }
+
     // A shop manager's new discount bill: his shop in the fixed department combo, today's date with
     // the focus, the departments he may use; ticks all and none; editing keeps the combo fixed.
     void newBill()
