@@ -19,6 +19,19 @@ inline double median(std::vector<double> v)
 
 inline double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
+// The median in milliseconds of n runs of f(i), i = 0 … n-1.
+template <class F> double medianMs(int n, F f)
+{
+    std::vector<double> out;
+    for (int i = 0; i < n; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f(i);
+        out.push_back(ms(t));
+    }
+    return median(out);
+}
+
 // The header of a receipt at the demo shop's first counter and tray.
 inline QString receiptHeader()
 {

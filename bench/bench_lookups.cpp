@@ -26,6 +26,7 @@
 namespace {
 
 using bench::median;
+using bench::medianMs;
 
 const char* const kGenerator = R"SQL(
 set session_replication_role = replica;  -- the generated rows are consistent; skip the key triggers
@@ -79,18 +80,6 @@ reset role;
 set session_replication_role = origin;
 analyze;
 )SQL";
-
-template <class F> double medianMs(int n, F f)
-{
-    std::vector<double> out;
-    for (int i = 0; i < n; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f(i);
-        out.push_back(t.nsecsElapsed() / 1e6);
-    }
-    return median(out);
-}
 
 tav::PgSettings superSettings(const QString& db)
 {

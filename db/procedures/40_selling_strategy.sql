@@ -22,6 +22,7 @@ declare
   v_date date := coalesce(p_date, current_date);
   v_piece tbGoods;
   v_grade citext := '';
+  v_match text[];
 begin
   select * into v_piece from tbGoods g where g.ser_no = v_ser;
   if v_piece.ser_no is null then
@@ -34,11 +35,15 @@ begin
        and (v.begin_date is null or v.begin_date <= v_date) and (v.end_date is null or v.end_date >= v_date);
     v_grade := coalesce(v_grade, '');
   end if;
+  -- The criteria are written out rather than ranked by a function per line, and compared as lower-case
+  -- text against the piece's codes lowered once (a citext comparison lowers both sides every time):
+  -- the counter asks on every line it prices, over every policy line there is. Codes still match
+  -- without regard to case. The rank is fn_rule_rank's: a goods id first, then the criteria set.
+  v_match := array[lower(v_grade::text), lower(v_piece.goods_type_no::text), lower(v_piece.metal_no::text),
+                   lower(v_piece.kind_no::text), lower(v_piece.stone_no::text), lower(v_piece.goods_id::text)];
   return query
     select distinct on (x.policy) x.policy, x.v1, x.v2
-      from (select y.*, fn_rule_rank(y.vip_level_no, y.goods_type_no, y.metal_no, y.kind_no, y.stone_no, y.goods_id,
-                                     v_grade, v_piece) as rank
-              from (select 'tempGoodsPrc' as policy, l.sale_prc as v1, l.sale_wage as v2, h.bill_date, h.bill_no, l.seq_no,
+      from (select 'tempGoodsPrc' as policy, l.sale_prc as v1, l.sale_wage as v2, h.bill_date, h.bill_no, l.seq_no,
                    l.vip_level_no, l.goods_type_no, l.metal_no, l.kind_no, l.stone_no, l.goods_id
               from tbTempGoodsPrice h
               join tbTempGoodsPrice_dtl l on l.bill_no = h.bill_no
@@ -60,9 +65,16 @@ begin
               join tbDiscount_dtl l on l.bill_no = h.bill_no
              where h.check_status = 1 and v_date between h.begin_date and h.end_date
                and exists (select 1 from tbDiscount_dept d
-                            where d.bill_no = h.bill_no and d.dept_no = v_dept and d.selected <> 0)) y) x
-     where x.rank is not null
-     order by x.policy, x.rank desc,
+                            where d.bill_no = h.bill_no and d.dept_no = v_dept and d.selected <> 0)) x
+     where (x.vip_level_no::text = '' or lower(x.vip_level_no::text) = v_match[1])
+       and (x.goods_type_no::text = '' or lower(x.goods_type_no::text) = v_match[2])
+       and (x.metal_no::text = '' or lower(x.metal_no::text) = v_match[3])
+       and (x.kind_no::text = '' or lower(x.kind_no::text) = v_match[4])
+       and (x.stone_no::text = '' or lower(x.stone_no::text) = v_match[5])
+       and (x.goods_id::text = '' or lower(x.goods_id::text) = v_match[6])
+     order by x.policy,
+              (x.goods_id::text <> '')::int * 10 + (x.vip_level_no::text <> '')::int + (x.goods_type_no::text <> '')::int
+              + (x.metal_no::text <> '')::int + (x.kind_no::text <> '')::int + (x.stone_no::text <> '')::int desc,
               x.bill_date desc, x.bill_no desc, x.seq_no;
 end $$;
 
@@ -82,7 +94,16 @@ declare
   v_vip citext := btrim(coalesce(sp_sellingstrategy_query.vip_no, ''));
   v_dept citext := btrim(coalesce(sp_sellingstrategy_query.dept_no, ''));
   v_empl citext := fn_require_right('frmGoodsSale', 'allow_run');
-  v_policy text;
+  v_line record;
+  v_temp boolean := false;
+  v_list boolean := false;
+  v_dis boolean := false;
+  v_temp_prc numeric;
+  v_temp_wage numeric;
+  v_list_prc numeric;
+  v_list_wage numeric;
+  v_dis_default numeric;
+  v_dis_max numeric;
   v_cur refcursor;
 begin
   if v_dept = '' then
@@ -95,19 +116,25 @@ begin
   open v_cur for
     select g.sale_type_no, g.label_prc, g.sale_wage from tbGoods g where g.ser_no = v_ser;
   return next v_cur;
-  foreach v_policy in array array['tempGoodsPrc', 'goodsPrc'] loop
-    v_cur := null;
-    open v_cur for
-      select p.first_value as sale_prc, p.second_value as sale_wage
-        from fn_selling_policies(v_ser, v_date, v_vip, v_dept) p
-       where p.policy = v_policy;
-    return next v_cur;
+  -- the policies are found once; each cursor answers its line, or no row
+  for v_line in select * from fn_selling_policies(v_ser, v_date, v_vip, v_dept) loop
+    case v_line.policy
+      when 'tempGoodsPrc' then
+        v_temp := true; v_temp_prc := v_line.first_value; v_temp_wage := v_line.second_value;
+      when 'goodsPrc' then
+        v_list := true; v_list_prc := v_line.first_value; v_list_wage := v_line.second_value;
+      else
+        v_dis := true; v_dis_default := v_line.first_value; v_dis_max := v_line.second_value;
+    end case;
   end loop;
   v_cur := null;
-  open v_cur for
-    select p.first_value as default_dis, p.second_value as max_dis
-      from fn_selling_policies(v_ser, v_date, v_vip, v_dept) p
-     where p.policy = 'discount';
+  open v_cur for select v_temp_prc as sale_prc, v_temp_wage as sale_wage where v_temp;
+  return next v_cur;
+  v_cur := null;
+  open v_cur for select v_list_prc as sale_prc, v_list_wage as sale_wage where v_list;
+  return next v_cur;
+  v_cur := null;
+  open v_cur for select v_dis_default as default_dis, v_dis_max as max_dis where v_dis;
   return next v_cur;
 end $$;
 

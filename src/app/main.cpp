@@ -12,6 +12,7 @@
 #include "RepairRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
+#include "PolicyRegistration.h"
 #include "ProgramIcon.h"
 
 #include <QApplication>
@@ -97,5 +98,6 @@ int main(int argc, char* argv[])
     RegisterGoodsInWindows();
     RegisterOnlineOrderWindows();
     RegisterRepairWindows();
+    RegisterPolicyWindows();
     return modMain::Run(app);
 }

@@ -1,0 +1,171 @@
+#include "frmPolicyBill.h"
+
+#include "BoundCombo.h"
+#include "BoundDate.h"
+#include "Grid.h"
+#include "GridColumn.h"
+#include "GridDropDown.h"
+#include "GridHelper.h"
+#include "GridModel.h"
+#include "Helper.h"
+
+#include <QAbstractButton>
+#include <QDate>
+#include <QHBoxLayout>
+
+namespace {
+
+const QString DeptGridName = QStringLiteral("ListDept");
+const QString GoodsIdName = QStringLiteral("goods_id_name");
+const QString GoodsIdList = QStringLiteral("tdd_goods_id");
+
+struct PolicyModel
+{
+    const char* formName;
+    const char* title;
+    const char* model;
+    const char* prefix;
+    const char* table; // the tables' stem: <table>_dept, <table>_dtl
+    bool dated;
+    const char* values[2];
+};
+
+const PolicyModel& policyModel(PolicyKind kind)
+{
+    static const PolicyModel models[] = {
+        {"frmGoodsPrice", "价格政策单", "GoodsPrice", "JJ", "tbGoodsPrice", false, {"sale_prc", "sale_wage"}},
+        {"frmTempGoodsPrice", "临时价格单", "TempGoodsPrice", "TG", "tbTempGoodsPrice", true, {"sale_prc", "sale_wage"}},
+        {"frmDiscount", "折扣政策单", "Discount", "ZK", "tbDiscount", true, {"default_dis", "max_dis"}},
+    };
+    return models[static_cast<int>(kind)];
+}
+
+// The code/name pairs of a policy line, each name chosen from its drop-down.
+const char* const PolicyCriteria[] = {"vip_level", "goods_type", "metal", "kind", "stone"};
+
+bill::Plan policyPlan(PolicyKind kind)
+{
+    using bill::FieldKind;
+    const PolicyModel& m = policyModel(kind);
+    bill::Plan plan;
+    plan.formName = QString::fromLatin1(m.formName);
+    plan.title = QString::fromUtf8(m.title);
+    plan.model = QString::fromLatin1(m.model);
+    plan.prefix = QString::fromLatin1(m.prefix);
+    plan.header << bill::Field{FieldKind::Date, QStringLiteral("bill_date")};
+    if (m.dated)
+        plan.header << bill::Field{FieldKind::Date, QStringLiteral("begin_date")}
+                    << bill::Field{FieldKind::Date, QStringLiteral("end_date")};
+    plan.header << bill::Field{FieldKind::Combo, QStringLiteral("dept_no"), QStringLiteral("dept_name")}
+                << bill::Field{FieldKind::Text, QStringLiteral("remark")};
+
+    bill::GridPlan lines;
+    lines.tableName = QString::fromLatin1(m.table) + QStringLiteral("_dtl");
+    const QString value1 = QString::fromLatin1(m.values[0]);
+    const QString value2 = QString::fromLatin1(m.values[1]);
+    lines.columns = [value1, value2](tav::Grid& grid) {
+        grid.addColumn(QStringLiteral("seq_no"))->setNumeric(true);
+        for (const char* criterion : PolicyCriteria) {
+            const QString stem = QString::fromLatin1(criterion);
+            grid.addColumn(stem + QStringLiteral("_no"));
+            grid.addColumn(stem + QStringLiteral("_name"))->setDropDown(QStringLiteral("tdd_") + stem);
+        }
+        grid.addColumn(QStringLiteral("goods_id"));
+        grid.addColumn(GoodsIdName)->setDropDown(GoodsIdList);
+        for (const QString& value : {value1, value2}) {
+            tav::GridColumn* c = grid.addColumn(value);
+            c->setNumeric(true);
+            c->setEditor(tav::GridEditor::Number);
+        }
+        grid.addColumn(QStringLiteral("remark"));
+    };
+    for (const char* criterion : PolicyCriteria)
+        lines.dropDowns << QStringLiteral("tdd_") + QString::fromLatin1(criterion);
+    lines.dropDowns << GoodsIdList;
+
+    bill::GridPlan depts;
+    depts.name = DeptGridName;
+    depts.tableName = QString::fromLatin1(m.table) + QStringLiteral("_dept");
+    depts.columns = [](tav::Grid& grid) {
+        grid.addColumn(QStringLiteral("seq_no"))->setNumeric(true);
+        grid.addColumn(QStringLiteral("selected"))->setNumeric(true);
+        // the departments come from the user's scope; only the tick is the user's to change
+        grid.addColumn(QStringLiteral("dept_no"))->setLocked(true);
+        grid.addColumn(QStringLiteral("dept_name"))->setLocked(true);
+    };
+    plan.grids = {lines, depts};
+    plan.functions = {{"cmdAllSelect", QStringLiteral("全选")},
+                      {"cmdNotSelect", QStringLiteral("全不选")},
+                      {"cmdDelRow", QStringLiteral("删除行")},
+                      {"cmdConfigGrid", QStringLiteral("列设置")},
+                      {"cmd", QStringLiteral("导出")}};
+    return plan;
+}
+
+} // namespace
+
+frmPolicyBill::frmPolicyBill(PolicyKind kind, QWidget* parent) : BillWindow(policyPlan(kind), parent)
+{
+    // The departments beside the lines, at the left.
+    if (tav::Grid* depts = ListDept()) {
+        GridRow()->removeWidget(depts);
+        GridRow()->insertWidget(0, depts, 0);
+        depts->setMaximumWidth(320);
+    }
+    Load();
+    // Printing and export have no action in these windows.
+    if (QAbstractButton* print = Button("cmdprint"))
+        disconnect(print, &QAbstractButton::clicked, nullptr, nullptr);
+    connect(Button("cmdAllSelect"), &QAbstractButton::clicked, this, [this] { SelectAllDepts(true); });
+    connect(Button("cmdNotSelect"), &QAbstractButton::clicked, this, [this] { SelectAllDepts(false); });
+    connect(listGrid(), &tav::Grid::rowColChanged, this, [this] { LineCellEntered(); });
+}
+
+frmPolicyBill::~frmPolicyBill() = default;
+
+tav::Grid* frmPolicyBill::ListDept() const
+{
+    return GridNamed(DeptGridName);
+}
+
+void frmPolicyBill::AfterNew()
+{
+    Helper& helper = SharedHelper();
+    tav::BoundCombo* dept = Combo(0);
+    helper.SetComboText(dept, helper.GetDeptByEmpl(dept).trimmed());
+    helper.GetDeptByEmplToGrid(ListDept());
+    // A policy bill belongs to the department of the user who made it, for good.
+    dept->setEnabled(false);
+    Date(0)->setDate(QDate::currentDate());
+    Date(0)->setFocus();
+}
+
+void frmPolicyBill::OnEdit()
+{
+    Combo(0)->setEnabled(false);
+    BillWindow::OnEdit();
+    Combo(0)->setEnabled(false);
+}
+
+void frmPolicyBill::SelectAllDepts(bool selected)
+{
+    if (tav::Grid* depts = ListDept())
+        SharedGridHelper().SetColumnValue(*depts, QStringLiteral("selected"), selected);
+}
+
+// Entering a line's goods-id cell offers the goods ids of that line's goods type, metal, kind and
+// stone; other cells leave the list as it is.
+void frmPolicyBill::LineCellEntered()
+{
+    tav::Grid* grid = listGrid();
+    const tav::GridColumn* column = grid->column(grid->currentColumn());
+    const int row = grid->currentRow();
+    if (!column || column->dataField() != GoodsIdName || row < 0)
+        return;
+    const auto cell = [grid, row](const char* field) {
+        const int c = grid->columnIndex(QString::fromLatin1(field));
+        return c < 0 ? QString() : grid->model()->text(row, c).trimmed();
+    };
+    SharedHelper().GetGoodsId(grid->dropDown(GoodsIdList), cell("goods_type_no"), cell("metal_no"), cell("kind_no"),
+                              cell("stone_no"), QString());
+}
