@@ -9,6 +9,7 @@
 #include "KindRegistration.h"
 #include "MainWindowRegistration.h"
 #include "PrintingRegistration.h"
+#include "SearchBillRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "ProgramIcon.h"
@@ -95,5 +96,6 @@ int main(int argc, char* argv[])
     RegisterGoodsWindows();
     RegisterGoodsInWindows();
     RegisterPrintingWindows();
+    RegisterSearchBillWindow();
     return modMain::Run(app);
 }
