@@ -26,19 +26,6 @@
 
 namespace {
 
-const char* const kFixture = R"SQL(
-set role tavaro_owner;
-insert into tbKind_dtl (type_no, kind_no, kind_name) values
-  ('metal', 'AU', '足金'), ('kind', 'R', '戒指'), ('sale_kind', 'SK1', '一口价'), ('goods_type', '01', '首饰')
-on conflict do nothing;
-insert into tbGoodsKind (goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_kind_no, sale_type_no,
-                         stock_manage_no, type) values
-  ('GR01', '足金戒指', '01', 'AU', 'R', 'SK1', 1, 4, 'goods'),
-  ('GW01', '足金散件', '01', 'AU', 'R', 'SK1', 1, 1, 'goods');
-insert into tbStoreBox (no, name, parent_no, seq_no, kind) values ('C1', '一号柜', 'D010101', 1, 0),
-  ('C1T1', '一号盘', 'C1', 1, 1);
-update tbRoleRight set allow_autocheck = 0 where role_no = 'ADMIN' and model_no = 'frmGoodsIn';
-)SQL";
 
 frmPrint* openPreview()
 {
@@ -53,17 +40,9 @@ frmPrint* openPreview()
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    const QString db = testdb::createDatabase();
-    QString err;
-    if (!testdb::superScript(db, QString::fromUtf8(kFixture), &err)) {
-        std::fprintf(stderr, "fixture: %s\n", qPrintable(err));
+    QString db;
+    if (bench::openReceiptDatabase(&db).isEmpty())
         return 1;
-    }
-    testdb::connectShared(db);
-    if (testdb::login().isEmpty()) {
-        std::fprintf(stderr, "cannot log in\n");
-        return 1;
-    }
     SetOperatorNo(QStringLiteral("ADMIN"));
     const QString lines = bench::receiptLines(
         200, [](int i) { return QStringLiteral("P-%1").arg(i, 4, 10, QLatin1Char('0')); },
