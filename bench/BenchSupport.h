@@ -2,10 +2,13 @@
 // What the bench programs share: the median of timed runs, elapsed milliseconds, and the goods
 // receipt's documents as the window sends them.
 
+#include "TestDb.h"
+
 #include <QElapsedTimer>
 #include <QString>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -30,6 +33,37 @@ template <class F> double medianMs(int n, F f)
         out.push_back(ms(t));
     }
     return median(out);
+// What a receipt of receiptLines() needs in a seed database: the catalogue entries GR01 (single
+// pieces) and GW01 (kept by weight), the demo shop's first counter and tray, and checks by hand.
+inline QString receiptFixture()
+    return QStringLiteral(R"SQL(
+set role tavaro_owner;
+insert into tbKind_dtl (type_no, kind_no, kind_name) values
+  ('metal', 'AU', '足金'), ('kind', 'R', '戒指'), ('sale_kind', 'SK1', '一口价'), ('goods_type', '01', '首饰')
+on conflict do nothing;
+insert into tbGoodsKind (goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_kind_no, sale_type_no,
+                         stock_manage_no, type) values
+  ('GR01', '足金戒指', '01', 'AU', 'R', 'SK1', 1, 4, 'goods'),
+  ('GW01', '足金散件', '01', 'AU', 'R', 'SK1', 1, 1, 'goods');
+insert into tbStoreBox (no, name, parent_no, seq_no, kind) values ('C1', '一号柜', 'D010101', 1, 0),
+  ('C1T1', '一号盘', 'C1', 1, 1);
+update tbRoleRight set allow_autocheck = 0 where role_no = 'ADMIN' and model_no = 'frmGoodsIn';
+)SQL");
+}
+
+// A new seed database with the fixture, the shared data-access object on it and ADMIN logged in:
+// the session token, or empty (the reason printed) when a step failed. *database names the copy.
+inline QString openReceiptDatabase(QString* database)
+    *database = testdb::createDatabase();
+    QString err;
+    if (!testdb::superScript(*database, receiptFixture(), &err)) {
+        std::fprintf(stderr, "fixture: %s\n", qPrintable(err));
+        return {};
+    testdb::connectShared(*database);
+    const QString token = testdb::login();
+    if (token.isEmpty())
+        std::fprintf(stderr, "cannot log in\n");
+    return token;
 }
 
 // The header of a receipt at the demo shop's first counter and tray.

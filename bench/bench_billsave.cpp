@@ -26,17 +26,6 @@ using bench::median;
 using bench::ms;
 
 const char* const kFixture = R"SQL(
-set role tavaro_owner;
-insert into tbKind_dtl (type_no, kind_no, kind_name) values
-  ('metal', 'AU', '足金'), ('kind', 'R', '戒指'), ('sale_kind', 'SK1', '一口价'), ('goods_type', '01', '首饰')
-on conflict do nothing;
-insert into tbGoodsKind (goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_kind_no, sale_type_no,
-                         stock_manage_no, type) values
-  ('GR01', '足金戒指', '01', 'AU', 'R', 'SK1', 1, 4, 'goods'),
-  ('GW01', '足金散件', '01', 'AU', 'R', 'SK1', 1, 1, 'goods');
-insert into tbStoreBox (no, name, parent_no, seq_no, kind) values ('C1', '一号柜', 'D010101', 1, 0),
-  ('C1T1', '一号盘', 'C1', 1, 1);
-update tbRoleRight set allow_autocheck = 0 where role_no = 'ADMIN' and model_no = 'frmGoodsIn';
 -- reading a document alone, as every save reads its grid
 create function sp_bench_doc_rows(doc text default null)
 returns table (n bigint) language sql stable security definer set search_path = public, pg_temp
@@ -160,7 +149,7 @@ int main(int argc, char* argv[])
 
     const QString db = testdb::createDatabase();
     QString err;
-    if (!testdb::superScript(db, QString::fromUtf8(kFixture), &err)) {
+    if (!testdb::superScript(db, bench::receiptFixture() + QString::fromUtf8(kFixture), &err)) {
         std::fprintf(stderr, "fixture: %s\n", qPrintable(err));
         return 1;
     }

@@ -21,19 +21,6 @@ namespace {
 using bench::median;
 using bench::ms;
 
-const char* const kFixture = R"SQL(
-set role tavaro_owner;
-insert into tbKind_dtl (type_no, kind_no, kind_name) values
-  ('metal', 'AU', '足金'), ('kind', 'R', '戒指'), ('sale_kind', 'SK1', '一口价'), ('goods_type', '01', '首饰')
-on conflict do nothing;
-insert into tbGoodsKind (goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_kind_no, sale_type_no,
-                         stock_manage_no, type) values
-  ('GR01', '足金戒指', '01', 'AU', 'R', 'SK1', 1, 4, 'goods'),
-  ('GW01', '足金散件', '01', 'AU', 'R', 'SK1', 1, 1, 'goods');
-insert into tbStoreBox (no, name, parent_no, seq_no, kind) values ('C1', '一号柜', 'D010101', 1, 0),
-  ('C1T1', '一号盘', 'C1', 1, 1);
-update tbRoleRight set allow_autocheck = 0 where role_no = 'ADMIN' and model_no = 'frmGoodsIn';
-)SQL";
 
 // 200 receipt lines with serials of run `run`.
 QString grid(int run)
@@ -50,18 +37,10 @@ QString grid(int run)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    const QString db = testdb::createDatabase();
-    QString err;
-    if (!testdb::superScript(db, QString::fromUtf8(kFixture), &err)) {
-        std::fprintf(stderr, "fixture: %s\n", qPrintable(err));
+    QString db;
+    const QString token = bench::openReceiptDatabase(&db);
+    if (token.isEmpty())
         return 1;
-    }
-    testdb::connectShared(db);
-    const QString token = testdb::login();
-    if (token.isEmpty()) {
-        std::fprintf(stderr, "cannot log in\n");
-        return 1;
-    }
     auto c = testdb::clientConnection(db, token);
     if (!c) {
         std::fprintf(stderr, "cannot connect\n");

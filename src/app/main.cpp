@@ -10,6 +10,8 @@
 #include "MainWindowRegistration.h"
 #include "OnlineOrderRegistration.h"
 #include "RepairRegistration.h"
+#include "PrintingRegistration.h"
+#include "SearchBillRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "PolicyRegistration.h"
@@ -99,5 +101,7 @@ int main(int argc, char* argv[])
     RegisterOnlineOrderWindows();
     RegisterRepairWindows();
     RegisterPolicyWindows();
+    RegisterPrintingWindows();
+    RegisterSearchBillWindow();
     return modMain::Run(app);
 }

@@ -1,0 +1,130 @@
+#include "frmReportDesign.h"
+
+#include "AppHelp.h"
+#include "BoundButton.h"
+#include "FormHelper.h"
+#include "FormRegistry.h"
+#include "Helper.h"
+#include "Report.h"
+#include "ReportDesigner.h"
+#include "ReportHelper.h"
+#include "ReportPrintViewer.h"
+#include "ReportTemplateFile.h"
+#include "frmPrint.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace report_design_window {
+
+QPointer<frmReportDesign>& instance()
+{
+    static QPointer<frmReportDesign> designer;
+    return designer;
+}
+
+} // namespace report_design_window
+
+frmReportDesign::frmReportDesign(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmReportDesign"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* strip = new QHBoxLayout;
+    auto* save = tav::BoundButton::create(this, "cmdSave", QStringLiteral("Save"));
+    auto* saveAs = tav::BoundButton::create(this, "cmdSaveAs", QStringLiteral("SaveAs"));
+    auto* exit = tav::BoundButton::create(this, "cmdExit", QStringLiteral("Exit"));
+    strip->addWidget(save);
+    strip->addWidget(saveAs);
+    strip->addWidget(exit);
+    strip->addStretch();
+    designer_ = new ReportDesigner(this);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(2, 2, 2, 2);
+    box->addLayout(strip);
+    box->addWidget(designer_, 1);
+    connect(save, &QPushButton::clicked, this, &frmReportDesign::SaveReport);
+    connect(saveAs, &QPushButton::clicked, this, &frmReportDesign::SaveAs);
+    connect(exit, &QPushButton::clicked, this, &frmReportDesign::ExitDesigner);
+}
+
+frmReportDesign::~frmReportDesign() = default;
+
+frmReportDesign* frmReportDesign::Instance()
+{
+    return report_design_window::instance();
+}
+
+frmReportDesign* frmReportDesign::Open(frmPrint* printWindow, const tav::Report& report,
+                                       const QString& reportParentName, const QString& reportName)
+{
+    QPointer<frmReportDesign>& designer = report_design_window::instance();
+    if (!designer)
+        designer = new frmReportDesign;
+    designer->ShowForm(printWindow, report, reportParentName, reportName);
+    return designer;
+}
+
+void frmReportDesign::ShowForm(frmPrint* frm, const tav::Report& report, const QString& report_parent_name,
+                               const QString& Report_name)
+{
+    print_ = frm;
+    parentName_ = report_parent_name;
+    reportName_ = Report_name;
+    if (!loaded_) {
+        loaded_ = true;
+        SharedFormHelper().FormatForm(this, false);
+    }
+    // a later request takes the designer over, with the report it was made for
+    designer_->setDesign(report.design());
+    FormRegistry::instance().Present(this);
+    SharedFormHelper().Tabshow(this);
+}
+
+bool frmReportDesign::SaveReport()
+{
+    if (print_)
+        print_->GRPrintViewer()->stop();
+    designer_->commitEdits();
+    QCoreApplication::processEvents();
+    const tav::ReportResult saved =
+        tav::writeReportTemplate(designer_->design(), SharedReportHelper().CreateReportFileName(reportName_));
+    SharedHelper().ShowMessage(saved.ok ? QStringLiteral("report.save.success") : QStringLiteral("report.save.fail"));
+    if (print_ && print_->CurrentReport()) {
+        // the preview shows the design as saved, over the records it had
+        print_->CurrentReport()->setDesign(designer_->design());
+        print_->GRPrintViewer()->setReport(print_->CurrentReport());
+        print_->GRPrintViewer()->start();
+    }
+    return saved.ok;
+}
+
+void frmReportDesign::SaveAs()
+{
+    const QString answer = SharedHelper().ShowInputBox(QStringLiteral("report.saveAs.prompt"));
+    if (answer.isEmpty())
+        return;
+    if (!ReportHelper::IsValidVariantName(answer)) {
+        SharedHelper().ShowErrorMessage(QStringLiteral("report.saveAs.invalidName"), {answer});
+        return;
+    }
+    reportName_ = parentName_ + u'-' + answer;
+    SaveReport();
+}
+
+void frmReportDesign::ExitDesigner()
+{
+    const QPointer<frmPrint> print = print_;
+    const QString name = reportName_;
+    SharedFormHelper().FormUnLoad(this);
+    if (print)
+        QMetaObject::invokeMethod(print, "RefreshReport", Qt::DirectConnection, Q_ARG(QString, name));
+}
+
+void frmReportDesign::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        AppHelp::SetHelpFile(AppHelp::DefaultHelpFile());
+    QWidget::changeEvent(event);
+}

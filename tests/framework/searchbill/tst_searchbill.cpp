@@ -1,0 +1,241 @@
+// The bill search window over goods receipts and styles: conditions over several rows joined by
+// their relations find exactly the bills that meet them, a row without a field ends the condition,
+// typed values never change what the server runs, a double-click shows the bill in its window, a
+// failed search keeps the conditions, and cost columns stay hidden and unsent without the cost right.
+#include "GoodsInRegistration.h"
+#include "Helper.h"
+#include "MessageSeam.h"
+#include "OperatorNo.h"
+#include "Report.h"
+#include "ReportDisplayViewer.h"
+#include "SearchBillRegistration.h"
+#include "TestDb.h"
+#include "frmGoodsIn.h"
+#include "frmSearchBill.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString S(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+const char* const kReceipts = R"SQL(
+insert into tbGoodsIn (bill_no, bill_date, dept_no, remark, metal_prc, check_status) values
+  ('RKT-A', '2026-03-01', 'D010101', 'alpha', 500, 1),
+  ('RKT-B', '2026-03-02', 'D010101', 'beta', 600, 0),
+  ('RKT-C', '2026-03-03', 'D010101', 'x'' or ''1''=''1', 700, 1);
+insert into tbGoodsStyle (style_no, goods_id, goods_name, ref_cost, label_prc) values
+  ('STT-1', 'AUR001', '测试款', 123.45, 300);
+)SQL";
+
+struct Row
+{
+    QString field, op, value, relation; // relation joins the row to the next one
+};
+
+void pick(QComboBox* box, const QString& code)
+{
+    const int at = box->findData(code);
+    QVERIFY2(at >= 0, qPrintable(code));
+    box->setCurrentIndex(at);
+}
+
+QStringList column(const tav::RecordSetPtr& rs, const QString& field)
+{
+    QStringList out;
+    for (int r = 0; rs && r < rs->count(); ++r)
+        out << rs->value(r, rs->fieldIndex(field)).toString();
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+class TestSearchBill : public QObject
+{
+    Q_OBJECT
+    QString db;
+
+    frmSearchBill* openSearch(QWidget& bill, const QString& view, const QString& key)
+    {
+        auto* search = new frmSearchBill;
+        search->ShowForm(view, &bill, key);
+        return search;
+    }
+
+    void setRows(frmSearchBill& s, const QVector<Row>& rows)
+    {
+        s.ClearConditions();
+        for (int i = 0; i < rows.size(); ++i) {
+            if (!rows[i].field.isEmpty())
+                pick(s.FieldBox(i), rows[i].field);
+            if (!rows[i].op.isEmpty())
+                pick(s.ConditionBox(i), rows[i].op);
+            s.ValueBox(i)->setEditText(rows[i].value);
+            if (!rows[i].relation.isEmpty() && s.RelationBox(i))
+                pick(s.RelationBox(i), rows[i].relation);
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = testdb::createDatabase(QStringLiteral("demo"));
+        QString err;
+        QVERIFY2(testdb::superScript(db, QString::fromUtf8(kReceipts), &err), qPrintable(err));
+        QCOMPARE(testdb::connectShared(db), 1);
+        RegisterGoodsInWindows();
+        RegisterSearchBillWindow();
+    }
+
+    void init()
+    {
+        QVERIFY(!testdb::login(QStringLiteral("E0010"), testdb::env().demoPassword).isEmpty());
+        SetOperatorNo(QStringLiteral("E0010"));
+    }
+
+    void conditions_data()
+    {
+        QTest::addColumn<QVector<Row>>("rows");
+        QTest::addColumn<QStringList>("found");
+        QTest::addColumn<QString>("text");
+        const QString like = QStringLiteral("like");
+        QTest::newRow("like and number")
+            << QVector<Row>{{"remark", like, "a", "and"}, {"check_status", "", "1", ""}} << QStringList{"RKT-A"}
+            << QStringLiteral("remark like '%a%' and check_status = '1'");
+        QTest::newRow("or") << QVector<Row>{{"metal_prc", ">", " 650 ", "or"}, {"remark", "", "alpha", ""}}
+                            << QStringList{"RKT-A", "RKT-C"} << QStringLiteral("metal_prc > 650 or remark = 'alpha'");
+        QTest::newRow("row without field ends")
+            << QVector<Row>{{"remark", "", "alpha", ""}, {"", "", "", ""}, {"metal_prc", "", "700", ""}}
+            << QStringList{"RKT-A"} << QStringLiteral("remark = 'alpha'");
+        QTest::newRow("quote typed") << QVector<Row>{{"remark", "", "x' or '1'='1", ""}} << QStringList{"RKT-C"}
+                                     << QStringLiteral("remark = 'x' or '1'='1'");
+        QTest::newRow("text is only text") << QVector<Row>{{"bill_no", "", "RKT-A' or 'x'='x", ""}} << QStringList{}
+                                           << QStringLiteral("bill_no = 'RKT-A' or 'x'='x'");
+        QTest::newRow("no condition") << QVector<Row>{} << QStringList{"RKT-A", "RKT-B", "RKT-C"} << QString();
+    }
+    void conditions()
+    {
+        QFETCH(QVector<Row>, rows);
+        QFETCH(QStringList, found);
+        QFETCH(QString, text);
+        tav::ScopedRecordingDialogs rec;
+        QWidget bill;
+        bill.setObjectName(QStringLiteral("frmGoodsIn"));
+        std::unique_ptr<frmSearchBill> s(openSearch(bill, QStringLiteral("tbGoodsIn_search"), QStringLiteral("bill_no")));
+        s->setAttribute(Qt::WA_DeleteOnClose, false);
+        setRows(*s, rows);
+        QCOMPARE(s->BuildConditionText(), text);
+        QVERIFY(s->QueryBills());
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QStringList bills = column(s->LastResult(), QStringLiteral("bill_no"));
+        bills.removeIf([](const QString& b) { return !b.startsWith(u"RKT-"); });
+        QCOMPARE(bills, found);
+        QCOMPARE(s->CurrentReport()->recordCount(), s->LastResult()->count());
+    }
+
+    // A number that is no number is refused by the server with its message; the conditions and the
+    // rows shown stay.
+    void failedSearchKeepsConditions()
+    {
+        tav::ScopedRecordingDialogs rec;
+        QWidget bill;
+        bill.setObjectName(QStringLiteral("frmGoodsIn"));
+        std::unique_ptr<frmSearchBill> s(openSearch(bill, QStringLiteral("tbGoodsIn_search"), QStringLiteral("bill_no")));
+        s->setAttribute(Qt::WA_DeleteOnClose, false);
+        const int before = s->LastResult()->count();
+        setRows(*s, {{"metal_prc", "", "1 or 1=1", ""}});
+        rec->clear();
+        QVERIFY(!s->QueryBills());
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY2(!rec->texts().first().contains(QStringLiteral("syntax")), qPrintable(rec->texts().first()));
+        QCOMPARE(s->FieldBox(0)->currentData().toString(), QStringLiteral("metal_prc"));
+        QCOMPARE(s->ValueBox(0)->currentText(), QStringLiteral("1 or 1=1"));
+        QCOMPARE(s->LastResult()->count(), before);
+        QCOMPARE(s->CurrentReport()->recordCount(), before);
+    }
+
+    // The window from the receipt's search button: title, columns with dictionary captions and the
+    // sum line, the date choices, and a double-click that shows the receipt.
+    void fromReceiptWindow()
+    {
+        tav::ScopedRecordingDialogs rec;
+        frmGoodsIn w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.show();
+        auto* button = w.findChild<QAbstractButton*>(QStringLiteral("cmdsearch"));
+        QVERIFY(button && button->isEnabled());
+        button->click();
+        frmSearchBill* s = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<frmSearchBill*>(t))
+                s = f;
+        QVERIFY(s);
+        QCOMPARE(s->windowTitle(), S("单据查询-") + w.windowTitle());
+        const tav::Report* rep = s->CurrentReport();
+        QVERIFY(rep);
+        QCOMPARE(rep->columnByName(QStringLiteral("bill_no"))->title, S("入库单号"));
+        QVERIFY(rep->boxByName(QStringLiteral("sum_metal_prc")));
+        QVERIFY(!rep->boxByName(QStringLiteral("sum_remark")));
+
+        pick(s->FieldBox(0), QStringLiteral("bill_date"));
+        QCOMPARE(s->ValueBox(0)->count(), 31);
+        QCOMPARE(s->ValueBox(0)->itemText(0), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+
+        setRows(*s, {{"bill_no", "", "  RKT-B ", ""}});
+        QVERIFY(s->QueryBills());
+        QCOMPARE(s->CurrentReport()->recordCount(), 1);
+        s->Viewer()->setCurrentCell(0, QStringLiteral("bill_no"));
+        s->CopyCell();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("RKT-B"));
+        QTemporaryDir dir;
+        QVERIFY(s->ExportTo(dir.filePath(QStringLiteral("report.xlsx"))));
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("report.xlsx"))).size() > 0);
+        s->LoadBill(0);
+        QCOMPARE(w.findChild<QWidget*>(QStringLiteral("txtData"))->property("text").toString(), QStringLiteral("RKT-B"));
+        s->close();
+    }
+
+    // Without the cost right the server sends no cost, the field list offers none, and the cost
+    // columns are hidden.
+    void costColumnsWithoutRight()
+    {
+        tav::ScopedRecordingDialogs rec;
+        QWidget bill;
+        bill.setObjectName(QStringLiteral("frmGoodsStyle"));
+        {
+            std::unique_ptr<frmSearchBill> s(openSearch(bill, QStringLiteral("tbGoodsStyle_search"), QStringLiteral("style_no")));
+            s->setAttribute(Qt::WA_DeleteOnClose, false);
+            const tav::RecordSetPtr rs = s->LastResult();
+            QVERIFY(rs && rs->fieldIndex(QStringLiteral("ref_cost")) >= 0);
+            const int row = rs->find(QStringLiteral("style_no"), QStringLiteral("STT-1"));
+            QVERIFY(row >= 0);
+            QCOMPARE(rs->value(row, QStringLiteral("ref_cost")).toString().toDouble(), 123.45);
+        }
+        testdb::superExec(db, QStringLiteral("update tbRoleRight set allow_cost = 0 where role_no = 'R03'"));
+        ReleaseSharedHelper();
+        QVERIFY(!testdb::login(QStringLiteral("E0010"), testdb::env().demoPassword).isEmpty());
+        std::unique_ptr<frmSearchBill> s(openSearch(bill, QStringLiteral("tbGoodsStyle_search"), QStringLiteral("style_no")));
+        s->setAttribute(Qt::WA_DeleteOnClose, false);
+        const tav::RecordSetPtr rs = s->LastResult();
+        QVERIFY(rs);
+        QVERIFY(rs->count() >= 1);
+        for (int r = 0; r < rs->count(); ++r)
+            QVERIFY(rs->value(r, QStringLiteral("ref_cost")).isNull());
+        QVERIFY(s->FieldBox(0)->findData(QStringLiteral("ref_cost")) < 0);
+        const tav::ReportColumn* cost = s->CurrentReport()->columnByName(QStringLiteral("ref_cost"));
+        QVERIFY(cost && !cost->visible);
+    }
+};
+
+QTEST_MAIN(TestSearchBill)
+#include "tst_searchbill.moc"

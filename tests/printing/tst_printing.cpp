@@ -1,0 +1,617 @@
+// Printing a bill: template families in the template folder, the chooser behind a bill window's
+// print button, the print window's preview and printing at once (to PDF), its parameters and
+// translations, deleting variants, and the designer's save, save-as and exit, also after the print
+// window was closed.
+#include "DataAccessor.h"
+#include "DesignSurface.h"
+#include "GoodsInRegistration.h"
+#include "Grid.h"
+#include "GridModel.h"
+#include "Helper.h"
+#include "MessageSeam.h"
+#include "OperatorNo.h"
+#include "PrintingRegistration.h"
+#include "Report.h"
+#include "ReportDesigner.h"
+#include "ReportHelper.h"
+#include "ReportLayout.h"
+#include "ReportPrintViewer.h"
+#include "SetData.h"
+#include "TestDb.h"
+#include "frmGoodsIn.h"
+#include "frmPrint.h"
+#include "frmPrintBill.h"
+#include "frmReportDesign.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString S(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+QList<frmPrint*> printWindows()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QList<frmPrint*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<frmPrint*>(w))
+            out << p;
+    return out;
+}
+
+void closeAllPrintWindows()
+{
+    for (frmPrint* p : printWindows())
+        p->close();
+    if (frmPrintBill* chooser = frmPrintBill::Instance())
+        chooser->close();
+    if (frmReportDesign* designer = frmReportDesign::Instance())
+        designer->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QStringList comboTexts(const QComboBox* combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i)
+        out << combo->itemText(i);
+    return out;
+}
+
+// Every text the laid-out pages show, in page order.
+QStringList pageTexts(const tav::Report& report)
+{
+    QStringList out;
+    for (const tav::ReportPage& page : tav::layoutReport(report).pages)
+        for (const tav::PlacedItem& item : page.items)
+            if (item.kind == tav::PlacedItem::Kind::Text)
+                out << item.text;
+    return out;
+}
+
+} // namespace
+
+class TestPrinting : public QObject
+{
+    Q_OBJECT
+    QString db;
+    QTemporaryDir work;
+    QString folder; // the template folder, inside work
+    QString pdf;
+    QString receiptNo;
+    QString receiptCaption;
+
+    void as(const QString& empl)
+    {
+        QVERIFY(!testdb::login(empl, testdb::env().demoPassword).isEmpty());
+        SetOperatorNo(empl);
+        SetOperatorName(empl);
+    }
+
+    void clearFolder()
+    {
+        QDir dir(folder);
+        for (const QString& f : dir.entryList(QDir::Files | QDir::Hidden))
+            dir.remove(f);
+    }
+
+    void ship(const QString& templateName)
+    {
+        QFile::remove(folder + templateName + QStringLiteral(".grf"));
+        QVERIFY(QFile::copy(testdb::sourcePath(QStringLiteral("resources/rp/GoodsIn.grf")),
+                            folder + templateName + QStringLiteral(".grf")));
+        QFile::setPermissions(folder + templateName + QStringLiteral(".grf"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    static void typeCell(frmGoodsIn& w, int row, const char* field, const QString& text)
+    {
+        tav::Grid* g = w.listGrid();
+        if (row >= g->rowCount())
+            g->model()->setRowCount(row + 1);
+        QVERIFY(g->setCurrentCell(row, g->columnIndex(QString::fromLatin1(field))));
+        QVERIFY(g->editCurrentCell());
+        QWidget* editor = QApplication::focusWidget();
+        if (!editor || !g->isAncestorOf(editor))
+            for (QLineEdit* e : g->findChildren<QLineEdit*>())
+                if (e->isVisible())
+                    editor = e;
+        QVERIFY(editor && g->isAncestorOf(editor));
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+
+    static void click(QWidget& w, const char* button)
+    {
+        auto* b = w.findChild<QAbstractButton*>(QString::fromLatin1(button));
+        QVERIFY2(b, button);
+        QVERIFY2(b->isEnabled(), button);
+        b->click();
+    }
+
+    // The receipt window on a saved and checked receipt of three lines, its working tables written.
+    std::unique_ptr<frmGoodsIn> checkedReceipt()
+    {
+        auto w = std::make_unique<frmGoodsIn>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1400, 700);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        if (receiptNo.isEmpty()) {
+            click(*w, "cmdadd");
+            typeCell(*w, 0, "goods_id", QStringLiteral("AUCH01"));
+            typeCell(*w, 0, "metal_wgt", QStringLiteral("12.5"));
+            typeCell(*w, 1, "goods_id", QStringLiteral("K18R01"));
+            typeCell(*w, 2, "goods_id", QStringLiteral("AGR001"));
+            typeCell(*w, 2, "qty", QStringLiteral("4"));
+            if (!w->Save())
+                return nullptr;
+            receiptNo = w->findChild<QWidget*>(QStringLiteral("txtData"))->property("text").toString();
+            w->Handler().CheckBill(1);
+        } else {
+            w->ShowBill(receiptNo);
+        }
+        receiptCaption = w->windowTitle();
+        return w;
+    }
+
+    QString scalar(const QString& sql, const QVariantList& values = {})
+    {
+        return testdb::superValue(db, sql, values).toString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(work.isValid());
+        folder = work.path() + QStringLiteral("/rp/");
+        QVERIFY(QDir().mkpath(folder));
+        pdf = work.path() + QStringLiteral("/out.pdf");
+        ReportHelper::SetReportFolder(folder);
+        frmPrint::SetPrinterSetup([this](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+        });
+        db = testdb::createDatabase(QStringLiteral("demo"));
+        QCOMPARE(testdb::connectShared(db), 1);
+        RegisterGoodsInWindows();
+        RegisterPrintingWindows();
+        SetData::SetMessageTitle(S("金钻珠宝"));
+    }
+
+    void init()
+    {
+        as(QStringLiteral("E0010"));
+        clearFolder();
+        QFile::remove(pdf);
+    }
+    void cleanup() { closeAllPrintWindows(); }
+
+    // Families are listed by exact file name, variants first, the base as "默认格式"; the list is
+    // selected once, so a variant with an empty name cannot hold the window up.
+    void templateFamilies()
+    {
+        for (const char* f : {"12-A.grf", "12-.grf", "123-B.grf", "12-C.GRF", "12.grf", "12x-D.grf"}) {
+            QFile file(folder + QString::fromLatin1(f));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        ReportHelper& rh = SharedReportHelper();
+        QCOMPARE(rh.CreateReportFileName(QStringLiteral("GoodsIn")), folder + QStringLiteral("GoodsIn.grf"));
+        QCOMPARE(rh.ReportVariantNames(QStringLiteral("12")), (QStringList{QString(), QStringLiteral("A")}));
+        QComboBox combo;
+        rh.GetReportListNameIntoCombo(&combo, QStringLiteral("12"));
+        QCOMPARE(comboTexts(&combo), (QStringList{QString(), QStringLiteral("A"), S("默认格式")}));
+        QCOMPARE(combo.currentIndex(), 0);
+        rh.GetReportListNameIntoCombo(&combo, QStringLiteral("99"));
+        QCOMPARE(comboTexts(&combo), QStringList{S("默认格式")});
+
+        // a rename never loses a template: an existing name is refused and the old file stays
+        QVERIFY(!rh.RenameReportVariant(QStringLiteral("12"), QStringLiteral("A"), QString()).isEmpty());
+        QVERIFY(!rh.RenameReportVariant(QStringLiteral("12"), QStringLiteral("A"), QStringLiteral("A")).isEmpty());
+        QVERIFY(!rh.RenameReportVariant(QStringLiteral("12"), QStringLiteral("A"), QStringLiteral("../A")).isEmpty());
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("12-A.grf")));
+        QCOMPARE(rh.RenameReportVariant(QStringLiteral("12"), QStringLiteral("A"), QStringLiteral("B")), QString());
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("12-A.grf")));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("12-B.grf")));
+    }
+
+    // The templates the program ships read without error.
+    void shippedTemplatesLoad()
+    {
+        const QDir shipped(testdb::sourcePath(QStringLiteral("resources/rp")));
+        const QStringList files = shipped.entryList({QStringLiteral("*.grf")}, QDir::Files);
+        QVERIFY(files.contains(QStringLiteral("GoodsIn.grf")));
+        for (const QString& f : files) {
+            tav::Report rep;
+            const tav::ReportResult r = rep.loadFromFile(shipped.filePath(f));
+            QVERIFY2(r.ok, qPrintable(r.error));
+            QVERIFY2(rep.parameterByName(QStringLiteral("billName")), qPrintable(f));
+        }
+    }
+
+    void variantNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain") << QStringLiteral("A4") << true;
+        QTest::newRow("chinese") << S("小票 80mm") << true;
+        QTest::newRow("parent") << QStringLiteral("../x") << false;
+        QTest::newRow("dots") << QStringLiteral("..") << false;
+        QTest::newRow("slash") << QStringLiteral("a/b") << false;
+        QTest::newRow("backslash") << QStringLiteral("a\\b") << false;
+        QTest::newRow("control") << QStringLiteral("a\tb") << false;
+        QTest::newRow("blank") << QStringLiteral("  ") << false;
+    }
+    void variantNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, valid);
+        QCOMPARE(ReportHelper::IsValidVariantName(name), valid);
+    }
+
+    // The shared parameter table: "companyName" first, then the pairs; applying it matches names
+    // trimmed and without case, first entry first, and empties the table.
+    void parameterTable()
+    {
+        ReportHelper& rh = SharedReportHelper();
+        rh.ClearReportParams();
+        rh.FillReportParams({QStringLiteral("bill_no"), QStringLiteral("001"), QStringLiteral("companyName"),
+                             QStringLiteral("假公司"), QStringLiteral("remark"), QVariant()});
+        QCOMPARE(rh.ReportParams(), (QStringList{QStringLiteral("companyName"), S("金钻珠宝"), QStringLiteral("bill_no"),
+                                                 QStringLiteral("001"), QStringLiteral("companyName"), S("假公司"),
+                                                 QStringLiteral("remark"), QString()}));
+        tav::Report rep;
+        rep.design().parameters = {{QStringLiteral(" COMPANYNAME "), QString()},
+                                   {QStringLiteral("Bill_No"), QString()},
+                                   {QStringLiteral("other"), QStringLiteral("kept")}};
+        rh.SetReportParams(rep);
+        QCOMPARE(rep.design().parameters[0].value, S("金钻珠宝"));
+        QCOMPARE(rep.design().parameters[1].value, QStringLiteral("001"));
+        QCOMPARE(rep.design().parameters[2].value, QStringLiteral("kept"));
+        QVERIFY(rh.ReportParams().isEmpty());
+    }
+
+    // The print button of a checked receipt: the chooser, a preview with header, lines, totals and
+    // check state as the server returned them, then printing at once to PDF.
+    void checkedReceiptPreviewsAndPrints()
+    {
+        tav::ScopedRecordingDialogs rec;
+        ship(QStringLiteral("GoodsIn"));
+        auto w = checkedReceipt();
+        QVERIFY2(w, qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(scalar(QStringLiteral("select check_status from tbGoodsIn where bill_no = $1"), {receiptNo}),
+                 QStringLiteral("1"));
+
+        rec->clear();
+        click(*w, "cmdprint");
+        frmPrintBill* chooser = frmPrintBill::Instance();
+        QVERIFY(chooser->isVisible());
+        QCOMPARE(comboTexts(chooser->TemplateList()), QStringList{S("默认格式")});
+        QCOMPARE(chooser->GetSelectedReportName(), QStringLiteral("GoodsIn"));
+        click(*chooser, "PusPreview");
+        QVERIFY(!chooser->isVisible());
+
+        const QList<frmPrint*> open = printWindows();
+        QCOMPARE(open.size(), 1);
+        frmPrint* preview = open.first();
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QVERIFY(preview->isVisible());
+        QCOMPARE(preview->windowTitle(), SharedHelper().GetFormCaption(QStringLiteral("frmPrint")) + u'-' + receiptCaption);
+        const tav::Report* rep = preview->CurrentReport();
+        QVERIFY(rep);
+        QCOMPARE(rep->recordCount(), 3);
+        QVERIFY(preview->GRPrintViewer()->pageCount() >= 1);
+        QCOMPARE(rep->parameterByName(QStringLiteral("billName"))->value, receiptCaption);
+        QCOMPARE(rep->parameterByName(QStringLiteral("companyName"))->value, S("金钻珠宝"));
+
+        const QStringList texts = pageTexts(*rep);
+        QVERIFY(texts.contains(S("金钻珠宝")));
+        QVERIFY(texts.contains(receiptNo));
+        QVERIFY(texts.contains(S("已审核")));
+        // static header texts and column titles in the receipt window's own words
+        QVERIFY(texts.contains(S("入库单号")));
+        QVERIFY(texts.contains(S("条码")));
+        QVERIFY(!texts.contains(QStringLiteral("bill_no")));
+        // every line, and the totals of the lines
+        const tav::RecordSetPtr lines = SharedDataAccessor()->Execute(
+            QStringLiteral("select ser_no from frmGoodsIn_Grid_view"), true);
+        QVERIFY(lines && lines->count() == 3);
+        for (int r = 0; r < lines->count(); ++r)
+            QVERIFY2(texts.contains(lines->value(r, 0).toString()), qPrintable(lines->value(r, 0).toString()));
+        const QString totalWgt = scalar(QStringLiteral("select to_char(sum(wgt), 'FM999999990.000') from tbGoodsIn_dtl where bill_no = $1"),
+                                        {receiptNo});
+        QVERIFY2(texts.contains(totalWgt), qPrintable(totalWgt));
+        const QString totalQty = scalar(QStringLiteral("select trim(trailing '.' from trim(trailing '0' from sum(qty)::text)) "
+                                                       "from tbGoodsIn_dtl where bill_no = $1"),
+                                        {receiptNo});
+        QVERIFY2(texts.contains(totalQty), qPrintable(totalQty));
+
+        // unchecked on the server: the working table follows, and so does the print
+        preview->close();
+        w->Handler().CheckBill(0);
+        click(*w, "cmdprint");
+        click(*frmPrintBill::Instance(), "PusPreview");
+        QCOMPARE(printWindows().size(), 1);
+        QVERIFY(pageTexts(*printWindows().first()->CurrentReport()).contains(S("未审核")));
+        printWindows().first()->close();
+        w->Handler().CheckBill(1);
+
+        // printing at once: no dialog, a PDF, and no window left behind
+        rec->clear();
+        click(*w, "cmdprint");
+        click(*frmPrintBill::Instance(), "PusPrint");
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QVERIFY(printWindows().isEmpty());
+        QFile out(pdf);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QVERIFY(out.read(5) == "%PDF-");
+    }
+
+    // Parameters reach the template whatever their case; a caller's own "companyName" never
+    // replaces the company name.
+    void parametersAndCompanyName()
+    {
+        ship(QStringLiteral("GoodsIn"));
+        QFile file(folder + QStringLiteral("GoodsIn.grf"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray xml = file.readAll();
+        file.close();
+        xml.replace("<parameter name=\"billName\"", "<parameter name=\" BILLNAME \"");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(xml);
+        file.close();
+
+        tav::ScopedRecordingDialogs rec;
+        QWidget caller;
+        caller.setObjectName(QStringLiteral("frmGoodsIn"));
+        auto* print = new frmPrint;
+        print->ShowPrintForm(&caller, QStringLiteral("GoodsIn"), 0, QStringLiteral("GoodsIn"),
+                             {QStringLiteral("companyName"), S("假公司"), QStringLiteral("billName"), S("入库单")});
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(print->ReportParameterList(),
+                 (QStringList{QStringLiteral("companyName"), S("金钻珠宝"), QStringLiteral("companyName"), S("假公司"),
+                              QStringLiteral("billName"), S("入库单")}));
+        const tav::Report* rep = print->CurrentReport();
+        QVERIFY(rep);
+        QCOMPARE(rep->parameterByName(QStringLiteral("companyName"))->value, S("金钻珠宝"));
+        QCOMPARE(rep->design().parameters.last().name, QStringLiteral(" BILLNAME "));
+        QCOMPARE(rep->design().parameters.last().value, S("入库单"));
+
+        // a label print passes no pairs: the list holds the company name alone
+        auto* labels = new frmPrint;
+        labels->ShowForm(&caller, QStringLiteral("GoodsIn"), {});
+        QCOMPARE(labels->ReportParameterList(), (QStringList{QStringLiteral("companyName"), S("金钻珠宝")}));
+    }
+
+    // A family with variants preselects its first variant; without variants "默认格式"; without any
+    // file both buttons show the message, print nothing and leave no window.
+    void chooserFamilies()
+    {
+        tav::ScopedRecordingDialogs rec;
+        QWidget caller;
+        caller.setObjectName(QStringLiteral("frmGoodsIn"));
+        caller.setWindowTitle(S("入库单"));
+        frmPrintBill* chooser = frmPrintBill::Instance();
+
+        for (const char* button : {"PusPreview", "PusPrint"}) {
+            rec->clear();
+            frmPrintBill::Instance()->ShowForm(&caller, QStringLiteral("GoodsIn"), QStringLiteral("billName"), S("入库单"));
+            click(*frmPrintBill::Instance(), button);
+            QCOMPARE(rec->texts(), QStringList{SharedHelper().GetMessage(QStringLiteral("report.file.noExists"))});
+            QCOMPARE(rec->shown.front().request.icon, tav::MsgIcon::Critical);
+            QVERIFY(printWindows().isEmpty());
+            QVERIFY(!QFileInfo::exists(pdf));
+        }
+
+        ship(QStringLiteral("GoodsIn"));
+        chooser = frmPrintBill::Instance();
+        chooser->ShowForm(&caller, QStringLiteral("GoodsIn"), QStringLiteral("billName"), S("入库单"));
+        QCOMPARE(comboTexts(chooser->TemplateList()), QStringList{S("默认格式")});
+        ship(QStringLiteral("GoodsIn-A4"));
+        ship(QStringLiteral("GoodsIn-B5"));
+        chooser->ShowForm(&caller, QStringLiteral("GoodsIn"), QStringLiteral("billName"), S("入库单"));
+        QCOMPARE(comboTexts(chooser->TemplateList()),
+                 (QStringList{QStringLiteral("A4"), QStringLiteral("B5"), S("默认格式")}));
+        QCOMPARE(chooser->GetSelectedReportName(), QStringLiteral("GoodsIn-A4"));
+        chooser->TemplateList()->setCurrentIndex(1);
+        click(*chooser, "PusPreview");
+        QCOMPARE(printWindows().size(), 1);
+        QCOMPARE(printWindows().first()->TemplateList()->currentText(), QStringLiteral("B5"));
+        QCOMPARE(printWindows().first()->GetSelectedReportName(), QStringLiteral("GoodsIn-B5"));
+    }
+
+    // Deleting removes only the chosen variant's file and reloads the list; "默认格式" deletes
+    // nothing and asks nothing.
+    void deleteVariant()
+    {
+        tav::ScopedRecordingDialogs rec;
+        ship(QStringLiteral("GoodsIn"));
+        ship(QStringLiteral("GoodsIn-A4"));
+        ship(QStringLiteral("GoodsIn-B5"));
+        QWidget caller;
+        auto* print = new frmPrint;
+        print->ShowForm(&caller, QStringLiteral("GoodsIn"), {});
+        QCOMPARE(print->GetSelectedReportName(), QStringLiteral("GoodsIn-A4"));
+
+        rec->replies.push_back(tav::MsgReply::No);
+        print->DeleteModule();
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("report.dele.prompt"), {QStringLiteral("A4")})});
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("GoodsIn-A4.grf")));
+
+        rec->clear();
+        rec->replies.push_back(tav::MsgReply::Yes);
+        print->DeleteModule();
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("GoodsIn-A4.grf")));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("GoodsIn-B5.grf")));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("GoodsIn.grf")));
+        QCOMPARE(comboTexts(print->TemplateList()), (QStringList{QStringLiteral("B5"), S("默认格式")}));
+        QVERIFY(print->CurrentReport());
+
+        rec->clear();
+        print->TemplateList()->setCurrentIndex(1);
+        print->DeleteModule();
+        QVERIFY(rec->texts().isEmpty());
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+    }
+
+    // The designer: edits saved and loaded again keep their values; save-as writes a variant the
+    // list shows; a name that leaves the folder is refused; closing the print window first, then
+    // Save or Exit, neither crashes nor loses the file.
+    void designer()
+    {
+        tav::ScopedRecordingDialogs rec;
+        ship(QStringLiteral("GoodsIn"));
+        QWidget caller;
+        caller.setObjectName(QStringLiteral("frmGoodsIn"));
+        QPointer<frmPrint> print = new frmPrint;
+        print->ShowForm(&caller, QStringLiteral("GoodsIn"), {});
+        print->DesignModule();
+        frmReportDesign* design = frmReportDesign::Instance();
+        QVERIFY(design);
+        QCOMPARE(design->ReportName(), QStringLiteral("GoodsIn"));
+        ReportDesigner* d = design->Designer();
+
+        QVERIFY(d->selectBox(QStringLiteral("Remark")));
+        design->findChild<QDoubleSpinBox*>(QStringLiteral("numLeft"))->setValue(2.5);
+        design->findChild<QDoubleSpinBox*>(QStringLiteral("numWidth"))->setValue(10);
+        design->findChild<QDoubleSpinBox*>(QStringLiteral("numFontSize"))->setValue(11);
+        design->findChild<QCheckBox*>(QStringLiteral("chkBold"))->setChecked(true);
+        auto* align = design->findChild<QComboBox*>(QStringLiteral("cmbAlignment"));
+        align->setCurrentIndex(align->findData(int(Qt::AlignRight | Qt::AlignVCenter)));
+        auto* colour = design->findChild<QLineEdit*>(QStringLiteral("txtColor"));
+        colour->clear();
+        QTest::keyClicks(colour, QStringLiteral("#aa0000"));
+        QVERIFY(d->selectBox(QStringLiteral("lblRemark")));
+        auto* text = design->findChild<QLineEdit*>(QStringLiteral("txtText"));
+        text->setText(S("说明"));
+        // a box dragged on the surface
+        QVERIFY(d->selectBox(QStringLiteral("Title")));
+        const QRect title = d->surface()->boxRect(d->selection().section, d->selection().index);
+        QTest::mousePress(d->surface(), Qt::LeftButton, {}, title.center());
+        QTest::mouseMove(d->surface(), title.center() + QPoint(0, 8));
+        QTest::mouseRelease(d->surface(), Qt::LeftButton, {}, title.center() + QPoint(0, 8));
+        // columns added, moved and removed; a group added
+        QVERIFY(d->selectColumn(QStringLiteral("goods_name")));
+        d->addColumn(QStringLiteral("box_name"));
+        d->moveSelectedColumn(-1);
+        QVERIFY(d->selectColumn(QStringLiteral("kind_name")));
+        d->removeSelectedColumn();
+        d->addGroup(QStringLiteral("metal_name"));
+
+        rec->clear();
+        QVERIFY(design->SaveReport());
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().GetMessage(QStringLiteral("report.save.success"))});
+        tav::Report saved;
+        QVERIFY(saved.loadFromFile(folder + QStringLiteral("GoodsIn.grf")).ok);
+        const tav::ReportBox* remark = saved.boxByName(QStringLiteral("Remark"));
+        QVERIFY(remark);
+        QCOMPARE(remark->left, 2.5);
+        QCOMPARE(remark->width, 10.0);
+        QCOMPARE(remark->fontSize, 11.0);
+        QVERIFY(remark->bold);
+        QCOMPARE(remark->alignment, int(Qt::AlignRight | Qt::AlignVCenter));
+        QCOMPARE(remark->color, QColor(0xaa, 0, 0));
+        QCOMPARE(saved.boxByName(QStringLiteral("lblRemark"))->text, S("说明"));
+        QCOMPARE(saved.boxByName(QStringLiteral("Title"))->top, 0.2);
+        QStringList columns;
+        for (const tav::ReportColumn& c : saved.design().detail.columns)
+            columns << c.name;
+        QCOMPARE(columns, (QStringList{"seq_no", "ser_no", "goods_id", "box_name", "goods_name", "metal_name", "qty", "wgt",
+                                       "metal_wgt", "label_prc"}));
+        QCOMPARE(saved.design().detail.groups.size(), 1);
+        QCOMPARE(saved.design().detail.groups[0].byFields, QStringList{QStringLiteral("metal_name")});
+        // the preview shows the saved design
+        QCOMPARE(print->CurrentReport()->boxByName(QStringLiteral("lblRemark"))->text, S("说明"));
+
+        // save as: a name outside the folder is refused, a good one writes a variant
+        QFile outside(work.path() + QStringLiteral("/x.grf"));
+        rec->clear();
+        rec->inputs.push_back(QStringLiteral("../x"));
+        design->SaveAs();
+        QCOMPARE(rec->texts(), (QStringList{SharedHelper().GetMessage(QStringLiteral("report.saveAs.prompt")),
+                                            SharedHelper().BuildMessage(QStringLiteral("report.saveAs.invalidName"),
+                                                                        {QStringLiteral("../x")})}));
+        QVERIFY(!outside.exists());
+        QCOMPARE(design->ReportName(), QStringLiteral("GoodsIn"));
+        rec->clear();
+        rec->inputs.push_back(QString());
+        design->SaveAs();
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
+        rec->inputs.push_back(QStringLiteral("A4"));
+        design->SaveAs();
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("GoodsIn-A4.grf")));
+        QCOMPARE(design->ReportName(), QStringLiteral("GoodsIn-A4"));
+        SharedReportHelper().GetReportListNameIntoCombo(print->TemplateList(), QStringLiteral("GoodsIn"));
+        QCOMPARE(comboTexts(print->TemplateList()), (QStringList{QStringLiteral("A4"), S("默认格式")}));
+
+        // exit: the print window loads the template from its file
+        design->Designer()->selectBox(QStringLiteral("lblRemark"));
+        design->findChild<QLineEdit*>(QStringLiteral("txtText"))->setText(S("未保存"));
+        design->ExitDesigner();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!frmReportDesign::Instance());
+        QCOMPARE(print->CurrentReport()->boxByName(QStringLiteral("lblRemark"))->text, S("说明"));
+
+        // the print window closed while the designer is open: Save writes, Exit just closes
+        print->DesignModule();
+        design = frmReportDesign::Instance();
+        QVERIFY(design);
+        print->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(print.isNull());
+        design->Designer()->selectBox(QStringLiteral("lblRemark"));
+        design->findChild<QLineEdit*>(QStringLiteral("txtText"))->setText(S("关闭后保存"));
+        rec->clear();
+        QCOMPARE(design->ReportName(), QStringLiteral("GoodsIn-A4"));
+        QVERIFY(design->SaveReport());
+        tav::Report again;
+        QVERIFY(again.loadFromFile(folder + QStringLiteral("GoodsIn-A4.grf")).ok);
+        QCOMPARE(again.boxByName(QStringLiteral("lblRemark"))->text, S("关闭后保存"));
+        design->ExitDesigner();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!frmReportDesign::Instance());
+        QVERIFY(printWindows().isEmpty());
+    }
+
+    // A chart box in a design shows as a framed placeholder with its caption.
+    void designerShowsChartPlaceholder()
+    {
+        tav::ReportDesign design;
+        tav::ReportSection header;
+        tav::ReportBox chart;
+        chart.kind = tav::ReportBoxKind::Chart;
+        chart.name = QStringLiteral("chartbar");
+        chart.text = S("销售图");
+        chart.width = 6;
+        chart.height = 3;
+        header.height = 4;
+        header.boxes = {chart};
+        design.reportHeaders = {header};
+        ReportDesigner d;
+        d.setDesign(design);
+        d.resize(900, 500);
+        const QRect r = d.surface()->boxRect({tav::ReportSectionKind::ReportHeader, 0}, 0);
+        QCOMPARE(r.width(), int(6 * DesignSurface::PixelsPerCm));
+        QImage image(d.surface()->size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        d.surface()->render(&image);
+        QCOMPARE(QColor(image.pixel(r.left(), r.center().y())), QColor(Qt::black)); // its frame
+        QVERIFY(d.selectBox(QStringLiteral("chartbar")));
+    }
+};
+
+QTEST_MAIN(TestPrinting)
+#include "tst_printing.moc"
