@@ -33,9 +33,12 @@ template <class F> double medianMs(int n, F f)
         out.push_back(ms(t));
     }
     return median(out);
+}
+
 // What a receipt of receiptLines() needs in a seed database: the catalogue entries GR01 (single
 // pieces) and GW01 (kept by weight), the demo shop's first counter and tray, and checks by hand.
 inline QString receiptFixture()
+{
     return QStringLiteral(R"SQL(
 set role tavaro_owner;
 insert into tbKind_dtl (type_no, kind_no, kind_name) values
@@ -54,11 +57,13 @@ update tbRoleRight set allow_autocheck = 0 where role_no = 'ADMIN' and model_no 
 // A new seed database with the fixture, the shared data-access object on it and ADMIN logged in:
 // the session token, or empty (the reason printed) when a step failed. *database names the copy.
 inline QString openReceiptDatabase(QString* database)
+{
     *database = testdb::createDatabase();
     QString err;
     if (!testdb::superScript(*database, receiptFixture(), &err)) {
         std::fprintf(stderr, "fixture: %s\n", qPrintable(err));
         return {};
+    }
     testdb::connectShared(*database);
     const QString token = testdb::login();
     if (token.isEmpty())
