@@ -368,15 +368,19 @@ declare
   v_bad record;
   v_out jsonb;
   v_n integer := 0;
+  v_sig text;
+  v_reader regprocedure;
+  v_text text;
+  v_fast boolean;
+  v_line record;
+  v_lines integer := 0;
+  v_kept jsonb[] := '{}';
 begin
   if v_table is null then
     perform fn_raise('main.document.invalid');
   end if;
-  select jsonb_object_agg(a.attname, t.typname) into v_cols
-    from pg_attribute a
-    join pg_type t on t.oid = a.atttypid
-   where a.attrelid = v_table and a.attnum > 0 and not a.attisdropped;
-  v_cols := coalesce(v_cols, '{}');
+  v_cols := fn_doc_columns(v_table);
+  v_sig := v_cols::text;
   -- Without the cost right the cost attributes are not taken, so stored values or defaults stay.
   if not fn_cost_visible(v_form) then
     v_costs := fn_cost_columns(array(select jsonb_object_keys(v_cols)));
@@ -386,6 +390,54 @@ begin
   end if;
   select array_agg(e.key) into v_dates
     from jsonb_each_text(v_cols) e where e.value in ('date', 'timestamp', 'timestamptz');
+  -- The reader written for the table (03_doc_reader.sql) when it has one and can answer the whole
+  -- document; otherwise the generic pass below.
+  v_reader := to_regprocedure('public.' || fn_doc_reader_name(v_table) || '(text, text)');
+  if v_reader is not null and (v_key = '' or v_sig::jsonb ->> v_key in ('text', 'citext', 'varchar', 'bpchar')) then
+    v_text := fn_doc_text(v_doc);
+    if v_text = '' then
+      return;
+    end if;
+    perform fn_doc_limit(v_text);
+    if strpos(v_text, '<!') > 0 and v_text ~* '<!(DOCTYPE|ENTITY)' then
+      perform fn_raise('main.document.invalid');
+    end if;
+    -- the reader matches the columns by their lower-case names: a document that may name one in
+    -- upper case (a capital letter in front of an equals sign) goes the generic way
+    v_fast := v_text !~ '[A-Z][A-Za-z0-9_.:-]*[ \t\r\n]*=';
+    if v_fast then
+      begin
+        for v_line in execute format('select * from %s($1, $2)', v_reader::oid::regproc) using v_text, v_sig loop
+          v_lines := v_lines + 1;
+          if v_line.ord = 0 then
+            v_fast := false;
+            exit;
+          end if;
+          continue when v_key <> '' and btrim(coalesce(v_line.doc ->> v_key, ''), c_ws) = '';
+          if v_line.bad or not (v_keep_blank or v_line.filled) then
+            v_fast := false;
+            exit;
+          end if;
+          v_out := case when v_costs is null then v_line.doc else v_line.doc - v_costs end;
+          if v_dates is not null and v_out ?| v_dates then
+            v_out := v_out || (select jsonb_object_agg(e.key, fn_doc_value(e.value, v_cols ->> e.key, e.key))
+                                 from jsonb_each_text(v_out) e where e.key = any(v_dates));
+          end if;
+          v_kept := v_kept || v_out;
+        end loop;
+      exception when others then
+        -- a document the parser refuses, a wrong date: the generic pass gives the message
+        v_fast := false;
+      end;
+    end if;
+    if v_fast and v_lines > 0 then
+      foreach v_out in array v_kept loop
+        v_n := v_n + 1;
+        return next v_out || jsonb_build_object('_ord', v_n);
+      end loop;
+      return;
+    end if;
+  end if;
   -- One set-based pass over the attributes: each value is typed by an expression of its column's kind
   -- (numbers of plain digits need no regular expression), and the same pass judges each row blank or
   -- keyless. Dates are converted afterwards for the kept rows only, and a value that is no number is
