@@ -58,13 +58,13 @@ create table t_doc_w (like t_doc including defaults);
 select fn_doc_reader_write('t_doc_w');
 -- a document read as the helpers read it: mode 1 untyped (fn_doc_raw), 2 as a header (fn_doc_main),
 -- else as the grid rows of t_doc (fn_doc_rows); each row as key=value pairs in key order.
--- written true reads t_doc_w.
+-- written 1 reads t_doc_w.
 create function sp_t_doc(doc text default null, mode integer default null, key_field text default null,
-                         form text default null, written boolean default false)
+                         form text default null, written integer default 0)
 returns table (ord integer, pairs text) language plpgsql stable security definer set search_path = public, pg_temp
 as $$
 declare
-  t regclass := case when $5 then 't_doc_w' else 't_doc' end;
+  t regclass := case when $5 = 1 then 't_doc_w' else 't_doc' end;
 begin
   if $2 = 1 then
     return query select d.ord, coalesce((select string_agg(k || '=' || v, ';' order by k) from jsonb_each_text(d.attrs) x(k, v)), '{}')
@@ -87,7 +87,7 @@ end $$;
 create function sp_t_raise(key text default null, a0 text default null, a1 text default null)
 returns void language plpgsql stable security definer set search_path = public, pg_temp
 as $$ begin perform fn_raise($1, $2, $3); end $$;
-grant execute on function sp_t_doc(text, integer, text, text, boolean), sp_t_value(text, text), sp_t_raise(text, text, text)
+grant execute on function sp_t_doc(text, integer, text, text, integer), sp_t_value(text, text), sp_t_raise(text, text, text)
   to tavaro_app;
 )SQL";
 
@@ -109,7 +109,7 @@ class TestDbProtocol : public QObject
                          bool written = false)
     {
         auto rs = call(QStringLiteral("sp_t_doc"),
-                       L({"doc", doc, "mode", mode, "key_field", key, "form", form, "written", written}));
+                       L({"doc", doc, "mode", mode, "key_field", key, "form", form, "written", written ? 1 : 0}));
         if (!rs)
             return QStringLiteral("error:") + tav::Err::current().hint;
         QStringList rows;
