@@ -84,7 +84,8 @@ as $$
 #variable_conflict use_column
 declare
   v_text text := btrim(coalesce(p_text, ''));
-  v_m text[];
+  v_date text;
+  v_time text;
   v_day numeric;
   v_frac numeric;
 begin
@@ -92,12 +93,19 @@ begin
     return null;
   end if;
   begin
-    v_m := regexp_match(v_text,
-      '^([0-9]{4})[-/]([0-9]{1,2})[-/]([0-9]{1,2})(?:(?:[ T]+|(?=[0-9]{1,2}:))([0-9]{1,2}):([0-9]{2})(?::([0-9]{2})(\.[0-9]+)?)?)?$');
-    if v_m is not null then
-      return make_timestamp(v_m[1]::int, v_m[2]::int, v_m[3]::int,
-                            coalesce(v_m[4], '0')::int, coalesce(v_m[5], '0')::int,
-                            (coalesce(v_m[6], '0') || coalesce(v_m[7], ''))::double precision);
+    -- The form is judged by a plain match and the parts are cut out by position: a regular
+    -- expression that captures its groups here costs milliseconds a call, and every save parses
+    -- its dates. Between the day and the hour stand blanks or a T, or nothing when the hour follows
+    -- with its colon.
+    if v_text ~ '^[0-9]{4}[-/][0-9]{1,2}[-/][0-9]{1,2}(?:(?:[ T]+|(?=[0-9]{1,2}:))[0-9]{1,2}:[0-9]{2}(?::[0-9]{2}(?:\.[0-9]+)?)?)?$' then
+      v_date := substring(v_text from '^[0-9]{4}[-/][0-9]{1,2}[-/][0-9]{1,2}');
+      v_time := ltrim(substr(v_text, char_length(v_date) + 1), ' T');
+      v_date := translate(v_date, '/', '-');
+      return make_timestamp(split_part(v_date, '-', 1)::int, split_part(v_date, '-', 2)::int,
+                            split_part(v_date, '-', 3)::int,
+                            coalesce(nullif(split_part(v_time, ':', 1), ''), '0')::int,
+                            coalesce(nullif(split_part(v_time, ':', 2), ''), '0')::int,
+                            coalesce(nullif(split_part(v_time, ':', 3), ''), '0')::double precision);
     end if;
     if v_text ~ '^[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)$' then
       v_day := trunc(v_text::numeric);
@@ -309,6 +317,27 @@ begin
   return to_jsonb(v_value);
 end $$;
 
+-- The names of p_cols that are cost fields (tbCostField; compared without case, a '*' in a cost
+-- field standing for any text: adjust_*cost). The fields are read once into a list of names and one
+-- of patterns, so a row of sixty columns costs sixty look-ups, not sixty scans of the table.
+create function fn_cost_columns(p_cols text[] default null)
+returns text[]
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+begin
+  return (
+    with f as (
+      select coalesce(array_agg(lower(c.data_field::text)) filter (where strpos(c.data_field::text, '*') = 0),
+                      '{}') as exact,
+             coalesce(array_agg(replace(replace(lower(c.data_field::text), '_', '\_'), '*', '%'))
+                        filter (where strpos(c.data_field::text, '*') > 0), '{}') as patterns
+        from tbCostField c
+    )
+    select array_agg(k order by k) from f, unnest(p_cols) k where k = any(f.exact) or k like any(f.patterns));
+end $$;
+
 -- The rows of a request document typed for the table p_table: attributes that are no column of it
 -- are dropped, values converted to the column types (fn_doc_value), cost fields dropped when the
 -- session may not see costs on the form p_form. Empty rows are skipped (the grids send the empty rows
@@ -339,28 +368,76 @@ declare
   v_bad record;
   v_out jsonb;
   v_n integer := 0;
+  v_sig text;
+  v_reader regprocedure;
+  v_text text;
+  v_fast boolean;
+  v_line record;
+  v_lines integer := 0;
+  v_kept jsonb[] := '{}';
 begin
   if v_table is null then
     perform fn_raise('main.document.invalid');
   end if;
-  select jsonb_object_agg(a.attname, t.typname) into v_cols
-    from pg_attribute a
-    join pg_type t on t.oid = a.atttypid
-   where a.attrelid = v_table and a.attnum > 0 and not a.attisdropped;
-  v_cols := coalesce(v_cols, '{}');
+  v_cols := fn_doc_columns(v_table);
+  v_sig := v_cols::text;
   -- Without the cost right the cost attributes are not taken, so stored values or defaults stay.
-  -- A '*' in a cost field stands for any text (adjust_*cost).
-  select array_agg(k) into v_costs
-    from jsonb_object_keys(v_cols) k
-   where exists (select 1 from tbCostField c
-                  where lower(c.data_field::text) = k
-                     or (strpos(c.data_field::text, '*') > 0
-                         and k like replace(replace(lower(c.data_field::text), '_', '\_'), '*', '%')));
-  if v_costs is not null and not fn_cost_visible(v_form) then
-    v_cols := v_cols - v_costs;
+  if not fn_cost_visible(v_form) then
+    v_costs := fn_cost_columns(array(select jsonb_object_keys(v_cols)));
+    if v_costs is not null then
+      v_cols := v_cols - v_costs;
+    end if;
   end if;
   select array_agg(e.key) into v_dates
     from jsonb_each_text(v_cols) e where e.value in ('date', 'timestamp', 'timestamptz');
+  -- The reader written for the table (03_doc_reader.sql) when it has one and can answer the whole
+  -- document; otherwise the generic pass below.
+  v_reader := to_regprocedure('public.' || fn_doc_reader_name(v_table) || '(text, text)');
+  if v_reader is not null and (v_key = '' or v_sig::jsonb ->> v_key in ('text', 'citext', 'varchar', 'bpchar')) then
+    v_text := fn_doc_text(v_doc);
+    if v_text = '' then
+      return;
+    end if;
+    perform fn_doc_limit(v_text);
+    if strpos(v_text, '<!') > 0 and v_text ~* '<!(DOCTYPE|ENTITY)' then
+      perform fn_raise('main.document.invalid');
+    end if;
+    -- the reader matches the columns by their lower-case names: a document that may name one in
+    -- upper case (a capital letter in front of an equals sign) goes the generic way
+    v_fast := v_text !~ '[A-Z][A-Za-z0-9_.:-]*[ \t\r\n]*=';
+    if v_fast then
+      begin
+        for v_line in execute format('select * from %s($1, $2)', v_reader::oid::regproc) using v_text, v_sig loop
+          v_lines := v_lines + 1;
+          if v_line.ord = 0 then
+            v_fast := false;
+            exit;
+          end if;
+          continue when v_key <> '' and btrim(coalesce(v_line.doc ->> v_key, ''), c_ws) = '';
+          if v_line.bad or not (v_keep_blank or v_line.filled) then
+            v_fast := false;
+            exit;
+          end if;
+          v_out := case when v_costs is null then v_line.doc else v_line.doc - v_costs end;
+          if v_dates is not null and v_out ?| v_dates then
+            v_out := v_out || (select jsonb_object_agg(e.key, fn_doc_value(e.value, v_cols ->> e.key, e.key))
+                                 from jsonb_each_text(v_out) e where e.key = any(v_dates));
+          end if;
+          v_kept := v_kept || v_out;
+        end loop;
+      exception when others then
+        -- a document the parser refuses, a wrong date: the generic pass gives the message
+        v_fast := false;
+      end;
+    end if;
+    if v_fast and v_lines > 0 then
+      foreach v_out in array v_kept loop
+        v_n := v_n + 1;
+        return next v_out || jsonb_build_object('_ord', v_n);
+      end loop;
+      return;
+    end if;
+  end if;
   -- One set-based pass over the attributes: each value is typed by an expression of its column's kind
   -- (numbers of plain digits need no regular expression), and the same pass judges each row blank or
   -- keyless. Dates are converted afterwards for the kept rows only, and a value that is no number is
@@ -454,10 +531,12 @@ declare
   v_defaults jsonb;
   v_sql text;
 begin
-  -- The null rule's constants directly; the defaults (written by the schema (owner), constant
-  -- expressions) evaluated together by one statement, in parts of 50 (jsonb_build_object takes at
-  -- most 100 arguments).
-  with c as (
+  -- The null rule's constants directly, and so the defaults that the catalogue writes as constants
+  -- ('text'::type, a number): almost all of them. Only the others (written by the schema (owner):
+  -- the time of day and the like) are evaluated, together by one statement in parts of 50
+  -- (jsonb_build_object takes at most 100 arguments); planning that statement for every column is
+  -- what each save paid before.
+  with c as materialized (   -- the expression text once per column, however often it is read
     select a.attnum, a.attname::text as attname, t.typcategory, t.typname, a.attnotnull,
            pg_get_expr(d.adbin, d.adrelid) as expr
       from pg_attribute a
@@ -465,15 +544,38 @@ begin
       left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum
      where a.attrelid = v_table and a.attnum > 0 and not a.attisdropped
        and a.attidentity = '' and a.attgenerated = ''
+  ), k as (
+    select c.*,
+           case when c.expr is null then 'none'
+                -- (string functions: a regular expression per column costs more than the statement)
+                when left(c.expr, 1) = '''' and right(c.expr, char_length(c.typname) + 3) = '''::' || c.typname
+                     and strpos(replace(substr(c.expr, 2, char_length(c.expr) - char_length(c.typname) - 4),
+                                        '''''', ''), '''') = 0
+                  then case when c.typcategory = 'S' or c.typname = 'citext' then 'text'
+                            when c.typcategory = 'N' and btrim(c.expr, '''') <> ''
+                                 and translate(split_part(btrim(c.expr, ''''), '''', 1), '0123456789.', '') in ('', '-')
+                              then 'number'
+                            else 'other' end
+                when c.typcategory = 'N' and c.expr <> '' and translate(c.expr, '0123456789.', '') in ('', '-')
+                     and left(c.expr, 1) <> '.' then 'number'
+                else 'other' end as how
+      from c
   ), defaults as (
-    select (row_number() over (order by c.attnum) - 1) / 50 as part,
-           format('%L, to_jsonb(%s)', c.attname, c.expr) as pair, c.attnum
-      from c where c.expr is not null and c.expr !~* 'nextval\('
+    select (row_number() over (order by k.attnum) - 1) / 50 as part,
+           format('%L, to_jsonb(%s)', k.attname, k.expr) as pair, k.attnum
+      from k where k.how = 'other' and k.expr !~* 'nextval\('
   )
-  select (select coalesce(jsonb_object_agg(c.attname, case when c.typcategory = 'N' then '0'::jsonb
-                                                          else '""'::jsonb end), '{}')
-            from c
-           where c.expr is null and c.attnotnull and (c.typcategory in ('N', 'S') or c.typname = 'citext')),
+  select (select coalesce(jsonb_object_agg(k.attname,
+                                           case k.how
+                                             when 'none' then case when k.typcategory = 'N' then '0'::jsonb
+                                                                   else '""'::jsonb end
+                                             when 'text' then to_jsonb(replace(substr(k.expr, 2, strpos(k.expr, '''::') - 2),
+                                                                               '''''', ''''))
+                                             else to_jsonb(split_part(btrim(k.expr, ''''), '''', 1)::numeric) end),
+                          '{}')
+            from k
+           where (k.how = 'none' and k.attnotnull and (k.typcategory in ('N', 'S') or k.typname = 'citext'))
+              or k.how in ('text', 'number')),
          (select 'select ' || string_agg('jsonb_build_object(' || p.pairs || ')', ' || ' order by p.part)
             from (select d.part, string_agg(d.pair, ', ' order by d.attnum) as pairs
                     from defaults d group by d.part) p)

@@ -755,12 +755,7 @@ begin
   -- their stored costs instead of falling back to the defaults when the lines are rewritten.
   if coalesce(g.key_field, '') <> '' and not fn_cost_visible(v_m.form_name::text)
      and fn_bill_has_column(v_rel, lower(g.key_field)) then
-    select array_agg(c.col) into v_cost_cols
-      from fn_bill_columns(v_rel) c
-     where c.writable and exists (select 1 from tbCostField f
-                                   where lower(f.data_field::text) = c.col
-                                      or (strpos(f.data_field::text, '*') > 0
-                                          and c.col like replace(replace(lower(f.data_field::text), '_', '\_'), '*', '%')));
+    v_cost_cols := fn_cost_columns(array(select c.col from fn_bill_columns(v_rel) c where c.writable));
     if v_cost_cols is not null then
       execute format('select coalesce(jsonb_object_agg(lower(l.%I::text), to_jsonb(l)), ''{}''::jsonb) from %s l where l.%I = $1',
                      lower(g.key_field), v_rel, v_fk)

@@ -81,12 +81,16 @@ select h.bill_no, h.bill_date, h.dept_no, coalesce(d.dept_name, '') as dept_name
 -- order of the list; none when all may be received.
 create function fn_goodsin_serial_conflicts(p_bill_no text default null, p_serials text[] default null)
 returns table (ord integer, ser_no text, key text, info text)
-language sql stable security definer
+language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
+#variable_conflict use_column
+begin
+  -- (PL/pgSQL, so that a connection plans the statement once: every save of a receipt asks)
+  return query
   with s as (
     select u.n::integer as n, btrim(u.v)::citext as ser
-      from unnest(coalesce($2, '{}')) with ordinality as u(v, n)
+      from unnest(coalesce(p_serials, '{}')) with ordinality as u(v, n)
      where btrim(coalesce(u.v, '')) <> ''
   ), first_seen as (
     select s.*, min(s.n) over (partition by s.ser) as first_n from s
@@ -100,15 +104,15 @@ as $$
     union all
     select f.n, f.ser, 'GoodsIn.SerNo.OnOtherBill',
            (select min(l.bill_no)::text from tbGoodsIn_dtl l join tbGoodsIn h on h.bill_no = l.bill_no
-             where l.ser_no = f.ser and h.check_status = 0 and l.bill_no <> btrim(coalesce($1, ''))::citext)
+             where l.ser_no = f.ser and h.check_status = 0 and l.bill_no <> btrim(coalesce(p_bill_no, ''))::citext)
       from first_seen f
      where f.n = f.first_n and not exists (select 1 from tbGoodsStock k where k.ser_no = f.ser)
   )
-  select r.n, r.ser::text, r.key, fn_msg(r.key, r.ser::text, coalesce(r.other, ''))
+  select r.n::integer, r.ser::text, r.key::text, fn_msg(r.key, r.ser::text, coalesce(r.other, ''))
     from refused r
    where r.key <> 'GoodsIn.SerNo.OnOtherBill' or r.other is not null
-   order by r.n, r.key
-$$;
+   order by r.n, r.key;
+end $$;
 
 -- The window's serial check before a save: the single-piece serials of the document (rows
 -- <DETAIL ser_no="…"></DETAIL>) against stock, other unchecked receipts and each other. Answers

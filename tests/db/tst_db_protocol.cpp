@@ -53,21 +53,27 @@ create table t_doc (bill_no citext not null default '', seq_no integer not null 
   ser_no citext not null default '', qty numeric(18,4) not null default 0, wgt numeric(18,4) not null default 0,
   cost numeric(18,4) not null default 0, check_status smallint not null default 0, remark text not null default '',
   bill_date timestamp(0), begin_date date);
+-- the same table read by a reader written for it, as the bill tables are
+create table t_doc_w (like t_doc including defaults);
+select fn_doc_reader_write('t_doc_w');
 -- a document read as the helpers read it: mode 1 untyped (fn_doc_raw), 2 as a header (fn_doc_main),
--- else as the grid rows of t_doc (fn_doc_rows); each row as key=value pairs in key order
+-- else as the grid rows of t_doc (fn_doc_rows); each row as key=value pairs in key order.
+-- written 1 reads t_doc_w.
 create function sp_t_doc(doc text default null, mode integer default null, key_field text default null,
-                         form text default null)
+                         form text default null, written integer default 0)
 returns table (ord integer, pairs text) language plpgsql stable security definer set search_path = public, pg_temp
 as $$
+declare
+  t regclass := case when $5 = 1 then 't_doc_w' else 't_doc' end;
 begin
   if $2 = 1 then
     return query select d.ord, coalesce((select string_agg(k || '=' || v, ';' order by k) from jsonb_each_text(d.attrs) x(k, v)), '{}')
                    from fn_doc_raw($1) d order by d.ord;
   elsif $2 = 2 then
-    return query select 1, coalesce((select string_agg(k || '=' || v::text, ';' order by k) from jsonb_each(fn_doc_main($1, 't_doc', $4)) x(k, v)), '{}');
+    return query select 1, coalesce((select string_agg(k || '=' || v::text, ';' order by k) from jsonb_each(fn_doc_main($1, t, $4)) x(k, v)), '{}');
   else
     return query select (r ->> '_ord')::int, coalesce((select string_agg(k || '=' || v::text, ';' order by k) from jsonb_each(r - '_ord') x(k, v)), '{}')
-                   from fn_doc_rows($1, 't_doc', $4, coalesce($3, '')) r;
+                   from fn_doc_rows($1, t, $4, coalesce($3, '')) r;
   end if;
 end $$;
 create function sp_t_value(kind text default null, value text default null)
@@ -81,7 +87,7 @@ end $$;
 create function sp_t_raise(key text default null, a0 text default null, a1 text default null)
 returns void language plpgsql stable security definer set search_path = public, pg_temp
 as $$ begin perform fn_raise($1, $2, $3); end $$;
-grant execute on function sp_t_doc(text, integer, text, text), sp_t_value(text, text), sp_t_raise(text, text, text)
+grant execute on function sp_t_doc(text, integer, text, text, integer), sp_t_value(text, text), sp_t_raise(text, text, text)
   to tavaro_app;
 )SQL";
 
@@ -97,9 +103,13 @@ class TestDbProtocol : public QObject
         return SharedDataAccessor()->ExecuteProcedureOnly(proc, params);
     }
     // The rows of a document as "pairs" joined by '|'; "error:<key>" when it is refused.
-    QString readDocument(const QString& doc, int mode, const QString& key = {}, const QString& form = {})
+    // written: read through the reader written for the table (the bill tables' way), else the
+    // generic pass; both must give the same rows and refusals.
+    QString readDocument(const QString& doc, int mode, const QString& key = {}, const QString& form = {},
+                         bool written = false)
     {
-        auto rs = call(QStringLiteral("sp_t_doc"), L({"doc", doc, "mode", mode, "key_field", key, "form", form}));
+        auto rs = call(QStringLiteral("sp_t_doc"),
+                       L({"doc", doc, "mode", mode, "key_field", key, "form", form, "written", written ? 1 : 0}));
         if (!rs)
             return QStringLiteral("error:") + tav::Err::current().hint;
         QStringList rows;
@@ -207,6 +217,20 @@ private slots:
                "create_man_name=\"张三\"\r\n></DETAIL></ROOT>"
             << 2 << "" << "frmGoodsIn" << "bill_date=\"2024-03-05T17:08:09\";bill_no=\"\";qty=0;remark=\"\"";
         QTest::newRow("no header") << "" << 2 << "" << "" << "{}";
+        // what the written reader leaves to the generic pass
+        QTest::newRow("names in capitals")
+            << "<ROOT><DETAIL SER_NO=\"A\" Qty=\"2\" remark=\"x=y\"></DETAIL></ROOT>" << 0 << "ser_no" << ""
+            << "qty=2;remark=\"x=y\";ser_no=\"A\"";
+        QTest::newRow("numbers in other forms")
+            << "<ROOT><DETAIL ser_no=\"A\" qty=\"+2\" wgt=\"1e2\" cost=\" 3 \" check_status=\"true\"></DETAIL></ROOT>"
+            << 0 << "ser_no" << "frmGoodsIn" << "check_status=-1;cost=3;qty=2;ser_no=\"A\";wgt=100";
+        QTest::newRow("a line only another attribute fills")
+            << "<ROOT><DETAIL seq_no=\"1\" qty=\"0\" goods_name=\"x\"></DETAIL>"
+               "<DETAIL seq_no=\"2\" qty=\"-0.0\" remark=\"False\"></DETAIL></ROOT>"
+            << 0 << "" << "" << "qty=0;seq_no=1";
+        QTest::newRow("a key of another kind")
+            << "<ROOT><DETAIL seq_no=\"0\" ser_no=\"A\"></DETAIL><DETAIL seq_no=\"\" ser_no=\"B\"></DETAIL></ROOT>"
+            << 0 << "seq_no" << "" << "seq_no=0;ser_no=\"A\"";
     }
     void typedRows()
     {
@@ -216,6 +240,7 @@ private slots:
         QFETCH(QString, form);
         QFETCH(QString, rows);
         QCOMPARE(readDocument(doc, mode, key, form), rows);
+        QCOMPARE(readDocument(doc, mode, key, form, true), rows);
     }
 
     void refusedDocuments_data()
@@ -249,8 +274,10 @@ private slots:
     {
         QFETCH(QString, doc);
         QFETCH(QString, key);
-        QCOMPARE(readDocument(doc, 0, QStringLiteral("ser_no")), QStringLiteral("error:") + key);
-        QCOMPARE(tav::Err::current().sqlState, QStringLiteral("P0001"));
+        for (bool written : {false, true}) {
+            QCOMPARE(readDocument(doc, 0, QStringLiteral("ser_no"), {}, written), QStringLiteral("error:") + key);
+            QCOMPARE(tav::Err::current().sqlState, QStringLiteral("P0001"));
+        }
     }
 
     void values_data()
@@ -481,6 +508,17 @@ private slots:
             "where p.proowner = 'tavaro_owner'::regrole and p.prokind = 'f' and p.proname not like 'sp\\_t\\_%' "
             "and (not p.prosecdef or not coalesce(p.proconfig, '{}') @> '{\"search_path=public, pg_temp\"}')"));
         QCOMPARE(rs.rows->value(0, 0).toString(), QString());
+    }
+
+    // A column added after the reader was written: the reader steps aside and the new column is
+    // read (last, as it changes the table).
+    void readerWrittenForOtherColumnsStepsAside()
+    {
+        const QString doc = QStringLiteral("<ROOT><DETAIL ser_no=\"A\" qty=\"2\" grade=\"7\"></DETAIL></ROOT>");
+        QCOMPARE(readDocument(doc, 0, QStringLiteral("ser_no"), {}, true), QStringLiteral("qty=2;ser_no=\"A\""));
+        QVERIFY(testdb::superExec(db, QStringLiteral("alter table t_doc_w add column grade integer not null default 0")).ok);
+        QCOMPARE(readDocument(doc, 0, QStringLiteral("ser_no"), {}, true),
+                 QStringLiteral("grade=7;qty=2;ser_no=\"A\""));
     }
 };
 
