@@ -130,14 +130,20 @@ void frmMantissaRule::EnableEdit()
     cmdedit_->setEnabled(allowEdit_ && !sectionId_.isEmpty() && handler_.isView());
 }
 
-void frmMantissaRule::LoadRules()
+tav::RecordSetPtr frmMantissaRule::SectionRules(const QString& sectionId)
 {
     const DataSetPtr answer = SharedHelper().ExecuteQuery(
         QStringLiteral("sp_MantissaRule_show"),
         {QStringLiteral("OPERATEMODE"), QString(), QStringLiteral("OPERATOR"), OperatorNo(), QStringLiteral("KEYVALUE"),
-         sectionId_});
+         sectionId});
     const tav::RecordSetPtr rules = answer ? answer->GetResult(QStringLiteral("RULE")) : nullptr;
     tav::Err::clear();
+    return rules;
+}
+
+void frmMantissaRule::LoadRules()
+{
+    const tav::RecordSetPtr rules = SectionRules(sectionId_);
     if (!rules)
         return;
     SharedGridHelper().ClearGrid(*listRule_);

@@ -4,6 +4,7 @@
 // shown setting bill; edits take the section's own edit lock ("MantissaRule", section id) and are
 // saved at once by their own server call, outside the setting bill's save.
 
+#include "RecordSet.h"
 #include "formHandler.h"
 
 #include <QDialog>
@@ -27,6 +28,9 @@ public:
     // Takes the section of the grid's current row and whether its rules may be edited, loads the
     // rules and shows the editor modally.
     void ShowForm(tav::Grid& grid, bool isAllowEdit);
+
+    // The stored rules of a section in their order; nullptr when they could not be read.
+    static tav::RecordSetPtr SectionRules(const QString& sectionId);
 
     formHandler& Handler() { return handler_; }
     tav::Grid* ListRule() const { return listRule_; }

@@ -8,7 +8,6 @@
 #include "GridModel.h"
 #include "Helper.h"
 #include "MantissaHelper.h"
-#include "OperatorNo.h"
 #include "SetData.h"
 #include "frmMantissaRule.h"
 
@@ -163,12 +162,8 @@ void frmMantissaSetting::NewSectionId(int row)
 
 bool frmMantissaSetting::SectionHasRules(const QString& sectionId) const
 {
-    const DataSetPtr answer = SharedHelper().ExecuteQuery(
-        QStringLiteral("sp_MantissaRule_show"),
-        {QStringLiteral("OPERATEMODE"), QString(), QStringLiteral("OPERATOR"), OperatorNo(), QStringLiteral("KEYVALUE"),
-         sectionId});
-    const tav::RecordSetPtr rules = answer ? answer->GetResult(QStringLiteral("RULE")) : nullptr;
-    tav::Err::clear();
+    // a failed look-up counts as no rules
+    const tav::RecordSetPtr rules = frmMantissaRule::SectionRules(sectionId);
     return rules && rules->count() > 0;
 }
 

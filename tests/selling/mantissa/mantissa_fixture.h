@@ -4,6 +4,20 @@
 // checked one, a newer unchecked one, a newer checked one of another shop), and a second employee
 // for a second workstation.
 
+#include "TestDb.h"
+
+#include <QString>
+
+// The stored rules of a section as "begin-end:aim …" in their order.
+inline QString storedRules(const QString& db, const QString& sectionId)
+{
+    return testdb::superValue(db, QStringLiteral("select string_agg(format('%s-%s:%s', num_begin::int, num_end::int, "
+                                                 "aim_num::int), ' ' order by seq_no) from tbMantissaRule "
+                                                 "where section_id = $1"),
+                              {sectionId})
+        .toString();
+}
+
 inline const char* const kMantissaFixture = R"SQL(
 set role tavaro_owner;
 insert into tbDept (dept_no, dept_name, dept_level, dept_level1, seq_no) values ('D010102', '分店', 'D0101', 'D01', 2);

@@ -80,14 +80,7 @@ class TestMantissaEngine : public QObject
                                                              "KeyValue", sectionId, "Rule", doc(rules)});
     }
 
-    QString ruleText(const QString& sectionId)
-    {
-        return testdb::superValue(db, QStringLiteral("select string_agg(format('%s-%s:%s', num_begin::int, num_end::int, "
-                                                     "aim_num::int), ' ' order by seq_no) from tbMantissaRule "
-                                                     "where section_id = $1"),
-                                  {sectionId})
-            .toString();
-    }
+    QString ruleText(const QString& sectionId) { return storedRules(db, sectionId); }
 
     void loginAs(const QString& user, const QString& password = {})
     {

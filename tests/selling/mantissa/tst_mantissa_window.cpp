@@ -8,8 +8,10 @@
 #include "DataAccessor.h"
 #include "Grid.h"
 #include "GridModel.h"
+#include "FormRegistry.h"
 #include "Helper.h"
 #include "MantissaHelper.h"
+#include "MantissaRegistration.h"
 #include "MessageSeam.h"
 #include "OperatorNo.h"
 #include "SetData.h"
@@ -77,14 +79,7 @@ class TestMantissaWindow : public QObject
         return editors.isEmpty() ? nullptr : editors.last();
     }
 
-    QString rules(const QString& sectionId)
-    {
-        return testdb::superValue(db, QStringLiteral("select string_agg(format('%s-%s:%s', num_begin::int, num_end::int, "
-                                                     "aim_num::int), ' ' order by seq_no) from tbMantissaRule "
-                                                     "where section_id = $1"),
-                                  {sectionId})
-            .toString();
-    }
+    QString rules(const QString& sectionId) { return storedRules(db, sectionId); }
 
 private slots:
     void initTestCase()
@@ -96,6 +91,14 @@ private slots:
         QVERIFY(!testdb::login().isEmpty());
         SetOperatorNo(QStringLiteral("ADMIN"));
         ReleaseSharedHelper();
+    }
+
+    // The module tree opens the setting bill by its form name; the rule editor is reached only from it.
+    void registeredForTheModuleTree()
+    {
+        RegisterMantissaWindows();
+        QVERIFY(FormRegistry::instance().IsRegistered(QStringLiteral("frmMantissaSetting")));
+        QVERIFY(!FormRegistry::instance().IsRegistered(QStringLiteral("frmMantissaRule")));
     }
 
     // A new bill: the creator's department, fixed; the departments he may use; sections numbered when
