@@ -233,6 +233,25 @@ private slots:
         receipt->Handler().CancelBill();
     }
 
+    // Deleting a section that has rules asks first; "No" keeps it.
+    void deletingASectionWithRulesAsks()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        w->ShowBill(QStringLiteral("WS02"));
+        click(*w, "cmdedit");
+        QVERIFY(w->Handler().IsUpdate());
+        tav::Grid& sections = *w->GridNamed(QStringLiteral("ListSection"));
+        QVERIFY(sections.setCurrentCell(0, sections.columnIndex(u"remark")));
+        rec->clear();
+        rec->replies.push_back(tav::MsgReply::No);
+        click(*w, "cmdDelRow");
+        QCOMPARE(rec->texts(), QStringList{SetData::GetResourceText(61003)});
+        QCOMPARE(cell(sections, 0, "section_id"), QStringLiteral("DRAFT"));
+        click(*w, "cmdCancel");
+        QVERIFY(w->Handler().isView());
+    }
+
     // A second workstation holding a section's rules: Edit says who, and the editor stays viewing.
     void secondWorkstationGets41001()
     {
