@@ -72,7 +72,8 @@ int main(int argc, char* argv[])
         cached.push_back(ms(t));
         calls = engine.ServerCalls();
     }
-    std::printf("30,000 rows, 5 sections: median %.1f ms, %d server calls (target < 100 ms)\n", median(cached), calls);
+    std::printf("30,000 rows, 5 sections: median %.1f ms, %d server calls (target < 100 ms)\n",
+                median(cached), calls);
     std::printf("first row %s\n", qPrintable(grid.model()->text(0, 0)));
 
     std::vector<double> uncached;

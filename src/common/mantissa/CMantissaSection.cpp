@@ -3,7 +3,8 @@
 #include <utility>
 
 CMantissaSection::CMantissaSection(const QString& sectionId, const tav::Decimal& sectionBegin,
-                                   const tav::Decimal& sectionEnd, int digital, std::vector<MantissaRule> rules)
+                                   const tav::Decimal& sectionEnd, int digital,
+                                   std::vector<MantissaRule> rules)
     : sectionId_(sectionId.trimmed()), begin_(sectionBegin), end_(sectionEnd), digital_(digital),
       rules_(std::move(rules))
 {

@@ -22,8 +22,8 @@ public:
     // The most tail digits a section may name: the tail of a whole price held in 18 digits.
     static constexpr int MaxDigital = 18;
 
-    CMantissaSection(const QString& sectionId, const tav::Decimal& sectionBegin, const tav::Decimal& sectionEnd,
-                     int digital, std::vector<MantissaRule> rules);
+    CMantissaSection(const QString& sectionId, const tav::Decimal& sectionBegin,
+                     const tav::Decimal& sectionEnd, int digital, std::vector<MantissaRule> rules);
 
     const QString& SectionId() const { return sectionId_; }
     int Digital() const { return digital_; }

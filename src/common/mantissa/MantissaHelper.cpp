@@ -78,9 +78,9 @@ const CMantissaSection* MantissaHelper::CreateSection(const tav::Decimal& value)
 {
     Helper& helper = SharedHelper();
     ++serverCalls_;
-    const DataSetPtr answer = helper.ExecuteQuery(QStringLiteral("sp_MantissaSettingSection_get"),
-                                                  {QStringLiteral("OPERATOR"), OperatorNo(), QStringLiteral("value"),
-                                                   value.toVariant()});
+    const DataSetPtr answer = helper.ExecuteQuery(
+        QStringLiteral("sp_MantissaSettingSection_get"),
+        {QStringLiteral("OPERATOR"), OperatorNo(), QStringLiteral("value"), value.toVariant()});
     const tav::RecordSetPtr row = answer ? answer->GetResult(QStringLiteral("result")) : nullptr;
     if (!row || row->count() == 0) {
         tav::Err::clear();
@@ -112,7 +112,8 @@ const CMantissaSection* MantissaHelper::CreateSection(const tav::Decimal& value)
         list.push_back({mantissaField(rules, r, QStringLiteral("num_begin")),
                         mantissaField(rules, r, QStringLiteral("num_end")), *aim});
     }
-    auto section = std::make_unique<CMantissaSection>(id, *begin, *end, int(digital->toInt64()), std::move(list));
+    auto section =
+        std::make_unique<CMantissaSection>(id, *begin, *end, int(digital->toInt64()), std::move(list));
     if (!section->IsValid()) {
         ReportInitializeFailure();
         return nullptr;
@@ -169,5 +170,6 @@ void MantissaHelper::AdjustMantissInGrid(tav::Grid& grid, const QString& columnN
     misses_.clear();
     grid.update();
     if (!badRows.isEmpty())
-        SharedHelper().ShowErrorMessage(QStringLiteral("Mantissa.Adjust.badCells"), {badRows.join(QStringLiteral("、"))});
+        SharedHelper().ShowErrorMessage(QStringLiteral("Mantissa.Adjust.badCells"),
+                                        {badRows.join(QStringLiteral("、"))});
 }

@@ -5,5 +5,6 @@
 
 void RegisterMantissaWindows()
 {
-    FormRegistry::instance().Register(QStringLiteral("frmMantissaSetting"), [] { return new frmMantissaSetting; });
+    FormRegistry::instance().Register(QStringLiteral("frmMantissaSetting"),
+                                      [] { return new frmMantissaSetting; });
 }

@@ -70,8 +70,8 @@ void frmMantissaRule::BuildLayout()
     outer->addLayout(header);
 
     auto* rowButtons = new QHBoxLayout;
-    for (const auto& [name, caption] : {std::pair{"PusDelRow", "删除行"}, std::pair{"PusMoveUp", "上移"},
-                                        std::pair{"PusMoveDown", "下移"}})
+    for (const auto& [name, caption] :
+         {std::pair{"PusDelRow", "删除行"}, std::pair{"PusMoveUp", "上移"}, std::pair{"PusMoveDown", "下移"}})
         rowButtons->addWidget(tav::BoundButton::create(this, name, QString::fromUtf8(caption)));
     rowButtons->addStretch();
     outer->addLayout(rowButtons);
@@ -132,10 +132,10 @@ void frmMantissaRule::EnableEdit()
 
 tav::RecordSetPtr frmMantissaRule::SectionRules(const QString& sectionId)
 {
-    const DataSetPtr answer = SharedHelper().ExecuteQuery(
-        QStringLiteral("sp_MantissaRule_show"),
-        {QStringLiteral("OPERATEMODE"), QString(), QStringLiteral("OPERATOR"), OperatorNo(), QStringLiteral("KEYVALUE"),
-         sectionId});
+    const DataSetPtr answer =
+        SharedHelper().ExecuteQuery(QStringLiteral("sp_MantissaRule_show"),
+                                    {QStringLiteral("OPERATEMODE"), QString(), QStringLiteral("OPERATOR"),
+                                     OperatorNo(), QStringLiteral("KEYVALUE"), sectionId});
     const tav::RecordSetPtr rules = answer ? answer->GetResult(QStringLiteral("RULE")) : nullptr;
     tav::Err::clear();
     return rules;
@@ -172,7 +172,8 @@ void frmMantissaRule::CellEdited(int column)
     const QString field = col->dataField().toLower();
     if (field != u"num_begin" && field != u"num_end")
         return;
-    if (!SharedGridHelper().CheckColumnValue(*listRule_, QStringLiteral("num_begin"), QStringLiteral("num_end"), field))
+    if (!SharedGridHelper().CheckColumnValue(*listRule_, QStringLiteral("num_begin"),
+                                             QStringLiteral("num_end"), field))
         SharedHelper().ShowLocalMessage(RuleRangeRefused);
 }
 
@@ -194,8 +195,8 @@ bool frmMantissaRule::Save()
     try {
         answer = SharedDataAccessor()->ExecuteProcedure(
             QStringLiteral("sp_MantissaRule_oprt"),
-            {QStringLiteral("OPERATEMODE"), QStringLiteral("UPDATE"), QStringLiteral("OPERATOR"), OperatorNo(),
-             QStringLiteral("KeyValue"), sectionId_, QStringLiteral("Rule"), document});
+            {QStringLiteral("OPERATEMODE"), QStringLiteral("UPDATE"), QStringLiteral("OPERATOR"),
+             OperatorNo(), QStringLiteral("KeyValue"), sectionId_, QStringLiteral("Rule"), document});
     } catch (const tav::DbError& e) {
         tav::Err::clear();
         SetData::ShowErrorDescription(e.info().description);
@@ -203,7 +204,8 @@ bool frmMantissaRule::Save()
     }
     if (!answer) {
         // A refused save is said, and the edits stay on screen in the editing state.
-        SetData::ShowResourceMessage(SaveFailed, {tav::Err::pending() ? tav::Err::current().description : QString()});
+        SetData::ShowResourceMessage(SaveFailed,
+                                     {tav::Err::pending() ? tav::Err::current().description : QString()});
         tav::Err::clear();
         return false;
     }

@@ -39,7 +39,8 @@ bill::Plan SettingPlan()
     sections.name = QStringLiteral("ListSection");
     sections.tableName = QStringLiteral("tbMantissaSetting_section");
     sections.columns = [](tav::Grid& grid) {
-        for (const char* field : {"seq_no", "section_id", "section_begin", "section_end", "digital", "remark"})
+        for (const char* field :
+             {"seq_no", "section_id", "section_begin", "section_end", "digital", "remark"})
             grid.addColumn(QString::fromLatin1(field));
         for (const char* field : {"seq_no", "section_begin", "section_end", "digital"})
             grid.column(QString::fromLatin1(field))->setNumeric(true);
@@ -57,8 +58,10 @@ bill::Plan SettingPlan()
     };
     depts.resolvesLists = false;
     plan.grids = {sections, depts};
-    plan.functions = {{"cmdAllSelect", QStringLiteral("全选")},      {"cmdNotSelect", QStringLiteral("全不选")},
-                      {"cmdDelRow", QStringLiteral("删除行")},       {"cmdRuleSetting", QStringLiteral("尾数规则")},
+    plan.functions = {{"cmdAllSelect", QStringLiteral("全选")},
+                      {"cmdNotSelect", QStringLiteral("全不选")},
+                      {"cmdDelRow", QStringLiteral("删除行")},
+                      {"cmdRuleSetting", QStringLiteral("尾数规则")},
                       {"cmdConfigGrid", QStringLiteral("列设置")}};
     return plan;
 }
@@ -143,8 +146,8 @@ void frmMantissaSetting::CellEdited(tav::Grid& grid, int column)
         if (SectionText(row, SectionId).isEmpty())
             NewSectionId(row);
     } else if (field == u"section_begin" || field == u"section_end") {
-        if (!SharedGridHelper().CheckColumnValue(grid, QStringLiteral("section_begin"), QStringLiteral("section_end"),
-                                                 field))
+        if (!SharedGridHelper().CheckColumnValue(grid, QStringLiteral("section_begin"),
+                                                 QStringLiteral("section_end"), field))
             SharedHelper().ShowLocalMessage(RangeRefused);
     }
 }
@@ -174,8 +177,8 @@ void frmMantissaSetting::DeleteRow()
     if (row < 0 || !grids.IsAllowUpdate(*listSection_, true))
         return;
     const QString id = SectionText(row, SectionId);
-    if (!id.isEmpty() && SectionHasRules(id)
-        && !SharedHelper().ShowYesNoMessage(SetData::GetResourceText(SectionHasRulesQuestion)))
+    if (!id.isEmpty() && SectionHasRules(id) &&
+        !SharedHelper().ShowYesNoMessage(SetData::GetResourceText(SectionHasRulesQuestion)))
         return;
     grids.RemoveCurrentRow(*listSection_);
 }

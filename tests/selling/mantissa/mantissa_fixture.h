@@ -11,10 +11,12 @@
 // The stored rules of a section as "begin-end:aim …" in their order.
 inline QString storedRules(const QString& db, const QString& sectionId)
 {
-    return testdb::superValue(db, QStringLiteral("select string_agg(format('%s-%s:%s', num_begin::int, num_end::int, "
-                                                 "aim_num::int), ' ' order by seq_no) from tbMantissaRule "
-                                                 "where section_id = $1"),
-                              {sectionId})
+    return testdb::superValue(
+               db,
+               QStringLiteral("select string_agg(format('%s-%s:%s', num_begin::int, num_end::int, "
+                              "aim_num::int), ' ' order by seq_no) from tbMantissaRule "
+                              "where section_id = $1"),
+               {sectionId})
         .toString();
 }
 

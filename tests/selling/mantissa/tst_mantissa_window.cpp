@@ -6,9 +6,9 @@
 
 #include "BoundCombo.h"
 #include "DataAccessor.h"
+#include "FormRegistry.h"
 #include "Grid.h"
 #include "GridModel.h"
-#include "FormRegistry.h"
 #include "Helper.h"
 #include "MantissaHelper.h"
 #include "MantissaRegistration.h"
@@ -142,8 +142,12 @@ private slots:
         sections.model()->setRowCount(1);
         click(*w, "cmdsave");
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join('|')));
-        QCOMPARE(testdb::superValue(db, QStringLiteral("select count(*) from tbMantissaSetting_section where section_id = $1"),
-                                    {id}).toInt(), 1);
+        QCOMPARE(testdb::superValue(
+                     db,
+                     QStringLiteral("select count(*) from tbMantissaSetting_section where section_id = $1"),
+                     {id})
+                     .toInt(),
+                 1);
     }
 
     // A checked bill opens the editor read-only; deleting a section with rules asks first.
@@ -175,7 +179,10 @@ private slots:
         w->ShowBill(QStringLiteral("WS01"));
         rec->clear();
         click(*w, "cmduncheck");
-        QCOMPARE(testdb::superValue(db, QStringLiteral("select check_status from tbMantissaSetting where bill_no = 'WS01'")).toInt(), 0);
+        QCOMPARE(testdb::superValue(
+                     db, QStringLiteral("select check_status from tbMantissaSetting where bill_no = 'WS01'"))
+                     .toInt(),
+                 0);
 
         auto receipt = std::make_unique<frmGoodsIn>();
         receipt->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -217,7 +224,7 @@ private slots:
         click(*editor, "PusDelRow"); // the first: 0-99 to 11 leaves
         QVERIFY(grid.setCurrentCell(0, grid.columnIndex(u"remark")));
         click(*editor, "PusMoveDown"); // 0-39 below 40-79
-        editor->show(); // the test's dialogs return at once: shown here to be typed into
+        editor->show();                // the test's dialogs return at once: shown here to be typed into
         QApplication::setActiveWindow(editor);
         type(grid, 0, "aim_num", QStringLiteral("77"));
         QVERIFY(editor->Save());
@@ -259,9 +266,10 @@ private slots:
         const QString second = testdb::login(QStringLiteral("E2"), QStringLiteral("secondpass123456"));
         QVERIFY(!second.isEmpty());
         QVERIFY(!testdb::login().isEmpty());
-        const auto held = testdb::concurrently(
-            db, {{second, QStringLiteral("select * from sp_distributed_limit($1, $2, $3, $4)"),
-                  {"MantissaRule", "DRAFT", 0, "E2"}}});
+        const auto held =
+            testdb::concurrently(db, {{second,
+                                       QStringLiteral("select * from sp_distributed_limit($1, $2, $3, $4)"),
+                                       {"MantissaRule", "DRAFT", 0, "E2"}}});
         QVERIFY(held.at(0).ok);
 
         tav::ScopedRecordingDialogs rec;
