@@ -81,7 +81,14 @@ const CMantissaSection* MantissaHelper::CreateSection(const tav::Decimal& value)
     const DataSetPtr answer = helper.ExecuteQuery(
         QStringLiteral("sp_MantissaSettingSection_get"),
         {QStringLiteral("OPERATOR"), OperatorNo(), QStringLiteral("value"), value.toVariant()});
-    const tav::RecordSetPtr row = answer ? answer->GetResult(QStringLiteral("result")) : nullptr;
+    if (!answer) {
+        // The server refused the question (an unreachable server was told already): the value stays.
+        if (tav::Err::pending())
+            ReportFailure(tav::Err::current().description);
+        tav::Err::clear();
+        return nullptr;
+    }
+    const tav::RecordSetPtr row = answer->GetResult(QStringLiteral("result"));
     if (!row || row->count() == 0) {
         tav::Err::clear();
         return nullptr; // no section holds the value: it stays as it is
@@ -131,11 +138,16 @@ const CMantissaSection* MantissaHelper::CreateSection(const tav::Decimal& value)
 
 void MantissaHelper::ReportInitializeFailure()
 {
+    ReportFailure(SharedHelper().BuildMessage(InitializeFailure));
+}
+
+void MantissaHelper::ReportFailure(const QString& text)
+{
     tav::Err::clear();
     if (inPass_ && failureShown_)
         return;
     failureShown_ = true;
-    SharedHelper().ShowErrorMessage(InitializeFailure);
+    SetData::ShowErrorDescription(text);
 }
 
 void MantissaHelper::AdjustMantissInGrid(tav::Grid& grid, const QString& columnName)

@@ -45,6 +45,8 @@ private:
     const CMantissaSection* FindSection(const tav::Decimal& value) const;
     const CMantissaSection* CreateSection(const tav::Decimal& value);
     void ReportInitializeFailure();
+    // Shown once per grid pass: the rows after the first failure would only repeat it.
+    void ReportFailure(const QString& text);
 
     std::vector<std::unique_ptr<CMantissaSection>> sections_;
     QString sessionToken_; // the login the kept sections were found for

@@ -193,6 +193,23 @@ private slots:
         QCOMPARE(m.text(0, 1), QStringLiteral("1238"));
     }
 
+    // A question the server refuses (here: no login) leaves the prices and is told once per pass.
+    void refusedQuestionToldOnce()
+    {
+        tav::Grid grid;
+        grid.addColumn(QStringLiteral("unit_label_prc"))->setNumeric(true);
+        grid.model()->clear(3);
+        for (int r = 0; r < 3; ++r)
+            grid.model()->setNumber(r, 0, tav::Decimal(1234 + r * 1000));
+        testdb::logout();
+        (*boxes)->clear();
+        MantissaHelper engine;
+        engine.AdjustMantissInGrid(grid, QStringLiteral("unit_label_prc"));
+        QCOMPARE((*boxes)->shown.size(), size_t(1));
+        QCOMPARE(grid.model()->text(2, 0), QStringLiteral("3234"));
+        loginAs(QStringLiteral("ADMIN"));
+    }
+
     // Kept sections are dropped by Reset (a save, check or uncheck in this program) and by a new login.
     void cacheFollowsChangesAndLogins()
     {
