@@ -12,6 +12,7 @@
 #include "RepairRegistration.h"
 #include "PrintingRegistration.h"
 #include "SearchBillRegistration.h"
+#include "MantissaRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "PolicyRegistration.h"
@@ -103,5 +104,6 @@ int main(int argc, char* argv[])
     RegisterPolicyWindows();
     RegisterPrintingWindows();
     RegisterSearchBillWindow();
+    RegisterMantissaWindows();
     return modMain::Run(app);
 }

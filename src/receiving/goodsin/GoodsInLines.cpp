@@ -511,6 +511,15 @@ void GoodsInLines::ApplyLabelPriceRate(const tav::Decimal& rate)
     }
 }
 
+void GoodsInLines::RefreshLabelPrices()
+{
+    QString key = QStringLiteral("goods_id");
+    const int end = SharedGridHelper().FindFirstEmptyRow(grid_, 0, key);
+    tav::GridModel::Batch batch(*grid_.model());
+    for (int row = 0; row < end; ++row)
+        Formula(row, QStringLiteral("label_prc"), QStringLiteral("{unit_label_prc}*{qty}"));
+}
+
 void GoodsInLines::RefreshImportedLines(int firstRow)
 {
     tav::GridModel::Batch batch(*grid_.model());

@@ -74,6 +74,9 @@ public:
 
     // Label price by rate on every priced line; a rate that is not above 0 does nothing.
     void ApplyLabelPriceRate(const tav::Decimal& rate);
+    // label_prc = unit_label_prc × qty on every line up to the last one with a goods id (after the
+    // unit prices were rounded to their price tails).
+    void RefreshLabelPrices();
     // The rows from firstRow to the last filled from the catalogue by their goods id (one query per
     // run of equal ids), each given a new line key. Rows before firstRow keep theirs.
     void RefreshImportedLines(int firstRow);

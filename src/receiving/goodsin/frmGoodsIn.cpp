@@ -19,6 +19,7 @@
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
+#include "MantissaHelper.h"
 #include "SetData.h"
 #include "WindowFit.h"
 #include "StockManage.h"
@@ -522,9 +523,8 @@ void frmGoodsIn::PriceTail()
 {
     if (RefuseInView())
         return;
-    // The price-tail rules are not part of this program yet.
-    const auto* button = findChild<QAbstractButton*>(QStringLiteral("cmdMantissaSet"));
-    SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"), {button->text()});
+    SharedMantissaHelper().AdjustMantissInGrid(*listGrid_, QStringLiteral("unit_label_prc"));
+    lines_->RefreshLabelPrices();
 }
 
 void frmGoodsIn::AutoCreateSerNo()

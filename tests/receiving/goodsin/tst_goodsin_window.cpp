@@ -475,7 +475,7 @@ private slots:
         type(*w, 0, "goods_id", QStringLiteral("AGR001"));
         QVERIFY(w->listGrid()->setCurrentCell(0, col(*w, "remark")));
         rec->clear();
-        for (const char* button : {"cmdLabelPrint", "cmdGoodsMtrDetail", "cmdGoodsMtrDtlImport", "cmdMantissaSet"})
+        for (const char* button : {"cmdLabelPrint", "cmdGoodsMtrDetail", "cmdGoodsMtrDtlImport"})
             click(*w, button);
         const auto notAvailable = [](const QString& what) {
             return SharedHelper().BuildMessage(QStringLiteral("main.function.notAvailable"), {what});
@@ -483,8 +483,7 @@ private slots:
         Helper& h = SharedHelper();
         QCOMPARE(rec->texts(), (QStringList{notAvailable(h.GetFormCaption(QStringLiteral("frmLabelPrint"))),
                                             notAvailable(h.GetFormCaption(QStringLiteral("frmGoodsInMaterial"))),
-                                            notAvailable(h.GetFormCaption(QStringLiteral("frmEntrustInImport"))),
-                                            notAvailable(w->findChild<QAbstractButton*>(QStringLiteral("cmdMantissaSet"))->text())}));
+                                            notAvailable(h.GetFormCaption(QStringLiteral("frmEntrustInImport")))}));
         // material detail of a line without goods id
         w->listGrid()->model()->setRowCount(2);
         QVERIFY(w->listGrid()->setCurrentCell(1, col(*w, "remark")));
