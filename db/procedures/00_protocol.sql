@@ -516,26 +516,20 @@ begin
   return coalesce(v_row - '_ord', '{}'::jsonb);
 end $$;
 
--- The base row for an insert into p_table: every column default evaluated, and '' or 0 for NOT NULL
--- columns without one (the null rule). Identity and sequence columns are left out, so an insert
--- built from the keys of the row lets them number themselves.
-create function fn_row_defaults(p_table regclass default null)
-returns jsonb
+-- What fn_row_defaults reads from the catalogue: the constant part of the base row, and the select
+-- that evaluates the other defaults (Null when there are none).
+create function fn_row_defaults_parts(p_table regclass default null, out constants jsonb, out others text)
 language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
 declare
   v_table regclass := p_table;
-  v_row jsonb;
-  v_defaults jsonb;
-  v_sql text;
 begin
   -- The null rule's constants directly, and so the defaults that the catalogue writes as constants
   -- ('text'::type, a number): almost all of them. Only the others (written by the schema (owner):
   -- the time of day and the like) are evaluated, together by one statement in parts of 50
-  -- (jsonb_build_object takes at most 100 arguments); planning that statement for every column is
-  -- what each save paid before.
+  -- (jsonb_build_object takes at most 100 arguments).
   with c as materialized (   -- the expression text once per column, however often it is read
     select a.attnum, a.attname::text as attname, t.typcategory, t.typname, a.attnotnull,
            pg_get_expr(d.adbin, d.adrelid) as expr
@@ -579,12 +573,38 @@ begin
          (select 'select ' || string_agg('jsonb_build_object(' || p.pairs || ')', ' || ' order by p.part)
             from (select d.part, string_agg(d.pair, ', ' order by d.attnum) as pairs
                     from defaults d group by d.part) p)
-    into v_row, v_sql;
-  if v_sql is not null then
-    execute v_sql into v_defaults;
-    v_row := v_row || v_defaults;
+    into constants, others;
+end $$;
+
+-- The base row for an insert into p_table: every column default evaluated, and '' or 0 for NOT NULL
+-- columns without one (the null rule). Identity and sequence columns are left out, so an insert
+-- built from the keys of the row lets them number themselves. The tables have a function written for
+-- this when the database is built (fn_row_defaults_write): reading the defaults' expressions from the
+-- catalogue costs more than a save's other work on a row; the catalogue is read here only when the
+-- table's columns or defaults changed since.
+create function fn_row_defaults(p_table regclass default null)
+returns jsonb
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_fn regprocedure := to_regprocedure('public.' || fn_row_defaults_name(p_table) || '(text)');
+  v_row jsonb;
+  v_parts record;
+begin
+  if v_fn is not null then
+    execute format('select %s($1)', v_fn::oid::regproc) into v_row using fn_row_defaults_sig(p_table);
+    if v_row is not null then
+      return v_row;
+    end if;
   end if;
-  return v_row;
+  select * into v_parts from fn_row_defaults_parts(p_table);
+  if v_parts.others is not null then
+    execute v_parts.others into v_row;
+    return v_parts.constants || v_row;
+  end if;
+  return v_parts.constants;
 end $$;
 
 -- The next number of series (p_name, p_pre): the prefix and the counter zero-filled to p_len digits,

@@ -151,8 +151,8 @@ as %L$f$, v_fn,
   execute format('revoke all on function %I(text, text) from public', v_fn);
 end $$;
 
--- Writes the readers of the header and line tables of every registered bill model (called once by
--- the database build after the registry is seeded).
+-- Writes the readers of the header and line tables of every registered bill model and the base rows
+-- of every table (called once by the database build after the registry is seeded).
 create function fn_doc_reader_build()
 returns void
 language plpgsql volatile security definer
@@ -172,4 +172,76 @@ begin
       perform fn_doc_reader_write(v_rel);
     end if;
   end loop;
+  -- the base rows of every table: lists and records are stored through them too
+  for v_rel in
+    select c.oid::regclass from pg_class c
+     where c.relnamespace = 'public'::regnamespace and c.relkind in ('r', 'p')
+       and c.relowner = current_user::regrole
+  loop
+    perform fn_row_defaults_write(v_rel);
+  end loop;
+end $$;
+
+-- The columns and defaults of a table as the written base row of fn_row_defaults depends on them:
+-- names, types, NOT NULL and the default rows (a changed default is a new row).
+create function fn_row_defaults_sig(p_rel regclass default null)
+returns text
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+begin
+  return (select string_agg(format('%s:%s:%s:%s:%s', a.attname, a.atttypid, a.attnotnull, a.attidentity::text || a.attgenerated::text,
+                                   coalesce(d.oid, 0)), ',' order by a.attnum)
+            from pg_attribute a
+            left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum
+           where a.attrelid = p_rel and a.attnum > 0 and not a.attisdropped);
+end $$;
+
+-- The name of the written base row of a table, or Null when it would not be a plain identifier.
+create function fn_row_defaults_name(p_rel regclass default null)
+returns text
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_name text;
+begin
+  select 'fn_rowdef_' || c.relname into v_name
+    from pg_class c where c.oid = p_rel and c.relnamespace = 'public'::regnamespace;
+  return case when v_name ~ '^fn_rowdef_[a-z0-9_]+$' and octet_length(v_name) <= 63 then v_name end;
+end $$;
+
+-- Writes the base row of one table for fn_row_defaults: the constants as they are, the other
+-- defaults (the time of day and the like) as expressions evaluated on each call. It answers Null for
+-- a signature other than the one it was written for. Only the database build calls it.
+create function fn_row_defaults_write(p_rel regclass default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_fn text := fn_row_defaults_name(p_rel);
+  v_parts record;
+begin
+  if v_fn is null then
+    return;
+  end if;
+  select * into v_parts from fn_row_defaults_parts(p_rel);
+  execute format($f$create or replace function %I(p_sig text)
+returns jsonb
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as %L$f$, v_fn,
+    format(E'begin\n'
+           '  if p_sig is distinct from %L then\n'
+           '    return null;\n'
+           '  end if;\n'
+           '  return %L::jsonb%s;\n'
+           'end',
+           fn_row_defaults_sig(p_rel), coalesce(v_parts.constants, '{}'),
+           case when v_parts.others is null then '' else ' || (' || v_parts.others || ')' end));
+  execute format('revoke all on function %I(text) from public', v_fn);
 end $$;
