@@ -12,6 +12,7 @@
 #include "GridModel.h"
 #include "Helper.h"
 #include "LookupGrids.h"
+#include "StockManage.h"
 #include "StoreBoxCombos.h"
 
 #include <QAbstractButton>
@@ -37,17 +38,6 @@ bool isEnterKey(const QEvent* event)
            && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
-template <typename T>
-T* stockEntry(QWidget* parent, const char* name, int index, const QString& field)
-{
-    auto* w = new T(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setIndex(index);
-    if (!field.isEmpty())
-        w->setDataField(field);
-    return w;
-}
-
 } // namespace
 
 StockInputWindow::StockInputWindow(const QString& formName, const QString& title, const QString& codeCaption,
@@ -68,12 +58,12 @@ StockInputWindow::StockInputWindow(const QString& formName, const QString& title
     frameCondition_->setCaption(QStringLiteral("重量和数量都为0时，查询本部门相应条码的所有库存情况。"));
     auto* fields = new QGridLayout(frameCondition_);
 
-    txtInput_ = stockEntry<tav::BoundText>(frameCondition_, "txtInput", -1, QString());
-    txtQty_ = stockEntry<tav::BoundNumber>(frameCondition_, "txt_qty", -1, QString());
-    txtWgt_ = stockEntry<tav::BoundNumber>(frameCondition_, "txt_wgt", -1, QString());
-    store_ = stockEntry<tav::BoundCombo>(frameCondition_, "tcbData", 0, StockStoreNo);
+    txtInput_ = tav::createEntry<tav::BoundText>(frameCondition_, "txtInput", -1, QString());
+    txtQty_ = tav::createEntry<tav::BoundNumber>(frameCondition_, "txt_qty", -1, QString());
+    txtWgt_ = tav::createEntry<tav::BoundNumber>(frameCondition_, "txt_wgt", -1, QString());
+    store_ = tav::createEntry<tav::BoundCombo>(frameCondition_, "tcbData", 0, StockStoreNo);
     store_->setLayoutName(QStringLiteral("store_name"));
-    box_ = stockEntry<tav::BoundCombo>(frameCondition_, "tcbData", 1, StockBoxNo);
+    box_ = tav::createEntry<tav::BoundCombo>(frameCondition_, "tcbData", 1, StockBoxNo);
     box_->setLayoutName(QStringLiteral("box_name"));
     txtQty_->setFormat(QStringLiteral("##########0"));
     txtWgt_->setFormat(QStringLiteral("##########0.000"));
@@ -149,10 +139,11 @@ void StockInputWindow::FocusCode()
     HelperServices::SetFocus(txtInput_);
 }
 
-void StockInputWindow::FocusAmount(tav::BoundNumber* field, int qty)
+void StockInputWindow::AskAmount(int stockManage)
 {
-    txtQty_->setValue(tav::Decimal(qty));
-    HelperServices::SetFocus(field);
+    const bool byWeight = StockManage::ByWeight(stockManage);
+    txtQty_->setValue(tav::Decimal(byWeight ? 0 : 1));
+    HelperServices::SetFocus(byWeight ? txtWgt_ : txtQty_);
 }
 
 void StockInputWindow::QtyEntered()

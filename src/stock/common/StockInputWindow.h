@@ -66,7 +66,9 @@ protected:
 
     PickTarget& Target() { return target_; }
     void FocusCode();
-    void FocusAmount(tav::BoundNumber* field, int qty);
+    // The amount a code of that stock management asks: a weight (quantity 0) for goods kept by
+    // weight, else a quantity (1); the focus goes to that field.
+    void AskAmount(int stockManage);
 
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

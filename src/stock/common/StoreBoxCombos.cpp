@@ -2,10 +2,7 @@
 
 #include "BoundCombo.h"
 #include "EntryBehaviour.h"
-#include "ErrorState.h"
 #include "Helper.h"
-#include "MessageSeam.h"
-#include "SetData.h"
 #include "SetDataForms.h"
 
 #include <QFocusEvent>
@@ -30,18 +27,7 @@ void StoreBoxCombos::Load(tav::BoundCombo* combo)
 
 void StoreBoxCombos::Leave(tav::BoundCombo* combo)
 {
-    tav::Err::clear();
-    QString failure;
-    try {
-        SetData::RestoreOnLostFocus(combo);
-        if (tav::Err::pending())
-            failure = tav::Err::current().description;
-    } catch (const std::exception& e) {
-        failure = QString::fromStdString(e.what());
-    }
-    tav::Err::clear();
-    if (!failure.isEmpty())
-        tav::dialogs().message({tav::MsgIcon::Critical, tav::MsgButtons::Ok, SetData::MessageTitle(), failure});
+    SetData::ShowLostFocusFailure([combo] { SetData::RestoreOnLostFocus(combo); });
 }
 
 bool StoreBoxCombos::eventFilter(QObject* watched, QEvent* event)

@@ -1,6 +1,6 @@
 #include "frmGoodsStockShow.h"
 
-#include "BoundNumber.h"
+#include "AppHelp.h"
 #include "Helper.h"
 #include "StockManage.h"
 
@@ -54,10 +54,7 @@ bool frmGoodsStockShow::ScanCheck(const QString& code)
     const auto manage = CountedCode(code);
     if (!manage)
         return false;
-    if (StockManage::ByWeight(*manage))
-        FocusAmount(txtWgt(), 0);
-    else
-        FocusAmount(txtQty(), 1);
+    AskAmount(*manage);
     return true;
 }
 
@@ -70,6 +67,13 @@ tav::RecordSetPtr frmGoodsStockShow::LookUp(const QString& code, int qty, const 
                                             const QString& storeNo, const QString& boxNo)
 {
     return SharedHelper().GetGoodsStock(code, DeptNo(), qty, wgt, storeNo, boxNo);
+}
+
+void frmGoodsStockShow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        AppHelp::SetHelpFile(AppHelp::DefaultHelpFile());
+    StockInputWindow::changeEvent(event);
 }
 
 void frmGoodsStockShow::HandOver(const tav::RecordSetPtr& rows)

@@ -28,6 +28,7 @@ protected:
     tav::RecordSetPtr LookUp(const QString& code, int qty, const tav::Decimal& wgt, const QString& storeNo,
                              const QString& boxNo) override;
     void HandOver(const tav::RecordSetPtr& rows) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // The stock management code of a known code; nullopt (after the message) for an unknown one or

@@ -1,6 +1,5 @@
 #include "frmMaterialStockShow.h"
 
-#include "BoundNumber.h"
 #include "Helper.h"
 #include "LookupGrids.h"
 #include "StockManage.h"
@@ -60,10 +59,8 @@ bool frmMaterialStockShow::ScanCheck(const QString& code)
         return false;
     if (StockManage::SinglePiece(*manage))
         OK();
-    else if (StockManage::ByWeight(*manage))
-        FocusAmount(txtWgt(), 0);
     else
-        FocusAmount(txtQty(), 1);
+        AskAmount(*manage);
     return true;
 }
 

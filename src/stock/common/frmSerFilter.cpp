@@ -1,5 +1,6 @@
 #include "frmSerFilter.h"
 
+#include "AppHelp.h"
 #include "BoundButton.h"
 #include "BoundCombo.h"
 #include "BoundContainer.h"
@@ -49,20 +50,14 @@ frmSerFilter::frmSerFilter() : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTo
     body->setObjectName(QStringLiteral("C1Elastic1"));
     auto* flow = new tav::FieldFlowLayout(body);
     auto text = [this, body, flow](int index, const char* field) {
-        auto* t = new tav::BoundText(body);
-        t->setObjectName(QStringLiteral("txtData"));
-        t->setIndex(index);
-        t->setDataField(QString::fromLatin1(field));
+        auto* t = tav::createEntry<tav::BoundText>(body, "txtData", index, QString::fromLatin1(field));
         texts_.resize(std::max<qsizetype>(texts_.size(), index + 1));
         texts_[index] = t;
         flow->addPair(new tav::BoundLabel(QString::fromLatin1(field), body), t);
         return t;
     };
     auto combo = [body, flow](int index, const char* field, const char* list) {
-        auto* c = new tav::BoundCombo(body);
-        c->setObjectName(QStringLiteral("tcbData"));
-        c->setIndex(index);
-        c->setDataField(QString::fromLatin1(field));
+        auto* c = tav::createEntry<tav::BoundCombo>(body, "tcbData", index, QString::fromLatin1(field));
         c->setLayoutName(QString::fromLatin1(list));
         flow->addPair(new tav::BoundLabel(QString::fromLatin1(field), body), c);
         return c;
@@ -154,6 +149,13 @@ void frmSerFilter::OK()
     const QString key = serFilterKeyColumn(grid);
     // The lines already taken stay as they are, and no piece comes twice.
     target_.Append(PickRows::Without(rows, key, target_.Codes(key)), key);
+}
+
+void frmSerFilter::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        AppHelp::SetHelpFile(AppHelp::DefaultHelpFile());
+    QWidget::changeEvent(event);
 }
 
 void frmSerFilter::Clear()

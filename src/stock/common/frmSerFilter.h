@@ -38,6 +38,9 @@ public:
     void OK();
     void Clear();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     frmSerFilter();
 
