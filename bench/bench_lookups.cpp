@@ -22,6 +22,7 @@
 #include "OperatorNo.h"
 #include "frmGoodsStockShow.h"
 #include "frmSerFilter.h"
+#include "PickTarget.h"
 #include "PgConnection.h"
 #include "ServerDataConnection.h"
 #include "TestDb.h"
@@ -286,6 +287,21 @@ int main(int argc, char* argv[])
     const double fillMs = bench::ms(fill);
     const int filled = filterCaller->model()->dataRowCount();
     filter.close();
+    // the same steps one by one: the call with its rows, the skipping of held pieces, the grid writing
+    QElapsedTimer step;
+    step.start();
+    const tav::RecordSetPtr found = da->ExecuteProcedureOnly(
+        QStringLiteral("sp_SerFilter_Get"),
+        {"dept_no", "S0042", "begin_ser_no", "2401AU00410001", "end_ser_no", "2401AU00415000"});
+    const double callMs = bench::ms(step);
+    step.restart();
+    auto skipCaller = callerGrid();
+    PickTarget target(skipCaller.get());
+    const tav::RecordSetPtr fresh = PickRows::Without(found, QStringLiteral("ser_no"), target.Codes(QStringLiteral("ser_no")));
+    const double skipMs = bench::ms(step);
+    step.restart();
+    target.Append(fresh, QStringLiteral("ser_no"));
+    const double writeMs = bench::ms(step);
 
     if (QFile f(QStringLiteral("/proc/loadavg")); f.open(QIODevice::ReadOnly))
         std::printf("\nload average while measuring: %s", f.readAll().constData());
@@ -303,5 +319,7 @@ int main(int argc, char* argv[])
                 "(%d rows taken; target < 20 ms)\n", scanMs, scanned);
     std::printf("(d) the serial filter taking 5,000 pieces into a grid of 100 of them: %.0f ms, %d lines after "
                 "(target < 1 s)\n", fillMs, filled);
+    std::printf("    of it: the call with its rows %.0f ms, skipping held pieces %.0f ms, writing the grid %.0f ms\n",
+                callMs, skipMs, writeMs);
     return 0;
 }

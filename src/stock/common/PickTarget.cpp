@@ -74,7 +74,8 @@ int PickTarget::Append(const tav::RecordSetPtr& rows, const QString& keyColumn)
 
 void PickTarget::CallBack(int row, int count) const
 {
-    if (QWidget* w = window_.data())
+    QWidget* w = window_.data();
+    if (w && w->metaObject()->indexOfMethod("InputSerNoCallBack(int,int)") >= 0)
         QMetaObject::invokeMethod(w, "InputSerNoCallBack", Qt::DirectConnection, Q_ARG(int, row), Q_ARG(int, count));
 }
 

@@ -37,7 +37,8 @@ public:
     // the first row written, -1 when nothing was written.
     int Append(const tav::RecordSetPtr& rows, const QString& keyColumn);
 
-    // The window's public InputSerNoCallBack(row, RSCount), called by name.
+    // The window's public InputSerNoCallBack(row, RSCount), called by name (a window without it
+    // gets nothing).
     void CallBack(int row, int count) const;
     // The call without arguments a closing picker makes; a window without such a method is left alone.
     void CallBackOnClose() const;
