@@ -288,13 +288,17 @@ int main(int argc, char* argv[])
     const int filled = filterCaller->model()->dataRowCount();
     filter.close();
     // the same steps one by one: the call with its rows, the skipping of held pieces, the grid writing
+    tav::RecordSetPtr found;
+    const double callMs = medianMs(3, [&](int) {
+        found = da->ExecuteProcedureOnly(QStringLiteral("sp_SerFilter_Get"),
+                                         {"dept_no", "S0042", "begin_ser_no", "2401AU00410001", "end_ser_no",
+                                          "2401AU00415000"});
+    });
+    const double clerkShopMs = medianMs(3, [&](int) {
+        da->ExecuteProcedureOnly(QStringLiteral("sp_SerFilter_Get"), {"dept_no", "S0042"});
+    });
     QElapsedTimer step;
     step.start();
-    const tav::RecordSetPtr found = da->ExecuteProcedureOnly(
-        QStringLiteral("sp_SerFilter_Get"),
-        {"dept_no", "S0042", "begin_ser_no", "2401AU00410001", "end_ser_no", "2401AU00415000"});
-    const double callMs = bench::ms(step);
-    step.restart();
     auto skipCaller = callerGrid();
     PickTarget target(skipCaller.get());
     const tav::RecordSetPtr fresh = PickRows::Without(found, QStringLiteral("ser_no"), target.Codes(QStringLiteral("ser_no")));
@@ -319,7 +323,8 @@ int main(int argc, char* argv[])
                 "(%d rows taken; target < 20 ms)\n", scanMs, scanned);
     std::printf("(d) the serial filter taking 5,000 pieces into a grid of 100 of them: %.0f ms, %d lines after "
                 "(target < 1 s)\n", fillMs, filled);
-    std::printf("    of it: the call with its rows %.0f ms, skipping held pieces %.0f ms, writing the grid %.0f ms\n",
-                callMs, skipMs, writeMs);
+    std::printf("    of it: the call with its rows %.0f ms (the whole shop's 10,300 as the clerk: %.0f ms), skipping "
+                "held pieces %.0f ms, writing the grid %.0f ms\n",
+                callMs, clerkShopMs, skipMs, writeMs);
     return 0;
 }
