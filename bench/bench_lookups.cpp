@@ -3,19 +3,34 @@
 //  (a) a serial look-up (the client's statement on tbGoods_View and sp_GoodsStock_Get), typed in lower
 //      case, by a head-office user whose scope is every shop; target under 2 ms at the server;
 //  (b) the stock of one shop (sp_SerFilter_Get, 10,000 rows) by the head-office user and by a clerk of
-//      that shop; target under 50 ms at the server.
+//      that shop; target under 50 ms at the server;
+//  (c) a scan in the goods stock picker (the code's check on Enter, the check and the stock look-up of
+//      OK, the row handed into the caller's grid) for counted goods kept in three trays of the shop;
+//      target under 20 ms;
+//  (d) the serial filter taking 5,000 of the shop's pieces into a grid that holds 100 of them already;
+//      target under 1 s.
 // Server time: EXPLAIN ANALYZE of the statement the look-up runs (its plan is printed, to show the
 // indexes it uses), and the call itself on an open connection with its rows executed but not sent
 // (MOVE ALL). Client time: the same call through the data layer, rows included.
 // The generator writes the rows in bulk as the superuser: stock rows without ledger history.
 
+#include "BoundNumber.h"
+#include "BoundText.h"
 #include "DataAccessor.h"
+#include "Grid.h"
+#include "GridModel.h"
+#include "OperatorNo.h"
+#include "frmGoodsStockShow.h"
+#include "frmSerFilter.h"
+#include "PickTarget.h"
 #include "PgConnection.h"
 #include "ServerDataConnection.h"
 #include "TestDb.h"
 #include "BenchSupport.h"
 
-#include <QCoreApplication>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -70,6 +85,13 @@ select g.ser_no, s.dept, s.dept || s.c, s.dept || s.c || s.t, '', -1, 1, g.wgt, 
                              lpad(((substr(g.ser_no, 7)::int - 1) / 2500 % 4 + 1)::text, 2, '0') as c,
                              lpad(((substr(g.ser_no, 7)::int - 1) / 500 % 5 + 1)::text, 2, '0') as t) s
  where g.ser_no like '2401AU%';
+insert into tbGoods (ser_no, type, goods_id, goods_name, stock_manage_no, is_single, unit_label_prc)
+select 'CNT' || lpad(n::text, 4, '0'), 'goods', 'G001', '计件' || n, 0, 0, 50 from generate_series(1, 100) n;
+insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt, cost,
+                          update_date, last_model, last_bill_no)
+select 'CNT' || lpad(n::text, 4, '0'), 'S0042', 'S004201', 'S00420' || t, '', 0, 10 * t, 0, 0, 0, localtimestamp(0),
+       'Bench', 'BENCH'
+  from generate_series(1, 100) n, generate_series(101, 103) t;
 insert into tbRole (role_no, role_name) values ('BHQ', '总部'), ('BCLERK', '营业员');
 insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_cost) values
   ('BHQ', 'sysShared', 1, -1, -1), ('BCLERK', 'sysShared', 4, -1, 0);
@@ -98,7 +120,7 @@ QString serial(int n) { return QStringLiteral("2401au%1").arg((n * 7919) % 10000
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     const QString db = testdb::createDatabase();
     std::printf("generating 100 shops with 1,000,000 pieces in stock ...\n");
     std::fflush(stdout);
@@ -214,6 +236,66 @@ int main(int argc, char* argv[])
         shopRows = rs ? rs->count() : -1;
     });
 
+    // (c) and (d) as the clerk of the shop uses the windows.
+    ServerDataConnection::SetSessionToken(clerk);
+    SetOperatorNo(QStringLiteral("BCLERK"));
+    auto callerGrid = [] {
+        auto grid = std::make_unique<tav::Grid>();
+        for (const char* f : {"seq_no", "ser_no", "box_no", "qty", "wgt", "goods_name"})
+            grid->addColumn(QString::fromLatin1(f))->setNumeric(qstrcmp(f, "qty") == 0 || qstrcmp(f, "wgt") == 0);
+        grid->model()->clear(1);
+        grid->setAllowUpdate(true);
+        return grid;
+    };
+    auto scanCaller = callerGrid();
+    auto* picker = frmGoodsStockShow::Open(scanCaller.get(), QStringLiteral("S0042"));
+    const double scanMs = medianMs(30, [&](int i) {
+        picker->txtInput()->setText(QStringLiteral("cnt%1").arg(i + 1, 4, 10, QLatin1Char('0')));
+        QTest::keyClick(picker->txtInput(), Qt::Key_Return);
+        picker->txtQty()->setValue(tav::Decimal(5));
+        picker->findChild<QAbstractButton*>(QStringLiteral("cmdOK"))->click();
+    });
+    const int scanned = scanCaller->model()->dataRowCount();
+    picker->close();
+
+    auto filterCaller = callerGrid();
+    {
+        tav::GridModel& m = *filterCaller->model();
+        const tav::GridModel::Batch batch(m);
+        m.clear(101);
+        for (int r = 0; r < 100; ++r)
+            m.setText(r, 1, QStringLiteral("2401AU%1").arg(410001 + r * 3, 8, 10, QLatin1Char('0')));
+    }
+    frmSerFilter& filter = frmSerFilter::Instance();
+    filter.ShowForm(filterCaller.get(), QStringLiteral("S0042"), {}, {}, {});
+    filter.Text(1)->setText(QStringLiteral("2401AU00410001"));
+    filter.Text(2)->setText(QStringLiteral("2401AU00415000"));
+    QElapsedTimer fill;
+    fill.start();
+    filter.findChild<QAbstractButton*>(QStringLiteral("cmdOK"))->click();
+    const double fillMs = bench::ms(fill);
+    const int filled = filterCaller->model()->dataRowCount();
+    filter.close();
+    // the same steps one by one: the call with its rows, the skipping of held pieces, the grid writing
+    tav::RecordSetPtr found;
+    const double callMs = medianMs(3, [&](int) {
+        found = da->ExecuteProcedureOnly(QStringLiteral("sp_SerFilter_Get"),
+                                         {"dept_no", "S0042", "begin_ser_no", "2401AU00410001", "end_ser_no",
+                                          "2401AU00415000"});
+    });
+    const double clerkShopMs = medianMs(3, [&](int) {
+        da->ExecuteProcedureOnly(QStringLiteral("sp_SerFilter_Get"), {"dept_no", "S0042"});
+    });
+    QElapsedTimer step;
+    step.start();
+    auto skipCaller = callerGrid();
+    PickTarget target(skipCaller.get());
+    const tav::RecordSetPtr fresh = PickRows::Without(found, QStringLiteral("ser_no"), target.Codes(QStringLiteral("ser_no")));
+    const double skipMs = bench::ms(step);
+    step.restart();
+    target.Append(fresh, QStringLiteral("ser_no"));
+    const double writeMs = bench::ms(step);
+
     if (QFile f(QStringLiteral("/proc/loadavg")); f.open(QIODevice::ReadOnly))
         std::printf("\nload average while measuring: %s", f.readAll().constData());
     std::printf("\n(a) serial look-up at the server: tbGoods_View %.3f ms, stock rows %.3f ms, "
@@ -226,5 +308,12 @@ int main(int argc, char* argv[])
                 shopMs, shopCallHq, shopCallClerk);
     std::printf("    one tray of it (500 pieces): statement %.1f ms, sp_SerFilter_Get call %.1f ms\n", trayMs, trayCall);
     std::printf("    through the data layer, %d rows included: %.0f ms\n", shopRows, shopClient);
+    std::printf("(c) a scan in the goods stock picker, Enter to the row in the caller's grid: %.2f ms "
+                "(%d rows taken; target < 20 ms)\n", scanMs, scanned);
+    std::printf("(d) the serial filter taking 5,000 pieces into a grid of 100 of them: %.0f ms, %d lines after "
+                "(target < 1 s)\n", fillMs, filled);
+    std::printf("    of it: the call with its rows %.0f ms (the whole shop's 10,300 as the clerk: %.0f ms), skipping "
+                "held pieces %.0f ms, writing the grid %.0f ms\n",
+                callMs, clerkShopMs, skipMs, writeMs);
     return 0;
 }

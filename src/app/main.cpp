@@ -13,6 +13,7 @@
 #include "PrintingRegistration.h"
 #include "SearchBillRegistration.h"
 #include "MantissaRegistration.h"
+#include "StockCommonRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "PolicyRegistration.h"
@@ -105,5 +106,6 @@ int main(int argc, char* argv[])
     RegisterPrintingWindows();
     RegisterSearchBillWindow();
     RegisterMantissaWindows();
+    RegisterStockCommonWindows();
     return modMain::Run(app);
 }

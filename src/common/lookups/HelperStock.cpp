@@ -48,8 +48,20 @@ tav::RecordSetPtr HelperStock::GetGoodsStock(const QString& serNo, const QString
                                              const tav::Decimal& wgt, const QString& storeNo,
                                              const QString& boxNo) const
 {
+    return StockForAmount(GetGoodsStockRS(serNo, deptNo, storeNo, boxNo), serNo, qty, wgt);
+}
+
+tav::RecordSetPtr HelperStock::GetMaterialStock(const QString& materialNo, const QString& materialType,
+                                                const QString& deptNo, int qty, const tav::Decimal& wgt,
+                                                const QString& storeNo, const QString& boxNo) const
+{
+    return StockForAmount(GetMaterialStockRS(materialNo, materialType, deptNo, storeNo, boxNo), materialNo, qty, wgt);
+}
+
+tav::RecordSetPtr HelperStock::StockForAmount(tav::RecordSetPtr rows, const QString& serNo, int qty,
+                                              const tav::Decimal& wgt) const
+{
     const Helper& h = self(this);
-    tav::RecordSetPtr rows = GetGoodsStockRS(serNo, deptNo, storeNo, boxNo);
     if (!rows)
         return nullptr;
     if (rows->isEmpty()) {

@@ -25,12 +25,16 @@ public:
                                          const QString& deptNo, const QString& storeNo,
                                          const QString& boxNo) const;
     // The stock rows for a wanted amount. Single pieces, and a wanted amount of zero in sum, give
-    // every row as the server listed it. Otherwise one row only: the first that equals the wanted
-    // quantity and weight, or the first larger in either measure, cut down to them. nullptr, after a
+    // every row as the server listed it. Otherwise one row only: the first that holds at least the
+    // wanted quantity and weight, cut down to them unless it holds exactly that. nullptr, after a
     // notice, when the number has no stock, the amount does not suit how the goods are kept, or no
     // single row can serve it.
     tav::RecordSetPtr GetGoodsStock(const QString& serNo, const QString& deptNo, int qty, const tav::Decimal& wgt,
                                     const QString& storeNo = {}, const QString& boxNo = {}) const;
+    // The same for the stock of a material number of that material type.
+    tav::RecordSetPtr GetMaterialStock(const QString& materialNo, const QString& materialType, const QString& deptNo,
+                                       int qty, const tav::Decimal& wgt, const QString& storeNo = {},
+                                       const QString& boxNo = {}) const;
     // One piece of the number appended to the grid after its last row with a serial: the index of the
     // last row written, or -1 when nothing was found (the grid is then untouched).
     int GetGoodsStockDefault(tav::Grid* grid, const QString& serNo, const QString& deptNo) const;
@@ -61,6 +65,9 @@ protected:
     ~HelperStock() = default;
 
 private:
+    // The rows of a number's stock look-up for the wanted amount, as GetGoodsStock describes.
+    tav::RecordSetPtr StockForAmount(tav::RecordSetPtr rows, const QString& serNo, int qty,
+                                     const tav::Decimal& wgt) const;
     // From the current row: keeps the first row that the wanted amount fits exactly or that is larger
     // in either measure (cut down to the amount) and removes every other row; true when one was kept.
     bool PickStockRow(const tav::RecordSetPtr& rows, const tav::Decimal& qty, const tav::Decimal& wgt) const;

@@ -39,12 +39,13 @@ bool Pick(tav::RecordSet& rows, const tav::Decimal& qty, const tav::Decimal& wgt
     for (int r = std::max(rows.position(), 0); r < rows.count(); ++r) {
         const tav::Decimal rowQty = number(rows, r, QStringLiteral("qty"));
         const tav::Decimal rowWgt = number(rows, r, QStringLiteral("wgt"));
-        if (qty >= rowQty && wgt >= rowWgt) {
-            if (qty == rowQty && wgt == rowWgt) {
-                chosen = r;
-                break;
-            }
-            continue; // smaller than wanted: it cannot serve the amount alone
+        // A row serves only when it holds the wanted amount in both measures: a row that weighs more
+        // but holds fewer pieces cannot give them.
+        if (rowQty < qty || rowWgt < wgt)
+            continue;
+        if (qty == rowQty && wgt == rowWgt) {
+            chosen = r;
+            break;
         }
         cut(rows, r, qty, wgt);
         chosen = r;

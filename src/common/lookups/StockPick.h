@@ -7,9 +7,8 @@
 
 namespace StockPick {
 
-// From the current row on, the first row that the wanted amount equals in both measures is kept as
-// it is; a row that is nowhere larger than wanted but not equal is passed over; the first row that
-// is larger in either measure is kept, cut down to the wanted amount:
+// From the current row on, the first row that holds at least the wanted amount in both measures is
+// kept: as it is when it holds exactly that amount, otherwise cut down to the wanted amount:
 //   metal_wgt  scaled by wanted weight / row weight (0 when the row weighs nothing),
 //   qty, wgt   the wanted ones,
 //   label_prc  the row's unit_label_prc,

@@ -48,12 +48,7 @@ bool isEnter(const QKeyEvent* k)
 template <typename T>
 T* entry(QWidget* parent, const char* name, int index, const QString& field)
 {
-    auto* w = new T(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setIndex(index);
-    if (!field.isEmpty())
-        w->setDataField(field);
-    return w;
+    return tav::createEntry<T>(parent, name, index, field);
 }
 
 } // namespace
@@ -309,21 +304,11 @@ bool BillWindow::eventFilter(QObject* watched, QEvent* event)
 
 void BillWindow::ComboLostFocus(tav::BoundCombo* combo)
 {
-    // The combo's own restore ignores its failures; what the window's step leaves is shown, and the
-    // field keeps the state it reached.
-    tav::Err::clear();
-    QString failure;
-    try {
+    // The combo's own restore ignores its failures; what the window's step leaves is shown.
+    SetData::ShowLostFocusFailure([this, combo] {
         SetData::RestoreOnLostFocus(combo);
         ComboLeft(combo);
-        if (tav::Err::pending())
-            failure = tav::Err::current().description;
-    } catch (const std::exception& e) {
-        failure = QString::fromStdString(e.what());
-    }
-    tav::Err::clear();
-    if (!failure.isEmpty())
-        tav::dialogs().message({tav::MsgIcon::Critical, tav::MsgButtons::Ok, SetData::MessageTitle(), failure});
+    });
 }
 
 // ---- toolbar steps ----

@@ -226,6 +226,7 @@ void formHandler::SetGridStatusOfControl(QWidget* control, bool editable, bool e
 void formHandler::InitNewStatus()
 {
     mode_ = New;
+    ++editSession_;
     FormHelper& fh = SharedFormHelper();
     ForEachControl([&fh](QWidget* c) {
         fh.SetControlDefault(c);
@@ -270,6 +271,7 @@ void formHandler::InitEditStatus()
     if (LockBill())
         return;
     mode_ = Update;
+    ++editSession_;
     ForEachControl([](QWidget* c) {
         FormState::SetControlStatus(c, false);
         SetGridStatusOfControl(c, true, false);

@@ -31,6 +31,9 @@ public:
     bool IsNew() const { return mode_ == QLatin1String("NEW"); }
     bool isView() const { return mode_ == QLatin1String("VIEW"); }
     QString ModelName() const { return model_; }
+    // Changes each time the window starts entering a bill (NEW) or editing one (UPDATE): a picker
+    // opened for one entry writes into no later one.
+    quint64 EditSession() const { return editSession_; }
 
     void FormLoad(QWidget* curForm, QWidget* KeyObj, const QString& commName, const QString& preChar,
                   bool isInitShow);
@@ -90,5 +93,6 @@ private:
     bool hasGetData_ = false;
     bool queryRunning_ = false;
     bool initShow_ = false;
+    quint64 editSession_ = 0;
     QPointer<QWidget> searchWindow_;
 };

@@ -59,6 +59,19 @@ private:
     bool enterMovesOn_ = true;
 };
 
+// A control of the kit as an entry of a window's control array: named, indexed ("txtData", 3) and
+// bound to its data field when one is given.
+template <typename T>
+T* createEntry(QWidget* parent, const char* name, int index, const QString& dataField)
+{
+    auto* w = new T(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    w->setIndex(index);
+    if (!dataField.isEmpty())
+        w->setDataField(dataField);
+    return w;
+}
+
 // nullptr for widgets that are not controls of the kit
 BoundControl* boundControl(QWidget* w);
 const BoundControl* boundControl(const QWidget* w);

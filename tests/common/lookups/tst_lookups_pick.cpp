@@ -78,6 +78,8 @@ private slots:
         QTest::newRow("hidden costs stay hidden") << "5/10/10" << "1" << "2" << true << "R1 1/2/2/10/NULL";
         QTest::newRow("no single row holds the amount")
             << "2/20/20;2/20/20" << "3" << "30" << false << "-R1 2/20/20/999/500; R2 2/20/20/999/500";
+        QTest::newRow("more pieces than any row holds, though the rows weigh more")
+            << "5/50/50;3/30/30" << "6" << "0" << false << "-R1 5/50/50/999/500; R2 3/30/30/999/500";
         QTest::newRow("every row smaller in both, none equal")
             << "1/1/1;2/2/2" << "3" << "3" << false << "-R1 1/1/1/999/500; R2 2/2/2/999/500";
         QTest::newRow("no rows") << "" << "1" << "0" << false << "-";

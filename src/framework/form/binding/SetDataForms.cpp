@@ -9,7 +9,10 @@
 #include "ControlTree.h"
 #include "EntryBehaviour.h"
 #include "GridDropDown.h"
+#include "ErrorState.h"
 #include "Helper.h"
+#include "MessageSeam.h"
+#include "SetData.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -60,6 +63,22 @@ void HighlightOnFocus(QWidget* control)
 void RestoreOnLostFocus(QWidget* control)
 {
     tav::restoreOnLostFocus(control);
+}
+
+void ShowLostFocusFailure(const std::function<void()>& step)
+{
+    tav::Err::clear();
+    QString failure;
+    try {
+        step();
+        if (tav::Err::pending())
+            failure = tav::Err::current().description;
+    } catch (const std::exception& e) {
+        failure = QString::fromStdString(e.what());
+    }
+    tav::Err::clear();
+    if (!failure.isEmpty())
+        tav::dialogs().message({tav::MsgIcon::Critical, tav::MsgButtons::Ok, SetData::MessageTitle(), failure});
 }
 
 void PrepareForm(QWidget* window)

@@ -3,6 +3,7 @@
 // window's own handlers, and the preparing and resetting of whole windows that are not bill forms.
 
 #include <QString>
+#include <functional>
 #include <Qt>
 
 class QKeyEvent;
@@ -27,6 +28,9 @@ void HighlightOnFocus(QWidget* control);
 // Leading and trailing spaces removed, normal colour, and a list combo's Tag set to the code of its
 // chosen row (empty when its text is empty).
 void RestoreOnLostFocus(QWidget* control);
+// Runs a drop-down's lost-focus step; a failure it leaves (pending or thrown) is shown in a critical
+// box under the program's title, and the field keeps the state it reached.
+void ShowLostFocusFailure(const std::function<void()>& step);
 
 // Icon, caption from the module table, and every control dressed as for a user without the cost right.
 void PrepareForm(QWidget* window);

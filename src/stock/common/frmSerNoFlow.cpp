@@ -1,0 +1,72 @@
+#include "frmSerNoFlow.h"
+
+#include "ErrorState.h"
+#include "FormHelper.h"
+#include "FormRegistry.h"
+#include "Grid.h"
+#include "GridHelper.h"
+#include "GridModel.h"
+#include "Helper.h"
+
+#include <QVBoxLayout>
+
+frmSerNoFlow::frmSerNoFlow(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmSerNoFlow"));
+    setWindowTitle(QStringLiteral("条码流水"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    listGrid_ = new tav::Grid(this);
+    listGrid_->setObjectName(QStringLiteral("listGrid"));
+    listGrid_->setCaption(QStringLiteral("SerNoFlow"));
+    for (const char* f : {"seq_no", "ser_no", "bill_no", "bill_date", "qty", "wgt", "model_no", "type",
+                          "begin_position", "end_position"})
+        listGrid_->addColumn(QString::fromLatin1(f));
+    for (const char* f : {"seq_no", "qty", "wgt"})
+        listGrid_->column(QString::fromLatin1(f))->setNumeric(true);
+    layout->addWidget(listGrid_);
+    connect(listGrid_, &tav::Grid::cellDoubleClicked, this, [this](int row, int) { OpenBill(row); });
+    SharedFormHelper().FormatForm(this, false);
+    gridCaption_ = listGrid_->caption();
+    SharedGridHelper().ClearGrid(*listGrid_);
+}
+
+frmSerNoFlow::~frmSerNoFlow() = default;
+
+void frmSerNoFlow::ShowForm(const QString& ser_no)
+{
+    // The tab follows the caption, which names the serial shown.
+    SharedFormHelper().RemoveTab(this);
+    setWindowTitle(gridCaption_ + QLatin1Char(':') + ser_no);
+    FormRegistry::instance().Present(this);
+    const tav::RecordSetPtr rows = SharedHelper().ExecuteQueryWithParamArray(
+        QStringLiteral("sp_serNo_flow"), {QStringLiteral("ser_no"), ser_no.trimmed()});
+    tav::Err::clear();
+    // A history that could not be read shows nothing rather than another serial's rows.
+    if (rows)
+        SharedGridHelper().FillRsToGridNoSplash(*listGrid_, rows);
+    else
+        SharedGridHelper().ClearGrid(*listGrid_);
+}
+
+void frmSerNoFlow::OpenBill(int row)
+{
+    const tav::GridModel& m = *listGrid_->model();
+    const int modelColumn = listGrid_->columnIndex(u"model_no");
+    const int billColumn = listGrid_->columnIndex(u"bill_no");
+    if (row < 0 || row >= m.rowCount() || modelColumn < 0 || billColumn < 0)
+        return;
+    const QString model = m.text(row, modelColumn).trimmed();
+    const QString bill = m.text(row, billColumn).trimmed();
+    if (model.isEmpty() || bill.isEmpty())
+        return;
+    Helper& h = SharedHelper();
+    // A window of the program that is not built yet says so instead of opening nothing.
+    if (FormRegistry::FormNames().contains(model) && !FormRegistry::instance().IsRegistered(model)
+        && model != u"frmGoodsHistoryStock") {
+        h.ShowMessage(QStringLiteral("main.function.notAvailable"), {h.GetFormCaption(model)});
+        return;
+    }
+    h.ShowFormByBillNo(model, bill);
+    tav::Err::clear();
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The history of one serial number: every bill that moved or changed the piece, reversals included,
+// one row each, from the stock ledger. A double-click opens the row's bill in its own window. The
+// main window's serial box and the single-piece record call ShowForm(QString) by name on the one
+// window registered as "frmSerNoFlow".
+
+#include <QWidget>
+
+namespace tav {
+class Grid;
+}
+
+class frmSerNoFlow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit frmSerNoFlow(QWidget* parent = nullptr);
+    ~frmSerNoFlow() override;
+
+    // Shows the window (its tab in the main window) and loads the history of the serial.
+    Q_INVOKABLE void ShowForm(const QString& ser_no);
+    // Opens the bill of a history row in its window (the double-click's step).
+    void OpenBill(int row);
+
+    tav::Grid* listGrid() const { return listGrid_; }
+
+private:
+    tav::Grid* listGrid_ = nullptr;
+    QString gridCaption_;
+};

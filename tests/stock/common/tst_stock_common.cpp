@@ -1,0 +1,539 @@
+// The stock windows' common ground against a real database, driven through their own controls: the
+// goods and material pickers, the serial filter and the serial history, with small bill windows as
+// their callers. Pieces are appended after the caller's lines, only while the caller enters the
+// bill the picker was opened for, and only from the stock the user may see.
+#include "BillWindow.h"
+#include "BoundCombo.h"
+#include "BoundNumber.h"
+#include "BoundText.h"
+#include "FormRegistry.h"
+#include "GoodsInRegistration.h"
+#include "Grid.h"
+#include "GridModel.h"
+#include "Helper.h"
+#include "MessageSeam.h"
+#include "OperatorNo.h"
+#include "SetData.h"
+#include "SetDataMessages.h"
+#include "StockCommonRegistration.h"
+#include "TestDb.h"
+#include "frmGoodsStockShow.h"
+#include "frmMaterialStockShow.h"
+#include "frmSerFilter.h"
+#include "frmSerNoFlow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+
+namespace {
+
+// Counter S1 of the head office D010101 with trays S1B1-S1B3; counter S2 of shop D010102.
+// CH001 counted goods (5 in S1B1, 3 in S1B2), AU001 kept by weight (10, 20, 30 in S1B1-S1B3),
+// SP001 a single piece received by RK0001, moved to S1B2, sold and the sale taken back; R0001-R0012
+// single rings (R0001-R0006 in S1B1, the rest in S1B2; R0003 and R0004 with awkward names); R0013 a
+// ring of the shop; the stone SM001 (single) and the metal MM001 (by weight, two trays).
+const char* const kStockFixture = R"SQL(
+set role tavaro_owner;
+insert into tbStoreBox (no, name, parent_no, seq_no, kind) values
+  ('S1', '黄金柜', 'D010101', 1, 0), ('S1B1', '一号盘', 'S1', 1, 1), ('S1B2', '二号盘', 'S1', 2, 1),
+  ('S1B3', '三号盘', 'S1', 3, 1), ('S2', '测试柜', 'D010102', 1, 0), ('S2B1', '甲盘', 'S2', 1, 1);
+insert into tbRoleRight (role_no, model_no, right_level, allow_run) values
+  ('TBCLERK', 'sysShared', 4, -1), ('TBCLERK', 'frmSerNoFlow', 4, -1)
+on conflict (role_no, model_no) do update set right_level = excluded.right_level, allow_run = excluded.allow_run;
+insert into tbGoods (ser_no, type, goods_name, stock_manage_no, is_single, label_prc, unit_label_prc) values
+  ('CH001', 'goods', '银链', 0, 0, 0, 50), ('AU001', 'goods', '足金料', 1, 0, 0, 0),
+  ('SP001', 'goods', '金条', 4, -1, 2300, 0), ('SM001', 'stonemtr', '钻石', 4, -1, 0, 0),
+  ('MM001', 'metalmtr', '足金原料', 1, 0, 0, 0);
+insert into tbGoods (ser_no, type, goods_name, stock_manage_no, is_single, label_prc)
+select 'R' || lpad(n::text, 4, '0'), 'goods',
+       case n when 3 then '特价50%_款' when 4 then '王''s戒指' else '足金戒指' end, 4, -1, 1000 + n
+  from generate_series(1, 13) n;
+insert into tbGoodsIn (bill_no, dept_no) values ('RK0001', 'D010101'), ('RK0002', 'D010102');
+select fn_stock_put(s, d, st, b, '', q, w, w, 0,
+                    jsonb_build_object('model', 'GoodsIn', 'form_name', 'frmGoodsIn', 'bill_no', bill,
+                                       'empl_no', 'ADMIN', 'flow_type', 'in'))
+  from (values ('CH001', 'D010101', 'S1', 'S1B1', 5, 50, 'RK0001'), ('CH001', 'D010101', 'S1', 'S1B2', 3, 30, 'RK0001'),
+               ('AU001', 'D010101', 'S1', 'S1B1', 0, 10, 'RK0001'), ('AU001', 'D010101', 'S1', 'S1B2', 0, 20, 'RK0001'),
+               ('AU001', 'D010101', 'S1', 'S1B3', 0, 30, 'RK0001'), ('SP001', 'D010101', 'S1', 'S1B1', 1, 5, 'RK0001'),
+               ('SM001', 'D010101', 'S1', 'S1B1', 1, 0.5, 'RK0001'), ('MM001', 'D010101', 'S1', 'S1B1', 0, 40, 'RK0001'),
+               ('MM001', 'D010101', 'S1', 'S1B2', 0, 60, 'RK0001'), ('R0013', 'D010102', 'S2', 'S2B1', 1, 4, 'RK0002'))
+       t(s, d, st, b, q, w, bill);
+select fn_stock_put('R' || lpad(n::text, 4, '0'), 'D010101', 'S1', case when n <= 6 then 'S1B1' else 'S1B2' end, '',
+                    1, 3, 3, 0, jsonb_build_object('model', 'GoodsIn', 'form_name', 'frmGoodsIn', 'bill_no', 'RK0001',
+                                                   'empl_no', 'ADMIN', 'flow_type', 'in'))
+  from generate_series(1, 12) n;
+select fn_stock_move('SP001', 'D010101', 'S1', 'S1B1', '', 'D010101', 'S1', 'S1B2', '', 1, 5,
+                     jsonb_build_object('model', 'GoodsMoveBox', 'form_name', 'frmGoodsMoveBox', 'bill_no', 'YG0001',
+                                        'empl_no', 'ADMIN', 'flow_type', 'move'));
+insert into tbStockFlow (ser_no, model, form_name, bill_no, seq_no, flow_type, from_dept, from_store, from_box,
+                         qty, wgt, metal_wgt, sign, reverses, empl_no, create_date)
+select 'SP001', 'GoodsOut', 'frmGoodsOut', 'CK0001', 1, 'out', 'D010101', 'S1', 'S1B2', 1, 5, 5, s, null, 'ADMIN',
+       localtimestamp(0)
+  from (values (1), (-1)) v(s);
+)SQL";
+
+const QString kSerNo = QStringLiteral("ser_no");
+
+bill::Plan CallerPlan(const QStringList& columns)
+{
+    bill::Plan plan;
+    plan.formName = QStringLiteral("frmTestBill");
+    plan.title = QStringLiteral("测试单");
+    plan.model = QStringLiteral("TestBill");
+    plan.prefix = QStringLiteral("TB");
+    plan.header = {{bill::FieldKind::Text, QStringLiteral("dept_no")}, {bill::FieldKind::Text, QStringLiteral("remark")}};
+    bill::GridPlan grid;
+    grid.columns = [columns](tav::Grid& g) {
+        for (const QString& c : columns)
+            g.addColumn(c)->setNumeric(c == u"seq_no" || c == u"qty" || c == u"wgt");
+    };
+    plan.grids = {grid};
+    return plan;
+}
+
+// A bill window that takes stock lines and notes every hand-back it gets.
+class CallerWindow : public BillWindow
+{
+    Q_OBJECT
+public:
+    explicit CallerWindow(const QStringList& columns = {QStringLiteral("seq_no"), kSerNo, QStringLiteral("box_no"),
+                                                         QStringLiteral("qty"), QStringLiteral("wgt")})
+        : BillWindow(CallerPlan(columns))
+    {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        Load();
+    }
+    QStringList callBacks;
+    int closeCalls = 0;
+
+    using BillWindow::InputSerNoCallBack;
+    void InputSerNoCallBack(int row, int RSCount) override
+    {
+        callBacks << QStringLiteral("%1,%2").arg(row).arg(RSCount);
+    }
+    Q_INVOKABLE void InputSerNoCallBack() { ++closeCalls; }
+
+    void StartNew()
+    {
+        Handler().NewBill();
+        Text(1)->setText(QStringLiteral("D010101"));
+    }
+    // Lines typed in before the picker is used.
+    void AddLines(const QStringList& codes)
+    {
+        tav::GridModel& m = *listGrid()->model();
+        const tav::GridModel::Batch batch(m);
+        const int column = 1; // the key column after seq_no
+        for (const QString& code : codes) {
+            const int row = m.dataRowCount();
+            if (row >= m.rowCount())
+                m.appendRows(1);
+            m.setText(row, column, code);
+        }
+    }
+    // Each data row as "code" or "code:qty:wgt" (numbers normalised), by the given key column.
+    QStringList Lines(const QString& key = kSerNo, bool amounts = false) const
+    {
+        QStringList out;
+        const tav::GridModel& m = *listGrid()->model();
+        const int k = listGrid()->columnIndex(key);
+        for (int r = 0; r < m.rowCount(); ++r) {
+            if (m.isBlank(r, k))
+                continue;
+            QString line = m.text(r, k);
+            if (amounts)
+                for (const char* f : {"qty", "wgt"}) {
+                    const auto n = m.number(r, listGrid()->columnIndex(QString::fromLatin1(f)));
+                    line += u':' + (n ? n->normalized().toString() : QStringLiteral("-"));
+                }
+            out << line;
+        }
+        return out;
+    }
+};
+
+void press(QWidget* w, Qt::Key key = Qt::Key_Return)
+{
+    w->setFocus();
+    QTest::keyClick(w, key);
+}
+
+void click(QWidget& window, const char* name)
+{
+    auto* b = window.findChild<QAbstractButton*>(QString::fromLatin1(name));
+    QVERIFY2(b, name);
+    b->click();
+}
+
+} // namespace
+
+class TestStockCommon : public QObject
+{
+    Q_OBJECT
+    QString db;
+
+    void as(const QString& user)
+    {
+        testdb::logout();
+        QVERIFY(!testdb::login(user, QStringLiteral("test1")).isEmpty());
+        SetOperatorNo(user);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = testdb::createDatabase();
+        QString err;
+        QVERIFY2(testdb::superFile(db, QStringLiteral("tests/db/test_model.sql"), &err), qPrintable(err));
+        QVERIFY2(testdb::superScript(db, QString::fromUtf8(kStockFixture), &err), qPrintable(err));
+        QCOMPARE(testdb::connectShared(db), 1);
+        as(QStringLiteral("TB1"));
+        RegisterGoodsInWindows();
+        RegisterStockCommonWindows();
+    }
+
+    void init() { as(QStringLiteral("TB1")); }
+
+    // A scan in the picker of one department: what the caller's grid then holds after its two lines,
+    // the hand-back it got, and the message (by text) when the code is refused.
+    void pickerScans_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("qty");       // typed after the scan check; -1 keeps the preset
+        QTest::addColumn<QString>("wgt");   // typed; "" keeps the preset
+        QTest::addColumn<QString>("step");  // ok | all | current:<tray> (after OK listed the rows)
+        QTest::addColumn<bool>("already");  // the caller holds the code as a third line
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QString>("callBack");
+        const auto key = [](const char* k, const QStringList& args) {
+            return SetData::FillPlaceholders(SetData::GetMessageText(QString::fromLatin1(k)), args);
+        };
+        QTest::newRow("unknown code") << "ZZ999" << -1 << "" << "ok" << false
+                                      << key("main.serNo.notExists", {"ZZ999"}) << QStringList() << "";
+        QTest::newRow("single piece") << "SP001" << -1 << "" << "ok" << false << SetData::GetResourceText(12008)
+                                      << QStringList() << "";
+        QTest::newRow("single piece already a line")
+            << "sp001" << -1 << "" << "ok" << true << key("main.singleSerNo.remainExit", {"sp001"}) << QStringList() << "";
+        QTest::newRow("counted goods, typed quantity")
+            << "CH001" << 3 << "" << "ok" << false << "" << QStringList{"CH001:3:0"} << "2,1";
+        QTest::newRow("counted goods, more than one place holds")
+            << "CH001" << 6 << "" << "ok" << false << key("main.goods.stockNotEnough", {"CH001", "6", "0"})
+            << QStringList() << "";
+        QTest::newRow("by weight, all rows")
+            << "AU001" << -1 << "0" << "all" << false << ""
+            << QStringList{"AU001:0:10", "AU001:0:20", "AU001:0:30"} << "2,3";
+        QTest::newRow("by weight, current tray")
+            << "AU001" << -1 << "0" << "current:S1B2" << false << "" << QStringList{"AU001:0:20"} << "2,1";
+        QTest::newRow("by weight, typed weight")
+            << "AU001" << -1 << "12.5" << "ok" << false << "" << QStringList{"AU001:0:12.5"} << "2,1";
+    }
+
+    void pickerScans()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, qty);
+        QFETCH(QString, wgt);
+        QFETCH(QString, step);
+        QFETCH(bool, already);
+        QFETCH(QString, message);
+        QFETCH(QStringList, added);
+        QFETCH(QString, callBack);
+        tav::ScopedRecordingDialogs rec;
+        CallerWindow caller;
+        caller.show();
+        caller.StartNew();
+        QStringList before = {QStringLiteral("X1"), QStringLiteral("X2")};
+        if (already)
+            before << code.toUpper();
+        caller.AddLines(before);
+        QPointer<frmGoodsStockShow> picker = frmGoodsStockShow::Open(caller.listGrid(), QStringLiteral("D010101"));
+        picker->txtInput()->setText(code);
+        press(picker->txtInput());
+        if (qty >= 0)
+            picker->txtQty()->setValue(tav::Decimal(qty));
+        if (!wgt.isEmpty())
+            picker->txtWgt()->setValue(tav::Decimal::parse(wgt).value());
+        click(*picker, "cmdOK");
+        if (step.startsWith(u"current:")) {
+            tav::Grid* list = picker->listGrid();
+            const int boxColumn = list->columnIndex(u"box_no");
+            for (int r = 0; r < list->rowCount(); ++r)
+                if (list->model()->text(r, boxColumn) == step.mid(8))
+                    QVERIFY(list->setCurrentCell(r, boxColumn));
+            click(*picker, "cmdCurrentRow");
+        } else if (step == u"all") {
+            click(*picker, "cmdAllRow");
+        }
+        // A refused code is told on Enter and again by OK, never anything else.
+        const QStringList texts = rec->texts();
+        QVERIFY2(texts.isEmpty() == message.isEmpty(), qPrintable(texts.join(u'|')));
+        for (const QString& t : texts)
+            QCOMPARE(t, message);
+        QStringList expected = before;
+        for (int i = 0; i < before.size(); ++i)
+            expected[i] += QStringLiteral(":-:-");
+        expected += added;
+        QCOMPARE(caller.Lines(kSerNo, true), expected);
+        QCOMPARE(caller.callBacks.join(u'|'), callBack);
+        picker->close();
+        QCOMPARE(caller.closeCalls, 1);
+        caller.Handler().CancelDo();
+    }
+
+    // The pickers and the filter write into no window that has closed, shows a bill (VIEW) or has
+    // moved on to another bill since they were opened for it.
+    void pickersWriteOnlyIntoTheirEntry()
+    {
+        tav::ScopedRecordingDialogs rec;
+        const QString notEditing = SetData::GetMessageText(QStringLiteral("main.searchSerNo.message"));
+        auto* caller = new CallerWindow;
+        caller->show();
+        caller->StartNew();
+        QPointer<frmGoodsStockShow> picker = frmGoodsStockShow::Open(caller->listGrid(), QStringLiteral("D010101"));
+        auto take = [&picker] {
+            picker->txtInput()->setText(QStringLiteral("CH001"));
+            picker->txtQty()->setValue(tav::Decimal(1));
+            click(*picker, "cmdOK");
+        };
+        take();
+        QCOMPARE(caller->Lines(), QStringList{"CH001"});
+
+        caller->Handler().CancelDo(); // the bill is left: VIEW
+        rec->clear();
+        take();
+        QCOMPARE(rec->texts(), QStringList{notEditing});
+        caller->StartNew(); // another bill
+        rec->clear();
+        take();
+        QCOMPARE(rec->texts(), QStringList{notEditing});
+        QVERIFY(caller->Lines().isEmpty());
+
+        frmSerFilter& filter = frmSerFilter::Instance();
+        caller->Handler().CancelDo();
+        rec->clear();
+        filter.ShowForm(caller->listGrid(), QStringLiteral("D010101"), {}, {}, {});
+        QCOMPARE(rec->texts(), QStringList{notEditing});
+        QVERIFY(!filter.isVisible());
+        caller->StartNew();
+        filter.ShowForm(caller->listGrid(), QStringLiteral("D010101"), {}, {}, {});
+        QVERIFY(filter.isVisible());
+        caller->Handler().CancelDo(); // saved or left while the filter stays open
+        rec->clear();
+        filter.Text(1)->setText(QStringLiteral("R0001"));
+        filter.Text(2)->setText(QStringLiteral("R0002"));
+        click(filter, "cmdOK");
+        QCOMPARE(rec->texts(), QStringList{notEditing});
+        QVERIFY(caller->Lines().isEmpty());
+
+        delete caller; // the picker goes with its caller; the filter has nothing left to fill
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(picker.isNull());
+        rec->clear();
+        click(filter, "cmdOK");
+        QVERIFY(rec->texts().isEmpty());
+        filter.close();
+    }
+
+    // The material picker appends after the caller's lines in the material columns; a single stone is
+    // taken as it is scanned, and refused a second time.
+    void materialPicker()
+    {
+        tav::ScopedRecordingDialogs rec;
+        CallerWindow stones({QStringLiteral("seq_no"), QStringLiteral("stonemtr_no"), QStringLiteral("stonemtr_name"),
+                             QStringLiteral("qty"), QStringLiteral("wgt")});
+        stones.show();
+        stones.StartNew();
+        stones.AddLines({QStringLiteral("ST-OLD")});
+        QPointer<frmMaterialStockShow> picker =
+            frmMaterialStockShow::Open(stones.listGrid(), QStringLiteral("D010101"), QStringLiteral("stonemtr"));
+        picker->txtInput()->setText(QStringLiteral("SM001"));
+        press(picker->txtInput());
+        QCOMPARE(stones.Lines(QStringLiteral("stonemtr_no")), (QStringList{"ST-OLD", "SM001"}));
+        QCOMPARE(stones.listGrid()->model()->text(1, stones.listGrid()->columnIndex(u"stonemtr_name")),
+                 QStringLiteral("钻石"));
+        press(picker->txtInput());
+        QCOMPARE(rec->texts(), QStringList{SetData::FillPlaceholders(
+                                   SetData::GetMessageText(QStringLiteral("main.singleSerNo.remainExit")),
+                                   {QStringLiteral("SM001")})});
+        QCOMPARE(stones.Lines(QStringLiteral("stonemtr_no")).size(), 2);
+        picker->close();
+        QVERIFY(stones.callBacks.isEmpty());
+
+        CallerWindow metal({QStringLiteral("seq_no"), QStringLiteral("metalmtr_no"), QStringLiteral("metalmtr_name"),
+                            QStringLiteral("qty"), QStringLiteral("wgt")});
+        metal.show();
+        metal.StartNew();
+        picker = frmMaterialStockShow::Open(metal.listGrid(), QStringLiteral("D010101"), QStringLiteral("metalmtr"));
+        rec->clear();
+        for (const char* wgt : {"45", "0"}) {
+            picker->txtInput()->setText(QStringLiteral("MM001"));
+            press(picker->txtInput());
+            picker->txtWgt()->setValue(tav::Decimal::parse(wgt).value());
+            press(picker->txtWgt()); // Enter in the weight takes it
+        }
+        QCOMPARE(picker->listGrid()->model()->text(0, picker->listGrid()->columnIndex(u"material_no")),
+                 QStringLiteral("MM001"));
+        click(*picker, "cmdAllRow");
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(metal.Lines(QStringLiteral("metalmtr_no"), true), (QStringList{"MM001:0:45", "MM001:0:40", "MM001:0:60"}));
+        picker->close();
+        stones.Handler().CancelDo();
+        metal.Handler().CancelDo();
+    }
+
+    // The filter finds exactly the department's matching pieces and appends those the grid lacks.
+    void serialFilter_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("dept");
+        QTest::addColumn<QStringList>("fields"); // begin, end, goods name, tray
+        QTest::addColumn<bool>("clearFirst");
+        QTest::addColumn<QStringList>("lines");  // the caller's grid afterwards (R0002 and X1 were there)
+        const QStringList start = {"R0002", "X1"};
+        QTest::newRow("range") << "TB1" << "D010101" << QStringList{"R0001", "R0006", "", ""} << false
+                               << start + QStringList{"R0001", "R0003", "R0004", "R0005", "R0006"};
+        QTest::newRow("tray") << "TB1" << "D010101" << QStringList{"R0001", "R0099", "", "S1B2"} << false
+                              << start + QStringList{"R0007", "R0008", "R0009", "R0010", "R0011", "R0012"};
+        QTest::newRow("percent and underscore literally")
+            << "TB1" << "D010101" << QStringList{"", "", "50%_", ""} << false << start + QStringList{"R0003"};
+        QTest::newRow("underscore alone") << "TB1" << "D010101" << QStringList{"", "", "_", ""} << false
+                                          << start + QStringList{"R0003"};
+        QTest::newRow("quote") << "TB1" << "D010101" << QStringList{"", "", "'", ""} << false
+                               << start + QStringList{"R0004"};
+        QTest::newRow("another shop forced") << "TB2" << "D010101" << QStringList{"R0001", "R0013", "", ""} << false
+                                             << start;
+        QTest::newRow("own shop, cleared") << "TB2" << "D010102" << QStringList{"R0001", "R0013", "", ""} << true
+                                           << start + QStringList{"R0013"};
+    }
+
+    void serialFilter()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, dept);
+        QFETCH(QStringList, fields);
+        QFETCH(bool, clearFirst);
+        QFETCH(QStringList, lines);
+        as(user);
+        tav::ScopedRecordingDialogs rec;
+        CallerWindow caller;
+        caller.show();
+        caller.StartNew();
+        caller.AddLines({QStringLiteral("R0002"), QStringLiteral("X1")});
+        frmSerFilter& filter = frmSerFilter::Instance();
+        filter.ShowForm(caller.listGrid(), dept, {}, {}, {});
+        QVERIFY(filter.isVisible());
+        click(filter, "cmdClear"); // the one dialog keeps what the row before typed
+        filter.Text(1)->setText(fields[0]);
+        filter.Text(2)->setText(fields[1]);
+        filter.Text(4)->setText(fields[2]);
+        if (!fields[3].isEmpty()) {
+            SharedHelper().GetBox(filter.Combo(1), dept, QStringLiteral("S1"));
+            SharedHelper().SetComboText(filter.Combo(1), fields[3]);
+        }
+        if (clearFirst) {
+            click(filter, "cmdClear");
+            QCOMPARE(filter.Text(3)->text(), dept);
+            QVERIFY(filter.Text(1)->text().isEmpty());
+        }
+        click(filter, "cmdOK");
+        QCOMPARE(caller.Lines(), lines);
+        const bool found = lines.size() > 2;
+        QCOMPARE(rec->texts(), found ? QStringList() : QStringList{SetData::GetMessageText(QStringLiteral("main.goods.noRecord"))});
+        click(filter, "cmdOK"); // the same filter again doubles nothing
+        QCOMPARE(caller.Lines(), lines);
+        filter.close();
+        caller.Handler().CancelDo();
+    }
+
+    // The history lists every flow of the piece, the reversal with negative amounts; a second serial
+    // replaces it; a failed call leaves nothing of the one before.
+    void history()
+    {
+        tav::ScopedRecordingDialogs rec;
+        QWidget* window = FormRegistry::instance().Window(QStringLiteral("frmSerNoFlow"));
+        auto* flow = qobject_cast<frmSerNoFlow*>(window);
+        QVERIFY(flow);
+        QVERIFY(QMetaObject::invokeMethod(flow, "ShowForm", Q_ARG(QString, QStringLiteral("SP001"))));
+        QCOMPARE(flow->windowTitle(), QStringLiteral("条码流水:SP001"));
+        auto column = [flow](const char* field) {
+            QStringList out;
+            const tav::GridModel& m = *flow->listGrid()->model();
+            const int c = flow->listGrid()->columnIndex(QString::fromLatin1(field));
+            for (int r = 0; r < m.rowCount(); ++r)
+                if (!m.isBlank(r, flow->listGrid()->columnIndex(u"bill_no")))
+                    out << (m.number(r, c) && c != flow->listGrid()->columnIndex(u"bill_no") ? m.number(r, c)->normalized().toString()
+                                                                                               : m.text(r, c));
+            return out;
+        };
+        QCOMPARE(column("bill_no"), (QStringList{"RK0001", "YG0001", "CK0001", "CK0001"}));
+        QCOMPARE(column("model_no"), (QStringList{"frmGoodsIn", "frmGoodsMoveBox", "frmGoodsOut", "frmGoodsOut"}));
+        QCOMPARE(column("qty"), (QStringList{"1", "1", "1", "-1"}));
+        QVERIFY2(column("end_position")[1].contains(QStringLiteral("二号盘")), qPrintable(column("end_position")[1]));
+
+        flow->ShowForm(QStringLiteral("CH001"));
+        QCOMPARE(column("bill_no"), (QStringList{"RK0001", "RK0001"}));
+        as(QStringLiteral("TB2")); // sees no flow outside its shop
+        flow->ShowForm(QStringLiteral("CH001"));
+        QCOMPARE(flow->windowTitle(), QStringLiteral("条码流水:CH001"));
+        QVERIFY(column("bill_no").isEmpty());
+        testdb::superExec(db, QStringLiteral("update tbRoleRight set allow_run = 0 where role_no = 'TBCLERK' and model_no = 'frmSerNoFlow'"));
+        flow->ShowForm(QStringLiteral("R0013")); // refused by the server
+        QVERIFY(column("bill_no").isEmpty());
+        testdb::superExec(db, QStringLiteral("update tbRoleRight set allow_run = -1 where role_no = 'TBCLERK' and model_no = 'frmSerNoFlow'"));
+        flow->ShowForm(QStringLiteral("R0013"));
+        QCOMPARE(column("bill_no"), QStringList{"RK0002"});
+        QVERIFY(rec->texts().isEmpty());
+    }
+
+    // A double-click opens the row's bill in its window: the receipt on its bill; a window the user may
+    // not run or that is not built yet says so; a row without a bill opens nothing.
+    void historyOpensBills_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("message"); // key
+        QTest::addColumn<QString>("opened");  // the receipt window's bill afterwards
+        QTest::newRow("receipt") << "TB1" << "SP001" << 0 << "" << "RK0001";
+        QTest::newRow("not built yet") << "TB1" << "SP001" << 1 << "main.function.notAvailable" << "";
+        QTest::newRow("no run right") << "TB2" << "R0013" << 0 << "main.right.refuse" << "";
+        QTest::newRow("no bill on the row") << "TB1" << "SP001" << 7 << "" << "";
+    }
+
+    void historyOpensBills()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, serial);
+        QFETCH(int, row);
+        QFETCH(QString, message);
+        QFETCH(QString, opened);
+        as(user);
+        tav::ScopedRecordingDialogs rec;
+        auto* flow = qobject_cast<frmSerNoFlow*>(FormRegistry::instance().Window(QStringLiteral("frmSerNoFlow")));
+        QVERIFY(flow);
+        flow->ShowForm(serial);
+        flow->OpenBill(row);
+        const QStringList texts = rec->texts();
+        if (message.isEmpty())
+            QVERIFY2(texts.isEmpty(), qPrintable(texts.join(u'|')));
+        else
+            QVERIFY2(texts.size() == 1
+                         && texts[0].startsWith(SetData::GetMessageText(message).section(u'{', 0, 0)),
+                     qPrintable(texts.join(u'|')));
+        QWidget* receipt = FormRegistry::instance().IsRegistered(QStringLiteral("frmGoodsIn")) && !opened.isEmpty()
+                               ? FormRegistry::instance().Window(QStringLiteral("frmGoodsIn"))
+                               : nullptr;
+        if (!opened.isEmpty()) {
+            QVERIFY(receipt);
+            auto* bill = qobject_cast<BillWindow*>(receipt);
+            QVERIFY(bill);
+            QCOMPARE(bill->KeyControl()->text(), opened);
+        }
+    }
+};
+
+QTEST_MAIN(TestStockCommon)
+#include "tst_stock_common.moc"
