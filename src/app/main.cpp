@@ -8,6 +8,7 @@
 #include "GoodsStyleRegistration.h"
 #include "KindRegistration.h"
 #include "MainWindowRegistration.h"
+#include "MaterialRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "ProgramIcon.h"
@@ -93,5 +94,6 @@ int main(int argc, char* argv[])
     RegisterGoodsStyleWindows();
     RegisterGoodsWindows();
     RegisterGoodsInWindows();
+    RegisterMaterialWindows();
     return modMain::Run(app);
 }
