@@ -39,7 +39,7 @@ insert into tbFieldName (model_no, field_name, chinese_name, english_name, contr
   ('frmGoodsInMaterial', 'metalmtr_wgt',       '金料重量',   'Metal Weight',     'TDBNumber', 'wgt', -1, 0, -1, 25),
   ('frmGoodsInMaterial', 'metalmtr_wgt_prc',   '克价',       'Price per Gram',   'TDBNumber', 'prc', -1, 0, -1, 26),
   ('frmGoodsInMaterial', 'metalmtr_qty_prc',   '件价',       'Price per Piece',  'TDBNumber', 'prc', -1, 0, -1, 27),
-  ('frmGoodsInMaterial', 'metalmtr_cost',      '金料成本',   'Metal Cost',       'TDBNumber', 'amt', -1, 0,  0, 28),
+  ('frmGoodsInMaterial', 'metalmtr_cost',      '金料金额',   'Metal Cost',       'TDBNumber', 'amt', -1, 0,  0, 28),
   ('frmGoodsInMaterial', 'stonemtr_no',        '石料条码',   'Stone Bar Code',   'TDBText',   '',    -1, 0, -1, 30),
   ('frmGoodsInMaterial', 'stonemtr_type_no',   '石料类型编码', 'Stone Kind Code', 'TDBText',  '',     0, 0,  0, 31),
   ('frmGoodsInMaterial', 'stonemtr_type_name', '石料类型',   'Stone Kind',       'TDBCombo',  '',    -1, 0, -1, 32),
@@ -48,8 +48,8 @@ insert into tbFieldName (model_no, field_name, chinese_name, english_name, contr
   ('frmGoodsInMaterial', 'stonemtr_qty',       '石料数量',   'Stone Qty',        'TDBNumber', 'qty', -1, 0, -1, 35),
   ('frmGoodsInMaterial', 'stonemtr_qty_prc',   '粒价',       'Price per Stone',  'TDBNumber', 'prc', -1, 0, -1, 36),
   ('frmGoodsInMaterial', 'stonemtr_wgt_prc',   '卡价',       'Price per Carat',  'TDBNumber', 'prc', -1, 0, -1, 37),
-  ('frmGoodsInMaterial', 'stonemtr_cost',      '石料成本',   'Stone Cost',       'TDBNumber', 'amt', -1, 0,  0, 38),
+  ('frmGoodsInMaterial', 'stonemtr_cost',      '石料金额',   'Stone Cost',       'TDBNumber', 'amt', -1, 0,  0, 38),
   ('frmGoodsInMaterial', 'wagemtr_type_no',    '工费类型编码', 'Labour Kind Code', 'TDBText', '',     0, 0,  0, 40),
   ('frmGoodsInMaterial', 'wagemtr_type_name',  '工费类型',   'Labour Kind',      'TDBCombo',  '',    -1, 0, -1, 41),
-  ('frmGoodsInMaterial', 'wagemtr_cost',       '工费',       'Labour Cost',      'TDBNumber', 'amt', -1, 0, -1, 42)
+  ('frmGoodsInMaterial', 'wagemtr_cost',       '工费金额',       'Labour Cost',      'TDBNumber', 'amt', -1, 0, -1, 42)
 on conflict (model_no, field_name) do nothing;

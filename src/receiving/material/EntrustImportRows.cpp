@@ -7,7 +7,6 @@
 #include "Helper.h"
 #include "ProgressSeam.h"
 #include "SetData.h"
-#include "StockManage.h"
 
 #include <QCoreApplication>
 

@@ -14,6 +14,7 @@
 #include "OperatorNo.h"
 #include "SetData.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -25,7 +26,6 @@ namespace entrust_window {
 
 const QString FormName = QStringLiteral("frmEntrustInImport");
 const QString ReceiptForm = QStringLiteral("frmGoodsIn");
-constexpr long ImportFailed = 11006;
 constexpr long ServerRefused = 43001;
 
 // The open receipt that takes the batch: the one the user worked in last when several are open.
@@ -44,7 +44,7 @@ QWidget* OpenReceipt()
 
 } // namespace
 
-using namespace entrust_window;
+namespace ew = entrust_window;
 
 class frmEntrustInImport::Private
 {
@@ -59,7 +59,7 @@ public:
 
 frmEntrustInImport::frmEntrustInImport(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>())
 {
-    setObjectName(FormName);
+    setObjectName(ew::FormName);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* outer = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
@@ -160,12 +160,12 @@ bool frmEntrustInImport::SaveMaterial()
     // A store the server refused hands nothing back: the receipt keeps the lines it has.
     if (!answer) {
         if (tav::Err::pending()) {
-            SetData::ShowResourceMessage(ServerRefused, {tav::Err::current().description});
+            SetData::ShowResourceMessage(ew::ServerRefused, {tav::Err::current().description});
             tav::Err::clear();
         }
         return false;
     }
-    QWidget* receipt = OpenReceipt();
+    QWidget* receipt = ew::OpenReceipt();
     if (!receipt) {
         SharedHelper().ShowMessage(QStringLiteral("entrustInImport.noReceipt"));
         return false;

@@ -16,12 +16,15 @@
 #include "OperatorNo.h"
 #include "SetData.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace {
 
@@ -96,7 +99,7 @@ const QStringList StoneCostInputs = {"stonemtr_wgt", "stonemtr_qty", "stonemtr_w
 
 } // namespace
 
-using namespace material_window;
+namespace mw = material_window;
 
 class frmGoodsInMaterial::Private
 {
@@ -139,7 +142,7 @@ public:
 frmGoodsInMaterial::frmGoodsInMaterial(QWidget* parent) : QWidget(parent, Qt::Window), d(std::make_unique<Private>())
 {
     d->q = this;
-    setObjectName(FormName);
+    setObjectName(mw::FormName);
     setAttribute(Qt::WA_DeleteOnClose);
     d->BuildLayout();
     d->Create();
@@ -164,8 +167,8 @@ void frmGoodsInMaterial::Private::BuildLayout()
     detail->addWidget(tabs, 1);
     outer->addWidget(c1eDetail, 1);
 
-    for (std::size_t i = 0; i < Plans().size(); ++i) {
-        const GridPlan& plan = Plans()[i];
+    for (std::size_t i = 0; i < mw::Plans().size(); ++i) {
+        const mw::GridPlan& plan = mw::Plans()[i];
         auto* grid = new tav::Grid(tabs);
         grid->setObjectName(QString::fromLatin1(plan.name));
         grid->setTableName(QStringLiteral("tbGoodsInMaterial_") + QString::fromLatin1(plan.name).mid(4));
@@ -210,9 +213,9 @@ void frmGoodsInMaterial::Private::BuildLayout()
 void frmGoodsInMaterial::Private::Create()
 {
     Helper& helper = SharedHelper();
-    cmdSave->setText(helper.GetWordChinese(FormName, QStringLiteral("Save")));
-    cmdCancel->setText(helper.GetWordChinese(FormName, QStringLiteral("Cancel")));
-    rights = SharedFormHelper().GetButtonRight(FormName);
+    cmdSave->setText(helper.GetWordChinese(mw::FormName, QStringLiteral("Save")));
+    cmdCancel->setText(helper.GetWordChinese(mw::FormName, QStringLiteral("Cancel")));
+    rights = SharedFormHelper().GetButtonRight(mw::FormName);
     // The pages are named by dictionary words; the form service translates them.
     SharedFormHelper().FormatForm(q, q->GetRight(QStringLiteral("allow_cost")));
     ClearChanged();
@@ -238,17 +241,17 @@ bool frmGoodsInMaterial::IsChanged() const
 
 tav::Grid* frmGoodsInMaterial::MetalGrid() const
 {
-    return d->grids[MetalPage];
+    return d->grids[mw::MetalPage];
 }
 
 tav::Grid* frmGoodsInMaterial::StoneGrid() const
 {
-    return d->grids[StonePage];
+    return d->grids[mw::StonePage];
 }
 
 tav::Grid* frmGoodsInMaterial::WageGrid() const
 {
-    return d->grids[WagePage];
+    return d->grids[mw::WagePage];
 }
 
 int frmGoodsInMaterial::Private::PageOf(const tav::Grid* grid) const
@@ -267,7 +270,7 @@ void frmGoodsInMaterial::ShowForm(tav::Grid* grid, const QString& supplierNo, co
     if (!grid)
         return;
     const int row = grid->currentRow();
-    const int keyColumn = grid->columnIndex(UniqueId);
+    const int keyColumn = grid->columnIndex(mw::UniqueId);
     const QString key = row >= 0 && keyColumn >= 0 ? grid->model()->text(row, keyColumn).trimmed() : QString();
     // Another line replaces the material lines shown: unsaved changes are not dropped unasked.
     if (key.compare(d->lineKey, Qt::CaseInsensitive) != 0 && d->AnyChanged()
@@ -295,7 +298,7 @@ void frmGoodsInMaterial::ShowForm(tav::Grid* grid, const QString& supplierNo, co
 
 void frmGoodsInMaterial::Private::LoadLine(int action)
 {
-    SharedFormHelper().QueryDataToForm(q, ShowProcedure, action, lineKey);
+    SharedFormHelper().QueryDataToForm(q, mw::ShowProcedure, action, lineKey);
 }
 
 void frmGoodsInMaterial::Private::RebuildHeader()
@@ -375,21 +378,21 @@ void frmGoodsInMaterial::Private::RebuildHeader()
 void frmGoodsInMaterial::Private::LayoutHeaderFields(const QList<QWidget*>& fields)
 {
     const int panelWidth = tav::pixelsToTwips(std::max(q->width() - 20, 400));
-    int left = FieldLeft;
-    int top = FieldTop;
+    int left = mw::FieldLeft;
+    int top = mw::FieldTop;
     for (QWidget* w : fields) {
-        w->setGeometry(tav::twipsToPixels(left), tav::twipsToPixels(top), tav::twipsToPixels(FieldWidth),
-                       tav::twipsToPixels(FieldHeight));
+        w->setGeometry(tav::twipsToPixels(left), tav::twipsToPixels(top), tav::twipsToPixels(mw::FieldWidth),
+                       tav::twipsToPixels(mw::FieldHeight));
         if (auto* label = qobject_cast<QWidget*>(w->property("headerLabel").value<QObject*>()))
-            label->setGeometry(tav::twipsToPixels(left - FieldLeft + 60), tav::twipsToPixels(top),
-                               tav::twipsToPixels(FieldLeft - 120), tav::twipsToPixels(FieldHeight));
-        left += FieldWidth + FieldLeft;
-        if (left > panelWidth - FieldWidth) {
-            top += FieldHeight + RowGap;
-            left = FieldLeft;
+            label->setGeometry(tav::twipsToPixels(left - mw::FieldLeft + 60), tav::twipsToPixels(top),
+                               tav::twipsToPixels(mw::FieldLeft - 120), tav::twipsToPixels(mw::FieldHeight));
+        left += mw::FieldWidth + mw::FieldLeft;
+        if (left > panelWidth - mw::FieldWidth) {
+            top += mw::FieldHeight + mw::RowGap;
+            left = mw::FieldLeft;
         }
     }
-    const int used = left == FieldLeft ? top : top + FieldHeight + RowGap;
+    const int used = left == mw::FieldLeft ? top : top + mw::FieldHeight + mw::RowGap;
     c1eMain->setFixedHeight(tav::twipsToPixels(used));
 }
 
@@ -420,11 +423,11 @@ void frmGoodsInMaterial::Private::CellMoved(tav::Grid& grid)
     if (row < 0)
         return;
     tav::GridModel& m = *grid.model();
-    const int key = grid.columnIndex(UniqueId);
+    const int key = grid.columnIndex(mw::UniqueId);
     if (key >= 0 && m.isBlank(row, key))
         m.setText(row, key, Helper::GetGUID());
     // The line's place among the rows is its number, however the cursor came there.
-    const int seq = grid.columnIndex(SeqNo);
+    const int seq = grid.columnIndex(mw::SeqNo);
     if (seq >= 0)
         m.setNumber(row, seq, tav::Decimal(row + 1));
 }
@@ -437,17 +440,17 @@ void frmGoodsInMaterial::Private::CellEdited(tav::Grid& grid, int column)
         return;
     SharedGridHelper().FillListOnGrid(grid, column);
     const QString field = col->dataField().toLower();
-    if (page == MetalPage) {
+    if (page == mw::MetalPage) {
         if (field == u"metalmtr_no")
             LookUpMaterial(grid, true);
-        else if (MetalCostInputs.contains(field)) {
+        else if (mw::MetalCostInputs.contains(field)) {
             QString f = QStringLiteral("{metalmtr_wgt}*{metalmtr_wgt_prc}+{metalmtr_qty}*{metalmtr_qty_prc}");
             SharedGridHelper().CalculateFormulaInGrid(grid, QStringLiteral("metalmtr_cost"), f);
         }
-    } else if (page == StonePage) {
+    } else if (page == mw::StonePage) {
         if (field == u"stonemtr_no")
             LookUpMaterial(grid, false);
-        else if (StoneCostInputs.contains(field)) {
+        else if (mw::StoneCostInputs.contains(field)) {
             QString f = QStringLiteral("{stonemtr_wgt}*{stonemtr_wgt_prc}+{stonemtr_qty}*{stonemtr_qty_prc}");
             SharedGridHelper().CalculateFormulaInGrid(grid, QStringLiteral("stonemtr_cost"), f);
         }
@@ -491,20 +494,20 @@ bool frmGoodsInMaterial::Save()
     }
     // Material lines of a receipt that is no longer edited would not reach its saved costs.
     if (!d->ReceiptAcceptsEdits()) {
-        SharedHelper().ShowLocalMessage(NotInEditMode);
+        SharedHelper().ShowLocalMessage(mw::NotInEditMode);
         return false;
     }
     QString duplicates;
     for (std::size_t i = 0; i < d->grids.size(); ++i)
-        duplicates += SharedGridHelper().ValidateDuplicate(*d->grids[i], QString::fromLatin1(Plans()[i].keyColumn));
+        duplicates += SharedGridHelper().ValidateDuplicate(*d->grids[i], QString::fromLatin1(mw::Plans()[i].keyColumn));
     if (!duplicates.isEmpty()) {
         SetData::ShowInfo(duplicates);
         return false;
     }
     tav::Err::clear();
-    if (!SharedFormHelper().OperateBillData(this, SaveProcedure, QStringLiteral("UPDATE"), d->lineKey)) {
+    if (!SharedFormHelper().OperateBillData(this, mw::SaveProcedure, QStringLiteral("UPDATE"), d->lineKey)) {
         if (tav::Err::pending()) {
-            SetData::ShowResourceMessage(ServerRefused, {tav::Err::current().description});
+            SetData::ShowResourceMessage(mw::ServerRefused, {tav::Err::current().description});
             tav::Err::clear();
         }
         return false;
@@ -523,7 +526,7 @@ void frmGoodsInMaterial::Private::WriteBackMaterialCosts()
     const int row = material::FindLine(*receipt, lineKey);
     if (row < 0)
         return; // the line is gone: its totals go nowhere
-    const material::Totals totals = material::TotalsOf(*grids[MetalPage], *grids[StonePage], *grids[WagePage]);
+    const material::Totals totals = material::TotalsOf(*grids[mw::MetalPage], *grids[mw::StonePage], *grids[mw::WagePage]);
     if (!material::WriteBack(*receipt, row, totals))
         return;
     SharedFormHelper().FillRsToContainer(q, QStringLiteral("c1eMain"),

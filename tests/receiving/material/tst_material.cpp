@@ -25,6 +25,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -336,6 +339,11 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         testdb::superExec(db, QStringLiteral("update tbRoleRight set allow_cost = 0 where role_no = 'R03' "
                                              "and model_no in ('frmGoodsInMaterial', 'frmGoodsIn')"));
+        struct Restore
+        {
+            QString db;
+            ~Restore() { testdb::superExec(db, QStringLiteral("update tbRoleRight set allow_cost = -1 where role_no = 'R03'")); }
+        } restore{db};
         auto receipt = newReceipt(1);
         const QString key = cell(*receipt->listGrid(), 0, "unique_id");
         testdb::superExec(db, QStringLiteral("insert into tbGoodsInMaterial_wage (unique_id, seq_no, wagemtr_type_no, wagemtr_cost, line_uid) "
@@ -347,11 +355,17 @@ private slots:
         QVERIFY(!wage.isColumnVisible(col(wage, "wagemtr_cost")));
         QVERIFY(!w->MetalGrid()->isColumnVisible(col(*w->MetalGrid(), "metalmtr_cost")));
         QCOMPARE(cell(wage, 0, "wagemtr_type_no"), QStringLiteral("W1"));
-        QCOMPARE(cell(wage, 0, "wagemtr_cost"), QString());
+        const DataSetPtr answer = SharedHelper().ExecuteQuery(
+            QStringLiteral("sp_GoodsInMaterial_show"),
+            {QStringLiteral("OPERATEMODE"), QStringLiteral("INI"), QStringLiteral("KEYVALUE"), key,
+             QStringLiteral("OPERATOR"), OperatorNo()});
+        QVERIFY(answer);
+        QVERIFY(answer->GetResult(QStringLiteral("WageMtrDtl"))->value(0, QStringLiteral("wagemtr_cost")).isNull());
+        QVERIFY(answer->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("mtr_wage")).isNull());
+        QCOMPARE(answer->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("unique_id")).toString(), key);
         QVERIFY(w->findChild<QWidget*>(QStringLiteral("hdr_goods_id")));
-        for (const char* cost : {"hdr_cost", "hdr_metal_cost", "hdr_wage", "hdr_label_prc"})
-            QVERIFY2(!w->findChild<QWidget*>(QString::fromLatin1(cost)) || QByteArray(cost) == "hdr_label_prc", cost);
-        testdb::superExec(db, QStringLiteral("update tbRoleRight set allow_cost = -1 where role_no = 'R03'"));
+        for (const char* cost : {"hdr_cost", "hdr_metal_cost", "hdr_wage"})
+            QVERIFY2(!w->findChild<QWidget*>(QString::fromLatin1(cost)), cost);
     }
 
     // The look-up pass: pieces are runs of equal piece numbers directly below each other; every row
@@ -414,7 +428,7 @@ private slots:
             }
             QCOMPARE(id.size(), 32);
             if (!letters.contains(id))
-                letters.insert(id, QChar(u'A' + letters.size()));
+                letters.insert(id, QChar(char16_t(u'A' + letters.size())));
             grouping += letters.value(id);
             for (const char* uid : {"metalmtr_uid", "stonemtr_uid", "wagemtr_uid"})
                 uids.insert(cell(g, row, uid));
