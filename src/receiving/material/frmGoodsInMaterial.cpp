@@ -122,6 +122,7 @@ public:
     tav::BoundButton* cmdDelRow = nullptr;
     tav::BoundButton* cmdConfigGrid = nullptr;
     tav::BoundContainer* fraBottom = nullptr;
+    QList<QPointer<QWidget>> headerWidgets;
 
     void BuildLayout();
     void Create();
@@ -303,7 +304,10 @@ void frmGoodsInMaterial::Private::LoadLine(int action)
 
 void frmGoodsInMaterial::Private::RebuildHeader()
 {
-    qDeleteAll(c1eMain->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    // only the fields and labels made here: the panel keeps widgets of its own
+    for (const QPointer<QWidget>& w : std::as_const(headerWidgets))
+        delete w.data();
+    headerWidgets.clear();
     if (!receipt)
         return;
     Helper& helper = SharedHelper();
@@ -368,6 +372,7 @@ void frmGoodsInMaterial::Private::RebuildHeader()
         label->setObjectName(QStringLiteral("lbl_") + field);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         w->setProperty("headerLabel", QVariant::fromValue(static_cast<QObject*>(label)));
+        headerWidgets << w << label;
         fields << w;
     }
     for (int i = 1; i < fields.size(); ++i)
