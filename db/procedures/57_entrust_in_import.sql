@@ -30,9 +30,10 @@ create type tbEntrustInImport_row as (
   goodsindtlid citext
 );
 
--- One receipt line per piece of a batch: the piece's first row, its goodsindtlid as the line key,
--- the names of its codes, and the material totals its costs include (the sheet's piece costs are
--- taken to hold their materials, so a later save of the material detail replaces them).
+-- The rows of a batch as receipt lines: the piece's goodsindtlid as the line key, the names of its
+-- codes, and the material totals its costs include (the sheet's piece costs are taken to hold their
+-- materials, so a later save of the material detail replaces them). The read-back takes each
+-- piece's first row.
 create view tbEntrustInImport_Grid_View as
 select d.*, d.goodsindtlid as unique_id,
        coalesce(kt.kind_name, '') as goods_type_name,
@@ -42,7 +43,8 @@ select d.*, d.goodsindtlid as unique_id,
        coalesce(kst.kind_name, '') as stone_name,
        coalesce(kp.kind_name, '') as sale_type_name,
        coalesce(kg.kind_name, '') as stock_manage_name,
-       t.metal as mtr_metal_cost, t.mstone as mtr_mstone_cost, t.astone as mtr_astone_cost, t.wage as mtr_wage
+       coalesce(tm.cost, 0) as mtr_metal_cost, coalesce(ts.main, 0) as mtr_mstone_cost,
+       coalesce(ts.second, 0) as mtr_astone_cost, coalesce(tw.cost, 0) as mtr_wage
   from tbEntrustInImport_dtl d
   left join tbKind_dtl kt on kt.type_no = 'goods_type' and kt.kind_no = d.goods_type_no
   left join tbKind_dtl km on km.type_no = 'metal' and km.kind_no = d.metal_no
@@ -51,10 +53,15 @@ select d.*, d.goodsindtlid as unique_id,
   left join tbKind_dtl kst on kst.type_no = 'stone' and kst.kind_no = d.stone_no
   left join tbKind_dtl kp on kp.type_no = 'sale_type' and kp.kind_no = d.sale_type_no::text::citext
   left join tbKind_dtl kg on kg.type_no = 'stock_manage' and kg.kind_no = d.stock_manage_no::text::citext
-  cross join lateral fn_goodsinmaterial_totals(d.goodsindtlid) t
- where (select fn_session_ok())
-   and not exists (select 1 from tbEntrustInImport_dtl e
-                    where e.batch_no = d.batch_no and e.goodsindtlid = d.goodsindtlid and e.seq_no < d.seq_no);
+  -- the totals of fn_goodsinmaterial_totals, written out so that they are planned with the view
+  cross join lateral (select sum(m.metalmtr_cost) as cost from tbGoodsInMaterial_metal m
+                       where m.unique_id = d.goodsindtlid) tm
+  cross join lateral (select sum(s.stonemtr_cost) filter (where s.stonemtr_type_no = 'main') as main,
+                             sum(s.stonemtr_cost) filter (where s.stonemtr_type_no = 'second') as second
+                        from tbGoodsInMaterial_stone s where s.unique_id = d.goodsindtlid) ts
+  cross join lateral (select sum(w.wagemtr_cost) as cost from tbGoodsInMaterial_wage w
+                       where w.unique_id = d.goodsindtlid) tw
+ where (select fn_session_ok());
 
 -- Stores an import batch (key = the batch GUID the window made): the rows of the document with a
 -- goods id each, the pieces, and their material rows under the piece's goodsindtlid. A batch stored
@@ -70,6 +77,7 @@ declare
   v_empl citext := fn_operator(sp_entrustinimport_oprt.operator);
   v_batch citext := btrim(coalesce(sp_entrustinimport_oprt.keyvalue, ''));
   v_rows jsonb;
+  v_defaults jsonb := fn_row_defaults('tbEntrustInImport_dtl'::regclass);
   v_bad integer;
   v_count integer;
   v_cur refcursor;
@@ -105,12 +113,13 @@ begin
   delete from tbEntrustInImport b where b.batch_no = v_batch;
 
   insert into tbEntrustInImport (batch_no, create_man, create_date) values (v_batch, v_empl, localtimestamp(0));
+  -- the record in FROM: as (f(...)).* in the select list it would be built once per column
   insert into tbEntrustInImport_dtl
-  select (jsonb_populate_record(null::tbEntrustInImport_dtl,
-                                fn_row_defaults('tbEntrustInImport_dtl'::regclass)
-                                || fn_bill_strip_nulls(e, 'tbEntrustInImport_dtl'::regclass)
-                                || jsonb_build_object('batch_no', v_batch, 'seq_no', (e ->> '_ord')::integer))).*
-    from jsonb_array_elements(v_rows) e;
+  select x.*
+    from jsonb_array_elements(v_rows) e,
+         jsonb_populate_record(null::tbEntrustInImport_dtl,
+                               v_defaults || fn_bill_strip_nulls(e, 'tbEntrustInImport_dtl'::regclass)
+                               || jsonb_build_object('batch_no', v_batch, 'seq_no', (e ->> '_ord')::integer)) x;
 
   -- the pieces' material rows replace any the pieces had; each numbered within its piece
   with pieces as (select distinct btrim(e ->> 'goodsindtlid')::citext as id from jsonb_array_elements(v_rows) e)
@@ -164,6 +173,7 @@ as $$
 #variable_conflict use_column
 declare
   v_batch citext := btrim(coalesce(sp_goodsinentrustimportdata_show.keyvalue, ''));
+  v_first integer[];
   v_cur refcursor;
 begin
   perform fn_session_empl();
@@ -171,6 +181,14 @@ begin
   return next fn_dir('main', 'Grid');
   open v_cur for select b.batch_no::text as batch_no from tbEntrustInImport b where b.batch_no = v_batch;
   return next v_cur;
-  return next fn_bill_answer_open(null, 'tbEntrustInImport_Grid_View'::regclass, 'batch_no', 'seq_no', v_batch,
-                                  fn_cost_visible('frmGoodsIn'));
+  -- each piece's first row, found before the view is read, so that only those rows are named
+  select coalesce(array_agg(x.first_row), '{}') into v_first
+    from (select min(d.seq_no) as first_row from tbEntrustInImport_dtl d
+           where d.batch_no = v_batch group by d.goodsindtlid) x;
+  v_cur := null; -- a new cursor: the name held is main's, still open
+  open v_cur for execute format('select %s from tbEntrustInImport_Grid_View where batch_no = $1 and seq_no = any($2) '
+                                'order by seq_no',
+                                fn_bill_select_list('tbEntrustInImport_Grid_View'::regclass, fn_cost_visible('frmGoodsIn')))
+    using v_batch, v_first;
+  return next v_cur;
 end $$;
