@@ -7,7 +7,7 @@ insert into tbSystemMessage (message_id, message) values
   ('entrustInImport.rows.empty',     '没有可保存的导入数据，请先导入Excel表！'),
   ('entrustInImport.goodsId.empty',  '第{0}行的商品编码为空！'),
   ('entrustInImport.pieceId.empty',  '第{0}行没有入库明细标识，请先导入或刷新数据！'),
-  ('entrustInImport.noReceipt',      '没有打开的入库单，导入的数据已保存但无法交给入库单。请打开入库单后重新导入。')
+  ('entrustInImport.noReceipt',      '没有打开的入库单，导入的数据无处交回。请从入库单打开委外导入。')
 on conflict (message_id) do nothing;
 
 insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,

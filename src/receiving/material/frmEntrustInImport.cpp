@@ -149,6 +149,11 @@ void frmEntrustInImport::CreateSerials()
 
 bool frmEntrustInImport::SaveMaterial()
 {
+    // A batch that no receipt takes would only wait on the server: without one nothing is stored.
+    if (!ew::OpenReceipt()) {
+        SharedHelper().ShowMessage(QStringLiteral("entrustInImport.noReceipt"));
+        return false;
+    }
     // Blank rows are no pieces: they are neither stored nor handed back.
     EntrustImportRows::DropBlankRows(*d->grid);
     const QString document = SharedGridHelper().BuildDTLXML(*d->grid);
@@ -165,12 +170,7 @@ bool frmEntrustInImport::SaveMaterial()
         }
         return false;
     }
-    QWidget* receipt = ew::OpenReceipt();
-    if (!receipt) {
-        SharedHelper().ShowMessage(QStringLiteral("entrustInImport.noReceipt"));
-        return false;
-    }
-    QMetaObject::invokeMethod(receipt, "ImportBackToForm", Qt::DirectConnection, Q_ARG(QString, batch));
+    QMetaObject::invokeMethod(ew::OpenReceipt(), "ImportBackToForm", Qt::DirectConnection, Q_ARG(QString, batch));
     close();
     return true;
 }
