@@ -329,6 +329,16 @@ private slots:
         openDetail(*receipt, 1);
         QCOMPARE(w->LineKey(), cell(*receipt->listGrid(), 1, "unique_id"));
         QVERIFY(!w->IsChanged());
+        // Cancel asks, then shows the stored lines again
+        tabs->setCurrentIndex(2);
+        w->WageGrid()->model()->setText(0, col(*w->WageGrid(), "wagemtr_type_no"), QStringLiteral("W1"));
+        type(*w->WageGrid(), 0, "wagemtr_cost", QStringLiteral("9"));
+        rec->clear();
+        rec->replies = {tav::MsgReply::Yes};
+        w->Cancel();
+        QCOMPARE(rec->texts(), QStringList{S("是否撤销修改？")});
+        QVERIFY(!w->IsChanged());
+        QCOMPARE(w->WageGrid()->model()->dataRowCount(), 0);
         w->Exit();
         QVERIFY(!w->isVisible());
     }
