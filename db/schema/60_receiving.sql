@@ -82,6 +82,11 @@ create table tbGoodsIn_dtl (
   goods_status    integer not null default 0,
   unique_id       citext not null default '',
   remark          text not null default '',
+  -- the material totals (metal, main stones, side stones, labour) that the costs above include
+  mtr_metal_cost  numeric(18,4) not null default 0,
+  mtr_mstone_cost numeric(18,4) not null default 0,
+  mtr_astone_cost numeric(18,4) not null default 0,
+  mtr_wage        numeric(18,4) not null default 0,
   primary key (bill_no, seq_no)
 );
 create index tbgoodsin_dtl_ser_no_idx on tbGoodsIn_dtl (ser_no);

@@ -14,6 +14,7 @@
 #include "SearchBillRegistration.h"
 #include "MantissaRegistration.h"
 #include "StockCommonRegistration.h"
+#include "MaterialRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "PolicyRegistration.h"
@@ -107,5 +108,6 @@ int main(int argc, char* argv[])
     RegisterSearchBillWindow();
     RegisterMantissaWindows();
     RegisterStockCommonWindows();
+    RegisterMaterialWindows();
     return modMain::Run(app);
 }

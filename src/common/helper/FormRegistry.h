@@ -23,7 +23,8 @@ public:
     // The form names the program can open, exactly as written ("frmVip" opens the window frmVIP).
     static const QStringList& FormNames();
 
-    // Registers the factory of a listed name or of a shell window ("frmMDImain", "frmConfig");
+    // Registers the factory of a listed name, of a shell window ("frmMDImain", "frmConfig") or of a
+    // side window a bill opens by name ("frmGoodsInMaterial");
     // any other name is refused (false).
     bool Register(const QString& formName, Factory factory);
     bool IsRegistered(const QString& formName) const;

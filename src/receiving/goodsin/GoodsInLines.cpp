@@ -76,7 +76,9 @@ const QStringList& GoodsInLines::LineColumns()
         "wage", "process_wage", "metal_wage", "plating_wage", "fittings_cost", "cost", "sale_rate", "tax_rate",
         "sale_wage", "unit_label_prc", "label_prc",
         // state, line key, note
-        "goods_status", "unique_id", "remark"};
+        "goods_status", "unique_id", "remark",
+        // the material totals the costs include (hidden; kept by the material detail's write-back)
+        "mtr_metal_cost", "mtr_mstone_cost", "mtr_astone_cost", "mtr_wage"};
     return columns;
 }
 
@@ -87,7 +89,7 @@ const QStringList& GoodsInLines::ResetColumns()
         "mstone_qty", "mstone_wgt", "mstone_cost", "mstone_wage", "astone_qty", "astone_wgt", "astone_cost",
         "astone_wage", "stone_cost", "stone_wage",
         "wage", "process_wage", "metal_wage", "plating_wage", "fittings_cost", "cost", "sale_rate", "tax_rate",
-        "sale_wage", "unit_label_prc", "label_prc"};
+        "sale_wage", "unit_label_prc", "label_prc", "mtr_metal_cost", "mtr_mstone_cost", "mtr_astone_cost", "mtr_wage"};
     return columns;
 }
 

@@ -1,0 +1,200 @@
+-- Material detail of a receipt line (model GoodsInMaterial, form frmGoodsInMaterial, keyed by the
+-- line's unique_id): the metal, stone and labour lines that went into a piece, their views, the show
+-- and the save of the detail window, and the clean-up when receipt lines go away.
+--
+-- The line key is the receipt line's unique_id; in the tables the material line's own GUID is
+-- line_uid, which the window reads and sends under the name unique_id.
+
+create view tbGoodsInMaterial_MetalMtrDtl_View as
+select m.unique_id as line_key, m.seq_no, m.line_uid as unique_id,
+       m.metalmtr_type_no, coalesce(t.kind_name, '') as metalmtr_type_name,
+       m.metalmtr_no, coalesce(g.goods_name, k.goods_name, '') as metalmtr_name,
+       m.metalmtr_qty, m.metalmtr_wgt, m.metalmtr_wgt_prc, m.metalmtr_qty_prc, m.metalmtr_cost, m.stock_manage_no
+  from tbGoodsInMaterial_metal m
+  left join tbKind_dtl t on t.type_no = 'metalmtr_type' and t.kind_no = m.metalmtr_type_no
+  left join tbGoods g on g.ser_no = m.metalmtr_no and g.type = 'metalmtr'
+  left join tbGoodsKind k on k.goods_id = m.metalmtr_no and k.type = 'metalmtr'
+ where (select fn_session_ok());
+
+create view tbGoodsInMaterial_StoneMtrDtl_View as
+select m.unique_id as line_key, m.seq_no, m.line_uid as unique_id,
+       m.stonemtr_no, m.stonemtr_type_no, coalesce(t.kind_name, '') as stonemtr_type_name,
+       coalesce(g.goods_name, k.goods_name, '') as stonemtr_name,
+       m.stonemtr_wgt, m.stonemtr_qty, m.stonemtr_qty_prc, m.stonemtr_wgt_prc, m.stonemtr_cost, m.stock_manage_no
+  from tbGoodsInMaterial_stone m
+  left join tbKind_dtl t on t.type_no = 'stonemtr_type' and t.kind_no = m.stonemtr_type_no
+  left join tbGoods g on g.ser_no = m.stonemtr_no and g.type = 'stonemtr'
+  left join tbGoodsKind k on k.goods_id = m.stonemtr_no and k.type = 'stonemtr'
+ where (select fn_session_ok());
+
+create view tbGoodsInMaterial_WageMtrDtl_View as
+select m.unique_id as line_key, m.seq_no, m.line_uid as unique_id,
+       m.wagemtr_type_no, coalesce(t.kind_name, '') as wagemtr_type_name, m.wagemtr_cost
+  from tbGoodsInMaterial_wage m
+  left join tbKind_dtl t on t.type_no = 'wagemtr_type' and t.kind_no = m.wagemtr_type_no
+ where (select fn_session_ok());
+
+-- The material totals of a line as the receipt line counts them: metal, main stones ("main"), side
+-- stones ("second") and labour. Stones of any other type are kept but count nowhere.
+create function fn_goodsinmaterial_totals(p_key citext default null)
+returns table (metal numeric, mstone numeric, astone numeric, wage numeric)
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select coalesce((select sum(m.metalmtr_cost) from tbGoodsInMaterial_metal m where m.unique_id = $1), 0),
+         coalesce((select sum(s.stonemtr_cost) from tbGoodsInMaterial_stone s
+                    where s.unique_id = $1 and s.stonemtr_type_no = 'main'), 0),
+         coalesce((select sum(s.stonemtr_cost) from tbGoodsInMaterial_stone s
+                    where s.unique_id = $1 and s.stonemtr_type_no = 'second'), 0),
+         coalesce((select sum(w.wagemtr_cost) from tbGoodsInMaterial_wage w where w.unique_id = $1), 0)
+$$;
+
+-- The answer of show and save: "main" always one row (the line key and the stored totals, Null
+-- without the cost right), then the three material lists in line order, costs Null without the
+-- cost right.
+create function fn_goodsinmaterial_answer(p_key citext default null)
+returns setof refcursor
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_cost boolean := fn_cost_visible('frmGoodsInMaterial');
+  v_cur refcursor;
+begin
+  return next fn_dir('main', 'MetalMtrDtl', 'StoneMtrDtl', 'WageMtrDtl');
+  open v_cur for
+    select p_key::text as unique_id,
+           case when v_cost then t.metal end as mtr_metal_cost,
+           case when v_cost then t.mstone end as mtr_mstone_cost,
+           case when v_cost then t.astone end as mtr_astone_cost,
+           case when v_cost then t.wage end as mtr_wage
+      from fn_goodsinmaterial_totals(p_key) t;
+  return next v_cur;
+  return next fn_bill_answer_open(null, 'tbGoodsInMaterial_MetalMtrDtl_View'::regclass, 'line_key', 'seq_no', p_key, v_cost);
+  return next fn_bill_answer_open(null, 'tbGoodsInMaterial_StoneMtrDtl_View'::regclass, 'line_key', 'seq_no', p_key, v_cost);
+  return next fn_bill_answer_open(null, 'tbGoodsInMaterial_WageMtrDtl_View'::regclass, 'line_key', 'seq_no', p_key, v_cost);
+end $$;
+
+-- The window's load (INI) and reload (BYNO) of a line's material lists. A line without material
+-- lines (a new line) answers its key and empty lists.
+create function sp_GoodsInMaterial_show(operatemode text default null, keyvalue text default null,
+                                        operator text default null)
+returns setof refcursor
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_key citext := btrim(coalesce(sp_goodsinmaterial_show.keyvalue, ''));
+begin
+  perform fn_operator(sp_goodsinmaterial_show.operator);
+  perform fn_require_right('frmGoodsInMaterial', 'allow_run');
+  return query select * from fn_goodsinmaterial_answer(v_key);
+end $$;
+
+-- One material list of a save: the document's rows whose key column (the bar code, or the labour
+-- type) is filled replace the line's stored rows, renumbered. The document's unique_id is the
+-- material line's own GUID. A cost the user may not see is not taken: the stored row with the same
+-- GUID keeps its value.
+create function fn_goodsinmaterial_store(p_rel regclass default null, p_key citext default null,
+                                         p_doc text default null, p_key_field text default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_rows jsonb;
+begin
+  select coalesce(jsonb_agg((e.r - 'unique_id')
+                            || jsonb_build_object('line_uid',
+                                                  coalesce(nullif(btrim(e.r ->> 'unique_id'), ''),
+                                                           upper(replace(gen_random_uuid()::text, '-', ''))))
+                            order by e.n), '[]')
+    into v_rows
+    from jsonb_array_elements(fn_list_doc_rows(p_doc, p_rel, 'frmGoodsInMaterial', p_key_field))
+         with ordinality as e(r, n);
+  perform fn_list_replace(p_rel, 'line_uid', jsonb_build_object('unique_id', p_key), v_rows);
+end $$;
+
+-- The window's save (mode UPDATE): the three lists replace the stored ones. Needs allow_edit on the
+-- receipt; refused once the line's receipt is checked; metal and stone bar codes must name a
+-- material; a bar code or labour type twice in one list stops it. Answers as the show.
+create function sp_GoodsInMaterial_oprt(operatemode text default null, keyvalue text default null,
+                                        operator text default null, main text default null,
+                                        metalmtrdtl text default null, stonemtrdtl text default null,
+                                        wagemtrdtl text default null)
+returns setof refcursor
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_mode text := upper(btrim(coalesce(sp_goodsinmaterial_oprt.operatemode, '')));
+  v_key citext := btrim(coalesce(sp_goodsinmaterial_oprt.keyvalue, ''));
+  v_bill citext;
+  v_bad citext;
+begin
+  perform fn_operator(sp_goodsinmaterial_oprt.operator);
+  perform fn_require_right('frmGoodsIn', 'allow_edit');
+  if v_mode <> 'UPDATE' then
+    perform fn_raise('goodsInMaterial.mode.invalid', v_mode);
+  end if;
+  if v_key = '' or char_length(v_key) > 40 then
+    perform fn_raise('goodsInMaterial.key.invalid');
+  end if;
+  -- two workstations saving one line's detail at once: the second waits and then replaces
+  perform pg_advisory_xact_lock(hashtext('GoodsInMaterial'), hashtext(lower(v_key::text)));
+  select h.bill_no into v_bill
+    from tbGoodsIn_dtl l join tbGoodsIn h on h.bill_no = l.bill_no
+   where l.unique_id = v_key and h.check_status = 1
+   limit 1;
+  if found then
+    perform fn_raise('main.bill.checked', v_bill::text);
+  end if;
+
+  perform fn_goodsinmaterial_store('tbGoodsInMaterial_metal'::regclass, v_key, metalmtrdtl, 'metalmtr_no');
+  perform fn_goodsinmaterial_store('tbGoodsInMaterial_stone'::regclass, v_key, stonemtrdtl, 'stonemtr_no');
+  perform fn_goodsinmaterial_store('tbGoodsInMaterial_wage'::regclass, v_key, wagemtrdtl, 'wagemtr_type_no');
+
+  select m.metalmtr_no into v_bad from tbGoodsInMaterial_metal m
+   where m.unique_id = v_key and not exists (select 1 from fn_material_info('metalmtr', m.metalmtr_no, ''))
+   order by m.seq_no limit 1;
+  if found then
+    perform fn_raise('goodsInMaterial.metalMtr.notExists', v_bad::text);
+  end if;
+  select s.stonemtr_no into v_bad from tbGoodsInMaterial_stone s
+   where s.unique_id = v_key and not exists (select 1 from fn_material_info('stonemtr', s.stonemtr_no, ''))
+   order by s.seq_no limit 1;
+  if found then
+    perform fn_raise('goodsInMaterial.stoneMtr.notExists', v_bad::text);
+  end if;
+
+  return query select * from fn_goodsinmaterial_answer(v_key);
+end $$;
+
+-- Material lines live as long as their receipt line: a receipt saved without a line, or deleted,
+-- takes the line's material lines with it. A save replaces all lines of a receipt (delete, then
+-- insert), so the test waits for the end of the transaction and keeps the rows of every key that a
+-- receipt line still carries then.
+create function fn_goodsinmaterial_line_gone()
+returns trigger
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+begin
+  if old.unique_id <> '' and not exists (select 1 from tbGoodsIn_dtl l
+                                             where l.unique_id <> '' and l.unique_id = old.unique_id) then
+    delete from tbGoodsInMaterial_metal m where m.unique_id = old.unique_id;
+    delete from tbGoodsInMaterial_stone s where s.unique_id = old.unique_id;
+    delete from tbGoodsInMaterial_wage w where w.unique_id = old.unique_id;
+  end if;
+  return null;
+end $$;
+
+create constraint trigger tbgoodsin_dtl_material_gone
+  after delete on tbGoodsIn_dtl
+  deferrable initially deferred
+  for each row execute function fn_goodsinmaterial_line_gone();
