@@ -392,7 +392,7 @@ begin
     from jsonb_each_text(v_cols) e where e.value in ('date', 'timestamp', 'timestamptz');
   -- The reader written for the table (03_doc_reader.sql) when it has one and can answer the whole
   -- document; otherwise the generic pass below.
-  v_reader := to_regprocedure('public.' || fn_doc_reader_name(v_table) || '(text, text)');
+  v_reader := to_regprocedure('public.' || fn_table_fn_name('docread', v_table) || '(text, text)');
   if v_reader is not null and (v_key = '' or v_sig::jsonb ->> v_key in ('text', 'citext', 'varchar', 'bpchar')) then
     v_text := fn_doc_text(v_doc);
     if v_text = '' then
@@ -589,7 +589,7 @@ set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
 declare
-  v_fn regprocedure := to_regprocedure('public.' || fn_row_defaults_name(p_table) || '(text)');
+  v_fn regprocedure := to_regprocedure('public.' || fn_table_fn_name('rowdef', p_table) || '(text)');
   v_row jsonb;
   v_parts record;
 begin

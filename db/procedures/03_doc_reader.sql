@@ -19,8 +19,9 @@
 --   * a document without lines, or one the parser refuses (the generic way gives the message);
 --   * a table whose columns changed since the reader was written.
 
--- The name of the reader of a table, or Null when the name would not be a plain identifier.
-create function fn_doc_reader_name(p_rel regclass default null)
+-- The name of a function written for a table, p_kind (docread, rowdef) and the table's name, or Null
+-- when that would not be a plain identifier.
+create function fn_table_fn_name(p_kind text default null, p_rel regclass default null)
 returns text
 language plpgsql stable security definer
 set search_path = public, pg_temp
@@ -29,9 +30,9 @@ as $$
 declare
   v_name text;
 begin
-  select 'fn_docread_' || c.relname into v_name
+  select 'fn_' || p_kind || '_' || c.relname into v_name
     from pg_class c where c.oid = p_rel and c.relnamespace = 'public'::regnamespace;
-  return case when v_name ~ '^fn_docread_[a-z0-9_]+$' and octet_length(v_name) <= 63 then v_name end;
+  return case when v_name ~ '^fn_[a-z]+_[a-z0-9_]+$' and octet_length(v_name) <= 63 then v_name end;
 end $$;
 
 -- The columns of a table with their type names, as fn_doc_rows reads them: the signature a written
@@ -65,7 +66,7 @@ set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
 declare
-  v_fn text := fn_doc_reader_name(p_rel);
+  v_fn text := fn_table_fn_name('docread', p_rel);
   v_ws constant text := $w$E' \t\r\n'$w$;   -- the blanks a value is trimmed of, as written in the reader
   v_columns text := 'ord for ordinality';
   v_numbers text[] := '{}';
@@ -198,21 +199,6 @@ begin
            where a.attrelid = p_rel and a.attnum > 0 and not a.attisdropped);
 end $$;
 
--- The name of the written base row of a table, or Null when it would not be a plain identifier.
-create function fn_row_defaults_name(p_rel regclass default null)
-returns text
-language plpgsql stable security definer
-set search_path = public, pg_temp
-as $$
-#variable_conflict use_column
-declare
-  v_name text;
-begin
-  select 'fn_rowdef_' || c.relname into v_name
-    from pg_class c where c.oid = p_rel and c.relnamespace = 'public'::regnamespace;
-  return case when v_name ~ '^fn_rowdef_[a-z0-9_]+$' and octet_length(v_name) <= 63 then v_name end;
-end $$;
-
 -- Writes the base row of one table for fn_row_defaults: the constants as they are, the other
 -- defaults (the time of day and the like) as expressions evaluated on each call. It answers Null for
 -- a signature other than the one it was written for. Only the database build calls it.
@@ -223,7 +209,7 @@ set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
 declare
-  v_fn text := fn_row_defaults_name(p_rel);
+  v_fn text := fn_table_fn_name('rowdef', p_rel);
   v_parts record;
 begin
   if v_fn is null then
