@@ -15,6 +15,7 @@
 #include "MantissaRegistration.h"
 #include "StockCommonRegistration.h"
 #include "MaterialRegistration.h"
+#include "LabelRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "PolicyRegistration.h"
@@ -109,5 +110,6 @@ int main(int argc, char* argv[])
     RegisterMantissaWindows();
     RegisterStockCommonWindows();
     RegisterMaterialWindows();
+    RegisterLabelWindows();
     return modMain::Run(app);
 }

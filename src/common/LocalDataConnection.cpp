@@ -35,9 +35,9 @@ QString LocalDataConnection::LocalFolder()
     return data;
 }
 
-bool LocalDataConnection::InitLocalConnection(const QString& databaseName, bool isClear)
+bool LocalDataConnection::InitLocalConnection(const QString& databaseName, bool isClear, const QString& extension)
 {
-    const QString path = LocalFolder() + u'/' + databaseName + QStringLiteral(".db");
+    const QString path = LocalFolder() + u'/' + databaseName + extension;
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0) {

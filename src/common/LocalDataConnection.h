@@ -24,7 +24,8 @@ public:
     // Sets the file and creates it when missing. With isClear (a per-run file that is deleted at the
     // end) an existing file is never taken over: the result is false and nothing is set, so the
     // caller picks another name. Without isClear an existing file is used with its contents.
-    bool InitLocalConnection(const QString& databaseName, bool isClear);
+    // The file is databaseName + extension in LocalFolder().
+    bool InitLocalConnection(const QString& databaseName, bool isClear, const QString& extension = QStringLiteral(".db"));
     // Runs a statement; a failure shows its description in an exclamation box and gives nullptr.
     tav::RecordSetPtr Execute(const QString& sqlString, const QVariantList& values = {});
     // Drops and rebuilds tableName from rsValue's shape and copies its rows ("x" numbers them 1, 2 …).

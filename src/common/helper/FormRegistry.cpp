@@ -82,9 +82,10 @@ bool FormRegistry::Register(const QString& formName, Factory factory)
 {
     static const QSet<QString> listed(FormNames().cbegin(), FormNames().cend());
     // The shell's own windows, and side windows that a bill opens for itself (the material detail of
-    // a receipt line), are opened by name too, but are no modules of the tree.
+    // a receipt line, the label printing of the goods windows), are opened by name too, but are no
+    // modules of the tree.
     static const QSet<QString> shell = {QStringLiteral("frmMDImain"), QStringLiteral("frmConfig"),
-                                        QStringLiteral("frmGoodsInMaterial")};
+                                        QStringLiteral("frmGoodsInMaterial"), QStringLiteral("frmLabelPrint")};
     if (!factory || !(listed.contains(formName) || shell.contains(formName)))
         return false;
     factories_.insert(formName, std::move(factory));
