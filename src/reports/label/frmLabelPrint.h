@@ -15,8 +15,7 @@ class frmPrint;
 
 namespace tav {
 class Grid;
-class BoundButton;
-} // namespace tav
+}
 
 class frmLabelPrint : public QWidget
 {
