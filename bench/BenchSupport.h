@@ -54,13 +54,14 @@ update tbRoleRight set allow_autocheck = 0 where role_no = 'ADMIN' and model_no 
 )SQL");
 }
 
-// A new seed database with the fixture, the shared data-access object on it and ADMIN logged in:
-// the session token, or empty (the reason printed) when a step failed. *database names the copy.
-inline QString openReceiptDatabase(QString* database)
+// A new seed database with the fixture script run on it as superuser, the shared data-access object on
+// it and ADMIN logged in: the session token, or empty (the reason printed) when a step failed.
+// *database names the copy.
+inline QString openBenchDatabase(const QString& fixture, QString* database)
 {
     *database = testdb::createDatabase();
     QString err;
-    if (!testdb::superScript(*database, receiptFixture(), &err)) {
+    if (!testdb::superScript(*database, fixture, &err)) {
         std::fprintf(stderr, "fixture: %s\n", qPrintable(err));
         return {};
     }
@@ -70,6 +71,9 @@ inline QString openReceiptDatabase(QString* database)
         std::fprintf(stderr, "cannot log in\n");
     return token;
 }
+
+// The same with the receipt fixture.
+inline QString openReceiptDatabase(QString* database) { return openBenchDatabase(receiptFixture(), database); }
 
 // The header of a receipt at the demo shop's first counter and tray.
 inline QString receiptHeader()

@@ -44,17 +44,11 @@ analyze tbCustomerRepair_dtl;
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    const QString db = testdb::createDatabase();
-    QString err;
-    if (!testdb::superScript(db, QString::fromUtf8(kYearOfOrders), &err)) {
-        std::fprintf(stderr, "fixture: %s\n", qPrintable(err));
-        return 1;
-    }
-    testdb::connectShared(db);
-    const QString token = testdb::login();
-    auto server = testdb::clientConnection(db, token);
-    if (token.isEmpty() || !server) {
-        std::fprintf(stderr, "cannot log in\n");
+    QString db;
+    const QString token = bench::openBenchDatabase(QString::fromUtf8(kYearOfOrders), &db);
+    auto server = token.isEmpty() ? nullptr : testdb::clientConnection(db, token);
+    if (!server) {
+        std::fprintf(stderr, "cannot connect\n");
         return 1;
     }
     const QVariantList year{QStringLiteral("begin_date"), QDate(2025, 1, 1), QStringLiteral("end_date"), QDate(2025, 12, 31)};

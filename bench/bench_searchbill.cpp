@@ -53,17 +53,11 @@ QString document(const QString& rows)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    const QString db = testdb::createDatabase();
-    QString err;
-    if (!testdb::superScript(db, QString::fromUtf8(kReceipts), &err)) {
-        std::fprintf(stderr, "fixture: %s\n", qPrintable(err));
-        return 1;
-    }
-    testdb::connectShared(db);
-    const QString token = testdb::login();
-    auto server = testdb::clientConnection(db, token);
-    if (token.isEmpty() || !server) {
-        std::fprintf(stderr, "cannot log in\n");
+    QString db;
+    const QString token = bench::openBenchDatabase(QString::fromUtf8(kReceipts), &db);
+    auto server = token.isEmpty() ? nullptr : testdb::clientConnection(db, token);
+    if (!server) {
+        std::fprintf(stderr, "cannot connect\n");
         return 1;
     }
     struct Case

@@ -155,10 +155,12 @@ begin
   return replace(replace(replace(v_text, '\', '\\'), '%', '\%'), '_', '\_');
 end $$;
 
--- Refuses a request document over the size limits (tbParam docMaxMB and docMaxRows) before it is
--- parsed, so that no call can keep the server busy with a document far beyond any real bill. The rows
--- are counted by their opening tags, which costs one pass over the text.
-create function fn_doc_limit(p_doc text default null)
+-- Refuses, before it is parsed, a request document that no client writes: one over the size limits
+-- (tbParam docMaxMB and docMaxRows), so that no call can keep the server busy with a document far
+-- beyond any real bill (the rows are counted by their opening tags, which costs one pass over the
+-- text), and one with a document type. No layout carries one; refusing it keeps entity expansion out
+-- of the parser. (The plain search first: the regular expression costs a pass over the whole text.)
+create function fn_doc_admit(p_doc text default null)
 returns void
 language plpgsql stable security definer
 set search_path = public, pg_temp
@@ -179,6 +181,9 @@ begin
   if octet_length(p_doc) > v_max_mb::bigint * 1048576
      or (octet_length(p_doc) - octet_length(replace(p_doc, '<DETAIL', ''))) / 7 > v_max_rows then
     perform fn_raise('main.document.tooLarge', v_max_rows::text, v_max_mb::text);
+  end if;
+  if strpos(p_doc, '<!') > 0 and p_doc ~* '<!(DOCTYPE|ENTITY)' then
+    perform fn_raise('main.document.invalid');
   end if;
 end $$;
 
@@ -226,12 +231,7 @@ begin
   if v_doc = '' then
     return;
   end if;
-  perform fn_doc_limit(v_doc);
-  -- No layout carries a document type; refusing one keeps entity expansion out of the parser. (The
-  -- plain search first: the regular expression costs a pass over the whole text.)
-  if strpos(v_doc, '<!') > 0 and v_doc ~* '<!(DOCTYPE|ENTITY)' then
-    perform fn_raise('main.document.invalid');
-  end if;
+  perform fn_doc_admit(v_doc);
   begin
     v_xml := xmlparse(document v_doc);
   exception when others then
@@ -398,10 +398,7 @@ begin
     if v_text = '' then
       return;
     end if;
-    perform fn_doc_limit(v_text);
-    if strpos(v_text, '<!') > 0 and v_text ~* '<!(DOCTYPE|ENTITY)' then
-      perform fn_raise('main.document.invalid');
-    end if;
+    perform fn_doc_admit(v_text);
     -- the reader matches the columns by their lower-case names: a document that may name one in
     -- upper case (a capital letter in front of an equals sign) goes the generic way
     v_fast := v_text !~ '[A-Z][A-Za-z0-9_.:-]*[ \t\r\n]*=';
