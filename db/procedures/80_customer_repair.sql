@@ -161,6 +161,10 @@ create function sp_customerRepairManagement_query(bill_no text default null, beg
 returns setof refcursor
 language plpgsql stable security definer
 set search_path = public, pg_temp
+-- Every condition is optional, so a plan kept for reuse cannot know which ones narrow the year: it
+-- guesses a single row and joins by nested loops, several times slower over a full year of orders.
+-- Planned afresh with the values of each call, the query joins by hash.
+set plan_cache_mode = force_custom_plan
 as $$
 #variable_conflict use_column
 declare
