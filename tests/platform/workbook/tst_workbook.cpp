@@ -214,32 +214,36 @@ private slots:
     {
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<QString>("error");
-        QTest::newRow("crash") << QByteArray("kill -SEGV $$") << "stopped on it";
-        QTest::newRow("failing exit") << QByteArray("exit 3") << "gave no usable answer";
-        QTest::newRow("whole stream, failing exit") << QByteArray("printf 'TAVXLS1\\nZ'; exit 1") << "stopped on it";
-        QTest::newRow("hang") << QByteArray("exec sleep 20") << "took too long";
-        QTest::newRow("flood") << QByteArray("exec cat /dev/zero") << "too large";
-        QTest::newRow("not the stream") << QByteArray("printf 'hello'") << "gave no usable answer";
-        QTest::newRow("stream cut short") << QByteArray("printf 'TAVXLS1\\nS\\002\\000\\000\\000ab'") << "gave no usable answer";
-        QTest::newRow("length past the end") << QByteArray("printf 'TAVXLS1\\nS\\377\\377\\377\\377abZ'") << "gave no usable answer";
+        // Only the hang waits for the time bound; the others get a bound a loaded machine cannot
+        // reach, so that a slow start never turns their failure into "took too long".
+        QTest::addColumn<int>("timeoutMs");
+        QTest::newRow("crash") << QByteArray("kill -SEGV $$") << "stopped on it" << 8000;
+        QTest::newRow("failing exit") << QByteArray("exit 3") << "gave no usable answer" << 8000;
+        QTest::newRow("whole stream, failing exit") << QByteArray("printf 'TAVXLS1\\nZ'; exit 1") << "stopped on it" << 8000;
+        QTest::newRow("hang") << QByteArray("exec sleep 20") << "took too long" << 1500;
+        QTest::newRow("flood") << QByteArray("exec cat /dev/zero") << "too large" << 8000;
+        QTest::newRow("not the stream") << QByteArray("printf 'hello'") << "gave no usable answer" << 8000;
+        QTest::newRow("stream cut short") << QByteArray("printf 'TAVXLS1\\nS\\002\\000\\000\\000ab'") << "gave no usable answer" << 8000;
+        QTest::newRow("length past the end") << QByteArray("printf 'TAVXLS1\\nS\\377\\377\\377\\377abZ'") << "gave no usable answer" << 8000;
         QTest::newRow("cell far outside a sheet")
             << QByteArray("printf 'TAVXLS1\\nS\\001\\000\\000\\000aT\\377\\377\\377\\377\\000\\000\\000\\000\\000\\000\\000\\000Z'")
-            << "gave no usable answer";
+            << "gave no usable answer" << 8000;
         QTest::newRow("cell before any sheet")
-            << QByteArray("printf 'TAVXLS1\\nT\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000Z'") << "gave no usable answer";
-        QTest::newRow("bytes after the end") << QByteArray("printf 'TAVXLS1\\nZZ'") << "gave no usable answer";
+            << QByteArray("printf 'TAVXLS1\\nT\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000Z'") << "gave no usable answer" << 8000;
+        QTest::newRow("bytes after the end") << QByteArray("printf 'TAVXLS1\\nZZ'") << "gave no usable answer" << 8000;
     }
     void readerProcessFailures()
     {
         QFETCH(QByteArray, script);
         QFETCH(QString, error);
+        QFETCH(int, timeoutMs);
         QElapsedTimer clock;
         clock.start();
-        const WorkbookReadResult read = readWithReader(script, 1500, 1024 * 1024);
+        const WorkbookReadResult read = readWithReader(script, timeoutMs, 1024 * 1024);
         QVERIFY(!read.ok);
         QVERIFY2(read.error.contains(error), qPrintable(read.error));
         QVERIFY(read.workbook.sheets.isEmpty());
-        QVERIFY(clock.elapsed() < 10000);
+        QVERIFY(clock.elapsed() < timeoutMs + 8000);
     }
 
     void wellFormedStreamReads()
