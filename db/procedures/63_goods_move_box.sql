@@ -92,25 +92,9 @@ as $$ select * from fn_bill_show('GoodsMoveBox', $1, $2, $3) $$;
 
 create function sp_GoodsMoveBox_oprt(operatemode text default null, keyvalue text default null,
                                      operator text default null, main text default null, grid text default null)
-returns setof refcursor
-language plpgsql volatile security definer
+returns setof refcursor language sql volatile security definer
 set search_path = public, pg_temp
-as $$
-#variable_conflict use_column
-declare
-  v_no citext;
-begin
-  v_no := fn_bill_save_begin('GoodsMoveBox', $1, $2, $3);
-  if upper(btrim(coalesce($1, ''))) = 'DELE' then
-    return query select * from fn_bill_deleted('GoodsMoveBox', v_no);
-    return;
-  end if;
-  perform fn_bill_store('GoodsMoveBox', v_no, 'main', $4);
-  perform fn_bill_store('GoodsMoveBox', v_no, 'Grid', $5);
-  perform fn_goodsmovebox_complete(v_no);
-  perform fn_bill_save_end('GoodsMoveBox', v_no, $3);
-  return query select * from fn_bill_show('GoodsMoveBox', 'BYNO', v_no, $3);
-end $$;
+as $$ select * from fn_stockdoc_save('GoodsMoveBox', 'fn_goodsmovebox_complete', $1, $2, $3, $4, $5) $$;
 
 create function SP_GoodsMoveBox_CHECK(operator text default null, keyvalue text default null,
                                       check_value integer default null)
