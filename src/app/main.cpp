@@ -17,6 +17,7 @@
 #include "MaterialRegistration.h"
 #include "LabelRegistration.h"
 #include "GoodsOutRegistration.h"
+#include "StockSettingsRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "PolicyRegistration.h"
@@ -113,5 +114,6 @@ int main(int argc, char* argv[])
     RegisterMaterialWindows();
     RegisterLabelWindows();
     RegisterGoodsOutWindows();
+    RegisterStockSettingsWindows();
     return modMain::Run(app);
 }
