@@ -2,8 +2,11 @@
 
 #include "FormRegistry.h"
 #include "frmFeeManagement.h"
+#include "frmStockWarnSetting.h"
 
 void RegisterStockSettingsWindows()
 {
-    FormRegistry::instance().Register(QStringLiteral("frmFeeManagement"), [] { return new frmFeeManagement; });
+    FormRegistry& registry = FormRegistry::instance();
+    registry.Register(QStringLiteral("frmFeeManagement"), [] { return new frmFeeManagement; });
+    registry.Register(QStringLiteral("frmStockWarnSetting"), [] { return new frmStockWarnSetting; });
 }

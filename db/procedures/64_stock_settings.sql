@@ -1,4 +1,4 @@
--- Fee items (model FeeManagement, form frmFeeManagement, key ser_no typed by the clerk): a fee item is
+-- Stock settings: fee items (model FeeManagement, form frmFeeManagement, key ser_no typed by the clerk): a fee item is
 -- a piece record of its own serial (tbGoods, type 'fee', status 1: never in stock) tied to a catalogue
 -- entry and sold at its label price. The record views, the show over fee items only, and the save and
 -- delete with their rules:
@@ -173,4 +173,141 @@ begin
          edit_date = case when v_mode = 'NEW' then g.edit_date else localtimestamp(0) end
    where g.ser_no = v_no;
   return query select * from fn_bill_answer('FeeManagement', v_no);
+end $$;
+
+-- ---- stock warning levels (model StockWarnSetting, form frmStockWarnSetting, key = the shop) ----
+
+-- The catalogue entries of goods that the filters select (an empty filter selects every entry), with
+-- the warning levels shop p_dept keeps for each (0 where none is stored), by goods id.
+create function fn_stockwarn_rows(p_dept citext, p_type citext, p_metal citext, p_stone citext, p_kind citext)
+returns table (seq_no integer, goods_type_no citext, goods_type_name text, metal_no citext, metal_name text,
+               kind_no citext, kind_name text, stone_no citext, stone_name text, goods_id citext, goods_name text,
+               lower_warn_qty numeric, upper_warn_qty numeric)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+begin
+  return query
+  select (row_number() over (order by k.goods_id))::integer, k.goods_type_no, coalesce(kt.kind_name, ''),
+         k.metal_no, coalesce(km.kind_name, ''), k.kind_no, coalesce(kk.kind_name, ''),
+         k.stone_no, coalesce(kst.kind_name, ''), k.goods_id, k.goods_name,
+         coalesce(w.lower_warn_qty, 0), coalesce(w.upper_warn_qty, 0)
+    from tbGoodsKind k
+    left join tbKind_dtl kt on kt.type_no = 'goods_type' and kt.kind_no = k.goods_type_no
+    left join tbKind_dtl km on km.type_no = 'metal' and km.kind_no = k.metal_no
+    left join tbKind_dtl kk on kk.type_no = 'kind' and kk.kind_no = k.kind_no
+    left join tbKind_dtl kst on kst.type_no = 'stone' and kst.kind_no = k.stone_no
+    left join lateral (select s.lower_warn_qty, s.upper_warn_qty from tbStockWarnSetting s
+                        where s.dept_no = p_dept and s.goods_id = k.goods_id
+                        order by s.goods_type_no, s.metal_no, s.stone_no, s.kind_no limit 1) w on true
+   where p_dept <> '' and k.type = 'goods'
+     and (p_type = '' or k.goods_type_no = p_type) and (p_metal = '' or k.metal_no = p_metal)
+     and (p_stone = '' or k.stone_no = p_stone) and (p_kind = '' or k.kind_no = p_kind)
+   order by k.goods_id;
+end $$;
+
+-- The window's query: the levels of a shop within the user's scope; an empty shop gives no rows.
+create function sp_StockWarnSetting_query(dept_no text default null, goods_type_no text default null,
+                                          metal_no text default null, stone_no text default null,
+                                          kind_no text default null)
+returns setof refcursor
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_dept citext := btrim(coalesce(sp_stockwarnsetting_query.dept_no, ''));
+  v_empl citext := fn_require_right('frmStockWarnSetting', 'allow_run');
+  v_cur refcursor;
+begin
+  if v_dept <> '' and not fn_dept_in_scope(v_empl, 'frmStockWarnSetting', v_dept) then
+    perform fn_raise('main.dept.noRight', v_dept::text);
+  end if;
+  return next fn_dir('result');
+  open v_cur for
+    select * from fn_stockwarn_rows(v_dept, btrim(coalesce(sp_stockwarnsetting_query.goods_type_no, ''))::citext,
+                                    btrim(coalesce(sp_stockwarnsetting_query.metal_no, ''))::citext,
+                                    btrim(coalesce(sp_stockwarnsetting_query.stone_no, ''))::citext,
+                                    btrim(coalesce(sp_stockwarnsetting_query.kind_no, ''))::citext);
+  return next v_cur;
+end $$;
+
+-- Saves the levels of the grid for the shop (KeyValue, else the header's dept_no): the shop's settings
+-- of the goods the header's filters select, and of every goods id of the grid, are replaced by the grid's
+-- rows whose levels are not both 0; settings of goods outside the filters stay. Each row needs a goods id
+-- of the catalogue and lower ≤ upper, neither below 0. The shop must be in the user's scope, and the edit
+-- lock ("StockWarnSetting", shop) is taken for the caller unless another user holds it. Answers "main"
+-- (the shop and the filters) and "Grid" (the levels as stored).
+create function sp_StockWarnSetting_oprt(operatemode text default null, keyvalue text default null,
+                                         operator text default null, main text default null, grid text default null)
+returns setof refcursor
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_mode text := upper(btrim(coalesce(sp_stockwarnsetting_oprt.operatemode, '')));
+  v_empl citext := fn_operator(sp_stockwarnsetting_oprt.operator);
+  v_main jsonb := coalesce(fn_doc_main(sp_stockwarnsetting_oprt.main, 'tbStockWarnSetting', 'frmStockWarnSetting'), '{}');
+  v_dept citext := btrim(coalesce(nullif(btrim(sp_stockwarnsetting_oprt.keyvalue), ''), v_main ->> 'dept_no', ''));
+  v_type citext := btrim(coalesce(v_main ->> 'goods_type_no', ''));
+  v_metal citext := btrim(coalesce(v_main ->> 'metal_no', ''));
+  v_stone citext := btrim(coalesce(v_main ->> 'stone_no', ''));
+  v_kind citext := btrim(coalesce(v_main ->> 'kind_no', ''));
+  v_rows jsonb;
+  v_bad record;
+  v_cur refcursor;
+begin
+  if v_mode not in ('NEW', 'UPDATE') then
+    perform fn_raise('main.operateMode.invalid', coalesce(sp_stockwarnsetting_oprt.operatemode, ''));
+  end if;
+  perform fn_require_right('frmStockWarnSetting', 'allow_edit');
+  if v_dept = '' then
+    perform fn_raise('main.mustInput.empty', fn_bill_caption('frmStockWarnSetting', 'dept_no'));
+  end if;
+  if not exists (select 1 from tbDept d where d.dept_no = v_dept)
+     or not fn_dept_in_scope(v_empl, 'frmStockWarnSetting', v_dept) then
+    perform fn_raise('main.dept.noRight', v_dept::text);
+  end if;
+  perform fn_lock_hold('StockWarnSetting', v_dept);
+
+  select coalesce(jsonb_agg(r order by (r ->> '_ord')::integer), '[]') into v_rows
+    from fn_doc_rows(sp_stockwarnsetting_oprt.grid, 'tbStockWarnSetting', 'frmStockWarnSetting', 'goods_id') r;
+  select x.goods_id, (k.goods_id is null) as unknown into v_bad
+    from jsonb_to_recordset(v_rows) as x(goods_id citext, lower_warn_qty numeric, upper_warn_qty numeric, _ord integer)
+    left join tbGoodsKind k on k.goods_id = x.goods_id
+   where k.goods_id is null or coalesce(x.lower_warn_qty, 0) < 0 or coalesce(x.upper_warn_qty, 0) < 0
+      or coalesce(x.lower_warn_qty, 0) > coalesce(x.upper_warn_qty, 0)
+   order by x._ord limit 1;
+  if found then
+    perform fn_raise(case when v_bad.unknown then 'main.GoodsID.notExists' else 'stockWarn.levels.invalid' end,
+                     v_bad.goods_id::text);
+  end if;
+  select x.goods_id into v_bad
+    from jsonb_to_recordset(v_rows) as x(goods_id citext)
+   group by x.goods_id having count(*) > 1 limit 1;
+  if found then
+    perform fn_raise('main.item.duplicate', v_bad.goods_id::text);
+  end if;
+
+  delete from tbStockWarnSetting s
+   where s.dept_no = v_dept
+     and (s.goods_id in (select r.goods_id from fn_stockwarn_rows(v_dept, v_type, v_metal, v_stone, v_kind) r)
+          or s.goods_id in (select x.goods_id from jsonb_to_recordset(v_rows) as x(goods_id citext)));
+  insert into tbStockWarnSetting (dept_no, goods_type_no, metal_no, stone_no, kind_no, goods_id, lower_warn_qty,
+                                  upper_warn_qty, seq_no, edit_man, edit_date)
+  select v_dept, k.goods_type_no, k.metal_no, k.stone_no, k.kind_no, k.goods_id,
+         coalesce(x.lower_warn_qty, 0), coalesce(x.upper_warn_qty, 0), x._ord, v_empl, localtimestamp(0)
+    from jsonb_to_recordset(v_rows) as x(goods_id citext, lower_warn_qty numeric, upper_warn_qty numeric, _ord integer)
+    join tbGoodsKind k on k.goods_id = x.goods_id
+   where coalesce(x.lower_warn_qty, 0) <> 0 or coalesce(x.upper_warn_qty, 0) <> 0;
+
+  return next fn_dir('main', 'Grid');
+  open v_cur for select v_dept as dept_no, v_type as goods_type_no, v_metal as metal_no, v_stone as stone_no,
+                        v_kind as kind_no;
+  return next v_cur;
+  v_cur := null;
+  open v_cur for select * from fn_stockwarn_rows(v_dept, v_type, v_metal, v_stone, v_kind);
+  return next v_cur;
 end $$;
