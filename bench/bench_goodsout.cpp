@@ -41,7 +41,7 @@ select fn_stock_put_lines('D010101', 'C1', 'C1T1', '',
                              from tbGoods),
                           jsonb_build_object('model', 'GoodsIn', 'form_name', 'frmGoodsIn', 'bill_no', 'RK0001',
                                              'empl_no', 'ADMIN', 'flow_type', 'in'));
-analyze;
+analyze tbGoods; analyze tbGoodsStock;
 )SQL");
 }
 

@@ -26,7 +26,7 @@ insert into tbGoodsKind (goods_id, goods_name, goods_type_no, metal_no, sale_kin
 select 'G' || lpad(i::text, 5, '0'), '商品' || i, '01', 'AU', '', 1, 4, 'goods' from generate_series(1, 2000) i;
 insert into tbStockWarnSetting (dept_no, goods_type_no, metal_no, goods_id, lower_warn_qty, upper_warn_qty)
 select 'D010101', '01', 'AU', 'G' || lpad(i::text, 5, '0'), 1, 10 from generate_series(1, 2000, 2) i;
-analyze;
+analyze tbGoodsKind; analyze tbStockWarnSetting;
 )SQL");
 }
 

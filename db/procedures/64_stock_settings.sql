@@ -198,9 +198,10 @@ begin
     left join tbKind_dtl km on km.type_no = 'metal' and km.kind_no = k.metal_no
     left join tbKind_dtl kk on kk.type_no = 'kind' and kk.kind_no = k.kind_no
     left join tbKind_dtl kst on kst.type_no = 'stone' and kst.kind_no = k.stone_no
-    left join lateral (select s.lower_warn_qty, s.upper_warn_qty from tbStockWarnSetting s
-                        where s.dept_no = p_dept and s.goods_id = k.goods_id
-                        order by s.goods_type_no, s.metal_no, s.stone_no, s.kind_no limit 1) w on true
+    left join (select distinct on (s.goods_id) s.goods_id, s.lower_warn_qty, s.upper_warn_qty
+                 from tbStockWarnSetting s
+                where s.dept_no = p_dept and s.goods_id <> ''
+                order by s.goods_id, s.goods_type_no, s.metal_no, s.stone_no, s.kind_no) w on w.goods_id = k.goods_id
    where p_dept <> '' and k.type = 'goods'
      and (p_type = '' or k.goods_type_no = p_type) and (p_metal = '' or k.metal_no = p_metal)
      and (p_stone = '' or k.stone_no = p_stone) and (p_kind = '' or k.kind_no = p_kind)
@@ -272,8 +273,38 @@ begin
   end if;
   perform fn_lock_hold('StockWarnSetting', v_dept);
 
-  select coalesce(jsonb_agg(r order by (r ->> '_ord')::integer), '[]') into v_rows
-    from fn_doc_rows(sp_stockwarnsetting_oprt.grid, 'tbStockWarnSetting', 'frmStockWarnSetting', 'goods_id') r;
+  -- only three attributes of each row count: one pass of the parser reads them (the generic readers
+  -- take every attribute of 2,000 rows apart), after the guard every document passes; numbers are
+  -- read as fn_num reads them, tested in one pass
+  perform fn_doc_admit(sp_stockwarnsetting_oprt.grid);
+  begin
+  select coalesce(jsonb_agg(jsonb_build_object('goods_id', btrim(d.goods_id),
+                                               'lower_warn_qty', regexp_replace(coalesce(d.lower_qty, ''), '[\s,]', '', 'g'),
+                                               'upper_warn_qty', regexp_replace(coalesce(d.upper_qty, ''), '[\s,]', '', 'g'),
+                                               '_ord', d.ord) order by d.ord), '[]')
+    into v_rows
+    from xmltable('/ROOT/DETAIL' passing xmlparse(document coalesce(nullif(btrim(sp_stockwarnsetting_oprt.grid), ''),
+                                                                   '<ROOT/>'))
+                  columns ord for ordinality, goods_id text path '@goods_id', lower_qty text path '@lower_warn_qty',
+                          upper_qty text path '@upper_warn_qty') d
+   where btrim(coalesce(d.goods_id, '')) <> '';
+  exception when invalid_xml_document or invalid_xml_content then
+    perform fn_raise('main.document.invalid');
+  end;
+  select x.goods_id, x.lower_warn_qty || ' ' || x.upper_warn_qty as amounts into v_bad
+    from jsonb_to_recordset(v_rows) as x(goods_id text, lower_warn_qty text, upper_warn_qty text, _ord integer)
+   where (x.lower_warn_qty <> '' and x.lower_warn_qty !~ '^[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)$')
+      or (x.upper_warn_qty <> '' and x.upper_warn_qty !~ '^[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)$')
+   order by x._ord limit 1;
+  if found then
+    perform fn_raise('main.number.invalid', v_bad.amounts);
+  end if;
+  select coalesce(jsonb_agg(jsonb_build_object('goods_id', x.goods_id,
+                                               'lower_warn_qty', coalesce(nullif(x.lower_warn_qty, '')::numeric, 0),
+                                               'upper_warn_qty', coalesce(nullif(x.upper_warn_qty, '')::numeric, 0),
+                                               '_ord', x._ord) order by x._ord), '[]')
+    into v_rows
+    from jsonb_to_recordset(v_rows) as x(goods_id text, lower_warn_qty text, upper_warn_qty text, _ord integer);
   select x.goods_id, (k.goods_id is null) as unknown into v_bad
     from jsonb_to_recordset(v_rows) as x(goods_id citext, lower_warn_qty numeric, upper_warn_qty numeric, _ord integer)
     left join tbGoodsKind k on k.goods_id = x.goods_id
@@ -293,7 +324,10 @@ begin
 
   delete from tbStockWarnSetting s
    where s.dept_no = v_dept
-     and (s.goods_id in (select r.goods_id from fn_stockwarn_rows(v_dept, v_type, v_metal, v_stone, v_kind) r)
+     and (exists (select 1 from tbGoodsKind k
+                   where k.goods_id = s.goods_id and k.type = 'goods'
+                     and (v_type = '' or k.goods_type_no = v_type) and (v_metal = '' or k.metal_no = v_metal)
+                     and (v_stone = '' or k.stone_no = v_stone) and (v_kind = '' or k.kind_no = v_kind))
           or s.goods_id in (select x.goods_id from jsonb_to_recordset(v_rows) as x(goods_id citext)));
   insert into tbStockWarnSetting (dept_no, goods_type_no, metal_no, stone_no, kind_no, goods_id, lower_warn_qty,
                                   upper_warn_qty, seq_no, edit_man, edit_date)
