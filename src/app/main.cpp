@@ -16,6 +16,8 @@
 #include "StockCommonRegistration.h"
 #include "MaterialRegistration.h"
 #include "LabelRegistration.h"
+#include "GoodsOutRegistration.h"
+#include "StockSettingsRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "PolicyRegistration.h"
@@ -111,5 +113,7 @@ int main(int argc, char* argv[])
     RegisterStockCommonWindows();
     RegisterMaterialWindows();
     RegisterLabelWindows();
+    RegisterGoodsOutWindows();
+    RegisterStockSettingsWindows();
     return modMain::Run(app);
 }

@@ -1,0 +1,395 @@
+// Fee items and stock warning levels against a real database: what the server stores, finds and
+// refuses whatever the window did; the fee window's rule that a record is saved only with a goods id the
+// catalogue confirmed for that record; the warning window's modes around the shop's edit lock.
+
+#include "BoundContainer.h"
+#include "BoundNumber.h"
+#include "BoundText.h"
+#include "DataAccessor.h"
+#include "DataSet.h"
+#include "ErrorState.h"
+#include "Helper.h"
+#include "MessageSeam.h"
+#include "TestDb.h"
+#include "Grid.h"
+#include "GridModel.h"
+#include "frmFeeManagement.h"
+#include "frmStockWarnSetting.h"
+
+#include <QAbstractButton>
+#include <QTest>
+
+namespace {
+
+// The catalogue entry GR01; R1 a piece in stock, G1 a piece record without stock, ZZ9 a piece record
+// whose serial sorts after every fee item.
+const char* const kFixture = R"SQL(
+set role tavaro_owner;
+insert into tbKind_dtl (type_no, kind_no, kind_name) values ('goods_type', '09', '费用'), ('metal', 'AU', '足金')
+on conflict do nothing;
+insert into tbGoodsKind (goods_id, goods_name, goods_type_no, metal_no, sale_kind_no, sale_type_no, stock_manage_no, type)
+values ('GR01', '刻字费', '09', 'AU', '', 1, 0, 'goods');
+insert into tbGoods (ser_no, type, goods_id, goods_name, stock_manage_no, is_single) values
+  ('R1', 'goods', 'GR01', '足金戒指', 4, -1), ('G1', 'goods', 'GR01', '足金戒指', 4, -1),
+  ('ZZ9', 'goods', 'GR01', '足金戒指', 4, -1);
+insert into tbGoodsKind (goods_id, goods_name, goods_type_no, metal_no, sale_kind_no, sale_type_no, stock_manage_no, type)
+values ('GA01', '足金戒指', '01', 'AU', '', 1, 4, 'goods'), ('GA02', '足金手镯', '01', 'AU', '', 1, 4, 'goods');
+insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_edit)
+values ('TBCLERK', 'frmStockWarnSetting', 4, -1, -1)
+on conflict (role_no, model_no) do update set right_level = 4, allow_run = -1, allow_edit = -1;
+select fn_stock_put('R1', 'D010101', '', '', '', 1, 3, 3, 800,
+                    jsonb_build_object('model', 'GoodsIn', 'form_name', 'frmGoodsIn', 'bill_no', 'RK0001',
+                                       'empl_no', 'ADMIN', 'flow_type', 'in'));
+)SQL";
+
+QString mainDoc(const QString& ser, const QString& goodsId, const QString& price = QStringLiteral("50"))
+{
+    auto esc = [](QString v) { return v.replace('&', "&amp;").replace('"', "&quot;").replace('<', "&lt;"); };
+    return QStringLiteral("<ROOT><DETAIL\r\nser_no=\"%1\"\r\ngoods_id=\"%2\"\r\ngoods_name=\"\"\r\nlabel_prc=\"%3\"\r\n"
+                          "remark=\"\"\r\n></DETAIL></ROOT>")
+        .arg(esc(ser), esc(goodsId), price);
+}
+
+} // namespace
+
+class TestStockSettings : public QObject
+{
+    Q_OBJECT
+    QString db;
+    QString tb1, tb2; // sessions of TB1 (all shops) and TB2 (shop D010102 only)
+    QString admin;
+    std::unique_ptr<tav::ScopedRecordingDialogs> boxes;
+
+    // Warning levels saved for a shop as a user; "" when done, else the refusal's key.
+    QString saveLevels(const QString& token, const QString& dept, const QStringList& rows,
+                       const QString& goodsType = {})
+    {
+        QString grid = QStringLiteral("<ROOT>\r\n");
+        for (const QString& row : rows) {
+            const QStringList f = row.split(' ');
+            grid += QStringLiteral("<DETAIL\r\ngoods_id=\"%1\"\r\nlower_warn_qty=\"%2\"\r\nupper_warn_qty=\"%3\"\r\n"
+                                   "></DETAIL>\r\n")
+                        .arg(f.value(0), f.value(1), f.value(2));
+        }
+        grid += QStringLiteral("</ROOT>");
+        const QString main = QStringLiteral("<ROOT><DETAIL\r\ndept_no=\"%1\"\r\ngoods_type_no=\"%2\"\r\nmetal_no=\"\"\r\n"
+                                            "stone_no=\"\"\r\nkind_no=\"\"\r\n></DETAIL></ROOT>")
+                                 .arg(dept, goodsType);
+        const auto r = testdb::concurrently(
+            db, {{token,
+                  QStringLiteral("select * from sp_stockwarnsetting_oprt(operatemode => $1, keyvalue => $2, "
+                                 "operator => $3, main => $4, grid => $5)"),
+                  {"UPDATE", dept, QString(), main, grid}}})
+                            .front();
+        // the edit lock the save took stays with its user, as after a save in the window
+        testdb::concurrently(db, {{token, QStringLiteral("select * from sp_distributed_delete(model_name => $1, "
+                                                         "bill_no => $2, operator => $3)"),
+                                   {"StockWarnSetting", dept, QString()}}});
+        return r.ok ? QString() : r.error.hint;
+    }
+
+    // The levels a shop keeps, as "goods_id lower upper" by goods id.
+    QString levels(const QString& dept)
+    {
+        return value("select string_agg(format('%s %s %s', goods_id, lower_warn_qty::numeric(18,0), "
+                     "upper_warn_qty::numeric(18,0)), ', ' order by goods_id) from tbStockWarnSetting where dept_no = $1",
+                     {dept})
+            .toString();
+    }
+
+    // The shop list's row of a shop.
+    static int shopRow(frmStockWarnSetting& w, const QString& dept)
+    {
+        const tav::GridModel& m = *w.ShopList()->model();
+        for (int r = 0; r < m.rowCount(); ++r)
+            if (m.text(r, m.columnIndex(QStringLiteral("dept_no"))).trimmed() == dept)
+                return r;
+        return -1;
+    }
+
+    QVariant value(const QString& sql, const QVariantList& values = {})
+    {
+        return testdb::superValue(db, sql, values);
+    }
+
+    // The fee item operation; "" when done, else the refusal's key.
+    QString oprt(const QString& mode, const QString& key, const QString& main = {})
+    {
+        auto ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_FeeManagement_oprt"),
+                                                         {"operatemode", mode, "keyvalue", key, "operator", "ADMIN",
+                                                          "main", main});
+        if (ds)
+            return {};
+        const QString hint = tav::Err::current().hint;
+        tav::Err::clear();
+        return hint.isEmpty() ? QStringLiteral("error") : hint;
+    }
+
+    // The serial of the fee item a show action lands on ("" when none).
+    QString shown(const QString& mode, const QString& key = {})
+    {
+        auto ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_FeeManagement_show"),
+                                                         {"operatemode", mode, "keyvalue", key, "operator", "ADMIN"});
+        auto rs = ds ? ds->GetResult(QStringLiteral("main")) : nullptr;
+        return rs && rs->count() ? rs->value(0, QStringLiteral("ser_no")).toString() : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = testdb::createDatabase();
+        QString err;
+        QVERIFY2(testdb::superFile(db, QStringLiteral("tests/db/test_model.sql"), &err), qPrintable(err));
+        QVERIFY2(testdb::superScript(db, QString::fromUtf8(kFixture), &err), qPrintable(err));
+        QCOMPARE(testdb::connectShared(db), 1);
+        tb1 = testdb::login(QStringLiteral("TB1"), QStringLiteral("test1"));
+        tb2 = testdb::login(QStringLiteral("TB2"), QStringLiteral("test1"));
+        admin = testdb::login();
+        QVERIFY(!tb1.isEmpty() && !tb2.isEmpty() && !admin.isEmpty());
+        boxes = std::make_unique<tav::ScopedRecordingDialogs>();
+    }
+
+    void cleanupTestCase()
+    {
+        boxes.reset();
+        ReleaseSharedHelper();
+    }
+
+    // A fee item saved under a new serial is a record of its own that the search and the show find;
+    // stepping through the window meets fee items only.
+    void savedFeeItemIsFoundAgain()
+    {
+        QCOMPARE(oprt("NEW", QString(), mainDoc("F0001", "gr01")), QString());
+        QCOMPARE(value("select format('%s %s %s %s %s', type, status, goods_id, goods_name, label_prc::numeric(18,2)) "
+                       "from tbGoods where ser_no = 'F0001'").toString(),
+                 QStringLiteral("fee 1 GR01 刻字费 50.00"));
+        auto found = SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("sp_search_bill_query"),
+            {"modelno", "frmFeeManagement", "emplno", "ADMIN", "viewname", "tbFeeManagement_search", "consql", ""});
+        QVERIFY2(found, qPrintable(tav::Err::current().description));
+        auto rows = found->GetResult(QStringLiteral("result"));
+        QCOMPARE(rows->count(), 1);
+        QCOMPARE(rows->value(0, QStringLiteral("goods_name")).toString(), QStringLiteral("刻字费"));
+        QCOMPARE(shown("BYNO", "f0001"), QStringLiteral("F0001"));
+        QCOMPARE(oprt("NEW", QStringLiteral("F0002"), mainDoc("", "GR01", "8")), QString());
+        QCOMPARE(shown("LAST"), QStringLiteral("F0002")); // not the piece record ZZ9
+        QCOMPARE(shown("PRE", "F0002"), QStringLiteral("F0001"));
+        QCOMPARE(shown("BYNO", "R1"), QString());
+    }
+
+    void serverRefuses_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("goodsId");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("serial of a stock piece") << "NEW" << "r1" << "GR01" << "goods.check.SerNo";
+        QTest::newRow("serial of another record") << "NEW" << "G1" << "GR01" << "feeManagement.serNo.exists";
+        QTest::newRow("serial of another fee item") << "NEW" << "F0001" << "GR01" << "feeManagement.serNo.exists";
+        QTest::newRow("unknown goods id") << "NEW" << "F0009" << "GX99" << "goods.check.noGoodsId";
+        QTest::newRow("quotes find nothing") << "NEW" << "F'9" << "GR'01" << "goods.check.noGoodsId";
+        QTest::newRow("a piece record is no fee item") << "UPDATE" << "G1" << "GR01" << "main.moveBillByNo.error";
+    }
+
+    void serverRefuses()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, key);
+        QFETCH(QString, goodsId);
+        QFETCH(QString, refusal);
+        const QString before = value("select string_agg(ser_no || type || goods_name || label_prc, ',' order by ser_no) "
+                                     "from tbGoods").toString();
+        QCOMPARE(oprt(mode, key, mainDoc(key, goodsId, "99")), refusal);
+        QCOMPARE(value("select string_agg(ser_no || type || goods_name || label_prc, ',' order by ser_no) from tbGoods")
+                     .toString(),
+                 before);
+    }
+
+    // A fee item that a ledger row refers to is not deleted; one without is.
+    void deleteRefusedOnceTheLedgerKnowsIt()
+    {
+        QCOMPARE(oprt("NEW", QStringLiteral("F0003"), mainDoc("", "GR01")), QString());
+        QVERIFY(testdb::superExec(db, "insert into tbStockFlow (ser_no, model, form_name, bill_no, flow_type, qty, "
+                                      "sign, empl_no, create_date) values ('F0003', 'GoodsSale', 'frmGoodsSale', "
+                                      "'XS0001', 'sale', 1, 1, 'ADMIN', localtimestamp(0))")
+                    .ok);
+        QCOMPARE(oprt("DELE", QStringLiteral("F0003")), QStringLiteral("goods.delete.inUse"));
+        QCOMPARE(value("select count(*) from tbGoods where ser_no = 'F0003'").toInt(), 1);
+        QCOMPARE(oprt("DELE", QStringLiteral("F0002")), QString());
+        QCOMPARE(value("select count(*) from tbGoods where ser_no = 'F0002'").toInt(), 0);
+        QCOMPARE(oprt("DELE", QStringLiteral("G1")), QStringLiteral("main.moveBillByNo.error"));
+    }
+
+    // A new record saves only once its goods id was confirmed in that record; the confirmation of an
+    // earlier record does not carry over; an existing record shown and edited saves unchanged.
+    void windowSavesOnlyConfirmedGoodsIds()
+    {
+        frmFeeManagement w;
+        auto saveClick = [&] {
+            (*boxes)->clear();
+            w.Button("cmdsave")->click();
+            return (*boxes)->texts();
+        };
+        w.Button("cmdadd")->click();
+        QVERIFY(w.Handler().IsNew());
+        QCOMPARE(saveClick(), QStringList()); // no serial: nothing, silently
+
+        w.KeyControl()->setText(QStringLiteral("R1"));
+        (*boxes)->clear();
+        QVERIFY(w.CheckSerNo()); // a serial in stock is told at once
+        QCOMPARE((*boxes)->texts().size(), 1);
+
+        w.KeyControl()->setText(QStringLiteral("F0010"));
+        w.Text(1)->setText(QStringLiteral("GR01"));
+        QCOMPARE(saveClick().size(), 1); // typed, never confirmed
+        QCOMPARE(value("select count(*) from tbGoods where ser_no = 'F0010'").toInt(), 0);
+        w.CheckGoodsID();
+        QCOMPARE(w.Text(2)->text(), QStringLiteral("刻字费"));
+        QCOMPARE(saveClick(), QStringList());
+        QCOMPARE(value("select count(*) from tbGoods where ser_no = 'F0010'").toInt(), 1);
+        QVERIFY(w.Handler().isView());
+
+        // the next record starts afresh, even with the same goods id typed
+        w.Button("cmdadd")->click();
+        w.KeyControl()->setText(QStringLiteral("F0011"));
+        w.Text(1)->setText(QStringLiteral("GR01"));
+        QCOMPARE(saveClick().size(), 1);
+        QCOMPARE(value("select count(*) from tbGoods where ser_no = 'F0011'").toInt(), 0);
+        w.Text(1)->setText(QStringLiteral("GX99"));
+        (*boxes)->clear();
+        w.CheckGoodsID();
+        QCOMPARE((*boxes)->texts().size(), 1);
+        QVERIFY(!w.GoodsIdConfirmed());
+        w.Button("cmdcancel")->click();
+
+        // an existing record, shown and edited without touching its goods id
+        w.ShowBill(QStringLiteral("F0001"));
+        QCOMPARE(w.KeyControl()->text(), QStringLiteral("F0001"));
+        w.Button("cmdedit")->click();
+        QVERIFY(w.Handler().IsUpdate());
+        w.Number(0)->setValue(tav::Decimal(66));
+        QCOMPARE(saveClick(), QStringList());
+        QCOMPARE(value("select label_prc::numeric(18,2)::text from tbGoods where ser_no = 'F0001'").toString(),
+                 QStringLiteral("66.00"));
+    }
+
+    // ---- stock warning levels ----
+
+    // Levels are stored as typed and queried back, 0 where none is stored; a save with a filter replaces
+    // only the goods the filter selects.
+    void warningLevelsSavedAndQueriedBack()
+    {
+        QCOMPARE(saveLevels(tb1, "D010101", {"GA01 2 10", "gr01 1 1", "GA02 0 0"}), QString());
+        QCOMPARE(levels("D010101"), QStringLiteral("GA01 2 10, GR01 1 1"));
+        auto rows = SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_StockWarnSetting_query"),
+                                                              {"dept_no", "D010101", "goods_type_no", "01"});
+        QVERIFY2(rows, qPrintable(tav::Err::current().description));
+        QStringList got;
+        for (int r = 0; r < rows->count(); ++r)
+            got << rows->value(r, QStringLiteral("goods_id")).toString() + ':'
+                       + QString::number(rows->value(r, QStringLiteral("lower_warn_qty")).toDouble()) + '-'
+                       + QString::number(rows->value(r, QStringLiteral("upper_warn_qty")).toDouble());
+        QCOMPARE(got, (QStringList{"GA01:2-10", "GA02:0-0"}));
+
+        QCOMPARE(saveLevels(tb1, "D010101", {"GA01 0 0", "GA02 3 4"}, "01"), QString());
+        QCOMPARE(levels("D010101"), QStringLiteral("GA02 3 4, GR01 1 1"));
+        QCOMPARE(levels("D010102"), QString());
+    }
+
+    void warningLevelsRefused_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("dept");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("lower above upper") << "TB1" << "D010101" << "GA01 5 4" << "stockWarn.levels.invalid";
+        QTest::newRow("negative level") << "TB1" << "D010101" << "GA01 -1 4" << "stockWarn.levels.invalid";
+        QTest::newRow("unknown goods id") << "TB1" << "D010101" << "GX99 1 2" << "main.GoodsID.notExists";
+        QTest::newRow("shop outside the scope") << "TB2" << "D010101" << "GA01 1 2" << "main.dept.noRight";
+        QTest::newRow("no shop") << "TB1" << "" << "GA01 1 2" << "main.mustInput.empty";
+    }
+
+    void warningLevelsRefused()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, dept);
+        QFETCH(QString, row);
+        QFETCH(QString, refusal);
+        const QString before = levels("D010101");
+        QCOMPARE(saveLevels(user == u"TB1" ? tb1 : tb2, dept, {row}), refusal);
+        QCOMPARE(levels("D010101"), before);
+    }
+
+    // Cancel answered No keeps the levels typed and the edit; Yes shows the stored ones in VIEW.
+    // Clear all zeroes every row, the spare ones too.
+    void warningWindowCancelAndClear()
+    {
+        frmStockWarnSetting w;
+        w.Button("cmdedit")->click(); // no shop chosen: nothing happens
+        QVERIFY(w.Handler().isView());
+        QCOMPARE((*boxes)->texts(), QStringList());
+
+        const int row = shopRow(w, "D010101");
+        QVERIFY(row >= 0);
+        w.ChooseShop(row);
+        w.Button("cmdedit")->click(); // queries the chosen shop first
+        QVERIFY(w.Handler().IsUpdate());
+        QVERIFY(!w.ShopList()->isEnabled());
+        tav::GridModel& m = *w.listGrid()->model();
+        const int id = m.columnIndex(QStringLiteral("goods_id"));
+        const int lower = m.columnIndex(QStringLiteral("lower_warn_qty"));
+        int ga02 = -1;
+        for (int r = 0; r < m.rowCount(); ++r)
+            if (m.text(r, id) == u"GA02")
+                ga02 = r;
+        QVERIFY(ga02 >= 0);
+        QCOMPARE(m.text(ga02, lower).toDouble(), 3.0);
+        m.setText(ga02, lower, QStringLiteral("1"));
+
+        (*boxes)->replies.push_back(tav::MsgReply::No);
+        w.Button("cmdcancel")->click();
+        QVERIFY(w.Handler().IsUpdate());
+        QCOMPARE(m.text(ga02, lower).toDouble(), 1.0);
+
+        m.appendRows(1);
+        w.ClearAll();
+        for (int r = 0; r < m.rowCount(); ++r)
+            QCOMPARE(m.text(r, lower).toDouble(), 0.0);
+
+        (*boxes)->replies.push_back(tav::MsgReply::Yes);
+        w.Button("cmdcancel")->click();
+        QVERIFY(w.Handler().isView());
+        QVERIFY(w.ShopList()->isEnabled());
+        QCOMPARE(m.text(ga02, lower).toDouble(), 3.0);
+        QCOMPARE(levels("D010101"), QStringLiteral("GA02 3 4, GR01 1 1"));
+    }
+
+    // A shop another user edits: the server refuses the save, and the window's Edit stays in VIEW with
+    // the shop list and the query frame usable.
+    void warningLevelsOfALockedShop()
+    {
+        const QString limit = QStringLiteral("select * from sp_distributed_limit(model_name => $1, bill_no => $2, "
+                                             "operate_mode => $3, operator => $4)");
+        QVERIFY(testdb::concurrently(db, {{tb1, limit, {"StockWarnSetting", "D010101", 0, "TB1"}}}).front().ok);
+        QCOMPARE(saveLevels(admin, "D010101", {"GA01 1 1"}), QStringLiteral("main.lock.held"));
+
+        frmStockWarnSetting w;
+        w.ChooseShop(shopRow(w, "D010101"));
+        (*boxes)->clear();
+        w.Button("cmdedit")->click();
+        QCOMPARE((*boxes)->texts().size(), 1); // who edits the shop
+        QVERIFY(w.Handler().isView());
+        QVERIFY(w.ShopList()->isEnabled());
+        QVERIFY(w.findChild<QWidget*>(QStringLiteral("frameMain"))->isEnabled());
+        QVERIFY(testdb::concurrently(db, {{tb1, QStringLiteral("select * from sp_distributed_delete(model_name => $1, "
+                                                               "bill_no => $2, operator => $3)"),
+                                           {"StockWarnSetting", "D010101", "TB1"}}})
+                    .front()
+                    .ok);
+        w.Button("cmdedit")->click();
+        QVERIFY(w.Handler().IsUpdate());
+    }
+};
+
+QTEST_MAIN(TestStockSettings)
+#include "tst_stock_settings.moc"
