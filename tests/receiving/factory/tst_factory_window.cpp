@@ -152,6 +152,43 @@ private slots:
         QVERIFY(rec->texts().isEmpty());
     }
 
+    // A serial typed on a return line: only goods of codes 0, 2 and 3 fill the line; a known piece then
+    // locks the catalogue cells, an unknown or cleared serial leaves them open.
+    void returnSerialLookUp_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("goodsId");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("counted goods") << "CNT-1" << 2 << "CNT01" << "";
+        QTest::newRow("a single piece") << "SL00000003" << -1 << "" << "goodsReturnFactory.IsSingel.message";
+        QTest::newRow("unknown") << "NO-SUCH" << -1 << "" << "";
+        QTest::newRow("cleared") << "" << -1 << "" << "";
+    }
+    void returnSerialLookUp()
+    {
+        QFETCH(QString, serial);
+        QFETCH(int, status);
+        QFETCH(QString, goodsId);
+        QFETCH(QString, message);
+        tav::ScopedRecordingDialogs rec;
+        auto w = opened<frmGoodsReturnFactory>();
+        click(*w, "cmdadd");
+        tav::Grid* g = w->listGrid();
+        g->model()->setRowCount(1);
+        g->model()->setText(0, g->columnIndex(QStringLiteral("qty")), QStringLiteral("5"));
+        g->model()->setText(0, g->columnIndex(QStringLiteral("ser_no")), serial);
+        w->Lines().LookUpReturnSerialNo(0);
+        QCOMPARE(cell(*g, 0, QStringLiteral("goods_status")), double(status));
+        QCOMPARE(g->model()->text(0, g->columnIndex(QStringLiteral("goods_id"))).trimmed(), goodsId);
+        QCOMPARE(cell(*g, 0, QStringLiteral("qty")), status == 2 ? 0.0 : 5.0);
+        QCOMPARE(rec->texts(), message.isEmpty() ? QStringList()
+                                                 : QStringList{SharedHelper().BuildMessage(message, {serial})});
+        QVERIFY(g->setCurrentCell(0, g->columnIndex(QStringLiteral("goods_id"))));
+        QCOMPARE(g->column(QStringLiteral("goods_id"))->isLocked(), status == 2);
+        w->Handler().CancelBill();
+    }
+
     // settle_amt = wgt × wgt_prc + qty × qty_prc after an edit of one of the four; other edits keep it.
     void settleAmount_data()
     {
