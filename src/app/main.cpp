@@ -18,6 +18,7 @@
 #include "LabelRegistration.h"
 #include "GoodsOutRegistration.h"
 #include "StockSettingsRegistration.h"
+#include "FactoryRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "PolicyRegistration.h"
@@ -115,5 +116,6 @@ int main(int argc, char* argv[])
     RegisterLabelWindows();
     RegisterGoodsOutWindows();
     RegisterStockSettingsWindows();
+    RegisterFactoryWindows();
     return modMain::Run(app);
 }

@@ -1,0 +1,633 @@
+-- Sending pieces to a factory (model GoodsOutFactory, form frmGoodsOutFactory, prefix "FC") and taking
+-- them back (model GoodsReturnFactory, form frmGoodsReturnFactory, prefix "FCHK"): the views, the
+-- bill functions over the generic framework, the rules of a save, the lines of a send-to-factory
+-- bill still out, and the postings of a check: stock leaves for the factory and comes back with its
+-- new weights and costs, the send-to-factory lines counting what came back.
+
+-- The piece records a back-from-factory check wrote over, as they were, for the uncheck.
+create table tbGoodsReturnFactory_replaced (
+  bill_no citext not null references tbGoodsReturnFactory (bill_no) on delete cascade,
+  ser_no  citext not null,
+  piece   jsonb not null,
+  primary key (bill_no, ser_no)
+);
+
+-- ---- views ----
+
+create view tbGoodsOutFactory_View as
+select h.*,
+       coalesce(d.dept_name, '') as dept_name,
+       coalesce(c.cust_name, '') as supplier_name,
+       coalesce(s.name, '') as store_name,
+       coalesce(b.name, '') as box_name,
+       coalesce(e1.empl_name, '') as create_man_name,
+       coalesce(e2.empl_name, '') as edit_man_name,
+       coalesce(e3.empl_name, '') as check_man_name
+  from tbGoodsOutFactory h
+  left join tbDept d on d.dept_no = h.dept_no
+  left join tbcustomer c on c.cust_no = h.supplier_no
+  left join tbStoreBox s on s.no = h.store_no
+  left join tbStoreBox b on b.no = h.box_no
+  left join tbEmployee e1 on e1.empl_no = h.create_man
+  left join tbEmployee e2 on e2.empl_no = h.edit_man
+  left join tbEmployee e3 on e3.empl_no = h.check_man
+ where (select fn_session_ok());
+
+create view tbGoodsOutFactory_Grid_View as
+select l.*,
+       coalesce(bx.name, '') as box_name,
+       coalesce(kt.kind_name, '') as goods_type_name,
+       coalesce(km.kind_name, '') as metal_name,
+       coalesce(kk.kind_name, '') as kind_name,
+       coalesce(kst.kind_name, '') as stone_name,
+       coalesce(ks.kind_name, '') as sale_kind_name,
+       coalesce(kp.kind_name, '') as sale_type_name,
+       coalesce(kg.kind_name, '') as stock_manage_name
+  from tbGoodsOutFactory_dtl l
+  left join tbStoreBox bx on bx.no = l.box_no
+  left join tbKind_dtl kt on kt.type_no = 'goods_type' and kt.kind_no = l.goods_type_no
+  left join tbKind_dtl km on km.type_no = 'metal' and km.kind_no = l.metal_no
+  left join tbKind_dtl kk on kk.type_no = 'kind' and kk.kind_no = l.kind_no
+  left join tbKind_dtl kst on kst.type_no = 'stone' and kst.kind_no = l.stone_no
+  left join tbKind_dtl ks on ks.type_no = 'sale_kind' and ks.kind_no = l.sale_kind_no
+  left join tbKind_dtl kp on kp.type_no = 'sale_type' and kp.kind_no = l.sale_type_no::text::citext
+  left join tbKind_dtl kg on kg.type_no = 'stock_manage' and kg.kind_no = l.stock_manage_no::text::citext
+ where (select fn_session_ok());
+
+create view tbGoodsOutFactory_search as
+select h.bill_no, h.bill_date, h.dept_no, coalesce(d.dept_name, '') as dept_name,
+       h.supplier_no, coalesce(c.cust_name, '') as supplier_name,
+       h.store_no, coalesce(s.name, '') as store_name, h.box_no, coalesce(b.name, '') as box_name,
+       h.remark, h.check_status,
+       h.create_man, coalesce(e1.empl_name, '') as create_man_name, h.create_date,
+       h.check_man, coalesce(e3.empl_name, '') as check_man_name, h.check_date,
+       coalesce(x.line_count, 0) as line_count, coalesce(x.qty, 0) as qty, coalesce(x.wgt, 0) as wgt
+  from tbGoodsOutFactory h
+  left join tbDept d on d.dept_no = h.dept_no
+  left join tbcustomer c on c.cust_no = h.supplier_no
+  left join tbStoreBox s on s.no = h.store_no
+  left join tbStoreBox b on b.no = h.box_no
+  left join tbEmployee e1 on e1.empl_no = h.create_man
+  left join tbEmployee e3 on e3.empl_no = h.check_man
+  left join lateral (select count(*) as line_count, sum(l.qty) as qty, sum(l.wgt) as wgt
+                       from tbGoodsOutFactory_dtl l where l.bill_no = h.bill_no) x on true
+ where (select fn_session_ok());
+
+create view tbGoodsReturnFactory_View as
+select h.*,
+       coalesce(d.dept_name, '') as dept_name,
+       coalesce(t.kind_name, '') as goods_return_type_name,
+       coalesce(c.cust_name, '') as cust_name,
+       coalesce(s.name, '') as store_name,
+       coalesce(b.name, '') as box_name,
+       coalesce(e1.empl_name, '') as create_man_name,
+       coalesce(e2.empl_name, '') as edit_man_name,
+       coalesce(e3.empl_name, '') as check_man_name
+  from tbGoodsReturnFactory h
+  left join tbDept d on d.dept_no = h.dept_no
+  left join tbKind_dtl t on t.type_no = 'goods_return_type' and t.kind_no = h.goods_return_type_no
+  left join tbcustomer c on c.cust_no = h.cust_no
+  left join tbStoreBox s on s.no = h.store_no
+  left join tbStoreBox b on b.no = h.box_no
+  left join tbEmployee e1 on e1.empl_no = h.create_man
+  left join tbEmployee e2 on e2.empl_no = h.edit_man
+  left join tbEmployee e3 on e3.empl_no = h.check_man
+ where (select fn_session_ok());
+
+create view tbGoodsReturnFactory_Grid_View as
+select l.*,
+       coalesce(kt.kind_name, '') as goods_type_name,
+       coalesce(km.kind_name, '') as metal_name,
+       coalesce(kk.kind_name, '') as kind_name,
+       coalesce(kst.kind_name, '') as stone_name,
+       coalesce(ks.kind_name, '') as sale_kind_name,
+       coalesce(kp.kind_name, '') as sale_type_name,
+       coalesce(kg.kind_name, '') as stock_manage_name
+  from tbGoodsReturnFactory_dtl l
+  left join tbKind_dtl kt on kt.type_no = 'goods_type' and kt.kind_no = l.goods_type_no
+  left join tbKind_dtl km on km.type_no = 'metal' and km.kind_no = l.metal_no
+  left join tbKind_dtl kk on kk.type_no = 'kind' and kk.kind_no = l.kind_no
+  left join tbKind_dtl kst on kst.type_no = 'stone' and kst.kind_no = l.stone_no
+  left join tbKind_dtl ks on ks.type_no = 'sale_kind' and ks.kind_no = l.sale_kind_no
+  left join tbKind_dtl kp on kp.type_no = 'sale_type' and kp.kind_no = l.sale_type_no::text::citext
+  left join tbKind_dtl kg on kg.type_no = 'stock_manage' and kg.kind_no = l.stock_manage_no::text::citext
+ where (select fn_session_ok());
+
+create view tbGoodsReturnFactory_search as
+select h.bill_no, h.bill_date, h.dept_no, coalesce(d.dept_name, '') as dept_name,
+       h.goods_return_type_no, coalesce(t.kind_name, '') as goods_return_type_name,
+       h.cust_no, coalesce(c.cust_name, '') as cust_name,
+       h.store_no, coalesce(s.name, '') as store_name, h.box_no, coalesce(b.name, '') as box_name,
+       h.remark, h.check_status,
+       h.create_man, coalesce(e1.empl_name, '') as create_man_name, h.create_date,
+       h.check_man, coalesce(e3.empl_name, '') as check_man_name, h.check_date,
+       coalesce(x.line_count, 0) as line_count, coalesce(x.qty, 0) as qty, coalesce(x.wgt, 0) as wgt
+  from tbGoodsReturnFactory h
+  left join tbDept d on d.dept_no = h.dept_no
+  left join tbKind_dtl t on t.type_no = 'goods_return_type' and t.kind_no = h.goods_return_type_no
+  left join tbcustomer c on c.cust_no = h.cust_no
+  left join tbStoreBox s on s.no = h.store_no
+  left join tbStoreBox b on b.no = h.box_no
+  left join tbEmployee e1 on e1.empl_no = h.create_man
+  left join tbEmployee e3 on e3.empl_no = h.check_man
+  left join lateral (select count(*) as line_count, sum(l.qty) as qty, sum(l.wgt) as wgt
+                       from tbGoodsReturnFactory_dtl l where l.bill_no = h.bill_no) x on true
+ where (select fn_session_ok());
+
+-- ---- shared rules ----
+
+-- Refuses a partner that is no factory or supplier, and a counter or tray outside the department.
+create function fn_factory_header_check(p_partner text default null, p_dept text default null,
+                                        p_store text default null, p_box text default null)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_partner citext := btrim(coalesce(p_partner, ''));
+  v_dept citext := btrim(coalesce(p_dept, ''));
+  v_store citext := btrim(coalesce(p_store, ''));
+  v_box citext := btrim(coalesce(p_box, ''));
+begin
+  if not exists (select 1 from tbcustomer c join tbKind_dtl k on k.type_no = 'cust_kind' and k.kind_no = c.cust_kind_no
+                  where c.cust_no = v_partner and (strpos(k.remark, 'F') > 0 or strpos(k.remark, 'S') > 0)) then
+    perform fn_raise('factory.partner.invalid', v_partner::text);
+  end if;
+  if v_store <> '' and not exists (select 1 from tbStoreBox s where s.no = v_store and s.kind = 0 and s.parent_no = v_dept) then
+    perform fn_raise('GoodsIn.store.notInDept', v_store::text, v_dept::text);
+  end if;
+  if v_box <> '' and not exists (select 1 from tbStoreBox b join tbStoreBox s on s.no = b.parent_no and s.kind = 0
+                                  where b.no = v_box and b.kind = 1 and s.parent_no = v_dept
+                                    and (v_store = '' or s.no = v_store)) then
+    perform fn_raise('GoodsIn.box.notInStore', v_box::text, coalesce(nullif(v_store, ''), v_dept)::text);
+  end if;
+end $$;
+
+-- ---- send to factory ----
+
+-- The rules of a saved send-to-factory bill: a factory, counter and tray of the department; lines
+-- with an amount, filled from the piece and the stock row they draw on (what the client sent there is
+-- replaced); a single piece once; lines of one counted or weighed stock row together never beyond it.
+create function fn_goodsoutfactory_complete(p_bill_no text default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_bill citext := btrim(coalesce(p_bill_no, ''));
+  h tbGoodsOutFactory;
+  v_bad record;
+begin
+  select * into h from tbGoodsOutFactory g where g.bill_no = v_bill;
+  perform fn_factory_header_check(h.supplier_no, h.dept_no, h.store_no, h.box_no);
+  select l.seq_no into v_bad from tbGoodsOutFactory_dtl l
+   where l.bill_no = v_bill and (l.qty < 0 or l.wgt < 0 or (l.qty = 0 and l.wgt = 0))
+   order by l.seq_no limit 1;
+  if found then
+    perform fn_raise('GoodsOutFactory.amount.zero', v_bad.seq_no::text);
+  end if;
+  select l.ser_no into v_bad from tbGoodsOutFactory_dtl l join tbGoods g on g.ser_no = l.ser_no
+   where l.bill_no = v_bill and g.is_single <> 0
+   group by l.ser_no having count(*) > 1
+   order by l.ser_no limit 1;
+  if found then
+    perform fn_raise('main.singleSerNo.remainExit', v_bad.ser_no::text);
+  end if;
+  perform fn_stock_lines_fill('tbGoodsOutFactory_dtl'::regclass, v_bill, h.dept_no);
+  select x.ser_no into v_bad
+    from (select l.ser_no, l.store_no, l.box_no, sum(l.qty) as qty, sum(l.wgt) as wgt, min(l.stock_manage_no) as m
+            from tbGoodsOutFactory_dtl l where l.bill_no = v_bill
+           group by l.ser_no, l.store_no, l.box_no having count(*) > 1) x
+    left join tbGoodsStock s on s.ser_no = x.ser_no and s.dept_no = h.dept_no and s.store_no = x.store_no
+                            and s.box_no = x.box_no and s.in_transit_no = ''
+   where s.ser_no is null
+      or ((x.m & 1) = 0 and x.qty > s.qty) or ((x.m & 1) <> 0 and x.wgt > s.wgt)
+      or ((x.m & 2) <> 0 and (x.qty > s.qty or x.wgt > s.wgt))
+   order by x.ser_no limit 1;
+  if found then
+    perform fn_raise('GoodsOutFactory.stock.exceed', v_bad.ser_no::text);
+  end if;
+end $$;
+
+create function sp_GoodsOutFactory_show(operatemode text default null, keyvalue text default null,
+                                        operator text default null)
+returns setof refcursor language sql stable security definer
+set search_path = public, pg_temp
+as $$ select * from fn_bill_show('GoodsOutFactory', $1, $2, $3) $$;
+
+create function sp_GoodsOutFactory_oprt(operatemode text default null, keyvalue text default null,
+                                        operator text default null, main text default null, grid text default null)
+returns setof refcursor
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_no citext;
+begin
+  v_no := fn_bill_save_begin('GoodsOutFactory', $1, $2, $3);
+  if upper(btrim(coalesce($1, ''))) = 'DELE' then
+    return query select * from fn_bill_deleted('GoodsOutFactory', v_no);
+    return;
+  end if;
+  perform fn_bill_store('GoodsOutFactory', v_no, 'main', $4);
+  perform fn_bill_store('GoodsOutFactory', v_no, 'Grid', $5);
+  perform fn_goodsoutfactory_complete(v_no);
+  perform fn_bill_save_end('GoodsOutFactory', v_no, $3);
+  return query select * from fn_bill_show('GoodsOutFactory', 'BYNO', v_no, $3);
+end $$;
+
+create function SP_GoodsOutFactory_CHECK(operator text default null, keyvalue text default null,
+                                         check_value integer default null)
+returns setof refcursor language sql volatile security definer
+set search_path = public, pg_temp
+as $$ select * from fn_bill_check('GoodsOutFactory', $1, $2, $3) $$;
+
+-- Check (+1): every line leaves the shop's stock for the factory (flow "factory_out"), taken under the
+-- stock rows' locks in serial order; the line keeps the cost and metal weight that left. Uncheck
+-- (-1): refused while a checked back-from-factory bill refers to the bill; the flows are reversed.
+create function fn_post_goodsoutfactory(p_bill_no citext default null, p_sign integer default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_bill citext := btrim(coalesce(p_bill_no, ''));
+  h tbGoodsOutFactory;
+  l record;
+  t record;
+  v_ctx jsonb;
+  v_ref citext;
+begin
+  select * into h from tbGoodsOutFactory g where g.bill_no = v_bill;
+  if p_sign = 1 then
+    v_ctx := jsonb_build_object('model', 'GoodsOutFactory', 'bill_no', v_bill, 'bill_date', h.bill_date,
+                                'flow_type', 'factory_out');
+    for l in select d.seq_no, d.ser_no, d.store_no, d.box_no, d.qty, d.wgt from tbGoodsOutFactory_dtl d
+              where d.bill_no = v_bill order by d.ser_no, d.store_no, d.box_no, d.seq_no loop
+      select * into t from fn_stock_take(l.ser_no, h.dept_no, l.store_no, l.box_no, '', l.qty, l.wgt,
+                                         v_ctx || jsonb_build_object('seq_no', l.seq_no));
+      update tbGoodsOutFactory_dtl d set cost = t.cost, metal_wgt = t.metal_wgt, store_no = t.store_no, box_no = t.box_no
+       where d.bill_no = v_bill and d.seq_no = l.seq_no;
+    end loop;
+    return;
+  end if;
+  select r.bill_no into v_ref
+    from tbGoodsReturnFactory_dtl d join tbGoodsReturnFactory r on r.bill_no = d.bill_no
+   where d.goods_out_factory_no = v_bill and r.check_status = 1
+   order by r.bill_no limit 1;
+  if found then
+    perform fn_raise('main.bill.referenced', v_ref::text);
+  end if;
+  perform fn_stock_reverse('GoodsOutFactory', v_bill);
+end $$;
+
+-- ---- back from factory ----
+
+-- The lines of checked send-to-factory bill bill_no (of factory cust_no when given) still out, in the
+-- names of the back-from-factory grid: the piece as it went out (original_*, its cost in proportion to
+-- what is still out) and the present values a return starts from (the amount still out, the metal
+-- weight that went, the original cost as its cost). None when everything came back.
+create function sp_GoodsReturnFactory_Get(bill_no text default null, dept_no text default null,
+                                          cust_no text default null)
+returns setof refcursor
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_bill citext := btrim(coalesce(sp_goodsreturnfactory_get.bill_no, ''));
+  v_cust citext := btrim(coalesce(sp_goodsreturnfactory_get.cust_no, ''));
+  v_empl citext := fn_require_right('frmGoodsReturnFactory', 'allow_run');
+  v_cost boolean := fn_cost_visible('frmGoodsReturnFactory');
+  c refcursor;
+begin
+  return next fn_dir('result');
+  open c for
+    with out_lines as (
+      select l.*, l.qty - l.returned_qty as rq, l.wgt - l.returned_wgt as rw,
+             case when (l.stock_manage_no & 1) = 0 and l.qty <> 0 then round(l.cost / l.qty, 4) else 0 end as uq,
+             case when (l.stock_manage_no & 1) <> 0 and l.wgt <> 0 then round(l.cost / l.wgt, 4) else 0 end as uw,
+             case when (l.stock_manage_no & 1) = 0 and l.qty <> 0 then (l.qty - l.returned_qty) / l.qty
+                  when l.wgt <> 0 then (l.wgt - l.returned_wgt) / l.wgt else 1 end as share
+        from tbGoodsOutFactory_dtl l join tbGoodsOutFactory f on f.bill_no = l.bill_no
+       where f.bill_no = v_bill and f.check_status = 1 and (v_cust = '' or f.supplier_no = v_cust)
+         and fn_dept_in_scope(v_empl, 'frmGoodsReturnFactory', f.dept_no)
+         and (l.qty - l.returned_qty > 0 or l.wgt - l.returned_wgt > 0)
+    )
+    select o.ser_no, o.bill_no as goods_out_factory_no, o.seq_no as goods_out_factory_seq_no,
+           o.goods_id, o.goods_type_no, coalesce(kt.kind_name, '') as goods_type_name,
+           o.metal_no, coalesce(km.kind_name, '') as metal_name, o.kind_no, coalesce(kk.kind_name, '') as kind_name,
+           o.sale_kind_no, o.stone_no, coalesce(kst.kind_name, '') as stone_name,
+           coalesce(ks.kind_name, '') as sale_kind_name, o.sale_type_no, coalesce(kp.kind_name, '') as sale_type_name,
+           o.stock_manage_no, coalesce(kg.kind_name, '') as stock_manage_name, o.goods_name, o.style_no,
+           o.ser_no as out_factory_ser_no, o.goods_name as original_goods_name,
+           o.stock_manage_no as original_stock_manage_no, o.rq as original_qty, o.rw as original_wgt,
+           round(o.metal_wgt * o.share, 4) as original_metal_wgt,
+           case when v_cost then round(o.cost * o.share, 4) end as original_cost,
+           case when v_cost then o.uq end as original_unit_qty_cost,
+           case when v_cost then o.uw end as original_unit_wgt_cost,
+           o.certificate, o.image_id, o.description, o.size, o.rq as qty, o.rw as wgt,
+           round(o.metal_wgt * o.share, 4) as metal_wgt, o.mstone_qty, o.mstone_wgt, o.color, o.clarity, o.cut,
+           o.dimension, o.astone_name, o.astone_qty, o.astone_wgt,
+           case when v_cost then round(o.cost * o.share, 4) end as cost,
+           o.sale_wage, o.sale_rate, o.tax_rate, o.unit_label_prc, o.label_prc, 2 as goods_status, o.remark
+      from out_lines o
+      left join tbKind_dtl kt on kt.type_no = 'goods_type' and kt.kind_no = o.goods_type_no
+      left join tbKind_dtl km on km.type_no = 'metal' and km.kind_no = o.metal_no
+      left join tbKind_dtl kk on kk.type_no = 'kind' and kk.kind_no = o.kind_no
+      left join tbKind_dtl kst on kst.type_no = 'stone' and kst.kind_no = o.stone_no
+      left join tbKind_dtl ks on ks.type_no = 'sale_kind' and ks.kind_no = o.sale_kind_no
+      left join tbKind_dtl kp on kp.type_no = 'sale_type' and kp.kind_no = o.sale_type_no::text::citext
+      left join tbKind_dtl kg on kg.type_no = 'stock_manage' and kg.kind_no = o.stock_manage_no::text::citext
+     order by o.seq_no;
+  return next c;
+end $$;
+
+-- The rules of a saved back-from-factory bill: a factory, counter and tray of the department; every
+-- line takes back part of a line of a checked send-to-factory bill of that factory, each such line
+-- once, never more than is still out; what describes the piece that went out is the server's (from
+-- that line) and the cost adds its share of the original cost; a typed serial other than the one that
+-- went out names no piece of another stock management code than 0, 2 or 3; single pieces quantity 1
+-- and once; the amount kept (weight for bit 1, else quantity) not zero.
+create function fn_goodsreturnfactory_complete(p_bill_no text default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_bill citext := btrim(coalesce(p_bill_no, ''));
+  h tbGoodsReturnFactory;
+  v_bad record;
+begin
+  select * into h from tbGoodsReturnFactory g where g.bill_no = v_bill;
+  perform fn_factory_header_check(h.cust_no, h.dept_no, h.store_no, h.box_no);
+
+  select l.seq_no into v_bad
+    from tbGoodsReturnFactory_dtl l
+    left join tbGoodsOutFactory_dtl o on o.bill_no = l.goods_out_factory_no and o.seq_no = l.goods_out_factory_seq_no
+    left join tbGoodsOutFactory f on f.bill_no = o.bill_no
+   where l.bill_no = v_bill and (o.bill_no is null or f.check_status <> 1 or f.supplier_no <> h.cust_no)
+   order by l.seq_no limit 1;
+  if found then
+    perform fn_raise('GoodsReturnFactory.source.invalid', v_bad.seq_no::text);
+  end if;
+  select l.goods_out_factory_no, l.goods_out_factory_seq_no into v_bad from tbGoodsReturnFactory_dtl l
+   where l.bill_no = v_bill group by 1, 2 having count(*) > 1 order by 1, 2 limit 1;
+  if found then
+    perform fn_raise('GoodsReturnFactory.line.repeat', v_bad.goods_out_factory_no::text,
+                     v_bad.goods_out_factory_seq_no::text);
+  end if;
+
+  -- the piece that went out is described by its line, not by the document
+  update tbGoodsReturnFactory_dtl l
+     set out_factory_ser_no = o.ser_no, original_goods_name = o.goods_name,
+         original_stock_manage_no = o.stock_manage_no,
+         original_unit_qty_cost = case when (o.stock_manage_no & 1) = 0 and o.qty <> 0 then round(o.cost / o.qty, 4) else 0 end,
+         original_unit_wgt_cost = case when (o.stock_manage_no & 1) <> 0 and o.wgt <> 0 then round(o.cost / o.wgt, 4) else 0 end,
+         original_metal_wgt = case when (o.stock_manage_no & 1) = 0 and o.qty <> 0 then round(o.metal_wgt * l.original_qty / o.qty, 4)
+                                   when o.wgt <> 0 then round(o.metal_wgt * l.original_wgt / o.wgt, 4) else o.metal_wgt end,
+         qty = case when (l.stock_manage_no & 4) <> 0 then 1 else l.qty end,
+         unique_id = case when l.unique_id = '' then upper(replace(gen_random_uuid()::text, '-', ''))::citext
+                          else l.unique_id end
+    from tbGoodsOutFactory_dtl o
+   where l.bill_no = v_bill and o.bill_no = l.goods_out_factory_no and o.seq_no = l.goods_out_factory_seq_no;
+  update tbGoodsReturnFactory_dtl l
+     set original_cost = round(l.original_qty * l.original_unit_qty_cost + l.original_wgt * l.original_unit_wgt_cost, 4)
+   where l.bill_no = v_bill;
+  update tbGoodsReturnFactory_dtl l
+     set cost = l.stone_cost + l.wage + l.metal_cost + l.fittings_cost + l.original_cost
+   where l.bill_no = v_bill;
+
+  select l.seq_no into v_bad
+    from tbGoodsReturnFactory_dtl l
+    join tbGoodsOutFactory_dtl o on o.bill_no = l.goods_out_factory_no and o.seq_no = l.goods_out_factory_seq_no
+   where l.bill_no = v_bill
+     and (l.original_qty < 0 or l.original_wgt < 0 or (l.original_qty = 0 and l.original_wgt = 0)
+          or l.qty < 0 or l.wgt < 0 or l.metal_wgt < 0
+          or case when (l.stock_manage_no & 1) <> 0 then l.wgt <= 0 else l.qty <= 0 end)
+   order by l.seq_no limit 1;
+  if found then
+    perform fn_raise('GoodsReturnFactory.amount.invalid', v_bad.seq_no::text);
+  end if;
+  select l.seq_no into v_bad
+    from tbGoodsReturnFactory_dtl l
+    join tbGoodsOutFactory_dtl o on o.bill_no = l.goods_out_factory_no and o.seq_no = l.goods_out_factory_seq_no
+   where l.bill_no = v_bill
+     and (l.original_qty > o.qty - o.returned_qty or l.original_wgt > o.wgt - o.returned_wgt)
+   order by l.seq_no limit 1;
+  if found then
+    perform fn_raise('GoodsReturnFactory.exceed', v_bad.seq_no::text);
+  end if;
+
+  select l.seq_no, l.goods_id into v_bad from tbGoodsReturnFactory_dtl l
+   where l.bill_no = v_bill and (l.goods_id = '' or btrim(l.goods_name) = ''
+                                 or not exists (select 1 from tbGoodsKind k where k.goods_id = l.goods_id))
+   order by l.seq_no limit 1;
+  if found then
+    if v_bad.goods_id = '' then
+      perform fn_raise('GoodsIn.GoodsId.Empty', v_bad.seq_no::text);
+    elsif not exists (select 1 from tbGoodsKind k where k.goods_id = v_bad.goods_id) then
+      perform fn_raise('main.GoodsID.notExists', v_bad.goods_id::text);
+    end if;
+    perform fn_raise('GoodsIn.goodsName.Empty', v_bad.seq_no::text);
+  end if;
+  select l.ser_no into v_bad from tbGoodsReturnFactory_dtl l join tbGoods g on g.ser_no = l.ser_no
+   where l.bill_no = v_bill and l.ser_no <> l.out_factory_ser_no and g.stock_manage_no not in (0, 2, 3)
+   order by l.seq_no limit 1;
+  if found then
+    perform fn_raise('goodsReturnFactory.IsSingel.message', v_bad.ser_no::text);
+  end if;
+  select l.ser_no into v_bad from tbGoodsReturnFactory_dtl l
+   where l.bill_no = v_bill and (l.stock_manage_no & 4) <> 0
+   group by l.ser_no having count(*) > 1 order by l.ser_no limit 1;
+  if found then
+    perform fn_raise('main.singleSerNo.remainExit', v_bad.ser_no::text);
+  end if;
+end $$;
+
+create function sp_GoodsReturnFactory_show(operatemode text default null, keyvalue text default null,
+                                           operator text default null)
+returns setof refcursor language sql stable security definer
+set search_path = public, pg_temp
+as $$ select * from fn_bill_show('GoodsReturnFactory', $1, $2, $3) $$;
+
+create function sp_GoodsReturnFactory_oprt(operatemode text default null, keyvalue text default null,
+                                           operator text default null, main text default null, grid text default null)
+returns setof refcursor
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_no citext;
+begin
+  v_no := fn_bill_save_begin('GoodsReturnFactory', $1, $2, $3);
+  if upper(btrim(coalesce($1, ''))) = 'DELE' then
+    return query select * from fn_bill_deleted('GoodsReturnFactory', v_no);
+    return;
+  end if;
+  perform fn_bill_store('GoodsReturnFactory', v_no, 'main', $4);
+  perform fn_bill_store('GoodsReturnFactory', v_no, 'Grid', $5);
+  perform fn_goodsreturnfactory_complete(v_no);
+  perform fn_bill_save_end('GoodsReturnFactory', v_no, $3);
+  return query select * from fn_bill_show('GoodsReturnFactory', 'BYNO', v_no, $3);
+end $$;
+
+create function SP_GoodsReturnFactory_CHECK(operator text default null, keyvalue text default null,
+                                            check_value integer default null)
+returns setof refcursor language sql volatile security definer
+set search_path = public, pg_temp
+as $$ select * from fn_bill_check('GoodsReturnFactory', $1, $2, $3) $$;
+
+-- Check (+1): under the locks of the send-to-factory bills (for share: their uncheck waits) and of
+-- their lines (in key order), what each line takes back must still be out; the lines' returned
+-- amounts grow by it. Every line's piece record is written with what came back (a new serial gets a
+-- record, a known one keeps its former values for the uncheck) and the piece goes into stock at the
+-- header's place (flow "factory_in"). Uncheck (-1): refused while a settlement refers to the bill;
+-- the flows are reversed (refused when a piece moved on since), the returned amounts shrink again and
+-- the piece records get their former values back.
+create function fn_post_goodsreturnfactory(p_bill_no citext default null, p_sign integer default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_bill citext := btrim(coalesce(p_bill_no, ''));
+  v_empl citext := fn_session_empl();
+  h tbGoodsReturnFactory;
+  l record;
+  v_bad record;
+  v_made jsonb;
+  v_settle citext;
+begin
+  select * into h from tbGoodsReturnFactory g where g.bill_no = v_bill;
+  if p_sign <> 1 then
+    select s.bill_no into v_settle from tbGoodsInSettlement s where s.relation_bill_no = v_bill;
+    if found then
+      perform fn_raise('GoodsIn.Settle.SettleBillExist', v_settle::text);
+    end if;
+  end if;
+
+  perform 1 from tbGoodsOutFactory f
+   where f.bill_no in (select d.goods_out_factory_no from tbGoodsReturnFactory_dtl d where d.bill_no = v_bill)
+   order by f.bill_no for share;
+  perform 1 from tbGoodsOutFactory_dtl o
+    join tbGoodsReturnFactory_dtl d on d.goods_out_factory_no = o.bill_no and d.goods_out_factory_seq_no = o.seq_no
+   where d.bill_no = v_bill
+   order by o.bill_no, o.seq_no for update of o;
+
+  if p_sign <> 1 then
+    perform fn_stock_reverse('GoodsReturnFactory', v_bill);
+    update tbGoodsOutFactory_dtl o
+       set returned_qty = o.returned_qty - x.q, returned_wgt = o.returned_wgt - x.w
+      from (select d.goods_out_factory_no as no, d.goods_out_factory_seq_no as seq,
+                   sum(d.original_qty) as q, sum(d.original_wgt) as w
+              from tbGoodsReturnFactory_dtl d where d.bill_no = v_bill group by 1, 2) x
+     where o.bill_no = x.no and o.seq_no = x.seq;
+    delete from tbGoods g
+     where g.source_model = 'GoodsReturnFactory' and g.source_bill_no = v_bill
+       and not exists (select 1 from tbGoodsReturnFactory_replaced r where r.bill_no = v_bill and r.ser_no = g.ser_no)
+       and not exists (select 1 from tbGoodsStock s where s.ser_no = g.ser_no)
+       and not exists (select 1 from tbStockFlow f
+                        where f.ser_no = g.ser_no and not (f.model = 'GoodsReturnFactory' and f.bill_no = v_bill));
+    -- written back in place: a batch keeps its stock rows, which refer to its record
+    update tbGoods g
+       set (type, goods_id, goods_name, goods_type_no, metal_no, kind_no, stone_no, sale_kind_no, sale_type_no,
+            stock_manage_no, style_no, original_ser_no, certificate, image_id, description, size, dimension,
+            color, clarity, cut, astone_name, mstone_qty, mstone_wgt, astone_qty, astone_wgt, wgt, metal_wgt,
+            metal_prc, metal_loss_rate, metal_loss_wgt, metal_cost, mstone_cost, mstone_wage, astone_cost,
+            astone_wage, stone_cost, stone_wage, process_wage, metal_wage, plating_wage, fittings_cost, wage,
+            cost, unit_qty_cost, unit_wgt_cost, unit_label_prc, sale_rate, tax_rate, sale_wage, label_prc,
+            is_single, status, unique_id, remark, edit_man, edit_date)
+         = (p.type, p.goods_id, p.goods_name, p.goods_type_no, p.metal_no, p.kind_no, p.stone_no,
+            p.sale_kind_no, p.sale_type_no, p.stock_manage_no, p.style_no, p.original_ser_no, p.certificate,
+            p.image_id, p.description, p.size, p.dimension, p.color, p.clarity, p.cut, p.astone_name,
+            p.mstone_qty, p.mstone_wgt, p.astone_qty, p.astone_wgt, p.wgt, p.metal_wgt, p.metal_prc,
+            p.metal_loss_rate, p.metal_loss_wgt, p.metal_cost, p.mstone_cost, p.mstone_wage, p.astone_cost,
+            p.astone_wage, p.stone_cost, p.stone_wage, p.process_wage, p.metal_wage, p.plating_wage,
+            p.fittings_cost, p.wage, p.cost, p.unit_qty_cost, p.unit_wgt_cost, p.unit_label_prc, p.sale_rate,
+            p.tax_rate, p.sale_wage, p.label_prc, p.is_single, p.status, p.unique_id, p.remark, p.edit_man,
+            p.edit_date)
+      from tbGoodsReturnFactory_replaced r
+     cross join lateral jsonb_populate_record(null::tbGoods, r.piece) p
+     where r.bill_no = v_bill and g.ser_no = r.ser_no;
+    delete from tbGoodsReturnFactory_replaced r where r.bill_no = v_bill;
+    return;
+  end if;
+
+  select d.seq_no, o.bill_no, o.seq_no as out_seq into v_bad
+    from (select d.goods_out_factory_no as no, d.goods_out_factory_seq_no as seq, min(d.seq_no) as seq_no,
+                 sum(d.original_qty) as q, sum(d.original_wgt) as w
+            from tbGoodsReturnFactory_dtl d where d.bill_no = v_bill group by 1, 2) d
+    left join tbGoodsOutFactory_dtl o on o.bill_no = d.no and o.seq_no = d.seq
+    left join tbGoodsOutFactory f on f.bill_no = o.bill_no
+   where o.bill_no is null or f.check_status <> 1
+      or o.returned_qty + d.q > o.qty or o.returned_wgt + d.w > o.wgt
+   order by d.seq_no limit 1;
+  if found then
+    perform fn_raise('GoodsReturnFactory.exceed', v_bad.seq_no::text);
+  end if;
+  update tbGoodsOutFactory_dtl o
+     set returned_qty = o.returned_qty + x.q, returned_wgt = o.returned_wgt + x.w
+    from (select d.goods_out_factory_no as no, d.goods_out_factory_seq_no as seq,
+                 sum(d.original_qty) as q, sum(d.original_wgt) as w
+            from tbGoodsReturnFactory_dtl d where d.bill_no = v_bill group by 1, 2) x
+   where o.bill_no = x.no and o.seq_no = x.seq;
+
+  with made as (
+    insert into tbGoods (ser_no, type, create_man, create_date, source_model, source_bill_no)
+    select d.ser_no, coalesce(k.type, 'goods'), v_empl, localtimestamp(0), 'GoodsReturnFactory', v_bill
+      from tbGoodsReturnFactory_dtl d left join tbGoodsKind k on k.goods_id = d.goods_id
+     where d.bill_no = v_bill
+     order by d.ser_no
+    on conflict (ser_no) do nothing
+    returning ser_no
+  )
+  select coalesce(jsonb_object_agg(lower(m.ser_no::text), true), '{}') into v_made from made m;
+  -- known serials: their records, locked in serial order, are kept for the uncheck
+  perform 1 from tbGoods g join tbGoodsReturnFactory_dtl d on d.ser_no = g.ser_no
+   where d.bill_no = v_bill and not v_made ? lower(g.ser_no::text)
+   order by g.ser_no
+     for update of g;
+  insert into tbGoodsReturnFactory_replaced (bill_no, ser_no, piece)
+  select v_bill, g.ser_no, to_jsonb(g)
+    from tbGoods g join tbGoodsReturnFactory_dtl d on d.ser_no = g.ser_no
+   where d.bill_no = v_bill and not v_made ? lower(g.ser_no::text)
+   order by g.ser_no
+  on conflict (bill_no, ser_no) do nothing;
+  update tbGoods g
+     set type = coalesce(k.type, 'goods'), goods_id = l.goods_id, goods_name = l.goods_name,
+         goods_type_no = l.goods_type_no, metal_no = l.metal_no, kind_no = l.kind_no, stone_no = l.stone_no,
+         sale_kind_no = l.sale_kind_no, sale_type_no = l.sale_type_no, stock_manage_no = l.stock_manage_no,
+         style_no = l.style_no, original_ser_no = l.original_ser_no, certificate = l.certificate,
+         image_id = l.image_id, description = l.description, size = l.size, dimension = l.dimension,
+         color = l.color, clarity = l.clarity, cut = l.cut, astone_name = l.astone_name,
+         mstone_qty = l.mstone_qty, mstone_wgt = l.mstone_wgt, astone_qty = l.astone_qty, astone_wgt = l.astone_wgt,
+         wgt = l.wgt, metal_wgt = l.metal_wgt, metal_prc = l.metal_prc, metal_loss_rate = l.metal_loss_rate,
+         metal_loss_wgt = l.metal_loss_wgt, metal_cost = l.metal_cost, mstone_cost = l.mstone_cost,
+         mstone_wage = l.mstone_wage, astone_cost = l.astone_cost, astone_wage = l.astone_wage,
+         stone_cost = l.stone_cost, stone_wage = l.stone_wage, process_wage = l.process_wage,
+         metal_wage = l.metal_wage, plating_wage = l.plating_wage, fittings_cost = l.fittings_cost,
+         wage = l.wage, cost = l.cost,
+         unit_qty_cost = case when (l.stock_manage_no & 1) = 0 and l.qty <> 0 then round(l.cost / l.qty, 4) else 0 end,
+         unit_wgt_cost = case when (l.stock_manage_no & 1) <> 0 and l.wgt <> 0 then round(l.cost / l.wgt, 4) else 0 end,
+         unit_label_prc = l.unit_label_prc, sale_rate = l.sale_rate, tax_rate = l.tax_rate,
+         sale_wage = l.sale_wage, label_prc = l.label_prc,
+         is_single = case when (l.stock_manage_no & 4) <> 0 then -1 else 0 end, status = 0,
+         unique_id = l.unique_id, remark = l.remark, edit_man = v_empl, edit_date = localtimestamp(0)
+    from tbGoodsReturnFactory_dtl l left join tbGoodsKind k on k.goods_id = l.goods_id
+   where l.bill_no = v_bill and g.ser_no = l.ser_no;
+  perform fn_stock_put_lines(h.dept_no, h.store_no, h.box_no, '',
+                             (select jsonb_agg(jsonb_build_object('ser_no', d.ser_no, 'seq_no', d.seq_no, 'qty', d.qty,
+                                                                  'wgt', d.wgt, 'metal_wgt', d.metal_wgt, 'cost', d.cost)
+                                               order by d.ser_no, d.seq_no)
+                                from tbGoodsReturnFactory_dtl d where d.bill_no = v_bill),
+                             jsonb_build_object('model', 'GoodsReturnFactory', 'bill_no', v_bill,
+                                                'bill_date', h.bill_date, 'flow_type', 'factory_in'));
+end $$;

@@ -1,0 +1,280 @@
+#include "frmGoodsReturnFactory.h"
+
+#include "BoundCombo.h"
+#include "BoundDate.h"
+#include "BoundText.h"
+#include "DataAccessor.h"
+#include "FormRegistry.h"
+#include "Grid.h"
+#include "GridHelper.h"
+#include "GridModel.h"
+#include "Helper.h"
+#include "ReturnFactoryLines.h"
+#include "StockManage.h"
+
+#include <QAbstractButton>
+#include <QDate>
+#include <QSet>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr long ReturnNotInEditMode = 12002;
+constexpr long ReturnQtyIsZero = 11001;
+constexpr long ReturnWeightIsZero = 11002;
+const QString OutBill = QStringLiteral("goods_out_factory_no");
+const QString OutLine = QStringLiteral("goods_out_factory_seq_no");
+
+bill::Plan ReturnFactoryPlan()
+{
+    using bill::FieldKind;
+    bill::Plan plan;
+    plan.formName = QStringLiteral("frmGoodsReturnFactory");
+    plan.title = QStringLiteral("发厂回库单");
+    plan.model = QStringLiteral("GoodsReturnFactory");
+    plan.prefix = QStringLiteral("FCHK");
+    plan.header = {{FieldKind::Date, QStringLiteral("bill_date")},
+                   {FieldKind::Combo, QStringLiteral("dept_no"), QStringLiteral("dept_name")},
+                   {FieldKind::Combo, QStringLiteral("goods_return_type_no"), QStringLiteral("goods_return_type_name")},
+                   {FieldKind::Combo, QStringLiteral("cust_no"), QStringLiteral("cust_name")},
+                   {FieldKind::Combo, QStringLiteral("store_no"), QStringLiteral("store_name")},
+                   {FieldKind::Combo, QStringLiteral("box_no"), QStringLiteral("box_name")},
+                   {FieldKind::Text, QStringLiteral("remark")}};
+    bill::GridPlan lines;
+    lines.tableName = QStringLiteral("tbGoodsReturnFactory_dtl");
+    lines.columns = [](tav::Grid& grid) { ReturnFactoryLines::AddLineColumns(grid); };
+    lines.dropDowns = {QStringLiteral("tdd_goods_type"), QStringLiteral("tdd_metal"),     QStringLiteral("tdd_kind"),
+                       QStringLiteral("tdd_sale_kind"),  QStringLiteral("tdd_sale_type"), QStringLiteral("tdd_stock_manage")};
+    plan.grids = {lines};
+    plan.scan = true;
+    plan.functions = {{"cmdSettlement", QStringLiteral("结算")},
+                      {"cmdDelRow", QStringLiteral("删除行")},
+                      {"cmdConfigGrid", QStringLiteral("列设置")}};
+    return plan;
+}
+
+// The send-to-factory line a row takes back ("" when none), as a key of the grid.
+QString OutLineKey(const tav::Grid& grid, int row)
+{
+    const QString bill = grid.model()->text(row, grid.columnIndex(OutBill)).trimmed().toUpper();
+    const QString line = grid.model()->text(row, grid.columnIndex(OutLine)).trimmed();
+    return bill.isEmpty() ? QString() : bill + u'\x1f' + line;
+}
+
+} // namespace
+
+frmGoodsReturnFactory::frmGoodsReturnFactory(QWidget* parent) : BillWindow(ReturnFactoryPlan(), parent)
+{
+    txtMsg_ = new tav::BoundText(this);
+    txtMsg_->setObjectName(QStringLiteral("txt_msg"));
+    txtMsg_->setReadOnly(true);
+    Body()->addWidget(txtMsg_);
+    lines_ = std::make_unique<ReturnFactoryLines>(*listGrid());
+    Load();
+    lines_->Attach();
+    connect(Button("cmdSettlement"), &QAbstractButton::clicked, this, [this] { Settlement(); });
+    connect(Combo(0), &tav::BoundCombo::rowChosen, this, [this] {
+        if (Handler().isView())
+            return;
+        SharedHelper().ClearTDBCombo(Combo(3), true);
+        SharedHelper().ClearTDBCombo(Combo(4), true);
+    });
+    connect(Combo(3), &tav::BoundCombo::rowChosen, this, [this] {
+        if (!Handler().isView())
+            SharedHelper().ClearTDBCombo(Combo(4), true);
+    });
+}
+
+frmGoodsReturnFactory::~frmGoodsReturnFactory() = default;
+
+QString frmGoodsReturnFactory::BillNo() const
+{
+    return KeyControl()->text().trimmed();
+}
+
+void frmGoodsReturnFactory::AfterNew()
+{
+    Helper& helper = SharedHelper();
+    helper.SetComboText(Combo(0), helper.GetDeptByEmpl(Combo(0)).trimmed());
+    helper.ClearTDBCombo(Combo(3), true);
+    helper.ClearTDBCombo(Combo(4), true);
+    Combo(0)->setEnabled(true);
+    Combo(2)->setEnabled(true);
+    Date(0)->setDate(QDate::currentDate());
+    Date(0)->setFocus();
+}
+
+void frmGoodsReturnFactory::AfterEdit()
+{
+    Combo(0)->setEnabled(false);
+    Combo(2)->setEnabled(false);
+}
+
+void frmGoodsReturnFactory::ComboFocused(tav::BoundCombo* combo)
+{
+    if (combo == Combo(2))
+        SharedHelper().GetSupplier(combo, QString()); // the factories: partners that process or supply
+    else if (combo == Combo(3))
+        SharedHelper().GetStore(combo, Combo(0)->tag().trimmed());
+    else if (combo == Combo(4))
+        SharedHelper().GetBox(combo, Combo(0)->tag().trimmed(), Combo(3)->tag().trimmed());
+}
+
+void frmGoodsReturnFactory::LoadFactoryBillLines()
+{
+    tav::BoundText* input = ScanBox();
+    const QString typed = input->text();
+    auto backToInput = [input] {
+        input->setFocus();
+        input->selectAll();
+    };
+    // A shown bill keeps the lines the server holds.
+    if (Handler().isView()) {
+        SharedHelper().ShowLocalMessage(ReturnNotInEditMode);
+        backToInput();
+        return;
+    }
+    const tav::RecordSetPtr rows = SharedHelper().ExecuteQueryWithParamArray(
+        QStringLiteral("sp_GoodsReturnFactory_Get"),
+        {QStringLiteral("bill_no"), typed, QStringLiteral("dept_no"), Combo(0)->tag().trimmed(), QStringLiteral("cust_no"),
+         Combo(2)->tag().trimmed()});
+    if (!rows) {
+        backToInput();
+        return;
+    }
+    if (rows->isEmpty()) {
+        SharedHelper().ShowMessage(QStringLiteral("GoodsReturnFactory.BillNo.IsReturened"), {typed});
+        backToInput();
+        return;
+    }
+    // Lines already taken are not taken twice, and lines typed before are kept: the new ones follow
+    // the last line that holds anything.
+    tav::Grid* grid = listGrid();
+    grid->commitEdit();
+    QSet<QString> present;
+    int next = 0;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        const QString key = OutLineKey(*grid, row);
+        if (!key.isEmpty())
+            present.insert(key);
+        for (const char* field : {"ser_no", "goods_id", "goods_out_factory_no", "goods_name"})
+            if (!grid->model()->isBlank(row, grid->columnIndex(QString::fromLatin1(field))))
+                next = row + 1;
+    }
+    const tav::RecordSetPtr fresh = rows->filtered([&present](const tav::RecordSet& rs, int r) {
+        const QString bill = rs.value(r, OutBill).toString().trimmed().toUpper();
+        return !present.contains(bill + u'\x1f' + rs.value(r, OutLine).toString().trimmed());
+    });
+    {
+        tav::GridModel::Batch batch(*grid->model());
+        if (fresh)
+            fresh->moveFirst();
+        for (int r = 0; fresh && r < fresh->count(); ++r, ++next, fresh->moveNext()) {
+            if (grid->rowCount() <= next)
+                grid->model()->setRowCount(next + 1);
+            SharedGridHelper().FillRsToArrayRow(*grid, next, *fresh);
+            grid->model()->setNumber(next, grid->columnIndex(QStringLiteral("seq_no")), tav::Decimal(next + 1));
+        }
+    }
+    SharedGridHelper().CalculateSumOnGrid(*grid);
+    Combo(2)->setEnabled(false); // the bill's factory is the one the lines came from
+    backToInput();
+}
+
+bool frmGoodsReturnFactory::CheckLines()
+{
+    tav::Grid* grid = listGrid();
+    GoodsInLines& l = lines_->Shared();
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        if (l.Text(row, QStringLiteral("ser_no")).isEmpty() && l.Text(row, QStringLiteral("goods_id")).isEmpty())
+            continue;
+        const QString line = QString::number(row + 1);
+        QString message, focus;
+        if (l.Text(row, QStringLiteral("ser_no")).isEmpty())
+            message = QStringLiteral("GoodsIn.SerNo.Empty"), focus = QStringLiteral("ser_no");
+        else if (l.Text(row, QStringLiteral("goods_id")).isEmpty())
+            message = QStringLiteral("GoodsIn.GoodsId.Empty"), focus = QStringLiteral("goods_id");
+        else if (!tav::Decimal::parse(l.Text(row, QStringLiteral("stock_manage_no"))).has_value())
+            message = QStringLiteral("GoodsIn.stockManage.Empty"), focus = QStringLiteral("stock_manage_name");
+        else if (l.Text(row, QStringLiteral("goods_name")).isEmpty())
+            message = QStringLiteral("GoodsIn.goodsName.Empty"), focus = QStringLiteral("goods_name");
+        if (!message.isEmpty()) {
+            SharedHelper().ShowMessage(message, {line});
+        } else {
+            const QString stockManage = l.Text(row, QStringLiteral("stock_manage_no"));
+            if (StockManage::SinglePiece(stockManage))
+                l.SetNumber(row, QStringLiteral("qty"), tav::Decimal(1));
+            const bool byWeight = StockManage::ByWeight(stockManage);
+            focus = byWeight ? QStringLiteral("wgt") : QStringLiteral("qty");
+            if (l.Number(row, focus) > tav::Decimal(0))
+                continue;
+            SharedHelper().ShowLocalMessage(byWeight ? ReturnWeightIsZero : ReturnQtyIsZero, {line});
+        }
+        grid->setCurrentCell(row, grid->columnIndex(focus));
+        grid->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool frmGoodsReturnFactory::Save()
+{
+    if (Handler().isView())
+        return false;
+    listGrid()->commitEdit();
+    if (!CheckLines())
+        return false;
+    QString billNo = QStringLiteral("-1");
+    return Handler().SaveBill(billNo);
+}
+
+void frmGoodsReturnFactory::OnCheck(long value)
+{
+    if (value == 0)
+        Uncheck();
+    else
+        BillWindow::OnCheck(value);
+}
+
+QString frmGoodsReturnFactory::SettlementOf(const QString& billNo) const
+{
+    const tav::RecordSetPtr rs = SharedDataAccessor()->Execute(
+        QStringLiteral("select bill_no from tbGoodsInSettlement where relation_bill_no = $1"), false, {billNo});
+    return rs && rs->count() > 0 ? rs->value(0, QStringLiteral("bill_no")).toString().trimmed() : QString();
+}
+
+void frmGoodsReturnFactory::Uncheck()
+{
+    const QString settlement = SettlementOf(BillNo());
+    if (!settlement.isEmpty()) {
+        SharedHelper().ShowErrorMessage(QStringLiteral("GoodsIn.Settle.SettleBillExist"), {settlement});
+        return;
+    }
+    // The server refuses the uncheck as well while a settlement refers to the bill.
+    Handler().CheckBill(0);
+}
+
+void frmGoodsReturnFactory::Settlement()
+{
+    const QString billNo = BillNo();
+    const tav::RecordSetPtr checked = SharedDataAccessor()->Execute(
+        QStringLiteral("select bill_no from tbgoodsReturnFactory_view where bill_no = $1 and check_status = 1"), false,
+        {billNo});
+    if (!checked)
+        return;
+    if (checked->count() != 1) {
+        SharedHelper().ShowErrorMessage(QStringLiteral("GoodsIn.Settle.BillNoChecked"), {billNo});
+        return;
+    }
+    const QString settlement = SettlementOf(billNo);
+    QWidget* window = FormRegistry::instance().Window(QStringLiteral("frmGoodsInSettlement"));
+    if (!window) {
+        SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"),
+                                   {SharedHelper().GetFormCaption(QStringLiteral("frmGoodsInSettlement"))});
+        return;
+    }
+    FormRegistry::instance().Present(window);
+    QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection,
+                              Q_ARG(QString, settlement.isEmpty() ? billNo : settlement),
+                              Q_ARG(bool, settlement.isEmpty()));
+}

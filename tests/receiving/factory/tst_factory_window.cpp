@@ -1,0 +1,375 @@
+// The factory windows and the receipt settlement on their road: the return's costing chain and the
+// settled amount of a line; a receipt's settlement button opening a proposal, then the saved
+// settlement; pieces scanned into a send-to-factory bill and loaded back into a back-from-factory
+// bill, each line once.
+
+#include "BoundCombo.h"
+#include "BoundText.h"
+#include "ControlTree.h"
+#include "DataAccessor.h"
+#include "FactoryRegistration.h"
+#include "FormRegistry.h"
+#include "GoodsInRegistration.h"
+#include "Grid.h"
+#include "GridHelper.h"
+#include "GridModel.h"
+#include "Helper.h"
+#include "MessageSeam.h"
+#include "OperatorNo.h"
+#include "ReturnFactoryLines.h"
+#include "SetData.h"
+#include "TestDb.h"
+#include "frmGoodsIn.h"
+#include "frmGoodsInSettlement.h"
+#include "frmGoodsOutFactory.h"
+#include "frmGoodsReturnFactory.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+using Cells = QMap<QString, double>;
+
+double cell(const tav::Grid& g, int row, const QString& field)
+{
+    return g.model()->text(row, g.columnIndex(field)).remove(u',').toDouble();
+}
+
+void setCells(tav::Grid& g, int row, const Cells& cells)
+{
+    if (g.rowCount() <= row)
+        g.model()->setRowCount(row + 1);
+    for (auto it = cells.begin(); it != cells.end(); ++it)
+        g.model()->setNumber(row, g.columnIndex(it.key()), tav::Decimal::parse(QString::number(it.value())).value());
+}
+
+QString Zh(const char* text) { return QString::fromUtf8(text); }
+
+} // namespace
+
+class TestFactoryWindow : public QObject
+{
+    Q_OBJECT
+    QString db;
+
+    QString scalar(const QString& sql, const QVariantList& values = {})
+    {
+        return testdb::superValue(db, sql, values).toString();
+    }
+
+    static void click(QWidget& w, const char* button)
+    {
+        auto* b = w.findChild<QAbstractButton*>(QString::fromLatin1(button));
+        QVERIFY(b);
+        QVERIFY2(b->isEnabled(), button);
+        b->click();
+    }
+
+    template <class W> std::unique_ptr<W> opened()
+    {
+        auto w = std::make_unique<W>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1400, 700);
+        w->show();
+        return w;
+    }
+
+    void scan(BillWindow& w, const QString& text)
+    {
+        w.ScanBox()->setText(text);
+        click(w, "cmdOK");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = testdb::createDatabase(QStringLiteral("demo"));
+        QVERIFY(testdb::superExec(db, "update tbRoleRight set allow_autocheck = 0").ok);
+        QVERIFY(testdb::superExec(db, "insert into tbGoodsKind (goods_id, goods_name, goods_type_no, metal_no, kind_no, "
+                                      "sale_kind_no, sale_type_no, stock_manage_no, type) select 'CNT01', '计件吊坠', "
+                                      "goods_type_no, metal_no, kind_no, sale_kind_no, sale_type_no, 0, 'goods' "
+                                      "from tbGoodsKind where goods_id = 'AUR001'")
+                    .ok);
+        QVERIFY(testdb::superExec(db, "insert into tbGoods (ser_no, type, goods_id, goods_name, stock_manage_no, is_single, cost) "
+                                      "values ('CNT-1', 'goods', 'CNT01', '计件吊坠', 0, 0, 300)")
+                    .ok);
+        QVERIFY(testdb::superExec(db, "insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, qty, cost) "
+                                      "values ('CNT-1', 'D010101', 'D01010101', 'D0101010101', 3, 300)")
+                    .ok);
+        QCOMPARE(testdb::connectShared(db), 1);
+        QVERIFY(!testdb::login(QStringLiteral("E0010"), testdb::env().demoPassword).isEmpty());
+        SetOperatorNo(QStringLiteral("E0010"));
+        SetOperatorName(QStringLiteral("E0010"));
+        RegisterGoodsInWindows();
+        RegisterFactoryWindows();
+    }
+
+    void cleanupTestCase() { FormRegistry::instance().Clear(); }
+
+    // The return's costing: each edit runs its steps and no others.
+    void returnCosting_data()
+    {
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<Cells>("typed");
+        QTest::addColumn<Cells>("expected");
+        const Cells line{{"metal_wgt", 10},  {"mstone_wgt", 0.5},  {"astone_wgt", 0},   {"metal_loss_rate", 0.05},
+                         {"metal_prc", 300}, {"metal_wage", 2},    {"process_wage", 5}, {"plating_wage", 0},
+                         {"qty", 1},         {"stone_wage", 0},    {"stone_cost", 0},   {"fittings_cost", 0},
+                         {"original_cost", 100}, {"original_qty", 1}, {"original_unit_qty_cost", 100},
+                         {"wage", 7}, {"cost", 50}};
+        QTest::newRow("metal weight: the whole chain")
+            << "metal_wgt" << line
+            << Cells{{"wgt", 10.1}, {"metal_loss_wgt", 10.5}, {"metal_cost", 3000}, {"wage", 25}, {"cost", 3125}};
+        Cells twice = line;
+        twice["original_qty"] = 2;
+        QTest::newRow("original quantity: original cost and cost, labour kept")
+            << "original_qty" << twice << Cells{{"original_cost", 200}, {"cost", 207}, {"wage", 7}};
+        QTest::newRow("a typed cost changes nothing else")
+            << "cost" << line << Cells{{"cost", 50}, {"wage", 7}, {"metal_cost", 0}};
+        Cells two = line;
+        two["qty"] = 2;
+        QTest::newRow("quantity: labour per piece follows")
+            << "qty" << two << Cells{{"wage", 30}, {"cost", 130}};
+    }
+    void returnCosting()
+    {
+        QFETCH(QString, edited);
+        QFETCH(Cells, typed);
+        QFETCH(Cells, expected);
+        tav::Grid grid;
+        ReturnFactoryLines::AddLineColumns(grid);
+        ReturnFactoryLines lines(grid);
+        setCells(grid, 0, typed);
+        grid.model()->setText(0, grid.columnIndex(QStringLiteral("stock_manage_no")), QStringLiteral("0"));
+        tav::ScopedRecordingDialogs rec;
+        lines.AfterColUpdate(0, grid.columnIndex(edited));
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            QVERIFY2(qAbs(cell(grid, 0, it.key()) - it.value()) < 1e-9,
+                     qPrintable(it.key() + '=' + QString::number(cell(grid, 0, it.key()))));
+        QVERIFY(rec->texts().isEmpty());
+    }
+
+    // A serial typed on a return line: only goods of codes 0, 2 and 3 fill the line; a known piece then
+    // locks the catalogue cells, an unknown or cleared serial leaves them open.
+    void returnSerialLookUp_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("goodsId");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("counted goods") << "CNT-1" << 2 << "CNT01" << "";
+        QTest::newRow("a single piece") << "SL00000003" << -1 << "" << "goodsReturnFactory.IsSingel.message";
+        QTest::newRow("unknown") << "NO-SUCH" << -1 << "" << "";
+        QTest::newRow("cleared") << "" << -1 << "" << "";
+    }
+    void returnSerialLookUp()
+    {
+        QFETCH(QString, serial);
+        QFETCH(int, status);
+        QFETCH(QString, goodsId);
+        QFETCH(QString, message);
+        tav::ScopedRecordingDialogs rec;
+        auto w = opened<frmGoodsReturnFactory>();
+        click(*w, "cmdadd");
+        tav::Grid* g = w->listGrid();
+        g->model()->setRowCount(1);
+        g->model()->setText(0, g->columnIndex(QStringLiteral("qty")), QStringLiteral("5"));
+        g->model()->setText(0, g->columnIndex(QStringLiteral("ser_no")), serial);
+        w->Lines().LookUpReturnSerialNo(0);
+        QCOMPARE(cell(*g, 0, QStringLiteral("goods_status")), double(status));
+        QCOMPARE(g->model()->text(0, g->columnIndex(QStringLiteral("goods_id"))).trimmed(), goodsId);
+        QCOMPARE(cell(*g, 0, QStringLiteral("qty")), status == 2 ? 0.0 : 5.0);
+        QCOMPARE(rec->texts(), message.isEmpty() ? QStringList()
+                                                 : QStringList{SharedHelper().BuildMessage(message, {serial})});
+        QVERIFY(g->setCurrentCell(0, g->columnIndex(QStringLiteral("goods_id"))));
+        QCOMPARE(g->column(QStringLiteral("goods_id"))->isLocked(), status == 2);
+        w->Handler().CancelBill();
+    }
+
+    // settle_amt = wgt × wgt_prc + qty × qty_prc after an edit of one of the four; other edits keep it.
+    void settleAmount_data()
+    {
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<double>("amount");
+        for (const char* f : {"wgt", "qty", "wgt_prc", "qty_prc"})
+            QTest::newRow(f) << QString::fromLatin1(f) << 800.0;
+        QTest::newRow("remark") << "remark" << 123.0;
+        QTest::newRow("material_no") << "material_no" << 123.0;
+        QTest::newRow("typed amount") << "settle_amt" << 123.0;
+    }
+    void settleAmount()
+    {
+        QFETCH(QString, edited);
+        QFETCH(double, amount);
+        tav::Grid grid;
+        for (const char* f : {"seq_no", "material_no", "remark", "qty", "qty_prc", "wgt", "wgt_prc", "settle_amt"})
+            grid.addColumn(QString::fromLatin1(f));
+        setCells(grid, 0, {{"wgt", 2.5}, {"wgt_prc", 300}, {"qty", 1}, {"qty_prc", 50}, {"settle_amt", 123}});
+        QVERIFY(grid.setCurrentCell(0, grid.columnIndex(edited)));
+        frmGoodsInSettlement::CalculateSettleAmt(grid, grid.columnIndex(edited));
+        QCOMPARE(cell(grid, 0, QStringLiteral("settle_amt")), amount);
+    }
+
+    // The receipt's settlement button: a proposal first, the saved settlement the second time; a
+    // bill being entered in the settlement window is given up only when the user agrees.
+    void receiptSettlementButton()
+    {
+        tav::ScopedRecordingDialogs rec;
+        const QString line = QStringLiteral(
+            "<ROOT><DETAIL ser_no=\"WS-1\" goods_id=\"AUR001\" goods_name=\"足金戒指\" metal_no=\"AU\" "
+            "sale_kind_no=\"%1\" sale_type_no=\"1\" stock_manage_no=\"5\" qty=\"1\" wgt=\"3\" metal_wgt=\"3\" "
+            "metal_loss_wgt=\"3\" metal_cost=\"1500\" wage=\"60\" cost=\"1560\"></DETAIL></ROOT>")
+                                 .arg(scalar("select sale_kind_no from tbGoodsKind where goods_id = 'AUR001'"));
+        auto ds = SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("sp_GoodsIn_oprt"),
+            {"operatemode", "NEW", "keyvalue", "RK", "operator", "E0010", "main",
+             "<ROOT><DETAIL bill_date=\"2024-03-05\" dept_no=\"D010101\" supplier_no=\"C00004\"></DETAIL></ROOT>",
+             "grid", line});
+        QVERIFY2(ds, qPrintable(tav::Err::current().description));
+        const QString rk = ds->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("bill_no")).toString();
+        QVERIFY(SharedDataAccessor()->ExecuteProcedure(QStringLiteral("SP_GoodsIn_CHECK"),
+                                                       {"operator", "E0010", "keyvalue", rk, "check_value", 1}));
+
+        auto receipt = opened<frmGoodsIn>();
+        receipt->ShowBill(rk);
+        receipt->Settlement();
+        auto* settlement = qobject_cast<frmGoodsInSettlement*>(FormRegistry::instance().Window(QStringLiteral("frmGoodsInSettlement")));
+        QVERIFY(settlement);
+        QVERIFY2(settlement->Handler().IsNew(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(settlement->Text(1)->text(), rk);
+        tav::Grid* materials = settlement->GridNamed(QStringLiteral("ListGrid"));
+        tav::Grid* amounts = settlement->GridNamed(QStringLiteral("listAmt"));
+        QCOMPARE(materials->model()->text(0, materials->columnIndex(QStringLiteral("material_no"))), QStringLiteral("AU"));
+        QCOMPARE(cell(*materials, 0, QStringLiteral("settle_amt")), 1500.0);
+        QCOMPARE(cell(*amounts, 0, QStringLiteral("settle_amt")), 60.0);
+
+        // the delete-row button removes a line of the tab shown
+        const int materialRows = materials->rowCount();
+        settlement->findChild<QTabWidget*>(QStringLiteral("SSTab1"))->setCurrentIndex(1);
+        QVERIFY(amounts->setCurrentCell(0, amounts->columnIndex(QStringLiteral("remark"))));
+        click(*settlement, "cmdDelRow");
+        QCOMPARE(amounts->model()->text(0, amounts->columnIndex(QStringLiteral("account_item_no"))).trimmed(), QString());
+        QCOMPARE(materials->rowCount(), materialRows);
+
+        QString billNo = QStringLiteral("-1");
+        QVERIFY2(settlement->Handler().SaveBill(billNo), qPrintable(rec->texts().join(u'|')));
+        const QString js = settlement->KeyControl()->text().trimmed();
+        QVERIFY(js.startsWith(u"RKJS"));
+        QCOMPARE(scalar("select relation_bill_no from tbGoodsInSettlement where bill_no = $1", {js}), rk);
+
+        // in the edit of a stored bill the department stays
+        click(*settlement, "cmdedit");
+        QVERIFY(settlement->Handler().IsUpdate());
+        QVERIFY(!settlement->Combo(0)->isEnabled());
+        // asked to show another bill while editing: No keeps the edit, Yes gives it up and shows it
+        rec->clear();
+        rec->replies = {tav::MsgReply::No};
+        settlement->ShowForm(js, false);
+        QVERIFY(settlement->Handler().IsUpdate());
+        QCOMPARE(rec->texts(), QStringList{Zh("是否撤销该单？")});
+        rec->replies = {tav::MsgReply::Yes};
+        settlement->ShowForm(js, false);
+        QVERIFY(settlement->Handler().isView());
+        QCOMPARE(scalar("select count(*) from tbDistributed where bill_no = $1", {js}), QStringLiteral("0"));
+
+        // pressed again, the button shows the stored settlement
+        settlement->Handler().MoveFirstBill();
+        receipt->Settlement();
+        QVERIFY(settlement->Handler().isView());
+        QCOMPARE(settlement->KeyControl()->text().trimmed(), js);
+        rec->clear();
+        receipt->Uncheck();
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("GoodsIn.Settle.SettleBillExist"), {js})});
+    }
+
+    // Pieces scanned into a send-to-factory bill, then loaded back into a back-from-factory bill.
+    void toTheFactoryAndBack()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto out = opened<frmGoodsOutFactory>();
+        click(*out, "cmdadd");
+        QVERIFY(out->Handler().IsNew());
+        QCOMPARE(out->Combo(0)->tag(), QStringLiteral("D010101"));
+        SharedHelper().SetComboText(out->Combo(1), QStringLiteral("C00006"));
+        tav::Grid* g = out->listGrid();
+        const int serCol = g->columnIndex(QStringLiteral("ser_no"));
+        auto lines = [&] {
+            QStringList s;
+            for (int r = 0; r < g->rowCount(); ++r)
+                if (!g->model()->isBlank(r, serCol))
+                    s << g->model()->text(r, serCol).trimmed();
+            return s;
+        };
+        rec->clear();
+        scan(*out, QString());
+        QVERIFY(rec->texts().isEmpty());
+        scan(*out, QStringLiteral("SL00000002"));
+        scan(*out, QStringLiteral("SL00000002"));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("main.singleSerNo.remainExit"),
+                                                                        {QStringLiteral("SL00000002")})});
+        rec->clear();
+        for (int i = 0; i < 4; ++i)
+            scan(*out, QStringLiteral("CNT-1"));
+        QCOMPARE(lines(), (QStringList{"SL00000002", "CNT-1", "CNT-1", "CNT-1"}));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("GoodsOutFactory.stock.exceed"),
+                                                                        {QStringLiteral("CNT-1")})});
+        rec->clear();
+        QString billNo = QStringLiteral("-1");
+        QVERIFY2(out->Handler().SaveBill(billNo), qPrintable(rec->texts().join(u'|')));
+        const QString fc = out->KeyControl()->text().trimmed();
+        out->Handler().CheckBill(1);
+        QCOMPARE(scalar("select check_status from tbGoodsOutFactory where bill_no = $1", {fc}), QStringLiteral("1"));
+        QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no in ('SL00000002', 'CNT-1')"), QStringLiteral("0"));
+        rec->clear();
+        scan(*out, QStringLiteral("CNT-1")); // a shown bill takes no lines
+        QCOMPARE(rec->texts(), QStringList{SetData::GetResourceText(12002)});
+
+        auto back = opened<frmGoodsReturnFactory>();
+        click(*back, "cmdadd");
+        QVERIFY(back->Handler().IsNew());
+        SharedHelper().SetComboText(back->Combo(2), QStringLiteral("C00006"));
+        tav::Grid* r = back->listGrid();
+        r->model()->setRowCount(1);
+        r->model()->setText(0, r->columnIndex(QStringLiteral("goods_id")), QStringLiteral("AUR001")); // typed before
+        rec->clear();
+        scan(*back, QStringLiteral("FC-NONE"));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("GoodsReturnFactory.BillNo.IsReturened"),
+                                                                        {QStringLiteral("FC-NONE")})});
+        QVERIFY(back->Combo(2)->isEnabled());
+        scan(*back, fc);
+        scan(*back, fc); // a second load adds nothing
+        const int outCol = r->columnIndex(QStringLiteral("goods_out_factory_no"));
+        int loaded = 0;
+        for (int row = 0; row < r->rowCount(); ++row)
+            loaded += r->model()->text(row, outCol).trimmed() == fc;
+        QCOMPARE(loaded, 4);
+        QCOMPARE(r->model()->text(0, r->columnIndex(QStringLiteral("goods_id"))), QStringLiteral("AUR001"));
+        QVERIFY(!back->Combo(2)->isEnabled());
+
+        // the serial cell opens only on lines of a piece that went out
+        back->Lines().BeforeColEdit(0, r->columnIndex(QStringLiteral("ser_no")));
+        QVERIFY(r->column(QStringLiteral("ser_no"))->isLocked());
+        back->Lines().BeforeColEdit(1, r->columnIndex(QStringLiteral("ser_no")));
+        QVERIFY(!r->column(QStringLiteral("ser_no"))->isLocked());
+
+        // the typed line has no serial: the line checks stop the save
+        rec->clear();
+        QVERIFY(!back->Save());
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("GoodsIn.SerNo.Empty"), {"1"})});
+        QVERIFY(r->setCurrentCell(0, r->columnIndex(QStringLiteral("remark"))));
+        click(*back, "cmdDelRow");
+        rec->clear();
+        QVERIFY2(back->Save(), qPrintable(rec->texts().join(u'|')));
+        back->Handler().CheckBill(1);
+        const QString fchk = back->KeyControl()->text().trimmed();
+        QCOMPARE(scalar("select check_status from tbGoodsReturnFactory where bill_no = $1", {fchk}), QStringLiteral("1"));
+        QCOMPARE(scalar("select sum(qty)::int from tbGoodsStock where ser_no = 'CNT-1'"), QStringLiteral("3"));
+        QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no = 'SL00000002'"), QStringLiteral("1"));
+    }
+};
+
+QTEST_MAIN(TestFactoryWindow)
+#include "tst_factory_window.moc"
