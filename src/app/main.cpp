@@ -16,6 +16,8 @@
 #include "StockCommonRegistration.h"
 #include "MaterialRegistration.h"
 #include "LabelRegistration.h"
+#include "AdjustRegistration.h"
+#include "SplitRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "PolicyRegistration.h"
@@ -111,5 +113,7 @@ int main(int argc, char* argv[])
     RegisterStockCommonWindows();
     RegisterMaterialWindows();
     RegisterLabelWindows();
+    RegisterAdjustWindows();
+    RegisterSplitWindows();
     return modMain::Run(app);
 }
