@@ -60,6 +60,7 @@ frmAdjustGoodsStock::~frmAdjustGoodsStock() = default;
 
 void frmAdjustGoodsStock::AfterNew()
 {
+    Combo(0)->setEnabled(true); // an edit before may have fixed it
     place_->StartNew();
     Date(0)->setValue(QDateTime::currentDateTime());
     Date(0)->setFocus();

@@ -78,6 +78,7 @@ frmGoodsSplit::~frmGoodsSplit() = default;
 
 void frmGoodsSplit::AfterNew()
 {
+    Combo(0)->setEnabled(true); // an edit before may have fixed it
     place_->StartNew();
     Date(0)->setValue(QDateTime::currentDateTime());
     Date(0)->setFocus();

@@ -31,10 +31,11 @@ insert into tbGoodsKind (goods_id, goods_name, goods_type_no, type, stock_manage
   ('JM01', '足金料', 'M1', 'metalmtr', 1), ('SD01', '钻石料', 'S1', 'stonemtr', 3), ('GR01', '钻石戒指', '01', 'goods', 4);
 insert into tbGoods (ser_no, goods_id, goods_name, type, stock_manage_no, is_single, unique_id, cost) values
   ('P1', 'GR01', '钻石戒指', 'goods', 4, -1, 'U1', 3000), ('P2', 'GR01', '钻石戒指', 'goods', 4, -1, 'U2', 3000),
-  ('B1', 'GR01', '足金小件', 'goods', 0, 0, 'U3', 0),
+  ('B1', 'GR01', '足金小件', 'goods', 0, 0, 'U3', 0), ('P3', 'GR01', '钻石戒指', 'goods', 4, -1, '', 3000),
   ('JL0001', 'JM01', '足金料', 'metalmtr', 1, 0, '', 0);
 insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt, cost) values
   ('P1', 'D010101', 'C1', 'C1T1', '', -1, 1, 5.5, 5.2, 3000), ('P2', 'D010101', 'C1', 'C1T1', '', -1, 1, 5.5, 5.2, 3000),
+  ('P3', 'D010101', 'C1', 'C1T1', '', -1, 1, 5.5, 5.2, 3000),
   ('JL0001', 'D010101', 'C9', '', '', 0, 0, 10, 10, 4000);
 insert into tbGoodsIn (bill_no, dept_no, check_status) values ('RK1', 'D010101', 1);
 insert into tbGoodsIn_dtl (bill_no, seq_no, ser_no, unique_id, qty) values
@@ -45,7 +46,7 @@ insert into tbGoodsInMaterial_metal (unique_id, seq_no, metalmtr_no, metalmtr_qt
 insert into tbGoodsInMaterial_stone (unique_id, seq_no, stonemtr_no, stonemtr_qty, stonemtr_wgt, stonemtr_qty_prc,
                                      stonemtr_wgt_prc, stonemtr_cost) values
   ('U1', 1, 'SD01', 3, 0.3, 100, 2000, 900), ('U2', 1, 'SD01', 3, 0.3, 100, 2000, 900);
-update tbRoleRight set allow_autocheck = 0 where model_no = 'frmGoodsSplit';
+update tbRoleRight set allow_autocheck = 0 where model_no in ('frmGoodsSplit', 'frmAdjustGoodsStock');
 )SQL";
 
 QString splitDocOf(const QStringList& rows)
@@ -327,6 +328,41 @@ private slots:
         QCOMPARE(stock(QStringLiteral("P2")), QString());
         QCOMPARE(superValue("select count(*) from tbStockFlow where ser_no = 'P2'").toInt(), 1);
         QCOMPARE(superValue("select count(*) from tbStockFlow where flow_type = 'split_in' and bill_no in ($1, $2)", {a, b}).toInt(), 1);
+    }
+
+    // An adjustment and a dismantling of one piece checked at once: whichever comes second sees what
+    // the first left; the piece leaves stock once, with the cost it had then.
+    void adjustmentAndDismantlingOfOnePieceAtOnce()
+    {
+        QString key;
+        const QString split = save(splitDocOf({"ser_no=\"P3\" qty=\"1\""}),
+                                   splitDocOf({"metalmtr_no=\"JM01\" metalmtr_wgt=\"5.2\" metalmtr_cost=\"2080\""}), QString(),
+                                   &key);
+        QVERIFY2(!split.isEmpty(), qPrintable(key));
+        auto ds = SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("sp_AdjustGoodsStock_oprt"),
+            {"operatemode", "NEW", "keyvalue", "TZ", "operator", "", "main",
+             splitDocOf({"bill_date=\"2024-03-05\" dept_no=\"D010101\" store_no=\"\" box_no=\"\" adjust_type_no=\"01\""}),
+             "grid", splitDocOf({"ser_no=\"P3\" adjust_wgt=\"0.5\" adjust_cost=\"100\""})});
+        QVERIFY2(ds, qPrintable(tav::Err::current().description));
+        const QString adjust = ds->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("bill_no")).toString();
+        const auto results = testdb::concurrently(
+            db, {{token, QStringLiteral("select * from sp_adjustgoodsstock_check(operator => $1, keyvalue => $2, check_value => $3)"),
+                  {QString(), adjust, 1}},
+                 {token, QStringLiteral("select * from sp_goodssplit_check(operator => $1, keyvalue => $2, check_value => $3)"),
+                  {QString(), split, 1}}});
+        QVERIFY2(results[1].ok, qPrintable(results[1].error.description)); // the piece is there for the dismantling either way
+        QCOMPARE(stock(QStringLiteral("P3")), QString());
+        const QString out = superValue("select cost::numeric(18,0)::text from tbStockFlow where ser_no = 'P3' and flow_type = 'split_out'")
+                                .toString();
+        if (results[0].ok) {
+            QCOMPARE(out, QStringLiteral("3100"));
+            QCOMPARE(superValue("select count(*) from tbStockFlow where ser_no = 'P3'").toInt(), 2);
+        } else {
+            QCOMPARE(results[0].error.hint, QStringLiteral("main.billCheck.errorStock"));
+            QCOMPARE(out, QStringLiteral("3000"));
+            QCOMPARE(superValue("select count(*) from tbStockFlow where ser_no = 'P3'").toInt(), 1);
+        }
     }
 };
 
