@@ -19,6 +19,8 @@
 #include "GoodsOutRegistration.h"
 #include "StockSettingsRegistration.h"
 #include "FactoryRegistration.h"
+#include "AdjustRegistration.h"
+#include "SplitRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "PolicyRegistration.h"
@@ -117,5 +119,7 @@ int main(int argc, char* argv[])
     RegisterGoodsOutWindows();
     RegisterStockSettingsWindows();
     RegisterFactoryWindows();
+    RegisterAdjustWindows();
+    RegisterSplitWindows();
     return modMain::Run(app);
 }

@@ -1,0 +1,109 @@
+// Checking a dismantling of 100 pieces into 300 material lines (100 metal, 200 stone, each a
+// material kind that becomes a new material piece): target under 300 ms at the server for the check.
+// Server time: the call of SP_GoodsSplit_CHECK on an open connection; the save is timed beside it.
+// Each run dismantles 100 pieces of its own, on a database that holds the stock of the earlier runs.
+
+#include "BenchSupport.h"
+#include "PgConnection.h"
+#include "TestDb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using bench::median;
+using bench::ms;
+
+const char* const kSplitBenchFixture = R"SQL(
+set role tavaro_owner;
+insert into tbGoodsKind (goods_id, goods_name, goods_type_no, type, stock_manage_no) values
+  ('JM01', '足金料', 'M1', 'metalmtr', 1), ('SD01', '钻石料', 'S1', 'stonemtr', 3), ('SR02', '红宝石料', 'S1', 'stonemtr', 3);
+insert into tbStoreBox (no, name, parent_no, seq_no, kind) values ('C1', '一号柜', 'D010101', 1, 0),
+  ('C1T1', '一号盘', 'C1', 1, 1), ('C9', '旧料柜', 'D010101', 9, 0);
+update tbRoleRight set allow_autocheck = 0 where role_no = 'ADMIN' and model_no = 'frmGoodsSplit';
+)SQL";
+
+QString splitBenchDoc(int n, const std::function<QString(int)>& row)
+{
+    QString out = QStringLiteral("<ROOT>\r\n");
+    for (int i = 0; i < n; ++i)
+        out += QStringLiteral("<DETAIL\r\n") + row(i) + QStringLiteral("\r\n></DETAIL>\r\n");
+    return out + QStringLiteral("</ROOT>");
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QString db;
+    const QString token = bench::openBenchDatabase(QString::fromUtf8(kSplitBenchFixture), &db);
+    if (token.isEmpty())
+        return 1;
+    auto c = testdb::clientConnection(db, token);
+    if (!c) {
+        std::fprintf(stderr, "cannot connect\n");
+        return 1;
+    }
+    const QString header = QStringLiteral("<ROOT><DETAIL\r\nbill_date=\"2024-03-05 10:00:00\"\r\ndept_no=\"D010101\"\r\n"
+                                          "store_no=\"C9\"\r\nbox_no=\"\"\r\nremark=\"\"\r\n></DETAIL></ROOT>");
+    const QString metal = splitBenchDoc(100, [](int i) {
+        return QStringLiteral("metalmtr_no=\"JM01\"\r\nmetalmtr_wgt=\"%1\"\r\nmetalmtr_wgt_prc=\"400\"\r\nmetalmtr_cost=\"%2\"")
+            .arg(3 + i % 5)
+            .arg((3 + i % 5) * 400);
+    });
+    const QString stone = splitBenchDoc(200, [](int i) {
+        return QStringLiteral("stonemtr_no=\"%1\"\r\nstonemtr_qty=\"%2\"\r\nstonemtr_wgt=\"0.1\"\r\nstonemtr_qty_prc=\"100\"\r\n"
+                              "stonemtr_cost=\"%3\"")
+            .arg(i % 2 ? QStringLiteral("SR02") : QStringLiteral("SD01"))
+            .arg(1 + i % 3)
+            .arg((1 + i % 3) * 100);
+    });
+
+    const int runs = 11;
+    std::vector<double> save, check;
+    for (int run = 0; run < runs; ++run) {
+        testdb::superExec(db, QStringLiteral(
+            "insert into tbGoods (ser_no, goods_id, goods_name, type, stock_manage_no, is_single, cost) "
+            "select format('S%s-%s', $1::int, g), 'GR01', '钻石戒指', 'goods', 4, -1, 3000 from generate_series(1, 100) g;"),
+            {run});
+        testdb::superExec(db, QStringLiteral(
+            "insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt, cost) "
+            "select format('S%s-%s', $1::int, g), 'D010101', 'C1', 'C1T1', '', -1, 1, 5, 4.5, 3000 from generate_series(1, 100) g"),
+            {run});
+        const QString grid = splitBenchDoc(100, [run](int i) {
+            return QStringLiteral("ser_no=\"S%1-%2\"\r\nqty=\"1\"\r\nbox_no=\"C1T1\"").arg(run).arg(i + 1);
+        });
+        QElapsedTimer t;
+        t.start();
+        c->exec(QStringLiteral("begin"));
+        auto r = c->exec(QStringLiteral("select * from sp_goodssplit_oprt(operatemode => $1, keyvalue => $2, operator => $3, "
+                                        "main => $4, grid => $5, metal => $6, stone => $7)"),
+                         {QStringLiteral("NEW"), QStringLiteral("CH"), QString(), header, grid, metal, stone});
+        if (!r.ok) {
+            std::fprintf(stderr, "save: %s\n", qPrintable(r.error.description));
+            return 1;
+        }
+        auto m = c->exec(QStringLiteral("fetch all from \"%1\"").arg(r.rows->value(1, 0).toString()));
+        const QString bill = m.rows->value(0, QStringLiteral("bill_no")).toString();
+        c->exec(QStringLiteral("commit"));
+        save.push_back(ms(t));
+        t.restart();
+        auto k = c->exec(QStringLiteral("select * from sp_goodssplit_check(operator => $1, keyvalue => $2, check_value => $3)"),
+                         {QString(), bill, 1});
+        if (!k.ok) {
+            std::fprintf(stderr, "check: %s\n", qPrintable(k.error.description));
+            return 1;
+        }
+        check.push_back(ms(t));
+    }
+    std::printf("dismantling of 100 pieces into 300 material lines, %d runs, median ms\n", runs);
+    std::printf("  server: save %.1f  check %.1f (max %.1f)   target < 300 for the check\n", median(save), median(check),
+                *std::max_element(check.begin(), check.end()));
+    std::printf("  %s\n", median(check) < 300 ? "within target" : "OVER TARGET");
+    return 0; // the numbers are read by a person
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the cost and weight adjustment window with the form registry.
+void RegisterAdjustWindows();

@@ -1,0 +1,38 @@
+#pragma once
+// The shop, counter and tray of a stock document's header: the counter list is the chosen shop's and
+// the tray list the chosen counter's, loaded when the combo gets the focus; outside VIEW another shop
+// empties the counter and the tray, another counter the tray, so that a counter of one shop never
+// narrows the stock of another.
+
+#include <QObject>
+
+class formHandler;
+
+namespace tav {
+class BoundCombo;
+}
+
+class StockDocPlace : public QObject
+{
+    Q_OBJECT
+
+public:
+    StockDocPlace(formHandler& handler, tav::BoundCombo* dept, tav::BoundCombo* store, tav::BoundCombo* box,
+                  QObject* parent);
+
+    // A new bill: the shops the user may work for with his own chosen, no counter and no tray (what
+    // a new bill may carry over belongs to another shop's stock).
+    void StartNew() const;
+    // The header combo got the focus: loads the counters or trays it offers (nothing for the others).
+    void Focused(tav::BoundCombo* combo) const;
+    // The codes chosen, trimmed.
+    QString DeptNo() const;
+    QString StoreNo() const;
+    QString BoxNo() const;
+
+private:
+    formHandler& handler_;
+    tav::BoundCombo* dept_;
+    tav::BoundCombo* store_;
+    tav::BoundCombo* box_;
+};

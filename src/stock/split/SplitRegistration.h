@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the dismantling window with the form registry.
+void RegisterSplitWindows();
