@@ -14,6 +14,7 @@
 #include "SearchBillRegistration.h"
 #include "MantissaRegistration.h"
 #include "StockCommonRegistration.h"
+#include "TransferRegistration.h"
 #include "MaterialRegistration.h"
 #include "LabelRegistration.h"
 #include "frmSplash.h"
@@ -111,5 +112,6 @@ int main(int argc, char* argv[])
     RegisterStockCommonWindows();
     RegisterMaterialWindows();
     RegisterLabelWindows();
+    RegisterTransferWindows();
     return modMain::Run(app);
 }
