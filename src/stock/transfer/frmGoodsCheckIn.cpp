@@ -49,6 +49,20 @@ bill::Plan CheckInPlan()
     return plan;
 }
 
+// A total as plain decimal text without trailing zeros ("5", "7.5"): the lines carry the server's
+// four decimals.
+QString plainTotal(const tav::Decimal& value)
+{
+    QString text = value.toString();
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text;
+}
+
 bool isEnterKey(const QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
@@ -124,8 +138,8 @@ void frmGoodsCheckIn::ShowTotals()
 {
     totalsPending_ = false;
     const CheckInMarks::Totals totals = marks_->Sum();
-    checkedQty_->setText(totals.qty.toString());
-    checkedWgt_->setText(totals.wgt.toString());
+    checkedQty_->setText(plainTotal(totals.qty));
+    checkedWgt_->setText(plainTotal(totals.wgt));
 }
 
 void frmGoodsCheckIn::ShowTotalsLater()

@@ -129,6 +129,13 @@ private slots:
                         "join tbGoodsMove using (bill_no) where bill_no = $1", {bill}),
                  QStringLiteral("1:%1:D020201").arg(piece));
 
+        // a shown bill takes no scanned lines
+        rec->clear();
+        scanMove(scalar("select ser_no from tbGoodsStock where dept_no = 'D020101' and is_single <> 0 "
+                        "and in_transit_no = '' order by ser_no offset 1 limit 1"));
+        QCOMPARE(rec->texts(), QStringList{NotInEditMode});
+        QCOMPARE(keyed(g, "ser_no"), 1);
+
         click(*w, "cmdedit");
         QVERIFY(w->Handler().IsUpdate());
         QVERIFY(!w->Combo(0)->isEnabled()); // the sender of a saved transfer stays
@@ -240,6 +247,22 @@ private slots:
         auto w = open<frmGoodsCheckIn>();
         click(*w, "cmdadd");
         QCOMPARE(w->ReceivingDept(), QStringLiteral("D020201"));
+        // another department leaves no counter or tray of the old one; another counter no tray
+        Helper& h = SharedHelper();
+        auto place = [&] {
+            h.GetStore(w->Combo(1), w->ReceivingDept());
+            h.SetComboText(w->Combo(1), QStringLiteral("D02020101"));
+            h.GetBox(w->Combo(2), w->ReceivingDept(), QStringLiteral("D02020101"));
+            h.SetComboText(w->Combo(2), QStringLiteral("D0202010101"));
+            QCOMPARE(w->Combo(2)->tag(), QStringLiteral("D0202010101"));
+        };
+        place();
+        emit w->Combo(1)->rowChosen(0);
+        QCOMPARE(w->Combo(1)->tag(), QStringLiteral("D02020101"));
+        QCOMPARE(w->Combo(2)->tag(), QString());
+        place();
+        emit w->Combo(0)->rowChosen(0);
+        QCOMPARE(w->Combo(1)->tag() + w->Combo(2)->tag(), QString());
         click(*w, "cmdQueryGoodsMove");
         frmQueryGoodsMove& list = frmQueryGoodsMove::Instance();
         QVERIFY(list.isVisible());
@@ -257,7 +280,9 @@ private slots:
         QCOMPARE(w->Text(1)->text(), QString::fromUtf8("福田店补货"));
         QCOMPARE(keyed(*w->listGrid(), "ser_no"), 4);
         click(*w, "cmdCheckAll");
-        QCOMPARE(number(w->CheckedQtyField()->text()), tav::Decimal(5));
+        QCOMPARE(w->CheckedQtyField()->text(), QStringLiteral("5"));
+        QCOMPARE(number(w->CheckedWgtField()->text()),
+                 number(scalar("select sum(wgt)::text from tbGoodsMove_dtl where bill_no = 'DB00000001'")));
         click(*w, "cmdsave");
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join('|')));
         QCoreApplication::processEvents();
