@@ -46,7 +46,7 @@ select case when i <= 1000 then 'DBBIG' else 'DB200-' || lpad(((i - 1001) / 200)
 insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt, cost)
 select l.ser_no, 'D010102', '', '', l.bill_no, -1, 1, 3.06, 3.06, 1681.2 from tbGoodsMove_dtl l;
 update tbRoleRight set allow_autocheck = 0 where role_no = 'ADMIN' and model_no = 'frmGoodsCheckIn';
-analyze;
+analyze tbGoods, tbGoodsStock, tbGoodsMove, tbGoodsMove_dtl;
 )SQL";
 
 // A check-in document of every open line of the transfer, all marked checked.

@@ -196,11 +196,25 @@ returns setof refcursor language sql volatile security definer
 set search_path = public, pg_temp
 as $$ select * from fn_bill_check('GoodsCheckIn', $1, $2, $3) $$;
 
+-- The marked lines of check-in p_bill_no, the ones its check receives, with whether each is a single
+-- piece.
+create function fn_goodscheckin_marked(p_bill_no citext default null)
+returns table (seq_no integer, ser_no citext, goods_move_seq_no integer, qty numeric, wgt numeric, single boolean)
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select c.seq_no, c.ser_no, c.goods_move_seq_no, c.qty, c.wgt, coalesce(g.is_single, 0) <> 0
+    from tbGoodsCheckIn_dtl c left join tbGoods g on g.ser_no = c.ser_no
+   where c.bill_no = $1 and (c.checked <> 0 or c.check_in_status <> 0)
+$$;
+
 -- Check (+1): the transfer lines of the marked lines are locked in line order (two check-ins of one
 -- transfer serialise there, and the later finds the line received); each marked line must still be in
 -- transit in its amount, then moves out of transit onto the header's counter and tray (flow
--- "transfer_in") and the transfer line's received amounts grow. The transfer's row is held for share,
--- so its uncheck waits and then finds this check-in.
+-- "transfer_in") and the transfer line's received amounts grow. Single pieces move together: their
+-- stock rows are locked in serial order, tested, moved and written to the ledger with one statement
+-- each; batches move one line after the other. The transfer's row is held for share, so its uncheck
+-- waits and then finds this check-in.
 -- Uncheck (-1): the stock reversal puts the goods back in transit (refused when they moved on since)
 -- and the received amounts shrink again.
 create function fn_post_goodscheckin(p_bill_no citext default null, p_sign integer default null)
@@ -211,48 +225,80 @@ as $$
 #variable_conflict use_column
 declare
   v_bill citext := btrim(coalesce(p_bill_no, ''));
+  v_empl citext := fn_session_empl();
   h tbGoodsCheckIn;
   m tbGoodsMove;
   l record;
-  v_empty boolean;
+  v_store citext;
+  v_bad citext;
 begin
   select * into h from tbGoodsCheckIn g where g.bill_no = v_bill;
-  if p_sign = 1 then
-    select * into m from tbGoodsMove t where t.bill_no = h.goods_move_no for share;
-    if m.bill_no is null or m.check_status <> 1 or m.in_dept_no <> h.dept_no then
-      perform fn_raise('goodsCheckIn.goodsMove.invalid', h.goods_move_no::text, h.dept_no::text);
-    end if;
-    perform 1 from tbGoodsMove_dtl t
-     where t.bill_no = m.bill_no
-       and t.seq_no in (select c.goods_move_seq_no from tbGoodsCheckIn_dtl c
-                         where c.bill_no = v_bill and (c.checked <> 0 or c.check_in_status <> 0))
-     order by t.seq_no
-       for update;
-    for l in
-      select c.seq_no, c.ser_no, c.goods_move_seq_no, c.qty, c.wgt, t.stock_manage_no,
-             t.qty - t.received_qty as open_qty, t.wgt - t.received_wgt as open_wgt
-        from tbGoodsCheckIn_dtl c
-        join tbGoodsMove_dtl t on t.bill_no = m.bill_no and t.seq_no = c.goods_move_seq_no
-       where c.bill_no = v_bill and (c.checked <> 0 or c.check_in_status <> 0)
-       order by c.ser_no, c.goods_move_seq_no
-    loop
-      v_empty := case when fn_goodsmove_by_weight(l.stock_manage_no) then l.wgt <= 0 else l.qty <= 0 end;
-      if l.qty > l.open_qty or l.wgt > l.open_wgt or v_empty then
-        perform fn_stock_error(l.ser_no);
-      end if;
-      perform fn_stock_move(l.ser_no, m.in_dept_no, '', '', m.bill_no, h.dept_no, h.store_no, h.box_no, '',
-                            l.qty, l.wgt,
-                            jsonb_build_object('model', 'GoodsCheckIn', 'bill_no', v_bill, 'seq_no', l.seq_no,
-                                               'bill_date', h.bill_date, 'flow_type', 'transfer_in'));
-      update tbGoodsMove_dtl t set received_qty = t.received_qty + l.qty, received_wgt = t.received_wgt + l.wgt
-       where t.bill_no = m.bill_no and t.seq_no = l.goods_move_seq_no;
-    end loop;
+  if p_sign = -1 then
+    perform fn_stock_reverse('GoodsCheckIn', v_bill);
+    update tbGoodsMove_dtl t
+       set received_qty = t.received_qty - c.qty, received_wgt = t.received_wgt - c.wgt
+      from tbGoodsCheckIn_dtl c
+     where c.bill_no = v_bill and (c.checked <> 0 or c.check_in_status <> 0)
+       and t.bill_no = h.goods_move_no and t.seq_no = c.goods_move_seq_no;
     return;
   end if;
-  perform fn_stock_reverse('GoodsCheckIn', v_bill);
-  update tbGoodsMove_dtl t
-     set received_qty = t.received_qty - c.qty, received_wgt = t.received_wgt - c.wgt
-    from tbGoodsCheckIn_dtl c
-   where c.bill_no = v_bill and (c.checked <> 0 or c.check_in_status <> 0)
-     and t.bill_no = h.goods_move_no and t.seq_no = c.goods_move_seq_no;
+
+  select * into m from tbGoodsMove t where t.bill_no = h.goods_move_no for share;
+  if m.bill_no is null or m.check_status <> 1 or m.in_dept_no <> h.dept_no then
+    perform fn_raise('goodsCheckIn.goodsMove.invalid', h.goods_move_no::text, h.dept_no::text);
+  end if;
+  perform 1 from tbGoodsMove_dtl t
+   where t.bill_no = m.bill_no and t.seq_no in (select k.goods_move_seq_no from fn_goodscheckin_marked(v_bill) k)
+   order by t.seq_no
+     for update;
+  select k.ser_no into v_bad
+    from fn_goodscheckin_marked(v_bill) k join tbGoodsMove_dtl t on t.bill_no = m.bill_no and t.seq_no = k.goods_move_seq_no
+   where k.qty > t.qty - t.received_qty or k.wgt > t.wgt - t.received_wgt
+      or case when fn_goodsmove_by_weight(t.stock_manage_no) then k.wgt <= 0 else k.qty <= 0 end
+   order by k.ser_no limit 1;
+  if found then
+    perform fn_stock_error(v_bad);
+  end if;
+
+  v_store := case when h.store_no = '' and h.box_no <> '' then fn_stock_store_of(h.box_no) else h.store_no end;
+  perform 1 from tbGoodsStock s
+   where s.ser_no in (select k.ser_no from fn_goodscheckin_marked(v_bill) k where k.single) and s.is_single <> 0
+   order by s.ser_no
+     for update;
+  select k.ser_no into v_bad from fn_goodscheckin_marked(v_bill) k
+   where k.single
+     and not exists (select 1 from tbGoodsStock s
+                      where s.ser_no = k.ser_no and s.is_single <> 0 and s.dept_no = m.in_dept_no
+                        and s.in_transit_no = m.bill_no)
+   order by k.ser_no limit 1;
+  if found then
+    perform fn_stock_error(v_bad);
+  end if;
+  with moved as (
+    update tbGoodsStock s
+       set dept_no = h.dept_no, store_no = v_store, box_no = h.box_no, in_transit_no = '',
+           update_date = localtimestamp(0), last_model = 'GoodsCheckIn', last_bill_no = v_bill
+      from fn_goodscheckin_marked(v_bill) k
+     where k.single and s.ser_no = k.ser_no and s.is_single <> 0
+    returning s.ser_no, k.seq_no, s.qty, s.wgt, s.metal_wgt, s.cost
+  )
+  insert into tbStockFlow (ser_no, model, form_name, bill_no, seq_no, bill_date, flow_type,
+                           from_dept, from_store, from_box, from_transit, to_dept, to_store, to_box, to_transit,
+                           qty, wgt, metal_wgt, cost, sign, reverses, empl_no, create_date)
+  select mv.ser_no, 'GoodsCheckIn', 'frmGoodsCheckIn', v_bill, mv.seq_no, h.bill_date, 'transfer_in',
+         m.in_dept_no, '', '', m.bill_no, h.dept_no, v_store, h.box_no, '',
+         mv.qty, mv.wgt, mv.metal_wgt, mv.cost, 1, null, v_empl, localtimestamp(0)
+    from moved mv
+   order by mv.ser_no;
+
+  for l in select k.* from fn_goodscheckin_marked(v_bill) k where not k.single order by k.ser_no, k.goods_move_seq_no loop
+    perform fn_stock_move(l.ser_no, m.in_dept_no, '', '', m.bill_no, h.dept_no, h.store_no, h.box_no, '',
+                          l.qty, l.wgt,
+                          jsonb_build_object('model', 'GoodsCheckIn', 'bill_no', v_bill, 'seq_no', l.seq_no,
+                                             'bill_date', h.bill_date, 'flow_type', 'transfer_in'));
+  end loop;
+
+  update tbGoodsMove_dtl t set received_qty = t.received_qty + k.qty, received_wgt = t.received_wgt + k.wgt
+    from fn_goodscheckin_marked(v_bill) k
+   where t.bill_no = m.bill_no and t.seq_no = k.goods_move_seq_no;
 end $$;
