@@ -52,12 +52,13 @@ analyze tbGoods, tbGoodsStock, tbGoodsMove, tbGoodsMove_dtl;
 // A check-in document of every open line of the transfer, all marked checked.
 QString checkInLines(const QString& transfer)
 {
-    const tav::RecordSetPtr lines =
-        SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_GoodsMove_Get"), {QStringLiteral("bill_no"), transfer});
+    const tav::RecordSetPtr lines = SharedHelper().ExecuteQueryWithParamArray(
+        QStringLiteral("sp_GoodsMove_Get"), {QStringLiteral("bill_no"), transfer});
     QString out = QStringLiteral("<ROOT>\r\n");
     for (int r = 0; lines && r < lines->count(); ++r)
-        out += QStringLiteral("<DETAIL\r\nser_no=\"%1\"\r\ngoods_move_seq_no=\"%2\"\r\nqty=\"1\"\r\nwgt=\"3.060\"\r\n"
-                              "checked=\"-1\"\r\ncheck_in_status=\"0\"\r\n></DETAIL>\r\n")
+        out += QStringLiteral(
+                   "<DETAIL\r\nser_no=\"%1\"\r\ngoods_move_seq_no=\"%2\"\r\nqty=\"1\"\r\nwgt=\"3.060\"\r\n"
+                   "checked=\"-1\"\r\ncheck_in_status=\"0\"\r\n></DETAIL>\r\n")
                    .arg(lines->value(r, QStringLiteral("ser_no")).toString(),
                         lines->value(r, QStringLiteral("goods_move_seq_no")).toString());
     return out + QStringLiteral("</ROOT>");
@@ -69,7 +70,8 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QString db;
-    const QString token = bench::openBenchDatabase(bench::receiptFixture() + QString::fromUtf8(kTransferFixture), &db);
+    const QString token =
+        bench::openBenchDatabase(bench::receiptFixture() + QString::fromUtf8(kTransferFixture), &db);
     if (token.isEmpty())
         return 1;
     SetOperatorNo(QStringLiteral("ADMIN"));
@@ -104,12 +106,13 @@ int main(int argc, char* argv[])
     QStringList bills;
     for (int r = 0; r < 10; ++r) {
         const QString transfer = QStringLiteral("DB200-%1").arg(r, 2, 10, QLatin1Char('0'));
-        const QString header = QStringLiteral("<ROOT><DETAIL\r\nbill_date=\"2024-03-06 09:00:00\"\r\ndept_no=\"D010102\"\r\n"
-                                              "goods_move_no=\"%1\"\r\nremark=\"\"\r\n></DETAIL></ROOT>")
-                                   .arg(transfer);
+        const QString header =
+            QStringLiteral("<ROOT><DETAIL\r\nbill_date=\"2024-03-06 09:00:00\"\r\ndept_no=\"D010102\"\r\n"
+                           "goods_move_no=\"%1\"\r\nremark=\"\"\r\n></DETAIL></ROOT>")
+                .arg(transfer);
         DataSetPtr ds = SharedDataAccessor()->ExecuteProcedure(
-            QStringLiteral("sp_GoodsCheckIn_oprt"),
-            {"operatemode", "NEW", "keyvalue", "YS", "operator", "", "main", header, "grid", checkInLines(transfer)});
+            QStringLiteral("sp_GoodsCheckIn_oprt"), {"operatemode", "NEW", "keyvalue", "YS", "operator", "",
+                                                     "main", header, "grid", checkInLines(transfer)});
         auto main = ds ? ds->GetResult(QStringLiteral("main")) : nullptr;
         if (!main || main->count() != 1) {
             std::fprintf(stderr, "check-in save failed\n");
@@ -127,13 +130,15 @@ int main(int argc, char* argv[])
         if (!k.ok)
             std::fprintf(stderr, "check: %s\n", qPrintable(k.error.description));
     });
-    const QString arrived = testdb::superValue(db, QStringLiteral("select count(*) from tbGoodsStock "
-                                                                  "where dept_no = 'D010102' and in_transit_no = ''"))
-                                .toString();
+    const QString arrived =
+        testdb::superValue(db, QStringLiteral("select count(*) from tbGoodsStock "
+                                              "where dept_no = 'D010102' and in_transit_no = ''"))
+            .toString();
 
-    std::printf("1,000-line transfer into the check window: %.1f ms (server call alone %.1f ms), target < 300 ms\n",
-                load, serverLoad);
-    std::printf("200-line check-in checked at the server: %.1f ms, target < 300 ms (%s pieces arrived)\n", check,
-                qPrintable(arrived));
+    std::printf(
+        "1,000-line transfer into the check window: %.1f ms (server call alone %.1f ms), target < 300 ms\n",
+        load, serverLoad);
+    std::printf("200-line check-in checked at the server: %.1f ms, target < 300 ms (%s pieces arrived)\n",
+                check, qPrintable(arrived));
     return 0;
 }

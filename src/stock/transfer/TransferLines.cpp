@@ -11,8 +11,8 @@ namespace {
 
 constexpr long NotInEditMode = 12002;
 
-void addTransferColumns(tav::Grid& grid, const char* const* fields, std::size_t count, const char* const* numeric,
-                        std::size_t numericCount)
+void addTransferColumns(tav::Grid& grid, const char* const* fields, std::size_t count,
+                        const char* const* numeric, std::size_t numericCount)
 {
     for (std::size_t i = 0; i < count; ++i)
         grid.addColumn(QString::fromLatin1(fields[i]));
@@ -24,6 +24,8 @@ void addTransferColumns(tav::Grid& grid, const char* const* fields, std::size_t 
 
 namespace TransferLines {
 
+// The columns in the grid's order, several a line.
+// clang-format off
 void AddMoveColumns(tav::Grid& grid)
 {
     static const char* const fields[] = {
@@ -60,6 +62,7 @@ void AddCheckInColumns(tav::Grid& grid)
                                           "sale_wage",  "other_fee",         "cost",       "label_prc"};
     addTransferColumns(grid, fields, std::size(fields), numeric, std::size(numeric));
 }
+// clang-format on
 
 bool RefuseInView(const formHandler& handler)
 {

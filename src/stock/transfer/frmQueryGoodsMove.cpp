@@ -87,8 +87,8 @@ void frmQueryGoodsMove::Query()
     if (!caller_)
         return;
     const tav::RecordSetPtr rows = SharedHelper().ExecuteQueryWithParamArray(
-        QStringLiteral("sp_GoodsMove_query"),
-        {QStringLiteral("dept_no"), caller_->ReceivingDept(), QStringLiteral("out_dept_no"), outDept_->tag().trimmed()});
+        QStringLiteral("sp_GoodsMove_query"), {QStringLiteral("dept_no"), caller_->ReceivingDept(),
+                                               QStringLiteral("out_dept_no"), outDept_->tag().trimmed()});
     if (!rows)
         return;
     SharedGridHelper().FillRsToGridNoSplash(*listGrid_, rows);

@@ -56,7 +56,8 @@ class TestTransferServer : public QObject
     // A single piece of the sender's stock no test used yet.
     QString piece()
     {
-        return value("select ser_no from tbGoodsStock where dept_no = $1 and is_single <> 0 and in_transit_no = '' "
+        return value("select ser_no from tbGoodsStock where dept_no = $1 and is_single <> 0 and "
+                     "in_transit_no = '' "
                      "order by ser_no offset $2 limit 1",
                      {Sender, nextPiece++})
             .toString();
@@ -66,7 +67,8 @@ class TestTransferServer : public QObject
     QString batch()
     {
         return value("select s.ser_no from tbGoodsStock s join tbGoods g on g.ser_no = s.ser_no "
-                     "where s.dept_no = $1 and s.is_single = 0 and s.in_transit_no = '' and (g.stock_manage_no & 1) = 0 "
+                     "where s.dept_no = $1 and s.is_single = 0 and s.in_transit_no = '' and "
+                     "(g.stock_manage_no & 1) = 0 "
                      "order by s.qty desc, s.ser_no limit 1",
                      {Sender})
             .toString();
@@ -88,9 +90,14 @@ class TestTransferServer : public QObject
         QList<Line> rows;
         for (const auto& [ser, qty] : lines)
             rows << Line{{"ser_no", ser}, {"qty", qty}, {"wgt", "0"}};
-        const Line header{{"bill_date", "2024-03-05 10:00:00"}, {"out_dept_no", from}, {"in_dept_no", to}, {"remark", "补货"}};
+        const Line header{{"bill_date", "2024-03-05 10:00:00"},
+                          {"out_dept_no", from},
+                          {"in_dept_no", to},
+                          {"remark", "补货"}};
         auto ds = call("sp_GoodsMove_oprt",
-                       {"operatemode", "NEW", "keyvalue", "DB", "operator", "", "main", doc({header}), "grid", doc(rows)}, key);
+                       {"operatemode", "NEW", "keyvalue", "DB", "operator", "", "main", doc({header}), "grid",
+                        doc(rows)},
+                       key);
         auto main = ds ? ds->GetResult("main") : nullptr;
         return main && main->count() ? main->value(0, "bill_no").toString() : QString();
     }
@@ -124,10 +131,15 @@ class TestTransferServer : public QObject
                          {"checked", checked.contains(ser) ? "-1" : "0"},
                          {"check_in_status", unusual.contains(ser) ? "-1" : "0"}};
         }
-        const Line header{{"bill_date", "2024-03-06 09:00:00"}, {"dept_no", dept}, {"store_no", "D02020101"},
-                          {"box_no", "D0202010101"}, {"goods_move_no", transfer}, {"remark", ""}};
+        const Line header{{"bill_date", "2024-03-06 09:00:00"},
+                          {"dept_no", dept},
+                          {"store_no", "D02020101"},
+                          {"box_no", "D0202010101"},
+                          {"goods_move_no", transfer},
+                          {"remark", ""}};
         auto ds = call("sp_GoodsCheckIn_oprt",
-                       {"operatemode", "NEW", "keyvalue", "YS", "operator", "", "main", doc({header}), "grid", doc(rows)},
+                       {"operatemode", "NEW", "keyvalue", "YS", "operator", "", "main", doc({header}), "grid",
+                        doc(rows)},
                        key);
         auto main = ds ? ds->GetResult("main") : nullptr;
         return main && main->count() ? main->value(0, "bill_no").toString() : QString();
@@ -146,7 +158,8 @@ class TestTransferServer : public QObject
     // The incoming list of the receiving shop: "bill moved checked-in" per transfer.
     QStringList incoming(const QString& dept = Receiver)
     {
-        auto rs = SharedHelper().ExecuteQueryWithParamArray("sp_GoodsMove_query", {"dept_no", dept, "out_dept_no", ""});
+        auto rs = SharedHelper().ExecuteQueryWithParamArray("sp_GoodsMove_query",
+                                                            {"dept_no", dept, "out_dept_no", ""});
         QStringList out;
         for (int r = 0; rs && r < rs->count(); ++r)
             out << QStringLiteral("%1 %2 %3")
@@ -159,7 +172,8 @@ class TestTransferServer : public QObject
     // The stock a picker of the department finds for the serial.
     int pickable(const QString& ser, const QString& dept)
     {
-        auto rs = SharedHelper().ExecuteQueryWithParamArray("sp_GoodsStock_Get", {"ser_no", ser, "dept_no", dept});
+        auto rs =
+            SharedHelper().ExecuteQueryWithParamArray("sp_GoodsStock_Get", {"ser_no", ser, "dept_no", dept});
         return rs ? rs->count() : -1;
     }
 
@@ -190,7 +204,8 @@ private slots:
         QCOMPARE(check("GoodsMove", bill, 1), QString());
 
         QCOMPARE(stock(a), QStringLiteral("%1///%2 1").arg(Receiver, bill));
-        QVERIFY2(stock(lot).contains(QStringLiteral("%1///%2 3").arg(Receiver, bill)), qPrintable(stock(lot)));
+        QVERIFY2(stock(lot).contains(QStringLiteral("%1///%2 3").arg(Receiver, bill)),
+                 qPrintable(stock(lot)));
         QCOMPARE(pickable(a, Sender), 0);
         auto flow = SharedHelper().ExecuteQueryWithParamArray("sp_serNo_flow", {"ser_no", a});
         QVERIFY(flow && flow->count() >= 2);
@@ -206,7 +221,8 @@ private slots:
         QVERIFY2(!first.isEmpty(), qPrintable(key + tav::Err::current().description));
         QCOMPARE(check("GoodsCheckIn", first, 1), QString());
         QCOMPARE(stock(a), QStringLiteral("%1/D02020101/D0202010101/ 1").arg(Receiver));
-        QVERIFY2(stock(lot).contains(QStringLiteral("%1/D02020101/D0202010101/ 3").arg(Receiver)), qPrintable(stock(lot)));
+        QVERIFY2(stock(lot).contains(QStringLiteral("%1/D02020101/D0202010101/ 3").arg(Receiver)),
+                 qPrintable(stock(lot)));
         QCOMPARE(stock(b), QStringLiteral("%1///%2 1").arg(Receiver, bill));
         QCOMPARE(pickable(a, Receiver), 1);
         QVERIFY2(incoming().contains(bill + " 5 4"), qPrintable(incoming().join('|')));
@@ -228,14 +244,18 @@ private slots:
         QCOMPARE(stock(b), QStringLiteral("%1///%2 1").arg(Receiver, bill));
         QVERIFY(incoming().contains(bill + " 5 4"));
         // once a piece of the first check-in moved on, its uncheck is refused and changes nothing
-        testdb::superExec(db, "select fn_stock_move($1, $2, 'D02020101', 'D0202010101', '', $2, 'D02020102', '', '', "
-                              "1, 0, '{\"model\": \"GoodsMoveBox\", \"bill_no\": \"YG-T\", \"empl_no\": \"E0007\"}')",
-                          {a, Receiver});
+        testdb::superExec(
+            db,
+            "select fn_stock_move($1, $2, 'D02020101', 'D0202010101', '', $2, 'D02020102', '', '', "
+            "1, 0, '{\"model\": \"GoodsMoveBox\", \"bill_no\": \"YG-T\", \"empl_no\": \"E0007\"}')",
+            {a, Receiver});
         QCOMPARE(check("GoodsCheckIn", first, 0), QStringLiteral("main.billCheck.errorStock"));
-        QVERIFY2(stock(lot).contains(QStringLiteral("%1/D02020101/D0202010101/ 3").arg(Receiver)), qPrintable(stock(lot)));
+        QVERIFY2(stock(lot).contains(QStringLiteral("%1/D02020101/D0202010101/ 3").arg(Receiver)),
+                 qPrintable(stock(lot)));
         // with no check-in left on it, the transfer's uncheck gives everything back to the sender
-        testdb::superExec(db, "update tbGoodsStock set store_no = 'D02020101', box_no = 'D0202010101' where ser_no = $1",
-                          {a});
+        testdb::superExec(
+            db, "update tbGoodsStock set store_no = 'D02020101', box_no = 'D0202010101' where ser_no = $1",
+            {a});
         testdb::superExec(db, "delete from tbStockFlow where bill_no = 'YG-T'");
         QCOMPARE(check("GoodsCheckIn", first, 0), QString());
         as("E0001");
@@ -255,12 +275,13 @@ private slots:
         as("E0007");
         const QString one = saveCheckIn(bill, {a}), two = saveCheckIn(bill, {}, {a});
         QVERIFY(!one.isEmpty() && !two.isEmpty());
-        const QString sql = QStringLiteral("select * from sp_goodscheckin_check(operator => $1, keyvalue => $2, "
-                                           "check_value => $3)");
+        const QString sql =
+            QStringLiteral("select * from sp_goodscheckin_check(operator => $1, keyvalue => $2, "
+                           "check_value => $3)");
         int ok = 0;
         QStringList refused;
-        for (const auto& r : testdb::concurrently(db, {{receiveToken, sql, {QString(), one, 1}},
-                                                       {receiveToken, sql, {QString(), two, 1}}}))
+        for (const auto& r : testdb::concurrently(
+                 db, {{receiveToken, sql, {QString(), one, 1}}, {receiveToken, sql, {QString(), two, 1}}}))
             if (r.ok)
                 ++ok;
             else
@@ -268,8 +289,12 @@ private slots:
         QCOMPARE(ok, 1);
         QCOMPARE(refused, QStringList{QStringLiteral("main.billCheck.errorStock")});
         QCOMPARE(stock(a), QStringLiteral("%1/D02020101/D0202010101/ 1").arg(Receiver));
-        QCOMPARE(value("select received_qty::int from tbGoodsMove_dtl where bill_no = $1", {bill}).toInt(), 1);
-        QCOMPARE(value("select count(*) from tbStockFlow where ser_no = $1 and flow_type = 'transfer_in'", {a}).toInt(), 1);
+        QCOMPARE(value("select received_qty::int from tbGoodsMove_dtl where bill_no = $1", {bill}).toInt(),
+                 1);
+        QCOMPARE(
+            value("select count(*) from tbStockFlow where ser_no = $1 and flow_type = 'transfer_in'", {a})
+                .toInt(),
+            1);
     }
 
     void savesRefuse_data()
@@ -277,21 +302,33 @@ private slots:
         QTest::addColumn<QString>("empl");
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("key");
-        QTest::newRow("transfer from a department outside the scope") << "E0007" << "foreign sender" << "main.dept.noRight";
-        QTest::newRow("transfer to the sending department") << "E0001" << "to itself" << "goodsMove.inDept.same";
-        QTest::newRow("transfer of a piece the sender does not hold") << "E0001" << "foreign piece"
-                                                                      << "main.billCheck.errorStock";
-        QTest::newRow("a saved transfer changes its sender") << "E0010" << "new sender" << "goodsMove.outDept.fixed";
-        QTest::newRow("check-in for a department outside the scope") << "E0001" << "foreign receiver"
+        QTest::newRow("transfer from a department outside the scope") << "E0007"
+                                                                      << "foreign sender"
                                                                       << "main.dept.noRight";
-        QTest::newRow("check-in of a line of another transfer") << "E0007" << "other line" << "goodsCheckIn.line.notOnMove";
+        QTest::newRow("transfer to the sending department") << "E0001"
+                                                            << "to itself"
+                                                            << "goodsMove.inDept.same";
+        QTest::newRow("transfer of a piece the sender does not hold") << "E0001"
+                                                                      << "foreign piece"
+                                                                      << "main.billCheck.errorStock";
+        QTest::newRow("a saved transfer changes its sender") << "E0010"
+                                                             << "new sender"
+                                                             << "goodsMove.outDept.fixed";
+        QTest::newRow("check-in for a department outside the scope") << "E0001"
+                                                                     << "foreign receiver"
+                                                                     << "main.dept.noRight";
+        QTest::newRow("check-in of a line of another transfer") << "E0007"
+                                                                << "other line"
+                                                                << "goodsCheckIn.line.notOnMove";
     }
     void savesRefuse()
     {
         QFETCH(QString, empl);
         QFETCH(QString, what);
         QFETCH(QString, key);
-        const int bills = value("select (select count(*) from tbGoodsMove) + (select count(*) from tbGoodsCheckIn)").toInt();
+        const int bills =
+            value("select (select count(*) from tbGoodsMove) + (select count(*) from tbGoodsCheckIn)")
+                .toInt();
         as(empl);
         QString refused;
         if (what == u"foreign sender") {
@@ -299,16 +336,20 @@ private slots:
         } else if (what == u"to itself") {
             saveTransfer({{piece(), "1"}}, &refused, Sender, Sender);
         } else if (what == u"foreign piece") {
-            const QString elsewhere = value("select ser_no from tbGoodsStock where dept_no = 'D020102' and is_single <> 0 "
-                                            "order by ser_no limit 1").toString();
+            const QString elsewhere =
+                value("select ser_no from tbGoodsStock where dept_no = 'D020102' and is_single <> 0 "
+                      "order by ser_no limit 1")
+                    .toString();
             saveTransfer({{elsewhere, "1"}}, &refused);
         } else if (what == u"new sender") {
             const QString bill = saveTransfer({{piece(), "1"}}, &refused);
             QVERIFY2(!bill.isEmpty(), qPrintable(refused));
             const Line header{{"out_dept_no", "D020102"}, {"in_dept_no", Receiver}};
-            call("sp_GoodsMove_oprt", {"operatemode", "UPDATE", "keyvalue", bill, "operator", "", "main", doc({header})},
+            call("sp_GoodsMove_oprt",
+                 {"operatemode", "UPDATE", "keyvalue", bill, "operator", "", "main", doc({header})},
                  &refused);
-            QCOMPARE(value("select out_dept_no from tbGoodsMove where bill_no = $1", {bill}).toString(), Sender);
+            QCOMPARE(value("select out_dept_no from tbGoodsMove where bill_no = $1", {bill}).toString(),
+                     Sender);
             QCOMPARE(refused, key);
             return;
         } else {
@@ -316,16 +357,21 @@ private slots:
             auto lines = openLines("DB00000001");
             QVERIFY(lines);
             Line line{{"ser_no", lines->count() ? lines->value(0, "ser_no").toString() : QString()},
-                      {"goods_move_seq_no", what == u"other line" ? "2" : "1"}, {"qty", "1"}, {"checked", "-1"}};
+                      {"goods_move_seq_no", what == u"other line" ? "2" : "1"},
+                      {"qty", "1"},
+                      {"checked", "-1"}};
             const Line header{{"dept_no", Receiver}, {"goods_move_no", "DB00000001"}};
             if (what == u"foreign receiver")
                 QCOMPARE(lines->count(), 0); // nor does the sender see the receiver's lines
             call("sp_GoodsCheckIn_oprt",
-                 {"operatemode", "NEW", "keyvalue", "YS", "operator", "", "main", doc({header}), "grid", doc({line})},
+                 {"operatemode", "NEW", "keyvalue", "YS", "operator", "", "main", doc({header}), "grid",
+                  doc({line})},
                  &refused);
         }
         QCOMPARE(refused, key);
-        QCOMPARE(value("select (select count(*) from tbGoodsMove) + (select count(*) from tbGoodsCheckIn)").toInt(), bills);
+        QCOMPARE(value("select (select count(*) from tbGoodsMove) + (select count(*) from tbGoodsCheckIn)")
+                     .toInt(),
+                 bills);
     }
 
     // The incoming list and the lines of a transfer belong to the receiving shop's scope.

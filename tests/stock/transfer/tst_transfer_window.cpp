@@ -32,8 +32,7 @@ void click(QWidget& w, const char* button)
     b->click();
 }
 
-template <typename W>
-std::unique_ptr<W> open()
+template <typename W> std::unique_ptr<W> open()
 {
     auto w = std::make_unique<W>();
     w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -102,8 +101,9 @@ private slots:
         auto w = open<frmGoodsMove>();
         click(*w, "cmdadd");
         QCOMPARE(w->Combo(0)->tag(), QStringLiteral("D020101"));
-        const QString piece = scalar("select ser_no from tbGoodsStock where dept_no = 'D020101' and is_single <> 0 "
-                                     "and in_transit_no = '' order by ser_no limit 1");
+        const QString piece =
+            scalar("select ser_no from tbGoodsStock where dept_no = 'D020101' and is_single <> 0 "
+                   "and in_transit_no = '' order by ser_no limit 1");
         tav::Grid& g = *w->listGrid();
         auto scanMove = [&](const QString& text) {
             w->ScanBox()->setText(text);
@@ -125,9 +125,12 @@ private slots:
         click(*w, "cmdsave");
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join('|')));
         const QString bill = w->KeyControl()->text().trimmed();
-        QCOMPARE(scalar("select string_agg(seq_no || ':' || ser_no || ':' || in_dept_no, ',') from tbGoodsMove_dtl "
-                        "join tbGoodsMove using (bill_no) where bill_no = $1", {bill}),
-                 QStringLiteral("1:%1:D020201").arg(piece));
+        QCOMPARE(
+            scalar(
+                "select string_agg(seq_no || ':' || ser_no || ':' || in_dept_no, ',') from tbGoodsMove_dtl "
+                "join tbGoodsMove using (bill_no) where bill_no = $1",
+                {bill}),
+            QStringLiteral("1:%1:D020201").arg(piece));
 
         // a shown bill takes no scanned lines
         rec->clear();
@@ -146,26 +149,34 @@ private slots:
     // The running totals always equal the quantity and weight of the marked lines, each line once.
     void totalsFollowTheMarkedLines_data()
     {
-        QTest::addColumn<QString>("lines");   // serial:qty:wgt, …
+        QTest::addColumn<QString>("lines");     // serial:qty:wgt, …
         QTest::addColumn<QStringList>("steps"); // scan S, unusual S, all, unusualall, del N, load
         QTest::addColumn<QString>("qty");
         QTest::addColumn<QString>("wgt");
-        QTest::addColumn<int>("notFound");    // scans answered "no unmarked line"
-        QTest::newRow("second scan of one serial") << "A:1:2.5" << QStringList{"scan A", "scan A"} << "1" << "2.5" << 1;
+        QTest::addColumn<int>("notFound"); // scans answered "no unmarked line"
+        QTest::newRow("second scan of one serial") << "A:1:2.5" << QStringList{"scan A", "scan A"} << "1"
+                                                   << "2.5" << 1;
         QTest::newRow("check all after a scan, twice")
-            << "B:1:2.5,B:1:2.5,B:1:2.5" << QStringList{"scan B", "all", "all"} << "3" << "7.5" << 0;
+            << "B:1:2.5,B:1:2.5,B:1:2.5" << QStringList{"scan B", "all", "all"} << "3"
+            << "7.5" << 0;
         QTest::newRow("unusual scan of a checked line counts once")
-            << "A:1:2.5" << QStringList{"scan A", "unusual A"} << "1" << "2.5" << 0;
+            << "A:1:2.5" << QStringList{"scan A", "unusual A"} << "1"
+            << "2.5" << 0;
         QTest::newRow("unusual all after one scan")
-            << "A:1:2.5,B:2:4" << QStringList{"scan A", "unusualall"} << "3" << "6.5" << 0;
+            << "A:1:2.5,B:2:4" << QStringList{"scan A", "unusualall"} << "3"
+            << "6.5" << 0;
         QTest::newRow("serial on several lines, one line per scan")
-            << "B:1:1,B:1:2" << QStringList{"scan b", "scan B", "scan B"} << "2" << "3" << 1;
-        QTest::newRow("removing a checked line") << "A:1:2.5,B:2:4" << QStringList{"scan A", "scan B", "del 0"} << "2"
-                                                 << "4" << 0;
-        QTest::newRow("removing an unmarked line") << "A:1:2.5,B:2:4" << QStringList{"scan A", "del 1"} << "1" << "2.5"
-                                                   << 0;
-        QTest::newRow("loading a transfer") << "A:1:2.5" << QStringList{"scan A", "load"} << "0" << "0" << 0;
-        QTest::newRow("check all without serials") << ":1:2" << QStringList{"all"} << "0" << "0" << 0;
+            << "B:1:1,B:1:2" << QStringList{"scan b", "scan B", "scan B"} << "2"
+            << "3" << 1;
+        QTest::newRow("removing a checked line")
+            << "A:1:2.5,B:2:4" << QStringList{"scan A", "scan B", "del 0"} << "2"
+            << "4" << 0;
+        QTest::newRow("removing an unmarked line") << "A:1:2.5,B:2:4" << QStringList{"scan A", "del 1"} << "1"
+                                                   << "2.5" << 0;
+        QTest::newRow("loading a transfer") << "A:1:2.5" << QStringList{"scan A", "load"} << "0"
+                                            << "0" << 0;
+        QTest::newRow("check all without serials") << ":1:2" << QStringList{"all"} << "0"
+                                                   << "0" << 0;
     }
     void totalsFollowTheMarkedLines()
     {
@@ -232,8 +243,8 @@ private slots:
         // Enter in the remark runs the check scan too
         w->ScanBox()->clear();
         QTest::keyClick(w->Text(1), Qt::Key_Return);
-        QCOMPARE(rec->texts(), (QStringList{QString::fromUtf8("请输入条码！"), NotInEditMode, NotInEditMode, NotInEditMode,
-                                            QString::fromUtf8("请输入条码！")}));
+        QCOMPARE(rec->texts(), (QStringList{QString::fromUtf8("请输入条码！"), NotInEditMode, NotInEditMode,
+                                            NotInEditMode, QString::fromUtf8("请输入条码！")}));
         QCOMPARE(cell(*w->listGrid(), 0, "checked"), QString());
         QCoreApplication::processEvents();
         QCOMPARE(number(w->CheckedQtyField()->text()), tav::Decimal(0));
@@ -288,8 +299,10 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(number(w->CheckedQtyField()->text()), tav::Decimal(5)); // the saved bill's marked lines
         click(*w, "cmdcheck");
-        QCOMPARE(scalar("select count(*) from tbGoodsStock where in_transit_no = 'DB00000001'"), QStringLiteral("0"));
-        QCOMPARE(scalar("select count(distinct ser_no) from tbStockFlow where bill_no = $1 and flow_type = 'transfer_in'",
+        QCOMPARE(scalar("select count(*) from tbGoodsStock where in_transit_no = 'DB00000001'"),
+                 QStringLiteral("0"));
+        QCOMPARE(scalar("select count(distinct ser_no) from tbStockFlow where bill_no = $1 and flow_type = "
+                        "'transfer_in'",
                         {w->KeyControl()->text().trimmed()}),
                  QStringLiteral("4"));
 
