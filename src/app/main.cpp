@@ -14,6 +14,7 @@
 #include "SearchBillRegistration.h"
 #include "MantissaRegistration.h"
 #include "StockCommonRegistration.h"
+#include "TransferRegistration.h"
 #include "MaterialRegistration.h"
 #include "LabelRegistration.h"
 #include "GoodsOutRegistration.h"
@@ -121,5 +122,6 @@ int main(int argc, char* argv[])
     RegisterFactoryWindows();
     RegisterAdjustWindows();
     RegisterSplitWindows();
+    RegisterTransferWindows();
     return modMain::Run(app);
 }

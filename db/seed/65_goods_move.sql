@@ -1,0 +1,70 @@
+-- Transfer window (frmGoodsMove): its messages and its field dictionary (header fields and line
+-- columns; the codes behind the name columns hidden, numbers with their format kinds).
+
+insert into tbSystemMessage (message_id, message) values
+  ('goodsMove.outDept.fixed',   '已保存的调拨单不能更改调出部门{0}！'),
+  ('goodsMove.inDept.same',     '调入部门{0}不能与调出部门相同！'),
+  ('goodsMove.dept.notExists',  '部门{0}不存在！'),
+  ('main.bill.referenced',      '单据已被{0}引用，不能进行此操作！')
+on conflict (message_id) do nothing;
+
+insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,
+                         visible, must_input, allow_focus, seq_no)
+select 'frmGoodsMove', f.field_name, f.chinese_name, f.english_name, f.control_type, f.format_no, f.visible,
+       f.must_input, f.focus, f.seq_no
+  from (values
+    ('bill_no',           '调拨单号',     'Transfer No.',     'TDBText',   '',     -1,  0,  0,  1),
+    ('bill_date',         '调拨日期',     'Transfer Date',    'TDBDate',   'DTE',  -1, -1, -1,  2),
+    ('out_dept_no',       '调出部门',     'From',             'TDBCombo',  '',     -1, -1, -1,  3),
+    ('out_dept_name',     '调出部门',     'From',             'TDBCombo',  '',     -1,  0, -1,  4),
+    ('in_dept_no',        '调入部门',     'To',               'TDBCombo',  '',     -1, -1, -1,  5),
+    ('in_dept_name',      '调入部门',     'To',               'TDBCombo',  '',     -1,  0, -1,  6),
+    ('seq_no',            '序号',         'No.',              'TDBNumber', 'qty',  -1,  0,  0, 10),
+    ('ser_no',            '条码',         'Serial No.',       'TDBText',   '',     -1,  0,  0, 11),
+    ('goods_type_no',     '商品类型',     'Goods Type',       'TDBText',   '',      0,  0,  0, 12),
+    ('goods_type_name',   '商品类型',     'Goods Type',       'TDBText',   '',     -1,  0,  0, 13),
+    ('metal_no',          '成色',         'Metal',            'TDBText',   '',      0,  0,  0, 14),
+    ('metal_name',        '成色',         'Metal',            'TDBText',   '',     -1,  0,  0, 15),
+    ('stone_no',          '石类',         'Stone',            'TDBText',   '',      0,  0,  0, 16),
+    ('stone_name',        '石类',         'Stone',            'TDBText',   '',     -1,  0,  0, 17),
+    ('kind_no',           '品类',         'Kind',             'TDBText',   '',      0,  0,  0, 18),
+    ('kind_name',         '品类',         'Kind',             'TDBText',   '',     -1,  0,  0, 19),
+    ('sale_type_no',      '计价方式',     'Sale Type',        'TDBNumber', 'qty',   0,  0,  0, 20),
+    ('sale_type_name',    '计价方式',     'Sale Type',        'TDBText',   '',     -1,  0,  0, 21),
+    ('stock_manage_no',   '库存管理方式', 'Stock Mode',       'TDBNumber', 'qty',   0,  0,  0, 22),
+    ('stock_manage_name', '库存管理方式', 'Stock Mode',       'TDBText',   '',     -1,  0,  0, 23),
+    ('goods_id',          '商品编码',     'Goods ID',         'TDBText',   '',     -1,  0,  0, 24),
+    ('goods_name',        '商品名称',     'Goods Name',       'TDBText',   '',     -1,  0,  0, 25),
+    ('style_no',          '款号',         'Style No.',        'TDBText',   '',     -1,  0,  0, 26),
+    ('original_ser_no',   '原条码',       'Original Serial',  'TDBText',   '',     -1,  0,  0, 27),
+    ('certificate',       '证书号',       'Certificate',      'TDBText',   '',     -1,  0,  0, 28),
+    ('image_id',          '图片编号',     'Picture No.',      'TDBText',   '',     -1,  0,  0, 29),
+    ('description',       '描述',         'Description',      'TDBText',   '',     -1,  0,  0, 30),
+    ('size',              '尺寸',         'Size',             'TDBText',   '',     -1,  0,  0, 31),
+    ('qty',               '数量',         'Qty',              'TDBNumber', 'qty',  -1,  0,  0, 32),
+    ('wgt',               '重量',         'Weight',           'TDBNumber', 'wgt',  -1,  0,  0, 33),
+    ('metal_wgt',         '金重',         'Metal Weight',     'TDBNumber', 'wgt',  -1,  0,  0, 34),
+    ('metal_cost',        '金料成本',     'Metal Cost',       'TDBNumber', 'amt',  -1,  0,  0, 35),
+    ('mstone_qty',        '主石数',       'Main Stones',      'TDBNumber', 'qty',  -1,  0,  0, 36),
+    ('mstone_wgt',        '主石重',       'Main Stone Wgt',   'TDBNumber', 'wgt',  -1,  0,  0, 37),
+    ('color',             '颜色',         'Colour',           'TDBText',   '',     -1,  0,  0, 38),
+    ('clarity',           '净度',         'Clarity',          'TDBText',   '',     -1,  0,  0, 39),
+    ('cut',               '切工',         'Cut',              'TDBText',   '',     -1,  0,  0, 40),
+    ('astone_name',       '副石名称',     'Side Stone',       'TDBText',   '',     -1,  0,  0, 41),
+    ('astone_qty',        '副石数',       'Side Stones',      'TDBNumber', 'qty',  -1,  0,  0, 42),
+    ('astone_wgt',        '副石重',       'Side Stone Wgt',   'TDBNumber', 'wgt',  -1,  0,  0, 43),
+    ('stone_cost',        '石料成本',     'Stone Cost',       'TDBNumber', 'amt',  -1,  0,  0, 44),
+    ('wage',              '工费成本',     'Labour Cost',      'TDBNumber', 'amt',  -1,  0,  0, 45),
+    ('unit_qty_cost',     '件成本',       'Cost per Piece',   'TDBNumber', 'prc',  -1,  0,  0, 46),
+    ('unit_wgt_cost',     '克成本',       'Cost per Gram',    'TDBNumber', 'prc',  -1,  0,  0, 47),
+    ('cost',              '成本',         'Cost',             'TDBNumber', 'amt',  -1,  0,  0, 48),
+    ('sale_wage',         '销售工费',     'Labour Charge',    'TDBNumber', 'prc',  -1,  0,  0, 49),
+    ('label_prc',         '标签价',       'Label Price',      'TDBNumber', 'prc',  -1,  0,  0, 50),
+    ('box_no',            '托盘',         'Tray',             'TDBText',   '',      0,  0,  0, 51),
+    ('box_name',          '托盘',         'Tray',             'TDBText',   '',     -1,  0,  0, 52),
+    ('store_name',        '柜台',         'Counter',          'TDBText',   '',     -1,  0,  0, 53),
+    ('remark',            '备注',         'Remark',           'TDBText',   '',     -1,  0, -1, 54),
+    ('InputSerNo',        '库存录入',     'Stock Input',      'TDBText',   '',     -1,  0,  0, 60),
+    ('FilterSerNo',       '条码筛选',     'Serial Filter',    'TDBText',   '',     -1,  0,  0, 61)
+  ) f(field_name, chinese_name, english_name, control_type, format_no, visible, must_input, focus, seq_no)
+on conflict (model_no, field_name) do nothing;

@@ -1,0 +1,325 @@
+// The transfer and receiving-check windows on their roads: the transfer's scans and save as the
+// sending shop's manager; the check-in's marks and running totals under every sequence of scans,
+// checks of all lines, deletions and loads; what a bill shown in VIEW refuses; and the incoming list
+// handing a transfer to its check window, which then receives it, and handing nothing to a check
+// window that was saved or closed.
+
+#include "BoundCombo.h"
+#include "BoundDate.h"
+#include "BoundText.h"
+#include "Grid.h"
+#include "GridModel.h"
+#include "Helper.h"
+#include "MessageSeam.h"
+#include "OperatorNo.h"
+#include "TestDb.h"
+#include "frmGoodsCheckIn.h"
+#include "frmGoodsMove.h"
+#include "frmQueryGoodsMove.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+
+namespace {
+
+const QString NotInEditMode = QString::fromUtf8("不允许此操作，请在编辑或新建状态下进行此操作");
+
+void click(QWidget& w, const char* button)
+{
+    auto* b = w.findChild<QAbstractButton*>(QString::fromLatin1(button));
+    QVERIFY2(b, button);
+    b->click();
+}
+
+template <typename W> std::unique_ptr<W> open()
+{
+    auto w = std::make_unique<W>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(1300, 700);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    return w;
+}
+
+QString cell(const tav::Grid& g, int row, const char* field)
+{
+    return g.model()->text(row, g.columnIndex(QString::fromLatin1(field))).trimmed();
+}
+
+// The lines of a grid: its rows with a key.
+int keyed(const tav::Grid& g, const char* key)
+{
+    const int column = g.columnIndex(QString::fromLatin1(key));
+    int n = 0;
+    for (int r = 0; r < g.model()->rowCount(); ++r)
+        n += g.model()->isBlank(r, column) ? 0 : 1;
+    return n;
+}
+
+tav::Decimal number(const QString& text)
+{
+    return tav::Decimal::parse(text.trimmed()).value_or(tav::Decimal::overflow());
+}
+
+} // namespace
+
+class TestTransferWindow : public QObject
+{
+    Q_OBJECT
+    QString db;
+
+    void as(const QString& empl)
+    {
+        QVERIFY(!testdb::login(empl, testdb::env().demoPassword).isEmpty());
+        SetOperatorNo(empl);
+        SetOperatorName(empl);
+    }
+
+    QString scalar(const QString& sql, const QVariantList& values = {})
+    {
+        return testdb::superValue(db, sql, values).toString();
+    }
+
+    static void scan(frmGoodsCheckIn& w, const QString& serial, const char* button = "cmdOK")
+    {
+        w.ScanBox()->setText(serial);
+        click(w, button);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = testdb::createDatabase(QStringLiteral("demo"));
+        QCOMPARE(testdb::connectShared(db), 1);
+    }
+
+    void transferTakesScannedPiecesOfTheSender()
+    {
+        as("E0001");
+        tav::ScopedRecordingDialogs rec;
+        auto w = open<frmGoodsMove>();
+        click(*w, "cmdadd");
+        QCOMPARE(w->Combo(0)->tag(), QStringLiteral("D020101"));
+        const QString piece =
+            scalar("select ser_no from tbGoodsStock where dept_no = 'D020101' and is_single <> 0 "
+                   "and in_transit_no = '' order by ser_no limit 1");
+        tav::Grid& g = *w->listGrid();
+        auto scanMove = [&](const QString& text) {
+            w->ScanBox()->setText(text);
+            click(*w, "cmdOK");
+        };
+        scanMove(QString());
+        QCOMPARE(rec->shown.size(), std::size_t(0)); // an empty scan says nothing
+        scanMove(piece);
+        scanMove(piece.toLower()); // the same single piece again: refused
+        scanMove(QStringLiteral("NO-SUCH-PIECE"));
+        QCOMPARE(keyed(g, "ser_no"), 1);
+        QCOMPARE(cell(g, 0, "ser_no"), piece);
+        QCOMPARE(rec->shown.size(), std::size_t(2));
+
+        Helper& h = SharedHelper();
+        h.SetComboText(w->Combo(1), QStringLiteral("D020201"));
+        g.model()->setText(0, g.columnIndex(u"seq_no"), QStringLiteral("7"));
+        rec->clear();
+        click(*w, "cmdsave");
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join('|')));
+        const QString bill = w->KeyControl()->text().trimmed();
+        QCOMPARE(
+            scalar(
+                "select string_agg(seq_no || ':' || ser_no || ':' || in_dept_no, ',') from tbGoodsMove_dtl "
+                "join tbGoodsMove using (bill_no) where bill_no = $1",
+                {bill}),
+            QStringLiteral("1:%1:D020201").arg(piece));
+
+        // a shown bill takes no scanned lines
+        rec->clear();
+        scanMove(scalar("select ser_no from tbGoodsStock where dept_no = 'D020101' and is_single <> 0 "
+                        "and in_transit_no = '' order by ser_no offset 1 limit 1"));
+        QCOMPARE(rec->texts(), QStringList{NotInEditMode});
+        QCOMPARE(keyed(g, "ser_no"), 1);
+
+        click(*w, "cmdedit");
+        QVERIFY(w->Handler().IsUpdate());
+        QVERIFY(!w->Combo(0)->isEnabled()); // the sender of a saved transfer stays
+        QVERIFY(w->Combo(1)->isEnabled());
+        click(*w, "cmdcancel");
+    }
+
+    // The running totals always equal the quantity and weight of the marked lines, each line once.
+    void totalsFollowTheMarkedLines_data()
+    {
+        QTest::addColumn<QString>("lines");     // serial:qty:wgt, …
+        QTest::addColumn<QStringList>("steps"); // scan S, unusual S, all, unusualall, del N, load
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("wgt");
+        QTest::addColumn<int>("notFound"); // scans answered "no unmarked line"
+        QTest::newRow("second scan of one serial") << "A:1:2.5" << QStringList{"scan A", "scan A"} << "1"
+                                                   << "2.5" << 1;
+        QTest::newRow("check all after a scan, twice")
+            << "B:1:2.5,B:1:2.5,B:1:2.5" << QStringList{"scan B", "all", "all"} << "3"
+            << "7.5" << 0;
+        QTest::newRow("unusual scan of a checked line counts once")
+            << "A:1:2.5" << QStringList{"scan A", "unusual A"} << "1"
+            << "2.5" << 0;
+        QTest::newRow("unusual all after one scan")
+            << "A:1:2.5,B:2:4" << QStringList{"scan A", "unusualall"} << "3"
+            << "6.5" << 0;
+        QTest::newRow("serial on several lines, one line per scan")
+            << "B:1:1,B:1:2" << QStringList{"scan b", "scan B", "scan B"} << "2"
+            << "3" << 1;
+        QTest::newRow("removing a checked line")
+            << "A:1:2.5,B:2:4" << QStringList{"scan A", "scan B", "del 0"} << "2"
+            << "4" << 0;
+        QTest::newRow("removing an unmarked line") << "A:1:2.5,B:2:4" << QStringList{"scan A", "del 1"} << "1"
+                                                   << "2.5" << 0;
+        QTest::newRow("loading a transfer") << "A:1:2.5" << QStringList{"scan A", "load"} << "0"
+                                            << "0" << 0;
+        QTest::newRow("check all without serials") << ":1:2" << QStringList{"all"} << "0"
+                                                   << "0" << 0;
+    }
+    void totalsFollowTheMarkedLines()
+    {
+        QFETCH(QString, lines);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, qty);
+        QFETCH(QString, wgt);
+        QFETCH(int, notFound);
+        as("E0007");
+        tav::ScopedRecordingDialogs rec;
+        auto w = open<frmGoodsCheckIn>();
+        click(*w, "cmdadd");
+        QVERIFY(w->Handler().IsNew());
+        QVERIFY(!w->Text(2)->isEnabled()); // the transfer comes from the list only
+        tav::GridModel& m = *w->listGrid()->model();
+        const QStringList rows = lines.split(',');
+        m.setRowCount(int(rows.size()) + 1);
+        for (int r = 0; r < rows.size(); ++r) {
+            const QStringList v = rows[r].split(':');
+            m.setText(r, m.columnIndex(u"ser_no"), v[0]);
+            m.setText(r, m.columnIndex(u"qty"), v[1]);
+            m.setText(r, m.columnIndex(u"wgt"), v[2]);
+        }
+        rec->clear();
+        for (const QString& step : steps) {
+            const QStringList s = step.split(' ');
+            if (s[0] == u"scan")
+                scan(*w, s[1]);
+            else if (s[0] == u"unusual")
+                scan(*w, s[1], "cmdUnusualCheck");
+            else if (s[0] == u"all")
+                click(*w, "cmdCheckAll");
+            else if (s[0] == u"unusualall")
+                click(*w, "CheckIn_unusual");
+            else if (s[0] == u"del") {
+                QVERIFY(w->listGrid()->setCurrentCell(s[1].toInt(), m.columnIndex(u"ser_no")));
+                click(*w, "cmdDelRow");
+            } else if (s[0] == u"load")
+                w->GetGoodsMove(QStringLiteral("DB00000001"));
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(number(w->CheckedQtyField()->text()), number(qty));
+        QCOMPARE(number(w->CheckedWgtField()->text()), number(wgt));
+        QCOMPARE(int(rec->shown.size()), notFound);
+        for (const QString& text : rec->texts())
+            QVERIFY2(text.contains(QString::fromUtf8("未验收")), qPrintable(text));
+        click(*w, "cmdcancel");
+    }
+
+    void emptyScanAndViewAreRefused()
+    {
+        as("E0007");
+        tav::ScopedRecordingDialogs rec;
+        auto w = open<frmGoodsCheckIn>();
+        QVERIFY(w->Handler().isView());
+        tav::GridModel& m = *w->listGrid()->model();
+        m.setRowCount(2);
+        m.setText(0, m.columnIndex(u"ser_no"), QStringLiteral("A"));
+        m.setText(0, m.columnIndex(u"qty"), QStringLiteral("1"));
+        scan(*w, QString());
+        scan(*w, QStringLiteral("A"));
+        click(*w, "cmdCheckAll");
+        click(*w, "cmdQueryGoodsMove");
+        // Enter in the remark runs the check scan too
+        w->ScanBox()->clear();
+        QTest::keyClick(w->Text(1), Qt::Key_Return);
+        QCOMPARE(rec->texts(), (QStringList{QString::fromUtf8("请输入条码！"), NotInEditMode, NotInEditMode,
+                                            NotInEditMode, QString::fromUtf8("请输入条码！")}));
+        QCOMPARE(cell(*w->listGrid(), 0, "checked"), QString());
+        QCoreApplication::processEvents();
+        QCOMPARE(number(w->CheckedQtyField()->text()), tav::Decimal(0));
+    }
+
+    // From the incoming list to the goods on the receiving counter.
+    void incomingListHandsTheTransferToItsCheckWindow()
+    {
+        as("E0007");
+        tav::ScopedRecordingDialogs rec;
+        auto w = open<frmGoodsCheckIn>();
+        click(*w, "cmdadd");
+        QCOMPARE(w->ReceivingDept(), QStringLiteral("D020201"));
+        // another department leaves no counter or tray of the old one; another counter no tray
+        Helper& h = SharedHelper();
+        auto place = [&] {
+            h.GetStore(w->Combo(1), w->ReceivingDept());
+            h.SetComboText(w->Combo(1), QStringLiteral("D02020101"));
+            h.GetBox(w->Combo(2), w->ReceivingDept(), QStringLiteral("D02020101"));
+            h.SetComboText(w->Combo(2), QStringLiteral("D0202010101"));
+            QCOMPARE(w->Combo(2)->tag(), QStringLiteral("D0202010101"));
+        };
+        place();
+        emit w->Combo(1)->rowChosen(0);
+        QCOMPARE(w->Combo(1)->tag(), QStringLiteral("D02020101"));
+        QCOMPARE(w->Combo(2)->tag(), QString());
+        place();
+        emit w->Combo(0)->rowChosen(0);
+        QCOMPARE(w->Combo(1)->tag() + w->Combo(2)->tag(), QString());
+        click(*w, "cmdQueryGoodsMove");
+        frmQueryGoodsMove& list = frmQueryGoodsMove::Instance();
+        QVERIFY(list.isVisible());
+        QVERIFY(list.Caller() == w.get());
+        QVERIFY(list.Combo()->rowCount() > 0); // the sending departments of 福田店
+        list.Query();
+        tav::Grid& found = *list.listGrid();
+        QCOMPARE(keyed(found, "bill_no"), 1);
+        QCOMPARE(cell(found, 0, "bill_no"), QStringLiteral("DB00000001"));
+        QCOMPARE(cell(found, 0, "seq_no"), QStringLiteral("1"));
+        QCOMPARE(number(cell(found, 0, "move_qty")), tav::Decimal(5));
+
+        list.Pick(0);
+        QCOMPARE(w->Text(2)->text(), QStringLiteral("DB00000001"));
+        QCOMPARE(w->Text(1)->text(), QString::fromUtf8("福田店补货"));
+        QCOMPARE(keyed(*w->listGrid(), "ser_no"), 4);
+        click(*w, "cmdCheckAll");
+        QCOMPARE(w->CheckedQtyField()->text(), QStringLiteral("5"));
+        QCOMPARE(number(w->CheckedWgtField()->text()),
+                 number(scalar("select sum(wgt)::text from tbGoodsMove_dtl where bill_no = 'DB00000001'")));
+        click(*w, "cmdsave");
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join('|')));
+        QCoreApplication::processEvents();
+        QCOMPARE(number(w->CheckedQtyField()->text()), tav::Decimal(5)); // the saved bill's marked lines
+        click(*w, "cmdcheck");
+        QCOMPARE(scalar("select count(*) from tbGoodsStock where in_transit_no = 'DB00000001'"),
+                 QStringLiteral("0"));
+        QCOMPARE(scalar("select count(distinct ser_no) from tbStockFlow where bill_no = $1 and flow_type = "
+                        "'transfer_in'",
+                        {w->KeyControl()->text().trimmed()}),
+                 QStringLiteral("4"));
+
+        // the saved check window takes nothing more, and a closed one gets nothing
+        rec->clear();
+        const int rows = w->listGrid()->model()->rowCount();
+        list.Pick(0);
+        QCOMPARE(rec->texts(), QStringList{NotInEditMode});
+        QCOMPARE(w->listGrid()->model()->rowCount(), rows);
+        w.reset();
+        QVERIFY(!list.Caller());
+        list.Pick(0);
+        list.Query();
+        QCOMPARE(rec->texts().size(), 1);
+        list.close();
+    }
+};
+
+QTEST_MAIN(TestTransferWindow)
+#include "tst_transfer_window.moc"
