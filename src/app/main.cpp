@@ -16,6 +16,7 @@
 #include "StockCommonRegistration.h"
 #include "MaterialRegistration.h"
 #include "LabelRegistration.h"
+#include "StockModifyRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "PolicyRegistration.h"
@@ -111,5 +112,6 @@ int main(int argc, char* argv[])
     RegisterStockCommonWindows();
     RegisterMaterialWindows();
     RegisterLabelWindows();
+    RegisterStockModifyWindows();
     return modMain::Run(app);
 }
