@@ -199,36 +199,80 @@ begin
    order by f.flow_id desc;
 end $$;
 
-create function sp_GoodsModifyPrice_show(operatemode text default null, keyvalue text default null,
-                                         operator text default null)
-returns setof refcursor language sql stable security definer
+-- The line table of a change document's model (its grid "Grid").
+create function fn_piece_doc_lines(p_model text default null)
+returns regclass
+language plpgsql stable security definer
 set search_path = public, pg_temp
-as $$ select * from fn_bill_show('GoodsModifyPrice', $1, $2, $3) $$;
+as $$
+#variable_conflict use_column
+declare
+  v_table text;
+begin
+  select g.line_table into v_table from tbBillGrid g where g.model = btrim(coalesce(p_model, ''))::citext and g.result_name = 'Grid';
+  return fn_bill_rel(v_table);
+end $$;
 
--- Save: the lines must name pieces the user may change, each once; their present label price and
--- labour charge (and every other piece column) come from the piece records.
-create function sp_GoodsModifyPrice_oprt(operatemode text default null, keyvalue text default null,
-                                         operator text default null, main text default null, grid text default null)
+-- The sp_<model>_oprt of a change document: the framework's save, then the lines must name pieces the
+-- user may change, each once (the model's "<model>.SerNo.repeat"), and take every piece column from
+-- the piece records; the model's own new_ columns stay as sent.
+create function fn_piece_doc_save(p_model text default null, p_mode text default null, p_key text default null,
+                                  p_operator text default null, p_main text default null, p_grid text default null)
 returns setof refcursor
 language plpgsql volatile security definer
 set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
 declare
+  v_m tbBillModel := fn_bill_model(p_model);
   v_no citext;
 begin
-  v_no := fn_bill_save_begin('GoodsModifyPrice', $1, $2, $3);
-  if upper(btrim(coalesce($1, ''))) = 'DELE' then
-    return query select * from fn_bill_deleted('GoodsModifyPrice', v_no);
+  v_no := fn_bill_save_begin(v_m.model, p_mode, p_key, p_operator);
+  if upper(btrim(coalesce(p_mode, ''))) = 'DELE' then
+    return query select * from fn_bill_deleted(v_m.model, v_no);
     return;
   end if;
-  perform fn_bill_store('GoodsModifyPrice', v_no, 'main', $4);
-  perform fn_bill_store('GoodsModifyPrice', v_no, 'Grid', $5);
-  perform fn_piece_lines_require('tbGoodsModifyPrice_dtl', v_no, 'frmGoodsModifyPrice', 'GoodsModifyPrice.SerNo.repeat');
-  perform fn_piece_lines_fill('tbGoodsModifyPrice_dtl', v_no);
-  perform fn_bill_save_end('GoodsModifyPrice', v_no, $3);
-  return query select * from fn_bill_show('GoodsModifyPrice', 'BYNO', v_no, $3);
+  perform fn_bill_store(v_m.model, v_no, 'main', p_main);
+  perform fn_bill_store(v_m.model, v_no, 'Grid', p_grid);
+  perform fn_piece_lines_require(fn_piece_doc_lines(v_m.model), v_no, v_m.form_name, v_m.model || '.SerNo.repeat');
+  perform fn_piece_lines_fill(fn_piece_doc_lines(v_m.model), v_no);
+  perform fn_bill_save_end(v_m.model, v_no, p_operator);
+  return query select * from fn_bill_show(v_m.model, 'BYNO', v_no, p_operator);
 end $$;
+
+-- What every check (p_sign 1) and uncheck (-1) of a change document does before its model writes the
+-- pieces: a check tests the lines again as the save did (stock may have moved since); both lock the
+-- pieces and write or reverse the history flows of type p_flow_type (an uncheck is refused with
+-- "<model>.uncheck.later" while a later checked change of one of the pieces stands).
+create function fn_piece_doc_post(p_model text default null, p_bill_no text default null, p_sign integer default null,
+                                  p_flow_type text default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_m tbBillModel := fn_bill_model(p_model);
+  v_lines regclass := fn_piece_doc_lines(p_model);
+begin
+  if p_sign = 1 then
+    perform fn_piece_lines_require(v_lines, p_bill_no, v_m.form_name, v_m.model || '.SerNo.repeat');
+  end if;
+  perform fn_piece_lines_lock(v_lines, p_bill_no);
+  perform fn_piece_history_post(v_m.model, p_bill_no, p_sign, v_lines, p_flow_type, v_m.model || '.uncheck.later');
+end $$;
+
+create function sp_GoodsModifyPrice_show(operatemode text default null, keyvalue text default null,
+                                         operator text default null)
+returns setof refcursor language sql stable security definer
+set search_path = public, pg_temp
+as $$ select * from fn_bill_show('GoodsModifyPrice', $1, $2, $3) $$;
+
+create function sp_GoodsModifyPrice_oprt(operatemode text default null, keyvalue text default null,
+                                         operator text default null, main text default null, grid text default null)
+returns setof refcursor language sql volatile security definer
+set search_path = public, pg_temp
+as $$ select * from fn_piece_doc_save('GoodsModifyPrice', $1, $2, $3, $4, $5) $$;
 
 create function SP_GoodsModifyPrice_CHECK(operator text default null, keyvalue text default null,
                                           check_value integer default null)
@@ -249,13 +293,7 @@ as $$
 declare
   v_bill citext := btrim(coalesce(p_bill_no, ''));
 begin
-  if p_sign = 1 then
-    perform fn_piece_lines_require('tbGoodsModifyPrice_dtl', v_bill, 'frmGoodsModifyPrice',
-                                   'GoodsModifyPrice.SerNo.repeat');
-  end if;
-  perform fn_piece_lines_lock('tbGoodsModifyPrice_dtl', v_bill);
-  perform fn_piece_history_post('GoodsModifyPrice', v_bill, p_sign, 'tbGoodsModifyPrice_dtl', 'price',
-                                'GoodsModifyPrice.uncheck.later');
+  perform fn_piece_doc_post('GoodsModifyPrice', v_bill, p_sign, 'price');
   if p_sign = 1 then
     update tbGoodsModifyPrice_dtl l
        set label_prc = g.label_prc, sale_wage = g.sale_wage, unit_label_prc = g.unit_label_prc

@@ -67,30 +67,11 @@ returns setof refcursor language sql stable security definer
 set search_path = public, pg_temp
 as $$ select * from fn_bill_show('GoodsModify', $1, $2, $3) $$;
 
--- Save: the lines must name pieces the user may change, each once; their present attributes come from
--- the piece records, the new values stay as sent.
 create function sp_GoodsModify_oprt(operatemode text default null, keyvalue text default null,
                                     operator text default null, main text default null, grid text default null)
-returns setof refcursor
-language plpgsql volatile security definer
+returns setof refcursor language sql volatile security definer
 set search_path = public, pg_temp
-as $$
-#variable_conflict use_column
-declare
-  v_no citext;
-begin
-  v_no := fn_bill_save_begin('GoodsModify', $1, $2, $3);
-  if upper(btrim(coalesce($1, ''))) = 'DELE' then
-    return query select * from fn_bill_deleted('GoodsModify', v_no);
-    return;
-  end if;
-  perform fn_bill_store('GoodsModify', v_no, 'main', $4);
-  perform fn_bill_store('GoodsModify', v_no, 'Grid', $5);
-  perform fn_piece_lines_require('tbGoodsModify_dtl', v_no, 'frmGoodsModify', 'GoodsModify.SerNo.repeat');
-  perform fn_piece_lines_fill('tbGoodsModify_dtl', v_no);
-  perform fn_bill_save_end('GoodsModify', v_no, $3);
-  return query select * from fn_bill_show('GoodsModify', 'BYNO', v_no, $3);
-end $$;
+as $$ select * from fn_piece_doc_save('GoodsModify', $1, $2, $3, $4, $5) $$;
 
 create function SP_GoodsModify_CHECK(operator text default null, keyvalue text default null,
                                      check_value integer default null)
@@ -111,12 +92,7 @@ as $$
 declare
   v_bill citext := btrim(coalesce(p_bill_no, ''));
 begin
-  if p_sign = 1 then
-    perform fn_piece_lines_require('tbGoodsModify_dtl', v_bill, 'frmGoodsModify', 'GoodsModify.SerNo.repeat');
-  end if;
-  perform fn_piece_lines_lock('tbGoodsModify_dtl', v_bill);
-  perform fn_piece_history_post('GoodsModify', v_bill, p_sign, 'tbGoodsModify_dtl', 'modify',
-                                'GoodsModify.uncheck.later');
+  perform fn_piece_doc_post('GoodsModify', v_bill, p_sign, 'modify');
   if p_sign = 1 then
     update tbGoodsModify_dtl l
        set style_no = g.style_no, original_ser_no = g.original_ser_no, certificate = g.certificate,
