@@ -125,8 +125,7 @@ class TestStockModify : public QObject
 
     static QAbstractButton* button(QWidget& w, const char* name)
     {
-        auto* b = w.findChild<QAbstractButton*>(QString::fromLatin1(name));
-        return b;
+        return w.findChild<QAbstractButton*>(QString::fromLatin1(name));
     }
 
 private slots:
@@ -211,8 +210,6 @@ private slots:
         frmGoodsModifyPrice w;
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.show();
-        auto* op = w.findChild<tav::BoundText*>(QStringLiteral("txtData"), Qt::FindChildrenRecursively);
-        Q_UNUSED(op);
         tav::BoundText* opField = w.Text(3);
         tav::BoundText* valueField = w.Text(1);
         QCOMPARE(opField->dataField(), QStringLiteral("condition"));
@@ -543,7 +540,7 @@ private slots:
                  QStringList({p[0], p[1], "G", "3"}));
         QCOMPARE(QStringList({text(3, "ser_no"), text(3, "goods_name"), text(3, "new_size")}),
                  QStringList({"NO-SUCH-1", "", "9"}));
-        QVERIFY(rec->shown.empty() || !rec->texts().join(u'|').contains(u"NO-SUCH-1"));
+        QVERIFY(!rec->texts().join(u'|').contains(u"NO-SUCH-1")); // the unknown serial is not told
 
         // the same refresh asks once for the two lines of one serial and once for the unknown one
         int asked = 0;
