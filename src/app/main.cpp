@@ -22,6 +22,7 @@
 #include "FactoryRegistration.h"
 #include "AdjustRegistration.h"
 #include "SplitRegistration.h"
+#include "StockModifyRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "PolicyRegistration.h"
@@ -123,5 +124,6 @@ int main(int argc, char* argv[])
     RegisterAdjustWindows();
     RegisterSplitWindows();
     RegisterTransferWindows();
+    RegisterStockModifyWindows();
     return modMain::Run(app);
 }

@@ -1,0 +1,68 @@
+-- Price adjustment window (frmGoodsModifyPrice): its messages and its field dictionary (header fields,
+-- the adjustment panel's captions and the line columns; the new label price and labour charge editable,
+-- the present values read-only, the codes hidden). The messages of the pieces that a change document
+-- names serve the attribute changes as well.
+
+insert into tbSystemMessage (message_id, message) values
+  -- {0} the serial
+  ('GoodsModifyPrice.SerNo.repeat',   '条码{0}已在本单中！'),
+  ('GoodsModify.serNo.notInScope',    '条码{0}的库存不在您有权限的部门，不能修改！'),
+  -- {0} the serial, {1} the later bill
+  ('GoodsModifyPrice.uncheck.later',  '条码{0}已被后审核的调价单{1}修改，不能反审核！')
+on conflict (message_id) do nothing;
+
+insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,
+                         visible, must_input, allow_focus, seq_no) values
+  ('frmGoodsModifyPrice', 'bill_no',           '调价单号',   'Bill No.',          'TDBText',   '',     -1,  0,  0,   1),
+  ('frmGoodsModifyPrice', 'bill_date',         '调价日期',   'Date',              'TDBDate',   'DTE',  -1, -1, -1,   2),
+  ('frmGoodsModifyPrice', 'dept_no',           '部门',      'Department',        'TDBCombo',  '',     -1, -1, -1,   3),
+  ('frmGoodsModifyPrice', 'dept_name',         '部门',      'Department',        'TDBCombo',  '',     -1,  0, -1,   4),
+  ('frmGoodsModifyPrice', 'condition',         '运算',      'Operator',          'TDBText',   '',     -1,  0, -1,   5),
+  ('frmGoodsModifyPrice', 'value',             '数值',      'Value',             'TDBText',   '',     -1,  0, -1,   6),
+  ('frmGoodsModifyPrice', 'change_label_prc',  '批量调价',   'Bulk Change',       'TDBText',   '',     -1,  0,  0,   7),
+  ('frmGoodsModifyPrice', 'PBSure',            '调标签价',   'Set Label Price',   'TDBText',   '',     -1,  0,  0,   8),
+  ('frmGoodsModifyPrice', 'PBSureSale',        '调工费',    'Set Labour',        'TDBText',   '',     -1,  0,  0,   9),
+  ('frmGoodsModifyPrice', 'seq_no',            '序号',      'No.',               'TDBNumber', 'qty',  -1,  0,  0,  10),
+  ('frmGoodsModifyPrice', 'ser_no',            '条码',      'Serial No.',        'TDBText',   '',     -1,  0,  0,  11),
+  ('frmGoodsModifyPrice', 'goods_type_no',     '商品类型',   'Goods Type',        'TDBText',   '',      0,  0,  0,  12),
+  ('frmGoodsModifyPrice', 'goods_type_name',   '商品类型',   'Goods Type',        'TDBText',   '',     -1,  0,  0,  13),
+  ('frmGoodsModifyPrice', 'metal_no',          '成色',      'Metal',             'TDBText',   '',      0,  0,  0,  14),
+  ('frmGoodsModifyPrice', 'metal_name',        '成色',      'Metal',             'TDBText',   '',     -1,  0,  0,  15),
+  ('frmGoodsModifyPrice', 'stone_no',          '石料',      'Stone',             'TDBText',   '',      0,  0,  0,  16),
+  ('frmGoodsModifyPrice', 'stone_name',        '石料',      'Stone',             'TDBText',   '',     -1,  0,  0,  17),
+  ('frmGoodsModifyPrice', 'kind_no',           '品类',      'Kind',              'TDBText',   '',      0,  0,  0,  18),
+  ('frmGoodsModifyPrice', 'kind_name',         '品类',      'Kind',              'TDBText',   '',     -1,  0,  0,  19),
+  ('frmGoodsModifyPrice', 'sale_type_no',      '计价方式',   'Sale Type',         'TDBText',   '',      0,  0,  0,  20),
+  ('frmGoodsModifyPrice', 'sale_type_name',    '计价方式',   'Sale Type',         'TDBText',   '',     -1,  0,  0,  21),
+  ('frmGoodsModifyPrice', 'stock_manage_no',   '库存管理',   'Stock Mode',        'TDBText',   '',      0,  0,  0,  22),
+  ('frmGoodsModifyPrice', 'stock_manage_name', '库存管理',   'Stock Mode',        'TDBText',   '',     -1,  0,  0,  23),
+  ('frmGoodsModifyPrice', 'goods_id',          '商品编码',   'Goods ID',          'TDBText',   '',     -1,  0,  0,  24),
+  ('frmGoodsModifyPrice', 'goods_name',        '商品名称',   'Goods Name',        'TDBText',   '',     -1,  0,  0,  25),
+  ('frmGoodsModifyPrice', 'style_no',          '款号',      'Style No.',         'TDBText',   '',     -1,  0,  0,  26),
+  ('frmGoodsModifyPrice', 'original_ser_no',   '原条码',    'Original Serial',   'TDBText',   '',     -1,  0,  0,  27),
+  ('frmGoodsModifyPrice', 'certificate',       '证书号',    'Certificate',       'TDBText',   '',     -1,  0,  0,  28),
+  ('frmGoodsModifyPrice', 'image_id',          '图片编号',   'Picture No.',       'TDBText',   '',     -1,  0,  0,  29),
+  ('frmGoodsModifyPrice', 'description',       '描述',      'Description',       'TDBText',   '',     -1,  0,  0,  30),
+  ('frmGoodsModifyPrice', 'size',              '尺寸',      'Size',              'TDBText',   '',     -1,  0,  0,  31),
+  ('frmGoodsModifyPrice', 'qty',               '数量',      'Qty',               'TDBNumber', 'qty',  -1,  0,  0,  32),
+  ('frmGoodsModifyPrice', 'wgt',               '重量',      'Weight',            'TDBNumber', 'wgt',  -1,  0,  0,  33),
+  ('frmGoodsModifyPrice', 'metal_prc',         '金价',      'Metal Price',       'TDBNumber', 'prc',  -1,  0,  0,  34),
+  ('frmGoodsModifyPrice', 'metal_wgt',         '金重',      'Metal Weight',      'TDBNumber', 'wgt',  -1,  0,  0,  35),
+  ('frmGoodsModifyPrice', 'metal_cost',        '金料成本',   'Metal Cost',        'TDBNumber', 'amt',  -1,  0,  0,  36),
+  ('frmGoodsModifyPrice', 'mstone_qty',        '主石数',    'Main Stones',       'TDBNumber', 'qty',  -1,  0,  0,  37),
+  ('frmGoodsModifyPrice', 'mstone_wgt',        '主石重',    'Main Stone Wgt',    'TDBNumber', 'wgt',  -1,  0,  0,  38),
+  ('frmGoodsModifyPrice', 'color',             '颜色',      'Colour',            'TDBText',   '',     -1,  0,  0,  39),
+  ('frmGoodsModifyPrice', 'clarity',           '净度',      'Clarity',           'TDBText',   '',     -1,  0,  0,  40),
+  ('frmGoodsModifyPrice', 'cut',               '切工',      'Cut',               'TDBText',   '',     -1,  0,  0,  41),
+  ('frmGoodsModifyPrice', 'astone_name',       '副石名称',   'Side Stone',        'TDBText',   '',     -1,  0,  0,  42),
+  ('frmGoodsModifyPrice', 'astone_qty',        '副石数',    'Side Stones',       'TDBNumber', 'qty',  -1,  0,  0,  43),
+  ('frmGoodsModifyPrice', 'astone_wgt',        '副石重',    'Side Stone Wgt',    'TDBNumber', 'wgt',  -1,  0,  0,  44),
+  ('frmGoodsModifyPrice', 'stone_cost',        '石料成本',   'Stone Cost',        'TDBNumber', 'amt',  -1,  0,  0,  45),
+  ('frmGoodsModifyPrice', 'wage',              '工费合计',   'Total Wage',        'TDBNumber', 'amt',  -1,  0,  0,  46),
+  ('frmGoodsModifyPrice', 'new_sale_wage',     '新销售工费', 'New Sale Wage',     'TDBNumber', 'amt',  -1,  0, -1,  47),
+  ('frmGoodsModifyPrice', 'new_label_prc',     '新标签价',   'New Label Price',   'TDBNumber', 'prc',  -1,  0, -1,  48),
+  ('frmGoodsModifyPrice', 'cost',              '成本',      'Cost',              'TDBNumber', 'amt',  -1,  0,  0,  49),
+  ('frmGoodsModifyPrice', 'sale_wage',         '销售工费',   'Sale Wage',         'TDBNumber', 'amt',  -1,  0,  0,  50),
+  ('frmGoodsModifyPrice', 'label_prc',         '标签价',    'Label Price',       'TDBNumber', 'prc',  -1,  0,  0,  51),
+  ('frmGoodsModifyPrice', 'remark',            '备注',      'Remark',            'TDBText',   '',     -1,  0, -1,  52)
+on conflict (model_no, field_name) do nothing;
