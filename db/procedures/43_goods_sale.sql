@@ -125,6 +125,97 @@ begin
   end if;
 end $$;
 
+-- The coupon p_cash_no for a sale in department p_dept on day p_date: the range of a checked coupon
+-- batch holding the code (codes of the same length, compared as text), valid on the day, whose
+-- department rows select the department; the latest checked batch wins. No row when none.
+create function fn_goodssale_coupon(p_cash_no citext, p_dept citext, p_date date)
+returns table (cash_value numeric, reused smallint)
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select d.cash_value, d.reused
+    from tbCashTicketManage h
+    join tbCashTicketManage_dtl d on d.bill_no = h.bill_no
+   where h.check_status = 1
+     and char_length(d.cash_id_begin) = char_length($1) and char_length(d.cash_id_end) = char_length($1)
+     and upper($1::text) between upper(d.cash_id_begin::text) and upper(d.cash_id_end::text)
+     and $3 between d.begin_date and d.end_date
+     and exists (select 1 from tbCashTicketManage_dept x
+                  where x.bill_no = h.bill_no and x.dept_no = $2 and x.selected <> 0)
+   order by h.check_date desc nulls last, h.bill_no desc, d.seq_no
+   limit 1
+$$;
+
+-- The coupon lines of a sale: each coupon valid for the shop and the day, at its face value, and a
+-- single-use coupon on one line only.
+create function fn_goodssale_coupons_check(p_bill citext, p_dept citext, p_date date)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  l record;
+  c record;
+begin
+  for l in select d.seq_no, d.cash_no, d.cash_value from tbGoodsSale_dtl d
+            where d.bill_no = p_bill and d.cash_no <> '' order by d.seq_no loop
+    select * into c from fn_goodssale_coupon(l.cash_no, p_dept, p_date);
+    if c.cash_value is null then
+      perform fn_raise('goodsSale.cashNo.invalid', l.cash_no::text);
+    end if;
+    if c.cash_value <> l.cash_value then
+      perform fn_raise('goodsSale.cashNo.value', l.cash_no::text, c.cash_value::text);
+    end if;
+    if c.reused = 0 and exists (select 1 from tbGoodsSale_dtl d
+                                 where d.bill_no = p_bill and d.cash_no = l.cash_no and d.seq_no <> l.seq_no) then
+      perform fn_raise('main.singlecashNo.remainExit', l.cash_no::text);
+    end if;
+  end loop;
+end $$;
+
+-- The trade-in lines of a sale: a metal code (stock management code exactly 3), a loss rate from 0
+-- to 100, a weight handed in and a credited weight not above it, a tray of one of the shop's
+-- counters (the counter taken from the tray) and a line identifier; goods lines keep their link
+-- only to a trade-in line of the bill.
+create function fn_goodssale_tradein_check(p_bill citext, p_dept citext)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  m record;
+  v_store citext;
+begin
+  for m in select t.* from tbGoodsSale_metal t where t.bill_no = p_bill order by t.seq_no loop
+    if not exists (select 1 from tbGoods g where g.ser_no = m.ser_no and g.stock_manage_no = 3) then
+      perform fn_raise('goodsSale.returnMetal.errorStockManage', m.ser_no::text);
+    end if;
+    if m.loss_rate < 0 or m.loss_rate > 100 then
+      perform fn_raise('goodsSale.tradeIn.lossRate', m.seq_no::text);
+    end if;
+    if m.wgt <= 0 or m.return_wgt < 0 or m.return_wgt > m.wgt or m.sale_prc < 0 or m.sale_wage < 0 then
+      perform fn_raise('goodsSale.tradeIn.weight', m.seq_no::text);
+    end if;
+    select s.no into v_store from tbStoreBox b join tbStoreBox s on s.no = b.parent_no and s.kind = 0
+     where b.no = m.box_no and b.kind = 1 and s.parent_no = p_dept;
+    if v_store is null then
+      perform fn_raise('goodsSale.return.selectBox');
+    end if;
+    update tbGoodsSale_metal t
+       set store_no = v_store,
+           goods_sale_metal_id = case when t.goods_sale_metal_id = ''
+                                      then fn_number_next('goodsSaleMetalID', 'M', 12)::citext
+                                      else t.goods_sale_metal_id end
+     where t.bill_no = p_bill and t.seq_no = m.seq_no;
+  end loop;
+  update tbGoodsSale_dtl d set return_wgt = 0, goods_sale_metal_id = ''
+   where d.bill_no = p_bill and (d.return_wgt <> 0 or d.goods_sale_metal_id <> '')
+     and not exists (select 1 from tbGoodsSale_metal t
+                      where t.bill_no = p_bill and t.goods_sale_metal_id = d.goods_sale_metal_id);
+end $$;
+
 -- The line rules of a saved sale (after the framework stored it). The first fault refuses the save.
 create function fn_goodssale_complete(p_bill_no text default null, p_old_date timestamp default null)
 returns void
@@ -159,15 +250,7 @@ begin
   if not exists (select 1 from tbGoodsSale_dtl l where l.bill_no = v_bill) then
     perform fn_raise('goodsSale.lines.empty');
   end if;
-  -- what later work on the sale will bring; until then such lines are refused, not stored half-done
-  if exists (select 1 from tbGoodsSale_metal m where m.bill_no = v_bill) then
-    perform fn_raise('goodsSale.tradeIn.notSupported');
-  end if;
-  select d.seq_no into v_bad from tbGoodsSale_dtl d
-   where d.bill_no = v_bill and d.cash_no <> '' order by d.seq_no limit 1;
-  if found then
-    perform fn_raise('goodsSale.cashNo.notSupported', v_bad.seq_no::text);
-  end if;
+  -- returns come with their own dialog; until then such lines are refused, not stored half-done
   select d.seq_no into v_bad from tbGoodsSale_dtl d
    where d.bill_no = v_bill and d.qty < 0 order by d.seq_no limit 1;
   if found then
@@ -240,9 +323,8 @@ begin
     end if;
   end loop;
 
-  -- Trade-in metal is not taken yet: no goods line may point at a trade-in line or carry its weight.
-  update tbGoodsSale_dtl d set return_wgt = 0, goods_sale_metal_id = ''
-   where d.bill_no = v_bill and (d.return_wgt <> 0 or d.goods_sale_metal_id <> '');
+  perform fn_goodssale_coupons_check(v_bill, h.dept_no, h.bill_date::date);
+  perform fn_goodssale_tradein_check(v_bill, h.dept_no);
 
   -- points from the member's rate for each piece; none without a member
   for l in select d.seq_no, d.ser_no, d.amt from tbGoodsSale_dtl d where d.bill_no = v_bill loop
@@ -391,10 +473,7 @@ begin
   v_ctx := jsonb_build_object('model', 'GoodsSale', 'bill_no', v_bill, 'bill_date', h.bill_date, 'flow_type', 'sale');
   if p_sign = 1 then
     perform fn_goodssale_member(h.vip_no, h.bill_date::date);
-    if exists (select 1 from tbGoodsSale_metal m where m.bill_no = v_bill) then
-      perform fn_raise('goodsSale.tradeIn.notSupported');
-    end if;
-    if exists (select 1 from tbGoodsSale_dtl d where d.bill_no = v_bill and (d.cash_no <> '' or d.qty < 0)) then
+    if exists (select 1 from tbGoodsSale_dtl d where d.bill_no = v_bill and d.qty < 0) then
       perform fn_raise('goodsSale.return.notSupported', '-');
     end if;
     for l in select d.* from tbGoodsSale_dtl d where d.bill_no = v_bill order by d.ser_no, d.seq_no loop
@@ -415,6 +494,27 @@ begin
         update tbGoodsSale_dtl d set cost = v_taken.cost
          where d.bill_no = v_bill and d.seq_no = l.seq_no;
       end if;
+    end loop;
+
+    -- old metal handed in goes into stock at its counter and tray, worth what was credited for it
+    for l in select m.* from tbGoodsSale_metal m where m.bill_no = v_bill and m.return_wgt > 0
+              order by m.ser_no, m.seq_no loop
+      perform fn_stock_put(l.ser_no::text, h.dept_no::text, l.store_no::text, l.box_no::text, '', 0, l.return_wgt,
+                           l.return_wgt, l.amt,
+                           v_ctx || jsonb_build_object('seq_no', l.seq_no, 'flow_type', 'tradein'));
+    end loop;
+    -- each coupon is spent with its line; a single-use one spent before (or at the same moment
+    -- elsewhere) is refused by the unique index
+    perform fn_goodssale_coupons_check(v_bill, h.dept_no, h.bill_date::date);
+    for l in select d.seq_no, d.cash_no from tbGoodsSale_dtl d where d.bill_no = v_bill and d.cash_no <> ''
+              order by d.cash_no, d.seq_no loop
+      begin
+        insert into tbCashTicketUse (cash_no, bill_no, seq_no, dept_no, reused, use_date)
+        select l.cash_no, v_bill, l.seq_no, h.dept_no, c.reused, h.bill_date
+          from fn_goodssale_coupon(l.cash_no, h.dept_no, h.bill_date::date) c;
+      exception when unique_violation then
+        perform fn_raise('main.singlecashNo.remainExit', l.cash_no::text);
+      end;
     end loop;
 
     if h.vip_no <> '' and h.sum_points <> 0 then
@@ -469,6 +569,7 @@ begin
   if found then
     perform fn_raise('main.bill.referenced', v_ref::text);
   end if;
+  delete from tbCashTicketUse u where u.bill_no = v_bill;
   perform fn_faccount_reverse('GoodsSale', v_bill);
   perform fn_points_reverse('GoodsSale', v_bill);
   for l in select g.* from tbGoodsSale_grade g where g.bill_no = v_bill loop
@@ -476,4 +577,40 @@ begin
   end loop;
   delete from tbGoodsSale_grade g where g.bill_no = v_bill;
   perform fn_stock_reverse('GoodsSale', v_bill);
+end $$;
+
+-- The coupon dialog's look-up: the coupon's face value and whether it may stand on several lines
+-- (0 or 1 row) for the department and the sale date.
+create function sp_GoodsSale_CashNoRs(cash_no text default null, dept_no text default null,
+                                      bill_date date default null)
+returns table (cash_value numeric, reused smallint)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_no citext := btrim(coalesce(sp_goodssale_cashnors.cash_no, ''));
+  v_dept citext := btrim(coalesce(sp_goodssale_cashnors.dept_no, ''));
+begin
+  perform fn_require_right('frmGoodsSale', 'allow_run');
+  return query select c.cash_value, c.reused
+                 from fn_goodssale_coupon(v_no, v_dept, coalesce(sp_goodssale_cashnors.bill_date, current_date)) c;
+end $$;
+
+-- The sale bills whose lines hold the coupon, checked ones first.
+create function sp_GoodsSale_CheckCashNo(cash_no text default null, dept_no text default null)
+returns table (check_status smallint, bill_no citext)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_no citext := btrim(coalesce(sp_goodssale_checkcashno.cash_no, ''));
+begin
+  perform fn_require_right('frmGoodsSale', 'allow_run');
+  return query
+    select h.check_status, h.bill_no
+      from tbGoodsSale h
+     where exists (select 1 from tbGoodsSale_dtl l where l.bill_no = h.bill_no and l.cash_no = v_no)
+     order by h.check_status desc, h.bill_date desc, h.bill_no;
 end $$;

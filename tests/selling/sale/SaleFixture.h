@@ -2,7 +2,8 @@
 // The shop both sale test programs sell in: a counter with a tray in the head office, three single pieces
 // in stock (5 g, 3 g and 4 g of gold at 1500, 900 and 1200 cost), one without stock, a fee item sold
 // without stock, a trade-in metal code, members (one approved), a grade bill that rises at 100 points
-// and earns a point per 10, a discount policy limited to 0.8, a cash account and a supervisor "S1".
+// and earns a point per 10, a discount policy limited to 0.8, a cash account, a supervisor "S1" and coupon
+// batches: Q… single use at 100, R… reusable at 50, E… expired, B… of another shop.
 
 namespace sale_fixture {
 
@@ -43,6 +44,16 @@ insert into tbRole (role_no, role_name) values ('SUP', '店长');
 insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, role_no)
   values ('S1', '店长', crypt('sup-pass', gen_salt('bf', 4)), 'D010101', 'SUP');
 insert into tbRoleRight (role_no, model_no, allow_run, allow_data) values ('SUP', 'frmGoodsSale', -1, -1);
+insert into tbDept (dept_no, dept_name, dept_level, dept_level1) values ('D010102', '分店', 'D0101', 'D01');
+insert into tbCashTicketManage (bill_no, dept_no, check_status, check_date) values
+  ('XJQ1', 'D010101', 1, localtimestamp(0)), ('XJQ2', 'D010101', 1, localtimestamp(0));
+insert into tbCashTicketManage_dept (bill_no, seq_no, selected, dept_no) values
+  ('XJQ1', 1, -1, 'D010101'), ('XJQ2', 1, -1, 'D010102');
+insert into tbCashTicketManage_dtl (bill_no, seq_no, cash_id_begin, cash_id_end, cash_value, begin_date, end_date, reused)
+values ('XJQ1', 1, 'Q0001', 'Q0099', 100, current_date - 30, current_date + 30, 0),
+       ('XJQ1', 2, 'R0001', 'R0099', 50, current_date - 30, current_date + 30, -1),
+       ('XJQ1', 3, 'E0001', 'E0099', 100, current_date - 30, current_date - 1, 0),
+       ('XJQ2', 1, 'B0001', 'B0099', 100, current_date - 30, current_date + 30, 0);
 -- the clerk may not sell on another day by himself, and checks his sales by hand
 update tbRoleRight set allow_data = 0, allow_autocheck = 0 where role_no = 'ADMIN' and model_no = 'frmGoodsSale';
 )SQL";

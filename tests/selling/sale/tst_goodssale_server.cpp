@@ -190,11 +190,21 @@ private slots:
         Line amtLow = goods("P1", "5");
         amtLow["amt"] = "2000"; // a typed amount that gives a multiplier of 0.667 with discount 1
         amtLow["discount_amt"] = "1000";
-        Line coupon = goods("P1", "5");
-        coupon["cash_no"] = "Q001";
+        const auto coupon = [](const QString& no, const QString& value) {
+            Line l = goods("P1", "5");
+            l["cash_no"] = no;
+            l["cash_value"] = value;
+            return l;
+        };
+        Line couponP2 = goods("P2", "3");
+        couponP2["cash_no"] = "Q0007";
+        couponP2["cash_value"] = "100";
         Line ret = goods("P1", "5");
         ret["qty"] = "-1";
-        Line trade{{"ser_no", "MTR"}, {"wgt", "2"}, {"return_wgt", "2"}};
+        const auto trade = [](const QString& ser, const QString& loss, const QString& box) {
+            return Line{{"ser_no", ser}, {"wgt", "10"}, {"loss_rate", loss}, {"return_wgt", "9.8"}, {"box_no", box},
+                        {"sale_prc", "500"}, {"goods_sale_metal_id", "M1"}};
+        };
         QTest::newRow("discount below the limit") << QList<Line>{typedLow} << header() << none
                                                   << "goodsSale.discount.limit";
         QTest::newRow("amount implying a discount below the limit") << QList<Line>{amtLow} << header() << none
@@ -209,9 +219,24 @@ private slots:
                                               << "main.billCheck.errorStock";
         QTest::newRow("single piece twice") << QList<Line>{goods("P1", "5"), goods("P1", "5")} << header() << none
                                             << "main.singleSerNo.remainExit";
-        QTest::newRow("trade-in line") << QList<Line>{goods("P1", "5")} << header() << QList<Line>{trade}
-                                       << "goodsSale.tradeIn.notSupported";
-        QTest::newRow("coupon line") << QList<Line>{coupon} << header() << none << "goodsSale.cashNo.notSupported";
+        QTest::newRow("unknown coupon") << QList<Line>{coupon("Q9999", "100")} << header() << none
+                                        << "goodsSale.cashNo.invalid";
+        QTest::newRow("expired coupon") << QList<Line>{coupon("E0005", "100")} << header() << none
+                                        << "goodsSale.cashNo.invalid";
+        QTest::newRow("another shop's coupon") << QList<Line>{coupon("B0005", "100")} << header() << none
+                                               << "goodsSale.cashNo.invalid";
+        QTest::newRow("coupon at another value") << QList<Line>{coupon("Q0005", "500")} << header() << none
+                                                 << "goodsSale.cashNo.value";
+        QTest::newRow("single-use coupon on two lines") << QList<Line>{coupon("Q0007", "100"), couponP2} << header()
+                                                        << none << "main.singlecashNo.remainExit";
+        QTest::newRow("trade-in loss above 100") << QList<Line>{goods("P1", "5")} << header()
+                                                 << QList<Line>{trade("MTR", "101", "C1T1")}
+                                                 << "goodsSale.tradeIn.lossRate";
+        QTest::newRow("trade-in code of another mode") << QList<Line>{goods("P1", "5")} << header()
+                                                       << QList<Line>{trade("P2", "2", "C1T1")}
+                                                       << "goodsSale.returnMetal.errorStockManage";
+        QTest::newRow("trade-in without tray") << QList<Line>{goods("P1", "5")} << header()
+                                               << QList<Line>{trade("MTR", "2", "")} << "goodsSale.return.selectBox";
         QTest::newRow("return line") << QList<Line>{ret} << header() << none << "goodsSale.return.notSupported";
     }
 
@@ -280,6 +305,94 @@ private slots:
         QCOMPARE(rows->count(), 1);
         QCOMPARE(rows->value(0, QStringLiteral("bill_no")).toString(), a);
         superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {a});
+    }
+
+    // A single-use coupon on two sales checked at the same moment is spent once; an uncheck frees it. A
+    // reusable coupon stands on both.
+    void singleUseCouponSpentOnce()
+    {
+        const auto withCoupon = [](const QString& ser, const QString& weight, const QString& no, const QString& value) {
+            Line l = goods(ser, weight);
+            l["cash_no"] = no;
+            l["cash_value"] = value;
+            l["sale_amt"] = QString::number(weight.toDouble() * 600 - value.toDouble());
+            l["amt"] = l["sale_amt"];
+            return l;
+        };
+        QString key;
+        const QString a = save({withCoupon("P1", "5", "q0042", "100")}, &key);
+        const QString b = save({withCoupon("P2", "3", "Q0042", "100")}, &key);
+        QVERIFY2(!a.isEmpty() && !b.isEmpty(), qPrintable(key));
+        const QString sql = QStringLiteral("select * from sp_goodssale_check(operator => $1, keyvalue => $2, check_value => $3)");
+        QStringList refused;
+        int ok = 0;
+        for (const auto& r : testdb::concurrently(db, {{token, sql, {QString(), a, 1}}, {token, sql, {QString(), b, 1}}})) {
+            if (r.ok)
+                ++ok;
+            else
+                refused << r.error.hint;
+        }
+        QCOMPARE(ok, 1);
+        QCOMPARE(refused, QStringList{QStringLiteral("main.singlecashNo.remainExit")});
+        QCOMPARE(superValue("select count(*) from tbCashTicketUse where cash_no = 'Q0042'").toInt(), 1);
+        const QString winner = superValue("select bill_no::text from tbCashTicketUse where cash_no = 'Q0042'").toString();
+        const QString loser = winner == a ? b : a;
+        // the refused check changed nothing: its piece is still in stock
+        QCOMPARE(superValue("select count(*) from tbStockFlow where bill_no = $1", {loser}).toInt(), 0);
+        QCOMPARE(check(winner, 0), QString());
+        QCOMPARE(check(loser, 1), QString());
+        QCOMPARE(superValue("select bill_no::text from tbCashTicketUse where cash_no = 'Q0042'").toString(), loser);
+        QCOMPARE(check(loser, 0), QString());
+
+        const QString c = save({withCoupon("P1", "5", "R0003", "50")}, &key);
+        const QString d = save({withCoupon("P2", "3", "R0003", "50")}, &key);
+        QCOMPARE(check(c, 1), QString());
+        QCOMPARE(check(d, 1), QString());
+        QCOMPARE(superValue("select count(*) from tbCashTicketUse where cash_no = 'R0003'").toInt(), 2);
+        QCOMPARE(check(c, 0), QString());
+        QCOMPARE(check(d, 0), QString());
+        for (const QString& bill : {a, b, c, d})
+            superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
+    }
+
+    // Trade-in metal enters stock at its counter and tray with the check, worth what was credited, and
+    // leaves with the uncheck; once it moved on the uncheck is refused.
+    void tradeInMetalIntoStock()
+    {
+        QString key;
+        Line metal{{"ser_no", "MTR"},       {"wgt", "10"},       {"loss_rate", "2"},   {"return_wgt", "9.8"},
+                   {"box_no", "C1T1"},      {"sale_prc", "500"}, {"metal_amt", "4900"}, {"sale_amt", "4900"},
+                   {"amt", "4900"},         {"goods_sale_metal_id", "M000000000001"}};
+        Line line = goods("P1", "5");
+        line["goods_sale_metal_id"] = "M000000000001";
+        line["return_wgt"] = "5";
+        Line stale = goods("P2", "3");
+        stale["goods_sale_metal_id"] = "GONE";
+        stale["return_wgt"] = "3";
+        const QString bill = save({line, stale}, &key, header(), {metal});
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        // a goods line keeps its link only to a trade-in line of the bill
+        QCOMPARE(superValue("select string_agg(goods_sale_metal_id || '/' || return_wgt::numeric(18,0), ',' order by seq_no) "
+                            "from tbGoodsSale_dtl where bill_no = $1", {bill}).toString(),
+                 QStringLiteral("M000000000001/5,/0"));
+        QCOMPARE(superValue("select format('%s %s', store_no, sum_amt::numeric(18,0)) from tbGoodsSale_metal m "
+                            "join tbGoodsSale h using (bill_no) where bill_no = $1", {bill}).toString(),
+                 QStringLiteral("C1 -100")); // 3000 + 1800 of goods less 4900 credited
+
+        // the goods are paid on the cash account; the balance is the customer's credit
+        QCOMPARE(check(bill, 1), QString());
+        QCOMPARE(superValue("select format('%s/%s %s %s', store_no, box_no, wgt::numeric(18,1), cost::numeric(18,0)) "
+                            "from tbGoodsStock where ser_no = 'MTR'").toString(),
+                 QStringLiteral("C1/C1T1 9.8 4900"));
+        QCOMPARE(superValue("select flow_type from tbStockFlow where ser_no = 'MTR' and sign = 1").toString(),
+                 QStringLiteral("tradein"));
+        QCOMPARE(check(bill, 0), QString());
+        QCOMPARE(superValue("select count(*) from tbGoodsStock where ser_no = 'MTR'").toInt(), 0);
+
+        QCOMPARE(check(bill, 1), QString());
+        superValue("update tbGoodsStock set wgt = 5 where ser_no = 'MTR' returning 1"); // part of it melted down since
+        QCOMPARE(check(bill, 0), QStringLiteral("main.billCheck.errorStock"));
+        QCOMPARE(superValue("select check_status from tbGoodsSale where bill_no = $1", {bill}).toInt(), 1);
     }
 
     // Two tills check sales of one piece at the same moment: one wins, the other is refused, and the
