@@ -117,8 +117,8 @@ int main(int argc, char* argv[])
         for (int k = 0; k < perTill; ++k) {
             const int own = 500000 + t * perTill + k;
             const bool clash = k % 10 == 9;
-            // the piece of the same place on the next till's list
-            const QString ser = serial(clash ? 500000 + ((t + 1) % tills) * perTill + k : own);
+            // the piece of the next till's sale before this one's place, which that till sells too
+            const QString ser = serial(clash ? 500000 + ((t + 1) % tills) * perTill + k - 1 : own);
             shared += clash ? 1 : 0;
             auto r = c->exec(QStringLiteral("select count(*) from sp_goodssale_oprt(operatemode => 'NEW', keyvalue => 'XS', "
                                             "main => $1, grid => $2, metal => '<ROOT></ROOT>', man => '<ROOT></ROOT>')"),
@@ -131,9 +131,11 @@ int main(int argc, char* argv[])
             }
         }
     }
-    auto numbers = c->exec(QStringLiteral("select bill_no::text from tbGoodsSale where check_status = 0 order by bill_no"));
+    // (the tables are read as the superuser: the client role reads them only through the functions)
+    auto numbers = testdb::superExec(db, QStringLiteral("select bill_no::text from tbGoodsSale where check_status = 0 order by bill_no"));
     if (!numbers.ok || !numbers.rows || numbers.rows->count() != tills * perTill) {
-        std::fprintf(stderr, "saved sales missing\n");
+        std::fprintf(stderr, "saved sales missing: %s %d\n", qPrintable(numbers.error.description),
+                     numbers.rows ? numbers.rows->count() : -1);
         return 1;
     }
     for (int i = 0; i < numbers.rows->count(); ++i)
@@ -166,7 +168,7 @@ int main(int argc, char* argv[])
     for (auto& th : threads)
         th.join();
     const double seconds = wall.nsecsElapsed() / 1e9;
-    auto twice = c->exec(QStringLiteral("select count(*) from (select ser_no from tbStockFlow where flow_type = 'sale' "
+    auto twice = testdb::superExec(db, QStringLiteral("select count(*) from (select ser_no from tbStockFlow where flow_type = 'sale' "
                                         "and sign = 1 group by ser_no having count(*) > 1) x"));
 
     if (QFile f(QStringLiteral("/proc/loadavg")); f.open(QIODevice::ReadOnly))

@@ -83,3 +83,7 @@ insert into tbFieldName (model_no, field_name, chinese_name, english_name, contr
   ('frmGoodsSaleSerNo', 'discount',       '折扣',       'Discount',          'TDBNumber', 'rate', -1,  0, -1,   7),
   ('frmGoodsSaleSerNo', 'sale_wage',      '工费',       'Labour',            'TDBNumber', 'prc',  -1,  0, -1,   8)
 on conflict (model_no, field_name) do nothing;
+
+-- The trade-in dialog draws the identifiers of trade-in lines.
+insert into tbNumberSeries (name, form_name) values ('goodsSaleMetalID', 'frmGoodsSale')
+on conflict do nothing;

@@ -15,6 +15,8 @@
 #include "HelperServices.h"
 #include "SetData.h"
 #include "frmCheckUser.h"
+#include "frmGoodsSaleCash.h"
+#include "frmGoodsSaleMetal.h"
 #include "frmGoodsSaleSerNo.h"
 #include "frmGoodsStockShow.h"
 #include "frmGridListSet.h"
@@ -530,22 +532,14 @@ void frmGoodsSale::OpenReturns()
 
 void frmGoodsSale::OpenCoupon()
 {
-    if (!SharedGridHelper().IsAllowUpdate(*listGrid_, true))
-        return;
-    OpenByName(QStringLiteral("frmGoodsSaleCash"), [this](QWidget* w) {
-        const auto date = dateBill_->value();
-        QMetaObject::invokeMethod(w, "ShowForm", Qt::DirectConnection, Q_ARG(tav::Grid*, listGrid_),
-                                  Q_ARG(QString, Shop()), Q_ARG(QDate, date ? date->date() : QDate()));
-    });
+    const auto date = dateBill_->value();
+    frmGoodsSaleCash::Instance().ShowForm(listGrid_, Shop(), date ? date->date() : QDate::currentDate());
 }
 
 void frmGoodsSale::OpenTradeIn()
 {
     tab_->setCurrentIndex(1);
-    OpenByName(QStringLiteral("frmGoodsSaleMetal"), [this](QWidget* w) {
-        QMetaObject::invokeMethod(w, "ShowForm", Qt::DirectConnection, Q_ARG(tav::Grid*, listMetal_),
-                                  Q_ARG(QString, Shop()));
-    });
+    frmGoodsSaleMetal::Instance().ShowForm(listMetal_, Shop());
     lines_->RecalculateAllMetalLines();
     RefreshTotals();
 }

@@ -16,6 +16,9 @@
 #include "SellingStrategy.h"
 #include "TestDb.h"
 #include "frmGoodsSale.h"
+#include "BoundCombo.h"
+#include "frmGoodsSaleCash.h"
+#include "frmGoodsSaleMetal.h"
 #include "frmGoodsSaleSerNo.h"
 
 #include <QAbstractButton>
@@ -123,6 +126,11 @@ private slots:
         SetOperatorNo(QStringLiteral("ADMIN"));
         ReleaseSharedHelper();
         RegisterGoodsSaleWindows();
+        // a coupon spent on a checked sale and one standing on an unchecked sale
+        QVERIFY2(testdb::superScript(db, QStringLiteral(
+                     "insert into tbGoodsSale (bill_no, dept_no, check_status) values ('XSC1', 'D010101', 1), "
+                     "('XSU1', 'D010101', 0); insert into tbGoodsSale_dtl (bill_no, seq_no, ser_no, cash_no) values "
+                     "('XSC1', 1, 'P3', 'Q0050'), ('XSU1', 1, 'P3', 'Q0060');"), &err), qPrintable(err));
         goods = new tav::Grid;
         metal = new tav::Grid;
         GoodsSaleLines::AddGoodsColumns(*goods);
@@ -415,6 +423,129 @@ private slots:
         click(*w, "cmdAccount");
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("main.function.notAvailable"),
                                                                        {SharedHelper().GetFormCaption(QStringLiteral("frmGoodsSaleAccount"))})});
+        w->close();
+    }
+    void couponDialog_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("otherLine"); // the coupon of the bill's other line
+        QTest::addColumn<QString>("ownLine");   // the coupon the line holds already
+        QTest::addColumn<int>("reply");         // to a question
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("written");   // cash_no/cash_value/sale_amt of the line afterwards
+        const QString unknown = SharedHelper().GetLocalMessage(13001);
+        const int yes = int(tav::MsgReply::Yes), no = int(tav::MsgReply::No);
+        QTest::newRow("unknown") << "Q9999" << "" << "" << yes << unknown << "/0/1000";
+        QTest::newRow("expired") << "E0005" << "" << "" << yes << unknown << "/0/1000";
+        QTest::newRow("another shop") << "B0005" << "" << "" << yes << unknown << "/0/1000";
+        QTest::newRow("single use on another line")
+            << "Q0011" << "Q0011" << "" << yes
+            << SharedHelper().BuildMessage(QStringLiteral("main.singlecashNo.remainExit"), {QStringLiteral("Q0011")})
+            << "/0/1000";
+        QTest::newRow("single use on its own line") << "Q0012" << "" << "Q0012" << yes << "" << "Q0012/100/900";
+        QTest::newRow("reusable on another line") << "R0011" << "R0011" << "" << yes << "" << "R0011/50/950";
+        QTest::newRow("on a checked bill") << "Q0050" << "" << "" << yes << SharedHelper().GetLocalMessage(13002)
+                                           << "/0/1000";
+        const QString question = SharedHelper().BuildMessage(QStringLiteral("goodsSale.saleStatus.error"),
+                                                             {QStringLiteral("Q0060"), QStringLiteral("XSU1")});
+        QTest::newRow("on an unchecked bill, taken") << "Q0060" << "" << "" << yes << question << "Q0060/100/900";
+        QTest::newRow("on an unchecked bill, refused") << "Q0060" << "" << "" << no << question << "/0/1000";
+        QTest::newRow("blanks clear the line's coupon") << "   " << "" << "Q0013" << yes << "" << "/0/1000";
+    }
+
+    void couponDialog()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, otherLine);
+        QFETCH(QString, ownLine);
+        QFETCH(int, reply);
+        QFETCH(QString, message);
+        QFETCH(QString, written);
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        click(*w, "cmdadd");
+        tav::Grid& g = *w->listGrid();
+        put(g, 0, cells("ser_no=P1;qty=1;sale_type_no=0;sale_prc=1000;discount=1;cash_no=" + otherLine));
+        put(g, 1, cells("ser_no=P2;qty=1;sale_type_no=0;sale_prc=1000;discount=1;cash_no=" + ownLine
+                        + (ownLine.isEmpty() ? ";cash_value=0" : ";cash_value=100")));
+        w->Lines().RecalculateLine(1, QStringLiteral("SALE_PRC"));
+        QVERIFY(g.setCurrentCell(1, 1));
+        frmGoodsSaleCash dialog;
+        dialog.ShowForm(&g, QStringLiteral("D010101"), QDate::currentDate());
+        dialog.NumberField()->setText(typed);
+        rec->replies.push_back(tav::MsgReply(reply));
+        const bool wrote = dialog.Confirm();
+        QCOMPARE(rec->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        const QString line = w->Lines().Text(g, 1, QStringLiteral("cash_no")) + u'/'
+                             + QString::number(w->Lines().Number(g, 1, QStringLiteral("cash_value")).toDouble()) + u'/'
+                             + QString::number(w->Lines().Number(g, 1, QStringLiteral("sale_amt")).toDouble());
+        if (wrote) {
+            QCOMPARE(line, written);
+        } else {
+            // a refused coupon writes nothing: the line keeps what it had
+            QCOMPARE(w->Lines().Text(g, 1, QStringLiteral("cash_no")), ownLine);
+            QCOMPARE(written, QStringLiteral("/0/1000"));
+        }
+        click(*w, "cmdCancel");
+        w->close();
+    }
+
+    // A trade-in line through the dialog: metal codes only, a tray, a loss rate within 0 to 100; the
+    // line gets its identifier and the sale sets its weight against the goods; saved and checked, the
+    // metal is in stock at its tray.
+    void tradeInDialog()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        w->ScanSerNo(QStringLiteral("P1"));
+        QVERIFY(w->Handler().IsNew());
+        tav::Grid& metalGrid = *w->GridNamed(QStringLiteral("listMetal"));
+        frmGoodsSaleMetal dialog;
+        dialog.ShowForm(&metalGrid, QStringLiteral("D010101"));
+        QCOMPARE(QString::number(dialog.Number(4)->value().value_or(tav::Decimal(0)).toDouble()), QStringLiteral("3000"));
+        dialog.Number(4)->setValue(tav::Decimal(500));
+        rec->clear();
+        dialog.Field(0)->setText(QStringLiteral("P2"));
+        QVERIFY(!dialog.Confirm());
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("goodsSale.returnMetal.errorStockManage"),
+                                                                       {QStringLiteral("P2")})});
+        dialog.Field(0)->setText(QStringLiteral("MTR"));
+        dialog.Number(0)->setValue(tav::Decimal(10));
+        dialog.Number(1)->setValue(tav::Decimal(2));
+        dialog.CalculateReturnWeight();
+        QCOMPARE(QString::number(dialog.Number(2)->value()->toDouble()), QStringLiteral("9.8"));
+        rec->clear();
+        QVERIFY(!dialog.Confirm());
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().GetMessage(QStringLiteral("goodsSale.return.selectBox"))});
+        SharedHelper().GetStore(dialog.Combo(0), QStringLiteral("D010101"));
+        SharedHelper().SetComboText(dialog.Combo(0), QStringLiteral("C1"));
+        SharedHelper().GetBox(dialog.Combo(1), QStringLiteral("D010101"), QStringLiteral("C1"));
+        SharedHelper().SetComboText(dialog.Combo(1), QStringLiteral("C1T1"));
+        dialog.Number(1)->setValue(tav::Decimal(101));
+        rec->clear();
+        QVERIFY(!dialog.Confirm());
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("goodsSale.tradeIn.lossRate"),
+                                                                       {QStringLiteral("1")})});
+        QCOMPARE(metalGrid.model()->dataRowCount(), 0);
+        dialog.Number(1)->setValue(tav::Decimal(2));
+        rec->clear();
+        QVERIFY2(dialog.Confirm(), qPrintable(rec->texts().join(u'|')));
+        const QString id = w->Lines().Text(metalGrid, 0, QStringLiteral("goods_sale_metal_id"));
+        QVERIFY(id.startsWith(u'M') && id.size() == 13);
+        // the goods line (5 g of metal at 1500 cost) took 5 g of the 9.8 credited
+        QCOMPARE(w->Lines().Text(*w->listGrid(), 0, QStringLiteral("goods_sale_metal_id")), id);
+        QCOMPARE(differences(w->Lines(), metalGrid, 0, cells("return_wgt=9.8;sale_wgt=5;sale_cost=1500;amt=4900")),
+                 QString());
+
+        rec->clear();
+        QVERIFY2(w->Save(), qPrintable(rec->texts().join(u'|')));
+        const QString bill = w->KeyControl()->text().trimmed();
+        w->Handler().CheckBill(1);
+        QCOMPARE(scalar("select format('%s %s', box_no, wgt::numeric(18,1)) from tbGoodsStock where ser_no = 'MTR'"),
+                 QStringLiteral("C1T1 9.8"));
+        w->Handler().CheckBill(0);
+        QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no = 'MTR'"), QStringLiteral("0"));
+        QCOMPARE(scalar("select check_status from tbGoodsSale where bill_no = $1", {bill}), QStringLiteral("0"));
         w->close();
     }
 };
