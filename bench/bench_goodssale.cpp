@@ -5,6 +5,8 @@
 // 2. 32 tills checking sales at once, each on a connection of its own: checks per second over all of
 //    them (target at least 300), with one in ten sales holding a piece another till's sale holds as
 //    well; every such piece must leave stock once.
+// 3. The coupon look-up of the coupon dialog (sp_GoodsSale_CashNoRs through the data layer) among
+//    10,000 checked coupon batches. Target under 5 ms.
 // The generator writes the rows in bulk as the superuser.
 
 #include "BenchSupport.h"
@@ -13,6 +15,7 @@
 #include "GoodsSaleRegistration.h"
 #include "Grid.h"
 #include "GridModel.h"
+#include "Helper.h"
 #include "MessageSeam.h"
 #include "OperatorNo.h"
 #include "PgConnection.h"
@@ -51,6 +54,15 @@ insert into tbDiscount_dtl (bill_no, seq_no, default_dis, max_dis) values ('ZK1'
 insert into tbFAccount (faccount_no, faccount_name, faccount_type_no, dept_no, seq_no) values
   ('0101', '现金', '01', 'D010101', 1);
 update tbRoleRight set allow_autocheck = 0 where role_no = 'ADMIN' and model_no = 'frmGoodsSale';
+insert into tbCashTicketManage (bill_no, dept_no, check_status, check_date)
+select 'XJQ' || lpad(b::text, 6, '0'), 'D010101', 1, localtimestamp(0) - b * interval '1 minute'
+  from generate_series(1, 10000) b;
+insert into tbCashTicketManage_dept (bill_no, seq_no, selected, dept_no)
+select 'XJQ' || lpad(b::text, 6, '0'), 1, -1, 'D010101' from generate_series(1, 10000) b;
+insert into tbCashTicketManage_dtl (bill_no, seq_no, cash_id_begin, cash_id_end, cash_value, begin_date, end_date, reused)
+select 'XJQ' || lpad(b::text, 6, '0'), 1, 'C' || lpad((b * 1000)::text, 8, '0'), 'C' || lpad((b * 1000 + 999)::text, 8, '0'),
+       50 + b % 5 * 50, current_date - 30, current_date + 30, (b % 2)::smallint
+  from generate_series(1, 10000) b;
 reset role;
 set session_replication_role = origin;
 analyze;
@@ -171,6 +183,22 @@ int main(int argc, char* argv[])
     auto twice = testdb::superExec(db, QStringLiteral("select count(*) from (select ser_no from tbStockFlow where flow_type = 'sale' "
                                         "and sign = 1 group by ser_no having count(*) > 1) x"));
 
+    // 3. coupon look-up
+    int unknown = 0;
+    std::vector<double> coupons;
+    for (int i = 0; i < 300; ++i) {
+        const QString code = QStringLiteral("C%1").arg(((i * 37) % 10000 + 1) * 1000 + i % 1000, 8, 10, QLatin1Char('0'));
+        QElapsedTimer t;
+        t.start();
+        const tav::RecordSetPtr rs = SharedHelper().ExecuteQueryWithParamArray(
+            QStringLiteral("sp_GoodsSale_CashNoRs"), {QStringLiteral("cash_no"), code, QStringLiteral("dept_no"),
+                                                     QStringLiteral("D010101"), QStringLiteral("bill_date"),
+                                                     QDate::currentDate()});
+        coupons.push_back(bench::ms(t));
+        if (!rs || rs->count() != 1)
+            ++unknown;
+    }
+
     if (QFile f(QStringLiteral("/proc/loadavg")); f.open(QIODevice::ReadOnly))
         std::printf("\nload average while measuring: %s", f.readAll().constData());
     std::printf("scan to priced line: %.2f ms median, %.2f ms slowest of 300 (%d unpriced; target < 5 ms)\n",
@@ -178,6 +206,8 @@ int main(int argc, char* argv[])
     std::printf("%d tills checking %d sales: %.0f checks a second (%d checked, %d refused for a piece sold at the "
                 "other till, %d other failures; %d sales share a piece; target >= 300/s)\n",
                 tills, tills * perTill, (ok + refused) / seconds, ok.load(), refused.load(), other.load(), shared);
+    std::printf("coupon look-up among 10,000 batches: %.2f ms median (%d not found; target < 5 ms)\n",
+                bench::median(coupons), unknown);
     std::printf("pieces taken from stock twice: %s\n",
                 twice.ok && twice.rows ? qPrintable(twice.rows->value(0, 0).toString()) : "?");
     return 0;

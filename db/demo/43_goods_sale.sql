@@ -49,3 +49,14 @@ end $$;
 
 insert into tbNumber as n (name, pre_char, last_no) values ('GoodsSale', 'XS', 3)
 on conflict (name, pre_char) do update set last_no = greatest(n.last_no, excluded.last_no);
+
+-- A checked coupon batch for the three shops: single-use coupons Q00001-Q00500 worth 100, valid this
+-- quarter (the coupon-batch window writes such batches; until it is there the demo brings one).
+insert into tbCashTicketManage (bill_no, bill_date, dept_no, remark, check_status, create_man, create_date, check_man,
+                                check_date)
+values ('XJQ00000001', current_date - 10, 'D010101', '店庆现金券', 1, 'E0010', current_date - 10, 'E0010',
+        current_date - 10);
+insert into tbCashTicketManage_dtl (bill_no, seq_no, cash_id_begin, cash_id_end, cash_value, begin_date, end_date, reused)
+values ('XJQ00000001', 1, 'Q00001', 'Q00500', 100, current_date - 10, current_date + 80, 0);
+insert into tbCashTicketManage_dept (bill_no, seq_no, selected, dept_no)
+values ('XJQ00000001', 1, -1, 'D020101'), ('XJQ00000001', 2, -1, 'D020102'), ('XJQ00000001', 3, -1, 'D020201');
