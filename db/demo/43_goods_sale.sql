@@ -1,10 +1,9 @@
--- Three checked retail sales at 天河店 (D020101) yesterday by 林小燕 (E0002): one gold piece each,
--- 600 a gram plus the piece's labour, paid in cash; the pieces left stock through the ledger (flow
--- "sale") and the money is on the shop's cash account, as a check at the till leaves them.
+-- Three checked retail sales at 天河店 (D020101) yesterday by 林小燕 (E0002): counted silver pieces at
+-- their label price, paid in cash; the pieces left stock through the ledger (flow "sale") and the
+-- money is on the shop's cash account, as a check at the till leaves them.
 do $$
 declare
   r record;
-  v_n integer := 0;
   v_bill text;
   v_date timestamp(0) := (current_date - 1) + time '11:00';
   v_ctx jsonb;
@@ -13,35 +12,31 @@ declare
   v_amt numeric;
 begin
   for r in
-    select s.ser_no, s.store_no, s.box_no
-      from tbGoodsStock s join tbGoods g on g.ser_no = s.ser_no
-     where s.dept_no = 'D020101' and s.is_single <> 0 and g.metal_no = 'AU' and g.metal_wgt > 0
-     order by s.ser_no limit 3
+    select x.n, x.ser_no, x.qty, s.store_no, s.box_no, round(s.wgt * x.qty / s.qty, 4) as wgt, g.unit_label_prc
+      from (values (1, '2401AG92500000001', 1), (2, '2401AG92500000002', 1), (3, '2401AG92500000001', 2))
+           as x(n, ser_no, qty)
+      join tbGoodsStock s on s.ser_no = x.ser_no and s.dept_no = 'D020101'
+      join tbGoods g on g.ser_no = s.ser_no
+     order by x.n
   loop
-    v_n := v_n + 1;
-    v_bill := 'XS' || lpad(v_n::text, 8, '0');
+    v_bill := 'XS' || lpad(r.n::text, 8, '0');
     v_ctx := jsonb_build_object('model', 'GoodsSale', 'bill_no', v_bill, 'bill_date', v_date, 'flow_type', 'sale',
                                 'seq_no', 1, 'empl_no', 'E0002');
     insert into tbGoodsSale (bill_no, bill_date, dept_no, check_status, create_man, create_date, check_man, check_date)
     values (v_bill, v_date, 'D020101', 1, 'E0002', v_date, 'E0002', v_date + interval '5 minutes');
-    v_line := fn_stock_line_fill(jsonb_build_object('ser_no', r.ser_no, 'qty', 1, 'wgt', 0), 'D020101');
+    v_line := fn_stock_line_fill(jsonb_build_object('ser_no', r.ser_no, 'qty', r.qty, 'wgt', r.wgt), 'D020101');
+    v_amt := r.qty * r.unit_label_prc;
     insert into tbGoodsSale_dtl
     select * from jsonb_populate_record(null::tbGoodsSale_dtl,
                                         fn_row_defaults('tbGoodsSale_dtl') || v_line
-                                        || jsonb_build_object('bill_no', v_bill, 'seq_no', 1, 'sale_type_no', 1,
-                                                              'sale_prc', 600, 'discount', 1));
-    update tbGoodsSale_dtl l
-       set wgt = g.wgt, sum_wage = l.qty * l.sale_wage, metal_amt = l.metal_wgt * 600,
-           sale_amt = l.metal_wgt * 600 + l.qty * l.sale_wage, amt = l.metal_wgt * 600 + l.qty * l.sale_wage
-      from tbGoods g
-     where l.bill_no = v_bill and g.ser_no = l.ser_no
-    returning l.amt into v_amt;
+                                        || jsonb_build_object('bill_no', v_bill, 'seq_no', 1, 'sale_type_no', 0,
+                                                              'wgt', r.wgt, 'sale_prc', r.unit_label_prc,
+                                                              'sale_wage', 0, 'discount', 1, 'sale_amt', v_amt,
+                                                              'amt', v_amt));
     insert into tbGoodsSale_man (bill_no, seq_no, empl_no, sale_rate) values (v_bill, 1, 'E0002', 1);
-    update tbGoodsSale h
-       set sum_qty = 1, sum_wgt = l.wgt, sum_sale_amt = l.sale_amt, sum_amt = l.amt
-      from tbGoodsSale_dtl l
-     where h.bill_no = v_bill and l.bill_no = h.bill_no;
-    select * into v_taken from fn_stock_take(r.ser_no, 'D020101', r.store_no, r.box_no, '', 1, 0, v_ctx);
+    update tbGoodsSale h set sum_qty = r.qty, sum_wgt = r.wgt, sum_sale_amt = v_amt, sum_amt = v_amt
+     where h.bill_no = v_bill;
+    select * into v_taken from fn_stock_take(r.ser_no, 'D020101', r.store_no, r.box_no, '', r.qty, r.wgt, v_ctx);
     update tbGoodsSale_dtl l set cost = v_taken.cost where l.bill_no = v_bill;
     perform fn_faccount_post('0102', 'D020101', '', v_amt, v_ctx);
   end loop;

@@ -125,6 +125,14 @@ begin
   end if;
 end $$;
 
+-- Coupon ranges found by the code they hold: a range of upper-cased codes (in code-point order) per
+-- batch line, in a GiST index, so that a look-up among many batches reads only the ranges that hold
+-- the code. Bounds typed the wrong way round still make a range (the look-up tests the order again).
+create type tv_coupon_range as range (subtype = text, collation = "C");
+create index tbcashticketmanage_dtl_range_idx on tbCashTicketManage_dtl using gist
+  (tv_coupon_range(least(upper(cash_id_begin::text) collate "C", upper(cash_id_end::text) collate "C"),
+                   greatest(upper(cash_id_begin::text) collate "C", upper(cash_id_end::text) collate "C"), '[]'));
+
 -- The coupon p_cash_no for a sale in department p_dept on day p_date: the range of a checked coupon
 -- batch holding the code (codes of the same length, compared as text), valid on the day, whose
 -- department rows select the department; the latest checked batch wins. No row when none.
@@ -134,11 +142,15 @@ language sql stable security definer
 set search_path = public, pg_temp
 as $$
   select d.cash_value, d.reused
-    from tbCashTicketManage h
-    join tbCashTicketManage_dtl d on d.bill_no = h.bill_no
-   where h.check_status = 1
+    from tbCashTicketManage_dtl d
+    join tbCashTicketManage h on h.bill_no = d.bill_no
+   where tv_coupon_range(least(upper(d.cash_id_begin::text) collate "C", upper(d.cash_id_end::text) collate "C"),
+                         greatest(upper(d.cash_id_begin::text) collate "C", upper(d.cash_id_end::text) collate "C"),
+                         '[]') @> (upper($1::text) collate "C")
+     and h.check_status = 1
      and char_length(d.cash_id_begin) = char_length($1) and char_length(d.cash_id_end) = char_length($1)
-     and upper($1::text) between upper(d.cash_id_begin::text) and upper(d.cash_id_end::text)
+     and (upper($1::text) collate "C") >= upper(d.cash_id_begin::text)
+     and (upper($1::text) collate "C") <= upper(d.cash_id_end::text)
      and $3 between d.begin_date and d.end_date
      and exists (select 1 from tbCashTicketManage_dept x
                   where x.bill_no = h.bill_no and x.dept_no = $2 and x.selected <> 0)

@@ -158,10 +158,6 @@ void frmGoodsSale::Form_Load()
         frmGridListSet dialog(this);
         dialog.ShowForm(*listMetal_);
     });
-    route("redirect", [this] {
-        if (auto* box = findChild<tav::BoundText*>(QStringLiteral("bill_no")))
-            ShowBill(box->text().trimmed());
-    });
 
     // A typed discount, and one derived from a typed amount or discount amount, must be one the
     // line's policy allows; a refused value keeps the cell as it was.
@@ -190,6 +186,7 @@ void frmGoodsSale::Form_Load()
         connect(grid, &tav::Grid::rowColChanged, this,
                 [grid] { SharedGridHelper().NumberCurrentRow(*grid, QStringLiteral("seq_no")); });
     EnableTotalFields(false);
+    EnableEntryButtons(false);
 }
 
 QString frmGoodsSale::Shop() const
@@ -224,6 +221,7 @@ void frmGoodsSale::StartEntry()
     for (int c = 0; c < listMetal_->columnCount(); ++c)
         listMetal_->column(c)->setAllowFocus(false);
     EnableTotalFields(true);
+    EnableEntryButtons(true);
     tab_->setCurrentIndex(0);
     lines_->StartPolicyCache();
     ApplyDateRight();
@@ -252,6 +250,7 @@ bool frmGoodsSale::Save()
     // A refused save leaves the bill in entry with its fields and the policies confirmed so far.
     if (saved && Handler().isView()) {
         EnableTotalFields(false);
+        EnableEntryButtons(false);
         lines_->DropPolicyCache();
     }
     ScanBox()->clear();
@@ -262,8 +261,18 @@ bool frmGoodsSale::Save()
 void frmGoodsSale::OnCancel()
 {
     BillWindow::OnCancel();
-    if (Handler().isView())
+    if (Handler().isView()) {
         EnableTotalFields(false);
+        EnableEntryButtons(false);
+    }
+}
+
+void frmGoodsSale::EnableEntryButtons(bool enabled)
+{
+    // what only a bill in entry takes: trade-in, member, returns, salesmen
+    for (const char* name : {"cmdReturnMetal", "cmdfrmQueryVIP", "cmdReturn", "cmdSaleMan"})
+        if (auto* b = Button(name))
+            b->setEnabled(enabled);
 }
 
 void frmGoodsSale::EnableTotalFields(bool enabled)

@@ -48,6 +48,7 @@ public:
     void ApplyDateRight();
     void AllowEditDate();
     void EnableTotalFields(bool enabled);
+    void EnableEntryButtons(bool enabled);
     void DeleteMetalRow();
 
 protected:

@@ -336,6 +336,9 @@ private slots:
         QCOMPARE(number(*w, 0, "amt"), QStringLiteral("15010.00"));
         type(*w, 0, "amt", QStringLiteral("13500"));
         QCOMPARE(number(*w, 0, "discount"), QStringLiteral("0.90"));
+        // the line editor closed without OK leaves the line as it was
+        w->EditLinePrice(0);
+        QCOMPARE(number(*w, 0, "amt"), QStringLiteral("13500.00"));
 
         rec->clear();
         QVERIFY(w->Save());
