@@ -12,6 +12,7 @@
 #include "Helper.h"
 #include "HelperServices.h"
 #include "MessageSeam.h"
+#include "SaleDialogParts.h"
 #include "SetData.h"
 
 #include <QFormLayout>
@@ -27,27 +28,14 @@ constexpr long CouponUnknown = 13001;
 constexpr long CouponSpent = 13002;
 const QString CashNo = QStringLiteral("cash_no");
 
-// The sale window that holds the grid (it recomputes the line).
-QWidget* saleWindowOf(QWidget* grid)
-{
-    for (QWidget* w = grid; w; w = w->parentWidget())
-        if (w->objectName() == u"frmGoodsSale")
-            return w;
-    return nullptr;
-}
-
 } // namespace coupon_dialog
 
 } // namespace
 
 frmGoodsSaleCash::frmGoodsSaleCash(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmGoodsSaleCash"));
-    setWindowTitle(QStringLiteral("现金券"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint & ~Qt::WindowMinMaxButtonsHint);
-    auto* outer = new QVBoxLayout(this);
-    auto* frame = new tav::BoundContainer(this);
-    frame->setObjectName(QStringLiteral("C1Elastic1"));
+    QVBoxLayout* outer = nullptr;
+    auto* frame = sale_dialog::Frame(*this, "frmGoodsSaleCash", QStringLiteral("现金券"), &outer);
     auto* form = new QFormLayout(frame);
     number_ = tav::createEntry<tav::BoundText>(frame, "txtData", 0, QString());
     value_ = tav::createEntry<tav::BoundNumber>(frame, "numdata", 0, QStringLiteral("cash_value"));
@@ -58,15 +46,7 @@ frmGoodsSaleCash::frmGoodsSaleCash(QWidget* parent) : QDialog(parent)
     lblValue->setObjectName(QStringLiteral("lblWgt"));
     form->addRow(lblNo, number_);
     form->addRow(lblValue, value_);
-    outer->addWidget(frame);
-    auto* buttons = new QHBoxLayout;
-    auto* sure = tav::BoundButton::create(this, "cmdsure", QStringLiteral("sure"));
-    auto* cancel = tav::BoundButton::create(this, "cmdCancel", QStringLiteral("cancel"));
-    buttons->addWidget(sure);
-    buttons->addWidget(cancel);
-    outer->addLayout(buttons);
-    connect(sure, &QAbstractButton::clicked, this, [this] { Confirm(); });
-    connect(cancel, &QAbstractButton::clicked, this, [this] { reject(); });
+    sale_dialog::SureAndCancel(*this, outer, [this] { Confirm(); });
     number_->setEnterMovesOn(false);
     number_->installEventFilter(this);
     SharedFormHelper().FormatForm(this, false);
@@ -189,7 +169,7 @@ bool frmGoodsSaleCash::Confirm()
     grid_->model()->setNumber(row, valueCol, grid_->column(valueCol)->format().round(value_->value().value_or(tav::Decimal(0))));
     grid_->update();
     accept();
-    if (QWidget* sale = coupon_dialog::saleWindowOf(grid_))
+    if (QWidget* sale = sale_dialog::SaleWindowOf(grid_))
         QMetaObject::invokeMethod(sale, "calculateCashValue", Qt::DirectConnection, Q_ARG(int, row));
     return true;
 }

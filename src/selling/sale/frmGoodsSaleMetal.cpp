@@ -15,6 +15,7 @@
 #include "Helper.h"
 #include "HelperServices.h"
 #include "MessageSeam.h"
+#include "SaleDialogParts.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -27,26 +28,14 @@ namespace tradein_dialog {
 
 constexpr int MetalMaterial = 3;
 
-BillWindow* saleWindowOf(QWidget* grid)
-{
-    for (QWidget* w = grid; w; w = w->parentWidget())
-        if (auto* bill = qobject_cast<BillWindow*>(w))
-            return bill;
-    return nullptr;
-}
-
 } // namespace tradein_dialog
 
 } // namespace
 
 frmGoodsSaleMetal::frmGoodsSaleMetal(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("frmGoodsSaleMetal"));
-    setWindowTitle(QStringLiteral("旧料回收"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint & ~Qt::WindowMinMaxButtonsHint);
-    auto* outer = new QVBoxLayout(this);
-    auto* frame = new tav::BoundContainer(this);
-    frame->setObjectName(QStringLiteral("C1Elastic1"));
+    QVBoxLayout* outer = nullptr;
+    auto* frame = sale_dialog::Frame(*this, "frmGoodsSaleMetal", QStringLiteral("旧料回收"), &outer);
     auto* form = new QFormLayout(frame);
     const char* const texts[] = {"ser_no", "goods_name", "goods_sale_metal_id"};
     for (int i = 0; i < 3; ++i) {
@@ -73,15 +62,7 @@ frmGoodsSaleMetal::frmGoodsSaleMetal(QWidget* parent) : QDialog(parent)
         connect(numbers_[i], &tav::BoundNumber::focusLeft, this, [this] { CalculateReturnWeight(); });
     // another counter has other trays
     connect(combos_[0], &tav::BoundCombo::rowChosen, this, [this] { SharedHelper().ClearTDBCombo(combos_[1], true); });
-    outer->addWidget(frame);
-    auto* buttons = new QHBoxLayout;
-    auto* sure = tav::BoundButton::create(this, "cmdsure", QStringLiteral("sure"));
-    auto* cancel = tav::BoundButton::create(this, "cmdCancel", QStringLiteral("cancel"));
-    buttons->addWidget(sure);
-    buttons->addWidget(cancel);
-    outer->addLayout(buttons);
-    connect(sure, &QAbstractButton::clicked, this, [this] { Confirm(); });
-    connect(cancel, &QAbstractButton::clicked, this, [this] { reject(); });
+    sale_dialog::SureAndCancel(*this, outer, [this] { Confirm(); });
     SharedFormHelper().FormatForm(this, false);
 }
 
@@ -107,7 +88,7 @@ void frmGoodsSaleMetal::ShowForm(tav::Grid* grid, const QString& deptNo)
     for (tav::BoundCombo* c : combos_)
         SharedHelper().ClearTDBCombo(c, true);
     // the price of the goods line the customer buys
-    if (BillWindow* sale = tradein_dialog::saleWindowOf(grid); sale && sale->listGrid()) {
+    if (BillWindow* sale = sale_dialog::SaleWindowOf(grid); sale && sale->listGrid()) {
         tav::Grid* goods = sale->listGrid();
         const int row = goods->currentRow();
         const int col = goods->columnIndex(QStringLiteral("sale_prc"));
@@ -193,7 +174,7 @@ bool frmGoodsSaleMetal::Confirm()
         put(numbers[i], value(i).toVariant());
     SharedGridHelper().CalculateSumOnGrid(*grid_);
     accept();
-    if (BillWindow* sale = tradein_dialog::saleWindowOf(grid_))
+    if (BillWindow* sale = sale_dialog::SaleWindowOf(grid_))
         QMetaObject::invokeMethod(sale, "CalculateAmt", Qt::DirectConnection);
     return true;
 }
