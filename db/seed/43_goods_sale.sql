@@ -21,7 +21,6 @@ insert into tbSystemMessage (message_id, message) values
   ('goodsSale.serNo.sold',              '条码{0}已由销售单{1}售出，不能再次销售！'),
   ('goodsSale.check.notPaid',           '结算金额{0}与应收金额{1}不符，不能审核！'),
   ('goodsSale.check.noCashAccount',     '部门{0}没有收款账户，不能审核！'),
-  ('goodsSale.formula.error',           '第{0}行计算出错：{1}，该行保持原值。'),
   ('goodsSale.salePrc.invalid',         '售价须大于0！'),
   ('goodsSale.saleWage.negative',       '工费不能为负数！'),
   ('main.bill.referenced',              '单据已被单据{0}引用，不能进行此操作！')
