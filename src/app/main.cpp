@@ -23,6 +23,7 @@
 #include "AdjustRegistration.h"
 #include "SplitRegistration.h"
 #include "StockModifyRegistration.h"
+#include "GoodsSaleRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "PolicyRegistration.h"
@@ -125,5 +126,6 @@ int main(int argc, char* argv[])
     RegisterSplitWindows();
     RegisterTransferWindows();
     RegisterStockModifyWindows();
+    RegisterGoodsSaleWindows();
     return modMain::Run(app);
 }

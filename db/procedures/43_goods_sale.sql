@@ -1,0 +1,628 @@
+-- Retail sales (model GoodsSale, form frmGoodsSale, prefix "XS"): the header, line and search views,
+-- the bill functions over the generic framework, the line rules of a save (pieces in the shop's stock,
+-- discounts within the policy, the sale date, the member, the salesmen; points and totals recomputed),
+-- the look-up of other sales holding a serial, and the posting of a check: the piece leaves stock,
+-- the member earns points and may rise a grade, the amount is booked.
+
+-- The grade a check raised a member to, with the grade he had, so that an uncheck can put it back.
+create table tbGoodsSale_grade (
+  bill_no   citext not null references tbGoodsSale (bill_no) on delete cascade,
+  vip_no    citext not null,
+  old_level citext not null default '',
+  new_level citext not null default '',
+  primary key (bill_no)
+);
+
+create view tbGoodsSale_View as
+select h.*,
+       coalesce(d.dept_name, '') as dept_name,
+       coalesce(v.vip_name, '') as vip_name,
+       coalesce(e1.empl_name, '') as create_man_name,
+       coalesce(e2.empl_name, '') as edit_man_name,
+       coalesce(e3.empl_name, '') as check_man_name
+  from tbGoodsSale h
+  left join tbDept d on d.dept_no = h.dept_no
+  left join tbVIP v on v.vip_no = h.vip_no
+  left join tbEmployee e1 on e1.empl_no = h.create_man
+  left join tbEmployee e2 on e2.empl_no = h.edit_man
+  left join tbEmployee e3 on e3.empl_no = h.check_man
+ where (select fn_session_ok());
+
+create view tbGoodsSale_Grid_View as
+select l.*,
+       coalesce(b.name, '') as box_name,
+       coalesce(s.name, '') as store_name,
+       coalesce(kt.kind_name, '') as goods_type_name,
+       coalesce(km.kind_name, '') as metal_name,
+       coalesce(kk.kind_name, '') as kind_name,
+       coalesce(kst.kind_name, '') as stone_name,
+       coalesce(kp.kind_name, '') as sale_type_name
+  from tbGoodsSale_dtl l
+  left join tbStoreBox b on b.no = l.box_no
+  left join tbStoreBox s on s.no = l.store_no
+  left join tbKind_dtl kt on kt.type_no = 'goods_type' and kt.kind_no = l.goods_type_no
+  left join tbKind_dtl km on km.type_no = 'metal' and km.kind_no = l.metal_no
+  left join tbKind_dtl kk on kk.type_no = 'kind' and kk.kind_no = l.kind_no
+  left join tbKind_dtl kst on kst.type_no = 'stone' and kst.kind_no = l.stone_no
+  left join tbKind_dtl kp on kp.type_no = 'sale_type' and kp.kind_no = l.sale_type_no::text::citext
+ where (select fn_session_ok());
+
+create view tbGoodsSale_Metal_View as
+select m.*,
+       coalesce(s.name, '') as store_name,
+       coalesce(b.name, '') as box_name
+  from tbGoodsSale_metal m
+  left join tbStoreBox s on s.no = m.store_no
+  left join tbStoreBox b on b.no = m.box_no
+ where (select fn_session_ok());
+
+create view tbGoodsSale_Man_View as
+select m.*, coalesce(e.empl_name, '') as sale_man_name
+  from tbGoodsSale_man m
+  left join tbEmployee e on e.empl_no = m.empl_no
+ where (select fn_session_ok());
+
+create view tbGoodsSale_search as
+select h.bill_no, h.bill_date, h.dept_no, coalesce(d.dept_name, '') as dept_name,
+       h.vip_no, coalesce(v.vip_name, '') as vip_name, h.remark, h.check_status,
+       h.sum_qty, h.sum_wgt, h.sum_discount_amt, h.sum_sale_amt, h.sum_amt, h.sum_points,
+       h.create_man, coalesce(e1.empl_name, '') as create_man_name, h.create_date,
+       h.check_man, coalesce(e3.empl_name, '') as check_man_name, h.check_date
+  from tbGoodsSale h
+  left join tbDept d on d.dept_no = h.dept_no
+  left join tbVIP v on v.vip_no = h.vip_no
+  left join tbEmployee e1 on e1.empl_no = h.create_man
+  left join tbEmployee e3 on e3.empl_no = h.check_man
+ where (select fn_session_ok());
+
+-- The smallest discount multiplier the discount policy allows for a piece on a day in a department to
+-- a member (0 without a policy), as the window's strategy reads it.
+create function fn_goodssale_max_dis(p_ser text, p_date date, p_vip text, p_dept text)
+returns numeric
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select coalesce((select p.second_value from fn_selling_policies($1, $2, $3, $4) p where p.policy = 'discount'), 0)
+$$;
+
+-- Refuses a member card that is unknown, not approved or not valid on the sale date.
+create function fn_goodssale_member(p_vip citext, p_date date)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+begin
+  if p_vip = '' then
+    return;
+  end if;
+  if not exists (select 1 from tbVIP v
+                  where v.vip_no = p_vip and v.check_status = 1
+                    and (v.begin_date is null or v.begin_date <= p_date)
+                    and (v.end_date is null or v.end_date >= p_date)) then
+    perform fn_raise('goodsSale.vip.invalid', p_vip::text);
+  end if;
+end $$;
+
+-- Refuses a piece sold without stock (status 1) that another checked sale has sold already.
+create function fn_goodssale_sold_once(p_bill citext, p_ser citext)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_other citext;
+begin
+  select l.bill_no into v_other
+    from tbGoodsSale_dtl l join tbGoodsSale h on h.bill_no = l.bill_no
+   where l.ser_no = p_ser and l.bill_no <> p_bill and h.check_status = 1
+   group by l.bill_no
+  having sum(l.qty) > 0
+   limit 1;
+  if found then
+    perform fn_raise('goodsSale.serNo.sold', p_ser::text, v_other::text);
+  end if;
+end $$;
+
+-- Coupon ranges found by the code they hold: a range of upper-cased codes (in code-point order) per
+-- batch line, in a GiST index, so that a look-up among many batches reads only the ranges that hold
+-- the code. Bounds typed the wrong way round still make a range (the look-up tests the order again).
+create type tv_coupon_range as range (subtype = text, collation = "C");
+create index tbcashticketmanage_dtl_range_idx on tbCashTicketManage_dtl using gist
+  (tv_coupon_range(least(upper(cash_id_begin::text) collate "C", upper(cash_id_end::text) collate "C"),
+                   greatest(upper(cash_id_begin::text) collate "C", upper(cash_id_end::text) collate "C"), '[]'));
+
+-- The coupon p_cash_no for a sale in department p_dept on day p_date: the range of a checked coupon
+-- batch holding the code (codes of the same length, compared as text), valid on the day, whose
+-- department rows select the department; the latest checked batch wins. No row when none.
+create function fn_goodssale_coupon(p_cash_no citext, p_dept citext, p_date date)
+returns table (cash_value numeric, reused smallint)
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select d.cash_value, d.reused
+    from tbCashTicketManage_dtl d
+    join tbCashTicketManage h on h.bill_no = d.bill_no
+   where tv_coupon_range(least(upper(d.cash_id_begin::text) collate "C", upper(d.cash_id_end::text) collate "C"),
+                         greatest(upper(d.cash_id_begin::text) collate "C", upper(d.cash_id_end::text) collate "C"),
+                         '[]') @> (upper($1::text) collate "C")
+     and h.check_status = 1
+     and char_length(d.cash_id_begin) = char_length($1) and char_length(d.cash_id_end) = char_length($1)
+     and (upper($1::text) collate "C") >= upper(d.cash_id_begin::text)
+     and (upper($1::text) collate "C") <= upper(d.cash_id_end::text)
+     and $3 between d.begin_date and d.end_date
+     and exists (select 1 from tbCashTicketManage_dept x
+                  where x.bill_no = h.bill_no and x.dept_no = $2 and x.selected <> 0)
+   order by h.check_date desc nulls last, h.bill_no desc, d.seq_no
+   limit 1
+$$;
+
+-- The coupon lines of a sale: each coupon valid for the shop and the day, at its face value, and a
+-- single-use coupon on one line only.
+create function fn_goodssale_coupons_check(p_bill citext, p_dept citext, p_date date)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  l record;
+  c record;
+begin
+  for l in select d.seq_no, d.cash_no, d.cash_value from tbGoodsSale_dtl d
+            where d.bill_no = p_bill and d.cash_no <> '' order by d.seq_no loop
+    select * into c from fn_goodssale_coupon(l.cash_no, p_dept, p_date);
+    if c.cash_value is null then
+      perform fn_raise('goodsSale.cashNo.invalid', l.cash_no::text);
+    end if;
+    if c.cash_value <> l.cash_value then
+      perform fn_raise('goodsSale.cashNo.value', l.cash_no::text, c.cash_value::text);
+    end if;
+    if c.reused = 0 and exists (select 1 from tbGoodsSale_dtl d
+                                 where d.bill_no = p_bill and d.cash_no = l.cash_no and d.seq_no <> l.seq_no) then
+      perform fn_raise('main.singlecashNo.remainExit', l.cash_no::text);
+    end if;
+  end loop;
+end $$;
+
+-- The trade-in lines of a sale: a metal code (stock management code exactly 3), a loss rate from 0
+-- to 100, a weight handed in and a credited weight not above it, a tray of one of the shop's
+-- counters (the counter taken from the tray) and a line identifier; goods lines keep their link
+-- only to a trade-in line of the bill.
+create function fn_goodssale_tradein_check(p_bill citext, p_dept citext)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  m record;
+  v_store citext;
+begin
+  for m in select t.* from tbGoodsSale_metal t where t.bill_no = p_bill order by t.seq_no loop
+    if not exists (select 1 from tbGoods g where g.ser_no = m.ser_no and g.stock_manage_no = 3) then
+      perform fn_raise('goodsSale.returnMetal.errorStockManage', m.ser_no::text);
+    end if;
+    if m.loss_rate < 0 or m.loss_rate > 100 then
+      perform fn_raise('goodsSale.tradeIn.lossRate', m.seq_no::text);
+    end if;
+    if m.wgt <= 0 or m.return_wgt < 0 or m.return_wgt > m.wgt or m.sale_prc < 0 or m.sale_wage < 0 then
+      perform fn_raise('goodsSale.tradeIn.weight', m.seq_no::text);
+    end if;
+    select s.no into v_store from tbStoreBox b join tbStoreBox s on s.no = b.parent_no and s.kind = 0
+     where b.no = m.box_no and b.kind = 1 and s.parent_no = p_dept;
+    if v_store is null then
+      perform fn_raise('goodsSale.return.selectBox');
+    end if;
+    update tbGoodsSale_metal t
+       set store_no = v_store,
+           goods_sale_metal_id = case when t.goods_sale_metal_id = ''
+                                      then fn_number_next('goodsSaleMetalID', 'M', 12)::citext
+                                      else t.goods_sale_metal_id end
+     where t.bill_no = p_bill and t.seq_no = m.seq_no;
+  end loop;
+  update tbGoodsSale_dtl d set return_wgt = 0, goods_sale_metal_id = ''
+   where d.bill_no = p_bill and (d.return_wgt <> 0 or d.goods_sale_metal_id <> '')
+     and not exists (select 1 from tbGoodsSale_metal t
+                      where t.bill_no = p_bill and t.goods_sale_metal_id = d.goods_sale_metal_id);
+end $$;
+
+-- The line rules of a saved sale (after the framework stored it). The first fault refuses the save.
+create function fn_goodssale_complete(p_bill_no text default null, p_old_date timestamp default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_bill citext := btrim(coalesce(p_bill_no, ''));
+  v_empl citext := fn_session_empl();
+  h tbGoodsSale;
+  l record;
+  v_bad record;
+  v_piece tbGoods;
+  v_line jsonb;
+  v_dis numeric;
+  v_base numeric;
+  v_max numeric;
+  v_rate numeric;
+begin
+  select * into h from tbGoodsSale g where g.bill_no = v_bill;
+
+  -- another sale date than today needs the right (or a supervisor's grant to this session); a saved
+  -- bill may keep the date it has
+  if h.bill_date::date <> current_date
+     and (p_old_date is null or p_old_date::date <> h.bill_date::date)
+     and not fn_right(v_empl, 'frmGoodsSale', 'allow_data') then
+    perform fn_raise('goodsSale.date.noRight', to_char(h.bill_date, 'YYYY-MM-DD'));
+  end if;
+  perform fn_goodssale_member(h.vip_no, h.bill_date::date);
+
+  if not exists (select 1 from tbGoodsSale_dtl l where l.bill_no = v_bill) then
+    perform fn_raise('goodsSale.lines.empty');
+  end if;
+  -- returns come with their own dialog; until then such lines are refused, not stored half-done
+  select d.seq_no into v_bad from tbGoodsSale_dtl d
+   where d.bill_no = v_bill and d.qty < 0 order by d.seq_no limit 1;
+  if found then
+    perform fn_raise('goodsSale.return.notSupported', v_bad.seq_no::text);
+  end if;
+  select m.empl_no into v_bad from tbGoodsSale_man m
+   where m.bill_no = v_bill and not exists (select 1 from tbEmployee e where e.empl_no = m.empl_no)
+   order by m.seq_no limit 1;
+  if found then
+    perform fn_raise('goodsSale.saleMan.notExists', v_bad.empl_no::text);
+  end if;
+
+  -- a single piece once per bill
+  select d.ser_no into v_bad from tbGoodsSale_dtl d join tbGoods g on g.ser_no = d.ser_no
+   where d.bill_no = v_bill and g.is_single <> 0
+   group by d.ser_no having count(*) > 1 order by d.ser_no limit 1;
+  if found then
+    perform fn_raise('main.singleSerNo.remainExit', v_bad.ser_no::text);
+  end if;
+
+  for l in select d.seq_no, to_jsonb(d) as line from tbGoodsSale_dtl d where d.bill_no = v_bill
+            order by d.ser_no, d.seq_no loop
+    select * into v_piece from tbGoods g where g.ser_no = (l.line ->> 'ser_no')::citext;
+    if v_piece.ser_no is null then
+      perform fn_raise('main.serNo.notExists', l.line ->> 'ser_no');
+    end if;
+    if v_piece.status = 1 then
+      -- sold at its label price without stock, one piece, and only once
+      perform fn_goodssale_sold_once(v_bill, v_piece.ser_no);
+      update tbGoodsSale_dtl d set qty = 1, ser_no = v_piece.ser_no
+       where d.bill_no = v_bill and d.seq_no = l.seq_no;
+    else
+      -- the piece as it stands in the shop's stock; the sale's own prices stay
+      v_line := fn_stock_line_fill(l.line, h.dept_no)
+                || jsonb_build_object('sale_wage', l.line -> 'sale_wage');
+      if v_piece.is_single <> 0 then
+        v_line := v_line || jsonb_build_object('qty', 1);
+      end if;
+      update tbGoodsSale_dtl d
+         set (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, stone_no, sale_kind_no, sale_type_no,
+              stock_manage_no, style_no, original_ser_no, certificate, image_id, description, size, dimension,
+              color, clarity, cut, astone_name, mstone_qty, mstone_wgt, astone_qty, astone_wgt, qty, metal_wgt,
+              store_no, box_no, metal_prc, metal_loss_rate, metal_loss_wgt, metal_cost, mstone_cost, mstone_wage,
+              astone_cost, astone_wage, stone_cost, stone_wage, process_wage, metal_wage, plating_wage,
+              fittings_cost, wage, cost, unit_qty_cost, unit_wgt_cost, unit_label_prc, sale_rate, tax_rate,
+              label_prc, p_label_price)
+           = (select r.ser_no, r.goods_id, r.goods_name, r.goods_type_no, r.metal_no, r.kind_no, r.stone_no,
+                     r.sale_kind_no, r.sale_type_no, r.stock_manage_no, r.style_no, r.original_ser_no, r.certificate,
+                     r.image_id, r.description, r.size, r.dimension, r.color, r.clarity, r.cut, r.astone_name,
+                     r.mstone_qty, r.mstone_wgt, r.astone_qty, r.astone_wgt, r.qty, r.metal_wgt, r.store_no,
+                     r.box_no, r.metal_prc, r.metal_loss_rate, r.metal_loss_wgt, r.metal_cost, r.mstone_cost,
+                     r.mstone_wage, r.astone_cost, r.astone_wage, r.stone_cost, r.stone_wage, r.process_wage,
+                     r.metal_wage, r.plating_wage, r.fittings_cost, r.wage, r.cost, r.unit_qty_cost,
+                     r.unit_wgt_cost, r.unit_label_prc, r.sale_rate, r.tax_rate, r.label_prc, r.p_label_price
+                from jsonb_populate_record(null::tbGoodsSale_dtl, v_line) r)
+       where d.bill_no = v_bill and d.seq_no = l.seq_no;
+    end if;
+  end loop;
+
+  -- The discount a line gives, whether typed as a multiplier or derived from a typed amount or
+  -- discount amount, must be above 0 and not below the policy's limit. The label price is the base
+  -- of a line priced by label plus metal (bit 16), the sale amount of any other line.
+  for l in select d.* from tbGoodsSale_dtl d where d.bill_no = v_bill and d.qty > 0 and d.sale_amt > 0
+            order by d.seq_no loop
+    v_base := case when (l.sale_type_no & 16) <> 0 then l.label_prc else l.sale_amt end;
+    v_dis := case when v_base > 0 then 1 - (l.sale_amt - l.amt) / v_base else 1 end;
+    v_max := fn_goodssale_max_dis(l.ser_no::text, h.bill_date::date, h.vip_no::text, h.dept_no::text);
+    if l.discount <= 0 or v_dis <= 0 or l.discount < v_max or v_dis < v_max - 0.00005 then
+      perform fn_raise('goodsSale.discount.limit', l.seq_no::text, l.ser_no::text, v_max::text);
+    end if;
+  end loop;
+
+  perform fn_goodssale_coupons_check(v_bill, h.dept_no, h.bill_date::date);
+  perform fn_goodssale_tradein_check(v_bill, h.dept_no);
+
+  -- points from the member's rate for each piece; none without a member
+  for l in select d.seq_no, d.ser_no, d.amt from tbGoodsSale_dtl d where d.bill_no = v_bill loop
+    v_rate := 0;
+    if h.vip_no <> '' then
+      select r.point_rate into v_rate from sp_pointRate_get(l.ser_no::text, h.vip_no::text, h.dept_no::text) r;
+    end if;
+    update tbGoodsSale_dtl d
+       set points = case when coalesce(v_rate, 0) = 0 then 0 else round(l.amt / v_rate, 4) end
+     where d.bill_no = v_bill and d.seq_no = l.seq_no;
+  end loop;
+
+  update tbGoodsSale g
+     set sum_qty = trunc(x.qty), sum_wgt = x.wgt - y.return_wgt, sum_discount_amt = x.discount_amt,
+         sum_sale_amt = x.sale_amt - y.sale_amt, sum_amt = x.amt - y.amt, sum_points = x.points
+    from (select coalesce(sum(d.qty), 0) as qty, coalesce(sum(d.wgt), 0) as wgt,
+                 coalesce(sum(d.discount_amt), 0) as discount_amt, coalesce(sum(d.sale_amt), 0) as sale_amt,
+                 coalesce(sum(d.amt), 0) as amt, coalesce(sum(d.points), 0) as points
+            from tbGoodsSale_dtl d where d.bill_no = v_bill) x,
+         (select coalesce(sum(m.return_wgt), 0) as return_wgt, coalesce(sum(m.sale_amt), 0) as sale_amt,
+                 coalesce(sum(m.amt), 0) as amt
+            from tbGoodsSale_metal m where m.bill_no = v_bill) y
+   where g.bill_no = v_bill;
+end $$;
+
+create function sp_GoodsSale_show(operatemode text default null, keyvalue text default null,
+                                  operator text default null)
+returns setof refcursor language sql stable security definer
+set search_path = public, pg_temp
+as $$ select * from fn_bill_show('GoodsSale', $1, $2, $3) $$;
+
+create function sp_GoodsSale_oprt(operatemode text default null, keyvalue text default null,
+                                  operator text default null, main text default null, grid text default null,
+                                  metal text default null, man text default null)
+returns setof refcursor
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_no citext;
+  v_old timestamp;
+begin
+  v_no := fn_bill_save_begin('GoodsSale', $1, $2, $3);
+  if upper(btrim(coalesce($1, ''))) = 'DELE' then
+    return query select * from fn_bill_deleted('GoodsSale', v_no);
+    return;
+  end if;
+  select g.bill_date into v_old from tbGoodsSale g where g.bill_no = v_no;
+  perform fn_bill_store('GoodsSale', v_no, 'main', $4);
+  perform fn_bill_store('GoodsSale', v_no, 'Grid', $5);
+  perform fn_bill_store('GoodsSale', v_no, 'Metal', $6);
+  perform fn_bill_store('GoodsSale', v_no, 'Man', $7);
+  perform fn_goodssale_complete(v_no, v_old);
+  perform fn_bill_save_end('GoodsSale', v_no, $3);
+  return query select * from fn_bill_show('GoodsSale', 'BYNO', v_no, $3);
+end $$;
+
+create function SP_GoodsSale_CHECK(operator text default null, keyvalue text default null,
+                                   check_value integer default null)
+returns setof refcursor language sql volatile security definer
+set search_path = public, pg_temp
+as $$ select * from fn_bill_check('GoodsSale', $1, $2, $3) $$;
+
+-- The unchecked retail and wholesale bills that hold the serial on a goods line (the scan asks before
+-- a piece goes onto a second bill).
+create function sp_GoodsSale_CheckSerNO(ser_no text default null)
+returns table (bill_no citext, bill_date timestamp(0), dept_no citext, check_status smallint)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_ser citext := btrim(coalesce(sp_goodssale_checkserno.ser_no, ''));
+begin
+  perform fn_require_right('frmGoodsSale', 'allow_run');
+  return query
+    select x.bill_no, x.bill_date, x.dept_no, x.check_status
+      from (select h.bill_no, h.bill_date, h.dept_no, h.check_status
+              from tbGoodsSale h
+             where h.check_status = 0
+               and exists (select 1 from tbGoodsSale_dtl l where l.bill_no = h.bill_no and l.ser_no = v_ser
+                                                          and l.qty > 0)
+            union all
+            select h.bill_no, h.bill_date, h.dept_no, h.check_status
+              from tbGoodsWholesale h
+             where h.check_status = 0
+               and exists (select 1 from tbGoodsWholesale_dtl l where l.bill_no = h.bill_no and l.ser_no = v_ser
+                                                               and l.qty > 0)) x
+     order by x.bill_date, x.bill_no;
+end $$;
+
+-- The financial account a sale without bookings is paid on: the parameter defaultCashAccount, else
+-- the shop's first account of a till type ("POS").
+create function fn_goodssale_cash_account(p_dept citext)
+returns citext
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_acc citext;
+begin
+  select btrim(p.key_value) into v_acc from tbParam p where p.key_id = 'defaultCashAccount';
+  if coalesce(v_acc, '') <> '' then
+    return v_acc;
+  end if;
+  select a.faccount_no into v_acc
+    from tbFAccount a
+    join tbKind_dtl t on t.type_no = 'fAccount_type' and t.kind_no = a.faccount_type_no and t.remark = 'POS'
+   where a.dept_no = p_dept
+   order by a.seq_no, a.faccount_no limit 1;
+  return v_acc;
+end $$;
+
+-- Check (+1): the pieces leave the shop's stock in serial order (flow "sale"; a line's cost becomes
+-- the cost taken), pieces sold without stock get a flow without place and are sold once; the
+-- member earns the bill's points (type "99") and may rise to the grade band of his points; the
+-- settlement's bookings, or else the whole amount on the shop's cash account, are booked.
+-- Uncheck (-1): refused while a checked return refers to the sale; everything above reversed through
+-- the ledgers (refused when a piece or the points have moved on since).
+create function fn_post_goodssale(p_bill_no citext default null, p_sign integer default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_bill citext := btrim(coalesce(p_bill_no, ''));
+  h tbGoodsSale;
+  l record;
+  v_piece tbGoods;
+  v_ctx jsonb;
+  v_taken record;
+  v_paid numeric;
+  v_acc citext;
+  v_grade_bill citext;
+  v_old citext;
+  v_new citext;
+  v_old_start numeric;
+  v_new_start numeric;
+  v_sum numeric;
+  v_ref citext;
+begin
+  select * into h from tbGoodsSale g where g.bill_no = v_bill;
+  v_ctx := jsonb_build_object('model', 'GoodsSale', 'bill_no', v_bill, 'bill_date', h.bill_date, 'flow_type', 'sale');
+  if p_sign = 1 then
+    perform fn_goodssale_member(h.vip_no, h.bill_date::date);
+    if exists (select 1 from tbGoodsSale_dtl d where d.bill_no = v_bill and d.qty < 0) then
+      perform fn_raise('goodsSale.return.notSupported', '-');
+    end if;
+    for l in select d.* from tbGoodsSale_dtl d where d.bill_no = v_bill order by d.ser_no, d.seq_no loop
+      select * into v_piece from tbGoods g where g.ser_no = l.ser_no for update;
+      if v_piece.ser_no is null then
+        perform fn_stock_error(l.ser_no::text);
+      end if;
+      if v_piece.status = 1 then
+        -- the piece's row lock makes a second check of the same piece wait, then find it sold
+        perform fn_goodssale_sold_once(v_bill, v_piece.ser_no);
+        perform fn_stock_flow_write(v_piece.ser_no, v_ctx || jsonb_build_object('seq_no', l.seq_no),
+                                    '', '', '', '', '', '', '', '', l.qty, l.wgt, l.metal_wgt, 0);
+      else
+        select * into v_taken
+          from fn_stock_take(l.ser_no::text, h.dept_no::text, l.store_no::text, l.box_no::text, '',
+                             case when v_piece.is_single <> 0 then 1 else l.qty end, l.wgt,
+                             v_ctx || jsonb_build_object('seq_no', l.seq_no));
+        update tbGoodsSale_dtl d set cost = v_taken.cost
+         where d.bill_no = v_bill and d.seq_no = l.seq_no;
+      end if;
+    end loop;
+
+    -- old metal handed in goes into stock at its counter and tray, worth what was credited for it
+    for l in select m.* from tbGoodsSale_metal m where m.bill_no = v_bill and m.return_wgt > 0
+              order by m.ser_no, m.seq_no loop
+      perform fn_stock_put(l.ser_no::text, h.dept_no::text, l.store_no::text, l.box_no::text, '', 0, l.return_wgt,
+                           l.return_wgt, l.amt,
+                           v_ctx || jsonb_build_object('seq_no', l.seq_no, 'flow_type', 'tradein'));
+    end loop;
+    -- each coupon is spent with its line; a single-use one spent before (or at the same moment
+    -- elsewhere) is refused by the unique index
+    perform fn_goodssale_coupons_check(v_bill, h.dept_no, h.bill_date::date);
+    for l in select d.seq_no, d.cash_no from tbGoodsSale_dtl d where d.bill_no = v_bill and d.cash_no <> ''
+              order by d.cash_no, d.seq_no loop
+      begin
+        insert into tbCashTicketUse (cash_no, bill_no, seq_no, dept_no, reused, use_date)
+        select l.cash_no, v_bill, l.seq_no, h.dept_no, c.reused, h.bill_date
+          from fn_goodssale_coupon(l.cash_no, h.dept_no, h.bill_date::date) c;
+      exception when unique_violation then
+        perform fn_raise('main.singlecashNo.remainExit', l.cash_no::text);
+      end;
+    end loop;
+
+    if h.vip_no <> '' and h.sum_points <> 0 then
+      perform fn_points_post(h.vip_no::text, '99', h.sum_points, h.sum_points, v_ctx);
+      -- the grade band of the department's effective grade bill that holds the member's points; a
+      -- grade is only ever raised
+      select g.bill_no into v_grade_bill from tbVipGrade g
+       where g.check_status = 1
+         and exists (select 1 from tbVipGrade_dept d where d.bill_no = g.bill_no and d.dept_no = h.dept_no
+                                                      and d.selected <> 0)
+       order by g.bill_date desc, g.bill_no desc limit 1;
+      select p.sum_point into v_sum from tbVIP_points p where p.vip_no = h.vip_no and p.points_type_no = '99';
+      select v.vip_level_no into v_old from tbVIP v where v.vip_no = h.vip_no for update;
+      if v_grade_bill is not null then
+        select r.vip_level_no, r.start_point into v_new, v_new_start from tbVipRule r
+         where r.bill_no = v_grade_bill and v_sum >= r.start_point and (r.end_point = 0 or v_sum <= r.end_point)
+         order by r.start_point desc limit 1;
+        select r.start_point into v_old_start from tbVipRule r
+         where r.bill_no = v_grade_bill and r.vip_level_no = v_old order by r.start_point limit 1;
+        if v_new is not null and v_new <> v_old and v_new_start > coalesce(v_old_start, -1) then
+          update tbVIP v set vip_level_no = v_new where v.vip_no = h.vip_no;
+          insert into tbGoodsSale_grade (bill_no, vip_no, old_level, new_level)
+          values (v_bill, h.vip_no, coalesce(v_old, ''), v_new);
+        end if;
+      end if;
+    end if;
+
+    select coalesce(sum(a.amt), 0) into v_paid from tbGoodsSaleAccount_dtl a where a.bill_no = v_bill;
+    if exists (select 1 from tbGoodsSaleAccount_dtl a where a.bill_no = v_bill) then
+      if abs(v_paid - h.sum_amt) > 0.005 then
+        perform fn_raise('goodsSale.check.notPaid', v_paid::text, h.sum_amt::text);
+      end if;
+      for l in select a.* from tbGoodsSaleAccount_dtl a where a.bill_no = v_bill order by a.seq_no loop
+        perform fn_faccount_post(l.account_no::text, h.dept_no::text, '', l.amt,
+                                 v_ctx || jsonb_build_object('seq_no', l.seq_no));
+        if l.points_type_no <> '' and l.used_point <> 0 then
+          perform fn_points_post(h.vip_no::text, l.points_type_no::text, -l.used_point, 0, v_ctx);
+        end if;
+      end loop;
+    elsif h.sum_amt <> 0 then
+      v_acc := fn_goodssale_cash_account(h.dept_no);
+      if v_acc is null then
+        perform fn_raise('goodsSale.check.noCashAccount', h.dept_no::text);
+      end if;
+      perform fn_faccount_post(v_acc::text, h.dept_no::text, '', h.sum_amt, v_ctx);
+    end if;
+    return;
+  end if;
+
+  select l.bill_no into v_ref from tbGoodsSale_dtl l join tbGoodsSale g on g.bill_no = l.bill_no
+   where l.goods_sale_no = v_bill and g.check_status = 1 and l.bill_no <> v_bill limit 1;
+  if found then
+    perform fn_raise('main.bill.referenced', v_ref::text);
+  end if;
+  delete from tbCashTicketUse u where u.bill_no = v_bill;
+  perform fn_faccount_reverse('GoodsSale', v_bill);
+  perform fn_points_reverse('GoodsSale', v_bill);
+  for l in select g.* from tbGoodsSale_grade g where g.bill_no = v_bill loop
+    update tbVIP v set vip_level_no = l.old_level where v.vip_no = l.vip_no and v.vip_level_no = l.new_level;
+  end loop;
+  delete from tbGoodsSale_grade g where g.bill_no = v_bill;
+  perform fn_stock_reverse('GoodsSale', v_bill);
+end $$;
+
+-- The coupon dialog's look-up: the coupon's face value and whether it may stand on several lines
+-- (0 or 1 row) for the department and the sale date.
+create function sp_GoodsSale_CashNoRs(cash_no text default null, dept_no text default null,
+                                      bill_date date default null)
+returns table (cash_value numeric, reused smallint)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_no citext := btrim(coalesce(sp_goodssale_cashnors.cash_no, ''));
+  v_dept citext := btrim(coalesce(sp_goodssale_cashnors.dept_no, ''));
+begin
+  perform fn_require_right('frmGoodsSale', 'allow_run');
+  return query select c.cash_value, c.reused
+                 from fn_goodssale_coupon(v_no, v_dept, coalesce(sp_goodssale_cashnors.bill_date, current_date)) c;
+end $$;
+
+-- The sale bills whose lines hold the coupon, checked ones first.
+create function sp_GoodsSale_CheckCashNo(cash_no text default null, dept_no text default null)
+returns table (check_status smallint, bill_no citext)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_no citext := btrim(coalesce(sp_goodssale_checkcashno.cash_no, ''));
+begin
+  perform fn_require_right('frmGoodsSale', 'allow_run');
+  return query
+    select h.check_status, h.bill_no
+      from tbGoodsSale h
+     where exists (select 1 from tbGoodsSale_dtl l where l.bill_no = h.bill_no and l.cash_no = v_no)
+     order by h.check_status desc, h.bill_date desc, h.bill_no;
+end $$;

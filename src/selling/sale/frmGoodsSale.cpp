@@ -1,0 +1,567 @@
+#include "frmGoodsSale.h"
+
+#include "BoundButton.h"
+#include "BoundCombo.h"
+#include "BoundDate.h"
+#include "BoundNumber.h"
+#include "BoundText.h"
+#include "FormRegistry.h"
+#include "GoodsSaleLines.h"
+#include "Grid.h"
+#include "GridEvents.h"
+#include "GridHelper.h"
+#include "GridModel.h"
+#include "Helper.h"
+#include "HelperServices.h"
+#include "SetData.h"
+#include "frmCheckUser.h"
+#include "frmGoodsSaleCash.h"
+#include "frmGoodsSaleMetal.h"
+#include "frmGoodsSaleSerNo.h"
+#include "frmGoodsStockShow.h"
+#include "frmGridListSet.h"
+
+#include <QAbstractButton>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QTabWidget>
+
+namespace {
+
+namespace sale_window {
+
+const QString SerNo = QStringLiteral("ser_no");
+constexpr long ReturnsNotInEdit = 15004;
+// The dotted key of the goods view's status: a piece taken over without stock, sold at its label price.
+constexpr int SoldWithoutStock = 1;
+
+bill::Plan SalePlan()
+{
+    using bill::FieldKind;
+    bill::Plan plan;
+    plan.formName = QStringLiteral("frmGoodsSale");
+    plan.title = QStringLiteral("零售单");
+    plan.model = QStringLiteral("GoodsSale");
+    plan.prefix = QStringLiteral("XS");
+    plan.header = {{FieldKind::Date, QStringLiteral("bill_date")},
+                   {FieldKind::Combo, QStringLiteral("dept_no"), QStringLiteral("dept_name")},
+                   {FieldKind::Text, QStringLiteral("remark")},
+                   {FieldKind::Text, QStringLiteral("vip_name")},
+                   {FieldKind::Text, QStringLiteral("vip_no")},
+                   {FieldKind::Number, QStringLiteral("sum_qty")},
+                   {FieldKind::Number, QStringLiteral("sum_wgt")},
+                   {FieldKind::Number, QStringLiteral("sum_discount_amt")},
+                   {FieldKind::Number, QStringLiteral("sum_sale_amt")},
+                   {FieldKind::Number, QStringLiteral("sum_amt")},
+                   {FieldKind::Number, QStringLiteral("sum_points")}};
+    bill::GridPlan goods;
+    goods.tableName = QStringLiteral("tbGoodsSale_dtl");
+    goods.columns = [](tav::Grid& grid) { GoodsSaleLines::AddGoodsColumns(grid); };
+    goods.dropDowns = {QStringLiteral("tdd_box")};
+    bill::GridPlan metal;
+    metal.name = QStringLiteral("listMetal");
+    metal.tableName = QStringLiteral("tbGoodsSale_metal");
+    metal.columns = [](tav::Grid& grid) { GoodsSaleLines::AddMetalColumns(grid); };
+    metal.dropDowns = {QStringLiteral("tdd_store")};
+    bill::GridPlan man;
+    man.name = QStringLiteral("ListMan");
+    man.tableName = QStringLiteral("tbgoodssale_man");
+    man.columns = [](tav::Grid& grid) { GoodsSaleLines::AddManColumns(grid); };
+    plan.grids = {goods, metal, man};
+    plan.functions = {{"cmdSale", QStringLiteral("销售")},          {"cmdInputSerNo", QStringLiteral("多品输入")},
+                      {"cmdfrmQueryVIP", QStringLiteral("会员")},   {"Cmdviprecharge", QStringLiteral("积分充值")},
+                      {"cmdSaleMan", QStringLiteral("营业员")},     {"cmdReturn", QStringLiteral("退货")},
+                      {"cmdCashValue", QStringLiteral("现金券")},   {"cmdReturnMetal", QStringLiteral("旧料")},
+                      {"cmdAccount", QStringLiteral("结算")},       {"cmdAllowEditDate", QStringLiteral("改日期")},
+                      {"cmdsure", QStringLiteral("确认")},          {"cmdDelRow", QStringLiteral("删除行")},
+                      {"cmdDelRow1", QStringLiteral("删旧料行")},   {"cmdConfigGrid", QStringLiteral("列设置")},
+                      {"cmdConfigGrid1", QStringLiteral("旧料列设置")}};
+    plan.scan = true;
+    plan.cancelName = "cmdCancel";
+    plan.exitName = "cmdExit";
+    return plan;
+}
+
+} // namespace sale_window
+
+} // namespace
+
+frmGoodsSale::frmGoodsSale(QWidget* parent) : BillWindow(sale_window::SalePlan(), parent)
+{
+    BuildLayout();
+    Form_Load();
+}
+
+frmGoodsSale::~frmGoodsSale() = default;
+
+void frmGoodsSale::BuildLayout()
+{
+    dateBill_ = Date(0);
+    tcbDept_ = Combo(0);
+    txtRemark_ = Text(1);
+    txtVipName_ = Text(2);
+    txtVipNo_ = Text(3);
+    txtVipNo_->setIndex(5); // the member card is txtData(5), as the sale's dialogs know it
+    for (int i = 0; i < 6; ++i)
+        totals_ << Number(i);
+    listGrid_ = listGrid();
+    listMetal_ = GridNamed(QStringLiteral("listMetal"));
+    listMan_ = GridNamed(QStringLiteral("ListMan"));
+
+    // goods and trade-in lines on two tabs, the salesmen beside them
+    tab_ = new QTabWidget(this);
+    tab_->setObjectName(QStringLiteral("C1Tab1"));
+    GridRow()->removeWidget(listGrid_);
+    GridRow()->removeWidget(listMetal_);
+    tab_->addTab(listGrid_, QStringLiteral("商品"));
+    tab_->addTab(listMetal_, QStringLiteral("旧料"));
+    GridRow()->insertWidget(0, tab_, 4);
+    GridRow()->setStretchFactor(listMan_, 1);
+
+    lines_ = std::make_unique<GoodsSaleLines>(
+        *listGrid_, *listMetal_,
+        GoodsSaleLines::Header{[this] { return Shop(); }, [this] { return txtVipNo_->text(); },
+                               [this] {
+                                   const auto v = dateBill_->value();
+                                   return v ? v->date() : QDate::currentDate();
+                               }});
+}
+
+void frmGoodsSale::Form_Load()
+{
+    Load();
+    for (tav::Grid* grid : {listGrid_, listMetal_}) {
+        grid->setRowHeight(grid->fontMetrics().height() * 2);
+        QFont f = grid->font();
+        f.setPointSize(13);
+        grid->setFont(f);
+    }
+    auto route = [this](const char* name, auto slot) {
+        connect(Button(name), &QAbstractButton::clicked, this, slot);
+    };
+    route("cmdSale", [this] { Scan(); });
+    route("cmdInputSerNo", [this] { OpenStockPicker(); });
+    route("cmdfrmQueryVIP", [this] { OpenMemberPicker(); });
+    route("Cmdviprecharge", [this] { OpenPointsRecharge(); });
+    route("cmdSaleMan", [this] { OpenSalesmen(); });
+    route("cmdReturn", [this] { OpenReturns(); });
+    route("cmdCashValue", [this] { OpenCoupon(); });
+    route("cmdReturnMetal", [this] { OpenTradeIn(); });
+    route("cmdAccount", [this] { OpenSettlement(); });
+    route("cmdAllowEditDate", [this] { AllowEditDate(); });
+    route("cmdsure", [this] {
+        RefreshTotals();
+        EnableTotalFields(false);
+    });
+    route("cmdDelRow1", [this] { DeleteMetalRow(); });
+    route("cmdConfigGrid1", [this] {
+        frmGridListSet dialog(this);
+        dialog.ShowForm(*listMetal_);
+    });
+
+    // A typed discount, and one derived from a typed amount or discount amount, must be one the
+    // line's policy allows; a refused value keeps the cell as it was.
+    connect(listGrid_, &tav::Grid::beforeColUpdate, this, [this](tav::GridCellUpdate* update) {
+        const tav::GridColumn* col = listGrid_->column(update->column);
+        if (!col)
+            return;
+        const QString field = col->dataField().trimmed().toUpper();
+        if (field != u"DISCOUNT" && field != u"AMT" && field != u"DISCOUNT_AMT")
+            return;
+        const auto value = tav::toDecimal(update->newValue);
+        if (!value)
+            return;
+        const auto discount = lines_->DiscountOfEdit(update->row, field, *value);
+        if (!discount)
+            return;
+        const QString ser = lines_->Text(*listGrid_, update->row, sale_window::SerNo);
+        if (!ser.isEmpty() && !lines_->GetLineStrategy(ser)->CheckDiscount(*discount))
+            update->cancel = true;
+    });
+    connect(listGrid_, &tav::Grid::cellDoubleClicked, this, [this](int row, int) {
+        if (!Handler().isView())
+            EditLinePrice(row);
+    });
+    for (tav::Grid* grid : {listMetal_, listMan_})
+        connect(grid, &tav::Grid::rowColChanged, this,
+                [grid] { SharedGridHelper().NumberCurrentRow(*grid, QStringLiteral("seq_no")); });
+    EnableTotalFields(false);
+    EnableEntryButtons(false);
+}
+
+QString frmGoodsSale::Shop() const
+{
+    return tcbDept_->tag().trimmed();
+}
+
+// ---- new, edit, save, cancel ----
+
+void frmGoodsSale::OnNew()
+{
+    BillWindow::OnNew();
+}
+
+void frmGoodsSale::AfterNew()
+{
+    Helper& helper = SharedHelper();
+    helper.SetComboText(tcbDept_, helper.GetDeptByEmpl(tcbDept_).trimmed());
+    dateBill_->setDate(QDate::currentDate());
+    StartEntry();
+}
+
+void frmGoodsSale::AfterEdit()
+{
+    tcbDept_->setEnabled(false);
+    StartEntry();
+}
+
+void frmGoodsSale::StartEntry()
+{
+    // trade-in lines come only through the trade-in dialog; their cells are not typed into
+    for (int c = 0; c < listMetal_->columnCount(); ++c)
+        listMetal_->column(c)->setAllowFocus(false);
+    EnableTotalFields(true);
+    EnableEntryButtons(true);
+    tab_->setCurrentIndex(0);
+    lines_->StartPolicyCache();
+    ApplyDateRight();
+    FocusScanBox();
+}
+
+bool frmGoodsSale::OnSave()
+{
+    return Save();
+}
+
+bool frmGoodsSale::Save()
+{
+    if (Handler().isView())
+        return false;
+    listGrid_->commitEdit();
+    listMetal_->commitEdit();
+    // The trade-in allocation is made again: lines deleted or added since the last one must not be
+    // saved with weights or links to trade-in lines that are no longer there.
+    lines_->AllocateTradeInMetal();
+    SharedGridHelper().BuildSeqOnGrid(*listGrid_, true, true);
+    SharedGridHelper().BuildSeqOnGrid(*listMetal_, true, true);
+    RefreshTotals();
+    QString billNo = QStringLiteral("-1");
+    const bool saved = Handler().SaveBill(billNo);
+    // A refused save leaves the bill in entry with its fields and the policies confirmed so far.
+    if (saved && Handler().isView()) {
+        EnableTotalFields(false);
+        EnableEntryButtons(false);
+        lines_->DropPolicyCache();
+    }
+    ScanBox()->clear();
+    FocusScanBox();
+    return saved;
+}
+
+void frmGoodsSale::OnCancel()
+{
+    BillWindow::OnCancel();
+    if (Handler().isView()) {
+        EnableTotalFields(false);
+        EnableEntryButtons(false);
+    }
+}
+
+void frmGoodsSale::EnableEntryButtons(bool enabled)
+{
+    // what only a bill in entry takes: trade-in, member, returns, salesmen
+    for (const char* name : {"cmdReturnMetal", "cmdfrmQueryVIP", "cmdReturn", "cmdSaleMan"})
+        if (auto* b = Button(name))
+            b->setEnabled(enabled);
+}
+
+void frmGoodsSale::EnableTotalFields(bool enabled)
+{
+    if (auto* sure = Button("cmdsure"))
+        sure->setEnabled(enabled);
+    for (tav::BoundNumber* n : totals_)
+        n->setEnabled(enabled);
+    for (QWidget* w : {static_cast<QWidget*>(txtVipNo_), static_cast<QWidget*>(txtVipName_),
+                       static_cast<QWidget*>(txtRemark_)})
+        w->setEnabled(enabled);
+}
+
+// ---- the sale date ----
+
+void frmGoodsSale::ApplyDateRight()
+{
+    const bool allowed = Handler().GetRight(QStringLiteral("allow_data"));
+    dateBill_->setReadOnly(!allowed);
+    dateBill_->setEnabled(allowed);
+}
+
+void frmGoodsSale::AllowEditDate()
+{
+    if (Handler().isView())
+        return;
+    // the server accepts another date only within the supervisor's grant to this session
+    if (!frmCheckUser::CheckUserAuth(QStringLiteral("frmGoodsSale"), QStringLiteral("allow_data")))
+        return;
+    dateBill_->setReadOnly(false);
+    dateBill_->setEnabled(true);
+}
+
+// ---- scan ----
+
+void frmGoodsSale::Scan()
+{
+    ScanSerNo(ScanBox()->text());
+}
+
+void frmGoodsSale::FocusScanBox()
+{
+    ScanBox()->setFocus();
+    ScanBox()->selectAll();
+}
+
+void frmGoodsSale::ScanSerNo(const QString& typed)
+{
+    if (typed.isEmpty())
+        return;
+    if (Handler().isView()) {
+        OnNew();
+        if (Handler().isView())
+            return;
+        ScanBox()->setText(typed);
+    }
+    // an error on the way is told; the lines added before stay
+    try {
+        const QString ser = typed.trimmed();
+        Helper& helper = SharedHelper();
+        if (helper.CheckSerNoDuplice(listGrid_, ser, sale_window::SerNo))
+            return;
+        const tav::RecordSetPtr piece = helper.GetGoodsSerNoRS(ser, true);
+        if (!piece || piece->count() == 0)
+            return;
+        if (piece->value(0, QStringLiteral("status")).toInt() == sale_window::SoldWithoutStock) {
+            const int row = SharedGridHelper().FillRSToGrid(*listGrid_, piece, sale_window::SerNo);
+            const tav::Decimal label = lines_->Number(*listGrid_, row, QStringLiteral("label_prc"));
+            for (const char* field : {"sale_prc", "amt", "sale_amt"})
+                lines_->SetNumber(*listGrid_, row, QString::fromLatin1(field), label);
+            lines_->SetNumber(*listGrid_, row, QStringLiteral("discount"), tav::Decimal(1));
+            lines_->SetNumber(*listGrid_, row, QStringLiteral("qty"), tav::Decimal(1));
+            RefreshTotals();
+            FocusScanBox();
+            return;
+        }
+        if (!CheckSaleStatus(typed))
+            return;
+        const int row = helper.GetGoodsStockDefault(listGrid_, typed, Shop());
+        if (row >= 0) {
+            // the policy's price first, so that a line editor closed without OK leaves a priced line
+            lines_->PriceNewLine(row);
+            EditLinePrice(row);
+            RefreshTotals();
+        }
+        MoveToLastLine();
+        FocusScanBox();
+    } catch (const std::exception& e) {
+        SetData::ShowErrorDescription(QString::fromUtf8(e.what()));
+    }
+}
+
+bool frmGoodsSale::CheckSaleStatus(const QString& serNo)
+{
+    const tav::RecordSetPtr bills = SharedHelper().ExecuteQueryWithParamArray(
+        QStringLiteral("sp_GoodsSale_CheckSerNO"), {QStringLiteral("ser_no"), serNo.trimmed()});
+    if (!bills || bills->count() == 0)
+        return true;
+    return SharedHelper().ShowYesNoMessageByID(
+        QStringLiteral("goodsSale.saleStatus.error"),
+        {serNo.trimmed(), bills->value(0, QStringLiteral("bill_no")).toString().trimmed()});
+}
+
+void frmGoodsSale::MoveToLastLine()
+{
+    int last = -1;
+    for (int row = 0; row < listGrid_->rowCount(); ++row)
+        if (!lines_->Text(*listGrid_, row, sale_window::SerNo).isEmpty())
+            last = row;
+    if (last >= 0)
+        listGrid_->setCurrentCell(last, std::max(listGrid_->currentColumn(), 0));
+}
+
+// ---- pricing ----
+
+void frmGoodsSale::EditLinePrice(int row)
+{
+    if (row < 0 || row >= listGrid_->rowCount())
+        return;
+    const QString ser = lines_->Text(*listGrid_, row, sale_window::SerNo);
+    if (ser.isEmpty())
+        return;
+    const auto strategy = lines_->GetLineStrategy(ser);
+    const tav::RecordSetPtr line = SharedGridHelper().CreateRSFromArrayRow(*listGrid_, row, false);
+    frmGoodsSaleSerNo editor(this);
+    // Only OK changes the line: a dialog closed otherwise leaves it as it was.
+    if (!editor.ShowForm(line, strategy))
+        return;
+    lines_->WriteStrategyToLine(row, *strategy);
+    lines_->RecalculateLine(row, QStringLiteral("SALE_PRC"));
+    RefreshTotals();
+}
+
+void frmGoodsSale::RecalculateCurrentLine(const QString& column)
+{
+    lines_->RecalculateLine(listGrid_->currentRow(), column);
+    RefreshTotals();
+}
+
+void frmGoodsSale::CellEdited(tav::Grid& grid, int column)
+{
+    if (&grid != listGrid_)
+        return;
+    const tav::GridColumn* col = grid.column(column);
+    if (!col)
+        return;
+    const QString field = col->dataField().trimmed().toUpper();
+    if (field == u"CASH_NO") {
+        OpenCoupon();
+        RefreshTotals();
+    }
+    RecalculateCurrentLine(field);
+}
+
+void frmGoodsSale::InputSerNoCallBack(int row, int RSCount)
+{
+    const int first = std::max(row, 0);
+    for (int r = first; r < row + RSCount && r < listGrid_->rowCount(); ++r)
+        lines_->PriceNewLine(r);
+    RefreshTotals();
+    MoveToLastLine();
+}
+
+void frmGoodsSale::calculateCashValue(int rowIndex)
+{
+    lines_->CalculateCashValue(rowIndex);
+    RefreshTotals();
+    listGrid_->update();
+}
+
+void frmGoodsSale::CalculateAmt()
+{
+    lines_->AllocateTradeInMetal();
+    RefreshTotals();
+}
+
+void frmGoodsSale::RefreshTotals()
+{
+    const GoodsSaleLines::Totals t = lines_->RefreshTotals();
+    const tav::Decimal values[] = {t.qty, t.wgt, t.discountAmt, t.saleAmt, t.amt, t.points};
+    for (int i = 0; i < totals_.size(); ++i)
+        totals_[i]->setValue(values[i]);
+}
+
+void frmGoodsSale::SetVIP(const QString& vipNo, const QString& vipName)
+{
+    txtVipNo_->setText(vipNo);
+    txtVipName_->setText(vipName);
+}
+
+// ---- lines ----
+
+void frmGoodsSale::DeleteMetalRow()
+{
+    if (!listMetal_->allowUpdate()) {
+        SharedHelper().ShowMessage(QStringLiteral("goodsSale.notDelete.message"));
+        return;
+    }
+    if (listMetal_->currentRow() >= 0)
+        SharedGridHelper().RemoveCurrentRow(*listMetal_);
+}
+
+// ---- other windows ----
+
+void frmGoodsSale::OpenByName(const QString& formName, const std::function<void(QWidget*)>& call, bool present)
+{
+    QWidget* window = FormRegistry::instance().Window(formName);
+    if (!window) {
+        SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"),
+                                   {SharedHelper().GetFormCaption(formName)});
+        return;
+    }
+    if (present)
+        FormRegistry::instance().Present(window);
+    call(window);
+}
+
+void frmGoodsSale::OpenStockPicker()
+{
+    if (Handler().isView()) {
+        OnNew();
+        if (Handler().isView())
+            return;
+    }
+    frmGoodsStockShow::Open(listGrid_, Shop());
+}
+
+void frmGoodsSale::OpenMemberPicker()
+{
+    OpenByName(QStringLiteral("frmQueryVIP"), [this](QWidget* w) {
+        QMetaObject::invokeMethod(w, "ShowForm", Qt::DirectConnection, Q_ARG(QWidget*, this));
+    }, true);
+}
+
+void frmGoodsSale::OpenPointsRecharge()
+{
+    if (!SharedHelper().IsHasRightRun(QStringLiteral("frmVIPPointsRecharge"))) {
+        SharedHelper().ShowMessage(QStringLiteral("main.right.refuse"));
+        return;
+    }
+    OpenByName(QStringLiteral("frmVIPPointsRecharge"), [this](QWidget* w) {
+        QMetaObject::invokeMethod(w, "ShowForm", Qt::DirectConnection, Q_ARG(tav::Grid*, listGrid_),
+                                  Q_ARG(QString, Shop()));
+    }, true);
+}
+
+void frmGoodsSale::OpenSalesmen()
+{
+    OpenByName(QStringLiteral("frmGoodsSaleMan"), [this](QWidget* w) {
+        QMetaObject::invokeMethod(w, "ShowForm", Qt::DirectConnection, Q_ARG(QString, Shop()),
+                                  Q_ARG(tav::Grid*, listMan_));
+    });
+}
+
+void frmGoodsSale::OpenReturns()
+{
+    if (Handler().isView()) {
+        SharedHelper().ShowLocalMessage(sale_window::ReturnsNotInEdit);
+        return;
+    }
+    OpenByName(QStringLiteral("frmGoodsSaleReturn"), [this](QWidget* w) {
+        QMetaObject::invokeMethod(w, "ShowForm", Qt::DirectConnection, Q_ARG(tav::Grid*, listGrid_),
+                                  Q_ARG(QString, Shop()), Q_ARG(QString, QStringLiteral("sp_GoodsSaleReturn_Get")));
+    });
+}
+
+void frmGoodsSale::OpenCoupon()
+{
+    const auto date = dateBill_->value();
+    frmGoodsSaleCash::Instance().ShowForm(listGrid_, Shop(), date ? date->date() : QDate::currentDate());
+}
+
+void frmGoodsSale::OpenTradeIn()
+{
+    tab_->setCurrentIndex(1);
+    frmGoodsSaleMetal::Instance().ShowForm(listMetal_, Shop());
+    lines_->RecalculateAllMetalLines();
+    RefreshTotals();
+}
+
+void frmGoodsSale::OpenSettlement()
+{
+    if (!Handler().isView() || KeyControl()->text().trimmed().isEmpty())
+        return;
+    const bool editable = CheckBox() && !CheckBox()->isChecked();
+    OpenByName(QStringLiteral("frmGoodsSaleAccount"), [this, editable](QWidget* w) {
+        QMetaObject::invokeMethod(w, "ShowForm", Qt::DirectConnection, Q_ARG(QWidget*, this),
+                                  Q_ARG(QString, KeyControl()->text().trimmed()),
+                                  Q_ARG(tav::Decimal, totals_[4]->value().value_or(tav::Decimal(0))),
+                                  Q_ARG(bool, editable));
+    });
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The retail sale at the counter, bills of model "GoodsSale" (prefix "XS"): pieces are scanned into
+// the goods lines and priced by their selling policy, old metal handed in is set against them, a
+// member card earns points, salesmen share the sale; the saved bill is paid in the settlement window
+// and checked, which takes the pieces out of the shop's stock.
+
+#include "BillWindow.h"
+
+#include <memory>
+
+class GoodsSaleLines;
+class QTabWidget;
+
+namespace tav {
+class BoundCombo;
+class BoundDate;
+class BoundNumber;
+class BoundText;
+class Grid;
+} // namespace tav
+
+class frmGoodsSale : public BillWindow
+{
+    Q_OBJECT
+
+public:
+    explicit frmGoodsSale(QWidget* parent = nullptr);
+    ~frmGoodsSale() override;
+
+    // The member picker's choice; the points follow at the next totals refresh.
+    Q_INVOKABLE void SetVIP(const QString& vipNo, const QString& vipName);
+    // The stock picker appended `RSCount` rows from `row` on: they are priced and the totals refreshed.
+    Q_INVOKABLE void InputSerNoCallBack(int row, int RSCount) override;
+    // Sets the trade-in metal against the goods lines again and refreshes the totals.
+    Q_INVOKABLE void CalculateAmt();
+    // Recomputes a goods line after its coupon changed, then the totals.
+    Q_INVOKABLE void calculateCashValue(int rowIndex);
+
+    GoodsSaleLines& Lines() { return *lines_; }
+
+    // The steps behind the controls, for the controls and for callers that have the answer already.
+    bool Save();
+    void ScanSerNo(const QString& text);
+    bool CheckSaleStatus(const QString& serNo);
+    void EditLinePrice(int row);
+    void RecalculateCurrentLine(const QString& column);
+    void RefreshTotals();
+    void ApplyDateRight();
+    void AllowEditDate();
+    void EnableTotalFields(bool enabled);
+    void EnableEntryButtons(bool enabled);
+    void DeleteMetalRow();
+
+protected:
+    void OnNew() override;
+    void AfterNew() override;
+    void AfterEdit() override;
+    bool OnSave() override;
+    void OnCancel() override;
+    void CellEdited(tav::Grid& grid, int column) override;
+    void Scan() override;
+
+private:
+    void BuildLayout();
+    void Form_Load();
+    void StartEntry();
+    void OpenStockPicker();
+    void OpenByName(const QString& formName, const std::function<void(QWidget*)>& call, bool present = false);
+    void OpenMemberPicker();
+    void OpenPointsRecharge();
+    void OpenSalesmen();
+    void OpenReturns();
+    void OpenCoupon();
+    void OpenTradeIn();
+    void OpenSettlement();
+    void MoveToLastLine();
+    void FocusScanBox();
+    QString Shop() const;
+
+    std::unique_ptr<GoodsSaleLines> lines_;
+    tav::Grid* listGrid_ = nullptr;
+    tav::Grid* listMetal_ = nullptr;
+    tav::Grid* listMan_ = nullptr;
+    tav::BoundDate* dateBill_ = nullptr;
+    tav::BoundCombo* tcbDept_ = nullptr;
+    tav::BoundText* txtVipNo_ = nullptr;
+    tav::BoundText* txtVipName_ = nullptr;
+    tav::BoundText* txtRemark_ = nullptr;
+    QList<tav::BoundNumber*> totals_;
+    QTabWidget* tab_ = nullptr;
+};

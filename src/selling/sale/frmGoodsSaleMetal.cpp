@@ -1,0 +1,200 @@
+#include "frmGoodsSaleMetal.h"
+
+#include "BillWindow.h"
+#include "BoundButton.h"
+#include "BoundCombo.h"
+#include "BoundContainer.h"
+#include "BoundLabel.h"
+#include "BoundNumber.h"
+#include "BoundText.h"
+#include "DataAccessor.h"
+#include "FormHelper.h"
+#include "Grid.h"
+#include "GridHelper.h"
+#include "GridModel.h"
+#include "Helper.h"
+#include "HelperServices.h"
+#include "MessageSeam.h"
+#include "SaleDialogParts.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+namespace tradein_dialog {
+
+constexpr int MetalMaterial = 3;
+
+} // namespace tradein_dialog
+
+} // namespace
+
+frmGoodsSaleMetal::frmGoodsSaleMetal(QWidget* parent) : QDialog(parent)
+{
+    QVBoxLayout* outer = nullptr;
+    auto* frame = sale_dialog::Frame(*this, "frmGoodsSaleMetal", QStringLiteral("旧料回收"), &outer);
+    auto* form = new QFormLayout(frame);
+    const char* const texts[] = {"ser_no", "goods_name", "goods_sale_metal_id"};
+    for (int i = 0; i < 3; ++i) {
+        texts_ << tav::createEntry<tav::BoundText>(frame, "txtData", i, QString::fromLatin1(texts[i]));
+        form->addRow(new tav::BoundLabel(QString::fromLatin1(texts[i]), frame), texts_.last());
+    }
+    texts_[1]->setReadOnly(true);
+    texts_[2]->setReadOnly(true);
+    texts_[0]->setEnterMovesOn(false);
+    texts_[0]->installEventFilter(this);
+    const std::pair<const char*, const char*> combos[] = {{"store_no", "store_name"}, {"box_no", "box_name"}};
+    for (int i = 0; i < 2; ++i) {
+        combos_ << tav::createEntry<tav::BoundCombo>(frame, "tcbData", i, QString::fromLatin1(combos[i].first));
+        combos_.last()->setLayoutName(QString::fromLatin1(combos[i].second));
+        combos_.last()->installEventFilter(this);
+        form->addRow(new tav::BoundLabel(QString::fromLatin1(combos[i].first), frame), combos_.last());
+    }
+    const char* const numbers[] = {"wgt", "loss_rate", "return_wgt", "sale_wage", "sale_prc"};
+    for (int i = 0; i < 5; ++i) {
+        numbers_ << tav::createEntry<tav::BoundNumber>(frame, "numdata", i, QString::fromLatin1(numbers[i]));
+        form->addRow(new tav::BoundLabel(QString::fromLatin1(numbers[i]), frame), numbers_.last());
+    }
+    for (int i : {0, 1})
+        connect(numbers_[i], &tav::BoundNumber::focusLeft, this, [this] { CalculateReturnWeight(); });
+    // another counter has other trays
+    connect(combos_[0], &tav::BoundCombo::rowChosen, this, [this] { SharedHelper().ClearTDBCombo(combos_[1], true); });
+    sale_dialog::SureAndCancel(*this, outer, [this] { Confirm(); });
+    SharedFormHelper().FormatForm(this, false);
+}
+
+frmGoodsSaleMetal::~frmGoodsSaleMetal() = default;
+
+frmGoodsSaleMetal& frmGoodsSaleMetal::Instance()
+{
+    static QPointer<frmGoodsSaleMetal> dialog;
+    if (!dialog)
+        dialog = new frmGoodsSaleMetal;
+    return *dialog;
+}
+
+tav::BoundText* frmGoodsSaleMetal::Field(int index) const { return texts_.value(index); }
+tav::BoundNumber* frmGoodsSaleMetal::Number(int index) const { return numbers_.value(index); }
+tav::BoundCombo* frmGoodsSaleMetal::Combo(int index) const { return combos_.value(index); }
+
+void frmGoodsSaleMetal::ShowForm(tav::Grid* grid, const QString& deptNo)
+{
+    grid_ = grid;
+    dept_ = deptNo.trimmed();
+    SharedFormHelper().ClearControlsOnContainer(this, QStringLiteral("C1Elastic1"));
+    for (tav::BoundCombo* c : combos_)
+        SharedHelper().ClearTDBCombo(c, true);
+    // the price of the goods line the customer buys
+    if (BillWindow* sale = sale_dialog::SaleWindowOf(grid); sale && sale->listGrid()) {
+        tav::Grid* goods = sale->listGrid();
+        const int row = goods->currentRow();
+        const int col = goods->columnIndex(QStringLiteral("sale_prc"));
+        if (row >= 0 && col >= 0)
+            numbers_[4]->setValue(goods->model()->number(row, col));
+    }
+    Helper::SetFocus(texts_[0]);
+    tav::dialogs().exec(*this);
+}
+
+bool frmGoodsSaleMetal::CheckTradeInSerial(const QString& serNo)
+{
+    const tav::RecordSetPtr item = SharedHelper().GetGoodsSerNoRS(serNo.trimmed(), true);
+    if (!item || item->count() == 0)
+        return false;
+    if (item->value(0, QStringLiteral("stock_manage_no")).toInt() != tradein_dialog::MetalMaterial) {
+        SharedHelper().ShowErrorMessage(QStringLiteral("goodsSale.returnMetal.errorStockManage"), {serNo.trimmed()});
+        return false;
+    }
+    texts_[1]->setText(item->value(0, QStringLiteral("goods_name")).toString().trimmed());
+    return true;
+}
+
+void frmGoodsSaleMetal::CalculateReturnWeight()
+{
+    const tav::Decimal wgt = numbers_[0]->value().value_or(tav::Decimal(0));
+    const tav::Decimal loss = numbers_[1]->value().value_or(tav::Decimal(0));
+    numbers_[2]->setValue(wgt * (tav::Decimal(1) - loss / tav::Decimal(100)));
+}
+
+bool frmGoodsSaleMetal::Confirm()
+{
+    if (!CheckTradeInSerial(texts_[0]->text())) {
+        Helper::SetFocus(texts_[0]);
+        return false;
+    }
+    if (combos_[1]->tag().trimmed().isEmpty()) {
+        SharedHelper().ShowMessage(QStringLiteral("goodsSale.return.selectBox"));
+        return false;
+    }
+    const auto value = [this](int i) { return numbers_[i]->value().value_or(tav::Decimal(0)); };
+    const tav::Decimal zero(0);
+    const QString line = QString::number(grid_ ? SharedGridHelper().FindFirstEmptyRow(*grid_) + 1 : 1);
+    // a loss above 100 would credit a negative weight; negative weights or prices pay the customer twice
+    if (value(1) < zero || value(1) > tav::Decimal(100)) {
+        SharedHelper().ShowMessage(QStringLiteral("goodsSale.tradeIn.lossRate"), {line});
+        return false;
+    }
+    if (value(0) <= zero || value(2) < zero || value(2) > value(0) || value(3) < zero || value(4) < zero) {
+        SharedHelper().ShowMessage(QStringLiteral("goodsSale.tradeIn.weight"), {line});
+        return false;
+    }
+    if (!grid_)
+        return false;
+    const auto data = SharedDataAccessor();
+    if (!data->OpenConnection())
+        return false;
+    const QString id = SharedHelper().CreateUniqueNo(QStringLiteral("goodsSaleMetalID"), QStringLiteral("M"), 12).trimmed();
+    data->CloseConnection();
+    if (id.isEmpty())
+        return false; // the numbering service has told why; a line without identifier is not added
+    texts_[2]->setText(id);
+
+    QString key = QStringLiteral("ser_no");
+    const int row = SharedGridHelper().FindFirstEmptyRow(*grid_, 0, key);
+    tav::GridModel& m = *grid_->model();
+    if (m.rowCount() <= row)
+        m.setRowCount(row + 1);
+    const auto put = [&](const char* field, const QVariant& v) {
+        const int c = grid_->columnIndex(QString::fromLatin1(field));
+        if (c >= 0)
+            m.setValue(row, c, v);
+    };
+    put("ser_no", texts_[0]->text().trimmed());
+    put("goods_name", texts_[1]->text().trimmed());
+    put("goods_sale_metal_id", id);
+    put("store_no", combos_[0]->tag().trimmed());
+    put("store_name", combos_[0]->text().trimmed());
+    put("box_no", combos_[1]->tag().trimmed());
+    put("box_name", combos_[1]->text().trimmed());
+    const char* const numbers[] = {"wgt", "loss_rate", "return_wgt", "sale_wage", "sale_prc"};
+    for (int i = 0; i < 5; ++i)
+        put(numbers[i], value(i).toVariant());
+    SharedGridHelper().CalculateSumOnGrid(*grid_);
+    accept();
+    if (BillWindow* sale = sale_dialog::SaleWindowOf(grid_))
+        QMetaObject::invokeMethod(sale, "CalculateAmt", Qt::DirectConnection);
+    return true;
+}
+
+bool frmGoodsSaleMetal::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == texts_.value(0) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // only a metal item lets the cashier move on
+            if (CheckTradeInSerial(texts_[0]->text()))
+                focusNextChild();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == combos_.value(0))
+            SharedHelper().GetStore(combos_[0], dept_);
+        else if (watched == combos_.value(1))
+            SharedHelper().GetBox(combos_[1], dept_, combos_[0]->tag().trimmed());
+    }
+    return QDialog::eventFilter(watched, event);
+}

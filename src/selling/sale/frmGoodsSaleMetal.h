@@ -1,0 +1,53 @@
+#pragma once
+// Old metal handed in on a retail sale: the bar code of a metal item (stock management code 3), the
+// counter and tray that take it, its weight and loss rate (the credited weight follows), the labour
+// deducted and the price (preset from the current goods line). OK gives the line an identifier of its
+// own, appends it to the sale's trade-in grid and has the sale set the metal against its goods.
+
+#include <QDialog>
+#include <QPointer>
+
+namespace tav {
+class BoundCombo;
+class BoundNumber;
+class BoundText;
+class Grid;
+} // namespace tav
+
+class frmGoodsSaleMetal : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit frmGoodsSaleMetal(QWidget* parent = nullptr);
+    ~frmGoodsSaleMetal() override;
+
+    // The one dialog the program's sales use.
+    static frmGoodsSaleMetal& Instance();
+
+    // Keeps the sale's trade-in grid and shop, empties the fields, presets the price and shows the
+    // dialog modally.
+    Q_INVOKABLE void ShowForm(tav::Grid* grid, const QString& deptNo);
+
+    // True when the code names a metal item (its goods name is then filled).
+    bool CheckTradeInSerial(const QString& serNo);
+    void CalculateReturnWeight();
+    // OK: the code, the tray, the weights (not negative, the credited one not above the weight), the
+    // loss rate (0 to 100) and the prices (not negative) are checked, each with its message; a new
+    // identifier is drawn (no line without one); the line is appended. True when appended.
+    bool Confirm();
+
+    tav::BoundText* Field(int index) const;
+    tav::BoundNumber* Number(int index) const;
+    tav::BoundCombo* Combo(int index) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<tav::Grid> grid_;
+    QString dept_;
+    QList<tav::BoundText*> texts_;
+    QList<tav::BoundNumber*> numbers_;
+    QList<tav::BoundCombo*> combos_;
+};
