@@ -23,7 +23,7 @@ insert into tbSystemMessage (message_id, message) values
   ('goodsSale.check.noCashAccount',     '部门{0}没有收款账户，不能审核！'),
   ('goodsSale.salePrc.invalid',         '售价须大于0！'),
   ('goodsSale.saleWage.negative',       '工费不能为负数！'),
-  ('main.bill.referenced',              '单据已被单据{0}引用，不能进行此操作！')
+  ('main.bill.referenced',              '单据已被{0}引用，不能反审核！')
 on conflict (message_id) do nothing;
 
 insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,

@@ -11,7 +11,7 @@ insert into tbSystemMessage (message_id, message) values
   ('main.cust.notExists',        '客户{0}不存在！'),
   ('main.store.notInDept',       '柜台{0}不属于部门{1}！'),
   ('main.box.notInStore',        '托盘{0}不属于{1}！'),
-  ('main.bill.referenced',       '单据{0}引用了本单，不能进行此操作！')
+  ('main.bill.referenced',       '单据已被{0}引用，不能反审核！')
 on conflict (message_id) do nothing;
 
 -- Header fields of the three windows, then their line columns with the receipt's captions and formats;

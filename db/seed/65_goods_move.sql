@@ -5,7 +5,7 @@ insert into tbSystemMessage (message_id, message) values
   ('goodsMove.outDept.fixed',   '已保存的调拨单不能更改调出部门{0}！'),
   ('goodsMove.inDept.same',     '调入部门{0}不能与调出部门相同！'),
   ('goodsMove.dept.notExists',  '部门{0}不存在！'),
-  ('main.bill.referenced',      '单据已被{0}引用，不能进行此操作！')
+  ('main.bill.referenced',      '单据已被{0}引用，不能反审核！')
 on conflict (message_id) do nothing;
 
 insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,
