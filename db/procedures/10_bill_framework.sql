@@ -906,3 +906,30 @@ begin
     perform set_config('tavaro.autocheck', '', true);
   end if;
 end $$;
+
+-- The save of a bill of model p_model with a header and one grid, for the models whose own rules all
+-- come after both are stored: the framework's rights, state, lock and number, the header and the grid
+-- stored, then the model's line rules p_complete (a function of the bill number, named by the
+-- caller's constant text), the automatic check and the answer.
+create function fn_bill_save_grid(p_model text default null, p_complete text default null, p_mode text default null,
+                                 p_key text default null, p_operator text default null, p_main text default null,
+                                 p_grid text default null)
+returns setof refcursor
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_no citext;
+begin
+  v_no := fn_bill_save_begin(p_model, p_mode, p_key, p_operator);
+  if upper(btrim(coalesce(p_mode, ''))) = 'DELE' then
+    return query select * from fn_bill_deleted(p_model, v_no);
+    return;
+  end if;
+  perform fn_bill_store(p_model, v_no, 'main', p_main);
+  perform fn_bill_store(p_model, v_no, 'Grid', p_grid);
+  execute format('select %I($1)', p_complete) using v_no::text;
+  perform fn_bill_save_end(p_model, v_no, p_operator);
+  return query select * from fn_bill_show(p_model, 'BYNO', v_no, p_operator);
+end $$;

@@ -219,25 +219,9 @@ as $$ select * from fn_bill_show('GoodsOutFactory', $1, $2, $3) $$;
 
 create function sp_GoodsOutFactory_oprt(operatemode text default null, keyvalue text default null,
                                         operator text default null, main text default null, grid text default null)
-returns setof refcursor
-language plpgsql volatile security definer
+returns setof refcursor language sql volatile security definer
 set search_path = public, pg_temp
-as $$
-#variable_conflict use_column
-declare
-  v_no citext;
-begin
-  v_no := fn_bill_save_begin('GoodsOutFactory', $1, $2, $3);
-  if upper(btrim(coalesce($1, ''))) = 'DELE' then
-    return query select * from fn_bill_deleted('GoodsOutFactory', v_no);
-    return;
-  end if;
-  perform fn_bill_store('GoodsOutFactory', v_no, 'main', $4);
-  perform fn_bill_store('GoodsOutFactory', v_no, 'Grid', $5);
-  perform fn_goodsoutfactory_complete(v_no);
-  perform fn_bill_save_end('GoodsOutFactory', v_no, $3);
-  return query select * from fn_bill_show('GoodsOutFactory', 'BYNO', v_no, $3);
-end $$;
+as $$ select * from fn_bill_save_grid('GoodsOutFactory', 'fn_goodsoutfactory_complete', $1, $2, $3, $4, $5) $$;
 
 create function SP_GoodsOutFactory_CHECK(operator text default null, keyvalue text default null,
                                          check_value integer default null)
@@ -458,25 +442,9 @@ as $$ select * from fn_bill_show('GoodsReturnFactory', $1, $2, $3) $$;
 
 create function sp_GoodsReturnFactory_oprt(operatemode text default null, keyvalue text default null,
                                            operator text default null, main text default null, grid text default null)
-returns setof refcursor
-language plpgsql volatile security definer
+returns setof refcursor language sql volatile security definer
 set search_path = public, pg_temp
-as $$
-#variable_conflict use_column
-declare
-  v_no citext;
-begin
-  v_no := fn_bill_save_begin('GoodsReturnFactory', $1, $2, $3);
-  if upper(btrim(coalesce($1, ''))) = 'DELE' then
-    return query select * from fn_bill_deleted('GoodsReturnFactory', v_no);
-    return;
-  end if;
-  perform fn_bill_store('GoodsReturnFactory', v_no, 'main', $4);
-  perform fn_bill_store('GoodsReturnFactory', v_no, 'Grid', $5);
-  perform fn_goodsreturnfactory_complete(v_no);
-  perform fn_bill_save_end('GoodsReturnFactory', v_no, $3);
-  return query select * from fn_bill_show('GoodsReturnFactory', 'BYNO', v_no, $3);
-end $$;
+as $$ select * from fn_bill_save_grid('GoodsReturnFactory', 'fn_goodsreturnfactory_complete', $1, $2, $3, $4, $5) $$;
 
 create function SP_GoodsReturnFactory_CHECK(operator text default null, keyvalue text default null,
                                             check_value integer default null)

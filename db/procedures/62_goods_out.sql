@@ -82,33 +82,6 @@ begin
     using v_bill, v_dept;
 end $$;
 
--- The save of a stock document of model p_model (every sp_<model>_oprt of these windows): the
--- framework's rights, state, lock and number, the header and the one grid stored, then the model's
--- line rules p_complete (a function of the bill number, named by the caller's constant text), the
--- automatic check and the answer.
-create function fn_stockdoc_save(p_model text default null, p_complete text default null, p_mode text default null,
-                                 p_key text default null, p_operator text default null, p_main text default null,
-                                 p_grid text default null)
-returns setof refcursor
-language plpgsql volatile security definer
-set search_path = public, pg_temp
-as $$
-#variable_conflict use_column
-declare
-  v_no citext;
-begin
-  v_no := fn_bill_save_begin(p_model, p_mode, p_key, p_operator);
-  if upper(btrim(coalesce(p_mode, ''))) = 'DELE' then
-    return query select * from fn_bill_deleted(p_model, v_no);
-    return;
-  end if;
-  perform fn_bill_store(p_model, v_no, 'main', p_main);
-  perform fn_bill_store(p_model, v_no, 'Grid', p_grid);
-  execute format('select %I($1)', p_complete) using v_no::text;
-  perform fn_bill_save_end(p_model, v_no, p_operator);
-  return query select * from fn_bill_show(p_model, 'BYNO', v_no, p_operator);
-end $$;
-
 -- ---- goods out ----
 
 create view tbGoodsOut_View as
@@ -215,7 +188,7 @@ create function sp_GoodsOut_oprt(operatemode text default null, keyvalue text de
                                  operator text default null, main text default null, grid text default null)
 returns setof refcursor language sql volatile security definer
 set search_path = public, pg_temp
-as $$ select * from fn_stockdoc_save('GoodsOut', 'fn_goodsout_complete', $1, $2, $3, $4, $5) $$;
+as $$ select * from fn_bill_save_grid('GoodsOut', 'fn_goodsout_complete', $1, $2, $3, $4, $5) $$;
 
 create function SP_GoodsOut_CHECK(operator text default null, keyvalue text default null,
                                   check_value integer default null)
@@ -505,7 +478,7 @@ create function sp_GoodsReturn_oprt(operatemode text default null, keyvalue text
                                     operator text default null, main text default null, grid text default null)
 returns setof refcursor language sql volatile security definer
 set search_path = public, pg_temp
-as $$ select * from fn_stockdoc_save('GoodsReturn', 'fn_goodsreturn_complete', $1, $2, $3, $4, $5) $$;
+as $$ select * from fn_bill_save_grid('GoodsReturn', 'fn_goodsreturn_complete', $1, $2, $3, $4, $5) $$;
 
 create function SP_GoodsReturn_CHECK(operator text default null, keyvalue text default null,
                                      check_value integer default null)

@@ -94,7 +94,7 @@ create function sp_GoodsMoveBox_oprt(operatemode text default null, keyvalue tex
                                      operator text default null, main text default null, grid text default null)
 returns setof refcursor language sql volatile security definer
 set search_path = public, pg_temp
-as $$ select * from fn_stockdoc_save('GoodsMoveBox', 'fn_goodsmovebox_complete', $1, $2, $3, $4, $5) $$;
+as $$ select * from fn_bill_save_grid('GoodsMoveBox', 'fn_goodsmovebox_complete', $1, $2, $3, $4, $5) $$;
 
 create function SP_GoodsMoveBox_CHECK(operator text default null, keyvalue text default null,
                                       check_value integer default null)

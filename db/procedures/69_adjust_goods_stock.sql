@@ -164,25 +164,9 @@ as $$ select * from fn_bill_show('AdjustGoodsStock', $1, $2, $3) $$;
 
 create function sp_AdjustGoodsStock_oprt(operatemode text default null, keyvalue text default null,
                                          operator text default null, main text default null, grid text default null)
-returns setof refcursor
-language plpgsql volatile security definer
+returns setof refcursor language sql volatile security definer
 set search_path = public, pg_temp
-as $$
-#variable_conflict use_column
-declare
-  v_no citext;
-begin
-  v_no := fn_bill_save_begin('AdjustGoodsStock', $1, $2, $3);
-  if upper(btrim(coalesce($1, ''))) = 'DELE' then
-    return query select * from fn_bill_deleted('AdjustGoodsStock', v_no);
-    return;
-  end if;
-  perform fn_bill_store('AdjustGoodsStock', v_no, 'main', $4);
-  perform fn_bill_store('AdjustGoodsStock', v_no, 'Grid', $5);
-  perform fn_adjustgoodsstock_complete(v_no);
-  perform fn_bill_save_end('AdjustGoodsStock', v_no, $3);
-  return query select * from fn_bill_show('AdjustGoodsStock', 'BYNO', v_no, $3);
-end $$;
+as $$ select * from fn_bill_save_grid('AdjustGoodsStock', 'fn_adjustgoodsstock_complete', $1, $2, $3, $4, $5) $$;
 
 create function SP_AdjustGoodsStock_CHECK(operator text default null, keyvalue text default null,
                                           check_value integer default null)
