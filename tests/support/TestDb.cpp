@@ -188,4 +188,21 @@ QString login(const QString& user, const QString& password)
 
 void logout() { ServerDataConnection::SetSessionToken(QString()); }
 
+QString xmlEscape(QString value)
+{
+    return value.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;").replace('"', "&quot;");
+}
+
+QString requestDoc(const QList<DocRow>& rows)
+{
+    QString out = QStringLiteral("<ROOT>\r\n");
+    for (const DocRow& row : rows) {
+        out += QStringLiteral("<DETAIL\r\n");
+        for (auto it = row.begin(); it != row.end(); ++it)
+            out += it.key() + QStringLiteral("=\"") + xmlEscape(it.value()) + QStringLiteral("\"\r\n");
+        out += QStringLiteral("></DETAIL>\r\n");
+    }
+    return out + QStringLiteral("</ROOT>");
+}
+
 } // namespace testdb

@@ -5,6 +5,8 @@
 
 #include "StatementResult.h"
 
+#include <QList>
+#include <QMap>
 #include <QString>
 #include <QVariantList>
 #include <memory>
@@ -67,5 +69,11 @@ std::vector<tav::StatementResult> concurrently(const QString& database, const st
 
 // Path of a file in the source tree.
 QString sourcePath(const QString& relativePath);
+
+// A request document as the client's grids send it: one DETAIL element a row, one attribute a cell,
+// the values escaped for an attribute.
+using DocRow = QMap<QString, QString>;
+QString xmlEscape(QString value);
+QString requestDoc(const QList<DocRow>& rows);
 
 } // namespace testdb

@@ -37,23 +37,6 @@ update tbRoleRight set allow_autocheck = 0 where role_no = 'ADMIN' and model_no 
 update tbParam set key_value = 'YYMM[metal_no]', type = 8 where key_id = 'SerPrefix';
 )SQL";
 
-QString esc(QString v)
-{
-    return v.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;").replace('"', "&quot;");
-}
-
-QString doc(const QList<Line>& rows)
-{
-    QString out = QStringLiteral("<ROOT>\r\n");
-    for (const Line& row : rows) {
-        out += QStringLiteral("<DETAIL\r\n");
-        for (auto it = row.begin(); it != row.end(); ++it)
-            out += it.key() + QStringLiteral("=\"") + esc(it.value()) + QStringLiteral("\"\r\n");
-        out += QStringLiteral("></DETAIL>\r\n");
-    }
-    return out + QStringLiteral("</ROOT>");
-}
-
 const Line kHeader{{"bill_date", "2024-03-05 10:00:00"}, {"dept_no", "D010101"}, {"store_no", "C1"},
                    {"box_no", "C1T1"}, {"supplier_no", ""}, {"remark", ""}};
 
@@ -96,7 +79,7 @@ class TestGoodsInServer : public QObject
     {
         auto ds = SharedDataAccessor()->ExecuteProcedure(
             QStringLiteral("sp_GoodsIn_oprt"),
-            {"operatemode", "NEW", "keyvalue", "RK", "operator", "ADMIN", "main", doc({header}), "grid", doc(lines)});
+            {"operatemode", "NEW", "keyvalue", "RK", "operator", "ADMIN", "main", testdb::requestDoc({header}), "grid", testdb::requestDoc(lines)});
         if (key)
             *key = ds ? QString() : tav::Err::current().hint;
         auto main = ds ? ds->GetResult(QStringLiteral("main")) : nullptr;
@@ -251,7 +234,7 @@ private slots:
         auto info = [&](const QString& bill, const QStringList& serials) {
             QString grid = QStringLiteral("<ROOT>\r\n");
             for (const QString& s : serials)
-                grid += QStringLiteral("<DETAIL ser_no=\"%1\"></DETAIL>\r\n").arg(esc(s));
+                grid += QStringLiteral("<DETAIL ser_no=\"%1\"></DETAIL>\r\n").arg(testdb::xmlEscape(s));
             grid += QStringLiteral("</ROOT>");
             auto rs = SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_GoodsInSerNo_check"),
                                                                {"bill_no", bill, "grid", grid});
@@ -285,8 +268,8 @@ private slots:
         const QString oprt = QStringLiteral("select * from sp_goodsin_oprt(operatemode => $1, keyvalue => $2, "
                                             "operator => $3, main => $4, grid => $5)");
         const auto results = testdb::concurrently(
-            db, {{token, oprt, {"UPDATE", a, QString(), doc({kHeader}), doc({line("GR01", "EDIT-A", "1"), line("GR01", "EDIT-DUP", "1")})}},
-                 {token, oprt, {"UPDATE", b, QString(), doc({kHeader}), doc({line("GR01", "EDIT-B", "1"), line("GR01", "edit-dup", "1")})}}});
+            db, {{token, oprt, {"UPDATE", a, QString(), testdb::requestDoc({kHeader}), testdb::requestDoc({line("GR01", "EDIT-A", "1"), line("GR01", "EDIT-DUP", "1")})}},
+                 {token, oprt, {"UPDATE", b, QString(), testdb::requestDoc({kHeader}), testdb::requestDoc({line("GR01", "EDIT-B", "1"), line("GR01", "edit-dup", "1")})}}});
         release.join();
         QStringList refused;
         for (const auto& r : results)
@@ -383,7 +366,7 @@ private slots:
         auto oprt = [&](const QList<Line>& rows) {
             return SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_GoodsIn_oprt"),
                                                           {"operatemode", "NEW", "keyvalue", "RK", "operator", "ADMIN",
-                                                           "main", doc({kHeader}), "grid", doc(rows)});
+                                                           "main", testdb::requestDoc({kHeader}), "grid", testdb::requestDoc(rows)});
         };
         // what the database holds of a set of serials, the prefix taken out
         auto held = [&](const QString& prefix) {

@@ -17,23 +17,6 @@ namespace {
 using Line = QMap<QString, QString>;
 
 
-QString esc(QString v)
-{
-    return v.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;").replace('"', "&quot;");
-}
-
-QString doc(const QList<Line>& rows)
-{
-    QString out = QStringLiteral("<ROOT>\r\n");
-    for (const Line& row : rows) {
-        out += QStringLiteral("<DETAIL\r\n");
-        for (auto it = row.begin(); it != row.end(); ++it)
-            out += it.key() + QStringLiteral("=\"") + esc(it.value()) + QStringLiteral("\"\r\n");
-        out += QStringLiteral("></DETAIL>\r\n");
-    }
-    return out + QStringLiteral("</ROOT>");
-}
-
 QString today()
 {
     return QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 10:00:00");
@@ -84,8 +67,8 @@ class TestGoodsSaleServer : public QObject
     {
         auto ds = SharedDataAccessor()->ExecuteProcedure(
             QStringLiteral("sp_GoodsSale_oprt"),
-            {"operatemode", "NEW", "keyvalue", "XS", "operator", "ADMIN", "main", doc({head}), "grid", doc(lines),
-             "metal", doc(metal), "man", doc(man)});
+            {"operatemode", "NEW", "keyvalue", "XS", "operator", "ADMIN", "main", testdb::requestDoc({head}), "grid", testdb::requestDoc(lines),
+             "metal", testdb::requestDoc(metal), "man", testdb::requestDoc(man)});
         if (key)
             *key = ds ? QString() : tav::Err::current().hint;
         auto main = ds ? ds->GetResult(QStringLiteral("main")) : nullptr;

@@ -58,23 +58,6 @@ on conflict (role_no, model_no) do update set right_level = 4, allow_run = -1, a
   allow_autocheck = 0;
 )SQL";
 
-QString esc(QString v)
-{
-    return v.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;").replace('"', "&quot;");
-}
-
-QString doc(const QList<Line>& rows)
-{
-    QString out = QStringLiteral("<ROOT>\r\n");
-    for (const Line& row : rows) {
-        out += QStringLiteral("<DETAIL\r\n");
-        for (auto it = row.begin(); it != row.end(); ++it)
-            out += it.key() + QStringLiteral("=\"") + esc(it.value()) + QStringLiteral("\"\r\n");
-        out += QStringLiteral("></DETAIL>\r\n");
-    }
-    return out + QStringLiteral("</ROOT>");
-}
-
 Line outHeader(const QString& cust = QStringLiteral("C0001"), const QString& dept = QStringLiteral("D010101"))
 {
     return {{"bill_date", "2024-03-05 10:00:00"}, {"dept_no", dept}, {"cust_no", cust}, {"goods_out_type_no", "01"}};
@@ -134,7 +117,7 @@ class TestGoodsOut : public QObject
         const QString table = QStringLiteral("tb") + model;
         const QString before = value(QStringLiteral("select coalesce(max(bill_no), '') from %1").arg(table)).toString();
         const auto r = call(token.isEmpty() ? admin : token, sqlOf(model).oprt,
-                            {"NEW", prefixOf(model), QString(), doc({header}), doc(lines)});
+                            {"NEW", prefixOf(model), QString(), testdb::requestDoc({header}), testdb::requestDoc(lines)});
         if (key)
             *key = r.ok ? QString() : r.error.hint;
         if (text)

@@ -34,23 +34,6 @@ QString S(const char* text)
     return QString::fromUtf8(text);
 }
 
-QString esc(QString v)
-{
-    return v.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;").replace('"', "&quot;");
-}
-
-QString doc(const QList<Line>& rows)
-{
-    QString out = QStringLiteral("<ROOT>\r\n");
-    for (const Line& row : rows) {
-        out += QStringLiteral("<DETAIL\r\n");
-        for (auto it = row.begin(); it != row.end(); ++it)
-            out += it.key() + QStringLiteral("=\"") + esc(it.value()) + QStringLiteral("\"\r\n");
-        out += QStringLiteral("></DETAIL>\r\n");
-    }
-    return out + QStringLiteral("</ROOT>");
-}
-
 // The bulk change's fixture: costs, label prices (two decimals shown), labour charges (no format),
 // a line without cost whose new price was typed, and a line whose label price is empty.
 const QStringList kPanelColumns = {"cost", "label_prc", "sale_wage", "new_label_prc", "new_sale_wage"};
@@ -100,7 +83,7 @@ class TestStockModify : public QObject
         const Line header{{"bill_date", "2025-01-10 10:00:00"}, {"dept_no", dept}, {"remark", ""}};
         auto ds = SharedDataAccessor()->ExecuteProcedure(
             QStringLiteral("sp_%1_oprt").arg(model),
-            {"operatemode", "NEW", "keyvalue", "", "operator", OperatorNo(), "main", doc({header}), "grid", doc(lines)});
+            {"operatemode", "NEW", "keyvalue", "", "operator", OperatorNo(), "main", testdb::requestDoc({header}), "grid", testdb::requestDoc(lines)});
         if (key)
             *key = ds ? QString() : tav::Err::current().hint;
         auto main = ds ? ds->GetResult(QStringLiteral("main")) : nullptr;

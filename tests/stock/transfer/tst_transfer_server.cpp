@@ -16,23 +16,6 @@ namespace {
 
 using Line = QMap<QString, QString>;
 
-QString esc(QString v)
-{
-    return v.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;").replace('"', "&quot;");
-}
-
-QString doc(const QList<Line>& rows)
-{
-    QString out = QStringLiteral("<ROOT>\r\n");
-    for (const Line& row : rows) {
-        out += QStringLiteral("<DETAIL\r\n");
-        for (auto it = row.begin(); it != row.end(); ++it)
-            out += it.key() + QStringLiteral("=\"") + esc(it.value()) + QStringLiteral("\"\r\n");
-        out += QStringLiteral("></DETAIL>\r\n");
-    }
-    return out + QStringLiteral("</ROOT>");
-}
-
 const QString Sender = QStringLiteral("D020101");   // 天河店
 const QString Receiver = QStringLiteral("D020201"); // 福田店
 
@@ -95,8 +78,8 @@ class TestTransferServer : public QObject
                           {"in_dept_no", to},
                           {"remark", "补货"}};
         auto ds = call("sp_GoodsMove_oprt",
-                       {"operatemode", "NEW", "keyvalue", "DB", "operator", "", "main", doc({header}), "grid",
-                        doc(rows)},
+                       {"operatemode", "NEW", "keyvalue", "DB", "operator", "", "main", testdb::requestDoc({header}), "grid",
+                        testdb::requestDoc(rows)},
                        key);
         auto main = ds ? ds->GetResult("main") : nullptr;
         return main && main->count() ? main->value(0, "bill_no").toString() : QString();
@@ -138,8 +121,8 @@ class TestTransferServer : public QObject
                           {"goods_move_no", transfer},
                           {"remark", ""}};
         auto ds = call("sp_GoodsCheckIn_oprt",
-                       {"operatemode", "NEW", "keyvalue", "YS", "operator", "", "main", doc({header}), "grid",
-                        doc(rows)},
+                       {"operatemode", "NEW", "keyvalue", "YS", "operator", "", "main", testdb::requestDoc({header}), "grid",
+                        testdb::requestDoc(rows)},
                        key);
         auto main = ds ? ds->GetResult("main") : nullptr;
         return main && main->count() ? main->value(0, "bill_no").toString() : QString();
@@ -346,7 +329,7 @@ private slots:
             QVERIFY2(!bill.isEmpty(), qPrintable(refused));
             const Line header{{"out_dept_no", "D020102"}, {"in_dept_no", Receiver}};
             call("sp_GoodsMove_oprt",
-                 {"operatemode", "UPDATE", "keyvalue", bill, "operator", "", "main", doc({header})},
+                 {"operatemode", "UPDATE", "keyvalue", bill, "operator", "", "main", testdb::requestDoc({header})},
                  &refused);
             QCOMPARE(value("select out_dept_no from tbGoodsMove where bill_no = $1", {bill}).toString(),
                      Sender);
@@ -364,8 +347,8 @@ private slots:
             if (what == u"foreign receiver")
                 QCOMPARE(lines->count(), 0); // nor does the sender see the receiver's lines
             call("sp_GoodsCheckIn_oprt",
-                 {"operatemode", "NEW", "keyvalue", "YS", "operator", "", "main", doc({header}), "grid",
-                  doc({line})},
+                 {"operatemode", "NEW", "keyvalue", "YS", "operator", "", "main", testdb::requestDoc({header}), "grid",
+                  testdb::requestDoc({line})},
                  &refused);
         }
         QCOMPARE(refused, key);
