@@ -16,6 +16,7 @@
 #include "StockCommonRegistration.h"
 #include "MaterialRegistration.h"
 #include "LabelRegistration.h"
+#include "CheckStockRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "PolicyRegistration.h"
@@ -111,5 +112,6 @@ int main(int argc, char* argv[])
     RegisterStockCommonWindows();
     RegisterMaterialWindows();
     RegisterLabelWindows();
+    RegisterCheckStockWindows();
     return modMain::Run(app);
 }
