@@ -108,7 +108,6 @@ void frmGoodsCheckStock::Form_Load()
 {
     Load();
     connect(cmdStart_, &QAbstractButton::clicked, this, [this] { Start(); });
-    connect(Button("cmdOK"), &QAbstractButton::clicked, this, [this] { ScanInput(); });
     connect(Button("cmdShowDiff"), &QAbstractButton::clicked, this, [this] { ShowDiff(); });
     connect(tcbDept_, &tav::BoundCombo::rowChosen, this, [this] { DepartmentChanged(); });
     connect(tcbStore_, &tav::BoundCombo::rowChosen, this, [this] { CounterChanged(); });

@@ -79,17 +79,9 @@ void frmGoodsHistoryStock::SaveStock()
         helper.ShowErrorMessage(QStringLiteral("goodsHistoryStock.stockName.refuseEmpty"));
         return;
     }
-    const tav::RecordSetPtr rows = helper.ExecuteQueryWithParamArray(
-        QStringLiteral("sp_goodsHistoryStock_save"),
-        {QStringLiteral("stock_name"), name, QStringLiteral("OPERATOR"), OperatorNo()});
     // Success is told only for a snapshot the server answered with.
-    if (!rows) {
-        if (tav::Err::pending())
-            SetData::ShowErrorDescription();
-        return;
-    }
-    SharedGridHelper().FillRsToGridNoSplash(*listGrid_, rows);
-    helper.ShowMessage(QStringLiteral("goodsHistoryStock.save.success"), {name});
+    if (ShowAnswer(QStringLiteral("sp_goodsHistoryStock_save"), {QStringLiteral("stock_name"), name}))
+        helper.ShowMessage(QStringLiteral("goodsHistoryStock.save.success"), {name});
 }
 
 void frmGoodsHistoryStock::DeleteStock(int row)
@@ -103,15 +95,21 @@ void frmGoodsHistoryStock::DeleteStock(int row)
     Helper& helper = SharedHelper();
     if (!helper.ShowYesNoMessageByID(QStringLiteral("goodsHistoryStock.delete.askMessage"), {stockNo}))
         return;
-    const tav::RecordSetPtr rows = helper.ExecuteQueryWithParamArray(
-        QStringLiteral("sp_goodsHistoryStock_delete"),
-        {QStringLiteral("stock_no"), stockNo, QStringLiteral("OPERATOR"), OperatorNo()});
+    ShowAnswer(QStringLiteral("sp_goodsHistoryStock_delete"), {QStringLiteral("stock_no"), stockNo});
+}
+
+bool frmGoodsHistoryStock::ShowAnswer(const QString& procName, QVariantList params)
+{
+    params << QStringLiteral("OPERATOR") << OperatorNo();
+    const tav::RecordSetPtr rows = SharedHelper().ExecuteQueryWithParamArray(procName, params);
+    // a refusal is shown and the list keeps what it showed
     if (!rows) {
         if (tav::Err::pending())
             SetData::ShowErrorDescription();
-        return;
+        return false;
     }
     SharedGridHelper().FillRsToGridNoSplash(*listGrid_, rows);
+    return true;
 }
 
 void frmGoodsHistoryStock::changeEvent(QEvent* event)

@@ -4,6 +4,7 @@
 // opens and whatever the server answers after a snapshot is taken or deleted. The main window shows
 // it as a free window without a tab.
 
+#include <QVariantList>
 #include <QWidget>
 
 namespace tav {
@@ -32,6 +33,9 @@ protected:
 
 private:
     void LoadList();
+    // Calls the snapshot procedure with the operator added; its answer replaces the list. False when
+    // it was refused (shown).
+    bool ShowAnswer(const QString& procName, QVariantList params);
 
     tav::BoundText* txtName_ = nullptr;
     tav::BoundLabel* lblMessage_ = nullptr;

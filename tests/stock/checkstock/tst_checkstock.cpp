@@ -364,6 +364,23 @@ private slots:
         SharedHelper().SetComboText(w->Combo(1), QStringLiteral("S1"));
         SharedHelper().SetComboText(w->Combo(2), QStringLiteral("S1B1"));
         SharedHelper().SetComboText(w->Combo(3), stock);
+        // another shop empties counter and tray; the snapshot stays
+        w->Combo(0)->setFocus();
+        QTest::keyClick(w->Combo(0), Qt::Key_Down);
+        QTest::keyClick(w->Combo(0), Qt::Key_Up);
+        QVERIFY(w->Combo(1)->tag().isEmpty() && w->Combo(2)->tag().isEmpty());
+        QCOMPARE(w->Combo(3)->tag(), stock);
+        // a start that cannot save leaves the new count as it was, Start still offered
+        SharedHelper().SetComboText(w->Combo(3), QString());
+        rec->clear();
+        click(*w, "cmdstart");
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY(w->Handler().IsNew());
+        QVERIFY(w->Button("cmdstart")->isEnabled());
+        QCOMPARE(w->Combo(0)->tag(), QStringLiteral("D010101"));
+        SharedHelper().SetComboText(w->Combo(1), QStringLiteral("S1"));
+        SharedHelper().SetComboText(w->Combo(2), QStringLiteral("S1B1"));
+        SharedHelper().SetComboText(w->Combo(3), stock);
         click(*w, "cmdstart");
         QVERIFY2(w->Handler().IsUpdate(), qPrintable(rec->texts().join(u'|')));
         const QString bill = w->KeyControl()->text();
@@ -371,11 +388,15 @@ private slots:
         QVERIFY(w->ScanFrame()->isEnabled());
         QVERIFY(!w->Button("cmdstart")->isEnabled());
 
-        auto scan = [&](const QString& text, const char* qty = "1", const char* wgt = "0") {
+        // Enter in the scan field, or the OK button
+        auto scan = [&](const QString& text, const char* qty = "1", const char* wgt = "0", bool byButton = false) {
             w->txtInput()->setText(text);
             w->txtQty()->setValue(tav::Decimal::parse(QString::fromLatin1(qty)));
             w->txtWgt()->setValue(tav::Decimal::parse(QString::fromLatin1(wgt)));
-            QTest::keyClick(w->txtInput(), Qt::Key_Return);
+            if (byButton)
+                click(*w, "cmdOK");
+            else
+                QTest::keyClick(w->txtInput(), Qt::Key_Return);
         };
         rec->clear();
         scan(QString());
@@ -386,7 +407,7 @@ private slots:
         scan(QStringLiteral("r0001"));
         QCOMPARE(rec->texts(), QStringList{msg("goodsCheckStoce.singleSerNo.Repeat", {"r0001"})});
         scan(QStringLiteral("AU001"), "0", "9.5");
-        scan(QStringLiteral("AU001"), "0", "1.25");
+        scan(QStringLiteral("AU001"), "0", "1.25", true);
         rec->clear();
         rec->replies = {tav::MsgReply::Ok, tav::MsgReply::No};
         scan(QStringLiteral("ZZ999"), "1", "2");
