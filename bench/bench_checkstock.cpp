@@ -100,8 +100,9 @@ int main(int argc, char* argv[])
                               "insert into tbGoodsCheckStock_dtl (bill_no, seq_no, id, ser_no, goods_id, goods_name, qty, wgt, label_prc) "
                               "select $1, 1000 + i, 'B' || lpad(i::text, 11, '0'), 'P' || lpad(s::text, 7, '0'), 'GR01', '足金戒指', 1, 3.5, 1999 "
                               "from (select row_number() over () as i, s from (select generate_series(701, 49500) as s "
-                              "union all select generate_series(50001, 50500)) x) y; analyze tbGoodsCheckStock_dtl"),
+                              "union all select generate_series(50001, 50500)) x) y"),
                       {bill});
+    testdb::superExec(db, QStringLiteral("analyze tbGoodsCheckStock_dtl"));
     int rows = 0;
     const double diffMs = bench::medianMs(5, [&](int) {
         const auto rs = helper.ExecuteQueryWithParamArray(QStringLiteral("sp_GoodsCheckStockDiff_Get"),

@@ -291,7 +291,7 @@ begin
         from tbGoodsCheckStock_dtl l join counts c on c.bill_no = l.bill_no
        group by l.ser_no
     ), held as (
-      select d.ser_no, sum(d.qty) as qty, sum(d.wgt) as wgt, max(d.goods_name) as goods_name, min(d.box_no) as box_no
+      select d.ser_no, sum(d.qty) as qty, sum(d.wgt) as wgt, min(d.box_no) as box_no
         from tbGoodsHistoryStock_dtl d
        where d.stock_no = v_stock and d.dept_no = any (v_depts)
          and case when v_box <> '' then d.box_no = v_box
@@ -304,17 +304,18 @@ begin
                       (select min(o.box_no) from tbGoodsHistoryStock_dtl o
                         where o.stock_no = v_stock and o.ser_no = c.ser_no and o.dept_no = any (v_depts)),
                       v_box) as box_no,
-             coalesce(nullif(h.goods_name, ''), c.goods_name, '') as goods_name,
+             c.goods_name,
              coalesce(c.qty, 0) as check_qty, coalesce(c.wgt, 0) as check_wgt,
              coalesce(h.qty, 0) as stock_qty, coalesce(h.wgt, 0) as stock_wgt
         from counted c full join held h on h.ser_no = c.ser_no
     )
     select row_number() over (order by x.box_no, x.ser_no)::integer as seq_no, x.bill_no, x.ser_no::text,
-           coalesce(b.name, x.box_no::text) as box_name, x.goods_name,
+           coalesce(b.name, x.box_no::text) as box_name, coalesce(g.goods_name, x.goods_name, '') as goods_name,
            x.check_qty, x.check_wgt, x.stock_qty, x.stock_wgt,
            x.check_qty - x.stock_qty as diff_qty, x.check_wgt - x.stock_wgt as diff_wgt
       from diff x
       left join tbStoreBox b on b.no = x.box_no
+      left join tbGoods g on g.ser_no = x.ser_no
      where x.check_qty <> x.stock_qty or x.check_wgt <> x.stock_wgt
      order by x.box_no, x.ser_no;
   return next v_cur;

@@ -35,10 +35,10 @@
 namespace {
 
 // Counter S1 of the head office D010101 with trays S1B1 and S1B2, counter S2 of shop D010102 with
-// tray S2B1. Single rings R0001-R0004 in S1B1 and R0005 in S1B2 (weights 3.1 … 3.5), R0009 in S2B1;
-// AU001 kept by weight (10 g in S1B1), CH001 counted (5 in S1B1). The clerk TB2 (shop D010102) may
-// take snapshots and count but not delete snapshots nor see differences. Counts are not checked at
-// their save here: the tests check them themselves.
+// tray S2B1; TB3 a second clerk of the head office. Single rings R0001-R0004 in S1B1 and R0005 in
+// S1B2 (weights 3.1 … 3.5), R0009 in S2B1; AU001 kept by weight (10 g in S1B1), CH001 counted (5 in
+// S1B1). The clerk TB2 (shop D010102) may take snapshots and count but not delete snapshots nor see
+// differences. Counts are not checked at their save here: the tests check them themselves.
 const char* const kFixture = R"SQL(
 set role tavaro_owner;
 insert into tbStoreBox (no, name, parent_no, seq_no, kind) values
@@ -51,6 +51,8 @@ on conflict (role_no, model_no) do update
   set right_level = excluded.right_level, allow_run = excluded.allow_run, allow_add = excluded.allow_add,
       allow_edit = excluded.allow_edit, allow_dele = excluded.allow_dele, allow_data = excluded.allow_data;
 update tbRoleRight set allow_autocheck = 0 where model_no = 'frmGoodsCheckStock';
+insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, dept_level, dept_level1, role_no)
+values ('TB3', '测试员丙', crypt('test1', gen_salt('bf', 4)), 'D010101', 'D0101', 'D01', 'ADMIN');
 insert into tbGoods (ser_no, type, goods_id, goods_name, stock_manage_no, is_single, wgt, label_prc)
 select 'R000' || n, 'goods', 'GR01', '足金戒指', 4, -1, 3 + n / 10.0, 1000 + n from generate_series(1, 5) n
 union all select 'R0009', 'goods', 'GR01', '足金戒指', 4, -1, 3.9, 1009
@@ -292,6 +294,12 @@ private slots:
         QCOMPARE(serverLines(other), QStringLiteral("1:R0001:1.00:3.10"));
         add(bill, QStringLiteral("CH001"), "2", "20");
         QCOMPARE(scalar("select max(seq_no) from tbGoodsCheckStock_dtl where bill_no = $1", {bill}), QStringLiteral("6"));
+
+        // a colleague of the same shop does not count into a count another user has open
+        as(QStringLiteral("TB3"));
+        add(bill, QStringLiteral("R0002"), "1", "0", &key);
+        QCOMPARE(key, QStringLiteral("main.lock.held"));
+        QCOMPARE(remove(first), QStringLiteral("main.lock.held"));
 
         // a clerk of another shop reaches neither the count nor its lines
         as(QStringLiteral("TB2"));
