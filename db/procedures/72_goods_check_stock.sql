@@ -265,10 +265,13 @@ end $$;
 -- where they differ. The expected stock is the snapshot's tray; for counts of a whole department or
 -- counter (no tray) the snapshot's rows of that department or counter. A piece counted here that the
 -- snapshot holds in another tray is named with that tray. Only departments in the user's scope.
+-- (Without JIT: the estimate of the full join runs high enough to start it, and compiling costs more
+-- than the whole comparison.)
 create function sp_GoodsCheckStockDiff_Get(box_no text default null, stock_no text default null)
 returns setof refcursor
 language plpgsql stable security definer
 set search_path = public, pg_temp
+set jit = off
 as $$
 #variable_conflict use_column
 declare
@@ -310,12 +313,12 @@ begin
         from counted c full join held h on h.ser_no = c.ser_no
     )
     select row_number() over (order by x.box_no, x.ser_no)::integer as seq_no, x.bill_no, x.ser_no::text,
-           coalesce(b.name, x.box_no::text) as box_name, coalesce(g.goods_name, x.goods_name, '') as goods_name,
+           coalesce(b.name, x.box_no::text) as box_name,
+           coalesce((select g.goods_name from tbGoods g where g.ser_no = x.ser_no), x.goods_name, '') as goods_name,
            x.check_qty, x.check_wgt, x.stock_qty, x.stock_wgt,
            x.check_qty - x.stock_qty as diff_qty, x.check_wgt - x.stock_wgt as diff_wgt
       from diff x
       left join tbStoreBox b on b.no = x.box_no
-      left join tbGoods g on g.ser_no = x.ser_no
      where x.check_qty <> x.stock_qty or x.check_wgt <> x.stock_wgt
      order by x.box_no, x.ser_no;
   return next v_cur;
