@@ -234,4 +234,7 @@ insert into tbQuerySource (data_field, source, type_no, sql_text, scoped, remark
   ('goods_id', 'sql', '', 'select goods_id, goods_name from tbGoodsKind order by goods_id', 0, '商品编码'),
   ('metalmtr', 'sql', '', 'select goods_id, goods_name from tbGoodsKind where type = ''metalmtr'' order by goods_id', 0, '金料'),
   ('stonemtr', 'sql', '', 'select goods_id, goods_name from tbGoodsKind where type = ''stonemtr'' order by goods_id', 0, '石料'),
-  ('stock', 'sql', '', 'select stock_no, stock_name from tbGoodsHistoryStock order by stock_no desc', 0, '库存快照');
+  ('stock', 'sql', '',
+   'select h.stock_no, h.stock_name from tbGoodsHistoryStock h
+     where exists (select 1 from fn_scope_depts($1, $2) s(d) where s.d = any (string_to_array(h.dept_scope, '','')::citext[]))
+     order by h.stock_no desc', 0, '库存快照');

@@ -24,6 +24,7 @@
 #include "SplitRegistration.h"
 #include "StockModifyRegistration.h"
 #include "GoodsSaleRegistration.h"
+#include "CheckStockRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "PolicyRegistration.h"
@@ -127,5 +128,6 @@ int main(int argc, char* argv[])
     RegisterTransferWindows();
     RegisterStockModifyWindows();
     RegisterGoodsSaleWindows();
+    RegisterCheckStockWindows();
     return modMain::Run(app);
 }

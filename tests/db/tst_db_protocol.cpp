@@ -45,7 +45,8 @@ insert into tbGoodsMove (bill_no, dept_no, out_dept_no, in_dept_no) values ('DB1
 insert into tbGoodsStock (ser_no, dept_no, in_transit_no, qty) values ('T1', 'D020101', 'DB1', 1);
 insert into tbNumber values ('Long', 'L', 123);
 insert into tbNumberSeries values ('IncomeNo', 'frmGoodsIn'), ('goodsStockCheck', 'frmGoodsIn'), ('Short', 'frmGoodsIn'),
-  ('Long', 'frmGoodsIn'), ('Race', 'frmGoodsIn');
+  ('Long', 'frmGoodsIn'), ('Race', 'frmGoodsIn')
+on conflict (name) do nothing;
 insert into tbSystemMessage values ('t.swap', '{1} 与 {0}');
 
 set role tavaro_owner;
