@@ -1,7 +1,8 @@
 // The retail sale with 1,000,000 pieces in the shop's stock. Two figures:
 // 1. Scan to priced line: a serial typed into the sale window's scan box until its line stands priced
 //    by its policy (duplicate test, goods view, other open sales, stock look-up, policy, line formulas,
-//    totals; the line editor answered at once). Target under 5 ms. A new bill every 20 scans.
+//    totals; the line editor answered at once). Target under 5 ms. A new bill every 20 scans, started
+//    by the scan as at the till.
 // 2. 32 tills checking sales at once, each on a connection of its own: checks per second over all of
 //    them (target at least 300), with one in ten sales holding a piece another till's sale holds as
 //    well; every such piece must leave stock once.
@@ -104,11 +105,9 @@ int main(int argc, char* argv[])
     int unpriced = 0;
     std::vector<double> scans;
     for (int i = 0; i < 300; ++i) {
-        if (i % 20 == 0) {
-            if (!window.Handler().isView())
-                window.Handler().CancelBill();
-            window.Handler().NewBill();
-        }
+        // a scan in VIEW starts the new bill itself, as at the till (one scan in 20 pays for it)
+        if (i % 20 == 0 && !window.Handler().isView())
+            window.Handler().CancelBill();
         const QString ser = serial(1 + (i * 7919) % 1000000);
         QElapsedTimer t;
         t.start();

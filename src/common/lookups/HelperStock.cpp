@@ -117,7 +117,12 @@ bool HelperStock::GetMaterialStockDefault(tav::Grid* grid, const QString& materi
 
 bool HelperStock::CheckSerNoDuplice(tav::Grid* grid, const QString& serNo, const QString& colName) const
 {
-    const tav::RecordSetPtr rs = GetGoodsSerNoRS(serNo, true);
+    return CheckSerNoDuplice(grid, serNo, colName, GetGoodsSerNoRS(serNo, true));
+}
+
+bool HelperStock::CheckSerNoDuplice(tav::Grid* grid, const QString& serNo, const QString& colName,
+                                    const tav::RecordSetPtr& rs) const
+{
     if (!hasRows(rs))
         return true;
     const auto single = tav::toDecimal(rs->value(0, QStringLiteral("is_single")));

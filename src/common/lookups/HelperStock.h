@@ -44,6 +44,10 @@ public:
     // True when the serial may not go into the grid: it is unknown, or a single piece that column
     // colName holds already (compared without regard to case).
     bool CheckSerNoDuplice(tav::Grid* grid, const QString& serNo, const QString& colName) const;
+    // The same test on a piece already read with GetGoodsSerNoRS (a caller that needs the piece as well
+    // reads it once): true when the scan must stop (no such piece, or a single piece already a line).
+    bool CheckSerNoDuplice(tav::Grid* grid, const QString& serNo, const QString& colName,
+                           const tav::RecordSetPtr& piece) const;
     // The piece's row of the goods view with a column qty of 1; the rows are given in any case, and
     // with isShowMsg an unknown serial is told.
     tav::RecordSetPtr GetGoodsSerNoRS(const QString& serNo, bool isShowMsg) const;

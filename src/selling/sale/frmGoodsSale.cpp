@@ -333,10 +333,9 @@ void frmGoodsSale::ScanSerNo(const QString& typed)
     try {
         const QString ser = typed.trimmed();
         Helper& helper = SharedHelper();
-        if (helper.CheckSerNoDuplice(listGrid_, ser, sale_window::SerNo))
-            return;
+        // the piece is read once: the duplicate test and the line both use it
         const tav::RecordSetPtr piece = helper.GetGoodsSerNoRS(ser, true);
-        if (!piece || piece->count() == 0)
+        if (helper.CheckSerNoDuplice(listGrid_, ser, sale_window::SerNo, piece))
             return;
         if (piece->value(0, QStringLiteral("status")).toInt() == sale_window::SoldWithoutStock) {
             const int row = SharedGridHelper().FillRSToGrid(*listGrid_, piece, sale_window::SerNo);
