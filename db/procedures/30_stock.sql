@@ -926,3 +926,28 @@ begin
   get diagnostics v_n = row_count;
   return v_n;
 end $$;
+
+-- Refuses a counter that is not one of department p_dept, or a tray that is not one of that counter
+-- (of the department, when no counter is named). Empty codes pass.
+create function fn_stockdoc_require_place(p_dept text default null, p_store text default null,
+                                          p_box text default null)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_dept citext := btrim(coalesce(p_dept, ''));
+  v_store citext := btrim(coalesce(p_store, ''));
+  v_box citext := btrim(coalesce(p_box, ''));
+begin
+  if v_store <> '' and not exists (select 1 from tbStoreBox s
+                                    where s.no = v_store and s.kind = 0 and s.parent_no = v_dept) then
+    perform fn_raise('main.store.notInDept', v_store::text, v_dept::text);
+  end if;
+  if v_box <> '' and not exists (select 1 from tbStoreBox b join tbStoreBox s on s.no = b.parent_no and s.kind = 0
+                                  where b.no = v_box and b.kind = 1 and s.parent_no = v_dept
+                                    and (v_store = '' or s.no = v_store)) then
+    perform fn_raise('main.box.notInStore', v_box::text, coalesce(nullif(v_store, ''), v_dept)::text);
+  end if;
+end $$;

@@ -158,15 +158,7 @@ declare
   v_slot integer;
 begin
   select * into h from tbGoodsIn g where g.bill_no = v_bill;
-  if h.store_no <> '' and not exists (select 1 from tbStoreBox s
-                                       where s.no = h.store_no and s.kind = 0 and s.parent_no = h.dept_no) then
-    perform fn_raise('GoodsIn.store.notInDept', h.store_no::text, h.dept_no::text);
-  end if;
-  if h.box_no <> '' and not exists (select 1 from tbStoreBox b join tbStoreBox s on s.no = b.parent_no and s.kind = 0
-                                     where b.no = h.box_no and b.kind = 1 and s.parent_no = h.dept_no
-                                       and (h.store_no = '' or s.no = h.store_no)) then
-    perform fn_raise('GoodsIn.box.notInStore', h.box_no::text, coalesce(nullif(h.store_no, ''), h.dept_no)::text);
-  end if;
+  perform fn_stockdoc_require_place(h.dept_no, h.store_no, h.box_no);
 
   select l.seq_no, l.goods_id, l.goods_name, l.sale_kind_no, (k.goods_id is not null) as known
     into v_bad

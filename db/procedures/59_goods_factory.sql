@@ -154,14 +154,7 @@ begin
                   where c.cust_no = v_partner and (strpos(k.remark, 'F') > 0 or strpos(k.remark, 'S') > 0)) then
     perform fn_raise('factory.partner.invalid', v_partner::text);
   end if;
-  if v_store <> '' and not exists (select 1 from tbStoreBox s where s.no = v_store and s.kind = 0 and s.parent_no = v_dept) then
-    perform fn_raise('GoodsIn.store.notInDept', v_store::text, v_dept::text);
-  end if;
-  if v_box <> '' and not exists (select 1 from tbStoreBox b join tbStoreBox s on s.no = b.parent_no and s.kind = 0
-                                  where b.no = v_box and b.kind = 1 and s.parent_no = v_dept
-                                    and (v_store = '' or s.no = v_store)) then
-    perform fn_raise('GoodsIn.box.notInStore', v_box::text, coalesce(nullif(v_store, ''), v_dept)::text);
-  end if;
+  perform fn_stockdoc_require_place(v_dept, v_store, v_box);
 end $$;
 
 -- ---- send to factory ----

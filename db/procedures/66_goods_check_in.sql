@@ -95,15 +95,7 @@ begin
                   where m.bill_no = h.goods_move_no and m.check_status = 1 and m.in_dept_no = h.dept_no) then
     perform fn_raise('goodsCheckIn.goodsMove.invalid', h.goods_move_no::text, h.dept_no::text);
   end if;
-  if h.store_no <> '' and not exists (select 1 from tbStoreBox s
-                                       where s.no = h.store_no and s.kind = 0 and s.parent_no = h.dept_no) then
-    perform fn_raise('GoodsIn.store.notInDept', h.store_no::text, h.dept_no::text);
-  end if;
-  if h.box_no <> '' and not exists (select 1 from tbStoreBox b join tbStoreBox s on s.no = b.parent_no and s.kind = 0
-                                     where b.no = h.box_no and b.kind = 1 and s.parent_no = h.dept_no
-                                       and (h.store_no = '' or s.no = h.store_no)) then
-    perform fn_raise('GoodsIn.box.notInStore', h.box_no::text, coalesce(nullif(h.store_no, ''), h.dept_no)::text);
-  end if;
+  perform fn_stockdoc_require_place(h.dept_no, h.store_no, h.box_no);
 
   select l.seq_no into v_bad
     from tbGoodsCheckIn_dtl l

@@ -66,29 +66,6 @@ select h.bill_no, h.bill_date, h.dept_no, coalesce(d.dept_name, '') as dept_name
                        from tbAdjustGoodsStock_dtl l where l.bill_no = h.bill_no) x on true
  where (select fn_session_ok());
 
--- Refuses a counter or tray that is not one of department p_dept (a tray also of counter p_store
--- when one is named). Shared by the stock documents whose header names a place.
-create function fn_stockdoc_place_check(p_dept text default null, p_store text default null, p_box text default null)
-returns void
-language plpgsql stable security definer
-set search_path = public, pg_temp
-as $$
-#variable_conflict use_column
-declare
-  v_dept citext := btrim(coalesce(p_dept, ''));
-  v_store citext := btrim(coalesce(p_store, ''));
-  v_box citext := btrim(coalesce(p_box, ''));
-begin
-  if v_store <> '' and not exists (select 1 from tbStoreBox s where s.no = v_store and s.kind = 0 and s.parent_no = v_dept) then
-    perform fn_raise('GoodsIn.store.notInDept', v_store::text, v_dept::text);
-  end if;
-  if v_box <> '' and not exists (select 1 from tbStoreBox b join tbStoreBox s on s.no = b.parent_no and s.kind = 0
-                                  where b.no = v_box and b.kind = 1 and s.parent_no = v_dept
-                                    and (v_store = '' or s.no = v_store)) then
-    perform fn_raise('GoodsIn.box.notInStore', v_box::text, coalesce(nullif(v_store, ''), v_dept)::text);
-  end if;
-end $$;
-
 -- The line rules of a saved adjustment: each line names a stock row of the department (its place
 -- as sent, else the header's counter and tray) and is completed from the piece and that row (the
 -- present amounts and cost); a single piece's quantity cannot change; the deltas of the lines of one
@@ -111,7 +88,7 @@ declare
   v_bad record;
 begin
   select * into h from tbAdjustGoodsStock g where g.bill_no = v_bill;
-  perform fn_stockdoc_place_check(h.dept_no, h.store_no, h.box_no);
+  perform fn_stockdoc_require_place(h.dept_no, h.store_no, h.box_no);
   select string_agg(format('%I', a.attname), ', ' order by a.attnum) into v_cols
     from pg_attribute a
    where a.attrelid = 'tbadjustgoodsstock_dtl'::regclass and a.attnum > 0 and not a.attisdropped

@@ -14,8 +14,6 @@ insert into tbSystemMessage (message_id, message) values
   ('GoodsIn.SerNo.InStock',          '条码{0}已在库存中，不能再次入库！'),
   ('GoodsIn.SerNo.OnOtherBill',      '条码{0}已在未审核的入库单{1}中！'),
   ('GoodsIn.uniqueId.Repeat',        '明细行标识重复：复制的行须有各自的行标识，请重新生成后保存！'),
-  ('GoodsIn.store.notInDept',        '柜台{0}不属于部门{1}！'),
-  ('GoodsIn.box.notInStore',         '托盘{0}不属于{1}！'),
   ('GoodsIn.Settle.SettleBillExist', '该入库单已有结算单{0}，不能反审核！'),
   ('GoodsIn.Settle.BillNoChecked',   '入库单{0}尚未审核，不能结算！'),
   ('goodsIn.save.SerNoERR',          '条码检查未通过：{0}'),

@@ -14,10 +14,6 @@ insert into tbSystemMessage (message_id, message) values
   ('goodsCheckStoce.singleSerNo.Repeat', '单品{0}已经盘点过，不能重复盘点！'),
   ('goodsCheckStock.checkSerNo.message', '请扫描或输入条码！'),
   ('goodsCheckStock.serNo.empty',        '盘点行没有条码！'),
-  -- {0} the counter, {1} the department
-  ('goodsCheckStock.store.notInDept',    '柜台{0}不属于部门{1}！'),
-  -- {0} the tray, {1} the counter or department
-  ('goodsCheckStock.box.notInStore',     '托盘{0}不属于{1}！'),
   ('goodsCheckStock.stockNo.notExists',  '库存快照{0}不存在！'),
   -- {0} the snapshot, {1} the department
   ('goodsCheckStock.stockNo.otherDept',  '库存快照{0}不含部门{1}的库存！'),
