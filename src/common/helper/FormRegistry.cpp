@@ -84,8 +84,20 @@ bool FormRegistry::Register(const QString& formName, Factory factory)
     // The shell's own windows, and side windows that a bill opens for itself (the material detail of
     // a receipt line, the label printing of the goods windows), are opened by name too, but are no
     // modules of the tree.
-    static const QSet<QString> shell = {QStringLiteral("frmMDImain"), QStringLiteral("frmConfig"),
-                                        QStringLiteral("frmGoodsInMaterial"), QStringLiteral("frmLabelPrint")};
+    static const QSet<QString> shell = {
+        QStringLiteral("frmMDImain"),
+        QStringLiteral("frmConfig"),
+        QStringLiteral("frmGoodsInMaterial"),
+        QStringLiteral("frmLabelPrint"),
+        QStringLiteral("frmQueryVIP"),
+        QStringLiteral("frmGoodsSaleAccount"),
+        QStringLiteral("frmGoodsSaleMan"),
+        QStringLiteral("frmGoodsSaleReturn"),
+        QStringLiteral("frmAdvanceConditon"),
+        QStringLiteral("frmBalanceSet"),
+        QStringLiteral("frmParameter"),
+        QStringLiteral("frmQuery"),
+    };
     if (!factory || !(listed.contains(formName) || shell.contains(formName)))
         return false;
     factories_.insert(formName, std::move(factory));
