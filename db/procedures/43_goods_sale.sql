@@ -262,12 +262,7 @@ begin
   if not exists (select 1 from tbGoodsSale_dtl l where l.bill_no = v_bill) then
     perform fn_raise('goodsSale.lines.empty');
   end if;
-  -- returns come with their own dialog; until then such lines are refused, not stored half-done
-  select d.seq_no into v_bad from tbGoodsSale_dtl d
-   where d.bill_no = v_bill and d.qty < 0 order by d.seq_no limit 1;
-  if found then
-    perform fn_raise('goodsSale.return.notSupported', v_bad.seq_no::text);
-  end if;
+  perform fn_goodssale_returns_check(v_bill, h.dept_no);
   select m.empl_no into v_bad from tbGoodsSale_man m
    where m.bill_no = v_bill and not exists (select 1 from tbEmployee e where e.empl_no = m.empl_no)
    order by m.seq_no limit 1;
@@ -277,13 +272,14 @@ begin
 
   -- a single piece once per bill
   select d.ser_no into v_bad from tbGoodsSale_dtl d join tbGoods g on g.ser_no = d.ser_no
-   where d.bill_no = v_bill and g.is_single <> 0
+   where d.bill_no = v_bill and g.is_single <> 0 and d.goods_sale_no = ''
    group by d.ser_no having count(*) > 1 order by d.ser_no limit 1;
   if found then
     perform fn_raise('main.singleSerNo.remainExit', v_bad.ser_no::text);
   end if;
 
-  for l in select d.seq_no, to_jsonb(d) as line from tbGoodsSale_dtl d where d.bill_no = v_bill
+  for l in select d.seq_no, to_jsonb(d) as line from tbGoodsSale_dtl d
+            where d.bill_no = v_bill and d.goods_sale_no = ''
             order by d.ser_no, d.seq_no loop
     select * into v_piece from tbGoods g where g.ser_no = (l.line ->> 'ser_no')::citext;
     if v_piece.ser_no is null then
@@ -454,6 +450,7 @@ end $$;
 
 -- Check (+1): the pieces leave the shop's stock in serial order (flow "sale"; a line's cost becomes
 -- the cost taken), pieces sold without stock get a flow without place and are sold once; the
+-- goods taken back go into stock at their tray (under the sold line's lock); the
 -- member earns the bill's points (type "99") and may rise to the grade band of his points; the
 -- settlement's bookings, or else the whole amount on the shop's cash account, are booked.
 -- Uncheck (-1): refused while a checked return refers to the sale; everything above reversed through
@@ -485,10 +482,8 @@ begin
   v_ctx := jsonb_build_object('model', 'GoodsSale', 'bill_no', v_bill, 'bill_date', h.bill_date, 'flow_type', 'sale');
   if p_sign = 1 then
     perform fn_goodssale_member(h.vip_no, h.bill_date::date);
-    if exists (select 1 from tbGoodsSale_dtl d where d.bill_no = v_bill and d.qty < 0) then
-      perform fn_raise('goodsSale.return.notSupported', '-');
-    end if;
-    for l in select d.* from tbGoodsSale_dtl d where d.bill_no = v_bill order by d.ser_no, d.seq_no loop
+    for l in select d.* from tbGoodsSale_dtl d where d.bill_no = v_bill and d.goods_sale_no = ''
+              order by d.ser_no, d.seq_no loop
       select * into v_piece from tbGoods g where g.ser_no = l.ser_no for update;
       if v_piece.ser_no is null then
         perform fn_stock_error(l.ser_no::text);
@@ -507,6 +502,8 @@ begin
          where d.bill_no = v_bill and d.seq_no = l.seq_no;
       end if;
     end loop;
+
+    perform fn_goodssale_returns_post(v_bill, h.dept_no, v_ctx);
 
     -- old metal handed in goes into stock at its counter and tray, worth what was credited for it
     for l in select m.* from tbGoodsSale_metal m where m.bill_no = v_bill and m.return_wgt > 0

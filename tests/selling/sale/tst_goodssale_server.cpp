@@ -220,7 +220,7 @@ private slots:
                                                        << "goodsSale.returnMetal.errorStockManage";
         QTest::newRow("trade-in without tray") << QList<Line>{goods("P1", "5")} << header()
                                                << QList<Line>{trade("MTR", "2", "")} << "goodsSale.return.selectBox";
-        QTest::newRow("return line") << QList<Line>{ret} << header() << none << "goodsSale.return.notSupported";
+        QTest::newRow("return line naming no sold line") << QList<Line>{ret} << header() << none << "goodsSale.return.noSale";
     }
 
     void saveRefuses()

@@ -1,0 +1,437 @@
+-- The three dialogs of a retail sale at the till: the salesmen of a shop, the sold lines that can come
+-- back (and the rules a sale applies to its return lines when it is saved and checked), and the
+-- settlement of a saved sale over the shop's till accounts and the member's points.
+
+-- ---- salesmen ----
+
+-- The employees of a shop, none ticked and without a share.
+create function sp_GoodsSaleMan_query(dept_no text default null)
+returns table (seq_no integer, selected smallint, empl_no citext, sale_man_name text, sale_rate numeric)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_dept citext := btrim(coalesce(sp_goodssaleman_query.dept_no, ''));
+begin
+  perform fn_session_empl();
+  return query
+    select (row_number() over (order by e.empl_no))::integer, 0::smallint, e.empl_no, e.empl_name::text,
+           0::numeric
+      from tbEmployee e
+     where v_dept <> '' and e.dept_no = v_dept
+     order by e.empl_no;
+end $$;
+
+-- ---- returns ----
+
+-- What is left to return of one sold retail line after the returns on checked bills other than
+-- p_except (qty, wgt, metal_wgt, and the money fields in the same measure).
+create function fn_goodssale_returned(p_sale citext, p_seq integer, p_except citext)
+returns table (qty numeric, wgt numeric, metal_wgt numeric, cost numeric, amt numeric, sale_amt numeric,
+               sum_wage numeric)
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select coalesce(sum(-r.qty), 0), coalesce(sum(-r.wgt), 0), coalesce(sum(-r.metal_wgt), 0),
+         coalesce(sum(-r.cost), 0), coalesce(sum(-r.amt), 0), coalesce(sum(-r.sale_amt), 0),
+         coalesce(sum(-r.sum_wage), 0)
+    from tbGoodsSale_dtl r join tbGoodsSale h on h.bill_no = r.bill_no
+   where r.goods_sale_no = p_sale and r.goods_sale_seq_no = p_seq and h.check_status = 1
+     and r.bill_no <> coalesce(p_except, '')
+$$;
+
+-- The checked retail lines with something left to return: filters of the return dialog (exact serial
+-- and bill number, the member's name containing the text, the shop in the user's scope, numbers
+-- 0 = any). Amounts are what is left, the unit values the sold line's per piece (per gram for goods
+-- returned by weight).
+create function sp_GoodsSaleReturn_Get(ser_no text default null, cust_name text default null,
+                                       bill_no text default null, dept_no text default null,
+                                       wgt numeric default null, amt numeric default null,
+                                       metal_wgt numeric default null)
+returns setof refcursor
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_session_empl();
+  v_ser citext := btrim(coalesce(sp_goodssalereturn_get.ser_no, ''));
+  v_cust text := btrim(coalesce(sp_goodssalereturn_get.cust_name, ''));
+  v_bill citext := btrim(coalesce(sp_goodssalereturn_get.bill_no, ''));
+  v_wgt numeric := coalesce(sp_goodssalereturn_get.wgt, 0);
+  v_amt numeric := coalesce(sp_goodssalereturn_get.amt, 0);
+  v_metal numeric := coalesce(sp_goodssalereturn_get.metal_wgt, 0);
+  v_cur refcursor;
+begin
+  perform fn_require_right('frmGoodsSale', 'allow_run');
+  return next fn_dir('result');
+  open v_cur for
+    select l.bill_no, l.bill_no as goods_sale_no, l.seq_no, l.seq_no as goods_sale_seq_no, l.ser_no,
+           l.goods_id, l.goods_name, l.goods_type_no, l.metal_no, l.kind_no, l.stone_no, l.sale_kind_no,
+           l.sale_type_no, l.stock_manage_no, l.style_no, l.certificate, l.size, l.label_prc, l.metal_prc,
+           l.sale_prc, l.sale_wage, l.discount, h.bill_date, coalesce(v.vip_name, '') as cust_name,
+           l.store_no, coalesce(s.name, '') as store_name, l.box_no, coalesce(b.name, '') as box_name,
+           l.qty - x.qty as qty, l.wgt - x.wgt as wgt, l.metal_wgt - x.metal_wgt as metal_wgt,
+           l.cost - x.cost as cost, l.amt - x.amt as amt, l.sale_amt - x.sale_amt as sale_amt,
+           l.sum_wage - x.sum_wage as sum_wage,
+           case when l.qty <> 0 then l.wgt / l.qty else 0 end as unit_wgt,
+           case when l.qty <> 0 then l.metal_wgt / l.qty else 0 end as unit_metal_wgt,
+           u.per_qty * l.cost as unit_qty_cost, u.per_wgt * l.cost as unit_wgt_cost,
+           u.per_qty * l.amt as unit_qty_amt, u.per_wgt * l.amt as unit_wgt_amt,
+           u.per_qty * l.sale_amt as unit_qty_sale_amt, u.per_wgt * l.sale_amt as unit_wgt_sale_amt,
+           u.per_qty * l.sum_wage as unit_qty_sum_wage, u.per_wgt * l.sum_wage as unit_wgt_sum_wage
+      from tbGoodsSale_dtl l
+      join tbGoodsSale h on h.bill_no = l.bill_no
+      left join tbVIP v on v.vip_no = h.vip_no
+      left join tbStoreBox s on s.no = l.store_no
+      left join tbStoreBox b on b.no = l.box_no
+      cross join lateral fn_goodssale_returned(l.bill_no, l.seq_no, null) x
+      cross join lateral (select case when (l.stock_manage_no & 1) = 0 and l.qty <> 0 then 1 / l.qty else 0 end
+                                   as per_qty,
+                                 case when (l.stock_manage_no & 1) <> 0 and l.wgt <> 0 then 1 / l.wgt else 0 end
+                                   as per_wgt) u
+     where h.check_status = 1 and l.goods_sale_no = '' and l.qty > 0
+       and (v_ser = '' or l.ser_no = v_ser)
+       and (v_bill = '' or l.bill_no = v_bill)
+       and (v_cust = '' or strpos(coalesce(v.vip_name, ''), v_cust) > 0)
+       and h.dept_no in (select d from fn_scope_depts(v_empl, 'frmGoodsSale') d)
+       and (v_wgt = 0 or l.wgt = v_wgt)
+       and (v_amt = 0 or l.amt = v_amt)
+       and (v_metal = 0 or l.metal_wgt = v_metal)
+       and (l.qty - x.qty > 0 or l.wgt - x.wgt > 0)
+     order by h.bill_date desc, l.bill_no desc, l.seq_no;
+  return next v_cur;
+end $$;
+
+-- The return lines of a saved sale (lines naming a sold line, or with a negative count or weight):
+-- each names a checked retail goods line of the same serial, takes back no more than is left of it
+-- in count and in weight (also with the other lines of this bill), goes onto a tray of the shop, and
+-- gets the sold line's description and its money in proportion (by weight for goods kept by weight,
+-- by pieces otherwise), so that a refund is never more than the sale paid.
+create function fn_goodssale_returns_check(p_bill citext, p_dept citext)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  r record;
+  s tbGoodsSale_dtl;
+  x record;
+  v_store citext;
+  v_ratio numeric;
+  v_metal_ratio numeric;
+begin
+  for r in select d.* from tbGoodsSale_dtl d
+            where d.bill_no = p_bill and (d.goods_sale_no <> '' or d.qty < 0 or d.wgt < 0)
+            order by d.seq_no loop
+    s := null;
+    select l.* into s from tbGoodsSale_dtl l join tbGoodsSale h on h.bill_no = l.bill_no
+     where l.bill_no = r.goods_sale_no and l.seq_no = r.goods_sale_seq_no and h.check_status = 1
+       and l.goods_sale_no = '' and l.qty > 0 and l.bill_no <> p_bill;
+    if s.bill_no is null or s.ser_no <> r.ser_no then
+      perform fn_raise('goodsSale.return.noSale', r.seq_no::text, r.ser_no::text);
+    end if;
+    if r.qty > 0 or r.wgt > 0 or r.metal_wgt > 0
+       or ((s.stock_manage_no & 1) <> 0 and r.wgt >= 0)
+       or ((s.stock_manage_no & 1) = 0 and r.qty >= 0) then
+      perform fn_raise('main.stockManagement.noMatch', r.ser_no::text);
+    end if;
+    select * into x from fn_goodssale_returned(s.bill_no, s.seq_no, p_bill);
+    if exists (select 1
+                 from (select sum(-d.qty) as qty, sum(-d.wgt) as wgt from tbGoodsSale_dtl d
+                        where d.bill_no = p_bill and d.goods_sale_no = s.bill_no
+                          and d.goods_sale_seq_no = s.seq_no) t
+                where t.qty > s.qty - x.qty or t.wgt > s.wgt - x.wgt) then
+      perform fn_raise('main.goodsSale.noSale');
+    end if;
+    select sb.no into v_store from tbStoreBox b join tbStoreBox sb on sb.no = b.parent_no and sb.kind = 0
+     where b.no = r.box_no and b.kind = 1 and sb.parent_no = p_dept;
+    if v_store is null then
+      perform fn_raise('goodsSale.return.box', r.seq_no::text);
+    end if;
+    v_ratio := case when (s.stock_manage_no & 1) <> 0 then -r.wgt / nullif(s.wgt, 0) else -r.qty / s.qty end;
+    v_metal_ratio := case when (s.stock_manage_no & 3) <> 0 then coalesce(-r.wgt / nullif(s.wgt, 0), 0)
+                          else -r.qty / s.qty end;
+    update tbGoodsSale_dtl d
+       set (goods_id, goods_name, goods_type_no, metal_no, kind_no, stone_no, sale_kind_no, sale_type_no,
+            stock_manage_no, style_no, label_prc, metal_prc, sale_prc, sale_wage, discount, store_no,
+            metal_wgt, cost, amt, sale_amt, sum_wage, metal_amt, discount_amt, cash_no, cash_value, return_wgt,
+            goods_sale_metal_id)
+         = (s.goods_id, s.goods_name, s.goods_type_no, s.metal_no, s.kind_no, s.stone_no, s.sale_kind_no,
+            s.sale_type_no, s.stock_manage_no, s.style_no, s.label_prc, s.metal_prc, s.sale_prc, s.sale_wage,
+            s.discount, v_store,
+            -round(s.metal_wgt * v_metal_ratio, 4), -round(s.cost * v_ratio, 4), -round(s.amt * v_ratio, 4),
+            -round(s.sale_amt * v_ratio, 4), -round(s.sum_wage * v_ratio, 4), -round(s.metal_amt * v_ratio, 4),
+            -round(s.discount_amt * v_ratio, 4), '', 0, 0, '')
+     where d.bill_no = p_bill and d.seq_no = r.seq_no;
+  end loop;
+end $$;
+
+-- At the check: under the row lock of each sold line (so two tills checking returns of one line take
+-- turns and the second sees the first), what is left of it is tested again, then the goods go back
+-- into the shop's stock at the line's tray with the sold line's cost in proportion (flow "sale_return").
+create function fn_goodssale_returns_post(p_bill citext, p_dept citext, p_ctx jsonb)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  r record;
+  s tbGoodsSale_dtl;
+  x record;
+  v_cost numeric;
+begin
+  for r in select d.* from tbGoodsSale_dtl d
+            where d.bill_no = p_bill and d.goods_sale_no <> ''
+            order by d.goods_sale_no, d.goods_sale_seq_no, d.seq_no loop
+    s := null;
+    select l.* into s from tbGoodsSale_dtl l
+     where l.bill_no = r.goods_sale_no and l.seq_no = r.goods_sale_seq_no
+       for update;
+    if s.bill_no is null or not exists (select 1 from tbGoodsSale h where h.bill_no = s.bill_no and h.check_status = 1) then
+      perform fn_raise('goodsSale.return.noSale', r.seq_no::text, r.ser_no::text);
+    end if;
+    select * into x from fn_goodssale_returned(s.bill_no, s.seq_no, p_bill);
+    if exists (select 1
+                 from (select sum(-d.qty) as qty, sum(-d.wgt) as wgt from tbGoodsSale_dtl d
+                        where d.bill_no = p_bill and d.goods_sale_no = s.bill_no
+                          and d.goods_sale_seq_no = s.seq_no) t
+                where t.qty > s.qty - x.qty or t.wgt > s.wgt - x.wgt) then
+      perform fn_raise('main.goodsSale.noSale');
+    end if;
+    v_cost := round(s.cost * case when (s.stock_manage_no & 1) <> 0 then -r.wgt / nullif(s.wgt, 0)
+                                  else -r.qty / s.qty end, 4);
+    perform fn_stock_put(r.ser_no::text, p_dept::text, r.store_no::text, r.box_no::text, '', -r.qty, -r.wgt,
+                         -r.metal_wgt, coalesce(v_cost, 0),
+                         p_ctx || jsonb_build_object('seq_no', r.seq_no, 'flow_type', 'sale_return'));
+    update tbGoodsSale_dtl d set cost = -coalesce(v_cost, 0) where d.bill_no = p_bill and d.seq_no = r.seq_no;
+  end loop;
+end $$;
+
+-- ---- settlement ----
+
+-- The points types a shop's till takes (from the latest checked points-type bill whose department
+-- rows select the shop) with their booking account and rate (points per unit of money).
+create function fn_goodssale_points_types(p_dept citext)
+returns table (points_type_no citext, account_no citext, account_rate numeric)
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select t.points_type_no, t.account_no, t.account_rate
+    from tbVIPPointsTypeManage_dtl t
+   where t.bill_no = (select m.bill_no from tbVipPointsTypeManage m
+                       where m.check_status = 1
+                         and exists (select 1 from tbVipPointsTypeManage_dept d
+                                      where d.bill_no = m.bill_no and d.dept_no = p_dept and d.selected <> 0)
+                       order by m.check_date desc nulls last, m.bill_no desc limit 1)
+     and t.account_rate > 0
+$$;
+
+-- The points of one type a member may still spend on sale p_bill: the balance less what his unchecked
+-- gift exchanges (type "99") and the settlements of his other unchecked sales already hold.
+create function fn_goodssale_points_free(p_vip citext, p_type citext, p_bill citext)
+returns numeric
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select coalesce((select p.current_point from tbVIP_points p where p.vip_no = p_vip and p.points_type_no = p_type), 0)
+         - case when p_type = '99'
+                then coalesce((select sum(x.exchange_point_sum) from tbVipExchangeGift x
+                                where x.vip_no = p_vip and x.check_status = 0), 0)
+                else 0 end
+         - coalesce((select sum(a.used_point) from tbGoodsSale s join tbGoodsSaleAccount_dtl a on a.bill_no = s.bill_no
+                      where s.vip_no = p_vip and s.check_status = 0 and s.bill_no <> p_bill
+                        and a.points_type_no = p_type), 0)
+$$;
+
+-- The accounts a sale can be paid on: the shop's till accounts, then, for a member, the points types
+-- the shop takes, with the money the member's free points of that type can pay.
+create function fn_goodssale_accounts(p_bill citext)
+returns table (seq_no integer, account_no citext, account_name text, avail_point numeric,
+               points_type_no citext, points_type_name text, account_rate numeric)
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select (row_number() over (order by x.grp, x.ord, x.account_no))::integer, x.account_no, x.account_name,
+         x.avail_point, x.points_type_no, x.points_type_name, x.account_rate
+    from (select 1 as grp, a.seq_no as ord, a.faccount_no as account_no, a.faccount_name as account_name,
+                 0::numeric as avail_point, ''::citext as points_type_no, ''::text as points_type_name,
+                 0::numeric as account_rate
+            from tbGoodsSale h
+            join tbFAccount a on a.dept_no = h.dept_no
+            join tbKind_dtl t on t.type_no = 'fAccount_type' and t.kind_no = a.faccount_type_no and t.remark = 'POS'
+           where h.bill_no = p_bill
+          union all
+          select 2, 0, p.account_no, coalesce(a.faccount_name, ''),
+                 greatest(floor(fn_goodssale_points_free(h.vip_no, p.points_type_no, h.bill_no) / p.account_rate * 100)
+                          / 100, 0),
+                 p.points_type_no, coalesce(k.kind_name, ''), p.account_rate
+            from tbGoodsSale h
+            cross join lateral fn_goodssale_points_types(h.dept_no) p
+            left join tbFAccount a on a.faccount_no = p.account_no
+            left join tbKind_dtl k on k.type_no = 'points_type' and k.kind_no = p.points_type_no
+           where h.bill_no = p_bill and h.vip_no <> '') x
+$$;
+
+-- The sale p_bill as the settlement sees it, when it exists and lies in the user's scope.
+create function fn_goodssaleaccount_sale(p_bill citext)
+returns tbGoodsSale
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  h tbGoodsSale;
+begin
+  select * into h from tbGoodsSale g where g.bill_no = p_bill;
+  if h.bill_no is null or not fn_dept_in_scope(fn_session_empl(), 'frmGoodsSale', h.dept_no) then
+    return null;
+  end if;
+  return h;
+end $$;
+
+create function sp_account_get(bill_no text default null)
+returns table (seq_no integer, account_no citext, account_name text, avail_point numeric,
+               points_type_no citext, points_type_name text, account_rate numeric)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_bill citext := btrim(coalesce(sp_account_get.bill_no, ''));
+begin
+  perform fn_require_right('frmGoodsSaleAccount', 'allow_run');
+  if (fn_goodssaleaccount_sale(v_bill)).bill_no is null then
+    return;
+  end if;
+  return query select * from fn_goodssale_accounts(v_bill);
+end $$;
+
+create view tbGoodsSaleAccount_Grid_View as
+select l.*, coalesce(a.faccount_name, '') as account_name, coalesce(k.kind_name, '') as points_type_name
+  from tbGoodsSaleAccount_dtl l
+  left join tbFAccount a on a.faccount_no = l.account_no
+  left join tbKind_dtl k on k.type_no = 'points_type' and k.kind_no = l.points_type_no
+ where (select fn_session_ok());
+
+-- The settlement of a sale: its header (the sale's amount due and the amounts of the last booking),
+-- the accounts it can be paid on and its bookings. INI, and a sale that does not exist or lies
+-- outside the user's scope, answer no header.
+create function sp_GoodsSaleAccount_show(operatemode text default null, keyvalue text default null,
+                                         operator text default null)
+returns setof refcursor
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_operator(sp_goodssaleaccount_show.operator);
+  v_mode text := upper(btrim(coalesce(sp_goodssaleaccount_show.operatemode, '')));
+  v_bill citext := btrim(coalesce(sp_goodssaleaccount_show.keyvalue, ''));
+  h tbGoodsSale;
+  v_main refcursor;
+  v_acc refcursor;
+  v_grid refcursor;
+begin
+  perform fn_require_right('frmGoodsSaleAccount', 'allow_run');
+  if v_mode <> 'INI' then
+    h := fn_goodssaleaccount_sale(v_bill);
+  end if;
+  return next fn_dir('main', 'Account', 'Grid');
+  open v_main for
+    select h.bill_no, h.sum_amt, coalesce(a.real_amt, 0) as real_amt, coalesce(a.sale_amt, 0) as sale_amt,
+           coalesce(a.amt, 0) as amt, h.check_status
+      from (select 1) one
+      left join tbGoodsSaleAccount a on a.bill_no = h.bill_no
+     where h.bill_no is not null;
+  return next v_main;
+  open v_acc for select * from fn_goodssale_accounts(h.bill_no) where h.bill_no is not null;
+  return next v_acc;
+  open v_grid for
+    select g.seq_no, g.bill_no, g.account_no, g.account_name, g.amt, g.points_type_no, g.points_type_name,
+           g.used_point
+      from tbGoodsSaleAccount_Grid_View g
+     where h.bill_no is not null and g.bill_no = h.bill_no
+     order by g.seq_no;
+  return next v_grid;
+end $$;
+
+-- Saves the settlement of an unchecked sale (mode "VIEW"): the bookings replace the stored ones. The
+-- sale's row is locked, so two tills settling one sale take turns, and a sale another user holds
+-- open for editing is refused. Every booking has the sign of the amount due and their total does not
+-- exceed it; a till account of the shop, or a points type the shop takes for the sale's member, whose
+-- points used are the type's rate times the amount booked and stay within the member's free points.
+create function sp_GoodsSaleAccount_oprt(operatemode text default null, keyvalue text default null,
+                                         operator text default null, main text default null,
+                                         account text default null, grid text default null)
+returns setof refcursor
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_operator(sp_goodssaleaccount_oprt.operator);
+  v_mode text := upper(btrim(coalesce(sp_goodssaleaccount_oprt.operatemode, '')));
+  v_bill citext := btrim(coalesce(sp_goodssaleaccount_oprt.keyvalue, ''));
+  h tbGoodsSale;
+  l record;
+  v_type_account citext;
+  v_rate numeric;
+  v_total numeric;
+begin
+  if v_mode <> 'VIEW' then
+    perform fn_raise('main.operateMode.invalid', coalesce(sp_goodssaleaccount_oprt.operatemode, ''));
+  end if;
+  perform fn_require_right('frmGoodsSaleAccount', 'allow_edit');
+  if (fn_goodssaleaccount_sale(v_bill)).bill_no is null then
+    perform fn_raise('main.moveBillByNo.error', v_bill::text);
+  end if;
+  perform fn_lock_require_free('GoodsSale', v_bill);
+  select * into h from tbGoodsSale g where g.bill_no = v_bill for update;
+  if h.check_status <> 0 then
+    perform fn_raise('main.bill.checked', v_bill::text);
+  end if;
+
+  perform fn_bill_store('GoodsSaleAccount', v_bill, 'main', sp_goodssaleaccount_oprt.main);
+  delete from tbGoodsSaleAccount_dtl d where d.bill_no = v_bill;
+  perform fn_bill_store('GoodsSaleAccount', v_bill, 'Grid', coalesce(sp_goodssaleaccount_oprt.grid, '<ROOT></ROOT>'));
+  update tbGoodsSaleAccount a set sum_amt = h.sum_amt, edit_man = v_empl, edit_date = localtimestamp(0)
+   where a.bill_no = v_bill;
+
+  for l in select d.* from tbGoodsSaleAccount_dtl d where d.bill_no = v_bill order by d.seq_no loop
+    if (h.sum_amt >= 0 and l.amt < 0) or (h.sum_amt < 0 and l.amt > 0) then
+      perform fn_raise('goodsSale.account.exceed', l.amt::text, h.sum_amt::text);
+    end if;
+    if l.points_type_no = '' then
+      if not exists (select 1 from fn_goodssale_accounts(v_bill) a
+                      where a.points_type_no = '' and a.account_no = l.account_no) then
+        perform fn_raise('goodsSale.account.invalid', l.account_no::text);
+      end if;
+      update tbGoodsSaleAccount_dtl d set used_point = 0 where d.bill_no = v_bill and d.seq_no = l.seq_no;
+    else
+      select p.account_no, p.account_rate into v_type_account, v_rate
+        from fn_goodssale_points_types(h.dept_no) p where p.points_type_no = l.points_type_no;
+      if h.vip_no = '' or not found then
+        perform fn_raise('goodsSale.account.invalid', l.points_type_no::text);
+      end if;
+      update tbGoodsSaleAccount_dtl d
+         set account_no = v_type_account, used_point = round(v_rate * l.amt, 4)
+       where d.bill_no = v_bill and d.seq_no = l.seq_no;
+    end if;
+  end loop;
+
+  select coalesce(sum(d.amt), 0) into v_total from tbGoodsSaleAccount_dtl d where d.bill_no = v_bill;
+  if abs(v_total) > abs(h.sum_amt) + 0.005 then
+    perform fn_raise('goodsSale.account.exceed', v_total::text, h.sum_amt::text);
+  end if;
+  for l in select d.points_type_no, sum(d.used_point) as used from tbGoodsSaleAccount_dtl d
+            where d.bill_no = v_bill and d.points_type_no <> '' group by d.points_type_no loop
+    if l.used > fn_goodssale_points_free(h.vip_no, l.points_type_no, v_bill) then
+      perform fn_raise('main.points.shortage', h.vip_no::text);
+    end if;
+  end loop;
+  return query select * from sp_GoodsSaleAccount_show('BYNO', v_bill, sp_goodssaleaccount_oprt.operator);
+end $$;

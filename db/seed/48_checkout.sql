@@ -1,0 +1,46 @@
+-- The sale's settlement, salesman and return dialogs: their messages and field dictionary.
+
+insert into tbSystemMessage (message_id, message) values
+  ('goodsSale.account.exceed',  '结算金额{0}超出应收金额{1}，或与应收金额方向不符！'),
+  ('goodsSale.account.invalid', '账户或积分类型{0}不能用于本单结算！'),
+  ('goodsSale.return.noSale',   '第{0}行退货（条码{1}）没有对应的已审核销售记录！'),
+  ('goodsSale.return.box',      '第{0}行退货的托盘不属于本部门，请选择退货托盘！')
+on conflict (message_id) do nothing;
+
+insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,
+                         visible, must_input, allow_focus, seq_no) values
+  ('frmGoodsSaleAccount', 'bill_no',          '销售单号',   'Sale No.',       'TDBText',   '',      -1, 0,  0,  1),
+  ('frmGoodsSaleAccount', 'sum_amt',          '应收金额',   'Amount Due',     'TDBNumber', 'amt',   -1, 0,  0,  2),
+  ('frmGoodsSaleAccount', 'real_amt',         '实收金额',   'Tendered',       'TDBNumber', 'amt',   -1, 0, -1,  3),
+  ('frmGoodsSaleAccount', 'sale_amt',         '找零',       'Change',         'TDBNumber', 'amt',   -1, 0,  0,  4),
+  ('frmGoodsSaleAccount', 'leave_amt',        '找零',       'Change',         'TDBNumber', 'amt',   -1, 0,  0,  5),
+  ('frmGoodsSaleAccount', 'amt',              '结算金额',   'Booked',         'TDBNumber', 'amt',   -1, 0,  0,  6),
+  ('frmGoodsSaleAccount', 'seq_no',           '序号',       'No.',            'TDBNumber', '',      -1, 0,  0,  7),
+  ('frmGoodsSaleAccount', 'account_no',       '账户',       'Account',        'TDBText',   '',      -1, 0,  0,  8),
+  ('frmGoodsSaleAccount', 'account_name',     '账户名称',   'Account Name',   'TDBText',   '',      -1, 0,  0,  9),
+  ('frmGoodsSaleAccount', 'avail_point',      '可付金额',   'Points Pay',     'TDBNumber', 'amt',   -1, 0,  0, 10),
+  ('frmGoodsSaleAccount', 'points_type_no',   '积分类型',   'Points Type',    'TDBText',   '',       0, 0,  0, 11),
+  ('frmGoodsSaleAccount', 'points_type_name', '积分类型',   'Points Type',    'TDBText',   '',      -1, 0,  0, 12),
+  ('frmGoodsSaleAccount', 'account_rate',     '积分比例',   'Points Rate',    'TDBNumber', 'rate',  -1, 0,  0, 13),
+  ('frmGoodsSaleAccount', 'used_point',       '使用积分',   'Points Used',    'TDBNumber', 'point', -1, 0,  0, 14),
+  ('frmGoodsSaleMan',     'seq_no',           '序号',       'No.',            'TDBNumber', '',      -1, 0,  0,  1),
+  ('frmGoodsSaleMan',     'selected',         '选择',       'Chosen',         'TDBCheck',  '',      -1, 0, -1,  2),
+  ('frmGoodsSaleMan',     'empl_no',          '工号',       'Employee',       'TDBText',   '',      -1, 0,  0,  3),
+  ('frmGoodsSaleMan',     'sale_man_name',    '营业员',     'Salesman',       'TDBText',   '',      -1, 0,  0,  4),
+  ('frmGoodsSaleMan',     'sale_rate',        '分成比例',   'Share',          'TDBNumber', 'rate',  -1, 0, -1,  5),
+  ('frmGoodsSaleReturn',  'ser_no',           '条码',       'Serial',         'TDBText',   '',      -1, 0, -1,  1),
+  ('frmGoodsSaleReturn',  'cust_name',        '顾客',       'Customer',       'TDBText',   '',      -1, 0, -1,  2),
+  ('frmGoodsSaleReturn',  'bill_no',          '销售单号',   'Sale No.',       'TDBText',   '',      -1, 0, -1,  3),
+  ('frmGoodsSaleReturn',  'dept_no',          '部门',       'Shop',           'TDBText',   '',      -1, 0,  0,  4),
+  ('frmGoodsSaleReturn',  'seq_no',           '行号',       'Line',           'TDBNumber', '',      -1, 0,  0,  5),
+  ('frmGoodsSaleReturn',  'goods_name',       '品名',       'Goods',          'TDBText',   '',      -1, 0,  0,  6),
+  ('frmGoodsSaleReturn',  'qty',              '数量',       'Qty',            'TDBNumber', 'qty',   -1, 0, -1,  7),
+  ('frmGoodsSaleReturn',  'wgt',              '重量',       'Weight',         'TDBNumber', 'wgt',   -1, 0, -1,  8),
+  ('frmGoodsSaleReturn',  'metal_wgt',        '金重',       'Metal Weight',   'TDBNumber', 'wgt',   -1, 0, -1,  9),
+  ('frmGoodsSaleReturn',  'sale_prc',         '单价',       'Price',          'TDBNumber', 'prc',   -1, 0,  0, 10),
+  ('frmGoodsSaleReturn',  'amt',              '金额',       'Amount',         'TDBNumber', 'amt',   -1, 0, -1, 11),
+  ('frmGoodsSaleReturn',  'bill_date',        '销售日期',   'Sale Date',      'TDBDate',   'DTE',   -1, 0,  0, 12),
+  ('frmGoodsSaleReturn',  'goods_sale_seq_no','销售行号',   'Sale Line',      'TDBNumber', '',      -1, 0,  0, 13),
+  ('frmGoodsSaleReturn',  'store_no',         '退货柜台',   'Counter',        'TDBCombo',  '',      -1, 0, -1, 14),
+  ('frmGoodsSaleReturn',  'box_no',           '退货托盘',   'Tray',           'TDBCombo',  '',      -1, 0, -1, 15)
+on conflict (model_no, field_name) do nothing;

@@ -1,0 +1,240 @@
+#include "frmGoodsSaleAccount.h"
+
+#include "BoundButton.h"
+#include "BoundContainer.h"
+#include "BoundLabel.h"
+#include "BoundNumber.h"
+#include "BoundText.h"
+#include "CheckoutRules.h"
+#include "FormHelper.h"
+#include "Grid.h"
+#include "GridHelper.h"
+#include "GridModel.h"
+#include "Helper.h"
+#include "HelperServices.h"
+#include "MessageSeam.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+namespace settlement {
+
+constexpr long PointsShort = 12001;
+const QString AccountNo = QStringLiteral("account_no");
+
+QString Cell(const tav::Grid& grid, int row, const char* field)
+{
+    const int c = grid.columnIndex(QString::fromLatin1(field));
+    return row >= 0 && c >= 0 ? grid.model()->text(row, c).trimmed() : QString();
+}
+
+tav::Decimal Number(const tav::Grid& grid, int row, const char* field)
+{
+    const int c = grid.columnIndex(QString::fromLatin1(field));
+    return row >= 0 && c >= 0 ? grid.model()->number(row, c).value_or(tav::Decimal(0)) : tav::Decimal(0);
+}
+
+} // namespace settlement
+
+} // namespace
+
+frmGoodsSaleAccount::frmGoodsSaleAccount(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmGoodsSaleAccount"));
+    setWindowTitle(QStringLiteral("零售结算"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* outer = new QHBoxLayout(this);
+
+    panel_ = new tav::BoundContainer(this, tav::ControlKind::C1Elastic);
+    panel_->setObjectName(QStringLiteral("C1Elastic1"));
+    auto* left = new QVBoxLayout(panel_);
+    auto* form = new QFormLayout;
+    txtBill_ = tav::createEntry<tav::BoundText>(panel_, "txtData", 0, QStringLiteral("bill_no"));
+    txtBill_->setReadOnly(true);
+    form->addRow(new tav::BoundLabel(QStringLiteral("bill_no"), panel_), txtBill_);
+    const char* const fields[] = {"sum_amt", "real_amt", "sale_amt", "amt"};
+    const char* const captions[] = {"sum_amt", "real_amt", "leave_amt", "amt"};
+    for (int i = 0; i < 4; ++i) {
+        numdata_ << tav::createEntry<tav::BoundNumber>(panel_, "numdata", i, QString::fromLatin1(fields[i]));
+        numdata_.last()->setReadOnly(i != 1);
+        form->addRow(new tav::BoundLabel(QString::fromLatin1(captions[i]), panel_), numdata_.last());
+    }
+    left->addLayout(form);
+    listAccount_ = new tav::Grid(panel_);
+    listAccount_->setObjectName(QStringLiteral("listAccount"));
+    listAccount_->setTableName(QStringLiteral("tbGoodsSaleAccount_account"));
+    for (const char* f : {"seq_no", "account_no", "account_name", "avail_point", "points_type_no", "points_type_name",
+                          "account_rate"})
+        listAccount_->addColumn(QString::fromLatin1(f));
+    for (const char* f : {"seq_no", "avail_point", "account_rate"})
+        listAccount_->column(QString::fromLatin1(f))->setNumeric(true);
+    left->addWidget(listAccount_, 1);
+    auto* buttons = new QHBoxLayout;
+    auto* ok = tav::BoundButton::create(panel_, "cmdOk", QStringLiteral("确定"));
+    auto* again = tav::BoundButton::create(panel_, "cmdReAccount", QStringLiteral("重新结算"));
+    buttons->addWidget(ok);
+    buttons->addWidget(again);
+    left->addLayout(buttons);
+    outer->addWidget(panel_, 1);
+
+    listGrid_ = new tav::Grid(this);
+    listGrid_->setObjectName(QStringLiteral("listGrid"));
+    listGrid_->setTableName(QStringLiteral("tbGoodsSaleAccount_dtl"));
+    for (const char* f : {"seq_no", "bill_no", "account_no", "account_name", "amt", "points_type_no", "points_type_name",
+                          "used_point"})
+        listGrid_->addColumn(QString::fromLatin1(f));
+    for (const char* f : {"seq_no", "amt", "used_point"})
+        listGrid_->column(QString::fromLatin1(f))->setNumeric(true);
+    outer->addWidget(listGrid_, 1);
+
+    connect(numdata_[1], &tav::BoundNumber::valueChanged, this, [this] { RecalculateChange(); });
+    connect(listAccount_, &tav::Grid::cellDoubleClicked, this, [this] { BookPayment(); });
+    connect(ok, &QAbstractButton::clicked, this, [this] { Save(); });
+    connect(again, &QAbstractButton::clicked, this, [this] { ReSettle(); });
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+    resize(900, 480);
+    handler_.FormLoad(this, txtBill_, QStringLiteral("GoodsSaleAccount"), QString(), true);
+}
+
+frmGoodsSaleAccount::~frmGoodsSaleAccount() = default;
+
+void frmGoodsSaleAccount::ShowForm(QWidget* frm, const QString& bill_no, const tav::Decimal& sum_amt, bool allow_edit)
+{
+    caller_ = frm;
+    Load(bill_no, sum_amt, allow_edit);
+    tav::dialogs().exec(*this);
+}
+
+void frmGoodsSaleAccount::Load(const QString& billNo, const tav::Decimal& sumAmt, bool allowEdit)
+{
+    numdata_[0]->setValue(sumAmt);
+    txtBill_->setText(billNo.trimmed());
+    allowEdit_ = allowEdit;
+    panel_->setEnabled(allowEdit);
+    handler_.MoveBillByNo(billNo.trimmed());
+    LoadAccounts();
+    if (tav::GridColumn* seq = listAccount_->column(QStringLiteral("seq_no")))
+        seq->setWidth(0);
+    RefreshRemainingDue();
+}
+
+void frmGoodsSaleAccount::LoadAccounts()
+{
+    const tav::RecordSetPtr accounts = SharedHelper().ExecuteQueryWithParamArray(
+        QStringLiteral("sp_account_get"), {QStringLiteral("bill_no"), txtBill_->text().trimmed()});
+    SharedGridHelper().ClearGrid(*listAccount_);
+    if (accounts)
+        SharedGridHelper().FillRsToGridNoSplash(*listAccount_, accounts);
+    if (listAccount_->model()->rowCount() > 0)
+        listAccount_->setCurrentCell(0, 0);
+}
+
+void frmGoodsSaleAccount::RefreshRemainingDue()
+{
+    const tav::Decimal paid = SharedGridHelper().GetColumnSumValue(*listGrid_, QStringLiteral("amt"));
+    numdata_[1]->setValue(numdata_[0]->value().value_or(tav::Decimal(0)) - paid);
+    RecalculateChange();
+    Helper::SetFocus(numdata_[1]);
+    numdata_[1]->selectAll();
+}
+
+void frmGoodsSaleAccount::RecalculateChange()
+{
+    const tav::Decimal paid = SharedGridHelper().GetColumnSumValue(*listGrid_, QStringLiteral("amt"));
+    const tav::Decimal due = numdata_[0]->value().value_or(tav::Decimal(0)) - paid;
+    const checkout::Tender t = checkout::SplitTender(numdata_[1]->value().value_or(tav::Decimal(0)), due);
+    numdata_[2]->setValue(t.change);
+    numdata_[3]->setValue(t.booked);
+}
+
+void frmGoodsSaleAccount::BookPayment()
+{
+    const int row = listAccount_->currentRow();
+    if (!settlement::Cell(*listAccount_, row, "points_type_no").isEmpty()) {
+        const tav::Decimal avail = settlement::Number(*listAccount_, row, "avail_point");
+        if (avail >= tav::Decimal(0) && numdata_[1]->value().value_or(tav::Decimal(0)) > avail) {
+            SharedHelper().ShowLocalMessage(settlement::PointsShort);
+            return;
+        }
+    }
+    AppendBooking();
+}
+
+void frmGoodsSaleAccount::AppendBooking()
+{
+    if (!allowEdit_)
+        return;
+    const tav::Decimal booked = numdata_[3]->value().value_or(tav::Decimal(0));
+    const int account = listAccount_->currentRow();
+    if (booked != tav::Decimal(0) && !settlement::Cell(*listAccount_, account, "account_no").isEmpty()) {
+        QString key = settlement::AccountNo;
+        const int row = SharedGridHelper().FindFirstEmptyRow(*listGrid_, 0, key);
+        tav::GridModel& m = *listGrid_->model();
+        if (m.rowCount() <= row)
+            m.setRowCount(row + 1);
+        const auto put = [&](const char* field, const QVariant& v) {
+            const int c = listGrid_->columnIndex(QString::fromLatin1(field));
+            if (c >= 0)
+                m.setValue(row, c, v);
+        };
+        put("seq_no", row + 1);
+        put("bill_no", txtBill_->text().trimmed());
+        for (const char* f : {"account_no", "account_name", "points_type_no", "points_type_name"})
+            put(f, settlement::Cell(*listAccount_, account, f));
+        put("amt", booked.toVariant());
+        // points follow what is booked, not what was handed over
+        const tav::Decimal rate = settlement::Number(*listAccount_, account, "account_rate");
+        put("used_point", rate == tav::Decimal(0) ? QVariant(QString()) : (rate * booked).toVariant());
+        SharedGridHelper().CalculateSumOnGrid(*listGrid_);
+    }
+    RefreshRemainingDue();
+}
+
+void frmGoodsSaleAccount::ReSettle()
+{
+    if (!allowEdit_)
+        return;
+    SharedGridHelper().ClearGrid(*listGrid_);
+    RefreshRemainingDue();
+}
+
+bool frmGoodsSaleAccount::Save()
+{
+    if (!allowEdit_)
+        return false;
+    QString billNo = QStringLiteral("-1");
+    if (!handler_.SaveBill(billNo))
+        return false;
+    accept();
+    close();
+    return true;
+}
+
+bool frmGoodsSaleAccount::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+        const int row = listAccount_->currentRow() + (key->key() == Qt::Key_Up ? -1 : 1);
+        if (row >= 0 && row < listAccount_->model()->rowCount())
+            listAccount_->setCurrentCell(row, std::max(listAccount_->currentColumn(), 0));
+        return true;
+    }
+    if (enter && key->modifiers() == Qt::ControlModifier) {
+        BookPayment();
+        Save();
+        return true;
+    }
+    if (enter && watched == numdata_[1] && key->modifiers() == Qt::NoModifier) {
+        BookPayment();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,349 @@
+#include "frmGoodsSaleReturn.h"
+
+#include "BillWindow.h"
+#include "BoundButton.h"
+#include "BoundCombo.h"
+#include "BoundContainer.h"
+#include "BoundLabel.h"
+#include "BoundNumber.h"
+#include "BoundText.h"
+#include "CheckoutRules.h"
+#include "ErrorState.h"
+#include "FormHelper.h"
+#include "Grid.h"
+#include "GridHelper.h"
+#include "GridModel.h"
+#include "Helper.h"
+#include "HelperServices.h"
+#include "MessageSeam.h"
+#include "SetData.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+namespace return_dialog {
+
+const QString SerNo = QStringLiteral("ser_no");
+constexpr long ListCaption = 14001;
+constexpr long TrayHint = 14003;
+constexpr long NoSaleLine = 15001;
+constexpr long TooMuch = 15002;
+constexpr long NothingChosen = 15003;
+constexpr long NotInEntry = 15004;
+
+} // namespace return_dialog
+
+} // namespace
+
+frmGoodsSaleReturn::frmGoodsSaleReturn(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmGoodsSaleReturn"));
+    setWindowTitle(QStringLiteral("退货"));
+    auto* outer = new QVBoxLayout(this);
+
+    auto* query = new tav::BoundContainer(this);
+    query->setObjectName(QStringLiteral("frameSer"));
+    auto* q = new QHBoxLayout(query);
+    const auto pair = [](QHBoxLayout* row, QWidget* parent, const QString& field, QWidget* entry) {
+        row->addWidget(new tav::BoundLabel(field, parent));
+        row->addWidget(entry);
+    };
+    txtInput_ = tav::createEntry<tav::BoundText>(query, "txtInput", -1, return_dialog::SerNo);
+    txtInput_->setEnterMovesOn(false);
+    txtInput_->installEventFilter(this);
+    pair(q, query, return_dialog::SerNo, txtInput_);
+    const std::pair<int, const char*> texts[] = {{0, "cust_name"}, {4, "bill_no"}, {1, "dept_no"}};
+    for (const auto& [index, field] : texts) {
+        txtData_ << tav::createEntry<tav::BoundText>(query, "txtData", index, QString::fromLatin1(field));
+        pair(q, query, QString::fromLatin1(field), txtData_.last());
+    }
+    txtData_[2]->setReadOnly(true);
+    const std::pair<int, const char*> numbers[] = {{0, "wgt"}, {2, "amt"}, {3, "metal_wgt"}};
+    for (const auto& [index, field] : numbers) {
+        txtNum_ << tav::createEntry<tav::BoundNumber>(query, "txtNum", index, QString::fromLatin1(field));
+        pair(q, query, QString::fromLatin1(field), txtNum_.last());
+    }
+    auto* cmdQuery = tav::BoundButton::create(query, "cmdQuery", QStringLiteral("查询"));
+    q->addWidget(cmdQuery);
+    outer->addWidget(query);
+
+    listGrid_ = new tav::Grid(this);
+    listGrid_->setObjectName(QStringLiteral("listGrid"));
+    for (const char* f : {"bill_no", "seq_no", "ser_no", "goods_name", "qty", "wgt", "metal_wgt", "sale_prc", "amt",
+                          "bill_date", "cust_name", "goods_sale_seq_no"})
+        listGrid_->addColumn(QString::fromLatin1(f));
+    for (const char* f : {"seq_no", "qty", "wgt", "metal_wgt", "sale_prc", "amt", "goods_sale_seq_no"})
+        listGrid_->column(QString::fromLatin1(f))->setNumeric(true);
+    listGrid_->setAllowUpdate(false);
+    outer->addWidget(listGrid_, 1);
+
+    auto* store = new tav::BoundContainer(this);
+    store->setObjectName(QStringLiteral("frameStore"));
+    auto* s = new QHBoxLayout(store);
+    storeCombo_ = tav::createEntry<tav::BoundCombo>(store, "tcbData", 0, QStringLiteral("store_no"));
+    trayCombo_ = tav::createEntry<tav::BoundCombo>(store, "tcbData", 1, QStringLiteral("box_no"));
+    for (tav::BoundCombo* c : {storeCombo_, trayCombo_}) {
+        c->installEventFilter(this);
+        pair(s, store, c->dataField(), c);
+    }
+    txt_qty_ = new tav::BoundNumber(store);
+    txt_qty_->setObjectName(QStringLiteral("txt_qty"));
+    txt_wgt_ = new tav::BoundNumber(store);
+    txt_wgt_->setObjectName(QStringLiteral("txt_wgt"));
+    for (tav::BoundNumber* n : {txt_qty_, txt_wgt_}) {
+        n->installEventFilter(this);
+        pair(s, store, n == txt_qty_ ? QStringLiteral("qty") : QStringLiteral("wgt"), n);
+    }
+    auto* cmdOk = tav::BoundButton::create(store, "cmdOk", QStringLiteral("确定"));
+    s->addWidget(cmdOk);
+    outer->addWidget(store);
+    auto* hint = new tav::BoundLabel(QString(), this);
+    hint->setObjectName(QStringLiteral("Label1"));
+    hint->setIndex(2);
+    outer->addWidget(hint);
+
+    connect(cmdQuery, &QAbstractButton::clicked, this, [this] { QueryReturnLines(); });
+    connect(cmdOk, &QAbstractButton::clicked, this, [this] { ConfirmReturn(); });
+    connect(listGrid_, &tav::Grid::rowColChanged, this, [this] { PickReturnLine(listGrid_->currentRow()); });
+    connect(storeCombo_, &tav::BoundCombo::rowChosen, this, [this] { SharedHelper().ClearTDBCombo(trayCombo_, true); });
+    connect(trayCombo_, &tav::BoundCombo::focusLeft, this, [this] { ApplyTrayToLines(); });
+    resize(980, 520);
+}
+
+frmGoodsSaleReturn::~frmGoodsSaleReturn() = default;
+
+void frmGoodsSaleReturn::ShowForm(tav::Grid* grid, const QString& deptNo, const QString& procedureName)
+{
+    caller_ = grid;
+    dept_ = deptNo.trimmed();
+    if (!grid || !grid->allowUpdate()) {
+        SharedHelper().ShowLocalMessage(return_dialog::NotInEntry);
+        return;
+    }
+    procedure_ = procedureName.trimmed();
+    // Every opening starts from the server's figures: a working set of another bill (or another kind
+    // of sale) must never be returned into this one.
+    work_.reset();
+    chosen_.reset();
+    SharedFormHelper().FormatForm(this, false);
+    txtInput_->clear();
+    for (tav::BoundText* t : txtData_)
+        t->clear();
+    for (tav::BoundNumber* n : txtNum_)
+        n->setValue(std::nullopt);
+    for (tav::BoundCombo* c : {storeCombo_, trayCombo_})
+        SharedHelper().ClearTDBCombo(c, true);
+    txt_qty_->setValue(std::nullopt);
+    txt_wgt_->setValue(std::nullopt);
+    SharedGridHelper().ClearGrid(*listGrid_);
+    txtData_[2]->setText(dept_);
+    listGrid_->setCaption(SharedHelper().GetLocalMessage(return_dialog::ListCaption));
+    if (auto* hint = findChild<tav::BoundLabel*>(QStringLiteral("Label1")))
+        hint->setText(SharedHelper().GetLocalMessage(return_dialog::TrayHint));
+    Helper::SetFocus(txtInput_);
+    tav::dialogs().exec(*this);
+}
+
+tav::RecordSetPtr frmGoodsSaleReturn::RunQuery()
+{
+    tav::Err::clear();
+    return SharedHelper().ExecuteQueryWithForm(procedure_, this, QStringLiteral("frameSer"));
+}
+
+void frmGoodsSaleReturn::ShowList(const tav::RecordSetPtr& rows)
+{
+    SharedGridHelper().ClearGrid(*listGrid_);
+    if (rows && rows->count() > 0)
+        SharedGridHelper().FillRsToGridNoSplash(*listGrid_, rows);
+}
+
+void frmGoodsSaleReturn::EnterSerial()
+{
+    const QString ser = txtInput_->text().trimmed();
+    if (caller_ && SharedGridHelper().FindStringFromGridByName(*caller_, return_dialog::SerNo, ser) >= 0) {
+        SharedHelper().ShowErrorMessage(QStringLiteral("main.singleSerNo.remainExit"), {ser});
+        return;
+    }
+    const tav::RecordSetPtr rows = RunQuery();
+    if (!rows) {
+        if (tav::Err::pending()) {
+            SetData::ShowErrorDescription(tav::Err::current().description);
+            tav::Err::clear();
+        }
+        return;
+    }
+    if (rows->count() == 0) {
+        SharedHelper().ShowMessage(QStringLiteral("main.serNo.notExists"), {txtInput_->text()});
+        return;
+    }
+    work_ = Helper::CopyRs(rows);
+    chosen_.reset();
+    if (work_->count() == 1) {
+        // the one line comes back whole; nothing of it stays returnable in the working set
+        const tav::RecordSetPtr line = Helper::CopyRs(work_);
+        checkout::NegateLines(*line);
+        AppendToCaller(line, false);
+        work_->clearRows();
+        QApplication::processEvents();
+        Helper::SetFocus(txtInput_);
+        txtInput_->selectAll();
+        return;
+    }
+    ShowList(work_);
+}
+
+void frmGoodsSaleReturn::QueryReturnLines()
+{
+    const tav::RecordSetPtr rows = RunQuery();
+    if (rows && rows->count() > 0) {
+        ShowList(rows);
+        work_ = Helper::CopyRs(rows);
+        chosen_.reset();
+        return;
+    }
+    if (rows)
+        SharedGridHelper().ClearGrid(*listGrid_);
+    tav::Err::clear();
+    SharedHelper().ShowMessage(QStringLiteral("main.goods.noRecord"));
+}
+
+void frmGoodsSaleReturn::PickReturnLine(int listRow)
+{
+    const tav::GridModel& m = *listGrid_->model();
+    if (!work_ || listRow < 0 || listRow >= m.rowCount())
+        return;
+    const QString bill = m.text(listRow, listGrid_->columnIndex(QStringLiteral("bill_no"))).trimmed();
+    const auto seq = m.number(listRow, listGrid_->columnIndex(QStringLiteral("goods_sale_seq_no")));
+    if (bill.isEmpty() || !seq)
+        return;
+    chosen_ = std::make_pair(bill, int(seq->toDouble()));
+    const int row = ChosenRow();
+    if (row < 0)
+        return;
+    storeCombo_->setTag(work_->value(row, QStringLiteral("store_no")).toString().trimmed());
+    storeCombo_->setText(work_->value(row, QStringLiteral("store_name")).toString().trimmed());
+    trayCombo_->setTag(work_->value(row, QStringLiteral("box_no")).toString().trimmed());
+    trayCombo_->setText(work_->value(row, QStringLiteral("box_name")).toString().trimmed());
+    txt_qty_->setValue(tav::toDecimal(work_->value(row, QStringLiteral("qty"))));
+    txt_wgt_->setValue(tav::toDecimal(work_->value(row, QStringLiteral("wgt"))));
+}
+
+int frmGoodsSaleReturn::ChosenRow() const
+{
+    if (!work_ || !chosen_)
+        return -1;
+    for (int r = 0; r < work_->count(); ++r)
+        if (work_->value(r, QStringLiteral("bill_no")).toString().trimmed().compare(chosen_->first, Qt::CaseInsensitive) == 0
+            && work_->value(r, QStringLiteral("seq_no")).toInt() == chosen_->second)
+            return r;
+    return -1;
+}
+
+void frmGoodsSaleReturn::ApplyTrayToLines()
+{
+    if (!work_)
+        return;
+    const int chosen = ChosenRow();
+    for (int r = 0; r < work_->count(); ++r) {
+        if (chosen_ && r != chosen)
+            continue;
+        work_->setValue(r, QStringLiteral("box_no"), trayCombo_->tag().trimmed());
+        work_->setValue(r, QStringLiteral("box_name"), trayCombo_->text().trimmed());
+    }
+}
+
+void frmGoodsSaleReturn::ConfirmReturn()
+{
+    if (!work_ || !chosen_) {
+        SharedHelper().ShowLocalMessage(return_dialog::NothingChosen);
+        return;
+    }
+    const tav::Decimal qty = txt_qty_->value().value_or(tav::Decimal(0)).rounded(0, tav::Decimal::Rounding::HalfEven);
+    const tav::Decimal wgt = txt_wgt_->value().value_or(tav::Decimal(0));
+    GetGoodsSale(qty, wgt);
+    chosen_.reset();
+    const int listRow = listGrid_->currentRow();
+    if (work_->count() > 0)
+        ShowList(work_);
+    else if (listRow >= 0)
+        SharedGridHelper().RemoveCurrentRow(*listGrid_);
+}
+
+bool frmGoodsSaleReturn::GetGoodsSale(const tav::Decimal& qty, const tav::Decimal& wgt)
+{
+    if (!work_)
+        return false;
+    const int row = ChosenRow();
+    if (row < 0) {
+        SharedHelper().ShowLocalMessage(return_dialog::NoSaleLine);
+        return false;
+    }
+    const tav::Decimal zero(0);
+    if (qty + wgt == zero)
+        return false;
+    const tav::RecordSetPtr line = work_->filtered([row](const tav::RecordSet&, int r) { return r == row; });
+    const bool byWeight = checkout::ReturnedByWeight(*work_, row);
+    if ((byWeight && wgt == zero) || (!byWeight && qty == zero)) {
+        SharedHelper().ShowMessage(QStringLiteral("main.stockManagement.noMatch"),
+                                   {work_->value(row, return_dialog::SerNo).toString()});
+        return false;
+    }
+    if (qty < zero || wgt < zero
+        || checkout::SplitReturnLine(*work_, row, *line, qty, wgt) == checkout::SplitResult::TooMuch) {
+        SharedHelper().ShowLocalMessage(return_dialog::TooMuch);
+        SharedHelper().ShowErrorMessage(QStringLiteral("main.goodsSale.noSale"));
+        return false;
+    }
+    checkout::NegateLines(*line);
+    AppendToCaller(line, true);
+    return true;
+}
+
+void frmGoodsSaleReturn::AppendToCaller(const tav::RecordSetPtr& lines, bool withSums)
+{
+    if (!caller_)
+        return;
+    if (withSums)
+        SharedGridHelper().FillRSToGrid(*caller_, lines, return_dialog::SerNo);
+    else
+        SharedGridHelper().FillRSToGridOnlyData(*caller_, lines, return_dialog::SerNo);
+    // the sale's totals follow its lines
+    for (QWidget* w = caller_; w; w = w->parentWidget())
+        if (auto* bill = qobject_cast<BillWindow*>(w)) {
+            if (bill->metaObject()->indexOfMethod("CalculateAmt()") >= 0)
+                QMetaObject::invokeMethod(bill, "CalculateAmt", Qt::DirectConnection);
+            break;
+        }
+}
+
+bool frmGoodsSaleReturn::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && watched == txtInput_) {
+            EnterSerial();
+            return true;
+        }
+        if (enter && (watched == txt_qty_ || watched == txt_wgt_)) {
+            ConfirmReturn();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusIn) {
+        try {
+            if (watched == storeCombo_)
+                SharedHelper().GetStore(storeCombo_, dept_);
+            else if (watched == trayCombo_)
+                SharedHelper().GetBox(trayCombo_, dept_, storeCombo_->tag().trimmed());
+        } catch (const std::exception& e) {
+            SharedHelper().ShowErrorMessage(QString::fromUtf8(e.what()));
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
