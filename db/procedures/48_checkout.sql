@@ -115,6 +115,24 @@ begin
   return next v_cur;
 end $$;
 
+-- Refuses the return lines of bill p_bill against sold line s when, with the returns on other checked
+-- bills, they take back more pieces or more weight than were sold.
+create function fn_goodssale_return_within(p_bill citext, s tbGoodsSale_dtl)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+begin
+  if exists (select 1
+               from (select sum(-d.qty) as qty, sum(-d.wgt) as wgt from tbGoodsSale_dtl d
+                      where d.bill_no = p_bill and d.goods_sale_no = s.bill_no and d.goods_sale_seq_no = s.seq_no) t,
+                    fn_goodssale_returned(s.bill_no, s.seq_no, p_bill) x
+              where t.qty > s.qty - x.qty or t.wgt > s.wgt - x.wgt) then
+    perform fn_raise('main.goodsSale.noSale');
+  end if;
+end $$;
+
 -- The return lines of a saved sale (lines naming a sold line, or with a negative count or weight):
 -- each names a checked retail goods line of the same serial, takes back no more than is left of it
 -- in count and in weight (also with the other lines of this bill), goes onto a tray of the shop, and
@@ -129,7 +147,6 @@ as $$
 declare
   r record;
   s tbGoodsSale_dtl;
-  x record;
   v_store citext;
   v_ratio numeric;
   v_metal_ratio numeric;
@@ -149,14 +166,7 @@ begin
        or ((s.stock_manage_no & 1) = 0 and r.qty >= 0) then
       perform fn_raise('main.stockManagement.noMatch', r.ser_no::text);
     end if;
-    select * into x from fn_goodssale_returned(s.bill_no, s.seq_no, p_bill);
-    if exists (select 1
-                 from (select sum(-d.qty) as qty, sum(-d.wgt) as wgt from tbGoodsSale_dtl d
-                        where d.bill_no = p_bill and d.goods_sale_no = s.bill_no
-                          and d.goods_sale_seq_no = s.seq_no) t
-                where t.qty > s.qty - x.qty or t.wgt > s.wgt - x.wgt) then
-      perform fn_raise('main.goodsSale.noSale');
-    end if;
+    perform fn_goodssale_return_within(p_bill, s);
     select sb.no into v_store from tbStoreBox b join tbStoreBox sb on sb.no = b.parent_no and sb.kind = 0
      where b.no = r.box_no and b.kind = 1 and sb.parent_no = p_dept;
     if v_store is null then
@@ -192,7 +202,6 @@ as $$
 declare
   r record;
   s tbGoodsSale_dtl;
-  x record;
   v_cost numeric;
 begin
   for r in select d.* from tbGoodsSale_dtl d
@@ -205,14 +214,7 @@ begin
     if s.bill_no is null or not exists (select 1 from tbGoodsSale h where h.bill_no = s.bill_no and h.check_status = 1) then
       perform fn_raise('goodsSale.return.noSale', r.seq_no::text, r.ser_no::text);
     end if;
-    select * into x from fn_goodssale_returned(s.bill_no, s.seq_no, p_bill);
-    if exists (select 1
-                 from (select sum(-d.qty) as qty, sum(-d.wgt) as wgt from tbGoodsSale_dtl d
-                        where d.bill_no = p_bill and d.goods_sale_no = s.bill_no
-                          and d.goods_sale_seq_no = s.seq_no) t
-                where t.qty > s.qty - x.qty or t.wgt > s.wgt - x.wgt) then
-      perform fn_raise('main.goodsSale.noSale');
-    end if;
+    perform fn_goodssale_return_within(p_bill, s);
     v_cost := round(s.cost * case when (s.stock_manage_no & 1) <> 0 then -r.wgt / nullif(s.wgt, 0)
                                   else -r.qty / s.qty end, 4);
     perform fn_stock_put(r.ser_no::text, p_dept::text, r.store_no::text, r.box_no::text, '', -r.qty, -r.wgt,
