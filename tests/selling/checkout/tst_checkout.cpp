@@ -13,6 +13,8 @@
 #include "Helper.h"
 #include "MessageSeam.h"
 #include "TestDb.h"
+#include "BoundNumber.h"
+#include "frmGoodsSaleAccount.h"
 #include "frmGoodsSaleMan.h"
 #include "frmGoodsSaleReturn.h"
 
@@ -417,6 +419,69 @@ private slots:
         QCOMPARE(settle(bill, {booking("0101", "2400")}), QStringLiteral("main.lock.held"));
         QCOMPARE(bookings(bill), QStringLiteral("0101 1000.00 0.00"));
         superValue("delete from tbDistributed where bill_no = $1 returning 1", {bill});
+        superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
+    }
+
+    // The settlement window: a tender books at most what is still due and proposes the rest; a second
+    // account completes the payment; the save keeps the bookings, which a new opening shows as paid. A
+    // points account refuses more than the points pay and spends the rate times what it books.
+    void settlementWindow()
+    {
+        const QString bill = saveSale({goods("P1", "5")}, QStringLiteral("V1"));
+        QVERIFY(!bill.isEmpty());
+        const auto amount = [](frmGoodsSaleAccount& w, int i) { return w.Amount(i)->value().value_or(Decimal(0)); };
+        const auto cell = [](tav::Grid* g, int row, const char16_t* field) {
+            return g->model()->number(row, g->columnIndex(QStringView(field))).value_or(Decimal(0));
+        };
+        {
+            frmGoodsSaleAccount w;
+            w.Load(bill, D("3000"), true);
+            QCOMPARE(amount(w, 1), D("3000"));
+            QCOMPARE(w.Accounts()->model()->text(2, w.Accounts()->columnIndex(u"points_type_no")), QStringLiteral("JF1"));
+            w.Amount(1)->setValue(D("1200"));
+            w.RecalculateChange();
+            w.BookPayment(); // cash
+            QCOMPARE(cell(w.Bookings(), 0, u"amt"), D("1200"));
+            QCOMPARE(amount(w, 1), D("1800"));
+            w.Accounts()->setCurrentCell(2, 0); // the points: 1000 points pay 500
+            w.Amount(1)->setValue(D("600"));
+            w.RecalculateChange();
+            (*boxes)->clear();
+            w.BookPayment();
+            QCOMPARE((*boxes)->shown.size(), size_t(1)); // 12001
+            QCOMPARE(amount(w, 1), D("600"));
+            w.Amount(1)->setValue(D("400"));
+            w.RecalculateChange();
+            w.BookPayment();
+            QCOMPARE(cell(w.Bookings(), 1, u"used_point"), D("800"));
+            QCOMPARE(amount(w, 1), D("1400"));
+            w.Accounts()->setCurrentCell(1, 0); // card: 2000 handed over for 1400 due
+            w.Amount(1)->setValue(D("2000"));
+            w.RecalculateChange();
+            QCOMPARE(amount(w, 2), D("600"));
+            QCOMPARE(amount(w, 3), D("1400"));
+            w.BookPayment();
+            QCOMPARE(amount(w, 1), D("0"));
+            QVERIFY(w.Save());
+        }
+        QCOMPARE(bookings(bill), QStringLiteral("0101 1200.00 0.00; 0104 400.00 800.00; 0102 1400.00 0.00"));
+        {
+            frmGoodsSaleAccount w;
+            w.Load(bill, D("3000"), true);
+            QCOMPARE(cell(w.Bookings(), 2, u"amt"), D("1400"));
+            QCOMPARE(amount(w, 1), D("0"));
+            w.ReSettle();
+            QCOMPARE(amount(w, 1), D("3000"));
+        }
+        {
+            // without the edit right (a checked sale) the settlement is only shown
+            frmGoodsSaleAccount w;
+            w.Load(bill, D("3000"), false);
+            w.ReSettle();
+            w.BookPayment();
+            QVERIFY(!w.Save());
+            QCOMPARE(cell(w.Bookings(), 0, u"amt"), D("1200"));
+        }
         superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
     }
 
