@@ -41,11 +41,48 @@ as $$
      and r.bill_no <> coalesce(p_except, '')
 $$;
 
--- The checked retail lines with something left to return: filters of the return dialog (exact serial
--- and bill number, the member's name containing the text, the shop in the user's scope, numbers
--- 0 = any). Amounts are what is left, the unit values the sold line's per piece (per gram for goods
--- returned by weight). The statement holds only the filters given, so that a scanned serial or a
--- sale's number is found through its index.
+-- Internal: the checked retail lines with something left to return (pieces, weights and money less
+-- the returns on checked bills), the sold line's values per piece (per gram for goods returned by
+-- weight), the shop and the member's name.
+create view tbGoodsSaleReturn_View as
+select l.bill_no, l.bill_no as goods_sale_no, l.seq_no, l.seq_no as goods_sale_seq_no, l.ser_no,
+       l.goods_id, l.goods_name, l.goods_type_no, l.metal_no, l.kind_no, l.stone_no, l.sale_kind_no,
+       l.sale_type_no, l.stock_manage_no, l.style_no, l.certificate, l.size, l.label_prc, l.metal_prc,
+       l.sale_prc, l.sale_wage, l.discount, h.bill_date, h.dept_no, coalesce(v.vip_name, '') as cust_name,
+       l.store_no, coalesce(s.name, '') as store_name, l.box_no, coalesce(b.name, '') as box_name,
+       l.qty - x.qty as qty, l.wgt - x.wgt as wgt, l.metal_wgt - x.metal_wgt as metal_wgt,
+       l.cost - x.cost as cost, l.amt - x.amt as amt, l.sale_amt - x.sale_amt as sale_amt,
+       l.sum_wage - x.sum_wage as sum_wage,
+       case when l.qty <> 0 then l.wgt / l.qty else 0 end as unit_wgt,
+       case when l.qty <> 0 then l.metal_wgt / l.qty else 0 end as unit_metal_wgt,
+       case when u.by_qty then l.cost / l.qty else 0 end as unit_qty_cost,
+       case when u.by_wgt then l.cost / l.wgt else 0 end as unit_wgt_cost,
+       case when u.by_qty then l.amt / l.qty else 0 end as unit_qty_amt,
+       case when u.by_wgt then l.amt / l.wgt else 0 end as unit_wgt_amt,
+       case when u.by_qty then l.sale_amt / l.qty else 0 end as unit_qty_sale_amt,
+       case when u.by_wgt then l.sale_amt / l.wgt else 0 end as unit_wgt_sale_amt,
+       case when u.by_qty then l.sum_wage / l.qty else 0 end as unit_qty_sum_wage,
+       case when u.by_wgt then l.sum_wage / l.wgt else 0 end as unit_wgt_sum_wage
+  from tbGoodsSale_dtl l
+  join tbGoodsSale h on h.bill_no = l.bill_no
+  left join tbVIP v on v.vip_no = h.vip_no
+  left join tbStoreBox s on s.no = l.store_no
+  left join tbStoreBox b on b.no = l.box_no
+  cross join lateral (select coalesce(sum(-r.qty), 0) as qty, coalesce(sum(-r.wgt), 0) as wgt,
+                             coalesce(sum(-r.metal_wgt), 0) as metal_wgt, coalesce(sum(-r.cost), 0) as cost,
+                             coalesce(sum(-r.amt), 0) as amt, coalesce(sum(-r.sale_amt), 0) as sale_amt,
+                             coalesce(sum(-r.sum_wage), 0) as sum_wage
+                        from tbGoodsSale_dtl r join tbGoodsSale rh on rh.bill_no = r.bill_no
+                       where r.goods_sale_no = l.bill_no and r.goods_sale_seq_no = l.seq_no
+                         and r.goods_sale_no <> '' and rh.check_status = 1) x
+  cross join lateral (select (l.stock_manage_no & 1) = 0 and l.qty <> 0 as by_qty,
+                             (l.stock_manage_no & 1) <> 0 and l.wgt <> 0 as by_wgt) u
+ where h.check_status = 1 and l.goods_sale_no = '' and l.qty > 0
+   and (l.qty - x.qty > 0 or l.wgt - x.wgt > 0);
+
+-- The return dialog's query: the lines above in the user's scope, with the filters given (exact serial
+-- and bill number, the member's name containing the text, numbers 0 = any). A scanned serial alone,
+-- the till's usual question, runs a statement of its own whose plan the session keeps.
 create function sp_GoodsSaleReturn_Get(ser_no text default null, cust_name text default null,
                                        bill_no text default null, dept_no text default null,
                                        wgt numeric default null, amt numeric default null,
@@ -69,49 +106,23 @@ begin
   perform fn_require_right('frmGoodsSale', 'allow_run');
   v_depts := array(select d from fn_scope_depts(v_empl, 'frmGoodsSale') d);
   return next fn_dir('result');
-  open v_cur for execute
-    $q$select l.bill_no, l.bill_no as goods_sale_no, l.seq_no, l.seq_no as goods_sale_seq_no, l.ser_no,
-              l.goods_id, l.goods_name, l.goods_type_no, l.metal_no, l.kind_no, l.stone_no, l.sale_kind_no,
-              l.sale_type_no, l.stock_manage_no, l.style_no, l.certificate, l.size, l.label_prc, l.metal_prc,
-              l.sale_prc, l.sale_wage, l.discount, h.bill_date, coalesce(v.vip_name, '') as cust_name,
-              l.store_no, coalesce(s.name, '') as store_name, l.box_no, coalesce(b.name, '') as box_name,
-              l.qty - x.qty as qty, l.wgt - x.wgt as wgt, l.metal_wgt - x.metal_wgt as metal_wgt,
-              l.cost - x.cost as cost, l.amt - x.amt as amt, l.sale_amt - x.sale_amt as sale_amt,
-              l.sum_wage - x.sum_wage as sum_wage,
-              case when l.qty <> 0 then l.wgt / l.qty else 0 end as unit_wgt,
-              case when l.qty <> 0 then l.metal_wgt / l.qty else 0 end as unit_metal_wgt,
-              case when u.by_qty then l.cost / l.qty else 0 end as unit_qty_cost,
-              case when u.by_wgt then l.cost / l.wgt else 0 end as unit_wgt_cost,
-              case when u.by_qty then l.amt / l.qty else 0 end as unit_qty_amt,
-              case when u.by_wgt then l.amt / l.wgt else 0 end as unit_wgt_amt,
-              case when u.by_qty then l.sale_amt / l.qty else 0 end as unit_qty_sale_amt,
-              case when u.by_wgt then l.sale_amt / l.wgt else 0 end as unit_wgt_sale_amt,
-              case when u.by_qty then l.sum_wage / l.qty else 0 end as unit_qty_sum_wage,
-              case when u.by_wgt then l.sum_wage / l.wgt else 0 end as unit_wgt_sum_wage
-         from tbGoodsSale_dtl l
-         join tbGoodsSale h on h.bill_no = l.bill_no
-         left join tbVIP v on v.vip_no = h.vip_no
-         left join tbStoreBox s on s.no = l.store_no
-         left join tbStoreBox b on b.no = l.box_no
-         cross join lateral (select coalesce(sum(-r.qty), 0) as qty, coalesce(sum(-r.wgt), 0) as wgt,
-                                    coalesce(sum(-r.metal_wgt), 0) as metal_wgt, coalesce(sum(-r.cost), 0) as cost,
-                                    coalesce(sum(-r.amt), 0) as amt, coalesce(sum(-r.sale_amt), 0) as sale_amt,
-                                    coalesce(sum(-r.sum_wage), 0) as sum_wage
-                               from tbGoodsSale_dtl r join tbGoodsSale rh on rh.bill_no = r.bill_no
-                              where r.goods_sale_no = l.bill_no and r.goods_sale_seq_no = l.seq_no
-                                and r.goods_sale_no <> '' and rh.check_status = 1) x
-         cross join lateral (select (l.stock_manage_no & 1) = 0 and l.qty <> 0 as by_qty,
-                                    (l.stock_manage_no & 1) <> 0 and l.wgt <> 0 as by_wgt) u
-        where h.check_status = 1 and l.goods_sale_no = '' and l.qty > 0 and h.dept_no = any($1)
-          and (l.qty - x.qty > 0 or l.wgt - x.wgt > 0)$q$
-    || case when v_ser <> '' then ' and l.ser_no = $2' else '' end
-    || case when v_bill <> '' then ' and l.bill_no = $3' else '' end
-    || case when v_cust <> '' then $q$ and strpos(coalesce(v.vip_name, ''), $4) > 0$q$ else '' end
-    || case when v_wgt <> 0 then ' and l.wgt = $5' else '' end
-    || case when v_amt <> 0 then ' and l.amt = $6' else '' end
-    || case when v_metal <> 0 then ' and l.metal_wgt = $7' else '' end
-    || ' order by h.bill_date desc, l.bill_no desc, l.seq_no'
-    using v_depts, v_ser, v_bill, v_cust, v_wgt, v_amt, v_metal;
+  if v_ser <> '' and v_bill = '' and v_cust = '' and v_wgt = 0 and v_amt = 0 and v_metal = 0 then
+    open v_cur for
+      select * from tbGoodsSaleReturn_View r
+       where r.ser_no = v_ser and r.dept_no = any(v_depts)
+       order by r.bill_date desc, r.bill_no desc, r.seq_no;
+  else
+    open v_cur for execute
+      'select * from tbGoodsSaleReturn_View r where r.dept_no = any($1)'
+      || case when v_ser <> '' then ' and r.ser_no = $2' else '' end
+      || case when v_bill <> '' then ' and r.bill_no = $3' else '' end
+      || case when v_cust <> '' then ' and strpos(r.cust_name, $4) > 0' else '' end
+      || case when v_wgt <> 0 then ' and r.wgt = $5' else '' end
+      || case when v_amt <> 0 then ' and r.amt = $6' else '' end
+      || case when v_metal <> 0 then ' and r.metal_wgt = $7' else '' end
+      || ' order by r.bill_date desc, r.bill_no desc, r.seq_no'
+      using v_depts, v_ser, v_bill, v_cust, v_wgt, v_amt, v_metal;
+  end if;
   return next v_cur;
 end $$;
 
