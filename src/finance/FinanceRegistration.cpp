@@ -1,6 +1,7 @@
 #include "FinanceRegistration.h"
 
 #include "FormRegistry.h"
+#include "frmAccountSettlement.h"
 #include "frmFinanceCatalogue.h"
 #include "frmMoneyBill.h"
 #include "frmTransferAccount.h"
@@ -14,4 +15,5 @@ void RegisterFinanceWindows()
     registry.Register(QStringLiteral("frmIncomeManagement"), [] { return new frmMoneyBill(MoneyBillKind::Income()); });
     registry.Register(QStringLiteral("frmOutlayManagement"), [] { return new frmMoneyBill(MoneyBillKind::Outlay()); });
     registry.Register(QStringLiteral("frmTransferAccount"), [] { return new frmTransferAccount; });
+    registry.Register(QStringLiteral("frmAccountSettlement"), [] { return new frmAccountSettlement; });
 }

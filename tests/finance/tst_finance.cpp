@@ -1,7 +1,8 @@
-// Finance catalogues and money bills. On the server through the client's data layer: what replacing a
+// Finance catalogues, money bills and the daily account settlement. On the server through the client's data layer: what replacing a
 // kind's items stores and refuses, what a checked income, outlay or transfer bill moves in the account
 // ledger and what its uncheck gives back, the refusals of a save and of a check in a closed day, and
-// two workstations at once. On the windows: a catalogue's numbering, cancel and lost kind; a money
+// two workstations at once; the day's proposal of the settlement and the day its check closes. On the
+// windows: a catalogue's numbering, cancel and lost kind; a money
 // bill's new-bill header and its line drop-downs.
 
 #include "DataAccessor.h"
@@ -16,6 +17,7 @@
 #include "MessageSeam.h"
 #include "OperatorNo.h"
 #include "TestDb.h"
+#include "frmAccountSettlement.h"
 #include "frmFinanceCatalogue.h"
 #include "frmMoneyBill.h"
 #include "frmTransferAccount.h"
@@ -88,16 +90,16 @@ class TestFinance : public QObject
     static QString prefixOf(const QString& model)
     {
         static const QHash<QString, QString> prefix{
-            {"IncomeManagement", "SRGL"}, {"OutlayManagement", "ZCGL"}, {"TransferAccount", "TFA"}};
+            {"IncomeManagement", "SRGL"}, {"OutlayManagement", "ZCGL"}, {"TransferAccount", "TFA"},
+            {"AccountSettlement", "AS"}};
         return prefix.value(model);
     }
 
-    // A new bill of D020101 dated kDay; its number, or "" with the refusal's key in *key.
-    QString save(const QString& model, const QList<Row>& lines, QString* key = nullptr,
-                 const QString& dept = QStringLiteral("D020101"))
+    // A new bill of D020101 dated `day`; its number, or "" with the refusal's key in *key.
+    QString save(const QString& model, const QList<Row>& lines, QString* key = nullptr, const QString& day = kDay)
     {
         tav::Err::clear();
-        const Row header{{"dept_no", dept}, {"bill_date", kDay}, {"remark", "测试"}};
+        const Row header{{"dept_no", "D020101"}, {"bill_date", day}, {"remark", "测试"}};
         auto ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_%1_oprt").arg(model),
                                                          {"operatemode", "NEW", "keyvalue", prefixOf(model), "operator",
                                                           "E0010", "main", docOfRows({header}), "grid",
@@ -343,6 +345,103 @@ private slots:
         else
             SharedHelper().GetFAccount(&dd, code);
         QCOMPARE(dd.count(), rows);
+    }
+
+    // A day of checked bills: the settlement's proposal is each account's net movement of that day and
+    // shop; its check closes the day (no check or uncheck of the shop's bills of that day, no second
+    // settlement), its uncheck opens it again. A day after today is refused.
+    void dailySettlement()
+    {
+        const QString day = QStringLiteral("2026-02-10 09:00:00");
+        QString key;
+        const QString in = save(QStringLiteral("IncomeManagement"), {incomeLine("0101", "0102", "300")}, &key, day);
+        const QString out = save(QStringLiteral("OutlayManagement"), {outlayLine("0201", "0102", "40")}, &key, day);
+        const QString move = save(QStringLiteral("TransferAccount"), {transferLine("0102", "0201", "100")}, &key, day);
+        const QString later = save(QStringLiteral("OutlayManagement"), {outlayLine("0201", "0102", "1")}, &key, day);
+        QVERIFY2(!in.isEmpty() && !out.isEmpty() && !move.isEmpty() && !later.isEmpty(), qPrintable(key));
+        QCOMPARE(check(QStringLiteral("IncomeManagement"), in, 1), QString());
+        QCOMPARE(check(QStringLiteral("OutlayManagement"), out, 1), QString());
+        QCOMPARE(check(QStringLiteral("TransferAccount"), move, 1), QString());
+
+        const tav::RecordSetPtr proposal = SharedHelper().ExecuteQueryWithParamArray(
+            QStringLiteral("sp_AccountSettlement_Query"), {"dept_no", "D020101", "bill_date", QDate(2026, 2, 10)});
+        QVERIFY(proposal);
+        QStringList lines;
+        for (int r = 0; r < proposal->count(); ++r)
+            lines << proposal->value(r, QStringLiteral("faccount_no")).toString() + QStringLiteral(" ")
+                         + QString::number(proposal->value(r, QStringLiteral("amount")).toDouble());
+        QCOMPARE(lines, (QStringList{"0102 160", "0201 100"}));
+
+        const QString as = save(QStringLiteral("AccountSettlement"),
+                                {{{"faccount_no", "0102"}, {"amount", "160"}}, {{"faccount_no", "0201"}, {"amount", "100"}}},
+                                &key, day);
+        const QString second = save(QStringLiteral("AccountSettlement"), {{{"faccount_no", "0102"}, {"amount", "1"}}},
+                                    &key, day);
+        QVERIFY2(!as.isEmpty() && !second.isEmpty(), qPrintable(key));
+        QCOMPARE(check(QStringLiteral("AccountSettlement"), as, 1), QString());
+        QCOMPARE(value("select bill_no from tbDayClose where dept_no = 'D020101' and close_date = '2026-02-10'").toString(), as);
+        QCOMPARE(check(QStringLiteral("OutlayManagement"), later, 1), QStringLiteral("main.day.closed"));
+        QCOMPARE(check(QStringLiteral("IncomeManagement"), in, 0), QStringLiteral("main.day.closed"));
+        QCOMPARE(check(QStringLiteral("AccountSettlement"), second, 1), QStringLiteral("main.day.closed"));
+
+        QCOMPARE(check(QStringLiteral("AccountSettlement"), as, 0), QString());
+        QCOMPARE(check(QStringLiteral("OutlayManagement"), later, 1), QString());
+        QCOMPARE(value("select count(*) from tbDayClose where dept_no = 'D020101'").toInt(), 0);
+
+        const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd 09:00:00"));
+        QCOMPARE(save(QStringLiteral("AccountSettlement"), {{{"faccount_no", "0102"}, {"amount", "1"}}}, &key, tomorrow),
+                 QString());
+        QCOMPARE(key, QStringLiteral("main.billDate.NoMatch"));
+    }
+
+    // Two settlements of one shop and day checked at once: one closes the day, the other is refused.
+    void twoSettlementsAtOnce()
+    {
+        const QString day = QStringLiteral("2026-02-11 09:00:00");
+        QString key;
+        const QString a = save(QStringLiteral("AccountSettlement"), {{{"faccount_no", "0102"}, {"amount", "1"}}}, &key, day);
+        const QString b = save(QStringLiteral("AccountSettlement"), {{{"faccount_no", "0102"}, {"amount", "2"}}}, &key, day);
+        QVERIFY2(!a.isEmpty() && !b.isEmpty(), qPrintable(key));
+        const QString sql = QStringLiteral("select * from sp_accountsettlement_check(operator => $1, keyvalue => $2, "
+                                           "check_value => $3)");
+        QStringList refused;
+        for (const auto& r : testdb::concurrently(db, {{token, sql, {QString(), a, 1}}, {token, sql, {QString(), b, 1}}}))
+            if (!r.ok)
+                refused << r.error.hint;
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused.front() == u"AccountSettlement.day.settled" || refused.front() == u"main.day.closed",
+                 qPrintable(refused.front()));
+        QCOMPARE(value("select count(*) from tbAccountSettlement where settle_day = '2026-02-11' and check_status = 1").toInt(), 1);
+    }
+
+    // The settlement window's query: refused outside editing and without a date, then the day's lines.
+    void settlementWindow()
+    {
+        tav::ScopedRecordingDialogs boxes;
+        frmAccountSettlement w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(1200, 600);
+        w.show();
+        w.Settlement();
+        QVERIFY(boxes->texts().join(u'|').contains(QStringLiteral("不允许此操作"))); // not while a bill is only shown
+        w.findChild<QAbstractButton*>(QStringLiteral("cmdadd"))->click();
+        QVERIFY(w.Handler().IsNew());
+        SharedHelper().SetComboText(w.Combo(0), QStringLiteral("D020101"));
+        w.Date(0)->setDate(QDate());
+        w.Settlement();
+        QVERIFY(boxes->texts().last().contains(QStringLiteral("日期")));
+        w.Date(0)->setDate(QDate::currentDate().addDays(-3));
+        w.Settlement();
+        tav::Grid* grid = w.listGrid();
+        QVERIFY(grid->rowCount() >= 2);
+        QCOMPARE(grid->model()->text(0, grid->columnIndex(u"faccount_no")), QStringLiteral("0102"));
+        w.Date(0)->setDate(QDate::currentDate().addDays(-400));
+        w.Settlement();
+        QVERIFY(boxes->texts().last().contains(QStringLiteral("没有")));
+        QVERIFY(grid->model()->text(0, grid->columnIndex(u"faccount_no")).isEmpty());
+        boxes->replies.push_back(tav::MsgReply::Yes);
+        w.findChild<QAbstractButton*>(QStringLiteral("cmdCancel"))->click();
+        QVERIFY(w.Handler().isView());
     }
 
     // The catalogue window: the first kind shown, a new row numbered at its first committed edit and
