@@ -1,6 +1,7 @@
 #include "FinanceRegistration.h"
 
 #include "FormRegistry.h"
+#include "frmAccountMgr.h"
 #include "frmAccountSettlement.h"
 #include "frmFinanceCatalogue.h"
 #include "frmMoneyBill.h"
@@ -16,4 +17,5 @@ void RegisterFinanceWindows()
     registry.Register(QStringLiteral("frmOutlayManagement"), [] { return new frmMoneyBill(MoneyBillKind::Outlay()); });
     registry.Register(QStringLiteral("frmTransferAccount"), [] { return new frmTransferAccount; });
     registry.Register(QStringLiteral("frmAccountSettlement"), [] { return new frmAccountSettlement; });
+    registry.Register(QStringLiteral("frmAccountMgr"), [] { return new frmAccountMgr; });
 }

@@ -13,10 +13,12 @@
 #include "GridModel.h"
 #include "BoundCombo.h"
 #include "BoundDate.h"
+#include "BoundNumber.h"
 #include "Helper.h"
 #include "MessageSeam.h"
 #include "OperatorNo.h"
 #include "TestDb.h"
+#include "frmAccountMgr.h"
 #include "frmAccountSettlement.h"
 #include "frmFinanceCatalogue.h"
 #include "frmMoneyBill.h"
@@ -91,15 +93,17 @@ class TestFinance : public QObject
     {
         static const QHash<QString, QString> prefix{
             {"IncomeManagement", "SRGL"}, {"OutlayManagement", "ZCGL"}, {"TransferAccount", "TFA"},
-            {"AccountSettlement", "AS"}};
+            {"AccountSettlement", "AS"}, {"AccountMgr", "ZD"}};
         return prefix.value(model);
     }
 
     // A new bill of D020101 dated `day`; its number, or "" with the refusal's key in *key.
-    QString save(const QString& model, const QList<Row>& lines, QString* key = nullptr, const QString& day = kDay)
+    QString save(const QString& model, const QList<Row>& lines, QString* key = nullptr, const QString& day = kDay,
+                 const Row& more = {})
     {
         tav::Err::clear();
-        const Row header{{"dept_no", "D020101"}, {"bill_date", day}, {"remark", "测试"}};
+        Row header{{"dept_no", "D020101"}, {"bill_date", day}, {"remark", "测试"}};
+        header.insert(more);
         auto ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_%1_oprt").arg(model),
                                                          {"operatemode", "NEW", "keyvalue", prefixOf(model), "operator",
                                                           "E0010", "main", docOfRows({header}), "grid",
@@ -439,6 +443,91 @@ private slots:
         w.Settlement();
         QVERIFY(boxes->texts().last().contains(QStringLiteral("没有")));
         QVERIFY(grid->model()->text(0, grid->columnIndex(u"faccount_no")).isEmpty());
+        boxes->replies.push_back(tav::MsgReply::Yes);
+        w.findChild<QAbstractButton*>(QStringLiteral("cmdCancel"))->click();
+        QVERIFY(w.Handler().isView());
+    }
+
+    // The customer account bill: the server stores the totals of the lines, refuses an item of another
+    // type, books each line on the customer's account once, and refuses the uncheck once a settlement
+    // cleared the flows.
+    void customerAccountBill()
+    {
+        const Row header{{"cust_no", "C00003"}, {"account_type_no", "01"}, {"sum_amt", "999"}};
+        // a day after those the settlement tests closed
+        const QString day = QStringLiteral("2026-03-02 10:00:00");
+        QString key;
+        QCOMPARE(save(QStringLiteral("AccountMgr"), {{{"account_item_no", "03"}, {"amt", "1"}}}, &key, day, header),
+                 QString());
+        QCOMPARE(key, QStringLiteral("finance.item.unknown"));
+        const QString bill = save(QStringLiteral("AccountMgr"),
+                                  {{{"account_item_no", "01"}, {"original_amt", "100"}, {"diff_amt", "30"}, {"amt", "70"}},
+                                   {{"account_item_no", "02"}, {"original_amt", "50"}, {"amt", "50"}}},
+                                  &key, day, header);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        QCOMPARE(value("select sum_original_amt || '/' || sum_diff_amt || '/' || sum_amt from tbAccountMgr where bill_no = $1",
+                       {bill}).toString(),
+                 QStringLiteral("150.0000/30.0000/120.0000"));
+        QCOMPARE(check(QStringLiteral("AccountMgr"), bill, 1), QString());
+        QCOMPARE(check(QStringLiteral("AccountMgr"), bill, 1), QStringLiteral("main.bill.checked"));
+        const QString owed = QStringLiteral("select coalesce(sum(amt * sign), 0)::float8 from tbCustAccountFlow "
+                                            "where cust_no = 'C00003' and bill_no = $1");
+        QCOMPARE(value(owed, {bill}).toDouble(), 120.0);
+        QVERIFY(testdb::superExec(db, "update tbCustAccountFlow set settled_by = 'JS-T' where bill_no = $1", {bill}).ok);
+        QCOMPARE(check(QStringLiteral("AccountMgr"), bill, 0), QStringLiteral("main.bill.settled"));
+        QVERIFY(testdb::superExec(db, "update tbCustAccountFlow set settled_by = '' where bill_no = $1", {bill}).ok);
+        QCOMPARE(check(QStringLiteral("AccountMgr"), bill, 0), QString());
+        QCOMPARE(value(owed, {bill}).toDouble(), 0.0);
+    }
+
+    // The account bill window: lines wait for the account type (51001); an edit of the original amount
+    // or of the amount recomputes the other, an edit of the difference nothing; the totals come from
+    // the footers, an empty one counting 0.
+    void customerAccountWindow()
+    {
+        tav::ScopedRecordingDialogs boxes;
+        frmAccountMgr w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(1200, 600);
+        w.show();
+        w.findChild<QAbstractButton*>(QStringLiteral("cmdadd"))->click();
+        QVERIFY(w.Handler().IsNew());
+        tav::Grid* grid = w.listGrid();
+        if (grid->rowCount() < 1)
+            grid->model()->setRowCount(1);
+        const auto cell = [&](const char* field) { return grid->columnIndex(QString::fromLatin1(field)); };
+        w.Combo(2)->setText(QString());
+        w.Combo(2)->setTag(QString());
+        QVERIFY(grid->setCurrentCell(0, cell("original_amt")));
+        QVERIFY(!grid->editCurrentCell());
+        QVERIFY(boxes->texts().join(u'|').contains(QStringLiteral("往来类型")));
+
+        SharedHelper().SetComboText(w.Combo(2), QStringLiteral("01"));
+        w.Combo(2)->setTag(QStringLiteral("01"));
+        const auto edit = [&](const char* field, const QString& typed) {
+            QVERIFY(grid->setCurrentCell(0, cell(field)));
+            QVERIFY(grid->editCurrentCell());
+            grid->setValue(cell(field), typed);
+            QVERIFY(grid->commitEdit());
+        };
+        const auto amount = [&](const char* field) { return grid->model()->text(0, cell(field)).remove(u',').toDouble(); };
+        edit("diff_amt", QStringLiteral("30"));
+        QCOMPARE(amount("amt"), 0.0);
+        edit("original_amt", QStringLiteral("100"));
+        QCOMPARE(amount("amt"), 70.0);
+        edit("amt", QStringLiteral("60"));
+        QCOMPARE(amount("diff_amt"), 40.0);
+        QVERIFY(w.Combo(2)->isLocked());
+
+        w.CalcGridSum();
+        QCOMPARE(w.Number(0)->value()->toDouble(), 100.0);
+        QCOMPARE(w.Number(1)->value()->toDouble(), 40.0);
+        QCOMPARE(w.Number(2)->value()->toDouble(), 60.0);
+        grid->column(cell("diff_amt"))->setFooterText(QString());
+        grid->column(cell("diff_amt"))->setNumeric(false);
+        w.CalcGridSum();
+        QCOMPARE(w.Number(1)->value()->toDouble(), 0.0);
+
         boxes->replies.push_back(tav::MsgReply::Yes);
         w.findChild<QAbstractButton*>(QStringLiteral("cmdCancel"))->click();
         QVERIFY(w.Handler().isView());
