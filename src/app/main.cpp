@@ -26,6 +26,7 @@
 #include "GoodsSaleRegistration.h"
 #include "CheckStockRegistration.h"
 #include "CheckoutRegistration.h"
+#include "FinanceRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "PolicyRegistration.h"
@@ -131,5 +132,6 @@ int main(int argc, char* argv[])
     RegisterGoodsSaleWindows();
     RegisterCheckStockWindows();
     RegisterCheckoutWindows();
+    RegisterFinanceWindows();
     return modMain::Run(app);
 }

@@ -1,0 +1,35 @@
+#pragma once
+// What the finance bills share above their lines: the header (department, customer, date, remark),
+// the new-bill and edit rules of the department, and the financial-account pair of a line.
+
+#include "BillPlan.h"
+#include "FinanceLines.h"
+
+class QWidget;
+
+namespace tav {
+class BoundCombo;
+class BoundDate;
+class Grid;
+} // namespace tav
+
+namespace finance {
+
+// A plan with the finance bill header; customerShownFrom names the field whose text the customer
+// combo shows.
+bill::Plan BillPlan(const QString& formName, const QString& title, const QString& model, const QString& prefix,
+                    const QString& customerShownFrom);
+
+// A new bill: the user's departments offered with his own chosen, no customer, today's date focused.
+void NewBillHeader(tav::BoundCombo* dept, tav::BoundCombo* cust, tav::BoundDate* date);
+// An edited bill keeps its department: the list is filled again and the combo disabled.
+void EditBillHeader(tav::BoundCombo* dept);
+
+// The financial account of a line chosen under its type; side "" on an income or outlay line,
+// "out_" or "in_" on a transfer.
+DependentList AccountList(const QString& side);
+
+// The current cell's move rebinds the drop-down of a dependent name column entered.
+void WireLines(QWidget* window, tav::Grid& grid, const QList<DependentList>& lists);
+
+} // namespace finance

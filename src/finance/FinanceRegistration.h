@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the finance windows with the form registry.
+void RegisterFinanceWindows();

@@ -1,0 +1,673 @@
+// Finance catalogues, money bills and the daily account settlement. On the server through the client's data layer: what replacing a
+// kind's items stores and refuses, what a checked income, outlay or transfer bill moves in the account
+// ledger and what its uncheck gives back, the refusals of a save and of a check in a closed day, and
+// two workstations at once; the day's proposal of the settlement and the day its check closes. On the
+// windows: a catalogue's numbering, cancel and lost kind; a money
+// bill's new-bill header and its line drop-downs.
+
+#include "DataAccessor.h"
+#include "FinanceRegistration.h"
+#include "FormRegistry.h"
+#include "Grid.h"
+#include "GridDropDown.h"
+#include "GridModel.h"
+#include "BoundCombo.h"
+#include "BoundDate.h"
+#include "BoundNumber.h"
+#include "Helper.h"
+#include "MessageSeam.h"
+#include "OperatorNo.h"
+#include "TestDb.h"
+#include "frmAccountMgr.h"
+#include "frmAccountSettlement.h"
+#include "frmFinanceCatalogue.h"
+#include "frmMoneyBill.h"
+#include "frmTransferAccount.h"
+
+#include <QAbstractButton>
+#include <QDate>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+using Row = QMap<QString, QString>;
+
+QString docOfRows(const QList<Row>& rows)
+{
+    QString out = QStringLiteral("<ROOT>\r\n");
+    for (const Row& row : rows) {
+        out += QStringLiteral("<DETAIL\r\n");
+        for (auto it = row.begin(); it != row.end(); ++it)
+            out += it.key() + QStringLiteral("=\"") + testdb::xmlEscape(it.value()) + QStringLiteral("\"\r\n");
+        out += QStringLiteral("></DETAIL>\r\n");
+    }
+    return out + QStringLiteral("</ROOT>");
+}
+
+Row incomeLine(const QString& item, const QString& account, const QString& amount)
+{
+    return {{"income_no", item}, {"faccount_no", account}, {"amount", amount}};
+}
+
+Row outlayLine(const QString& item, const QString& account, const QString& amount)
+{
+    return {{"outlay_no", item}, {"faccount_no", account}, {"amount", amount}};
+}
+
+Row transferLine(const QString& out, const QString& in, const QString& amount)
+{
+    return {{"out_faccount_no", out}, {"in_faccount_no", in}, {"amount", amount}};
+}
+
+const QString kDay = QStringLiteral("2026-01-05 10:00:00");
+
+} // namespace
+
+using Balances = QMap<QString, double>;
+
+class TestFinance : public QObject
+{
+    Q_OBJECT
+    QString db;
+    QString token;     // E0010, head office: every department, check and uncheck
+    QString shopToken; // E0001, manager of D020101 only
+    QString adminToken;
+
+    QVariant value(const QString& sql, const QVariantList& values = {}) { return testdb::superValue(db, sql, values); }
+
+    double balance(const QString& account)
+    {
+        return value("select coalesce(sum(amount * sign), 0)::float8 from tbFAccountFlow where faccount_no = $1",
+                     {account})
+            .toDouble();
+    }
+
+    static QString refusal()
+    {
+        const auto& e = tav::Err::current();
+        return e.hint.isEmpty() ? QStringLiteral("<%1>").arg(e.description) : e.hint;
+    }
+
+    static QString prefixOf(const QString& model)
+    {
+        static const QHash<QString, QString> prefix{
+            {"IncomeManagement", "SRGL"}, {"OutlayManagement", "ZCGL"}, {"TransferAccount", "TFA"},
+            {"AccountSettlement", "AS"}, {"AccountMgr", "ZD"}};
+        return prefix.value(model);
+    }
+
+    // A new bill of D020101 dated `day`; its number, or "" with the refusal's key in *key.
+    QString save(const QString& model, const QList<Row>& lines, QString* key = nullptr, const QString& day = kDay,
+                 const Row& more = {})
+    {
+        tav::Err::clear();
+        Row header{{"dept_no", "D020101"}, {"bill_date", day}, {"remark", "测试"}};
+        header.insert(more);
+        auto ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_%1_oprt").arg(model),
+                                                         {"operatemode", "NEW", "keyvalue", prefixOf(model), "operator",
+                                                          "E0010", "main", docOfRows({header}), "grid",
+                                                          docOfRows(lines)});
+        if (key)
+            *key = ds ? QString() : refusal();
+        auto main = ds ? ds->GetResult(QStringLiteral("main")) : nullptr;
+        return main && main->count() ? main->value(0, QStringLiteral("bill_no")).toString() : QString();
+    }
+
+    QString check(const QString& model, const QString& bill, int v)
+    {
+        tav::Err::clear();
+        auto ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("SP_%1_CHECK").arg(model),
+                                                         {"operator", "E0010", "keyvalue", bill, "check_value", v});
+        return ds ? QString() : refusal();
+    }
+
+    // Replaces the items of a kind; "" when stored, else the refusal's key.
+    QString saveItems(const QString& model, const QString& kind, const QList<Row>& rows)
+    {
+        tav::Err::clear();
+        auto ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_%1_oprt").arg(model),
+                                                         {"operatemode", "UPDATE", "keyvalue", kind, "operator", "E0010",
+                                                          "main", "<ROOT><DETAIL\r\n></DETAIL></ROOT>", "grid",
+                                                          docOfRows(rows)});
+        const QString refused = ds ? QString() : refusal();
+        SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_distributed_delete"),
+                                               {"model_name", model, "bill_no", kind, "operator", "E0010"});
+        return refused;
+    }
+
+    QStringList items(const QString& kind)
+    {
+        return value("select string_agg(income_no || ':' || income_name, ',' order by seq_no) from tbIncome "
+                     "where income_type_no = $1",
+                     {kind})
+            .toString()
+            .split(u',', Qt::SkipEmptyParts);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = testdb::createDatabase(QStringLiteral("demo"));
+        QVERIFY(testdb::superExec(db, "update tbRoleRight set allow_autocheck = 0").ok);
+        QCOMPARE(testdb::connectShared(db), 1);
+        adminToken = testdb::login(QStringLiteral("ADMIN"), testdb::env().adminPassword);
+        shopToken = testdb::login(QStringLiteral("E0001"), testdb::env().demoPassword);
+        token = testdb::login(QStringLiteral("E0010"), testdb::env().demoPassword);
+        QVERIFY(!adminToken.isEmpty() && !shopToken.isEmpty() && !token.isEmpty());
+        SetOperatorNo(QStringLiteral("E0010"));
+        SetOperatorName(QStringLiteral("E0010"));
+        RegisterFinanceWindows();
+    }
+
+    void cleanupTestCase() { FormRegistry::instance().Clear(); }
+
+    // Replacing the items of an income kind: what is stored in which order, and what is refused with
+    // nothing changed. The demo kind "01" holds 0101 柜台出租 (used by a bill) and 0102 维修收入.
+    void catalogueItems_data()
+    {
+        QTest::addColumn<QList<Row>>("rows");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QStringList>("stored");
+        const Row rent{{"income_no", "0101"}, {"income_name", "柜台出租"}};
+        const Row repair{{"income_no", "0102"}, {"income_name", "维修收入"}};
+        QTest::newRow("moved rows stored in their new order, a new row numbered by the kind's series")
+            << QList<Row>{repair, rent, {{"income_name", "押金收入"}}} << QString()
+            << QStringList{"0102:维修收入", "0101:柜台出租", "0103:押金收入"};
+        QTest::newRow("an item a bill uses is not removed")
+            << QList<Row>{repair} << QStringLiteral("main.item.inUse") << QStringList{"0101:柜台出租", "0102:维修收入"};
+        QTest::newRow("the number of another kind's item")
+            << QList<Row>{rent, repair, {{"income_no", "0201"}, {"income_name", "重号"}}}
+            << QStringLiteral("main.item.duplicate") << QStringList{"0101:柜台出租", "0102:维修收入"};
+        QTest::newRow("a row without a name")
+            << QList<Row>{rent, repair, {{"income_no", "0109"}, {"remark", "无名"}}}
+            << QStringLiteral("main.mustInput.empty") << QStringList{"0101:柜台出租", "0102:维修收入"};
+    }
+    void catalogueItems()
+    {
+        QFETCH(QList<Row>, rows);
+        QFETCH(QString, refused);
+        QFETCH(QStringList, stored);
+        QVERIFY(testdb::superScript(db, "delete from tbIncome where income_type_no = '01';"
+                                        "insert into tbIncome (income_no, income_name, income_type_no, seq_no) values "
+                                        "('0101', '柜台出租', '01', 1), ('0102', '维修收入', '01', 2);"
+                                        "update tbNumber set last_no = 2 where name = 'IncomeNo' and pre_char = '01';"));
+        QCOMPARE(saveItems(QStringLiteral("Income"), QStringLiteral("01"), rows), refused);
+        QCOMPARE(items(QStringLiteral("01")), stored);
+    }
+
+    // A kind another workstation edits is refused to this one, and nothing of it changes.
+    void catalogueLockedByAnother()
+    {
+        const QString sql = QStringLiteral("select * from sp_distributed_limit(model_name => $1, bill_no => $2, "
+                                           "operate_mode => $3, operator => $4)");
+        const auto locked = testdb::concurrently(db, {{adminToken, sql, {"Outlay", "01", 0, "ADMIN"}}});
+        QVERIFY(locked.front().ok);
+        QCOMPARE(saveItems(QStringLiteral("Outlay"), QStringLiteral("01"), {{{"outlay_name", "押金"}}}),
+                 QStringLiteral("main.lock.held"));
+        QCOMPARE(value("select count(*) from tbOutlay where outlay_type_no = '01'").toInt(), 2);
+        testdb::concurrently(db, {{adminToken, "select * from sp_distributed_delete(model_name => $1, bill_no => $2, "
+                                               "operator => $3)",
+                                   {"Outlay", "01", "ADMIN"}}});
+    }
+
+    // A checked bill moves each line's account by its sign; the uncheck gives every balance back.
+    void ledgerOfCheckedBills_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QList<Row>>("lines");
+        QTest::addColumn<Balances>("moved");
+        QTest::newRow("income: in") << "IncomeManagement"
+                                    << QList<Row>{incomeLine("0101", "0102", "100.50"), incomeLine("0201", "0201", "20")}
+                                    << Balances{{"0102", 100.5}, {"0201", 20}};
+        QTest::newRow("outlay: out") << "OutlayManagement"
+                                     << QList<Row>{outlayLine("0101", "0102", "300"), outlayLine("0202", "0102", "12")}
+                                     << Balances{{"0102", -312}};
+        QTest::newRow("transfer: out of one, into the other")
+            << "TransferAccount" << QList<Row>{transferLine("0102", "0201", "50"), transferLine("0201", "0401", "5")}
+            << Balances{{"0102", -50}, {"0201", 45}, {"0401", 5}};
+    }
+    void ledgerOfCheckedBills()
+    {
+        QFETCH(QString, model);
+        QFETCH(QList<Row>, lines);
+        QFETCH(Balances, moved);
+        Balances before;
+        for (const QString& acc : moved.keys())
+            before[acc] = balance(acc);
+        QString key;
+        const QString bill = save(model, lines, &key);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        for (const QString& acc : moved.keys())
+            QCOMPARE(balance(acc), before[acc]); // a save posts nothing
+        QCOMPARE(check(model, bill, 1), QString());
+        for (const QString& acc : moved.keys())
+            QVERIFY2(qAbs(balance(acc) - before[acc] - moved[acc]) < 1e-9, qPrintable(acc));
+        QCOMPARE(check(model, bill, 1), QStringLiteral("main.bill.checked"));
+        QCOMPARE(check(model, bill, 0), QString());
+        for (const QString& acc : moved.keys())
+            QVERIFY2(qAbs(balance(acc) - before[acc]) < 1e-9, qPrintable(acc));
+    }
+
+    // What a save refuses, with its message; nothing is stored.
+    void saveRefusals_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QList<Row>>("lines");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("same account on both sides")
+            << "TransferAccount" << QList<Row>{transferLine("0102", "0201", "1"), transferLine("0201", "0201", "1")}
+            << "finance.transfer.sameAccount";
+        QTest::newRow("an account of another shop")
+            << "IncomeManagement" << QList<Row>{incomeLine("0101", "0104", "1")} << "finance.account.otherDept";
+        QTest::newRow("an unknown item") << "OutlayManagement" << QList<Row>{outlayLine("0999", "0102", "1")}
+                                         << "finance.item.unknown";
+        QTest::newRow("an unknown account") << "IncomeManagement" << QList<Row>{incomeLine("0101", "X9", "1")}
+                                            << "finance.account.unknown";
+    }
+    void saveRefusals()
+    {
+        QFETCH(QString, model);
+        QFETCH(QList<Row>, lines);
+        QFETCH(QString, refused);
+        const int bills = value(QStringLiteral("select count(*) from tb%1").arg(model)).toInt();
+        QString key;
+        QCOMPARE(save(model, lines, &key), QString());
+        QCOMPARE(key, refused);
+        QCOMPARE(value(QStringLiteral("select count(*) from tb%1").arg(model)).toInt(), bills);
+    }
+
+    // A shop manager saves only bills of his own department.
+    void departmentOutsideScope()
+    {
+        const QString sql = QStringLiteral("select * from sp_incomemanagement_oprt(operatemode => $1, keyvalue => $2, "
+                                           "operator => $3, main => $4, grid => $5)");
+        const Row header{{"dept_no", "D020201"}, {"bill_date", kDay}};
+        const auto r = testdb::concurrently(
+            db, {{shopToken, sql, {"NEW", "SRGL", "E0001", docOfRows({header}), docOfRows({incomeLine("0101", "0401", "1")})}}});
+        QVERIFY(!r.front().ok);
+        QCOMPARE(r.front().error.hint, QStringLiteral("main.dept.noRight"));
+    }
+
+    // A closed day freezes the shop's bills of that day: neither check nor uncheck.
+    void closedDay()
+    {
+        QString key;
+        const QString open = save(QStringLiteral("OutlayManagement"), {outlayLine("0101", "0102", "9")}, &key);
+        const QString checked = save(QStringLiteral("OutlayManagement"), {outlayLine("0101", "0102", "8")}, &key);
+        QVERIFY2(!open.isEmpty() && !checked.isEmpty(), qPrintable(key));
+        QCOMPARE(check(QStringLiteral("OutlayManagement"), checked, 1), QString());
+        QVERIFY(testdb::superExec(db, "insert into tbDayClose (dept_no, close_date, bill_no) values ('D020101', '2026-01-05', 'AS-T')").ok);
+        const double before = balance(QStringLiteral("0102"));
+        QCOMPARE(check(QStringLiteral("OutlayManagement"), open, 1), QStringLiteral("main.day.closed"));
+        QCOMPARE(check(QStringLiteral("OutlayManagement"), checked, 0), QStringLiteral("main.day.closed"));
+        QCOMPARE(balance(QStringLiteral("0102")), before);
+        QVERIFY(testdb::superExec(db, "delete from tbDayClose where bill_no = 'AS-T'").ok);
+    }
+
+    // Two workstations check one bill at once: one check, its flows once.
+    void twoChecksAtOnce()
+    {
+        QString key;
+        const QString bill = save(QStringLiteral("IncomeManagement"), {incomeLine("0102", "0201", "77")}, &key);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        const QString sql = QStringLiteral("select * from sp_incomemanagement_check(operator => $1, keyvalue => $2, "
+                                           "check_value => $3)");
+        QStringList refused;
+        for (const auto& r : testdb::concurrently(db, {{token, sql, {QString(), bill, 1}}, {token, sql, {QString(), bill, 1}}}))
+            if (!r.ok)
+                refused << r.error.hint;
+        QCOMPARE(refused, QStringList{QStringLiteral("main.bill.checked")});
+        QCOMPARE(value("select count(*) from tbFAccountFlow where bill_no = $1", {bill}).toInt(), 1);
+    }
+
+    // The drop-down of items or accounts lists exactly those of the kind or type given, whatever the
+    // code holds.
+    void lookUpsByKind_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("income kind") << "income" << "01" << 2;
+        QTest::newRow("outlay kind") << "outlay" << "02" << 2;
+        QTest::newRow("account type") << "fAccount" << "02" << 3;
+        QTest::newRow("no kind yet") << "income" << "" << 0;
+        QTest::newRow("a quote") << "income" << "0'1" << 0;
+        QTest::newRow("an always-true condition") << "fAccount" << "' or '1'='1" << 0;
+    }
+    void lookUpsByKind()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, code);
+        QFETCH(int, rows);
+        tav::GridDropDown dd(QStringLiteral("tdd_") + list);
+        tav::ScopedRecordingDialogs boxes;
+        if (list == u"income")
+            SharedHelper().GetIncome(&dd, code);
+        else if (list == u"outlay")
+            SharedHelper().Getoutlay(&dd, code);
+        else
+            SharedHelper().GetFAccount(&dd, code);
+        QCOMPARE(dd.count(), rows);
+    }
+
+    // A day of checked bills: the settlement's proposal is each account's net movement of that day and
+    // shop; its check closes the day (no check or uncheck of the shop's bills of that day, no second
+    // settlement), its uncheck opens it again. A day after today is refused.
+    void dailySettlement()
+    {
+        const QString day = QStringLiteral("2026-02-10 09:00:00");
+        QString key;
+        const QString in = save(QStringLiteral("IncomeManagement"), {incomeLine("0101", "0102", "300")}, &key, day);
+        const QString out = save(QStringLiteral("OutlayManagement"), {outlayLine("0201", "0102", "40")}, &key, day);
+        const QString move = save(QStringLiteral("TransferAccount"), {transferLine("0102", "0201", "100")}, &key, day);
+        const QString later = save(QStringLiteral("OutlayManagement"), {outlayLine("0201", "0102", "1")}, &key, day);
+        QVERIFY2(!in.isEmpty() && !out.isEmpty() && !move.isEmpty() && !later.isEmpty(), qPrintable(key));
+        QCOMPARE(check(QStringLiteral("IncomeManagement"), in, 1), QString());
+        QCOMPARE(check(QStringLiteral("OutlayManagement"), out, 1), QString());
+        QCOMPARE(check(QStringLiteral("TransferAccount"), move, 1), QString());
+
+        const tav::RecordSetPtr proposal = SharedHelper().ExecuteQueryWithParamArray(
+            QStringLiteral("sp_AccountSettlement_Query"), {"dept_no", "D020101", "bill_date", QDate(2026, 2, 10)});
+        QVERIFY(proposal);
+        QStringList lines;
+        for (int r = 0; r < proposal->count(); ++r)
+            lines << proposal->value(r, QStringLiteral("faccount_no")).toString() + QStringLiteral(" ")
+                         + QString::number(proposal->value(r, QStringLiteral("amount")).toDouble());
+        QCOMPARE(lines, (QStringList{"0102 160", "0201 100"}));
+
+        const QString as = save(QStringLiteral("AccountSettlement"),
+                                {{{"faccount_no", "0102"}, {"amount", "160"}}, {{"faccount_no", "0201"}, {"amount", "100"}}},
+                                &key, day);
+        const QString second = save(QStringLiteral("AccountSettlement"), {{{"faccount_no", "0102"}, {"amount", "1"}}},
+                                    &key, day);
+        QVERIFY2(!as.isEmpty() && !second.isEmpty(), qPrintable(key));
+        QCOMPARE(check(QStringLiteral("AccountSettlement"), as, 1), QString());
+        QCOMPARE(value("select bill_no from tbDayClose where dept_no = 'D020101' and close_date = '2026-02-10'").toString(), as);
+        QCOMPARE(check(QStringLiteral("OutlayManagement"), later, 1), QStringLiteral("main.day.closed"));
+        QCOMPARE(check(QStringLiteral("IncomeManagement"), in, 0), QStringLiteral("main.day.closed"));
+        QCOMPARE(check(QStringLiteral("AccountSettlement"), second, 1), QStringLiteral("main.day.closed"));
+
+        QCOMPARE(check(QStringLiteral("AccountSettlement"), as, 0), QString());
+        QCOMPARE(check(QStringLiteral("OutlayManagement"), later, 1), QString());
+        QCOMPARE(value("select count(*) from tbDayClose where dept_no = 'D020101'").toInt(), 0);
+
+        const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd 09:00:00"));
+        QCOMPARE(save(QStringLiteral("AccountSettlement"), {{{"faccount_no", "0102"}, {"amount", "1"}}}, &key, tomorrow),
+                 QString());
+        QCOMPARE(key, QStringLiteral("main.billDate.NoMatch"));
+    }
+
+    // Two settlements of one shop and day checked at once: one closes the day, the other is refused.
+    void twoSettlementsAtOnce()
+    {
+        const QString day = QStringLiteral("2026-02-11 09:00:00");
+        QString key;
+        const QString a = save(QStringLiteral("AccountSettlement"), {{{"faccount_no", "0102"}, {"amount", "1"}}}, &key, day);
+        const QString b = save(QStringLiteral("AccountSettlement"), {{{"faccount_no", "0102"}, {"amount", "2"}}}, &key, day);
+        QVERIFY2(!a.isEmpty() && !b.isEmpty(), qPrintable(key));
+        const QString sql = QStringLiteral("select * from sp_accountsettlement_check(operator => $1, keyvalue => $2, "
+                                           "check_value => $3)");
+        QStringList refused;
+        for (const auto& r : testdb::concurrently(db, {{token, sql, {QString(), a, 1}}, {token, sql, {QString(), b, 1}}}))
+            if (!r.ok)
+                refused << r.error.hint;
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused.front() == u"AccountSettlement.day.settled" || refused.front() == u"main.day.closed",
+                 qPrintable(refused.front()));
+        QCOMPARE(value("select count(*) from tbAccountSettlement where settle_day = '2026-02-11' and check_status = 1").toInt(), 1);
+    }
+
+    // The settlement window's query: refused outside editing and without a date, then the day's lines.
+    void settlementWindow()
+    {
+        tav::ScopedRecordingDialogs boxes;
+        frmAccountSettlement w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(1200, 600);
+        w.show();
+        w.Settlement();
+        QVERIFY(boxes->texts().join(u'|').contains(QStringLiteral("不允许此操作"))); // not while a bill is only shown
+        w.findChild<QAbstractButton*>(QStringLiteral("cmdadd"))->click();
+        QVERIFY(w.Handler().IsNew());
+        SharedHelper().SetComboText(w.Combo(0), QStringLiteral("D020101"));
+        w.Date(0)->setDate(QDate());
+        w.Settlement();
+        QVERIFY(boxes->texts().last().contains(QStringLiteral("日期")));
+        w.Date(0)->setDate(QDate::currentDate().addDays(-3));
+        w.Settlement();
+        tav::Grid* grid = w.listGrid();
+        QVERIFY(grid->rowCount() >= 2);
+        QCOMPARE(grid->model()->text(0, grid->columnIndex(u"faccount_no")), QStringLiteral("0102"));
+        w.Date(0)->setDate(QDate::currentDate().addDays(-400));
+        w.Settlement();
+        QVERIFY(boxes->texts().last().contains(QStringLiteral("没有")));
+        QVERIFY(grid->model()->text(0, grid->columnIndex(u"faccount_no")).isEmpty());
+        boxes->replies.push_back(tav::MsgReply::Yes);
+        w.findChild<QAbstractButton*>(QStringLiteral("cmdCancel"))->click();
+        QVERIFY(w.Handler().isView());
+    }
+
+    // The customer account bill: the server stores the totals of the lines, refuses an item of another
+    // type, books each line on the customer's account once, and refuses the uncheck once a settlement
+    // cleared the flows.
+    void customerAccountBill()
+    {
+        const Row header{{"cust_no", "C00003"}, {"account_type_no", "01"}, {"sum_amt", "999"}};
+        // a day after those the settlement tests closed
+        const QString day = QStringLiteral("2026-03-02 10:00:00");
+        QString key;
+        QCOMPARE(save(QStringLiteral("AccountMgr"), {{{"account_item_no", "03"}, {"amt", "1"}}}, &key, day, header),
+                 QString());
+        QCOMPARE(key, QStringLiteral("finance.item.unknown"));
+        const QString bill = save(QStringLiteral("AccountMgr"),
+                                  {{{"account_item_no", "01"}, {"original_amt", "100"}, {"diff_amt", "30"}, {"amt", "70"}},
+                                   {{"account_item_no", "02"}, {"original_amt", "50"}, {"amt", "50"}}},
+                                  &key, day, header);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        QCOMPARE(value("select sum_original_amt || '/' || sum_diff_amt || '/' || sum_amt from tbAccountMgr where bill_no = $1",
+                       {bill}).toString(),
+                 QStringLiteral("150.0000/30.0000/120.0000"));
+        QCOMPARE(check(QStringLiteral("AccountMgr"), bill, 1), QString());
+        QCOMPARE(check(QStringLiteral("AccountMgr"), bill, 1), QStringLiteral("main.bill.checked"));
+        const QString owed = QStringLiteral("select coalesce(sum(amt * sign), 0)::float8 from tbCustAccountFlow "
+                                            "where cust_no = 'C00003' and bill_no = $1");
+        QCOMPARE(value(owed, {bill}).toDouble(), 120.0);
+        QVERIFY(testdb::superExec(db, "update tbCustAccountFlow set settled_by = 'JS-T' where bill_no = $1", {bill}).ok);
+        QCOMPARE(check(QStringLiteral("AccountMgr"), bill, 0), QStringLiteral("main.bill.settled"));
+        QVERIFY(testdb::superExec(db, "update tbCustAccountFlow set settled_by = '' where bill_no = $1", {bill}).ok);
+        QCOMPARE(check(QStringLiteral("AccountMgr"), bill, 0), QString());
+        QCOMPARE(value(owed, {bill}).toDouble(), 0.0);
+    }
+
+    // The account bill window: lines wait for the account type (51001); an edit of the original amount
+    // or of the amount recomputes the other, an edit of the difference nothing; the totals come from
+    // the footers, an empty one counting 0.
+    void customerAccountWindow()
+    {
+        tav::ScopedRecordingDialogs boxes;
+        frmAccountMgr w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(1200, 600);
+        w.show();
+        w.findChild<QAbstractButton*>(QStringLiteral("cmdadd"))->click();
+        QVERIFY(w.Handler().IsNew());
+        tav::Grid* grid = w.listGrid();
+        if (grid->rowCount() < 1)
+            grid->model()->setRowCount(1);
+        const auto cell = [&](const char* field) { return grid->columnIndex(QString::fromLatin1(field)); };
+        w.Combo(2)->setText(QString());
+        w.Combo(2)->setTag(QString());
+        QVERIFY(grid->setCurrentCell(0, cell("original_amt")));
+        QVERIFY(!grid->editCurrentCell());
+        QVERIFY(boxes->texts().join(u'|').contains(QStringLiteral("往来类型")));
+
+        SharedHelper().SetComboText(w.Combo(2), QStringLiteral("01"));
+        w.Combo(2)->setTag(QStringLiteral("01"));
+        const auto edit = [&](const char* field, const QString& typed) {
+            QVERIFY(grid->setCurrentCell(0, cell(field)));
+            QVERIFY(grid->editCurrentCell());
+            grid->setValue(cell(field), typed);
+            QVERIFY(grid->commitEdit());
+        };
+        const auto amount = [&](const char* field) { return grid->model()->text(0, cell(field)).remove(u',').toDouble(); };
+        edit("diff_amt", QStringLiteral("30"));
+        QCOMPARE(amount("amt"), 0.0);
+        edit("original_amt", QStringLiteral("100"));
+        QCOMPARE(amount("amt"), 70.0);
+        edit("amt", QStringLiteral("60"));
+        QCOMPARE(amount("diff_amt"), 40.0);
+        QVERIFY(w.Combo(2)->isLocked());
+
+        w.CalcGridSum();
+        QCOMPARE(w.Number(0)->value()->toDouble(), 100.0);
+        QCOMPARE(w.Number(1)->value()->toDouble(), 40.0);
+        QCOMPARE(w.Number(2)->value()->toDouble(), 60.0);
+        grid->column(cell("diff_amt"))->setFooterText(QString());
+        grid->column(cell("diff_amt"))->setNumeric(false);
+        w.CalcGridSum();
+        QCOMPARE(w.Number(1)->value()->toDouble(), 0.0);
+
+        boxes->replies.push_back(tav::MsgReply::Yes);
+        w.findChild<QAbstractButton*>(QStringLiteral("cmdCancel"))->click();
+        QVERIFY(w.Handler().isView());
+    }
+
+    // The catalogue window: the first kind shown, a new row numbered at its first committed edit and
+    // saved, a cancel that shows the kind as stored, and a kind that vanished leaving nothing to save.
+    void catalogueWindow()
+    {
+        QVERIFY(testdb::superScript(db, "delete from tbOutlay where outlay_type_no = '02' and outlay_no not in "
+                                        "(select outlay_no from tbOutlayManagement_dtl);"));
+        tav::ScopedRecordingDialogs boxes;
+        frmFinanceCatalogue w(FinanceCatalogue::Outlay());
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.show();
+        QCOMPARE(w.Tree()->topLevelItemCount(), 2);
+        QCOMPARE(w.KindNo(), QStringLiteral("01"));
+        tav::Grid* grid = w.ListGrid();
+        const int name = grid->columnIndex(u"outlay_name");
+        const int no = grid->columnIndex(u"outlay_no");
+        QCOMPARE(grid->model()->text(0, no), QStringLiteral("0101"));
+
+        w.findChild<QAbstractButton*>(QStringLiteral("cmdedit"))->click();
+        QVERIFY(w.Handler().IsUpdate());
+        const int row = 2;
+        if (grid->rowCount() <= row)
+            grid->model()->setRowCount(row + 1);
+        QVERIFY(grid->setCurrentCell(row, name));
+        QVERIFY(grid->editCurrentCell());
+        grid->setValue(name, QStringLiteral("押金"));
+        QVERIFY(grid->commitEdit());
+        const QString drawn = grid->model()->text(row, no);
+        QVERIFY2(drawn.startsWith(QStringLiteral("01")) && drawn.size() == 4, qPrintable(drawn));
+        w.findChild<QAbstractButton*>(QStringLiteral("cmdsave"))->click();
+        QVERIFY(w.Handler().isView());
+        QCOMPARE(value("select outlay_name from tbOutlay where outlay_no = $1", {drawn}).toString(), QStringLiteral("押金"));
+
+        // a cancel shows the kind as stored, not the rows typed since
+        w.findChild<QAbstractButton*>(QStringLiteral("cmdedit"))->click();
+        grid->model()->setText(0, name, QStringLiteral("改了未存"));
+        boxes->replies.push_back(tav::MsgReply::Yes);
+        w.findChild<QAbstractButton*>(QStringLiteral("cmdcancel"))->click();
+        QVERIFY(w.Handler().isView());
+        QCOMPARE(grid->model()->text(0, name), QStringLiteral("房租"));
+
+        // a kind removed meanwhile: the grid is emptied, the kind shown before stays chosen, and nothing can
+        // be edited or saved until a kind is shown again
+        QVERIFY(testdb::superExec(db, "delete from tbKind_dtl where type_no = 'Outlay_type' and kind_no = '02'").ok);
+        w.tvMain_NodeClick(w.Tree()->topLevelItem(1));
+        QCOMPARE(w.KindNo(), QString());
+        QVERIFY(grid->model()->text(0, name).isEmpty());
+        QCOMPARE(w.Tree()->currentItem(), w.Tree()->topLevelItem(0));
+        QVERIFY(!w.findChild<QAbstractButton*>(QStringLiteral("cmdedit"))->isEnabled());
+        QVERIFY(w.findChild<QAbstractButton*>(QStringLiteral("cmdsave"))->isHidden()
+                || !w.findChild<QAbstractButton*>(QStringLiteral("cmdsave"))->isEnabled());
+    }
+
+    // The income bill window: a new bill's header, then a line whose kind chooses the items offered,
+    // and a kind change that empties the item but not the account.
+    void moneyBillWindow()
+    {
+        tav::ScopedRecordingDialogs boxes;
+        frmMoneyBill w(MoneyBillKind::Income());
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(1200, 600);
+        w.show();
+        w.findChild<QAbstractButton*>(QStringLiteral("cmdadd"))->click();
+        QVERIFY(w.Handler().IsNew());
+        QCOMPARE(w.Combo(0)->tag(), QStringLiteral("D010101"));
+        QVERIFY(w.Combo(1)->tag().isEmpty());
+        QVERIFY(w.Date(0)->value());
+        QCOMPARE(w.Date(0)->value()->date(), QDate::currentDate());
+
+        tav::Grid* grid = w.listGrid();
+        if (grid->rowCount() < 1)
+            grid->model()->setRowCount(1);
+        const auto cell = [&](const char* field) { return grid->columnIndex(QString::fromLatin1(field)); };
+        for (const auto& [field, code, name] : {std::tuple{"income_type", "income_type_no", "02"},
+                                                std::tuple{"fAccount_type", "fAccount_type_no", "01"}}) {
+            Q_UNUSED(field);
+            grid->model()->setText(0, cell(code), QString::fromLatin1(name));
+        }
+        grid->model()->setText(0, cell("income_no"), QStringLiteral("0201"));
+        grid->model()->setText(0, cell("income_name"), QStringLiteral("杂项收入"));
+        grid->model()->setText(0, cell("fAccount_no"), QStringLiteral("0101"));
+        QVERIFY(grid->setCurrentCell(0, cell("income_name")));
+        QCOMPARE(grid->dropDown(QStringLiteral("tdd_income"))->count(), 1);
+        QVERIFY(grid->setCurrentCell(0, cell("fAccount_name")));
+        QCOMPARE(grid->dropDown(QStringLiteral("tdd_fAccount"))->count(), 4);
+
+        // another kind: the item goes, the account stays
+        QVERIFY(grid->setCurrentCell(0, cell("income_type_name")));
+        QVERIFY(grid->editCurrentCell());
+        grid->setValue(cell("income_type_name"), QStringLiteral("01"));
+        QVERIFY(grid->commitEdit());
+        QCOMPARE(grid->model()->text(0, cell("income_type_no")), QStringLiteral("01"));
+        QVERIFY(grid->model()->text(0, cell("income_no")).isEmpty());
+        QVERIFY(grid->model()->text(0, cell("income_name")).isEmpty());
+        QCOMPARE(grid->model()->text(0, cell("fAccount_no")), QStringLiteral("0101"));
+        QVERIFY(grid->setCurrentCell(0, cell("income_name")));
+        QCOMPARE(grid->dropDown(QStringLiteral("tdd_income"))->count(), 2);
+
+        boxes->replies.push_back(tav::MsgReply::Yes);
+        w.findChild<QAbstractButton*>(QStringLiteral("cmdcancel"))->click();
+        QVERIFY(w.Handler().isView());
+    }
+
+    // The transfer window: each side's account list follows its own type, and a type change empties
+    // only its own side.
+    void transferWindow()
+    {
+        tav::ScopedRecordingDialogs boxes;
+        frmTransferAccount w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(1200, 600);
+        w.show();
+        w.findChild<QAbstractButton*>(QStringLiteral("cmdadd"))->click();
+        tav::Grid* grid = w.listGrid();
+        if (grid->rowCount() < 1)
+            grid->model()->setRowCount(1);
+        const auto cell = [&](const QString& field) { return grid->columnIndex(field); };
+        grid->model()->setText(0, cell("out_fAccount_type_no"), QStringLiteral("01"));
+        grid->model()->setText(0, cell("out_fAccount_no"), QStringLiteral("0101"));
+        grid->model()->setText(0, cell("in_fAccount_no"), QStringLiteral("0201"));
+        QVERIFY(grid->setCurrentCell(0, cell("out_fAccount_name")));
+        QCOMPARE(grid->dropDown(QStringLiteral("tdd_out_fAccount"))->count(), 4);
+        QVERIFY(grid->setCurrentCell(0, cell("in_fAccount_name")));
+        QCOMPARE(grid->dropDown(QStringLiteral("tdd_in_fAccount"))->count(), 0);
+
+        QVERIFY(grid->setCurrentCell(0, cell("in_fAccount_type_name")));
+        QVERIFY(grid->editCurrentCell());
+        grid->setValue(cell("in_fAccount_type_name"), QStringLiteral("02"));
+        QVERIFY(grid->commitEdit());
+        QVERIFY(grid->model()->text(0, cell("in_fAccount_no")).isEmpty());
+        QCOMPARE(grid->model()->text(0, cell("out_fAccount_no")), QStringLiteral("0101"));
+
+        boxes->replies.push_back(tav::MsgReply::Yes);
+        w.findChild<QAbstractButton*>(QStringLiteral("cmdcancel"))->click();
+    }
+};
+
+QTEST_MAIN(TestFinance)
+#include "tst_finance.moc"
