@@ -293,7 +293,7 @@ private slots:
         QFETCH(QString, key);
         as(QStringLiteral("E4"));
         const QString before = value("select count(*) from tbCashTicketManage");
-        // the shop clerk issues for his own shop; the scope row needs a head-office clerk's batch to refuse
+        // the shop clerk issues for his own shop; the last row adds a shop outside his scope
         const QString shown = saveBatch(lines, depts == u"D010101" ? QStringLiteral("D010102") : depts);
         QVERIFY2(shown.startsWith(u'!'), qPrintable(shown));
         QVERIFY2(saysKey(shown, key), qPrintable(shown));
