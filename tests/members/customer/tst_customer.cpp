@@ -81,6 +81,14 @@ QString cell(const tav::Grid* grid, int row, const char* field)
     return grid->model()->text(row, grid->columnIndex(QString::fromLatin1(field))).trimmed();
 }
 
+// A window of the test's own, shown as the main window shows it.
+void showWindow(QWidget& w)
+{
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.resize(1400, 800);
+    w.show();
+}
+
 void press(QWidget& w, const char* button)
 {
     auto* b = w.findChild<QAbstractButton*>(QString::fromLatin1(button));
@@ -424,9 +432,7 @@ private slots:
         as(QStringLiteral("E1"));
         tav::ScopedRecordingDialogs rec;
         frmCashTicketManage w;
-        w.setAttribute(Qt::WA_DeleteOnClose, false);
-        w.resize(1400, 800);
-        w.show();
+        showWindow(w);
         QVERIFY(w.Button("cmduncheck") == nullptr || !w.Button("cmduncheck")->isVisible());
         press(w, "cmdadd");
         QCOMPARE(w.Combo(0)->tag(), QStringLiteral("D010101"));
@@ -483,9 +489,7 @@ private slots:
         as(QStringLiteral("E4"));
         tav::ScopedRecordingDialogs rec;
         frmCustomer w;
-        w.setAttribute(Qt::WA_DeleteOnClose, false);
-        w.resize(1400, 800);
-        w.show();
+        showWindow(w);
         press(w, "cmdadd");
         QCOMPARE(w.Combo(1)->tag(), QStringLiteral("D010102"));
         QCOMPARE(w.Text(5)->index(), 6); // mobile_phone is txtData(6): there is no txtData(4)
