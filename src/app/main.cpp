@@ -27,6 +27,8 @@
 #include "CheckStockRegistration.h"
 #include "CheckoutRegistration.h"
 #include "FinanceRegistration.h"
+#include "CustomerRegistration.h"
+#include "SettingsRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "PolicyRegistration.h"
@@ -133,5 +135,7 @@ int main(int argc, char* argv[])
     RegisterCheckStockWindows();
     RegisterCheckoutWindows();
     RegisterFinanceWindows();
+    RegisterCustomerWindows();
+    RegisterSettingsWindows();
     return modMain::Run(app);
 }

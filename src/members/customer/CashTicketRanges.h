@@ -1,0 +1,57 @@
+#pragma once
+// The rules of a coupon batch's code ranges, apart from the window: a code valid in two ranges would be
+// money given away twice. Codes compare as the sale's coupon look-up compares them: codes of one length,
+// upper-cased, character by character; a range holds its bounds.
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace tav {
+class GridModel;
+}
+
+namespace cashticket {
+
+// One row of the range grid as typed (codes trimmed).
+struct Range
+{
+    QString begin;
+    QString end;
+    QDate beginDate; // invalid when empty
+    QDate endDate;
+    QString value;   // the face value as typed ("" when empty)
+    bool filled = false; // the row holds anything of a range (codes, dates, value or remark)
+};
+
+// What a check found. row is -1 when all is well.
+struct Finding
+{
+    enum class Cell
+    {
+        None,
+        Begin,
+        End
+    };
+    int row = -1;
+    Cell emptied = Cell::None; // the cell the window empties (overlap on entry)
+    long localMessage = 0;     // a message of the program's string table, or
+    QString messageKey;        // a database message whose {0} is the row number (1-based)
+    bool ok() const { return row < 0; }
+};
+
+// The rows of the range grid.
+QList<Range> ReadRanges(const tav::GridModel& grid);
+
+// After a cell edit: the first later row that shares a code with an earlier one. A later row whose begin
+// (else its end) code lies in an earlier range loses that code; a later range around an earlier one
+// loses its end code. Message 12007.
+Finding FindOverlap(const QList<Range>& rows);
+
+// Before a save, every row that holds anything: both codes (the database message), codes of the batch's
+// one length (12007), end code not below the begin code (12004), both dates (the database message), the
+// end date not before the begin date (12003), a face value above zero (the database message), and no two
+// ranges sharing a code (12007).
+Finding CheckForSave(const QList<Range>& rows);
+
+} // namespace cashticket
