@@ -83,7 +83,52 @@ begin
      order by a.ord;
 end $$;
 
--- Stock by place: one row per serial and place (goods in transit stand at no place and are left out).
+-- The stock rows of the given departments at their places (goods in transit stand at no place and
+-- are left out) with the names of their places and classification; an empty code narrows nothing.
+-- Costs are whole here: each report decides what its user may see.
+create function fn_report_stock(p_depts citext[] default '{}', p_store text default '', p_box text default '',
+                                p_type text default '', p_metal text default '', p_kind text default '')
+returns table (dept_no text, dept_name text, dept_seq integer, store_no text, store_name text, box_no text,
+               box_name text, ser_no text, goods_id text, goods_name text, goods_type_no text,
+               goods_type_name text, metal_no text, metal_name text, kind_no text, kind_name text,
+               stone_no text, stone_name text, qty numeric, wgt numeric, metal_wgt numeric, cost numeric,
+               label_prc numeric, image_id text)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_store citext := btrim(coalesce(p_store, ''));
+  v_box citext := btrim(coalesce(p_box, ''));
+  v_type citext := btrim(coalesce(p_type, ''));
+  v_metal citext := btrim(coalesce(p_metal, ''));
+  v_kind citext := btrim(coalesce(p_kind, ''));
+begin
+  return query
+    select s.dept_no::text, d.dept_name, d.seq_no, s.store_no::text, coalesce(st.name, ''), s.box_no::text,
+           coalesce(bx.name, ''), s.ser_no::text, g.goods_id::text, g.goods_name,
+           g.goods_type_no::text, coalesce(kt.kind_name, ''), g.metal_no::text, coalesce(km.kind_name, ''),
+           g.kind_no::text, coalesce(kk.kind_name, ''), g.stone_no::text, coalesce(ks.kind_name, ''),
+           s.qty, s.wgt, s.metal_wgt, s.cost, g.label_prc, g.image_id
+      from tbGoodsStock s
+      join tbDept d on d.dept_no = s.dept_no
+      join tbGoods g on g.ser_no = s.ser_no
+      left join tbStoreBox st on st.no = s.store_no
+      left join tbStoreBox bx on bx.no = s.box_no
+      left join tbKind_dtl kt on kt.type_no = 'goods_type' and kt.kind_no = g.goods_type_no
+      left join tbKind_dtl km on km.type_no = 'metal' and km.kind_no = g.metal_no
+      left join tbKind_dtl kk on kk.type_no = 'kind' and kk.kind_no = g.kind_no
+      left join tbKind_dtl ks on ks.type_no = 'stone' and ks.kind_no = g.stone_no
+     where s.in_transit_no = ''
+       and s.dept_no = any (p_depts)
+       and (v_store = '' or s.store_no = v_store)
+       and (v_box = '' or s.box_no = v_box)
+       and (v_type = '' or g.goods_type_no = v_type)
+       and (v_metal = '' or g.metal_no = v_metal)
+       and (v_kind = '' or g.kind_no = v_kind);
+end $$;
+
+-- Stock by place: one row per serial and place.
 create function rpt_GoodsStock(dept_level1 text default null, dept_level text default null, dept_no text default null,
                                store_no text default null, box_no text default null, goods_type_no text default null,
                                metal_no text default null, "advanceCondition" text default null)
@@ -97,41 +142,10 @@ declare
   v_empl citext := fn_require_right(v_form, 'allow_run');
   v_depts citext[] := fn_report_depts(v_empl, v_form, rpt_goodsstock.dept_level1, rpt_goodsstock.dept_level,
                                       rpt_goodsstock.dept_no);
-  v_store citext := btrim(coalesce(rpt_goodsstock.store_no, ''));
-  v_box citext := btrim(coalesce(rpt_goodsstock.box_no, ''));
-  v_type citext := btrim(coalesce(rpt_goodsstock.goods_type_no, ''));
-  v_metal citext := btrim(coalesce(rpt_goodsstock.metal_no, ''));
   v_cost boolean := fn_cost_visible(v_form);
-  v_base text;
   v_cond text;
   v_cur refcursor;
 begin
-  v_base := $q$
-    select s.dept_no::text as dept_no, d.dept_name, s.store_no::text as store_no,
-           coalesce(st.name, '') as store_name, s.box_no::text as box_no, coalesce(bx.name, '') as box_name,
-           s.ser_no::text as ser_no, g.goods_id::text as goods_id, g.goods_name,
-           g.goods_type_no::text as goods_type_no,
-           coalesce((select k.kind_name from tbKind_dtl k where k.type_no = 'goods_type' and k.kind_no = g.goods_type_no), '') as goods_type_name,
-           g.metal_no::text as metal_no,
-           coalesce((select k.kind_name from tbKind_dtl k where k.type_no = 'metal' and k.kind_no = g.metal_no), '') as metal_name,
-           g.kind_no::text as kind_no,
-           coalesce((select k.kind_name from tbKind_dtl k where k.type_no = 'kind' and k.kind_no = g.kind_no), '') as kind_name,
-           g.stone_no::text as stone_no,
-           coalesce((select k.kind_name from tbKind_dtl k where k.type_no = 'stone' and k.kind_no = g.stone_no), '') as stone_name,
-           s.qty, s.wgt, s.metal_wgt,
-           case when $6 then s.cost end as cost,
-           g.label_prc, g.image_id
-      from tbGoodsStock s
-      join tbDept d on d.dept_no = s.dept_no
-      join tbGoods g on g.ser_no = s.ser_no
-      left join tbStoreBox st on st.no = s.store_no
-      left join tbStoreBox bx on bx.no = s.box_no
-     where s.in_transit_no = ''
-       and s.dept_no = any ($1)
-       and ($2 = '' or s.store_no = $2)
-       and ($3 = '' or s.box_no = $3)
-       and ($4 = '' or g.goods_type_no = $4)
-       and ($5 = '' or g.metal_no = $5)$q$;
   -- the advanced condition may name any answer column; it filters the answer as the user sees it,
   -- so a condition on a withheld cost finds nothing
   v_cond := fn_condition_sql(rpt_goodsstock."advanceCondition",
@@ -141,9 +155,15 @@ begin
       "stone_no": "text", "stone_name": "text", "qty": "numeric", "wgt": "numeric", "metal_wgt": "numeric",
       "cost": "numeric", "label_prc": "numeric", "image_id": "text"}');
   return next fn_dir('result');
-  open v_cur for execute
-    format('select * from (%s) r where %s order by r.dept_no, r.store_no, r.box_no, r.ser_no', v_base, v_cond)
-    using v_depts, v_store, v_box, v_type, v_metal, v_cost;
+  open v_cur for execute format(
+    'select * from (select r.dept_no, r.dept_name, r.store_no, r.store_name, r.box_no, r.box_name, r.ser_no,
+                           r.goods_id, r.goods_name, r.goods_type_no, r.goods_type_name, r.metal_no, r.metal_name,
+                           r.kind_no, r.kind_name, r.stone_no, r.stone_name, r.qty, r.wgt, r.metal_wgt,
+                           case when $2 then r.cost end as cost, r.label_prc, r.image_id
+                      from fn_report_stock($1, $3, $4, $5, $6, '''') r) r
+      where %s order by r.dept_no, r.store_no, r.box_no, r.ser_no', v_cond)
+    using v_depts, v_cost, rpt_goodsstock.store_no, rpt_goodsstock.box_no, rpt_goodsstock.goods_type_no,
+          rpt_goodsstock.metal_no;
   return next v_cur;
 end $$;
 
@@ -160,36 +180,18 @@ declare
   v_empl citext := fn_require_right(v_form, 'allow_run');
   v_depts citext[] := fn_report_depts(v_empl, v_form, rpt_goodsstocksum.dept_level1, rpt_goodsstocksum.dept_level,
                                       rpt_goodsstocksum.dept_no);
-  v_type citext := btrim(coalesce(rpt_goodsstocksum.goods_type_no, ''));
-  v_metal citext := btrim(coalesce(rpt_goodsstocksum.metal_no, ''));
-  v_kind citext := btrim(coalesce(rpt_goodsstocksum.kind_no, ''));
   v_cost boolean := fn_cost_visible(v_form);
   v_cur refcursor;
 begin
   return next fn_dir('result');
   open v_cur for
-    select t.dept_no::text as dept_no, d.dept_name,
-           t.goods_type_no::text as goods_type_no,
-           coalesce((select k.kind_name from tbKind_dtl k where k.type_no = 'goods_type' and k.kind_no = t.goods_type_no), '') as goods_type_name,
-           t.metal_no::text as metal_no,
-           coalesce((select k.kind_name from tbKind_dtl k where k.type_no = 'metal' and k.kind_no = t.metal_no), '') as metal_name,
-           t.kind_no::text as kind_no,
-           coalesce((select k.kind_name from tbKind_dtl k where k.type_no = 'kind' and k.kind_no = t.kind_no), '') as kind_name,
-           t.qty, t.wgt, t.metal_wgt,
-           case when v_cost then t.cost end as cost,
-           t.label_amt
-      from (select s.dept_no, g.goods_type_no, g.metal_no, g.kind_no,
-                   sum(s.qty) as qty, sum(s.wgt) as wgt, sum(s.metal_wgt) as metal_wgt, sum(s.cost) as cost,
-                   round(sum(coalesce(g.label_prc, 0) * s.qty), 2) as label_amt
-              from tbGoodsStock s
-              join tbGoods g on g.ser_no = s.ser_no
-             where s.in_transit_no = ''
-               and s.dept_no = any (v_depts)
-               and (v_type = '' or g.goods_type_no = v_type)
-               and (v_metal = '' or g.metal_no = v_metal)
-               and (v_kind = '' or g.kind_no = v_kind)
-             group by s.dept_no, g.goods_type_no, g.metal_no, g.kind_no) t
-      join tbDept d on d.dept_no = t.dept_no
-     order by d.seq_no, t.dept_no, t.goods_type_no, t.metal_no, t.kind_no;
+    select r.dept_no, r.dept_name, r.goods_type_no, r.goods_type_name, r.metal_no, r.metal_name, r.kind_no,
+           r.kind_name, sum(r.qty) as qty, sum(r.wgt) as wgt, sum(r.metal_wgt) as metal_wgt,
+           case when v_cost then sum(r.cost) end as cost, round(sum(r.label_prc * r.qty), 2) as label_amt
+      from fn_report_stock(v_depts, '', '', rpt_goodsstocksum.goods_type_no, rpt_goodsstocksum.metal_no,
+                           rpt_goodsstocksum.kind_no) r
+     group by r.dept_seq, r.dept_no, r.dept_name, r.goods_type_no, r.goods_type_name, r.metal_no, r.metal_name,
+              r.kind_no, r.kind_name
+     order by r.dept_seq, r.dept_no, r.goods_type_no, r.metal_no, r.kind_no;
   return next v_cur;
 end $$;

@@ -6,11 +6,13 @@
 #include "BoundText.h"
 #include "ConditionLayout.h"
 #include "Decimal.h"
+#include "EntryBehaviour.h"
 #include "ErrorState.h"
 #include "Helper.h"
 #include "OperatorNo.h"
 
 #include <QDate>
+#include <QKeyEvent>
 #include <QLabel>
 #include <cmath>
 
@@ -98,6 +100,7 @@ QWidget* ConditionPanel::AddCondition(const QString& param, const QString& capti
     control->setFixedSize(twipsToPx(ControlWidth), twipsToPx(ControlHeight));
     if (!controls_.isEmpty())
         QWidget::setTabOrder(controls_.last(), control);
+    control->installEventFilter(this);
     auto* label = new QLabel(caption, this);
     label->setObjectName(QStringLiteral("lblCondition"));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -304,6 +307,20 @@ void ConditionPanel::LayoutConditionPanel()
     update();
     if (changed)
         emit areaHeightChanged(areaHeight_);
+}
+
+bool ConditionPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* combo = qobject_cast<tav::BoundCombo*>(watched);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !(combo && combo->isDroppedDown())) {
+            tav::moveFocusOn(qobject_cast<QWidget*>(watched), !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ConditionPanel::resizeEvent(QResizeEvent* event)

@@ -70,6 +70,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Enter in a condition moves on to the next condition, as Tab does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ChainCombo(tav::BoundCombo* combo);

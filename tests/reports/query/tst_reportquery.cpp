@@ -243,6 +243,13 @@ private slots:
         // Enter (like Tab) walks the conditions in parameter order
         for (int i = 0; i + 1 < 5; ++i)
             QCOMPARE(nextTabStop(panel->conditionControl(i)), panel->conditionControl(i + 1));
+        w->show();
+        w->activateWindow();
+        if (QTest::qWaitForWindowActive(w.get())) {
+            panel->conditionControl(0)->setFocus();
+            QTest::keyClick(panel->conditionControl(0), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), panel->conditionControl(1));
+        }
         QCOMPARE(w->windowTitle(), QStringLiteral("RT1"));
         QVERIFY(w->costAllowed());
 
@@ -456,6 +463,16 @@ private slots:
             for (int r = 0; r < own->count(); ++r)
                 QVERIFY(own->value(r, QStringLiteral("cost")).isNull());
         }
+        // nor can a condition on the cost tell it
+        const tav::RecordSetPtr byCost = report(
+            QStringLiteral("rpt_GoodsStock"),
+            {QStringLiteral("advanceCondition"),
+             testdb::requestDoc({{{QStringLiteral("field"), QStringLiteral("cost")},
+                                  {QStringLiteral("operator"), QStringLiteral(">")},
+                                  {QStringLiteral("value"), QStringLiteral("0")},
+                                  {QStringLiteral("relation"), QString()}}})});
+        QVERIFY(byCost);
+        QCOMPARE(byCost->count(), 0);
 
         as(QStringLiteral("E0010"));
         const tav::RecordSetPtr sum = report(QStringLiteral("rpt_GoodsStockSum"), {});
