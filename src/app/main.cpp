@@ -29,6 +29,7 @@
 #include "FinanceRegistration.h"
 #include "CustomerRegistration.h"
 #include "SettingsRegistration.h"
+#include "QueryRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "PolicyRegistration.h"
@@ -137,5 +138,6 @@ int main(int argc, char* argv[])
     RegisterFinanceWindows();
     RegisterCustomerWindows();
     RegisterSettingsWindows();
+    RegisterQueryWindows();
     return modMain::Run(app);
 }

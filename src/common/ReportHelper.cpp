@@ -1,12 +1,20 @@
 #include "ReportHelper.h"
 
+#include "DataAccessor.h"
+#include "Grid.h"
+#include "GridModel.h"
 #include "Helper.h"
 #include "MessageSeam.h"
+#include "ReportDisplayViewer.h"
 #include "ReportPrint.h"
 #include "SetData.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QListWidget>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +36,33 @@ QString& reportFolderSetting()
 
 constexpr int ReportParamEntries = 50;
 
+// One clause of a condition text: every value quoted as text, the relation to the next clause after it.
+QString conditionClause(const QString& field, QString op, QString value, QString relation, const QString& open,
+                        const QString& close)
+{
+    if (op.isEmpty())
+        op = QStringLiteral("=");
+    if (relation.isEmpty())
+        relation = QStringLiteral("and");
+    if (op == u"like")
+        value = u'%' + value + u'%';
+    return open.trimmed() + field.trimmed() + u' ' + op.trimmed() + QStringLiteral(" '") + value.trimmed() + u'\'' +
+           close.trimmed() + u' ' + relation.trimmed();
+}
+
+tav::ReportBox staticBox(const QString& text, double top, double height, double fontSize, bool bold)
+{
+    tav::ReportBox box;
+    box.kind = tav::ReportBoxKind::StaticText;
+    box.text = text;
+    box.top = top;
+    box.height = height;
+    box.fontSize = fontSize;
+    box.bold = bold;
+    box.alignment = Qt::AlignCenter;
+    return box;
+}
+
 } // namespace report_helper_detail
 
 QString ReportHelper::ReportFolder()
@@ -46,6 +81,12 @@ void ReportHelper::SetReportFolder(const QString& folder)
 const QString& ReportHelper::DefaultEntry()
 {
     static const QString entry = QStringLiteral("默认格式");
+    return entry;
+}
+
+const QString& ReportHelper::DefaultListEntry()
+{
+    static const QString entry = QStringLiteral("默认格式-不推荐");
     return entry;
 }
 
@@ -107,6 +148,95 @@ void ReportHelper::GetReportListNameIntoCombo(QComboBox* combo, const QString& r
     combo->addItems(ReportVariantNames(reportName));
     combo->addItem(DefaultEntry());
     combo->setCurrentIndex(0);
+}
+
+void ReportHelper::GetReportListName(QListWidget* listbox, const QString& reportName) const
+{
+    if (!listbox)
+        return;
+    listbox->clear();
+    listbox->addItems(ReportVariantNames(reportName));
+    listbox->addItem(DefaultListEntry());
+    listbox->setCurrentRow(0);
+}
+
+QIcon ReportHelper::TemplateIcon(int number)
+{
+    const QString file = QCoreApplication::applicationDirPath() +
+                         (number == 2 ? QStringLiteral("/image/rpt2.png") : QStringLiteral("/image/rpt.png"));
+    return QFileInfo::exists(file) ? QIcon(file) : QIcon();
+}
+
+void ReportHelper::GetReportListNameToListView(QListWidget* ListView1, const QString& reportName) const
+{
+    if (!ListView1)
+        return;
+    ListView1->clear();
+    const QIcon icon = TemplateIcon(1);
+    for (const QString& name : ReportVariantNames(reportName))
+        new QListWidgetItem(icon, name, ListView1);
+    new QListWidgetItem(icon, DefaultListEntry(), ListView1);
+    ListView1->setCurrentRow(-1);
+}
+
+std::unique_ptr<tav::Report> ReportHelper::CreateReport(const QString& reportName) const
+{
+    auto report = std::make_unique<tav::Report>();
+    // a template that cannot be read is said, not shown as an empty report
+    const tav::ReportResult loaded = report->loadFromFile(CreateReportFileName(reportName));
+    if (!loaded.ok) {
+        tav::dialogs().message(
+            {tav::MsgIcon::Exclamation, tav::MsgButtons::Ok, SetData::MessageTitle(), loaded.error});
+        return nullptr;
+    }
+    report->setConnection(SharedDataAccessor()->LocalDatabaseConnectionString());
+    return report;
+}
+
+QString ReportHelper::CreateCondtionSQL(tav::Grid& ListCon) const
+{
+    ListCon.commitEdit();
+    const auto cell = [&ListCon](int row, const char* field) {
+        const int column = ListCon.columnIndex(QString::fromLatin1(field));
+        return column < 0 ? QString() : ListCon.model()->text(row, column);
+    };
+    QList<ConditionRow> rows;
+    for (int r = 0; r < ListCon.rowCount(); ++r) {
+        ConditionRow row;
+        for (const char* f : {"key_field", "cp_no", "key_value", "rel_no", "leftk", "rightk"})
+            row.insert(QLatin1String(f), cell(r, f));
+        rows.append(row);
+    }
+    return CreateCondtionSQL(rows);
+}
+
+QString ReportHelper::CreateCondtionSQL(const QList<ConditionRow>& rows)
+{
+    QString text;
+    for (const ConditionRow& row : rows) {
+        const QString field = row.value(QStringLiteral("key_field"));
+        const QString value = row.value(QStringLiteral("key_value"));
+        if (field.isEmpty() || value.isEmpty())
+            continue;
+        text += u' ' + report_helper_detail::conditionClause(field, row.value(QStringLiteral("cp_no")), value,
+                                                             row.value(QStringLiteral("rel_no")),
+                                                             row.value(QStringLiteral("leftk")),
+                                                             row.value(QStringLiteral("rightk")));
+    }
+    if (text.size() < 4)
+        return {};
+    text = text.trimmed();
+    text.chop(3); // the last clause's relation: "and", or " or" with its blank
+    return text;
+}
+
+bool ReportHelper::IsHasField(const tav::RecordSetPtr& rs, const QString& feildName)
+{
+    if (!rs)
+        return false;
+    const int row = rs->find(QStringLiteral("kind_no"), feildName, 0);
+    rs->moveTo(row < 0 ? rs->count() : row);
+    return row >= 0;
 }
 
 void ReportHelper::ClearReportParams()
@@ -214,6 +344,56 @@ bool ReportHelper::QuickPrint(tav::Report& report, QPrinter& printer) const
     if (!r.ok)
         report_helper_detail::showCritical(r.error);
     return r.ok;
+}
+
+void ReportHelper::DefinePageFooter(tav::Report& report) const
+{
+    tav::ReportSection& footer = report.insertPageFooter();
+    const auto variable = [](tav::ReportSystemVar v, double left, double width) {
+        tav::ReportBox box;
+        box.kind = tav::ReportBoxKind::SystemVar;
+        box.systemVar = v;
+        box.left = left;
+        box.width = width;
+        box.top = 0;
+        box.height = 0.4;
+        return box;
+    };
+    tav::ReportBox page = variable(tav::ReportSystemVar::PageNumber, 4.78, 1.4);
+    page.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    tav::ReportBox slash = report_helper_detail::staticBox(QStringLiteral("/"), 0, 0.4, 0, false);
+    slash.left = 6.18;
+    slash.width = 0.4;
+    tav::ReportBox date = variable(tav::ReportSystemVar::Date, 2.0, 8.2);
+    date.color = Qt::black;
+    footer.boxes << page << slash << variable(tav::ReportSystemVar::PageCount, 6.58, 1.4) << date;
+}
+
+void ReportHelper::DefineReportHeader(tav::Report& report, const QString& str) const
+{
+    tav::ReportSection& header = report.insertReportHeader();
+    header.height = 1.0;
+    header.boxes << report_helper_detail::staticBox(str, 0.4, 0.58, 15, true);
+}
+
+void ReportHelper::CreateConditionHeaderInReport(tav::Report& report, const QString& con) const
+{
+    const QString name = QStringLiteral("stbCondition");
+    if (!report.boxByName(name)) {
+        tav::ReportSection& header = report.insertReportHeader();
+        header.height = 1.0;
+        tav::ReportBox box = report_helper_detail::staticBox(QString(), 0.3, 0.3, 9, false);
+        box.name = name;
+        box.wordWrap = true;
+        header.boxes << box;
+        report.insertReportHeader().height = 0.3;
+    }
+    report.boxByName(name)->text = QStringLiteral("查询条件：") + con;
+}
+
+void ReportHelper::CopyReportCell(const tav::ReportDisplayViewer& display) const
+{
+    QGuiApplication::clipboard()->setText(display.currentCellText().trimmed());
 }
 
 ReportHelper& SharedReportHelper()

@@ -1,17 +1,27 @@
 #pragma once
-// The report windows' shared building blocks on top of the report kit: report fields and detail
-// columns from a record set, the records of a record set fed into a report, cost columns hidden
-// from users without the cost right, and page settings exchanged with the printer.
+// The report windows' shared building blocks on top of the report kit: template names and lists,
+// report fields and detail columns from a record set, the records of a record set fed into a
+// report, cost columns hidden from users without the cost right, page settings exchanged with the
+// printer, the pieces of a layout built in code, and the text of a condition grid.
 
 #include "RecordSet.h"
 #include "Report.h"
 
+#include <QMap>
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 
 class QComboBox;
+class QIcon;
+class QListWidget;
 class QPrinter;
+
+namespace tav {
+class Grid;
+class ReportDisplayViewer;
+} // namespace tav
 
 class ReportHelper
 {
@@ -22,6 +32,9 @@ public:
 
     // The fixed list entry that stands for a family's base template.
     static const QString& DefaultEntry();
+    // The fixed entry of list boxes and list views: the base template, or the layout built in code
+    // when there is none.
+    static const QString& DefaultListEntry();
 
     // ReportFolder + reportName + ".grf".
     QString CreateReportFileName(const QString& reportName) const;
@@ -38,6 +51,24 @@ public:
     // Fills the combo with the variants and "默认格式" after them and selects the first entry,
     // once (a variant with an empty name first stays selected).
     void GetReportListNameIntoCombo(QComboBox* combo, const QString& reportName) const;
+    // The list box: the variants and "默认格式-不推荐", the first entry selected.
+    void GetReportListName(QListWidget* listbox, const QString& reportName) const;
+    // The list view: the variants and "默认格式-不推荐" with icon 1 of its icon store ("image/rpt.png",
+    // icon 2 "image/rpt2.png" of the program folder), nothing selected.
+    void GetReportListNameToListView(QListWidget* ListView1, const QString& reportName) const;
+    // The icons of the template list view, by number (1 or 2); an empty icon when the file is missing.
+    static QIcon TemplateIcon(int number);
+    // A new report on the template reportName (none after a box when it cannot be loaded).
+    std::unique_ptr<tav::Report> CreateReport(const QString& reportName) const;
+
+    // The condition of a grid of conditions (columns key_field, cp_no, key_value, rel_no, leftk,
+    // rightk), for showing: each row with a field and a value as one clause, the last relation cut.
+    // The text is never sent to a server: it quotes values without doubling quotes inside them.
+    QString CreateCondtionSQL(tav::Grid& ListCon) const;
+    using ConditionRow = QMap<QString, QString>;
+    static QString CreateCondtionSQL(const QList<ConditionRow>& rows);
+    // Whether a row of rs has kind_no equal to feildName; rs then stands on it.
+    static bool IsHasField(const tav::RecordSetPtr& rs, const QString& feildName);
 
     // The shared report-parameter table (names and values, 50 entries used).
     void ClearReportParams();
@@ -69,6 +100,14 @@ public:
     // report prints at once, without a dialog.
     void SavePrintSetting(tav::Report& report, const QPrinter& printer) const;
     bool QuickPrint(tav::Report& report, QPrinter& printer) const;
+
+    // Pieces of a layout built in code: the page footer (page number "/" page count, the date and
+    // time), a report header with a bold title, a header with "查询条件：" and the condition.
+    void DefinePageFooter(tav::Report& report) const;
+    void DefineReportHeader(tav::Report& report, const QString& str) const;
+    void CreateConditionHeaderInReport(tav::Report& report, const QString& con) const;
+    // The trimmed text of the viewer's current cell becomes the clipboard's text.
+    void CopyReportCell(const tav::ReportDisplayViewer& display) const;
 
 private:
     QStringList params_; // flat: name, value, name, value …

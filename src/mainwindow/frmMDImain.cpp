@@ -586,6 +586,21 @@ void frmMDImain::ShowModels(const QString& modelNo)
     QApplication::restoreOverrideCursor();
 }
 
+namespace {
+// The open report window of a report module, found by the module's number: two modules that share a
+// caption still have windows of their own, each checked against its own run right.
+QWidget* openReportWindow(const QString& modelNo)
+{
+    for (QWidget* w : QApplication::allWidgets()) {
+        const bool isForm = w->isWindow() || qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        if (isForm && w->objectName() == u"frmQuery" && !FormState::IsUnloading(w) &&
+            w->property("reportModelNo").toString() == modelNo)
+            return w;
+    }
+    return nullptr;
+}
+} // namespace
+
 void frmMDImain::ShowReport(const QString& modelNo, const QString& modelName, const QString& reportName)
 {
     Helper& helper = SharedHelper();
@@ -593,7 +608,7 @@ void frmMDImain::ShowReport(const QString& modelNo, const QString& modelName, co
         return;
     if (!reportName.startsWith(QStringLiteral("rpt_")))
         return;
-    QWidget* window = FormHelper::FindForm(QStringLiteral("frmQuery"), modelName);
+    QWidget* window = openReportWindow(modelNo);
     if (!window) {
         window = FormRegistry::instance().Create(QStringLiteral("frmQuery"));
         if (!window) {

@@ -482,7 +482,7 @@ private slots:
         };
         QVERIFY(reg.Register(QStringLiteral("frmVip"), factory));
         QVERIFY(!reg.Register(QStringLiteral("frmVIP"), factory));
-        QVERIFY(!reg.Register(QStringLiteral("frmQuery"), factory));
+        QVERIFY(!reg.Register(QStringLiteral("frmNotAWindow"), factory));
         QVERIFY(reg.Register(QStringLiteral("frmGoodsIn"), factory));
         QVERIFY(!reg.Window(QStringLiteral("frmgoodsin")));
         QVERIFY(!reg.Window(QStringLiteral("frmVIP")));

@@ -1,0 +1,9 @@
+#include "QueryRegistration.h"
+
+#include "FormRegistry.h"
+#include "frmQuery.h"
+
+void RegisterQueryWindows()
+{
+    FormRegistry::instance().RegisterCreator(QStringLiteral("frmQuery"), [] { return new frmQuery; });
+}

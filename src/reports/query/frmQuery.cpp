@@ -1,0 +1,251 @@
+#include "frmQuery.h"
+
+#include "BoundText.h"
+#include "ConditionPanel.h"
+#include "ErrorState.h"
+#include "FormRegistry.h"
+#include "Helper.h"
+#include "MessageSeam.h"
+#include "OperatorNo.h"
+#include "ReportDisplayViewer.h"
+#include "ReportHelper.h"
+#include "SetData.h"
+#include "SetDataForms.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+namespace query_window {
+
+const char* const FormName = "frmQuery";
+const char* const AdvanceConditionParam = "advanceCondition";
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+} // namespace query_window
+} // namespace
+
+struct frmQuery::Private
+{
+    QString reportProc;
+    QString reportModelNo;
+    QString reportCaption;
+    bool costAllowed = false;
+    bool loaded = false;
+
+    QWidget* elsMain = nullptr;
+    ConditionPanel* C1ECondition = nullptr;
+    QWidget* c1eAdvanceCondition = nullptr;
+    QLineEdit* txtChineseCondition = nullptr;
+    tav::BoundText* txtAdvanceCondition = nullptr;
+    QLabel* lblInf = nullptr;
+    QListWidget* ListView1 = nullptr;
+    tav::ReportDisplayViewer* GRDisplayViewer1 = nullptr;
+};
+
+frmQuery::frmQuery(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>())
+{
+    using namespace query_window;
+    setObjectName(QString::fromLatin1(FormName));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* outer = new QVBoxLayout(this);
+    d->elsMain = new QWidget(this);
+    d->elsMain->setObjectName(QStringLiteral("elsMain"));
+    auto* top = new QHBoxLayout(d->elsMain);
+    top->setContentsMargins(0, 0, 0, 0);
+    d->C1ECondition = new ConditionPanel(d->elsMain);
+    top->addWidget(d->C1ECondition, 1);
+    auto* commands = new QWidget(d->elsMain);
+    commands->setObjectName(QStringLiteral("C1ECommand"));
+    auto* commandRow = new QHBoxLayout(commands);
+    commandRow->setContentsMargins(0, 0, 0, 0);
+    auto* cmdQuery = button(commands, "cmdQuery", QStringLiteral("查询"));
+    auto* cmdClear = button(commands, "cmdClear", QStringLiteral("清除"));
+    auto* cmdExit = button(commands, "cmd_exit", QStringLiteral("退出"));
+    commandRow->addWidget(cmdQuery);
+    commandRow->addWidget(cmdClear);
+    commandRow->addWidget(cmdExit);
+    top->addWidget(commands, 0, Qt::AlignTop);
+    outer->addWidget(d->elsMain);
+
+    d->c1eAdvanceCondition = new QWidget(this);
+    d->c1eAdvanceCondition->setObjectName(QStringLiteral("c1eAdvanceCondition"));
+    auto* strip = new QHBoxLayout(d->c1eAdvanceCondition);
+    strip->setContentsMargins(0, 0, 0, 0);
+    d->txtChineseCondition = new QLineEdit(d->c1eAdvanceCondition);
+    d->txtChineseCondition->setObjectName(QStringLiteral("txtChineseCondition"));
+    d->txtChineseCondition->setReadOnly(true);
+    auto* cmdAdvanceCondition = button(d->c1eAdvanceCondition, "cmdAdvanceCondition", QStringLiteral("添加高级条件"));
+    d->txtAdvanceCondition = tav::createEntry<tav::BoundText>(d->c1eAdvanceCondition, "txtAdvanceCondition", -1,
+                                                              QString::fromLatin1(AdvanceConditionParam));
+    d->txtAdvanceCondition->hide();
+    strip->addWidget(d->txtChineseCondition, 1);
+    strip->addWidget(cmdAdvanceCondition);
+    d->c1eAdvanceCondition->hide();
+    outer->addWidget(d->c1eAdvanceCondition);
+
+    d->lblInf = new QLabel(QStringLiteral("本地筛选中"), this);
+    d->lblInf->setObjectName(QStringLiteral("lblInf"));
+    d->lblInf->setStyleSheet(QStringLiteral("color: red"));
+    d->lblInf->hide();
+    outer->addWidget(d->lblInf);
+
+    auto* result = new QSplitter(Qt::Horizontal, this);
+    d->ListView1 = new QListWidget(result);
+    d->ListView1->setObjectName(QStringLiteral("ListView1"));
+    d->GRDisplayViewer1 = new tav::ReportDisplayViewer(result);
+    d->GRDisplayViewer1->setObjectName(QStringLiteral("GRDisplayViewer1"));
+    result->setStretchFactor(1, 1);
+    outer->addWidget(result, 1);
+
+    connect(d->C1ECondition, &ConditionPanel::areaHeightChanged, this,
+            [this](int twips) { d->elsMain->setFixedHeight(tav::twipsToPixels(twips)); });
+    connect(cmdQuery, &QPushButton::clicked, this, &frmQuery::Query);
+    connect(cmdClear, &QPushButton::clicked, this, &frmQuery::ClearConditions);
+    connect(cmdExit, &QPushButton::clicked, this, &frmQuery::Exit);
+    connect(cmdAdvanceCondition, &QPushButton::clicked, this, &frmQuery::OpenAdvanceCondition);
+}
+
+frmQuery::~frmQuery() = default;
+
+void frmQuery::ShowForm(const QString& model_no, const QString& caption, const QString& proc)
+{
+    d->reportModelNo = model_no;
+    d->reportCaption = caption;
+    d->reportProc = proc;
+    if (!d->loaded) {
+        d->loaded = true;
+        Form_Load();
+    }
+    FormRegistry::instance().Present(this);
+}
+
+void frmQuery::Form_Load()
+{
+    SetData::PrepareForm(this);
+    d->C1ECondition->SetReportModelNo(d->reportModelNo);
+    BuildConditionPanel();
+    ApplyDataRights();
+    SharedReportHelper().GetReportListNameToListView(d->ListView1, d->reportModelNo);
+    setWindowTitle(d->reportCaption);
+    d->costAllowed = SharedHelper().GetCostShowRight(d->reportModelNo);
+    tav::Err::clear();
+}
+
+void frmQuery::BuildConditionPanel()
+{
+    Helper& h = SharedHelper();
+    const tav::RecordSetPtr params = h.ExecuteQueryWithParamArray(QStringLiteral("sp_procParams_analyse"),
+                                                                  {QStringLiteral("proc_name"), d->reportProc});
+    if (!params) {
+        // a refused or failing function: the window opens without conditions and says why
+        if (tav::Err::pending())
+            SetData::ShowErrorDescription(tav::Err::current().description);
+        return;
+    }
+    if (params->count() == 0)
+        return;
+    for (int i = 0; i < params->count(); ++i) {
+        const QString p = params->value(i, QStringLiteral("paramName")).toString();
+        if (p == QLatin1String(query_window::AdvanceConditionParam)) {
+            d->C1ECondition->AdoptCondition(d->txtAdvanceCondition);
+            d->c1eAdvanceCondition->show();
+            continue;
+        }
+        d->C1ECondition->AddCondition(p, h.GetWordChinese(d->reportModelNo, p), h.GetControlType(d->reportModelNo, p));
+    }
+    d->C1ECondition->LayoutConditionPanel();
+}
+
+void frmQuery::ApplyDataRights()
+{
+    const tav::RecordSetPtr rights = SharedHelper().ExecuteQueryWithParamArray(
+        QStringLiteral("sp_query_right"), {QStringLiteral("empl_no"), OperatorNo(), QStringLiteral("model_no"),
+                                           d->reportModelNo});
+    tav::Err::clear();
+    d->C1ECondition->ApplyDataRights(rights);
+}
+
+void frmQuery::Query()
+{
+    SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"), {QStringLiteral("查询")});
+}
+
+void frmQuery::ClearConditions()
+{
+    d->C1ECondition->ClearConditions();
+}
+
+void frmQuery::OpenAdvanceCondition()
+{
+    // the advanced-condition dialog is a window of its own, reached by name
+    QWidget* dialog = FormRegistry::instance().Window(QStringLiteral("frmAdvanceConditon"));
+    if (!dialog || dialog->metaObject()->indexOfMethod("ShowForm(QWidget*)") < 0) {
+        SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"), {QStringLiteral("添加高级条件")});
+        return;
+    }
+    QMetaObject::invokeMethod(dialog, "ShowForm", Qt::DirectConnection, Q_ARG(QWidget*, this));
+}
+
+void frmQuery::Exit()
+{
+    SetData::SaveGridLayoutsAndCloseTab(this);
+    close();
+}
+
+const QString& frmQuery::reportModelNo() const
+{
+    return d->reportModelNo;
+}
+
+const QString& frmQuery::reportCaption() const
+{
+    return d->reportCaption;
+}
+
+const QString& frmQuery::reportProc() const
+{
+    return d->reportProc;
+}
+
+bool frmQuery::costAllowed() const
+{
+    return d->costAllowed;
+}
+
+ConditionPanel* frmQuery::conditionPanel() const
+{
+    return d->C1ECondition;
+}
+
+QListWidget* frmQuery::templateList() const
+{
+    return d->ListView1;
+}
+
+tav::BoundText* frmQuery::advanceConditionBox() const
+{
+    return d->txtAdvanceCondition;
+}
+
+QWidget* frmQuery::advanceConditionStrip() const
+{
+    return d->c1eAdvanceCondition;
+}
+
+int frmQuery::conditionAreaTwips() const
+{
+    return d->C1ECondition->areaHeightTwips();
+}

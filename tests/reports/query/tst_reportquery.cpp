@@ -1,0 +1,676 @@
+// The report window and what stands behind it: conditions built from a report function's
+// parameters, their placement, the department rights and chained choices, the opening from the
+// main window, the parameter reader and the stock report functions at the server, and the report
+// helper's template lists, condition text, parameter table and page settings.
+#include "BoundCombo.h"
+#include "BoundDate.h"
+#include "BoundNumber.h"
+#include "BoundText.h"
+#include "ConditionLayout.h"
+#include "ConditionPanel.h"
+#include "DataAccessor.h"
+#include "ErrorState.h"
+#include "FormRegistry.h"
+#include "Helper.h"
+#include "MessageSeam.h"
+#include "OperatorNo.h"
+#include "QueryRegistration.h"
+#include "Report.h"
+#include "ReportDisplayViewer.h"
+#include "ReportHelper.h"
+#include "SetData.h"
+#include "TestDb.h"
+#include "frmMDImain.h"
+#include "frmQuery.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_DECLARE_METATYPE(tav::ReportPageSettings)
+
+namespace {
+
+QString S(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Report functions of every parameter kind, twelve texts, and a name declared twice.
+const char* const kFixture = R"SQL(
+set role tavaro_owner;
+create function rpt_TestKinds(t1 text default null, d1 date default null, n1 numeric default null,
+                              dept_no text default null, odd text default null, "advanceCondition" text default null)
+returns setof refcursor language plpgsql stable security definer set search_path = public, pg_temp
+as $$ begin return; end $$;
+create function rpt_TestTwelve(p1 text default null, p2 text default null, p3 text default null, p4 text default null,
+                               p5 text default null, p6 text default null, p7 text default null, p8 text default null,
+                               p9 text default null, p10 text default null, p11 text default null, p12 text default null)
+returns setof refcursor language plpgsql stable security definer set search_path = public, pg_temp
+as $$ begin return; end $$;
+create function rpt_TestDup(a text default null) returns integer language sql as 'select 1';
+create function rpt_TestDup(a integer, b integer) returns integer language sql as 'select 2';
+grant execute on function rpt_TestKinds, rpt_TestTwelve, rpt_TestDup(text), rpt_TestDup(integer, integer) to tavaro_app;
+insert into tbModel (model_no, model_name, parent_model_no, img, report_name, seq_no, visible, in_menu) values
+  ('RT1', '测试种类', 'M09', 'report', 'rpt_TestKinds', 91, 1, 1),
+  ('RT2', '十二条件', 'M09', 'report', 'rpt_TestTwelve', 92, 1, 1),
+  ('RT3', '库存明细', 'M09', 'report', 'rpt_GoodsStock', 93, 1, 1);
+insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_cost)
+select r.role_no, m.m, r.right_level, r.allow_run, r.allow_cost
+  from tbRoleRight r, (values ('RT1'), ('RT2'), ('RT3')) m(m)
+ where r.model_no = 'R01';
+insert into tbFieldName (model_no, field_name, chinese_name, control_type) values
+  ('RT1', 't1', '文本一', 'TDBText'), ('RT1', 'd1', '日期一', 'TDBDate'), ('RT1', 'n1', '数字一', 'TDBNumber'),
+  ('RT1', 'odd', '勾选', 'CheckBox');
+reset role;
+)SQL";
+
+QStringList texts(const tav::RecordSetPtr& rs, const char* field)
+{
+    QStringList out;
+    for (int r = 0; rs && r < rs->count(); ++r)
+        out << rs->value(r, QString::fromLatin1(field)).toString();
+    return out;
+}
+
+QSet<QString> distinct(const tav::RecordSetPtr& rs, const char* field)
+{
+    const QStringList all = texts(rs, field);
+    return QSet<QString>(all.begin(), all.end());
+}
+
+// The next control that takes the focus by Tab (and so by Enter) after w.
+QWidget* nextTabStop(QWidget* w)
+{
+    for (QWidget* n = w->nextInFocusChain(); n && n != w; n = n->nextInFocusChain())
+        if (n->focusPolicy() & Qt::TabFocus)
+            return n;
+    return nullptr;
+}
+
+QStringList rowCodes(const tav::BoundCombo* combo)
+{
+    QStringList out;
+    for (int r = 0; r < combo->rowCount(); ++r)
+        out << combo->rowCode(r);
+    return out;
+}
+
+tav::RecordSetPtr rightsRow(const QVariant& level)
+{
+    auto rs = tav::RecordSet::create({{QStringLiteral("right_level"), tav::FieldType::Text},
+                                      {QStringLiteral("dept_level1_no"), tav::FieldType::Text},
+                                      {QStringLiteral("dept_level_no"), tav::FieldType::Text},
+                                      {QStringLiteral("dept_no"), tav::FieldType::Text}});
+    rs->addRow({level, QStringLiteral("D02 "), QStringLiteral("D0201"), QStringLiteral(" D020101")});
+    return rs;
+}
+
+QList<frmQuery*> openReportWindows()
+{
+    QList<frmQuery*> out;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* q = qobject_cast<frmQuery*>(w))
+            out << q;
+    return out;
+}
+
+} // namespace
+
+class TestReportQuery : public QObject
+{
+    Q_OBJECT
+    QString db;
+    QTemporaryDir work;
+
+    void as(const QString& empl)
+    {
+        QVERIFY(!testdb::login(empl, testdb::env().demoPassword).isEmpty());
+        SetOperatorNo(empl);
+        SetOperatorName(empl);
+    }
+
+    static std::unique_ptr<frmQuery> window(const QString& model, const QString& proc)
+    {
+        auto w = std::make_unique<frmQuery>();
+        w->resize(1400, 600);
+        w->ShowForm(model, model, proc);
+        return w;
+    }
+
+    static tav::RecordSetPtr report(const QString& proc, const QVariantList& params)
+    {
+        const tav::RecordSetPtr rs = SharedHelper().ExecuteQueryWithParamArray(proc, params);
+        if (!rs)
+            qWarning() << tav::Err::current().description;
+        return rs;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(work.isValid());
+        db = testdb::createDatabase(QStringLiteral("demo"));
+        QString err;
+        QVERIFY2(testdb::superScript(db, QString::fromUtf8(kFixture), &err), qPrintable(err));
+        QCOMPARE(testdb::connectShared(db), 1);
+        ReleaseSharedHelper(); // the dictionary rows above come with the next Helper
+        RegisterQueryWindows();
+        SetData::SetMessageTitle(S("金钻珠宝"));
+        as(QStringLiteral("E0010"));
+    }
+
+    void cleanupTestCase() { ReleaseSharedHelper(); }
+
+    // Controls flow in rows of the panel's width; a full last row opens no empty row.
+    void placement_data()
+    {
+        QTest::addColumn<int>("panelWidth");
+        QTest::addColumn<QList<bool>>("visible");
+        QTest::addColumn<QList<QPoint>>("positions");
+        QTest::addColumn<int>("height");
+        const QPoint none(-1, -1);
+        QTest::newRow("date and combo in one row") << 6400 << QList<bool>{true, true}
+                                                   << QList<QPoint>{{1400, 165}, {4600, 165}} << 765;
+        QTest::newRow("third wraps") << 6400 << QList<bool>{true, true, true}
+                                     << QList<QPoint>{{1400, 165}, {4600, 165}, {1400, 565}} << 1165;
+        QTest::newRow("last fills its row") << 9600 << QList<bool>{true, true, true}
+                                            << QList<QPoint>{{1400, 165}, {4600, 165}, {7800, 165}} << 765;
+        QTest::newRow("narrow panel: one a row") << 3000 << QList<bool>{true, true}
+                                                 << QList<QPoint>{{1400, 165}, {1400, 565}} << 1165;
+        QTest::newRow("hidden last entry: no exception") << 6400 << QList<bool>{true, true, false}
+                                                         << QList<QPoint>{{1400, 165}, {4600, 165}, none} << 1165;
+        QTest::newRow("hidden middle takes no place") << 6400 << QList<bool>{true, false, true}
+                                                      << QList<QPoint>{{1400, 165}, none, {4600, 165}} << 765;
+        QList<bool> twelve(12, true);
+        QList<QPoint> rows;
+        for (int i = 0; i < 12; ++i)
+            rows << QPoint(1400 + (i % 6) * 3200, 165 + (i / 6) * 400);
+        QTest::newRow("twelve in two full rows") << 20000 << twelve << rows << 1165;
+        QTest::newRow("nothing") << 6400 << QList<bool>{} << QList<QPoint>{} << 765;
+    }
+
+    void placement()
+    {
+        QFETCH(int, panelWidth);
+        QFETCH(QList<bool>, visible);
+        QFETCH(QList<QPoint>, positions);
+        QFETCH(int, height);
+        QVector<conditions::Slot> entries;
+        for (bool v : visible)
+            entries.append({v, 1800, 300});
+        const conditions::Placement p = conditions::Place(entries, panelWidth);
+        QCOMPARE(QList<QPoint>(p.positions.begin(), p.positions.end()), positions);
+        QCOMPARE(p.areaHeight, height);
+    }
+
+    // One control per parameter in the function's order, of the dictionary's kind, captioned and
+    // at its default; an unknown kind is a text box; the advanced condition takes the hidden box.
+    void conditionsFromParameters()
+    {
+        auto w = window(QStringLiteral("RT1"), QStringLiteral("rpt_TestKinds"));
+        ConditionPanel* panel = w->conditionPanel();
+        QCOMPARE(panel->conditionCount(), 6);
+        QStringList fields, captions, kinds;
+        for (int i = 0; i < panel->conditionCount(); ++i) {
+            QWidget* c = panel->conditionControl(i);
+            fields << tav::dataFieldOf(c);
+            captions << c->toolTip();
+            kinds << QString::fromLatin1(c->metaObject()->className());
+        }
+        QCOMPARE(fields, (QStringList{"t1", "d1", "n1", "dept_no", "odd", "advanceCondition"}));
+        QCOMPARE(captions.mid(0, 5), (QStringList{S("文本一"), S("日期一"), S("数字一"), S("部门"), S("勾选")}));
+        QCOMPARE(kinds, (QStringList{"tav::BoundText", "tav::BoundDate", "tav::BoundNumber", "tav::BoundCombo",
+                                     "tav::BoundText", "tav::BoundText"}));
+        QCOMPARE(panel->conditionControl(5), static_cast<QWidget*>(w->advanceConditionBox()));
+        QVERIFY(!w->advanceConditionStrip()->isHidden());
+        QVERIFY(qobject_cast<QLineEdit*>(panel->conditionControl(0))->text().isEmpty());
+        QCOMPARE(qobject_cast<tav::BoundDate*>(panel->conditionControl(1))->value()->date(), QDate::currentDate());
+        QCOMPARE(qobject_cast<tav::BoundNumber*>(panel->conditionControl(2))->value()->toString(), QStringLiteral("0"));
+        auto* dept = qobject_cast<tav::BoundCombo*>(panel->conditionControl(3));
+        QVERIFY(dept->rowCount() >= 4); // head office and three shops for head office's user
+        QCOMPARE(dept->selectedRow(), -1);
+        QCOMPARE(dept->layoutName(), QStringLiteral("dept_name"));
+        QVERIFY(dept->secondTag().isEmpty());
+        // Enter (like Tab) walks the conditions in parameter order
+        for (int i = 0; i + 1 < 5; ++i)
+            QCOMPARE(nextTabStop(panel->conditionControl(i)), panel->conditionControl(i + 1));
+        w->show();
+        w->activateWindow();
+        if (QTest::qWaitForWindowActive(w.get())) {
+            panel->conditionControl(0)->setFocus();
+            QTest::keyClick(panel->conditionControl(0), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), panel->conditionControl(1));
+        }
+        QCOMPARE(w->windowTitle(), QStringLiteral("RT1"));
+        QVERIFY(w->costAllowed());
+
+        // Clear: defaults again, the advanced condition stays
+        w->advanceConditionBox()->setText(QStringLiteral("<ROOT></ROOT>"));
+        qobject_cast<QLineEdit*>(panel->conditionControl(0))->setText(QStringLiteral("x"));
+        qobject_cast<tav::BoundNumber*>(panel->conditionControl(2))->setValue(tav::Decimal(5));
+        dept->setBoundText(QStringLiteral("D020101"));
+        w->ClearConditions();
+        QVERIFY(qobject_cast<QLineEdit*>(panel->conditionControl(0))->text().isEmpty());
+        QCOMPARE(qobject_cast<tav::BoundNumber*>(panel->conditionControl(2))->value()->toString(), QStringLiteral("0"));
+        QVERIFY(dept->text().isEmpty());
+        QCOMPARE(w->advanceConditionBox()->text(), QStringLiteral("<ROOT></ROOT>"));
+
+        // twelve text parameters: twelve controls, rows rewrapped when the window narrows
+        auto twelve = window(QStringLiteral("RT2"), QStringLiteral("rpt_TestTwelve"));
+        QCOMPARE(twelve->conditionPanel()->conditionCount(), 12);
+        QVERIFY(twelve->advanceConditionStrip()->isHidden());
+        const int wide = twelve->conditionAreaTwips();
+        twelve->resize(400, 600);
+        QApplication::processEvents();
+        QVERIFY(twelve->conditionAreaTwips() > wide);
+    }
+
+    // The rights row fixes the department choices by its level (rounded half to even); no row fixes
+    // them all to nothing the user chose; Clear leaves them fixed.
+    void dataRights_data()
+    {
+        QTest::addColumn<QVariant>("level"); // invalid: no rights row
+        QTest::addColumn<QStringList>("fixed");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("level 1") << QVariant(1) << QStringList{} << QStringList{};
+        QTest::newRow("level 2") << QVariant(2) << QStringList{"dept_level1"} << QStringList{"D02"};
+        QTest::newRow("level 3") << QVariant(3) << QStringList{"dept_level1", "dept_level"}
+                                 << QStringList{"D02", "D0201"};
+        QTest::newRow("level 4") << QVariant(4) << QStringList{"dept_level1", "dept_level", "dept_no"}
+                                 << QStringList{"D02", "D0201", "D020101"};
+        QTest::newRow("1.5 to 2") << QVariant(QStringLiteral("1.5")) << QStringList{"dept_level1"}
+                                  << QStringList{"D02"};
+        QTest::newRow("2.5 to 2") << QVariant(QStringLiteral("2.5")) << QStringList{"dept_level1"}
+                                  << QStringList{"D02"};
+        QTest::newRow("3.5 to 4") << QVariant(QStringLiteral("3.5")) << QStringList{"dept_level1", "dept_level", "dept_no"}
+                                  << QStringList{"D02", "D0201", "D020101"};
+        QTest::newRow("0.4 to 0") << QVariant(QStringLiteral("0.4")) << QStringList{} << QStringList{};
+        QTest::newRow("no row") << QVariant() << QStringList{"dept_level1", "dept_level", "dept_no"}
+                                << QStringList{"", "", ""};
+    }
+
+    void dataRights()
+    {
+        QFETCH(QVariant, level);
+        QFETCH(QStringList, fixed);
+        QFETCH(QStringList, codes);
+        ConditionPanel panel;
+        panel.resize(500, 100); // two conditions a row
+        panel.SetReportModelNo(QStringLiteral("R01"));
+        for (const char* p : {"dept_level1", "dept_level", "dept_no", "store_no"})
+            panel.AddCondition(QString::fromLatin1(p), QString::fromLatin1(p), QStringLiteral("TDBCombo"));
+        panel.ApplyDataRights(level.isValid() ? rightsRow(level) : tav::RecordSet::create({}));
+        const auto check = [&] {
+            QStringList gotFixed, gotCodes;
+            for (const char* p : {"dept_level1", "dept_level", "dept_no", "store_no"}) {
+                tav::BoundCombo* c = panel.FindConditionCombo(QString::fromLatin1(p));
+                if (ConditionPanel::IsFixed(c)) {
+                    QVERIFY(c->isHidden() && !c->isEnabled());
+                    gotFixed << QString::fromLatin1(p);
+                    gotCodes << panel.GetComboCode(QString::fromLatin1(p));
+                    QCOMPARE(c->text(), gotCodes.last());
+                } else {
+                    QVERIFY(!c->isHidden());
+                }
+            }
+            QCOMPARE(gotFixed, fixed);
+            QCOMPARE(gotCodes, codes);
+        };
+        check();
+        const int visible = 4 - int(fixed.size());
+        QCOMPARE(panel.areaHeightTwips(), visible > 2 ? 1165 : 765);
+        panel.ClearConditions();
+        check();
+    }
+
+    // A shop manager's report window fixes his group, level and department from the server's row.
+    void dataRightsFromServer()
+    {
+        as(QStringLiteral("E0001"));
+        auto w = window(QStringLiteral("R01"), QStringLiteral("rpt_GoodsStock"));
+        ConditionPanel* panel = w->conditionPanel();
+        for (const char* p : {"dept_level1", "dept_level", "dept_no"})
+            QVERIFY(ConditionPanel::IsFixed(panel->FindConditionControl(QString::fromLatin1(p))));
+        QCOMPARE(panel->GetComboCode(QStringLiteral("dept_no")), QStringLiteral("D020101"));
+        QVERIFY(!w->costAllowed());
+        // his counters come from his department on the counter's focus
+        panel->ReloadDependentCombo(QStringLiteral("store_no"));
+        QCOMPARE(rowCodes(panel->FindConditionCombo(QStringLiteral("store_no"))),
+                 (QStringList{"D02010101", "D02010102"}));
+        as(QStringLiteral("E0010"));
+    }
+
+    // A chained list holds the children of the code chosen above it; a change above empties every
+    // choice below it: list, text and code.
+    void cascades()
+    {
+        auto w = window(QStringLiteral("R01"), QStringLiteral("rpt_GoodsStock"));
+        ConditionPanel* panel = w->conditionPanel();
+        const auto choose = [panel](const char* name, const QString& code) {
+            tav::BoundCombo* c = panel->FindConditionCombo(QString::fromLatin1(name));
+            panel->ReloadDependentCombo(QString::fromLatin1(name));
+            c->setBoundText(code);
+            c->setSecondTag(c->boundText()); // as on leaving the combo
+            return c;
+        };
+        choose("dept_level1", QStringLiteral("D02"));
+        panel->ReloadDependentCombo(QStringLiteral("dept_level"));
+        QCOMPARE(rowCodes(panel->FindConditionCombo(QStringLiteral("dept_level"))), (QStringList{"D0201", "D0202"}));
+        choose("dept_level", QStringLiteral("D0202"));
+        panel->ReloadDependentCombo(QStringLiteral("dept_no"));
+        QCOMPARE(rowCodes(panel->FindConditionCombo(QStringLiteral("dept_no"))), QStringList{"D020201"});
+        choose("dept_no", QStringLiteral("D020201"));
+        tav::BoundCombo* store = choose("store_no", QStringLiteral("D02020102"));
+        QCOMPARE(rowCodes(store), (QStringList{"D02020101", "D02020102"}));
+        tav::BoundCombo* box = choose("box_no", QStringLiteral("D0202010201"));
+        QCOMPARE(rowCodes(box), (QStringList{"D0202010201", "D0202010202"}));
+
+        panel->FindConditionCombo(QStringLiteral("dept_level1"))->setText(QStringLiteral("X"));
+        for (const char* below : {"dept_level", "dept_no", "store_no", "box_no"}) {
+            tav::BoundCombo* c = panel->FindConditionCombo(QString::fromLatin1(below));
+            QVERIFY2(c->text().isEmpty() && c->secondTag().isEmpty() && c->rowCount() == 0, below);
+        }
+        // the group's own list stays
+        QVERIFY(panel->FindConditionCombo(QStringLiteral("dept_level1"))->rowCount() > 0);
+    }
+
+    // Opening from the main window: the run right first, one window per report module found again
+    // by its number, and two modules sharing a caption keep windows of their own.
+    void openingFromMainWindow()
+    {
+        tav::ScopedRecordingDialogs rec;
+        frmMDImain main;
+        as(QStringLiteral("E0002")); // a clerk: no report right
+        main.ShowReport(QStringLiteral("R01"), S("库存明细"), QStringLiteral("rpt_GoodsStock"));
+        QVERIFY(openReportWindows().isEmpty());
+        QCOMPARE(rec->texts(), QStringList{S("您没有使用该模块的权限！")});
+
+        as(QStringLiteral("E0010"));
+        main.ShowReport(QStringLiteral("R01"), S("库存明细"), QStringLiteral("rpt_GoodsStock"));
+        QCOMPARE(openReportWindows().size(), 1);
+        frmQuery* first = openReportWindows().first();
+        first->ClearConditions();
+        main.ShowReport(QStringLiteral("R01"), S("库存明细"), QStringLiteral("rpt_GoodsStock"));
+        QCOMPARE(openReportWindows(), QList<frmQuery*>{first});
+        main.ShowReport(QStringLiteral("RT3"), S("库存明细"), QStringLiteral("rpt_GoodsStock"));
+        QCOMPARE(openReportWindows().size(), 2);
+        QCOMPARE(first->reportModelNo(), QStringLiteral("R01"));
+
+        // running is not there yet
+        rec->clear();
+        first->Query();
+        QCOMPARE(rec->texts(), QStringList{S("此功能尚未提供：查询")});
+        for (frmQuery* q : openReportWindows())
+            q->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The parameter reader answers a report function's parameters as declared and refuses anything else.
+    void parameterReader_data()
+    {
+        QTest::addColumn<QString>("proc");
+        QTest::addColumn<QStringList>("params"); // empty: refused
+        QTest::newRow("stock report") << "rpt_GoodsStock"
+                                      << QStringList{"dept_level1", "dept_level", "dept_no", "store_no", "box_no",
+                                                     "goods_type_no", "metal_no", "advanceCondition"};
+        QTest::newRow("letter case after the prefix") << "rpt_GOODSSTOCKSUM"
+                                         << QStringList{"dept_level1", "dept_level", "dept_no", "goods_type_no",
+                                                        "metal_no", "kind_no"};
+        QTest::newRow("not a report function") << "sp_query_right" << QStringList{};
+        QTest::newRow("prefix in capitals") << "RPT_GoodsStock" << QStringList{};
+        QTest::newRow("no such function") << "rpt_Missing" << QStringList{};
+        QTest::newRow("declared twice") << "rpt_TestDup" << QStringList{};
+        QTest::newRow("statement in the name") << "rpt_x; drop table tbDept" << QStringList{};
+        QTest::newRow("call syntax") << "rpt_GoodsStock()" << QStringList{};
+        QTest::newRow("empty") << "" << QStringList{};
+    }
+
+    void parameterReader()
+    {
+        QFETCH(QString, proc);
+        QFETCH(QStringList, params);
+        const tav::RecordSetPtr rs =
+            SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_procParams_analyse"), {QStringLiteral("proc_name"), proc});
+        if (params.isEmpty()) {
+            QVERIFY(!rs);
+            QCOMPARE(tav::Err::current().hint, QStringLiteral("report.proc.invalid"));
+        } else {
+            QCOMPARE(texts(rs, "paramName"), params);
+        }
+    }
+
+    // The stock reports: a shop clerk sees his shop only whatever department he sends and no cost;
+    // head office's totals agree with the stock rows.
+    void stockReports()
+    {
+        as(QStringLiteral("E0001"));
+        const QVariantList other{QStringLiteral("dept_no"), QStringLiteral("D020102")};
+        QCOMPARE(report(QStringLiteral("rpt_GoodsStock"), other)->count(), 0);
+        QCOMPARE(report(QStringLiteral("rpt_GoodsStockSum"), other)->count(), 0);
+        for (const char* proc : {"rpt_GoodsStock", "rpt_GoodsStockSum"}) {
+            const tav::RecordSetPtr own = report(QString::fromLatin1(proc), {});
+            QVERIFY(own && own->count() > 0);
+            QCOMPARE(distinct(own, "dept_no"), QSet<QString>{QStringLiteral("D020101")});
+            for (int r = 0; r < own->count(); ++r)
+                QVERIFY(own->value(r, QStringLiteral("cost")).isNull());
+        }
+        // nor can a condition on the cost tell it
+        const tav::RecordSetPtr byCost = report(
+            QStringLiteral("rpt_GoodsStock"),
+            {QStringLiteral("advanceCondition"),
+             testdb::requestDoc({{{QStringLiteral("field"), QStringLiteral("cost")},
+                                  {QStringLiteral("operator"), QStringLiteral(">")},
+                                  {QStringLiteral("value"), QStringLiteral("0")},
+                                  {QStringLiteral("relation"), QString()}}})});
+        QVERIFY(byCost);
+        QCOMPARE(byCost->count(), 0);
+
+        as(QStringLiteral("E0010"));
+        const tav::RecordSetPtr sum = report(QStringLiteral("rpt_GoodsStockSum"), {});
+        QVERIFY(sum);
+        tav::Decimal qty, cost;
+        for (int r = 0; r < sum->count(); ++r) {
+            qty = qty + *tav::toDecimal(sum->value(r, QStringLiteral("qty")));
+            cost = cost + *tav::toDecimal(sum->value(r, QStringLiteral("cost")));
+        }
+        QCOMPARE(qty.toString(),
+                 tav::toDecimal(testdb::superValue(db, QStringLiteral("select sum(qty) from tbGoodsStock where in_transit_no = ''")))->toString());
+        QCOMPARE(cost.toString(),
+                 tav::toDecimal(testdb::superValue(db, QStringLiteral("select sum(cost) from tbGoodsStock where in_transit_no = ''")))->toString());
+        // one place by the conditions, an advanced condition on a name
+        const QString ring = S("戒指");
+        const tav::RecordSetPtr rings = report(
+            QStringLiteral("rpt_GoodsStock"),
+            {QStringLiteral("dept_no"), QStringLiteral("D020101"), QStringLiteral("advanceCondition"),
+             testdb::requestDoc({{{QStringLiteral("field"), QStringLiteral("kind_name")},
+                                  {QStringLiteral("operator"), QString()},
+                                  {QStringLiteral("value"), ring},
+                                  {QStringLiteral("relation"), QString()}}})});
+        QVERIFY(rings && rings->count() > 0);
+        QCOMPARE(distinct(rings, "kind_name"), QSet<QString>{ring});
+        QVERIFY(!rings->value(0, QStringLiteral("cost")).isNull());
+    }
+
+    // Template lists of a folder with awkward names: variants in listing order, then the fixed entry.
+    void templateLists()
+    {
+        const QString folder = work.filePath(QStringLiteral("rp"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/12-dir.grf")));
+        for (const char* f : {"12-A.grf", "12-.grf", "123-B.grf", "12-C.GRF", "12.grf", "12-a b.grf", "12-中文.grf"}) {
+            QFile file(folder + u'/' + QString::fromUtf8(f));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        ReportHelper::SetReportFolder(folder);
+        const ReportHelper& rh = SharedReportHelper();
+        QStringList variants = rh.ReportVariantNames(QStringLiteral("12"));
+        variants.sort();
+        QCOMPARE(variants, (QStringList{"", "A", "a b", "dir", S("中文")}));
+
+        QListWidget view, box;
+        rh.GetReportListNameToListView(&view, QStringLiteral("12"));
+        rh.GetReportListName(&box, QStringLiteral("12"));
+        QCOMPARE(view.count(), 6);
+        QCOMPARE(view.item(5)->text(), S("默认格式-不推荐"));
+        QCOMPARE(view.currentRow(), -1);
+        QCOMPARE(box.item(5)->text(), S("默认格式-不推荐"));
+        QCOMPARE(box.currentRow(), 0);
+        rh.GetReportListNameToListView(&view, QStringLiteral("99"));
+        QCOMPARE(view.count(), 1);
+
+        // an empty variant first cannot hold up the combo's selection
+        QComboBox combo;
+        rh.GetReportListNameIntoCombo(&combo, QStringLiteral("12"));
+        QCOMPARE(combo.currentIndex(), 0);
+        QCOMPARE(combo.itemText(combo.count() - 1), S("默认格式"));
+
+        // a report window lists its module's templates
+        QFile r01(folder + QStringLiteral("/R01-门店.grf"));
+        QVERIFY(r01.open(QIODevice::WriteOnly));
+        r01.close();
+        auto w = window(QStringLiteral("R01"), QStringLiteral("rpt_GoodsStock"));
+        QCOMPARE(w->templateList()->count(), 2);
+        QCOMPARE(w->templateList()->item(0)->text(), S("门店"));
+        // a template that cannot be read makes no report
+        tav::ScopedRecordingDialogs rec;
+        QVERIFY(!rh.CreateReport(QStringLiteral("12-A")));
+        QCOMPARE(rec->texts().size(), 1);
+    }
+
+    void conditionText_data()
+    {
+        using Row = ReportHelper::ConditionRow;
+        QTest::addColumn<QList<Row>>("rows");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("brackets and like")
+            << QList<Row>{{{"key_field", "qty"}, {"cp_no", ">"}, {"key_value", "5"}, {"leftk", "("}},
+                          {{"key_field", "name"}, {"cp_no", "like"}, {"key_value", "ring"}, {"rightk", ")"}}}
+            << "(qty > '5' and name like '%ring%') ";
+        QTest::newRow("no usable row") << QList<Row>{{{"key_field", "qty"}}, {{"key_value", "5"}}, {}} << "";
+        QTest::newRow("single or row") << QList<Row>{{{"key_field", "qty"}, {"key_value", "5"}, {"rel_no", "or"}, {"rightk", "))"}}}
+                                       << "qty = '5'))";
+        QTest::newRow("quote kept") << QList<Row>{{{"key_field", "name"}, {"key_value", "O'Neil"}}} << "name = 'O'Neil' ";
+        QTest::newRow("blanks trimmed") << QList<Row>{{{"key_field", " qty "}, {"cp_no", " <> "}, {"key_value", " 1 "}, {"rel_no", "and"}},
+                                                      {{"key_field", "wgt"}, {"key_value", "2"}}}
+                                        << "qty <> '1' and wgt = '2' ";
+    }
+
+    void conditionText()
+    {
+        QFETCH(QList<ReportHelper::ConditionRow>, rows);
+        QFETCH(QString, text);
+        QCOMPARE(ReportHelper::CreateCondtionSQL(rows), text);
+    }
+
+    // The parameter table starts with the company name; a report takes its values, first match wins.
+    void parameterTable()
+    {
+        ReportHelper& rh = SharedReportHelper();
+        rh.ClearReportParams();
+        rh.FillReportParams({QStringLiteral("bill_no"), QStringLiteral("001"), QStringLiteral("companyName"),
+                             QStringLiteral("other"), QStringLiteral("note"), QVariant()});
+        QCOMPARE(rh.ReportParams().mid(0, 4),
+                 (QStringList{"companyName", S("金钻珠宝"), "bill_no", "001"}));
+        tav::Report rep;
+        rep.setParameter(QStringLiteral("COMPANYNAME"), QString());
+        rep.setParameter(QStringLiteral(" bill_no "), QString());
+        rep.setParameter(QStringLiteral("note"), QStringLiteral("x"));
+        rep.setParameter(QStringLiteral("untouched"), QStringLiteral("keep"));
+        rh.SetReportParams(rep);
+        QCOMPARE(rep.parameterByName(QStringLiteral("COMPANYNAME"))->value, S("金钻珠宝"));
+        QCOMPARE(rep.parameterByName(QStringLiteral(" bill_no "))->value, QStringLiteral("001"));
+        QCOMPARE(rep.parameterByName(QStringLiteral("note"))->value, QString());
+        QCOMPARE(rep.parameterByName(QStringLiteral("untouched"))->value, QStringLiteral("keep"));
+        QVERIFY(rh.ReportParams().isEmpty());
+    }
+
+    // Page settings go to a PDF printer with a quick print (no dialog) and come back.
+    void pageSettingsBothWays_data()
+    {
+        QTest::addColumn<tav::ReportPageSettings>("page");
+        tav::ReportPageSettings a5;
+        a5.leftMargin = 1.2, a5.topMargin = 0.8, a5.rightMargin = 1.0, a5.bottomMargin = 0.6;
+        a5.paperSize = 11, a5.paperWidth = 14.8, a5.paperHeight = 21.0;
+        a5.orientation = tav::ReportOrientation::Landscape;
+        a5.duplex = 1;
+        QTest::newRow("A5 landscape, long edge") << a5;
+        tav::ReportPageSettings b5;
+        b5.leftMargin = 2.0, b5.topMargin = 2.5, b5.rightMargin = 0.5, b5.bottomMargin = 1.0;
+        b5.paperSize = 13, b5.paperWidth = 18.2, b5.paperHeight = 25.7;
+        b5.duplex = 2;
+        QTest::newRow("B5 portrait, short edge") << b5;
+    }
+
+    void pageSettingsBothWays()
+    {
+        QFETCH(tav::ReportPageSettings, page);
+        tav::Report rep;
+        rep.design().page = page;
+        auto rows = tav::RecordSet::create({{QStringLiteral("bill_no"), tav::FieldType::Text}});
+        rows->addRow({QStringLiteral("RK001")});
+        const ReportHelper& rh = SharedReportHelper();
+        rh.CreateReportColumnsByRS(rep, rows, true);
+        rep.onFetchRecord = [&rows](tav::Report& r) { SharedReportHelper().GRFetchRecordFromRecordset(r, rows); };
+        tav::ScopedRecordingDialogs rec;
+        QPrinter pdf(QPrinter::HighResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setOutputFileName(work.filePath(QStringLiteral("quick.pdf")));
+        QVERIFY(rh.QuickPrint(rep, pdf));
+        QVERIFY(rec->texts().isEmpty());
+        QVERIFY(QFileInfo(work.filePath(QStringLiteral("quick.pdf"))).size() > 0);
+        tav::Report back;
+        rh.SavePrintSetting(back, pdf);
+        const tav::ReportPageSettings& got = back.design().page;
+        QCOMPARE(got.paperSize, page.paperSize);
+        QCOMPARE(got.orientation, page.orientation);
+        // the ninth value, two-sided printing, reaches the printer too; a PDF file has no sides, so
+        // Qt's PDF engine keeps none to read back
+        for (auto [g, want] : {std::pair{got.leftMargin, page.leftMargin}, {got.topMargin, page.topMargin},
+                               {got.rightMargin, page.rightMargin}, {got.bottomMargin, page.bottomMargin},
+                               {got.paperWidth, page.paperWidth}, {got.paperHeight, page.paperHeight}})
+            QCOMPARE(qRound(g * 100), qRound(want * 100));
+    }
+
+    // Layout pieces built in code and the cell copy.
+    void layoutPiecesAndCellCopy()
+    {
+        const ReportHelper& rh = SharedReportHelper();
+        tav::Report rep;
+        rh.DefineReportHeader(rep, S("库存明细"));
+        rh.CreateConditionHeaderInReport(rep, QStringLiteral("a"));
+        rh.CreateConditionHeaderInReport(rep, QStringLiteral("b"));
+        rh.DefinePageFooter(rep);
+        QCOMPARE(rep.design().reportHeaders.size(), 3);
+        QCOMPARE(rep.design().reportHeaders[0].boxes.first().text, S("库存明细"));
+        QVERIFY(rep.design().reportHeaders[0].boxes.first().bold);
+        QCOMPARE(rep.boxByName(QStringLiteral("stbCondition"))->text, S("查询条件：b"));
+        const QVector<tav::ReportBox>& footer = rep.design().pageFooters.first().boxes;
+        QCOMPARE(footer.size(), 4);
+        QCOMPARE(footer[0].systemVar, tav::ReportSystemVar::PageNumber);
+        QCOMPARE(footer[1].text, QStringLiteral("/"));
+        QCOMPARE(footer[2].systemVar, tav::ReportSystemVar::PageCount);
+        QCOMPARE(footer[3].systemVar, tav::ReportSystemVar::Date);
+
+        auto rows = tav::RecordSet::create({{QStringLiteral("ser_no"), tav::FieldType::Text}});
+        rows->addRow({QStringLiteral("  A1024  ")});
+        rh.CreateReportColumnsByRS(rep, rows, true);
+        rep.onFetchRecord = [&rows](tav::Report& r) { SharedReportHelper().GRFetchRecordFromRecordset(r, rows); };
+        tav::ReportDisplayViewer viewer;
+        viewer.setReport(&rep);
+        QVERIFY(viewer.start().ok);
+        viewer.setCurrentCell(0, QStringLiteral("ser_no"));
+        rh.CopyReportCell(viewer);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("A1024"));
+    }
+};
+
+QTEST_MAIN(TestReportQuery)
+#include "tst_reportquery.moc"
