@@ -12,7 +12,9 @@
 // whose column names name the results that follow; a first column "NOTHING" means none) and the
 // named results, read with GetResult. Failures reach the caller as tav::DbError with the number,
 // description and source ("Pelvan Information" for the request and the direct calls). Prompts and
-// boxes go through the program's dialog seam (MessageSeam.h).
+// boxes go through the dialog seam (MessageSeam.h); the library holds its own copy of the platform
+// layer, so a program whose seam it must use (a test answering the prompts) exports its symbols
+// (CMake ENABLE_EXPORTS) and the library's calls bind to the program's seam.
 //
 // Request documents: "<ROOT>" CR LF, per row "<DETAIL " with one `name="value" ` line per field
 // and "></DETAIL> ", then "</ROOT> ", every line ending CR LF. Values are escaped for an XML

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -303,7 +305,7 @@ void DbCoreObject::WriteDataToFile(const QString& FileName)
     if (fd < 0 || !f.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
         if (fd >= 0)
             ::close(fd);
-        showStop(QStringLiteral("Path/File access error: %1").arg(FileName));
+        showStop(QStringLiteral("%1: %2").arg(FileName, QString::fromLocal8Bit(std::strerror(errno))));
         return;
     }
     auto line = [&](const QString& text) { f.write((text + QStringLiteral("\r\n")).toLocal8Bit()); };
