@@ -1,13 +1,8 @@
 #include "ServerDataConnection.h"
 
 #include "Helper.h"
+#include "ProcedureCall.h"
 #include "SetData.h"
-
-#include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QRegularExpression>
-#include <mutex>
 
 const char* const kCannotConnectText = "数据库无法连接上，请检查连接设置或网络！";
 
@@ -17,30 +12,6 @@ QString& sessionToken()
 {
     static QString token;
     return token;
-}
-
-struct ProcInfo
-{
-    QStringList inputNames; // as the catalogue stores them (mixed case only when quoted)
-    enum class Returns { Cursors, Rows, Nothing } returns = Returns::Rows;
-};
-
-struct ProcCache
-{
-    std::mutex mutex;
-    QHash<QString, ProcInfo> byKey;
-};
-
-ProcCache& procCache()
-{
-    static ProcCache c;
-    return c;
-}
-
-bool validProcedureName(const QString& name)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return re.match(name).hasMatch();
 }
 
 tav::ErrorInfo localError(long number, const QString& text)
@@ -104,11 +75,7 @@ void ServerDataConnection::SetSessionToken(const QString& token)
 
 QString ServerDataConnection::SessionToken() { return sessionToken(); }
 
-void ServerDataConnection::ForgetProcedures()
-{
-    std::lock_guard g(procCache().mutex);
-    procCache().byKey.clear();
-}
+void ServerDataConnection::ForgetProcedures() { tav::forgetProcedureSignatures(); }
 
 tav::PgSettings ServerDataConnection::currentSettings() const
 {
@@ -204,7 +171,7 @@ ServerDataConnection::Results ServerDataConnection::run(const QString& procedure
                                                         bool fetch)
 {
     Results out;
-    if (!validProcedureName(procedureName)) {
+    if (!tav::validProcedureName(procedureName)) {
         tav::Err::set(localError(tav::ErrNo::BadName, QStringLiteral("存储过程名称无效：%1").arg(procedureName)));
         return out;
     }
@@ -212,135 +179,35 @@ ServerDataConnection::Results ServerDataConnection::run(const QString& procedure
         tav::Err::set(localError(tav::ErrNo::NotOpen, QStringLiteral("连接未打开，无法调用 %1").arg(procedureName)));
         return out;
     }
-    const QString lname = procedureName.toLower();
-    const QString cacheKey = settings_.host + u'|' + QString::number(settings_.port) + u'|' + settings_.database +
-                             u'|' + lname;
-
-    ProcInfo info;
-    bool known = false;
-    {
-        std::lock_guard g(procCache().mutex);
-        auto it = procCache().byKey.constFind(cacheKey);
-        if (it != procCache().byKey.cend()) {
-            info = *it;
-            known = true;
-        }
-    }
-    if (!known) {
-        const auto r = conn_->exec(
-            QStringLiteral("select coalesce(to_json(p.proargnames)::text, '[]'), coalesce(to_json(p.proargmodes)::text, "
-                           "'null'), p.pronargs, p.prorettype::regtype::text "
-                           "from pg_proc p join pg_namespace n on n.oid = p.pronamespace "
-                           "where n.nspname = 'public' and p.proname = $1"),
-            {lname});
-        if (!r.ok) {
-            tav::Err::set(explained(r.error));
-            return out;
-        }
-        if (r.rows->count() != 1) {
-            tav::Err::set(localError(tav::ErrNo::BadName,
-                                     r.rows->count() == 0 ? QStringLiteral("存储过程不存在：%1").arg(procedureName)
-                                                          : QStringLiteral("存储过程名称不唯一：%1").arg(procedureName)));
-            return out;
-        }
-        const QJsonArray names = QJsonDocument::fromJson(r.rows->value(0, 0).toString().toUtf8()).array();
-        const QJsonArray modes = QJsonDocument::fromJson(r.rows->value(0, 1).toString().toUtf8()).array();
-        const int nargs = r.rows->value(0, 2).toInt();
-        for (int i = 0; i < names.size(); ++i) {
-            const QString mode = modes.isEmpty() ? QStringLiteral("i") : modes.at(i).toString();
-            if (mode == u"i" || mode == u"b" || mode == u"v")
-                info.inputNames << names.at(i).toString();
-        }
-        if (info.inputNames.size() > nargs)
-            info.inputNames = info.inputNames.mid(0, nargs);
-        const QString ret = r.rows->value(0, 3).toString();
-        info.returns = ret == u"refcursor" ? ProcInfo::Returns::Cursors
-                                           : (ret == u"void" ? ProcInfo::Returns::Nothing : ProcInfo::Returns::Rows);
-        std::lock_guard g(procCache().mutex);
-        procCache().byKey.insert(cacheKey, info);
-    }
-
-    // Bind the pairs: names matched without regard to case, unknown names skipped, a later value
-    // for the same name replaces an earlier one.
-    QVector<QPair<QString, QVariant>> bound;
-    if (params.size() >= 2) {
-        for (int i = 0; i < params.size(); i += 2) {
-            if (i + 1 >= params.size()) {
-                tav::Err::set(localError(tav::ErrNo::SubscriptOutOfRange,
-                                         QStringLiteral("参数列表的最后一个名称没有值：%1").arg(params[i].toString())));
-                break;
-            }
-            const QString name = params[i].toString().trimmed();
-            int found = -1;
-            for (int k = 0; k < info.inputNames.size(); ++k)
-                if (info.inputNames[k].compare(name, Qt::CaseInsensitive) == 0) {
-                    found = k;
-                    break;
-                }
-            if (found < 0)
-                continue;
-            const QString& argName = info.inputNames[found];
-            auto same = std::find_if(bound.begin(), bound.end(), [&](const auto& p) { return p.first == argName; });
-            if (same != bound.end())
-                same->second = params[i + 1];
-            else
-                bound.append({argName, params[i + 1]});
-        }
-    }
-    QStringList args;
-    QVariantList values;
-    for (int i = 0; i < bound.size(); ++i) {
-        args << conn_->quoteIdentifier(bound[i].first) + QStringLiteral(" => $") + QString::number(i + 1);
-        values << bound[i].second;
-    }
-    const QString call = QStringLiteral("select * from public.%1(%2)").arg(lname, args.join(QStringLiteral(", ")));
-
-    const bool ownTransaction = !userTransaction_;
-    if (ownTransaction) {
-        const auto b = conn_->exec(QStringLiteral("begin"));
-        if (!b.ok) {
-            tav::Err::set(explained(b.error));
-            return out;
-        }
-    }
-    const tav::ErrorInfo bindError = tav::Err::current();
-    auto fail = [&](const tav::ErrorInfo& e) {
-        tav::Err::set(explained(e));
-        if (ownTransaction)
-            conn_->exec(QStringLiteral("rollback"));
-        out.list.clear();
-    };
-    const auto r = conn_->exec(call, values);
-    if (!r.ok) {
-        fail(r.error);
+    const QString scope = settings_.host + u'|' + QString::number(settings_.port) + u'|' + settings_.database;
+    tav::ErrorInfo lookupError;
+    const auto sig = tav::procedureSignature(*conn_, scope, procedureName, &lookupError);
+    if (!sig) {
+        if (lookupError.source.isEmpty())
+            lookupError.source = QStringLiteral("ServerDataConnection");
+        tav::Err::set(explained(lookupError));
         return out;
     }
-    if (info.returns == ProcInfo::Returns::Cursors) {
-        for (int i = 0; i < r.rows->count(); ++i) {
-            const QVariant portal = r.rows->value(i, 0);
-            if (portal.isNull()) {
-                out.list.push_back(tav::RecordSet::create());
-                continue;
-            }
-            if (!fetch)
-                continue;
-            const auto f = conn_->exec(QStringLiteral("fetch all from ") + conn_->quoteIdentifier(portal.toString()));
-            if (!f.ok) {
-                fail(f.error);
-                return out;
-            }
-            out.list.push_back(f.rows);
-        }
-    } else if (info.returns == ProcInfo::Returns::Rows) {
-        out.list.push_back(r.rows);
+
+    // The list is pairs; a last name without its value is reported after the call, which runs with
+    // the pairs before it.
+    tav::NamedValues pairs;
+    for (int i = 0; i + 1 < params.size(); i += 2)
+        pairs.append({params[i].toString(), params[i + 1]});
+    if (params.size() >= 2 && params.size() % 2 == 1)
+        tav::Err::set(localError(tav::ErrNo::SubscriptOutOfRange,
+                                 QStringLiteral("参数列表的最后一个名称没有值：%1").arg(params.last().toString())));
+    const tav::ErrorInfo bindError = tav::Err::current();
+
+    tav::ProcedureCallOptions options;
+    options.fetch = fetch;
+    options.ownTransaction = !userTransaction_;
+    auto answer = tav::callProcedure(*conn_, procedureName, *sig, tav::bindByName(*sig, pairs), options);
+    if (!answer.ok) {
+        tav::Err::set(explained(answer.error));
+        return out;
     }
-    if (ownTransaction) {
-        const auto c = conn_->exec(QStringLiteral("commit"));
-        if (!c.ok) {
-            fail(c.error);
-            return out;
-        }
-    }
+    out.list = std::move(answer.results);
     if (bindError.isSet())
         tav::Err::set(bindError);
     return out;

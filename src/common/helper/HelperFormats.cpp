@@ -2,6 +2,7 @@
 
 #include "Helper.h"
 #include "HelperClock.h"
+#include "XmlText.h"
 
 namespace {
 
@@ -187,36 +188,7 @@ QString HelperFormats::XMLCodeRepalce(const QString& str)
     return trimBlanks(s);
 }
 
-QString HelperFormats::XmlAttributeText(const QString& str)
-{
-    QString out;
-    out.reserve(str.size());
-    for (QChar c : str) {
-        switch (c.unicode()) {
-        case '&':
-            out += QStringLiteral("&amp;");
-            break;
-        case '<':
-            out += QStringLiteral("&lt;");
-            break;
-        case '>':
-            out += QStringLiteral("&gt;");
-            break;
-        case '"':
-            out += QStringLiteral("&quot;");
-            break;
-        case '\r':
-            out += QStringLiteral("&#13;");
-            break;
-        case '\n':
-            out += QStringLiteral("&#10;");
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
+QString HelperFormats::XmlAttributeText(const QString& str) { return tav::xmlAttributeText(str); }
 
 // ---- our own formatter for display formats -------------------------------------------------------
 
