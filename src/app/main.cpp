@@ -26,6 +26,7 @@
 #include "GoodsSaleRegistration.h"
 #include "CheckStockRegistration.h"
 #include "StructureRegistration.h"
+#include "RightsRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "PolicyRegistration.h"
@@ -131,5 +132,6 @@ int main(int argc, char* argv[])
     RegisterGoodsSaleWindows();
     RegisterCheckStockWindows();
     RegisterStructureWindows();
+    RegisterRightsWindows();
     return modMain::Run(app);
 }

@@ -432,5 +432,10 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStructure)
+int runStructureTests(int argc, char* argv[])
+{
+    TestStructure t;
+    return QTest::qExec(&t, argc, argv);
+}
+
 #include "tst_structure.moc"
