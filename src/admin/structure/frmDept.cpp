@@ -260,6 +260,8 @@ void frmDept::Private::NodeClick(QTreeWidgetItem* node)
     if (!root && !kind.isEmpty())
         ReadRecord(depttree::NodeKey(node), handler.OperateMode());
     lblWarn->setText(SharedHelper().BuildMessage(QStringLiteral("dept.") + tag + QStringLiteral(".Tip"), {node->text(0)}));
+    // the buttons a node before this one took away come back by the user's rights
+    handler.SetButtonRight();
     if (root)
         cmdedit->setEnabled(false);
     // A tray holds nothing, and rows deeper than the window makes are only shown.

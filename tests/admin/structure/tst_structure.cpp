@@ -369,6 +369,10 @@ private slots:
         QCOMPARE(depttree::NodeTag(tree(w)->currentItem()), newTag);
         QCOMPARE(depttree::NodeKey(tree(w)->currentItem()->parent()), at);
         QCOMPARE(button(w, "cmdadd")->isEnabled(), newTag != u"StoreBox1");
+        // what a tray took away, the root gives back (and takes Edit)
+        click(w, QStringLiteral("Root1"));
+        QVERIFY(button(w, "cmdadd")->isEnabled());
+        QVERIFY(!button(w, "cmdedit")->isEnabled());
         QVERIFY2(rec->shown.empty(), qPrintable(rec->texts().join(u'|')));
     }
 
