@@ -30,6 +30,8 @@
 #include "CustomerRegistration.h"
 #include "SettingsRegistration.h"
 #include "QueryRegistration.h"
+#include "StructureRegistration.h"
+#include "RightsRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "PolicyRegistration.h"
@@ -139,5 +141,7 @@ int main(int argc, char* argv[])
     RegisterCustomerWindows();
     RegisterSettingsWindows();
     RegisterQueryWindows();
+    RegisterStructureWindows();
+    RegisterRightsWindows();
     return modMain::Run(app);
 }

@@ -20,7 +20,7 @@ struct TreeFill
 {
     QTreeWidget* tree;
     const KeyTreeChildren& childrenOf;
-    QSet<QString> placed;
+    QSet<QString>& placed;
 
     void fill(const QString& parentKey, QTreeWidgetItem* parentNode)
     {
@@ -48,14 +48,30 @@ void FillKeyTree(QTreeWidget* tree, const QString& rootKey, const KeyTreeChildre
 {
     if (!tree)
         return;
-    TreeFill fill{tree, childrenOf, std::move(placed)};
+    TreeFill fill{tree, childrenOf, placed};
     fill.fill(rootKey, nullptr);
+}
+
+void FillKeyTreeBelow(QTreeWidgetItem* parentNode, const QString& parentKey, const KeyTreeChildren& childrenOf,
+                      QSet<QString>& placed)
+{
+    if (!parentNode || !parentNode->treeWidget())
+        return;
+    TreeFill fill{parentNode->treeWidget(), childrenOf, placed};
+    fill.fill(parentKey, parentNode);
 }
 
 QTreeWidgetItem* AddKeyTreeNode(QTreeWidget* tree, const QString& key, const QString& caption)
 {
     QTreeWidgetItem* node = makeNode(key, caption);
     tree->addTopLevelItem(node);
+    return node;
+}
+
+QTreeWidgetItem* AddKeyTreeChild(QTreeWidgetItem* parent, const QString& key, const QString& caption)
+{
+    QTreeWidgetItem* node = makeNode(key, caption);
+    parent->addChild(node);
     return node;
 }
 

@@ -28,9 +28,15 @@ using KeyTreeChildren = std::function<std::optional<QList<KeyTreeRow>>(const QSt
 // lower case, that must not become nodes (nodes the caller placed itself).
 void FillKeyTree(QTreeWidget* tree, const QString& rootKey, const KeyTreeChildren& childrenOf,
                  QSet<QString> placed = {});
+// The same below a node of the tree; `placed` gains the keys placed, so that further fills below
+// other nodes place no key twice.
+void FillKeyTreeBelow(QTreeWidgetItem* parentNode, const QString& parentKey, const KeyTreeChildren& childrenOf,
+                      QSet<QString>& placed);
 
 // A top-level node with its key.
 QTreeWidgetItem* AddKeyTreeNode(QTreeWidget* tree, const QString& key, const QString& caption);
+// A node with its key below a node.
+QTreeWidgetItem* AddKeyTreeChild(QTreeWidgetItem* parent, const QString& key, const QString& caption);
 // The key of a node; "" for none.
 QString KeyTreeNodeKey(const QTreeWidgetItem* node);
 // The node of a key (without letter case); nullptr when none.

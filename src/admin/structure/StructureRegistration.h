@@ -1,0 +1,3 @@
+#pragma once
+// Registers the shop-structure window with the window registry.
+void RegisterStructureWindows();
