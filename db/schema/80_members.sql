@@ -406,3 +406,10 @@ create table tbmsgset (
   primary key (id),
   constraint tbmsgset_one_row check (id = 1)
 );
+
+-- frmQueryVIP: the member picker finds members by any part of a phone number or name; trigram
+-- indexes serve those "contains" searches.
+create index tbvip_mobile_phone_trgm_idx on tbVIP using gin (mobile_phone gin_trgm_ops);
+create index tbvip_telephone_trgm_idx on tbVIP using gin (telephone gin_trgm_ops);
+create index tbvip_vip_name_trgm_idx on tbVIP using gin (vip_name gin_trgm_ops);
+create index tbvip_address_trgm_idx on tbVIP using gin (address gin_trgm_ops);

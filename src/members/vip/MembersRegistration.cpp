@@ -1,0 +1,11 @@
+#include "MembersRegistration.h"
+
+#include "FormRegistry.h"
+#include "frmQueryVIP.h"
+#include "frmVIP.h"
+
+void RegisterMembersWindows()
+{
+    FormRegistry::instance().Register(QStringLiteral("frmVip"), [] { return new frmVIP; });
+    FormRegistry::instance().Register(QStringLiteral("frmQueryVIP"), [] { return new frmQueryVIP; });
+}
