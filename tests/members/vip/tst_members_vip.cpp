@@ -20,10 +20,20 @@
 #include "OperatorNo.h"
 #include "GoodsSaleRegistration.h"
 #include "TestDb.h"
+#include "SmsProtocol.h"
 #include "frmQueryVIP.h"
+#include "frmSendMsg.h"
 #include "frmVIP.h"
 
 #include <QAbstractButton>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
@@ -33,7 +43,8 @@ namespace {
 
 // Shop D010102 and a shop of another group, D020101. CA and CB are clerks of those shops (own
 // department only), MG a manager of the whole chain, CN a clerk who may not add cards. Members of
-// both shops, two not approved (V4, V5), one expired, one not yet valid; V1 holds points.
+// both shops, two not approved (V4, V5), one expired, one not yet valid; V1 holds points; V4 has a
+// blank mobile number. MN may not change the SMS account.
 const char* const kFixture = R"SQL(
 set role tavaro_owner;
 insert into tbDeptLevel (level_no, level_name, parent_level_no, seq_no) values
@@ -44,7 +55,8 @@ insert into tbRole (role_no, role_name) values ('MC', '店员'), ('MN', '只读�
 insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add, allow_edit, allow_dele, allow_check,
                          allow_uncheck)
 select r, m, case r when 'MM' then 1 else 4 end, -1, case r when 'MN' then 0 else -1 end, -1, -1, -1, -1
-  from unnest(array['MC', 'MN', 'MM']) r, unnest(array['frmVip', 'sysShared', 'frmGoodsSale']) m;
+  from unnest(array['MC', 'MN', 'MM']) r, unnest(array['frmVip', 'sysShared', 'frmGoodsSale', 'frmSendMsg']) m;
+update tbRoleRight set allow_edit = 0 where role_no = 'MN' and model_no = 'frmSendMsg';
 insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, dept_level, dept_level1, role_no) values
   ('CA', '店员甲', crypt('pw', gen_salt('bf', 4)), 'D010102', 'D0101', 'D01', 'MC'),
   ('CB', '店员乙', crypt('pw', gen_salt('bf', 4)), 'D020101', 'D0201', 'D02', 'MC'),
@@ -54,7 +66,7 @@ insert into tbVIP (vip_no, vip_name, dept_no, mobile_phone, telephone, address, 
   ('V1', '张三', 'D010102', '13800001111', '', '', current_date - 10, current_date + 10, 1),
   ('V2', '李四', 'D010102', '13900002222', '', '幸福路100%_号', current_date - 10, current_date + 10, 1),
   ('V3', '王五', 'D020101', '13800001112', '', '', current_date - 10, current_date + 10, 1),
-  ('V4', 'O''Neil', 'D010102', '', '020-5555', '', null, null, 0),
+  ('V4', 'O''Neil', 'D010102', '   ', '020-5555', '', null, null, 0),
   ('V5', '赵六', 'D010102', '13700005555', '', '', current_date - 10, current_date + 10, 0),
   ('V6', '钱七', 'D010102', '13700006666', '', '', current_date - 30, current_date - 1, 1),
   ('V7', '孙八', 'D010102', '13700007777', '', '', current_date + 1, current_date + 30, 1);
@@ -72,6 +84,57 @@ public:
     QStringList taken;
     Q_INVOKABLE void SetVIP(const QString& vipNo, const QString& vipName) { taken << vipNo + QLatin1Char(':') + vipName; }
 };
+
+// A loopback SMS gateway: records the request it gets and answers with a chosen body, stays silent,
+// or closes the connection.
+class TestGateway : public QObject
+{
+public:
+    enum Mode { Answer, Silent, Close };
+    Mode mode = Answer;
+    QByteArray body = "ok";
+    QByteArray request;
+
+    TestGateway()
+    {
+        server_.listen(QHostAddress::LocalHost);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, this, [this, s] {
+                    request += s->readAll();
+                    if (!request.contains("\r\n\r\n"))
+                        return;
+                    if (mode == Close) {
+                        s->abort();
+                    } else if (mode == Answer) {
+                        s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nConnection: close\r\n"
+                                 "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                        s->disconnectFromHost();
+                    }
+                });
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+    // path and query of the request line
+    QByteArray target() const { return request.left(request.indexOf("\r\n")).split(' ').value(1); }
+    QByteArray query() const { return target().mid(target().indexOf('?') + 1); }
+
+private:
+    QTcpServer server_;
+};
+
+// The keys of a query in their order ("ID" stands alone).
+QStringList queryKeys(const QString& query)
+{
+    QStringList keys;
+    for (const QString& part : query.split(QLatin1Char('&')))
+        keys << part.section(QLatin1Char('='), 0, 0);
+    return keys;
+}
+
+const QStringList kGatewayKeys{"action", "userid", "ID", "account", "password", "mobile", "content", "sendTime",
+                               "taskName", "checkcontent", "mobilenumber", "countnumber", "telephonenumber"};
 
 tav::BoundText* textOf(QWidget& w, const char* field)
 {
@@ -416,6 +479,243 @@ private slots:
         press(w, "cmdedit");
         QVERIFY(!w.listGrid()->allowUpdate());
         press(w, "cmdcancel");
+    }
+
+    // ---- text messages ----
+
+    // The content as the gateway reads it: GBK byte pairs, letters and digits as they are, the rest
+    // as one percent-encoded byte.
+    void smsContent_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("encoded");
+        QTest::newRow("chinese, letter, space, digit") << "中A 1" << "%D6%D0A%201";
+        QTest::newRow("letters and digits") << "Sale2026" << "Sale2026";
+        QTest::newRow("punctuation") << ".,!&=#%" << "%2E%2C%21%26%3D%23%25";
+        QTest::newRow("line break") << "a\r\nb" << "a%0D%0Ab";
+        QTest::newRow("chinese punctuation") << "优惠！" << "%D3%C5%BB%DD%A3%A1";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void smsContent()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, encoded);
+        QCOMPARE(sms::EncodeContent(text), encoded);
+    }
+
+    // The number list: marked items in list order, then the typed text; a trailing comma goes.
+    void smsNumbers_data()
+    {
+        QTest::addColumn<QList<bool>>("marks");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("phone");
+        QTest::newRow("two marked") << QList<bool>{true, true, false} << "" << "111,222";
+        QTest::newRow("and a typed number") << QList<bool>{true, true, false} << "333" << "111,222,333";
+        QTest::newRow("typed with a trailing comma") << QList<bool>{true, true, false} << "333," << "111,222,333";
+        QTest::newRow("none marked") << QList<bool>{false, false, false} << "" << "";
+        QTest::newRow("empty list: typed alone") << QList<bool>{} << "444,555" << "444,555";
+        QTest::newRow("empty list, nothing typed") << QList<bool>{} << "" << "";
+    }
+
+    void smsNumbers()
+    {
+        QFETCH(QList<bool>, marks);
+        QFETCH(QString, typed);
+        QFETCH(QString, phone);
+        const QStringList numbers{"111", "222", "999"};
+        QList<sms::ListedNumber> listed;
+        for (int i = 0; i < marks.size(); ++i)
+            listed << sms::ListedNumber{numbers[i], marks[i]};
+        QCOMPARE(sms::NumberList(listed, typed), phone);
+    }
+
+    // Typed "&", "=" or "#" in numbers, user id or account cannot add or change a key of the query.
+    void smsQueryKeysHold_data()
+    {
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("phone");
+        QTest::newRow("numbers") << "u1" << "acc" << "138,139&mobile=1#x";
+        QTest::newRow("user id") << "u1&password=0" << "acc" << "138";
+        QTest::newRow("account") << "u1" << "acc=x#&content=spam" << "138";
+    }
+
+    void smsQueryKeysHold()
+    {
+        QFETCH(QString, userId);
+        QFETCH(QString, account);
+        QFETCH(QString, phone);
+        const QString query = sms::SendQuery({userId, account, QStringLiteral("ABC")}, phone, QStringLiteral("hi"));
+        QCOMPARE(queryKeys(query), kGatewayKeys);
+        QVERIFY(!query.contains(QLatin1Char('#')));
+        // letters, digits and commas pass unchanged
+        QVERIFY(query.contains(QStringLiteral("mobile=138")));
+    }
+
+    // Replies: each phrase to its key; an error phrase wins over "ok"; "ok" only as a word of its own.
+    void smsReplies_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("ok") << "ok" << "sendmsg.send.successfully";
+        QTest::newRow("ok in a sentence") << "result: ok." << "sendmsg.send.successfully";
+        QTest::newRow("OK in capitals") << "OK" << "";
+        QTest::newRow("ok inside a word") << "token expired" << "";
+        QTest::newRow("unknown") << "something else" << "";
+        QTest::newRow("error next to ok") << "ok 其他错误" << "sendmsg.send.UnkownError";
+        QTest::newRow("empty account") << "用户名或密码不能为空" << "sendmsg.send.AccOrPwdIsnull";
+        QTest::newRow("sql") << "发送内容包含sql注入字符" << "sendmsg.send.SQLInjection";
+        QTest::newRow("wrong account") << "ok:用户名或密码错误" << "sendmsg.send.AccOrPwdError";
+        QTest::newRow("no number") << "短信号码不能为空" << "sendmsg.send.TelnoIsnull";
+        QTest::newRow("no text") << "短信内容不能为空" << "sendmsg.send.MsginfoIsnull";
+        QTest::newRow("illegal") << "包含非法字符" << "sendmsg.send.NoAccptMsginfo";
+        QTest::newRow("balance") << "对不起，您当前要发送的量大于您当前余额" << "sendmsg.send.AmountIsLess";
+        QTest::newRow("other") << "其他错误" << "sendmsg.send.UnkownError";
+    }
+
+    void smsReplies()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QString, key);
+        QCOMPARE(sms::ReplyKey(reply), key);
+    }
+
+    // The account: empty boxes write nothing; quotes are stored as typed and the password becomes the
+    // digest of its GBK bytes; an empty password keeps the digest; no edit right, no change; two
+    // workstations at once leave one row; the members listed are those of the user's shop with a number.
+    void smsAccountAndMembers()
+    {
+        as(QStringLiteral("CA"));
+        tav::ScopedRecordingDialogs rec;
+        frmSendMsg w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.show();
+        QVERIFY(!w.AccountFrame()->isVisible());
+        press(w, "cmdAccSet");
+        QVERIFY(w.AccountFrame()->isVisible());
+        QCOMPARE(w.UserIdBox()->text(), QString());
+        w.UserIdBox()->setText(QStringLiteral("u'1"));
+        w.AccountBox()->setText(QStringLiteral("a'cc"));
+        press(w, "cmdUpdate");
+        QVERIFY2(rec->texts().join(u'\n').contains(QStringLiteral("都必须填写")), qPrintable(rec->texts().join(u'\n')));
+        QCOMPARE(value("select count(*) from tbmsgset"), QStringLiteral("0"));
+        w.PasswordBox()->setText(QStringLiteral("p'w中"));
+        press(w, "cmdUpdate");
+        QCOMPARE(value("select format('%s|%s|%s', user_id, account, password_md5 = upper(md5(convert_to($1, 'GBK')))) "
+                       "from tbmsgset",
+                       {QStringLiteral("p'w中")}),
+                 QStringLiteral("u'1|a'cc|t"));
+        QVERIFY(!w.AccountFrame()->isVisible());
+        QCOMPARE(w.PasswordBox()->text(), QString());
+
+        QCOMPARE(call(QStringLiteral("sp_msgset_save"), {"user_id", "u2", "account", "acc2", "password", ""}), QString());
+        QCOMPARE(value("select format('%s|%s', user_id, password_md5 = upper(md5(convert_to($1, 'GBK')))) from tbmsgset",
+                       {QStringLiteral("p'w中")}),
+                 QStringLiteral("u2|t"));
+        as(QStringLiteral("CN"));
+        QCOMPARE(call(QStringLiteral("sp_msgset_save"), {"user_id", "x", "account", "y", "password", "z"}),
+                 QStringLiteral("main.operate.noRight"));
+        QCOMPARE(value("select user_id from tbmsgset"), QStringLiteral("u2"));
+
+        std::vector<testdb::Call> both;
+        for (const char* user : {"CA", "MG"}) {
+            const QString token = testdb::login(QString::fromLatin1(user), QStringLiteral("pw"));
+            both.push_back({token, QStringLiteral("select * from sp_msgset_save(user_id => $1, account => 'acc', password => 'pw')"),
+                            {QString::fromLatin1(user)}});
+        }
+        for (const auto& r : testdb::concurrently(db, both))
+            QVERIFY2(r.ok, qPrintable(r.error.description));
+        QCOMPARE(value("select count(*) from tbmsgset"), QStringLiteral("1"));
+
+        as(QStringLiteral("CA"));
+        press(w, "cmdQuery");
+        QStringList items;
+        for (int i = 0; i < w.List1()->count(); ++i)
+            items << w.List1()->item(i)->text();
+        items.removeAll(QStringLiteral("13600000000:新会员")); // the cards saved above
+        items.sort();
+        QCOMPARE(items.join(u','), QStringLiteral("13700005555:赵六,13700006666:钱七,13700007777:孙八,13800001111:张三,"
+                                                  "13900002222:李四"));
+        w.close();
+    }
+
+    // A send: the request the gateway gets (path, key order, header, no body, the stored digest, the
+    // encoded content), the reply's message; a silent gateway ends after the timeout while the window
+    // answers input; a refused connection reports at once.
+    void smsSend()
+    {
+        as(QStringLiteral("CA"));
+        QVERIFY(testdb::superScript(db, QStringLiteral("set role tavaro_owner; delete from tbmsgset; "
+                                                       "insert into tbmsgset (id, user_id, account, password_md5) "
+                                                       "values (1, 'u1', 'acc', upper(md5(convert_to('secret', 'GBK'))));")));
+        TestGateway gateway;
+        QVERIFY(testdb::superScript(db, QStringLiteral("set role tavaro_owner; update tbParam set key_value = '%1' "
+                                                       "where key_id = 'smsGatewayUrl'; insert into tbParam (key_id, key_value) "
+                                                       "values ('smsTimeoutSeconds', '1') on conflict (key_id) do update "
+                                                       "set key_value = '1';")
+                                            .arg(gateway.url())));
+        tav::ScopedRecordingDialogs rec;
+        frmSendMsg w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.show();
+        press(w, "cmdQuery");
+        QVERIFY(w.List1()->count() >= 2);
+        w.List1()->item(0)->setCheckState(Qt::Checked);
+        w.Text3()->setText(QStringLiteral("13500000000,"));
+        w.Text1()->setPlainText(QStringLiteral("会员日 8.8折\r\n"));
+        const QString phone = w.PhoneList();
+        QCOMPARE(phone, w.List1()->item(0)->text().section(u':', 0, 0) + QStringLiteral(",13500000000"));
+
+        QSignalSpy ended(&w, &frmSendMsg::sendEnded);
+        press(w, "cmdSend");
+        QVERIFY(!w.SendButton()->isEnabled());
+        QVERIFY(ended.wait(5000));
+        QCOMPARE(ended.first().at(0).toString(), QStringLiteral("sendmsg.send.successfully"));
+        QVERIFY(w.SendButton()->isEnabled());
+        QVERIFY(gateway.target().startsWith("/smsgbk.aspx?"));
+        const QString query = QString::fromLatin1(gateway.query());
+        QCOMPARE(queryKeys(query), kGatewayKeys);
+        QCOMPARE(query, QStringLiteral("action=send&userid=u1&ID&account=acc&password=")
+                            + QCryptographicHash::hash("secret", QCryptographicHash::Md5).toHex().toUpper()
+                            + QStringLiteral("&mobile=") + phone + QStringLiteral("&content=")
+                            + sms::EncodeContent(QStringLiteral("会员日 8.8折\r\n"))
+                            + QStringLiteral("&sendTime=&taskName=&checkcontent=1&mobilenumber=1&countnumber=1&telephonenumber=1"));
+        QVERIFY(query.contains(QStringLiteral("8%2E8")) && query.contains(QStringLiteral("%0D%0A&sendTime")));
+        QVERIFY(gateway.request.toLower().contains("content-type: application/xml;charset=utf-8\r\n"));
+        QVERIFY(gateway.request.endsWith("\r\n\r\n"));
+        QVERIFY(!gateway.request.toLower().contains("content-length"));
+        QVERIFY(rec->texts().join(u'\n').contains(QStringLiteral("短信发送成功")));
+
+        // silent: the send ends after the timeout, and the window takes typing meanwhile
+        gateway.mode = TestGateway::Silent;
+        gateway.request.clear();
+        ended.clear();
+        rec->clear();
+        QElapsedTimer t;
+        t.start();
+        press(w, "cmdSend");
+        QTest::keyClicks(w.Text3(), QStringLiteral("777"));
+        QVERIFY(w.Text3()->text().endsWith(QStringLiteral("777")));
+        QVERIFY(ended.wait(6000));
+        QVERIFY(ended.first().at(1).toBool());
+        QVERIFY2(t.elapsed() >= 900 && t.elapsed() < 4000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(w.SendButton()->isEnabled());
+        const QString shown = rec->texts().join(u'\n');
+        QVERIFY2(!shown.isEmpty() && !shown.contains(QStringLiteral("127.0.0.1")) && !shown.contains(QStringLiteral("password")),
+                 qPrintable(shown));
+
+        // refused: nobody listens on the port any more
+        const QString closedUrl = QStringLiteral("http://127.0.0.1:1");
+        QVERIFY(testdb::superScript(db, QStringLiteral("set role tavaro_owner; update tbParam set key_value = '%1' "
+                                                       "where key_id = 'smsGatewayUrl';").arg(closedUrl)));
+        ended.clear();
+        t.restart();
+        press(w, "cmdSend");
+        QVERIFY(ended.wait(3000));
+        QVERIFY(ended.first().at(1).toBool());
+        QVERIFY2(t.elapsed() < 900, qPrintable(QString::number(t.elapsed())));
+        w.close();
     }
 };
 
