@@ -1,5 +1,6 @@
 // The member picker's query (sp_vip_query) by a part of a mobile number over 200,000 members in
-// eight shops: target under 100 ms at the server. "server" runs the call and moves through its result
+// eight shops: target under 100 ms at the server; and the message window's member list of one grade
+// of 5,000 members (sp_Vip_get). "server" runs the call and moves through its result
 // on the server; "client" is the whole call through the client's data layer. Each case runs with the
 // trigram indexes of the member table and again after they are dropped, for comparison.
 
@@ -30,6 +31,7 @@ select 'V' || lpad(i::text, 8, '0'), '会员' || i, 'D0201' || lpad((1 + i % 8):
   from generate_series(1, 200000) i;
 insert into tbVIP_points (vip_no, points_type_no, sum_point, current_point)
 select 'V' || lpad(i::text, 8, '0'), '99', i % 5000, i % 3000 from generate_series(1, 200000, 2) i;
+update tbVIP set vip_level_no = '09' where vip_no <= 'V00005000';
 analyze tbVIP;
 analyze tbVIP_points;
 )SQL";
@@ -49,18 +51,22 @@ int main(int argc, char* argv[])
     struct Case
     {
         const char* name;
+        QString proc;
         QVariantList params;
     };
+    const QString picker = QStringLiteral("sp_vip_query");
     const std::vector<Case> cases = {
-        {"7 digits", {QStringLiteral("mobile_phone"), QStringLiteral("5551234")}},
-        {"4 digits", {QStringLiteral("mobile_phone"), QStringLiteral("1234")}},
-        {"free text", {QStringLiteral("vip_inf"), QStringLiteral("5551234")}},
+        {"7 digits", picker, {QStringLiteral("mobile_phone"), QStringLiteral("5551234")}},
+        {"4 digits", picker, {QStringLiteral("mobile_phone"), QStringLiteral("1234")}},
+        {"free text", picker, {QStringLiteral("vip_inf"), QStringLiteral("5551234")}},
+        // the message window's list of one grade of 5,000 members (target: filled under 300 ms)
+        {"sms grade", QStringLiteral("sp_Vip_get"), {QStringLiteral("vip_level_no"), QStringLiteral("09")}},
     };
-    auto serverCall = [&server](const QVariantList& params) -> bool {
+    auto serverCall = [&server](const QString& proc, const QVariantList& params) -> bool {
         if (!server->exec(QStringLiteral("begin")).ok)
             return false;
         const auto cursors = server->exec(
-            QStringLiteral("select * from sp_vip_query(%1 => $1)").arg(params[0].toString()), {params[1]});
+            QStringLiteral("select * from %1(%2 => $1)").arg(proc, params[0].toString()), {params[1]});
         bool ok = cursors.ok && cursors.rows && cursors.rows->count() == 2;
         if (ok)
             ok = server->exec(QStringLiteral("move all in \"%1\"").arg(cursors.rows->value(1, 0).toString())).ok;
@@ -77,12 +83,12 @@ int main(int argc, char* argv[])
         std::printf(" %s\n", variant);
         for (const Case& c : cases) {
             const double atServer = bench::medianMs(runs, [&](int) {
-                if (!serverCall(c.params))
+                if (!serverCall(c.proc, c.params))
                     std::fprintf(stderr, "server call failed\n");
             });
             int rows = 0;
             const double client = bench::medianMs(runs, [&](int) {
-                const DataSetPtr ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_vip_query"), c.params);
+                const DataSetPtr ds = SharedDataAccessor()->ExecuteProcedure(c.proc, c.params);
                 if (!ds) {
                     std::fprintf(stderr, "query: %s\n", qPrintable(tav::Err::current().description));
                     return;

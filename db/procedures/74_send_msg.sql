@@ -18,14 +18,16 @@ declare
   v_cur refcursor;
 begin
   return next fn_dir('result');
-  open v_cur for
+  -- planned with the values, so that a chosen grade or shop is found through its index
+  open v_cur for execute $q$
     select btrim(v.mobile_phone) as mobile_phone, btrim(v.vip_name) as vip_name
       from tbVIP v
-     where v.dept_no = any (v_depts)
-       and (v_dept = '' or v.dept_no = v_dept)
-       and (v_level = '' or v.vip_level_no = v_level)
+      join (select distinct d.dept_no from unnest($1) d(dept_no)) s on s.dept_no = v.dept_no
+     where ($2 = '' or v.dept_no = $2)
+       and ($3 = '' or v.vip_level_no = $3)
        and btrim(v.mobile_phone) <> ''
-     order by v.dept_no, v.vip_no;
+     order by v.dept_no, v.vip_no $q$
+    using v_depts, v_dept, v_level;
   return next v_cur;
 end $$;
 

@@ -413,3 +413,7 @@ create index tbvip_mobile_phone_trgm_idx on tbVIP using gin (mobile_phone gin_tr
 create index tbvip_telephone_trgm_idx on tbVIP using gin (telephone gin_trgm_ops);
 create index tbvip_vip_name_trgm_idx on tbVIP using gin (vip_name gin_trgm_ops);
 create index tbvip_address_trgm_idx on tbVIP using gin (address gin_trgm_ops);
+
+-- frmSendMsg: members of a grade or of a shop are listed for a message.
+create index tbvip_vip_level_no_idx on tbVIP (vip_level_no);
+create index tbvip_dept_no_idx on tbVIP (dept_no);
