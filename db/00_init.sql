@@ -38,6 +38,7 @@ begin
 end $$;
 
 create extension if not exists citext schema public;
+create extension if not exists pg_trgm schema public;
 create extension if not exists pgcrypto schema public;
 
 alter schema public owner to tavaro_owner;

@@ -406,3 +406,14 @@ create table tbmsgset (
   primary key (id),
   constraint tbmsgset_one_row check (id = 1)
 );
+
+-- frmQueryVIP: the member picker finds members by any part of a phone number or name; trigram
+-- indexes serve those "contains" searches.
+create index tbvip_mobile_phone_trgm_idx on tbVIP using gin (mobile_phone gin_trgm_ops);
+create index tbvip_telephone_trgm_idx on tbVIP using gin (telephone gin_trgm_ops);
+create index tbvip_vip_name_trgm_idx on tbVIP using gin (vip_name gin_trgm_ops);
+create index tbvip_address_trgm_idx on tbVIP using gin (address gin_trgm_ops);
+
+-- frmSendMsg: members of a grade or of a shop are listed for a message.
+create index tbvip_vip_level_no_idx on tbVIP (vip_level_no);
+create index tbvip_dept_no_idx on tbVIP (dept_no);

@@ -32,6 +32,7 @@
 #include "QueryRegistration.h"
 #include "StructureRegistration.h"
 #include "RightsRegistration.h"
+#include "MembersRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "PolicyRegistration.h"
@@ -143,5 +144,6 @@ int main(int argc, char* argv[])
     RegisterQueryWindows();
     RegisterStructureWindows();
     RegisterRightsWindows();
+    RegisterMembersWindows();
     return modMain::Run(app);
 }

@@ -503,7 +503,7 @@ void frmGoodsSale::OpenMemberPicker()
 {
     OpenByName(QStringLiteral("frmQueryVIP"), [this](QWidget* w) {
         QMetaObject::invokeMethod(w, "ShowForm", Qt::DirectConnection, Q_ARG(QWidget*, this));
-    }, true);
+    });
 }
 
 void frmGoodsSale::OpenPointsRecharge()

@@ -1,0 +1,82 @@
+-- Text messages to members (frmSendMsg): the members with a mobile number that the window lists, and
+-- the SMS gateway's account. The account's password is never kept: the gateway asks for the upper-case
+-- MD5 of its GBK bytes, so that digest is stored, and only these functions read or write the table.
+
+-- Members of a grade and a department with a mobile number, within the user's departments for the
+-- window; an empty code selects every grade or every department of those.
+create function sp_Vip_get(vip_level_no text default null, dept_no text default null)
+returns setof refcursor
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_require_right('frmSendMsg', 'allow_run');
+  v_depts citext[] := array(select fn_scope_depts(v_empl, 'frmSendMsg'));
+  v_level citext := btrim(coalesce(sp_vip_get.vip_level_no, ''));
+  v_dept citext := btrim(coalesce(sp_vip_get.dept_no, ''));
+  v_cur refcursor;
+begin
+  return next fn_dir('result');
+  -- planned with the values, so that a chosen grade or shop is found through its index
+  open v_cur for execute $q$
+    select btrim(v.mobile_phone) as mobile_phone, btrim(v.vip_name) as vip_name
+      from tbVIP v
+      join (select distinct d.dept_no from unnest($1) d(dept_no)) s on s.dept_no = v.dept_no
+     where ($2 = '' or v.dept_no = $2)
+       and ($3 = '' or v.vip_level_no = $3)
+       and btrim(v.mobile_phone) <> ''
+     order by v.dept_no, v.vip_no $q$
+    using v_depts, v_dept, v_level;
+  return next v_cur;
+end $$;
+
+-- The account in use, read when a message is sent: the password itself is never given out.
+create function sp_msgset_get()
+returns setof refcursor
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_require_right('frmSendMsg', 'allow_run');
+  v_cur refcursor;
+begin
+  return next fn_dir('result');
+  open v_cur for
+    select coalesce(m.user_id, '') as user_id, coalesce(m.account, '') as account, ''::text as password,
+           coalesce(m.password_md5, '') as password_md5
+      from (select 1) one
+      left join tbmsgset m on m.id = 1;
+  return next v_cur;
+end $$;
+
+-- Replaces the one account row in one statement (two workstations at once leave one row). An empty
+-- password keeps the stored digest.
+create function sp_msgset_save(user_id text default null, account text default null, password text default null)
+returns setof refcursor
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_require_right('frmSendMsg', 'allow_edit');
+  v_user text := btrim(coalesce(sp_msgset_save.user_id, ''));
+  v_account text := btrim(coalesce(sp_msgset_save.account, ''));
+  v_password text := btrim(coalesce(sp_msgset_save.password, ''));
+  v_md5 text;
+begin
+  if v_user = '' or v_account = '' then
+    perform fn_raise('sendmsge.accountupdate.NoAccpt');
+  end if;
+  if v_password <> '' then
+    v_md5 := upper(md5(convert_to(v_password, 'GBK')));
+  end if;
+  insert into tbmsgset as m (id, user_id, account, password_md5, edit_man, edit_date)
+  values (1, v_user, v_account, coalesce(v_md5, ''), v_empl, localtimestamp(0))
+  on conflict (id) do update
+     set user_id = excluded.user_id, account = excluded.account,
+         password_md5 = coalesce(v_md5, m.password_md5), edit_man = excluded.edit_man,
+         edit_date = excluded.edit_date;
+  return query select * from sp_msgset_get();
+end $$;

@@ -1,0 +1,218 @@
+#include "frmQueryVIP.h"
+
+#include "AppHelp.h"
+#include "BoundButton.h"
+#include "BoundCombo.h"
+#include "BoundContainer.h"
+#include "BoundLabel.h"
+#include "BoundText.h"
+#include "ErrorState.h"
+#include "FieldFlowLayout.h"
+#include "FormHelper.h"
+#include "Grid.h"
+#include "GridHelper.h"
+#include "GridModel.h"
+#include "Helper.h"
+#include "OperatorNo.h"
+#include "frmGridListSet.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString PickerConditions = QStringLiteral("frameMain");
+
+// The result columns in design order; the hand-back reads vip_no and vip_name.
+const char* const PickerColumns[] = {
+    "vip_no",     "vip_alias_no",    "old_vip_no", "vip_name",     "birthday",     "begin_date",   "end_date",
+    "vip_prop",   "vip_prop_name",   "vip_prop1",  "vip_prop1_name", "vip_level_no", "vip_level_name", "skin",
+    "stature",    "figure",          "dress",      "hobby",        "taboo",        "character",    "consumption_idea",
+    "objectives", "in_reason",       "dept_no",    "dept_name",    "referrer_man", "sex_no",       "sex_name",
+    "zone",       "city",            "address",    "mobile_phone", "telephone",    "fax",          "e_mail",
+    "msn",        "bank_account",    "remark",     "avail_point"};
+
+} // namespace
+
+frmQueryVIP::frmQueryVIP(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmQueryVIP"));
+    setWindowTitle(QStringLiteral("会员查询"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    BuildLayout();
+    Form_Load();
+}
+
+frmQueryVIP::~frmQueryVIP() = default;
+
+void frmQueryVIP::BuildLayout()
+{
+    auto* outer = new QVBoxLayout(this);
+    auto* frame = new tav::BoundContainer(this);
+    frame->setObjectName(QStringLiteral("frameMain"));
+    frame->setCaption(QStringLiteral("VIPInformation"));
+    auto* flow = new tav::FieldFlowLayout(frame);
+    // control index, data field (= query parameter), caption word
+    const std::tuple<int, const char*, const char*> texts[] = {
+        {0, "vip_no", "vip_no"},         {1, "vip_alias_no", "vip_alias_no"}, {2, "vip_name", "vip_name"},
+        {3, "telephone", "telephone"},   {4, "mobile_phone", "mobile_phone"}, {5, "vip_inf", "query_all"}};
+    for (const auto& [index, field, caption] : texts) {
+        auto* t = tav::createEntry<tav::BoundText>(frame, "txtData", index, QString::fromLatin1(field));
+        texts_ << t;
+        flow->addPair(new tav::BoundLabel(QString::fromLatin1(caption), frame), t);
+    }
+    const std::tuple<int, const char*, const char*, const char*> combos[] = {
+        {0, "vip_level_no", "vip_level_name", "vip_level_name"},
+        {1, "dept_no", "dept_name", "dept_no"},
+        {2, "vip_prop", "vip_prop_name", "vip_prop"},
+        {3, "vip_prop1", "vip_prop1_name", "vip_prop1"}};
+    for (const auto& [index, field, list, caption] : combos) {
+        auto* c = tav::createEntry<tav::BoundCombo>(frame, "tcbData", index, QString::fromLatin1(field));
+        c->setLayoutName(QString::fromLatin1(list));
+        combos_ << c;
+        flow->addPair(new tav::BoundLabel(QString::fromLatin1(caption), frame), c);
+    }
+    outer->addWidget(frame);
+
+    auto* buttons = new QHBoxLayout;
+    auto* query = tav::BoundButton::create(this, "cmdOK", QStringLiteral("Query"));
+    auto* clear = tav::BoundButton::create(this, "cmdClear", QStringLiteral("Clear"));
+    auto* config = tav::BoundButton::create(this, "cmdConfigGrid", QStringLiteral("列设置"));
+    buttons->addStretch();
+    for (QWidget* b : {static_cast<QWidget*>(query), static_cast<QWidget*>(clear), static_cast<QWidget*>(config)})
+        buttons->addWidget(b);
+    outer->addLayout(buttons);
+
+    listGrid_ = new tav::Grid(this);
+    listGrid_->setObjectName(QStringLiteral("listGrid"));
+    listGrid_->setToolTip(QStringLiteral("双击选中行"));
+    for (const char* f : PickerColumns)
+        listGrid_->addColumn(QString::fromLatin1(f));
+    listGrid_->column(QStringLiteral("avail_point"))->setNumeric(true);
+    outer->addWidget(listGrid_, 1);
+
+    connect(query, &QAbstractButton::clicked, this, [this] { Query(); });
+    connect(clear, &QAbstractButton::clicked, this, [this] { Clear(); });
+    connect(config, &QAbstractButton::clicked, this, [this] {
+        frmGridListSet dialog(this);
+        dialog.ShowForm(*listGrid_);
+    });
+    connect(listGrid_, &tav::Grid::cellDoubleClicked, this, [this](int row, int) { HandOver(row); });
+    // Enter in the free search text moves on and then runs the query; elsewhere it only moves on.
+    texts_[5]->setEnterMovesOn(false);
+    texts_[5]->installEventFilter(this);
+    resize(900, 560);
+}
+
+void frmQueryVIP::Form_Load()
+{
+    SharedFormHelper().FormatForm(this, false);
+    SharedFormHelper().QueryDropDownDataToForm(this);
+    listGrid_->setAllowUpdate(false);
+    SharedGridHelper().ClearGrid(*listGrid_);
+    FillDeptByScope();
+}
+
+// The picker is no module with rights of its own: the departments it offers are those of the shared
+// look-ups, which is also the scope the server keeps to; the user's own department is chosen.
+void frmQueryVIP::FillDeptByScope()
+{
+    Helper& h = SharedHelper();
+    tav::BoundCombo* dept = combos_[1];
+    const tav::RecordSetPtr depts = h.ExecuteQueryWithParamArray(
+        QStringLiteral("sp_query_ini"), {QStringLiteral("data_field"), QStringLiteral("dept_no"),
+                                         QStringLiteral("empl_no"), OperatorNo(), QStringLiteral("model_no"),
+                                         QStringLiteral("sysShared")});
+    tav::Err::clear();
+    h.SetDataSource(dept, depts);
+    dept->setEnabled(depts && depts->count() > 1);
+    h.SetComboText(dept, h.GetDeptNo());
+    tav::Err::clear();
+}
+
+tav::BoundText* frmQueryVIP::Text(int index) const
+{
+    return texts_.value(index);
+}
+
+tav::BoundCombo* frmQueryVIP::Combo(int index) const
+{
+    return combos_.value(index);
+}
+
+void frmQueryVIP::ShowForm(QWidget* frm)
+{
+    caller_ = frm;
+    show();
+    raise();
+    activateWindow();
+}
+
+void frmQueryVIP::Query()
+{
+    tav::RecordSetPtr rs;
+    QString failure;
+    tav::Err::clear();
+    try {
+        rs = SharedHelper().ExecuteQueryWithForm(QStringLiteral("sp_vip_query"), this, PickerConditions);
+        if (!rs && tav::Err::pending())
+            failure = tav::Err::current().description;
+    } catch (const tav::DbError& e) {
+        failure = e.info().description;
+    }
+    tav::Err::clear();
+    if (!rs) {
+        // a failed query keeps the list it had, and says why
+        if (!failure.isEmpty())
+            SharedHelper().ShowErrorMessage(failure);
+        return;
+    }
+    if (rs->count() == 0)
+        SharedHelper().ShowMessage(QStringLiteral("main.goods.noVIP"));
+    SharedGridHelper().FillRsToGridNoSplash(*listGrid_, rs);
+}
+
+void frmQueryVIP::Clear()
+{
+    // The department goes too: the server still answers only members of the user's departments.
+    SharedFormHelper().ClearControlsOnContainer(this, PickerConditions);
+}
+
+void frmQueryVIP::HandOver(int row)
+{
+    const tav::GridModel& m = *listGrid_->model();
+    if (!caller_ || row < 0 || row >= m.rowCount())
+        return;
+    auto cell = [&m, row](const char* field) {
+        const int column = m.columnIndex(QString::fromLatin1(field));
+        return column < 0 ? QString() : m.text(row, column).trimmed();
+    };
+    const QString vipNo = cell("vip_no");
+    if (vipNo.isEmpty())
+        return;
+    QMetaObject::invokeMethod(caller_.data(), "SetVIP", Qt::DirectConnection, Q_ARG(QString, vipNo),
+                              Q_ARG(QString, cell("vip_name")));
+}
+
+bool frmQueryVIP::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == texts_.value(5) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            Query();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmQueryVIP::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        AppHelp::SetHelpFile(AppHelp::DefaultHelpFile());
+    QWidget::changeEvent(event);
+}
