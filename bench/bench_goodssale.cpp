@@ -118,6 +118,11 @@ int main(int argc, char* argv[])
             ++unpriced;
     }
     window.Handler().CancelBill();
+    std::printf("scan to priced line: %.2f ms median, %.2f ms slowest of 300 (%d unpriced; target < 5 ms)\n",
+                bench::median(scans), *std::max_element(scans.begin(), scans.end()), unpriced);
+    // "scan" as the argument: the scan figure alone (for profiling its statements)
+    if (argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("scan"))
+        return unpriced == 0 ? 0 : 1;
 
     // 2. 32 tills: each checks its own sales; one sale in ten holds a piece of another till's sale
     constexpr int tills = 32, perTill = 40;

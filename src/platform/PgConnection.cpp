@@ -358,6 +358,12 @@ PgResult PgConnection::exec(const QString& sql, const QVariantList& values)
     }
     if (!r)
         r = PQexecParams(conn_, q.constData(), nParams, nullptr, params, nullptr, nullptr, 0);
+    return resultOf(r);
+}
+
+PgResult PgConnection::resultOf(PGresult* r) const
+{
+    PgResult out;
     const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK && st != PGRES_EMPTY_QUERY) {
         out.error = errorOf(conn_, r);
@@ -382,6 +388,31 @@ PgResult PgConnection::exec(const QString& sql, const QVariantList& values)
     }
     out.rows->moveFirst();
     PQclear(r);
+    return out;
+}
+
+std::vector<PgResult> PgConnection::execScript(const QStringList& statements)
+{
+    std::vector<PgResult> out;
+    if (!isOk() || statements.isEmpty()) {
+        out.push_back(exec(statements.value(0)));
+        return out;
+    }
+    lastUsed = std::chrono::steady_clock::now();
+    deallocatePending();
+    // one message, one answer per statement; the server runs none after one that fails
+    if (!PQsendQuery(conn_, statements.join(QStringLiteral(";\n")).toUtf8().constData())) {
+        out.push_back(resultOf(nullptr));
+        return out;
+    }
+    while (PGresult* r = PQgetResult(conn_)) {
+        if (out.size() < static_cast<size_t>(statements.size()) && (out.empty() || out.back().ok))
+            out.push_back(resultOf(r));
+        else
+            PQclear(r);
+    }
+    if (out.empty())
+        out.push_back(resultOf(nullptr));
     return out;
 }
 

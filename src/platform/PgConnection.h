@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <chrono>
 #include <memory>
@@ -18,6 +19,7 @@
 #include <vector>
 
 struct pg_conn;
+struct pg_result;
 
 namespace tav {
 
@@ -58,6 +60,9 @@ public:
     // server at its second run and executed by name from then on: the look-ups over the wide views
     // cost several times their execution to parse and plan anew each time.
     PgResult exec(const QString& sql, const QVariantList& values = {});
+    // Runs statements without parameters as one message to the server (one round trip): a result per
+    // statement up to and including the first that fails, after which the server runs none.
+    std::vector<PgResult> execScript(const QStringList& statements);
     QString quoteIdentifier(const QString& name) const;
     int preparedCount() const; // statements this connection keeps prepared on the server
 
@@ -77,6 +82,7 @@ private:
     void forget(const QByteArray& key);
     void forgetAll();
     void deallocatePending();
+    PgResult resultOf(pg_result* r) const; // takes the result
 
     pg_conn* conn_;
     QHash<QByteArray, Statement> statements_;

@@ -118,25 +118,40 @@ NamedValues bindByName(const ProcedureSignature& sig, const NamedValues& items)
     return bound;
 }
 
-ProcedureAnswer fetchCursors(PgConnection& c, const RecordSetPtr& portals, bool fetch)
+ProcedureAnswer fetchCursors(PgConnection& c, const RecordSetPtr& portals, bool fetch, bool commit)
 {
     ProcedureAnswer out;
+    // the cursors are fetched (and the transaction closed) in one round trip
+    QStringList script;
+    std::vector<int> statementOf; // per result: its statement, or -1 for a cursor the function left null
     for (int i = 0; i < portals->count(); ++i) {
         const QVariant portal = portals->value(i, 0);
         if (portal.isNull()) {
-            out.results.push_back(RecordSet::create());
-            continue;
+            statementOf.push_back(-1);
+        } else if (fetch) {
+            statementOf.push_back(static_cast<int>(script.size()));
+            script << QStringLiteral("fetch all from ") + c.quoteIdentifier(portal.toString());
         }
-        if (!fetch)
-            continue;
-        const auto f = c.exec(QStringLiteral("fetch all from ") + c.quoteIdentifier(portal.toString()));
-        if (!f.ok) {
-            out.error = f.error;
-            out.results.clear();
+    }
+    if (commit)
+        script << QStringLiteral("commit");
+    std::vector<PgResult> answers;
+    if (!script.isEmpty()) {
+        answers = c.execScript(script);
+        for (const auto& a : answers) {
+            if (!a.ok) {
+                out.error = a.error;
+                return out;
+            }
+        }
+        if (answers.size() < static_cast<size_t>(script.size())) {
+            out.error = ErrorInfo{ErrNo::ServerError, QStringLiteral("PostgreSQL"),
+                                  QStringLiteral("the server answered fewer statements than it was sent"), {}, {}};
             return out;
         }
-        out.results.push_back(f.rows);
     }
+    for (const int k : statementOf)
+        out.results.push_back(k < 0 ? RecordSet::create() : answers[k].rows);
     out.ok = true;
     return out;
 }
@@ -153,15 +168,19 @@ ProcedureAnswer callProcedure(PgConnection& c, const QString& name, const Proced
     }
     const QString call = QStringLiteral("select * from public.%1(%2)").arg(name.toLower(), args.join(QStringLiteral(", ")));
 
+    // Only cursors need a transaction to outlive the call; a function that returns rows or nothing is
+    // one statement, atomic by itself.
+    const bool cursors = sig.returns == ProcedureSignature::Returns::Cursors;
+    const bool ownTransaction = options.ownTransaction && cursors;
     auto fail = [&](const ErrorInfo& e) {
         out.ok = false;
         out.error = e;
         out.results.clear();
-        if (options.ownTransaction)
+        if (ownTransaction)
             c.exec(QStringLiteral("rollback"));
         return out;
     };
-    if (options.ownTransaction) {
+    if (ownTransaction) {
         const auto b = c.exec(QStringLiteral("begin"));
         if (!b.ok) {
             out.error = b.error;
@@ -171,18 +190,13 @@ ProcedureAnswer callProcedure(PgConnection& c, const QString& name, const Proced
     const auto r = c.exec(call, values);
     if (!r.ok)
         return fail(r.error);
-    if (sig.returns == ProcedureSignature::Returns::Cursors) {
-        ProcedureAnswer fetched = fetchCursors(c, r.rows, options.fetch);
+    if (cursors) {
+        ProcedureAnswer fetched = fetchCursors(c, r.rows, options.fetch, ownTransaction);
         if (!fetched.ok)
             return fail(fetched.error);
         out.results = std::move(fetched.results);
     } else if (sig.returns == ProcedureSignature::Returns::Rows) {
         out.results.push_back(r.rows);
-    }
-    if (options.ownTransaction) {
-        const auto k = c.exec(QStringLiteral("commit"));
-        if (!k.ok)
-            return fail(k.error);
     }
     out.ok = true;
     return out;

@@ -58,8 +58,9 @@ NamedValues bindByName(const ProcedureSignature& sig, const NamedValues& items);
 // Runs `select * from public.<name>(<arg> => $n, …)`; a failure rolls the call's own transaction back.
 ProcedureAnswer callProcedure(PgConnection& c, const QString& name, const ProcedureSignature& sig,
                               const NamedValues& bound, const ProcedureCallOptions& options = {});
-// Runs a statement that gives refcursors (a function called in positional notation) and fetches them
-// as callProcedure does, on a connection that is inside a transaction.
-ProcedureAnswer fetchCursors(PgConnection& c, const RecordSetPtr& portals, bool fetch = true);
+// Fetches the refcursors a statement gave (a function called in positional notation) as callProcedure
+// does, on a connection that is inside a transaction; `commit` ends that transaction in the same round
+// trip when the fetches succeed.
+ProcedureAnswer fetchCursors(PgConnection& c, const RecordSetPtr& portals, bool fetch = true, bool commit = false);
 
 } // namespace tav

@@ -94,5 +94,17 @@ begin
   return (123456789012345::numeric * 1000000)::numeric(18, 4);
 end $$;
 
+-- writes, then hands back a cursor whose query fails only when it is fetched
+create function sp_t_latefail() returns setof refcursor language plpgsql security definer
+set search_path = public, pg_temp as $$
+declare a refcursor; b refcursor;
+begin
+  insert into t_calls(mode, key) values ('latefail', null);
+  open a for select 1 as one;
+  return next a;
+  open b for select 1 / (n - 1) as boom from generate_series(1, 1) n;
+  return next b;
+end $$;
+
 grant execute on function sp_t_echo, sp_t_named, sp_t_short, sp_t_dup, sp_t_countsonly, sp_t_three,
-  sp_t_raise, sp_t_plain, sp_t_session, sp_t_sleep, sp_t_overflow to tavaro_app;
+  sp_t_raise, sp_t_plain, sp_t_session, sp_t_sleep, sp_t_overflow, sp_t_latefail to tavaro_app;

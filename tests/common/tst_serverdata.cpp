@@ -114,6 +114,20 @@ private slots:
         QVERIFY(testdb::superExec(db, QStringLiteral("select 1 from t_calls limit 1")).ok);
     }
 
+    // The cursors are fetched after the call: one that fails then undoes what the call wrote, and the
+    // connection is usable at once.
+    void cursorFailingAtFetchUndoesTheCall()
+    {
+        tav::ScopedRecordingDialogs rec;
+        QVERIFY(!SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_t_latefail"), {}));
+        QVERIFY(tav::Err::pending());
+        QCOMPARE(tav::Err::current().sqlState, QStringLiteral("22012"));
+        QCOMPARE(testdb::superExec(db, QStringLiteral("select count(*) from t_calls where mode = 'latefail'")).rows->value(0, 0).toInt(), 0);
+        tav::Err::clear();
+        QVERIFY(SharedDataAccessor()->ExecuteProcedureOnly(QStringLiteral("sp_t_three"), {}));
+        QVERIFY(!tav::Err::pending());
+    }
+
     void lastResultAndRaisedMessages()
     {
         auto da = SharedDataAccessor();

@@ -396,9 +396,10 @@ void frmGoodsSale::EditLinePrice(int row)
         return;
     const auto strategy = lines_->GetLineStrategy(ser);
     const tav::RecordSetPtr line = SharedGridHelper().CreateRSFromArrayRow(*listGrid_, row, false);
-    frmGoodsSaleSerNo editor(this);
+    if (!lineEditor_)
+        lineEditor_ = new frmGoodsSaleSerNo(this);
     // Only OK changes the line: a dialog closed otherwise leaves it as it was.
-    if (!editor.ShowForm(line, strategy))
+    if (!lineEditor_->ShowForm(line, strategy))
         return;
     lines_->WriteStrategyToLine(row, *strategy);
     lines_->RecalculateLine(row, QStringLiteral("SALE_PRC"));

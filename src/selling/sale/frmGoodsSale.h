@@ -10,6 +10,7 @@
 
 class GoodsSaleLines;
 class QTabWidget;
+class frmGoodsSaleSerNo;
 
 namespace tav {
 class BoundCombo;
@@ -88,4 +89,6 @@ private:
     tav::BoundText* txtRemark_ = nullptr;
     QList<tav::BoundNumber*> totals_;
     QTabWidget* tab_ = nullptr;
+    // the line editor opens at every scan: built and formatted once, filled afresh each time
+    frmGoodsSaleSerNo* lineEditor_ = nullptr;
 };

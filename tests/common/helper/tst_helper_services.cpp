@@ -221,7 +221,7 @@ private slots:
         QTest::newRow("history stock does nothing") << "frmGoodsHistoryStock"
                                                     << ""
                                                     << "" << false;
-        QTest::newRow("unknown name") << "frmQuery"
+        QTest::newRow("unknown name") << "frmNoSuchWindow"
                                       << ""
                                       << "" << false;
         QTest::newRow("name in another case") << "frmgoodsin"
