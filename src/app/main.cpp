@@ -25,6 +25,7 @@
 #include "StockModifyRegistration.h"
 #include "GoodsSaleRegistration.h"
 #include "CheckStockRegistration.h"
+#include "MaterialsRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "PolicyRegistration.h"
@@ -129,5 +130,6 @@ int main(int argc, char* argv[])
     RegisterStockModifyWindows();
     RegisterGoodsSaleWindows();
     RegisterCheckStockWindows();
+    RegisterRawMaterialWindows();
     return modMain::Run(app);
 }
