@@ -241,13 +241,11 @@ begin
       using v_bill, l.seq_no, fn_number_next('SerNo', v_spec.prefix, v_len);
   end loop;
 
-  execute format('select array_agg(l.%1$I::text order by l.seq_no) from %2$I l where l.bill_no = $1',
-                 v_spec.code_col, v_spec.line_table)
-    into v_codes using v_bill;
-  select c.ord, c.code, c.key into v_bad from fn_materialin_code_conflicts(v_bill, v_codes) c
-   where c.key = 'MaterialIn.code.repeat' order by c.ord limit 1;
+  execute format('select min(l.%1$I::text) as code from %2$I l where l.bill_no = $1 group by l.%1$I '
+                 'having count(*) > 1 order by 1 limit 1', v_spec.code_col, v_spec.line_table)
+    into v_bad using v_bill;
   if v_bad.code is not null then
-    perform fn_raise(v_bad.key, v_bad.code);
+    perform fn_raise('MaterialIn.code.repeat', v_bad.code);
   end if;
   -- Two saves naming one single-piece code must not both pass before either commits: each waits on
   -- the code's slot (taken in order, so never in a cycle) until the other ends.
