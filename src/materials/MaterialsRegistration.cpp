@@ -3,6 +3,7 @@
 #include "FormRegistry.h"
 #include "MaterialVariant.h"
 #include "frmMaterialIn.h"
+#include "frmMaterialOut.h"
 
 void RegisterRawMaterialWindows()
 {
@@ -10,4 +11,8 @@ void RegisterRawMaterialWindows()
                                       [] { return new frmMaterialIn(MaterialVariant::Metal()); });
     FormRegistry::instance().Register(QStringLiteral("frmStoneMtrIn"),
                                       [] { return new frmMaterialIn(MaterialVariant::Stone()); });
+    FormRegistry::instance().Register(QStringLiteral("frmMetalMtrOut"),
+                                      [] { return new frmMaterialOut(MaterialOutVariant::Metal()); });
+    FormRegistry::instance().Register(QStringLiteral("frmStoneMtrOut"),
+                                      [] { return new frmMaterialOut(MaterialOutVariant::Stone()); });
 }

@@ -17,6 +17,7 @@
 #include "OperatorNo.h"
 #include "TestDb.h"
 #include "frmMaterialIn.h"
+#include "frmMaterialOut.h"
 
 #include <QAbstractButton>
 #include <QTest>
@@ -31,7 +32,17 @@ insert into tbGoodsKind (goods_id, goods_name, goods_type_no, type, stock_manage
   ('SD01', '钻石料', 'S1', 'stonemtr', 4, 0), ('SZ01', '碎钻料', 'S1', 'stonemtr', 0, 0);
 insert into tbGoods (ser_no, goods_id, goods_name, type, stock_manage_no, wgt) values
   ('JLOLD', 'JM01', '足金料', 'metalmtr', 1, 1), ('SLOLD', 'SD01', '钻石料', 'stonemtr', 4, 0);
-update tbRoleRight set allow_autocheck = 0 where model_no in ('frmMetalMtrIn', 'frmStoneMtrIn');
+insert into tbGoods (ser_no, goods_id, goods_name, type, stock_manage_no, is_single, cost) values
+  ('JLS1', 'JM04', '金条', 'metalmtr', 5, -1, 4000), ('JLW', 'JM01', '足金料', 'metalmtr', 1, 0, 0),
+  ('JLQ', 'JM01', '足金料', 'metalmtr', 0, 0, 0), ('JLNONE', 'JM01', '足金料', 'metalmtr', 1, 0, 0),
+  ('JLW2', 'JM01', '足金料', 'metalmtr', 1, 0, 0), ('GR1', 'JM01', '戒指', 'goods', 4, -1, 0);
+insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt, cost) values
+  ('JLS1', 'D010101', 'M1', '', '', -1, 1, 10, 10, 4000), ('JLW', 'D010101', 'M1', '', '', 0, 0, 10, 10, 4000),
+  ('JLQ', 'D010101', 'M1', '', '', 0, 5, 5, 5, 500), ('JLW2', 'D010101', 'M1', '', '', 0, 0, 10, 10, 4000),
+  ('GR1', 'D010101', 'M1', '', '', -1, 1, 5, 5, 100);
+insert into tbcustomer (cust_no, cust_name, cust_kind_no) values ('S001', '金源加工厂', '04');
+update tbRoleRight set allow_autocheck = 0
+ where model_no in ('frmMetalMtrIn', 'frmStoneMtrIn', 'frmMetalMtrOut', 'frmStoneMtrOut');
 )SQL";
 
 QString docOf(const QStringList& rows)
@@ -85,6 +96,20 @@ class TestMaterials : public QObject
         auto ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("SP_%1_CHECK").arg(model),
                                                          {"operator", "", "keyvalue", bill, "check_value", value});
         return ds ? QString() : tav::Err::current().hint;
+    }
+
+    QString saveIssue(const QString& model, const QString& supplier, const QStringList& lines, QString* key = nullptr)
+    {
+        const QString header = docOf({QStringLiteral("bill_date=\"2024-03-06 10:00:00\" dept_no=\"D010101\" "
+                                                     "material_out_type_no=\"01\" supplier_no=\"%1\" remark=\"\"").arg(supplier)});
+        auto ds = SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("sp_%1_oprt").arg(model),
+            {"operatemode", "NEW", "keyvalue", model == u"MetalMtrOut" ? "JLCK" : "SLCK", "operator", "", "main", header,
+             "grid", docOf(lines)});
+        if (key)
+            *key = ds ? QString() : tav::Err::current().hint;
+        auto main = ds ? ds->GetResult(QStringLiteral("main")) : nullptr;
+        return main && main->count() ? main->value(0, QStringLiteral("bill_no")).toString() : QString();
     }
 
     // Saves a new receipt of the model with the lines given; its number, or "" with the refusal's key in *key.
@@ -396,6 +421,116 @@ private slots:
         const QString refused = check(QStringLiteral("MetalMtrIn"), QStringLiteral("NOSUCH"), 1);
         testdb::superExec(db, "update tbRoleRight set allow_check = -1 where role_no = 'ADMIN' and model_no = 'frmMetalMtrIn'");
         QCOMPARE(refused, QStringLiteral("main.operate.noRight"));
+    }
+    // Scans into an issue bill that holds the lines of `before`: each refused scan gives its message
+    // and leaves the grid; accepted scans go after the lines already there.
+    void issueScan_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message"); // key, "" when accepted
+        QTest::addColumn<QString>("lines");
+        QTest::newRow("unknown number") << QStringList{"JLQ"} << "NOPE'1" << "main.serNo.notExists" << "JLQ";
+        QTest::newRow("single piece already a line") << QStringList{"JLS1"} << "jls1" << "main.singleSerNo.remainExit" << "JLS1";
+        QTest::newRow("no stock in the shop") << QStringList{} << "JLNONE" << "main.goods.noStock" << "";
+        QTest::newRow("kept by weight, scanned") << QStringList{"JLQ"} << "JLW" << "main.stockManagement.noMatch" << "JLQ";
+        QTest::newRow("a goods piece") << QStringList{} << "GR1" << "main.MaterialNo.notExists" << "";
+        QTest::newRow("appended after the lines") << QStringList{"JLQ"} << "JLS1" << "" << "JLQ,JLS1";
+        QTest::newRow("counted material twice") << QStringList{"JLQ"} << "JLQ" << "" << "JLQ,JLQ";
+    }
+
+    void issueScan()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        QFETCH(QString, lines);
+        tav::ScopedRecordingDialogs rec;
+        frmMaterialOut w(MaterialOutVariant::Metal());
+        w.show();
+        w.Button("cmdadd")->click();
+        for (const QString& b : before) {
+            w.ScanBox()->setText(b);
+            w.Button("cmdOK")->click();
+        }
+        const int shown = rec->texts().size();
+        w.ScanBox()->setText(code);
+        w.Button("cmdOK")->click();
+        const QStringList told = rec->texts().mid(shown);
+        QCOMPARE(told, message.isEmpty() ? QStringList{} : QStringList{SharedHelper().BuildMessage(message, {code})});
+        QStringList got;
+        for (int r = 0; r < w.listGrid()->rowCount(); ++r)
+            if (!cell(*w.listGrid(), r, QStringLiteral("metalmtr_no")).isEmpty())
+                got << cell(*w.listGrid(), r, QStringLiteral("metalmtr_no"));
+        QCOMPARE(got.join(','), lines);
+        for (int r = 0; r < got.size(); ++r) // the name column takes the piece's name
+            QVERIFY(!cell(*w.listGrid(), r, QStringLiteral("metalmtr_name")).isEmpty());
+        w.Button("cmdCancel")->click();
+    }
+
+    // The pickers call back by name with and without the stock window's two numbers; the serial
+    // filter answers a bill shown in VIEW with its message.
+    void issueWindowCallsAndFilterInView()
+    {
+        tav::ScopedRecordingDialogs rec;
+        frmMaterialOut w(MaterialOutVariant::Stone());
+        w.show();
+        QVERIFY(QMetaObject::invokeMethod(&w, "InputSerNoCallBack", Qt::DirectConnection));
+        QVERIFY(QMetaObject::invokeMethod(&w, "InputSerNoCallBack", Qt::DirectConnection, Q_ARG(int, 0), Q_ARG(int, 1)));
+        QVERIFY(w.Handler().isView());
+        w.Button("cmdFilterSerNo")->click();
+        QCOMPARE(rec->texts().value(0), SharedHelper().BuildMessage(QStringLiteral("main.searchSerNo.message")));
+    }
+
+    // A checked issue takes exactly its pieces and weights out of stock and writes the supplier's
+    // material rows; the uncheck puts everything back.
+    void issueCheckAndUncheck()
+    {
+        QString key;
+        const QString bill = saveIssue(QStringLiteral("MetalMtrOut"), QStringLiteral("S001"),
+                                       {"metalmtr_no=\"JLS1\" qty=\"1\" wgt=\"10\"", "metalmtr_no=\"JLW\" qty=\"0\" wgt=\"3\""}, &key);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        QCOMPARE(superValue("select string_agg(format('%s %s %s', metalmtr_no, stock_manage_no, cost::numeric(18,2)), ',' "
+                            "order by seq_no) from tbMetalMtrOut_dtl where bill_no = $1", {bill}).toString(),
+                 QStringLiteral("JLS1 5 4000.00,JLW 1 1200.00"));
+        QCOMPARE(check(QStringLiteral("MetalMtrOut"), bill, 1), QString());
+        QCOMPARE(stock(QStringLiteral("JLS1")), QString());
+        QCOMPARE(stock(QStringLiteral("JLW")), QStringLiteral("D010101/M1 0 7.00 2800.00"));
+        QCOMPARE(superValue("select string_agg(format('%s %s %s', material_no, wgt::numeric(18,2), amt::numeric(18,2)), ',' "
+                            "order by material_no) from tbCustAccountFlow where cust_no = 'S001' and bill_no = $1", {bill}).toString(),
+                 QStringLiteral("JLS1 10.00 4000.00,JLW 3.00 1200.00"));
+        QCOMPARE(check(QStringLiteral("MetalMtrOut"), bill, 0), QString());
+        QCOMPARE(stock(QStringLiteral("JLS1")), QStringLiteral("D010101/M1 1 10.00 4000.00"));
+        QCOMPARE(stock(QStringLiteral("JLW")), QStringLiteral("D010101/M1 0 10.00 4000.00"));
+        QCOMPARE(superValue("select coalesce(sum(sign * amt), 0)::numeric(18,2)::text from tbCustAccountFlow where bill_no = $1",
+                            {bill}).toString(),
+                 QStringLiteral("0.00"));
+        // more than the shop holds, or a stone on a metal issue, is refused at the save
+        QVERIFY(saveIssue(QStringLiteral("MetalMtrOut"), QString(), {"metalmtr_no=\"JLW\" wgt=\"11\""}, &key).isEmpty());
+        QCOMPARE(key, QStringLiteral("main.billCheck.errorStock"));
+        QVERIFY(saveIssue(QStringLiteral("MetalMtrOut"), QString(), {"metalmtr_no=\"SLOLD\" qty=\"1\""}, &key).isEmpty());
+        QCOMPARE(key, QStringLiteral("main.MaterialNo.notExists"));
+    }
+
+    // Two workstations check issues that together take more weight than the shop holds: one wins.
+    void twoIssuesOfOneLotAtOnce()
+    {
+        QString key;
+        const QString a = saveIssue(QStringLiteral("MetalMtrOut"), QString(), {"metalmtr_no=\"JLW2\" wgt=\"6\""}, &key);
+        const QString b = saveIssue(QStringLiteral("MetalMtrOut"), QString(), {"metalmtr_no=\"JLW2\" wgt=\"6\""}, &key);
+        QVERIFY2(!a.isEmpty() && !b.isEmpty(), qPrintable(key));
+        const QString sql = QStringLiteral("select * from sp_metalmtrout_check(operator => $1, keyvalue => $2, check_value => $3)");
+        int ok = 0;
+        QStringList refused;
+        for (const auto& r : testdb::concurrently(db, {{token, sql, {QString(), a, 1}}, {token, sql, {QString(), b, 1}}})) {
+            if (r.ok)
+                ++ok;
+            else
+                refused << r.error.hint;
+        }
+        QCOMPARE(ok, 1);
+        QCOMPARE(refused, QStringList{QStringLiteral("main.billCheck.errorStock")});
+        QCOMPARE(stock(QStringLiteral("JLW2")), QStringLiteral("D010101/M1 0 4.00 1600.00"));
     }
 };
 
