@@ -67,3 +67,39 @@ select w.form, f.field, replace(f.caption, '料', w.word), f.english, f.control,
    and not (w.form = 'frmStoneMtrOut' and f.field in ('metalmtr_no', 'metalmtr_name', 'InputMetalMtrNo',
                                                       'FilterMetalMtrNo'))
 on conflict (model_no, field_name) do nothing;
+
+-- Materials turned into money (frmMaterialToAmt).
+insert into tbSystemMessage (message_id, message) values
+  -- {0} the line
+  ('MaterialToAmt.item.notOfType', '第{0}行的往来项目不属于它的往来类型！')
+on conflict (message_id) do nothing;
+
+insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,
+                         visible, must_input, allow_focus, seq_no)
+select 'frmMaterialToAmt', f.field, f.caption, f.english, f.control, f.format, f.visible,
+       case when f.field in ('bill_date', 'dept_no', 'cust_no') then -1 else 0 end, f.focus,
+       (row_number() over ())::integer
+  from (values
+  ('bill_no',           '料转款单号', 'Bill No.',        'TDBText',   '',    -1,  0),
+  ('bill_date',         '日期',       'Date',            'TDBDate',   'DTE', -1, -1),
+  ('dept_no',           '部门',       'Department',      'TDBCombo',  '',    -1, -1),
+  ('out_dept_name',     '部门',       'Department',      'TDBCombo',  '',    -1, -1),
+  ('dept_name',         '部门',       'Department',      'TDBCombo',  '',    -1, -1),
+  ('cust_no',           '客户',       'Customer',        'TDBCombo',  '',    -1, -1),
+  ('cust_name',         '客户',       'Customer',        'TDBCombo',  '',    -1, -1),
+  ('remark',            '备注',       'Remark',          'TDBText',   '',    -1, -1),
+  ('seq_no',            '序号',       'No.',             'TDBNumber', 'qty', -1,  0),
+  ('ser_no',            '原料条码',   'Material Code',   'TDBText',   '',    -1, -1),
+  ('qty',               '数量',       'Qty',             'TDBNumber', 'qty', -1, -1),
+  ('wgt',               '重量',       'Weight',          'TDBNumber', 'wgt', -1, -1),
+  ('qty_price',         '件价',       'Price per Piece', 'TDBNumber', 'prc', -1, -1),
+  ('wgt_price',         '克价',       'Price per Gram',  'TDBNumber', 'prc', -1, -1),
+  ('amt',               '金额',       'Amount',          'TDBNumber', 'amt', -1, -1),
+  ('account_type_no',   '往来类型',   'Account Type',    'TDBText',   '',     0,  0),
+  ('account_type_name', '往来类型',   'Account Type',    'TDBText',   '',    -1, -1),
+  ('account_item_no',   '往来项目',   'Account Item',    'TDBText',   '',     0,  0),
+  ('account_item_name', '往来项目',   'Account Item',    'TDBText',   '',    -1, -1),
+  ('delRow',            '删除行',     'Delete Row',      'CommandButton', '', -1, -1),
+  ('ConfigGrid',        '列设置',     'Columns',         'CommandButton', '', -1, -1)
+  ) as f(field, caption, english, control, format, visible, focus)
+on conflict (model_no, field_name) do nothing;

@@ -4,6 +4,7 @@
 #include "MaterialVariant.h"
 #include "frmMaterialIn.h"
 #include "frmMaterialOut.h"
+#include "frmMaterialToAmt.h"
 
 void RegisterRawMaterialWindows()
 {
@@ -15,4 +16,5 @@ void RegisterRawMaterialWindows()
                                       [] { return new frmMaterialOut(MaterialOutVariant::Metal()); });
     FormRegistry::instance().Register(QStringLiteral("frmStoneMtrOut"),
                                       [] { return new frmMaterialOut(MaterialOutVariant::Stone()); });
+    FormRegistry::instance().Register(QStringLiteral("frmMaterialToAmt"), [] { return new frmMaterialToAmt; });
 }

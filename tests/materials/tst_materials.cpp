@@ -18,6 +18,7 @@
 #include "TestDb.h"
 #include "frmMaterialIn.h"
 #include "frmMaterialOut.h"
+#include "frmMaterialToAmt.h"
 
 #include <QAbstractButton>
 #include <QTest>
@@ -40,9 +41,13 @@ insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, in_transit_no, is_s
   ('JLS1', 'D010101', 'M1', '', '', -1, 1, 10, 10, 4000), ('JLW', 'D010101', 'M1', '', '', 0, 0, 10, 10, 4000),
   ('JLQ', 'D010101', 'M1', '', '', 0, 5, 5, 5, 500), ('JLW2', 'D010101', 'M1', '', '', 0, 0, 10, 10, 4000),
   ('GR1', 'D010101', 'M1', '', '', -1, 1, 5, 5, 100);
-insert into tbcustomer (cust_no, cust_name, cust_kind_no) values ('S001', '金源加工厂', '04');
+insert into tbcustomer (cust_no, cust_name, cust_kind_no) values ('S001', '金源加工厂', '04'), ('C001', '王女士', '01');
+insert into tbGoods (ser_no, goods_id, goods_name, type, stock_manage_no, is_single, cost) values
+  ('JLM1', 'JM01', '足金料', 'metalmtr', 1, 0, 0);
+insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt, cost) values
+  ('JLM1', 'D010101', 'M1', '', '', 0, 0, 20, 20, 8000);
 update tbRoleRight set allow_autocheck = 0
- where model_no in ('frmMetalMtrIn', 'frmStoneMtrIn', 'frmMetalMtrOut', 'frmStoneMtrOut');
+ where model_no in ('frmMetalMtrIn', 'frmStoneMtrIn', 'frmMetalMtrOut', 'frmStoneMtrOut', 'frmMaterialToAmt');
 )SQL";
 
 QString docOf(const QStringList& rows)
@@ -531,6 +536,76 @@ private slots:
         QCOMPARE(ok, 1);
         QCOMPARE(refused, QStringList{QStringLiteral("main.billCheck.errorStock")});
         QCOMPARE(stock(QStringLiteral("JLW2")), QStringLiteral("D010101/M1 0 4.00 1600.00"));
+    }
+    // The amount of a line after a table of edits, and the footer, which is the sum of the lines after
+    // every edit and after a deleted line.
+    void materialToAmtAmounts_data()
+    {
+        QTest::addColumn<QStringList>("edits"); // "field=value" on line 0, in order; "" clears the cell
+        QTest::addColumn<QString>("amt");
+        QTest::newRow("count and weight") << QStringList{"qty=2", "qty_price=100", "wgt=3.5", "wgt_price=200"} << "900";
+        QTest::newRow("no weight") << QStringList{"qty=2", "qty_price=100"} << "200";
+        QTest::newRow("typed amount kept") << QStringList{"qty=2", "qty_price=100", "amt=150", "remark=x"} << "150";
+        QTest::newRow("typed amount until a price changes") << QStringList{"qty=2", "qty_price=100", "amt=150", "qty_price=50"} << "100";
+        QTest::newRow("cleared weight") << QStringList{"wgt=2", "wgt_price=400", "qty=1", "wgt="} << "0";
+        QTest::newRow("rounded to the amount format") << QStringList{"wgt=0.333", "wgt_price=0.5"} << "0.17";
+    }
+
+    void materialToAmtAmounts()
+    {
+        QFETCH(QStringList, edits);
+        QFETCH(QString, amt);
+        tav::ScopedRecordingDialogs rec;
+        frmMaterialToAmt w;
+        w.resize(1400, 800);
+        w.show();
+        w.Button("cmdadd")->click();
+        tav::Grid& g = *w.listGrid();
+        for (const QString& e : edits)
+            QVERIFY2(editCell(g, 0, e.section('=', 0, 0), e.section('=', 1)), qPrintable(e));
+        QCOMPARE(tav::Decimal::parse(cell(g, 0, QStringLiteral("amt"))), tav::Decimal::parse(amt));
+        QVERIFY(editCell(g, 1, QStringLiteral("qty"), QStringLiteral("1")));
+        QVERIFY(editCell(g, 1, QStringLiteral("qty_price"), QStringLiteral("25")));
+        const auto footer = [&g] { return tav::Decimal::parse(QString(g.column(u"amt")->footerText()).remove(',')); };
+        QCOMPARE(footer(), tav::Decimal::parse(amt).value() + tav::Decimal(25));
+        QVERIFY(g.setCurrentCell(0, g.columnIndex(u"qty")));
+        w.Button("cmdDelRow")->click();
+        QCOMPARE(footer(), tav::Decimal(25));
+        w.Button("cmdCancel")->click();
+    }
+
+    // A line whose item is not of its type is refused even without the window; a checked bill takes
+    // the material out of stock and owes the customer the amount; the uncheck undoes both.
+    void materialToAmtOnTheServer()
+    {
+        const QString header = docOf({QStringLiteral("bill_date=\"2024-03-07 10:00:00\" dept_no=\"D010101\" cust_no=\"C001\"")});
+        auto saveLines = [&](const QString& line, QString* key) {
+            auto ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_MaterialToAmt_oprt"),
+                                                             {"operatemode", "NEW", "keyvalue", "LK", "operator", "", "main",
+                                                              header, "grid", docOf({line})});
+            *key = ds ? QString() : tav::Err::current().hint;
+            auto main = ds ? ds->GetResult(QStringLiteral("main")) : nullptr;
+            return main && main->count() ? main->value(0, QStringLiteral("bill_no")).toString() : QString();
+        };
+        QString key;
+        QVERIFY(saveLines("ser_no=\"JLM1\" wgt=\"5\" wgt_price=\"400\" account_type_no=\"02\" account_item_no=\"03\"", &key)
+                    .isEmpty());
+        QCOMPARE(key, QStringLiteral("MaterialToAmt.item.notOfType"));
+        QVERIFY(saveLines("ser_no=\"GR1\" qty=\"1\" account_type_no=\"02\" account_item_no=\"01\"", &key).isEmpty());
+        QCOMPARE(key, QStringLiteral("main.MaterialNo.notExists"));
+        const QString bill =
+            saveLines("ser_no=\"JLM1\" wgt=\"5\" wgt_price=\"400\" amt=\"1\" account_type_no=\"02\" account_item_no=\"01\"", &key);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        QCOMPARE(superValue("select amt::numeric(18,2)::text from tbMaterialToAmt_dtl where bill_no = $1", {bill}).toString(),
+                 QStringLiteral("2000.00"));
+        QCOMPARE(check(QStringLiteral("MaterialToAmt"), bill, 1), QString());
+        QCOMPARE(stock(QStringLiteral("JLM1")), QStringLiteral("D010101/M1 0 15.00 6000.00"));
+        QCOMPARE(superValue("select format('%s %s %s %s', account_type_no, account_item_no, material_no, amt::numeric(18,2)) "
+                            "from tbCustAccountFlow where bill_no = $1", {bill}).toString(),
+                 QStringLiteral("02 01 JLM1 -2000.00"));
+        QCOMPARE(superValue("select flow_type from tbStockFlow where bill_no = $1", {bill}).toString(), QStringLiteral("material_amt"));
+        QCOMPARE(check(QStringLiteral("MaterialToAmt"), bill, 0), QString());
+        QCOMPARE(stock(QStringLiteral("JLM1")), QStringLiteral("D010101/M1 0 20.00 8000.00"));
     }
 };
 
