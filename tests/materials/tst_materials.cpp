@@ -15,6 +15,7 @@
 #include "MaterialVariant.h"
 #include "MessageSeam.h"
 #include "OperatorNo.h"
+#include "Report.h"
 #include "TestDb.h"
 #include "frmMaterialIn.h"
 #include "frmMaterialOut.h"
@@ -606,6 +607,21 @@ private slots:
         QCOMPARE(superValue("select flow_type from tbStockFlow where bill_no = $1", {bill}).toString(), QStringLiteral("material_amt"));
         QCOMPARE(check(QStringLiteral("MaterialToAmt"), bill, 0), QString());
         QCOMPARE(stock(QStringLiteral("JLM1")), QStringLiteral("D010101/M1 0 20.00 8000.00"));
+    }
+    // Every material bill prints from a default template of its model that the report kit loads.
+    void defaultTemplatesLoad_data()
+    {
+        QTest::addColumn<QString>("model");
+        for (const char* m : {"MetalMtrIn", "StoneMtrIn", "MetalMtrOut", "StoneMtrOut", "MaterialToAmt"})
+            QTest::newRow(m) << QString::fromLatin1(m);
+    }
+
+    void defaultTemplatesLoad()
+    {
+        QFETCH(QString, model);
+        tav::Report report;
+        const auto loaded = report.loadFromFile(testdb::sourcePath(QStringLiteral("resources/rp/%1.grf").arg(model)));
+        QVERIFY2(loaded.ok, qPrintable(loaded.error));
     }
 };
 
