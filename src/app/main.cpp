@@ -33,6 +33,7 @@
 #include "StructureRegistration.h"
 #include "RightsRegistration.h"
 #include "MembersRegistration.h"
+#include "MaterialsRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "PolicyRegistration.h"
@@ -145,5 +146,6 @@ int main(int argc, char* argv[])
     RegisterStructureWindows();
     RegisterRightsWindows();
     RegisterMembersWindows();
+    RegisterRawMaterialWindows();
     return modMain::Run(app);
 }

@@ -1,0 +1,167 @@
+#include "MaterialInLines.h"
+
+#include "Decimal.h"
+#include "Grid.h"
+#include "GridHelper.h"
+#include "GridModel.h"
+#include "Helper.h"
+#include "MaterialVariant.h"
+
+namespace {
+
+// Look-up state of a material line: the material id is known (1), the bar code names a known piece (2).
+constexpr qint16 MaterialIdKnown = 1;
+constexpr qint16 KnownPiece = 2;
+constexpr qint16 LookUpFailed = -1;
+
+const QStringList& materialNumericColumns()
+{
+    static const QStringList columns = {"seq_no", "metal_status", "stone_status", "qty", "wgt", "qty_prc",
+                                        "wgt_prc", "cost", "sale_type_no", "stock_manage_no"};
+    return columns;
+}
+
+} // namespace
+
+MaterialInLines::MaterialInLines(tav::Grid& grid, const MaterialVariant& variant, QObject* parent)
+    : QObject(parent), grid_(grid), v_(variant)
+{
+}
+
+void MaterialInLines::AddColumns(tav::Grid& grid, const MaterialVariant& variant)
+{
+    for (const QString& field : variant.columns) {
+        tav::GridColumn* col = grid.addColumn(field);
+        col->setNumeric(materialNumericColumns().contains(field));
+    }
+    grid.column(u"sale_type_name")->setDropDown(QStringLiteral("tdd_sale_type"));
+}
+
+QString MaterialInLines::Text(int row, const QString& field) const
+{
+    const int c = grid_.columnIndex(field);
+    return c < 0 ? QString() : grid_.model()->text(row, c).trimmed();
+}
+
+void MaterialInLines::SetText(int row, const QString& field, const QString& text)
+{
+    const int c = grid_.columnIndex(field);
+    if (c >= 0)
+        grid_.model()->setText(row, c, text);
+}
+
+std::optional<qint16> MaterialInLines::Status(int row) const
+{
+    const int c = grid_.columnIndex(v_.statusColumn);
+    if (c < 0 || grid_.model()->isBlank(row, c))
+        return std::nullopt;
+    const auto n = grid_.model()->number(row, c);
+    return qint16(n ? n->toInt64() : 0);
+}
+
+void MaterialInLines::SetStatus(int row, qint16 status)
+{
+    const int c = grid_.columnIndex(v_.statusColumn);
+    if (c >= 0)
+        grid_.model()->setNumber(row, c, tav::Decimal(status));
+}
+
+void MaterialInLines::AfterEdit(int row, int column)
+{
+    const tav::GridColumn* col = grid_.column(column);
+    if (!col || row < 0 || row >= grid_.rowCount())
+        return;
+    const QString field = col->dataField().toLower();
+    if (field == u"wgt" || field == u"qty" || field == u"wgt_prc" || field == u"qty_prc")
+        CalculateMaterialCost(row);
+    else if (field == v_.idColumn)
+        LookUpMaterialId(row);
+    else if (field == v_.codeColumn)
+        LookUpMaterialNo(row);
+    grid_.commitEdit();
+}
+
+void MaterialInLines::CellMoved()
+{
+    // Locks concern lines being entered; a shown bill is left as it is.
+    if (!grid_.allowUpdate())
+        return;
+    const int row = grid_.currentRow();
+    const int column = grid_.currentColumn();
+    if (row < 0 || column < 0 || row >= grid_.rowCount())
+        return;
+    const QString field = grid_.column(column)->dataField().toLower();
+    if (field == u"seq_no" || field == v_.idColumn || field == v_.nameColumn)
+        ApplyMaterialNoLock(row, column);
+}
+
+void MaterialInLines::LookUpMaterialId(int row)
+{
+    const tav::RecordSetPtr rs = SharedHelper().GetMaterialIDRS(Text(row, v_.idColumn), v_.showsUnknownId);
+    if (rs && !rs->isEmpty()) {
+        rs->moveFirst();
+        SharedGridHelper().FillRsToArrayRow(grid_, row, *rs);
+        SetStatus(row, MaterialIdKnown);
+        // the look-up brings the material's last prices: the cost must follow them
+        CalculateMaterialCost(row);
+    } else {
+        SetText(row, v_.idColumn, QString());
+        SetStatus(row, LookUpFailed);
+    }
+}
+
+void MaterialInLines::LookUpMaterialNo(int row)
+{
+    const tav::RecordSetPtr rs = SharedHelper().GetMaterialSerNoRS(Text(row, v_.codeColumn), v_.materialType, false);
+    if (!rs || rs->isEmpty()) {
+        SetStatus(row, LookUpFailed);
+        return;
+    }
+    rs->moveFirst();
+    SharedGridHelper().FillRsToArrayRow(grid_, row, *rs);
+    SetText(row, v_.nameColumn, rs->value(QStringLiteral("goods_name")).toString());
+    SetText(row, v_.idColumn, rs->value(QStringLiteral("goods_id")).toString());
+    SetStatus(row, KnownPiece);
+    // The quantity received for a known piece is typed anew, and the cost is that of what the line
+    // now holds, not of what it held before the look-up.
+    grid_.model()->setNumber(row, grid_.columnIndex(u"qty"), tav::Decimal(0));
+    CalculateMaterialCost(row);
+}
+
+void MaterialInLines::ApplyMaterialNoLock(int row, int column)
+{
+    tav::GridColumn* col = grid_.column(column);
+    if (!col)
+        return;
+    std::optional<qint16> status = Status(row);
+    if (Text(row, v_.codeColumn).isEmpty()) {
+        // without a bar code the line names no known piece
+        if (status) {
+            status = qint16(*status & ~KnownPiece);
+            SetStatus(row, *status);
+        }
+        col->setLocked(status && *status >= KnownPiece);
+        return;
+    }
+    if (!status) {
+        // a line loaded without a state: a bar code that exactly one piece has is a known piece
+        const tav::RecordSetPtr rs = SharedHelper().GetGoodsSerNoRS(Text(row, v_.codeColumn), false);
+        status = qint16(rs && rs->count() == 1 ? KnownPiece : 0);
+        SetStatus(row, *status);
+    }
+    col->setLocked(*status >= KnownPiece);
+}
+
+void MaterialInLines::CalculateMaterialCost(int row)
+{
+    QString formula = v_.costFormula;
+    SharedGridHelper().CalculateFormelaInArray(grid_, row, QStringLiteral("cost"), formula);
+}
+
+void MaterialInLines::CopyRows(int count)
+{
+    if (count <= 0 || grid_.currentRow() < 0)
+        return;
+    grid_.commitEdit();
+    SharedGridHelper().CopyRow(grid_, count, {v_.idColumn, v_.codeColumn});
+}

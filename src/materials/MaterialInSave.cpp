@@ -1,0 +1,136 @@
+#include "MaterialInSave.h"
+
+#include "DataAccessor.h"
+#include "Decimal.h"
+#include "GoodsInLines.h"
+#include "Grid.h"
+#include "GridModel.h"
+#include "Helper.h"
+#include "MaterialVariant.h"
+#include "StockManage.h"
+
+namespace {
+
+constexpr long MaterialQtyIsZero = 11001;
+constexpr long MaterialWgtIsZero = 11002;
+
+QString rawText(const tav::GridModel& m, int row, const QString& field)
+{
+    const int c = m.columnIndex(field);
+    return c < 0 ? QString() : m.text(row, c);
+}
+
+// An empty code reads as 0; text that is no whole number gives none.
+std::optional<int> manageCode(const tav::GridModel& m, int row)
+{
+    const QString text = rawText(m, row, QStringLiteral("stock_manage_no")).trimmed();
+    return text.isEmpty() ? std::optional<int>(0) : StockManage::Code(text);
+}
+
+} // namespace
+
+void MaterialInSave::AutoCreateMaterialNo(tav::Grid& grid, const MaterialVariant& v)
+{
+    tav::GridModel& m = *grid.model();
+    const int code = m.columnIndex(v.codeColumn);
+    if (code < 0)
+        return;
+    Helper& helper = SharedHelper();
+    const int length = helper.GetSerLengh();
+    auto da = SharedDataAccessor();
+    // the numbering calls draw on the open connection; when it cannot be opened each call reports it
+    da->OpenConnection();
+    {
+        tav::GridModel::Batch batch(m);
+        for (int row = 0; row < m.rowCount(); ++row) {
+            // compared as they stand: a cell of blanks counts as filled
+            if (rawText(m, row, v.idColumn).isEmpty() || !m.text(row, code).isEmpty())
+                continue;
+            const QString number = helper.CreateUniqueNo(QStringLiteral("SerNo"), v.barCodePrefix, length);
+            if (!number.isEmpty())
+                m.setText(row, code, number);
+        }
+    }
+    da->CloseConnection();
+}
+
+void MaterialInSave::FillEmptyMaterialQty(tav::Grid& grid, const MaterialVariant& v)
+{
+    tav::GridModel& m = *grid.model();
+    const int qty = m.columnIndex(u"qty");
+    if (qty < 0)
+        return;
+    tav::GridModel::Batch batch(m);
+    for (int row = 0; row < m.rowCount(); ++row) {
+        if (rawText(m, row, v.idColumn).isEmpty() || !m.text(row, qty).isEmpty())
+            continue;
+        const QString manage = rawText(m, row, QStringLiteral("stock_manage_no")).trimmed();
+        if (v.quantityForEveryRow || manage == u"0" || manage == u"2")
+            m.setNumber(row, qty, tav::Decimal(1));
+    }
+}
+
+std::optional<QString> MaterialInSave::BuildMaterialNoXml(tav::Grid& grid, const MaterialVariant& v)
+{
+    grid.commitEdit();
+    const tav::GridModel& m = *grid.model();
+    const QString crlf = QStringLiteral("\r\n");
+    QString doc = QStringLiteral("<ROOT>") + crlf;
+    for (int row = 0; row < m.rowCount(); ++row) {
+        const std::optional<int> code = manageCode(m, row);
+        if (!code)
+            return std::nullopt;
+        if (!StockManage::SinglePiece(*code))
+            continue;
+        doc += QStringLiteral("<DETAIL ") + v.codeColumn + QStringLiteral("=\"")
+               + Helper::XMLCodeRepalce(rawText(m, row, v.codeColumn)) + QStringLiteral("\"></DETAIL>") + crlf;
+    }
+    return doc + QStringLiteral("</ROOT>");
+}
+
+std::optional<MaterialInSave::RowFault> MaterialInSave::FirstFaultyRow(tav::Grid& grid, const MaterialVariant& v)
+{
+    tav::GridModel& m = *grid.model();
+    const int qty = m.columnIndex(u"qty");
+    for (int row = m.rowCount() - 1; row >= 0; --row) {
+        const bool noCode = rawText(m, row, v.codeColumn).trimmed().isEmpty();
+        const bool noId = rawText(m, row, v.idColumn).trimmed().isEmpty();
+        if (noCode && noId) {
+            // A line with amounts but neither id nor bar code would be saved as nothing at all:
+            // it is named like a line without its material id.
+            if (LeadingNumber(rawText(m, row, QStringLiteral("qty"))).isZero()
+                && LeadingNumber(rawText(m, row, QStringLiteral("wgt"))).isZero())
+                continue;
+            return RowFault{row, v.idColumn, v.idEmptyKey, 0};
+        }
+        if (noCode)
+            return RowFault{row, v.codeColumn, v.codeEmptyKey, 0};
+        if (noId)
+            return RowFault{row, v.idColumn, v.idEmptyKey, 0};
+        const int code = manageCode(m, row).value_or(0);
+        if (StockManage::SinglePiece(code) && qty >= 0)
+            m.setNumber(row, qty, tav::Decimal(1));
+        if (StockManage::ByWeight(code)) {
+            if (LeadingNumber(rawText(m, row, QStringLiteral("wgt"))).isZero())
+                return RowFault{row, QStringLiteral("wgt"), QString(), MaterialWgtIsZero};
+        } else if (LeadingNumber(rawText(m, row, QStringLiteral("qty"))).isZero()) {
+            return RowFault{row, QStringLiteral("qty"), QString(), MaterialQtyIsZero};
+        }
+    }
+    return std::nullopt;
+}
+
+bool MaterialInSave::ValidateMaterialRows(tav::Grid& grid, const MaterialVariant& v)
+{
+    const std::optional<RowFault> fault = FirstFaultyRow(grid, v);
+    if (!fault)
+        return true;
+    const QStringList line{QString::number(fault->row + 1)};
+    if (fault->key.isEmpty())
+        SharedHelper().ShowLocalMessage(fault->text, line);
+    else
+        SharedHelper().ShowMessage(fault->key, line);
+    grid.setCurrentCell(fault->row, grid.columnIndex(fault->column));
+    grid.setFocus();
+    return false;
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the raw-material windows with the form registry.
+void RegisterRawMaterialWindows();

@@ -1,0 +1,170 @@
+#include "frmMaterialIn.h"
+
+#include "BoundCombo.h"
+#include "BoundContainer.h"
+#include "BoundDate.h"
+#include "BoundText.h"
+#include "Grid.h"
+#include "GridHelper.h"
+#include "Helper.h"
+#include "MaterialInLines.h"
+#include "MaterialInSave.h"
+#include "MaterialVariant.h"
+#include "SetData.h"
+#include "StockDocPlace.h"
+
+#include <QAbstractButton>
+#include <QDateTime>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+bill::Plan materialInPlan(const MaterialVariant& v)
+{
+    using bill::FieldKind;
+    bill::Plan plan;
+    plan.formName = v.formName;
+    plan.title = v.title;
+    plan.model = v.model;
+    plan.prefix = v.prefix;
+    plan.header = {{FieldKind::Date, QStringLiteral("bill_date")},
+                   {FieldKind::Combo, QStringLiteral("dept_no"), QStringLiteral("dept_name")},
+                   {FieldKind::Combo, QStringLiteral("supplier_no"), QStringLiteral("supplier_name")},
+                   {FieldKind::Combo, QStringLiteral("store_no"), QStringLiteral("store_name")},
+                   {FieldKind::Combo, QStringLiteral("box_no"), QStringLiteral("box_name")},
+                   {FieldKind::Combo, QStringLiteral("material_in_type_no"), QStringLiteral("material_in_type_name")},
+                   {FieldKind::Text, QStringLiteral("remark")}};
+    bill::GridPlan lines;
+    lines.tableName = v.model == u"MetalMtrIn" ? QStringLiteral("tbMetalMtrIn_dtl") : QStringLiteral("tbStoneMtrIn_dtl");
+    lines.columns = [&v](tav::Grid& grid) { MaterialInLines::AddColumns(grid, v); };
+    lines.dropDowns = {QStringLiteral("tdd_sale_type")};
+    lines.resolvesLists = false; // the metal window leaves its id column out of the fill-in
+    plan.grids = {lines};
+    plan.functions = {{v.autoCreateButton, QStringLiteral("生成条码")},
+                      {"cmdMultiCopyRow", QStringLiteral("复制行")},
+                      {"cmdDelRow", QStringLiteral("删除行")},
+                      {"cmdConfigGrid", QStringLiteral("列设置")}};
+    plan.cancelName = "cmdCancel";
+    return plan;
+}
+
+// The copy count as the input box's answer reads: a whole number of 1 to 32767 (a decimal answer
+// rounded half to even); nothing for anything else.
+std::optional<int> copyCount(const QString& answer)
+{
+    bool ok = false;
+    const double n = answer.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(n))
+        return std::nullopt;
+    const double rounded = std::nearbyint(n);
+    if (rounded < 1 || rounded > 32767)
+        return std::nullopt;
+    return int(rounded);
+}
+
+} // namespace
+
+frmMaterialIn::frmMaterialIn(const MaterialVariant& variant, QWidget* parent)
+    : BillWindow(materialInPlan(variant), parent), v_(variant)
+{
+    place_ = new StockDocPlace(Handler(), Combo(0), Combo(2), Combo(3), this);
+    txtMsg_ = new tav::BoundText(this);
+    txtMsg_->setObjectName(QStringLiteral("txt_msg"));
+    txtMsg_->setReadOnly(true);
+    Body()->addWidget(txtMsg_);
+    lines_ = std::make_unique<MaterialInLines>(*listGrid(), v_);
+    Load();
+    connect(listGrid(), &tav::Grid::rowColChanged, this, [this] { lines_->CellMoved(); });
+    connect(Button(v_.autoCreateButton), &QAbstractButton::clicked, this, [this] { AutoCreate(); });
+    connect(Button("cmdMultiCopyRow"), &QAbstractButton::clicked, this, [this] { MultiCopyRow(); });
+}
+
+frmMaterialIn::~frmMaterialIn() = default;
+
+void frmMaterialIn::AfterNew()
+{
+    Combo(0)->setEnabled(true); // an edit before may have fixed it
+    place_->StartNew();
+    Date(0)->setValue(QDateTime::currentDateTime());
+    Date(0)->setFocus();
+}
+
+void frmMaterialIn::AfterEdit()
+{
+    // the department of a saved bill is not changed
+    Combo(0)->setEnabled(false);
+}
+
+void frmMaterialIn::ComboFocused(tav::BoundCombo* combo)
+{
+    place_->Focused(combo);
+}
+
+void frmMaterialIn::CellEdited(tav::Grid& grid, int column)
+{
+    if (&grid != listGrid())
+        return;
+    const tav::GridColumn* col = grid.column(column);
+    if (v_.resolvesOnIdEdit || !col || col->dataField().compare(v_.idColumn, Qt::CaseInsensitive) != 0)
+        SharedGridHelper().FillListOnGrid(grid, column);
+    lines_->AfterEdit(grid.currentRow(), column);
+}
+
+void frmMaterialIn::AutoCreate()
+{
+    listGrid()->commitEdit();
+    MaterialInSave::AutoCreateMaterialNo(*listGrid(), v_);
+    MaterialInSave::FillEmptyMaterialQty(*listGrid(), v_);
+}
+
+void frmMaterialIn::MultiCopyRow()
+{
+    const QString answer =
+        SharedHelper().ShowInputBox(QStringLiteral("goodsIn.copyRow.message"), {Button("cmddele")->toolTip()});
+    if (const std::optional<int> n = copyCount(answer))
+        lines_->CopyRows(*n);
+}
+
+bool frmMaterialIn::OnSave()
+{
+    return Save();
+}
+
+bool frmMaterialIn::Save()
+{
+    if (Handler().isView())
+        return false;
+    tav::Grid& grid = *listGrid();
+    grid.commitEdit();
+    MaterialInSave::AutoCreateMaterialNo(grid, v_);
+    const QString duplicates = SharedGridHelper().ValidateDuplicate(grid, v_.codeColumn);
+    if (!duplicates.isEmpty()) {
+        SetData::ShowInfo(duplicates);
+        return false;
+    }
+    if (!CheckMaterialNoOnServer())
+        return false;
+    SharedGridHelper().BuildSeqOnGrid(grid, true, true);
+    if (!MaterialInSave::ValidateMaterialRows(grid, v_))
+        return false;
+    QString billNo = QStringLiteral("-1");
+    return Handler().SaveBill(billNo);
+}
+
+bool frmMaterialIn::CheckMaterialNoOnServer()
+{
+    const std::optional<QString> doc = MaterialInSave::BuildMaterialNoXml(*listGrid(), v_);
+    if (!doc)
+        return false;
+    const tav::RecordSetPtr answer = SharedHelper().ExecuteQueryWithParamArray(
+        v_.checkProcedure, {QStringLiteral("bill_no"), KeyControl()->text().trimmed(), QStringLiteral("grid"), *doc});
+    if (!answer)
+        return false;
+    const QString info = answer->count() > 0 ? answer->value(0, QStringLiteral("info")).toString().trimmed() : QString();
+    txtMsg_->setText(info);
+    if (info.isEmpty())
+        return true;
+    SharedHelper().ShowErrorMessage(v_.checkRefusalKey, {info});
+    return false;
+}

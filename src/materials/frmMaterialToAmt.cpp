@@ -1,0 +1,121 @@
+#include "frmMaterialToAmt.h"
+
+#include "BoundCombo.h"
+#include "BoundDate.h"
+#include "Grid.h"
+#include "GridDropDown.h"
+#include "GridHelper.h"
+#include "GridModel.h"
+#include "Helper.h"
+
+#include <QDateTime>
+
+namespace {
+
+const QString AccountItemList = QStringLiteral("tdd_account_item");
+
+bill::Plan materialToAmtPlan()
+{
+    using bill::FieldKind;
+    bill::Plan plan;
+    plan.formName = QStringLiteral("frmMaterialToAmt");
+    plan.title = QStringLiteral("料转款单");
+    plan.model = QStringLiteral("MaterialToAmt");
+    plan.prefix = QStringLiteral("LK");
+    plan.header = {{FieldKind::Date, QStringLiteral("bill_date")},
+                   {FieldKind::Combo, QStringLiteral("dept_no"), QStringLiteral("dept_name"), QStringLiteral("out_dept_name")},
+                   {FieldKind::Combo, QStringLiteral("cust_no"), QStringLiteral("cust_name")},
+                   {FieldKind::Text, QStringLiteral("remark")}};
+    bill::GridPlan lines;
+    lines.tableName = QStringLiteral("tbMaterialToAmt_dtl");
+    lines.columns = [](tav::Grid& grid) {
+        for (const char* field : {"seq_no", "ser_no", "qty", "wgt", "qty_price", "wgt_price", "amt", "account_type_no",
+                                  "account_type_name", "account_item_no", "account_item_name", "remark"})
+            grid.addColumn(QString::fromLatin1(field));
+        for (const char* field : {"seq_no", "qty", "wgt", "qty_price", "wgt_price", "amt"})
+            grid.column(QString::fromLatin1(field))->setNumeric(true);
+        grid.column(u"account_type_name")->setDropDown(QStringLiteral("tdd_account_type"));
+        grid.column(u"account_item_name")->setDropDown(AccountItemList);
+    };
+    lines.dropDowns = {QStringLiteral("tdd_account_type"), AccountItemList};
+    plan.grids = {lines};
+    plan.functions = {{"cmdDelRow", QStringLiteral("删除行")}, {"cmdConfigGrid", QStringLiteral("列设置")}};
+    plan.cancelName = "cmdCancel";
+    return plan;
+}
+
+} // namespace
+
+frmMaterialToAmt::frmMaterialToAmt(QWidget* parent) : BillWindow(materialToAmtPlan(), parent)
+{
+    Load();
+    // The item list follows the line whose item is about to be chosen, not the type chosen last.
+    connect(listGrid(), &tav::Grid::rowColChanged, this, [this] {
+        tav::Grid& g = *listGrid();
+        const tav::GridColumn* col = g.column(g.currentColumn());
+        if (col && col->dataField() == u"account_item_name")
+            LoadItemsOfRow(g.currentRow());
+    });
+}
+
+frmMaterialToAmt::~frmMaterialToAmt() = default;
+
+QString frmMaterialToAmt::AmountFormula()
+{
+    return QStringLiteral("{qty} * {qty_price} + {wgt} * {wgt_price}");
+}
+
+void frmMaterialToAmt::AfterNew()
+{
+    Helper& helper = SharedHelper();
+    Combo(0)->setEnabled(true); // an edit before may have fixed it
+    helper.SetComboText(Combo(0), helper.GetDeptByEmpl(Combo(0)).trimmed());
+    Date(0)->setValue(QDateTime::currentDateTime());
+    Combo(0)->setFocus();
+}
+
+void frmMaterialToAmt::AfterEdit()
+{
+    // the department of a saved bill is not changed
+    Combo(0)->setEnabled(false);
+}
+
+void frmMaterialToAmt::LoadItemsOfRow(int row)
+{
+    tav::Grid& g = *listGrid();
+    if (row < 0 || row >= g.rowCount())
+        return;
+    if (tav::GridDropDown* items = g.dropDown(AccountItemList))
+        SharedHelper().GetAccountTypeItem(items, g.model()->text(row, g.columnIndex(u"account_type_no")).trimmed());
+}
+
+void frmMaterialToAmt::CellEdited(tav::Grid& grid, int column)
+{
+    const tav::GridColumn* col = grid.column(column);
+    const int row = grid.currentRow();
+    if (!col || row < 0 || row >= grid.rowCount())
+        return;
+    const QString field = col->dataField().toUpper();
+    tav::GridModel& m = *grid.model();
+    if (field == u"SER_NO") {
+        const QString serNo = m.text(row, column).trimmed();
+        const tav::RecordSetPtr piece = SharedHelper().GetGoodsSerNoRS(serNo, true);
+        if (piece && piece->isEmpty())
+            m.clearCell(row, column);
+    } else if (field == u"QTY" || field == u"QTY_PRICE" || field == u"WGT" || field == u"WGT_PRICE") {
+        QString formula = AmountFormula();
+        SharedGridHelper().CalculateFormelaInArray(grid, row, QStringLiteral("amt"), formula);
+    } else if (field == u"ACCOUNT_TYPE_NAME") {
+        m.clearCell(row, grid.columnIndex(u"account_item_no"));
+        m.clearCell(row, grid.columnIndex(u"account_item_name"));
+        LoadItemsOfRow(row);
+    }
+    SharedGridHelper().CalculateSumOnGrid(grid);
+}
+
+void frmMaterialToAmt::DeleteRow()
+{
+    BillWindow::DeleteRow();
+    // the totals must not go on counting the line that left
+    SharedGridHelper().CalculateSumOnGrid(*listGrid());
+}

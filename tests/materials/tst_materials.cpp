@@ -1,0 +1,629 @@
+// Metal and stone receipts: the cost formula of each window on a table of edits, the single-piece
+// check document, the bottom-up line checks, and on the server what a save refuses, what a check puts
+// into stock and an uncheck takes out again, two workstations receiving one bar code at once, and the
+// check right.
+
+#include "BoundCombo.h"
+#include "BoundText.h"
+#include "DataAccessor.h"
+#include "DataSet.h"
+#include "Grid.h"
+#include "GridModel.h"
+#include "Helper.h"
+#include "MaterialInLines.h"
+#include "MaterialInSave.h"
+#include "MaterialVariant.h"
+#include "MessageSeam.h"
+#include "OperatorNo.h"
+#include "Report.h"
+#include "TestDb.h"
+#include "frmMaterialIn.h"
+#include "frmMaterialOut.h"
+#include "frmMaterialToAmt.h"
+
+#include <QAbstractButton>
+#include <QTest>
+
+namespace {
+
+const char* const kMaterialFixture = R"SQL(
+set role tavaro_owner;
+insert into tbStoreBox (no, name, parent_no, seq_no, kind) values ('M1', '原料柜', 'D010101', 1, 0);
+insert into tbGoodsKind (goods_id, goods_name, goods_type_no, type, stock_manage_no, sale_type_no) values
+  ('JM01', '足金料', 'M1', 'metalmtr', 1, 3), ('JM04', '金条', 'M1', 'metalmtr', 5, 3),
+  ('SD01', '钻石料', 'S1', 'stonemtr', 4, 0), ('SZ01', '碎钻料', 'S1', 'stonemtr', 0, 0);
+insert into tbGoods (ser_no, goods_id, goods_name, type, stock_manage_no, wgt) values
+  ('JLOLD', 'JM01', '足金料', 'metalmtr', 1, 1), ('SLOLD', 'SD01', '钻石料', 'stonemtr', 4, 0);
+insert into tbGoods (ser_no, goods_id, goods_name, type, stock_manage_no, is_single, cost) values
+  ('JLS1', 'JM04', '金条', 'metalmtr', 5, -1, 4000), ('JLW', 'JM01', '足金料', 'metalmtr', 1, 0, 0),
+  ('JLQ', 'JM01', '足金料', 'metalmtr', 0, 0, 0), ('JLNONE', 'JM01', '足金料', 'metalmtr', 1, 0, 0),
+  ('JLW2', 'JM01', '足金料', 'metalmtr', 1, 0, 0), ('GR1', 'JM01', '戒指', 'goods', 4, -1, 0);
+insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt, cost) values
+  ('JLS1', 'D010101', 'M1', '', '', -1, 1, 10, 10, 4000), ('JLW', 'D010101', 'M1', '', '', 0, 0, 10, 10, 4000),
+  ('JLQ', 'D010101', 'M1', '', '', 0, 5, 5, 5, 500), ('JLW2', 'D010101', 'M1', '', '', 0, 0, 10, 10, 4000),
+  ('GR1', 'D010101', 'M1', '', '', -1, 1, 5, 5, 100);
+insert into tbcustomer (cust_no, cust_name, cust_kind_no) values ('S001', '金源加工厂', '04'), ('C001', '王女士', '01');
+insert into tbGoods (ser_no, goods_id, goods_name, type, stock_manage_no, is_single, cost) values
+  ('JLM1', 'JM01', '足金料', 'metalmtr', 1, 0, 0);
+insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt, cost) values
+  ('JLM1', 'D010101', 'M1', '', '', 0, 0, 20, 20, 8000);
+update tbRoleRight set allow_autocheck = 0
+ where model_no in ('frmMetalMtrIn', 'frmStoneMtrIn', 'frmMetalMtrOut', 'frmStoneMtrOut', 'frmMaterialToAmt');
+)SQL";
+
+QString docOf(const QStringList& rows)
+{
+    QString out = QStringLiteral("<ROOT>\r\n");
+    for (const QString& r : rows)
+        out += QStringLiteral("<DETAIL\r\n") + r + QStringLiteral("\r\n></DETAIL>\r\n");
+    return out + QStringLiteral("</ROOT>");
+}
+
+const MaterialVariant& variantNamed(const QString& name)
+{
+    return name == u"metal" ? MaterialVariant::Metal() : MaterialVariant::Stone();
+}
+
+// A grid of the variant's columns with rows "code|id|stock manage|qty|wgt".
+void fillRows(tav::Grid& grid, const MaterialVariant& v, const QStringList& rows)
+{
+    MaterialInLines::AddColumns(grid, v);
+    tav::GridModel& m = *grid.model();
+    m.setRowCount(int(rows.size()) + 1);
+    const QStringList fields{v.codeColumn, v.idColumn, "stock_manage_no", "qty", "wgt"};
+    for (int r = 0; r < rows.size(); ++r) {
+        const QStringList cells = rows[r].split('|');
+        for (int c = 0; c < fields.size() && c < cells.size(); ++c)
+            if (!cells[c].isEmpty())
+                m.setText(r, m.columnIndex(fields[c]), cells[c]);
+    }
+}
+
+} // namespace
+
+class TestMaterials : public QObject
+{
+    Q_OBJECT
+    QString db;
+    QString token;
+
+    QVariant superValue(const QString& sql, const QVariantList& values = {}) { return testdb::superValue(db, sql, values); }
+
+    QString stock(const QString& ser)
+    {
+        return superValue("select string_agg(format('%s/%s %s %s %s', dept_no, store_no, qty::numeric(18,0), "
+                          "wgt::numeric(18,2), cost::numeric(18,2)), ';') from tbGoodsStock where ser_no = $1",
+                          {ser})
+            .toString();
+    }
+
+    QString check(const QString& model, const QString& bill, int value)
+    {
+        auto ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("SP_%1_CHECK").arg(model),
+                                                         {"operator", "", "keyvalue", bill, "check_value", value});
+        return ds ? QString() : tav::Err::current().hint;
+    }
+
+    QString saveIssue(const QString& model, const QString& supplier, const QStringList& lines, QString* key = nullptr)
+    {
+        const QString header = docOf({QStringLiteral("bill_date=\"2024-03-06 10:00:00\" dept_no=\"D010101\" "
+                                                     "material_out_type_no=\"01\" supplier_no=\"%1\" remark=\"\"").arg(supplier)});
+        auto ds = SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("sp_%1_oprt").arg(model),
+            {"operatemode", "NEW", "keyvalue", model == u"MetalMtrOut" ? "JLCK" : "SLCK", "operator", "", "main", header,
+             "grid", docOf(lines)});
+        if (key)
+            *key = ds ? QString() : tav::Err::current().hint;
+        auto main = ds ? ds->GetResult(QStringLiteral("main")) : nullptr;
+        return main && main->count() ? main->value(0, QStringLiteral("bill_no")).toString() : QString();
+    }
+
+    // Saves a new receipt of the model with the lines given; its number, or "" with the refusal's key in *key.
+    QString save(const QString& model, const QStringList& lines, QString* key = nullptr)
+    {
+        const QString header = docOf({QStringLiteral("bill_date=\"2024-03-05 10:00:00\" dept_no=\"D010101\" supplier_no=\"\" "
+                                                     "store_no=\"M1\" box_no=\"\" material_in_type_no=\"01\" remark=\"\"")});
+        auto ds = SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("sp_%1_oprt").arg(model),
+            {"operatemode", "NEW", "keyvalue", model == u"MetalMtrIn" ? "JLRK" : "SLRK", "operator", "", "main", header,
+             "grid", docOf(lines)});
+        if (key)
+            *key = ds ? QString() : tav::Err::current().hint;
+        auto main = ds ? ds->GetResult(QStringLiteral("main")) : nullptr;
+        return main && main->count() ? main->value(0, QStringLiteral("bill_no")).toString() : QString();
+    }
+
+    static bool editCell(tav::Grid& g, int row, const QString& field, const QString& value)
+    {
+        const int c = g.columnIndex(field);
+        if (c < 0 || !g.setCurrentCell(row, c) || !g.editCurrentCell())
+            return false;
+        const auto number = tav::Decimal::parse(value);
+        g.setValue(c, number ? QVariant::fromValue(*number) : QVariant(value));
+        return g.commitEdit();
+    }
+
+    static QString cell(tav::Grid& g, int row, const QString& field)
+    {
+        return g.model()->text(row, g.columnIndex(field));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = testdb::createDatabase();
+        QString err;
+        QVERIFY2(testdb::superScript(db, QString::fromUtf8(kMaterialFixture), &err), qPrintable(err));
+        QCOMPARE(testdb::connectShared(db), 1);
+        token = testdb::login(QStringLiteral("ADMIN"), testdb::env().adminPassword);
+        QVERIFY(!token.isEmpty());
+        SetOperatorNo(QStringLiteral("ADMIN"));
+    }
+
+    // Each window's cost formula after every edit of an amount or price, rounded as the cost column
+    // shows it (two decimals, halves away from zero); a known bar code typed afterwards sets qty 0
+    // and the cost follows.
+    void costFormula_data()
+    {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QStringList>("edits"); // "field=value", in order
+        QTest::addColumn<QString>("cost");
+        QTest::newRow("metal: weight and count") << "metal" << QStringList{"wgt=2.5", "wgt_prc=400", "qty=2", "qty_prc=15"} << "1030";
+        QTest::newRow("metal: rounded half away") << "metal" << QStringList{"wgt=0.125", "wgt_prc=0.1"} << "0.01";
+        QTest::newRow("metal: empty cells count 0") << "metal" << QStringList{"qty_prc=30"} << "0";
+        QTest::newRow("metal: known bar code clears qty")
+            << "metal" << QStringList{"qty=3", "qty_prc=10", "wgt=1", "wgt_prc=100", "metalmtr_no=JLOLD"} << "100";
+        QTest::newRow("stone: count and weight") << "stone" << QStringList{"qty=3", "qty_prc=100", "wgt=0.25", "wgt_prc=2000"} << "800";
+        QTest::newRow("stone: known bar code clears qty")
+            << "stone" << QStringList{"qty=2", "qty_prc=50", "stonemtr_no=sLold"} << "0";
+    }
+
+    void costFormula()
+    {
+        QFETCH(QString, variant);
+        QFETCH(QStringList, edits);
+        QFETCH(QString, cost);
+        tav::ScopedRecordingDialogs rec;
+        frmMaterialIn w(variantNamed(variant));
+        w.resize(1400, 800);
+        w.show();
+        w.Button("cmdadd")->click();
+        tav::Grid& g = *w.listGrid();
+        for (const QString& e : edits)
+            QVERIFY2(editCell(g, 0, e.section('=', 0, 0), e.section('=', 1)), qPrintable(e));
+        QCOMPARE(tav::Decimal::parse(cell(g, 0, QStringLiteral("cost"))), tav::Decimal::parse(cost));
+        w.Button("cmdCancel")->click();
+    }
+
+    // Ids and bar codes are looked up as values: a quote is simply not found, and a bar code of the
+    // other material type is no piece of this one.
+    void lookUpsTakeCodesAsValues()
+    {
+        QVERIFY(SharedHelper().GetMaterialIDRS(QStringLiteral("jm01"), false)->count() == 1);
+        QCOMPARE(SharedHelper().GetMaterialIDRS(QStringLiteral("JM01' or '1'='1"), false)->count(), 0);
+        QCOMPARE(SharedHelper().GetMaterialSerNoRS(QStringLiteral("JLOLD'--"), QStringLiteral("metalmtr"), false)->count(), 0);
+        QCOMPARE(SharedHelper().GetMaterialSerNoRS(QStringLiteral("SLOLD"), QStringLiteral("metalmtr"), false)->count(), 0);
+
+        tav::ScopedRecordingDialogs rec;
+        frmMaterialIn w(MaterialVariant::Metal());
+        w.show();
+        w.Button("cmdadd")->click();
+        tav::Grid& g = *w.listGrid();
+        QVERIFY(editCell(g, 0, QStringLiteral("metal_id"), QStringLiteral("JM'01")));
+        QCOMPARE(cell(g, 0, QStringLiteral("metal_id")), QString());
+        QCOMPARE(cell(g, 0, QStringLiteral("metal_status")), QStringLiteral("-1"));
+        QCOMPARE(rec->texts().size(), 1); // the metal window tells an unknown id
+        QVERIFY(editCell(g, 0, QStringLiteral("metalmtr_no"), QStringLiteral("SLOLD")));
+        QCOMPARE(cell(g, 0, QStringLiteral("metal_id")), QString());
+        QVERIFY(editCell(g, 0, QStringLiteral("metal_id"), QStringLiteral("jm01")));
+        QCOMPARE(cell(g, 0, QStringLiteral("metalmtr_name")), QString::fromUtf8("足金料"));
+        QCOMPARE(cell(g, 0, QStringLiteral("stock_manage_no")), QStringLiteral("1"));
+        w.Button("cmdCancel")->click();
+    }
+
+    void checkDocument_data()
+    {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("expected"); // "" for no document
+        QTest::newRow("no single pieces") << "metal" << QStringList{"JL1|JM01|1"} << "<ROOT>\r\n</ROOT>";
+        QTest::newRow("two single pieces of four")
+            << "metal" << QStringList{"JL1|JM04|5", "JL2|JM01|1", "JL3|JM04|5", "|||2"}
+            << "<ROOT>\r\n<DETAIL metalmtr_no=\"JL1\"></DETAIL>\r\n<DETAIL metalmtr_no=\"JL3\"></DETAIL>\r\n</ROOT>";
+        QTest::newRow("escaped and trimmed")
+            << "stone" << QStringList{" a&<b>\"c |SD01|4"}
+            << "<ROOT>\r\n<DETAIL stonemtr_no=\"a&amp;&lt;b&gt;&quot;c\"></DETAIL>\r\n</ROOT>";
+        QTest::newRow("code that is no number") << "stone" << QStringList{"SL1|SD01|x"} << "";
+    }
+
+    void checkDocument()
+    {
+        QFETCH(QString, variant);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, expected);
+        tav::Grid grid;
+        fillRows(grid, variantNamed(variant), rows);
+        QCOMPARE(MaterialInSave::BuildMaterialNoXml(grid, variantNamed(variant)).value_or(QString()), expected);
+    }
+
+    // Rows "code|id|stock manage|qty|wgt", checked from the last up: the first fault found names its
+    // row (0-based), column and message.
+    void rowChecks_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("fault"); // "row column message", or "" when every row passes
+        QTest::newRow("empty bill") << QStringList{} << "";
+        QTest::newRow("single piece of qty 5 passes") << QStringList{"JL1|JM04|5|5|2"} << "";
+        QTest::newRow("single piece of qty 0 passes") << QStringList{"JL1|JM04|4|0|"} << "";
+        QTest::newRow("by weight, weight 0") << QStringList{"JL1|JM01|1|3|0"} << "0 wgt 11002";
+        QTest::newRow("by quantity, qty text") << QStringList{"JL1|SZ01|0|abc|1"} << "0 qty 11001";
+        QTest::newRow("faults in rows 2 and 5 name row 5")
+            << QStringList{"JL1|JM01|1|0|1", "JL2|JM01|1|0|0", "JL3|JM01|1|0|1", "JL4|JM01|1|0|1", "|JM01|1|0|1"}
+            << "4 metalmtr_no MetalMtrIn.MetalmtrNo.Empty";
+        QTest::newRow("bar code without id") << QStringList{"JL1||1|0|1"} << "0 metal_id MetalMtrIn.MetalId.Empty";
+        QTest::newRow("amounts without id or bar code") << QStringList{"JL1|JM01|1|0|1", "||1|2|"}
+                                                        << "1 metal_id MetalMtrIn.MetalId.Empty";
+    }
+
+    void rowChecks()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, fault);
+        tav::Grid grid;
+        fillRows(grid, MaterialVariant::Metal(), rows);
+        const auto found = MaterialInSave::FirstFaultyRow(grid, MaterialVariant::Metal());
+        const QString got = found ? QStringLiteral("%1 %2 %3").arg(found->row).arg(found->column,
+                                                                                 found->key.isEmpty() ? QString::number(found->text) : found->key)
+                                  : QString();
+        QCOMPARE(got, fault);
+        for (int r = 0; r < rows.size(); ++r)
+            if (rows[r].section('|', 2, 2) == u"5" || rows[r].section('|', 2, 2) == u"4")
+                QCOMPARE(cell(grid, r, QStringLiteral("qty")), QStringLiteral("1"));
+    }
+
+    // Through the window: two lines typed in the order of their bar codes reversed, one new piece
+    // without a bar code; the save draws its code, sorts and numbers the lines; the check puts the
+    // pieces into stock at the header's place with the receipt as their first move; the uncheck
+    // takes them out.
+    void metalReceiptThroughTheWindow()
+    {
+        tav::ScopedRecordingDialogs rec;
+        frmMaterialIn w(MaterialVariant::Metal());
+        w.resize(1400, 800);
+        w.show();
+        w.Button("cmdadd")->click();
+        SharedHelper().GetStore(w.Combo(2), QStringLiteral("D010101"));
+        SharedHelper().SetComboText(w.Combo(2), QStringLiteral("M1"));
+        tav::Grid& g = *w.listGrid();
+        g.model()->setRowCount(3);
+        for (const auto& [row, code, id, wgt] : {std::tuple{0, "JLZ9", "JM01", "10.5"}, std::tuple{1, "JLA1", "JM04", "31.1"},
+                                                 std::tuple{2, "", "JM01", "2"}}) {
+            if (*code)
+                QVERIFY(editCell(g, row, QStringLiteral("metalmtr_no"), QString::fromLatin1(code)));
+            QVERIFY(editCell(g, row, QStringLiteral("metal_id"), QString::fromLatin1(id)));
+            QVERIFY(editCell(g, row, QStringLiteral("wgt"), QString::fromLatin1(wgt)));
+            QVERIFY(editCell(g, row, QStringLiteral("wgt_prc"), QStringLiteral("400")));
+        }
+        w.Button("cmdsave")->click();
+        QVERIFY2(w.Handler().isView(), qPrintable(rec->texts().join('|')));
+        const QString bill = w.KeyControl()->text().trimmed();
+        QVERIFY(bill.startsWith(QLatin1String("JLRK")));
+        const QStringList codes = superValue("select string_agg(metalmtr_no || ':' || seq_no, ',' order by seq_no) "
+                                             "from tbMetalMtrIn_dtl where bill_no = $1", {bill}).toString().split(',');
+        QCOMPARE(codes.size(), 3);
+        QVERIFY2(codes[0].startsWith(QLatin1String("JL0")) && codes[0].endsWith(QLatin1String(":1")), qPrintable(codes[0]));
+        QCOMPARE(codes[1], QStringLiteral("JLA1:2"));
+        QCOMPARE(codes[2], QStringLiteral("JLZ9:3"));
+        const QString drawn = codes[0].section(':', 0, 0);
+        QCOMPARE(drawn.size(), 2 + SharedHelper().GetSerLengh());
+
+        QCOMPARE(check(QStringLiteral("MetalMtrIn"), bill, 1), QString());
+        QCOMPARE(stock(QStringLiteral("JLA1")), QStringLiteral("D010101/M1 1 31.10 12440.00"));
+        QCOMPARE(stock(QStringLiteral("JLZ9")), QStringLiteral("D010101/M1 0 10.50 4200.00"));
+        QCOMPARE(stock(drawn), QStringLiteral("D010101/M1 0 2.00 800.00"));
+        QCOMPARE(superValue("select format('%s %s %s', type, goods_id, is_single) from tbGoods where ser_no = 'JLA1'").toString(),
+                 QStringLiteral("metalmtr JM04 -1"));
+        auto flow = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_serNo_flow"), {"ser_no", "JLA1"});
+        QVERIFY(flow);
+        auto moves = flow->GetResult(QStringLiteral("result"));
+        QCOMPARE(moves->count(), 1);
+        QCOMPARE(moves->value(0, QStringLiteral("bill_no")).toString(), bill);
+        QCOMPARE(moves->value(0, QStringLiteral("model_no")).toString(), QStringLiteral("frmMetalMtrIn"));
+
+        QCOMPARE(check(QStringLiteral("MetalMtrIn"), bill, 0), QString());
+        QCOMPARE(stock(QStringLiteral("JLA1")) + stock(QStringLiteral("JLZ9")) + stock(drawn), QString());
+        QCOMPARE(superValue("select count(*) from tbGoods where ser_no in ('JLA1', 'JLZ9', $1)", {drawn}).toInt(), 0);
+    }
+
+    // The stone receipt: a known piece received again and a new single piece; what the server's
+    // save recomputes (cost, qty 1 of a single piece) and the pieces' stone attributes.
+    void stoneReceiptOnTheServer()
+    {
+        QString key;
+        const QString bill = save(QStringLiteral("StoneMtrIn"),
+                                  {"stonemtr_no=\"SLNEW1\" stone_id=\"SD01\" qty=\"3\" wgt=\"0.5\" wgt_prc=\"2000\" qty_prc=\"0\" "
+                                   "cost=\"1\" certificate=\"GIA-1\" color=\"D\" stock_manage_no=\"0\"",
+                                   "stonemtr_no=\"SZBATCH\" stone_id=\"SZ01\" qty=\"40\" wgt=\"0.8\" qty_prc=\"5\" wgt_prc=\"0\""},
+                                  &key);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        QCOMPARE(superValue("select string_agg(format('%s %s %s', stonemtr_no, qty::numeric(18,0), cost::numeric(18,2)), ',' "
+                            "order by seq_no) from tbStoneMtrIn_dtl where bill_no = $1", {bill}).toString(),
+                 QStringLiteral("SLNEW1 1 1000.00,SZBATCH 40 200.00"));
+        QCOMPARE(check(QStringLiteral("StoneMtrIn"), bill, 1), QString());
+        QCOMPARE(stock(QStringLiteral("SLNEW1")), QStringLiteral("D010101/M1 1 0.50 1000.00"));
+        QCOMPARE(stock(QStringLiteral("SZBATCH")), QStringLiteral("D010101/M1 40 0.80 200.00"));
+        QCOMPARE(superValue("select format('%s %s %s', type, certificate, color) from tbGoods where ser_no = 'SLNEW1'").toString(),
+                 QStringLiteral("stonemtr GIA-1 D"));
+        // a single piece in stock cannot be received again, neither by the window's check nor by a save
+        auto ds = SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_StoneMtrInSerNo_check"),
+                                                           {"bill_no", "SLRK", "grid", "<ROOT>\r\n<DETAIL stonemtr_no=\"slnew1\"></DETAIL>\r\n</ROOT>"});
+        QVERIFY(ds);
+        QVERIFY2(ds->value(0, QStringLiteral("info")).toString().contains(QStringLiteral("slnew1")),
+                 qPrintable(ds->value(0, QStringLiteral("info")).toString()));
+        QVERIFY(save(QStringLiteral("StoneMtrIn"), {"stonemtr_no=\"SLNEW1\" stone_id=\"SD01\" qty=\"1\" wgt=\"0.5\""}, &key).isEmpty());
+        QCOMPARE(key, QStringLiteral("StoneMtrIn.save.StoneMtrNoERR"));
+        QCOMPARE(check(QStringLiteral("StoneMtrIn"), bill, 0), QString());
+        QCOMPARE(stock(QStringLiteral("SLNEW1")), QString());
+    }
+
+    void saveRefusals_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("stone id on a metal receipt")
+            << "MetalMtrIn" << QStringList{"metalmtr_no=\"JLX\" metal_id=\"SD01\" wgt=\"1\""} << "main.materialId.notExists";
+        QTest::newRow("id with a quote")
+            << "MetalMtrIn" << QStringList{"metalmtr_no=\"JLX\" metal_id=\"JM01'\" wgt=\"1\""} << "main.materialId.notExists";
+        QTest::newRow("bar code of a stone piece")
+            << "MetalMtrIn" << QStringList{"metalmtr_no=\"SLOLD\" metal_id=\"JM01\" wgt=\"1\""} << "MaterialIn.code.otherType";
+        QTest::newRow("weight 0 where kept by weight")
+            << "MetalMtrIn" << QStringList{"metalmtr_no=\"JLX\" metal_id=\"JM01\" qty=\"3\" wgt=\"0\""} << "MaterialIn.wgt.zero";
+        QTest::newRow("bar code twice")
+            << "StoneMtrIn" << QStringList{"stonemtr_no=\"SLX\" stone_id=\"SZ01\" qty=\"1\"", "stonemtr_no=\"slx\" stone_id=\"SZ01\" qty=\"1\""}
+            << "MaterialIn.code.repeat";
+    }
+
+    void saveRefusals()
+    {
+        QFETCH(QString, model);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, key);
+        QString got;
+        QCOMPARE(save(model, lines, &got), QString());
+        QCOMPARE(got, key);
+    }
+
+    // Two workstations check receipts that name the same new single piece: one wins, stock holds it once.
+    void twoReceiptsOfOnePieceAtOnce()
+    {
+        QString key;
+        const QString line = QStringLiteral("metalmtr_no=\"JLTWIN\" metal_id=\"JM04\" qty=\"1\" wgt=\"50\" wgt_prc=\"400\"");
+        const QString a = save(QStringLiteral("MetalMtrIn"), {line}, &key);
+        QVERIFY2(!a.isEmpty(), qPrintable(key));
+        // a second save naming the piece is refused while the first is unchecked: put it there directly
+        testdb::superExec(db, "insert into tbMetalMtrIn (bill_no, dept_no, store_no) values ('JLRKTWIN', 'D010101', 'M1')");
+        testdb::superExec(db, "insert into tbMetalMtrIn_dtl select 'JLRKTWIN', seq_no, metalmtr_no, metal_id, metal_status, qty, "
+                              "wgt, qty_prc, wgt_prc, cost, sale_type_no, stock_manage_no, remark from tbMetalMtrIn_dtl where bill_no = $1",
+                          {a});
+        const QString sql = QStringLiteral("select * from sp_metalmtrin_check(operator => $1, keyvalue => $2, check_value => $3)");
+        int ok = 0;
+        QStringList refused;
+        for (const auto& r : testdb::concurrently(db, {{token, sql, {QString(), a, 1}}, {token, sql, {QString(), "JLRKTWIN", 1}}})) {
+            if (r.ok)
+                ++ok;
+            else
+                refused << r.error.hint;
+        }
+        QCOMPARE(ok, 1);
+        QCOMPARE(refused, QStringList{QStringLiteral("main.billCheck.errorStock")});
+        QCOMPARE(stock(QStringLiteral("JLTWIN")), QStringLiteral("D010101/M1 1 50.00 20000.00"));
+        QCOMPARE(superValue("select count(*) from tbStockFlow where ser_no = 'JLTWIN'").toInt(), 1);
+    }
+
+    void checkNeedsTheRight()
+    {
+        testdb::superExec(db, "update tbRoleRight set allow_check = 0 where role_no = 'ADMIN' and model_no = 'frmMetalMtrIn'");
+        const QString refused = check(QStringLiteral("MetalMtrIn"), QStringLiteral("NOSUCH"), 1);
+        testdb::superExec(db, "update tbRoleRight set allow_check = -1 where role_no = 'ADMIN' and model_no = 'frmMetalMtrIn'");
+        QCOMPARE(refused, QStringLiteral("main.operate.noRight"));
+    }
+    // Scans into an issue bill that holds the lines of `before`: each refused scan gives its message
+    // and leaves the grid; accepted scans go after the lines already there.
+    void issueScan_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message"); // key, "" when accepted
+        QTest::addColumn<QString>("lines");
+        QTest::newRow("unknown number") << QStringList{"JLQ"} << "NOPE'1" << "main.serNo.notExists" << "JLQ";
+        QTest::newRow("single piece already a line") << QStringList{"JLS1"} << "jls1" << "main.singleSerNo.remainExit" << "JLS1";
+        QTest::newRow("no stock in the shop") << QStringList{} << "JLNONE" << "main.goods.noStock" << "";
+        QTest::newRow("kept by weight, scanned") << QStringList{"JLQ"} << "JLW" << "main.stockManagement.noMatch" << "JLQ";
+        QTest::newRow("a goods piece") << QStringList{} << "GR1" << "main.MaterialNo.notExists" << "";
+        QTest::newRow("appended after the lines") << QStringList{"JLQ"} << "JLS1" << "" << "JLQ,JLS1";
+        QTest::newRow("counted material twice") << QStringList{"JLQ"} << "JLQ" << "" << "JLQ,JLQ";
+    }
+
+    void issueScan()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        QFETCH(QString, lines);
+        tav::ScopedRecordingDialogs rec;
+        frmMaterialOut w(MaterialOutVariant::Metal());
+        w.show();
+        w.Button("cmdadd")->click();
+        for (const QString& b : before) {
+            w.ScanBox()->setText(b);
+            w.Button("cmdOK")->click();
+        }
+        const int shown = rec->texts().size();
+        w.ScanBox()->setText(code);
+        w.Button("cmdOK")->click();
+        const QStringList told = rec->texts().mid(shown);
+        QCOMPARE(told, message.isEmpty() ? QStringList{} : QStringList{SharedHelper().BuildMessage(message, {code})});
+        QStringList got;
+        for (int r = 0; r < w.listGrid()->rowCount(); ++r)
+            if (!cell(*w.listGrid(), r, QStringLiteral("metalmtr_no")).isEmpty())
+                got << cell(*w.listGrid(), r, QStringLiteral("metalmtr_no"));
+        QCOMPARE(got.join(','), lines);
+        for (int r = 0; r < got.size(); ++r) // the name column takes the piece's name
+            QVERIFY(!cell(*w.listGrid(), r, QStringLiteral("metalmtr_name")).isEmpty());
+        w.Button("cmdCancel")->click();
+    }
+
+    // The pickers call back by name with and without the stock window's two numbers; the serial
+    // filter answers a bill shown in VIEW with its message.
+    void issueWindowCallsAndFilterInView()
+    {
+        tav::ScopedRecordingDialogs rec;
+        frmMaterialOut w(MaterialOutVariant::Stone());
+        w.show();
+        QVERIFY(QMetaObject::invokeMethod(&w, "InputSerNoCallBack", Qt::DirectConnection));
+        QVERIFY(QMetaObject::invokeMethod(&w, "InputSerNoCallBack", Qt::DirectConnection, Q_ARG(int, 0), Q_ARG(int, 1)));
+        QVERIFY(w.Handler().isView());
+        w.Button("cmdFilterSerNo")->click();
+        QCOMPARE(rec->texts().value(0), SharedHelper().BuildMessage(QStringLiteral("main.searchSerNo.message")));
+    }
+
+    // A checked issue takes exactly its pieces and weights out of stock and writes the supplier's
+    // material rows; the uncheck puts everything back.
+    void issueCheckAndUncheck()
+    {
+        QString key;
+        const QString bill = saveIssue(QStringLiteral("MetalMtrOut"), QStringLiteral("S001"),
+                                       {"metalmtr_no=\"JLS1\" qty=\"1\" wgt=\"10\"", "metalmtr_no=\"JLW\" qty=\"0\" wgt=\"3\""}, &key);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        QCOMPARE(superValue("select string_agg(format('%s %s %s', metalmtr_no, stock_manage_no, cost::numeric(18,2)), ',' "
+                            "order by seq_no) from tbMetalMtrOut_dtl where bill_no = $1", {bill}).toString(),
+                 QStringLiteral("JLS1 5 4000.00,JLW 1 1200.00"));
+        QCOMPARE(check(QStringLiteral("MetalMtrOut"), bill, 1), QString());
+        QCOMPARE(stock(QStringLiteral("JLS1")), QString());
+        QCOMPARE(stock(QStringLiteral("JLW")), QStringLiteral("D010101/M1 0 7.00 2800.00"));
+        QCOMPARE(superValue("select string_agg(format('%s %s %s', material_no, wgt::numeric(18,2), amt::numeric(18,2)), ',' "
+                            "order by material_no) from tbCustAccountFlow where cust_no = 'S001' and bill_no = $1", {bill}).toString(),
+                 QStringLiteral("JLS1 10.00 4000.00,JLW 3.00 1200.00"));
+        QCOMPARE(check(QStringLiteral("MetalMtrOut"), bill, 0), QString());
+        QCOMPARE(stock(QStringLiteral("JLS1")), QStringLiteral("D010101/M1 1 10.00 4000.00"));
+        QCOMPARE(stock(QStringLiteral("JLW")), QStringLiteral("D010101/M1 0 10.00 4000.00"));
+        QCOMPARE(superValue("select coalesce(sum(sign * amt), 0)::numeric(18,2)::text from tbCustAccountFlow where bill_no = $1",
+                            {bill}).toString(),
+                 QStringLiteral("0.00"));
+        // more than the shop holds, or a stone on a metal issue, is refused at the save
+        QVERIFY(saveIssue(QStringLiteral("MetalMtrOut"), QString(), {"metalmtr_no=\"JLW\" wgt=\"11\""}, &key).isEmpty());
+        QCOMPARE(key, QStringLiteral("main.billCheck.errorStock"));
+        QVERIFY(saveIssue(QStringLiteral("MetalMtrOut"), QString(), {"metalmtr_no=\"SLOLD\" qty=\"1\""}, &key).isEmpty());
+        QCOMPARE(key, QStringLiteral("main.MaterialNo.notExists"));
+    }
+
+    // Two workstations check issues that together take more weight than the shop holds: one wins.
+    void twoIssuesOfOneLotAtOnce()
+    {
+        QString key;
+        const QString a = saveIssue(QStringLiteral("MetalMtrOut"), QString(), {"metalmtr_no=\"JLW2\" wgt=\"6\""}, &key);
+        const QString b = saveIssue(QStringLiteral("MetalMtrOut"), QString(), {"metalmtr_no=\"JLW2\" wgt=\"6\""}, &key);
+        QVERIFY2(!a.isEmpty() && !b.isEmpty(), qPrintable(key));
+        const QString sql = QStringLiteral("select * from sp_metalmtrout_check(operator => $1, keyvalue => $2, check_value => $3)");
+        int ok = 0;
+        QStringList refused;
+        for (const auto& r : testdb::concurrently(db, {{token, sql, {QString(), a, 1}}, {token, sql, {QString(), b, 1}}})) {
+            if (r.ok)
+                ++ok;
+            else
+                refused << r.error.hint;
+        }
+        QCOMPARE(ok, 1);
+        QCOMPARE(refused, QStringList{QStringLiteral("main.billCheck.errorStock")});
+        QCOMPARE(stock(QStringLiteral("JLW2")), QStringLiteral("D010101/M1 0 4.00 1600.00"));
+    }
+    // The amount of a line after a table of edits, and the footer, which is the sum of the lines after
+    // every edit and after a deleted line.
+    void materialToAmtAmounts_data()
+    {
+        QTest::addColumn<QStringList>("edits"); // "field=value" on line 0, in order; "" clears the cell
+        QTest::addColumn<QString>("amt");
+        QTest::newRow("count and weight") << QStringList{"qty=2", "qty_price=100", "wgt=3.5", "wgt_price=200"} << "900";
+        QTest::newRow("no weight") << QStringList{"qty=2", "qty_price=100"} << "200";
+        QTest::newRow("typed amount kept") << QStringList{"qty=2", "qty_price=100", "amt=150", "remark=x"} << "150";
+        QTest::newRow("typed amount until a price changes") << QStringList{"qty=2", "qty_price=100", "amt=150", "qty_price=50"} << "100";
+        QTest::newRow("cleared weight") << QStringList{"wgt=2", "wgt_price=400", "qty=1", "wgt="} << "0";
+        QTest::newRow("rounded to the amount format") << QStringList{"wgt=0.333", "wgt_price=0.5"} << "0.17";
+    }
+
+    void materialToAmtAmounts()
+    {
+        QFETCH(QStringList, edits);
+        QFETCH(QString, amt);
+        tav::ScopedRecordingDialogs rec;
+        frmMaterialToAmt w;
+        w.resize(1400, 800);
+        w.show();
+        w.Button("cmdadd")->click();
+        tav::Grid& g = *w.listGrid();
+        for (const QString& e : edits)
+            QVERIFY2(editCell(g, 0, e.section('=', 0, 0), e.section('=', 1)), qPrintable(e));
+        QCOMPARE(tav::Decimal::parse(cell(g, 0, QStringLiteral("amt"))), tav::Decimal::parse(amt));
+        QVERIFY(editCell(g, 1, QStringLiteral("qty"), QStringLiteral("1")));
+        QVERIFY(editCell(g, 1, QStringLiteral("qty_price"), QStringLiteral("25")));
+        const auto footer = [&g] { return tav::Decimal::parse(QString(g.column(u"amt")->footerText()).remove(',')); };
+        QCOMPARE(footer(), tav::Decimal::parse(amt).value() + tav::Decimal(25));
+        QVERIFY(g.setCurrentCell(0, g.columnIndex(u"qty")));
+        w.Button("cmdDelRow")->click();
+        QCOMPARE(footer(), tav::Decimal(25));
+        w.Button("cmdCancel")->click();
+    }
+
+    // A line whose item is not of its type is refused even without the window; a checked bill takes
+    // the material out of stock and owes the customer the amount; the uncheck undoes both.
+    void materialToAmtOnTheServer()
+    {
+        const QString header = docOf({QStringLiteral("bill_date=\"2024-03-07 10:00:00\" dept_no=\"D010101\" cust_no=\"C001\"")});
+        auto saveLines = [&](const QString& line, QString* key) {
+            auto ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_MaterialToAmt_oprt"),
+                                                             {"operatemode", "NEW", "keyvalue", "LK", "operator", "", "main",
+                                                              header, "grid", docOf({line})});
+            *key = ds ? QString() : tav::Err::current().hint;
+            auto main = ds ? ds->GetResult(QStringLiteral("main")) : nullptr;
+            return main && main->count() ? main->value(0, QStringLiteral("bill_no")).toString() : QString();
+        };
+        QString key;
+        QVERIFY(saveLines("ser_no=\"JLM1\" wgt=\"5\" wgt_price=\"400\" account_type_no=\"02\" account_item_no=\"03\"", &key)
+                    .isEmpty());
+        QCOMPARE(key, QStringLiteral("MaterialToAmt.item.notOfType"));
+        QVERIFY(saveLines("ser_no=\"GR1\" qty=\"1\" account_type_no=\"02\" account_item_no=\"01\"", &key).isEmpty());
+        QCOMPARE(key, QStringLiteral("main.MaterialNo.notExists"));
+        const QString bill =
+            saveLines("ser_no=\"JLM1\" wgt=\"5\" wgt_price=\"400\" amt=\"1\" account_type_no=\"02\" account_item_no=\"01\"", &key);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        QCOMPARE(superValue("select amt::numeric(18,2)::text from tbMaterialToAmt_dtl where bill_no = $1", {bill}).toString(),
+                 QStringLiteral("2000.00"));
+        QCOMPARE(check(QStringLiteral("MaterialToAmt"), bill, 1), QString());
+        QCOMPARE(stock(QStringLiteral("JLM1")), QStringLiteral("D010101/M1 0 15.00 6000.00"));
+        QCOMPARE(superValue("select format('%s %s %s %s', account_type_no, account_item_no, material_no, amt::numeric(18,2)) "
+                            "from tbCustAccountFlow where bill_no = $1", {bill}).toString(),
+                 QStringLiteral("02 01 JLM1 -2000.00"));
+        QCOMPARE(superValue("select flow_type from tbStockFlow where bill_no = $1", {bill}).toString(), QStringLiteral("material_amt"));
+        QCOMPARE(check(QStringLiteral("MaterialToAmt"), bill, 0), QString());
+        QCOMPARE(stock(QStringLiteral("JLM1")), QStringLiteral("D010101/M1 0 20.00 8000.00"));
+    }
+    // Every material bill prints from a default template of its model that the report kit loads.
+    void defaultTemplatesLoad_data()
+    {
+        QTest::addColumn<QString>("model");
+        for (const char* m : {"MetalMtrIn", "StoneMtrIn", "MetalMtrOut", "StoneMtrOut", "MaterialToAmt"})
+            QTest::newRow(m) << QString::fromLatin1(m);
+    }
+
+    void defaultTemplatesLoad()
+    {
+        QFETCH(QString, model);
+        tav::Report report;
+        const auto loaded = report.loadFromFile(testdb::sourcePath(QStringLiteral("resources/rp/%1.grf").arg(model)));
+        QVERIFY2(loaded.ok, qPrintable(loaded.error));
+    }
+};
+
+QTEST_MAIN(TestMaterials)
+#include "tst_materials.moc"
