@@ -156,3 +156,5 @@ void frmAccountMgr::CalcGridSum()
         Number(index++)->setValue(tav::Decimal::parse(QString(shown).remove(u',').trimmed()).value_or(tav::Decimal(0)));
     }
 }
+
+#include "moc_frmAccountMgr.cpp"

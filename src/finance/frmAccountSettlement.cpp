@@ -130,3 +130,5 @@ bool frmAccountSettlement::eventFilter(QObject* watched, QEvent* event)
     }
     return BillWindow::eventFilter(watched, event);
 }
+
+#include "moc_frmAccountSettlement.cpp"

@@ -216,3 +216,5 @@ void frmFinanceCatalogue::NumberItem(int row)
     if (!no.isEmpty())
         listGrid->model()->setText(row, noColumn, no);
 }
+
+#include "moc_frmFinanceCatalogue.cpp"

@@ -71,3 +71,5 @@ void frmMoneyBill::CellEdited(tav::Grid& grid, int column)
 {
     finance::ClearDependent(grid, column, lists_);
 }
+
+#include "moc_frmMoneyBill.cpp"

@@ -55,3 +55,5 @@ void frmTransferAccount::CellEdited(tav::Grid& grid, int column)
 {
     finance::ClearDependent(grid, column, lists_);
 }
+
+#include "moc_frmTransferAccount.cpp"

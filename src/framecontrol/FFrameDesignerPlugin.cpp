@@ -43,3 +43,5 @@ QString FFrameDesignerPlugin::domXml() const
 }
 
 } // namespace panelyx
+
+#include "moc_FFrameDesignerPlugin.cpp"

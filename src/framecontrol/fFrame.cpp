@@ -235,3 +235,5 @@ void fFrame::changeEvent(QEvent* event)
 }
 
 } // namespace panelyx
+
+#include "moc_fFrame.cpp"

@@ -77,3 +77,5 @@ void ScaleAssembler::TypeIntoFocus(const QString& text)
     // the focus may have moved on at Enter: send it where the number went
     send(Qt::Key_Return, QStringLiteral("\r"));
 }
+
+#include "moc_ScaleInput.cpp"

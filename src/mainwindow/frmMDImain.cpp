@@ -939,3 +939,5 @@ void frmMDImain::closeEvent(QCloseEvent* event)
     }
     event->accept();
 }
+
+#include "moc_frmMDImain.cpp"

@@ -208,3 +208,5 @@ void frmMenu::OpenSelectedBill()
     }
     tav::Err::clear();
 }
+
+#include "moc_frmMenu.cpp"

@@ -195,3 +195,5 @@ void frmupdate::Download()
     else
         box(tav::MsgIcon::Critical, QStringLiteral("下载失败，请重试！"));
 }
+
+#include "moc_frmupdate.cpp"

@@ -165,3 +165,5 @@ void MaterialInLines::CopyRows(int count)
     grid_.commitEdit();
     SharedGridHelper().CopyRow(grid_, count, {v_.idColumn, v_.codeColumn});
 }
+
+#include "moc_MaterialInLines.cpp"

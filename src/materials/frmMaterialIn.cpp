@@ -168,3 +168,5 @@ bool frmMaterialIn::CheckMaterialNoOnServer()
     SharedHelper().ShowErrorMessage(v_.checkRefusalKey, {info});
     return false;
 }
+
+#include "moc_frmMaterialIn.cpp"

@@ -128,3 +128,5 @@ void frmMaterialOut::OpenSerialFilter()
 {
     frmSerFilter::Instance().ShowForm(listGrid(), DeptNo(), {}, {}, {});
 }
+
+#include "moc_frmMaterialOut.cpp"

@@ -119,3 +119,5 @@ void frmMaterialToAmt::DeleteRow()
     // the totals must not go on counting the line that left
     SharedGridHelper().CalculateSumOnGrid(*listGrid());
 }
+
+#include "moc_frmMaterialToAmt.cpp"

@@ -354,3 +354,5 @@ void DesignSurface::mouseReleaseEvent(QMouseEvent* event)
         emit boxMoved();
     dragging_ = false;
 }
+
+#include "moc_DesignSurface.cpp"

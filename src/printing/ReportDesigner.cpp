@@ -497,3 +497,5 @@ void ReportDesigner::removeGroup(int index)
     loadProperties();
     changed();
 }
+
+#include "moc_ReportDesigner.cpp"

@@ -318,3 +318,5 @@ const QStringList& frmPrint::ReportParameterList() const
 {
     return d->parameters;
 }
+
+#include "moc_frmPrint.cpp"

@@ -105,3 +105,5 @@ void frmPrintBill::changeEvent(QEvent* event)
         AppHelp::SetHelpFile(AppHelp::DefaultHelpFile());
     QWidget::changeEvent(event);
 }
+
+#include "moc_frmPrintBill.cpp"

@@ -128,3 +128,5 @@ void frmReportDesign::changeEvent(QEvent* event)
         AppHelp::SetHelpFile(AppHelp::DefaultHelpFile());
     QWidget::changeEvent(event);
 }
+
+#include "moc_frmReportDesign.cpp"

@@ -137,3 +137,5 @@ void frmCheckUser::reject()
     QDialog::reject();
 }
 
+
+#include "moc_frmCheckUser.cpp"

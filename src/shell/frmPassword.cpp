@@ -139,3 +139,5 @@ void frmPassword::Sure()
     helper.ShowLocalMessage(kChangeFailed);
 }
 
+
+#include "moc_frmPassword.cpp"

@@ -176,3 +176,5 @@ void frmSplash::InstallAsProgress()
 {
     tav::setProgress(std::make_unique<SplashProgress>());
 }
+
+#include "moc_frmSplash.cpp"

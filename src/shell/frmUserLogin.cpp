@@ -500,3 +500,5 @@ bool frmUserLogin::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+#include "moc_frmUserLogin.cpp"

@@ -192,3 +192,5 @@ void frmRight::Private::ListGrid_DblClick()
     frmGridListSet dialog(q);
     dialog.ShowForm(*ListGrid);
 }
+
+#include "moc_frmRight.cpp"

@@ -189,3 +189,5 @@ bool frmBalanceSet::cmdSure_Click()
     accept();
     return true;
 }
+
+#include "moc_frmBalanceSet.cpp"

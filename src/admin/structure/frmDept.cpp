@@ -428,3 +428,5 @@ void frmDept::Private::LevelNoLeft()
     SharedHelper().ShowMessage(QStringLiteral("dept.levelNo.refuseNumber"), {no});
     HelperServices::SetFocus(txtData.at(3));
 }
+
+#include "moc_frmDept.cpp"

@@ -206,3 +206,5 @@ bool frmImage::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+#include "moc_frmImage.cpp"

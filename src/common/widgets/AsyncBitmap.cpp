@@ -152,3 +152,5 @@ QVariantMap AsyncBitmap::WriteProperties() const
     }
     return bag;
 }
+
+#include "moc_AsyncBitmap.cpp"

@@ -401,3 +401,5 @@ void ctlCashFormat::paintEvent(QPaintEvent*)
         p.drawLine(r.x, 0, r.x, height());
     }
 }
+
+#include "moc_ctlCashFormat.cpp"

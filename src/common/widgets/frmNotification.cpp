@@ -180,3 +180,5 @@ void frmNotification::paintEvent(QPaintEvent*)
     p.setPen(palette().color(QPalette::WindowText));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
+
+#include "moc_frmNotification.cpp"

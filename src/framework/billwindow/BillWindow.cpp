@@ -363,3 +363,5 @@ void BillWindow::DeleteRow()
     if (grid && SharedGridHelper().IsAllowUpdate(*grid, true))
         SharedGridHelper().RemoveCurrentRow(*grid);
 }
+
+#include "moc_BillWindow.cpp"

@@ -176,3 +176,5 @@ void frmFieldName::ListGrid_DblClick()
     frmGridListSet dialog(this);
     dialog.ShowForm(*ListGrid);
 }
+
+#include "moc_frmFieldName.cpp"

@@ -238,3 +238,5 @@ void frmGridListSet::cmdDownIdentical_Click()
         return;
     gh.KeepColumnIdentical(*list, {QStringLiteral("seq_no"), QStringLiteral("data_field"), QStringLiteral("caption")});
 }
+
+#include "moc_frmGridListSet.cpp"

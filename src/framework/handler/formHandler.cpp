@@ -532,3 +532,5 @@ void formHandler::PrintBill()
                               Q_ARG(QString, model_), Q_ARG(QString, QStringLiteral("billName")),
                               Q_ARG(QString, form_->windowTitle()));
 }
+
+#include "moc_formHandler.cpp"

@@ -407,3 +407,5 @@ void frmSearchBill::changeEvent(QEvent* event)
         AppHelp::SetHelpFile(AppHelp::DefaultHelpFile());
     QWidget::changeEvent(event);
 }
+
+#include "moc_frmSearchBill.cpp"

@@ -134,3 +134,5 @@ bool frmCashTicketManage::OnSave()
     }
     return BillWindow::OnSave();
 }
+
+#include "moc_frmCashTicketManage.cpp"

@@ -71,3 +71,5 @@ void frmCustomer::AfterEdit()
     if (dept->text().isEmpty())
         dept->setText(shown);
 }
+
+#include "moc_frmCustomer.cpp"

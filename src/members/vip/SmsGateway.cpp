@@ -114,3 +114,5 @@ void SmsGateway::Done(bool ok, const QString& text)
     else
         emit failed(text);
 }
+
+#include "moc_SmsGateway.cpp"

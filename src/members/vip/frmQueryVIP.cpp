@@ -216,3 +216,5 @@ void frmQueryVIP::changeEvent(QEvent* event)
         AppHelp::SetHelpFile(AppHelp::DefaultHelpFile());
     QWidget::changeEvent(event);
 }
+
+#include "moc_frmQueryVIP.cpp"

@@ -346,3 +346,5 @@ void frmSendMsg::closeEvent(QCloseEvent* event)
     SharedFormHelper().RemoveTab(this);
     QWidget::closeEvent(event);
 }
+
+#include "moc_frmSendMsg.cpp"

@@ -169,3 +169,5 @@ void frmVIP::AfterEdit()
         tcbDept_->setText(shown);
     listGrid()->setAllowUpdate(false);
 }
+
+#include "moc_frmVIP.cpp"

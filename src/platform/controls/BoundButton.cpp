@@ -60,3 +60,5 @@ BoundOption::BoundOption(const QString& caption, QWidget* parent)
 }
 
 } // namespace tav
+
+#include "moc_BoundButton.cpp"

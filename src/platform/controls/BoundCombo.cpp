@@ -274,3 +274,5 @@ void BoundCombo::focusOutEvent(QFocusEvent* e)
 }
 
 } // namespace tav
+
+#include "moc_BoundCombo.cpp"

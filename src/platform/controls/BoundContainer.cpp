@@ -82,3 +82,5 @@ BoundTab::BoundTab(QWidget* parent) : QTabWidget(parent), BoundControl(ControlKi
 }
 
 } // namespace tav
+
+#include "moc_BoundContainer.cpp"

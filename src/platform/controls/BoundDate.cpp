@@ -147,3 +147,5 @@ void BoundDate::focusOutEvent(QFocusEvent* e)
 }
 
 } // namespace tav
+
+#include "moc_BoundDate.cpp"

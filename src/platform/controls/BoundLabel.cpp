@@ -36,3 +36,5 @@ void BoundImage::clearPicture()
 }
 
 } // namespace tav
+
+#include "moc_BoundLabel.cpp"

@@ -49,3 +49,5 @@ void BoundList::rowsReplacedHook()
 }
 
 } // namespace tav
+
+#include "moc_BoundList.cpp"

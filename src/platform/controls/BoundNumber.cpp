@@ -129,3 +129,5 @@ void BoundNumber::focusOutEvent(QFocusEvent* e)
 }
 
 } // namespace tav
+
+#include "moc_BoundNumber.cpp"

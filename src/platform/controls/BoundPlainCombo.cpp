@@ -40,3 +40,5 @@ BoundTree::BoundTree(QWidget* parent) : QTreeWidget(parent), BoundControl(Contro
 }
 
 } // namespace tav
+
+#include "moc_BoundPlainCombo.cpp"

@@ -54,3 +54,5 @@ void BoundMemo::focusOutEvent(QFocusEvent* e)
 }
 
 } // namespace tav
+
+#include "moc_BoundText.cpp"

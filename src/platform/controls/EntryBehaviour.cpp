@@ -212,3 +212,5 @@ EntryBehaviour* installEntryBehaviour()
 }
 
 } // namespace tav
+
+#include "moc_EntryBehaviour.cpp"

@@ -181,3 +181,5 @@ void FieldFlowLayout::setGeometry(const QRect& rect)
 }
 
 } // namespace tav
+
+#include "moc_FieldFlowLayout.cpp"

@@ -211,3 +211,5 @@ void RowSourceControl::setBoundText(const QString& code)
 }
 
 } // namespace tav
+
+#include "moc_RowSource.cpp"

@@ -159,3 +159,5 @@ QVBoxLayout* scrollBody(QWidget* window, QWidget* top)
 }
 
 } // namespace tav
+
+#include "moc_WindowFit.cpp"

@@ -730,3 +730,7 @@ GridDropDown* Grid::dropDown(const QString& name) const
 }
 
 } // namespace tav
+
+#include "moc_GridPrivate.cpp"
+
+#include "moc_Grid.cpp"

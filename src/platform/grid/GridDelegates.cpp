@@ -336,3 +336,5 @@ void GridDropDownDelegate::setEditorValue(QWidget* editor, const QVariant& value
 }
 
 } // namespace tav
+
+#include "moc_GridDelegates.cpp"

@@ -43,3 +43,5 @@ int GridDropDown::findName(const QString& name) const
 }
 
 } // namespace tav
+
+#include "moc_GridDropDown.cpp"

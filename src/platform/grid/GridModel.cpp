@@ -590,3 +590,5 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
 }
 
 } // namespace tav
+
+#include "moc_GridModel.cpp"

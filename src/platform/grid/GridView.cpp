@@ -198,3 +198,5 @@ void GridFooter::paintEvent(QPaintEvent*)
 }
 
 } // namespace tav
+
+#include "moc_GridView.cpp"

@@ -295,3 +295,5 @@ bool ReportDisplayViewer::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace tav
+
+#include "moc_ReportDisplayViewer.cpp"

@@ -72,3 +72,5 @@ QPrinter* ReportPrintViewer::printer() const
 }
 
 } // namespace tav
+
+#include "moc_ReportPrintViewer.cpp"

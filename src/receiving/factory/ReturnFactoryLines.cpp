@@ -219,3 +219,5 @@ void ReturnFactoryLines::LookUpReturnSerialNo(int row)
     s.SetNumber(row, QStringLiteral("goods_status"), tav::Decimal(ReturnSerialKnown));
     s.SetNumber(row, ReturnQty, tav::Decimal(0));
 }
+
+#include "moc_ReturnFactoryLines.cpp"

@@ -159,3 +159,5 @@ void frmGoodsInSettlement::CalculateSettleAmt(tav::Grid& grid, int column)
     }
     grid.commitEdit();
 }
+
+#include "moc_frmGoodsInSettlement.cpp"

@@ -160,3 +160,5 @@ void frmGoodsOutFactory::ScanSerial()
     input->setFocus();
     input->selectAll();
 }
+
+#include "moc_frmGoodsOutFactory.cpp"

@@ -278,3 +278,5 @@ void frmGoodsReturnFactory::Settlement()
                               Q_ARG(QString, settlement.isEmpty() ? billNo : settlement),
                               Q_ARG(bool, settlement.isEmpty()));
 }
+
+#include "moc_frmGoodsReturnFactory.cpp"

@@ -463,3 +463,5 @@ bool frmGoods::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
 }
+
+#include "moc_frmGoods.cpp"

@@ -560,3 +560,5 @@ tav::RecordSetPtr GoodsInLines::RefreshGoodsIdList(const QString& text)
     }
     return finderRows_;
 }
+
+#include "moc_GoodsInLines.cpp"

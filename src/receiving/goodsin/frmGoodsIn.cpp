@@ -558,3 +558,5 @@ void frmGoodsIn::ShowGoodsIdRows()
         lstGoodsId_->setItem(r, 1, new QTableWidgetItem(rows->value(r, QStringLiteral("goods_name")).toString()));
     }
 }
+
+#include "moc_frmGoodsIn.cpp"

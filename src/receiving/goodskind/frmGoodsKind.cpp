@@ -550,3 +550,5 @@ void frmGoodsKind::ListGrid_DblClick()
     SharedFormHelper().FillRsToContainer(this, EditFrame, rs, true);
     txtData[2]->setEnabled(false);
 }
+
+#include "moc_frmGoodsKind.cpp"

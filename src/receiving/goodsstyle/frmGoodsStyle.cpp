@@ -492,3 +492,5 @@ void frmGoodsStyle::Private::Redirect()
     handler.MoveBillByNo(bill_no->text());
     ShowCurrentPicture();
 }
+
+#include "moc_frmGoodsStyle.cpp"

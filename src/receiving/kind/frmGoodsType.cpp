@@ -122,3 +122,5 @@ void frmGoodsType::ListGrid_BeforeColEdit(int row, int column)
     const QString saleKind = kind >= 0 ? ListGrid->model()->text(row, kind).trimmed() : QString();
     SharedHelper().GetKind(tdd_sale_type, saleKind);
 }
+
+#include "moc_frmGoodsType.cpp"

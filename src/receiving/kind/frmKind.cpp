@@ -194,3 +194,5 @@ void frmKind::ListGrid_DblClick()
     frmGridListSet dialog(this);
     dialog.ShowForm(*ListGrid);
 }
+
+#include "moc_frmKind.cpp"

@@ -174,3 +174,5 @@ bool frmEntrustInImport::SaveMaterial()
     close();
     return true;
 }
+
+#include "moc_frmEntrustInImport.cpp"

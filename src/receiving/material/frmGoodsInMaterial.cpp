@@ -581,3 +581,5 @@ void frmGoodsInMaterial::closeEvent(QCloseEvent* event)
     }
     QWidget::closeEvent(event);
 }
+
+#include "moc_frmGoodsInMaterial.cpp"

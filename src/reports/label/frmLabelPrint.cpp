@@ -226,3 +226,5 @@ void frmLabelPrint::changeEvent(QEvent* event)
         AppHelp::SetHelpFile(AppHelp::DefaultHelpFile());
     QWidget::changeEvent(event);
 }
+
+#include "moc_frmLabelPrint.cpp"

@@ -328,3 +328,5 @@ void ConditionPanel::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     LayoutConditionPanel();
 }
+
+#include "moc_ConditionPanel.cpp"

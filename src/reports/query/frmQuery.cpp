@@ -249,3 +249,5 @@ int frmQuery::conditionAreaTwips() const
 {
     return d->C1ECondition->areaHeightTwips();
 }
+
+#include "moc_frmQuery.cpp"

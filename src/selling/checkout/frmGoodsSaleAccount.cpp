@@ -238,3 +238,5 @@ bool frmGoodsSaleAccount::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+#include "moc_frmGoodsSaleAccount.cpp"

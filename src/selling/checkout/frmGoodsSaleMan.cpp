@@ -179,3 +179,5 @@ bool frmGoodsSaleMan::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+#include "moc_frmGoodsSaleMan.cpp"

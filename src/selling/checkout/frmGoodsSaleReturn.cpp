@@ -347,3 +347,5 @@ bool frmGoodsSaleReturn::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+#include "moc_frmGoodsSaleReturn.cpp"

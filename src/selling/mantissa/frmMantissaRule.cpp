@@ -242,3 +242,5 @@ void frmMantissaRule::reject()
     }
     QDialog::reject();
 }
+
+#include "moc_frmMantissaRule.cpp"

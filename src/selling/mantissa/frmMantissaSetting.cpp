@@ -205,3 +205,5 @@ void frmMantissaSetting::OpenRuleEditor(bool fromButton)
     editor->ShowForm(*listSection_, allowEdit);
     editor->deleteLater();
 }
+
+#include "moc_frmMantissaSetting.cpp"

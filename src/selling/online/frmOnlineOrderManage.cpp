@@ -404,3 +404,5 @@ void frmOnlineOrderManage::Private::cmdCompareStock_Click()
         online_desk::showFailure(e);
     }
 }
+
+#include "moc_frmOnlineOrderManage.cpp"

@@ -169,3 +169,5 @@ void frmPolicyBill::LineCellEntered()
     SharedHelper().GetGoodsId(grid->dropDown(GoodsIdList), cell("goods_type_no"), cell("metal_no"), cell("kind_no"),
                               cell("stone_no"), QString());
 }
+
+#include "moc_frmPolicyBill.cpp"

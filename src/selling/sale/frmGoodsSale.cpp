@@ -565,3 +565,5 @@ void frmGoodsSale::OpenSettlement()
                                   Q_ARG(bool, editable));
     });
 }
+
+#include "moc_frmGoodsSale.cpp"

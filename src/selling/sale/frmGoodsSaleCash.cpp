@@ -186,3 +186,5 @@ bool frmGoodsSaleCash::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+#include "moc_frmGoodsSaleCash.cpp"

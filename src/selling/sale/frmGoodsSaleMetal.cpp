@@ -198,3 +198,5 @@ bool frmGoodsSaleMetal::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+#include "moc_frmGoodsSaleMetal.cpp"

@@ -115,3 +115,5 @@ void frmGoodsSaleSerNo::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     Helper::SetFocus(price_);
 }
+
+#include "moc_frmGoodsSaleSerNo.cpp"

@@ -101,3 +101,5 @@ void frmCustomerRepair::AfterEdit()
         tcbDept_->setText(shown);
     tcbDept_->setEnabled(false);
 }
+
+#include "moc_frmCustomerRepair.cpp"

@@ -368,3 +368,5 @@ void frmCustomerRepairManagement::closeEvent(QCloseEvent* event)
     SharedFormHelper().RemoveTab(this);
     QWidget::closeEvent(event);
 }
+
+#include "moc_frmCustomerRepairManagement.cpp"

@@ -115,3 +115,5 @@ void frmAdjustGoodsStock::FilterSerNo()
 {
     frmSerFilter::Instance().ShowForm(listGrid(), place_->DeptNo(), QString(), QString(), QString());
 }
+
+#include "moc_frmAdjustGoodsStock.cpp"

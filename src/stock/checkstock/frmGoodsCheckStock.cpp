@@ -281,3 +281,5 @@ void frmGoodsCheckStock::changeEvent(QEvent* event)
         AppHelp::SetHelpFile(AppHelp::DefaultHelpFile());
     BillWindow::changeEvent(event);
 }
+
+#include "moc_frmGoodsCheckStock.cpp"

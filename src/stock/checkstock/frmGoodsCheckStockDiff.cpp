@@ -116,3 +116,5 @@ void frmGoodsCheckStockDiff::changeEvent(QEvent* event)
         AppHelp::SetHelpFile(AppHelp::DefaultHelpFile());
     QWidget::changeEvent(event);
 }
+
+#include "moc_frmGoodsCheckStockDiff.cpp"

@@ -118,3 +118,5 @@ void frmGoodsHistoryStock::changeEvent(QEvent* event)
         AppHelp::SetHelpFile(AppHelp::DefaultHelpFile());
     QWidget::changeEvent(event);
 }
+
+#include "moc_frmGoodsHistoryStock.cpp"

@@ -50,3 +50,5 @@ QString StockDocPlace::BoxNo() const
 {
     return box_->tag().trimmed();
 }
+
+#include "moc_StockDocPlace.cpp"

@@ -225,3 +225,5 @@ bool StockInputWindow::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+#include "moc_StockInputWindow.cpp"

@@ -55,3 +55,5 @@ bool StoreBoxCombos::eventFilter(QObject* watched, QEvent* event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+#include "moc_StoreBoxCombos.cpp"

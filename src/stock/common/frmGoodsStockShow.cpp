@@ -82,3 +82,5 @@ void frmGoodsStockShow::HandOver(const tav::RecordSetPtr& rows)
     if (first >= 0)
         Target().CallBack(first, rows->count());
 }
+
+#include "moc_frmGoodsStockShow.cpp"

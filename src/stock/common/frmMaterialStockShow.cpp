@@ -84,3 +84,5 @@ void frmMaterialStockShow::QtyEntered()
 {
     OK();
 }
+
+#include "moc_frmMaterialStockShow.cpp"

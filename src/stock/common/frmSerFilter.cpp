@@ -164,3 +164,5 @@ void frmSerFilter::Clear()
     // The department is the bill's: a cleared filter still searches that department only.
     texts_[3]->setText(deptNo_);
 }
+
+#include "moc_frmSerFilter.cpp"

@@ -70,3 +70,5 @@ void frmSerNoFlow::OpenBill(int row)
     h.ShowFormByBillNo(model, bill);
     tav::Err::clear();
 }
+
+#include "moc_frmSerNoFlow.cpp"

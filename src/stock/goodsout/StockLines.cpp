@@ -98,3 +98,5 @@ void StockLineWindow::FilterSerNo()
 {
     frmSerFilter::Instance().ShowForm(listGrid(), ShopNo(), {}, {}, {});
 }
+
+#include "moc_StockLines.cpp"

@@ -98,3 +98,5 @@ void frmGoodsMoveBox::CounterChanged()
     if (!Handler().isView())
         SharedHelper().ClearTDBCombo(Combo(2), true);
 }
+
+#include "moc_frmGoodsMoveBox.cpp"

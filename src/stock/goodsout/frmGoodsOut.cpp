@@ -53,3 +53,5 @@ frmGoodsOut::frmGoodsOut(QWidget* parent) : StockLineWindow(GoodsOutPlan(), pare
 }
 
 frmGoodsOut::~frmGoodsOut() = default;
+
+#include "moc_frmGoodsOut.cpp"

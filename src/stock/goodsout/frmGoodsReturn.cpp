@@ -132,3 +132,5 @@ void frmGoodsReturn::Scan()
     box->setFocus();
     box->selectAll();
 }
+
+#include "moc_frmGoodsReturn.cpp"

@@ -95,3 +95,5 @@ void ChangeBillWindow::LabelPrint()
     QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection, Q_ARG(QString, BillNo()),
                               Q_ARG(QString, QString()), Q_ARG(QString, QString()));
 }
+
+#include "moc_ChangeBillWindow.cpp"

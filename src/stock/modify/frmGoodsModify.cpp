@@ -197,3 +197,5 @@ void frmGoodsModify::AfterImport(const QString& result, int firstRow)
     // Only the appended lines: the lines there before keep what the user typed into them.
     GoodsModifyRows::Refresh(*listGrid(), firstRow, [this](const QString& serNo) { return PieceAttributes(serNo); });
 }
+
+#include "moc_frmGoodsModify.cpp"

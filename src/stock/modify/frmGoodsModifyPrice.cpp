@@ -229,3 +229,5 @@ void frmGoodsModifyPrice::OnDelete()
     ResetPanel();
     ChangeBillWindow::OnDelete();
 }
+
+#include "moc_frmGoodsModifyPrice.cpp"

@@ -126,3 +126,5 @@ bool frmFeeManagement::eventFilter(QObject* watched, QEvent* event)
     }
     return BillWindow::eventFilter(watched, event);
 }
+
+#include "moc_frmFeeManagement.cpp"

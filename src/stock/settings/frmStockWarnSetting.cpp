@@ -188,3 +188,5 @@ void frmStockWarnSetting::ClearAll()
         m.setText(r, m.columnIndex(UpperQty), QStringLiteral("0"));
     }
 }
+
+#include "moc_frmStockWarnSetting.cpp"

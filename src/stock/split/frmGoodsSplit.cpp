@@ -158,3 +158,5 @@ void frmGoodsSplit::FillMaterialName(tav::Grid& grid, const QString& nameColumn,
         return;
     grid.setValue(name, rs->value(0, QStringLiteral("goods_name")).toString());
 }
+
+#include "moc_frmGoodsSplit.cpp"

@@ -275,3 +275,5 @@ void frmGoodsCheckIn::DeleteRow()
     BillWindow::DeleteRow();
     ShowTotals();
 }
+
+#include "moc_frmGoodsCheckIn.cpp"

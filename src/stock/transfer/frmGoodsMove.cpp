@@ -101,3 +101,5 @@ void frmGoodsMove::FilterSerNo()
 {
     frmSerFilter::Instance().ShowForm(listGrid(), SenderDept(), QString(), QString(), QString());
 }
+
+#include "moc_frmGoodsMove.cpp"

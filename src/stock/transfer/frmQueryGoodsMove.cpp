@@ -106,3 +106,5 @@ void frmQueryGoodsMove::Pick(int row)
     };
     caller_->TakeTransfer(cell("bill_no"), cell("remark"));
 }
+
+#include "moc_frmQueryGoodsMove.cpp"
