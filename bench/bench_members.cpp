@@ -1,6 +1,6 @@
 // The member picker's query (sp_vip_query) by a part of a mobile number over 200,000 members in
 // eight shops: target under 100 ms at the server; and the message window's member list of one grade
-// of 5,000 members (sp_Vip_get). "server" runs the call and moves through its result
+// of 5,000 members (sp_Vip_get), and that list filled into the message window (target under 300 ms). "server" runs the call and moves through its result
 // on the server; "client" is the whole call through the client's data layer. Each case runs with the
 // trigram indexes of the member table and again after they are dropped, for comparison.
 
@@ -10,8 +10,11 @@
 #include "ErrorState.h"
 #include "PgConnection.h"
 #include "TestDb.h"
+#include "BoundCombo.h"
+#include "frmSendMsg.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QListWidget>
 #include <QElapsedTimer>
 #include <cstdio>
 #include <vector>
@@ -40,7 +43,7 @@ analyze tbVIP_points;
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     QString db;
     const QString token = bench::openBenchDatabase(QString::fromUtf8(kMembers), &db);
     auto server = token.isEmpty() ? nullptr : testdb::clientConnection(db, token);
@@ -98,5 +101,16 @@ int main(int argc, char* argv[])
             std::printf("  %-9s %6d rows   server %7.1f   client %7.1f\n", c.name, rows, atServer, client);
         }
     }
+    // the message window's Query: one grade's members of every shop into its list
+    frmSendMsg window;
+    window.show();
+    window.Combo(0)->setTag(QStringLiteral("09"));
+    window.Combo(1)->setTag(QString());
+    int listed = 0;
+    const double fill = bench::medianMs(runs, [&](int) {
+        window.Query();
+        listed = window.List1()->count();
+    });
+    std::printf("message window list of one grade: %d members filled in %.1f ms median (target < 300)\n", listed, fill);
     return 0;
 }
