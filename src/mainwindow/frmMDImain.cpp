@@ -222,11 +222,13 @@ frmMDImain::frmMDImain(QWidget* parent) : QMainWindow(parent), d(std::make_uniqu
     add(system, "menuShowImage", QStringLiteral("显示图片"), [] {}, true);
     add(system, "menuOpenBalance", QStringLiteral("打开电子称"), [this] { ToggleScalePort(); }, true);
     system->addSeparator();
-    add(system, "menuConfig", QStringLiteral("系统设置"), [] {
+    add(system, "menuConfig", QStringLiteral("系统设置"), [this] {
         bool available = false;
-        modMain::ShowConfigEditor(true, &available);
+        const bool saved = modMain::ShowConfigEditor(true, &available);
         if (!available)
             SetData::ShowInfo(SetData::GetResourceText(kNoConfigEditor));
+        else if (saved)
+            ReLogin(); // the new settings take effect through the start-up
     });
     add(system, "menuModifyPassword", QStringLiteral("修改密码"), [this] {
         frmPassword dialog(this);

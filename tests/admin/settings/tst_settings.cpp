@@ -140,5 +140,10 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettings)
+int runBalanceSetTests(int argc, char* argv[])
+{
+    TestSettings t;
+    return QTest::qExec(&t, argc, argv);
+}
+
 #include "tst_settings.moc"

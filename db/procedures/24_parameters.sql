@@ -1,0 +1,135 @@
+-- System parameters of the parameter window: its choice lists, the stored values, and the change of
+-- all values at once. The values live in tbParam, the one store the start-up reads too, so a new
+-- company name titles the boxes after the next start.
+
+-- The window's fields and the tbParam key of each, in the order the window sends them.
+create function fn_parameter_keys()
+returns table (field text, key_id text, numeric_value boolean)
+language sql immutable security definer
+set search_path = public, pg_temp
+as $$
+  values ('company_name', 'companyName', false), ('savedir', 'savedir', false), ('currency', 'currency', false),
+         ('log_time', 'log_time', true), ('right_date', 'right_date', true), ('qty_zero', 'qty_zero', true),
+         ('wgt_zero', 'wgt_zero', true), ('stonewgt_zero', 'stonewgt_zero', true), ('prc_zero', 'prc_zero', true),
+         ('tax_zero', 'tax_zero', true), ('timeout', 'timeout', true), ('mode_no', 'mode_no', false),
+         ('dept_no', 'dept_no', false), ('phone', 'phone', false), ('return_date', 'return_date', true),
+         ('main_prod', 'main_prod', false), ('type', 'type', false), ('label', 'label', false),
+         ('check_Opt', 'check_Opt', false)
+$$;
+
+-- The choice lists of the window's combos: the code lists of tbKind_dtl and the departments.
+create function sp_parameter_ini()
+returns setof refcursor
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_list text;
+  v_cur refcursor;
+begin
+  perform fn_session_empl();
+  return next fn_dir('currency', 'servermode', 'main_prod', 'type', 'dept_no', 'check_Opt');
+  foreach v_list in array array['currency', 'servermode', 'main_prod', 'type'] loop
+    open v_cur for
+      select k.kind_no::text as code, k.kind_name as name
+        from tbKind_dtl k
+       where k.type_no = v_list::citext and k.visible <> 0
+       order by k.seq_no, k.kind_no;
+    return next v_cur;
+    v_cur := null;
+  end loop;
+  open v_cur for select d.dept_no::text as code, d.dept_name as name from tbDept d order by d.seq_no, d.dept_no;
+  return next v_cur;
+  v_cur := null;
+  open v_cur for
+    select k.kind_no::text as code, k.kind_name as name
+      from tbKind_dtl k
+     where k.type_no = 'check_Opt' and k.visible <> 0
+     order by k.seq_no, k.kind_no;
+  return next v_cur;
+end $$;
+
+-- The stored values in one row, each code with its name (the product category's code under the
+-- column name mian_prod, which the window reads).
+create function sp_parameter_show()
+returns setof refcursor
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_cur refcursor;
+begin
+  perform fn_session_empl();
+  return next fn_dir('result');
+  open v_cur for
+    with p as (select coalesce(jsonb_object_agg(lower(t.key_id::text), t.key_value), '{}') as v from tbParam t),
+    kind as (select type_no, kind_no, kind_name from tbKind_dtl)
+    select p.v ->> 'companyname' as company_name,
+           (select d.dept_name from tbDept d where d.dept_no = (p.v ->> 'dept_no')::citext) as dept_name,
+           p.v ->> 'dept_no' as dept_no, p.v ->> 'phone' as phone,
+           (select k.kind_name from kind k where k.type_no = 'currency' and k.kind_no = (p.v ->> 'currency')::citext)
+             as currency_name,
+           p.v ->> 'currency' as currency, p.v ->> 'log_time' as log_time, p.v ->> 'return_date' as return_date,
+           p.v ->> 'right_date' as right_date, p.v ->> 'timeout' as timeout,
+           (select k.kind_name from kind k where k.type_no = 'check_Opt' and k.kind_no = (p.v ->> 'check_opt')::citext)
+             as "check_Opt_name",
+           p.v ->> 'check_opt' as "check_Opt",
+           (select k.kind_name from kind k where k.type_no = 'main_prod' and k.kind_no = (p.v ->> 'main_prod')::citext)
+             as main_prod_name,
+           p.v ->> 'main_prod' as mian_prod,
+           (select k.kind_name from kind k where k.type_no = 'type' and k.kind_no = (p.v ->> 'type')::citext) as type_name,
+           p.v ->> 'type' as type, p.v ->> 'label' as label, p.v ->> 'savedir' as savedir,
+           (select k.kind_name from kind k where k.type_no = 'servermode' and k.kind_no = (p.v ->> 'mode_no')::citext)
+             as mode_name,
+           p.v ->> 'mode_no' as mode_no, p.v ->> 'qty_zero' as qty_zero, p.v ->> 'wgt_zero' as wgt_zero,
+           p.v ->> 'stonewgt_zero' as stonewgt_zero, p.v ->> 'prc_zero' as prc_zero, p.v ->> 'tax_zero' as tax_zero
+      from p;
+  return next v_cur;
+end $$;
+
+-- Stores the 19 values of the window; administrators only (the edit right on the system maintenance
+-- module). Numbers must be whole and not negative (empty counts as 0), a department must exist; a
+-- refused value changes nothing. A value not sent keeps its stored value.
+create function sp_parameter_changeset(company_name text default null, savedir text default null,
+                                       currency text default null, log_time text default null,
+                                       right_date text default null, qty_zero text default null,
+                                       wgt_zero text default null, stonewgt_zero text default null,
+                                       prc_zero text default null, tax_zero text default null,
+                                       timeout text default null, mode_no text default null,
+                                       dept_no text default null, phone text default null,
+                                       return_date text default null, main_prod text default null,
+                                       type text default null, label text default null,
+                                       check_opt text default null)
+returns setof refcursor
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_values text[] := array[$1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18, $19];
+  v_value text;
+  r record;
+  i integer := 0;
+begin
+  perform fn_require_right('sysAdmin', 'allow_edit');
+  for r in select * from fn_parameter_keys() loop
+    i := i + 1;
+    continue when v_values[i] is null;
+    v_value := btrim(v_values[i]);
+    if r.numeric_value then
+      v_value := coalesce(nullif(v_value, ''), '0');
+      if v_value !~ '^[0-9]{1,9}$' then
+        perform fn_raise('parameter.value.notNumber', r.field, v_value);
+      end if;
+      v_value := v_value::integer::text;
+    elsif r.field = 'dept_no' and v_value <> ''
+          and not exists (select 1 from tbDept d where d.dept_no = v_value::citext) then
+      perform fn_raise('parameter.dept.notExists', v_value);
+    end if;
+    insert into tbParam as p (key_id, key_value) values (r.key_id, v_value)
+    on conflict (key_id) do update set key_value = excluded.key_value;
+  end loop;
+  return next fn_dir();
+end $$;

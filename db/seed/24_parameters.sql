@@ -1,0 +1,4 @@
+-- System parameter window: the refusals of its save.
+insert into tbSystemMessage (message_id, message) values
+  ('parameter.value.notNumber', '参数“{0}”必须是不小于0的整数，不能是“{1}”！'),
+  ('parameter.dept.notExists',  '部门“{0}”不存在！');

@@ -1,0 +1,413 @@
+#include "frmConfig.h"
+
+#include "ConfigFile.h"
+#include "MessageSeam.h"
+#include "PgConnection.h"
+#include "SetData.h"
+#include "SetDataForms.h"
+#include "modMain.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+namespace config_editor {
+
+constexpr long kTestPassed = 32001;
+constexpr long kLoginFailed = 32002;
+constexpr long kSaveQuestion = 32003;
+constexpr long kNoDatabase = 32005;
+constexpr long kFileNotWritten = 32006;
+constexpr short kTestSeconds = 10;
+
+// A login "without a database" names the maintenance database: PostgreSQL would take an empty name
+// for a database named like the user, and report a good login as failed.
+const QString MaintenanceDatabase = QStringLiteral("postgres");
+// What the start-up connects to when the file names no database.
+const QString DefaultDatabase = QStringLiteral("Tavaro");
+
+struct TextField
+{
+    const char* name; // the key is the name less its three-letter prefix
+    const char* caption;
+    const char* tip;
+    bool masked;
+    bool enterMovesOn;
+};
+
+// Shown, in tab order.
+const TextField Shown[] = {
+    {"txtServer", "服务器名", "链接数据库实例地址", true, true},
+    {"txtUserID", "登陆帐户", "实例登陆账号", true, true},
+    {"txtPsw", "登陆密码", "实例登陆密码", true, true},
+    {"txtDBName", "数据库名", "数据库名,留空则为默认值", false, false},
+    {"txtftpip", "服务器名", "链接FTP服务器地址", true, false},
+    {"txtftpuser", "登陆帐户", "FTP账号", true, false},
+    {"txtftppsw", "登陆密码", "FTP密码", true, false},
+    {"txtImagePath", "图片路径", "填写本地图片绝对地址", false, true},
+    {"txtLabelProgram", "标签程序", "", false, false},
+};
+
+// Carried through the dialog without being shown.
+const TextField Carried[] = {
+    {"txtReportPath", "报表存放路径", "", false, true}, {"txtPrePrg", "外接程序路径", "", false, true},
+    {"txtDServer", "内网服务器名", "", false, true},    {"txtDPsw", "备份登陆密码", "", true, true},
+    {"txtBoxNo", "", "", false, true},                  {"txtbb", "", "", false, false},
+};
+
+QString keyOf(const QObject* control) { return control->objectName().mid(3); }
+
+tav::MsgReply box(tav::MsgIcon icon, tav::MsgButtons buttons, const QString& title, const QString& text)
+{
+    return tav::dialogs().message({icon, buttons, title, text});
+}
+
+} // namespace config_editor
+} // namespace
+
+struct frmConfig::Private
+{
+    QHash<QString, QLineEdit*> texts; // by control name
+    QLineEdit* text(const char* name) const { return texts.value(QString::fromLatin1(name)); }
+    QCheckBox* ServerMode = nullptr;
+    QRadioButton* oplocal = nullptr;
+    QRadioButton* opserver = nullptr;
+    QButtonGroup* pictures = nullptr;
+    QLabel* ftpipLabel = nullptr;
+    QPushButton* cmdtest = nullptr;
+    QPushButton* cmdDtest = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    bool isLogin = false;
+    bool loading = false;
+};
+
+frmConfig::frmConfig(QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      d(std::make_unique<Private>())
+{
+    setObjectName(QStringLiteral("frmConfig"));
+    setWindowTitle(QStringLiteral("系统设置"));
+    BuildLayout();
+}
+
+frmConfig::~frmConfig() = default;
+
+bool frmConfig::IsLogin() const { return d->isLogin; }
+void frmConfig::SetIsLogin(bool isLogin) { d->isLogin = isLogin; }
+
+void frmConfig::BuildLayout()
+{
+    using namespace config_editor;
+    const auto makeText = [this](const TextField& f, QWidget* parent) {
+        auto* edit = new QLineEdit(parent);
+        edit->setObjectName(QString::fromLatin1(f.name));
+        edit->setToolTip(QString::fromUtf8(f.tip));
+        if (f.masked)
+            edit->setEchoMode(QLineEdit::Password);
+        if (f.enterMovesOn)
+            edit->installEventFilter(this);
+        d->texts.insert(edit->objectName(), edit);
+        return edit;
+    };
+    const auto row = [&](QGridLayout* grid, const TextField& f, QWidget* parent) {
+        auto* label = new QLabel(QString::fromUtf8(f.caption), parent);
+        const int r = grid->rowCount();
+        grid->addWidget(label, r, 0);
+        grid->addWidget(makeText(f, parent), r, 1);
+        return label;
+    };
+
+    auto* database = new QGroupBox(QStringLiteral("数据库"), this);
+    auto* dbGrid = new QGridLayout(database);
+    for (int i = 0; i < 4; ++i)
+        row(dbGrid, Shown[i], database);
+
+    auto* ftp = new QGroupBox(QStringLiteral("FTP"), this);
+    auto* ftpGrid = new QGridLayout(ftp);
+    d->ftpipLabel = row(ftpGrid, Shown[4], ftp);
+    d->ftpipLabel->installEventFilter(this);
+    row(ftpGrid, Shown[5], ftp);
+    row(ftpGrid, Shown[6], ftp);
+
+    auto* local = new QGridLayout;
+    d->oplocal = new QRadioButton(QStringLiteral("本地"), this);
+    d->oplocal->setObjectName(QStringLiteral("oplocal"));
+    d->opserver = new QRadioButton(QStringLiteral("服务器"), this);
+    d->opserver->setObjectName(QStringLiteral("opserver"));
+    d->pictures = new QButtonGroup(this);
+    d->pictures->addButton(d->oplocal);
+    d->pictures->addButton(d->opserver);
+    auto* options = new QHBoxLayout;
+    options->addWidget(d->oplocal);
+    options->addWidget(d->opserver);
+    options->addStretch();
+    local->addWidget(new QLabel(QStringLiteral("图片位置"), this), 0, 0);
+    local->addLayout(options, 0, 1);
+    const auto browseRow = [&](const TextField& f, auto onBrowse) {
+        const int r = local->rowCount();
+        local->addWidget(new QLabel(QString::fromUtf8(f.caption), this), r, 0);
+        local->addWidget(makeText(f, this), r, 1);
+        auto* browse = new QPushButton(QStringLiteral("..."), this);
+        browse->setAutoDefault(false);
+        browse->setFixedWidth(browse->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
+        connect(browse, &QPushButton::clicked, this, onBrowse);
+        local->addWidget(browse, r, 2);
+    };
+    browseRow(Shown[7], [this] {
+        QFileDialog picker(this, QStringLiteral("请选择本地图片路径"));
+        picker.setFileMode(QFileDialog::Directory);
+        picker.setOption(QFileDialog::ShowDirsOnly, true);
+        if (tav::dialogs().exec(picker) == QDialog::Accepted && !picker.selectedFiles().isEmpty())
+            d->text("txtImagePath")->setText(QDir::toNativeSeparators(picker.selectedFiles().constFirst()));
+    });
+    browseRow(Shown[8], [this] {
+        QFileDialog picker(this);
+        picker.setFileMode(QFileDialog::ExistingFile);
+        // program files here carry no extension, so "all files" is the second choice that matters
+        picker.setNameFilters({QStringLiteral("可执行文件(*.exe)"), QStringLiteral("所有文件(*)")});
+        if (tav::dialogs().exec(picker) == QDialog::Accepted && !picker.selectedFiles().isEmpty()
+            && !picker.selectedFiles().constFirst().isEmpty())
+            d->text("txtLabelProgram")->setText(QDir::toNativeSeparators(picker.selectedFiles().constFirst()));
+    });
+
+    // the fields the dialog carries without showing them
+    auto* carried = new QWidget(this);
+    carried->setObjectName(QStringLiteral("carried"));
+    auto* carriedGrid = new QGridLayout(carried);
+    for (const TextField& f : Carried)
+        row(carriedGrid, f, carried);
+    d->ServerMode = new QCheckBox(QStringLiteral("双服务器模式"), carried);
+    d->ServerMode->setObjectName(QStringLiteral("ServerMode"));
+    d->ServerMode->setToolTip(QStringLiteral("(主服务器与备份服务器同时连接)"));
+    carriedGrid->addWidget(d->ServerMode, carriedGrid->rowCount(), 1);
+    d->cmdDtest = new QPushButton(QStringLiteral("测试"), carried);
+    d->cmdDtest->setObjectName(QStringLiteral("cmdDtest"));
+    carriedGrid->addWidget(d->cmdDtest, carriedGrid->rowCount(), 1);
+    carried->setVisible(false);
+
+    d->cmdtest = new QPushButton(QStringLiteral("测试"), this);
+    d->cmdtest->setObjectName(QStringLiteral("cmdtest"));
+    d->cmdtest->setToolTip(QStringLiteral("测试数据是否正确"));
+    d->cmdtest->installEventFilter(this);
+    d->cmdOK = new QPushButton(QStringLiteral("确定"), this);
+    d->cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    d->cmdOK->setToolTip(QStringLiteral("保存修改"));
+    d->cmdCancel = new QPushButton(QStringLiteral("退出"), this);
+    d->cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    d->cmdCancel->setToolTip(QStringLiteral("退出设置"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {d->cmdtest, d->cmdOK, d->cmdCancel, d->cmdDtest}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        if (b != d->cmdDtest)
+            buttons->addWidget(b);
+    }
+    connect(d->cmdtest, &QPushButton::clicked, this, [this] { cmdtest_Click(); });
+    connect(d->cmdDtest, &QPushButton::clicked, this, [this] { cmdDtest_Click(); });
+    connect(d->cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(d->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(database);
+    root->addWidget(ftp);
+    root->addLayout(local);
+    root->addWidget(carried);
+    root->addLayout(buttons);
+
+    // Changing the main login asks for a new test before a save; the backup server's fields ask
+    // for its own test once the main one has passed.
+    for (const char* name : {"txtServer", "txtUserID", "txtDBName"})
+        connect(d->text(name), &QLineEdit::textChanged, this, [this] {
+            if (!d->loading)
+                SetButtons(1, 0, 0);
+        });
+    connect(d->text("txtPsw"), &QLineEdit::textChanged, this, [this] {
+        if (!d->loading)
+            SetButtons(1, -1, 0);
+    });
+    for (const char* name : {"txtDServer", "txtDPsw"})
+        connect(d->text(name), &QLineEdit::textChanged, this, [this] {
+            if (!d->loading && !d->cmdtest->isEnabled())
+                SetButtons(-1, 1, -1);
+        });
+}
+
+void frmConfig::SetButtons(int test, int backupTest, int ok)
+{
+    if (test >= 0)
+        d->cmdtest->setEnabled(test == 1);
+    if (backupTest >= 0)
+        d->cmdDtest->setEnabled(backupTest == 1);
+    if (ok >= 0)
+        d->cmdOK->setEnabled(ok == 1);
+}
+
+void frmConfig::LoadSettings()
+{
+    d->loading = true;
+    const QString path = modMain::State().CfgFilePath;
+    const bool fromFile = !path.isEmpty() && QFileInfo::exists(path);
+    for (QLineEdit* edit : std::as_const(d->texts)) {
+        edit->setText(fromFile ? modMain::ReadConfigValue(path, config_editor::keyOf(edit)) : QString());
+        if (edit->objectName() == u"txtftpip")
+            edit->setEchoMode(QLineEdit::Password);
+    }
+    // Without a file neither picture option is chosen; with one, anything but "oplocal" means the server.
+    d->pictures->setExclusive(false);
+    d->oplocal->setChecked(false);
+    d->opserver->setChecked(false);
+    d->pictures->setExclusive(true);
+    if (fromFile) {
+        d->ServerMode->setChecked(modMain::ReadConfigValue(path, QStringLiteral("ServerMode")) != u"Single");
+        const bool local = modMain::ReadConfigValue(path, QStringLiteral("ImgType")) == u"oplocal";
+        (local ? d->oplocal : d->opserver)->setChecked(true);
+    } else {
+        d->ServerMode->setChecked(false);
+    }
+    d->text("txtBoxNo")->setText(QStringLiteral("001"));
+    d->loading = false;
+    SetButtons(1, 0, 0);
+}
+
+bool frmConfig::SaveSettings()
+{
+    QHash<QString, QString> values;
+    for (QLineEdit* edit : std::as_const(d->texts))
+        values.insert(config_editor::keyOf(edit), edit->text().trimmed());
+    values.insert(QStringLiteral("ServerMode"), d->ServerMode->isChecked() ? QStringLiteral("Double")
+                                                                           : QStringLiteral("Single"));
+    const QAbstractButton* picture = d->pictures->checkedButton();
+    values.insert(QStringLiteral("ImgType"), picture ? picture->objectName() : QString());
+    return modMain::WriteConnectionFile(modMain::State().CfgFilePath, values);
+}
+
+bool frmConfig::TestMainServer()
+{
+    using namespace config_editor;
+    modMain::RunState& s = modMain::State();
+    QString database = d->text("txtDBName")->text().trimmed();
+    if (database.isEmpty())
+        database = s.CfgDbName.isEmpty() ? DefaultDatabase : s.CfgDbName;
+    const QString server = d->text("txtServer")->text().trimmed();
+    const QString user = d->text("txtUserID")->text().trimmed();
+    const QString password = d->text("txtPsw")->text().trimmed();
+    short state = SetData::TestServerConnection(server, user, password, MaintenanceDatabase, kTestSeconds);
+    QCoreApplication::processEvents();
+    if (state != 1) {
+        SetData::ShowResourceMessage(kLoginFailed);
+        return false;
+    }
+    state = SetData::TestServerConnection(server, user, password, database, kTestSeconds);
+    if (state != 1) {
+        SetData::ShowResourceMessage(kNoDatabase, {database});
+        return false;
+    }
+    s.CfgServer = server;
+    SetData::ShowResourceMessage(kTestPassed);
+    return true;
+}
+
+bool frmConfig::TestBackupServer()
+{
+    using namespace config_editor;
+    // The backup is a standby of the main server and carries its logins, so the main login tests it.
+    tav::PgSettings settings = tav::PgSettings::fromAddress(d->text("txtDServer")->text().trimmed(),
+                                                            d->text("txtUserID")->text().trimmed(),
+                                                            d->text("txtPsw")->text().trimmed(), MaintenanceDatabase);
+    settings.connectTimeoutSeconds = kTestSeconds;
+    tav::ErrorInfo error;
+    const bool opened = tav::PgConnection::connect(settings, &error) != nullptr;
+    if (opened) {
+        box(tav::MsgIcon::Information, tav::MsgButtons::Ok, modMain::DefaultTitle(),
+            SetData::GetResourceText(kTestPassed));
+        return true;
+    }
+    box(tav::MsgIcon::Critical, tav::MsgButtons::Ok, modMain::DefaultTitle(),
+        SetData::GetResourceText(kLoginFailed) + u'\n' + error.description);
+    d->text("txtDServer")->setFocus();
+    return false;
+}
+
+void frmConfig::cmdtest_Click()
+{
+    if (!TestMainServer())
+        return;
+    SetButtons(0, 1, 1);
+    modMain::State().CfgUserId = d->text("txtUserID")->text();
+    if (!d->ServerMode->isChecked())
+        d->text("txtImagePath")->setFocus();
+}
+
+void frmConfig::cmdDtest_Click()
+{
+    if (d->text("txtDServer")->text().trimmed().isEmpty()) {
+        d->text("txtImagePath")->setFocus();
+        return;
+    }
+    if (!TestBackupServer())
+        return;
+    SetButtons(-1, 0, 1);
+    d->text("txtImagePath")->setFocus();
+}
+
+void frmConfig::cmdOK_Click()
+{
+    using namespace config_editor;
+    if (!d->cmdOK->isEnabled())
+        return;
+    if (d->cmdDtest->isEnabled() && !d->text("txtDServer")->text().trimmed().isEmpty() && !TestBackupServer())
+        return;
+    if (box(tav::MsgIcon::Question, tav::MsgButtons::YesNo, modMain::DefaultTitle(),
+            SetData::GetResourceText(kSaveQuestion))
+        != tav::MsgReply::Yes) {
+        reject();
+        return;
+    }
+    // Settings that were not written are reported, and nothing starts over on the old file.
+    if (!SaveSettings()) {
+        box(tav::MsgIcon::Critical, tav::MsgButtons::Ok, modMain::DefaultTitle(),
+            SetData::FillPlaceholders(SetData::GetResourceText(kFileNotWritten),
+                                      {QDir::toNativeSeparators(modMain::State().CfgFilePath)}));
+        return;
+    }
+    if (d->isLogin)
+        modMain::CurrentForm() = nullptr;
+    accept();
+}
+
+void frmConfig::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    modMain::CurrentForm() = this;
+    LoadSettings();
+}
+
+bool frmConfig::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == d->ftpipLabel && event->type() == QEvent::MouseButtonDblClick) {
+        d->text("txtftpip")->setEchoMode(QLineEdit::Normal);
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && SetData::EnterToTab(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+#include "moc_frmConfig.cpp"

@@ -1,0 +1,426 @@
+// The connection settings editor against the test cluster: what it shows from a file, its button
+// states for every event, the main and backup tests and their messages, the save (the file read back,
+// nothing typed left in clear, owner-only), a file that cannot be written, and the roads after a save:
+// the start-up running again at a first start, and the login window reconnecting.
+
+#include "ConfigFile.h"
+#include "DataAccessor.h"
+#include "MessageSeam.h"
+#include "SetData.h"
+#include "SettingsRegistration.h"
+#include "TestDb.h"
+#include "frmConfig.h"
+#include "frmUserLogin.h"
+#include "modMain.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Answers boxes as the recorder does and works the settings editor through a script when it opens.
+class EditorDialogs : public tav::RecordingDialogs
+{
+public:
+    std::function<void(frmConfig&)> script;
+    int exec(QDialog& dialog) override
+    {
+        dialogsShown << dialog.objectName();
+        auto* editor = qobject_cast<frmConfig*>(&dialog);
+        if (!editor || !script)
+            return QDialog::Rejected;
+        editor->setResult(QDialog::Rejected);
+        editor->show();
+        script(*editor);
+        const int r = editor->result();
+        editor->hide();
+        return r;
+    }
+};
+
+// Installs EditorDialogs for the lifetime of the guard.
+struct ScopedEditorDialogs
+{
+    EditorDialogs* rec;
+    std::unique_ptr<tav::DialogSeam> previous;
+    ScopedEditorDialogs()
+    {
+        auto seam = std::make_unique<EditorDialogs>();
+        rec = seam.get();
+        previous = tav::setDialogs(std::move(seam));
+    }
+    ~ScopedEditorDialogs() { tav::setDialogs(std::move(previous)); }
+    EditorDialogs* operator->() { return rec; }
+};
+
+QLineEdit* cfgField(frmConfig& w, const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name)); }
+
+void cfgType(frmConfig& w, const char* name, const QString& text) { cfgField(w, name)->setText(text); }
+
+// "1" or "0" for cmdtest, cmdDtest, cmdOK.
+QString cfgButtons(frmConfig& w)
+{
+    QString out;
+    for (const char* name : {"cmdtest", "cmdDtest", "cmdOK"})
+        out += w.findChild<QPushButton*>(QString::fromLatin1(name))->isEnabled() ? u'1' : u'0';
+    return out;
+}
+
+QString cfgPicture(frmConfig& w)
+{
+    for (const char* name : {"oplocal", "opserver"})
+        if (w.findChild<QRadioButton*>(QString::fromLatin1(name))->isChecked())
+            return QString::fromLatin1(name);
+    return QStringLiteral("none");
+}
+
+QString cfgText(long id, const QStringList& args = {})
+{
+    return SetData::FillPlaceholders(SetData::GetResourceText(id), args);
+}
+
+// A port on which nothing listens.
+constexpr const char* kClosedPort = "127.0.0.1,1";
+
+} // namespace
+
+class TestConfig : public QObject
+{
+    Q_OBJECT
+    QString db;
+    QString otherDb;
+    QTemporaryDir dir;
+
+    QString path() const { return dir.filePath(QStringLiteral("Tavaro_config.dat")); }
+
+    // The main login of the test cluster typed into the editor.
+    void typeGoodLogin(frmConfig& w, const QString& database)
+    {
+        cfgType(w, "txtServer", testdb::serverAddress());
+        cfgType(w, "txtUserID", testdb::env().clientUser);
+        cfgType(w, "txtPsw", testdb::env().clientPassword);
+        cfgType(w, "txtDBName", database);
+    }
+
+    void writeGoodFile(const QHash<QString, QString>& more = {})
+    {
+        QFile::remove(path());
+        QHash<QString, QString> values{{"Server", testdb::serverAddress()},
+                                       {"UserID", testdb::env().clientUser},
+                                       {"Psw", testdb::env().clientPassword},
+                                       {"DBName", db}};
+        values.insert(more);
+        QVERIFY(modMain::WriteConnectionFile(path(), values));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = testdb::createDatabase();
+        otherDb = testdb::createDatabase();
+        RegisterSettingsWindows();
+    }
+
+    void init()
+    {
+        QFile::remove(path());
+        modMain::State().CfgFilePath = path();
+        modMain::State().CfgDbName.clear();
+    }
+
+    // What the editor shows when it opens, and what a save then writes for the server mode.
+    void opens_data()
+    {
+        QTest::addColumn<QStringList>("file"); // key=value; empty: no file
+        QTest::addColumn<QString>("shown");    // Server|DBName|ServerMode|picture|BoxNo
+        QTest::addColumn<QString>("savedMode");
+        QTest::newRow("no file") << QStringList{} << "||0|none|001" << "Single";
+        QTest::newRow("no ServerMode, odd ImgType") << QStringList{"Server=db1", "DBName=shop", "ImgType=ftp"}
+                                                    << "db1|shop|1|opserver|001" << "Double";
+        QTest::newRow("Single and oplocal") << QStringList{"ServerMode=Single", "ImgType=oplocal", "BoxNo=007"}
+                                            << "||0|oplocal|001" << "Single";
+        QTest::newRow("only Single unticks") << QStringList{"ServerMode=single"} << "||1|opserver|001" << "Double";
+    }
+    void opens()
+    {
+        QFETCH(QStringList, file);
+        QFETCH(QString, shown);
+        QFETCH(QString, savedMode);
+        if (!file.isEmpty()) {
+            QHash<QString, QString> values;
+            for (const QString& kv : file)
+                values.insert(kv.section(u'=', 0, 0), kv.section(u'=', 1));
+            QVERIFY(modMain::WriteConnectionFile(path(), values));
+        }
+        frmConfig w;
+        w.show();
+        const QString got = QStringList{cfgField(w, "txtServer")->text(), cfgField(w, "txtDBName")->text(),
+                                        w.findChild<QCheckBox*>(QStringLiteral("ServerMode"))->isChecked() ? "1" : "0",
+                                        cfgPicture(w), cfgField(w, "txtBoxNo")->text()}
+                                .join(u'|');
+        QCOMPARE(got, shown);
+        QCOMPARE(cfgButtons(w), QStringLiteral("100"));
+        QCOMPARE(cfgField(w, "txtPsw")->echoMode(), QLineEdit::Password);
+        QVERIFY(w.SaveSettings());
+        QCOMPARE(modMain::ReadConfigValue(path(), QStringLiteral("ServerMode")), savedMode);
+        QCOMPARE(modMain::ReadConfigValue(path(), QStringLiteral("BoxNo")), QStringLiteral("001"));
+    }
+
+    // The states of the test, backup test and OK buttons after each event (1 enabled).
+    void buttonStates_data()
+    {
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QString>("states");
+        QTest::newRow("opening") << QStringList{} << "100";
+        QTest::newRow("main test passed") << QStringList{"pass"} << "011";
+        QTest::newRow("server changed after a pass") << QStringList{"pass", "txtServer"} << "100";
+        QTest::newRow("user changed after a pass") << QStringList{"pass", "txtUserID"} << "100";
+        QTest::newRow("database changed after a pass") << QStringList{"pass", "txtDBName"} << "100";
+        QTest::newRow("password alone keeps the backup test") << QStringList{"pass", "txtPsw"} << "110";
+        QTest::newRow("password before any test") << QStringList{"txtPsw"} << "100";
+        QTest::newRow("backup passed from its button") << QStringList{"pass", "backup"} << "001";
+        QTest::newRow("backup server changed while the main test is off")
+            << QStringList{"pass", "backup", "txtDServer"} << "011";
+        QTest::newRow("backup password changed while the main test is off")
+            << QStringList{"pass", "backup", "txtDPsw"} << "011";
+        QTest::newRow("backup server changed while the main test is on") << QStringList{"txtDServer"} << "100";
+        QTest::newRow("a failing main test changes nothing") << QStringList{"fail"} << "100";
+        QTest::newRow("a failing backup test changes nothing") << QStringList{"pass", "badBackup"} << "011";
+    }
+    void buttonStates()
+    {
+        QFETCH(QStringList, events);
+        QFETCH(QString, states);
+        tav::ScopedRecordingDialogs rec;
+        frmConfig w;
+        w.show();
+        typeGoodLogin(w, db);
+        for (const QString& e : events) {
+            if (e == u"pass" || e == u"fail") {
+                if (e == u"fail")
+                    cfgType(w, "txtPsw", QStringLiteral("wrong"));
+                w.cmdtest_Click();
+            } else if (e == u"backup" || e == u"badBackup") {
+                cfgType(w, "txtDServer", e == u"backup" ? testdb::serverAddress() : QString::fromLatin1(kClosedPort));
+                w.cmdDtest_Click();
+            } else {
+                cfgType(w, e.toLatin1().constData(), cfgField(w, e.toLatin1().constData())->text() + u'x');
+            }
+        }
+        QCOMPARE(cfgButtons(w), states);
+    }
+
+    // The main test: a login without a database first, then the database named (or the default).
+    void mainTest_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<bool>("passes");
+        QTest::addColumn<QString>("message");
+        const QString good = testdb::env().clientPassword;
+        QTest::newRow("good login") << testdb::serverAddress() << good << db << true << cfgText(32001);
+        QTest::newRow("wrong password") << testdb::serverAddress() << "wrong" << db << false << cfgText(32002);
+        QTest::newRow("unknown database") << testdb::serverAddress() << good << "no_such_db" << false
+                                          << cfgText(32005, {"no_such_db"});
+        QTest::newRow("empty name means the start-up's default") << testdb::serverAddress() << good << "" << false
+                                                                 << cfgText(32005, {"Tavaro"});
+        QTest::newRow("closed port") << kClosedPort << good << db << false << cfgText(32002);
+    }
+    void mainTest()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, password);
+        QFETCH(QString, database);
+        QFETCH(bool, passes);
+        QFETCH(QString, message);
+        modMain::State().CfgServer = QStringLiteral("before");
+        tav::ScopedRecordingDialogs rec;
+        frmConfig w;
+        w.show();
+        typeGoodLogin(w, database);
+        cfgType(w, "txtServer", server);
+        cfgType(w, "txtPsw", password);
+        QCOMPARE(w.TestMainServer(), passes);
+        QCOMPARE(rec->texts(), QStringList{message});
+        QCOMPARE(rec->shown.front().request.icon, tav::MsgIcon::Information);
+        QCOMPARE(modMain::State().CfgServer, passes ? server : QStringLiteral("before"));
+    }
+
+    // A first start: no file, 10001, the editor tested and saved, and the start-up again up to the login.
+    void firstStartSaves()
+    {
+        ScopedEditorDialogs rec;
+        rec->script = [this](frmConfig& w) {
+            QCOMPARE(cfgButtons(w), QStringLiteral("100"));
+            typeGoodLogin(w, db);
+            cfgType(w, "txtftppsw", QStringLiteral("ftp-secret"));
+            cfgType(w, "txtImagePath", QStringLiteral("/srv/pictures"));
+            w.findChild<QRadioButton*>(QStringLiteral("oplocal"))->setChecked(true);
+            w.cmdtest_Click();
+            w.cmdOK_Click();
+        };
+        ReleaseSharedDataAccessor();
+        const modMain::StartOutcome outcome = modMain::Main(
+            {dir.filePath(QStringLiteral("Tavaro_main")), QDir::temp().filePath(QStringLiteral("tst_settings.lock"))});
+        QCOMPARE(outcome, modMain::StartOutcome::LoginCancelled);
+        QCOMPARE(rec->dialogsShown, (QStringList{"frmConfig", "frmUserLogin"}));
+        QCOMPARE(rec->texts(), (QStringList{cfgText(10001), cfgText(32001), cfgText(32003)}));
+
+        const QHash<QString, QString> expected{{"Server", testdb::serverAddress()},
+                                               {"UserID", testdb::env().clientUser},
+                                               {"Psw", testdb::env().clientPassword},
+                                               {"DBName", db},
+                                               {"ftppsw", "ftp-secret"},
+                                               {"ImagePath", "/srv/pictures"},
+                                               {"ImgType", "oplocal"},
+                                               {"ServerMode", "Single"},
+                                               {"BoxNo", "001"}};
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(modMain::ReadConfigValue(path(), it.key()), it.value());
+        QFile raw(path());
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        const QByteArray bytes = raw.readAll();
+        for (const QString& typed : {testdb::env().clientPassword, testdb::env().clientUser, db,
+                                     QStringLiteral("ftp-secret"), QStringLiteral("pictures")})
+            QVERIFY2(!bytes.contains(typed.toUtf8()), qPrintable(typed));
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                                | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        QCOMPARE(QFileInfo(path()).permissions() & others, QFileDevice::Permissions());
+        modMain::Shutdown();
+    }
+
+    // A backup server that cannot be reached stops the save after its message; nothing is written.
+    void unreachableBackupStopsSave()
+    {
+        writeGoodFile({{"DServer", QString::fromLatin1(kClosedPort)}});
+        tav::ScopedRecordingDialogs rec;
+        frmConfig w;
+        w.show();
+        QCOMPARE(cfgField(w, "txtDServer")->text(), QString::fromLatin1(kClosedPort));
+        w.cmdtest_Click();
+        QCOMPARE(cfgButtons(w), QStringLiteral("011"));
+        cfgType(w, "txtImagePath", QStringLiteral("/changed"));
+        rec->clear();
+        w.cmdOK_Click();
+        QCOMPARE(rec->shown.size(), size_t(1));
+        QCOMPARE(rec->shown.front().request.icon, tav::MsgIcon::Critical);
+        QCOMPARE(rec->shown.front().request.title, modMain::DefaultTitle());
+        QVERIFY(rec->texts().front().startsWith(cfgText(32002) + u'\n'));
+        QVERIFY(rec->texts().front().size() > cfgText(32002).size() + 1); // the failure's own description
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+        QVERIFY(modMain::ReadConfigValue(path(), QStringLiteral("ImagePath")).isEmpty());
+    }
+
+    // A file that cannot be written is reported; the dialog is not accepted, so nothing restarts.
+    void unwritableFile()
+    {
+        modMain::State().CfgFilePath = dir.filePath(QStringLiteral("no-such-folder/Tavaro_config.dat"));
+        tav::ScopedRecordingDialogs rec;
+        frmConfig w;
+        w.show();
+        typeGoodLogin(w, db);
+        w.cmdtest_Click();
+        w.cmdOK_Click();
+        QCOMPARE(rec->texts().size(), 3);
+        QCOMPARE(rec->texts().at(1), cfgText(32003));
+        QCOMPARE(rec->texts().at(2), cfgText(32006, {QDir::toNativeSeparators(modMain::State().CfgFilePath)}));
+        QCOMPARE(rec->shown.back().request.icon, tav::MsgIcon::Critical);
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+        QVERIFY(!QFileInfo::exists(modMain::State().CfgFilePath));
+    }
+
+    // No at the save question closes the editor without writing.
+    void saveDeclined()
+    {
+        tav::ScopedRecordingDialogs rec;
+        rec->replies = {tav::MsgReply::Ok, tav::MsgReply::No};
+        frmConfig w;
+        w.show();
+        typeGoodLogin(w, db);
+        w.cmdtest_Click();
+        w.cmdOK_Click();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+        QVERIFY(!QFileInfo::exists(path()));
+    }
+
+    // Saved from the login window: the settings are read again and the program connects to the new
+    // database while the login window stays open.
+    void loginWindowReconnects()
+    {
+        writeGoodFile();
+        modMain::LoadConnectionSettings();
+        QCOMPARE(modMain::ConnectDatabase(), 1);
+        ScopedEditorDialogs rec;
+        rec->script = [this](frmConfig& w) {
+            QVERIFY(!w.IsLogin());
+            cfgType(w, "txtDBName", otherDb);
+            w.cmdtest_Click();
+            w.cmdOK_Click();
+        };
+        frmUserLogin login;
+        login.show();
+        login.findChild<QPushButton*>(QStringLiteral("cmdconfig"))->click();
+        QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmConfig")});
+        QCOMPARE(modMain::State().CfgDbName, otherDb);
+        QVERIFY(login.isVisible());
+        QCOMPARE(login.Outcome(), frmUserLogin::Result::None);
+        const auto rs = SharedDataAccessor()->Execute(QStringLiteral("select current_database()"), false);
+        QVERIFY(rs && !rs->isEmpty());
+        QCOMPARE(rs->value(0, 0).toString(), otherDb);
+    }
+
+    // A closed port answers at once; an address that accepts and never answers ends with the time-out.
+    void testEndsInTime()
+    {
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(SetData::TestServerConnection(QString::fromLatin1(kClosedPort), "u", "p", "postgres", 10), short(0));
+        QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        QVERIFY(::bind(fd, reinterpret_cast<sockaddr*>(&a), len) == 0 && ::listen(fd, 4) == 0);
+        QVERIFY(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0);
+        const QString silent = QStringLiteral("127.0.0.1,%1").arg(ntohs(a.sin_port));
+        t.restart();
+        QCOMPARE(SetData::TestServerConnection(silent, "u", "p", "postgres", 2), short(0));
+        const qint64 ms = t.elapsed();
+        ::close(fd);
+        QVERIFY2(ms >= 1500 && ms < 6000, qPrintable(QString::number(ms)));
+    }
+
+    void cleanupTestCase()
+    {
+        modMain::State().CfgFilePath.clear();
+        ReleaseSharedDataAccessor();
+    }
+};
+
+int runConfigTests(int argc, char* argv[])
+{
+    TestConfig t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_config.moc"

@@ -1,0 +1,228 @@
+// The system parameter window and its server functions: the stored values shown with their names,
+// the 19 values stored in the parameter store that the start-up reads (so the new company name titles
+// the boxes), refusals shown with the server's text and without the restart question, and Yes
+// handing the restart to the main window.
+
+#include "BoundCombo.h"
+#include "DataAccessor.h"
+#include "FormRegistry.h"
+#include "MessageSeam.h"
+#include "SetData.h"
+#include "SettingsRegistration.h"
+#include "TestDb.h"
+#include "frmParameter.h"
+#include "modMain.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+namespace {
+
+const char* const kParamFixture = R"SQL(
+insert into tbRole values ('R02', '营业员', '');
+insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, dept_level, dept_level1, role_no) values
+  ('E0001', '张三', crypt('pw1', gen_salt('bf', 4)), 'D010101', 'D0101', 'D01', 'R02');
+insert into tbDept (dept_no, dept_name, dept_level, dept_level1, seq_no) values
+  ('D010102', '一号店', 'D0101', 'D01', 2);
+insert into tbKind_dtl (type_no, kind_no, kind_name, visible, seq_no) values
+  ('currency', 'USD', '美元', -1, 2), ('servermode', 'Double', '双服务器', -1, 2), ('type', '1', '委外入库', -1, 2);
+)SQL";
+
+QLineEdit* paramField(QWidget* w, const QString& name) { return w->findChild<QLineEdit*>(name); }
+
+tav::BoundCombo* paramCombo(QWidget* w, const QString& name) { return w->findChild<tav::BoundCombo*>(name); }
+
+QString paramStored(const QString& db, const QString& key)
+{
+    return testdb::superValue(db, QStringLiteral("select key_value from tbParam where key_id = $1"), {key}).toString();
+}
+
+// Stands in for the main window, whose "log in again" runs the start-up anew.
+class MainWindowDouble : public QWidget
+{
+    Q_OBJECT
+public:
+    int relogins = 0;
+    MainWindowDouble() { setObjectName(QStringLiteral("frmMDImain")); }
+public slots:
+    void ReLogin() { ++relogins; }
+};
+
+// The window's field, the parameter it is sent as, the tbParam key, the value typed (a code for a combo).
+struct Change
+{
+    const char* control;
+    const char* param;
+    const char* key;
+    const char* value;
+};
+const Change kChanges[] = {
+    {"txtcompany_name", "company_name", "companyName", "金辉珠宝"},
+    {"txtsavedir", "savedir", "savedir", "/srv/balance"},
+    {"tcbcurrency", "currency", "currency", "USD"},
+    {"numlog_time", "log_time", "log_time", "30"},
+    {"numright_date", "right_date", "right_date", "365"},
+    {"numqty_zero", "qty_zero", "qty_zero", "0"},
+    {"numwgt_zero", "wgt_zero", "wgt_zero", "3"},
+    {"numstonewgt_zero", "stonewgt_zero", "stonewgt_zero", "4"},
+    {"numprc_zero", "prc_zero", "prc_zero", "2"},
+    {"numtax_zero", "tax_zero", "tax_zero", "2"},
+    {"numtimeout", "timeout", "timeout", "60"},
+    {"tcbservermode", "mode_no", "mode_no", "Double"},
+    {"tcbdept_no", "dept_no", "dept_no", "D010102"},
+    {"phone", "phone", "phone", "0755-1234567"},
+    {"numreturn_date", "return_date", "return_date", "7"},
+    {"tcbmain_prod", "main_prod", "main_prod", "0"},
+    {"tcbtype", "type", "type", "1"},
+    {"label", "label", "label", "/opt/label/print"},
+    {"tcbcheck_Opt", "check_Opt", "check_Opt", "1"},
+};
+
+void typeChanges(QWidget* w)
+{
+    for (const Change& c : kChanges) {
+        const QString name = QString::fromLatin1(c.control);
+        if (auto* cb = paramCombo(w, name))
+            cb->setTag(QString::fromUtf8(c.value));
+        else
+            paramField(w, name)->setText(QStringLiteral(" %1 ").arg(QString::fromUtf8(c.value)));
+    }
+}
+
+} // namespace
+
+class TestParameter : public QObject
+{
+    Q_OBJECT
+    QString db;
+
+private slots:
+    void initTestCase()
+    {
+        db = testdb::createDatabase();
+        QString err;
+        QVERIFY2(testdb::superScript(db, QString::fromUtf8(kParamFixture), &err), qPrintable(err));
+        QCOMPARE(testdb::connectShared(db), 1);
+        RegisterSettingsWindows();
+    }
+
+    void init() { QVERIFY(!testdb::login().isEmpty()); }
+
+    // Opens with the stored values and their names; OK stores all 19 values in the start-up's store,
+    // and the new company name titles the boxes once the start-up reads it again.
+    void showsAndStores()
+    {
+        tav::ScopedRecordingDialogs rec;
+        rec->replies = {tav::MsgReply::No};
+        QPointer<QWidget> w = FormRegistry::instance().Create(QStringLiteral("frmParameter"));
+        QVERIFY(w);
+        QCOMPARE(paramField(w, "txtcompany_name")->text(), paramStored(db, "companyName"));
+        QCOMPARE(paramCombo(w, "tcbdept_no")->tag(), QStringLiteral("D010101"));
+        QCOMPARE(paramCombo(w, "tcbdept_no")->text(),
+                 testdb::superValue(db, "select dept_name from tbDept where dept_no = 'D010101'").toString());
+        QVERIFY(paramCombo(w, "tcbcurrency")->rowCount() >= 2);
+        QVERIFY(paramCombo(w, "tcbdept_no")->rowCount() >= 2);
+
+        typeChanges(w);
+        QStringList order;
+        const QVariantList sent = static_cast<frmParameter*>(w.data())->CollectValues();
+        for (int i = 0; i < sent.size(); i += 2)
+            order << sent.at(i).toString();
+        QStringList expectedOrder;
+        for (const Change& c : kChanges)
+            expectedOrder << QString::fromLatin1(c.param);
+        QCOMPARE(order, expectedOrder);
+
+        QVERIFY(static_cast<frmParameter*>(w.data())->cmdok_Click());
+        QCOMPARE(rec->texts(), QStringList{SetData::GetResourceText(11133)});
+        QCOMPARE(rec->shown.front().request.icon, tav::MsgIcon::Question);
+        for (const Change& c : kChanges)
+            QCOMPARE(paramStored(db, QString::fromLatin1(c.key)), QString::fromUtf8(c.value));
+        QTRY_VERIFY(w.isNull()); // No only closes the window
+
+        modMain::LoadCompanyName();
+        QCOMPARE(SetData::MessageTitle(), QStringLiteral("金辉珠宝"));
+
+        // opened again: the new values with the names of their codes
+        QPointer<QWidget> again = FormRegistry::instance().Create(QStringLiteral("frmParameter"));
+        QCOMPARE(paramCombo(again, "tcbcurrency")->text(), QStringLiteral("美元"));
+        QCOMPARE(paramCombo(again, "tcbservermode")->tag(), QStringLiteral("Double"));
+        QCOMPARE(paramCombo(again, "tcbmain_prod")->tag(), QStringLiteral("0"));
+        QCOMPARE(paramField(again, "numwgt_zero")->text(), QStringLiteral("3"));
+        delete again.data();
+    }
+
+    // A change the server refuses shows its text, offers no restart and stores nothing.
+    void refused_data()
+    {
+        QTest::addColumn<QString>("user"); // "" the administrator
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("messageKey");
+        QTest::newRow("a clerk") << "E0001" << "txtcompany_name" << "别家" << "main.operate.noRight";
+        QTest::newRow("not a number") << "" << "numqty_zero" << "two" << "parameter.value.notNumber";
+        QTest::newRow("negative") << "" << "numtimeout" << "-1" << "parameter.value.notNumber";
+        QTest::newRow("unknown department") << "" << "tcbdept_no" << "D9999" << "parameter.dept.notExists";
+    }
+    void refused()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, control);
+        QFETCH(QString, value);
+        QFETCH(QString, messageKey);
+        if (!user.isEmpty())
+            QVERIFY(!testdb::login(user, QStringLiteral("pw1")).isEmpty());
+        const QString before = paramStored(db, "companyName");
+        tav::ScopedRecordingDialogs rec;
+        auto* w = new frmParameter;
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        paramField(w, "txtcompany_name")->setText(QStringLiteral("改过的名字"));
+        if (auto* cb = paramCombo(w, control))
+            cb->setTag(value);
+        else
+            paramField(w, control)->setText(value);
+        rec->clear();
+        QVERIFY(!w->cmdok_Click());
+        QCOMPARE(rec->shown.size(), size_t(1));
+        QCOMPARE(rec->shown.front().request.icon, tav::MsgIcon::Exclamation);
+        const QString text = rec->texts().front();
+        QVERIFY2(!text.isEmpty() && !text.contains(messageKey) && text != SetData::GetResourceText(11133), qPrintable(text));
+        const QString expected =
+            testdb::superValue(db, "select message from tbSystemMessage where message_id = $1", {messageKey}).toString();
+        QVERIFY2(text.startsWith(expected.section(u'{', 0, 0)), qPrintable(text));
+        QVERIFY(w->isVisible());
+        QCOMPARE(paramStored(db, "companyName"), before);
+        delete w;
+    }
+
+    // Yes hands the restart to the main window once the parameter window has closed.
+    void yesRestarts()
+    {
+        MainWindowDouble main;
+        tav::ScopedRecordingDialogs rec;
+        rec->replies = {tav::MsgReply::Yes};
+        QPointer<frmParameter> w = new frmParameter;
+        w->show();
+        QVERIFY(w->cmdok_Click());
+        QCOMPARE(main.relogins, 0);
+        QTRY_COMPARE(main.relogins, 1);
+        QTRY_VERIFY(w.isNull());
+        QVERIFY(modMain::CurrentForm().isNull());
+    }
+
+    void cleanupTestCase()
+    {
+        testdb::logout();
+        ReleaseSharedDataAccessor();
+    }
+};
+
+int runParameterTests(int argc, char* argv[])
+{
+    TestParameter t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_parameter.moc"
