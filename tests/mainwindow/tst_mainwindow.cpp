@@ -16,9 +16,14 @@
 #include "formHandler.h"
 #include "frmMDImain.h"
 #include "frmupdate.h"
+#include "ConfigFile.h"
+#include "ServerDataConnection.h"
 #include "modMain.h"
 
 #include <QCryptographicHash>
+#include <QDialog>
+#include <QFile>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -383,6 +388,57 @@ private slots:
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("程序版本已经进行了升级，请先升级程序再使用！是否现在关闭升级？")});
         QVERIFY(w->isVisible());
         QVERIFY(w->close());
+    }
+
+    // Settings saved from the menu "系统设置" take effect through the start-up: a bill being entered
+    // cancels it and the program stays as it was; otherwise every window closes, the session ends and
+    // the login shows again on the settings saved.
+    void configSavedFromMenu()
+    {
+        FormRegistry::instance().Register(QStringLiteral("frmConfig"), [] {
+            auto* editor = new QDialog;
+            editor->setObjectName(QStringLiteral("frmConfig"));
+            return static_cast<QWidget*>(editor);
+        });
+        tav::ScopedRecordingDialogs rec;
+        as(QStringLiteral("TB1"));
+        const QString session = ServerDataConnection::SessionToken();
+        auto w = mainWindow();
+        w->ShowModels(QStringLiteral("frmGoodsOut"));
+        auto* bill = dynamic_cast<TestBillWindow*>(FormRegistry::instance().Window(QStringLiteral("frmGoodsOut")));
+        QVERIFY(bill);
+        bill->handler.NewBill();
+        rec->clear();
+        rec->dialogResults = {QDialog::Accepted};
+        w->Action(QStringLiteral("menuConfig"))->trigger();
+        QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmConfig")});
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("测试单正在编辑，请先保存或取消！")});
+        QTest::qWait(50);
+        QVERIFY(w->isVisible());
+        QCOMPARE(ServerDataConnection::SessionToken(), session);
+        bill->handler.CancelBill();
+
+        // the start-up of this program reads the connection file beside it
+        const QString file = modMain::ConfigFilePath(QCoreApplication::applicationFilePath());
+        QVERIFY(modMain::WriteConnectionFile(file, {{"Server", testdb::serverAddress()},
+                                                    {"UserID", testdb::env().clientUser},
+                                                    {"Psw", testdb::env().clientPassword},
+                                                    {"DBName", db}}));
+        const int revision = modMain::ProgramRevision();
+        modMain::SetProgramRevision(32767); // the login offers no update of the archive uploaded above
+        QPointer<QWidget> vip = FormRegistry::instance().Window(QStringLiteral("frmVip"));
+        w->ShowModels(QStringLiteral("frmVip"));
+        rec->clear();
+        rec->dialogResults = {QDialog::Accepted};
+        w->Action(QStringLiteral("menuConfig"))->trigger();
+        QTRY_VERIFY(rec->dialogsShown.contains(QStringLiteral("frmUserLogin")));
+        QFile::remove(file);
+        modMain::SetProgramRevision(revision);
+        QCOMPARE(rec->dialogsShown, (QStringList{QStringLiteral("frmConfig"), QStringLiteral("frmUserLogin")}));
+        QVERIFY(!w->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(vip.isNull());
+        QVERIFY(ServerDataConnection::SessionToken().isEmpty());
     }
 
     void cleanupTestCase()
