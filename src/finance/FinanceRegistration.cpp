@@ -5,6 +5,7 @@
 #include "frmAccountSettlement.h"
 #include "frmFinanceCatalogue.h"
 #include "frmMoneyBill.h"
+#include "frmSettlement.h"
 #include "frmTransferAccount.h"
 
 void RegisterFinanceWindows()
@@ -18,4 +19,5 @@ void RegisterFinanceWindows()
     registry.Register(QStringLiteral("frmTransferAccount"), [] { return new frmTransferAccount; });
     registry.Register(QStringLiteral("frmAccountSettlement"), [] { return new frmAccountSettlement; });
     registry.Register(QStringLiteral("frmAccountMgr"), [] { return new frmAccountMgr; });
+    registry.Register(QStringLiteral("frmSettlement"), [] { return new frmSettlement; });
 }

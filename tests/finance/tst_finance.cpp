@@ -3,9 +3,13 @@
 // ledger and what its uncheck gives back, the refusals of a save and of a check in a closed day, and
 // two workstations at once; the day's proposal of the settlement and the day its check closes. On the
 // windows: a catalogue's numbering, cancel and lost kind; a money
-// bill's new-bill header and its line drop-downs.
+// bill's new-bill header and its line drop-downs. The customer settlement: its calculation from the
+// partner ledger, the check that clears the flows (two workstations at once) and its uncheck; its
+// window's two tabs, money-line items and numbering.
 
+#include "BoundText.h"
 #include "DataAccessor.h"
+#include "DataSet.h"
 #include "FinanceRegistration.h"
 #include "FormRegistry.h"
 #include "Grid.h"
@@ -22,6 +26,7 @@
 #include "frmAccountSettlement.h"
 #include "frmFinanceCatalogue.h"
 #include "frmMoneyBill.h"
+#include "frmSettlement.h"
 #include "frmTransferAccount.h"
 
 #include <QAbstractButton>
@@ -93,7 +98,7 @@ class TestFinance : public QObject
     {
         static const QHash<QString, QString> prefix{
             {"IncomeManagement", "SRGL"}, {"OutlayManagement", "ZCGL"}, {"TransferAccount", "TFA"},
-            {"AccountSettlement", "AS"}, {"AccountMgr", "ZD"}};
+            {"AccountSettlement", "AS"}, {"AccountMgr", "ZD"}, {"Settlement", "JS"}};
         return prefix.value(model);
     }
 
@@ -144,6 +149,70 @@ class TestFinance : public QObject
             .toString()
             .split(u',', Qt::SkipEmptyParts);
     }
+
+
+    // The customer settlement's calculation as "material|qty|wgt|amt" and "type/item|amt" lines.
+    QStringList settlementCal(const QVariant& settleDate, const QString& cust = QStringLiteral("C00001"))
+    {
+        tav::Err::clear();
+        const DataSetPtr ds = SharedHelper().ExecuteQuery(
+            QStringLiteral("SP_Settlement_Cal"), {"dept_no", "D020101", "cust_no", cust, "settle_date", settleDate});
+        if (!ds)
+            return {refusal()};
+        QStringList out;
+        const auto material = ds->GetResult(QStringLiteral("Material"));
+        for (int r = 0; material && r < material->count(); ++r)
+            out << QStringLiteral("%1|%2|%3|%4")
+                       .arg(material->value(r, QStringLiteral("material_no")).toString())
+                       .arg(material->value(r, QStringLiteral("qty")).toDouble())
+                       .arg(material->value(r, QStringLiteral("wgt")).toDouble())
+                       .arg(material->value(r, QStringLiteral("settle_amt")).toDouble());
+        const auto amt = ds->GetResult(QStringLiteral("Amt"));
+        for (int r = 0; amt && r < amt->count(); ++r)
+            out << QStringLiteral("%1/%2|%3")
+                       .arg(amt->value(r, QStringLiteral("account_type_no")).toString(),
+                            amt->value(r, QStringLiteral("account_item_no")).toString())
+                       .arg(amt->value(r, QStringLiteral("settle_amt")).toDouble());
+        return out;
+    }
+
+    // A new settlement of C00001 at D020101 up to settleDate with these lines; its number, or "" with
+    // the refusal's key in *key.
+    QString saveSettlement(const QList<Row>& material, const QList<Row>& amt, QString* key,
+                           const QString& settleDate = QStringLiteral("2026-03-15"), const QString& cust = "C00001")
+    {
+        tav::Err::clear();
+        const Row header{{"dept_no", "D020101"}, {"cust_no", cust}, {"bill_date", "2026-03-16 09:00:00"},
+                         {"settle_date", settleDate}, {"balance_type_no", ""}};
+        auto ds = SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("sp_Settlement_oprt"),
+            {"operatemode", "NEW", "keyvalue", "JS", "operator", "E0010", "main", docOfRows({header}), "material",
+             docOfRows(material), "amt", docOfRows(amt)});
+        *key = ds ? QString() : refusal();
+        auto main = ds ? ds->GetResult(QStringLiteral("main")) : nullptr;
+        return main && main->count() ? main->value(0, QStringLiteral("bill_no")).toString() : QString();
+    }
+
+    // Open flows of C00001 at D020101: a checked account bill of 货款 items and gold taken by weight.
+    void openCustomerFlows()
+    {
+        const Row header{{"cust_no", "C00001"}, {"account_type_no", "01"}};
+        QString key;
+        const QString bill = save(QStringLiteral("AccountMgr"),
+                                  {{{"account_item_no", "01"}, {"original_amt", "500"}, {"amt", "500"}},
+                                   {{"account_item_no", "02"}, {"original_amt", "80"}, {"amt", "80"}}},
+                                  &key, QStringLiteral("2026-03-10 10:00:00"), header);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        QCOMPARE(check(QStringLiteral("AccountMgr"), bill, 1), QString());
+        accountBill = bill;
+        QVERIFY(testdb::superExec(db, "insert into tbCustAccountFlow (cust_no, dept_no, material_no, sale_kind_no, "
+                                      "stock_manage_no, wgt, amt, model, bill_no, seq_no, bill_date, sign, create_date) "
+                                      "values ('C00001', 'D020101', 'AU', 'SK1', 1, 10.5, 0, 'GoodsOut', 'T-1', 1, "
+                                      "'2026-03-11 10:00', 1, localtimestamp(0)), ('C00001', 'D020101', 'AU', 'SK1', 1, "
+                                      "99, 0, 'GoodsOut', 'T-2', 1, '2026-03-20 10:00', 1, localtimestamp(0))")
+                    .ok);
+    }
+    QString accountBill;
 
 private slots:
     void initTestCase()
@@ -531,6 +600,145 @@ private slots:
         boxes->replies.push_back(tav::MsgReply::Yes);
         w.findChild<QAbstractButton*>(QStringLiteral("cmdCancel"))->click();
         QVERIFY(w.Handler().isView());
+    }
+
+    // The customer settlement on the partner ledger: the calculation proposes the customer's open
+    // flows up to the date (given as a date or as display text); the check clears them and keeps what
+    // the lines leave unsettled open as flows of its own; an account bill it cleared cannot be
+    // unchecked; its uncheck opens everything again.
+    void customerSettlement()
+    {
+        openCustomerFlows();
+        const QStringList open{"AU|0|10.5|0", "01/01|500", "01/02|80"};
+        QCOMPARE(settlementCal(QDate(2026, 3, 15)), open);
+        QCOMPARE(settlementCal(QStringLiteral("2026/3/15")), open);
+        QCOMPARE(settlementCal(QStringLiteral("15.03.2026")), QStringList{QStringLiteral("main.date.invalid")});
+        QCOMPARE(settlementCal(QDate(2026, 3, 15), QString()), QStringList());
+
+        QString key;
+        QCOMPARE(saveSettlement({}, {}, &key, QStringLiteral("2026-03-15"), QString()), QString());
+        QCOMPARE(key, QStringLiteral("main.mustInput.empty"));
+        QCOMPARE(saveSettlement({}, {}, &key, QString()), QString());
+        QCOMPARE(key, QStringLiteral("main.mustInput.empty"));
+        // gold settled whole, 货款 01 settled at 450 of 500, 货款 02 not at all
+        const QString bill = saveSettlement(
+            {{{"seq_no", "7"}, {"material_no", "AU"}, {"sale_kind_no", "SK1"}, {"stock_manage_no", "1"}, {"wgt", "10.5"}}},
+            {{{"seq_no", "1"}, {"account_type_no", "01"}, {"account_item_no", "01"}, {"settle_amt", "450"}}}, &key);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        QCOMPARE(value("select string_agg(seq_no::text, ',') from tbSettlement_dtl_Material where bill_no = $1", {bill})
+                     .toString(),
+                 QStringLiteral("1"));
+        QCOMPARE(settlementCal(QDate(2026, 3, 15)), open); // a save clears nothing
+        QCOMPARE(check(QStringLiteral("Settlement"), bill, 1), QString());
+        QCOMPARE(value("select count(*) from tbCustAccountFlow where settled_by = $1", {bill}).toInt(), 3);
+        QCOMPARE(settlementCal(QDate(2026, 3, 15)), (QStringList{"01/01|50", "01/02|80"}));
+        QCOMPARE(settlementCal(QDate(2026, 3, 31)), (QStringList{"AU|0|99|0", "01/01|50", "01/02|80"}));
+        QCOMPARE(check(QStringLiteral("AccountMgr"), accountBill, 0), QStringLiteral("main.bill.settled"));
+
+        QCOMPARE(check(QStringLiteral("Settlement"), bill, 0), QString());
+        QCOMPARE(settlementCal(QDate(2026, 3, 15)), open);
+        QCOMPARE(value("select count(*) from tbCustAccountFlow where settled_by <> ''").toInt(), 0);
+        QCOMPARE(check(QStringLiteral("Settlement"), bill, 1), QString());
+        QCOMPARE(check(QStringLiteral("Settlement"), bill, 0), QString());
+    }
+
+    // Two workstations check settlements of one customer at once: one clears the flows, the other
+    // finds nothing left; no flow is cleared twice.
+    void twoCustomerSettlementsAtOnce()
+    {
+        QString key;
+        const QString a = saveSettlement({}, {{{"account_type_no", "01"}, {"account_item_no", "01"}, {"settle_amt", "500"}}}, &key);
+        const QString b = saveSettlement({}, {{{"account_type_no", "01"}, {"account_item_no", "01"}, {"settle_amt", "500"}}}, &key);
+        QVERIFY2(!a.isEmpty() && !b.isEmpty(), qPrintable(key));
+        const QString sql = QStringLiteral("select * from sp_settlement_check(operator => $1, keyvalue => $2, "
+                                           "check_value => $3)");
+        QStringList refused;
+        for (const auto& r : testdb::concurrently(db, {{token, sql, {QString(), a, 1}}, {token, sql, {QString(), b, 1}}}))
+            if (!r.ok)
+                refused << r.error.hint;
+        QCOMPARE(refused, QStringList{QStringLiteral("Settlement.nothing.open")});
+        QCOMPARE(value("select count(distinct settled_by) from tbCustAccountFlow where settled_by in ($1, $2)", {a, b})
+                     .toInt(),
+                 1);
+        QCOMPARE(value("select count(*) from tbSettlement where bill_no in ($1, $2) and check_status = 1", {a, b}).toInt(), 1);
+        const QString won = value("select bill_no from tbSettlement where bill_no in ($1, $2) and check_status = 1", {a, b})
+                                .toString();
+        QCOMPARE(check(QStringLiteral("Settlement"), won, 0), QString());
+    }
+
+    // The settlement window: the calculation fills both tabs, a refused one says why and leaves them
+    // empty; a money line's type change empties its item and binds the items of the new type, the
+    // footers follow; the material lines are saved numbered in their order.
+    void settlementWindow_customer()
+    {
+        tav::ScopedRecordingDialogs boxes;
+        frmSettlement w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(1200, 600);
+        w.show();
+        w.findChild<QAbstractButton*>(QStringLiteral("cmdadd"))->click();
+        QVERIFY(w.Handler().IsNew());
+        QCOMPARE(w.Date(1)->value()->date(), QDate::currentDate());
+        SharedHelper().SetComboText(w.Combo(0), QStringLiteral("D020101"));
+        w.Combo(1)->setTag(QStringLiteral("C00001"));
+        w.Combo(1)->setText(QStringLiteral("张女士"));
+        w.Date(1)->setDate(QDate(2026, 3, 15));
+        w.Settle();
+        tav::Grid* material = w.MaterialGrid();
+        tav::Grid* amt = w.AmtGrid();
+        const auto text = [](tav::Grid* g, int row, const char* field) {
+            return g->model()->text(row, g->columnIndex(QString::fromLatin1(field)));
+        };
+        QCOMPARE(text(material, 0, "material_no"), QStringLiteral("AU"));
+        QCOMPARE(text(amt, 1, "account_item_no"), QStringLiteral("02"));
+        QCOMPARE(text(amt, 1, "seq_no").toInt(), 2);
+
+        w.Date(1)->setDate(QDate());
+        const int shown = boxes->texts().size();
+        w.Settle();
+        QCOMPARE(boxes->texts().size(), shown + 1);
+        QVERIFY(boxes->texts().last().contains(QStringLiteral("结算日期")));
+        QVERIFY(text(material, 0, "material_no").isEmpty());
+        QVERIFY(text(amt, 0, "account_item_no").isEmpty());
+        w.Date(1)->setDate(QDate(2026, 3, 15));
+        w.Settle();
+
+        // another type on the second money line
+        const int typeName = amt->columnIndex(u"account_type_name");
+        QVERIFY(amt->setCurrentCell(1, typeName));
+        QVERIFY(amt->editCurrentCell());
+        amt->setValue(typeName, QStringLiteral("03"));
+        QVERIFY(amt->commitEdit());
+        QCOMPARE(text(amt, 1, "account_type_no"), QStringLiteral("03"));
+        QVERIFY(text(amt, 1, "account_item_no").isEmpty());
+        QCOMPARE(amt->dropDown(QStringLiteral("tdd_account_item"))->count(), 3);
+        const int settle = amt->columnIndex(u"settle_amt");
+        QVERIFY(amt->setCurrentCell(0, settle));
+        QVERIFY(amt->editCurrentCell());
+        amt->setValue(settle, QStringLiteral("100"));
+        QVERIFY(amt->commitEdit());
+        QCOMPARE(QString(amt->column(settle)->footerText()).remove(u',').toDouble(), 180.0);
+
+        // material lines typed out of order are saved 1, 2
+        material->model()->setText(0, material->columnIndex(u"seq_no"), QStringLiteral("5"));
+        if (material->rowCount() < 2)
+            material->model()->setRowCount(2);
+        material->model()->setText(1, material->columnIndex(u"material_no"), QStringLiteral("AU750"));
+        material->model()->setText(1, material->columnIndex(u"wgt"), QStringLiteral("1"));
+        amt->model()->setText(1, amt->columnIndex(u"account_item_no"), QStringLiteral("01"));
+        w.findChild<QAbstractButton*>(QStringLiteral("cmdsave"))->click();
+        QVERIFY2(w.Handler().isView(), qPrintable(boxes->texts().join(u'|')));
+        const QString bill = w.KeyControl()->text();
+        QCOMPARE(value("select string_agg(seq_no || ':' || material_no, ',' order by seq_no) from tbSettlement_dtl_Material "
+                       "where bill_no = $1",
+                       {bill})
+                     .toString(),
+                 QStringLiteral("1:AU,2:AU750"));
+        QCOMPARE(value("select string_agg(account_type_no || '/' || account_item_no || '=' || settle_amt::float8, ',' "
+                       "order by seq_no) from tbSettlement_Amt where bill_no = $1",
+                       {bill})
+                     .toString(),
+                 QStringLiteral("01/01=100,03/01=80"));
     }
 
     // The catalogue window: the first kind shown, a new row numbered at its first committed edit and
