@@ -4,6 +4,7 @@
 #include "frmAccountMgr.h"
 #include "frmAccountSettlement.h"
 #include "frmFinanceCatalogue.h"
+#include "frmMarketContract.h"
 #include "frmMoneyBill.h"
 #include "frmSettlement.h"
 #include "frmTransferAccount.h"
@@ -20,4 +21,6 @@ void RegisterFinanceWindows()
     registry.Register(QStringLiteral("frmAccountSettlement"), [] { return new frmAccountSettlement; });
     registry.Register(QStringLiteral("frmAccountMgr"), [] { return new frmAccountMgr; });
     registry.Register(QStringLiteral("frmSettlement"), [] { return new frmSettlement; });
+    registry.Register(QStringLiteral("frmMarketContract"), [] { return new frmMarketContract(false); });
+    registry.Register(QStringLiteral("frmTempMarketContract"), [] { return new frmMarketContract(true); });
 }
