@@ -149,6 +149,12 @@ bool frmSettlement::OnSave()
     return BillWindow::OnSave();
 }
 
+void frmSettlement::OnDelete()
+{
+    BillWindow::OnDelete();
+    Handler().MoveLastBill();
+}
+
 void frmSettlement::DeleteRow()
 {
     auto* grid = qobject_cast<tav::Grid*>(tabs_->currentWidget());

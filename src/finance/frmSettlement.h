@@ -26,6 +26,8 @@ protected:
     void AfterNew() override;
     void AfterEdit() override;
     bool OnSave() override;
+    // After a delete, whether it went through or not, the latest settlement is shown.
+    void OnDelete() override;
     void DeleteRow() override;
     void CellEdited(tav::Grid& grid, int column) override;
 

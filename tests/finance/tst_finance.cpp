@@ -829,7 +829,7 @@ private slots:
         tav::Err::clear();
         Row header{{"dept_no", "D020101"}, {"bill_date", kDay}};
         header.insert(more);
-        for (const QString mode : {QStringLiteral("UPDATE"), QStringLiteral("DELE")}) {
+        for (const QString& mode : {QStringLiteral("UPDATE"), QStringLiteral("DELE")}) {
             tav::Err::clear();
             QVERIFY(!SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_%1_oprt").arg(model),
                                                             {"operatemode", mode, "keyvalue", bill, "operator", "E0010",
