@@ -137,16 +137,20 @@ int main(int argc, char* argv[])
                 *std::max_element(checks.begin(), checks.end()));
     std::printf("  %s\n", bench::median(saves) < 300 && bench::median(checks) < 300 ? "within target" : "OVER TARGET");
 
-    // B0001 holds flows 5, 10, … of the 50,000 open ones: 10,000, dated within the settle date.
-    const double cal = bench::medianMs(runs, [&](int) {
+    // One call with its results fetched in the call's transaction.
+    const auto fetched = [&](const QString& sql, const QVariantList& values) {
         c->exec(QStringLiteral("begin"));
-        auto r = c->exec(QStringLiteral("select * from sp_settlement_cal(dept_no => $1, cust_no => $2, settle_date => $3)"),
-                         {QStringLiteral("D010101"), QStringLiteral("B0001"), QStringLiteral("2024-12-31")});
+        auto r = c->exec(sql, values);
         if (!r.ok)
-            std::fprintf(stderr, "calculation: %s\n", qPrintable(r.error.description));
+            std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(40)), qPrintable(r.error.description));
         for (int i = 1; r.ok && i < r.rows->count(); ++i)
             c->exec(QStringLiteral("fetch all from \"%1\"").arg(r.rows->value(i, 0).toString()));
         c->exec(QStringLiteral("commit"));
+    };
+    // B0001 holds flows 5, 10, … of the 50,000 open ones: 10,000, dated within the settle date.
+    const double cal = bench::medianMs(runs, [&](int) {
+        fetched(QStringLiteral("select * from sp_settlement_cal(dept_no => $1, cust_no => $2, settle_date => $3)"),
+                {QStringLiteral("D010101"), QStringLiteral("B0001"), QStringLiteral("2024-12-31")});
     });
     std::printf("customer settlement calculation over 10,000 open flows, median ms at the server\n");
     std::printf("  %.1f   target < 200   %s\n", cal, cal < 200 ? "within target" : "OVER TARGET");
@@ -164,15 +168,6 @@ int main(int argc, char* argv[])
     contract += QStringLiteral("</ROOT>");
     const QString contractHeader = QStringLiteral("<ROOT><DETAIL\r\ndept_no=\"D010101\"\r\nbill_date=\"2024-03-05 10:00:00\"\r\n"
                                                   "remark=\"\"\r\n></DETAIL></ROOT>");
-    const auto fetched = [&](const QString& sql, const QVariantList& values) {
-        c->exec(QStringLiteral("begin"));
-        auto r = c->exec(sql, values);
-        if (!r.ok)
-            std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(40)), qPrintable(r.error.description));
-        for (int i = 1; r.ok && i < r.rows->count(); ++i)
-            c->exec(QStringLiteral("fetch all from \"%1\"").arg(r.rows->value(i, 0).toString()));
-        c->exec(QStringLiteral("commit"));
-    };
     const double contractSave = bench::medianMs(runs, [&](int) {
         fetched(QStringLiteral("select * from sp_marketcontract_oprt(operatemode => $1, keyvalue => $2, operator => $3, "
                                "main => $4, grid => $5)"),
