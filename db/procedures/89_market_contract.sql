@@ -304,7 +304,7 @@ begin
     -- the checked sale lines, each bill's lines read by its key (a month is a small part of the ledger);
     -- the codes are compared as folded text, which costs far less than comparing the codes per pair
     with s as materialized (
-      select (row_number() over ())::integer as line, lower(x.dept_no::text) as dkey, x.*,
+      select lower(x.dept_no::text) as dkey, x.*,
              lower(x.goods_type_no::text) as k_type, lower(x.metal_no::text) as k_metal, lower(x.kind_no::text) as k_kind,
              lower(x.stone_no::text) as k_stone, lower(x.goods_id::text) as k_id
         from (select 'frmGoodsSale'::text as model_no, h.bill_no, h.bill_date, h.bill_date::date as day, h.dept_no,
@@ -347,14 +347,16 @@ begin
                                      where m0.check_status = 1 and m0.dept_no = d.dept_no and m0.bill_date < d.day + 1
                                      order by m0.bill_date desc, m0.bill_no desc limit 1) m
                 join tbMarketContract_dtl x on x.bill_no = m.bill_no) z),
+    -- the winning line once per shop, day and combination of codes sold, not once per sale line
+    sold as (select distinct s.dkey, s.day, s.k_type, s.k_metal, s.k_kind, s.k_stone, s.k_id from s),
     best as (
-      select s.line, min(c.prio) as prio
-        from s
-        join cand c on c.dkey = s.dkey and c.day = s.day
-                   and (c.k_type = '' or c.k_type = s.k_type) and (c.k_metal = '' or c.k_metal = s.k_metal)
-                   and (c.k_kind = '' or c.k_kind = s.k_kind) and (c.k_stone = '' or c.k_stone = s.k_stone)
-                   and (c.k_id = '' or c.k_id = s.k_id)
-       group by s.line)
+      select o.dkey, o.day, o.k_type, o.k_metal, o.k_kind, o.k_stone, o.k_id, min(c.prio) as prio
+        from sold o
+        join cand c on c.dkey = o.dkey and c.day = o.day
+                   and (c.k_type = '' or c.k_type = o.k_type) and (c.k_metal = '' or c.k_metal = o.k_metal)
+                   and (c.k_kind = '' or c.k_kind = o.k_kind) and (c.k_stone = '' or c.k_stone = o.k_stone)
+                   and (c.k_id = '' or c.k_id = o.k_id)
+       group by o.dkey, o.day, o.k_type, o.k_metal, o.k_kind, o.k_stone, o.k_id)
     select s.dept_no, coalesce(d.dept_name, '') as dept_name, s.model_no, s.bill_no, s.bill_date, s.seq_no, s.ser_no,
            s.goods_id, s.goods_type_no, s.metal_no, s.kind_no, s.stone_no, s.qty, s.wgt, s.amt,
            coalesce(c.bill_no, '') as contract_no,
@@ -365,7 +367,8 @@ begin
            round(s.qty * coalesce(c.qty_dis, 0) + s.wgt * coalesce(c.wgt_dis, 0) + s.amt * coalesce(c.amt_dis, 0), 4)
              as dis_amt
       from s
-      left join best b on b.line = s.line
+      left join best b on b.dkey = s.dkey and b.day = s.day and b.k_type = s.k_type and b.k_metal = s.k_metal
+                      and b.k_kind = s.k_kind and b.k_stone = s.k_stone and b.k_id = s.k_id
       left join cand c on c.dkey = s.dkey and c.day = s.day and c.prio = b.prio
       left join tbDept d on d.dept_no = s.dept_no
      order by s.bill_date, s.bill_no, s.seq_no;
