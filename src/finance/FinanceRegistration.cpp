@@ -4,7 +4,9 @@
 #include "frmAccountMgr.h"
 #include "frmAccountSettlement.h"
 #include "frmFinanceCatalogue.h"
+#include "frmMarketContract.h"
 #include "frmMoneyBill.h"
+#include "frmSettlement.h"
 #include "frmTransferAccount.h"
 
 void RegisterFinanceWindows()
@@ -18,4 +20,7 @@ void RegisterFinanceWindows()
     registry.Register(QStringLiteral("frmTransferAccount"), [] { return new frmTransferAccount; });
     registry.Register(QStringLiteral("frmAccountSettlement"), [] { return new frmAccountSettlement; });
     registry.Register(QStringLiteral("frmAccountMgr"), [] { return new frmAccountMgr; });
+    registry.Register(QStringLiteral("frmSettlement"), [] { return new frmSettlement; });
+    registry.Register(QStringLiteral("frmMarketContract"), [] { return new frmMarketContract(false); });
+    registry.Register(QStringLiteral("frmTempMarketContract"), [] { return new frmMarketContract(true); });
 }

@@ -3,9 +3,15 @@
 // ledger and what its uncheck gives back, the refusals of a save and of a check in a closed day, and
 // two workstations at once; the day's proposal of the settlement and the day its check closes. On the
 // windows: a catalogue's numbering, cancel and lost kind; a money
-// bill's new-bill header and its line drop-downs.
+// bill's new-bill header and its line drop-downs. The customer settlement: its calculation from the
+// partner ledger, the check that clears the flows (two workstations at once) and its uncheck; its
+// window's two tabs, money-line items and numbering. Mall contracts: numbers, rates to the fourth
+// decimal, the save's refusals and scope, the window's catalogue-entry list; the finance reports
+// against their ledgers and the contracts.
 
+#include "BoundText.h"
 #include "DataAccessor.h"
+#include "DataSet.h"
 #include "FinanceRegistration.h"
 #include "FormRegistry.h"
 #include "Grid.h"
@@ -17,11 +23,14 @@
 #include "Helper.h"
 #include "MessageSeam.h"
 #include "OperatorNo.h"
+#include "PgConnection.h"
 #include "TestDb.h"
 #include "frmAccountMgr.h"
 #include "frmAccountSettlement.h"
 #include "frmFinanceCatalogue.h"
+#include "frmMarketContract.h"
 #include "frmMoneyBill.h"
+#include "frmSettlement.h"
 #include "frmTransferAccount.h"
 
 #include <QAbstractButton>
@@ -93,7 +102,8 @@ class TestFinance : public QObject
     {
         static const QHash<QString, QString> prefix{
             {"IncomeManagement", "SRGL"}, {"OutlayManagement", "ZCGL"}, {"TransferAccount", "TFA"},
-            {"AccountSettlement", "AS"}, {"AccountMgr", "ZD"}};
+            {"AccountSettlement", "AS"}, {"AccountMgr", "ZD"}, {"Settlement", "JS"},
+            {"MarketContract", "SCHT"}, {"TempMarketContract", "LSHT"}};
         return prefix.value(model);
     }
 
@@ -143,6 +153,97 @@ class TestFinance : public QObject
                      {kind})
             .toString()
             .split(u',', Qt::SkipEmptyParts);
+    }
+
+
+    // The customer settlement's calculation as "material|qty|wgt|amt" and "type/item|amt" lines.
+    QStringList settlementCal(const QVariant& settleDate, const QString& cust = QStringLiteral("C00001"))
+    {
+        tav::Err::clear();
+        const DataSetPtr ds = SharedHelper().ExecuteQuery(
+            QStringLiteral("SP_Settlement_Cal"), {"dept_no", "D020101", "cust_no", cust, "settle_date", settleDate});
+        if (!ds)
+            return {refusal()};
+        QStringList out;
+        const auto material = ds->GetResult(QStringLiteral("Material"));
+        for (int r = 0; material && r < material->count(); ++r)
+            out << QStringLiteral("%1|%2|%3|%4")
+                       .arg(material->value(r, QStringLiteral("material_no")).toString())
+                       .arg(material->value(r, QStringLiteral("qty")).toDouble())
+                       .arg(material->value(r, QStringLiteral("wgt")).toDouble())
+                       .arg(material->value(r, QStringLiteral("settle_amt")).toDouble());
+        const auto amt = ds->GetResult(QStringLiteral("Amt"));
+        for (int r = 0; amt && r < amt->count(); ++r)
+            out << QStringLiteral("%1/%2|%3")
+                       .arg(amt->value(r, QStringLiteral("account_type_no")).toString(),
+                            amt->value(r, QStringLiteral("account_item_no")).toString())
+                       .arg(amt->value(r, QStringLiteral("settle_amt")).toDouble());
+        return out;
+    }
+
+    // A new settlement of C00001 at D020101 up to settleDate with these lines; its number, or "" with
+    // the refusal's key in *key.
+    QString saveSettlement(const QList<Row>& material, const QList<Row>& amt, QString* key,
+                           const QString& settleDate = QStringLiteral("2026-03-15"), const QString& cust = "C00001")
+    {
+        tav::Err::clear();
+        const Row header{{"dept_no", "D020101"}, {"cust_no", cust}, {"bill_date", "2026-03-16 09:00:00"},
+                         {"settle_date", settleDate}, {"balance_type_no", ""}};
+        auto ds = SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("sp_Settlement_oprt"),
+            {"operatemode", "NEW", "keyvalue", "JS", "operator", "E0010", "main", docOfRows({header}), "material",
+             docOfRows(material), "amt", docOfRows(amt)});
+        *key = ds ? QString() : refusal();
+        auto main = ds ? ds->GetResult(QStringLiteral("main")) : nullptr;
+        return main && main->count() ? main->value(0, QStringLiteral("bill_no")).toString() : QString();
+    }
+
+    // Open flows of C00001 at D020101: a checked account bill of 货款 items and gold taken by weight.
+    void openCustomerFlows()
+    {
+        const Row header{{"cust_no", "C00001"}, {"account_type_no", "01"}};
+        QString key;
+        const QString bill = save(QStringLiteral("AccountMgr"),
+                                  {{{"account_item_no", "01"}, {"original_amt", "500"}, {"amt", "500"}},
+                                   {{"account_item_no", "02"}, {"original_amt", "80"}, {"amt", "80"}}},
+                                  &key, QStringLiteral("2026-03-10 10:00:00"), header);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        QCOMPARE(check(QStringLiteral("AccountMgr"), bill, 1), QString());
+        accountBill = bill;
+        QVERIFY(testdb::superExec(db, "insert into tbCustAccountFlow (cust_no, dept_no, material_no, sale_kind_no, "
+                                      "stock_manage_no, wgt, amt, model, bill_no, seq_no, bill_date, sign, create_date) "
+                                      "values ('C00001', 'D020101', 'AU', 'SK1', 1, 10.5, 0, 'GoodsOut', 'T-1', 1, "
+                                      "'2026-03-11 10:00', 1, localtimestamp(0)), ('C00001', 'D020101', 'AU', 'SK1', 1, "
+                                      "99, 0, 'GoodsOut', 'T-2', 1, '2026-03-20 10:00', 1, localtimestamp(0))")
+                    .ok);
+    }
+    QString accountBill;
+
+    // The rows of a report called as the user of `session` (its one result, fetched in the call's
+    // transaction), each row as the values of `columns` joined by "|"; the refusal's key alone when
+    // the call fails.
+    QStringList reportRows(const QString& session, const QString& call, const QVariantList& values,
+                           const QStringList& columns)
+    {
+        auto c = testdb::clientConnection(db, session);
+        if (!c)
+            return {QStringLiteral("cannot connect")};
+        c->exec(QStringLiteral("begin"));
+        const auto r = c->exec(QStringLiteral("select * from ") + call, values);
+        if (!r.ok)
+            return {r.error.hint.isEmpty() ? r.error.description : r.error.hint};
+        const auto f = c->exec(QStringLiteral("fetch all from \"%1\"").arg(r.rows->value(r.rows->count() - 1, 0).toString()));
+        c->exec(QStringLiteral("commit"));
+        QStringList out;
+        for (int row = 0; f.ok && row < f.rows->count(); ++row) {
+            QStringList cells;
+            for (const QString& column : columns) {
+                const QVariant v = f.rows->value(row, column);
+                cells << (v.typeId() == QMetaType::QString ? v.toString() : QString::number(v.toDouble()));
+            }
+            out << cells.join(u'|');
+        }
+        return out;
     }
 
 private slots:
@@ -530,6 +631,381 @@ private slots:
 
         boxes->replies.push_back(tav::MsgReply::Yes);
         w.findChild<QAbstractButton*>(QStringLiteral("cmdCancel"))->click();
+        QVERIFY(w.Handler().isView());
+    }
+
+    // The customer settlement on the partner ledger: the calculation proposes the customer's open
+    // flows up to the date (given as a date or as display text); the check clears them and keeps what
+    // the lines leave unsettled open as flows of its own; an account bill it cleared cannot be
+    // unchecked; its uncheck opens everything again.
+    void customerSettlement()
+    {
+        openCustomerFlows();
+        const QStringList open{"AU|0|10.5|0", "01/01|500", "01/02|80"};
+        QCOMPARE(settlementCal(QDate(2026, 3, 15)), open);
+        QCOMPARE(settlementCal(QStringLiteral("2026/3/15")), open);
+        QCOMPARE(settlementCal(QStringLiteral("15.03.2026")), QStringList{QStringLiteral("main.date.invalid")});
+        QCOMPARE(settlementCal(QDate(2026, 3, 15), QString()), QStringList());
+
+        QString key;
+        QCOMPARE(saveSettlement({}, {}, &key, QStringLiteral("2026-03-15"), QString()), QString());
+        QCOMPARE(key, QStringLiteral("main.mustInput.empty"));
+        QCOMPARE(saveSettlement({}, {}, &key, QString()), QString());
+        QCOMPARE(key, QStringLiteral("main.mustInput.empty"));
+        // gold settled whole, 货款 01 settled at 450 of 500, 货款 02 not at all
+        const QString bill = saveSettlement(
+            {{{"seq_no", "7"}, {"material_no", "AU"}, {"sale_kind_no", "SK1"}, {"stock_manage_no", "1"}, {"wgt", "10.5"}}},
+            {{{"seq_no", "1"}, {"account_type_no", "01"}, {"account_item_no", "01"}, {"settle_amt", "450"}}}, &key);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        QCOMPARE(value("select string_agg(seq_no::text, ',') from tbSettlement_dtl_Material where bill_no = $1", {bill})
+                     .toString(),
+                 QStringLiteral("1"));
+        QCOMPARE(settlementCal(QDate(2026, 3, 15)), open); // a save clears nothing
+        QCOMPARE(check(QStringLiteral("Settlement"), bill, 1), QString());
+        QCOMPARE(value("select count(*) from tbCustAccountFlow where settled_by = $1", {bill}).toInt(), 3);
+        QCOMPARE(settlementCal(QDate(2026, 3, 15)), (QStringList{"01/01|50", "01/02|80"}));
+        QCOMPARE(settlementCal(QDate(2026, 3, 31)), (QStringList{"AU|0|99|0", "01/01|50", "01/02|80"}));
+        QCOMPARE(check(QStringLiteral("AccountMgr"), accountBill, 0), QStringLiteral("main.bill.settled"));
+
+        QCOMPARE(check(QStringLiteral("Settlement"), bill, 0), QString());
+        QCOMPARE(settlementCal(QDate(2026, 3, 15)), open);
+        QCOMPARE(value("select count(*) from tbCustAccountFlow where settled_by <> ''").toInt(), 0);
+        QCOMPARE(check(QStringLiteral("Settlement"), bill, 1), QString());
+        QCOMPARE(check(QStringLiteral("Settlement"), bill, 0), QString());
+    }
+
+    // Two workstations check settlements of one customer at once: one clears the flows, the other
+    // finds nothing left; no flow is cleared twice.
+    void twoCustomerSettlementsAtOnce()
+    {
+        QString key;
+        // both settle the whole open balance, so the first leaves nothing open whenever the second looks
+        const QList<Row> gold{{{"material_no", "AU"}, {"sale_kind_no", "SK1"}, {"stock_manage_no", "1"}, {"wgt", "10.5"}}};
+        const QList<Row> money{{{"account_type_no", "01"}, {"account_item_no", "01"}, {"settle_amt", "500"}},
+                               {{"account_type_no", "01"}, {"account_item_no", "02"}, {"settle_amt", "80"}}};
+        const QString a = saveSettlement(gold, money, &key);
+        const QString b = saveSettlement(gold, money, &key);
+        QVERIFY2(!a.isEmpty() && !b.isEmpty(), qPrintable(key));
+        const QString sql = QStringLiteral("select * from sp_settlement_check(operator => $1, keyvalue => $2, "
+                                           "check_value => $3)");
+        QStringList refused;
+        for (const auto& r : testdb::concurrently(db, {{token, sql, {QString(), a, 1}}, {token, sql, {QString(), b, 1}}}))
+            if (!r.ok)
+                refused << r.error.hint;
+        QCOMPARE(refused, QStringList{QStringLiteral("Settlement.nothing.open")});
+        QCOMPARE(value("select count(distinct settled_by) from tbCustAccountFlow where settled_by in ($1, $2)", {a, b})
+                     .toInt(),
+                 1);
+        QCOMPARE(value("select count(*) from tbSettlement where bill_no in ($1, $2) and check_status = 1", {a, b}).toInt(), 1);
+        const QString won = value("select bill_no from tbSettlement where bill_no in ($1, $2) and check_status = 1", {a, b})
+                                .toString();
+        QCOMPARE(check(QStringLiteral("Settlement"), won, 0), QString());
+    }
+
+    // The settlement window: the calculation fills both tabs, a refused one says why and leaves them
+    // empty; a money line's type change empties its item and binds the items of the new type, the
+    // footers follow; the material lines are saved numbered in their order.
+    void settlementWindow_customer()
+    {
+        tav::ScopedRecordingDialogs boxes;
+        frmSettlement w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(1200, 600);
+        w.show();
+        w.findChild<QAbstractButton*>(QStringLiteral("cmdadd"))->click();
+        QVERIFY(w.Handler().IsNew());
+        QCOMPARE(w.Date(1)->value()->date(), QDate::currentDate());
+        SharedHelper().SetComboText(w.Combo(0), QStringLiteral("D020101"));
+        w.Combo(1)->setTag(QStringLiteral("C00001"));
+        w.Combo(1)->setText(QStringLiteral("张女士"));
+        w.Date(1)->setDate(QDate(2026, 3, 15));
+        w.Settle();
+        tav::Grid* material = w.MaterialGrid();
+        tav::Grid* amt = w.AmtGrid();
+        const auto text = [](tav::Grid* g, int row, const char* field) {
+            return g->model()->text(row, g->columnIndex(QString::fromLatin1(field)));
+        };
+        QCOMPARE(text(material, 0, "material_no"), QStringLiteral("AU"));
+        QCOMPARE(text(amt, 1, "account_item_no"), QStringLiteral("02"));
+        QCOMPARE(text(amt, 1, "seq_no").toInt(), 2);
+
+        w.Date(1)->setDate(QDate());
+        const int shown = boxes->texts().size();
+        w.Settle();
+        QCOMPARE(boxes->texts().size(), shown + 1);
+        QVERIFY(boxes->texts().last().contains(QStringLiteral("结算日期")));
+        QVERIFY(text(material, 0, "material_no").isEmpty());
+        QVERIFY(text(amt, 0, "account_item_no").isEmpty());
+        w.Date(1)->setDate(QDate(2026, 3, 15));
+        w.Settle();
+
+        // another type on the second money line
+        const int typeName = amt->columnIndex(u"account_type_name");
+        QVERIFY(amt->setCurrentCell(1, typeName));
+        QVERIFY(amt->editCurrentCell());
+        amt->setValue(typeName, QStringLiteral("03"));
+        QVERIFY(amt->commitEdit());
+        QCOMPARE(text(amt, 1, "account_type_no"), QStringLiteral("03"));
+        QVERIFY(text(amt, 1, "account_item_no").isEmpty());
+        QCOMPARE(amt->dropDown(QStringLiteral("tdd_account_item"))->count(), 3);
+        const int settle = amt->columnIndex(u"settle_amt");
+        QVERIFY(amt->setCurrentCell(0, settle));
+        QVERIFY(amt->editCurrentCell());
+        amt->setValue(settle, QStringLiteral("100"));
+        QVERIFY(amt->commitEdit());
+        QCOMPARE(QString(amt->column(settle)->footerText()).remove(u',').toDouble(), 180.0);
+
+        // material lines typed out of order are saved 1, 2
+        material->model()->setText(0, material->columnIndex(u"seq_no"), QStringLiteral("5"));
+        if (material->rowCount() < 2)
+            material->model()->setRowCount(2);
+        material->model()->setText(1, material->columnIndex(u"material_no"), QStringLiteral("AU750"));
+        material->model()->setText(1, material->columnIndex(u"wgt"), QStringLiteral("1"));
+        amt->model()->setText(1, amt->columnIndex(u"account_item_no"), QStringLiteral("01"));
+        w.findChild<QAbstractButton*>(QStringLiteral("cmdsave"))->click();
+        QVERIFY2(w.Handler().isView(), qPrintable(boxes->texts().join(u'|')));
+        const QString bill = w.KeyControl()->text();
+        QCOMPARE(value("select string_agg(seq_no || ':' || material_no, ',' order by seq_no) from tbSettlement_dtl_Material "
+                       "where bill_no = $1",
+                       {bill})
+                     .toString(),
+                 QStringLiteral("1:AU,2:AU750"));
+        QCOMPARE(value("select string_agg(account_type_no || '/' || account_item_no || '=' || settle_amt::float8, ',' "
+                       "order by seq_no) from tbSettlement_Amt where bill_no = $1",
+                       {bill})
+                     .toString(),
+                 QStringLiteral("01/01=100,03/01=80"));
+    }
+
+    // A contract of either kind: the next number of its series; its rates stored and shown to the
+    // fourth decimal, also after the check and in the bill search; a checked one is neither edited
+    // nor deleted.
+    void marketContract_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<Row>("more");
+        QTest::newRow("standing") << "MarketContract" << Row{};
+        QTest::newRow("temporary") << "TempMarketContract"
+                                   << Row{{"begin_date", "2026-04-01"}, {"end_date", "2026-04-30"}};
+    }
+    void marketContract()
+    {
+        QFETCH(QString, model);
+        QFETCH(Row, more);
+        const QString prefix = prefixOf(model);
+        const qlonglong last = value("select coalesce(max(last_no), 0) from tbNumber where name = $1 and pre_char = $2",
+                                     {model, prefix})
+                                   .toLongLong();
+        QString key;
+        const QString bill = save(model,
+                                  {{{"goods_type_no", "07"}, {"metal_no", "AU"}, {"wgt_dis", "2.1234"}, {"amt_dis", "0.0815"}},
+                                   {{"goods_id", ""}, {"amt_dis", "0.1500"}, {"remark", "全场"}}},
+                                  &key, QStringLiteral("2026-04-05 10:00:00"), more);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        QCOMPARE(bill, prefix + QStringLiteral("%1").arg(last + 1, 8, 10, QLatin1Char('0')));
+        QCOMPARE(check(model, bill, 1), QString());
+        // the rates as the window reads them back
+        const auto rates = [&] {
+            const DataSetPtr shown = SharedDataAccessor()->ExecuteProcedure(
+                QStringLiteral("sp_%1_show").arg(model), {"operatemode", "BYNO", "keyvalue", bill, "operator", "E0010"});
+            QStringList out;
+            const auto grid = shown ? shown->GetResult(QStringLiteral("Grid")) : nullptr;
+            for (int r = 0; grid && r < grid->count(); ++r)
+                out << grid->value(r, QStringLiteral("wgt_dis")).toString() + u'/'
+                           + grid->value(r, QStringLiteral("amt_dis")).toString();
+            return out.join(u',');
+        };
+        QCOMPARE(rates(), QStringLiteral("2.1234/0.0815,0.0000/0.1500"));
+
+        const tav::RecordSetPtr found = SharedHelper().ExecuteQueryWithParamArray(
+            QStringLiteral("sp_search_bill_query"),
+            {"modelno", "frm" + model, "emplno", "E0010", "viewname", "tb" + model + "_search", "consql", ""});
+        QVERIFY(found);
+        QStringList numbers;
+        for (int r = 0; r < found->count(); ++r)
+            numbers << found->value(r, QStringLiteral("bill_no")).toString();
+        QVERIFY(numbers.contains(bill));
+
+        tav::Err::clear();
+        Row header{{"dept_no", "D020101"}, {"bill_date", kDay}};
+        header.insert(more);
+        for (const QString& mode : {QStringLiteral("UPDATE"), QStringLiteral("DELE")}) {
+            tav::Err::clear();
+            QVERIFY(!SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_%1_oprt").arg(model),
+                                                            {"operatemode", mode, "keyvalue", bill, "operator", "E0010",
+                                                             "main", docOfRows({header}), "grid", docOfRows({})}));
+            QCOMPARE(refusal(), QStringLiteral("main.bill.checked"));
+        }
+        QCOMPARE(rates(), QStringLiteral("2.1234/0.0815,0.0000/0.1500"));
+    }
+
+    // What a contract's save refuses, with nothing stored.
+    void marketContractRefusals_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<Row>("more");
+        QTest::addColumn<QList<Row>>("lines");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("a period that ends before it begins")
+            << "TempMarketContract" << Row{{"begin_date", "2026-04-30"}, {"end_date", "2026-04-01"}}
+            << QList<Row>{{{"amt_dis", "0.1"}}} << "MarketContract.period.reversed";
+        QTest::newRow("no end of the period")
+            << "TempMarketContract" << Row{{"begin_date", "2026-04-30"}, {"end_date", ""}} << QList<Row>{{{"amt_dis", "0.1"}}}
+            << "main.mustInput.empty";
+        QTest::newRow("an unknown metal") << "MarketContract" << Row{}
+                                          << QList<Row>{{{"amt_dis", "0.1"}}, {{"metal_no", "XX"}, {"amt_dis", "0.1"}}}
+                                          << "MarketContract.code.unknown";
+        QTest::newRow("an unknown catalogue entry")
+            << "MarketContract" << Row{} << QList<Row>{{{"goods_id", "NOPE"}, {"amt_dis", "0.1"}}} << "MarketContract.code.unknown";
+    }
+    void marketContractRefusals()
+    {
+        QFETCH(QString, model);
+        QFETCH(Row, more);
+        QFETCH(QList<Row>, lines);
+        QFETCH(QString, refused);
+        const int bills = value(QStringLiteral("select count(*) from tb%1").arg(model)).toInt();
+        QString key;
+        QCOMPARE(save(model, lines, &key, kDay, more), QString());
+        QCOMPARE(key, refused);
+        QCOMPARE(value(QStringLiteral("select count(*) from tb%1").arg(model)).toInt(), bills);
+    }
+
+    // A shop manager allowed the contracts keeps them for his own shop only.
+    void marketContractOutsideScope()
+    {
+        QVERIFY(testdb::superExec(db, "update tbRoleRight set allow_run = -1, allow_add = -1 "
+                                      "where role_no = 'R01' and model_no = 'frmMarketContract'").ok);
+        const QString sql = QStringLiteral("select * from sp_marketcontract_oprt(operatemode => $1, keyvalue => $2, "
+                                           "operator => $3, main => $4, grid => $5)");
+        const int bills = value("select count(*) from tbMarketContract").toInt();
+        const Row header{{"dept_no", "D020201"}, {"bill_date", kDay}};
+        const auto r = testdb::concurrently(
+            db, {{shopToken, sql, {"NEW", "SCHT", "E0001", docOfRows({header}), docOfRows({{{"amt_dis", "0.1"}}})}}});
+        QVERIFY(!r.front().ok);
+        QCOMPARE(r.front().error.hint, QStringLiteral("main.dept.noRight"));
+        QCOMPARE(value("select count(*) from tbMarketContract").toInt(), bills);
+    }
+
+    // The account flow report agrees with the ledger: the running balance of an account starts from
+    // its balance before the period and ends at its balance.
+    void accountFlowReport()
+    {
+        const QString call = QStringLiteral("rpt_faccountflow(begin_date => $1, end_date => $2, dept_no => $3, "
+                                            "\"fAccount_type_no\" => $4, \"fAccount_no\" => $5)");
+        const QStringList rows = reportRows(token, call, {"2026-02-10", QVariant(), "D020101", "", "0102"},
+                                            {"faccount_no", "amount", "balance"});
+        QVERIFY(rows.size() >= 3);
+        const auto field = [&](int row, int i) { return rows[row].split(u'|')[i].toDouble(); };
+        const QString sum = QStringLiteral("select coalesce(sum(amount * sign), 0)::float8 from tbFAccountFlow "
+                                           "where faccount_no = '0102' and dept_no = 'D020101' %1");
+        QCOMPARE(field(0, 2) - field(0, 1), value(sum.arg("and bill_date < '2026-02-10'")).toDouble());
+        QCOMPARE(field(rows.size() - 1, 2), value(sum.arg(QString())).toDouble());
+        for (const QString& row : rows)
+            QVERIFY2(row.startsWith(QStringLiteral("0102|")), qPrintable(row));
+        // the report window builds its conditions from the parameters as declared
+        for (const auto& [report, expected] :
+             {std::pair{"rpt_FAccountFlow", "begin_date,end_date,dept_no,fAccount_type_no,fAccount_no"},
+              std::pair{"rpt_CustAccount", "dept_no,cust_no,end_date"},
+              std::pair{"rpt_MarketContract", "begin_date,end_date,dept_no"}}) {
+            const tav::RecordSetPtr params = SharedHelper().ExecuteQueryWithParamArray(
+                QStringLiteral("sp_procParams_analyse"), {"proc_name", QString::fromLatin1(report)});
+            QVERIFY(params);
+            QStringList names;
+            for (int r = 0; r < params->count(); ++r)
+                names << params->value(r, 0).toString();
+            QCOMPARE(names.join(u','), QString::fromLatin1(expected));
+        }
+    }
+
+    // The partner balance report shows what is open up to the day and drops what a settlement cleared.
+    void partnerBalanceReport()
+    {
+        const QString call = QStringLiteral("rpt_custaccount(dept_no => $1, cust_no => $2, end_date => $3)");
+        const QStringList columns{"cust_no", "material_no", "wgt", "amt"};
+        const QVariantList args{"D020101", "C00001", "2026-03-15"};
+        QCOMPARE(reportRows(token, call, args, columns), (QStringList{"C00001||0|580", "C00001|AU|10.5|0"}));
+        QString key;
+        const QString bill = saveSettlement({}, {{{"account_type_no", "01"}, {"account_item_no", "01"}, {"settle_amt", "500"}}}, &key);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        QCOMPARE(check(QStringLiteral("Settlement"), bill, 1), QString());
+        QCOMPARE(reportRows(token, call, args, columns), (QStringList{"C00001||0|80", "C00001|AU|10.5|0"}));
+        QCOMPARE(check(QStringLiteral("Settlement"), bill, 0), QString());
+        // another shop's manager sees nothing of this shop, whatever department he sends
+        QCOMPARE(reportRows(shopToken, call, {"D020201", "C00001", "2026-03-15"}, columns), QStringList());
+    }
+
+    // The mall commission report: each checked sale line against the rates in effect on its day.
+    void mallCommissionReport()
+    {
+        QVERIFY(testdb::superScript(db, R"SQL(
+insert into tbMarketContract (bill_no, bill_date, dept_no, check_status) values
+  ('SCHT-T1', '2025-05-01', 'D020102', 1), ('SCHT-T2', '2025-06-20', 'D020102', 1), ('SCHT-T3', '2025-06-01', 'D020102', 0);
+insert into tbMarketContract_dtl (bill_no, seq_no, goods_type_no, metal_no, wgt_dis, amt_dis) values
+  ('SCHT-T1', 1, '', '', 0, 0.1), ('SCHT-T1', 2, '07', 'AU', 2, 0.05), ('SCHT-T2', 1, '', '', 0, 0.2),
+  ('SCHT-T3', 1, '', '', 0, 0.9);
+insert into tbTempMarketContract (bill_no, bill_date, dept_no, begin_date, end_date, check_status) values
+  ('LSHT-T1', '2025-06-01', 'D020102', '2025-06-10', '2025-06-12', 1),
+  ('LSHT-T2', '2025-06-01', 'D020102', '2025-06-01', '2025-06-30', 0);
+insert into tbTempMarketContract_dtl (bill_no, seq_no, goods_type_no, amt_dis) values
+  ('LSHT-T1', 1, '07', 0.3), ('LSHT-T2', 1, '', 0.9);
+insert into tbGoodsSale (bill_no, bill_date, dept_no, check_status) values
+  ('XS-T1', '2025-06-05 10:00', 'D020102', 1), ('XS-T2', '2025-06-11 10:00', 'D020102', 1),
+  ('XS-T3', '2025-06-25 10:00', 'D020102', 1), ('XS-T4', '2025-06-11 11:00', 'D020102', 0);
+insert into tbGoodsSale_dtl (bill_no, seq_no, ser_no, goods_type_no, metal_no, qty, wgt, amt) values
+  ('XS-T1', 1, 'P1', '07', 'AU', 1, 10, 5000), ('XS-T1', 2, 'P2', '04', 'AU750', 1, 2, 8000),
+  ('XS-T2', 1, 'P3', '07', 'AU', 1, 10, 5000), ('XS-T2', 2, 'P4', '04', 'AU750', 1, 2, 8000),
+  ('XS-T3', 1, 'P5', '07', 'AU', 1, 10, 5000), ('XS-T4', 1, 'P6', '07', 'AU', 1, 10, 5000);
+)SQL"));
+        const QString call = QStringLiteral("rpt_marketcontract(begin_date => $1, end_date => $2, dept_no => $3)");
+        const QStringList columns{"bill_no", "contract_no", "dis_amt"};
+        QCOMPARE(reportRows(token, call, {"2025-06-01", "2025-06-30", "D020102"}, columns),
+                 (QStringList{"XS-T1|SCHT-T1|270", "XS-T1|SCHT-T1|800", "XS-T2|LSHT-T1|1500", "XS-T2|SCHT-T1|800",
+                              "XS-T3|SCHT-T2|1000"}));
+        QCOMPARE(reportRows(token, call, {"2025-06-11", "2025-06-11", "D020102"}, columns).size(), 2);
+        // a one-shop manager gets only his shop, whatever department he sends
+        QCOMPARE(reportRows(shopToken, call, {"2025-06-01", "2025-06-30", "D020102"}, columns), QStringList());
+        QCOMPARE(reportRows(shopToken, call, {"2025-06-01", "2025-06-30", ""}, columns), QStringList());
+    }
+
+    // The contract window: a new contract shows its prefix and the user's shop; the catalogue-entry
+    // list of a line offers the entries of its codes and follows them when they change.
+    void marketContractWindow()
+    {
+        tav::ScopedRecordingDialogs boxes;
+        frmMarketContract w(true);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(1200, 600);
+        w.show();
+        w.findChild<QAbstractButton*>(QStringLiteral("cmdadd"))->click();
+        QVERIFY(w.Handler().IsNew());
+        QCOMPARE(w.KeyControl()->text(), QStringLiteral("LSHT"));
+        QCOMPARE(w.Combo(0)->tag(), QStringLiteral("D010101"));
+        QVERIFY(w.Combo(0)->isEnabled());
+        tav::Grid* grid = w.listGrid();
+        if (grid->rowCount() < 1)
+            grid->model()->setRowCount(1);
+        const auto cell = [&](const char* field) { return grid->columnIndex(QString::fromLatin1(field)); };
+        const auto offered = [&] {
+            QVERIFY(grid->setCurrentCell(0, cell("remark")));
+            QVERIFY(grid->setCurrentCell(0, cell("goods_id_name")));
+        };
+        const QString fits = QStringLiteral("select count(*) from tbGoodsKind where ($1 = '' or goods_type_no = $1) "
+                                            "and ($2 = '' or metal_no = $2)");
+        offered();
+        QCOMPARE(grid->dropDown(QStringLiteral("tdd_goods_id"))->count(), value(fits, {"", ""}).toInt());
+        grid->model()->setText(0, cell("goods_type_no"), QStringLiteral("01"));
+        offered();
+        const int ofType = value(fits, {"01", ""}).toInt();
+        QVERIFY(ofType > 0);
+        QCOMPARE(grid->dropDown(QStringLiteral("tdd_goods_id"))->count(), ofType);
+        grid->model()->setText(0, cell("metal_no"), QStringLiteral("PT950"));
+        offered();
+        QCOMPARE(grid->dropDown(QStringLiteral("tdd_goods_id"))->count(), value(fits, {"01", "PT950"}).toInt());
+        QCOMPARE(grid->model()->text(0, cell("seq_no")).toInt(), 1);
+
+        boxes->replies.push_back(tav::MsgReply::Yes);
+        w.findChild<QAbstractButton*>(QStringLiteral("cmdcancel"))->click();
         QVERIFY(w.Handler().isView());
     }
 
