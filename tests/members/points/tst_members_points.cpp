@@ -14,6 +14,8 @@
 #include "PointsRegistration.h"
 #include "RecordSet.h"
 #include "TestDb.h"
+#include "FormRegistry.h"
+#include "GoodsSaleRegistration.h"
 #include "formHandler.h"
 #include "frmVIPPointsRecharge.h"
 #include "frmVipAjustPoint.h"
@@ -177,6 +179,7 @@ private slots:
         QVERIFY(!clerk.isEmpty() && !admin.isEmpty());
         SetOperatorNo(QStringLiteral("ADMIN"));
         RegisterPointsWindows();
+        RegisterGoodsSaleWindows();
         boxes = std::make_unique<tav::ScopedRecordingDialogs>();
     }
 
@@ -504,6 +507,37 @@ private slots:
                  QStringLiteral("M1 100"));
         w->close();
         delete w;
+    }
+
+    // The retail sale's recharge button: with the sale only shown, message 12002 and no recharge window;
+    // with the sale in New, the recharge window opens as a bill window of its own, holding nothing of
+    // the sale.
+    void saleRechargeButton()
+    {
+        (*boxes)->clear();
+        QWidget* sale = FormRegistry::instance().Window(QStringLiteral("frmGoodsSale"));
+        QVERIFY(sale);
+        sale->resize(1400, 800);
+        sale->show();
+        const auto press = [sale](const char* name) {
+            auto* b = sale->findChild<QAbstractButton*>(QString::fromLatin1(name));
+            QVERIFY2(b && b->isEnabled(), name);
+            b->click();
+        };
+        press("Cmdviprecharge");
+        QCOMPARE((*boxes)->texts(), QStringList{SharedHelper().GetLocalMessage(12002)});
+        QWidget* recharge = FormRegistry::instance().Window(QStringLiteral("frmVIPPointsRecharge"));
+        QVERIFY(recharge && !recharge->isVisible());
+
+        (*boxes)->clear();
+        press("cmdadd");
+        press("Cmdviprecharge");
+        QVERIFY2((*boxes)->texts().isEmpty(), qPrintable((*boxes)->texts().join(u'\n')));
+        auto* window = qobject_cast<frmVIPPointsRecharge*>(FormRegistry::instance().Window(QStringLiteral("frmVIPPointsRecharge")));
+        QVERIFY(window && window->isVisible());
+        QVERIFY(window->Handler().isView());
+        window->close();
+        sale->close();
     }
 
     // The exchange total follows the lines as they are scanned, edited and removed; an edit beyond the
