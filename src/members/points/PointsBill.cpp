@@ -28,6 +28,13 @@ void OpenMemberPicker(BillWindow& window)
     QMetaObject::invokeMethod(w, "ShowForm", Qt::DirectConnection, Q_ARG(QWidget*, &window));
 }
 
+QList<bill::Button> Functions(const QList<bill::Button>& own)
+{
+    return QList<bill::Button>{{"cmdfrmQueryVIP", QStringLiteral("会员")}}
+           + own
+           + QList<bill::Button>{{"cmdDelRow", QStringLiteral("删除行")}, {"cmdConfigGrid", QStringLiteral("列设置")}};
+}
+
 void StampDate(tav::BoundDate* date)
 {
     date->setValue(QDateTime::currentDateTime());

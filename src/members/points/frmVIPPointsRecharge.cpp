@@ -40,9 +40,7 @@ bill::Plan RechargePlan()
     };
     lines.dropDowns = {QStringLiteral("tdd_points_type")};
     plan.grids = {lines};
-    plan.functions = {{"cmdfrmQueryVIP", QStringLiteral("会员")},
-                      {"cmdDelRow", QStringLiteral("删除行")},
-                      {"cmdConfigGrid", QStringLiteral("列设置")}};
+    plan.functions = pointsbill::Functions();
     return plan;
 }
 

@@ -30,9 +30,7 @@ bill::Plan AjustPointPlan()
             grid.column(QString::fromLatin1(field))->setNumeric(true);
     };
     plan.grids = {lines};
-    plan.functions = {{"cmdfrmQueryVIP", QStringLiteral("会员")},
-                      {"cmdDelRow", QStringLiteral("删除行")},
-                      {"cmdConfigGrid", QStringLiteral("列设置")}};
+    plan.functions = pointsbill::Functions();
     return plan;
 }
 

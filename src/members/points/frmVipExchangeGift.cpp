@@ -41,10 +41,7 @@ bill::Plan ExchangeGiftPlan()
             grid.column(QString::fromLatin1(field))->setNumeric(true);
     };
     plan.grids = {lines};
-    plan.functions = {{"cmdfrmQueryVIP", QStringLiteral("会员")},
-                      {"cmdInputSerNo", QStringLiteral("多品输入")},
-                      {"cmdDelRow", QStringLiteral("删除行")},
-                      {"cmdConfigGrid", QStringLiteral("列设置")}};
+    plan.functions = pointsbill::Functions({{"cmdInputSerNo", QStringLiteral("多品输入")}});
     plan.scan = true;
     return plan;
 }

@@ -13,6 +13,7 @@
 #include "OperatorNo.h"
 #include "PointsRegistration.h"
 #include "RecordSet.h"
+#include "Report.h"
 #include "TestDb.h"
 #include "FormRegistry.h"
 #include "GoodsSaleRegistration.h"
@@ -606,6 +607,17 @@ private slots:
         QCOMPARE(w.Combo(0)->tag(), kShop);
         w.Button("cmdcancel")->click();
         QVERIFY(call(admin, sqlOf("VipExchangeGift", false), {"DELE", bill, QString(), QString(), QString()}).ok);
+    }
+
+    // Each of the three bills prints from a default template of its model that the report kit loads.
+    void defaultTemplatesLoad()
+    {
+        for (const char* model : {"VipAjustPoint", "VIPPointsRecharge", "VipExchangeGift"}) {
+            tav::Report report;
+            const auto loaded =
+                report.loadFromFile(testdb::sourcePath(QStringLiteral("resources/rp/%1.grf").arg(QLatin1String(model))));
+            QVERIFY2(loaded.ok, qPrintable(QLatin1String(model) + u' ' + loaded.error));
+        }
     }
 };
 
