@@ -38,6 +38,7 @@
 #include "modMain.h"
 #include "PolicyRegistration.h"
 #include "ProgramIcon.h"
+#include "PointsRegistration.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -147,5 +148,6 @@ int main(int argc, char* argv[])
     RegisterRightsWindows();
     RegisterMembersWindows();
     RegisterRawMaterialWindows();
+    RegisterPointsWindows();
     return modMain::Run(app);
 }

@@ -516,7 +516,7 @@ void frmGoodsSale::OpenPointsRecharge()
     OpenByName(QStringLiteral("frmVIPPointsRecharge"), [this](QWidget* w) {
         QMetaObject::invokeMethod(w, "ShowForm", Qt::DirectConnection, Q_ARG(tav::Grid*, listGrid_),
                                   Q_ARG(QString, Shop()));
-    }, true);
+    });
 }
 
 void frmGoodsSale::OpenSalesmen()

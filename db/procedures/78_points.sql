@@ -1,0 +1,504 @@
+-- Members' points by hand and for money: point adjustments (model VipAjustPoint, form
+-- frmVipAjustPoint, prefix "JT"), points recharges (VIPPointsRecharge, frmVIPPointsRecharge, "CZ") and
+-- gift exchanges (VipExchangeGift, frmVipExchangeGift, "LP"): header, line and search views, the line
+-- rules of a save and the postings of a check. Balances are the server's: whatever points the window
+-- sends with a bill (current, left, available, totals) are recomputed from the stored balances.
+
+-- ---- shared ----
+
+-- Refuses an empty or unknown member number.
+create function fn_points_require_vip(p_vip_no text default null, p_form text default null)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_vip citext := btrim(coalesce(p_vip_no, ''));
+begin
+  if v_vip = '' then
+    perform fn_raise('main.mustInput.empty', fn_bill_caption(p_form, 'vip_no'));
+  end if;
+  if not exists (select 1 from tbVIP v where v.vip_no = v_vip) then
+    perform fn_raise('points.vip.notExists', v_vip::text);
+  end if;
+end $$;
+
+-- A member's stored balance of one points type (0 without a row).
+create function fn_points_balance(p_vip_no citext default null, p_type citext default null)
+returns numeric
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select coalesce((select p.current_point from tbVIP_points p where p.vip_no = $1 and p.points_type_no = $2), 0)
+$$;
+
+-- The member's type-"99" points that gift exchange p_bill_no may spend: the balance less what his
+-- other unchecked exchanges and unchecked sale settlements already hold (tbvip_search's avail_point,
+-- without the bill itself).
+create function fn_points_available(p_vip_no citext default null, p_bill_no citext default null)
+returns numeric
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select fn_points_balance($1, '99')
+         - coalesce((select sum(x.exchange_point_sum) from tbVipExchangeGift x
+                      where x.vip_no = $1 and x.check_status = 0 and x.bill_no <> coalesce($2, '')), 0)
+         - coalesce((select sum(a.used_point)
+                       from tbGoodsSale s join tbGoodsSaleAccount_dtl a on a.bill_no = s.bill_no
+                      where s.vip_no = $1 and s.check_status = 0 and a.points_type_no = '99'), 0)
+$$;
+
+-- The department a bill without a department field belongs to: its creator's.
+create function fn_points_empl_dept(p_empl citext default null)
+returns citext
+language sql stable security definer
+set search_path = public, pg_temp
+as $$ select coalesce((select e.dept_no from tbEmployee e where e.empl_no = $1), '') $$;
+
+-- ---- point adjustment ----
+
+create view tbVipAjustPoint_View as
+select h.*,
+       coalesce(d.dept_name, '') as dept_name,
+       coalesce(e1.empl_name, '') as create_man_name,
+       coalesce(e2.empl_name, '') as edit_man_name,
+       coalesce(e3.empl_name, '') as check_man_name
+  from tbVipAjustPoint h
+  left join tbDept d on d.dept_no = h.dept_no
+  left join tbEmployee e1 on e1.empl_no = h.create_man
+  left join tbEmployee e2 on e2.empl_no = h.edit_man
+  left join tbEmployee e3 on e3.empl_no = h.check_man
+ where (select fn_session_ok());
+
+create view tbVipAjustPoint_Grid_View as
+select l.*,
+       coalesce(v.vip_name, '') as vip_name,
+       coalesce(v.vip_alias_no, '') as vip_alias_no,
+       coalesce(v.telephone, '') as telephone,
+       coalesce(k.kind_name, '') as points_type_name
+  from tbVipAjustPoint_dtl l
+  left join tbVIP v on v.vip_no = l.vip_no
+  left join tbKind_dtl k on k.type_no = 'points_type' and k.kind_no = l.points_type_no
+ where (select fn_session_ok());
+
+create view tbVipAjustPoint_search as
+select h.bill_no, h.bill_date, h.dept_no, coalesce(d.dept_name, '') as dept_name, h.remark, h.check_status,
+       h.create_man, coalesce(e1.empl_name, '') as create_man_name, h.create_date,
+       h.check_man, coalesce(e3.empl_name, '') as check_man_name, h.check_date,
+       coalesce(x.line_count, 0) as line_count, coalesce(x.adjust_point, 0) as adjust_point
+  from tbVipAjustPoint h
+  left join tbDept d on d.dept_no = h.dept_no
+  left join tbEmployee e1 on e1.empl_no = h.create_man
+  left join tbEmployee e3 on e3.empl_no = h.check_man
+  left join lateral (select count(*) as line_count, sum(l.adjust_point) as adjust_point
+                       from tbVipAjustPoint_dtl l where l.bill_no = h.bill_no) x on true
+ where (select fn_session_ok());
+
+-- The line rules of a saved adjustment: known members, each member and type once (type "99" when
+-- none is given); current_point is the stored balance now and left_point follows from it.
+create function fn_vipajustpoint_complete(p_bill_no text default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_bill citext := btrim(coalesce(p_bill_no, ''));
+  l record;
+begin
+  update tbVipAjustPoint_dtl d set points_type_no = '99' where d.bill_no = v_bill and d.points_type_no = '';
+  for l in select d.seq_no, d.vip_no from tbVipAjustPoint_dtl d where d.bill_no = v_bill order by d.seq_no loop
+    perform fn_points_require_vip(l.vip_no, 'frmVipAjustPoint');
+  end loop;
+  select d.vip_no into l from tbVipAjustPoint_dtl d where d.bill_no = v_bill
+   group by d.vip_no, d.points_type_no having count(*) > 1 order by d.vip_no limit 1;
+  if found then
+    perform fn_raise('vipAjustPoint.searchVipNo.message', l.vip_no::text);
+  end if;
+  -- the member's number as his card spells it
+  update tbVipAjustPoint_dtl d
+     set vip_no = v.vip_no, current_point = fn_points_balance(v.vip_no, d.points_type_no),
+         left_point = fn_points_balance(v.vip_no, d.points_type_no) + d.adjust_point
+    from tbVIP v
+   where d.bill_no = v_bill and v.vip_no = d.vip_no;
+end $$;
+
+create function sp_VipAjustPoint_show(operatemode text default null, keyvalue text default null,
+                                      operator text default null)
+returns setof refcursor language sql stable security definer
+set search_path = public, pg_temp
+as $$ select * from fn_bill_show('VipAjustPoint', $1, $2, $3) $$;
+
+-- The window has no department: a new adjustment belongs to its creator's department.
+create function sp_VipAjustPoint_oprt(operatemode text default null, keyvalue text default null,
+                                      operator text default null, main text default null, grid text default null)
+returns setof refcursor
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_no citext;
+  v_empl citext;
+  v_new boolean := false;
+begin
+  v_no := fn_bill_save_begin('VipAjustPoint', $1, $2, $3);
+  if upper(btrim(coalesce($1, ''))) = 'DELE' then
+    return query select * from fn_bill_deleted('VipAjustPoint', v_no);
+    return;
+  end if;
+  v_empl := fn_session_empl();
+  if not exists (select 1 from tbVipAjustPoint h where h.bill_no = v_no) then
+    perform fn_bill_require_scope('VipAjustPoint', v_empl,
+                                  jsonb_build_object('dept_no', fn_points_empl_dept(v_empl)));
+    insert into tbVipAjustPoint (bill_no, dept_no, create_man, create_date)
+    values (v_no, fn_points_empl_dept(v_empl), v_empl, localtimestamp(0));
+    v_new := true;
+  end if;
+  perform fn_bill_store('VipAjustPoint', v_no, 'main', $4);
+  if v_new then
+    update tbVipAjustPoint h set edit_man = '', edit_date = null where h.bill_no = v_no;
+  end if;
+  perform fn_bill_store('VipAjustPoint', v_no, 'Grid', $5);
+  perform fn_vipajustpoint_complete(v_no);
+  perform fn_bill_save_end('VipAjustPoint', v_no, $3);
+  return query select * from fn_bill_show('VipAjustPoint', 'BYNO', v_no, $3);
+end $$;
+
+create function SP_VipAjustPoint_CHECK(operator text default null, keyvalue text default null,
+                                       check_value integer default null)
+returns setof refcursor language sql volatile security definer
+set search_path = public, pg_temp
+as $$ select * from fn_bill_check('VipAjustPoint', $1, $2, $3) $$;
+
+-- Check (+1): each member's balance changes by his adjust_point (not counted towards sum_point), in
+-- member order so that two bills of the same members lock them alike; a balance below zero refuses
+-- the whole check. The lines keep the balances they were applied to. Uncheck (-1): the flows are
+-- reversed, refused when a balance would fall below zero.
+create function fn_post_vipajustpoint(p_bill_no citext default null, p_sign integer default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_bill citext := btrim(coalesce(p_bill_no, ''));
+  v_ctx jsonb := jsonb_build_object('model', 'VipAjustPoint', 'bill_no', v_bill);
+  l record;
+begin
+  if p_sign = 1 then
+    for l in select d.seq_no, d.vip_no, d.points_type_no, d.adjust_point from tbVipAjustPoint_dtl d
+              where d.bill_no = v_bill and d.adjust_point <> 0
+              order by d.vip_no, d.points_type_no, d.seq_no
+    loop
+      perform fn_points_post(l.vip_no::text, l.points_type_no::text, l.adjust_point, 0, v_ctx);
+    end loop;
+    update tbVipAjustPoint_dtl d
+       set current_point = fn_points_balance(d.vip_no, d.points_type_no) - d.adjust_point,
+           left_point = fn_points_balance(d.vip_no, d.points_type_no)
+     where d.bill_no = v_bill;
+    return;
+  end if;
+  perform fn_points_reverse('VipAjustPoint', v_bill);
+end $$;
+
+-- ---- points recharge ----
+
+create view tbVIPPointsRecharge_View as
+select h.*,
+       coalesce(d.dept_name, '') as dept_name,
+       coalesce(v.vip_name, '') as vip_name,
+       coalesce(e1.empl_name, '') as create_man_name,
+       coalesce(e2.empl_name, '') as edit_man_name,
+       coalesce(e3.empl_name, '') as check_man_name
+  from tbVIPPointsRecharge h
+  left join tbDept d on d.dept_no = h.dept_no
+  left join tbVIP v on v.vip_no = h.vip_no
+  left join tbEmployee e1 on e1.empl_no = h.create_man
+  left join tbEmployee e2 on e2.empl_no = h.edit_man
+  left join tbEmployee e3 on e3.empl_no = h.check_man
+ where (select fn_session_ok());
+
+create view tbVIPPointsRecharge_Grid_View as
+select l.*, coalesce(k.kind_name, '') as points_type_name
+  from tbVIPPointsRecharge_dtl l
+  left join tbKind_dtl k on k.type_no = 'points_type' and k.kind_no = l.points_type_no
+ where (select fn_session_ok());
+
+create view tbVIPPointsRecharge_search as
+select h.bill_no, h.bill_date, h.dept_no, coalesce(d.dept_name, '') as dept_name,
+       h.vip_no, coalesce(v.vip_name, '') as vip_name, h.recharge_amt, h.remark, h.check_status,
+       h.create_man, coalesce(e1.empl_name, '') as create_man_name, h.create_date,
+       h.check_man, coalesce(e3.empl_name, '') as check_man_name, h.check_date,
+       coalesce(x.recharge_point, 0) as recharge_point
+  from tbVIPPointsRecharge h
+  left join tbDept d on d.dept_no = h.dept_no
+  left join tbVIP v on v.vip_no = h.vip_no
+  left join tbEmployee e1 on e1.empl_no = h.create_man
+  left join tbEmployee e3 on e3.empl_no = h.check_man
+  left join lateral (select sum(l.recharge_point) as recharge_point
+                       from tbVIPPointsRecharge_dtl l where l.bill_no = h.bill_no) x on true
+ where (select fn_session_ok());
+
+-- The rules of a saved recharge: a known member, an amount and points that are not negative, known
+-- points types, each once.
+create function fn_vippointsrecharge_complete(p_bill_no text default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_bill citext := btrim(coalesce(p_bill_no, ''));
+  h tbVIPPointsRecharge;
+  l record;
+begin
+  select * into h from tbVIPPointsRecharge r where r.bill_no = v_bill;
+  perform fn_points_require_vip(h.vip_no, 'frmVIPPointsRecharge');
+  if h.recharge_amt < 0 then
+    perform fn_raise('vipPointsRecharge.amount.negative', h.recharge_amt::text);
+  end if;
+  for l in select d.seq_no, d.points_type_no, d.recharge_point from tbVIPPointsRecharge_dtl d
+            where d.bill_no = v_bill order by d.seq_no
+  loop
+    if not exists (select 1 from tbKind_dtl k where k.type_no = 'points_type' and k.kind_no = l.points_type_no) then
+      perform fn_raise('vipPointsRecharge.pointsType.notExists', l.seq_no::text, l.points_type_no::text);
+    end if;
+    if l.recharge_point < 0 then
+      perform fn_raise('vipPointsRecharge.point.negative', l.seq_no::text);
+    end if;
+  end loop;
+end $$;
+
+create function sp_VIPPointsRecharge_show(operatemode text default null, keyvalue text default null,
+                                          operator text default null)
+returns setof refcursor language sql stable security definer
+set search_path = public, pg_temp
+as $$ select * from fn_bill_show('VIPPointsRecharge', $1, $2, $3) $$;
+
+-- A points type twice in one document is refused with the rows before the unique index sees it.
+create function sp_VIPPointsRecharge_oprt(operatemode text default null, keyvalue text default null,
+                                          operator text default null, main text default null,
+                                          grid text default null)
+returns setof refcursor
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_dup record;
+begin
+  if upper(btrim(coalesce($1, ''))) <> 'DELE' then
+    select r.attrs ->> 'points_type_no' as type_no, string_agg(r.ord::text, ',' order by r.ord) as rows_of
+      into v_dup
+      from fn_doc_raw($5) r
+     where btrim(coalesce(r.attrs ->> 'points_type_no', '')) <> ''
+     group by lower(btrim(r.attrs ->> 'points_type_no')), r.attrs ->> 'points_type_no'
+    having count(*) > 1
+     limit 1;
+    if found then
+      perform fn_raise('vipPointsRecharge.pointsType.repeat', v_dup.type_no, v_dup.rows_of);
+    end if;
+  end if;
+  return query select * from fn_bill_save_grid('VIPPointsRecharge', 'fn_vippointsrecharge_complete', $1, $2, $3,
+                                               $4, $5);
+end $$;
+
+create function SP_VIPPointsRecharge_CHECK(operator text default null, keyvalue text default null,
+                                           check_value integer default null)
+returns setof refcursor language sql volatile security definer
+set search_path = public, pg_temp
+as $$ select * from fn_bill_check('VIPPointsRecharge', $1, $2, $3) $$;
+
+-- Check (+1): the member gets each line's points on its type (not counted towards sum_point); the
+-- amount paid is booked on the shop's cash account. Uncheck (-1): both reversed through the ledgers,
+-- refused when the points have been spent since.
+create function fn_post_vippointsrecharge(p_bill_no citext default null, p_sign integer default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_bill citext := btrim(coalesce(p_bill_no, ''));
+  h tbVIPPointsRecharge;
+  v_ctx jsonb;
+  v_acc citext;
+  l record;
+begin
+  select * into h from tbVIPPointsRecharge r where r.bill_no = v_bill;
+  if p_sign = 1 then
+    v_ctx := jsonb_build_object('model', 'VIPPointsRecharge', 'bill_no', v_bill, 'bill_date', h.bill_date);
+    for l in select d.seq_no, d.points_type_no, d.recharge_point from tbVIPPointsRecharge_dtl d
+              where d.bill_no = v_bill and d.recharge_point <> 0
+              order by d.points_type_no
+    loop
+      perform fn_points_post(h.vip_no::text, l.points_type_no::text, l.recharge_point, 0, v_ctx);
+    end loop;
+    if h.recharge_amt <> 0 then
+      v_acc := fn_goodssale_cash_account(h.dept_no);
+      if v_acc is null then
+        perform fn_raise('goodsSale.check.noCashAccount', h.dept_no::text);
+      end if;
+      perform fn_faccount_post(v_acc::text, h.dept_no::text, '', h.recharge_amt, v_ctx);
+    end if;
+    return;
+  end if;
+  perform fn_points_reverse('VIPPointsRecharge', v_bill);
+  perform fn_faccount_reverse('VIPPointsRecharge', v_bill);
+end $$;
+
+-- ---- gift exchange ----
+
+create view tbVipExchangeGift_View as
+select h.*,
+       coalesce(d.dept_name, '') as dept_name,
+       coalesce(v.vip_name, '') as vip_name,
+       coalesce(e1.empl_name, '') as create_man_name,
+       coalesce(e2.empl_name, '') as edit_man_name,
+       coalesce(e3.empl_name, '') as check_man_name
+  from tbVipExchangeGift h
+  left join tbDept d on d.dept_no = h.dept_no
+  left join tbVIP v on v.vip_no = h.vip_no
+  left join tbEmployee e1 on e1.empl_no = h.create_man
+  left join tbEmployee e2 on e2.empl_no = h.edit_man
+  left join tbEmployee e3 on e3.empl_no = h.check_man
+ where (select fn_session_ok());
+
+create view tbVipExchangeGift_Grid_View as
+select l.*,
+       coalesce(kt.kind_name, '') as goods_type_name,
+       coalesce(km.kind_name, '') as metal_name,
+       coalesce(s.name, '') as store_name,
+       coalesce(b.name, '') as box_name
+  from tbVipExchangeGift_dtl l
+  left join tbKind_dtl kt on kt.type_no = 'goods_type' and kt.kind_no = l.goods_type_no
+  left join tbKind_dtl km on km.type_no = 'metal' and km.kind_no = l.metal_no
+  left join tbStoreBox s on s.no = l.store_no
+  left join tbStoreBox b on b.no = l.box_no
+ where (select fn_session_ok());
+
+create view tbVipExchangeGift_search as
+select h.bill_no, h.bill_date, h.dept_no, coalesce(d.dept_name, '') as dept_name,
+       h.vip_no, coalesce(v.vip_name, '') as vip_name, h.current_point, h.exchange_point_sum, h.remark,
+       h.check_status,
+       h.create_man, coalesce(e1.empl_name, '') as create_man_name, h.create_date,
+       h.check_man, coalesce(e3.empl_name, '') as check_man_name, h.check_date,
+       coalesce(x.line_count, 0) as line_count, coalesce(x.qty, 0) as qty
+  from tbVipExchangeGift h
+  left join tbDept d on d.dept_no = h.dept_no
+  left join tbVIP v on v.vip_no = h.vip_no
+  left join tbEmployee e1 on e1.empl_no = h.create_man
+  left join tbEmployee e3 on e3.empl_no = h.check_man
+  left join lateral (select count(*) as line_count, sum(l.qty) as qty
+                       from tbVipExchangeGift_dtl l where l.bill_no = h.bill_no) x on true
+ where (select fn_session_ok());
+
+-- The rules of a saved exchange: a known member; every gift a piece in the shop's stock, completed
+-- from it; no negative points on a line; the total recomputed from the lines and the member's
+-- available points read now, and a total beyond them refused.
+create function fn_vipexchangegift_complete(p_bill_no text default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_bill citext := btrim(coalesce(p_bill_no, ''));
+  h tbVipExchangeGift;
+  v_sum numeric;
+  v_avail numeric;
+  v_row integer;
+begin
+  select * into h from tbVipExchangeGift g where g.bill_no = v_bill;
+  perform fn_points_require_vip(h.vip_no, 'frmVipExchangeGift');
+  select d.seq_no into v_row from tbVipExchangeGift_dtl d
+   where d.bill_no = v_bill and d.exchange_point < 0 order by d.seq_no limit 1;
+  if found then
+    perform fn_raise('VipExchangeGift.point.negative', v_row::text);
+  end if;
+  perform fn_stockdoc_fill_lines('tbVipExchangeGift_dtl', v_bill, h.dept_no);
+  select coalesce(sum(d.exchange_point), 0) into v_sum from tbVipExchangeGift_dtl d where d.bill_no = v_bill;
+  v_avail := fn_points_available(h.vip_no, v_bill);
+  if v_sum > v_avail then
+    perform fn_raise('VipExchangeGift.point.shortage', trim_scale(v_sum)::text);
+  end if;
+  update tbVipExchangeGift g set exchange_point_sum = v_sum, current_point = v_avail where g.bill_no = v_bill;
+end $$;
+
+create function sp_VipExchangeGift_show(operatemode text default null, keyvalue text default null,
+                                        operator text default null)
+returns setof refcursor language sql stable security definer
+set search_path = public, pg_temp
+as $$ select * from fn_bill_show('VipExchangeGift', $1, $2, $3) $$;
+
+create function sp_VipExchangeGift_oprt(operatemode text default null, keyvalue text default null,
+                                        operator text default null, main text default null, grid text default null)
+returns setof refcursor language sql volatile security definer
+set search_path = public, pg_temp
+as $$ select * from fn_bill_save_grid('VipExchangeGift', 'fn_vipexchangegift_complete', $1, $2, $3, $4, $5) $$;
+
+create function SP_VipExchangeGift_CHECK(operator text default null, keyvalue text default null,
+                                         check_value integer default null)
+returns setof refcursor language sql volatile security definer
+set search_path = public, pg_temp
+as $$ select * from fn_bill_check('VipExchangeGift', $1, $2, $3) $$;
+
+-- Check (+1): the member's type-"99" balance row is locked first, so that two exchanges of one member
+-- check one after the other; the balance must still cover the total (another workstation may have
+-- lowered it since the save); the gifts leave the shop's stock (flow "gift") and the total leaves
+-- the balance. Uncheck (-1): the stock and points flows are reversed.
+create function fn_post_vipexchangegift(p_bill_no citext default null, p_sign integer default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_bill citext := btrim(coalesce(p_bill_no, ''));
+  h tbVipExchangeGift;
+  v_ctx jsonb;
+  v_balance numeric;
+  v_sum numeric;
+  l record;
+  t record;
+begin
+  select * into h from tbVipExchangeGift g where g.bill_no = v_bill;
+  if p_sign = 1 then
+    select p.current_point into v_balance from tbVIP_points p
+     where p.vip_no = h.vip_no and p.points_type_no = '99' for update;
+    select coalesce(sum(d.exchange_point), 0) into v_sum from tbVipExchangeGift_dtl d where d.bill_no = v_bill;
+    if v_sum > coalesce(v_balance, 0) then
+      perform fn_raise('VipExchangeGift.point.shortage', trim_scale(v_sum)::text);
+    end if;
+    v_ctx := jsonb_build_object('model', 'VipExchangeGift', 'bill_no', v_bill, 'bill_date', h.bill_date,
+                                'flow_type', 'gift');
+    for l in
+      select d.seq_no, d.ser_no, d.store_no, d.box_no, d.qty, d.wgt, d.cost, d.metal_wgt,
+             (g.is_single <> 0) as single
+        from tbVipExchangeGift_dtl d left join tbGoods g on g.ser_no = d.ser_no
+       where d.bill_no = v_bill
+       order by d.ser_no, d.seq_no
+    loop
+      select * into t
+        from fn_stock_take(l.ser_no, h.dept_no, case when l.single then '' else l.store_no end,
+                           case when l.single then '' else l.box_no end, '', l.qty, l.wgt,
+                           v_ctx || jsonb_build_object('seq_no', l.seq_no)) x;
+      if t.cost <> l.cost or t.metal_wgt <> l.metal_wgt or t.store_no <> l.store_no or t.box_no <> l.box_no
+         or t.qty <> l.qty or t.wgt <> l.wgt then
+        update tbVipExchangeGift_dtl d
+           set cost = t.cost, metal_wgt = t.metal_wgt, store_no = t.store_no, box_no = t.box_no,
+               qty = t.qty, wgt = t.wgt
+         where d.bill_no = v_bill and d.seq_no = l.seq_no;
+      end if;
+    end loop;
+    if v_sum <> 0 then
+      perform fn_points_post(h.vip_no::text, '99', -v_sum, 0, v_ctx);
+    end if;
+    update tbVipExchangeGift g set exchange_point_sum = v_sum where g.bill_no = v_bill;
+    return;
+  end if;
+  perform fn_points_reverse('VipExchangeGift', v_bill);
+  perform fn_stock_reverse('VipExchangeGift', v_bill);
+end $$;

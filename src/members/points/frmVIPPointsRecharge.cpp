@@ -1,0 +1,101 @@
+#include "frmVIPPointsRecharge.h"
+
+#include "BoundCombo.h"
+#include "BoundDate.h"
+#include "BoundNumber.h"
+#include "BoundText.h"
+#include "FormRegistry.h"
+#include "Grid.h"
+#include "GridHelper.h"
+#include "Helper.h"
+#include "PointsBill.h"
+#include "SetData.h"
+
+#include <QAbstractButton>
+
+namespace {
+
+bill::Plan RechargePlan()
+{
+    using bill::FieldKind;
+    bill::Plan plan;
+    plan.formName = QStringLiteral("frmVIPPointsRecharge");
+    plan.title = QStringLiteral("积分充值单");
+    plan.model = QStringLiteral("VIPPointsRecharge");
+    plan.prefix = QStringLiteral("CZ");
+    plan.header = {{FieldKind::Date, QStringLiteral("bill_date")},
+                   {FieldKind::Combo, QStringLiteral("dept_no"), QStringLiteral("dept_name"), QStringLiteral("dept_name")},
+                   {FieldKind::Text, QStringLiteral("vip_no")},
+                   {FieldKind::Text, QStringLiteral("vip_name")},
+                   {FieldKind::Number, QStringLiteral("recharge_amt")},
+                   {FieldKind::Text, QStringLiteral("remark")}};
+    bill::GridPlan lines;
+    lines.tableName = QStringLiteral("tbVIPPointsTypeManage_dtl");
+    lines.columns = [](tav::Grid& grid) {
+        for (const char* field : {"seq_no", "points_type_no", "points_type_name", "recharge_point"})
+            grid.addColumn(QString::fromLatin1(field));
+        for (const char* field : {"seq_no", "recharge_point"})
+            grid.column(QString::fromLatin1(field))->setNumeric(true);
+        grid.column(u"points_type_name")->setDropDown(QStringLiteral("tdd_points_type"));
+    };
+    lines.dropDowns = {QStringLiteral("tdd_points_type")};
+    plan.grids = {lines};
+    plan.functions = pointsbill::Functions();
+    return plan;
+}
+
+} // namespace
+
+frmVIPPointsRecharge::frmVIPPointsRecharge(QWidget* parent) : BillWindow(RechargePlan(), parent)
+{
+    // the design's places: the name is txtData(4), the remark txtData(3), the amount txtNum(2)
+    Text(2)->setIndex(4);
+    Number(0)->setIndex(2);
+    Load();
+    connect(Button("cmdfrmQueryVIP"), &QAbstractButton::clicked, this, [this] { pointsbill::OpenMemberPicker(*this); });
+}
+
+frmVIPPointsRecharge::~frmVIPPointsRecharge() = default;
+
+void frmVIPPointsRecharge::SetVIP(const QString& vipNo, const QString& vipName)
+{
+    Text(1)->setText(vipNo);
+    Text(2)->setText(vipName);
+}
+
+void frmVIPPointsRecharge::ShowForm(tav::Grid* grid, const QString&)
+{
+    if (!grid || !SharedGridHelper().IsAllowUpdate(*grid, false)) {
+        SharedHelper().ShowLocalMessage(12002);
+        return;
+    }
+    FormRegistry::instance().Present(this);
+}
+
+void frmVIPPointsRecharge::AfterNew()
+{
+    pointsbill::OwnDepartment(Combo(0));
+    pointsbill::StampDate(Date(0));
+    // a member comes only from the picker
+    Text(1)->setEnabled(false);
+    Text(2)->setEnabled(false);
+}
+
+void frmVIPPointsRecharge::OnEdit()
+{
+    Combo(0)->setEnabled(false);
+    BillWindow::OnEdit();
+}
+
+bool frmVIPPointsRecharge::OnSave()
+{
+    listGrid()->commitEdit();
+    const QString repeated = SharedGridHelper().ValidateDuplicate(*listGrid(), QStringLiteral("points_type_no"));
+    if (!repeated.isEmpty()) {
+        SetData::ShowInfo(repeated);
+        return false;
+    }
+    return BillWindow::OnSave();
+}
+
+#include "moc_frmVIPPointsRecharge.cpp"

@@ -1,0 +1,160 @@
+#include "frmVipExchangeGift.h"
+
+#include "BoundCombo.h"
+#include "BoundDate.h"
+#include "BoundNumber.h"
+#include "BoundText.h"
+#include "Grid.h"
+#include "GridHelper.h"
+#include "GridModel.h"
+#include "Helper.h"
+#include "PointsBill.h"
+#include "RecordSet.h"
+#include "frmGoodsStockShow.h"
+
+#include <QAbstractButton>
+
+namespace {
+
+bill::Plan ExchangeGiftPlan()
+{
+    using bill::FieldKind;
+    bill::Plan plan;
+    plan.formName = QStringLiteral("frmVipExchangeGift");
+    plan.title = QStringLiteral("积分兑换礼品单");
+    plan.model = QStringLiteral("VipExchangeGift");
+    plan.prefix = QStringLiteral("LP");
+    plan.header = {{FieldKind::Date, QStringLiteral("bill_date")},
+                   {FieldKind::Combo, QStringLiteral("dept_no"), QStringLiteral("dept_name"), QStringLiteral("dept_name")},
+                   {FieldKind::Text, QStringLiteral("vip_no")},
+                   {FieldKind::Text, QStringLiteral("remark")},
+                   {FieldKind::Text, QStringLiteral("vip_name")},
+                   {FieldKind::Number, QStringLiteral("current_point")},
+                   {FieldKind::Number, QStringLiteral("exchange_point_sum")}};
+    bill::GridPlan lines;
+    lines.tableName = QStringLiteral("tbVipExchangeGift_dtl");
+    lines.columns = [](tav::Grid& grid) {
+        for (const char* field : {"seq_no", "ser_no", "goods_id", "goods_name", "box_no", "qty", "exchange_point", "wgt",
+                                  "metal_wgt", "cost", "image_id", "remark"})
+            grid.addColumn(QString::fromLatin1(field));
+        for (const char* field : {"seq_no", "qty", "exchange_point", "wgt", "metal_wgt", "cost"})
+            grid.column(QString::fromLatin1(field))->setNumeric(true);
+    };
+    plan.grids = {lines};
+    plan.functions = pointsbill::Functions({{"cmdInputSerNo", QStringLiteral("多品输入")}});
+    plan.scan = true;
+    return plan;
+}
+
+tav::Decimal Points(const tav::BoundNumber* box)
+{
+    return box->value().value_or(tav::Decimal());
+}
+
+} // namespace
+
+frmVipExchangeGift::frmVipExchangeGift(QWidget* parent) : BillWindow(ExchangeGiftPlan(), parent)
+{
+    Load();
+    // both point fields are the window's own figures, never typed
+    Number(0)->setLocked(true);
+    Number(1)->setLocked(true);
+    connect(Button("cmdfrmQueryVIP"), &QAbstractButton::clicked, this, [this] { pointsbill::OpenMemberPicker(*this); });
+    connect(Button("cmdInputSerNo"), &QAbstractButton::clicked, this,
+            [this] { frmGoodsStockShow::Open(listGrid(), ShopNo()); });
+}
+
+frmVipExchangeGift::~frmVipExchangeGift() = default;
+
+QString frmVipExchangeGift::ShopNo() const
+{
+    return Combo(0)->tag().trimmed();
+}
+
+void frmVipExchangeGift::SetVIP(const QString& vipNo, const QString& vipName)
+{
+    const tav::RecordSetPtr member = SharedHelper().GetVipRS(vipNo);
+    // every member has a type-"99" row; none means the member is gone (or out of reach)
+    if (!member || member->isEmpty()) {
+        SharedHelper().ShowMessage(QStringLiteral("main.goods.noVIP"));
+        return;
+    }
+    Text(1)->setText(vipNo);
+    Text(3)->setText(vipName);
+    const QVariant avail = member->value(0, QStringLiteral("avail_point"));
+    Number(0)->setValue(tav::Decimal::parse(avail.toString()).value_or(tav::Decimal()));
+}
+
+tav::Decimal frmVipExchangeGift::RecalcExchangePointSum()
+{
+    tav::Grid& grid = *listGrid();
+    SharedGridHelper().CalculateSumOnGrid(grid);
+    const int column = grid.columnIndex(u"exchange_point");
+    const tav::Decimal total = column < 0 ? tav::Decimal() : grid.model()->sum(column);
+    Number(1)->setValue(total);
+    return total;
+}
+
+bool frmVipExchangeGift::Exceeds(const tav::Decimal& total) const
+{
+    if (total <= Points(Number(0)))
+        return false;
+    SharedHelper().ShowMessage(QStringLiteral("VipExchangeGift.point.shortage"), {total.normalized().toString()});
+    return true;
+}
+
+void frmVipExchangeGift::InputSerNoCallBack(int, int)
+{
+    RecalcExchangePointSum();
+}
+
+void frmVipExchangeGift::CellEdited(tav::Grid& grid, int column)
+{
+    if (&grid != listGrid() || !grid.column(column) || grid.column(column)->dataField().toLower() != u"exchange_point")
+        return;
+    // a warning: the edit stays, the save will refuse
+    Exceeds(RecalcExchangePointSum());
+}
+
+void frmVipExchangeGift::Scan()
+{
+    tav::BoundText* box = ScanBox();
+    const QString code = box->text().trimmed();
+    if (code.isEmpty())
+        return;
+    Helper& helper = SharedHelper();
+    if (!helper.CheckSerNoDuplice(listGrid(), code, QStringLiteral("ser_no"))) {
+        helper.GetGoodsStockDefault(listGrid(), code, ShopNo());
+        RecalcExchangePointSum();
+    }
+    Helper::SetFocus(box);
+}
+
+void frmVipExchangeGift::DeleteRow()
+{
+    BillWindow::DeleteRow();
+    RecalcExchangePointSum();
+}
+
+void frmVipExchangeGift::AfterNew()
+{
+    pointsbill::OwnDepartment(Combo(0));
+    pointsbill::StampDate(Date(0));
+}
+
+void frmVipExchangeGift::AfterEdit()
+{
+    Combo(0)->setEnabled(false);
+    Date(0)->setFocus();
+}
+
+bool frmVipExchangeGift::OnSave()
+{
+    listGrid()->commitEdit();
+    // the total as the lines stand now, whatever was added or removed since the last points edit
+    if (Exceeds(RecalcExchangePointSum()))
+        return false;
+    return BillWindow::OnSave();
+}
+
+#include "moc_frmVipExchangeGift.cpp"
