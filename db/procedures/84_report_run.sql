@@ -179,7 +179,7 @@ begin
       window w as (partition by m.bill_no))
     select s.empl_no::text as empl_no, coalesce(e.empl_name, '') as empl_name,
            count(distinct s.bill_no) as bill_count, round(sum(b.qty * s.share), 4) as qty,
-           round(sum(b.amt * s.share), 2) as amt
+           round(sum(b.amt * s.share), 4) as amt
       from shares s
       join bills b on b.bill_no = s.bill_no
       left join tbEmployee e on e.empl_no = s.empl_no
