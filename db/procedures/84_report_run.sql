@@ -277,3 +277,52 @@ begin
     using v_depts, v_level;
   return next v_cur;
 end $$;
+
+-- Choice lists of the advanced-condition dialog of a report: the recorded answer fields with their
+-- captions and kinds from the report's dictionary rows or the global ones (cost fields only with
+-- the report's cost right), the operators and joins of the bill search, and no first value list.
+create function sp_advanceCondition_ini(modelno text default null)
+returns setof refcursor
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_model citext := btrim(coalesce(sp_advancecondition_ini.modelno, ''));
+  v_cost boolean;
+  v_cur refcursor;
+begin
+  perform fn_require_right(v_model, 'allow_run');
+  v_cost := fn_cost_visible(v_model);
+  return next fn_dir('Fields', 'Condition', 'Relation', 'value');
+
+  open v_cur for
+    select q.field_name::text as field,
+           coalesce(nullif(fm.chinese_name, ''), nullif(fg.chinese_name, ''), q.field_name::text) as caption,
+           coalesce(nullif(fm.control_type, ''), nullif(fg.control_type, ''), 'TDBText') as controltype
+      from tbQuery_Fields q
+      left join tbFieldName fm on fm.model_no = v_model and fm.field_name = q.field_name
+      left join tbFieldName fg on fg.model_no = 'global' and fg.field_name = q.field_name
+     where q.model_no = v_model
+       and (v_cost or not exists (select 1 from tbCostField c where c.data_field = q.field_name))
+     order by q.seq_no;
+  return next v_cur;
+
+  v_cur := null;
+  open v_cur for
+    select k.kind_no::text as code, k.kind_name as name from tbKind_dtl k
+     where k.type_no = 'sql_condition' and lower(k.kind_no::text) in ('=', '<>', '>', '>=', '<', '<=', 'like')
+     order by k.seq_no, k.kind_no;
+  return next v_cur;
+
+  v_cur := null;
+  open v_cur for
+    select k.kind_no::text as code, k.kind_name as name from tbKind_dtl k
+     where k.type_no = 'sql_relation' and lower(k.kind_no::text) in ('and', 'or')
+     order by k.seq_no, k.kind_no;
+  return next v_cur;
+
+  v_cur := null;
+  open v_cur for select null::text as code, null::text as name where false;
+  return next v_cur;
+end $$;

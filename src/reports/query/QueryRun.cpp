@@ -7,6 +7,7 @@
 #include "BoundDate.h"
 #include "BoundNumber.h"
 #include "BoundText.h"
+#include "ConditionFilter.h"
 #include "ConditionPanel.h"
 #include "ControlTree.h"
 #include "DataAccessor.h"
@@ -260,4 +261,23 @@ void frmQuery::AdvanceConditionCallBack(const QString& chineseCondition, const Q
 {
     d->txtChineseCondition->setText(chineseCondition);
     d->txtAdvanceCondition->setText(advanceCondition);
+}
+
+bool frmQuery::FilterLocalData(const QString& chineseCondition, const QString& advanceCondition)
+{
+    if (!d->resultRS)
+        return false;
+    bool ok = false;
+    const QList<condition_filter::Row> rows = condition_filter::ParseConditionDocument(advanceCondition, &ok);
+    const condition_filter::Result kept = ok ? condition_filter::Filter(d->resultRS, rows) : condition_filter::Result{};
+    if (!kept.rows) {
+        // the same refusal a run with this condition would meet at the server
+        SharedHelper().ShowErrorMessage(QStringLiteral("main.condition.invalid"), {ok ? kept.refused : advanceCondition.left(60)});
+        return false;
+    }
+    AdvanceConditionCallBack(chineseCondition, advanceCondition);
+    d->shownRS = kept.rows;
+    ShowQueryResult();
+    d->lblInf->show();
+    return true;
 }

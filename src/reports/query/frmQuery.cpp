@@ -173,13 +173,17 @@ void frmQuery::ClearConditions()
 
 void frmQuery::OpenAdvanceCondition()
 {
-    // the advanced-condition dialog is a window of its own, reached by name
-    QWidget* dialog = FormRegistry::instance().Window(QStringLiteral("frmAdvanceConditon"));
-    if (!dialog || dialog->metaObject()->indexOfMethod("ShowForm(QWidget*)") < 0) {
+    // one dialog per report window, made by name the first time and kept hidden between openings
+    if (!d->advanceDialog)
+        d->advanceDialog = FormRegistry::instance().Create(QStringLiteral("frmAdvanceConditon"));
+    QWidget* dialog = d->advanceDialog;
+    if (!dialog || dialog->metaObject()->indexOfMethod("ShowForm(QWidget*,QString)") < 0) {
         SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"), {QStringLiteral("添加高级条件")});
         return;
     }
-    QMetaObject::invokeMethod(dialog, "ShowForm", Qt::DirectConnection, Q_ARG(QWidget*, this));
+    dialog->setParent(this, dialog->windowFlags() | Qt::Dialog);
+    QMetaObject::invokeMethod(dialog, "ShowForm", Qt::DirectConnection, Q_ARG(QWidget*, this),
+                              Q_ARG(QString, d->reportModelNo));
 }
 
 void frmQuery::Exit()

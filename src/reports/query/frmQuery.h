@@ -57,6 +57,9 @@ public:
     Q_INVOKABLE QVariant QueryParamValue(const QString& dataField) const;
     // The advanced condition kept for the next run.
     Q_INVOKABLE void AdvanceConditionCallBack(const QString& chineseCondition, const QString& advanceCondition);
+    // The shown rows narrowed to those that meet the condition, in the client, without asking the
+    // server; an empty condition shows every row again. False when the condition was refused.
+    Q_INVOKABLE bool FilterLocalData(const QString& chineseCondition, const QString& advanceCondition);
 
     // The answer into the working database and on screen through the current template.
     void ShowQueryResult();
@@ -78,6 +81,8 @@ public:
     bool ExportTo(const QString& fileName);
     // Whether there is no report on screen; says so when there is none.
     bool ReportNotLoaded() const;
+    // The advanced-condition dialog of this window, made at its first use.
+    void OpenAdvanceCondition();
     // The local filter is removed and every row of the last run is shown again.
     void RemoveLocalFilter();
 
@@ -102,7 +107,6 @@ private:
     void Form_Load();
     void BuildConditionPanel();
     void ApplyDataRights();
-    void OpenAdvanceCondition();
     void Exit();
     void BuildResultArea(QWidget* area);
     void BuildDefaultLayout(tav::Report& report);

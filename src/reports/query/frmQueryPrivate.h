@@ -6,6 +6,7 @@
 #include "Report.h"
 #include "frmQuery.h"
 
+#include <QPointer>
 #include <memory>
 
 class ConditionPanel;
@@ -46,5 +47,5 @@ struct frmQuery::Private
     QWidget* Pic_saveas = nullptr;
     QLineEdit* txt_saveas = nullptr;
     QCheckBox* Check_contect_rao = nullptr;
-    QString editedEntryText; // the template entry's name before an in-place rename
+    QPointer<QWidget> advanceDialog;
 };

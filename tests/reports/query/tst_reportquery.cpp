@@ -21,6 +21,8 @@
 #include "ReportHelper.h"
 #include "SetData.h"
 #include "TestDb.h"
+#include "ConditionFilter.h"
+#include "frmAdvanceConditon.h"
 #include "frmMDImain.h"
 #include "frmQuery.h"
 
@@ -1127,6 +1129,163 @@ private slots:
         drill(*bills, 2); // a bill window the clerk may not run
         QCOMPARE(FakeBillWindow::opened.size(), 1);
         QCOMPARE(rec->texts(), QStringList{S("您没有使用该模块的权限！")});
+    }
+
+    // ---- advanced conditions ----
+
+    // The dialog's display text and (recorded only) fragment text by its rows: field|operator|value|join.
+    void advanceConditionTexts_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("fragment");
+        QTest::addColumn<QString>("display");
+        QTest::newRow("number, no operator") << QStringList{QStringLiteral("amt||5|")} << QStringLiteral("amt = 5")
+                                             << S("【金额等于5】");
+        QTest::newRow("text with operator") << QStringList{QStringLiteral("bill_no|>=|x|")} << QStringLiteral("bill_no >= 'x'")
+                                            << S("【单号大于等于“x”】");
+        QTest::newRow("like, no join, trimmed") << QStringList{QStringLiteral("amt||5|"), QStringLiteral("bill_no|like| x |")}
+                                                << QStringLiteral("amt = 5 and bill_no like '%x%'")
+                                                << S("【金额等于5】并且【单号包含“x”】");
+        QTest::newRow("or join") << QStringList{QStringLiteral("amt||5|"), QStringLiteral("bill_no|like|x|or")}
+                                 << QStringLiteral("amt = 5 or bill_no like '%x%'") << S("【金额等于5】或者【单号包含“x”】");
+        QTest::newRow("gap ends the rows") << QStringList{QStringLiteral("amt||5|"), QStringLiteral("||9|or"), QStringLiteral("bill_no||x|")}
+                                           << QStringLiteral("amt = 5") << S("【金额等于5】");
+        QTest::newRow("like on a number stays bare") << QStringList{QStringLiteral("amt|like|5|")} << QStringLiteral("amt like 5")
+                                                     << S("【金额包含5】");
+        QTest::newRow("nothing") << QStringList{} << QString() << QString();
+    }
+    void advanceConditionTexts()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, fragment);
+        QFETCH(QString, display);
+        tav::ScopedRecordingDialogs rec;
+        as(QStringLiteral("E0010"));
+        const auto w = window(QStringLiteral("RT4"), QStringLiteral("rpt_TestRows"));
+        w->Query();
+        QVERIFY(w->RepairConditionFields()); // the fields the dialog offers
+        frmAdvanceConditon dialog;
+        dialog.ShowForm(w.get(), QStringLiteral("RT4"));
+        for (int k = 0; k < rows.size(); ++k) {
+            const QStringList p = rows[k].split(u'|');
+            dialog.FieldBox(k)->setCurrentIndex(std::max(0, dialog.FieldBox(k)->findData(p[0])));
+            dialog.ConditionBox(k)->setCurrentIndex(std::max(0, dialog.ConditionBox(k)->findData(p[1])));
+            dialog.ValueBox(k)->setEditText(p[2]);
+            if (k > 0)
+                dialog.RelationBox(k)->setCurrentIndex(std::max(0, dialog.RelationBox(k)->findData(p[3])));
+        }
+        QCOMPARE(dialog.BuildAdvanceCondition(), fragment);
+        QCOMPARE(dialog.BuildChineseCondition(), display);
+        const QList<condition_filter::Row> doc = condition_filter::ParseConditionDocument(dialog.BuildConditionDocument());
+        int filled = 0;
+        while (filled < rows.size() && !rows[filled].startsWith(u'|'))
+            ++filled;
+        QCOMPARE(doc.size(), filled);
+        dialog.OK();
+        QCOMPARE(w->chineseConditionBox()->text(), display);
+        QCOMPARE(w->advanceConditionBox()->text(), dialog.BuildConditionDocument());
+        dialog.Clear();
+        QCOMPARE(w->chineseConditionBox()->text(), QString());
+        QCOMPARE(w->advanceConditionBox()->text(), QString());
+    }
+
+    // At the server: a condition document finds the rows a hand-written query finds, refuses what is
+    // outside the answer or the lists, and takes quotes and % literally; the dialog's lists come from
+    // the recorded fields, cost fields only with the cost right.
+    void advanceConditionServer()
+    {
+        as(QStringLiteral("E0010"));
+        const auto doc = [](const QList<QStringList>& rows) {
+            QList<testdb::DocRow> out;
+            for (const QStringList& r : rows)
+                out.append({{QStringLiteral("field"), r[0]}, {QStringLiteral("operator"), r[1]},
+                            {QStringLiteral("value"), r[2]}, {QStringLiteral("relation"), r.value(3)}});
+            return testdb::requestDoc(out);
+        };
+        const auto points = [&](const QList<QStringList>& rows) {
+            return report(QStringLiteral("rpt_VipPoints"), {QStringLiteral("advanceCondition"), doc(rows)});
+        };
+        const auto count = [this](const char* where) {
+            return testdb::superValue(db, QStringLiteral("select count(*) from tbVIP v join tbVIP_points p on p.vip_no = v.vip_no where ") +
+                                                  QString::fromUtf8(where)).toInt();
+        };
+        QCOMPARE(points({{QStringLiteral("current_point"), QStringLiteral(">="), QStringLiteral("5400")},
+                         {QStringLiteral("vip_level_no"), QStringLiteral("="), QStringLiteral("03"), QStringLiteral("or")}})
+                     ->count(),
+                 count("p.current_point >= 5400 or v.vip_level_no = '03'"));
+        QCOMPARE(points({{QStringLiteral("vip_name"), QStringLiteral("like"), S("丽")}})->count(), count("v.vip_name like '%丽%'"));
+        QCOMPARE(points({{QStringLiteral("vip_name"), QStringLiteral("LIKE"), S("丽")}})->count(), 0);
+        QCOMPARE(points({{QStringLiteral("vip_name"), QStringLiteral("LIKE"), S("杨丽")}})->count(), 1);
+        QCOMPARE(points({{QStringLiteral("vip_name"), QStringLiteral("like"), QStringLiteral("%")}})->count(), 0);
+        QCOMPARE(points({{QStringLiteral("vip_name"), QStringLiteral("="), QStringLiteral("x' or '1'='1")}})->count(), 0);
+        for (const QStringList& bad : {QStringList{QStringLiteral("nope"), QStringLiteral("="), QStringLiteral("1")},
+                                       QStringList{QStringLiteral("vip_no"), QStringLiteral("between"), QStringLiteral("1")},
+                                       QStringList{QStringLiteral("current_point"), QStringLiteral(">"), QStringLiteral("5 or 1=1")}}) {
+            QVERIFY(!points({bad}));
+            QCOMPARE(tav::Err::current().description.left(7), S("查询条件无效："));
+        }
+
+        testdb::superExec(db, QStringLiteral("delete from tbQuery_Fields where model_no = 'R03'"));
+        testdb::superExec(db, QStringLiteral("insert into tbQuery_Fields values ('R03', 1, 'bill_no'), ('R03', 2, 'cost'), ('R03', 3, 'amt')"));
+        const auto fields = [](const QString& empl) {
+            SetOperatorNo(empl);
+            QVERIFY(!testdb::login(empl, testdb::env().demoPassword).isEmpty());
+        };
+        fields(QStringLiteral("E0010"));
+        DataSetPtr ds = SharedHelper().ExecuteQuery(QStringLiteral("sp_advanceCondition_ini"), {QStringLiteral("modelNo"), QStringLiteral("R03")});
+        QVERIFY(ds);
+        QCOMPARE(texts(ds->GetResult(QStringLiteral("Fields")), "field"),
+                 (QStringList{QStringLiteral("bill_no"), QStringLiteral("cost"), QStringLiteral("amt")}));
+        QCOMPARE(texts(ds->GetResult(QStringLiteral("Fields")), "controltype").last(), QStringLiteral("TDBNumber"));
+        QCOMPARE(texts(ds->GetResult(QStringLiteral("Relation")), "code"), (QStringList{QStringLiteral("and"), QStringLiteral("or")}));
+        fields(QStringLiteral("E0001"));
+        ds = SharedHelper().ExecuteQuery(QStringLiteral("sp_advanceCondition_ini"), {QStringLiteral("modelNo"), QStringLiteral("R03")});
+        QCOMPARE(texts(ds->GetResult(QStringLiteral("Fields")), "field"), (QStringList{QStringLiteral("bill_no"), QStringLiteral("amt")}));
+    }
+
+    // The local filter shows the rows the server would answer for the same condition, and the label
+    // says it is on until it is removed.
+    void localFilter_data()
+    {
+        QTest::addColumn<QStringList>("rows"); // field|operator|value|join
+        QTest::newRow("number") << QStringList{QStringLiteral("current_point|>=|5400|")};
+        QTest::newRow("and before or") << QStringList{QStringLiteral("dept_no||D020101|"), QStringLiteral("current_point|>|5000|and"),
+                                                      QStringLiteral("vip_level_no|=|03|or")};
+        QTest::newRow("contains") << QStringList{S("vip_name|like|丽|")};
+        QTest::newRow("exact like") << QStringList{S("vip_name|LIKE|杨丽|")};
+        QTest::newRow("text order") << QStringList{QStringLiteral("vip_no|<|V00000005|")};
+    }
+    void localFilter()
+    {
+        QFETCH(QStringList, rows);
+        tav::ScopedRecordingDialogs rec;
+        as(QStringLiteral("E0010"));
+        QList<testdb::DocRow> parts;
+        for (const QString& r : rows) {
+            const QStringList p = r.split(u'|');
+            parts.append({{QStringLiteral("field"), p[0]}, {QStringLiteral("operator"), p[1]}, {QStringLiteral("value"), p[2]},
+                          {QStringLiteral("relation"), p[3]}});
+        }
+        const QString doc = testdb::requestDoc(parts);
+        const tav::RecordSetPtr server = report(QStringLiteral("rpt_VipPoints"), {QStringLiteral("advanceCondition"), doc});
+        QVERIFY(server);
+        const auto w = window(QStringLiteral("R07"), QStringLiteral("rpt_VipPoints"));
+        w->Query();
+        const int all = w->resultRS()->count();
+        QVERIFY(w->FilterLocalData(QStringLiteral("words"), doc));
+        QCOMPARE(w->reportObject()->recordCount(), server->count());
+        QCOMPARE(distinct(w->resultRS(), "vip_no").size(), all); // the answer itself stays whole
+        QVERIFY(!w->localFilterLabel()->isHidden());
+        QCOMPARE(w->chineseConditionBox()->text(), QStringLiteral("words"));
+        w->RemoveLocalFilter();
+        QCOMPARE(w->reportObject()->recordCount(), all);
+        QVERIFY(w->localFilterLabel()->isHidden());
+        // what the server refuses is refused here too, and the rows stay
+        QVERIFY(!w->FilterLocalData(QString(), testdb::requestDoc({{{QStringLiteral("field"), QStringLiteral("current_point")},
+                                                                   {QStringLiteral("operator"), QStringLiteral(">")},
+                                                                   {QStringLiteral("value"), QStringLiteral("x")},
+                                                                   {QStringLiteral("relation"), QString()}}})));
+        QCOMPARE(w->reportObject()->recordCount(), all);
     }
 };
 
