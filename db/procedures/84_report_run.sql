@@ -171,11 +171,11 @@ begin
         from fn_report_sale_lines(v_depts, rpt_salemansum.begin_date, rpt_salemansum.end_date) r
        group by r.bill_no),
     shares as (
-      select m.bill_no::text as bill_no, m.empl_no,
+      select b.bill_no, m.empl_no,
              case when sum(m.sale_rate) over w <> 0 then m.sale_rate / sum(m.sale_rate) over w
                   else 1.0 / count(*) over w end as share
-        from tbGoodsSale_man m
-       where m.bill_no::text in (select b.bill_no from bills b)
+        from bills b
+        join tbGoodsSale_man m on m.bill_no = b.bill_no::citext
       window w as (partition by m.bill_no))
     select s.empl_no::text as empl_no, coalesce(e.empl_name, '') as empl_name,
            count(distinct s.bill_no) as bill_count, round(sum(b.qty * s.share), 4) as qty,
