@@ -67,7 +67,14 @@ begin
     end if;
 
     v_val := btrim(coalesce(v_attrs ->> 'value', ''));
-    if v_op = 'like' then
+    if v_op = 'like' and btrim(coalesce(v_attrs ->> 'operator', '')) <> 'like' then
+      -- the other spelling of like matches the value itself, without wildcards of its own
+      if v_type in ('citext', 'text') or v_type like 'character%' then
+        v_cond := format('%I like %L', v_field, fn_like_escape(v_val));
+      else
+        v_cond := format('%I::text like %L', v_field, fn_like_escape(v_val));
+      end if;
+    elsif v_op = 'like' then
       if v_type in ('citext', 'text') or v_type like 'character%' then
         v_cond := format('%I like %L', v_field, '%' || fn_like_escape(v_val) || '%');
       else

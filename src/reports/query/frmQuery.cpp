@@ -1,5 +1,7 @@
 #include "frmQuery.h"
 
+#include "frmQueryPrivate.h"
+
 #include "BoundText.h"
 #include "ConditionPanel.h"
 #include "ErrorState.h"
@@ -36,23 +38,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
 } // namespace query_window
 } // namespace
 
-struct frmQuery::Private
-{
-    QString reportProc;
-    QString reportModelNo;
-    QString reportCaption;
-    bool costAllowed = false;
-    bool loaded = false;
-
-    QWidget* elsMain = nullptr;
-    ConditionPanel* C1ECondition = nullptr;
-    QWidget* c1eAdvanceCondition = nullptr;
-    QLineEdit* txtChineseCondition = nullptr;
-    tav::BoundText* txtAdvanceCondition = nullptr;
-    QLabel* lblInf = nullptr;
-    QListWidget* ListView1 = nullptr;
-    tav::ReportDisplayViewer* GRDisplayViewer1 = nullptr;
-};
 
 frmQuery::frmQuery(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>())
 {
@@ -74,9 +59,12 @@ frmQuery::frmQuery(QWidget* parent) : QWidget(parent), d(std::make_unique<Privat
     auto* cmdQuery = button(commands, "cmdQuery", QStringLiteral("查询"));
     auto* cmdClear = button(commands, "cmdClear", QStringLiteral("清除"));
     auto* cmdExit = button(commands, "cmd_exit", QStringLiteral("退出"));
+    auto* cmdRepair = button(commands, "cmdRepairConditionFields", QStringLiteral("添加高级条件"));
+    cmdRepair->setToolTip(QStringLiteral("高级条件修复"));
     commandRow->addWidget(cmdQuery);
     commandRow->addWidget(cmdClear);
     commandRow->addWidget(cmdExit);
+    commandRow->addWidget(cmdRepair);
     top->addWidget(commands, 0, Qt::AlignTop);
     outer->addWidget(d->elsMain);
 
@@ -102,12 +90,8 @@ frmQuery::frmQuery(QWidget* parent) : QWidget(parent), d(std::make_unique<Privat
     d->lblInf->hide();
     outer->addWidget(d->lblInf);
 
-    auto* result = new QSplitter(Qt::Horizontal, this);
-    d->ListView1 = new QListWidget(result);
-    d->ListView1->setObjectName(QStringLiteral("ListView1"));
-    d->GRDisplayViewer1 = new tav::ReportDisplayViewer(result);
-    d->GRDisplayViewer1->setObjectName(QStringLiteral("GRDisplayViewer1"));
-    result->setStretchFactor(1, 1);
+    auto* result = new QWidget(this);
+    BuildResultArea(result);
     outer->addWidget(result, 1);
 
     connect(d->C1ECondition, &ConditionPanel::areaHeightChanged, this,
@@ -116,6 +100,10 @@ frmQuery::frmQuery(QWidget* parent) : QWidget(parent), d(std::make_unique<Privat
     connect(cmdClear, &QPushButton::clicked, this, &frmQuery::ClearConditions);
     connect(cmdExit, &QPushButton::clicked, this, &frmQuery::Exit);
     connect(cmdAdvanceCondition, &QPushButton::clicked, this, &frmQuery::OpenAdvanceCondition);
+    connect(cmdRepair, &QPushButton::clicked, this, [this] {
+        // the repair reports its own outcome
+        RepairConditionFields();
+    });
 }
 
 frmQuery::~frmQuery() = default;
@@ -138,7 +126,7 @@ void frmQuery::Form_Load()
     d->C1ECondition->SetReportModelNo(d->reportModelNo);
     BuildConditionPanel();
     ApplyDataRights();
-    SharedReportHelper().GetReportListNameToListView(d->ListView1, d->reportModelNo);
+    FillTemplateList();
     setWindowTitle(d->reportCaption);
     d->costAllowed = SharedHelper().GetCostShowRight(d->reportModelNo);
     tav::Err::clear();
@@ -178,11 +166,6 @@ void frmQuery::ApplyDataRights()
     d->C1ECondition->ApplyDataRights(rights);
 }
 
-void frmQuery::Query()
-{
-    SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"), {QStringLiteral("查询")});
-}
-
 void frmQuery::ClearConditions()
 {
     d->C1ECondition->ClearConditions();
@@ -190,13 +173,17 @@ void frmQuery::ClearConditions()
 
 void frmQuery::OpenAdvanceCondition()
 {
-    // the advanced-condition dialog is a window of its own, reached by name
-    QWidget* dialog = FormRegistry::instance().Window(QStringLiteral("frmAdvanceConditon"));
-    if (!dialog || dialog->metaObject()->indexOfMethod("ShowForm(QWidget*)") < 0) {
+    // one dialog per report window, made by name the first time and kept hidden between openings
+    if (!d->advanceDialog)
+        d->advanceDialog = FormRegistry::instance().Create(QStringLiteral("frmAdvanceConditon"));
+    QWidget* dialog = d->advanceDialog;
+    if (!dialog || dialog->metaObject()->indexOfMethod("ShowForm(QWidget*,QString)") < 0) {
         SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"), {QStringLiteral("添加高级条件")});
         return;
     }
-    QMetaObject::invokeMethod(dialog, "ShowForm", Qt::DirectConnection, Q_ARG(QWidget*, this));
+    dialog->setParent(this, dialog->windowFlags() | Qt::Dialog);
+    QMetaObject::invokeMethod(dialog, "ShowForm", Qt::DirectConnection, Q_ARG(QWidget*, this),
+                              Q_ARG(QString, d->reportModelNo));
 }
 
 void frmQuery::Exit()
@@ -238,6 +225,36 @@ QListWidget* frmQuery::templateList() const
 tav::BoundText* frmQuery::advanceConditionBox() const
 {
     return d->txtAdvanceCondition;
+}
+
+QLineEdit* frmQuery::chineseConditionBox() const
+{
+    return d->txtChineseCondition;
+}
+
+QLineEdit* frmQuery::templateNameBox() const
+{
+    return d->txt_report_name;
+}
+
+QWidget* frmQuery::localFilterLabel() const
+{
+    return d->lblInf;
+}
+
+tav::ReportDisplayViewer* frmQuery::viewer() const
+{
+    return d->GRDisplayViewer1;
+}
+
+tav::Report* frmQuery::reportObject() const
+{
+    return d->reportObject.get();
+}
+
+tav::RecordSetPtr frmQuery::resultRS() const
+{
+    return d->resultRS;
 }
 
 QWidget* frmQuery::advanceConditionStrip() const

@@ -17,9 +17,12 @@
 #include "QueryRegistration.h"
 #include "Report.h"
 #include "ReportDisplayViewer.h"
+#include "ReportExport.h"
 #include "ReportHelper.h"
 #include "SetData.h"
 #include "TestDb.h"
+#include "ConditionFilter.h"
+#include "frmAdvanceConditon.h"
 #include "frmMDImain.h"
 #include "frmQuery.h"
 
@@ -28,6 +31,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -70,6 +74,47 @@ select r.role_no, m.m, r.right_level, r.allow_run, r.allow_cost
 insert into tbFieldName (model_no, field_name, chinese_name, control_type) values
   ('RT1', 't1', '文本一', 'TDBText'), ('RT1', 'd1', '日期一', 'TDBDate'), ('RT1', 'n1', '数字一', 'TDBNumber'),
   ('RT1', 'odd', '勾选', 'CheckBox');
+
+-- a report of two rows that echoes its text condition; "fail" fails it and "none" answers no row
+create function rpt_TestRows(t text default null, dept_no text default null)
+returns setof refcursor language plpgsql stable security definer set search_path = public, pg_temp
+as $$
+declare c refcursor;
+begin
+  if rpt_testrows.t = 'fail' then perform fn_raise('main.condition.invalid', rpt_testrows.t); end if;
+  return next fn_dir('result');
+  open c for select * from (values ('frmGoodsSale', 'XS00000001', 'D020101', '天河店', 10.5, 3.0, rpt_testrows.t),
+                                   ('frmGoodsSale', ' ', 'D020101', '天河店', 2, 1, rpt_testrows.t),
+                                   ('frmRight', 'RX1', 'D020102', '北京路店', 4, 2, rpt_testrows.t))
+                   x(model_no, bill_no, dept_no, dept_name, amt, cost, tval)
+              where coalesce(rpt_testrows.t, '') <> 'none';
+  return next c;
+end $$;
+-- its child echoes what it was handed
+create function rpt_TestChild(dept_no text default null, tval text default null)
+returns setof refcursor language plpgsql stable security definer set search_path = public, pg_temp
+as $$
+declare c refcursor;
+begin
+  return next fn_dir('result');
+  open c for select rpt_testchild.dept_no as got_dept, rpt_testchild.tval as got_tval;
+  return next c;
+end $$;
+grant execute on function rpt_TestRows, rpt_TestChild to tavaro_app;
+insert into tbModel (model_no, model_name, parent_model_no, img, report_name, seq_no, visible, in_menu) values
+  ('RT4', '测试行', 'M09', 'report', 'rpt_TestRows', 94, 1, 1),
+  ('RT5', '测试子表', 'RT4', 'report', 'rpt_TestChild', 95, 1, 1),
+  ('RT6', '另一子表', 'RT4', 'report', 'rpt_TestChild', 96, 1, 1),
+  ('RT7', '测试单据', 'M09', 'report', 'rpt_TestRows', 97, 1, 1);
+insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_cost)
+select r.role_no, m.m, r.right_level, r.allow_run, r.allow_cost
+  from tbRoleRight r, (values ('RT4'), ('RT5'), ('RT6'), ('RT7')) m(m)
+ where r.model_no = 'R01';
+insert into tbFieldName (model_no, field_name, chinese_name, control_type, format_no, visible) values
+  ('RT4', 't', '文本', 'TDBText', '', -1), ('RT4', 'dept_no', '部门', 'TDBCombo', '', -1),
+  ('RT4', 'amt', '金额', 'TDBNumber', 'amt', -1), ('RT4', 'cost', '成本', 'TDBNumber', 'amt', -1),
+  ('RT4', 'bill_no', '单号', 'TDBText', '', -1), ('RT4', 'dept_name', '部门', 'TDBText', '', 0),
+  ('RT5', 'dept_no', '部门', 'TDBCombo', '', -1), ('RT5', 'tval', '文本', 'TDBText', '', -1);
 reset role;
 )SQL";
 
@@ -113,6 +158,15 @@ tav::RecordSetPtr rightsRow(const QVariant& level)
     rs->addRow({level, QStringLiteral("D02 "), QStringLiteral("D0201"), QStringLiteral(" D020101")});
     return rs;
 }
+
+// A bill window that only notes the bills it was asked to show.
+class FakeBillWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    static inline QStringList opened;
+    Q_INVOKABLE void ShowBill(const QString& billNo) { opened << objectName() + u':' + billNo; }
+};
 
 QList<frmQuery*> openReportWindows()
 {
@@ -405,10 +459,6 @@ private slots:
         QCOMPARE(openReportWindows().size(), 2);
         QCOMPARE(first->reportModelNo(), QStringLiteral("R01"));
 
-        // running is not there yet
-        rec->clear();
-        first->Query();
-        QCOMPARE(rec->texts(), QStringList{S("此功能尚未提供：查询")});
         for (frmQuery* q : openReportWindows())
             q->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -669,6 +719,573 @@ private slots:
         viewer.setCurrentCell(0, QStringLiteral("ser_no"));
         rh.CopyReportCell(viewer);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("A1024"));
+    }
+
+    // ---- running a report and showing its answer ----
+
+    // The parameter list: every kind of condition, in the parameters' order, as the window sends it.
+    void runParams_data()
+    {
+        QTest::addColumn<QString>("comboText");
+        QTest::addColumn<QString>("comboCode");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("no text, no code sent") << QString() << QStringLiteral("01") << QString();
+        QTest::newRow("code trimmed") << QStringLiteral("X") << QStringLiteral(" D020101 ") << QStringLiteral("D020101");
+    }
+    void runParams()
+    {
+        QFETCH(QString, comboText);
+        QFETCH(QString, comboCode);
+        QFETCH(QString, sent);
+        as(QStringLiteral("E0010"));
+        const auto w = window(QStringLiteral("RT1"), QStringLiteral("rpt_TestKinds"));
+        ConditionPanel* p = w->conditionPanel();
+        qobject_cast<QLineEdit*>(p->FindConditionControl(QStringLiteral("t1")))->setText(QStringLiteral("abc"));
+        tav::BoundCombo* combo = p->FindConditionCombo(QStringLiteral("dept_no"));
+        combo->setSelectedRow(-1);
+        combo->setText(comboText);
+        combo->setSecondTag(comboCode);
+        const QVariantList list = w->RunReportParams();
+        QStringList got;
+        for (int i = 0; i < list.size(); ++i) {
+            const QVariant& v = list[i];
+            if (v.metaType().id() == QMetaType::QDate)
+                got << v.toDate().toString(Qt::ISODate);
+            else if (i % 2 == 1 && list[i - 1] == QStringLiteral("n1"))
+                got << tav::toDecimal(v)->toString();
+            else
+                got << v.toString();
+        }
+        QCOMPARE(got, (QStringList{QStringLiteral("t1"), QStringLiteral("abc"), QStringLiteral("d1"),
+                                   QDate::currentDate().toString(Qt::ISODate), QStringLiteral("n1"), QStringLiteral("0"),
+                                   QStringLiteral("dept_no"), sent, QStringLiteral("odd"), QString(),
+                                   QStringLiteral("advanceCondition"), QStringLiteral("1=1")}));
+    }
+
+    // The field-structure document, escaped for its attribute.
+    void fieldStructure_data()
+    {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("doc");
+        QTest::newRow("two fields") << QStringList{QStringLiteral("bill_no"), QStringLiteral("amt")}
+                                    << QStringLiteral("<ROOT>\r\n<DETAIL seq_no='1' field_name='bill_no'></DETAIL>\r\n"
+                                                      "<DETAIL seq_no='2' field_name='amt'></DETAIL>\r\n</ROOT>");
+        QTest::newRow("none") << QStringList{} << QStringLiteral("<ROOT>\r\n</ROOT>");
+        QTest::newRow("quote and bracket") << QStringList{QStringLiteral("a'b<c")}
+                                           << QStringLiteral("<ROOT>\r\n<DETAIL seq_no='1' field_name='a&apos;b&lt;c'>"
+                                                             "</DETAIL>\r\n</ROOT>");
+    }
+    void fieldStructure()
+    {
+        QFETCH(QStringList, fields);
+        QFETCH(QString, doc);
+        QVector<tav::FieldInfo> infos;
+        for (const QString& f : fields)
+            infos.append({f, tav::FieldType::Text});
+        QCOMPARE(frmQuery::RSStructureToXML(tav::RecordSet::create(infos)), doc);
+    }
+
+    // A run: the answer into the working table and on screen in the layout built from the
+    // dictionary, its fields recorded once, the repair that says only what happened, no rows said,
+    // and a failing run that takes the old rows away.
+    void runAndShow()
+    {
+        tav::ScopedRecordingDialogs rec;
+        as(QStringLiteral("E0010"));
+        testdb::superExec(db, QStringLiteral("delete from tbQuery_Fields where model_no = 'RT4'"));
+        const auto w = window(QStringLiteral("RT4"), QStringLiteral("rpt_TestRows"));
+        auto* t = qobject_cast<QLineEdit*>(w->conditionPanel()->FindConditionControl(QStringLiteral("t")));
+        t->setText(QStringLiteral("abc"));
+        w->Query();
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(w->resultRS()->count(), 3);
+        const QString recorded = QStringLiteral("select string_agg(field_name, ',' order by seq_no) from tbQuery_Fields "
+                                                "where model_no = 'RT4'");
+        QCOMPARE(testdb::superValue(db, recorded).toString(), QStringLiteral("model_no,bill_no,dept_no,dept_name,amt,cost,tval"));
+        const tav::RecordSetPtr local =
+            SharedDataAccessor()->Execute(QStringLiteral("select count(*) as n from \"rptRT4\""), true);
+        QCOMPARE(local->value(0, 0).toInt(), 3);
+
+        tav::Report* report = w->reportObject();
+        QVERIFY(report);
+        QCOMPARE(report->recordCount(), 3);
+        const tav::ReportColumn* amt = report->columnByName(QStringLiteral("amt"));
+        QCOMPARE(amt->title, S("金额"));
+        QVERIFY(amt->visible);
+        QVERIFY(!report->columnByName(QStringLiteral("dept_name"))->visible); // the dictionary hides it
+        const tav::ReportColumn* tval = report->columnByName(QStringLiteral("tval"));
+        QVERIFY(!tval->visible); // no dictionary row at all
+        QCOMPARE(tval->title, QString());
+        const auto sums = [report] {
+            QStringList names;
+            for (const tav::ReportBox& b : report->design().reportFooters.first().boxes)
+                if (b.kind == tav::ReportBoxKind::Summary)
+                    names << QStringLiteral("%1@%2").arg(b.name).arg(b.top);
+            return names;
+        };
+        // amt is the fifth column, cost the sixth: the two heights alternate
+        QCOMPARE(sums(), (QStringList{QStringLiteral("sum_amt@0.06"), QStringLiteral("sum_cost@0.01")}));
+        w->ApplyFieldDictionary();
+        QCOMPARE(sums(), (QStringList{QStringLiteral("sum_amt@0.06"), QStringLiteral("sum_cost@0.01")}));
+
+        // the second run records nothing; the repair does, and says so
+        testdb::superExec(db, QStringLiteral("update tbQuery_Fields set field_name = 'zz' where model_no = 'RT4' and seq_no = 1"));
+        w->Query();
+        QVERIFY(testdb::superValue(db, recorded).toString().startsWith(QStringLiteral("zz,")));
+        QVERIFY(w->RepairConditionFields());
+        QCOMPARE(rec->texts(), QStringList{S("高级条件修复成功，您可以正常使用高级条件功能了。")});
+        QVERIFY(testdb::superValue(db, recorded).toString().startsWith(QStringLiteral("model_no,")));
+
+        rec->clear();
+        t->setText(QStringLiteral("none"));
+        w->Query();
+        QCOMPARE(rec->texts(), QStringList{S("没有查询到符合条件的数据！")});
+        QVERIFY(w->reportObject());
+        QCOMPARE(w->reportObject()->recordCount(), 0);
+
+        rec->clear();
+        t->setText(QStringLiteral("fail"));
+        w->Query();
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY(!w->reportObject());
+        QVERIFY(!w->resultRS());
+        QVERIFY(!w->RepairConditionFields()); // nothing to record
+
+        // a report the server does not know: its record is refused, and the repair says it failed
+        const auto stray = window(QStringLiteral("RT9"), QStringLiteral("rpt_TestRows"));
+        rec->clear();
+        stray->Query();
+        QVERIFY(!stray->RepairConditionFields());
+        QCOMPARE(rec->texts(), QStringList{S("高级条件修复失败，请与管理员联系。")});
+    }
+
+    // Every report function keeps a shop clerk to his shop and withholds costs from him; their
+    // figures agree with the ledgers they read.
+    void salesReports()
+    {
+        as(QStringLiteral("E0001"));
+        const QVariantList otherShop{QStringLiteral("dept_no"), QStringLiteral("D020102"), QStringLiteral("begin_date"),
+                                     QDate::currentDate().addDays(-30), QStringLiteral("end_date"), QDate::currentDate()};
+        const auto args = [&](const char* proc) {
+            QVariantList a;
+            for (int i = 0; i < otherShop.size(); i += 2)
+                if (QString::fromLatin1(proc).contains(QStringLiteral("Sale")) || !otherShop[i].toString().endsWith(QStringLiteral("_date")))
+                    a << otherShop[i] << otherShop[i + 1];
+            return a;
+        };
+        for (const char* proc : {"rpt_GoodsSaleDetail", "rpt_GoodsSaleSum", "rpt_StockWarn", "rpt_VipPoints"}) {
+            const tav::RecordSetPtr rs = report(QString::fromLatin1(proc), args(proc));
+            QVERIFY2(rs, proc);
+            for (int r = 0; r < rs->count(); ++r)
+                QCOMPARE(rs->value(r, QStringLiteral("dept_no")).toString(), QStringLiteral("D020101"));
+        }
+        const tav::RecordSetPtr own =
+            report(QStringLiteral("rpt_GoodsSaleDetail"), {QStringLiteral("begin_date"), QDate::currentDate().addDays(-30)});
+        QVERIFY(own->count() > 0);
+        for (int r = 0; r < own->count(); ++r) {
+            QVERIFY(own->value(r, QStringLiteral("cost")).isNull());
+            QVERIFY(own->value(r, QStringLiteral("profit")).isNull());
+        }
+        // an "or" in the advanced condition stays inside the user's shop
+        const tav::RecordSetPtr widened = report(
+            QStringLiteral("rpt_GoodsSaleDetail"),
+            {QStringLiteral("begin_date"), QDate::currentDate().addDays(-30), QStringLiteral("advanceCondition"),
+             testdb::requestDoc({{{QStringLiteral("field"), QStringLiteral("amt")}, {QStringLiteral("operator"), QStringLiteral(">")},
+                                  {QStringLiteral("value"), QStringLiteral("100000")}, {QStringLiteral("relation"), QString()}},
+                                 {{QStringLiteral("field"), QStringLiteral("dept_no")}, {QStringLiteral("operator"), QStringLiteral("=")},
+                                  {QStringLiteral("value"), QStringLiteral("D020102")}, {QStringLiteral("relation"), QStringLiteral("or")}}})});
+        QVERIFY(widened);
+        QCOMPARE(widened->count(), 0);
+
+        as(QStringLiteral("E0010"));
+        const QVariantList month{QStringLiteral("begin_date"), QDate::currentDate().addDays(-30), QStringLiteral("end_date"),
+                                 QDate::currentDate()};
+        const auto total = [](const tav::RecordSetPtr& rs, const char* field) {
+            tav::Decimal sum;
+            for (int r = 0; rs && r < rs->count(); ++r)
+                sum = sum + tav::toDecimal(rs->value(r, QString::fromLatin1(field))).value_or(tav::Decimal());
+            return sum.toString();
+        };
+        const auto ledger = [this](const char* sql) { return tav::toDecimal(testdb::superValue(db, QString::fromLatin1(sql)))->toString(); };
+        const char* saleAmt = "select sum(l.amt) from tbGoodsSale_dtl l join tbGoodsSale h on h.bill_no = l.bill_no where h.check_status = 1";
+        const char* saleCost = "select sum(l.cost) from tbGoodsSale_dtl l join tbGoodsSale h on h.bill_no = l.bill_no where h.check_status = 1";
+        const tav::RecordSetPtr detail = report(QStringLiteral("rpt_GoodsSaleDetail"), month);
+        const tav::RecordSetPtr sum = report(QStringLiteral("rpt_GoodsSaleSum"), month);
+        const tav::RecordSetPtr men = report(QStringLiteral("rpt_SaleManSum"), month);
+        QCOMPARE(total(detail, "amt"), ledger(saleAmt));
+        QCOMPARE(total(detail, "cost"), ledger(saleCost));
+        QCOMPARE(total(sum, "amt"), ledger(saleAmt));
+        QCOMPARE(total(sum, "cost"), ledger(saleCost));
+        QCOMPARE(total(men, "amt"), ledger(saleAmt));
+        QCOMPARE(detail->value(0, QStringLiteral("model_no")).toString(), QStringLiteral("frmGoodsSale"));
+        QCOMPARE(total(report(QStringLiteral("rpt_VipPoints"), {}), "current_point"),
+                 ledger("select sum(current_point) from tbVIP_points"));
+
+        testdb::superExec(db, QStringLiteral("insert into tbStockWarnSetting (dept_no, goods_id, lower_warn_qty, upper_warn_qty) "
+                                             "values ('D020101', 'AGR001', 100000, 0) on conflict do nothing"));
+        const tav::RecordSetPtr warn = report(QStringLiteral("rpt_StockWarn"), {QStringLiteral("dept_no"), QStringLiteral("D020101")});
+        QVERIFY(warn && warn->count() >= 1);
+        const int at = warn->find(QStringLiteral("goods_id"), QStringLiteral("AGR001"));
+        QVERIFY(at >= 0);
+        QCOMPARE(tav::toDecimal(warn->value(at, QStringLiteral("stock_qty")))->toString(),
+                 ledger("select coalesce(sum(s.qty), 0) from tbGoodsStock s join tbGoods g on g.ser_no = s.ser_no "
+                        "where s.dept_no = 'D020101' and s.in_transit_no = '' and g.goods_id = 'AGR001'"));
+        QCOMPARE(warn->value(at, QStringLiteral("state")).toString(), S("低于下限"));
+    }
+
+    // Without the cost right, costs are absent from the working table, the view and the export.
+    void costsWithheldOnScreen()
+    {
+        tav::ScopedRecordingDialogs rec;
+        as(QStringLiteral("E0001"));
+        const auto w = window(QStringLiteral("R03"), QStringLiteral("rpt_GoodsSaleDetail"));
+        qobject_cast<tav::BoundDate*>(w->conditionPanel()->FindConditionControl(QStringLiteral("begin_date")))
+            ->setDate(QDate::currentDate().addDays(-7));
+        w->Query();
+        QVERIFY(w->resultRS() && w->resultRS()->count() > 0);
+        const tav::RecordSetPtr withCost = SharedDataAccessor()->Execute(
+            QStringLiteral("select count(*) as n from \"rptR03\" where cost is not null or profit is not null"), true);
+        QCOMPARE(withCost->value(0, 0).toInt(), 0);
+        QVERIFY(!w->reportObject()->columnByName(QStringLiteral("cost"))->visible);
+        const QString file = work.filePath(QStringLiteral("r03.xlsx"));
+        QVERIFY(w->ExportTo(file));
+        const tav::Workbook book = tav::reportWorkbook(*w->reportObject());
+        QStringList titles;
+        for (const tav::WorkbookCell& c : book.sheets.first().rows.first())
+            titles << c.text();
+        QVERIFY(titles.contains(S("实收金额")));
+        QVERIFY(!titles.contains(S("成本")));
+    }
+
+    // Which design a run shows: the chosen variant, the base template, or the layout built in code;
+    // a template that cannot be read is said and shown nowhere.
+    void templateResolution_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("title"); // empty: the layout built in code
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("variant") << S("甲") << QStringLiteral("VAR") << true;
+        QTest::newRow("base") << S("默认格式-不推荐") << QStringLiteral("BASE") << true;
+        QTest::newRow("none") << S("默认格式-不推荐") << QString() << true;
+        QTest::newRow("corrupt") << S("坏") << QString() << false;
+    }
+    void templateResolution()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, title);
+        QFETCH(bool, loads);
+        QTemporaryDir folder;
+        ReportHelper::SetReportFolder(folder.path() + u'/');
+        const auto writeTemplate = [&](const QString& file, const QString& t) {
+            tav::Report r;
+            r.design().title = t;
+            r.insertDetailGrid();
+            r.addField(QStringLiteral("amt"), tav::ReportFieldType::Float);
+            r.addColumn(QStringLiteral("amt"), S("金额"), QStringLiteral("amt"), 2);
+            QVERIFY(r.saveToFile(folder.filePath(file)).ok);
+        };
+        if (QTest::currentDataTag() == QByteArray("variant"))
+            writeTemplate(S("RT4-甲.grf"), QStringLiteral("VAR"));
+        if (QTest::currentDataTag() == QByteArray("base") || QTest::currentDataTag() == QByteArray("variant"))
+            writeTemplate(QStringLiteral("RT4.grf"), QStringLiteral("BASE"));
+        if (QTest::currentDataTag() == QByteArray("corrupt")) {
+            QFile bad(folder.filePath(S("RT4-坏.grf")));
+            QVERIFY(bad.open(QIODevice::WriteOnly));
+            bad.write("<report version='1'><broken");
+        }
+        tav::ScopedRecordingDialogs rec;
+        as(QStringLiteral("E0010"));
+        const auto w = window(QStringLiteral("RT4"), QStringLiteral("rpt_TestRows"));
+        const QList<QListWidgetItem*> found = w->templateList()->findItems(entry, Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        w->templateList()->setCurrentItem(found.first());
+        w->Query();
+        QCOMPARE(w->templateNameBox()->text(), entry);
+        if (!loads) {
+            QVERIFY(!w->reportObject());
+            QCOMPARE(rec->texts().size(), 1);
+            QVERIFY(rec->texts().first().startsWith(S("报表数据加载失败！")));
+            return;
+        }
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(w->reportObject()->design().title, title);
+        if (title.isEmpty())
+            QCOMPARE(w->reportObject()->design().detail.columns.size(), 7);
+        QCOMPARE(w->reportObject()->recordCount(), 3);
+    }
+
+    // Template names stay plain file names of the template folder; a rename never loses the only copy.
+    void templateCommands()
+    {
+        QTemporaryDir folder;
+        ReportHelper::SetReportFolder(folder.path() + u'/');
+        tav::ScopedRecordingDialogs rec;
+        as(QStringLiteral("E0010"));
+        const auto w = window(QStringLiteral("RT4"), QStringLiteral("rpt_TestRows"));
+        QVERIFY(w->ReportNotLoaded());
+        QCOMPARE(rec->texts(), QStringList{S("报表没有加载，请先查询！")});
+        w->Query();
+        QVERIFY(!w->SaveTemplate());
+        QCOMPARE(rec->texts().last(), S("默认格式不需要保存！"));
+        for (const QString& bad : {QStringLiteral("a/b"), QStringLiteral("..\\x"), QStringLiteral(".."), QStringLiteral("  "),
+                                   S("默认格式-不推荐")}) {
+            rec->clear();
+            QVERIFY2(!w->SaveTemplateAs(bad), qPrintable(bad));
+            QCOMPARE(rec->texts(), QStringList{S("保存失败！请检查输入的报表模板名称")});
+        }
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{});
+        QVERIFY(w->SaveTemplateAs(S(" 乙 ")));
+        QVERIFY(QFile::exists(folder.filePath(S("RT4-乙.grf"))));
+        QCOMPARE(w->templateNameBox()->text(), S("乙"));
+        QCOMPARE(w->templateList()->currentItem()->text(), S("乙"));
+        QVERIFY(w->SaveTemplate());
+
+        rec->clear();
+        QVERIFY(!w->RenameTemplate(S("乙"), S("乙")));
+        QVERIFY(QFile::exists(folder.filePath(S("RT4-乙.grf"))));
+        QVERIFY(!w->RenameTemplate(S("乙"), QStringLiteral("../x")));
+        QVERIFY(QFile::exists(folder.filePath(S("RT4-乙.grf"))));
+        QVERIFY(w->RenameTemplate(S("乙"), S("丙")));
+        QVERIFY(!QFile::exists(folder.filePath(S("RT4-乙.grf"))));
+        QVERIFY(QFile::exists(folder.filePath(S("RT4-丙.grf"))));
+        QCOMPARE(w->templateNameBox()->text(), S("丙"));
+
+        rec->clear();
+        rec->replies.push_back(tav::MsgReply::Yes);
+        w->templateList()->setCurrentItem(w->templateList()->findItems(S("丙"), Qt::MatchExactly).first());
+        QVERIFY(w->DeleteTemplate());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{});
+        QCOMPARE(w->templateList()->count(), 1);
+    }
+
+    // Drill-down into the child report with the row's values (run right asked, fixed choices kept),
+    // or into the row's bill with its window's run right.
+    void drillDown()
+    {
+        tav::ScopedRecordingDialogs rec;
+        testdb::superExec(db, QStringLiteral(
+            "insert into tbRoleRight (role_no, model_no, right_level, allow_run) values ('R01', 'frmRight', 4, 0) "
+            "on conflict (role_no, model_no) do update set allow_run = 0"));
+        for (const char* name : {"frmGoodsSale", "frmRight"})
+            FormRegistry::instance().Register(QString::fromLatin1(name), [name] {
+                auto* w = new FakeBillWindow;
+                w->setObjectName(QString::fromLatin1(name));
+                return w;
+            });
+        const auto childOf = [](const frmQuery* parent) {
+            for (frmQuery* q : openReportWindows())
+                if (q != parent && q->reportModelNo() == u"RT5")
+                    return q;
+            return static_cast<frmQuery*>(nullptr);
+        };
+        const auto drill = [](frmQuery& w, int row) {
+            w.viewer()->setCurrentCell(row, QStringLiteral("amt"));
+            w.DrillDown();
+        };
+
+        as(QStringLiteral("E0001"));
+        auto parent = window(QStringLiteral("RT4"), QStringLiteral("rpt_TestRows"));
+        qobject_cast<QLineEdit*>(parent->conditionPanel()->FindConditionControl(QStringLiteral("t")))->setText(QStringLiteral("abc"));
+        parent->Query();
+        drill(*parent, 2); // a row of another shop
+        frmQuery* child = childOf(parent.get());
+        QVERIFY(child);
+        QCOMPARE(child->resultRS()->value(0, QStringLiteral("got_dept")).toString(), QStringLiteral("D020101"));
+        QCOMPARE(child->resultRS()->value(0, QStringLiteral("got_tval")).toString(), QStringLiteral("abc"));
+        child->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        as(QStringLiteral("E0010"));
+        parent = window(QStringLiteral("RT4"), QStringLiteral("rpt_TestRows"));
+        parent->Query();
+        drill(*parent, 2);
+        child = childOf(parent.get());
+        QVERIFY(child);
+        QCOMPARE(child->resultRS()->value(0, QStringLiteral("got_dept")).toString(), QStringLiteral("D020102"));
+        QCOMPARE(child->conditionPanel()->FindConditionCombo(QStringLiteral("dept_no"))->text(), S("北京路店"));
+        drill(*parent, 0); // the same child window again
+        QCOMPARE(childOf(parent.get()), child);
+        QCOMPARE(child->resultRS()->value(0, QStringLiteral("got_dept")).toString(), QStringLiteral("D020101"));
+        child->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        as(QStringLiteral("E0002")); // no run right for the child
+        parent = window(QStringLiteral("RT4"), QStringLiteral("rpt_TestRows"));
+        parent->Query();
+        rec->clear();
+        drill(*parent, 0);
+        QVERIFY(!childOf(parent.get()));
+        QCOMPARE(rec->texts(), QStringList{S("您没有使用该模块的权限！")});
+
+        as(QStringLiteral("E0001"));
+        FakeBillWindow::opened.clear();
+        const auto bills = window(QStringLiteral("RT7"), QStringLiteral("rpt_TestRows"));
+        bills->Query();
+        drill(*bills, 1); // a blank bill number
+        QCOMPARE(FakeBillWindow::opened, QStringList{});
+        drill(*bills, 0);
+        QCOMPARE(FakeBillWindow::opened, QStringList{QStringLiteral("frmGoodsSale:XS00000001")});
+        rec->clear();
+        drill(*bills, 2); // a bill window the clerk may not run
+        QCOMPARE(FakeBillWindow::opened.size(), 1);
+        QCOMPARE(rec->texts(), QStringList{S("您没有使用该模块的权限！")});
+    }
+
+    // ---- advanced conditions ----
+
+    // The dialog's display text and (recorded only) fragment text by its rows: field|operator|value|join.
+    void advanceConditionTexts_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("fragment");
+        QTest::addColumn<QString>("display");
+        QTest::newRow("number, no operator") << QStringList{QStringLiteral("amt||5|")} << QStringLiteral("amt = 5")
+                                             << S("【金额等于5】");
+        QTest::newRow("text with operator") << QStringList{QStringLiteral("bill_no|>=|x|")} << QStringLiteral("bill_no >= 'x'")
+                                            << S("【单号大于等于“x”】");
+        QTest::newRow("like, no join, trimmed") << QStringList{QStringLiteral("amt||5|"), QStringLiteral("bill_no|like| x |")}
+                                                << QStringLiteral("amt = 5 and bill_no like '%x%'")
+                                                << S("【金额等于5】并且【单号包含“x”】");
+        QTest::newRow("or join") << QStringList{QStringLiteral("amt||5|"), QStringLiteral("bill_no|like|x|or")}
+                                 << QStringLiteral("amt = 5 or bill_no like '%x%'") << S("【金额等于5】或者【单号包含“x”】");
+        QTest::newRow("gap ends the rows") << QStringList{QStringLiteral("amt||5|"), QStringLiteral("||9|or"), QStringLiteral("bill_no||x|")}
+                                           << QStringLiteral("amt = 5") << S("【金额等于5】");
+        QTest::newRow("like on a number stays bare") << QStringList{QStringLiteral("amt|like|5|")} << QStringLiteral("amt like 5")
+                                                     << S("【金额包含5】");
+        QTest::newRow("nothing") << QStringList{} << QString() << QString();
+    }
+    void advanceConditionTexts()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, fragment);
+        QFETCH(QString, display);
+        tav::ScopedRecordingDialogs rec;
+        as(QStringLiteral("E0010"));
+        const auto w = window(QStringLiteral("RT4"), QStringLiteral("rpt_TestRows"));
+        w->Query();
+        QVERIFY(w->RepairConditionFields()); // the fields the dialog offers
+        frmAdvanceConditon dialog;
+        dialog.ShowForm(w.get(), QStringLiteral("RT4"));
+        for (int k = 0; k < rows.size(); ++k) {
+            const QStringList p = rows[k].split(u'|');
+            dialog.FieldBox(k)->setCurrentIndex(std::max(0, dialog.FieldBox(k)->findData(p[0])));
+            dialog.ConditionBox(k)->setCurrentIndex(std::max(0, dialog.ConditionBox(k)->findData(p[1])));
+            dialog.ValueBox(k)->setEditText(p[2]);
+            if (k > 0)
+                dialog.RelationBox(k)->setCurrentIndex(std::max(0, dialog.RelationBox(k)->findData(p[3])));
+        }
+        QCOMPARE(dialog.BuildAdvanceCondition(), fragment);
+        QCOMPARE(dialog.BuildChineseCondition(), display);
+        const QList<condition_filter::Row> doc = condition_filter::ParseConditionDocument(dialog.BuildConditionDocument());
+        int filled = 0;
+        while (filled < rows.size() && !rows[filled].startsWith(u'|'))
+            ++filled;
+        QCOMPARE(doc.size(), filled);
+        dialog.OK();
+        QCOMPARE(w->chineseConditionBox()->text(), display);
+        QCOMPARE(w->advanceConditionBox()->text(), dialog.BuildConditionDocument());
+        dialog.Clear();
+        QCOMPARE(w->chineseConditionBox()->text(), QString());
+        QCOMPARE(w->advanceConditionBox()->text(), QString());
+    }
+
+    // At the server: a condition document finds the rows a hand-written query finds, refuses what is
+    // outside the answer or the lists, and takes quotes and % literally; the dialog's lists come from
+    // the recorded fields, cost fields only with the cost right.
+    void advanceConditionServer()
+    {
+        as(QStringLiteral("E0010"));
+        const auto doc = [](const QList<QStringList>& rows) {
+            QList<testdb::DocRow> out;
+            for (const QStringList& r : rows)
+                out.append({{QStringLiteral("field"), r[0]}, {QStringLiteral("operator"), r[1]},
+                            {QStringLiteral("value"), r[2]}, {QStringLiteral("relation"), r.value(3)}});
+            return testdb::requestDoc(out);
+        };
+        const auto points = [&](const QList<QStringList>& rows) {
+            return report(QStringLiteral("rpt_VipPoints"), {QStringLiteral("advanceCondition"), doc(rows)});
+        };
+        const auto count = [this](const char* where) {
+            return testdb::superValue(db, QStringLiteral("select count(*) from tbVIP v join tbVIP_points p on p.vip_no = v.vip_no where ") +
+                                                  QString::fromUtf8(where)).toInt();
+        };
+        QCOMPARE(points({{QStringLiteral("current_point"), QStringLiteral(">="), QStringLiteral("5400")},
+                         {QStringLiteral("vip_level_no"), QStringLiteral("="), QStringLiteral("03"), QStringLiteral("or")}})
+                     ->count(),
+                 count("p.current_point >= 5400 or v.vip_level_no = '03'"));
+        QCOMPARE(points({{QStringLiteral("vip_name"), QStringLiteral("like"), S("丽")}})->count(), count("v.vip_name like '%丽%'"));
+        QCOMPARE(points({{QStringLiteral("vip_name"), QStringLiteral("LIKE"), S("丽")}})->count(), 0);
+        QCOMPARE(points({{QStringLiteral("vip_name"), QStringLiteral("LIKE"), S("杨丽")}})->count(), 1);
+        QCOMPARE(points({{QStringLiteral("vip_name"), QStringLiteral("like"), QStringLiteral("%")}})->count(), 0);
+        QCOMPARE(points({{QStringLiteral("vip_name"), QStringLiteral("="), QStringLiteral("x' or '1'='1")}})->count(), 0);
+        for (const QStringList& bad : {QStringList{QStringLiteral("nope"), QStringLiteral("="), QStringLiteral("1")},
+                                       QStringList{QStringLiteral("vip_no"), QStringLiteral("between"), QStringLiteral("1")},
+                                       QStringList{QStringLiteral("current_point"), QStringLiteral(">"), QStringLiteral("5 or 1=1")}}) {
+            QVERIFY(!points({bad}));
+            QCOMPARE(tav::Err::current().description.left(7), S("查询条件无效："));
+        }
+
+        testdb::superExec(db, QStringLiteral("delete from tbQuery_Fields where model_no = 'R03'"));
+        testdb::superExec(db, QStringLiteral("insert into tbQuery_Fields values ('R03', 1, 'bill_no'), ('R03', 2, 'cost'), ('R03', 3, 'amt')"));
+        const auto fields = [](const QString& empl) {
+            SetOperatorNo(empl);
+            QVERIFY(!testdb::login(empl, testdb::env().demoPassword).isEmpty());
+        };
+        fields(QStringLiteral("E0010"));
+        DataSetPtr ds = SharedHelper().ExecuteQuery(QStringLiteral("sp_advanceCondition_ini"), {QStringLiteral("modelNo"), QStringLiteral("R03")});
+        QVERIFY(ds);
+        QCOMPARE(texts(ds->GetResult(QStringLiteral("Fields")), "field"),
+                 (QStringList{QStringLiteral("bill_no"), QStringLiteral("cost"), QStringLiteral("amt")}));
+        QCOMPARE(texts(ds->GetResult(QStringLiteral("Fields")), "controltype").last(), QStringLiteral("TDBNumber"));
+        QCOMPARE(texts(ds->GetResult(QStringLiteral("Relation")), "code"), (QStringList{QStringLiteral("and"), QStringLiteral("or")}));
+        fields(QStringLiteral("E0001"));
+        ds = SharedHelper().ExecuteQuery(QStringLiteral("sp_advanceCondition_ini"), {QStringLiteral("modelNo"), QStringLiteral("R03")});
+        QCOMPARE(texts(ds->GetResult(QStringLiteral("Fields")), "field"), (QStringList{QStringLiteral("bill_no"), QStringLiteral("amt")}));
+    }
+
+    // The local filter shows the rows the server would answer for the same condition, and the label
+    // says it is on until it is removed.
+    void localFilter_data()
+    {
+        QTest::addColumn<QStringList>("rows"); // field|operator|value|join
+        QTest::newRow("number") << QStringList{QStringLiteral("current_point|>=|5400|")};
+        QTest::newRow("and before or") << QStringList{QStringLiteral("dept_no||D020101|"), QStringLiteral("current_point|>|5000|and"),
+                                                      QStringLiteral("vip_level_no|=|03|or")};
+        QTest::newRow("contains") << QStringList{S("vip_name|like|丽|")};
+        QTest::newRow("exact like") << QStringList{S("vip_name|LIKE|杨丽|")};
+        QTest::newRow("text order") << QStringList{QStringLiteral("vip_no|<|V00000005|")};
+    }
+    void localFilter()
+    {
+        QFETCH(QStringList, rows);
+        tav::ScopedRecordingDialogs rec;
+        as(QStringLiteral("E0010"));
+        QList<testdb::DocRow> parts;
+        for (const QString& r : rows) {
+            const QStringList p = r.split(u'|');
+            parts.append({{QStringLiteral("field"), p[0]}, {QStringLiteral("operator"), p[1]}, {QStringLiteral("value"), p[2]},
+                          {QStringLiteral("relation"), p[3]}});
+        }
+        const QString doc = testdb::requestDoc(parts);
+        const tav::RecordSetPtr server = report(QStringLiteral("rpt_VipPoints"), {QStringLiteral("advanceCondition"), doc});
+        QVERIFY(server);
+        const auto w = window(QStringLiteral("R07"), QStringLiteral("rpt_VipPoints"));
+        w->Query();
+        const int all = w->resultRS()->count();
+        QVERIFY(w->FilterLocalData(QStringLiteral("words"), doc));
+        QCOMPARE(w->reportObject()->recordCount(), server->count());
+        QCOMPARE(distinct(w->resultRS(), "vip_no").size(), all); // the answer itself stays whole
+        QVERIFY(!w->localFilterLabel()->isHidden());
+        QCOMPARE(w->chineseConditionBox()->text(), QStringLiteral("words"));
+        w->RemoveLocalFilter();
+        QCOMPARE(w->reportObject()->recordCount(), all);
+        QVERIFY(w->localFilterLabel()->isHidden());
+        // what the server refuses is refused here too, and the rows stay
+        QVERIFY(!w->FilterLocalData(QString(), testdb::requestDoc({{{QStringLiteral("field"), QStringLiteral("current_point")},
+                                                                   {QStringLiteral("operator"), QStringLiteral(">")},
+                                                                   {QStringLiteral("value"), QStringLiteral("x")},
+                                                                   {QStringLiteral("relation"), QString()}}})));
+        QCOMPARE(w->reportObject()->recordCount(), all);
     }
 };
 

@@ -1,0 +1,51 @@
+#pragma once
+// The report window's state, shared by the files that make up the window: conditions, running,
+// showing and templates.
+
+#include "RecordSet.h"
+#include "Report.h"
+#include "frmQuery.h"
+
+#include <QPointer>
+#include <memory>
+
+class ConditionPanel;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace tav {
+class BoundText;
+class ReportDisplayViewer;
+} // namespace tav
+
+struct frmQuery::Private
+{
+    QString reportProc;
+    QString reportModelNo;
+    QString reportCaption;
+    bool costAllowed = false;
+    bool loaded = false;
+
+    // the last answer of the report function; shownRS is what passes the local filter (resultRS
+    // itself when there is none)
+    tav::RecordSetPtr resultRS;
+    tav::RecordSetPtr shownRS;
+    std::unique_ptr<tav::Report> reportObject;
+
+    QWidget* elsMain = nullptr;
+    ConditionPanel* C1ECondition = nullptr;
+    QWidget* c1eAdvanceCondition = nullptr;
+    QLineEdit* txtChineseCondition = nullptr;
+    tav::BoundText* txtAdvanceCondition = nullptr;
+    QLabel* lblInf = nullptr;
+    QListWidget* ListView1 = nullptr;
+    tav::ReportDisplayViewer* GRDisplayViewer1 = nullptr;
+    QLineEdit* txt_report_name = nullptr;
+    QWidget* Pic_saveas = nullptr;
+    QLineEdit* txt_saveas = nullptr;
+    QCheckBox* Check_contect_rao = nullptr;
+    QPointer<QWidget> advanceDialog;
+};
