@@ -482,11 +482,26 @@ as $$
          end
 $$;
 
+-- The grade bill in effect for a department: its latest checked grade bill that selects it.
+create function fn_vipgrade_bill(p_dept citext)
+returns citext
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select h.bill_no
+    from tbVipGrade h
+   where h.check_status = 1
+     and exists (select 1 from tbVipGrade_dept d
+                  where d.bill_no = h.bill_no and d.dept_no = p_dept and d.selected <> 0)
+   order by h.bill_date desc, h.bill_no desc
+   limit 1
+$$;
+
 -- Helper.GetVipPoints: the amount that earns one point for a piece sold to a member in a department:
 -- the most specific point rule (goods id first, then the most criteria set; an empty criterion
--- matches anything) of the department's effective grade bill, its latest checked grade bill that
--- selects the department, for the card's grade and the piece. 0 when the piece, the card, the grade
--- bill or a matching rule is missing.
+-- matches anything) of the department's effective grade bill (fn_vipgrade_bill) for the card's grade
+-- and the piece. An empty department is the department of the member's card (the points calculator
+-- passes none). 0 when the piece, the card, the grade bill or a matching rule is missing.
 create function sp_pointRate_get(ser_no text default null, vip_no text default null, dept_no text default null)
 returns table (point_rate numeric)
 language plpgsql stable security definer
@@ -504,14 +519,9 @@ declare
 begin
   perform fn_session_empl();
   select * into v_piece from tbGoods g where g.ser_no = v_ser;
-  select v.vip_level_no into v_grade from tbVIP v where v.vip_no = v_vip;
-  select h.bill_no into v_bill
-    from tbVipGrade h
-   where h.check_status = 1
-     and exists (select 1 from tbVipGrade_dept d
-                  where d.bill_no = h.bill_no and d.dept_no = v_dept and d.selected <> 0)
-   order by h.bill_date desc, h.bill_no desc
-   limit 1;
+  select v.vip_level_no, case when v_dept = '' then v.dept_no else v_dept end into v_grade, v_dept
+    from tbVIP v where v.vip_no = v_vip;
+  v_bill := fn_vipgrade_bill(v_dept);
   if v_piece.ser_no is not null and v_grade is not null and v_bill is not null then
     select r.point_rate into v_rate
       from tbPointRule r
