@@ -172,7 +172,8 @@ begin
   end if;
 end $$;
 
--- The lines of a stored points-type bill: each points type once, each booked on an existing account.
+-- The lines of a stored points-type bill: each booked on an existing account with a rate above 0 (the
+-- till divides by it, and leaves a type without one out of its accounts).
 create function fn_vippointstype_complete(p_bill_no text default null)
 returns void
 language plpgsql stable security definer
@@ -188,6 +189,12 @@ begin
    order by l.seq_no limit 1;
   if found then
     perform fn_raise('vipPointsType.account.unknown', r.seq_no::text, r.account);
+  end if;
+  select l.seq_no into r from tbVIPPointsTypeManage_dtl l
+   where l.bill_no = v_bill and l.account_rate <= 0
+   order by l.seq_no limit 1;
+  if found then
+    perform fn_raise('vipPointsType.rate.notPositive', r.seq_no::text);
   end if;
 end $$;
 

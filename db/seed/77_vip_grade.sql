@@ -12,6 +12,8 @@ insert into tbSystemMessage (message_id, message) values
   ('vipGrade.rate.notPositive',    '第{0}行的积分比率须大于0！'),
   -- {0} the row, {1} the account
   ('vipPointsType.account.unknown', '第{0}行的账户“{1}”不存在！'),
+  -- {0} the row
+  ('vipPointsType.rate.notPositive', '第{0}行的积分比率须大于0！'),
   -- {0} the points type
   ('vipPointsType.type.repeat',    '积分类型{0}在单据中重复！')
 on conflict (message_id) do nothing;

@@ -382,7 +382,7 @@ private slots:
         QCOMPARE(rate("A1024", "V001", "D010102"), QStringLiteral("0"));
     }
 
-    // Points types: one line per type and an existing account, or nothing is stored; a checked bill is
+    // Points types: one line per type, an existing account and a rate above 0, or nothing is stored; a checked bill is
     // what the till's settlement reads for its departments.
     void pointsTypeBills()
     {
@@ -396,6 +396,8 @@ private slots:
         QVERIFY2(saysKey(answer, QStringLiteral("vipPointsType.type.repeat")), qPrintable(answer));
         answer = savePointsTypes({line("99", "NOACC", "10")}, QStringLiteral("D010102"));
         QVERIFY2(saysKey(answer, QStringLiteral("vipPointsType.account.unknown")), qPrintable(answer));
+        answer = savePointsTypes({line("99", "A01", "0")}, QStringLiteral("D010102"));
+        QVERIFY2(saysKey(answer, QStringLiteral("vipPointsType.rate.notPositive")), qPrintable(answer));
         as(QStringLiteral("E4"));
         answer = savePointsTypes({line("99", "A01", "10")}, QStringLiteral("D010201"));
         QVERIFY2(saysKey(answer, QStringLiteral("main.dept.noRight")), qPrintable(answer));
@@ -443,6 +445,13 @@ private slots:
             typeCell(rules, r, "point_rate", QString::number(10 * (r + 1)));
         }
         QCOMPARE(column(bands, "start_point"), QStringLiteral("0,0,1000"));
+        // the grade list of the bands serves the point rules too: a typed code gets its name
+        const int levelName = rules->columnIndex(u"vip_level_name");
+        rules->setCurrentCell(1, levelName);
+        typeCell(rules, 1, "vip_level_name", QStringLiteral("G02"));
+        emit rules->afterColUpdate(1, levelName);
+        QCOMPARE(cell(rules, 1, "vip_level_name"), QStringLiteral("金卡"));
+        QCOMPARE(cell(rules, 1, "vip_level_no"), QStringLiteral("G02"));
 
         bands->setCurrentCell(1, 1);
         rules->setCurrentCell(1, 1);
@@ -482,9 +491,10 @@ private slots:
                                       "order by seq_no) from tbVipRule where bill_no = $1"),
                        {bill}),
                  QStringLiteral("1:G01:0,2:G01:1000"));
-        QCOMPARE(value(QStringLiteral("select string_agg(point_rate::int::text, ',') from tbPointRule where bill_no = $1"),
+        QCOMPARE(value(QStringLiteral("select string_agg(vip_level_no || ':' || point_rate::int, ',') from tbPointRule "
+                                      "where bill_no = $1"),
                        {bill}),
-                 QStringLiteral("20"));
+                 QStringLiteral("G02:20"));
         QCOMPARE(value(QStringLiteral("select string_agg(dept_no, ',') from tbVipGrade_dept where bill_no = $1 and "
                                       "selected <> 0"),
                        {bill}),
