@@ -47,7 +47,8 @@ select 'GZB' || lpad(b::text, 4, '0'), r,
        case when r % 10 = 0 then 'GK' || lpad((1 + r * 2)::text, 4, '0') else '' end,
        10 + r
   from generate_series(1, 50) b, generate_series(1, 200) r;
-analyze;
+analyze tbDept; analyze tbGoodsKind; analyze tbGoods; analyze tbVIP; analyze tbVipGrade; analyze tbVipGrade_dept;
+analyze tbVipRule; analyze tbPointRule;
 )SQL";
 
 } // namespace

@@ -464,12 +464,13 @@ end $$;
 -- How well a rule line (a pricing policy line, a point rule) fits a piece sold to a member grade:
 -- Null when one of its criteria is set and differs (codes compare without regard to case), otherwise
 -- higher for a line naming the goods id and then for each further criterion set. Rules take the
--- line of the highest rank.
+-- line of the highest rank. A pure expression that reads no table, so it is neither security definer
+-- nor bound to a search path: either would keep PostgreSQL from inlining it into the rule queries,
+-- which then pay a function call per rule line (four times the time of a 200-line grade bill).
 create function fn_rule_rank(p_vip_level citext, p_goods_type citext, p_metal citext, p_kind citext, p_stone citext,
                              p_goods_id citext, p_grade citext, p_piece tbGoods)
 returns integer
-language sql immutable security definer
-set search_path = public, pg_temp
+language sql immutable
 as $$
   select case when (p_vip_level = '' or p_vip_level = p_grade)
                    and (p_goods_type = '' or p_goods_type = p_piece.goods_type_no)

@@ -1,5 +1,6 @@
 #include "frmVipGrade.h"
 
+#include "BoundCombo.h"
 #include "DeptScope.h"
 #include "Grid.h"
 #include "GridColumn.h"
@@ -158,6 +159,12 @@ void frmVipGrade::GetDept(tav::Grid* grid, const QString& level1No, const QStrin
 void frmVipGrade::AfterNew()
 {
     deptscope::PresetNew(*this, listDept_);
+}
+
+// The bill stays with the department of its author; the scope list keeps the shown bill's rows.
+void frmVipGrade::AfterEdit()
+{
+    Combo(0)->setEnabled(false);
 }
 
 tav::Grid* frmVipGrade::ShownRuleList() const

@@ -28,6 +28,7 @@ public:
 
 protected:
     void AfterNew() override;
+    void AfterEdit() override;
     void DeleteRow() override;
 
 private:

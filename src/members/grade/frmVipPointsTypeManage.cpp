@@ -73,10 +73,9 @@ void frmVipPointsTypeManage::AfterNew()
     deptscope::PresetNew(*this, listDept_);
 }
 
-void frmVipPointsTypeManage::OnEdit()
+// The bill stays with the department of its author.
+void frmVipPointsTypeManage::AfterEdit()
 {
-    Combo(0)->setEnabled(false);
-    BillWindow::OnEdit();
     Combo(0)->setEnabled(false);
 }
 

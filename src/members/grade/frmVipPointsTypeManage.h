@@ -18,7 +18,7 @@ public:
 
 protected:
     void AfterNew() override;
-    void OnEdit() override;
+    void AfterEdit() override;
     bool OnSave() override;
 
 private:

@@ -505,6 +505,11 @@ private slots:
         press(w, "PushButton3");
         QCOMPARE(column(bands, "vip_level_no"), QStringLiteral("G01,G01"));
         QCOMPARE(rec->texts().size(), 1);
+        // Edit leaves the bill with its department
+        press(w, "cmdedit");
+        QVERIFY(w.Handler().IsUpdate());
+        QVERIFY(!w.Combo(0)->isEnabled());
+        press(w, "cmdcancel");
         w.close();
     }
 
