@@ -64,17 +64,23 @@ int main(int argc, char* argv[])
         return 1;
     }
     const int runs = 501;
-    const auto piece = [](int i) { return QStringLiteral("SN%1").arg(1 + (i * 37) % 20000, 6, 10, QLatin1Char('0')); };
-    const auto member = [](int i) { return QStringLiteral("VB%1").arg(1 + (i * 53) % 20000, 6, 10, QLatin1Char('0')); };
+    const auto piece = [](int i) {
+        return QStringLiteral("SN%1").arg(1 + (i * 37) % 20000, 6, 10, QLatin1Char('0'));
+    };
+    const auto member = [](int i) {
+        return QStringLiteral("VB%1").arg(1 + (i * 53) % 20000, 6, 10, QLatin1Char('0'));
+    };
     bool failed = false;
     const auto atServer = [&](bool withDept) {
         return bench::medianMs(runs, [&](int i) {
             const QString vip = member(i);
-            const QString dept = withDept ? QStringLiteral("DB%1").arg(1 + (i * 53) % 20000 % 20, 3, 10, QLatin1Char('0'))
-                                          : QString();
-            const auto r = server->exec(QStringLiteral("select point_rate from sp_pointrate_get(ser_no => $1, vip_no => $2, "
-                                                       "dept_no => $3)"),
-                                        {piece(i), vip, dept});
+            const QString dept =
+                withDept ? QStringLiteral("DB%1").arg(1 + (i * 53) % 20000 % 20, 3, 10, QLatin1Char('0'))
+                         : QString();
+            const auto r = server->exec(
+                QStringLiteral("select point_rate from sp_pointrate_get(ser_no => $1, vip_no => $2, "
+                               "dept_no => $3)"),
+                {piece(i), vip, dept});
             if (!r.ok) {
                 std::fprintf(stderr, "rate: %s\n", qPrintable(r.error.description));
                 failed = true;
@@ -90,9 +96,11 @@ int main(int argc, char* argv[])
     });
     if (failed)
         return 1;
-    std::printf("point rate of a piece with a grade bill of 200 rules, median of %d calls, ms (target < 2)\n", runs);
-    std::printf("  server, shop given %6.3f   server, member's department %6.3f   client (points calculator) %6.3f\n",
-                shop, own, client);
+    std::printf("point rate of a piece with a grade bill of 200 rules, median of %d calls, ms (target < 2)\n",
+                runs);
+    std::printf(
+        "  server, shop given %6.3f   server, member's department %6.3f   client (points calculator) %6.3f\n",
+        shop, own, client);
     std::printf("  points of %d lines: %lld\n", calculator.Lines().count(), calculator.GetAllPoints());
     return 0;
 }

@@ -117,8 +117,10 @@ void frmVipGrade::PlaceRuleTabs()
     GridRow()->addWidget(tabs_, 1);
 
     auto* buttons = new QVBoxLayout;
-    const std::pair<const char*, const char*> rowButtons[] = {
-        {"PushButton1", "下移"}, {"PushButton2", "上移"}, {"PushButton3", "删除"}, {"PushButton6", "重排序号"}};
+    const std::pair<const char*, const char*> rowButtons[] = {{"PushButton1", "下移"},
+                                                              {"PushButton2", "上移"},
+                                                              {"PushButton3", "删除"},
+                                                              {"PushButton6", "重排序号"}};
     for (const auto& [name, caption] : rowButtons) {
         auto* b = new QPushButton(QString::fromUtf8(caption), this);
         b->setObjectName(QString::fromLatin1(name));
@@ -145,13 +147,14 @@ void frmVipGrade::Form_Load()
             [this] { SharedGridHelper().NumberCurrentRow(*listMark_, GradeSeqNo); });
 }
 
-void frmVipGrade::GetDept(tav::Grid* grid, const QString& level1No, const QString& levelNo, const QString& deptNo)
+void frmVipGrade::GetDept(tav::Grid* grid, const QString& level1No, const QString& levelNo,
+                          const QString& deptNo)
 {
     if (!grid)
         return;
     const tav::RecordSetPtr rs = SharedHelper().ExecuteQueryWithParamArray(
-        QStringLiteral("sp_dept_get"), {QStringLiteral("level1_no"), level1No, QStringLiteral("level_no"), levelNo,
-                                        QStringLiteral("dept_no"), deptNo});
+        QStringLiteral("sp_dept_get"), {QStringLiteral("level1_no"), level1No, QStringLiteral("level_no"),
+                                        levelNo, QStringLiteral("dept_no"), deptNo});
     if (rs)
         SharedGridHelper().FillRsToGridNoSplash(*grid, rs);
 }

@@ -82,7 +82,8 @@ void frmVipPointsTypeManage::AfterEdit()
 // A points type appears once in a bill: the rows that share one are listed and nothing is saved.
 bool frmVipPointsTypeManage::OnSave()
 {
-    const QString duplicates = SharedGridHelper().ValidateDuplicate(*listGrid(), QStringLiteral("points_type_no"));
+    const QString duplicates =
+        SharedGridHelper().ValidateDuplicate(*listGrid(), QStringLiteral("points_type_no"));
     if (!duplicates.isEmpty()) {
         SetData::ShowInfo(duplicates);
         return false;

@@ -135,10 +135,12 @@ class TestMembersGrade : public QObject
     // The server's text is the message of that key (every literal piece of it is there).
     bool saysKey(const QString& failure, const QString& key)
     {
-        const QString text = value(QStringLiteral("select message from tbSystemMessage where message_id = $1"), {key});
+        const QString text =
+            value(QStringLiteral("select message from tbSystemMessage where message_id = $1"), {key});
         if (text.isEmpty() || failure.isEmpty())
             return false;
-        for (const QString& piece : text.split(QRegularExpression(QStringLiteral("\\{\\d\\}")), Qt::SkipEmptyParts))
+        for (const QString& piece :
+             text.split(QRegularExpression(QStringLiteral("\\{\\d\\}")), Qt::SkipEmptyParts))
             if (!failure.contains(piece))
                 return false;
         return true;
@@ -160,8 +162,8 @@ class TestMembersGrade : public QObject
         const Row header{{"bill_date", date}, {"dept_no", "D010102"}, {"remark", ""}};
         DataSetPtr ds;
         const QString failure = call(QStringLiteral("sp_VipGrade_oprt"),
-                                     {"operatemode", "NEW", "keyvalue", "GZ", "operator", OperatorNo(), "main",
-                                      testdb::requestDoc({header}), "dept", deptDoc(depts), "prod",
+                                     {"operatemode", "NEW", "keyvalue", "GZ", "operator", OperatorNo(),
+                                      "main", testdb::requestDoc({header}), "dept", deptDoc(depts), "prod",
                                       testdb::requestDoc(bands), "mark", testdb::requestDoc(rules)},
                                      &ds);
         if (!failure.isEmpty())
@@ -174,9 +176,9 @@ class TestMembersGrade : public QObject
         const Row header{{"bill_date", "2026-06-01 10:00:00"}, {"dept_no", "D010102"}, {"remark", ""}};
         DataSetPtr ds;
         const QString failure = call(QStringLiteral("sp_vipPointsTypeManage_oprt"),
-                                     {"operatemode", "NEW", "keyvalue", "JF", "operator", OperatorNo(), "main",
-                                      testdb::requestDoc({header}), "dept", deptDoc(depts), "pointstype",
-                                      testdb::requestDoc(lines)},
+                                     {"operatemode", "NEW", "keyvalue", "JF", "operator", OperatorNo(),
+                                      "main", testdb::requestDoc({header}), "dept", deptDoc(depts),
+                                      "pointstype", testdb::requestDoc(lines)},
                                      &ds);
         if (!failure.isEmpty())
             return QStringLiteral("!") + failure;
@@ -185,7 +187,8 @@ class TestMembersGrade : public QObject
 
     QString check(const QString& model, const QString& key, int value)
     {
-        return call(QStringLiteral("SP_%1_CHECK").arg(model), {"operator", OperatorNo(), "keyvalue", key, "check_value", value});
+        return call(QStringLiteral("SP_%1_CHECK").arg(model),
+                    {"operator", OperatorNo(), "keyvalue", key, "check_value", value});
     }
 
     // The point rate the server gives, as text without trailing zeros ("0" when none).
@@ -200,11 +203,11 @@ class TestMembersGrade : public QObject
         return {{"seq_no", "0"}, {"vip_level_no", level}, {"start_point", from}, {"end_point", to}};
     }
 
-    static Row rule(const char* level, const char* type, const char* metal, const char* kind, const char* goodsId,
-                    const char* rate)
+    static Row rule(const char* level, const char* type, const char* metal, const char* kind,
+                    const char* goodsId, const char* rate)
     {
-        return {{"seq_no", "0"},   {"vip_level_no", level}, {"goods_type_no", type}, {"metal_no", metal},
-                {"stone_no", ""},  {"kind_no", kind},       {"goods_id", goodsId},   {"point_rate", rate}};
+        return {{"seq_no", "0"},  {"vip_level_no", level}, {"goods_type_no", type}, {"metal_no", metal},
+                {"stone_no", ""}, {"kind_no", kind},       {"goods_id", goodsId},   {"point_rate", rate}};
     }
 
 private slots:
@@ -225,11 +228,16 @@ private slots:
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("depts");
-        QTest::newRow("level 1: every department") << "E1" << "D010101,D010102,D010201,D020101";
-        QTest::newRow("level 2: his group") << "E2" << "D010101,D010102,D010201";
-        QTest::newRow("level 3: his level") << "E3" << "D010101,D010102";
-        QTest::newRow("level 4: his department") << "E4" << "D010102";
-        QTest::newRow("level 5: as level 4") << "E5" << "D010102";
+        QTest::newRow("level 1: every department") << "E1"
+                                                   << "D010101,D010102,D010201,D020101";
+        QTest::newRow("level 2: his group") << "E2"
+                                            << "D010101,D010102,D010201";
+        QTest::newRow("level 3: his level") << "E3"
+                                            << "D010101,D010102";
+        QTest::newRow("level 4: his department") << "E4"
+                                                 << "D010102";
+        QTest::newRow("level 5: as level 4") << "E5"
+                                             << "D010102";
     }
 
     // Both windows offer the departments of the user's right level, with his own department locked in
@@ -266,8 +274,10 @@ private slots:
         showWindow(w);
         QVERIFY(!w.Button("cmdadd")->isEnabled());
         QCOMPARE(column(w.ListDept(), "dept_no"), QString());
-        QVERIFY(!call(QStringLiteral("sp_VipGrade_show"), {"operatemode", "LAST", "operator", "EN"}).isEmpty());
-        const QString answer = saveGrade({band("G01", "0", "999")}, {rule("", "", "", "", "", "10")}, "D010102");
+        QVERIFY(
+            !call(QStringLiteral("sp_VipGrade_show"), {"operatemode", "LAST", "operator", "EN"}).isEmpty());
+        const QString answer =
+            saveGrade({band("G01", "0", "999")}, {rule("", "", "", "", "", "10")}, "D010102");
         QVERIFY2(saysKey(answer, QStringLiteral("main.operate.noRight")), qPrintable(answer));
     }
 
@@ -282,8 +292,9 @@ private slots:
         const QList<Row> okRules{rule("", "", "", "", "", "10")};
         const QList<Row> okBands{band("G01", "0", "999"), band("G02", "1000", "0")};
         QTest::newRow("bands of one grade overlap")
-            << QList<Row>{band("G01", "0", "999"), band("G02", "1000", "4999"), band("G01", "500", "2000")} << okRules
-            << "D010102" << "vipGrade.band.overlap";
+            << QList<Row>{band("G01", "0", "999"), band("G02", "1000", "4999"), band("G01", "500", "2000")}
+            << okRules << "D010102"
+            << "vipGrade.band.overlap";
         QTest::newRow("an open band overlaps a later one")
             << QList<Row>{band("G01", "100", "0"), band("G01", "5000", "6000")} << okRules << "D010102"
             << "vipGrade.band.overlap";
@@ -291,9 +302,13 @@ private slots:
             << QList<Row>{band("G01", "0", "1000"), band("G01", "1000", "2000")} << okRules << "D010102"
             << "vipGrade.band.overlap";
         QTest::newRow("a band ends below its start")
-            << QList<Row>{band("G01", "500", "100")} << okRules << "D010102" << "vipGrade.band.order";
-        QTest::newRow("a rate of 0") << okBands << QList<Row>{rule("G01", "", "", "", "", "5"), rule("", "01", "", "", "", "0")}
-                                     << "D010102" << "vipGrade.rate.notPositive";
+            << QList<Row>{band("G01", "500", "100")} << okRules << "D010102"
+            << "vipGrade.band.order";
+        QTest::newRow("a rate of 0") << okBands
+                                     << QList<Row>{rule("G01", "", "", "", "", "5"),
+                                                   rule("", "01", "", "", "", "0")}
+                                     << "D010102"
+                                     << "vipGrade.rate.notPositive";
         QTest::newRow("a negative rate") << okBands << QList<Row>{rule("", "", "", "", "", "-3")} << "D010102"
                                          << "vipGrade.rate.notPositive";
         QTest::newRow("a department outside the scope") << okBands << okRules << "D010102,D020101"
@@ -321,14 +336,19 @@ private slots:
     void acceptedBands()
     {
         as(QStringLiteral("E4"));
-        const QString bill = saveGrade({band("G01", "0", "999"), band("G02", "0", "999"), band("G01", "1000", "0")},
-                                       {rule("", "", "", "", "", "10")}, "D010102");
+        const QString bill =
+            saveGrade({band("G01", "0", "999"), band("G02", "0", "999"), band("G01", "1000", "0")},
+                      {rule("", "", "", "", "", "10")}, "D010102");
         QVERIFY2(!bill.startsWith(u'!'), qPrintable(bill));
-        QCOMPARE(value(QStringLiteral("select string_agg(vip_level_no || ':' || start_point::int || '-' || end_point::int, ',' "
-                                      "order by seq_no) from tbVipRule where bill_no = $1"),
-                       {bill}),
-                 QStringLiteral("G01:0-999,G02:0-999,G01:1000-0"));
-        QCOMPARE(call(QStringLiteral("sp_VipGrade_oprt"), {"operatemode", "DELE", "keyvalue", bill, "operator", "E4"}),
+        QCOMPARE(
+            value(
+                QStringLiteral(
+                    "select string_agg(vip_level_no || ':' || start_point::int || '-' || end_point::int, ',' "
+                    "order by seq_no) from tbVipRule where bill_no = $1"),
+                {bill}),
+            QStringLiteral("G01:0-999,G02:0-999,G01:1000-0"));
+        QCOMPARE(call(QStringLiteral("sp_VipGrade_oprt"),
+                      {"operatemode", "DELE", "keyvalue", bill, "operator", "E4"}),
                  QString());
     }
 
@@ -339,8 +359,8 @@ private slots:
     {
         as(QStringLiteral("E1"));
         QCOMPARE(rate("A1024", "V001", "D010102"), QStringLiteral("0"));
-        const QList<Row> rules{rule("", "", "", "", "", "100"),       rule("G01", "", "", "", "", "80"),
-                               rule("G01", "01", "AU", "", "", "60"),  rule("", "", "", "", "AUR001", "50"),
+        const QList<Row> rules{rule("", "", "", "", "", "100"),         rule("G01", "", "", "", "", "80"),
+                               rule("G01", "01", "AU", "", "", "60"),   rule("", "", "", "", "AUR001", "50"),
                                rule("G01", "", "", "", "AUR001", "40"), rule("", "02", "", "", "", "70")};
         const QString bill = saveGrade({band("G01", "0", "999")}, rules, "D010102");
         QVERIFY2(!bill.startsWith(u'!'), qPrintable(bill));
@@ -366,12 +386,14 @@ private slots:
             {"A1024", "V999", "D010102", "0"},   // no such member
         };
         for (const Case& c : cases)
-            QVERIFY2(rate(c.ser, c.vip, c.dept) == QLatin1String(c.rate),
-                     qPrintable(QStringLiteral("%1 %2 %3: %4").arg(c.ser, c.vip, c.dept, rate(c.ser, c.vip, c.dept))));
+            QVERIFY2(
+                rate(c.ser, c.vip, c.dept) == QLatin1String(c.rate),
+                qPrintable(
+                    QStringLiteral("%1 %2 %3: %4").arg(c.ser, c.vip, c.dept, rate(c.ser, c.vip, c.dept))));
 
         // a later checked bill of the shop takes over; an unchecked later one does not
-        const QString later = saveGrade({band("G01", "0", "999")}, {rule("", "", "", "", "", "25")}, "D010102",
-                                        QStringLiteral("2026-07-01 10:00:00"));
+        const QString later = saveGrade({band("G01", "0", "999")}, {rule("", "", "", "", "", "25")},
+                                        "D010102", QStringLiteral("2026-07-01 10:00:00"));
         QVERIFY2(!later.startsWith(u'!'), qPrintable(later));
         QCOMPARE(rate("A1024", "V001", "D010102"), QStringLiteral("40"));
         QCOMPARE(check("VipGrade", later, 1), QString());
@@ -382,17 +404,19 @@ private slots:
         QCOMPARE(rate("A1024", "V001", "D010102"), QStringLiteral("0"));
     }
 
-    // Points types: one line per type, an existing account and a rate above 0, or nothing is stored; a checked bill is
-    // what the till's settlement reads for its departments.
+    // Points types: one line per type, an existing account and a rate above 0, or nothing is stored; a
+    // checked bill is what the till's settlement reads for its departments.
     void pointsTypeBills()
     {
         as(QStringLiteral("E1"));
         const auto line = [](const char* type, const char* account, const char* rate) {
-            return Row{{"seq_no", "0"}, {"points_type_no", type}, {"account_no", account}, {"account_rate", rate}};
+            return Row{
+                {"seq_no", "0"}, {"points_type_no", type}, {"account_no", account}, {"account_rate", rate}};
         };
         const QString before = value(QStringLiteral("select count(*) from tbVipPointsTypeManage"));
-        QString answer = savePointsTypes({line("99", "A01", "10"), line("JF1", "A01", "1"), line("99", "A01", "5")},
-                                         QStringLiteral("D010102"));
+        QString answer =
+            savePointsTypes({line("99", "A01", "10"), line("JF1", "A01", "1"), line("99", "A01", "5")},
+                            QStringLiteral("D010102"));
         QVERIFY2(saysKey(answer, QStringLiteral("vipPointsType.type.repeat")), qPrintable(answer));
         answer = savePointsTypes({line("99", "NOACC", "10")}, QStringLiteral("D010102"));
         QVERIFY2(saysKey(answer, QStringLiteral("vipPointsType.account.unknown")), qPrintable(answer));
@@ -487,16 +511,19 @@ private slots:
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'\n')));
         const QString bill = w.KeyControl()->text().trimmed();
         QVERIFY2(bill.startsWith(QStringLiteral("GZ")), qPrintable(bill));
-        QCOMPARE(value(QStringLiteral("select string_agg(seq_no || ':' || vip_level_no || ':' || start_point::int, ',' "
-                                      "order by seq_no) from tbVipRule where bill_no = $1"),
+        QCOMPARE(value(QStringLiteral(
+                           "select string_agg(seq_no || ':' || vip_level_no || ':' || start_point::int, ',' "
+                           "order by seq_no) from tbVipRule where bill_no = $1"),
                        {bill}),
                  QStringLiteral("1:G01:0,2:G01:1000"));
-        QCOMPARE(value(QStringLiteral("select string_agg(vip_level_no || ':' || point_rate::int, ',') from tbPointRule "
-                                      "where bill_no = $1"),
+        QCOMPARE(value(QStringLiteral(
+                           "select string_agg(vip_level_no || ':' || point_rate::int, ',') from tbPointRule "
+                           "where bill_no = $1"),
                        {bill}),
                  QStringLiteral("G02:20"));
-        QCOMPARE(value(QStringLiteral("select string_agg(dept_no, ',') from tbVipGrade_dept where bill_no = $1 and "
-                                      "selected <> 0"),
+        QCOMPARE(value(QStringLiteral(
+                           "select string_agg(dept_no, ',') from tbVipGrade_dept where bill_no = $1 and "
+                           "selected <> 0"),
                        {bill}),
                  QStringLiteral("D010102"));
 
@@ -539,7 +566,8 @@ private slots:
         const QString before = value(QStringLiteral("select count(*) from tbVipPointsTypeManage"));
         press(w, "cmdsave");
         QCOMPARE(rec->texts().size(), 1);
-        QVERIFY2(rec->texts().first().contains(QStringLiteral("重复")) && rec->texts().first().contains(u"99"),
+        QVERIFY2(rec->texts().first().contains(QStringLiteral("重复")) &&
+                     rec->texts().first().contains(u"99"),
                  qPrintable(rec->texts().first()));
         QVERIFY(w.Handler().IsNew());
         QCOMPARE(value(QStringLiteral("select count(*) from tbVipPointsTypeManage")), before);
@@ -578,15 +606,15 @@ private slots:
         QTest::newRow("1000 at rate 3, twice")
             << "V001" << QStringList{"A1024:1000", "A1024:1000"}
             << QStringList{"333.333333333333333333", "333.333333333333333333"} << 667LL;
-        QTest::newRow("a total ending in .5 goes down to even") << "V001" << QStringList{"CH001:10"}
-                                                                << QStringList{"2.5"} << 2LL;
-        QTest::newRow("a total ending in .5 goes up to even") << "V001" << QStringList{"CH001:14"}
-                                                              << QStringList{"3.5"} << 4LL;
+        QTest::newRow("a total ending in .5 goes down to even")
+            << "V001" << QStringList{"CH001:10"} << QStringList{"2.5"} << 2LL;
+        QTest::newRow("a total ending in .5 goes up to even")
+            << "V001" << QStringList{"CH001:14"} << QStringList{"3.5"} << 4LL;
         QTest::newRow("a return") << "V001" << QStringList{"CH001:-10"} << QStringList{"-2.5"} << -2LL;
         QTest::newRow("sale and return") << "V001" << QStringList{"A1024:300", "A1024:-150", "CH001:6"}
                                          << QStringList{"100", "-50", "1.5"} << 52LL;
-        QTest::newRow("no rate: recorded with 0") << "V002" << QStringList{"A1024:1000", "NOPIECE:50"}
-                                                  << QStringList{"0", "0"} << 0LL;
+        QTest::newRow("no rate: recorded with 0")
+            << "V002" << QStringList{"A1024:1000", "NOPIECE:50"} << QStringList{"0", "0"} << 0LL;
     }
 
     void pointHelper()
@@ -597,12 +625,15 @@ private slots:
         QFETCH(qlonglong, total);
         as(QStringLiteral("E1"));
         if (value(QStringLiteral("select count(*) from tbVipGrade where remark = 'calculator'")) == u"0") {
-            QVERIFY(testdb::superScript(db, QStringLiteral(
-                "insert into tbVipGrade (bill_no, bill_date, dept_no, remark, check_status) "
-                "  values ('GZCALC', '2030-01-01', 'D010102', 'calculator', 1);"
-                "insert into tbVipGrade_dept (bill_no, seq_no, selected, dept_no) values ('GZCALC', 1, -1, 'D010102');"
-                "insert into tbPointRule (bill_no, seq_no, vip_level_no, goods_id, point_rate) values "
-                "  ('GZCALC', 1, 'G01', 'AUR001', 3), ('GZCALC', 2, 'G01', 'AGC01', 4);")));
+            QVERIFY(testdb::superScript(
+                db,
+                QStringLiteral(
+                    "insert into tbVipGrade (bill_no, bill_date, dept_no, remark, check_status) "
+                    "  values ('GZCALC', '2030-01-01', 'D010102', 'calculator', 1);"
+                    "insert into tbVipGrade_dept (bill_no, seq_no, selected, dept_no) values ('GZCALC', 1, "
+                    "-1, 'D010102');"
+                    "insert into tbPointRule (bill_no, seq_no, vip_level_no, goods_id, point_rate) values "
+                    "  ('GZCALC', 1, 'G01', 'AUR001', 3), ('GZCALC', 2, 'G01', 'AGC01', 4);")));
         }
         PointHelper helper;
         QCOMPARE(helper.GetAllPoints(), 0LL);
