@@ -464,12 +464,13 @@ end $$;
 -- How well a rule line (a pricing policy line, a point rule) fits a piece sold to a member grade:
 -- Null when one of its criteria is set and differs (codes compare without regard to case), otherwise
 -- higher for a line naming the goods id and then for each further criterion set. Rules take the
--- line of the highest rank.
+-- line of the highest rank. A pure expression that reads no table, so it is neither security definer
+-- nor bound to a search path: either would keep PostgreSQL from inlining it into the rule queries,
+-- which then pay a function call per rule line (four times the time of a 200-line grade bill).
 create function fn_rule_rank(p_vip_level citext, p_goods_type citext, p_metal citext, p_kind citext, p_stone citext,
                              p_goods_id citext, p_grade citext, p_piece tbGoods)
 returns integer
-language sql immutable security definer
-set search_path = public, pg_temp
+language sql immutable
 as $$
   select case when (p_vip_level = '' or p_vip_level = p_grade)
                    and (p_goods_type = '' or p_goods_type = p_piece.goods_type_no)
@@ -482,11 +483,26 @@ as $$
          end
 $$;
 
+-- The grade bill in effect for a department: its latest checked grade bill that selects it.
+create function fn_vipgrade_bill(p_dept citext)
+returns citext
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select h.bill_no
+    from tbVipGrade h
+   where h.check_status = 1
+     and exists (select 1 from tbVipGrade_dept d
+                  where d.bill_no = h.bill_no and d.dept_no = p_dept and d.selected <> 0)
+   order by h.bill_date desc, h.bill_no desc
+   limit 1
+$$;
+
 -- Helper.GetVipPoints: the amount that earns one point for a piece sold to a member in a department:
 -- the most specific point rule (goods id first, then the most criteria set; an empty criterion
--- matches anything) of the department's effective grade bill, its latest checked grade bill that
--- selects the department, for the card's grade and the piece. 0 when the piece, the card, the grade
--- bill or a matching rule is missing.
+-- matches anything) of the department's effective grade bill (fn_vipgrade_bill) for the card's grade
+-- and the piece. An empty department is the department of the member's card (the points calculator
+-- passes none). 0 when the piece, the card, the grade bill or a matching rule is missing.
 create function sp_pointRate_get(ser_no text default null, vip_no text default null, dept_no text default null)
 returns table (point_rate numeric)
 language plpgsql stable security definer
@@ -504,14 +520,9 @@ declare
 begin
   perform fn_session_empl();
   select * into v_piece from tbGoods g where g.ser_no = v_ser;
-  select v.vip_level_no into v_grade from tbVIP v where v.vip_no = v_vip;
-  select h.bill_no into v_bill
-    from tbVipGrade h
-   where h.check_status = 1
-     and exists (select 1 from tbVipGrade_dept d
-                  where d.bill_no = h.bill_no and d.dept_no = v_dept and d.selected <> 0)
-   order by h.bill_date desc, h.bill_no desc
-   limit 1;
+  select v.vip_level_no, case when v_dept = '' then v.dept_no else v_dept end into v_grade, v_dept
+    from tbVIP v where v.vip_no = v_vip;
+  v_bill := fn_vipgrade_bill(v_dept);
   if v_piece.ser_no is not null and v_grade is not null and v_bill is not null then
     select r.point_rate into v_rate
       from tbPointRule r

@@ -530,11 +530,7 @@ begin
       perform fn_points_post(h.vip_no::text, '99', h.sum_points, h.sum_points, v_ctx);
       -- the grade band of the department's effective grade bill that holds the member's points; a
       -- grade is only ever raised
-      select g.bill_no into v_grade_bill from tbVipGrade g
-       where g.check_status = 1
-         and exists (select 1 from tbVipGrade_dept d where d.bill_no = g.bill_no and d.dept_no = h.dept_no
-                                                      and d.selected <> 0)
-       order by g.bill_date desc, g.bill_no desc limit 1;
+      v_grade_bill := fn_vipgrade_bill(h.dept_no);
       select p.sum_point into v_sum from tbVIP_points p where p.vip_no = h.vip_no and p.points_type_no = '99';
       select v.vip_level_no into v_old from tbVIP v where v.vip_no = h.vip_no for update;
       if v_grade_bill is not null then

@@ -34,6 +34,7 @@
 #include "RightsRegistration.h"
 #include "MembersRegistration.h"
 #include "MaterialsRegistration.h"
+#include "GradeRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "PolicyRegistration.h"
@@ -149,5 +150,6 @@ int main(int argc, char* argv[])
     RegisterMembersWindows();
     RegisterRawMaterialWindows();
     RegisterPointsWindows();
+    RegisterGradeWindows();
     return modMain::Run(app);
 }

@@ -502,11 +502,13 @@ private slots:
             "join pg_namespace n on n.oid = p.pronamespace and n.nspname = 'public' "
             "where p.proname like 'sp\\_%' or p.proname like 'rpt\\_%' group by p.proname having count(*) > 1) d"));
         QCOMPARE(rs.rows->value(0, 0).toString(), QString());
-        // and every function runs as the owner with a search path the caller cannot shadow
+        // and every function runs as the owner with a search path the caller cannot shadow, except the
+        // rule rank: a pure expression the client may not call, inlined into its callers' queries
         rs = testdb::superExec(db, QStringLiteral(
             "select coalesce(string_agg(p.proname, ','), '') from pg_proc p "
             "join pg_namespace n on n.oid = p.pronamespace and n.nspname = 'public' "
             "where p.proowner = 'tavaro_owner'::regrole and p.prokind = 'f' and p.proname not like 'sp\\_t\\_%' "
+            "and p.proname <> 'fn_rule_rank' "
             "and (not p.prosecdef or not coalesce(p.proconfig, '{}') @> '{\"search_path=public, pg_temp\"}')"));
         QCOMPARE(rs.rows->value(0, 0).toString(), QString());
     }

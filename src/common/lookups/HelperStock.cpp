@@ -174,18 +174,23 @@ bool HelperStock::CheckSerNoType(const QString& serNo, const QString& serNoType)
                                                                                 Qt::CaseInsensitive) == 0;
 }
 
-tav::Decimal HelperStock::GetVipPoints(const QString& vipNo, const QString& serNo, const tav::Decimal& amt,
-                                       const QString& deptNo) const
+tav::Decimal HelperStock::GetPointRate(const QString& serNo, const QString& vipNo, const QString& deptNo) const
 {
     const tav::RecordSetPtr rs = self(this).ExecuteQueryWithParamArray(
         QStringLiteral("sp_pointRate_get"),
         {QStringLiteral("ser_no"), serNo, QStringLiteral("vip_no"), vipNo, QStringLiteral("dept_no"), deptNo});
     if (!hasRows(rs))
         return {};
-    const auto rate = tav::toDecimal(rs->value(0, QStringLiteral("point_rate")));
-    if (!rate || rate->isZero())
+    return tav::toDecimal(rs->value(0, QStringLiteral("point_rate"))).value_or(tav::Decimal());
+}
+
+tav::Decimal HelperStock::GetVipPoints(const QString& vipNo, const QString& serNo, const tav::Decimal& amt,
+                                       const QString& deptNo) const
+{
+    const tav::Decimal rate = GetPointRate(serNo, vipNo, deptNo);
+    if (rate.isZero())
         return {};
-    return tav::Decimal::divide(amt, *rate).value_or(tav::Decimal()).normalized();
+    return tav::Decimal::divide(amt, rate).value_or(tav::Decimal()).normalized();
 }
 
 tav::RecordSetPtr HelperStock::GetGoodsSerNoPrcRS(const QString& serNo, const QString& deptNo) const

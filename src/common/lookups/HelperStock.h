@@ -58,6 +58,9 @@ public:
     tav::RecordSetPtr GetSerNoHisSaleWage(const QString& serNo, const QString& custNo) const;
     // True when the server names the serial's kind as serNoType; false for an unknown serial.
     bool CheckSerNoType(const QString& serNo, const QString& serNoType) const;
+    // The amount that earns one point for the piece, member and department (sp_pointRate_get; an empty
+    // department is the member's own); 0 when there is none or it cannot be read.
+    tav::Decimal GetPointRate(const QString& serNo, const QString& vipNo, const QString& deptNo) const;
     // amt divided by the point rate of the piece, member and department, unrounded; 0 when the rate
     // is 0 or cannot be read.
     tav::Decimal GetVipPoints(const QString& vipNo, const QString& serNo, const tav::Decimal& amt,
