@@ -23,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDate>
 #include <QLineEdit>
 #include <QTest>
@@ -163,8 +164,7 @@ class TestWholesale : public QObject
             if (e->isVisible())
                 editor = e;
         QVERIFY(editor);
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, text);
+        editor->setText(text); // typed texts may be Chinese, which key clicks cannot carry
         QTest::keyClick(editor, Qt::Key_Return);
     }
 
@@ -386,6 +386,19 @@ private slots:
         QCOMPARE(check(bill, 1), QString());
         QCOMPARE(scalar("select coalesce(sum(qty), 0)::int::text from tbGoodsStock where ser_no in ('W1', 'B1')"),
                  QStringLiteral("8"));
+
+        // the labour history of the piece is the customer's own: another customer's is never shown
+        click(*w, "cmdadd");
+        w->HistoryCheck()->setChecked(true);
+        put(*w->listGrid(), 0, QStringLiteral("ser_no=W1;sale_type_no=1;qty=1"));
+        w->listGrid()->setCurrentCell(0, 1);
+        for (const auto& [cust, rows] : std::vector<std::pair<QString, int>>{{"K1", 1}, {"K0", 0}, {"K1", 1}}) {
+            w->Combo(1)->setTag(cust);
+            w->ShowHistoryLabour();
+            QCOMPARE(w->HistoryList()->model()->dataRowCount(), rows);
+        }
+        QCOMPARE(WholesaleLines::Number(*w->HistoryList(), 0, QStringLiteral("sale_wage")), tav::Decimal(12));
+        w->Handler().CancelBill();
         QCOMPARE(check(bill, 0), QString());
         QCOMPARE(scalar("select coalesce(sum(qty), 0)::int::text from tbGoodsStock where ser_no in ('W1', 'B1')"),
                  QStringLiteral("11"));
@@ -587,6 +600,41 @@ private slots:
         QCOMPARE(WholesaleLines::Text(grid, 0, QStringLiteral("goods_type_name")), QStringLiteral("x"));
     }
 
+    // A goods name typed into one line numbers every described line without a serial; the member picker's
+    // choice and the totals go with the saved bill.
+    void selfSaleWindow()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = std::make_unique<frmGoodsSelfSale>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1400, 800);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        click(*w, "cmdadd");
+        QVERIFY(w->Handler().IsNew());
+        tav::Grid& g = *w->listGrid();
+        put(g, 0, QStringLiteral("goods_name=吊坠;metal_no=AU;qty=1;sale_amt=800;discount=1;amt=800"));
+        put(g, 1, QStringLiteral("metal_no=PT;qty=1;sale_amt=1200;discount=1;amt=1200"));
+        type(g, 1, "goods_name", QStringLiteral("铂金戒指"));
+        QVERIFY(!WholesaleLines::Text(g, 0, QStringLiteral("ser_no")).isEmpty());
+        QVERIFY(WholesaleLines::Text(g, 1, QStringLiteral("ser_no")).contains(u"PT"));
+        type(g, 1, "discount", QStringLiteral("0.9"));
+        QCOMPARE(differences(g, 1, QStringLiteral("discount_amt=120;amt=1080")), QString());
+        QCOMPARE(w->Number(4)->value()->rounded(2), *tav::Decimal::parse("1880"));
+        w->SetVIP(QStringLiteral("V9"), QStringLiteral("没有的会员"));
+        click(*w, "cmdsave");
+        QVERIFY(w->Handler().IsNew()); // an unknown member card is refused by the server
+        w->SetVIP(QString(), QString());
+        rec->clear();
+        click(*w, "cmdsave");
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString bill = w->KeyControl()->text().trimmed();
+        QCOMPARE(scalar("select format('%s %s', sum_qty::int, sum_amt::numeric(18,2)) from tbGoodsSelfSale where bill_no = $1",
+                        {bill}),
+                 QStringLiteral("2 1880.00"));
+        w->close();
+    }
+
     // A failed numbering saves nothing; a discount brought to 0 is refused by the window and the server.
     void selfSaleRefusals()
     {
@@ -637,7 +685,8 @@ private slots:
         auto ds = SharedDataAccessor()->ExecuteProcedure(
             QStringLiteral("sp_GoodsSelfSale_oprt"),
             {"operatemode", "NEW", "keyvalue", "ZX", "operator", "ADMIN",
-             "main", testdb::requestDoc({Line{{"dept_no", "D010101"}, {"sum_amt", "1"}}}), "grid", testdb::requestDoc({line})});
+             "main", testdb::requestDoc({Line{{"dept_no", "D010101"}, {"sum_amt", "1"}}}), "grid", testdb::requestDoc({line}),
+             "man", testdb::requestDoc({Line{{"empl_no", "ADMIN"}, {"sale_rate", "1"}}})});
         QVERIFY2(ds, qPrintable(tav::Err::current().description));
         const QString bill = ds->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("bill_no")).toString();
         // the server numbered the line and worked out the totals
@@ -645,6 +694,7 @@ private slots:
         QVERIFY(ser.startsWith(u"ZX"));
         QCOMPARE(scalar("select sum_amt::numeric(18,2)::text from tbGoodsSelfSale where bill_no = $1", {bill}),
                  QStringLiteral("1500.00"));
+        QCOMPARE(scalar("select count(*) from tbGoodsSale_man where bill_no = $1", {bill}), QStringLiteral("1"));
         auto checked = SharedDataAccessor()->ExecuteProcedure(
             QStringLiteral("SP_GoodsSelfSale_CHECK"), {"operator", "ADMIN", "keyvalue", bill, "check_value", 1});
         QVERIFY2(checked, qPrintable(tav::Err::current().description));
