@@ -52,33 +52,39 @@ QString lines(int run)
 {
     QString out = QStringLiteral("<ROOT>\r\n");
     for (int i = 1; i <= 200; ++i) {
-        const QString ser = i <= 150 ? QStringLiteral("P%1-%2").arg(run).arg(i) : QStringLiteral("BT%1").arg(i - 150);
+        const QString ser =
+            i <= 150 ? QStringLiteral("P%1-%2").arg(run).arg(i) : QStringLiteral("BT%1").arg(i - 150);
         // 3 g at 380 a gram and 12 labour, or a counted piece at 80 less 10 %
-        const QString amounts = i <= 150 ? QStringLiteral("sale_type_no=\"1\"\r\nsale_prc=\"380\"\r\nsale_wage=\"12\"\r\n"
-                                                          "metal_amt=\"1140\"\r\nsum_wage=\"12\"\r\nsale_amt=\"1152\"\r\n"
-                                                          "discount=\"1\"\r\namt=\"1152\"\r\n")
-                                         : QStringLiteral("sale_type_no=\"4\"\r\nsale_prc=\"80\"\r\nsale_amt=\"80\"\r\n"
-                                                          "discount=\"0.9\"\r\ndiscount_amt=\"8\"\r\namt=\"72\"\r\n");
-        out += QStringLiteral("<DETAIL\r\nseq_no=\"%1\"\r\nser_no=\"%2\"\r\nqty=\"1\"\r\nwgt=\"0\"\r\nbox_no=\"C1T1\"\r\n%3"
-                              "></DETAIL>\r\n")
-                   .arg(i)
-                   .arg(ser, amounts);
+        const QString amounts =
+            i <= 150 ? QStringLiteral("sale_type_no=\"1\"\r\nsale_prc=\"380\"\r\nsale_wage=\"12\"\r\n"
+                                      "metal_amt=\"1140\"\r\nsum_wage=\"12\"\r\nsale_amt=\"1152\"\r\n"
+                                      "discount=\"1\"\r\namt=\"1152\"\r\n")
+                     : QStringLiteral("sale_type_no=\"4\"\r\nsale_prc=\"80\"\r\nsale_amt=\"80\"\r\n"
+                                      "discount=\"0.9\"\r\ndiscount_amt=\"8\"\r\namt=\"72\"\r\n");
+        out +=
+            QStringLiteral(
+                "<DETAIL\r\nseq_no=\"%1\"\r\nser_no=\"%2\"\r\nqty=\"1\"\r\nwgt=\"0\"\r\nbox_no=\"C1T1\"\r\n%3"
+                "></DETAIL>\r\n")
+                .arg(i)
+                .arg(ser, amounts);
     }
     return out + QStringLiteral("</ROOT>");
 }
 
-const QString kHeader = QStringLiteral("<ROOT><DETAIL\r\nbill_date=\"2024-03-05 10:00:00\"\r\ndept_no=\"D010101\"\r\n"
-                                       "cust_no=\"C0001\"\r\nmetal_prc=\"380\"\r\nwholesale_discount=\"0.9\"\r\n"
-                                       "remark=\"\"\r\n></DETAIL></ROOT>");
+const QString kHeader =
+    QStringLiteral("<ROOT><DETAIL\r\nbill_date=\"2024-03-05 10:00:00\"\r\ndept_no=\"D010101\"\r\n"
+                   "cust_no=\"C0001\"\r\nmetal_prc=\"380\"\r\nwholesale_discount=\"0.9\"\r\n"
+                   "remark=\"\"\r\n></DETAIL></ROOT>");
 
 QString metalLines()
 {
     QString out = QStringLiteral("<ROOT>\r\n");
     for (int i = 1; i <= 2; ++i)
-        out += QStringLiteral("<DETAIL\r\nseq_no=\"%1\"\r\nser_no=\"MTR%1\"\r\nwgt=\"10\"\r\nloss_rate=\"2\"\r\n"
-                              "return_wgt=\"9.8\"\r\nreturn_wage=\"3\"\r\nsum_wage=\"29.4\"\r\ncost=\"3724\"\r\n"
-                              "box_no=\"C1T1\"\r\n></DETAIL>\r\n")
-                   .arg(i);
+        out +=
+            QStringLiteral("<DETAIL\r\nseq_no=\"%1\"\r\nser_no=\"MTR%1\"\r\nwgt=\"10\"\r\nloss_rate=\"2\"\r\n"
+                           "return_wgt=\"9.8\"\r\nreturn_wage=\"3\"\r\nsum_wage=\"29.4\"\r\ncost=\"3724\"\r\n"
+                           "box_no=\"C1T1\"\r\n></DETAIL>\r\n")
+                .arg(i);
     return out + QStringLiteral("</ROOT>");
 }
 
@@ -101,9 +107,10 @@ int main(int argc, char* argv[])
         QElapsedTimer t;
         t.start();
         c->exec(QStringLiteral("begin"));
-        auto r = c->exec(QStringLiteral("select * from sp_goodswholesale_oprt(operatemode => $1, keyvalue => $2, "
-                                        "operator => $3, main => $4, grid => $5, metal => $6)"),
-                         {QStringLiteral("NEW"), QStringLiteral("PF"), QString(), kHeader, lines(run), metalLines()});
+        auto r = c->exec(
+            QStringLiteral("select * from sp_goodswholesale_oprt(operatemode => $1, keyvalue => $2, "
+                           "operator => $3, main => $4, grid => $5, metal => $6)"),
+            {QStringLiteral("NEW"), QStringLiteral("PF"), QString(), kHeader, lines(run), metalLines()});
         if (!r.ok) {
             std::fprintf(stderr, "save: %s\n", qPrintable(r.error.description));
             return 1;
@@ -113,8 +120,8 @@ int main(int argc, char* argv[])
         c->exec(QStringLiteral("commit"));
         save.push_back(ms(t));
 
-        const QString checkSql =
-            QStringLiteral("select * from sp_goodswholesale_check(operator => $1, keyvalue => $2, check_value => $3)");
+        const QString checkSql = QStringLiteral(
+            "select * from sp_goodswholesale_check(operator => $1, keyvalue => $2, check_value => $3)");
         t.restart();
         auto k = c->exec(checkSql, {QString(), bill, 1});
         if (!k.ok) {
@@ -136,10 +143,13 @@ int main(int argc, char* argv[])
             c->exec(checkSql, {QString(), bill, 1});
         }
     }
-    std::printf("wholesale bill of 200 lines (150 single pieces, 50 batches) and 2 metal lines, %d runs, median ms at "
-                "the server\n", kRuns);
-    std::printf("  save %.1f   check %.1f   save and check %.1f (max %.1f)   target < 300   uncheck %.1f\n", median(save),
-                median(check), median(both), *std::max_element(both.begin(), both.end()), median(uncheck));
+    std::printf("wholesale bill of 200 lines (150 single pieces, 50 batches) and 2 metal lines, %d runs, "
+                "median ms at "
+                "the server\n",
+                kRuns);
+    std::printf("  save %.1f   check %.1f   save and check %.1f (max %.1f)   target < 300   uncheck %.1f\n",
+                median(save), median(check), median(both), *std::max_element(both.begin(), both.end()),
+                median(uncheck));
     std::printf("  %s\n", median(both) < 300 ? "within target" : "OVER TARGET");
     return 0; // the numbers are read by a person; a slow run must not stop the benches after it
 }

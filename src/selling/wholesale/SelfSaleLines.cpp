@@ -13,21 +13,46 @@ namespace {
 
 namespace selfsale_lines {
 
-const QStringList Columns = {
-    "seq_no",       "ser_no",        "goods_type_no", "goods_type_name", "metal_no",      "metal_name",
-    "stone_no",     "stone_name",    "kind_no",       "kind_name",       "goods_id",      "goods_name",
-    "box_no",       "box_name",      "style_no",      "original_ser_no", "certificate",   "image_id",
-    "description",  "size",          "qty",           "wgt",             "metal_wgt",     "metal_prc",
-    "metal_cost",   "mstone_qty",    "mstone_wgt",    "color",           "clarity",       "cut",
-    "astone_name",  "astone_qty",    "astone_wgt",    "stone_cost",      "unit_qty_cost", "unit_wgt_cost",
-    "cost",         "sum_wage",      "metal_amt",     "unit_label_prc",  "label_prc",     "sale_prc",
-    "discount_prc", "sale_wage",     "sale_amt",      "discount",        "discount_amt",  "amt",
-    "points",       "remark",        "goods_sale_no", "goods_sale_seq_no"};
-const QStringList Numbers = {
-    "seq_no",        "qty",           "wgt",       "metal_wgt",      "metal_prc", "metal_cost",   "mstone_qty",
-    "mstone_wgt",    "astone_qty",    "astone_wgt", "stone_cost",    "unit_qty_cost", "unit_wgt_cost", "cost",
-    "sum_wage",      "metal_amt",     "unit_label_prc", "label_prc", "sale_prc",  "discount_prc", "sale_wage",
-    "sale_amt",      "discount",      "discount_amt", "amt",         "points",    "goods_sale_seq_no"};
+const QStringList Columns = {"seq_no",      "ser_no",     "goods_type_no", "goods_type_name",
+                             "metal_no",    "metal_name", "stone_no",      "stone_name",
+                             "kind_no",     "kind_name",  "goods_id",      "goods_name",
+                             "box_no",      "box_name",   "style_no",      "original_ser_no",
+                             "certificate", "image_id",   "description",   "size",
+                             "qty",         "wgt",        "metal_wgt",     "metal_prc",
+                             "metal_cost",  "mstone_qty", "mstone_wgt",    "color",
+                             "clarity",     "cut",        "astone_name",   "astone_qty",
+                             "astone_wgt",  "stone_cost", "unit_qty_cost", "unit_wgt_cost",
+                             "cost",        "sum_wage",   "metal_amt",     "unit_label_prc",
+                             "label_prc",   "sale_prc",   "discount_prc",  "sale_wage",
+                             "sale_amt",    "discount",   "discount_amt",  "amt",
+                             "points",      "remark",     "goods_sale_no", "goods_sale_seq_no"};
+const QStringList Numbers = {"seq_no",
+                             "qty",
+                             "wgt",
+                             "metal_wgt",
+                             "metal_prc",
+                             "metal_cost",
+                             "mstone_qty",
+                             "mstone_wgt",
+                             "astone_qty",
+                             "astone_wgt",
+                             "stone_cost",
+                             "unit_qty_cost",
+                             "unit_wgt_cost",
+                             "cost",
+                             "sum_wage",
+                             "metal_amt",
+                             "unit_label_prc",
+                             "label_prc",
+                             "sale_prc",
+                             "discount_prc",
+                             "sale_wage",
+                             "sale_amt",
+                             "discount",
+                             "discount_amt",
+                             "amt",
+                             "points",
+                             "goods_sale_seq_no"};
 
 const QString Wgt = QStringLiteral("wgt");
 const QString WgtFormula = QStringLiteral("{mstone_wgt}+{astone_wgt}+{metal_wgt}");
@@ -111,7 +136,8 @@ bool SelfSaleLines::Recalculate(int row, const QString& field)
         grid_.commitEdit();
         AssignNewSerialNumbers();
     } else if (field == u"METAL_WGT" || field == u"METAL_PRC") {
-        steps = {{wgt, selfsale_lines::WgtFormula}, {QStringLiteral("metal_amt"), QStringLiteral("{metal_prc}*{metal_wgt}")}};
+        steps = {{wgt, selfsale_lines::WgtFormula},
+                 {QStringLiteral("metal_amt"), QStringLiteral("{metal_prc}*{metal_wgt}")}};
     } else if (field == u"MSTONE_WGT" || field == u"ASTONE_WGT") {
         steps = {{wgt, selfsale_lines::WgtFormula}};
     } else if (field == u"SALE_PRC" || field == u"DISCOUNT_PRC" || field == u"SALE_WAGE") {
@@ -155,8 +181,10 @@ int SelfSaleLines::AssignNewSerialNumbers()
         // the serial series is the receipt's; the sale draws from it with a right of its own
         const tav::RecordSetPtr rs = helper.ExecuteQueryWithParamArray(
             QStringLiteral("sp_GoodsSelfSale_SerNo"),
-            {QStringLiteral("pre_char"), GoodsInSerNo::RowPrefix(templ, fields, m, row), QStringLiteral("length"), length});
-        const QString number = rs && rs->count() > 0 ? rs->value(0, QStringLiteral("keyvalue")).toString().trimmed() : QString();
+            {QStringLiteral("pre_char"), GoodsInSerNo::RowPrefix(templ, fields, m, row),
+             QStringLiteral("length"), length});
+        const QString number =
+            rs && rs->count() > 0 ? rs->value(0, QStringLiteral("keyvalue")).toString().trimmed() : QString();
         if (number.isEmpty())
             ++failed;
         else

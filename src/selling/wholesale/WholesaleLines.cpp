@@ -14,25 +14,69 @@ constexpr int LabelPlusMetal = 16;
 
 const QString SerNo = QStringLiteral("ser_no");
 
-const QStringList GoodsColumns = {
-    "seq_no",       "ser_no",          "metal_no",        "metal_name",     "stone_no",      "stone_name",
-    "kind_no",      "kind_name",       "sale_type_no",    "sale_type_name", "stock_manage_no", "stock_manage_name",
-    "goods_name",   "style_no",        "original_ser_no", "certificate",    "image_id",      "description",
-    "size",         "qty",             "wgt",             "metal_wgt",      "metal_cost",    "mstone_qty",
-    "mstone_wgt",   "color",           "clarity",         "cut",            "astone_name",   "astone_qty",
-    "astone_wgt",   "stone_cost",      "unit_qty_cost",   "unit_wgt_cost",  "cost",          "box_name",
-    "sum_wage",     "metal_amt",       "label_prc",       "box_no",         "sale_prc",      "sale_wage",
-    "sale_amt",     "discount",        "discount_amt",    "amt",            "remark",        "goods_sale_no",
-    "goods_sale_seq_no", "goods_id",   "store_no"};
+const QStringList GoodsColumns = {"seq_no",
+                                  "ser_no",
+                                  "metal_no",
+                                  "metal_name",
+                                  "stone_no",
+                                  "stone_name",
+                                  "kind_no",
+                                  "kind_name",
+                                  "sale_type_no",
+                                  "sale_type_name",
+                                  "stock_manage_no",
+                                  "stock_manage_name",
+                                  "goods_name",
+                                  "style_no",
+                                  "original_ser_no",
+                                  "certificate",
+                                  "image_id",
+                                  "description",
+                                  "size",
+                                  "qty",
+                                  "wgt",
+                                  "metal_wgt",
+                                  "metal_cost",
+                                  "mstone_qty",
+                                  "mstone_wgt",
+                                  "color",
+                                  "clarity",
+                                  "cut",
+                                  "astone_name",
+                                  "astone_qty",
+                                  "astone_wgt",
+                                  "stone_cost",
+                                  "unit_qty_cost",
+                                  "unit_wgt_cost",
+                                  "cost",
+                                  "box_name",
+                                  "sum_wage",
+                                  "metal_amt",
+                                  "label_prc",
+                                  "box_no",
+                                  "sale_prc",
+                                  "sale_wage",
+                                  "sale_amt",
+                                  "discount",
+                                  "discount_amt",
+                                  "amt",
+                                  "remark",
+                                  "goods_sale_no",
+                                  "goods_sale_seq_no",
+                                  "goods_id",
+                                  "store_no"};
 const QStringList GoodsNumbers = {
-    "seq_no",     "sale_type_no", "stock_manage_no", "qty",       "wgt",        "metal_wgt",  "metal_cost",
-    "mstone_qty", "mstone_wgt",   "astone_qty",      "astone_wgt", "stone_cost", "unit_qty_cost", "unit_wgt_cost",
-    "cost",       "sum_wage",     "metal_amt",       "label_prc", "sale_prc",   "sale_wage",  "sale_amt",
-    "discount",   "discount_amt", "amt",             "goods_sale_seq_no"};
-const QStringList MetalColumns = {"seq_no",   "ser_no",     "txt_ser_no", "store_no",    "store_name", "box_no",
-                                  "box_name", "goods_id",   "goods_name", "tddgoods_id", "wgt",        "loss_rate",
-                                  "return_wgt", "return_wage", "sum_wage", "cost",       "remark"};
-const QStringList MetalNumbers = {"seq_no", "wgt", "loss_rate", "return_wgt", "return_wage", "sum_wage", "cost"};
+    "seq_no",     "sale_type_no", "stock_manage_no", "qty",           "wgt",
+    "metal_wgt",  "metal_cost",   "mstone_qty",      "mstone_wgt",    "astone_qty",
+    "astone_wgt", "stone_cost",   "unit_qty_cost",   "unit_wgt_cost", "cost",
+    "sum_wage",   "metal_amt",    "label_prc",       "sale_prc",      "sale_wage",
+    "sale_amt",   "discount",     "discount_amt",    "amt",           "goods_sale_seq_no"};
+const QStringList MetalColumns = {"seq_no", "ser_no",    "txt_ser_no", "store_no",    "store_name",
+                                  "box_no", "box_name",  "goods_id",   "goods_name",  "tddgoods_id",
+                                  "wgt",    "loss_rate", "return_wgt", "return_wage", "sum_wage",
+                                  "cost",   "remark"};
+const QStringList MetalNumbers = {"seq_no",      "wgt",      "loss_rate", "return_wgt",
+                                  "return_wage", "sum_wage", "cost"};
 
 void addColumns(tav::Grid& grid, const QStringList& columns, const QStringList& numbers)
 {
@@ -88,12 +132,14 @@ WholesaleLines::Steps WholesaleLines::LineFormulas(int t)
         saleAmt = QStringLiteral("{metal_wgt}*({sale_prc})");
     else
         saleAmt = QStringLiteral("{qty}*({sale_prc})");
-    return {{QStringLiteral("metal_amt"), byMetal ? QStringLiteral("{sale_prc}*{metal_wgt}") : QStringLiteral("0")},
-            {QStringLiteral("sum_wage"),
-             (t & WagePerGram) ? QStringLiteral("{metal_wgt}*{sale_wage}") : QStringLiteral("{qty}*{sale_wage}")},
+    return {{QStringLiteral("metal_amt"),
+             byMetal ? QStringLiteral("{sale_prc}*{metal_wgt}") : QStringLiteral("0")},
+            {QStringLiteral("sum_wage"), (t & WagePerGram) ? QStringLiteral("{metal_wgt}*{sale_wage}")
+                                                           : QStringLiteral("{qty}*{sale_wage}")},
             {QStringLiteral("sale_amt"), saleAmt + QStringLiteral("+{sum_wage}")},
-            {QStringLiteral("amt"), (t & LabelPlusMetal) ? QStringLiteral("{label_prc}*{discount}+{metal_amt}")
-                                                         : QStringLiteral("{sale_amt}*{discount}")},
+            {QStringLiteral("amt"), (t & LabelPlusMetal)
+                                        ? QStringLiteral("{label_prc}*{discount}+{metal_amt}")
+                                        : QStringLiteral("{sale_amt}*{discount}")},
             {QStringLiteral("discount_amt"), QStringLiteral("{sale_amt}-{amt}")}};
 }
 
@@ -105,9 +151,10 @@ QString WholesaleLines::DiscountOfAmtFormula(int t)
 
 WholesaleLines::Steps WholesaleLines::MetalFormulas(const tav::Decimal& goldPrice)
 {
-    return {{QStringLiteral("return_wgt"), QStringLiteral("{wgt}*(1-{loss_rate}/100)")},
-            {QStringLiteral("cost"), QStringLiteral("{return_wgt}*") + wholesale_lines::fourDecimals(goldPrice)},
-            {QStringLiteral("sum_wage"), QStringLiteral("{return_wgt}*{return_wage}")}};
+    return {
+        {QStringLiteral("return_wgt"), QStringLiteral("{wgt}*(1-{loss_rate}/100)")},
+        {QStringLiteral("cost"), QStringLiteral("{return_wgt}*") + wholesale_lines::fourDecimals(goldPrice)},
+        {QStringLiteral("sum_wage"), QStringLiteral("{return_wgt}*{return_wage}")}};
 }
 
 // ---- cells ----
@@ -149,7 +196,8 @@ bool WholesaleLines::Evaluate(tav::Grid& grid, int row, const Steps& steps)
         before << grid.model()->value(row, grid.columnIndex(step.first));
     for (const auto& [target, formula] : steps) {
         QString filled = formula;
-        const std::optional<tav::Decimal> result = SharedGridHelper().CalculateFormulaWithArray(grid, row, filled);
+        const std::optional<tav::Decimal> result =
+            SharedGridHelper().CalculateFormulaWithArray(grid, row, filled);
         if (result) {
             SetNumber(grid, row, target, *result);
             continue;
@@ -189,7 +237,7 @@ QString WholesaleLines::DivisorOfEdit(int row, const QString& field) const
     if (field != u"AMT" && field != u"DISCOUNT_AMT")
         return {};
     return (SaleType(row) & wholesale_lines::LabelPlusMetal) ? QStringLiteral("label_prc")
-                                                              : QStringLiteral("sale_amt");
+                                                             : QStringLiteral("sale_amt");
 }
 
 bool WholesaleLines::EditLine(int row, const QString& field)
@@ -200,16 +248,18 @@ bool WholesaleLines::EditLine(int row, const QString& field)
     if (field == u"SALE_PRC") {
         SetNumber(goods_, row, QStringLiteral("discount"), tav::Decimal(1));
         ok = RecalculateLine(row);
-    } else if (field == u"DISCOUNT" || field == u"SALE_WAGE" || field == u"QTY" || field == u"WGT"
-               || field == u"METAL_WGT") {
+    } else if (field == u"DISCOUNT" || field == u"SALE_WAGE" || field == u"QTY" || field == u"WGT" ||
+               field == u"METAL_WGT") {
         // quantities and weights count at once, so that no stale amount is saved
         ok = RecalculateLine(row);
     } else if (field == u"AMT") {
-        ok = Evaluate(goods_, row, {{QStringLiteral("discount"), DiscountOfAmtFormula(SaleType(row))},
-                                    {QStringLiteral("discount_amt"), QStringLiteral("{sale_amt}-{amt}")}});
+        ok = Evaluate(goods_, row,
+                      {{QStringLiteral("discount"), DiscountOfAmtFormula(SaleType(row))},
+                       {QStringLiteral("discount_amt"), QStringLiteral("{sale_amt}-{amt}")}});
     } else if (field == u"DISCOUNT_AMT") {
-        ok = Evaluate(goods_, row, {{QStringLiteral("amt"), QStringLiteral("{sale_amt}-{discount_amt}")},
-                                    {QStringLiteral("discount"), DiscountOfAmtFormula(SaleType(row))}});
+        ok = Evaluate(goods_, row,
+                      {{QStringLiteral("amt"), QStringLiteral("{sale_amt}-{discount_amt}")},
+                       {QStringLiteral("discount"), DiscountOfAmtFormula(SaleType(row))}});
     } else {
         return false;
     }
@@ -221,8 +271,9 @@ bool WholesaleLines::IsPriced(int row) const
 {
     // A line from stock arrives without a discount; every priced line has one.
     const int c = goods_.columnIndex(u"discount");
-    return c < 0 || !goods_.model()->isBlank(row, c) || !Text(goods_, row, QStringLiteral("goods_sale_no")).isEmpty()
-           || Text(goods_, row, wholesale_lines::SerNo).isEmpty();
+    return c < 0 || !goods_.model()->isBlank(row, c) ||
+           !Text(goods_, row, QStringLiteral("goods_sale_no")).isEmpty() ||
+           Text(goods_, row, wholesale_lines::SerNo).isEmpty();
 }
 
 int WholesaleLines::PriceNewLines()
@@ -271,8 +322,8 @@ tav::Decimal WholesaleLines::RefreshTotals()
         return c < 0 ? tav::Decimal(0) : grid.model()->sum(c, 4);
     };
     const tav::Decimal gold = header_.goldPrice().value_or(tav::Decimal(0));
-    return sum(goods_, QStringLiteral("amt")) + sum(metal_, QStringLiteral("sum_wage"))
-           - (gold * sum(metal_, QStringLiteral("return_wgt"))).rounded(4);
+    return sum(goods_, QStringLiteral("amt")) + sum(metal_, QStringLiteral("sum_wage")) -
+           (gold * sum(metal_, QStringLiteral("return_wgt"))).rounded(4);
 }
 
 int WholesaleLines::MoveToLastLine()

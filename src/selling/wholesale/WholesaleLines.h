@@ -83,7 +83,6 @@ public:
     static bool Evaluate(tav::Grid& grid, int row, const Steps& steps);
 
 private:
-
     tav::Grid& goods_;
     tav::Grid& metal_;
     Header header_;

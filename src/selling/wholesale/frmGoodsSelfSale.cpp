@@ -39,16 +39,18 @@ bill::Plan SelfSalePlan()
     bill::GridPlan lines;
     lines.tableName = QStringLiteral("tbGoodsSelfSale_dtl");
     lines.columns = [](tav::Grid& grid) { SelfSaleLines::AddColumns(grid); };
-    lines.dropDowns = {QStringLiteral("tdd_goods_type"), QStringLiteral("tdd_metal"), QStringLiteral("tdd_stone"),
-                       QStringLiteral("tdd_kind"),       QStringLiteral("tdd_box"),   QStringLiteral("tdd_store")};
+    lines.dropDowns = {QStringLiteral("tdd_goods_type"), QStringLiteral("tdd_metal"),
+                       QStringLiteral("tdd_stone"),      QStringLiteral("tdd_kind"),
+                       QStringLiteral("tdd_box"),        QStringLiteral("tdd_store")};
     bill::GridPlan man;
     man.name = QStringLiteral("ListMan");
     man.tableName = QStringLiteral("tbgoodssale_man");
     man.columns = [](tav::Grid& grid) { SelfSaleLines::AddManColumns(grid); };
     plan.grids = {lines, man};
-    plan.functions = {{"cmdsure", QStringLiteral("确认")},        {"cmdSaleMan", QStringLiteral("营业员")},
-                      {"cmdfrmQueryVIP", QStringLiteral("会员")}, {"PusDelRow", QStringLiteral("删除行")},
-                      {"cmdDelRow", QStringLiteral("删除行")},    {"cmdConfigGrid", QStringLiteral("列设置")}};
+    plan.functions = {
+        {"cmdsure", QStringLiteral("确认")},        {"cmdSaleMan", QStringLiteral("营业员")},
+        {"cmdfrmQueryVIP", QStringLiteral("会员")}, {"PusDelRow", QStringLiteral("删除行")},
+        {"cmdDelRow", QStringLiteral("删除行")},    {"cmdConfigGrid", QStringLiteral("列设置")}};
     plan.exitName = "cmdExit";
     return plan;
 }

@@ -57,10 +57,11 @@ bill::Plan WholesalePlan()
     metal.columns = [](tav::Grid& grid) { WholesaleLines::AddMetalColumns(grid); };
     metal.dropDowns = {QStringLiteral("tdd_store"), QStringLiteral("tdd_box")};
     plan.grids = {goods, metal};
-    plan.functions = {{"cmdInputSerNo", QStringLiteral("多品输入")}, {"cmdFilterSerNo", QStringLiteral("条码筛选")},
-                      {"PusReturn", QStringLiteral("退货")},         {"cmdTotal", QStringLiteral("合计")},
-                      {"cmdDelRow", QStringLiteral("删除行")},       {"cmdDelRow1", QStringLiteral("删旧料行")},
-                      {"cmdConfigGrid", QStringLiteral("列设置")},   {"cmdConfigGrid1", QStringLiteral("旧料列设置")}};
+    plan.functions = {
+        {"cmdInputSerNo", QStringLiteral("多品输入")}, {"cmdFilterSerNo", QStringLiteral("条码筛选")},
+        {"PusReturn", QStringLiteral("退货")},         {"cmdTotal", QStringLiteral("合计")},
+        {"cmdDelRow", QStringLiteral("删除行")},       {"cmdDelRow1", QStringLiteral("删旧料行")},
+        {"cmdConfigGrid", QStringLiteral("列设置")},   {"cmdConfigGrid1", QStringLiteral("旧料列设置")}};
     plan.scan = true;
     return plan;
 }
@@ -69,7 +70,8 @@ bill::Plan WholesalePlan()
 
 } // namespace
 
-frmGoodsWholesale::frmGoodsWholesale(QWidget* parent) : StockLineWindow(wholesale_window::WholesalePlan(), parent)
+frmGoodsWholesale::frmGoodsWholesale(QWidget* parent)
+    : StockLineWindow(wholesale_window::WholesalePlan(), parent)
 {
     BuildLayout();
     Load();
@@ -167,7 +169,8 @@ void frmGoodsWholesale::WireGrids()
                 SharedHelper().GetStore(tdd, ShopNo());
         } else if (field == u"box_name") {
             if (QObject* tdd = findChild<QObject*>(QStringLiteral("tdd_box")))
-                SharedHelper().GetBox(tdd, ShopNo(), WholesaleLines::Text(*listMetal_, row, QStringLiteral("store_no")));
+                SharedHelper().GetBox(tdd, ShopNo(),
+                                      WholesaleLines::Text(*listMetal_, row, QStringLiteral("store_no")));
         }
     });
     connect(listMetal_, &tav::Grid::rowColChanged, this,
@@ -236,7 +239,8 @@ void frmGoodsWholesale::LoadCustomerDiscount()
         const tav::RecordSetPtr rs = SharedDataAccessor()->Execute(
             QStringLiteral("select wholesale_discount from tbcustomer where cust_no = $1"), false, {cust});
         if (rs && rs->count() > 0) {
-            const std::optional<tav::Decimal> value = tav::toDecimal(rs->value(0, QStringLiteral("wholesale_discount")));
+            const std::optional<tav::Decimal> value =
+                tav::toDecimal(rs->value(0, QStringLiteral("wholesale_discount")));
             if (value && *value > tav::Decimal(0))
                 discount = *value;
         }
@@ -270,8 +274,8 @@ void frmGoodsWholesale::ScanSerNo(const QString& text)
     if (code.isEmpty())
         return;
     Helper& helper = SharedHelper();
-    if (!Handler().isView() && !helper.CheckSerNoDuplice(listGrid_, code, wholesale_window::SerNo)
-        && helper.GetGoodsStockDefault(listGrid_, code, ShopNo()) >= 0) {
+    if (!Handler().isView() && !helper.CheckSerNoDuplice(listGrid_, code, wholesale_window::SerNo) &&
+        helper.GetGoodsStockDefault(listGrid_, code, ShopNo()) >= 0) {
         const int row = lines_->MoveToLastLine();
         const bool priced = lines_->PriceLine(row);
         lines_->RecalculateLine(row);
@@ -389,7 +393,8 @@ void frmGoodsWholesale::OpenReturns()
         return;
     }
     QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection, Q_ARG(tav::Grid*, listGrid_),
-                              Q_ARG(QString, ShopNo()), Q_ARG(QString, QStringLiteral("sp_GoodsWholeSaleReturn_Get")));
+                              Q_ARG(QString, ShopNo()),
+                              Q_ARG(QString, QStringLiteral("sp_GoodsWholeSaleReturn_Get")));
     RefreshTotals();
 }
 

@@ -1,6 +1,6 @@
-// Wholesale and self-service sales on the client and the server: the line amounts of each sale type at the bill's gold price
-// and the customer's discount, the edit rules, the metal lines and the net; the window's picker
-// hand-back, scan and customer discount; and the server's save, check, uncheck and returns, with two
+// Wholesale and self-service sales on the client and the server: the line amounts of each sale type at the
+// bill's gold price and the customer's discount, the edit rules, the metal lines and the net; the window's
+// picker hand-back, scan and customer discount; and the server's save, check, uncheck and returns, with two
 // bills of one piece checked at once; the self-service sale's rules, serial numbers and check.
 
 #include "BoundCombo.h"
@@ -121,9 +121,13 @@ class TestWholesale : public QObject
     QString save(const QList<Line>& lines, QString* key = nullptr, const QString& cust = QStringLiteral("K1"),
                  const QList<Line>& metalLines = {})
     {
-        const Line head{{"bill_date", QDate::currentDate().toString(Qt::ISODate)}, {"dept_no", "D010101"},
-                        {"cust_no", cust}, {"balance_type_no", "01"}, {"metal_prc", "380"},
-                        {"wholesale_discount", "0.9"}, {"amt", "99999"}};
+        const Line head{{"bill_date", QDate::currentDate().toString(Qt::ISODate)},
+                        {"dept_no", "D010101"},
+                        {"cust_no", cust},
+                        {"balance_type_no", "01"},
+                        {"metal_prc", "380"},
+                        {"wholesale_discount", "0.9"},
+                        {"amt", "99999"}};
         auto ds = SharedDataAccessor()->ExecuteProcedure(
             QStringLiteral("sp_GoodsWholesale_oprt"),
             {"operatemode", "NEW", "keyvalue", "PF", "operator", "ADMIN", "main", testdb::requestDoc({head}),
@@ -138,7 +142,8 @@ class TestWholesale : public QObject
     QString check(const QString& bill, int value)
     {
         auto ds = SharedDataAccessor()->ExecuteProcedure(
-            QStringLiteral("SP_GoodsWholesale_CHECK"), {"operator", "ADMIN", "keyvalue", bill, "check_value", value});
+            QStringLiteral("SP_GoodsWholesale_CHECK"),
+            {"operator", "ADMIN", "keyvalue", bill, "check_value", value});
         const QString hint = ds ? QString() : tav::Err::current().hint;
         tav::Err::clear();
         return hint;
@@ -191,8 +196,8 @@ private slots:
         metal = new tav::Grid;
         WholesaleLines::AddGoodsColumns(*goods);
         WholesaleLines::AddMetalColumns(*metal);
-        lines = std::make_unique<WholesaleLines>(*goods, *metal,
-                                                 WholesaleLines::Header{[this] { return gold; }, [this] { return discount; }});
+        lines = std::make_unique<WholesaleLines>(
+            *goods, *metal, WholesaleLines::Header{[this] { return gold; }, [this] { return discount; }});
     }
 
     void cleanupTestCase()
@@ -213,26 +218,47 @@ private slots:
         QTest::addColumn<QString>("customer");
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("gold by weight") << "sale_type_no=1;qty=1;metal_wgt=10;sale_wage=12;label_prc=3800" << "0.9" << ""
-                                        << "sale_prc=380;discount=1;metal_amt=3800;sum_wage=12;sale_amt=3812;amt=3812;discount_amt=0";
-        QTest::newRow("label price") << "sale_type_no=4;qty=1;sale_wage=0;label_prc=1000" << "0.9" << ""
-                                     << "sale_prc=1000;discount=0.9;metal_amt=0;sale_amt=1000;amt=900;discount_amt=100";
-        QTest::newRow("labour per gram") << "sale_type_no=3;qty=1;metal_wgt=10;sale_wage=5" << "0.9" << ""
+        QTest::newRow("gold by weight")
+            << "sale_type_no=1;qty=1;metal_wgt=10;sale_wage=12;label_prc=3800"
+            << "0.9"
+            << ""
+            << "sale_prc=380;discount=1;metal_amt=3800;sum_wage=12;sale_amt=3812;amt=3812;discount_amt=0";
+        QTest::newRow("label price")
+            << "sale_type_no=4;qty=1;sale_wage=0;label_prc=1000"
+            << "0.9"
+            << ""
+            << "sale_prc=1000;discount=0.9;metal_amt=0;sale_amt=1000;amt=900;discount_amt=100";
+        QTest::newRow("labour per gram") << "sale_type_no=3;qty=1;metal_wgt=10;sale_wage=5"
+                                         << "0.9"
+                                         << ""
                                          << "sum_wage=50;sale_amt=3850;amt=3850";
-        QTest::newRow("label plus metal") << "sale_type_no=16;qty=1;metal_wgt=2;sale_wage=50;label_prc=200" << "1"
+        QTest::newRow("label plus metal") << "sale_type_no=16;qty=1;metal_wgt=2;sale_wage=50;label_prc=200"
+                                          << "1"
                                           << "DISCOUNT=0.8"
                                           << "metal_amt=760;sale_amt=1010;amt=920;discount_amt=90";
-        QTest::newRow("17 counts as 16") << "sale_type_no=17;qty=1;metal_wgt=2;sale_wage=50;label_prc=200" << "1"
-                                         << "DISCOUNT=0.8" << "metal_amt=760;sale_amt=1010;amt=920;discount_amt=90";
-        QTest::newRow("typed amount") << "sale_type_no=1;qty=1;metal_wgt=2;sale_wage=40;label_prc=0" << "1" << "AMT=760"
+        QTest::newRow("17 counts as 16") << "sale_type_no=17;qty=1;metal_wgt=2;sale_wage=50;label_prc=200"
+                                         << "1"
+                                         << "DISCOUNT=0.8"
+                                         << "metal_amt=760;sale_amt=1010;amt=920;discount_amt=90";
+        QTest::newRow("typed amount") << "sale_type_no=1;qty=1;metal_wgt=2;sale_wage=40;label_prc=0"
+                                      << "1"
+                                      << "AMT=760"
                                       << "sale_amt=800;discount=0.95;discount_amt=40;amt=760";
-        QTest::newRow("typed discount amount") << "sale_type_no=1;qty=1;metal_wgt=2;sale_wage=40" << "1"
-                                               << "DISCOUNT_AMT=40" << "amt=760;discount=0.95";
-        QTest::newRow("typed price resets the discount") << "sale_type_no=4;qty=1;label_prc=1000" << "0.9"
-                                                         << "SALE_PRC=500" << "discount=1;amt=500";
-        QTest::newRow("quantity counts at once") << "sale_type_no=4;qty=1;label_prc=100" << "1" << "QTY=3"
+        QTest::newRow("typed discount amount") << "sale_type_no=1;qty=1;metal_wgt=2;sale_wage=40"
+                                               << "1"
+                                               << "DISCOUNT_AMT=40"
+                                               << "amt=760;discount=0.95";
+        QTest::newRow("typed price resets the discount") << "sale_type_no=4;qty=1;label_prc=1000"
+                                                         << "0.9"
+                                                         << "SALE_PRC=500"
+                                                         << "discount=1;amt=500";
+        QTest::newRow("quantity counts at once") << "sale_type_no=4;qty=1;label_prc=100"
+                                                 << "1"
+                                                 << "QTY=3"
                                                  << "sale_amt=300;amt=300";
-        QTest::newRow("weight counts at once") << "sale_type_no=1;qty=1;metal_wgt=2" << "1" << "METAL_WGT=3"
+        QTest::newRow("weight counts at once") << "sale_type_no=1;qty=1;metal_wgt=2"
+                                               << "1"
+                                               << "METAL_WGT=3"
                                                << "metal_amt=1140;amt=1140";
     }
 
@@ -281,8 +307,9 @@ private slots:
         click(*w, "cmdadd");
         QVERIFY(w->Handler().IsNew());
         tav::Grid& g = *w->listGrid();
-        put(g, 0, QStringLiteral("ser_no=X;sale_type_no=16;qty=1;label_prc=0;metal_wgt=1;sale_prc=380;discount=1;"
-                                 "metal_amt=380;sale_amt=380;amt=380;discount_amt=0"));
+        put(g, 0,
+            QStringLiteral("ser_no=X;sale_type_no=16;qty=1;label_prc=0;metal_wgt=1;sale_prc=380;discount=1;"
+                           "metal_amt=380;sale_amt=380;amt=380;discount_amt=0"));
         QCOMPARE(w->Lines().DivisorOfEdit(0, QStringLiteral("AMT")), QStringLiteral("label_prc"));
         type(g, 0, "amt", QStringLiteral("300"));
         QCOMPARE(differences(g, 0, QStringLiteral("amt=380;discount=1;discount_amt=0")), QString());
@@ -333,9 +360,12 @@ private slots:
         cust->setTag(QStringLiteral("K1"));
         w->LoadCustomerDiscount();
         tav::Grid& g = *w->listGrid();
-        put(g, 0, QStringLiteral("ser_no=A;sale_type_no=4;qty=1;label_prc=100;sale_prc=77;discount=1;amt=77"));
+        put(g, 0,
+            QStringLiteral("ser_no=A;sale_type_no=4;qty=1;label_prc=100;sale_prc=77;discount=1;amt=77"));
         for (int row = 1; row < 5; ++row)
-            put(g, row, QStringLiteral("ser_no=A%1;sale_type_no=4;qty=1;label_prc=100;sale_prc=1;discount=1;amt=1").arg(row));
+            put(g, row,
+                QStringLiteral("ser_no=A%1;sale_type_no=4;qty=1;label_prc=100;sale_prc=1;discount=1;amt=1")
+                    .arg(row));
         for (int row = 5; row < 8; ++row)
             put(g, row, QStringLiteral("ser_no=N%1;sale_type_no=1;qty=1;metal_wgt=1;label_prc=100").arg(row));
         w->InputSerNoCallBack(5, 3);
@@ -367,14 +397,15 @@ private slots:
         w->Number(0)->setValue(tav::Decimal(380));
         w->ScanSerNo(QStringLiteral("w1"));
         w->ScanSerNo(QStringLiteral("W1"));
-        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("main.singleSerNo.remainExit"),
-                                                                       {QStringLiteral("W1")})});
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(
+                                   QStringLiteral("main.singleSerNo.remainExit"), {QStringLiteral("W1")})});
         w->ScanSerNo(QStringLiteral("B1"));
         w->ScanSerNo(QStringLiteral("B1"));
         QCOMPARE(w->listGrid()->model()->dataRowCount(), 3);
         // 10 g at 380 and 12 labour; two counted items at their label price of 100 less 10 %
         QCOMPARE(differences(*w->listGrid(), 0, QStringLiteral("sale_prc=380;amt=3812")), QString());
-        QCOMPARE(differences(*w->listGrid(), 1, QStringLiteral("sale_prc=100;discount=0.9;amt=90")), QString());
+        QCOMPARE(differences(*w->listGrid(), 1, QStringLiteral("sale_prc=100;discount=0.9;amt=90")),
+                 QString());
         QCOMPARE(w->Number(2)->value()->rounded(2), *tav::Decimal::parse("3992"));
         rec->clear();
         click(*w, "cmdsave");
@@ -384,15 +415,17 @@ private slots:
         QCOMPARE(scalar("select amt::numeric(18,2)::text from tbGoodsWholesale where bill_no = $1", {bill}),
                  QStringLiteral("3992.00"));
         QCOMPARE(check(bill, 1), QString());
-        QCOMPARE(scalar("select coalesce(sum(qty), 0)::int::text from tbGoodsStock where ser_no in ('W1', 'B1')"),
-                 QStringLiteral("8"));
+        QCOMPARE(
+            scalar("select coalesce(sum(qty), 0)::int::text from tbGoodsStock where ser_no in ('W1', 'B1')"),
+            QStringLiteral("8"));
 
         // the labour history of the piece is the customer's own: another customer's is never shown
         click(*w, "cmdadd");
         w->HistoryCheck()->setChecked(true);
         put(*w->listGrid(), 0, QStringLiteral("ser_no=W1;sale_type_no=1;qty=1"));
         w->listGrid()->setCurrentCell(0, 1);
-        for (const auto& [cust, rows] : std::vector<std::pair<QString, int>>{{"K1", 1}, {"K0", 0}, {"K1", 1}}) {
+        for (const auto& [cust, rows] :
+             std::vector<std::pair<QString, int>>{{"K1", 1}, {"K0", 0}, {"K1", 1}}) {
             w->Combo(1)->setTag(cust);
             w->ShowHistoryLabour();
             QCOMPARE(w->HistoryList()->model()->dataRowCount(), rows);
@@ -400,8 +433,9 @@ private slots:
         QCOMPARE(WholesaleLines::Number(*w->HistoryList(), 0, QStringLiteral("sale_wage")), tav::Decimal(12));
         w->Handler().CancelBill();
         QCOMPARE(check(bill, 0), QString());
-        QCOMPARE(scalar("select coalesce(sum(qty), 0)::int::text from tbGoodsStock where ser_no in ('W1', 'B1')"),
-                 QStringLiteral("11"));
+        QCOMPARE(
+            scalar("select coalesce(sum(qty), 0)::int::text from tbGoodsStock where ser_no in ('W1', 'B1')"),
+            QStringLiteral("11"));
         w->close();
     }
 
@@ -413,38 +447,51 @@ private slots:
     void checkPostsAndUncheckRestores()
     {
         QString key;
-        const Line metalLine{{"ser_no", "MTR"},    {"wgt", "10"},   {"loss_rate", "2"}, {"return_wgt", "9.8"},
-                             {"return_wage", "3"}, {"sum_wage", "29.4"}, {"cost", "3724"}, {"box_no", "C1T1"}};
-        const QString bill = save({goodsLine("W2", "sale_type_no=4;sale_prc=1000;sale_wage=7;discount=0.9;sale_amt=1000;amt=900")},
-                                  &key, QStringLiteral("K1"), {metalLine});
+        const Line metalLine{{"ser_no", "MTR"},     {"wgt", "10"},        {"loss_rate", "2"},
+                             {"return_wgt", "9.8"}, {"return_wage", "3"}, {"sum_wage", "29.4"},
+                             {"cost", "3724"},      {"box_no", "C1T1"}};
+        const QString bill = save(
+            {goodsLine("W2", "sale_type_no=4;sale_prc=1000;sale_wage=7;discount=0.9;sale_amt=1000;amt=900")},
+            &key, QStringLiteral("K1"), {metalLine});
         QVERIFY2(!bill.isEmpty(), qPrintable(key));
         // the net is the server's: 900 + 29.4 - 380 * 9.8; the typed labour stays, the place is the stock's
-        QCOMPARE(scalar("select format('%s %s', wholesale_amt::numeric(18,2), amt::numeric(18,2)) from tbGoodsWholesale "
-                        "where bill_no = $1", {bill}),
+        QCOMPARE(scalar("select format('%s %s', wholesale_amt::numeric(18,2), amt::numeric(18,2)) from "
+                        "tbGoodsWholesale "
+                        "where bill_no = $1",
+                        {bill}),
                  QStringLiteral("-2794.60 -2794.60"));
         QCOMPARE(scalar("select format('%s %s %s', sale_wage::numeric(18,0), box_no, cost::numeric(18,0)) "
-                        "from tbGoodsWholesale_dtl where bill_no = $1", {bill}),
+                        "from tbGoodsWholesale_dtl where bill_no = $1",
+                        {bill}),
                  QStringLiteral("7 C1T1 500"));
         QCOMPARE(check(bill, 1), QString());
         QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no = 'W2'"), QStringLiteral("0"));
-        QCOMPARE(scalar("select string_agg(flow_type || ' ' || ser_no, ',' order by flow_id) from tbStockFlow "
-                        "where bill_no = $1", {bill}),
-                 QStringLiteral("wholesale W2,tradein MTR"));
+        QCOMPARE(
+            scalar("select string_agg(flow_type || ' ' || ser_no, ',' order by flow_id) from tbStockFlow "
+                   "where bill_no = $1",
+                   {bill}),
+            QStringLiteral("wholesale W2,tradein MTR"));
         QCOMPARE(scalar("select format('%s/%s %s', store_no, box_no, wgt::numeric(18,1)) from tbGoodsStock "
                         "where ser_no = 'MTR'"),
                  QStringLiteral("C1/C1T1 9.8"));
-        QCOMPARE(scalar("select string_agg(format('%s %s %s %s', cust_no, material_no, wgt::numeric(18,1), "
-                        "amt::numeric(18,2)), ',' order by flow_id) from tbCustAccountFlow where bill_no = $1", {bill}),
-                 QStringLiteral("K1  0.0 -2794.60,K1 MTR -9.8 0.00"));
+        QCOMPARE(
+            scalar("select string_agg(format('%s %s %s %s', cust_no, material_no, wgt::numeric(18,1), "
+                   "amt::numeric(18,2)), ',' order by flow_id) from tbCustAccountFlow where bill_no = $1",
+                   {bill}),
+            QStringLiteral("K1  0.0 -2794.60,K1 MTR -9.8 0.00"));
 
-        testdb::superValue(db, "update tbCustAccountFlow set settled_by = 'JS1' where bill_no = $1 returning 1", {bill});
+        testdb::superValue(
+            db, "update tbCustAccountFlow set settled_by = 'JS1' where bill_no = $1 returning 1", {bill});
         QCOMPARE(check(bill, 0), QStringLiteral("main.bill.settled"));
-        testdb::superValue(db, "update tbCustAccountFlow set settled_by = '' where bill_no = $1 returning 1", {bill});
+        testdb::superValue(db, "update tbCustAccountFlow set settled_by = '' where bill_no = $1 returning 1",
+                           {bill});
         QCOMPARE(check(bill, 0), QString());
         QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no = 'W2'"), QStringLiteral("1"));
         QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no = 'MTR'"), QStringLiteral("0"));
-        QCOMPARE(scalar("select sum(amt * sign)::numeric(18,2)::text from tbCustAccountFlow where bill_no = $1", {bill}),
-                 QStringLiteral("0.00"));
+        QCOMPARE(
+            scalar("select sum(amt * sign)::numeric(18,2)::text from tbCustAccountFlow where bill_no = $1",
+                   {bill}),
+            QStringLiteral("0.00"));
     }
 
     void saveRefuses_data()
@@ -453,15 +500,33 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("metal");
         QTest::addColumn<QString>("key");
-        QTest::newRow("no customer") << "" << "sale_type_no=4;discount=1" << "" << "main.mustInput.empty";
-        QTest::newRow("unknown customer") << "K9" << "sale_type_no=4;discount=1" << "" << "main.cust.notExists";
-        QTest::newRow("customer with a quote") << "K1'--" << "sale_type_no=4;discount=1" << "" << "main.cust.notExists";
-        QTest::newRow("no discount") << "K1" << "sale_type_no=4;discount=0" << "" << "goodsWholesale.line.invalid";
-        QTest::newRow("metal not of mode 3") << "K1" << "sale_type_no=4;discount=1" << "ser_no=W3;wgt=1;box_no=C1T1"
+        QTest::newRow("no customer") << ""
+                                     << "sale_type_no=4;discount=1"
+                                     << ""
+                                     << "main.mustInput.empty";
+        QTest::newRow("unknown customer") << "K9"
+                                          << "sale_type_no=4;discount=1"
+                                          << ""
+                                          << "main.cust.notExists";
+        QTest::newRow("customer with a quote") << "K1'--"
+                                               << "sale_type_no=4;discount=1"
+                                               << ""
+                                               << "main.cust.notExists";
+        QTest::newRow("no discount") << "K1"
+                                     << "sale_type_no=4;discount=0"
+                                     << ""
+                                     << "goodsWholesale.line.invalid";
+        QTest::newRow("metal not of mode 3") << "K1"
+                                             << "sale_type_no=4;discount=1"
+                                             << "ser_no=W3;wgt=1;box_no=C1T1"
                                              << "goodsSale.returnMetal.errorStockManage";
-        QTest::newRow("more metal accepted than handed in")
-            << "K1" << "sale_type_no=4;discount=1" << "ser_no=MTR;wgt=1;return_wgt=2;box_no=C1T1" << "goodsSale.tradeIn.weight";
-        QTest::newRow("metal without tray") << "K1" << "sale_type_no=4;discount=1" << "ser_no=MTR;wgt=1;return_wgt=1"
+        QTest::newRow("more metal accepted than handed in") << "K1"
+                                                            << "sale_type_no=4;discount=1"
+                                                            << "ser_no=MTR;wgt=1;return_wgt=2;box_no=C1T1"
+                                                            << "goodsSale.tradeIn.weight";
+        QTest::newRow("metal without tray") << "K1"
+                                            << "sale_type_no=4;discount=1"
+                                            << "ser_no=MTR;wgt=1;return_wgt=1"
                                             << "goodsSale.return.selectBox";
     }
 
@@ -486,12 +551,15 @@ private slots:
     void returnsWithinWhatIsLeft()
     {
         QString key;
-        const QString sold = save({goodsLine("B1", "qty=4;wgt=4;sale_type_no=4;sale_prc=100;discount=1;sale_amt=400;amt=400")}, &key);
+        const QString sold =
+            save({goodsLine("B1", "qty=4;wgt=4;sale_type_no=4;sale_prc=100;discount=1;sale_amt=400;amt=400")},
+                 &key);
         QVERIFY2(!sold.isEmpty(), qPrintable(key));
         QCOMPARE(check(sold, 1), QString());
         auto back = [&](const QString& qty, const QString& wgt) {
-            return goodsLine("B1", QStringLiteral("qty=-%1;wgt=-%2;box_no=C1T1;goods_sale_no=%3;goods_sale_seq_no=1")
-                                       .arg(qty, wgt, sold));
+            return goodsLine(
+                "B1", QStringLiteral("qty=-%1;wgt=-%2;box_no=C1T1;goods_sale_no=%3;goods_sale_seq_no=1")
+                          .arg(qty, wgt, sold));
         };
         QVERIFY(save({back("5", "4")}, &key).isEmpty());
         QCOMPARE(key, QStringLiteral("main.goodsSale.noSale"));
@@ -524,11 +592,12 @@ private slots:
         const QString a = save({goodsLine("W1", "sale_type_no=1;sale_prc=380;discount=1;amt=3800")});
         const QString b = save({goodsLine("W1", "sale_type_no=1;sale_prc=380;discount=1;amt=3800")});
         QVERIFY(!a.isEmpty() && !b.isEmpty());
-        const QString sql =
-            QStringLiteral("select * from sp_goodswholesale_check(operator => $1, keyvalue => $2, check_value => $3)");
+        const QString sql = QStringLiteral(
+            "select * from sp_goodswholesale_check(operator => $1, keyvalue => $2, check_value => $3)");
         int ok = 0;
         QStringList refused;
-        for (const auto& r : testdb::concurrently(db, {{token, sql, {QString(), a, 1}}, {token, sql, {QString(), b, 1}}})) {
+        for (const auto& r :
+             testdb::concurrently(db, {{token, sql, {QString(), a, 1}}, {token, sql, {QString(), b, 1}}})) {
             if (r.ok)
                 ++ok;
             else
@@ -537,7 +606,8 @@ private slots:
         QCOMPARE(ok, 1);
         QCOMPARE(refused, QStringList{QStringLiteral("main.billCheck.errorStock")});
         QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no = 'W1'"), QStringLiteral("0"));
-        QCOMPARE(scalar("select count(*) from tbCustAccountFlow where bill_no in ($1, $2)", {a, b}), QStringLiteral("1"));
+        QCOMPARE(scalar("select count(*) from tbCustAccountFlow where bill_no in ($1, $2)", {a, b}),
+                 QStringLiteral("1"));
     }
 
     // ---- the self-service sale ----
@@ -547,15 +617,28 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("a typed 0 discount is none") << "sale_amt=500;discount=0" << "DISCOUNT" << "discount=1;discount_amt=0;amt=500";
-        QTest::newRow("discount") << "sale_amt=500;discount=0.8" << "DISCOUNT" << "discount_amt=100;amt=400";
-        QTest::newRow("amount") << "sale_amt=500;amt=450;discount=1" << "AMT" << "discount_amt=50;discount=0.9";
-        QTest::newRow("discount amount") << "sale_amt=500;discount_amt=50;discount=1" << "DISCOUNT_AMT" << "amt=450;discount=0.9";
-        QTest::newRow("gold price") << "metal_prc=400;metal_wgt=2;mstone_wgt=0.5;astone_wgt=0.25" << "METAL_PRC"
+        QTest::newRow("a typed 0 discount is none") << "sale_amt=500;discount=0"
+                                                    << "DISCOUNT"
+                                                    << "discount=1;discount_amt=0;amt=500";
+        QTest::newRow("discount") << "sale_amt=500;discount=0.8"
+                                  << "DISCOUNT"
+                                  << "discount_amt=100;amt=400";
+        QTest::newRow("amount") << "sale_amt=500;amt=450;discount=1"
+                                << "AMT"
+                                << "discount_amt=50;discount=0.9";
+        QTest::newRow("discount amount") << "sale_amt=500;discount_amt=50;discount=1"
+                                         << "DISCOUNT_AMT"
+                                         << "amt=450;discount=0.9";
+        QTest::newRow("gold price") << "metal_prc=400;metal_wgt=2;mstone_wgt=0.5;astone_wgt=0.25"
+                                    << "METAL_PRC"
                                     << "wgt=2.75;metal_amt=800";
-        QTest::newRow("sale price leaves the amounts") << "sale_prc=300;sale_wage=20;discount_prc=10;amt=7;discount_amt=3"
-                                                       << "SALE_PRC" << "sale_amt=310;amt=7;discount_amt=3";
-        QTest::newRow("cost from the line's columns") << "stone_cost=100;sum_wage=20;metal_amt=800" << "SUM_WAGE" << "cost=920";
+        QTest::newRow("sale price leaves the amounts")
+            << "sale_prc=300;sale_wage=20;discount_prc=10;amt=7;discount_amt=3"
+            << "SALE_PRC"
+            << "sale_amt=310;amt=7;discount_amt=3";
+        QTest::newRow("cost from the line's columns") << "stone_cost=100;sum_wage=20;metal_amt=800"
+                                                      << "SUM_WAGE"
+                                                      << "cost=920";
     }
 
     void selfSaleRules()
@@ -629,7 +712,8 @@ private slots:
         click(*w, "cmdsave");
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         const QString bill = w->KeyControl()->text().trimmed();
-        QCOMPARE(scalar("select format('%s %s', sum_qty::int, sum_amt::numeric(18,2)) from tbGoodsSelfSale where bill_no = $1",
+        QCOMPARE(scalar("select format('%s %s', sum_qty::int, sum_amt::numeric(18,2)) from tbGoodsSelfSale "
+                        "where bill_no = $1",
                         {bill}),
                  QStringLiteral("2 1880.00"));
         w->close();
@@ -651,26 +735,33 @@ private slots:
         put(*w->listGrid(), 0, QStringLiteral("goods_name=戒指;qty=1;sale_amt=100;discount=1;amt=100"));
         click(*w, "cmdsave");
         QVERIFY(w->Handler().IsNew());
-        QVERIFY2(rec->texts().join(u'|').contains(SharedHelper().BuildMessage(QStringLiteral("GoodsIn.SerNo.Empty"), {"1"})),
+        QVERIFY2(rec->texts().join(u'|').contains(
+                     SharedHelper().BuildMessage(QStringLiteral("GoodsIn.SerNo.Empty"), {"1"})),
                  qPrintable(rec->texts().join(u'|')));
         QCOMPARE(scalar("select count(*) from tbGoodsSelfSale").toInt(), before);
-        testdb::superValue(db, "update tbRoleRight set allow_add = -1, allow_edit = -1 where role_no = 'ADMIN' "
-                               "and model_no = 'frmGoodsSelfSale' returning 1");
+        testdb::superValue(db,
+                           "update tbRoleRight set allow_add = -1, allow_edit = -1 where role_no = 'ADMIN' "
+                           "and model_no = 'frmGoodsSelfSale' returning 1");
 
         rec->clear();
         put(*w->listGrid(), 0, QStringLiteral("discount=-1"));
         click(*w, "cmdsave");
         QVERIFY(w->Handler().IsNew());
-        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("goodsSelfSale.discount.invalid"), {"1"})});
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(
+                                   QStringLiteral("goodsSelfSale.discount.invalid"), {"1"})});
         w->Handler().CancelBill();
         w->close();
 
         auto ds = SharedDataAccessor()->ExecuteProcedure(
             QStringLiteral("sp_GoodsSelfSale_oprt"),
-            {"operatemode", "NEW", "keyvalue", "ZX", "operator", "ADMIN",
-             "main", testdb::requestDoc({Line{{"dept_no", "D010101"}}}),
-             "grid", testdb::requestDoc({Line{{"goods_name", "戒指"}, {"ser_no", "ZXD1"}, {"qty", "1"}, {"sale_amt", "100"},
-                                              {"discount", "0"}, {"amt", "0"}}})});
+            {"operatemode", "NEW", "keyvalue", "ZX", "operator", "ADMIN", "main",
+             testdb::requestDoc({Line{{"dept_no", "D010101"}}}), "grid",
+             testdb::requestDoc({Line{{"goods_name", "戒指"},
+                                      {"ser_no", "ZXD1"},
+                                      {"qty", "1"},
+                                      {"sale_amt", "100"},
+                                      {"discount", "0"},
+                                      {"amt", "0"}}})});
         QVERIFY(!ds);
         QCOMPARE(tav::Err::current().hint, QStringLiteral("goodsSelfSale.discount.invalid"));
         tav::Err::clear();
@@ -680,40 +771,63 @@ private slots:
     // retail sale of such a piece then needs no stock and goes through once.
     void selfSaleCheckAndRetailOnce()
     {
-        const Line line{{"goods_name", "足金戒指"}, {"metal_no", "AU"}, {"qty", "1"}, {"wgt", "3"}, {"metal_wgt", "3"},
-                        {"label_prc", "1500"},      {"sale_amt", "1500"}, {"discount", "1"}, {"amt", "1500"}};
+        const Line line{{"goods_name", "足金戒指"},
+                        {"metal_no", "AU"},
+                        {"qty", "1"},
+                        {"wgt", "3"},
+                        {"metal_wgt", "3"},
+                        {"label_prc", "1500"},
+                        {"sale_amt", "1500"},
+                        {"discount", "1"},
+                        {"amt", "1500"}};
         auto ds = SharedDataAccessor()->ExecuteProcedure(
             QStringLiteral("sp_GoodsSelfSale_oprt"),
-            {"operatemode", "NEW", "keyvalue", "ZX", "operator", "ADMIN",
-             "main", testdb::requestDoc({Line{{"dept_no", "D010101"}, {"sum_amt", "1"}}}), "grid", testdb::requestDoc({line}),
-             "man", testdb::requestDoc({Line{{"empl_no", "ADMIN"}, {"sale_rate", "1"}}})});
+            {"operatemode", "NEW", "keyvalue", "ZX", "operator", "ADMIN", "main",
+             testdb::requestDoc({Line{{"dept_no", "D010101"}, {"sum_amt", "1"}}}), "grid",
+             testdb::requestDoc({line}), "man",
+             testdb::requestDoc({Line{{"empl_no", "ADMIN"}, {"sale_rate", "1"}}})});
         QVERIFY2(ds, qPrintable(tav::Err::current().description));
-        const QString bill = ds->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("bill_no")).toString();
+        const QString bill =
+            ds->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("bill_no")).toString();
         // the server numbered the line and worked out the totals
         const QString ser = scalar("select ser_no::text from tbGoodsSelfSale_dtl where bill_no = $1", {bill});
         QVERIFY(ser.startsWith(u"ZX"));
-        QCOMPARE(scalar("select sum_amt::numeric(18,2)::text from tbGoodsSelfSale where bill_no = $1", {bill}),
-                 QStringLiteral("1500.00"));
-        QCOMPARE(scalar("select count(*) from tbGoodsSale_man where bill_no = $1", {bill}), QStringLiteral("1"));
-        auto checked = SharedDataAccessor()->ExecuteProcedure(
-            QStringLiteral("SP_GoodsSelfSale_CHECK"), {"operator", "ADMIN", "keyvalue", bill, "check_value", 1});
+        QCOMPARE(
+            scalar("select sum_amt::numeric(18,2)::text from tbGoodsSelfSale where bill_no = $1", {bill}),
+            QStringLiteral("1500.00"));
+        QCOMPARE(scalar("select count(*) from tbGoodsSale_man where bill_no = $1", {bill}),
+                 QStringLiteral("1"));
+        auto checked =
+            SharedDataAccessor()->ExecuteProcedure(QStringLiteral("SP_GoodsSelfSale_CHECK"),
+                                                   {"operator", "ADMIN", "keyvalue", bill, "check_value", 1});
         QVERIFY2(checked, qPrintable(tav::Err::current().description));
-        QCOMPARE(scalar("select format('%s %s', status, source_bill_no) from tbGoods where ser_no = $1", {ser}),
-                 QStringLiteral("1 ") + bill);
-        QCOMPARE(scalar("select flow_type from tbStockFlow where ser_no = $1", {ser}), QStringLiteral("selfsale"));
+        QCOMPARE(
+            scalar("select format('%s %s', status, source_bill_no) from tbGoods where ser_no = $1", {ser}),
+            QStringLiteral("1 ") + bill);
+        QCOMPARE(scalar("select flow_type from tbStockFlow where ser_no = $1", {ser}),
+                 QStringLiteral("selfsale"));
 
         auto retail = [&] {
             auto r = SharedDataAccessor()->ExecuteProcedure(
                 QStringLiteral("sp_GoodsSale_oprt"),
-                {"operatemode", "NEW", "keyvalue", "XS", "operator", "ADMIN",
-                 "main", testdb::requestDoc({Line{{"bill_date", QDate::currentDate().toString(Qt::ISODate)}, {"dept_no", "D010101"}}}),
-                 "grid", testdb::requestDoc({Line{{"ser_no", ser}, {"qty", "1"}, {"sale_type_no", "0"}, {"sale_prc", "1500"},
-                                                  {"sale_amt", "1500"}, {"discount", "1"}, {"amt", "1500"}}})});
+                {"operatemode", "NEW", "keyvalue", "XS", "operator", "ADMIN", "main",
+                 testdb::requestDoc({Line{{"bill_date", QDate::currentDate().toString(Qt::ISODate)},
+                                          {"dept_no", "D010101"}}}),
+                 "grid",
+                 testdb::requestDoc({Line{{"ser_no", ser},
+                                          {"qty", "1"},
+                                          {"sale_type_no", "0"},
+                                          {"sale_prc", "1500"},
+                                          {"sale_amt", "1500"},
+                                          {"discount", "1"},
+                                          {"amt", "1500"}}})});
             if (!r)
                 return QStringLiteral("save ") + tav::Err::current().hint;
-            const QString no = r->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("bill_no")).toString();
+            const QString no =
+                r->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("bill_no")).toString();
             auto c = SharedDataAccessor()->ExecuteProcedure(
-                QStringLiteral("SP_GoodsSale_CHECK"), {"operator", "ADMIN", "keyvalue", no, "check_value", 1});
+                QStringLiteral("SP_GoodsSale_CHECK"),
+                {"operator", "ADMIN", "keyvalue", no, "check_value", 1});
             return c ? QString() : QStringLiteral("check ") + tav::Err::current().hint;
         };
         QCOMPARE(retail(), QString());
