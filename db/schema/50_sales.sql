@@ -605,3 +605,6 @@ create table tbOnlineOrder_log (
   primary key (id)
 );
 create index tbonlineorder_log_ordernumber_idx on tbOnlineOrder_log (ordernumber);
+
+-- frmGoodsSelfSale: the labour charge typed on a described line is part of its sale amount and is kept.
+alter table tbGoodsSelfSale_dtl add column sale_wage numeric(18,4) not null default 0;

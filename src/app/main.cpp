@@ -35,6 +35,7 @@
 #include "MembersRegistration.h"
 #include "MaterialsRegistration.h"
 #include "GradeRegistration.h"
+#include "WholesaleRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "PolicyRegistration.h"
@@ -151,5 +152,6 @@ int main(int argc, char* argv[])
     RegisterRawMaterialWindows();
     RegisterPointsWindows();
     RegisterGradeWindows();
+    RegisterWholesaleWindows();
     return modMain::Run(app);
 }

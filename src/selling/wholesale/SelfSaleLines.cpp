@@ -1,0 +1,233 @@
+#include "SelfSaleLines.h"
+
+#include "DataAccessor.h"
+#include "ErrorState.h"
+#include "GoodsInSerNo.h"
+#include "Grid.h"
+#include "GridHelper.h"
+#include "GridModel.h"
+#include "Helper.h"
+#include "WholesaleLines.h"
+
+namespace {
+
+namespace selfsale_lines {
+
+const QStringList Columns = {"seq_no",      "ser_no",     "goods_type_no", "goods_type_name",
+                             "metal_no",    "metal_name", "stone_no",      "stone_name",
+                             "kind_no",     "kind_name",  "goods_id",      "goods_name",
+                             "box_no",      "box_name",   "style_no",      "original_ser_no",
+                             "certificate", "image_id",   "description",   "size",
+                             "qty",         "wgt",        "metal_wgt",     "metal_prc",
+                             "metal_cost",  "mstone_qty", "mstone_wgt",    "color",
+                             "clarity",     "cut",        "astone_name",   "astone_qty",
+                             "astone_wgt",  "stone_cost", "unit_qty_cost", "unit_wgt_cost",
+                             "cost",        "sum_wage",   "metal_amt",     "unit_label_prc",
+                             "label_prc",   "sale_prc",   "discount_prc",  "sale_wage",
+                             "sale_amt",    "discount",   "discount_amt",  "amt",
+                             "points",      "remark",     "goods_sale_no", "goods_sale_seq_no"};
+const QStringList Numbers = {"seq_no",
+                             "qty",
+                             "wgt",
+                             "metal_wgt",
+                             "metal_prc",
+                             "metal_cost",
+                             "mstone_qty",
+                             "mstone_wgt",
+                             "astone_qty",
+                             "astone_wgt",
+                             "stone_cost",
+                             "unit_qty_cost",
+                             "unit_wgt_cost",
+                             "cost",
+                             "sum_wage",
+                             "metal_amt",
+                             "unit_label_prc",
+                             "label_prc",
+                             "sale_prc",
+                             "discount_prc",
+                             "sale_wage",
+                             "sale_amt",
+                             "discount",
+                             "discount_amt",
+                             "amt",
+                             "points",
+                             "goods_sale_seq_no"};
+
+const QString Wgt = QStringLiteral("wgt");
+const QString WgtFormula = QStringLiteral("{mstone_wgt}+{astone_wgt}+{metal_wgt}");
+
+} // namespace selfsale_lines
+
+} // namespace
+
+SelfSaleLines::SelfSaleLines(tav::Grid& grid) : grid_(grid) {}
+
+void SelfSaleLines::AddColumns(tav::Grid& grid)
+{
+    for (const QString& field : selfsale_lines::Columns)
+        grid.addColumn(field);
+    for (const QString& field : selfsale_lines::Numbers)
+        grid.column(field)->setNumeric(true);
+    for (const char* list : {"goods_type", "metal", "stone", "kind", "box"})
+        grid.column(QString::fromLatin1(list) + QStringLiteral("_name"))
+            ->setDropDown(QStringLiteral("tdd_") + QString::fromLatin1(list));
+}
+
+void SelfSaleLines::AddManColumns(tav::Grid& grid)
+{
+    for (const char* field : {"seq_no", "empl_no", "sale_man_name", "sale_rate", "commission_rate"})
+        grid.addColumn(QString::fromLatin1(field));
+    for (const char* field : {"seq_no", "sale_rate", "commission_rate"})
+        grid.column(QString::fromLatin1(field))->setNumeric(true);
+}
+
+void SelfSaleLines::NormaliseLineValues(int row)
+{
+    if (row < 0 || row >= grid_.rowCount())
+        return;
+    tav::GridModel& m = *grid_.model();
+    for (const char* field : {"qty", "metal_wgt", "mstone_wgt", "astone_wgt", "wgt", "points"}) {
+        const int c = grid_.columnIndex(QString::fromLatin1(field));
+        if (c >= 0 && m.isBlank(row, c))
+            m.setNumber(row, c, tav::Decimal(0));
+    }
+    // a typed 0 means no discount; the save refuses one that a typed amount brings to 0 or below
+    const int d = grid_.columnIndex(u"discount");
+    if (d >= 0 && (m.isBlank(row, d) || m.number(row, d).value_or(tav::Decimal(0)).isZero()))
+        m.setNumber(row, d, tav::Decimal(1));
+}
+
+void SelfSaleLines::FillGoodsTypeOfLine(int row)
+{
+    const QString code = WholesaleLines::Text(grid_, row, QStringLiteral("goods_type_no"));
+    if (code.isEmpty())
+        return;
+    const tav::RecordSetPtr rs = SharedDataAccessor()->Execute(
+        QStringLiteral("select * from tbGoodsType_view where goods_type_no = $1"), false, {code});
+    tav::Err::clear();
+    if (rs && rs->count() > 0)
+        SharedGridHelper().FillRsToGridRow(grid_, *rs);
+}
+
+void SelfSaleLines::BuildGoodsName(int row)
+{
+    const int c = grid_.columnIndex(u"goods_name");
+    if (c < 0 || row < 0 || row >= grid_.rowCount())
+        return;
+    const auto text = [this, row](const char* f) {
+        const int col = grid_.columnIndex(QString::fromLatin1(f));
+        return col < 0 ? QString() : grid_.model()->text(row, col);
+    };
+    grid_.model()->setText(row, c, text("metal_name") + text("stone_name") + text("kind_name"));
+}
+
+bool SelfSaleLines::Recalculate(int row, const QString& field)
+{
+    using Steps = WholesaleLines::Steps;
+    const QString wgt = selfsale_lines::Wgt;
+    Steps steps;
+    if (field == u"GOODS_TYPE_NAME") {
+        FillGoodsTypeOfLine(row);
+    } else if (field == u"KIND_NAME") {
+        BuildGoodsName(row);
+    } else if (field == u"GOODS_NAME") {
+        NormaliseLineValues(row);
+        grid_.commitEdit();
+        AssignNewSerialNumbers();
+    } else if (field == u"METAL_WGT" || field == u"METAL_PRC") {
+        steps = {{wgt, selfsale_lines::WgtFormula},
+                 {QStringLiteral("metal_amt"), QStringLiteral("{metal_prc}*{metal_wgt}")}};
+    } else if (field == u"MSTONE_WGT" || field == u"ASTONE_WGT") {
+        steps = {{wgt, selfsale_lines::WgtFormula}};
+    } else if (field == u"SALE_PRC" || field == u"DISCOUNT_PRC" || field == u"SALE_WAGE") {
+        steps = {{QStringLiteral("sale_amt"), QStringLiteral("{sale_prc}+{sale_wage}-{discount_prc}")}};
+    } else if (field == u"SALE_AMT" || field == u"DISCOUNT") {
+        NormaliseLineValues(row);
+        steps = {{QStringLiteral("discount_amt"), QStringLiteral("{sale_amt}*(1-{discount})")},
+                 {QStringLiteral("amt"), QStringLiteral("{sale_amt}*{discount}")}};
+    } else if (field == u"DISCOUNT_AMT") {
+        steps = {{QStringLiteral("amt"), QStringLiteral("{sale_amt}-{discount_amt}")},
+                 {QStringLiteral("discount"), QStringLiteral("{amt}/{sale_amt}")}};
+    } else if (field == u"AMT") {
+        NormaliseLineValues(row);
+        steps = {{QStringLiteral("discount_amt"), QStringLiteral("{sale_amt}-{amt}")},
+                 {QStringLiteral("discount"), QStringLiteral("{amt}/{sale_amt}")}};
+    } else if (field == u"METAL_AMT" || field == u"STONE_COST" || field == u"SUM_WAGE") {
+        // the cost is built from the columns the line has
+        steps = {{QStringLiteral("cost"), QStringLiteral("{stone_cost}+{sum_wage}+{metal_amt}")}};
+    }
+    return steps.isEmpty() || WholesaleLines::Evaluate(grid_, row, steps);
+}
+
+int SelfSaleLines::AssignNewSerialNumbers()
+{
+    tav::GridModel& m = *grid_.model();
+    const int name = m.columnIndex(u"goods_name");
+    const int ser = m.columnIndex(u"ser_no");
+    if (name < 0 || ser < 0)
+        return 0;
+    Helper& helper = SharedHelper();
+    const QStringList fields = helper.GetSerPrefixFields();
+    const int length = helper.GetSerLengh();
+    // read now, so that its date parts are those of the moment the numbers are made
+    const QString templ = helper.GetSerPrefix();
+    auto da = SharedDataAccessor();
+    da->OpenConnection();
+    int failed = 0;
+    for (int row = 0; row < m.rowCount(); ++row) {
+        if (m.isBlank(row, name) || !m.isBlank(row, ser))
+            continue;
+        // the serial series is the receipt's; the sale draws from it with a right of its own
+        const tav::RecordSetPtr rs = helper.ExecuteQueryWithParamArray(
+            QStringLiteral("sp_GoodsSelfSale_SerNo"),
+            {QStringLiteral("pre_char"), GoodsInSerNo::RowPrefix(templ, fields, m, row),
+             QStringLiteral("length"), length});
+        const QString number =
+            rs && rs->count() > 0 ? rs->value(0, QStringLiteral("keyvalue")).toString().trimmed() : QString();
+        if (number.isEmpty())
+            ++failed;
+        else
+            m.setText(row, ser, number);
+    }
+    da->CloseConnection();
+    grid_.update();
+    return failed;
+}
+
+int SelfSaleLines::FirstUnsavableLine(QString* why) const
+{
+    const tav::GridModel& m = *grid_.model();
+    const int name = m.columnIndex(u"goods_name");
+    const int ser = m.columnIndex(u"ser_no");
+    for (int row = 0; row < m.rowCount(); ++row) {
+        if (name < 0 || m.isBlank(row, name))
+            continue;
+        if (ser < 0 || m.isBlank(row, ser)) {
+            *why = QStringLiteral("GoodsIn.SerNo.Empty");
+            return row;
+        }
+        if (WholesaleLines::Number(grid_, row, QStringLiteral("discount")) <= tav::Decimal(0)) {
+            *why = QStringLiteral("goodsSelfSale.discount.invalid");
+            return row;
+        }
+    }
+    return -1;
+}
+
+SelfSaleLines::Totals SelfSaleLines::RefreshTotals()
+{
+    SharedGridHelper().CalculateSumOnGrid(grid_);
+    const auto sum = [this](const char* field) {
+        const int c = grid_.columnIndex(QString::fromLatin1(field));
+        return c < 0 ? tav::Decimal(0) : grid_.model()->sum(c, 4);
+    };
+    Totals t;
+    t.qty = sum("qty").rounded(0);
+    t.wgt = sum("wgt");
+    t.saleAmt = sum("sale_amt");
+    t.amt = sum("amt");
+    t.points = sum("points");
+    t.discountAmt = sum("discount_amt");
+    return t;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The lines of a self-service sale, apart from its window: pieces described by hand, their goods-type
+// fill, the fixed table of rules an edit runs, the serial numbers drawn from the prefix template on the
+// day they are made, and the bill's six totals.
+
+#include "Decimal.h"
+
+#include <QString>
+
+namespace tav {
+class Grid;
+}
+
+class SelfSaleLines
+{
+public:
+    struct Totals
+    {
+        tav::Decimal qty{0}, wgt{0}, discountAmt{0}, saleAmt{0}, amt{0}, points{0};
+    };
+
+    explicit SelfSaleLines(tav::Grid& grid);
+
+    static void AddColumns(tav::Grid& grid);
+    static void AddManColumns(tav::Grid& grid);
+
+    // The rules after a committed edit of `field` (upper case) on `row`; false when a formula failed.
+    bool Recalculate(int row, const QString& field);
+    // Empty counts and weights become 0, a discount of 0 or none becomes 1, empty points 0.
+    void NormaliseLineValues(int row);
+    // The goods type's record copied into the line by field name; a code that finds nothing changes nothing.
+    void FillGoodsTypeOfLine(int row);
+    void BuildGoodsName(int row);
+    // Every line with a goods name and no serial gets one, with the template's date parts of this
+    // moment; gives how many failed (their serial stays empty).
+    int AssignNewSerialNumbers();
+    // The first row (0-based) that cannot be saved: a described line without a serial, or a discount
+    // of 0 or less; -1 when all can. *why gets the message key.
+    int FirstUnsavableLine(QString* why) const;
+    Totals RefreshTotals();
+
+private:
+    tav::Grid& grid_;
+};

@@ -1,0 +1,338 @@
+#include "WholesaleLines.h"
+
+#include "Grid.h"
+#include "GridHelper.h"
+#include "GridModel.h"
+
+namespace {
+
+namespace wholesale_lines {
+
+constexpr int MetalByWeight = 1;
+constexpr int WagePerGram = 2;
+constexpr int LabelPlusMetal = 16;
+
+const QString SerNo = QStringLiteral("ser_no");
+
+const QStringList GoodsColumns = {"seq_no",
+                                  "ser_no",
+                                  "metal_no",
+                                  "metal_name",
+                                  "stone_no",
+                                  "stone_name",
+                                  "kind_no",
+                                  "kind_name",
+                                  "sale_type_no",
+                                  "sale_type_name",
+                                  "stock_manage_no",
+                                  "stock_manage_name",
+                                  "goods_name",
+                                  "style_no",
+                                  "original_ser_no",
+                                  "certificate",
+                                  "image_id",
+                                  "description",
+                                  "size",
+                                  "qty",
+                                  "wgt",
+                                  "metal_wgt",
+                                  "metal_cost",
+                                  "mstone_qty",
+                                  "mstone_wgt",
+                                  "color",
+                                  "clarity",
+                                  "cut",
+                                  "astone_name",
+                                  "astone_qty",
+                                  "astone_wgt",
+                                  "stone_cost",
+                                  "unit_qty_cost",
+                                  "unit_wgt_cost",
+                                  "cost",
+                                  "box_name",
+                                  "sum_wage",
+                                  "metal_amt",
+                                  "label_prc",
+                                  "box_no",
+                                  "sale_prc",
+                                  "sale_wage",
+                                  "sale_amt",
+                                  "discount",
+                                  "discount_amt",
+                                  "amt",
+                                  "remark",
+                                  "goods_sale_no",
+                                  "goods_sale_seq_no",
+                                  "goods_id",
+                                  "store_no"};
+const QStringList GoodsNumbers = {
+    "seq_no",     "sale_type_no", "stock_manage_no", "qty",           "wgt",
+    "metal_wgt",  "metal_cost",   "mstone_qty",      "mstone_wgt",    "astone_qty",
+    "astone_wgt", "stone_cost",   "unit_qty_cost",   "unit_wgt_cost", "cost",
+    "sum_wage",   "metal_amt",    "label_prc",       "sale_prc",      "sale_wage",
+    "sale_amt",   "discount",     "discount_amt",    "amt",           "goods_sale_seq_no"};
+const QStringList MetalColumns = {"seq_no", "ser_no",    "txt_ser_no", "store_no",    "store_name",
+                                  "box_no", "box_name",  "goods_id",   "goods_name",  "tddgoods_id",
+                                  "wgt",    "loss_rate", "return_wgt", "return_wage", "sum_wage",
+                                  "cost",   "remark"};
+const QStringList MetalNumbers = {"seq_no",      "wgt",      "loss_rate", "return_wgt",
+                                  "return_wage", "sum_wage", "cost"};
+
+void addColumns(tav::Grid& grid, const QStringList& columns, const QStringList& numbers)
+{
+    for (const QString& field : columns)
+        grid.addColumn(field);
+    for (const QString& field : numbers)
+        grid.column(field)->setNumeric(true);
+}
+
+// The gold price as the metal cost formula writes it: always four decimals (385.5 as 385.5000).
+QString fourDecimals(const tav::Decimal& value)
+{
+    QString text = value.rounded(4).toString();
+    int dot = text.indexOf(u'.');
+    if (dot < 0) {
+        text += u'.';
+        dot = text.size() - 1;
+    }
+    return text + QString(4 - (text.size() - dot - 1), u'0');
+}
+
+} // namespace wholesale_lines
+
+} // namespace
+
+WholesaleLines::WholesaleLines(tav::Grid& goods, tav::Grid& metal, Header header)
+    : goods_(goods), metal_(metal), header_(std::move(header))
+{
+}
+
+void WholesaleLines::AddGoodsColumns(tav::Grid& grid)
+{
+    wholesale_lines::addColumns(grid, wholesale_lines::GoodsColumns, wholesale_lines::GoodsNumbers);
+}
+
+void WholesaleLines::AddMetalColumns(tav::Grid& grid)
+{
+    wholesale_lines::addColumns(grid, wholesale_lines::MetalColumns, wholesale_lines::MetalNumbers);
+    grid.column(u"store_name")->setDropDown(QStringLiteral("tdd_store"));
+    grid.column(u"box_name")->setDropDown(QStringLiteral("tdd_box"));
+}
+
+// ---- formulas ----
+
+WholesaleLines::Steps WholesaleLines::LineFormulas(int t)
+{
+    using namespace wholesale_lines;
+    const bool byMetal = (t & (MetalByWeight | LabelPlusMetal)) != 0;
+    QString saleAmt;
+    if (t & LabelPlusMetal)
+        saleAmt = QStringLiteral("{metal_amt}+({label_prc})");
+    else if (t & MetalByWeight)
+        saleAmt = QStringLiteral("{metal_wgt}*({sale_prc})");
+    else
+        saleAmt = QStringLiteral("{qty}*({sale_prc})");
+    return {{QStringLiteral("metal_amt"),
+             byMetal ? QStringLiteral("{sale_prc}*{metal_wgt}") : QStringLiteral("0")},
+            {QStringLiteral("sum_wage"), (t & WagePerGram) ? QStringLiteral("{metal_wgt}*{sale_wage}")
+                                                           : QStringLiteral("{qty}*{sale_wage}")},
+            {QStringLiteral("sale_amt"), saleAmt + QStringLiteral("+{sum_wage}")},
+            {QStringLiteral("amt"), (t & LabelPlusMetal)
+                                        ? QStringLiteral("{label_prc}*{discount}+{metal_amt}")
+                                        : QStringLiteral("{sale_amt}*{discount}")},
+            {QStringLiteral("discount_amt"), QStringLiteral("{sale_amt}-{amt}")}};
+}
+
+QString WholesaleLines::DiscountOfAmtFormula(int t)
+{
+    return (t & wholesale_lines::LabelPlusMetal) ? QStringLiteral("({amt}-{metal_amt})/{label_prc}")
+                                                 : QStringLiteral("{amt}/{sale_amt}");
+}
+
+WholesaleLines::Steps WholesaleLines::MetalFormulas(const tav::Decimal& goldPrice)
+{
+    return {
+        {QStringLiteral("return_wgt"), QStringLiteral("{wgt}*(1-{loss_rate}/100)")},
+        {QStringLiteral("cost"), QStringLiteral("{return_wgt}*") + wholesale_lines::fourDecimals(goldPrice)},
+        {QStringLiteral("sum_wage"), QStringLiteral("{return_wgt}*{return_wage}")}};
+}
+
+// ---- cells ----
+
+tav::Decimal WholesaleLines::Number(const tav::Grid& grid, int row, const QString& field)
+{
+    const int c = grid.columnIndex(field);
+    if (c < 0 || row < 0 || row >= grid.rowCount())
+        return tav::Decimal(0);
+    return grid.model()->number(row, c).value_or(tav::Decimal(0));
+}
+
+void WholesaleLines::SetNumber(tav::Grid& grid, int row, const QString& field, const tav::Decimal& value)
+{
+    const int c = grid.columnIndex(field);
+    if (c < 0 || row < 0 || row >= grid.rowCount())
+        return;
+    grid.model()->setNumber(row, c, grid.column(c)->format().round(value));
+}
+
+QString WholesaleLines::Text(const tav::Grid& grid, int row, const QString& field)
+{
+    const int c = grid.columnIndex(field);
+    return c < 0 || row < 0 || row >= grid.rowCount() ? QString() : grid.model()->text(row, c).trimmed();
+}
+
+int WholesaleLines::SaleType(int row) const
+{
+    return static_cast<int>(Number(goods_, row, QStringLiteral("sale_type_no")).rounded(0).toInt64());
+}
+
+bool WholesaleLines::Evaluate(tav::Grid& grid, int row, const Steps& steps)
+{
+    if (row < 0 || row >= grid.rowCount())
+        return true;
+    // Each step reads what the steps before it wrote; a failing one puts the line back whole.
+    QList<QVariant> before;
+    for (const auto& step : steps)
+        before << grid.model()->value(row, grid.columnIndex(step.first));
+    for (const auto& [target, formula] : steps) {
+        QString filled = formula;
+        const std::optional<tav::Decimal> result =
+            SharedGridHelper().CalculateFormulaWithArray(grid, row, filled);
+        if (result) {
+            SetNumber(grid, row, target, *result);
+            continue;
+        }
+        for (int i = 0; i < steps.size(); ++i)
+            grid.model()->setValue(row, grid.columnIndex(steps[i].first), before[i]);
+        return false;
+    }
+    return true;
+}
+
+// ---- goods lines ----
+
+bool WholesaleLines::PriceLine(int row)
+{
+    if (row < 0 || row >= goods_.rowCount())
+        return true;
+    const int t = SaleType(row);
+    if (t & (wholesale_lines::MetalByWeight | wholesale_lines::LabelPlusMetal)) {
+        const std::optional<tav::Decimal> gold = header_.goldPrice();
+        SetNumber(goods_, row, QStringLiteral("sale_prc"), gold.value_or(tav::Decimal(0)));
+        SetNumber(goods_, row, QStringLiteral("discount"), tav::Decimal(1));
+        return gold.has_value();
+    }
+    SetNumber(goods_, row, QStringLiteral("sale_prc"), Number(goods_, row, QStringLiteral("label_prc")));
+    SetNumber(goods_, row, QStringLiteral("discount"), header_.discount());
+    return true;
+}
+
+bool WholesaleLines::RecalculateLine(int row)
+{
+    return Evaluate(goods_, row, LineFormulas(SaleType(row)));
+}
+
+QString WholesaleLines::DivisorOfEdit(int row, const QString& field) const
+{
+    if (field != u"AMT" && field != u"DISCOUNT_AMT")
+        return {};
+    return (SaleType(row) & wholesale_lines::LabelPlusMetal) ? QStringLiteral("label_prc")
+                                                             : QStringLiteral("sale_amt");
+}
+
+bool WholesaleLines::EditLine(int row, const QString& field)
+{
+    if (row < 0 || row >= goods_.rowCount())
+        return false;
+    bool ok = true;
+    if (field == u"SALE_PRC") {
+        SetNumber(goods_, row, QStringLiteral("discount"), tav::Decimal(1));
+        ok = RecalculateLine(row);
+    } else if (field == u"DISCOUNT" || field == u"SALE_WAGE" || field == u"QTY" || field == u"WGT" ||
+               field == u"METAL_WGT") {
+        // quantities and weights count at once, so that no stale amount is saved
+        ok = RecalculateLine(row);
+    } else if (field == u"AMT") {
+        ok = Evaluate(goods_, row,
+                      {{QStringLiteral("discount"), DiscountOfAmtFormula(SaleType(row))},
+                       {QStringLiteral("discount_amt"), QStringLiteral("{sale_amt}-{amt}")}});
+    } else if (field == u"DISCOUNT_AMT") {
+        ok = Evaluate(goods_, row,
+                      {{QStringLiteral("amt"), QStringLiteral("{sale_amt}-{discount_amt}")},
+                       {QStringLiteral("discount"), DiscountOfAmtFormula(SaleType(row))}});
+    } else {
+        return false;
+    }
+    goods_.update();
+    return ok;
+}
+
+bool WholesaleLines::IsPriced(int row) const
+{
+    // A line from stock arrives without a discount; every priced line has one.
+    const int c = goods_.columnIndex(u"discount");
+    return c < 0 || !goods_.model()->isBlank(row, c) ||
+           !Text(goods_, row, QStringLiteral("goods_sale_no")).isEmpty() ||
+           Text(goods_, row, wholesale_lines::SerNo).isEmpty();
+}
+
+int WholesaleLines::PriceNewLines()
+{
+    int n = 0;
+    for (int row = 0; row < goods_.rowCount(); ++row) {
+        if (IsPriced(row))
+            continue;
+        PriceLine(row);
+        RecalculateLine(row);
+        ++n;
+    }
+    if (n)
+        goods_.update();
+    return n;
+}
+
+// ---- metal lines ----
+
+bool WholesaleLines::RecalculateMetalLine(int row)
+{
+    const bool ok = Evaluate(metal_, row, MetalFormulas(header_.goldPrice().value_or(tav::Decimal(0))));
+    metal_.update();
+    return ok;
+}
+
+void WholesaleLines::RecalculateAll()
+{
+    goods_.commitEdit();
+    for (int row = 0; row < goods_.rowCount(); ++row)
+        if (!Text(goods_, row, wholesale_lines::SerNo).isEmpty())
+            RecalculateLine(row);
+    goods_.update();
+    metal_.commitEdit();
+    for (int row = 0; row < metal_.rowCount(); ++row)
+        if (!Text(metal_, row, wholesale_lines::SerNo).isEmpty())
+            RecalculateMetalLine(row);
+}
+
+tav::Decimal WholesaleLines::RefreshTotals()
+{
+    SharedGridHelper().CalculateSumOnGrid(goods_);
+    SharedGridHelper().CalculateSumOnGrid(metal_);
+    const auto sum = [](const tav::Grid& grid, const QString& field) {
+        const int c = grid.columnIndex(field);
+        return c < 0 ? tav::Decimal(0) : grid.model()->sum(c, 4);
+    };
+    const tav::Decimal gold = header_.goldPrice().value_or(tav::Decimal(0));
+    return sum(goods_, QStringLiteral("amt")) + sum(metal_, QStringLiteral("sum_wage")) -
+           (gold * sum(metal_, QStringLiteral("return_wgt"))).rounded(4);
+}
+
+int WholesaleLines::MoveToLastLine()
+{
+    for (int row = goods_.rowCount() - 1; row >= 0; --row) {
+        if (Text(goods_, row, wholesale_lines::SerNo).isEmpty())
+            continue;
+        goods_.setCurrentCell(row, std::max(goods_.currentColumn(), 0));
+        return row;
+    }
+    return -1;
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the wholesale and self-service sale windows with the form registry.
+void RegisterWholesaleWindows();

@@ -1,0 +1,208 @@
+#include "frmGoodsSelfSale.h"
+
+#include "BoundCombo.h"
+#include "BoundDate.h"
+#include "BoundNumber.h"
+#include "BoundText.h"
+#include "FormRegistry.h"
+#include "Grid.h"
+#include "GridHelper.h"
+#include "Helper.h"
+#include "SelfSaleLines.h"
+#include "StockLines.h"
+
+#include <QAbstractButton>
+
+namespace {
+
+namespace selfsale_window {
+
+bill::Plan SelfSalePlan()
+{
+    using bill::FieldKind;
+    bill::Plan plan;
+    plan.formName = QStringLiteral("frmGoodsSelfSale");
+    plan.title = QStringLiteral("自助销售单");
+    plan.model = QStringLiteral("GoodsSelfSale");
+    plan.prefix = QStringLiteral("ZX");
+    plan.header = {{FieldKind::Date, QStringLiteral("bill_date")},
+                   {FieldKind::Combo, QStringLiteral("dept_no"), QStringLiteral("dept_name")},
+                   {FieldKind::Text, QStringLiteral("remark")},
+                   {FieldKind::Text, QStringLiteral("vip_name")},
+                   {FieldKind::Text, QStringLiteral("vip_no")},
+                   {FieldKind::Number, QStringLiteral("sum_qty")},
+                   {FieldKind::Number, QStringLiteral("sum_wgt")},
+                   {FieldKind::Number, QStringLiteral("sum_discount_amt")},
+                   {FieldKind::Number, QStringLiteral("sum_sale_amt")},
+                   {FieldKind::Number, QStringLiteral("sum_amt")},
+                   {FieldKind::Number, QStringLiteral("sum_points")}};
+    bill::GridPlan lines;
+    lines.tableName = QStringLiteral("tbGoodsSelfSale_dtl");
+    lines.columns = [](tav::Grid& grid) { SelfSaleLines::AddColumns(grid); };
+    lines.dropDowns = {QStringLiteral("tdd_goods_type"), QStringLiteral("tdd_metal"),
+                       QStringLiteral("tdd_stone"),      QStringLiteral("tdd_kind"),
+                       QStringLiteral("tdd_box"),        QStringLiteral("tdd_store")};
+    bill::GridPlan man;
+    man.name = QStringLiteral("ListMan");
+    man.tableName = QStringLiteral("tbgoodssale_man");
+    man.columns = [](tav::Grid& grid) { SelfSaleLines::AddManColumns(grid); };
+    plan.grids = {lines, man};
+    plan.functions = {
+        {"cmdsure", QStringLiteral("确认")},        {"cmdSaleMan", QStringLiteral("营业员")},
+        {"cmdfrmQueryVIP", QStringLiteral("会员")}, {"PusDelRow", QStringLiteral("删除行")},
+        {"cmdDelRow", QStringLiteral("删除行")},    {"cmdConfigGrid", QStringLiteral("列设置")}};
+    plan.exitName = "cmdExit";
+    return plan;
+}
+
+} // namespace selfsale_window
+
+} // namespace
+
+frmGoodsSelfSale::frmGoodsSelfSale(QWidget* parent) : BillWindow(selfsale_window::SelfSalePlan(), parent)
+{
+    txtRemark_ = Text(1);
+    txtVipName_ = Text(2);
+    txtVipNo_ = Text(3);
+    txtVipNo_->setIndex(5); // the member card is txtData(5), as the member picker knows it
+    for (int i = 0; i < 6; ++i)
+        totals_ << Number(i);
+    listGrid_ = listGrid();
+    listMan_ = GridNamed(QStringLiteral("ListMan"));
+    GridRow()->setStretchFactor(listMan_, 0);
+    lines_ = std::make_unique<SelfSaleLines>(*listGrid_);
+    Load();
+
+    // the line delete is PusDelRow; the standard button would do the same
+    if (auto* standard = Button("cmdDelRow"))
+        standard->hide();
+    auto route = [this](const char* name, auto slot) {
+        if (auto* b = Button(name))
+            connect(b, &QAbstractButton::clicked, this, slot);
+    };
+    route("PusDelRow", [this] {
+        DeleteRow();
+        RefreshTotals();
+    });
+    route("cmdsure", [this] {
+        RefreshTotals();
+        SetSummaryEditable(false);
+    });
+    route("cmdSaleMan", [this] {
+        QWidget* w = FormRegistry::instance().Window(QStringLiteral("frmGoodsSaleMan"));
+        if (!w) {
+            SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"),
+                                       {SharedHelper().GetFormCaption(QStringLiteral("frmGoodsSaleMan"))});
+            return;
+        }
+        QMetaObject::invokeMethod(w, "ShowForm", Qt::DirectConnection, Q_ARG(QString, Shop()),
+                                  Q_ARG(tav::Grid*, listMan_));
+    });
+    route("cmdfrmQueryVIP", [this] {
+        QWidget* w = FormRegistry::instance().Window(QStringLiteral("frmQueryVIP"));
+        if (!w) {
+            SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"),
+                                       {SharedHelper().GetFormCaption(QStringLiteral("frmQueryVIP"))});
+            return;
+        }
+        QMetaObject::invokeMethod(w, "ShowForm", Qt::DirectConnection, Q_ARG(QWidget*, this));
+    });
+    connect(listMan_, &tav::Grid::rowColChanged, this,
+            [this] { SharedGridHelper().NumberCurrentRow(*listMan_, QStringLiteral("seq_no")); });
+    QFont f = listGrid_->font();
+    f.setPointSize(9);
+    listGrid_->setFont(f);
+    SetSummaryEditable(false);
+}
+
+frmGoodsSelfSale::~frmGoodsSelfSale() = default;
+
+QString frmGoodsSelfSale::Shop() const
+{
+    return Combo(0)->tag().trimmed();
+}
+
+void frmGoodsSelfSale::SetVIP(const QString& vipNo, const QString& vipName)
+{
+    txtVipNo_->setText(vipNo);
+    txtVipName_->setText(vipName);
+}
+
+void frmGoodsSelfSale::CalculateAmt()
+{
+    listGrid_->update();
+    RefreshTotals();
+}
+
+void frmGoodsSelfSale::SetSummaryEditable(bool on)
+{
+    if (auto* sure = Button("cmdsure"))
+        sure->setEnabled(on);
+    for (tav::BoundNumber* n : totals_)
+        n->setEnabled(on);
+    for (QWidget* w : {static_cast<QWidget*>(txtVipNo_), static_cast<QWidget*>(txtVipName_),
+                       static_cast<QWidget*>(txtRemark_)})
+        w->setEnabled(on);
+}
+
+void frmGoodsSelfSale::AfterNew()
+{
+    stocklines::DefaultShopAndDate(Combo(0), Date(0));
+    SetSummaryEditable(true);
+}
+
+void frmGoodsSelfSale::AfterEdit()
+{
+    stocklines::FixShop(Combo(0));
+    SetSummaryEditable(true);
+}
+
+void frmGoodsSelfSale::OnCancel()
+{
+    BillWindow::OnCancel();
+    if (Handler().isView())
+        SetSummaryEditable(false);
+}
+
+bool frmGoodsSelfSale::OnSave()
+{
+    listGrid_->commitEdit();
+    listMan_->commitEdit();
+    SharedGridHelper().BuildSeqOnGrid(*listGrid_, true, true);
+    lines_->AssignNewSerialNumbers();
+    RefreshTotals();
+    // a line left without a number, or with a discount of 0 or less, stops the save: nothing is stored
+    QString why;
+    const int bad = lines_->FirstUnsavableLine(&why);
+    bool saved = false;
+    if (bad >= 0)
+        SharedHelper().ShowErrorMessage(why, {QString::number(bad + 1)});
+    else
+        saved = BillWindow::OnSave();
+    if (Handler().isView())
+        SetSummaryEditable(false);
+    return saved;
+}
+
+void frmGoodsSelfSale::CellEdited(tav::Grid& grid, int column)
+{
+    if (&grid != listGrid_)
+        return;
+    const tav::GridColumn* col = grid.column(column);
+    if (!col)
+        return;
+    lines_->Recalculate(grid.currentRow(), col->dataField().trimmed().toUpper());
+    listGrid_->update();
+    RefreshTotals();
+    listGrid_->commitEdit();
+}
+
+void frmGoodsSelfSale::RefreshTotals()
+{
+    const SelfSaleLines::Totals t = lines_->RefreshTotals();
+    const tav::Decimal values[] = {t.qty, t.wgt, t.discountAmt, t.saleAmt, t.amt, t.points};
+    for (int i = 0; i < totals_.size(); ++i)
+        totals_[i]->setValue(values[i]);
+}
+
+#include "moc_frmGoodsSelfSale.cpp"

@@ -1,0 +1,401 @@
+#include "frmGoodsWholesale.h"
+
+#include "BoundCombo.h"
+#include "BoundDate.h"
+#include "BoundNumber.h"
+#include "BoundText.h"
+#include "DataAccessor.h"
+#include "ErrorState.h"
+#include "FormRegistry.h"
+#include "Grid.h"
+#include "GridEvents.h"
+#include "GridHelper.h"
+#include "GridModel.h"
+#include "Helper.h"
+#include "WholesaleLines.h"
+#include "frmGridListSet.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+namespace wholesale_window {
+
+const QString SerNo = QStringLiteral("ser_no");
+constexpr int PriceFromTables = 4;
+
+bill::Plan WholesalePlan()
+{
+    using bill::FieldKind;
+    bill::Plan plan;
+    plan.formName = QStringLiteral("frmGoodsWholesale");
+    plan.title = QStringLiteral("批发单");
+    plan.model = QStringLiteral("GoodsWholesale");
+    plan.prefix = QStringLiteral("PF");
+    plan.header = {{FieldKind::Date, QStringLiteral("bill_date")},
+                   {FieldKind::Combo, QStringLiteral("dept_no"), QStringLiteral("dept_name")},
+                   {FieldKind::Combo, QStringLiteral("cust_no"), QStringLiteral("cust_name")},
+                   {FieldKind::Combo, QStringLiteral("balance_type_no"), QStringLiteral("balance_type_name")},
+                   {FieldKind::Combo, QStringLiteral("sale_man_no"), QStringLiteral("sale_man_name")},
+                   {FieldKind::Number, QStringLiteral("metal_prc")},
+                   {FieldKind::Number, QStringLiteral("wholesale_amt")},
+                   {FieldKind::Number, QStringLiteral("amt")},
+                   {FieldKind::Number, QStringLiteral("wholesale_discount")},
+                   {FieldKind::Text, QStringLiteral("remark")}};
+    bill::GridPlan goods;
+    goods.tableName = QStringLiteral("tbGoodsWholesale_dtl");
+    goods.columns = [](tav::Grid& grid) { WholesaleLines::AddGoodsColumns(grid); };
+    bill::GridPlan metal;
+    metal.name = QStringLiteral("listMetal");
+    metal.tableName = QStringLiteral("tbGoodsWholesale_metal");
+    metal.columns = [](tav::Grid& grid) { WholesaleLines::AddMetalColumns(grid); };
+    metal.dropDowns = {QStringLiteral("tdd_store"), QStringLiteral("tdd_box")};
+    plan.grids = {goods, metal};
+    plan.functions = {
+        {"cmdInputSerNo", QStringLiteral("多品输入")}, {"cmdFilterSerNo", QStringLiteral("条码筛选")},
+        {"PusReturn", QStringLiteral("退货")},         {"cmdTotal", QStringLiteral("合计")},
+        {"cmdDelRow", QStringLiteral("删除行")},       {"cmdDelRow1", QStringLiteral("删旧料行")},
+        {"cmdConfigGrid", QStringLiteral("列设置")},   {"cmdConfigGrid1", QStringLiteral("旧料列设置")}};
+    plan.scan = true;
+    return plan;
+}
+
+} // namespace wholesale_window
+
+} // namespace
+
+frmGoodsWholesale::frmGoodsWholesale(QWidget* parent)
+    : StockLineWindow(wholesale_window::WholesalePlan(), parent)
+{
+    BuildLayout();
+    Load();
+    LoadStockLines();
+    WireGrids();
+}
+
+frmGoodsWholesale::~frmGoodsWholesale() = default;
+
+void frmGoodsWholesale::BuildLayout()
+{
+    tcbCust_ = Combo(1);
+    txtMetalPrc_ = Number(0);
+    txtWholesaleAmt_ = Number(1);
+    txtAmt_ = Number(2);
+    numDiscount_ = Number(3);
+    numDiscount_->setObjectName(QStringLiteral("numdiscount"));
+    Text(1)->setIndex(2); // the remark has always been txtData(2)
+    listGrid_ = listGrid();
+    listMetal_ = GridNamed(QStringLiteral("listMetal"));
+
+    tab_ = new QTabWidget(this);
+    tab_->setObjectName(QStringLiteral("C1Tab1"));
+    GridRow()->removeWidget(listGrid_);
+    GridRow()->removeWidget(listMetal_);
+    tab_->addTab(listGrid_, QStringLiteral("商品"));
+    tab_->addTab(listMetal_, QStringLiteral("旧料"));
+    GridRow()->insertWidget(0, tab_, 4);
+
+    // the labour charges the customer paid for the piece before, beside the lines while asked for
+    frameHistory_ = new QFrame(this);
+    frameHistory_->setObjectName(QStringLiteral("frameHisSaleWage"));
+    auto* frameLayout = new QVBoxLayout(frameHistory_);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    history_ = new tav::Grid(frameHistory_);
+    history_->setObjectName(QStringLiteral("lst_his_salewage"));
+    for (const char* field : {"sale_wage", "bill_date", "cust_name"})
+        history_->addColumn(QString::fromLatin1(field));
+    history_->column(u"sale_wage")->setNumeric(true);
+    history_->setAllowUpdate(false);
+    history_->setAllowAddNew(false);
+    frameLayout->addWidget(history_);
+    GridRow()->addWidget(frameHistory_, 1);
+    frameHistory_->hide();
+    chkHistory_ = new QCheckBox(QStringLiteral("显示历史工费"), this);
+    chkHistory_->setObjectName(QStringLiteral("chkShowHisSaleWage"));
+    KeyRow()->addWidget(chkHistory_);
+    connect(chkHistory_, &QCheckBox::toggled, frameHistory_, &QWidget::setVisible);
+
+    lines_ = std::make_unique<WholesaleLines>(
+        *listGrid_, *listMetal_,
+        WholesaleLines::Header{[this] { return GoldPrice(); }, [this] { return Discount(); }});
+}
+
+void frmGoodsWholesale::WireGrids()
+{
+    auto route = [this](const char* name, auto slot) {
+        if (auto* b = Button(name))
+            connect(b, &QAbstractButton::clicked, this, slot);
+    };
+    route("PusReturn", [this] { OpenReturns(); });
+    route("cmdTotal", [this] { Total(); });
+    route("cmdDelRow1", [this] {
+        if (listMetal_->currentRow() >= 0 && SharedGridHelper().IsAllowUpdate(*listMetal_, true)) {
+            SharedGridHelper().RemoveCurrentRow(*listMetal_);
+            RefreshTotals();
+        }
+    });
+    route("cmdConfigGrid1", [this] {
+        frmGridListSet dialog(this);
+        dialog.ShowForm(*listMetal_);
+    });
+
+    // A typed amount or discount amount derives the discount by a division; a line whose divisor is 0
+    // is told so and keeps what it had.
+    connect(listGrid_, &tav::Grid::beforeColUpdate, this, [this](tav::GridCellUpdate* update) {
+        const tav::GridColumn* col = listGrid_->column(update->column);
+        if (!col)
+            return;
+        const QString divisor = lines_->DivisorOfEdit(update->row, col->dataField().trimmed().toUpper());
+        if (divisor.isEmpty() || !WholesaleLines::Number(*listGrid_, update->row, divisor).isZero())
+            return;
+        const tav::GridColumn* d = listGrid_->column(listGrid_->columnIndex(divisor));
+        SharedHelper().ShowErrorMessage(QStringLiteral("goodsWholesale.divideByZero"),
+                                        {QString::number(update->row + 1), d ? d->caption() : divisor});
+        update->cancel = true;
+    });
+    connect(listMetal_, &tav::Grid::beforeColEdit, this, [this](int row, int column, bool*) {
+        const tav::GridColumn* col = listMetal_->column(column);
+        if (!col)
+            return;
+        const QString field = col->dataField().trimmed().toLower();
+        if (field == u"store_name") {
+            if (QObject* tdd = findChild<QObject*>(QStringLiteral("tdd_store")))
+                SharedHelper().GetStore(tdd, ShopNo());
+        } else if (field == u"box_name") {
+            if (QObject* tdd = findChild<QObject*>(QStringLiteral("tdd_box")))
+                SharedHelper().GetBox(tdd, ShopNo(),
+                                      WholesaleLines::Text(*listMetal_, row, QStringLiteral("store_no")));
+        }
+    });
+    connect(listMetal_, &tav::Grid::rowColChanged, this,
+            [this] { SharedGridHelper().NumberCurrentRow(*listMetal_, QStringLiteral("seq_no")); });
+    // The serial filter appends its pieces and calls nothing back: they are priced once they are in.
+    connect(listGrid_->model(), &QAbstractItemModel::rowsInserted, this, [this] { PriceRowsLater(); });
+}
+
+std::optional<tav::Decimal> frmGoodsWholesale::GoldPrice() const
+{
+    return txtMetalPrc_->value();
+}
+
+tav::Decimal frmGoodsWholesale::Discount() const
+{
+    const tav::Decimal d = numDiscount_->value().value_or(tav::Decimal(1));
+    return d > tav::Decimal(0) ? d : tav::Decimal(1);
+}
+
+void frmGoodsWholesale::TellNoGoldPrice()
+{
+    SharedHelper().ShowMessage(QStringLiteral("goodsWholesale.metalPrc.empty"));
+}
+
+// ---- new, edit, save ----
+
+void frmGoodsWholesale::AfterNew()
+{
+    StockLineWindow::AfterNew();
+    txtMetalPrc_->setValue(tav::Decimal(0));
+    tab_->setCurrentIndex(0);
+    LockComputedFields();
+    LoadCustomerDiscount();
+}
+
+void frmGoodsWholesale::AfterEdit()
+{
+    StockLineWindow::AfterEdit();
+    LockComputedFields();
+    LoadCustomerDiscount();
+}
+
+void frmGoodsWholesale::LockComputedFields()
+{
+    // the bill's amounts and the customer's discount are worked out, never typed
+    for (tav::BoundNumber* n : {txtWholesaleAmt_, txtAmt_, numDiscount_})
+        n->setLocked(true);
+}
+
+bool frmGoodsWholesale::OnSave()
+{
+    listGrid_->commitEdit();
+    listMetal_->commitEdit();
+    lines_->PriceNewLines();
+    SharedGridHelper().BuildSeqOnGrid(*listGrid_, true, true);
+    RefreshTotals();
+    return StockLineWindow::OnSave();
+}
+
+void frmGoodsWholesale::LoadCustomerDiscount()
+{
+    // Any failure (no customer, an unknown one, no answer) gives no discount, silently.
+    tav::Decimal discount(1);
+    const QString cust = tcbCust_->tag().trimmed();
+    if (!cust.isEmpty()) {
+        const tav::RecordSetPtr rs = SharedDataAccessor()->Execute(
+            QStringLiteral("select wholesale_discount from tbcustomer where cust_no = $1"), false, {cust});
+        if (rs && rs->count() > 0) {
+            const std::optional<tav::Decimal> value =
+                tav::toDecimal(rs->value(0, QStringLiteral("wholesale_discount")));
+            if (value && *value > tav::Decimal(0))
+                discount = *value;
+        }
+    }
+    tav::Err::clear();
+    numDiscount_->setValue(discount);
+}
+
+void frmGoodsWholesale::ComboFocused(tav::BoundCombo* combo)
+{
+    if (combo->dataField().compare(u"sale_man_no", Qt::CaseInsensitive) == 0)
+        SharedHelper().GetEmpl(combo, ShopNo());
+}
+
+void frmGoodsWholesale::ComboLeft(tav::BoundCombo* combo)
+{
+    if (combo == tcbCust_)
+        LoadCustomerDiscount();
+}
+
+// ---- lines ----
+
+void frmGoodsWholesale::Scan()
+{
+    ScanSerNo(ScanBox()->text());
+}
+
+void frmGoodsWholesale::ScanSerNo(const QString& text)
+{
+    const QString code = text.trimmed();
+    if (code.isEmpty())
+        return;
+    Helper& helper = SharedHelper();
+    if (!Handler().isView() && !helper.CheckSerNoDuplice(listGrid_, code, wholesale_window::SerNo) &&
+        helper.GetGoodsStockDefault(listGrid_, code, ShopNo()) >= 0) {
+        const int row = lines_->MoveToLastLine();
+        const bool priced = lines_->PriceLine(row);
+        lines_->RecalculateLine(row);
+        listGrid_->update();
+        RefreshTotals();
+        if (!priced)
+            TellNoGoldPrice();
+        ShowHistoryLabour();
+    }
+    ScanBox()->setFocus();
+    ScanBox()->selectAll();
+}
+
+void frmGoodsWholesale::InputSerNoCallBack(int row, int RSCount)
+{
+    bool priced = true;
+    for (int r = std::max(row, 0); r < row + RSCount && r < listGrid_->rowCount(); ++r) {
+        priced = lines_->PriceLine(r) && priced;
+        lines_->RecalculateLine(r);
+    }
+    listGrid_->update();
+    RefreshTotals();
+    lines_->MoveToLastLine();
+    if (!priced)
+        TellNoGoldPrice();
+}
+
+void frmGoodsWholesale::PriceRowsLater()
+{
+    if (pricingQueued_ || Handler().isView())
+        return;
+    pricingQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        pricingQueued_ = false;
+        if (!Handler().isView() && lines_->PriceNewLines() > 0)
+            RefreshTotals();
+    });
+}
+
+void frmGoodsWholesale::CellEdited(tav::Grid& grid, int column)
+{
+    const tav::GridColumn* col = grid.column(column);
+    if (!col)
+        return;
+    const QString field = col->dataField().trimmed().toUpper();
+    const int row = grid.currentRow();
+    if (&grid == listGrid_) {
+        if (lines_->EditLine(row, field))
+            RefreshTotals();
+        return;
+    }
+    if (&grid != listMetal_)
+        return;
+    if (field == u"WGT" || field == u"LOSS_RATE" || field == u"RETURN_WAGE") {
+        listMetal_->commitEdit();
+        lines_->RecalculateMetalLine(row);
+        RefreshTotals();
+    } else if (field == u"STORE_NAME") {
+        SharedHelper().ClearBoxOnGrid(listMetal_);
+    } else if (field == u"SER_NO") {
+        const QString code = WholesaleLines::Text(*listMetal_, row, wholesale_window::SerNo);
+        const tav::RecordSetPtr piece = SharedHelper().GetGoodsSerNoRS(code, true);
+        if (!piece || piece->count() == 0)
+            return;
+        if (piece->value(0, QStringLiteral("stock_manage_no")).toInt() == 3)
+            SharedGridHelper().FillRsToGridRow(*listMetal_, *piece);
+        else
+            SharedHelper().ShowErrorMessage(QStringLiteral("goodsSale.returnMetal.errorStockManage"), {code});
+    }
+}
+
+void frmGoodsWholesale::DeleteRow()
+{
+    StockLineWindow::DeleteRow();
+    RefreshTotals();
+}
+
+void frmGoodsWholesale::Total()
+{
+    lines_->RecalculateAll();
+    RefreshTotals();
+}
+
+void frmGoodsWholesale::RefreshTotals()
+{
+    const tav::Decimal net = lines_->RefreshTotals();
+    txtWholesaleAmt_->setValue(net);
+    txtAmt_->setValue(net);
+}
+
+void frmGoodsWholesale::ShowHistoryLabour()
+{
+    const int row = listGrid_->currentRow();
+    if (!chkHistory_->isChecked() || row < 0 || (lines_->SaleType(row) & wholesale_window::PriceFromTables))
+        return;
+    const QString ser = WholesaleLines::Text(*listGrid_, row, wholesale_window::SerNo);
+    const QString cust = tcbCust_->tag().trimmed();
+    // keyed by piece and customer: another customer's history is never shown for this one
+    const QString key = ser.toUpper() + QChar(0x1f) + cust.toUpper();
+    if (!historyCache_.contains(key))
+        historyCache_.insert(key, SharedHelper().GetSerNoHisSaleWage(ser, cust));
+    const tav::RecordSetPtr rs = historyCache_.value(key);
+    if (rs)
+        SharedGridHelper().FillRsToGridNoSplash(*history_, rs);
+    else
+        history_->model()->clear();
+}
+
+void frmGoodsWholesale::OpenReturns()
+{
+    QWidget* window = FormRegistry::instance().Window(QStringLiteral("frmGoodsSaleReturn"));
+    if (!window) {
+        SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"),
+                                   {SharedHelper().GetFormCaption(QStringLiteral("frmGoodsSaleReturn"))});
+        return;
+    }
+    QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection, Q_ARG(tav::Grid*, listGrid_),
+                              Q_ARG(QString, ShopNo()),
+                              Q_ARG(QString, QStringLiteral("sp_GoodsWholeSaleReturn_Get")));
+    RefreshTotals();
+}
+
+#include "moc_frmGoodsWholesale.cpp"

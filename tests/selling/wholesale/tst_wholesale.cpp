@@ -1,0 +1,840 @@
+// Wholesale and self-service sales on the client and the server: the line amounts of each sale type at the
+// bill's gold price and the customer's discount, the edit rules, the metal lines and the net; the window's
+// picker hand-back, scan and customer discount; and the server's save, check, uncheck and returns, with two
+// bills of one piece checked at once; the self-service sale's rules, serial numbers and check.
+
+#include "BoundCombo.h"
+#include "BoundNumber.h"
+#include "BoundText.h"
+#include "DataAccessor.h"
+#include "ErrorState.h"
+#include "Grid.h"
+#include "GridModel.h"
+#include "Helper.h"
+#include "HelperClock.h"
+#include "MessageSeam.h"
+#include "OperatorNo.h"
+#include "SelfSaleLines.h"
+#include "TestDb.h"
+#include "WholesaleLines.h"
+#include "WholesaleRegistration.h"
+#include "frmGoodsSelfSale.h"
+#include "frmGoodsWholesale.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+using Cells = QMap<QString, QString>;
+
+// A shop with a counter and tray, three single pieces (gold by weight, a label-priced piece, a piece
+// of label plus metal), a counted batch of 10, a metal code, and three trade customers.
+const char* const kFixture = R"SQL(
+set role tavaro_owner;
+insert into tbKind_dtl (type_no, kind_no, kind_name) values
+  ('metal', 'AU', '足金'), ('kind', 'R', '戒指'), ('goods_type', '01', '首饰'), ('balance_type', '01', '月结')
+on conflict do nothing;
+insert into tbStoreBox (no, name, parent_no, seq_no, kind) values
+  ('C1', '一号柜', 'D010101', 1, 0), ('C1T1', '一号盘', 'C1', 1, 1);
+insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, stock_manage_no,
+                     is_single, status, wgt, metal_wgt, label_prc, sale_wage, cost, unit_label_prc) values
+  ('W1', 'G1', '足金戒指', '01', 'AU', 'R', 1, 4, -1, 0, 10, 10, 3800, 12, 3000, 0),
+  ('W2', 'G2', '钻石戒指', '01', 'AU', 'R', 4, 4, -1, 0, 2, 2, 1000, 0, 500, 0),
+  ('W3', 'G3', '足金吊坠', '01', 'AU', 'R', 16, 4, -1, 0, 2, 2, 200, 50, 600, 0),
+  ('B1', 'G4', '耳钉', '01', 'AU', 'R', 4, 0, 0, 0, 0, 0, 100, 0, 0, 100),
+  ('MTR', 'M1', '旧金', '01', 'AU', '', 1, 3, 0, 0, 0, 0, 0, 0, 0, 0);
+insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost) values
+  ('W1', 'D010101', 'C1', 'C1T1', -1, 1, 10, 10, 3000),
+  ('W2', 'D010101', 'C1', 'C1T1', -1, 1, 2, 2, 500),
+  ('W3', 'D010101', 'C1', 'C1T1', -1, 1, 2, 2, 600),
+  ('B1', 'D010101', 'C1', 'C1T1', 0, 10, 10, 0, 1000);
+insert into tbcustomer (cust_no, cust_name, wholesale_discount) values
+  ('K1', '金店甲', 0.9), ('K0', '金店乙', 0), ('KN', '金店丙', -0.5);
+insert into tbKind_dtl (type_no, kind_no, kind_name) values ('metal', 'PT', '铂金') on conflict do nothing;
+insert into tbFAccount (faccount_no, faccount_name, faccount_type_no, dept_no, seq_no) values
+  ('0101', '现金', '01', 'D010101', 1);
+update tbRoleRight set allow_autocheck = 0 where role_no = 'ADMIN'
+   and model_no in ('frmGoodsWholesale', 'frmGoodsSelfSale', 'frmGoodsSale');
+)SQL";
+
+void put(tav::Grid& grid, int row, const QString& text)
+{
+    if (grid.rowCount() <= row)
+        grid.model()->setRowCount(row + 1);
+    for (const QString& part : text.split(u';', Qt::SkipEmptyParts)) {
+        const int eq = part.indexOf(u'=');
+        grid.model()->setValue(row, grid.columnIndex(part.left(eq).trimmed()), part.mid(eq + 1).trimmed());
+    }
+}
+
+// The cells that differ from "a=1;b=2", as "field: got … want …"; empty when all match.
+QString differences(const tav::Grid& grid, int row, const QString& expected)
+{
+    QStringList out;
+    for (const QString& part : expected.split(u';', Qt::SkipEmptyParts)) {
+        const int eq = part.indexOf(u'=');
+        const QString field = part.left(eq).trimmed();
+        const tav::Decimal got = WholesaleLines::Number(grid, row, field).rounded(4);
+        if (!(got == *tav::Decimal::parse(part.mid(eq + 1).trimmed())))
+            out << QStringLiteral("%1: got %2 want %3").arg(field, got.toString(), part.mid(eq + 1));
+    }
+    return out.join(u"; ");
+}
+
+using Line = QMap<QString, QString>;
+
+Line goodsLine(const QString& ser, const QString& amounts)
+{
+    Line line{{"ser_no", ser}, {"qty", "1"}};
+    for (const QString& part : amounts.split(u';', Qt::SkipEmptyParts)) {
+        const int eq = part.indexOf(u'=');
+        line.insert(part.left(eq).trimmed(), part.mid(eq + 1).trimmed());
+    }
+    return line;
+}
+
+} // namespace
+
+class TestWholesale : public QObject
+{
+    Q_OBJECT
+    QString db;
+    QString token;
+    tav::Grid* goods = nullptr;
+    tav::Grid* metal = nullptr;
+    std::optional<tav::Decimal> gold;
+    tav::Decimal discount{1};
+    std::unique_ptr<WholesaleLines> lines;
+
+    QString scalar(const QString& sql, const QVariantList& values = {})
+    {
+        return testdb::superValue(db, sql, values).toString();
+    }
+
+    // Saves a new wholesale bill of customer `cust` at gold price 380; its number, or "" with the
+    // refusal's key in *key.
+    QString save(const QList<Line>& lines, QString* key = nullptr, const QString& cust = QStringLiteral("K1"),
+                 const QList<Line>& metalLines = {})
+    {
+        const Line head{{"bill_date", QDate::currentDate().toString(Qt::ISODate)},
+                        {"dept_no", "D010101"},
+                        {"cust_no", cust},
+                        {"balance_type_no", "01"},
+                        {"metal_prc", "380"},
+                        {"wholesale_discount", "0.9"},
+                        {"amt", "99999"}};
+        auto ds = SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("sp_GoodsWholesale_oprt"),
+            {"operatemode", "NEW", "keyvalue", "PF", "operator", "ADMIN", "main", testdb::requestDoc({head}),
+             "grid", testdb::requestDoc(lines), "metal", testdb::requestDoc(metalLines)});
+        if (key)
+            *key = ds ? QString() : tav::Err::current().hint;
+        tav::Err::clear();
+        auto main = ds ? ds->GetResult(QStringLiteral("main")) : nullptr;
+        return main && main->count() ? main->value(0, QStringLiteral("bill_no")).toString() : QString();
+    }
+
+    QString check(const QString& bill, int value)
+    {
+        auto ds = SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("SP_GoodsWholesale_CHECK"),
+            {"operator", "ADMIN", "keyvalue", bill, "check_value", value});
+        const QString hint = ds ? QString() : tav::Err::current().hint;
+        tav::Err::clear();
+        return hint;
+    }
+
+    std::unique_ptr<frmGoodsWholesale> window()
+    {
+        auto w = std::make_unique<frmGoodsWholesale>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1400, 800);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        return w;
+    }
+
+    // Types into a cell through its editor and moves on with Enter.
+    static void type(tav::Grid& g, int row, const char* field, const QString& text)
+    {
+        QVERIFY(g.setCurrentCell(row, g.columnIndex(QString::fromLatin1(field))));
+        QVERIFY(g.editCurrentCell());
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : g.findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
+        QVERIFY(editor);
+        editor->setText(text); // typed texts may be Chinese, which key clicks cannot carry
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+
+    static void click(QWidget& w, const char* button)
+    {
+        auto* b = w.findChild<QAbstractButton*>(QString::fromLatin1(button));
+        QVERIFY2(b, button);
+        b->click();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = testdb::createDatabase();
+        QString err;
+        QVERIFY2(testdb::superScript(db, QString::fromUtf8(kFixture), &err), qPrintable(err));
+        QCOMPARE(testdb::connectShared(db), 1);
+        token = testdb::login();
+        QVERIFY(!token.isEmpty());
+        SetOperatorNo(QStringLiteral("ADMIN"));
+        ReleaseSharedHelper();
+        RegisterWholesaleWindows();
+        goods = new tav::Grid;
+        metal = new tav::Grid;
+        WholesaleLines::AddGoodsColumns(*goods);
+        WholesaleLines::AddMetalColumns(*metal);
+        lines = std::make_unique<WholesaleLines>(
+            *goods, *metal, WholesaleLines::Header{[this] { return gold; }, [this] { return discount; }});
+    }
+
+    void cleanupTestCase()
+    {
+        lines.reset();
+        delete goods;
+        delete metal;
+        testdb::logout();
+    }
+
+    // ---- line arithmetic ----
+
+    // Each sale type priced on entry at gold price 380 and a customer discount, then worked out by the
+    // chain; `edit` is a column typed afterwards with its value.
+    void lineAmounts_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("gold by weight")
+            << "sale_type_no=1;qty=1;metal_wgt=10;sale_wage=12;label_prc=3800"
+            << "0.9"
+            << ""
+            << "sale_prc=380;discount=1;metal_amt=3800;sum_wage=12;sale_amt=3812;amt=3812;discount_amt=0";
+        QTest::newRow("label price")
+            << "sale_type_no=4;qty=1;sale_wage=0;label_prc=1000"
+            << "0.9"
+            << ""
+            << "sale_prc=1000;discount=0.9;metal_amt=0;sale_amt=1000;amt=900;discount_amt=100";
+        QTest::newRow("labour per gram") << "sale_type_no=3;qty=1;metal_wgt=10;sale_wage=5"
+                                         << "0.9"
+                                         << ""
+                                         << "sum_wage=50;sale_amt=3850;amt=3850";
+        QTest::newRow("label plus metal") << "sale_type_no=16;qty=1;metal_wgt=2;sale_wage=50;label_prc=200"
+                                          << "1"
+                                          << "DISCOUNT=0.8"
+                                          << "metal_amt=760;sale_amt=1010;amt=920;discount_amt=90";
+        QTest::newRow("17 counts as 16") << "sale_type_no=17;qty=1;metal_wgt=2;sale_wage=50;label_prc=200"
+                                         << "1"
+                                         << "DISCOUNT=0.8"
+                                         << "metal_amt=760;sale_amt=1010;amt=920;discount_amt=90";
+        QTest::newRow("typed amount") << "sale_type_no=1;qty=1;metal_wgt=2;sale_wage=40;label_prc=0"
+                                      << "1"
+                                      << "AMT=760"
+                                      << "sale_amt=800;discount=0.95;discount_amt=40;amt=760";
+        QTest::newRow("typed discount amount") << "sale_type_no=1;qty=1;metal_wgt=2;sale_wage=40"
+                                               << "1"
+                                               << "DISCOUNT_AMT=40"
+                                               << "amt=760;discount=0.95";
+        QTest::newRow("typed price resets the discount") << "sale_type_no=4;qty=1;label_prc=1000"
+                                                         << "0.9"
+                                                         << "SALE_PRC=500"
+                                                         << "discount=1;amt=500";
+        QTest::newRow("quantity counts at once") << "sale_type_no=4;qty=1;label_prc=100"
+                                                 << "1"
+                                                 << "QTY=3"
+                                                 << "sale_amt=300;amt=300";
+        QTest::newRow("weight counts at once") << "sale_type_no=1;qty=1;metal_wgt=2"
+                                               << "1"
+                                               << "METAL_WGT=3"
+                                               << "metal_amt=1140;amt=1140";
+    }
+
+    void lineAmounts()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, customer);
+        QFETCH(QString, edit);
+        QFETCH(QString, expected);
+        goods->model()->clear(1);
+        gold = tav::Decimal(380);
+        discount = *tav::Decimal::parse(customer);
+        put(*goods, 0, QStringLiteral("ser_no=X;") + line);
+        QVERIFY(lines->PriceLine(0));
+        QVERIFY(lines->RecalculateLine(0));
+        if (!edit.isEmpty()) {
+            const QString field = edit.section(u'=', 0, 0);
+            put(*goods, 0, field.toLower() + u'=' + edit.section(u'=', 1));
+            QVERIFY(lines->EditLine(0, field));
+        }
+        const QString diff = differences(*goods, 0, expected);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    // Lines keep the gold price they entered with; an empty gold price prices by metal at 0 and says so.
+    void goldPriceOfEntryStays()
+    {
+        goods->model()->clear(1);
+        gold = tav::Decimal(380);
+        put(*goods, 0, QStringLiteral("ser_no=X;sale_type_no=1;qty=1;metal_wgt=1"));
+        lines->PriceLine(0);
+        lines->RecalculateLine(0);
+        gold = tav::Decimal(400);
+        lines->RecalculateAll();
+        QCOMPARE(differences(*goods, 0, QStringLiteral("sale_prc=380;amt=380")), QString());
+        gold.reset();
+        QVERIFY(!lines->PriceLine(0));
+        QCOMPARE(differences(*goods, 0, QStringLiteral("sale_prc=0")), QString());
+    }
+
+    // A typed amount on a line whose divisor is 0 is refused by the window and leaves the line as it was.
+    void divisionByZeroLeavesTheLine()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        click(*w, "cmdadd");
+        QVERIFY(w->Handler().IsNew());
+        tav::Grid& g = *w->listGrid();
+        put(g, 0,
+            QStringLiteral("ser_no=X;sale_type_no=16;qty=1;label_prc=0;metal_wgt=1;sale_prc=380;discount=1;"
+                           "metal_amt=380;sale_amt=380;amt=380;discount_amt=0"));
+        QCOMPARE(w->Lines().DivisorOfEdit(0, QStringLiteral("AMT")), QStringLiteral("label_prc"));
+        type(g, 0, "amt", QStringLiteral("300"));
+        QCOMPARE(differences(g, 0, QStringLiteral("amt=380;discount=1;discount_amt=0")), QString());
+        QCOMPARE(rec->texts().size(), 1);
+        // the arithmetic alone reports it too and puts the line back
+        put(g, 0, QStringLiteral("amt=300"));
+        QVERIFY(!w->Lines().EditLine(0, QStringLiteral("AMT")));
+        QCOMPARE(differences(g, 0, QStringLiteral("discount=1;discount_amt=0")), QString());
+        w->Handler().CancelBill();
+        w->close();
+    }
+
+    // A metal line of 10 g at 2 % loss and 3 a gram at 380: 9.8 g accepted worth 3724, 29.4 labour; with
+    // goods of 10000 the net is 10000 + 29.4 - 380 * 9.8.
+    void metalLinesAndNet()
+    {
+        goods->model()->clear(1);
+        metal->model()->clear(1);
+        gold = tav::Decimal(380);
+        put(*goods, 0, QStringLiteral("ser_no=X;amt=10000"));
+        QCOMPARE(lines->RefreshTotals(), tav::Decimal(10000));
+        put(*metal, 0, QStringLiteral("ser_no=MTR;wgt=10;loss_rate=2;return_wage=3"));
+        QVERIFY(lines->RecalculateMetalLine(0));
+        QCOMPARE(differences(*metal, 0, QStringLiteral("return_wgt=9.8;cost=3724;sum_wage=29.4")), QString());
+        QCOMPARE(lines->RefreshTotals().rounded(4), *tav::Decimal::parse("6305.4"));
+        QCOMPARE(WholesaleLines::MetalFormulas(*tav::Decimal::parse("385.5"))[1].second,
+                 QStringLiteral("{return_wgt}*385.5000"));
+    }
+
+    // ---- the window ----
+
+    // The picker's hand-back prices exactly the rows it appended; rows the serial filter put in are
+    // priced once they are in; a customer without a usable discount, or typed with a quote, gives 1.
+    void handBacksAndCustomerDiscount()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        click(*w, "cmdadd");
+        QVERIFY(w->Handler().IsNew());
+        w->Number(0)->setValue(tav::Decimal(380));
+        tav::BoundCombo* cust = w->Combo(1);
+        for (const auto& [code, want] : std::vector<std::pair<QString, QString>>{
+                 {"K1", "0.9"}, {"K0", "1"}, {"KN", "1"}, {"NOPE", "1"}, {"", "1"}, {"K1' or '1'='1", "1"}}) {
+            cust->setTag(code);
+            w->LoadCustomerDiscount();
+            QCOMPARE(w->Number(3)->value()->rounded(4), *tav::Decimal::parse(want));
+        }
+        cust->setTag(QStringLiteral("K1"));
+        w->LoadCustomerDiscount();
+        tav::Grid& g = *w->listGrid();
+        put(g, 0,
+            QStringLiteral("ser_no=A;sale_type_no=4;qty=1;label_prc=100;sale_prc=77;discount=1;amt=77"));
+        for (int row = 1; row < 5; ++row)
+            put(g, row,
+                QStringLiteral("ser_no=A%1;sale_type_no=4;qty=1;label_prc=100;sale_prc=1;discount=1;amt=1")
+                    .arg(row));
+        for (int row = 5; row < 8; ++row)
+            put(g, row, QStringLiteral("ser_no=N%1;sale_type_no=1;qty=1;metal_wgt=1;label_prc=100").arg(row));
+        w->InputSerNoCallBack(5, 3);
+        for (int row = 0; row < 5; ++row)
+            QVERIFY(!(WholesaleLines::Number(g, row, QStringLiteral("sale_prc")) == tav::Decimal(380)));
+        for (int row = 5; row < 8; ++row)
+            QCOMPARE(differences(g, row, QStringLiteral("sale_prc=380;amt=380")), QString());
+        QCOMPARE(differences(g, 0, QStringLiteral("sale_prc=77;amt=77")), QString());
+
+        // the serial filter's rows come without a price and call nothing back
+        const int row = g.model()->appendRows(1);
+        put(g, row, QStringLiteral("ser_no=F1;sale_type_no=4;qty=1;label_prc=200"));
+        QTRY_COMPARE(differences(g, row, QStringLiteral("sale_prc=200;discount=0.9;amt=180")), QString());
+        w->Handler().CancelBill();
+        w->close();
+    }
+
+    // A scanned single piece comes once; a counted item may come twice; the window's save and check take
+    // the pieces and make the customer owe the net.
+    void scanSaveAndCheck()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        click(*w, "cmdadd");
+        QVERIFY(w->Handler().IsNew());
+        w->Combo(1)->setTag(QStringLiteral("K1"));
+        w->Combo(1)->setText(QStringLiteral("金店甲"));
+        w->LoadCustomerDiscount();
+        w->Number(0)->setValue(tav::Decimal(380));
+        w->ScanSerNo(QStringLiteral("w1"));
+        w->ScanSerNo(QStringLiteral("W1"));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(
+                                   QStringLiteral("main.singleSerNo.remainExit"), {QStringLiteral("W1")})});
+        w->ScanSerNo(QStringLiteral("B1"));
+        w->ScanSerNo(QStringLiteral("B1"));
+        QCOMPARE(w->listGrid()->model()->dataRowCount(), 3);
+        // 10 g at 380 and 12 labour; two counted items at their label price of 100 less 10 %
+        QCOMPARE(differences(*w->listGrid(), 0, QStringLiteral("sale_prc=380;amt=3812")), QString());
+        QCOMPARE(differences(*w->listGrid(), 1, QStringLiteral("sale_prc=100;discount=0.9;amt=90")),
+                 QString());
+        QCOMPARE(w->Number(2)->value()->rounded(2), *tav::Decimal::parse("3992"));
+        rec->clear();
+        click(*w, "cmdsave");
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString bill = w->KeyControl()->text().trimmed();
+        QVERIFY(bill.startsWith(u"PF"));
+        QCOMPARE(scalar("select amt::numeric(18,2)::text from tbGoodsWholesale where bill_no = $1", {bill}),
+                 QStringLiteral("3992.00"));
+        QCOMPARE(check(bill, 1), QString());
+        QCOMPARE(
+            scalar("select coalesce(sum(qty), 0)::int::text from tbGoodsStock where ser_no in ('W1', 'B1')"),
+            QStringLiteral("8"));
+
+        // the labour history of the piece is the customer's own: another customer's is never shown
+        click(*w, "cmdadd");
+        w->HistoryCheck()->setChecked(true);
+        put(*w->listGrid(), 0, QStringLiteral("ser_no=W1;sale_type_no=1;qty=1"));
+        w->listGrid()->setCurrentCell(0, 1);
+        for (const auto& [cust, rows] :
+             std::vector<std::pair<QString, int>>{{"K1", 1}, {"K0", 0}, {"K1", 1}}) {
+            w->Combo(1)->setTag(cust);
+            w->ShowHistoryLabour();
+            QCOMPARE(w->HistoryList()->model()->dataRowCount(), rows);
+        }
+        QCOMPARE(WholesaleLines::Number(*w->HistoryList(), 0, QStringLiteral("sale_wage")), tav::Decimal(12));
+        w->Handler().CancelBill();
+        QCOMPARE(check(bill, 0), QString());
+        QCOMPARE(
+            scalar("select coalesce(sum(qty), 0)::int::text from tbGoodsStock where ser_no in ('W1', 'B1')"),
+            QStringLiteral("11"));
+        w->close();
+    }
+
+    // ---- the server ----
+
+    // The check takes the pieces (flow "wholesale"), puts the metal in at its tray (flow "tradein") and
+    // makes the customer owe the net and be credited his metal; a settlement that cleared the account row
+    // stops the uncheck; the uncheck gives everything back.
+    void checkPostsAndUncheckRestores()
+    {
+        QString key;
+        const Line metalLine{{"ser_no", "MTR"},     {"wgt", "10"},        {"loss_rate", "2"},
+                             {"return_wgt", "9.8"}, {"return_wage", "3"}, {"sum_wage", "29.4"},
+                             {"cost", "3724"},      {"box_no", "C1T1"}};
+        const QString bill = save(
+            {goodsLine("W2", "sale_type_no=4;sale_prc=1000;sale_wage=7;discount=0.9;sale_amt=1000;amt=900")},
+            &key, QStringLiteral("K1"), {metalLine});
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        // the net is the server's: 900 + 29.4 - 380 * 9.8; the typed labour stays, the place is the stock's
+        QCOMPARE(scalar("select format('%s %s', wholesale_amt::numeric(18,2), amt::numeric(18,2)) from "
+                        "tbGoodsWholesale "
+                        "where bill_no = $1",
+                        {bill}),
+                 QStringLiteral("-2794.60 -2794.60"));
+        QCOMPARE(scalar("select format('%s %s %s', sale_wage::numeric(18,0), box_no, cost::numeric(18,0)) "
+                        "from tbGoodsWholesale_dtl where bill_no = $1",
+                        {bill}),
+                 QStringLiteral("7 C1T1 500"));
+        QCOMPARE(check(bill, 1), QString());
+        QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no = 'W2'"), QStringLiteral("0"));
+        QCOMPARE(
+            scalar("select string_agg(flow_type || ' ' || ser_no, ',' order by flow_id) from tbStockFlow "
+                   "where bill_no = $1",
+                   {bill}),
+            QStringLiteral("wholesale W2,tradein MTR"));
+        QCOMPARE(scalar("select format('%s/%s %s', store_no, box_no, wgt::numeric(18,1)) from tbGoodsStock "
+                        "where ser_no = 'MTR'"),
+                 QStringLiteral("C1/C1T1 9.8"));
+        QCOMPARE(
+            scalar("select string_agg(format('%s %s %s %s', cust_no, material_no, wgt::numeric(18,1), "
+                   "amt::numeric(18,2)), ',' order by flow_id) from tbCustAccountFlow where bill_no = $1",
+                   {bill}),
+            QStringLiteral("K1  0.0 -2794.60,K1 MTR -9.8 0.00"));
+
+        testdb::superValue(
+            db, "update tbCustAccountFlow set settled_by = 'JS1' where bill_no = $1 returning 1", {bill});
+        QCOMPARE(check(bill, 0), QStringLiteral("main.bill.settled"));
+        testdb::superValue(db, "update tbCustAccountFlow set settled_by = '' where bill_no = $1 returning 1",
+                           {bill});
+        QCOMPARE(check(bill, 0), QString());
+        QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no = 'W2'"), QStringLiteral("1"));
+        QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no = 'MTR'"), QStringLiteral("0"));
+        QCOMPARE(
+            scalar("select sum(amt * sign)::numeric(18,2)::text from tbCustAccountFlow where bill_no = $1",
+                   {bill}),
+            QStringLiteral("0.00"));
+    }
+
+    void saveRefuses_data()
+    {
+        QTest::addColumn<QString>("cust");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("metal");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("no customer") << ""
+                                     << "sale_type_no=4;discount=1"
+                                     << ""
+                                     << "main.mustInput.empty";
+        QTest::newRow("unknown customer") << "K9"
+                                          << "sale_type_no=4;discount=1"
+                                          << ""
+                                          << "main.cust.notExists";
+        QTest::newRow("customer with a quote") << "K1'--"
+                                               << "sale_type_no=4;discount=1"
+                                               << ""
+                                               << "main.cust.notExists";
+        QTest::newRow("no discount") << "K1"
+                                     << "sale_type_no=4;discount=0"
+                                     << ""
+                                     << "goodsWholesale.line.invalid";
+        QTest::newRow("metal not of mode 3") << "K1"
+                                             << "sale_type_no=4;discount=1"
+                                             << "ser_no=W3;wgt=1;box_no=C1T1"
+                                             << "goodsSale.returnMetal.errorStockManage";
+        QTest::newRow("more metal accepted than handed in") << "K1"
+                                                            << "sale_type_no=4;discount=1"
+                                                            << "ser_no=MTR;wgt=1;return_wgt=2;box_no=C1T1"
+                                                            << "goodsSale.tradeIn.weight";
+        QTest::newRow("metal without tray") << "K1"
+                                            << "sale_type_no=4;discount=1"
+                                            << "ser_no=MTR;wgt=1;return_wgt=1"
+                                            << "goodsSale.return.selectBox";
+    }
+
+    void saveRefuses()
+    {
+        QFETCH(QString, cust);
+        QFETCH(QString, line);
+        QFETCH(QString, metal);
+        QFETCH(QString, key);
+        const int before = scalar("select count(*) from tbGoodsWholesale").toInt();
+        QList<Line> metalLines;
+        if (!metal.isEmpty())
+            metalLines << goodsLine({}, metal);
+        QString got;
+        QVERIFY(save({goodsLine("W3", line)}, &got, cust, metalLines).isEmpty());
+        QCOMPARE(got, key);
+        QCOMPARE(scalar("select count(*) from tbGoodsWholesale").toInt(), before);
+    }
+
+    // A return takes back no more than is left of the sold line, in count and in weight; the server
+    // refuses the rest, also when two returns of one line are checked one after the other.
+    void returnsWithinWhatIsLeft()
+    {
+        QString key;
+        const QString sold =
+            save({goodsLine("B1", "qty=4;wgt=4;sale_type_no=4;sale_prc=100;discount=1;sale_amt=400;amt=400")},
+                 &key);
+        QVERIFY2(!sold.isEmpty(), qPrintable(key));
+        QCOMPARE(check(sold, 1), QString());
+        auto back = [&](const QString& qty, const QString& wgt) {
+            return goodsLine(
+                "B1", QStringLiteral("qty=-%1;wgt=-%2;box_no=C1T1;goods_sale_no=%3;goods_sale_seq_no=1")
+                          .arg(qty, wgt, sold));
+        };
+        QVERIFY(save({back("5", "4")}, &key).isEmpty());
+        QCOMPARE(key, QStringLiteral("main.goodsSale.noSale"));
+        QVERIFY(save({back("1", "5")}, &key).isEmpty());
+        QCOMPARE(key, QStringLiteral("main.goodsSale.noSale"));
+        // the dialog's query shows what is left
+        auto rs = SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_GoodsWholeSaleReturn_Get"),
+                                                            {QStringLiteral("ser_no"), QStringLiteral("B1")});
+        QVERIFY(rs && rs->count() == 1);
+        QCOMPARE(rs->value(0, QStringLiteral("qty")).toDouble(), 4.0);
+        QCOMPARE(rs->value(0, QStringLiteral("cust_name")).toString(), QStringLiteral("金店甲"));
+        const QString a = save({back("3", "3")}, &key);
+        QVERIFY2(!a.isEmpty(), qPrintable(key));
+        const QString b = save({back("3", "3")}, &key);
+        QVERIFY2(!b.isEmpty(), qPrintable(key));
+        // the money of a return is the sold line's in proportion
+        QCOMPARE(scalar("select amt::numeric(18,2)::text from tbGoodsWholesale_dtl where bill_no = $1", {a}),
+                 QStringLiteral("-300.00"));
+        QCOMPARE(check(a, 1), QString());
+        QCOMPARE(check(b, 1), QStringLiteral("main.goodsSale.noSale"));
+        QCOMPARE(check(sold, 0), QStringLiteral("main.bill.referenced"));
+        QCOMPARE(check(a, 0), QString());
+        QCOMPARE(check(sold, 0), QString());
+    }
+
+    // Two bills of one piece checked at the same moment: one wins, the piece is taken once and the
+    // customer owes once.
+    void twoBillsOfOnePieceAtOnce()
+    {
+        const QString a = save({goodsLine("W1", "sale_type_no=1;sale_prc=380;discount=1;amt=3800")});
+        const QString b = save({goodsLine("W1", "sale_type_no=1;sale_prc=380;discount=1;amt=3800")});
+        QVERIFY(!a.isEmpty() && !b.isEmpty());
+        const QString sql = QStringLiteral(
+            "select * from sp_goodswholesale_check(operator => $1, keyvalue => $2, check_value => $3)");
+        int ok = 0;
+        QStringList refused;
+        for (const auto& r :
+             testdb::concurrently(db, {{token, sql, {QString(), a, 1}}, {token, sql, {QString(), b, 1}}})) {
+            if (r.ok)
+                ++ok;
+            else
+                refused << r.error.hint;
+        }
+        QCOMPARE(ok, 1);
+        QCOMPARE(refused, QStringList{QStringLiteral("main.billCheck.errorStock")});
+        QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no = 'W1'"), QStringLiteral("0"));
+        QCOMPARE(scalar("select count(*) from tbCustAccountFlow where bill_no in ($1, $2)", {a, b}),
+                 QStringLiteral("1"));
+    }
+
+    // ---- the self-service sale ----
+
+    void selfSaleRules_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a typed 0 discount is none") << "sale_amt=500;discount=0"
+                                                    << "DISCOUNT"
+                                                    << "discount=1;discount_amt=0;amt=500";
+        QTest::newRow("discount") << "sale_amt=500;discount=0.8"
+                                  << "DISCOUNT"
+                                  << "discount_amt=100;amt=400";
+        QTest::newRow("amount") << "sale_amt=500;amt=450;discount=1"
+                                << "AMT"
+                                << "discount_amt=50;discount=0.9";
+        QTest::newRow("discount amount") << "sale_amt=500;discount_amt=50;discount=1"
+                                         << "DISCOUNT_AMT"
+                                         << "amt=450;discount=0.9";
+        QTest::newRow("gold price") << "metal_prc=400;metal_wgt=2;mstone_wgt=0.5;astone_wgt=0.25"
+                                    << "METAL_PRC"
+                                    << "wgt=2.75;metal_amt=800";
+        QTest::newRow("sale price leaves the amounts")
+            << "sale_prc=300;sale_wage=20;discount_prc=10;amt=7;discount_amt=3"
+            << "SALE_PRC"
+            << "sale_amt=310;amt=7;discount_amt=3";
+        QTest::newRow("cost from the line's columns") << "stone_cost=100;sum_wage=20;metal_amt=800"
+                                                      << "SUM_WAGE"
+                                                      << "cost=920";
+    }
+
+    void selfSaleRules()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+        tav::Grid grid;
+        SelfSaleLines::AddColumns(grid);
+        SelfSaleLines self(grid);
+        put(grid, 0, line);
+        QVERIFY(self.Recalculate(0, field));
+        const QString diff = differences(grid, 0, expected);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    // Serials follow the prefix template with the date on which they are made; a line that has one keeps
+    // it; a goods type typed with a quote finds nothing and changes nothing.
+    void selfSaleSerialNumbers()
+    {
+        tav::Grid grid;
+        SelfSaleLines::AddColumns(grid);
+        SelfSaleLines self(grid);
+        QDate day(2024, 3, 5);
+        SetHelperClock([&day] { return day; });
+        put(grid, 0, QStringLiteral("goods_name=戒指;metal_no=AU"));
+        put(grid, 1, QStringLiteral("goods_name=吊坠;metal_no=PT"));
+        put(grid, 2, QStringLiteral("goods_name=旧;metal_no=AU;ser_no=KEEP1"));
+        put(grid, 3, QStringLiteral("metal_no=AU"));
+        QCOMPARE(self.AssignNewSerialNumbers(), 0);
+        day = QDate(2024, 4, 1); // the program ran past midnight into another month
+        put(grid, 4, QStringLiteral("goods_name=手镯;metal_no=AU"));
+        QCOMPARE(self.AssignNewSerialNumbers(), 0);
+        SetHelperClock({});
+        QStringList sers;
+        for (int row = 0; row < 5; ++row)
+            sers << WholesaleLines::Text(grid, row, QStringLiteral("ser_no")).left(6);
+        QCOMPARE(sers, (QStringList{"2403AU", "2403PT", "KEEP1", "", "2404AU"}));
+
+        put(grid, 0, QStringLiteral("goods_type_no=01' or '1'='1;goods_type_name=x;goods_name=戒指"));
+        self.FillGoodsTypeOfLine(0);
+        QCOMPARE(WholesaleLines::Text(grid, 0, QStringLiteral("goods_type_name")), QStringLiteral("x"));
+    }
+
+    // A goods name typed into one line numbers every described line without a serial; the member picker's
+    // choice and the totals go with the saved bill.
+    void selfSaleWindow()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = std::make_unique<frmGoodsSelfSale>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1400, 800);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        click(*w, "cmdadd");
+        QVERIFY(w->Handler().IsNew());
+        tav::Grid& g = *w->listGrid();
+        put(g, 0, QStringLiteral("goods_name=吊坠;metal_no=AU;qty=1;sale_amt=800;discount=1;amt=800"));
+        put(g, 1, QStringLiteral("metal_no=PT;qty=1;sale_amt=1200;discount=1;amt=1200"));
+        type(g, 1, "goods_name", QStringLiteral("铂金戒指"));
+        QVERIFY(!WholesaleLines::Text(g, 0, QStringLiteral("ser_no")).isEmpty());
+        QVERIFY(WholesaleLines::Text(g, 1, QStringLiteral("ser_no")).contains(u"PT"));
+        type(g, 1, "discount", QStringLiteral("0.9"));
+        QCOMPARE(differences(g, 1, QStringLiteral("discount_amt=120;amt=1080")), QString());
+        QCOMPARE(w->Number(4)->value()->rounded(2), *tav::Decimal::parse("1880"));
+        w->SetVIP(QStringLiteral("V9"), QStringLiteral("没有的会员"));
+        click(*w, "cmdsave");
+        QVERIFY(w->Handler().IsNew()); // an unknown member card is refused by the server
+        w->SetVIP(QString(), QString());
+        rec->clear();
+        click(*w, "cmdsave");
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString bill = w->KeyControl()->text().trimmed();
+        QCOMPARE(scalar("select format('%s %s', sum_qty::int, sum_amt::numeric(18,2)) from tbGoodsSelfSale "
+                        "where bill_no = $1",
+                        {bill}),
+                 QStringLiteral("2 1880.00"));
+        w->close();
+    }
+
+    // A failed numbering saves nothing; a discount brought to 0 is refused by the window and the server.
+    void selfSaleRefusals()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = std::make_unique<frmGoodsSelfSale>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        click(*w, "cmdadd");
+        QVERIFY(w->Handler().IsNew());
+        const int before = scalar("select count(*) from tbGoodsSelfSale").toInt();
+        // the numbering is refused: the right to add and edit self-service sales was taken away meanwhile
+        testdb::superValue(db, "update tbRoleRight set allow_add = 0, allow_edit = 0 where role_no = 'ADMIN' "
+                               "and model_no = 'frmGoodsSelfSale' returning 1");
+        put(*w->listGrid(), 0, QStringLiteral("goods_name=戒指;qty=1;sale_amt=100;discount=1;amt=100"));
+        click(*w, "cmdsave");
+        QVERIFY(w->Handler().IsNew());
+        QVERIFY2(rec->texts().join(u'|').contains(
+                     SharedHelper().BuildMessage(QStringLiteral("GoodsIn.SerNo.Empty"), {"1"})),
+                 qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(scalar("select count(*) from tbGoodsSelfSale").toInt(), before);
+        testdb::superValue(db,
+                           "update tbRoleRight set allow_add = -1, allow_edit = -1 where role_no = 'ADMIN' "
+                           "and model_no = 'frmGoodsSelfSale' returning 1");
+
+        rec->clear();
+        put(*w->listGrid(), 0, QStringLiteral("discount=-1"));
+        click(*w, "cmdsave");
+        QVERIFY(w->Handler().IsNew());
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(
+                                   QStringLiteral("goodsSelfSale.discount.invalid"), {"1"})});
+        w->Handler().CancelBill();
+        w->close();
+
+        auto ds = SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("sp_GoodsSelfSale_oprt"),
+            {"operatemode", "NEW", "keyvalue", "ZX", "operator", "ADMIN", "main",
+             testdb::requestDoc({Line{{"dept_no", "D010101"}}}), "grid",
+             testdb::requestDoc({Line{{"goods_name", "戒指"},
+                                      {"ser_no", "ZXD1"},
+                                      {"qty", "1"},
+                                      {"sale_amt", "100"},
+                                      {"discount", "0"},
+                                      {"amt", "0"}}})});
+        QVERIFY(!ds);
+        QCOMPARE(tav::Err::current().hint, QStringLiteral("goodsSelfSale.discount.invalid"));
+        tav::Err::clear();
+    }
+
+    // A checked self-service sale makes each line a piece sold without stock, with its cash booked; a
+    // retail sale of such a piece then needs no stock and goes through once.
+    void selfSaleCheckAndRetailOnce()
+    {
+        const Line line{{"goods_name", "足金戒指"},
+                        {"metal_no", "AU"},
+                        {"qty", "1"},
+                        {"wgt", "3"},
+                        {"metal_wgt", "3"},
+                        {"label_prc", "1500"},
+                        {"sale_amt", "1500"},
+                        {"discount", "1"},
+                        {"amt", "1500"}};
+        auto ds = SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("sp_GoodsSelfSale_oprt"),
+            {"operatemode", "NEW", "keyvalue", "ZX", "operator", "ADMIN", "main",
+             testdb::requestDoc({Line{{"dept_no", "D010101"}, {"sum_amt", "1"}}}), "grid",
+             testdb::requestDoc({line}), "man",
+             testdb::requestDoc({Line{{"empl_no", "ADMIN"}, {"sale_rate", "1"}}})});
+        QVERIFY2(ds, qPrintable(tav::Err::current().description));
+        const QString bill =
+            ds->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("bill_no")).toString();
+        // the server numbered the line and worked out the totals
+        const QString ser = scalar("select ser_no::text from tbGoodsSelfSale_dtl where bill_no = $1", {bill});
+        QVERIFY(ser.startsWith(u"ZX"));
+        QCOMPARE(
+            scalar("select sum_amt::numeric(18,2)::text from tbGoodsSelfSale where bill_no = $1", {bill}),
+            QStringLiteral("1500.00"));
+        QCOMPARE(scalar("select count(*) from tbGoodsSale_man where bill_no = $1", {bill}),
+                 QStringLiteral("1"));
+        auto checked =
+            SharedDataAccessor()->ExecuteProcedure(QStringLiteral("SP_GoodsSelfSale_CHECK"),
+                                                   {"operator", "ADMIN", "keyvalue", bill, "check_value", 1});
+        QVERIFY2(checked, qPrintable(tav::Err::current().description));
+        QCOMPARE(
+            scalar("select format('%s %s', status, source_bill_no) from tbGoods where ser_no = $1", {ser}),
+            QStringLiteral("1 ") + bill);
+        QCOMPARE(scalar("select flow_type from tbStockFlow where ser_no = $1", {ser}),
+                 QStringLiteral("selfsale"));
+
+        auto retail = [&] {
+            auto r = SharedDataAccessor()->ExecuteProcedure(
+                QStringLiteral("sp_GoodsSale_oprt"),
+                {"operatemode", "NEW", "keyvalue", "XS", "operator", "ADMIN", "main",
+                 testdb::requestDoc({Line{{"bill_date", QDate::currentDate().toString(Qt::ISODate)},
+                                          {"dept_no", "D010101"}}}),
+                 "grid",
+                 testdb::requestDoc({Line{{"ser_no", ser},
+                                          {"qty", "1"},
+                                          {"sale_type_no", "0"},
+                                          {"sale_prc", "1500"},
+                                          {"sale_amt", "1500"},
+                                          {"discount", "1"},
+                                          {"amt", "1500"}}})});
+            if (!r)
+                return QStringLiteral("save ") + tav::Err::current().hint;
+            const QString no =
+                r->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("bill_no")).toString();
+            auto c = SharedDataAccessor()->ExecuteProcedure(
+                QStringLiteral("SP_GoodsSale_CHECK"),
+                {"operator", "ADMIN", "keyvalue", no, "check_value", 1});
+            return c ? QString() : QStringLiteral("check ") + tav::Err::current().hint;
+        };
+        QCOMPARE(retail(), QString());
+        QCOMPARE(retail(), QStringLiteral("save goodsSale.serNo.sold"));
+        tav::Err::clear();
+    }
+};
+
+QTEST_MAIN(TestWholesale)
+#include "tst_wholesale.moc"
