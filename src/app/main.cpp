@@ -36,6 +36,7 @@
 #include "MaterialsRegistration.h"
 #include "GradeRegistration.h"
 #include "WholesaleRegistration.h"
+#include "EmployeeRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "PolicyRegistration.h"
@@ -153,5 +154,6 @@ int main(int argc, char* argv[])
     RegisterPointsWindows();
     RegisterGradeWindows();
     RegisterWholesaleWindows();
+    RegisterEmployeeWindows();
     return modMain::Run(app);
 }

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the employee window with the window registry.
+void RegisterEmployeeWindows();

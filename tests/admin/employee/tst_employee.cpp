@@ -1,0 +1,315 @@
+// Employees over a real database: numbers formed by the server, the password kept only as a hash that
+// never comes back, level and group taken from the department, the delete and edit refusals, a clerk
+// refused, and the window's tree, presets, cascading combos and delete driven through its controls.
+#include "BoundCombo.h"
+#include "BoundText.h"
+#include "DataAccessor.h"
+#include "DataSet.h"
+#include "EmployeeRegistration.h"
+#include "EmployeeTree.h"
+#include "ErrorState.h"
+#include "FormRegistry.h"
+#include "Helper.h"
+#include "MessageSeam.h"
+#include "OperatorNo.h"
+#include "RecordSet.h"
+#include "TestDb.h"
+#include "frmEmployee.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+// A second level D0102 in the head-office group with its shop D010201, a shop D010102 beside the head
+// office, and a clerk whose role may only open the window. The administrator's saves do not check the
+// record at once here, so that it stays editable.
+const char* const kEmployeeFixture = R"SQL(
+insert into tbDeptLevel (level_no, level_name, parent_level_no, seq_no) values ('D0102', '二级', 'D01', 2);
+insert into tbDept (dept_no, dept_name, dept_level, dept_level1, seq_no) values
+  ('D010102', '一号店', 'D0101', 'D01', 2), ('D010201', '二号店', 'D0102', 'D01', 3);
+insert into tbRole (role_no, role_name) values ('ZECLERK', '店员');
+insert into tbRoleRight (role_no, model_no, right_level, allow_run) values ('ZECLERK', 'frmEmployee', 4, -1);
+insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, dept_level, dept_level1, role_no) values
+  ('ZE1', '店员甲', crypt('clerk1', gen_salt('bf', 4)), 'D010101', 'D0101', 'D01', 'ZECLERK');
+update tbRoleRight set allow_autocheck = 0 where role_no = 'ADMIN' and model_no = 'frmEmployee';
+)SQL";
+
+using Row = testdb::DocRow;
+
+} // namespace
+
+class TestEmployee : public QObject
+{
+    Q_OBJECT
+    QString db;
+
+    QString scalar(const QString& sql, const QVariantList& values = {})
+    {
+        const QVariant v = testdb::superValue(db, sql, values);
+        return v.isValid() ? v.toString() : QStringLiteral("<none>");
+    }
+
+    void as(const QString& empl, const QString& password)
+    {
+        testdb::logout();
+        QVERIFY(!testdb::login(empl, password).isEmpty());
+        SetOperatorNo(empl);
+        SetOperatorName(empl);
+    }
+    void asAdmin() { as(QStringLiteral("ADMIN"), testdb::env().adminPassword); }
+
+    // The employee number answered, or "!" + the key of the server's refusal.
+    static QString oprt(const QString& mode, const QString& key, const Row& main = {}, DataSetPtr* answer = nullptr)
+    {
+        tav::Err::clear();
+        QVariantList params{"operatemode", mode, "keyvalue", key, "operator", OperatorNo()};
+        if (!main.isEmpty())
+            params << "main" << testdb::requestDoc({main});
+        const DataSetPtr ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_Employee_oprt"), params);
+        if (answer)
+            *answer = ds;
+        QString got;
+        if (!ds)
+            got = QLatin1Char('!') + tav::Err::current().hint;
+        else if (const tav::RecordSetPtr m = ds->GetResult(QStringLiteral("main")); m && m->count())
+            got = m->value(0, QStringLiteral("empl_no")).toString();
+        tav::Err::clear();
+        return got;
+    }
+
+    static QString check(const QString& key, int value)
+    {
+        tav::Err::clear();
+        const DataSetPtr ds = SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("SP_Employee_CHECK"), {"operator", OperatorNo(), "keyvalue", key, "check_value", value});
+        const QString got = ds ? QString() : QLatin1Char('!') + tav::Err::current().hint;
+        tav::Err::clear();
+        return got;
+    }
+
+    QString hashOf(const QString& no)
+    {
+        return scalar(QStringLiteral("select password_hash from tbEmployee where empl_no = $1"), {no});
+    }
+
+    static bool canLogIn(const QString& no, const QString& password)
+    {
+        testdb::logout();
+        return !testdb::login(no, password).isEmpty();
+    }
+
+    static QAbstractButton* button(QWidget& w, const char* name)
+    {
+        return w.findChild<QAbstractButton*>(QString::fromLatin1(name));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = testdb::createDatabase();
+        QString err;
+        QVERIFY2(testdb::superScript(db, QString::fromUtf8(kEmployeeFixture), &err), qPrintable(err));
+        QCOMPARE(testdb::connectShared(db), 1);
+        asAdmin();
+        SharedHelper().LoadCaches();
+    }
+
+    void init() { testdb::superExec(db, QStringLiteral("delete from tbDistributed")); }
+    void cleanupTestCase() { ReleaseSharedHelper(); }
+
+    // A new employee is numbered by the server, takes level and group from his shop whatever the
+    // document says, logs in with the password typed, and the password never comes back.
+    void newEmployeeAndPassword()
+    {
+        DataSetPtr answer;
+        const QString no = oprt("NEW", "E",
+                                {{"empl_name", "王小红"}, {"password", " secret7 "}, {"dept_no", "D010201"},
+                                 {"dept_level", "D0101"}, {"dept_level1", "X"}, {"role_no", "ZECLERK"},
+                                 {"password_hash", "planted"}},
+                                &answer);
+        QVERIFY2(QRegularExpression(QStringLiteral("^E\\d{4}$")).match(no).hasMatch(), qPrintable(no));
+        const tav::RecordSetPtr main = answer->GetResult(QStringLiteral("main"));
+        QCOMPARE(main->value(0, QStringLiteral("password")).toString(), QString());
+        QCOMPARE(main->value(0, QStringLiteral("dept_level_name")).toString(), QStringLiteral("二级"));
+        QCOMPARE(scalar(QStringLiteral("select dept_level || ' ' || dept_level1 from tbEmployee where empl_no = $1"), {no}),
+                 QStringLiteral("D0102 D01"));
+        QVERIFY(hashOf(no).startsWith(QStringLiteral("$2")));
+        // no view the client reads has the password or its hash
+        QCOMPARE(scalar(QStringLiteral("select count(*) from information_schema.columns where table_name in "
+                                       "('tbemployee_view', 'tbemployee_search') and column_name like 'password%' "
+                                       "and not (table_name = 'tbemployee_view' and column_name = 'password')")),
+                 QStringLiteral("0"));
+        const tav::RecordSetPtr shown = SharedHelper().ExecuteQueryWithParamArray(
+            QStringLiteral("sp_Employee_show"), {"OPERATEMODE", "BYNO", "KEYVALUE", no, "OPERATOR", OperatorNo()});
+        QVERIFY(shown && shown->count() == 1);
+        QCOMPARE(shown->value(0, QStringLiteral("password")).toString(), QString());
+
+        // an edit without a password (or with a planted hash) keeps the stored hash
+        const QString hash = hashOf(no);
+        QCOMPARE(oprt("UPDATE", no, {{"empl_name", "王小红"}, {"password", ""}, {"dept_no", "D010102"},
+                                      {"role_no", "ZECLERK"}, {"password_hash", "planted"}}),
+                 no);
+        QCOMPARE(hashOf(no), hash);
+        QCOMPARE(scalar(QStringLiteral("select dept_level from tbEmployee where empl_no = $1"), {no}), QStringLiteral("D0101"));
+        QVERIFY(canLogIn(no, QStringLiteral("secret7")));
+        QVERIFY(!canLogIn(no, QStringLiteral("planted")));
+        asAdmin();
+
+        // a new employee saved without a password cannot log in until one is set
+        const QString bare = oprt("NEW", "E", {{"empl_name", "无密码"}, {"dept_no", "D010101"}, {"role_no", "ZECLERK"}});
+        QVERIFY2(bare.startsWith(u'E'), qPrintable(bare));
+        QCOMPARE(hashOf(bare), QString());
+        QVERIFY(!canLogIn(bare, QString()));
+        asAdmin();
+        QCOMPARE(oprt("UPDATE", bare, {{"empl_name", "无密码"}, {"password", "later9"}, {"dept_no", "D010101"},
+                                        {"role_no", "ZECLERK"}}),
+                 bare);
+        QVERIFY(canLogIn(bare, QStringLiteral("later9")));
+        asAdmin();
+    }
+
+    // What the server refuses, in order on one employee.
+    void refusals()
+    {
+        const QString no = oprt("NEW", "E", {{"empl_name", "试用"}, {"password", "try1"}, {"dept_no", "D010101"},
+                                             {"role_no", "ZECLERK"}});
+        QVERIFY2(no.startsWith(u'E'), qPrintable(no));
+        const Row good{{"empl_name", "试用"}, {"dept_no", "D010101"}, {"role_no", "ZECLERK"}};
+        struct Case
+        {
+            const char* name;
+            QString mode;
+            Row main;
+            QString result;
+        };
+        Row noDept = good;
+        noDept["dept_no"] = "NOPE";
+        Row noName = good;
+        noName["empl_name"] = " ";
+        const Case cases[] = {
+            {"unknown department", "UPDATE", noDept, "!main.mustInput.empty"},
+            {"empty name", "NEW", noName, "!main.mustInput.empty"},
+        };
+        for (const Case& c : cases) {
+            const QString got = oprt(c.mode, c.mode == u"NEW" ? QStringLiteral("E") : no, c.main);
+            QVERIFY2(got == c.result, qPrintable(QString::fromLatin1(c.name) + u' ' + got));
+        }
+
+        // checked: neither edited nor deleted
+        QCOMPARE(check(no, 1), QString());
+        QCOMPARE(oprt("UPDATE", no, good), QStringLiteral("!main.bill.checked"));
+        QCOMPARE(oprt("DELE", no), QStringLiteral("!main.bill.checked"));
+        QCOMPARE(check(no, 0), QString());
+
+        // one who has logged in stays
+        QVERIFY(canLogIn(no, QStringLiteral("try1")));
+        asAdmin();
+        QCOMPARE(oprt("DELE", no), QStringLiteral("!employee.delete.inUse"));
+        testdb::superExec(db, QStringLiteral("delete from tbLoginLog where lower(user_id) = lower($1)"), {no});
+        testdb::superExec(db, QStringLiteral("delete from tbSession where empl_no = $1"), {no});
+        testdb::superExec(db, QStringLiteral("insert into tbStockFlow (ser_no, model, form_name, bill_no, flow_type, sign, "
+                                             "empl_no, create_date) values ('S1', 'GoodsIn', 'frmGoodsIn', 'B1', 'in', 1, $1, "
+                                             "localtimestamp(0))"),
+                          {no});
+        QCOMPARE(oprt("DELE", no), QStringLiteral("!employee.delete.inUse"));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tbEmployee where empl_no = $1"), {no}), QStringLiteral("1"));
+
+        // a clerk who may open the window changes nothing
+        as(QStringLiteral("ZE1"), QStringLiteral("clerk1"));
+        const QString byClerk = oprt("NEW", "E", good);
+        const QString editByClerk = oprt("UPDATE", QStringLiteral("ZE1"), good);
+        asAdmin();
+        QCOMPARE(byClerk, QStringLiteral("!main.operate.noRight"));
+        QCOMPARE(editByClerk, QStringLiteral("!main.operate.noRight"));
+    }
+
+    // The window: the tree, the presets of a department node, the cascade of the combos, the save that
+    // shows the new employee in the rebuilt tree and a delete that leaves no error box.
+    void window()
+    {
+        tav::ScopedRecordingDialogs rec;
+        RegisterEmployeeWindows();
+        auto* w = qobject_cast<frmEmployee*>(FormRegistry::instance().Window(QStringLiteral("frmEmployee")));
+        QVERIFY(w);
+        w->resize(1400, 800);
+        w->show();
+        QTreeWidget* tree = w->Tree();
+        QTreeWidgetItem* shop = employeetree::FindNode(tree, QStringLiteral("D010201"));
+        QVERIFY(shop && shop->parent() && shop->parent()->parent());
+        QCOMPARE(employeetree::NodeKey(shop->parent()), QStringLiteral("D0102"));
+        QCOMPARE(shop->parent()->parent()->text(0), QStringLiteral("总部"));
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        QTreeWidgetItem* clerk = employeetree::FindNode(tree, QStringLiteral("EZE1"));
+        QVERIFY(clerk);
+        QCOMPARE(clerk->text(0), QStringLiteral("[ZE1]店员甲"));
+        QCOMPARE(employeetree::NodeKey(clerk->parent()), QStringLiteral("D010101"));
+
+        // a department node presets department, level and group on Add
+        tree->setCurrentItem(shop);
+        emit tree->itemClicked(shop, 0);
+        QVERIFY(button(*w, "cmdedit")->toolTip().endsWith(shop->text(0)));
+        button(*w, "cmdadd")->click();
+        QVERIFY(w->Handler().IsNew());
+        QCOMPARE(w->KeyControl()->text(), QStringLiteral("E"));
+        QVERIFY(!w->KeyControl()->isEnabled());
+        QVERIFY(!tree->isEnabled());
+        QCOMPARE(w->Combo(2)->tag(), QStringLiteral("D010201"));
+        QCOMPARE(w->Combo(1)->tag(), QStringLiteral("D0102"));
+        QCOMPARE(w->Combo(0)->tag(), QStringLiteral("D01"));
+        QCOMPARE(w->Text(1)->echoMode(), QLineEdit::Password);
+
+        // the department list offers only the departments of the chosen level
+        SharedHelper().GetDept(w->Combo(2), w->Combo(0)->tag(), w->Combo(1)->tag(), QString());
+        QCOMPARE(w->Combo(2)->rowCount(), 1);
+        // a group chosen anew empties level and department
+        emit w->Combo(0)->rowChosen(0);
+        QCOMPARE(w->Combo(1)->tag() + w->Combo(1)->text() + w->Combo(2)->tag() + w->Combo(2)->text(), QString());
+        SharedHelper().SetComboText(w->Combo(0), QStringLiteral("D01"));
+        SharedHelper().SetComboText(w->Combo(1), QStringLiteral("D0101"));
+        SharedHelper().SetComboText(w->Combo(2), QStringLiteral("D010102"));
+        emit w->Combo(1)->rowChosen(0);
+        QCOMPARE(w->Combo(2)->tag(), QString());
+        QCOMPARE(w->Combo(0)->tag(), QStringLiteral("D01"));
+
+        SharedHelper().SetComboText(w->Combo(2), QStringLiteral("D010102"));
+        SharedHelper().SetComboText(w->Combo(3), QStringLiteral("ZECLERK"));
+        w->Text(2)->setText(QStringLiteral("窗口员工"));
+        w->Text(1)->setText(QStringLiteral("win5pw"));
+        button(*w, "cmdsave")->click();
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'\n')));
+        QVERIFY(w->Handler().isView());
+        QVERIFY(tree->isEnabled());
+        const QString no = w->KeyControl()->text().trimmed();
+        QVERIFY2(QRegularExpression(QStringLiteral("^E\\d{4}$")).match(no).hasMatch(), qPrintable(no));
+        QCOMPARE(w->Text(1)->text(), QString());
+        QTreeWidgetItem* added = employeetree::FindNode(tree, QLatin1Char('E') + no);
+        QVERIFY(added);
+        QCOMPARE(employeetree::NodeKey(added->parent()), QStringLiteral("D010102"));
+        QCOMPARE(employeetree::NodeKey(tree->currentItem()), QStringLiteral("D010102"));
+
+        // the employee node shows him; a delete of a never-used one leaves no error box
+        tree->setCurrentItem(added);
+        emit tree->itemClicked(added, 0);
+        QCOMPARE(w->Text(2)->text(), QStringLiteral("窗口员工"));
+        rec->inputs.push_back(QStringLiteral("DEL"));
+        button(*w, "cmddele")->click();
+        QCOMPARE(rec->shown.size(), size_t(1)); // the confirmation word only
+        QVERIFY(!employeetree::FindNode(tree, QLatin1Char('E') + no));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tbEmployee where empl_no = $1"), {no}), QStringLiteral("0"));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tbDistributed")), QStringLiteral("0"));
+        QVERIFY(w->Handler().isView());
+        FormRegistry::instance().Clear();
+    }
+};
+
+int runEmployeeTests(int argc, char* argv[])
+{
+    TestEmployee t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_employee.moc"
