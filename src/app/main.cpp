@@ -34,6 +34,7 @@
 #include "RightsRegistration.h"
 #include "MembersRegistration.h"
 #include "MaterialsRegistration.h"
+#include "ChartRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "PolicyRegistration.h"
@@ -147,5 +148,6 @@ int main(int argc, char* argv[])
     RegisterRightsWindows();
     RegisterMembersWindows();
     RegisterRawMaterialWindows();
+    RegisterChartWindows();
     return modMain::Run(app);
 }

@@ -7,6 +7,7 @@
 #include "Helper.h"
 #include "MessageSeam.h"
 #include "OperatorNo.h"
+#include "Report.h"
 #include "ReportDisplayViewer.h"
 #include "ReportHelper.h"
 #include "SetData.h"
@@ -74,8 +75,10 @@ frmQuery::frmQuery(QWidget* parent) : QWidget(parent), d(std::make_unique<Privat
     auto* cmdQuery = button(commands, "cmdQuery", QStringLiteral("查询"));
     auto* cmdClear = button(commands, "cmdClear", QStringLiteral("清除"));
     auto* cmdExit = button(commands, "cmd_exit", QStringLiteral("退出"));
+    auto* cmdChartMode = button(commands, "cmdChartMode", QStringLiteral("图表模式"));
     commandRow->addWidget(cmdQuery);
     commandRow->addWidget(cmdClear);
+    commandRow->addWidget(cmdChartMode);
     commandRow->addWidget(cmdExit);
     top->addWidget(commands, 0, Qt::AlignTop);
     outer->addWidget(d->elsMain);
@@ -116,6 +119,7 @@ frmQuery::frmQuery(QWidget* parent) : QWidget(parent), d(std::make_unique<Privat
     connect(cmdClear, &QPushButton::clicked, this, &frmQuery::ClearConditions);
     connect(cmdExit, &QPushButton::clicked, this, &frmQuery::Exit);
     connect(cmdAdvanceCondition, &QPushButton::clicked, this, &frmQuery::OpenAdvanceCondition);
+    connect(cmdChartMode, &QPushButton::clicked, this, &frmQuery::OpenChart);
 }
 
 frmQuery::~frmQuery() = default;
@@ -197,6 +201,22 @@ void frmQuery::OpenAdvanceCondition()
         return;
     }
     QMetaObject::invokeMethod(dialog, "ShowForm", Qt::DirectConnection, Q_ARG(QWidget*, this));
+}
+
+void frmQuery::OpenChart()
+{
+    // a new chart window for every press, reached by name; it charts the report on display
+    const tav::Report* report = d->GRDisplayViewer1->report();
+    if (!report || report->recordCount() == 0)
+        return;
+    QWidget* chart = FormRegistry::instance().Create(QStringLiteral("FrmReportChart"));
+    if (!chart) {
+        SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"), {QStringLiteral("图表模式")});
+        return;
+    }
+    QMetaObject::invokeMethod(chart, "FormShow", Qt::DirectConnection, Q_ARG(QString, windowTitle()),
+                              Q_ARG(QString, d->reportModelNo), Q_ARG(QString, QStringLiteral("access")),
+                              Q_ARG(QWidget*, d->GRDisplayViewer1));
 }
 
 void frmQuery::Exit()

@@ -46,6 +46,7 @@ private:
     void BuildConditionPanel();
     void ApplyDataRights();
     void OpenAdvanceCondition();
+    void OpenChart();
     void Exit();
 
     struct Private;
