@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -169,6 +170,7 @@ void FrmReportChart::BuildControls()
     xRow->addWidget(new QLabel(QStringLiteral("X轴数据"), side));
     d->tcbxdata = new QComboBox(side);
     d->tcbxdata->setObjectName(QStringLiteral("tcbxdata"));
+    d->tcbxdata->installEventFilter(this); // Enter moves on, as Tab does
     xRow->addWidget(d->tcbxdata, 1);
     auto* cmdrefresh = commandButton(side, "cmdrefresh", "刷新");
     xRow->addWidget(cmdrefresh);
@@ -278,6 +280,18 @@ void FrmReportChart::BuildControls()
     connect(cmdrefresh, &QPushButton::clicked, this, &FrmReportChart::Refresh);
 }
 
+bool FrmReportChart::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == d->tcbxdata && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void FrmReportChart::FormShow(const QString& Caption_name, const QString& reportName, const QString& Source_mode,
                               QWidget* viewer)
 {
@@ -295,8 +309,7 @@ void FrmReportChart::ShowReport(const QString& Caption_name, const QString& repo
     d->chartTitle = Caption_name;
     d->reportName = reportName;
     d->sourceMode = Source_mode;
-    FormRegistry::instance().Present(this);
-    showMaximized();
+    FormRegistry::instance().Present(this); // a tab of the main window, as wide as it
     Load(report);
 }
 

@@ -45,6 +45,9 @@ public:
     QTableWidget* yList() const;
     int initialYMax() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Load(const tav::Report& report);
     void ShowChartSettings();
