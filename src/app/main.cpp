@@ -37,6 +37,7 @@
 #include "GradeRegistration.h"
 #include "WholesaleRegistration.h"
 #include "EmployeeRegistration.h"
+#include "ChartRegistration.h"
 #include "frmSplash.h"
 #include "modMain.h"
 #include "PolicyRegistration.h"
@@ -155,5 +156,6 @@ int main(int argc, char* argv[])
     RegisterGradeWindows();
     RegisterWholesaleWindows();
     RegisterEmployeeWindows();
+    RegisterChartWindows();
     return modMain::Run(app);
 }

@@ -210,7 +210,8 @@ private:
                 }
                 break;
             case ReportBoxKind::Chart:
-                it.kind = PlacedItem::Kind::Frame;
+                it.kind = PlacedItem::Kind::Chart;
+                it.chart = std::make_shared<const ReportBox>(b);
                 break;
             }
             page().items.append(it);

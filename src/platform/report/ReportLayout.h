@@ -1,5 +1,5 @@
 #pragma once
-// A report laid out as pages of placed items: texts, filled and framed rectangles, in millimetres
+// A report laid out as pages of placed items: texts, filled and framed rectangles and charts, in millimetres
 // from the paper's top-left corner. Painting only draws these items, so the layout can be checked
 // without pixels.
 
@@ -7,6 +7,7 @@
 
 #include <QRectF>
 #include <QSizeF>
+#include <memory>
 
 namespace tav {
 
@@ -16,7 +17,8 @@ struct PlacedItem
     {
         Text,
         Fill,
-        Frame
+        Frame,
+        Chart
     };
     enum class Role
     {
@@ -37,6 +39,7 @@ struct PlacedItem
     QColor color; // text colour or fill; invalid: black text, no fill
     bool wordWrap = false;
     bool framed = false; // a text drawn with its rectangle's frame, as grid cells are
+    std::shared_ptr<const ReportBox> chart; // a chart box as it stood when laid out
 };
 
 struct ReportPage

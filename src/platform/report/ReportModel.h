@@ -53,6 +53,22 @@ enum class ReportSystemVar
     PageNumber = 3
 };
 
+// What a chart box draws, set by the window that owns the report before each run; never part of
+// the template.
+struct ReportChartSeries
+{
+    QString label;
+    QVector<double> values; // one per group
+    bool operator==(const ReportChartSeries&) const = default;
+};
+
+struct ReportChartData
+{
+    QStringList groupLabels;
+    QVector<ReportChartSeries> series;
+    bool operator==(const ReportChartData&) const = default;
+};
+
 struct ReportBox
 {
     ReportBoxKind kind = ReportBoxKind::StaticText;
@@ -70,6 +86,7 @@ struct ReportBox
     QColor color;                    // invalid: black
     bool wordWrap = false;
     QMap<QString, QString> chart; // chart boxes: their settings, kept as the designer wrote them
+    ReportChartData chartData;    // chart boxes: the values of the present run
     bool operator==(const ReportBox&) const = default;
 };
 

@@ -1,5 +1,7 @@
 #include "ReportPrint.h"
 
+#include "ReportChart.h"
+
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
@@ -35,6 +37,11 @@ void paintReportPage(QPainter& painter, const ReportPage& page)
             painter.setPen(framePen);
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(r);
+            break;
+        case PlacedItem::Kind::Chart:
+            if (it.chart)
+                paintReportChart(painter, r, *it.chart);
+            painter.setFont(font);
             break;
         case PlacedItem::Kind::Text: {
             if (it.framed) {

@@ -462,8 +462,7 @@ void frmQuery::ChartMode()
     }
     if (!d->resultRS || d->resultRS->count() == 0)
         return;
-    // the chart window reads the shown report and the answer through reportObject() and resultRS()
-    SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"), {QStringLiteral("图表模式")});
+    OpenChart();
 }
 
 void frmQuery::OnViewerKey(int key, Qt::KeyboardModifiers modifiers)

@@ -9,6 +9,7 @@
 #include "Helper.h"
 #include "MessageSeam.h"
 #include "OperatorNo.h"
+#include "Report.h"
 #include "ReportDisplayViewer.h"
 #include "ReportHelper.h"
 #include "SetData.h"
@@ -184,6 +185,22 @@ void frmQuery::OpenAdvanceCondition()
     dialog->setParent(this, dialog->windowFlags() | Qt::Dialog);
     QMetaObject::invokeMethod(dialog, "ShowForm", Qt::DirectConnection, Q_ARG(QWidget*, this),
                               Q_ARG(QString, d->reportModelNo));
+}
+
+void frmQuery::OpenChart()
+{
+    // a new chart window for every press, reached by name; it charts the report on display
+    const tav::Report* report = d->GRDisplayViewer1->report();
+    if (!report || report->recordCount() == 0)
+        return;
+    QWidget* chart = FormRegistry::instance().Create(QStringLiteral("FrmReportChart"));
+    if (!chart) {
+        SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"), {QStringLiteral("图表模式")});
+        return;
+    }
+    QMetaObject::invokeMethod(chart, "FormShow", Qt::DirectConnection, Q_ARG(QString, windowTitle()),
+                              Q_ARG(QString, d->reportModelNo), Q_ARG(QString, QStringLiteral("access")),
+                              Q_ARG(QWidget*, d->GRDisplayViewer1));
 }
 
 void frmQuery::Exit()

@@ -83,6 +83,8 @@ public:
     bool ReportNotLoaded() const;
     // The advanced-condition dialog of this window, made at its first use.
     void OpenAdvanceCondition();
+    // A new chart window on the report on screen (the chart button, once the query has run again).
+    void OpenChart();
     // The local filter is removed and every row of the last run is shown again.
     void RemoveLocalFilter();
 

@@ -1,0 +1,9 @@
+#include "ChartRegistration.h"
+
+#include "FormRegistry.h"
+#include "FrmReportChart.h"
+
+void RegisterChartWindows()
+{
+    FormRegistry::instance().RegisterCreator(QStringLiteral("FrmReportChart"), [] { return new FrmReportChart; });
+}

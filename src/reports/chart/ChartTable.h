@@ -1,0 +1,38 @@
+#pragma once
+// The data side of the chart window: the report's visible fields copied into a chart table of the
+// working database (text of at most 64 characters, Null for empty values), the floating-point
+// fields that may become series, and the one query that sums the chosen series per X value.
+
+#include "RecordSet.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tav {
+class Report;
+}
+
+namespace chart_table {
+
+inline constexpr int ValueLength = 64;
+
+// A report's visible fields: each record-source field shown by a visible detail column (the column
+// that names the field as its data), in the order of the fields.
+QStringList chartFields(const tav::Report& report);
+// The visible floating-point fields, in the order of the fields.
+QStringList seriesFields(const tav::Report& report);
+
+// The chart fields with the report's records as text: values whose trimmed text is empty stay
+// Null; longer values keep their first 64 characters. The result names the fields trimmed.
+tav::RecordSetPtr chartRecords(const tav::Report& report, const QStringList& fields);
+
+// An identifier the chart queries may quote: not empty, at most 63 characters, no control
+// characters; the name "x" is the table's key. Empty when fine, else why not.
+QString identifierProblem(const QString& name);
+
+// "select sum(coalesce(y1, 0)), …, coalesce(x, '') from table group by coalesce(x, '')" with every
+// name quoted: one row per X value (Null and empty text together), the sums by position, the X
+// value last. The names must have passed identifierProblem.
+QString sumQuery(const QString& table, const QString& xColumn, const QStringList& yColumns);
+
+} // namespace chart_table

@@ -1,0 +1,650 @@
+// The chart window of a report and the chart box of the report kit: the chart table copied from
+// the report, the X and Y candidates by the field dictionary, the sums per X value, every look
+// setting on the chart box and in its drawing, the rendering through the kit (page and PDF), two
+// windows on the same report model, the failures, and the report window's chart button.
+#include "ChartPageView.h"
+#include "ChartRegistration.h"
+#include "DataAccessor.h"
+#include "FormRegistry.h"
+#include "FrmReportChart.h"
+#include "Helper.h"
+#include "MessageSeam.h"
+#include "QueryRegistration.h"
+#include "Report.h"
+#include "ReportChart.h"
+#include "ReportDisplayViewer.h"
+#include "ReportHelper.h"
+#include "ReportLayout.h"
+#include "ReportPrint.h"
+#include "SetData.h"
+#include "SqliteDatabase.h"
+#include "TestDb.h"
+#include "frmQuery.h"
+
+#include <QAbstractBarSeries>
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QCheckBox>
+#include <QChart>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QImage>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QValueAxis>
+#include <QXYSeries>
+
+namespace {
+
+QString S(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Dictionary rows of the report's fields: a text and a combo field, a number and a check box;
+// cz_wgt and cz_note have no row.
+const char* const kFixture = R"SQL(
+insert into tbFieldName (model_no, field_name, chinese_name, control_type) values
+  ('global', 'cz_dept', '部门', 'TDBText'), ('global', 'cz_kind', '款式', 'TDBCombo'),
+  ('global', 'cz_amt', '金额', 'TDBNumber'), ('global', 'cz_flag', '勾选', 'CheckBox');
+)SQL";
+
+struct Field
+{
+    const char* name;
+    tav::ReportFieldType type;
+    bool visible;
+};
+
+// A report as the report window shows it: fields, one column per field, records handed in.
+std::unique_ptr<tav::Report> makeReport(const QVector<Field>& fields, const QVector<QVariantList>& rows)
+{
+    auto report = std::make_unique<tav::Report>();
+    tav::ReportDesign design;
+    design.hasDetailGrid = true;
+    for (const Field& f : fields) {
+        design.fields.append({QString::fromLatin1(f.name), f.type, {}});
+        tav::ReportColumn c;
+        c.name = c.dataField = c.title = QString::fromLatin1(f.name);
+        c.visible = f.visible;
+        design.detail.columns.append(c);
+    }
+    report->setDesign(design);
+    for (const QVariantList& row : rows) {
+        const int r = report->appendRecord();
+        for (int c = 0; c < row.size(); ++c)
+            report->setRecordValue(r, QString::fromLatin1(fields[c].name), row[c]);
+    }
+    return report;
+}
+
+const QVector<Field> kFields = {
+    {"cz_dept", tav::ReportFieldType::Text, true},   {"cz_kind", tav::ReportFieldType::Text, true},
+    {"cz_amt", tav::ReportFieldType::Float, true},   {"cz_wgt", tav::ReportFieldType::Float, true},
+    {"cz_flag", tav::ReportFieldType::Boolean, true}, {"cz_note", tav::ReportFieldType::Text, true},
+    {"cz_hidden", tav::ReportFieldType::Float, false},
+};
+
+std::unique_ptr<tav::Report> salesReport()
+{
+    return makeReport(kFields, {
+                                   {S("一店"), S("戒指"), 10.5, 1, true, S("a"), 7},
+                                   {S("二店"), S("项链"), 20, 2, false, QString(), 7},
+                                   {S("一店"), S("项链"), 4.5, 3, true, S("  "), 7},
+                               });
+}
+
+QStringList comboCodes(const QComboBox* combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i)
+        out << combo->itemData(i).toString();
+    return out;
+}
+
+QStringList comboTexts(const QComboBox* combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i)
+        out << combo->itemText(i);
+    return out;
+}
+
+QStringList yRows(const QTableWidget* grid, int column)
+{
+    QStringList out;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        out << grid->item(r, column)->text();
+    return out;
+}
+
+tav::RecordSetPtr localRows(const QString& sql)
+{
+    return SharedDataAccessor()->Execute(sql, true);
+}
+
+QString groupsText(const tav::ReportBox& box)
+{
+    QStringList out;
+    for (int g = 0; g < box.chartData.groupLabels.size(); ++g) {
+        QStringList values;
+        for (const tav::ReportChartSeries& s : box.chartData.series)
+            values << QString::number(s.values.value(g));
+        out << box.chartData.groupLabels[g] + u'=' + values.join(u'/');
+    }
+    return out.join(u';');
+}
+
+// The properties of the drawn chart that the look settings reach.
+enum class Probe
+{
+    DropShadow,
+    BackgroundIsWhite,
+    GridLines,
+    BarLabels,
+    LegendVisible,
+    FirstLegendLabel,
+    XAxisLabels,
+    YAxisLabels,
+    SeriesType,
+    PointsVisible,
+    PenWidth,
+    MarkerSize,
+    XAxisAngle,
+    YTickInterval,
+    YMax,
+    BarWidth
+};
+
+QVariant probe(QChart& chart, Probe p)
+{
+    auto* x = chart.axes(Qt::Horizontal).value(0);
+    auto* y = qobject_cast<QValueAxis*>(chart.axes(Qt::Vertical).value(0));
+    QAbstractSeries* first = chart.series().value(0);
+    switch (p) {
+    case Probe::DropShadow:
+        return chart.isDropShadowEnabled();
+    case Probe::BackgroundIsWhite:
+        return chart.backgroundBrush().style() == Qt::SolidPattern && chart.backgroundBrush().color() == Qt::white;
+    case Probe::GridLines:
+        return x && x->isGridLineVisible();
+    case Probe::BarLabels:
+        return qobject_cast<QAbstractBarSeries*>(first)->isLabelsVisible();
+    case Probe::LegendVisible:
+        return chart.legend()->isVisible();
+    case Probe::FirstLegendLabel:
+        return chart.legend()->markers().value(0)->label();
+    case Probe::XAxisLabels:
+        return x && x->labelsVisible();
+    case Probe::YAxisLabels:
+        return y && y->labelsVisible();
+    case Probe::SeriesType:
+        return int(first->type());
+    case Probe::PointsVisible:
+        return qobject_cast<QXYSeries*>(first)->pointsVisible();
+    case Probe::PenWidth:
+        return qobject_cast<QXYSeries*>(first)->pen().width();
+    case Probe::MarkerSize:
+        return qobject_cast<QXYSeries*>(first)->markerSize();
+    case Probe::XAxisAngle:
+        return x ? x->labelsAngle() : -1;
+    case Probe::YTickInterval:
+        return y ? y->tickInterval() : -1.0;
+    case Probe::YMax:
+        return y ? y->max() : -1.0;
+    case Probe::BarWidth:
+        return qobject_cast<QAbstractBarSeries*>(first)->barWidth();
+    }
+    return {};
+}
+
+int nonWhitePixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                ++n;
+    return n;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Probe)
+
+class TestReportChart : public QObject
+{
+    Q_OBJECT
+
+    QString db;
+    QTemporaryDir work;
+    tav::RecordingDialogs* rec = nullptr;
+    std::unique_ptr<tav::DialogSeam> previous;
+
+    FrmReportChart* open(const tav::Report& report, const QString& name = QStringLiteral("日报"))
+    {
+        auto* w = new FrmReportChart;
+        w->ShowReport(S("销售日报"), name, QStringLiteral("access"), report);
+        return w;
+    }
+
+    QString shippedTemplates() const { return testdb::sourcePath(QStringLiteral("resources/rp")); }
+
+    // A copy of the shipped chart template with some settings changed, in a folder of its own.
+    QString templateWith(const QMap<QString, QString>& settings)
+    {
+        tav::Report t;
+        if (!t.loadFromFile(shippedTemplates() + QStringLiteral("/chart.grf")).ok)
+            return {};
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+            t.boxByName(QStringLiteral("chartbar"))->chart.insert(it.key(), it.value());
+        const QString folder = work.filePath(QString::number(++folders));
+        QDir().mkpath(folder);
+        return t.saveToFile(folder + QStringLiteral("/chart.grf")).ok ? folder : QString();
+    }
+    int folders = 0;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(work.isValid());
+        db = testdb::createDatabase(QStringLiteral("seed"));
+        QString err;
+        QVERIFY2(testdb::superScript(db, QString::fromUtf8(kFixture), &err), qPrintable(err));
+        QCOMPARE(testdb::connectShared(db), 1);
+        ReleaseSharedHelper();
+        SetData::SetMessageTitle(S("金钻珠宝"));
+        auto recorder = std::make_unique<tav::RecordingDialogs>();
+        rec = recorder.get();
+        previous = tav::setDialogs(std::move(recorder));
+        RegisterChartWindows();
+        RegisterQueryWindows();
+    }
+
+    void init()
+    {
+        ReportHelper::SetReportFolder(shippedTemplates());
+        rec->clear();
+    }
+
+    void cleanup()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<FrmReportChart*>(w) || qobject_cast<frmQuery*>(w))
+                delete w;
+    }
+
+    void cleanupTestCase()
+    {
+        tav::setDialogs(std::move(previous));
+        ReleaseSharedHelper();
+    }
+
+    // The table holds the visible fields and every record; empty values are Null, long ones are
+    // kept to 64 characters.
+    void chartTable()
+    {
+        const QString long64 = QString(64, u'长');
+        const auto report = makeReport(kFields, {
+                                                    {S("一店"), long64, 1.25, QVariant(), true, long64 + u'尾', 1},
+                                                    {QString(), S("   "), QVariant(), 2, false, S(" x "), 1},
+                                                });
+        FrmReportChart* w = open(*report);
+        QVERIFY2(rec->shown.empty(), qPrintable(rec->texts().join(u'|')));
+        const auto rs = localRows(QStringLiteral("select * from %1 order by x")
+                                      .arg(tav::SqliteDatabase::quoteIdentifier(w->chartTableName())));
+        QVERIFY(rs);
+        QStringList columns;
+        for (const auto& f : rs->fields())
+            columns << f.name;
+        QCOMPARE(columns, (QStringList{"x", "cz_dept", "cz_kind", "cz_amt", "cz_wgt", "cz_flag", "cz_note"}));
+        QCOMPARE(rs->count(), 2);
+        QCOMPARE(rs->value(0, "cz_kind").toString(), long64);
+        QCOMPARE(rs->value(0, "cz_note").toString(), long64);
+        QCOMPARE(rs->value(0, "cz_amt").toString(), QStringLiteral("1.25"));
+        QVERIFY(rs->value(0, "cz_wgt").isNull());
+        QVERIFY(rs->value(1, "cz_dept").isNull());
+        QVERIFY(rs->value(1, "cz_kind").isNull());
+        QCOMPARE(rs->value(1, "cz_note").toString(), QStringLiteral(" x "));
+    }
+
+    // X: the columns the dictionary does not mark as number or check box, captioned from "global";
+    // Y: the visible floating-point fields, ticked.
+    void candidates()
+    {
+        const auto report = salesReport();
+        FrmReportChart* w = open(*report);
+        QCOMPARE(comboCodes(w->xField()), (QStringList{"cz_dept", "cz_kind", "cz_wgt", "cz_note"}));
+        QCOMPARE(comboTexts(w->xField()), (QStringList{S("部门"), S("款式"), "cz_wgt", "cz_note"}));
+        QCOMPARE(w->xField()->currentData().toString(), QStringLiteral("cz_dept"));
+        QCOMPARE(yRows(w->yList(), 1), (QStringList{"cz_amt", "cz_wgt"}));
+        QCOMPARE(yRows(w->yList(), 2), (QStringList{S("金额"), "cz_wgt"}));
+        for (int r = 0; r < w->yList()->rowCount(); ++r)
+            QCOMPARE(w->yList()->item(r, 0)->checkState(), Qt::Checked);
+        QCOMPARE(w->chartBox()->chartData.series.size(), 2);
+        QCOMPARE(w->chartBox()->chart.value(QStringLiteral("title")), S("销售日报"));
+    }
+
+    // Sums per X value: Null and empty X together, Null and non-numeric Y as 0; a refresh keeps
+    // the X choice and the check marks and recomputes.
+    void sums_data()
+    {
+        QTest::addColumn<QString>("x");
+        QTest::addColumn<QList<bool>>("ticked");
+        QTest::addColumn<QString>("groups");
+        QTest::newRow("by shop, both series") << "cz_dept" << QList<bool>{true, true} << S("=3/0;一店=15.5/5;二店=20/2");
+        QTest::newRow("by kind, amount only") << "cz_kind" << QList<bool>{true, false} << S("=3;戒指=10.5;项链=20;饰品=5");
+        QTest::newRow("nothing ticked: labels only") << "cz_dept" << QList<bool>{false, false} << S("=;一店=;二店=");
+    }
+    void sums()
+    {
+        QFETCH(QString, x);
+        QFETCH(QList<bool>, ticked);
+        QFETCH(QString, groups);
+        const auto report = makeReport(kFields, {
+                                                    {S("一店"), S("戒指"), 10.5, 1, true, S("a"), 0},
+                                                    {S("二店"), S("项链"), 20, 2, false, S("b"), 0},
+                                                    {S("一店"), S("饰品"), 2, 4, true, S("c"), 0},
+                                                    {S("一店"), S("饰品"), 3, QVariant(), true, S("d"), 0},
+                                                    {QString(), QString(), 3, QVariant(), true, S("e"), 0},
+                                                    {S(" "), QString(), QVariant(), QVariant(), true, S("f"), 0},
+                                                });
+        FrmReportChart* w = open(*report);
+        // a non-numeric amount in the table counts 0
+        QVERIFY(localRows(QStringLiteral("update %1 set cz_amt = 'abc', cz_kind = null where x = 6")
+                              .arg(tav::SqliteDatabase::quoteIdentifier(w->chartTableName()))));
+        w->xField()->setCurrentIndex(w->xField()->findData(x));
+        for (int r = 0; r < ticked.size(); ++r)
+            w->yList()->item(r, 0)->setCheckState(ticked[r] ? Qt::Checked : Qt::Unchecked);
+        w->findChild<QPushButton*>("cmdrefresh")->click();
+        QCOMPARE(w->xField()->currentData().toString(), x);
+        QCOMPARE(groupsText(*w->chartBox()), groups);
+        QVERIFY2(rec->shown.empty(), qPrintable(rec->texts().join(u'|')));
+    }
+
+    // Every control sets its setting on the chart box at once, and the drawing follows.
+    void lookSettings_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QVariant>("input"); // a click for check boxes and options, else the number
+        QTest::addColumn<int>("kindFirst");  // chart kind set before, 0: none
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<Probe>("probe");
+        QTest::addColumn<QVariant>("drawn");
+        using P = Probe;
+        const QVariant click;
+        QTest::newRow("3D") << "Check3d" << click << 0 << "threeD" << "1" << P::DropShadow << QVariant(true);
+        QTest::newRow("plain background") << "Checkbackcolorsliver" << click << 0 << "backStyle" << "2"
+                                          << P::BackgroundIsWhite << QVariant(true);
+        QTest::newRow("grid lines off") << "CheckCoordLineVisible" << click << 0 << "gridLines" << "0" << P::GridLines
+                                        << QVariant(false);
+        QTest::newRow("value labels") << "Checkdatavisible" << click << 0 << "valueLabels" << "1" << P::BarLabels
+                                      << QVariant(true);
+        QTest::newRow("legend off") << "Checktulivisible" << click << 0 << "legend" << "0" << P::LegendVisible
+                                    << QVariant(false);
+        QTest::newRow("legend values") << "Checktulidatavisible" << click << 0 << "legendValues" << "1"
+                                       << P::FirstLegendLabel << QVariant(S("金额 35"));
+        QTest::newRow("x texts off") << "CheckXAxisTextVisible" << click << 0 << "xAxisText" << "0" << P::XAxisLabels
+                                     << QVariant(false);
+        QTest::newRow("y texts off") << "CheckYAxisTextVisible" << click << 0 << "yAxisText" << "0" << P::YAxisLabels
+                                     << QVariant(false);
+        QTest::newRow("bar") << "Optionzhuzhuang" << click << 3 << "kind" << "1" << P::SeriesType
+                             << QVariant(int(QAbstractSeries::SeriesTypeBar));
+        QTest::newRow("pie") << "Optionbingzhuang" << click << 0 << "kind" << "2" << P::SeriesType
+                             << QVariant(int(QAbstractSeries::SeriesTypePie));
+        QTest::newRow("line") << "Optionliangxian" << click << 0 << "kind" << "3" << P::PointsVisible << QVariant(false);
+        QTest::newRow("stacked bar") << "Optiondiejiazhuzhuang" << click << 0 << "kind" << "4" << P::SeriesType
+                                     << QVariant(int(QAbstractSeries::SeriesTypeStackedBar));
+        QTest::newRow("scatter") << "Optionsanliedian" << click << 0 << "kind" << "5" << P::SeriesType
+                                 << QVariant(int(QAbstractSeries::SeriesTypeScatter));
+        QTest::newRow("scatter line") << "Optionsanlielianxian" << click << 0 << "kind" << "6" << P::PointsVisible
+                                      << QVariant(true);
+        QTest::newRow("spline") << "Optionquxian" << click << 0 << "kind" << "7" << P::SeriesType
+                                << QVariant(int(QAbstractSeries::SeriesTypeSpline));
+        QTest::newRow("scatter spline") << "Optionsanliequxian" << click << 0 << "kind" << "8" << P::PointsVisible
+                                        << QVariant(true);
+        QTest::newRow("line weight") << "numLineWeight" << QVariant(5) << 3 << "lineWeight" << "5" << P::PenWidth
+                                     << QVariant(5);
+        QTest::newRow("point size") << "numpointWeight" << QVariant(12) << 5 << "pointSize" << "12" << P::MarkerSize
+                                    << QVariant(12.0);
+        QTest::newRow("x text angle") << "numXAxisTextAngle" << QVariant(-45) << 0 << "xAxisTextAngle" << "-45"
+                                      << P::XAxisAngle << QVariant(-45);
+        QTest::newRow("y step") << "numYAxisSpace" << QVariant(5.0) << 0 << "yAxisSpace" << "5" << P::YTickInterval
+                                << QVariant(5.0);
+        QTest::newRow("y max") << "numYAxismax" << QVariant(80.0) << 0 << "yAxisMax" << "80" << P::YMax
+                               << QVariant(80.0);
+        QTest::newRow("x step kept") << "numXAxisSpace" << QVariant(3.0) << 0 << "xAxisSpace" << "3" << P::BarWidth
+                                     << QVariant(0.6);
+        QTest::newRow("whole box beyond 16 bits") << "numXAxisTextAngle" << QVariant(40000) << 0 << "xAxisTextAngle"
+                                                  << "40000" << P::XAxisAngle << QVariant(40000);
+    }
+    void lookSettings()
+    {
+        QFETCH(QString, control);
+        QFETCH(QVariant, input);
+        QFETCH(int, kindFirst);
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        QFETCH(Probe, probe);
+        QFETCH(QVariant, drawn);
+        const auto report = salesReport();
+        FrmReportChart* w = open(*report);
+        static const char* const options[] = {"", "Optionzhuzhuang", "Optionbingzhuang", "Optionliangxian",
+                                              "Optiondiejiazhuzhuang", "Optionsanliedian"};
+        if (kindFirst)
+            w->findChild<QRadioButton*>(QString::fromLatin1(options[kindFirst]))->click();
+        QWidget* c = w->findChild<QWidget*>(control);
+        QVERIFY(c);
+        if (auto* b = qobject_cast<QAbstractButton*>(c))
+            b->click();
+        else if (auto* n = qobject_cast<QSpinBox*>(c))
+            n->setValue(input.toInt());
+        else if (auto* r = qobject_cast<QDoubleSpinBox*>(c))
+            r->setValue(input.toDouble());
+        QCOMPARE(w->chartBox()->chart.value(key), stored);
+        // the viewer's page was laid out again with the new setting
+        const auto items = w->viewer()->layout().pages.value(0).items;
+        QVERIFY(!items.isEmpty());
+        QCOMPARE(items.first().chart->chart.value(key), stored);
+        const auto chart = tav::buildReportChart(*w->chartBox());
+        QCOMPARE(::probe(*chart, probe), drawn);
+        QVERIFY2(rec->shown.empty(), qPrintable(rec->texts().join(u'|')));
+    }
+
+    // The template's settings show at opening without their handlers writing to the chart box;
+    // the Y-axis buttons step by a tenth of the template's maximum.
+    void openingShowsTemplate()
+    {
+        ReportHelper::SetReportFolder(templateWith({{"kind", "6"}, {"legend", "0"}, {"backStyle", "2"},
+                                                    {"lineWeight", "4"}, {"yAxisMax", "500"}}));
+        const auto report = salesReport();
+        FrmReportChart* w = open(*report);
+        tav::Report shipped;
+        QVERIFY(shipped.loadFromFile(ReportHelper::ReportFolder() + "chart.grf").ok);
+        auto expected = shipped.boxByName("chartbar")->chart;
+        expected.insert("title", S("销售日报"));
+        QCOMPARE(w->chartBox()->chart, expected);
+        QVERIFY(w->findChild<QRadioButton*>("Optionsanlielianxian")->isChecked());
+        QVERIFY(!w->findChild<QCheckBox*>("Checktulivisible")->isChecked());
+        QVERIFY(!w->findChild<QCheckBox*>("Checkbackcolorsliver")->isChecked());
+        QVERIFY(w->findChild<QCheckBox*>("CheckCoordLineVisible")->isChecked());
+        QCOMPARE(w->findChild<QSpinBox*>("numLineWeight")->value(), 4);
+        QCOMPARE(w->initialYMax(), 500);
+        w->findChild<QPushButton*>("cmdybigger")->click();
+        QCOMPARE(w->chartBox()->chart.value("yAxisMax"), QStringLiteral("550"));
+        w->findChild<QPushButton*>("cmdysmaller")->click();
+        w->findChild<QPushButton*>("cmdysmaller")->click();
+        QCOMPARE(w->chartBox()->chart.value("yAxisMax"), QStringLiteral("450"));
+        QVERIFY2(rec->shown.empty(), qPrintable(rec->texts().join(u'|')));
+    }
+
+    // The Y-axis buttons step by a tenth of the template's maximum, rounded half to even; a
+    // maximum of 0 leaves them without effect, one beyond 32 bits is refused at opening.
+    void initialYMax_data()
+    {
+        QTest::addColumn<QString>("yAxisMax");
+        QTest::addColumn<int>("initial");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("none") << "0" << 0 << 0;
+        QTest::newRow("half rounds down to even") << "500.5" << 500 << 0;
+        QTest::newRow("half rounds up to even") << "501.5" << 502 << 0;
+        QTest::newRow("beyond 16 bits") << "40000" << 40000 << 0;
+        QTest::newRow("beyond 32 bits") << "5000000000" << 0 << 1;
+    }
+    void initialYMax()
+    {
+        QFETCH(QString, yAxisMax);
+        QFETCH(int, initial);
+        QFETCH(int, boxes);
+        ReportHelper::SetReportFolder(templateWith({{"yAxisMax", yAxisMax}}));
+        const auto report = salesReport();
+        FrmReportChart* w = open(*report);
+        QCOMPARE(w->initialYMax(), initial);
+        QCOMPARE(int(rec->shown.size()), boxes);
+        auto* box = w->findChild<QDoubleSpinBox*>("numYAxismax");
+        const double before = box->value();
+        w->findChild<QPushButton*>("cmdybigger")->click();
+        QCOMPARE(box->value(), before + initial / 10);
+    }
+
+    void barWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("99 wider") << 99 << "cmdBarWidthPercentbigger" << "100";
+        QTest::newRow("100 wider") << 100 << "cmdBarWidthPercentbigger" << "100";
+        QTest::newRow("60 wider") << 60 << "cmdBarWidthPercentbigger" << "62";
+        QTest::newRow("3 narrower") << 3 << "cmdBarWidthPercentsmaller" << "1";
+        QTest::newRow("2 narrower") << 2 << "cmdBarWidthPercentsmaller" << "2";
+        QTest::newRow("1 narrower") << 1 << "cmdBarWidthPercentsmaller" << "2";
+    }
+    void barWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, button);
+        QFETCH(QString, after);
+        ReportHelper::SetReportFolder(templateWith({{"barWidthPercent", QString::number(width)}}));
+        const auto report = salesReport();
+        FrmReportChart* w = open(*report);
+        w->findChild<QPushButton*>(button)->click();
+        QCOMPARE(w->chartBox()->chart.value("barWidthPercent"), after);
+        QCOMPARE(w->viewer()->layout().pages.value(0).items.value(0).chart->chart.value("barWidthPercent"), after);
+    }
+
+    // The chart goes through the kit: the laid-out page holds the chart box with its series and
+    // labels, the page draws, and the PDF is written with it.
+    void rendersThroughKit()
+    {
+        const auto report = salesReport();
+        FrmReportChart* w = open(*report);
+        tav::Report& chartReport = w->chartReport();
+        const tav::ReportLayout layout = tav::layoutReport(chartReport);
+        QCOMPARE(layout.pageCount(), 1);
+        QCOMPARE(layout.pages[0].items.size(), 1);
+        const tav::PlacedItem& item = layout.pages[0].items[0];
+        QCOMPARE(item.kind, tav::PlacedItem::Kind::Chart);
+        QVERIFY(item.chart);
+        QCOMPARE(item.chart->chartData.groupLabels, (QStringList{S("一店"), S("二店")}));
+        QCOMPARE(item.chart->chartData.series.size(), 2);
+        QCOMPARE(item.chart->chartData.series[0].label, S("金额"));
+        QCOMPARE(item.chart->chartData.series[0].values, (QVector<double>{15, 20}));
+
+        QImage page(600, 420, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            tav::paintReportPage(painter, layout.pages[0]);
+        }
+        QVERIFY(nonWhitePixels(page) > 1000);
+
+        const QString pdf = work.filePath("chart.pdf");
+        // the page is written as it stands: the run's values come with the initialize event
+        QVERIFY(tav::writeReportPdf(chartReport, pdf).ok);
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.startsWith("%PDF"));
+        QVERIFY(bytes.size() > 5000);
+        QCOMPARE(w->chartBox()->chartData.groupLabels.size(), 2);
+    }
+
+    // Two windows on two reports of the same model keep their own tables and sums.
+    void twoWindows()
+    {
+        const auto first = salesReport();
+        const auto second = makeReport(kFields, {{S("三店"), S("手镯"), 99, 1, true, S("z"), 0}});
+        FrmReportChart* a = open(*first);
+        FrmReportChart* b = open(*second);
+        QVERIFY(a->chartTableName() != b->chartTableName());
+        a->findChild<QPushButton*>("cmdrefresh")->click();
+        b->findChild<QPushButton*>("cmdrefresh")->click();
+        QCOMPARE(groupsText(*a->chartBox()), S("一店=15/4;二店=20/2"));
+        QCOMPARE(groupsText(*b->chartBox()), S("三店=99/1"));
+    }
+
+    // A missing template or no X candidate: a critical box titled with the company name.
+    void failures_data()
+    {
+        QTest::addColumn<bool>("missingTemplate");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing template") << true << "";
+        QTest::newRow("no X candidate") << false << S("没有可作为X轴的字段。");
+    }
+    void failures()
+    {
+        QFETCH(bool, missingTemplate);
+        QFETCH(QString, message);
+        std::unique_ptr<tav::Report> report;
+        if (missingTemplate) {
+            ReportHelper::SetReportFolder(work.filePath("nowhere"));
+            report = salesReport();
+        } else {
+            report = makeReport({{"cz_amt", tav::ReportFieldType::Float, true}, {"cz_flag", tav::ReportFieldType::Boolean, true}},
+                                {{1, true}});
+        }
+        FrmReportChart* w = open(*report);
+        QCOMPARE(int(rec->shown.size()), 1);
+        QCOMPARE(rec->shown[0].request.icon, tav::MsgIcon::Critical);
+        QCOMPARE(rec->shown[0].request.title, S("金钻珠宝"));
+        if (!message.isEmpty())
+            QCOMPARE(rec->shown[0].request.text, message);
+        // the window stays usable: controls do nothing harmful, a refresh stays quiet
+        w->findChild<QPushButton*>("cmdrefresh")->click();
+        QCOMPARE(int(rec->shown.size()), 1);
+    }
+
+    // The report window opens a new chart window on the report it shows at every press of its chart
+    // button (which runs the query again first).
+    void chartButton()
+    {
+        auto* query = qobject_cast<frmQuery*>(FormRegistry::instance().Create(QStringLiteral("frmQuery")));
+        QVERIFY(query);
+        query->setWindowTitle(S("销售日报"));
+        auto* viewer = query->findChild<tav::ReportDisplayViewer*>("GRDisplayViewer1");
+        const auto report = salesReport();
+        viewer->setReport(report.get());
+        QVERIFY(query->findChild<QPushButton*>("cmdChartMode"));
+        query->OpenChart();
+        query->OpenChart();
+        QList<FrmReportChart*> charts;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* c = qobject_cast<FrmReportChart*>(w))
+                charts << c;
+        QCOMPARE(charts.size(), 2);
+        QCOMPARE(charts[0]->chartBox()->chartData.groupLabels, (QStringList{S("一店"), S("二店")}));
+        QVERIFY2(rec->shown.empty(), qPrintable(rec->texts().join(u'|')));
+    }
+};
+
+QTEST_MAIN(TestReportChart)
+#include "tst_reportchart.moc"
