@@ -1,12 +1,11 @@
 # The program folder as a shop installs it, and the updater keeps it up to date: both programs, the
 # component libraries, the .xls reader, the report templates (rp), the picture folder (image) and
-# the icons, all in one folder (<prefix>/tavaro, /opt/tavaro by default), with a desktop entry.
-# `cmake --install build` lays it out; `cpack` (in build/) makes a .deb of it.
-if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
-  set(CMAKE_INSTALL_PREFIX /opt CACHE PATH "Install prefix; the program folder is <prefix>/tavaro" FORCE)
-endif()
-set(TAVARO_PROGRAM_DIR tavaro)
-set(tavaro_program_folder ${CMAKE_INSTALL_PREFIX}/${TAVARO_PROGRAM_DIR})
+# the icons, all in one folder (TAVARO_PROGRAM_FOLDER, /opt/tavaro), with a desktop entry.
+# `cmake --install build` lays it out (DESTDIR=<dir> for a staging copy); `cpack` (in build/) makes a
+# .deb of it.
+set(TAVARO_PROGRAM_FOLDER /opt/tavaro CACHE PATH "The program folder cmake --install and the .deb lay out")
+set(TAVARO_PROGRAM_DIR ${TAVARO_PROGRAM_FOLDER})
+set(tavaro_program_folder ${TAVARO_PROGRAM_FOLDER})
 
 set(tavaro_programs Tavaro_main Tavaro tavaro-config tavaro-xlsread)
 foreach(target ${tavaro_programs} Pelvan Panelyx)
@@ -29,7 +28,7 @@ set(CPACK_PACKAGE_NAME tavaro)
 set(CPACK_PACKAGE_VENDOR "Tavaro")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION}.${TAVARO_REVISION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "澄岚珠宝管理软件: jewellery shop software (main program and updater)")
-set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_PACKAGING_INSTALL_PREFIX /)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tavaro head office")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
