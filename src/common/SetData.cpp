@@ -20,16 +20,6 @@ void box(tav::MsgIcon icon, const QString& text)
     tav::dialogs().message({icon, tav::MsgButtons::Ok, title(), text});
 }
 
-QString shift(const QString& text, int offset)
-{
-    QString out;
-    for (char32_t ch : text.trimmed().toUcs4()) {
-        const long code = static_cast<long>(tav::cp936::codeOf(ch)) + offset;
-        const char32_t moved = code < 0 ? 0 : tav::cp936::charOf(static_cast<unsigned>(code));
-        out += QString::fromUcs4(&moved, 1);
-    }
-    return out;
-}
 } // namespace
 
 QString GetResourceText(long id)
@@ -89,8 +79,8 @@ void ShowResourceMessage(long id, const QStringList& args)
     box(tav::MsgIcon::Information, FillPlaceholders(GetResourceText(id), args));
 }
 
-QString ScrambleConfigText(const QString& text) { return shift(text, ConfigShiftOffset); }
-QString UnscrambleConfigText(const QString& text) { return shift(text, -ConfigShiftOffset); }
+QString ScrambleConfigText(const QString& text) { return tav::configtext::scramble(text); }
+QString UnscrambleConfigText(const QString& text) { return tav::configtext::unscramble(text); }
 
 short TestServerConnection(const QString& server, const QString& user, const QString& password,
                            const QString& database, short timeoutSeconds)

@@ -3,6 +3,7 @@
 // boxes, the shift of the connection-settings texts and the server test of the settings editor.
 // Every box goes through the dialog seam (tav::dialogs()).
 
+#include "ConfigShift.h"
 #include "MessageSeam.h"
 
 #include <QString>
@@ -30,9 +31,8 @@ void ShowErrorDescription(const QString& description);
 QVariant Nvl(const QVariant& value, const QVariant& defaultValue);
 void ShowResourceMessage(long id, const QStringList& args = {});
 
-// The connection file stores its section, keys and values shifted by a fixed code offset in the
-// Simplified-Chinese code page; both directions trim blanks first.
-constexpr int ConfigShiftOffset = 1;
+// The connection file stores its section, keys and values shifted (ConfigShift.h).
+constexpr int ConfigShiftOffset = tav::configtext::ShiftOffset;
 QString ScrambleConfigText(const QString& text);
 QString UnscrambleConfigText(const QString& text);
 

@@ -1,6 +1,7 @@
 #include "ConfigFile.h"
 
 #include "ConnectionFile.h"
+#include "ProgramFiles.h"
 
 #include <QFileInfo>
 
@@ -11,7 +12,8 @@ QString ConfigFilePath(const QString& programFile)
     const QFileInfo program(programFile);
     QString folder = program.absolutePath();
     const QString base = program.completeBaseName();
-    const QString name = base.toUpper() == u"TAVARO_MAIN" ? QStringLiteral("Tavaro_config.dat")
+    const QString name = base.toUpper() == tav::programfiles::mainProgram().toUpper()
+                             ? tav::programfiles::connectionFile()
                                                            : base + QStringLiteral(".dat");
     if (!folder.endsWith(u'/'))
         folder += u'/';

@@ -7,6 +7,7 @@
 #include "FormRegistry.h"
 #include "Helper.h"
 #include "MessageSeam.h"
+#include "ProgramFiles.h"
 #include "SetData.h"
 #include "frmSplash.h"
 #include "frmImage.h"
@@ -270,7 +271,7 @@ bool ShowConfigEditor(bool isLogin, bool* available)
 
 bool StartUpdater()
 {
-    const QString updater = State().ProgramFolder + QStringLiteral("/Tavaro");
+    const QString updater = State().ProgramFolder + u'/' + tav::programfiles::updater();
     const QFileInfo info(updater);
     if (info.isFile() && info.isExecutable() && QProcess::startDetached(updater, {}, State().ProgramFolder))
         return true;

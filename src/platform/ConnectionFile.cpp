@@ -1,6 +1,7 @@
 #include "ConnectionFile.h"
 
-#include "SetData.h"
+#include "ConfigShift.h"
+#include "ProgramFiles.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -15,9 +16,9 @@ QString ConnectionFile::defaultPath(const QString& programName)
     QString name = programName;
     if (name.isEmpty())
         name = QCoreApplication::instance() ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
-                                            : QStringLiteral("Tavaro_main");
+                                            : tav::programfiles::mainProgram();
     // "Tavaro_main" (any letter case) reads "Tavaro_config.dat"; another program file name its own ".dat"
-    const QString fileName = name.toUpper() == u"TAVARO_MAIN" ? QStringLiteral("Tavaro_config.dat")
+    const QString fileName = name.toUpper() == tav::programfiles::mainProgram().toUpper() ? tav::programfiles::connectionFile()
                                                                : name + QStringLiteral(".dat");
     const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
     const QString beside = dir + u'/' + fileName;
@@ -38,14 +39,14 @@ ConnectionFile ConnectionFile::read(const QString& path)
 
 QString ConnectionFile::value(const QString& key) const
 {
-    const QString stored = ini_.value(SetData::ScrambleConfigText(kSection), SetData::ScrambleConfigText(key));
-    return SetData::UnscrambleConfigText(stored).trimmed();
+    const QString stored = ini_.value(tav::configtext::scramble(kSection), tav::configtext::scramble(key));
+    return tav::configtext::unscramble(stored).trimmed();
 }
 
 void ConnectionFile::setValue(const QString& key, const QString& value)
 {
-    ini_.setValue(SetData::ScrambleConfigText(kSection), SetData::ScrambleConfigText(key),
-                  SetData::ScrambleConfigText(value));
+    ini_.setValue(tav::configtext::scramble(kSection), tav::configtext::scramble(key),
+                  tav::configtext::scramble(value));
 }
 
 bool ConnectionFile::write(const QString& path) const { return ini_.save(path); }

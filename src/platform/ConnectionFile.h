@@ -1,6 +1,6 @@
 #pragma once
 // The connection file: an INI file named after the program file with ".dat", one section "Data",
-// section name, keys and values all stored shifted (SetData::ScrambleConfigText). Written with
+// section name, keys and values all stored shifted (ConfigShift.h). Written with
 // user-only permissions; its secrets are never logged or shown.
 
 #include <QString>

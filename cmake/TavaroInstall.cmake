@@ -1,0 +1,40 @@
+# The program folder as a shop installs it, and the updater keeps it up to date: both programs, the
+# component libraries, the .xls reader, the report templates (rp), the picture folder (image) and
+# the icons, all in one folder (TAVARO_PROGRAM_FOLDER, /opt/tavaro), with a desktop entry.
+# `cmake --install build` lays it out (DESTDIR=<dir> for a staging copy); `cpack` (in build/) makes a
+# .deb of it.
+set(TAVARO_PROGRAM_FOLDER /opt/tavaro CACHE PATH "The program folder cmake --install and the .deb lay out")
+set(TAVARO_PROGRAM_DIR ${TAVARO_PROGRAM_FOLDER})
+set(tavaro_program_folder ${TAVARO_PROGRAM_FOLDER})
+
+set(tavaro_programs Tavaro_main Tavaro tavaro-config tavaro-xlsread)
+foreach(target ${tavaro_programs} Pelvan Panelyx)
+  if(TARGET ${target})
+    # the libraries lie beside the programs
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    install(TARGETS ${target} RUNTIME DESTINATION ${TAVARO_PROGRAM_DIR} LIBRARY DESTINATION ${TAVARO_PROGRAM_DIR})
+  endif()
+endforeach()
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/rp DESTINATION ${TAVARO_PROGRAM_DIR})
+install(DIRECTORY DESTINATION ${TAVARO_PROGRAM_DIR}/image)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/tavaro.png DESTINATION ${TAVARO_PROGRAM_DIR})
+
+# The desktop entry carries the name the main window's status bar shows.
+configure_file(${PROJECT_SOURCE_DIR}/resources/desktop/tavaro.desktop.in ${CMAKE_BINARY_DIR}/tavaro.desktop @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/tavaro.desktop DESTINATION /usr/share/applications)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tavaro)
+set(CPACK_PACKAGE_VENDOR "Tavaro")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION}.${TAVARO_REVISION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "澄岚珠宝管理软件: jewellery shop software (main program and updater)")
+set(CPACK_PACKAGING_INSTALL_PREFIX /)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tavaro head office")
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+find_program(TAVARO_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(TAVARO_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/src/dbcomponent ${CMAKE_BINARY_DIR}/src/framecontrol)
+endif()
+include(CPack)

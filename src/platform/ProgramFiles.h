@@ -1,0 +1,19 @@
+#pragma once
+// The names of the installed files that the programs find each other by, in one place: file names
+// are case-sensitive here and carry no extension.
+
+#include <QByteArray>
+#include <QString>
+
+namespace tav::programfiles {
+
+inline QString mainProgram() { return QStringLiteral("Tavaro_main"); }
+inline QString updater() { return QStringLiteral("Tavaro"); }
+// The connection file both programs read (the main program as long as its file keeps its name).
+inline QString connectionFile() { return QStringLiteral("Tavaro_config.dat"); }
+inline QString databaseComponent() { return QStringLiteral("libPelvan.so"); }
+// The marker in the main program's file that carries its version ("1.0.0.<revision>"), read by the
+// updater without running the program.
+inline QByteArray versionMarkerKey() { return QByteArrayLiteral("TAVARO_FILE_VERSION="); }
+
+} // namespace tav::programfiles

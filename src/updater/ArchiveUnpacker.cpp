@@ -1,0 +1,221 @@
+#include "ArchiveUnpacker.h"
+
+#include "ProgramFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <memory>
+
+namespace updater {
+namespace {
+namespace unpack_detail {
+
+struct ReaderClose
+{
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+struct WriterClose
+{
+    void operator()(archive* a) const { archive_write_free(a); }
+};
+using Reader = std::unique_ptr<archive, ReaderClose>;
+using Writer = std::unique_ptr<archive, WriterClose>;
+
+QString archiveText(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
+
+QString entryName(archive_entry* entry)
+{
+    if (const char* utf8 = archive_entry_pathname_utf8(entry))
+        return QString::fromUtf8(utf8);
+    return QString::fromLocal8Bit(archive_entry_pathname(entry));
+}
+
+QString hardlinkName(archive_entry* entry)
+{
+    if (const char* utf8 = archive_entry_hardlink_utf8(entry))
+        return QString::fromUtf8(utf8);
+    const char* local = archive_entry_hardlink(entry);
+    return local ? QString::fromLocal8Bit(local) : QString();
+}
+
+QString symlinkTarget(archive_entry* entry)
+{
+    if (const char* utf8 = archive_entry_symlink_utf8(entry))
+        return QString::fromUtf8(utf8);
+    const char* local = archive_entry_symlink(entry);
+    return local ? QString::fromLocal8Bit(local) : QString();
+}
+
+Reader openReader(const QString& archivePath, QString* error)
+{
+    Reader reader(archive_read_new());
+    archive_read_support_filter_all(reader.get());
+    archive_read_support_format_all(reader.get());
+    if (archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(), 64 * 1024) != ARCHIVE_OK) {
+        *error = QStringLiteral("无法读取更新文件：") + archiveText(archive_error_string(reader.get()));
+        return nullptr;
+    }
+    return reader;
+}
+
+// Why an entry may not be unpacked; "" when it lands inside the folder.
+QString refusal(archive_entry* entry)
+{
+    const QString name = entryName(entry);
+    if (entryPathInside(name).isEmpty())
+        return QStringLiteral("更新文件中的“%1”不在安装目录之内").arg(name);
+    const QString hardlink = hardlinkName(entry);
+    if (!hardlink.isEmpty() && entryPathInside(hardlink).isEmpty())
+        return QStringLiteral("更新文件中的链接“%1”指向安装目录之外").arg(name);
+    if (archive_entry_filetype(entry) == AE_IFLNK) {
+        const QString target = symlinkTarget(entry);
+        const QString dir = QFileInfo(entryPathInside(name)).path();
+        const QString joined = dir == u"." ? target : dir + u'/' + target;
+        if (target.isEmpty() || QDir::isAbsolutePath(target) || target.startsWith(u'\\')
+            || entryPathInside(joined).isEmpty())
+            return QStringLiteral("更新文件中的链接“%1”指向安装目录之外").arg(name);
+    }
+    return {};
+}
+
+bool checkEntries(const QString& archivePath, QString* error)
+{
+    Reader reader = openReader(archivePath, error);
+    if (!reader)
+        return false;
+    archive_entry* entry = nullptr;
+    for (;;) {
+        const int r = archive_read_next_header(reader.get(), &entry);
+        if (r == ARCHIVE_EOF)
+            return true;
+        if (r < ARCHIVE_WARN) {
+            *error = QStringLiteral("更新文件已损坏：") + archiveText(archive_error_string(reader.get()));
+            return false;
+        }
+        if (const QString why = refusal(entry); !why.isEmpty()) {
+            *error = why;
+            return false;
+        }
+    }
+}
+
+// An archive made on Windows carries no execute bits: a file that replaces a program, or is one of
+// the two programs, stays executable.
+void keepProgramsRunnable(archive_entry* entry, const QString& destination)
+{
+    if (archive_entry_filetype(entry) != AE_IFREG)
+        return;
+    const QFileInfo existing(destination);
+    const QString name = existing.fileName();
+    if ((existing.isFile() && existing.isExecutable()) || name == tav::programfiles::mainProgram()
+        || name == tav::programfiles::updater())
+        archive_entry_set_perm(entry, archive_entry_perm(entry) | 0111);
+}
+
+bool copyData(archive* reader, archive* writer, QString* error)
+{
+    const void* block = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    for (;;) {
+        const int r = archive_read_data_block(reader, &block, &size, &offset);
+        if (r == ARCHIVE_EOF)
+            return true;
+        if (r < ARCHIVE_WARN) {
+            *error = QStringLiteral("更新文件已损坏：") + archiveText(archive_error_string(reader));
+            return false;
+        }
+        if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN) {
+            *error = QStringLiteral("无法写入安装目录：") + archiveText(archive_error_string(writer));
+            return false;
+        }
+    }
+}
+
+bool extractEntries(const QString& archivePath, const QString& folder, QString* error)
+{
+    Reader reader = openReader(archivePath, error);
+    if (!reader)
+        return false;
+    Writer writer(archive_write_disk_new());
+    // our own check above refuses absolute names; the library's checks stay on as a second guard
+    // without ARCHIVE_EXTRACT_PERM the user's umask applies and no set-id bit is restored
+    archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_UNLINK
+                                                     | ARCHIVE_EXTRACT_SECURE_NODOTDOT
+                                                     | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+    archive_entry* entry = nullptr;
+    for (;;) {
+        const int r = archive_read_next_header(reader.get(), &entry);
+        if (r == ARCHIVE_EOF)
+            break;
+        if (r < ARCHIVE_WARN) {
+            *error = QStringLiteral("更新文件已损坏：") + archiveText(archive_error_string(reader.get()));
+            return false;
+        }
+        const QString inside = entryPathInside(entryName(entry));
+        if (inside.isEmpty() || !refusal(entry).isEmpty()) { // the archive changed since it was checked
+            *error = refusal(entry);
+            return false;
+        }
+        if (inside == u".") // the folder itself, which is there
+            continue;
+        archive_entry_set_pathname_utf8(entry, (folder + u'/' + inside).toUtf8().constData());
+        if (const QString hardlink = hardlinkName(entry); !hardlink.isEmpty())
+            archive_entry_set_hardlink_utf8(entry, (folder + u'/' + entryPathInside(hardlink)).toUtf8().constData());
+        keepProgramsRunnable(entry, folder + u'/' + inside);
+        if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN) {
+            *error = QStringLiteral("无法写入安装目录：") + archiveText(archive_error_string(writer.get()));
+            return false;
+        }
+        if (archive_entry_size(entry) > 0 && !copyData(reader.get(), writer.get(), error))
+            return false;
+        if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN) {
+            *error = QStringLiteral("无法写入安装目录：") + archiveText(archive_error_string(writer.get()));
+            return false;
+        }
+    }
+    if (archive_write_close(writer.get()) < ARCHIVE_WARN) {
+        *error = QStringLiteral("无法写入安装目录：") + archiveText(archive_error_string(writer.get()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace unpack_detail
+} // namespace
+
+QString entryPathInside(const QString& name)
+{
+    QString path = name;
+    path.replace(u'\\', u'/');
+    // "C:…" and "/…" name places of their own, never a place below the folder
+    if (path.startsWith(u'/') || (path.size() >= 2 && path[1] == u':'))
+        return {};
+    QStringList kept;
+    for (const QString& step : path.split(u'/', Qt::SkipEmptyParts)) {
+        if (step == u"..")
+            return {};
+        if (step != u".")
+            kept << step;
+    }
+    return kept.isEmpty() ? QStringLiteral(".") : kept.join(u'/');
+}
+
+bool unpackArchive(const QString& archivePath, const QString& folder, QString* error)
+{
+    QString reason;
+    QString* why = error ? error : &reason;
+    // the folder's real path: the library refuses to write through a link, and a link above the
+    // folder is the installer's choice, not the archive's
+    const QString target = QFileInfo(folder).canonicalFilePath();
+    if (target.isEmpty()) {
+        *why = QStringLiteral("安装目录不存在：") + folder;
+        return false;
+    }
+    return unpack_detail::checkEntries(archivePath, why) && unpack_detail::extractEntries(archivePath, target, why);
+}
+
+} // namespace updater

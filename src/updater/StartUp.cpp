@@ -1,0 +1,81 @@
+#include "StartUp.h"
+
+#include "ComponentRegistry.h"
+#include "ConnectionFile.h"
+#include "DbCore.h"
+#include "ErrorState.h"
+#include "ProgramFiles.h"
+#include "RecordSet.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+namespace updater {
+
+StartUpResult::StartUpResult() = default;
+StartUpResult::StartUpResult(StartUpResult&&) noexcept = default;
+StartUpResult& StartUpResult::operator=(StartUpResult&&) noexcept = default;
+StartUpResult::~StartUpResult() = default;
+
+std::unique_ptr<pelvan::DbCore> createDbCore(const QString& folder)
+{
+    const QString className = QStringLiteral("Pelvan.DbCore");
+    if (auto db = tav::components::create<pelvan::DbCore>(className))
+        return db;
+    const QString library = folder + u'/' + tav::programfiles::databaseComponent();
+    if (!QFileInfo::exists(library)
+        || !tav::components::runRegistrationEntry(library, QStringLiteral("Pelvan_register")))
+        return nullptr;
+    return tav::components::create<pelvan::DbCore>(className);
+}
+
+bool startMainProgram(const QString& folder)
+{
+    const QString program = folder + u'/' + tav::programfiles::mainProgram();
+    const QFileInfo info(program);
+    return info.isFile() && info.isExecutable() && QProcess::startDetached(program, {}, folder);
+}
+
+StartUpResult runStartUp(const QString& folder)
+{
+    StartUpResult r;
+    // the updater reads this one file whatever the main program's file is called
+    const QString config = (folder.endsWith(u'/') ? folder : folder + u'/') + tav::programfiles::connectionFile();
+    if (!QFileInfo::exists(config))
+        return r;
+    const ConnectionFile file = ConnectionFile::read(config);
+    QString database = file.value(QStringLiteral("DBName"));
+    if (database.isEmpty())
+        database = QStringLiteral("Tavaro");
+
+    r.db = createDbCore(folder);
+    if (!r.db)
+        return r;
+    try {
+        const qint16 code = r.db->Init(database, file.value(QStringLiteral("UserID")), file.value(QStringLiteral("Psw")),
+                                       file.value(QStringLiteral("Server")), QString(), QString(), QString(), QString());
+        if (code != 1 && code != 4)
+            return r;
+        r.mainProgramFound = QFileInfo::exists(folder + u'/' + tav::programfiles::mainProgram());
+        if (!r.mainProgramFound) {
+            r.showWindow = true;
+            return r;
+        }
+        r.versions = localVersions(folder);
+        r.db->Clear();
+        r.db->setQueryName(QStringLiteral("sp_fileupdate"));
+        r.db->AddItem(QStringLiteral("exe_version"), r.versions.exe.trimmed());
+        r.db->AddItem(QStringLiteral("rpt_version"), r.versions.rpt.trimmed());
+        r.db->AddItem(QStringLiteral("img_version"), r.versions.img.trimmed());
+        r.db->AddItem(QStringLiteral("mode"), QStringLiteral("exists"));
+        r.db->Request();
+        const tav::RecordSetPtr exists = r.db->GetResult(QStringLiteral("exists"));
+        r.showWindow = exists && !exists->isEmpty();
+    } catch (const tav::DbError&) {
+        // a server that cannot answer must not keep the shop from its program
+        r.showWindow = false;
+    }
+    return r;
+}
+
+} // namespace updater

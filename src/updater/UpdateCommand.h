@@ -1,0 +1,55 @@
+#pragma once
+// The update command: asks the server for the archives newer than this workstation's versions and
+// installs them kind by kind (program, reports, pictures). Each archive is written to a fresh
+// temporary file, must match the SHA-256 stored with it, and is unpacked into its folder; a report
+// or picture version file is written only after its archive was unpacked whole. The first failure
+// ends the command with its message: later kinds stay as they were and nothing is started.
+
+#include "ArchiveFile.h"
+#include "LocalVersions.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace pelvan {
+class DbCore;
+}
+namespace tav {
+class RecordSet;
+}
+
+namespace updater {
+
+struct UpdateHooks
+{
+    // Milliseconds of a clock that only runs forward (the time of day jumps at midnight).
+    std::function<qint64()> monotonicMs;
+    ChunkWrite chunkWrite;
+};
+
+struct UpdateOutcome
+{
+    bool done = false;    // every kind the server offered is installed
+    qint64 seconds = 0;   // whole seconds the command took
+};
+
+class UpdateCommand
+{
+public:
+    UpdateCommand(pelvan::DbCore& db, QString folder, Versions versions, UpdateHooks hooks = {});
+    // Shows its failure messages itself (through the dialog seam).
+    UpdateOutcome run();
+
+private:
+    bool installKind(const struct ArchiveKind& kind, const tav::RecordSet& answer);
+    pelvan::DbCore& db_;
+    QString folder_;
+    Versions versions_;
+    UpdateHooks hooks_;
+};
+
+// The text of the time message (" 本次更新耗时：12秒").
+QString elapsedMessage(qint64 seconds);
+
+} // namespace updater

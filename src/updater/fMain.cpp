@@ -1,0 +1,186 @@
+#include "fMain.h"
+
+#include "DbCore.h"
+#include "MessageSeam.h"
+#include "ProgramFiles.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QMovie>
+#include <QPainter>
+#include <QTimer>
+
+static void initUpdaterResources() { Q_INIT_RESOURCE(updater); }
+
+namespace {
+namespace fmain_layout {
+
+// The window was drawn in twips; at 96 dpi fifteen twips make a pixel.
+constexpr int px(int twips) { return twips / 15; }
+QRect twipRect(int left, int top, int width, int height) { return {px(left), px(top), px(width), px(height)}; }
+
+const QColor kTeal(0x00, 0x80, 0x80); // the frames' and commands' colour
+const QColor kHover(0xFF, 0x00, 0x00);
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, double points, const QRect& at)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSizeF(points);
+    font.setBold(true);
+    l->setFont(font);
+    l->setGeometry(at);
+    return l;
+}
+
+} // namespace fmain_layout
+} // namespace
+
+fMain::fMain(QString folder, QWidget* parent) : QWidget(parent), folder_(std::move(folder))
+{
+    using namespace fmain_layout;
+    initUpdaterResources();
+    setObjectName(QStringLiteral("fMain"));
+    setWindowTitle(QStringLiteral("程序升级"));
+    setFixedSize(px(8700), px(2280));
+    setMouseTracking(true);
+
+    img_ = new QLabel(this);
+    img_->setObjectName(QStringLiteral("Img"));
+    img_->setGeometry(twipRect(180, 180, 1920, 1920));
+    movie_ = new QMovie(QStringLiteral(":/updater/update.gif"), QByteArray(), this);
+    img_->setMovie(movie_);
+    movie_->start();
+
+    label(this, "Label1", QStringLiteral("温馨提示："), 14.25, twipRect(2250, 405, 1635, 510));
+    QLabel* info = label(this, "lab_info",
+                         QStringLiteral("检测到需要更新的文件，请点击“更新程序”按钮进行升级，本步骤可能需要几分钟时间，请耐心等待"),
+                         10.5, twipRect(2340, 945, 5820, 420));
+    info->setWordWrap(true);
+    info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    update_ = label(this, "Labupddate", QStringLiteral("更新程序"), 12, twipRect(3735, 1710, 1050, 330));
+    jump_ = label(this, "lab_jump", QStringLiteral("跳过更新"), 12, twipRect(5085, 1710, 1050, 330));
+    for (QLabel* command : {update_, jump_}) {
+        command->setMouseTracking(true);
+        command->installEventFilter(this);
+    }
+    setCommandColours(kTeal, kTeal);
+
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("Timer1"));
+    timer_->setInterval(300);
+    connect(timer_, &QTimer::timeout, this, [this] { img_->setVisible(!img_->isVisible()); });
+}
+
+fMain::~fMain() = default;
+
+bool fMain::Load()
+{
+    const QString icon = folder_ + QStringLiteral("/logo.ico");
+    if (QFileInfo::exists(icon))
+        setWindowIcon(QIcon(icon));
+    start_ = updater::runStartUp(folder_);
+    if (start_.showWindow)
+        return true;
+    updater::startMainProgram(folder_);
+    return false;
+}
+
+void fMain::UpdateProgram()
+{
+    repaint();
+    setCursor(Qt::UpArrowCursor);
+    timer_->start();
+    if (!start_.db) {
+        // no component, no connection: the window shows only with one, so this is a failed start
+        tav::dialogs().message({tav::MsgIcon::Critical, tav::MsgButtons::Ok, QString(),
+                                QStringLiteral("无法连接数据库，不能更新")});
+        return;
+    }
+    updater::UpdateCommand command(*start_.db, folder_, start_.versions, hooks_);
+    const updater::UpdateOutcome outcome = command.run();
+    repaint();
+    if (!outcome.done)
+        return; // the message is shown; the user may try again, skip or close
+    tav::dialogs().message(
+        {tav::MsgIcon::Information, tav::MsgButtons::Ok, QString(), updater::elapsedMessage(outcome.seconds)});
+    repaint();
+    updater::startMainProgram(folder_);
+    unsetCursor();
+    close();
+}
+
+void fMain::SkipUpdate()
+{
+    const auto answer = tav::dialogs().message(
+        {tav::MsgIcon::None, tav::MsgButtons::YesNo, QStringLiteral("是否强制跳过？"),
+         QStringLiteral("建议用户等待更新完成后使用该软件，强制跳过请点击“是”！")});
+    if (answer != tav::MsgReply::Yes)
+        return;
+    if (!updater::startMainProgram(folder_)) {
+        tav::dialogs().message({tav::MsgIcon::None, tav::MsgButtons::Ok, QString(),
+                                QStringLiteral("软件主程序") + tav::programfiles::mainProgram()
+                                    + QStringLiteral("未找到！请检查安装目录或者联系管理员！") + QString(15, u' ')
+                                    + QStringLiteral("软件安装目录：") + QDir::toNativeSeparators(folder_)});
+    }
+    close();
+}
+
+bool fMain::eventFilter(QObject* watched, QEvent* event)
+{
+    using namespace fmain_layout;
+    if (watched == update_ || watched == jump_) {
+        switch (event->type()) {
+        case QEvent::Enter:
+        case QEvent::MouseMove:
+            if (watched == update_)
+                update_->setStyleSheet(QStringLiteral("color: %1").arg(kHover.name()));
+            else
+                jump_->setStyleSheet(QStringLiteral("color: %1").arg(kHover.name()));
+            break;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                if (watched == update_)
+                    UpdateProgram();
+                else
+                    SkipUpdate();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void fMain::mouseMoveEvent(QMouseEvent* event)
+{
+    setCommandColours(fmain_layout::kTeal, fmain_layout::kTeal);
+    QWidget::mouseMoveEvent(event);
+}
+
+void fMain::setCommandColours(const QColor& update, const QColor& skip)
+{
+    update_->setStyleSheet(QStringLiteral("color: %1").arg(update.name()));
+    jump_->setStyleSheet(QStringLiteral("color: %1").arg(skip.name()));
+}
+
+void fMain::paintEvent(QPaintEvent* event)
+{
+    using namespace fmain_layout;
+    QWidget::paintEvent(event);
+    QPainter p(this);
+    p.setPen(kTeal);
+    p.setBrush(Qt::NoBrush);
+    // Shape1 round the window, Shape3 and Shape2 round the two commands
+    for (const QRect& r : {twipRect(0, 0, 8700, 2265), twipRect(3645, 1620, 1275, 465), twipRect(4950, 1620, 1275, 465)})
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+}
+
+#include "moc_fMain.cpp"

@@ -1,0 +1,17 @@
+// The updater Tavaro: brings this workstation up to the program, report and picture versions held
+// in the shop database, then starts the main program.
+
+#include "fMain.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tavaro更新程序"));
+    fMain window(QCoreApplication::applicationDirPath());
+    if (!window.Load())
+        return 0;
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,612 @@
+// The updater on a program folder of the test's own: a fake main program (a script carrying the
+// version marker that records each start), the connection file, and update archives in tbdown of a
+// database copy whose sp_fileupdate logs every question it is asked. Archives are made with
+// libarchive's writer, and one RAR archive (stored method) by the test itself.
+
+#include "ArchiveFile.h"
+#include "ArchiveUnpacker.h"
+#include "ComponentRegistry.h"
+#include "ConnectionFile.h"
+#include "MessageSeam.h"
+#include "TestDb.h"
+#include "UpdateCommand.h"
+#include "fMain.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMovie>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+namespace {
+
+// A fake main program: its version marker (none when empty) and a line in started.log for every start.
+QByteArray fakeMainProgram(const QString& version)
+{
+    QByteArray script = "#!/bin/sh\n";
+    if (!version.isEmpty())
+        script += "# TAVARO_FILE_VERSION=" + version.toLatin1() + "\n";
+    script += "echo started >> \"$(dirname \"$0\")/started.log\"\n";
+    return script;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes, QFile::Permissions extra = {})
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        return false;
+    f.close();
+    return !extra || f.setPermissions(f.permissions() | extra);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int startCount(const QString& folder)
+{
+    return int(readFile(folder + QStringLiteral("/started.log")).count("started"));
+}
+
+// One entry of an archive made with libarchive's writer.
+struct Entry
+{
+    Entry(QByteArray n, QByteArray d, int m = 0644) : name(std::move(n)), data(std::move(d)), mode(m) {}
+    static Entry link(QByteArray n, QByteArray target)
+    {
+        Entry e(std::move(n), {}, 0777);
+        e.symlink = std::move(target);
+        return e;
+    }
+    static Entry hard(QByteArray n, QByteArray target)
+    {
+        Entry e(std::move(n), {});
+        e.hardlink = std::move(target);
+        return e;
+    }
+    QByteArray name;
+    QByteArray data;
+    int mode = 0644;
+    QByteArray symlink;  // a symbolic link to this target
+    QByteArray hardlink; // a hard link to this entry name
+};
+
+la_ssize_t appendToBuffer(archive*, void* buffer, const void* data, size_t size)
+{
+    static_cast<QByteArray*>(buffer)->append(static_cast<const char*>(data), qsizetype(size));
+    return la_ssize_t(size);
+}
+
+QByteArray makeArchive(const QList<Entry>& entries, bool zip = false)
+{
+    QByteArray out;
+    archive* a = archive_write_new();
+    if (zip)
+        archive_write_set_format_zip(a);
+    else
+        archive_write_set_format_pax_restricted(a);
+    archive_write_set_bytes_in_last_block(a, 1);
+    archive_write_open(a, &out, nullptr, appendToBuffer, nullptr);
+    for (const Entry& e : entries) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, e.name.constData());
+        if (!e.symlink.isEmpty()) {
+            archive_entry_set_filetype(entry, AE_IFLNK);
+            archive_entry_set_symlink(entry, e.symlink.constData());
+            archive_entry_set_perm(entry, 0777);
+        } else if (!e.hardlink.isEmpty()) {
+            archive_entry_set_filetype(entry, AE_IFREG);
+            archive_entry_set_hardlink(entry, e.hardlink.constData());
+            archive_entry_set_perm(entry, e.mode);
+        } else {
+            archive_entry_set_filetype(entry, AE_IFREG);
+            archive_entry_set_perm(entry, e.mode);
+            archive_entry_set_size(entry, e.data.size());
+        }
+        archive_write_header(a, entry);
+        if (e.symlink.isEmpty() && e.hardlink.isEmpty())
+            archive_write_data(a, e.data.constData(), size_t(e.data.size()));
+        archive_entry_free(entry);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+    return out;
+}
+
+quint32 crc32Of(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A RAR 4 archive with stored (uncompressed) files, as a Windows packer writes it: marker, archive
+// header, one file header with the data after it per file, end of archive. Each header's CRC is
+// the low half of the CRC-32 of the header after its CRC field.
+QByteArray makeStoredRar(const QList<std::pair<QByteArray, QByteArray>>& files)
+{
+    auto le16 = [](QByteArray& b, quint16 v) { b.append(char(v & 0xFF)).append(char(v >> 8)); };
+    auto le32 = [&](QByteArray& b, quint32 v) {
+        le16(b, quint16(v & 0xFFFF));
+        le16(b, quint16(v >> 16));
+    };
+    auto block = [&](const QByteArray& body) {
+        QByteArray b;
+        le16(b, quint16(crc32Of(body) & 0xFFFF));
+        return b + body;
+    };
+    QByteArray out("Rar!\x1A\x07\x00", 7);
+    QByteArray main;
+    main.append(char(0x73));
+    le16(main, 0);  // flags
+    le16(main, 13); // header size
+    le16(main, 0);
+    le32(main, 0);
+    out += block(main);
+    for (const auto& [name, data] : files) {
+        QByteArray h;
+        h.append(char(0x74));
+        le16(h, 0x8000);
+        le16(h, quint16(32 + name.size()));
+        le32(h, quint32(data.size())); // packed
+        le32(h, quint32(data.size())); // unpacked
+        h.append(char(2));             // packed on Windows
+        le32(h, crc32Of(data));
+        le32(h, (quint32(2024 - 1980) << 25) | (1u << 21) | (1u << 16)); // 2024-01-01 00:00
+        h.append(char(20));   // version needed
+        h.append(char(0x30)); // stored
+        le16(h, quint16(name.size()));
+        le32(h, 0x20); // archive attribute
+        h += name;
+        out += block(h) + data;
+    }
+    QByteArray end;
+    end.append(char(0x7B));
+    le16(end, 0x4000);
+    le16(end, 7);
+    out += block(end);
+    return out;
+}
+
+} // namespace
+
+class TestUpdater : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString db_;
+    QTemporaryDir registry_;
+
+    // A program folder inside a root of its own (so that nothing may appear beside it).
+    struct Folder
+    {
+        QTemporaryDir root;
+        QString path;
+        QString outside() const { return root.path(); }
+    };
+
+    std::unique_ptr<Folder> makeFolder(const QString& mainVersion = QStringLiteral("1.0.0.5"), bool withConfig = true,
+                                       const QString& server = testdb::serverAddress(), bool withMain = true)
+    {
+        auto f = std::make_unique<Folder>();
+        f->path = f->root.path() + QStringLiteral("/prog");
+        QDir().mkpath(f->path);
+        if (withConfig) {
+            ConnectionFile cfg;
+            cfg.setValue(QStringLiteral("Server"), server);
+            cfg.setValue(QStringLiteral("UserID"), testdb::env().clientUser);
+            cfg.setValue(QStringLiteral("Psw"), testdb::env().clientPassword);
+            cfg.setValue(QStringLiteral("DBName"), db_);
+            cfg.write(f->path + QStringLiteral("/Tavaro_config.dat"));
+        }
+        if (withMain)
+            writeFile(f->path + QStringLiteral("/Tavaro_main"), fakeMainProgram(mainVersion), QFile::ExeOwner);
+        return f;
+    }
+
+    void storeArchive(const QString& kind, const QString& version, const QByteArray& data)
+    {
+        QVERIFY(testdb::superExec(db_, QStringLiteral("insert into tbdown (type, version, data, sha256) values ($1, $2, $3::bytea, "
+                                                      "encode(digest($3::bytea, 'sha256'), 'hex'))"),
+                                  {kind, version, data})
+                    .ok);
+    }
+
+    // The versions of the server's last question, and its mode.
+    QStringList lastQuestion()
+    {
+        const auto r = testdb::superExec(db_, QStringLiteral("select exe_version, rpt_version, img_version, mode "
+                                                             "from fx_fileupdate_calls order by id desc limit 1"));
+        if (!r.rows || r.rows->isEmpty())
+            return {};
+        return {r.rows->value(0, 0).toString(), r.rows->value(0, 1).toString(), r.rows->value(0, 2).toString(),
+                r.rows->value(0, 3).toString()};
+    }
+
+    qlonglong questions()
+    {
+        return testdb::superValue(db_, QStringLiteral("select count(*) from fx_fileupdate_calls")).toLongLong();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("TAVARO_COMPONENTS", (registry_.path() + QStringLiteral("/components.conf")).toUtf8());
+        QString error;
+        QVERIFY2(tav::components::runRegistrationEntry(QStringLiteral(PELVAN_LIBRARY), QStringLiteral("tavaro_pelvan_register"),
+                                                       &error),
+                 qPrintable(error));
+        db_ = testdb::createDatabase();
+        // the server's answers stay its own; the test only logs the questions
+        const QString logging = QStringLiteral(R"SQL(
+create table fx_fileupdate_calls (id serial primary key, exe_version text, rpt_version text, img_version text, mode text);
+grant insert on fx_fileupdate_calls to public;
+grant usage on sequence fx_fileupdate_calls_id_seq to public;
+do $do$ begin
+  execute replace(pg_get_functiondef('sp_fileupdate(text, text, text, text, text)'::regprocedure),
+                  'sp_fileupdate', 'sp_fileupdate_served');
+end $do$;
+create or replace function sp_fileupdate(exe_version text default null, rpt_version text default null,
+                              img_version text default null, mode text default null, main text default null)
+returns setof refcursor language plpgsql volatile security definer set search_path = public, pg_temp as $$
+begin
+  insert into fx_fileupdate_calls (exe_version, rpt_version, img_version, mode)
+  values (sp_fileupdate.exe_version, sp_fileupdate.rpt_version, sp_fileupdate.img_version, sp_fileupdate.mode);
+  return query select * from sp_fileupdate_served(sp_fileupdate.exe_version, sp_fileupdate.rpt_version,
+                                                  sp_fileupdate.img_version, sp_fileupdate.mode, sp_fileupdate.main);
+end $$;
+grant execute on function sp_fileupdate(text, text, text, text, text) to %1;
+)SQL")
+                                    .arg(testdb::env().clientUser);
+        QVERIFY2(testdb::superScript(db_, logging, &error), qPrintable(error));
+    }
+
+    void init() { QVERIFY(testdb::superExec(db_, QStringLiteral("delete from tbdown")).ok); }
+
+    // Without a connection file or a server to ask, the main program starts and nothing is shown.
+    void startsMainWhenItCannotAsk_data()
+    {
+        QTest::addColumn<bool>("withConfig");
+        QTest::addColumn<QString>("server");
+        QTest::newRow("no connection file") << false << testdb::serverAddress();
+        QTest::newRow("server unreachable") << true << QStringLiteral("127.0.0.1,1");
+    }
+    void startsMainWhenItCannotAsk()
+    {
+        QFETCH(bool, withConfig);
+        QFETCH(QString, server);
+        storeArchive(QStringLiteral("exe"), QStringLiteral("99"), makeArchive({{"Tavaro_main", "new", 0755}}));
+        auto f = makeFolder(QStringLiteral("1.0.0.5"), withConfig, server);
+        tav::ScopedRecordingDialogs rec;
+        const qlonglong before = questions();
+        fMain w(f->path);
+        QVERIFY(!w.Load());
+        QTRY_COMPARE(startCount(f->path), 1);
+        QVERIFY(rec->shown.empty());
+        QCOMPARE(questions(), before);
+    }
+
+    // The three versions as the server gets them: the marker's last part, the last line of each
+    // version file, "" where a file is missing. Nothing newer on the server: main starts at once.
+    void sendsLocalVersions_data()
+    {
+        QTest::addColumn<QString>("marker");
+        QTest::addColumn<QByteArray>("rptFile");
+        QTest::addColumn<QByteArray>("imgFile");
+        QTest::addColumn<QStringList>("sent");
+        const QByteArray none; // no file
+        QTest::newRow("four parts, two report lines, no picture file")
+            << QStringLiteral("14.0.0.110") << QByteArray("A\r\nB\r\n") << none
+            << QStringList{"110", "B", "", "exists"};
+        QTest::newRow("no dot, picture file only") << QStringLiteral("7") << none << QByteArray("2026-01-0100:00:00\r\n")
+                                                   << QStringList{"7", "", "2026-01-0100:00:00", "exists"};
+        QTest::newRow("unmarked program, last line without break, empty picture file")
+            << QString() << QByteArray("x\n 2026-02-0100:00:00 ") << QByteArray("")
+            << QStringList{"", "2026-02-0100:00:00", "", "exists"};
+    }
+    void sendsLocalVersions()
+    {
+        QFETCH(QString, marker);
+        QFETCH(QByteArray, rptFile);
+        QFETCH(QByteArray, imgFile);
+        QFETCH(QStringList, sent);
+        // the stored rows are not newer than any version sent (empty versions excepted)
+        storeArchive(QStringLiteral("rpt"), QStringLiteral("2026-01-0100:00:00"), makeArchive({{"a.grf", "a"}}));
+        auto f = makeFolder(marker);
+        if (!rptFile.isNull())
+            writeFile(f->path + QStringLiteral("/rp/rpt_version.version"), rptFile);
+        if (!imgFile.isNull())
+            writeFile(f->path + QStringLiteral("/image/rpt_version.version"), imgFile);
+        tav::ScopedRecordingDialogs rec;
+        fMain w(f->path);
+        const bool shown = w.Load();
+        QCOMPARE(lastQuestion(), sent);
+        QCOMPARE(shown, sent[1].isEmpty());
+        if (!shown)
+            QTRY_COMPARE(startCount(f->path), 1);
+    }
+
+    // Only report templates newer, sent as a RAR archive: they land in rp, its version file is
+    // written, pictures and the program stay, the time taken is shown and the main program starts.
+    void installsReportsOnly()
+    {
+        const QByteArray design = QByteArray("<report>GoodsIn</report>").repeated(300);
+        storeArchive(QStringLiteral("rpt"), QStringLiteral("2026-12-1410:00:00"),
+                     makeStoredRar({{"GoodsIn.grf", design}, {"LabelPrint.grf", "label"}}));
+        auto f = makeFolder();
+        writeFile(f->path + QStringLiteral("/rp/rpt_version.version"), "2026-01-0100:00:00\r\n");
+        writeFile(f->path + QStringLiteral("/rp/GoodsIn.grf"), "old design");
+        writeFile(f->path + QStringLiteral("/image/rpt_version.version"), "2026-01-0100:00:00\r\n");
+        writeFile(f->path + QStringLiteral("/image/ring.jpg"), "picture");
+        writeFile(f->path + QStringLiteral("/rp/rpt.RAR"), "left over by an earlier run");
+        const QByteArray program = readFile(f->path + QStringLiteral("/Tavaro_main"));
+
+        tav::ScopedRecordingDialogs rec;
+        fMain w(f->path);
+        QVERIFY(w.Load());
+        w.show();
+        QCOMPARE(lastQuestion(), (QStringList{"5", "2026-01-0100:00:00", "2026-01-0100:00:00", "exists"}));
+        // a clock that passes midnight means nothing to one that only counts forward
+        QList<qint64> ticks{86399000, 86399000 + 12999};
+        w.setUpdateHooks({[&ticks] { return ticks.takeFirst(); }, {}});
+        QTest::mouseClick(w.findChild<QLabel*>(QStringLiteral("Labupddate")), Qt::LeftButton);
+
+        QCOMPARE(lastQuestion().value(3), QStringLiteral("update"));
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral(" 本次更新耗时：12秒")});
+        QCOMPARE(rec->shown[0].request.icon, tav::MsgIcon::Information);
+        QVERIFY(rec->shown[0].request.title.isEmpty());
+        QCOMPARE(readFile(f->path + QStringLiteral("/rp/GoodsIn.grf")), design);
+        QCOMPARE(readFile(f->path + QStringLiteral("/rp/LabelPrint.grf")), QByteArray("label"));
+        QCOMPARE(readFile(f->path + QStringLiteral("/rp/rpt_version.version")), QByteArray("2026-12-1410:00:00\r\n"));
+        QCOMPARE(readFile(f->path + QStringLiteral("/image/rpt_version.version")), QByteArray("2026-01-0100:00:00\r\n"));
+        QCOMPARE(readFile(f->path + QStringLiteral("/image/ring.jpg")), QByteArray("picture"));
+        QCOMPARE(readFile(f->path + QStringLiteral("/Tavaro_main")), program);
+        QCOMPARE(QDir(f->path + QStringLiteral("/rp")).entryList(QDir::Files),
+                 (QStringList{"GoodsIn.grf", "LabelPrint.grf", "rpt_version.version"}));
+        QTRY_COMPARE(startCount(f->path), 1);
+        QVERIFY(!w.isVisible());
+    }
+
+    // An archive that fails its hash, names a place outside the folder or cannot be written whole:
+    // nothing is written, the old version stays, the failure shows and the main program waits.
+    void refusesArchive_data()
+    {
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<bool>("wrongHash");
+        QTest::addColumn<bool>("shortWrite");
+        QTest::addColumn<QString>("title");
+        const QByteArray good = makeArchive({{"a.grf", QByteArray(3000, 'a')}});
+        QTest::newRow("hash mismatch") << good << true << false << QString();
+        QTest::newRow("short write") << good << false << true << QStringLiteral("读图像数据出错!");
+        QTest::newRow("dot-dot entry") << makeArchive({{"a.grf", "a"}, {"../../escaped.grf", "x"}}) << false << false
+                                       << QString();
+        QTest::newRow("dot-dot in zip") << makeArchive({{"sub/../../../escaped.grf", "x"}}, true) << false << false
+                                        << QString();
+        QTest::newRow("absolute entry") << makeArchive({{"/tmp/tavaro-updater-escaped.grf", "x"}}) << false << false
+                                        << QString();
+        QTest::newRow("link out of the folder")
+            << makeArchive({Entry::link("out", "../../"), {"out/escaped.grf", "x"}}) << false << false << QString();
+        QTest::newRow("absolute link") << makeArchive({Entry::link("etc", "/etc")}) << false << false << QString();
+        QTest::newRow("hard link out of the folder")
+            << makeArchive({{"a.grf", "a"}, Entry::hard("b.grf", "../../escaped.grf")}) << false << false << QString();
+    }
+    void refusesArchive()
+    {
+        QFETCH(QByteArray, archive);
+        QFETCH(bool, wrongHash);
+        QFETCH(bool, shortWrite);
+        QFETCH(QString, title);
+        storeArchive(QStringLiteral("rpt"), QStringLiteral("2026-12-1410:00:00"), archive);
+        if (wrongHash)
+            QVERIFY(testdb::superExec(db_, QStringLiteral("update tbdown set sha256 = encode(digest('other', 'sha256'), 'hex')")).ok);
+        auto f = makeFolder();
+        writeFile(f->path + QStringLiteral("/rp/rpt_version.version"), "2026-01-0100:00:00\r\n");
+        tav::ScopedRecordingDialogs rec;
+        fMain w(f->path);
+        QVERIFY(w.Load());
+        w.show();
+        if (shortWrite) {
+            int chunk = 0;
+            w.setUpdateHooks({{}, [&chunk](QIODevice& file, QByteArrayView data) {
+                                  return ++chunk == 2 ? file.write(data.data(), data.size() / 2) : file.write(data.data(), data.size());
+                              }});
+        }
+        w.UpdateProgram();
+        QCOMPARE(rec->shown.size(), size_t(1));
+        QCOMPARE(rec->shown[0].request.icon, tav::MsgIcon::Critical);
+        QCOMPARE(rec->shown[0].request.title, title);
+        QCOMPARE(readFile(f->path + QStringLiteral("/rp/rpt_version.version")), QByteArray("2026-01-0100:00:00\r\n"));
+        QCOMPARE(QDir(f->path + QStringLiteral("/rp")).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("rpt_version.version")});
+        QCOMPARE(QDir(f->outside()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{"prog"});
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/tavaro-updater-escaped.grf")));
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.cursor().shape(), Qt::UpArrowCursor);
+        QTest::qWait(400);
+        QCOMPARE(startCount(f->path), 0);
+    }
+
+    // A program archive replaces the main program while a copy of it runs; the next start finds
+    // nothing newer and starts the new program at once.
+    void replacesRunningProgram()
+    {
+        auto f = makeFolder(QString(), true, testdb::serverAddress(), false);
+        const QString program = f->path + QStringLiteral("/Tavaro_main");
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), program));
+        QProcess running;
+        running.start(program, {QStringLiteral("30")});
+        QVERIFY(running.waitForStarted());
+        storeArchive(QStringLiteral("exe"), QStringLiteral("8"),
+                     makeArchive({{"Tavaro_main", fakeMainProgram(QStringLiteral("1.0.0.8")), 0755}}));
+        tav::ScopedRecordingDialogs rec;
+        {
+            fMain w(f->path);
+            QVERIFY(w.Load());
+            QCOMPARE(lastQuestion().value(0), QString());
+            w.UpdateProgram();
+            QCOMPARE(rec->shown.size(), size_t(1));
+            QCOMPARE(rec->shown[0].request.icon, tav::MsgIcon::Information);
+        }
+        QCOMPARE(readFile(program), fakeMainProgram(QStringLiteral("1.0.0.8")));
+        QTRY_COMPARE(startCount(f->path), 1);
+        {
+            fMain w(f->path);
+            QVERIFY(!w.Load());
+            QCOMPARE(lastQuestion(), (QStringList{"8", "", "", "exists"}));
+        }
+        QTRY_COMPARE(startCount(f->path), 2);
+        QCOMPARE(running.state(), QProcess::Running);
+        running.kill();
+        running.waitForFinished();
+    }
+
+    // Chunks as the archive field is read: the rest first, then whole 2048-byte chunks.
+    void writesInChunks_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QList<qint64>>("chunks");
+        QTest::newRow("5000") << 5000 << QList<qint64>{904, 2048, 2048};
+        QTest::newRow("4096") << 4096 << QList<qint64>{2048, 2048};
+        QTest::newRow("8") << 8 << QList<qint64>{8};
+    }
+    void writesInChunks()
+    {
+        QFETCH(int, size);
+        QFETCH(QList<qint64>, chunks);
+        QByteArray data(size, 0);
+        for (int i = 0; i < size; ++i)
+            data[i] = char(i * 7);
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QList<qint64> seen;
+        QString error;
+        QVERIFY(updater::writeArchiveChunks(out, data,
+                                            [&seen](QIODevice& file, QByteArrayView chunk) {
+                                                seen << chunk.size();
+                                                return updater::writeWholeChunk(file, chunk);
+                                            },
+                                            &error));
+        QCOMPARE(seen, chunks);
+        QCOMPARE(out.data(), data);
+    }
+
+    // Fewer than eight bytes leave the kind out (after the leftover archive was removed); eight
+    // bytes are written and must then unpack. A row without a version is refused before anything.
+    void shortArchivesAndMissingVersions()
+    {
+        auto f = makeFolder();
+        writeFile(f->path + QStringLiteral("/rp/rpt_version.version"), "2026-01-0100:00:00\r\n");
+        writeFile(f->path + QStringLiteral("/image/rpt_version.version"), "2026-01-0100:00:00\r\n");
+        writeFile(f->path + QStringLiteral("/rp/rpt.RAR"), "left over");
+        storeArchive(QStringLiteral("rpt"), QStringLiteral("2026-12-1410:00:00"), "1234567");
+        tav::ScopedRecordingDialogs rec;
+        fMain w(f->path);
+        QVERIFY(w.Load());
+        w.UpdateProgram();
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY(rec->texts()[0].startsWith(QStringLiteral(" 本次更新耗时：")));
+        QVERIFY(!QFileInfo::exists(f->path + QStringLiteral("/rp/rpt.RAR")));
+        QCOMPARE(readFile(f->path + QStringLiteral("/rp/rpt_version.version")), QByteArray("2026-01-0100:00:00\r\n"));
+        QTRY_COMPARE(startCount(f->path), 1);
+
+        // eight bytes that are no archive, and pictures without a version
+        init();
+        storeArchive(QStringLiteral("rpt"), QStringLiteral("2026-12-1410:00:00"), "12345678");
+        rec->clear();
+        fMain second(f->path);
+        QVERIFY(second.Load());
+        second.UpdateProgram();
+        QCOMPARE(rec->shown.size(), size_t(1));
+        QCOMPARE(rec->shown[0].request.icon, tav::MsgIcon::Critical);
+        QCOMPARE(readFile(f->path + QStringLiteral("/rp/rpt_version.version")), QByteArray("2026-01-0100:00:00\r\n"));
+
+        // a stored kind without a version (the workstation has none either, so it is offered)
+        init();
+        QFile::remove(f->path + QStringLiteral("/image/rpt_version.version"));
+        storeArchive(QStringLiteral("img"), QString(""), makeArchive({{"ring.jpg", "picture"}}));
+        rec->clear();
+        fMain third(f->path);
+        QVERIFY(third.Load());
+        third.UpdateProgram();
+        QCOMPARE(rec->shown.size(), size_t(1));
+        QCOMPARE(rec->shown[0].request.icon, tav::MsgIcon::Critical);
+        QVERIFY(!QFileInfo::exists(f->path + QStringLiteral("/image/ring.jpg")));
+        QVERIFY(!QFileInfo::exists(f->path + QStringLiteral("/image/rpt_version.version")));
+        QCOMPARE(startCount(f->path), 1);
+    }
+
+    // Skipping: No keeps the window; Yes starts the main program; a missing one says so.
+    void skipsUpdate()
+    {
+        storeArchive(QStringLiteral("rpt"), QStringLiteral("2026-12-1410:00:00"), makeArchive({{"a.grf", "a"}}));
+        auto f = makeFolder();
+        tav::ScopedRecordingDialogs rec;
+        fMain w(f->path);
+        QVERIFY(w.Load());
+        w.show();
+        rec->replies = {tav::MsgReply::No};
+        QTest::mouseClick(w.findChild<QLabel*>(QStringLiteral("lab_jump")), Qt::LeftButton);
+        QCOMPARE(rec->shown[0].request.title, QStringLiteral("是否强制跳过？"));
+        QCOMPARE(rec->shown[0].request.buttons, tav::MsgButtons::YesNo);
+        QVERIFY(w.isVisible());
+        rec->replies = {tav::MsgReply::Yes};
+        w.SkipUpdate();
+        QTRY_COMPARE(startCount(f->path), 1);
+        QVERIFY(!w.isVisible());
+
+        QFile::remove(f->path + QStringLiteral("/Tavaro_main"));
+        rec->clear();
+        fMain missing(f->path);
+        QVERIFY(missing.Load()); // nothing to compare: the window shows without asking
+        missing.show();
+        rec->replies = {tav::MsgReply::Yes};
+        missing.SkipUpdate();
+        QCOMPARE(rec->texts().size(), 2);
+        QCOMPARE(rec->texts()[1], QStringLiteral("软件主程序Tavaro_main未找到！请检查安装目录或者联系管理员！") + QString(15, u' ')
+                                      + QStringLiteral("软件安装目录：") + f->path);
+        QVERIFY(!missing.isVisible());
+    }
+
+    // Hover colours and the blinking picture of the update.
+    void windowLook()
+    {
+        storeArchive(QStringLiteral("rpt"), QStringLiteral("2026-12-1410:00:00"), makeArchive({{"a.grf", "a"}}));
+        auto f = makeFolder();
+        fMain w(f->path);
+        QVERIFY(w.Load());
+        w.show();
+        QCOMPARE(w.size(), QSize(580, 152));
+        auto* update = w.findChild<QLabel*>(QStringLiteral("Labupddate"));
+        auto* jump = w.findChild<QLabel*>(QStringLiteral("lab_jump"));
+        QCOMPARE(update->geometry(), QRect(249, 114, 70, 22));
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(update, &enter);
+        QVERIFY(update->styleSheet().contains(QStringLiteral("#ff0000")));
+        QVERIFY(jump->styleSheet().contains(QStringLiteral("#008080")));
+        QTest::mouseMove(&w, QPoint(5, 140));
+        QVERIFY(update->styleSheet().contains(QStringLiteral("#008080")));
+        auto* timer = w.findChild<QTimer*>(QStringLiteral("Timer1"));
+        QVERIFY(!timer->isActive());
+        QCOMPARE(timer->interval(), 300);
+        auto* img = w.findChild<QLabel*>(QStringLiteral("Img"));
+        QVERIFY(img->movie() && img->movie()->isValid());
+    }
+};
+
+QTEST_MAIN(TestUpdater)
+#include "tst_updater.moc"
