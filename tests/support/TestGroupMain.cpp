@@ -1,0 +1,41 @@
+// The main of a test group (TestGroup.h): every registered class runs, in the order of registration, in
+// one application made as QTEST_MAIN makes it; the program fails when any class failed.
+#include "TestGroup.h"
+
+#include <QApplication>
+
+#include <vector>
+
+namespace testgroup {
+
+namespace {
+std::vector<Entry>& entries()
+{
+    static std::vector<Entry> list;  // filled while the sources' registrations initialise
+    return list;
+}
+}  // namespace
+
+bool add(const Entry& entry)
+{
+    entries().push_back(entry);
+    return true;
+}
+
+}  // namespace testgroup
+
+int main(int argc, char* argv[])
+{
+    for (const auto& e : testgroup::entries())
+        e.initMain();
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    int failed = 0;
+    for (const auto& e : testgroup::entries()) {
+        if (testgroup::entries().size() > 1)
+            qInfo("=== %s", e.name);
+        if (e.run(argc, argv) != 0)
+            failed = 1;
+    }
+    return failed;
+}
