@@ -6,6 +6,7 @@
 #include "ChartPageView.h"
 #include "FrmReportChart.h"
 #include "Report.h"
+#include "ReportHelper.h"
 #include "ReportPrint.h"
 #include "SetData.h"
 
@@ -62,6 +63,8 @@ int main(int argc, char* argv[])
     const QString db = testdb::createDatabase(QStringLiteral("seed"));
     testdb::connectShared(db);
     SetData::SetMessageTitle(QStringLiteral("bench"));
+    // the chart template the program ships (without it the window stops at its critical box)
+    ReportHelper::SetReportFolder(testdb::sourcePath(QStringLiteral("resources/rp")));
     const auto report = bigReport(50000);
     std::printf("charting a report of 50,000 rows, ms\n");
     std::vector<FrmReportChart*> windows;
