@@ -892,6 +892,8 @@ end $$;
 
 -- Undoes the unreversed partner flows of a bill, newest first; refused when a settlement has cleared
 -- one of them ("main.bill.settled" with the settlement's number). Gives how many were undone.
+-- The bill's flows are locked first (in flow order, as a settlement locks them), so a settlement
+-- being checked meanwhile either finishes before the look at settled_by or waits for this undo.
 create function fn_cust_reverse(p_model text default null, p_bill_no text default null)
 returns integer
 language plpgsql volatile security definer
@@ -905,6 +907,10 @@ declare
   v_settled citext;
   v_n integer;
 begin
+  perform 1 from tbCustAccountFlow l
+   where l.model = v_model and l.bill_no = v_bill and l.sign = 1
+   order by l.flow_id
+     for update;
   select l.settled_by into v_settled
     from tbCustAccountFlow l
    where l.model = v_model and l.bill_no = v_bill and l.sign = 1 and l.settled_by <> ''

@@ -210,6 +210,11 @@ begin
              and not exists (select 1 from tbCustAccountFlow r where r.reverses = f.flow_id)
            order by f.flow_id
              for update) x;
+  -- A bill unchecked while we waited for its flows has undone them; this fresh look sees that.
+  select array_agg(f.flow_id order by f.flow_id) into v_ids
+    from tbCustAccountFlow f
+   where f.flow_id = any (v_ids)
+     and not exists (select 1 from tbCustAccountFlow r where r.reverses = f.flow_id);
   if v_ids is null then
     perform fn_raise('Settlement.nothing.open', h.cust_no::text, to_char(h.settle_date, 'YYYY-MM-DD'));
   end if;

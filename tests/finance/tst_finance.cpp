@@ -35,8 +35,12 @@
 
 #include <QAbstractButton>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QThread>
 #include <QTreeWidget>
+
+#include <thread>
 
 namespace {
 
@@ -700,6 +704,44 @@ private slots:
         const QString won = value("select bill_no from tbSettlement where bill_no in ($1, $2) and check_status = 1", {a, b})
                                 .toString();
         QCOMPARE(check(QStringLiteral("Settlement"), won, 0), QString());
+    }
+
+    // A bill is unchecked on one workstation while a settlement of its customer is checked on
+    // another: the settlement waits for the uncheck and clears none of the flows it undid.
+    void settlementWaitsForUncheck()
+    {
+        QString key;
+        const QString s = saveSettlement(
+            {}, {{{"account_type_no", "01"}, {"account_item_no", "01"}, {"settle_amt", "500"}}}, &key);
+        QVERIFY2(!s.isEmpty(), qPrintable(key));
+        // the uncheck runs and keeps its transaction open for a while before committing
+        QString unchecked = QStringLiteral("not run");
+        std::thread other([&] {
+            const QString script = QStringLiteral("set tavaro.session = '%1'; begin; "
+                                                  "select * from sp_accountmgr_check(operator => 'E0010', "
+                                                  "keyvalue => '%2', check_value => 0); "
+                                                  "select pg_sleep(1); commit;")
+                                       .arg(token, accountBill);
+            if (testdb::superScript(db, script, &unchecked))
+                unchecked.clear();
+        });
+        QElapsedTimer waited;
+        waited.start();
+        while (value("select count(*) from pg_stat_activity where wait_event = 'PgSleep' and datname = $1", {db}).toInt()
+                   == 0
+               && waited.elapsed() < 10000)
+            QThread::msleep(10);
+        const QString settled = check(QStringLiteral("Settlement"), s, 1);
+        other.join();
+        QCOMPARE(unchecked, QString());
+        QVERIFY2(settled.isEmpty() || settled == QStringLiteral("Settlement.nothing.open"), qPrintable(settled));
+        QCOMPARE(value("select count(*) from tbCustAccountFlow f where f.settled_by <> '' and exists "
+                       "(select 1 from tbCustAccountFlow r where r.reverses = f.flow_id)")
+                     .toInt(),
+                 0);
+        if (settled.isEmpty())
+            QCOMPARE(check(QStringLiteral("Settlement"), s, 0), QString());
+        QCOMPARE(check(QStringLiteral("AccountMgr"), accountBill, 1), QString());
     }
 
     // The settlement window: the calculation fills both tabs, a refused one says why and leaves them
