@@ -72,8 +72,13 @@ void frmQuery::BuildResultArea(QWidget* area)
     auto* box = new QVBoxLayout(area);
     box->setContentsMargins(0, 0, 0, 0);
 
+    d->C1Elastic1 = area;
+    area->setObjectName(QStringLiteral("C1Elastic1"));
+    auto* bar = new QHBoxLayout;
+    auto* functions = commandButton(area, bar, "PushButton6", QStringLiteral("功能"));
     auto* commands = new QWidget(area);
     commands->setObjectName(QStringLiteral("frameCommand"));
+    d->frameCommand = commands;
     auto* row = new QHBoxLayout(commands);
     row->setContentsMargins(0, 0, 0, 0);
     auto* design = commandButton(commands, row, "PushButton1", QStringLiteral("模版设计"));
@@ -82,11 +87,10 @@ void frmQuery::BuildResultArea(QWidget* area)
     auto* remove = commandButton(commands, row, "cmdDeleteMudel", QStringLiteral("删除模板"));
     auto* chart = commandButton(commands, row, "cmdChartMode", QStringLiteral("图表模式"));
     auto* exportButton = commandButton(commands, row, "PushButton10", QStringLiteral("导出"));
-    d->Check_contect_rao = new QCheckBox(QStringLiteral("内容绕行"), commands);
-    d->Check_contect_rao->setObjectName(QStringLiteral("Check_contect_rao"));
-    row->addWidget(d->Check_contect_rao);
+    BuildReportViewCommands(commands, row);
     row->addStretch();
-    box->addWidget(commands);
+    bar->addWidget(commands, 1);
+    box->addLayout(bar);
 
     d->Pic_saveas = new QWidget(area);
     d->Pic_saveas->setObjectName(QStringLiteral("Pic_saveas"));
@@ -120,9 +124,8 @@ void frmQuery::BuildResultArea(QWidget* area)
     box->addWidget(split, 1);
 
     d->lblInf->installEventFilter(this);
-    connect(design, &QPushButton::clicked, this, [] {
-        SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"), {QStringLiteral("模版设计")});
-    });
+    connect(design, &QPushButton::clicked, this, &frmQuery::TemplateDesign);
+    connect(functions, &QPushButton::clicked, this, &frmQuery::ToggleFunctionFrame);
     connect(save, &QPushButton::clicked, this, [this] { SaveTemplate(); });
     connect(saveAs, &QPushButton::clicked, this, [this] {
         if (ReportNotLoaded())
@@ -342,7 +345,7 @@ bool frmQuery::ReportNotLoaded() const
 {
     if (d->reportObject)
         return false;
-    query_display::infoBox(QStringLiteral("报表没有加载，请先查询！"));
+    query_display::criticalBox(QStringLiteral("报表没有加载，请先查询！"));
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <memory>
 
+class ColumnSettingsPanel;
 class ConditionPanel;
 class QCheckBox;
 class QLabel;
@@ -46,6 +47,11 @@ struct frmQuery::Private
     QLineEdit* txt_report_name = nullptr;
     QWidget* Pic_saveas = nullptr;
     QLineEdit* txt_saveas = nullptr;
-    QCheckBox* Check_contect_rao = nullptr;
+    QCheckBox* Check_contect_rao = nullptr; // on the settings panel
+    QWidget* C1Elastic1 = nullptr;           // the report area the floating frames stand in
+    QWidget* frameCommand = nullptr;
+    ColumnSettingsPanel* Pic_setup = nullptr;
+    QPushButton* cmdshowdetail = nullptr;
+    QPushButton* cmdchangecolor = nullptr;
     QPointer<QWidget> advanceDialog;
 };
