@@ -28,14 +28,6 @@ const QString DetailHidden = QStringLiteral("显示明细");
 const QString ColourOff = QStringLiteral("交替背景色");
 const QString ColourOn = QStringLiteral("已交替背景色");
 
-QPushButton* viewButton(QWidget* parent, QHBoxLayout* row, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    row->addWidget(b);
-    return b;
-}
-
 // The hourglass for the span of one command.
 auto busyPointer()
 {
@@ -49,12 +41,12 @@ auto busyPointer()
 void frmQuery::BuildReportViewCommands(QWidget* frame, QHBoxLayout* row)
 {
     using namespace query_settings;
-    d->cmdshowdetail = viewButton(frame, row, "cmdshowdetail", DetailShown);
-    d->cmdchangecolor = viewButton(frame, row, "cmdchangecolor", ColourOff);
-    auto* fit = viewButton(frame, row, "cmdfit", QStringLiteral("适应列宽"));
+    d->cmdshowdetail = queryCommandButton(frame, row, "cmdshowdetail", DetailShown);
+    d->cmdchangecolor = queryCommandButton(frame, row, "cmdchangecolor", ColourOff);
+    auto* fit = queryCommandButton(frame, row, "cmdfit", QStringLiteral("适应列宽"));
     fit->setToolTip(QStringLiteral("根据列内容数据自动调整列宽度"));
-    auto* titles = viewButton(frame, row, "cmdRefreshTitleName", QStringLiteral("刷新字段名"));
-    auto* preview = viewButton(frame, row, "PushButton4", QStringLiteral("打印预览"));
+    auto* titles = queryCommandButton(frame, row, "cmdRefreshTitleName", QStringLiteral("刷新字段名"));
+    auto* preview = queryCommandButton(frame, row, "PushButton4", QStringLiteral("打印预览"));
 
     d->Pic_setup = new ColumnSettingsPanel(d->C1Elastic1);
     d->Pic_setup->hide();

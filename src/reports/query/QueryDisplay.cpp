@@ -40,14 +40,6 @@ namespace query_display {
 const QString SumPrefix = QStringLiteral("sum_");
 constexpr int TemplateNameRole = Qt::UserRole + 1;
 
-QPushButton* commandButton(QWidget* parent, QHBoxLayout* row, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    row->addWidget(b);
-    return b;
-}
-
 void infoBox(const QString& text)
 {
     tav::dialogs().message({tav::MsgIcon::Information, tav::MsgButtons::Ok, SetData::MessageTitle(), text});
@@ -66,6 +58,14 @@ bool isDefaultName(const QString& name)
 } // namespace query_display
 } // namespace
 
+QPushButton* queryCommandButton(QWidget* parent, QHBoxLayout* row, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    row->addWidget(b);
+    return b;
+}
+
 void frmQuery::BuildResultArea(QWidget* area)
 {
     using namespace query_display;
@@ -75,18 +75,18 @@ void frmQuery::BuildResultArea(QWidget* area)
     d->C1Elastic1 = area;
     area->setObjectName(QStringLiteral("C1Elastic1"));
     auto* bar = new QHBoxLayout;
-    auto* functions = commandButton(area, bar, "PushButton6", QStringLiteral("功能"));
+    auto* functions = queryCommandButton(area, bar, "PushButton6", QStringLiteral("功能"));
     auto* commands = new QWidget(area);
     commands->setObjectName(QStringLiteral("frameCommand"));
     d->frameCommand = commands;
     auto* row = new QHBoxLayout(commands);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* design = commandButton(commands, row, "PushButton1", QStringLiteral("模版设计"));
-    auto* save = commandButton(commands, row, "PushButton2", QStringLiteral("保存模版"));
-    auto* saveAs = commandButton(commands, row, "PushButton3", QStringLiteral("另存模版"));
-    auto* remove = commandButton(commands, row, "cmdDeleteMudel", QStringLiteral("删除模板"));
-    auto* chart = commandButton(commands, row, "cmdChartMode", QStringLiteral("图表模式"));
-    auto* exportButton = commandButton(commands, row, "PushButton10", QStringLiteral("导出"));
+    auto* design = queryCommandButton(commands, row, "PushButton1", QStringLiteral("模版设计"));
+    auto* save = queryCommandButton(commands, row, "PushButton2", QStringLiteral("保存模版"));
+    auto* saveAs = queryCommandButton(commands, row, "PushButton3", QStringLiteral("另存模版"));
+    auto* remove = queryCommandButton(commands, row, "cmdDeleteMudel", QStringLiteral("删除模板"));
+    auto* chart = queryCommandButton(commands, row, "cmdChartMode", QStringLiteral("图表模式"));
+    auto* exportButton = queryCommandButton(commands, row, "PushButton10", QStringLiteral("导出"));
     BuildReportViewCommands(commands, row);
     row->addStretch();
     bar->addWidget(commands, 1);
@@ -100,8 +100,8 @@ void frmQuery::BuildResultArea(QWidget* area)
     d->txt_saveas = new QLineEdit(d->Pic_saveas);
     d->txt_saveas->setObjectName(QStringLiteral("txt_saveas"));
     saveRow->addWidget(d->txt_saveas);
-    auto* saveAsOk = commandButton(d->Pic_saveas, saveRow, "cmd_saveas_true", QStringLiteral("确定保存"));
-    auto* saveAsExit = commandButton(d->Pic_saveas, saveRow, "Command1", QStringLiteral("退出保存"));
+    auto* saveAsOk = queryCommandButton(d->Pic_saveas, saveRow, "cmd_saveas_true", QStringLiteral("确定保存"));
+    auto* saveAsExit = queryCommandButton(d->Pic_saveas, saveRow, "Command1", QStringLiteral("退出保存"));
     saveRow->addStretch();
     d->Pic_saveas->hide();
     box->addWidget(d->Pic_saveas);

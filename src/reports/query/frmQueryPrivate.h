@@ -12,6 +12,7 @@
 class ColumnSettingsPanel;
 class ConditionPanel;
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -21,6 +22,9 @@ namespace tav {
 class BoundText;
 class ReportDisplayViewer;
 } // namespace tav
+
+// A command button of the report area under its fixed name, added to the row.
+QPushButton* queryCommandButton(QWidget* parent, QHBoxLayout* row, const char* name, const QString& text);
 
 struct frmQuery::Private
 {
