@@ -205,11 +205,11 @@ QString applyColumnSettings(tav::Report& report, const ColumnSettingArray& rows,
             tav::ReportBox label;
             label.kind = tav::ReportBoxKind::StaticText;
             label.text = QStringLiteral("合计：");
+            // at the left edge, where the grid's first column starts, whichever column that is
+            label.left = 0;
             label.top = 0.03;
             label.width = 4.0;
             label.height = 0.4;
-            if (!design.detail.columns.isEmpty())
-                label.alignColumn = design.detail.columns.first().name;
             footer.append(label);
         }
         tav::ReportBox total = summaryBox(s.key, s.format, 0.03);

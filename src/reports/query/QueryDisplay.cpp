@@ -4,6 +4,7 @@
 // row and the removal of the local filter.
 #include "frmQuery.h"
 
+#include "ColumnSettingsPanel.h"
 #include "DataAccessor.h"
 #include "ErrorState.h"
 #include "FormRegistry.h"
@@ -338,6 +339,8 @@ void frmQuery::ChooseTemplate()
     if (!item)
         return;
     d->txt_report_name->setText(item->text().trimmed());
+    // the settings rows belong to the design they were read from
+    d->Pic_setup->clearGrid();
     LoadReportTemplate();
 }
 

@@ -17,7 +17,9 @@
 #include "TestDb.h"
 #include "frmQuery.h"
 
+#include <QApplication>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -425,6 +427,26 @@ private slots:
         QVERIFY(back.design() == r.design());
     }
 
+    // The panel follows the mouse while the left button is down on it.
+    void dragging()
+    {
+        QWidget area;
+        area.resize(800, 600);
+        auto* panel = new ColumnSettingsPanel(&area);
+        panel->move(10, 20);
+        area.show();
+        QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(5, 5));
+        QMouseEvent move(QEvent::MouseMove, QPointF(35, 45), panel->mapToGlobal(QPointF(35, 45)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(panel, &move);
+        QCOMPARE(panel->pos(), QPoint(40, 60));
+        QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(5, 5));
+        QMouseEvent after(QEvent::MouseMove, QPointF(50, 50), panel->mapToGlobal(QPointF(50, 50)), Qt::NoButton,
+                          Qt::NoButton, {});
+        QApplication::sendEvent(panel, &after);
+        QCOMPARE(panel->pos(), QPoint(40, 60));
+    }
+
     // Without a report the guarded commands say so and do nothing.
     void guards_data()
     {
@@ -496,8 +518,9 @@ private slots:
         const QList<QListWidgetItem*> found = w->templateList()->findItems(U("分部门"), Qt::MatchExactly);
         QCOMPARE(found.size(), 1);
         w->templateList()->setCurrentItem(found.first());
-        QVERIFY(w->LoadReportTemplate());
+        emit w->templateList()->itemClicked(found.first());
         QVERIFY(w->reportObject() != nullptr);
+        QCOMPARE(panel->columnArray().size(), 1); // another design: only the empty row is left
         const tav::ReportDesign& reloaded = w->reportObject()->design();
         QVERIFY(reloaded.detail == saved.detail);
         QVERIFY(reloaded.reportFooters == saved.reportFooters);
