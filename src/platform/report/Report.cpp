@@ -216,11 +216,21 @@ ReportResult Report::fetch()
     clearRecords();
     if (onInitialize)
         onInitialize(*this);
-    if (onFetchRecord) {
+    ReportResult r;
+    if (onFetchRecord)
         onFetchRecord(*this);
-        return {};
-    }
-    return runQuery();
+    else
+        r = runQuery();
+    sortRecords();
+    return r;
+}
+
+void Report::sortRecords()
+{
+    // by the last field first: the sort is stable, so the earlier fields end up deciding
+    const QStringList by = design_.sortFields.split(u';', Qt::SkipEmptyParts);
+    for (auto it = by.crbegin(); it != by.crend(); ++it)
+        records_->sort(it->trimmed());
 }
 
 ReportResult Report::runQuery()

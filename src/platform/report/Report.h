@@ -71,8 +71,9 @@ public:
     std::function<void(Report&)> onInitialize;
     std::function<void(Report&)> onFetchRecord;
 
-    // Fills the records afresh: the fetch handler when there is one, else the query. A refused or
-    // failing query leaves no records and says why.
+    // Fills the records afresh: the fetch handler when there is one, else the query, then puts them
+    // in the order of the design's sort fields. A refused or failing query leaves no records and
+    // says why.
     ReportResult fetch();
     // Records in the shape of the fields (Text as text, Integer 64-bit, Float exact decimal,
     // Boolean, DateTime); Null where a value was never set.
@@ -93,6 +94,7 @@ public:
 
 private:
     void reshapeRecords();
+    void sortRecords();
     ReportResult runQuery();
 
     ReportDesign design_;

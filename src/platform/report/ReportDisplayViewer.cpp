@@ -30,7 +30,7 @@ public:
             for (int i = 0; i < cols.size(); ++i)
                 if (cols[i].visible)
                     columns_.append(i);
-            rows_ = showRecords ? report_->recordCount() : 0;
+            rows_ = showRecords && report_->design().detail.rowVisible ? report_->recordCount() : 0;
         }
         endResetModel();
     }
@@ -90,6 +90,9 @@ public:
     {
         if (o == Qt::Horizontal && role == Qt::DisplayRole && report_ && section < columns_.size())
             return column(section).title;
+        if (o == Qt::Horizontal && role == Qt::TextAlignmentRole && report_ && section < columns_.size() &&
+            column(section).titleAlignment)
+            return column(section).titleAlignment;
         if (o == Qt::Vertical && role == Qt::DisplayRole)
             return section + 1;
         return {};

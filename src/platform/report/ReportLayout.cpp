@@ -295,7 +295,7 @@ private:
             t.text = p.column->title;
             t.fontSize = d_.fontSize;
             t.bold = true;
-            t.alignment = Qt::AlignCenter;
+            t.alignment = p.column->titleAlignment ? p.column->titleAlignment : int(Qt::AlignCenter);
             t.wordWrap = g.titleWordWrap;
             page().items.append(t);
         }
@@ -303,7 +303,22 @@ private:
         freshY_ = y_;
     }
 
-    void placeRow(int r, bool alternate)
+    // Columns an occupying group header leaves blank on a row that does not start its group.
+    struct Occupied
+    {
+        const QStringList* columns;
+        bool repeatOnPage;
+    };
+
+    static bool occupiedBlank(const QVector<Occupied>& blank, const QString& column, bool pageStart)
+    {
+        for (const Occupied& o : blank)
+            if (!(pageStart && o.repeatOnPage) && o.columns->contains(column, Qt::CaseInsensitive))
+                return true;
+        return false;
+    }
+
+    void placeRow(int r, bool alternate, const QVector<Occupied>& blank)
     {
         const ReportDetailGrid& g = d_.detail;
         QVector<QString> texts(columns_.size());
@@ -316,6 +331,10 @@ private:
                 h = std::max(h, wrappedHeightMm(texts[c], p.width, d_.fontSize, false));
         }
         ensure(h);
+        const bool pageStart = y_ <= freshY_ + 1e-6;
+        for (int c = 0; c < columns_.size() && !blank.isEmpty(); ++c)
+            if (occupiedBlank(blank, columns_[c].column->name, pageStart))
+                texts[c].clear();
         if (alternate && g.alternateColor.isValid()) {
             PlacedItem bg;
             bg.kind = PlacedItem::Kind::Fill;
@@ -384,11 +403,18 @@ private:
             }
             for (int g = changed; g < groups.size(); ++g) {
                 starts[g] = r;
-                placeSection(groups[g].header, r, r, groupEnd(g, r, sameKey));
+                if (!groups[g].occupyColumn)
+                    placeSection(groups[g].header, r, r, groupEnd(g, r, sameKey));
             }
             if (changed < groups.size())
                 rowInGroup = 0;
-            placeRow(r, rowInGroup++ % 2 == 1);
+            if (!d_.detail.rowVisible)
+                continue;
+            QVector<Occupied> blank;
+            for (int g = 0; g < changed && r > 0; ++g)
+                if (groups[g].occupyColumn)
+                    blank.append({&groups[g].occupiedColumns, groups[g].occupyRepeatOnPage});
+            placeRow(r, rowInGroup++ % 2 == 1, blank);
         }
         for (int g = int(groups.size()) - 1; g >= 0 && n > 0; --g)
             placeSection(groups[g].footer, n - 1, starts[g], n);

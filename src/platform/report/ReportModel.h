@@ -120,6 +120,7 @@ struct ReportColumn
     bool visible = true;
     QString format;    // empty: the field's format
     int alignment = 0; // Qt::Alignment; 0: numbers right, others left
+    int titleAlignment = 0; // Qt::Alignment of the title cell; 0: centred
     bool operator==(const ReportColumn&) const = default;
 };
 
@@ -128,6 +129,14 @@ struct ReportGroup
     QString name;
     QStringList byFields;
     ReportSection header, footer;
+    // A header that occupies its columns draws no band of its own: the group's value stands in
+    // those columns on the group's first row, and the rows after it leave them blank.
+    bool occupyColumn = false;
+    QStringList occupiedColumns;
+    bool occupyRepeatOnPage = false; // the value is shown again on the first row of a new page
+    // kept with the design for the designer; the layout draws occupied cells in the column's look
+    bool occupyIncludeFooter = false;
+    bool occupySameAsColumn = false;
     bool operator==(const ReportGroup&) const = default;
 };
 
@@ -139,6 +148,7 @@ struct ReportDetailGrid
     bool titleWordWrap = false;
     double rowHeight = 0.5;
     bool rowWordWrap = false;
+    bool rowVisible = true;      // false: only titles, group bands and footers are shown
     QColor alternateColor;       // every second row's background; invalid: none
     bool repeatTitle = true;     // column titles on top of every page
     QVector<ReportGroup> groups; // outermost first
@@ -174,6 +184,7 @@ struct ReportDesign
     QString title;
     double fontSize = 9;
     QString queryText; // the template's own query on the working database
+    QString sortFields; // ";"-separated fields the records are put in order by after each fetch
     QVector<ReportField> fields;
     QVector<ReportParameter> parameters;
     QVector<ReportSection> reportHeaders;

@@ -93,6 +93,7 @@ QByteArray designXml(const ReportDesign& d)
     w.writeAttribute(QStringLiteral("version"), QString::number(ReportTemplateVersion));
     w.writeAttribute(QStringLiteral("title"), d.title);
     w.writeAttribute(QStringLiteral("fontSize"), num(d.fontSize));
+    w.writeAttribute(QStringLiteral("sortFields"), d.sortFields);
     w.writeTextElement(QStringLiteral("query"), d.queryText);
 
     const ReportPageSettings& p = d.page;
@@ -138,6 +139,7 @@ QByteArray designXml(const ReportDesign& d)
         w.writeAttribute(QStringLiteral("titleWordWrap"), flag(g.titleWordWrap));
         w.writeAttribute(QStringLiteral("rowHeight"), num(g.rowHeight));
         w.writeAttribute(QStringLiteral("rowWordWrap"), flag(g.rowWordWrap));
+        w.writeAttribute(QStringLiteral("rowVisible"), flag(g.rowVisible));
         w.writeAttribute(QStringLiteral("alternateColor"), colorText(g.alternateColor));
         w.writeAttribute(QStringLiteral("repeatTitle"), flag(g.repeatTitle));
         for (const ReportColumn& c : g.columns) {
@@ -149,11 +151,17 @@ QByteArray designXml(const ReportDesign& d)
             w.writeAttribute(QStringLiteral("visible"), flag(c.visible));
             w.writeAttribute(QStringLiteral("format"), c.format);
             w.writeAttribute(QStringLiteral("alignment"), QString::number(c.alignment));
+            w.writeAttribute(QStringLiteral("titleAlignment"), QString::number(c.titleAlignment));
             w.writeEndElement();
         }
         for (const ReportGroup& grp : g.groups) {
             w.writeStartElement(QStringLiteral("group"));
             w.writeAttribute(QStringLiteral("name"), grp.name);
+            w.writeAttribute(QStringLiteral("occupyColumn"), flag(grp.occupyColumn));
+            w.writeAttribute(QStringLiteral("occupiedColumns"), grp.occupiedColumns.join(u';'));
+            w.writeAttribute(QStringLiteral("occupyIncludeFooter"), flag(grp.occupyIncludeFooter));
+            w.writeAttribute(QStringLiteral("occupySameAsColumn"), flag(grp.occupySameAsColumn));
+            w.writeAttribute(QStringLiteral("occupyRepeatOnPage"), flag(grp.occupyRepeatOnPage));
             for (const QString& f : grp.byFields) {
                 w.writeStartElement(QStringLiteral("by"));
                 w.writeAttribute(QStringLiteral("field"), f);
@@ -189,6 +197,7 @@ public:
                 .arg(version.isEmpty() ? QStringLiteral("无") : version);
         d.title = text(QStringLiteral("title"));
         d.fontSize = number(QStringLiteral("fontSize"), d.fontSize);
+        d.sortFields = text(QStringLiteral("sortFields"));
         while (error_.isEmpty() && r_.readNextStartElement()) {
             const auto n = r_.name();
             if (n == u"query")
@@ -376,6 +385,7 @@ private:
         g.titleWordWrap = boolean(QStringLiteral("titleWordWrap"), false);
         g.rowHeight = number(QStringLiteral("rowHeight"), g.rowHeight);
         g.rowWordWrap = boolean(QStringLiteral("rowWordWrap"), false);
+        g.rowVisible = boolean(QStringLiteral("rowVisible"), true);
         g.alternateColor = color(QStringLiteral("alternateColor"));
         g.repeatTitle = boolean(QStringLiteral("repeatTitle"), true);
         while (error_.isEmpty() && r_.readNextStartElement()) {
@@ -388,11 +398,18 @@ private:
                 c.visible = boolean(QStringLiteral("visible"), true);
                 c.format = text(QStringLiteral("format"));
                 c.alignment = integer(QStringLiteral("alignment"), 0);
+                c.titleAlignment = integer(QStringLiteral("titleAlignment"), 0);
                 g.columns.append(c);
                 r_.skipCurrentElement();
             } else if (r_.name() == u"group") {
                 ReportGroup grp;
                 grp.name = text(QStringLiteral("name"));
+                grp.occupyColumn = boolean(QStringLiteral("occupyColumn"), false);
+                const QString occupied = text(QStringLiteral("occupiedColumns"));
+                grp.occupiedColumns = occupied.isEmpty() ? QStringList() : occupied.split(u';');
+                grp.occupyIncludeFooter = boolean(QStringLiteral("occupyIncludeFooter"), false);
+                grp.occupySameAsColumn = boolean(QStringLiteral("occupySameAsColumn"), false);
+                grp.occupyRepeatOnPage = boolean(QStringLiteral("occupyRepeatOnPage"), false);
                 group(grp);
                 g.groups.append(grp);
             } else

@@ -4,6 +4,7 @@
 // row and the removal of the local filter.
 #include "frmQuery.h"
 
+#include "ColumnSettingsPanel.h"
 #include "DataAccessor.h"
 #include "ErrorState.h"
 #include "FormRegistry.h"
@@ -40,14 +41,6 @@ namespace query_display {
 const QString SumPrefix = QStringLiteral("sum_");
 constexpr int TemplateNameRole = Qt::UserRole + 1;
 
-QPushButton* commandButton(QWidget* parent, QHBoxLayout* row, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    row->addWidget(b);
-    return b;
-}
-
 void infoBox(const QString& text)
 {
     tav::dialogs().message({tav::MsgIcon::Information, tav::MsgButtons::Ok, SetData::MessageTitle(), text});
@@ -66,27 +59,39 @@ bool isDefaultName(const QString& name)
 } // namespace query_display
 } // namespace
 
+QPushButton* queryCommandButton(QWidget* parent, QHBoxLayout* row, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    row->addWidget(b);
+    return b;
+}
+
 void frmQuery::BuildResultArea(QWidget* area)
 {
     using namespace query_display;
     auto* box = new QVBoxLayout(area);
     box->setContentsMargins(0, 0, 0, 0);
 
+    d->C1Elastic1 = area;
+    area->setObjectName(QStringLiteral("C1Elastic1"));
+    auto* bar = new QHBoxLayout;
+    auto* functions = queryCommandButton(area, bar, "PushButton6", QStringLiteral("功能"));
     auto* commands = new QWidget(area);
     commands->setObjectName(QStringLiteral("frameCommand"));
+    d->frameCommand = commands;
     auto* row = new QHBoxLayout(commands);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* design = commandButton(commands, row, "PushButton1", QStringLiteral("模版设计"));
-    auto* save = commandButton(commands, row, "PushButton2", QStringLiteral("保存模版"));
-    auto* saveAs = commandButton(commands, row, "PushButton3", QStringLiteral("另存模版"));
-    auto* remove = commandButton(commands, row, "cmdDeleteMudel", QStringLiteral("删除模板"));
-    auto* chart = commandButton(commands, row, "cmdChartMode", QStringLiteral("图表模式"));
-    auto* exportButton = commandButton(commands, row, "PushButton10", QStringLiteral("导出"));
-    d->Check_contect_rao = new QCheckBox(QStringLiteral("内容绕行"), commands);
-    d->Check_contect_rao->setObjectName(QStringLiteral("Check_contect_rao"));
-    row->addWidget(d->Check_contect_rao);
+    auto* design = queryCommandButton(commands, row, "PushButton1", QStringLiteral("模版设计"));
+    auto* save = queryCommandButton(commands, row, "PushButton2", QStringLiteral("保存模版"));
+    auto* saveAs = queryCommandButton(commands, row, "PushButton3", QStringLiteral("另存模版"));
+    auto* remove = queryCommandButton(commands, row, "cmdDeleteMudel", QStringLiteral("删除模板"));
+    auto* chart = queryCommandButton(commands, row, "cmdChartMode", QStringLiteral("图表模式"));
+    auto* exportButton = queryCommandButton(commands, row, "PushButton10", QStringLiteral("导出"));
+    BuildReportViewCommands(commands, row);
     row->addStretch();
-    box->addWidget(commands);
+    bar->addWidget(commands, 1);
+    box->addLayout(bar);
 
     d->Pic_saveas = new QWidget(area);
     d->Pic_saveas->setObjectName(QStringLiteral("Pic_saveas"));
@@ -96,8 +101,8 @@ void frmQuery::BuildResultArea(QWidget* area)
     d->txt_saveas = new QLineEdit(d->Pic_saveas);
     d->txt_saveas->setObjectName(QStringLiteral("txt_saveas"));
     saveRow->addWidget(d->txt_saveas);
-    auto* saveAsOk = commandButton(d->Pic_saveas, saveRow, "cmd_saveas_true", QStringLiteral("确定保存"));
-    auto* saveAsExit = commandButton(d->Pic_saveas, saveRow, "Command1", QStringLiteral("退出保存"));
+    auto* saveAsOk = queryCommandButton(d->Pic_saveas, saveRow, "cmd_saveas_true", QStringLiteral("确定保存"));
+    auto* saveAsExit = queryCommandButton(d->Pic_saveas, saveRow, "Command1", QStringLiteral("退出保存"));
     saveRow->addStretch();
     d->Pic_saveas->hide();
     box->addWidget(d->Pic_saveas);
@@ -120,9 +125,8 @@ void frmQuery::BuildResultArea(QWidget* area)
     box->addWidget(split, 1);
 
     d->lblInf->installEventFilter(this);
-    connect(design, &QPushButton::clicked, this, [] {
-        SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"), {QStringLiteral("模版设计")});
-    });
+    connect(design, &QPushButton::clicked, this, &frmQuery::TemplateDesign);
+    connect(functions, &QPushButton::clicked, this, &frmQuery::ToggleFunctionFrame);
     connect(save, &QPushButton::clicked, this, [this] { SaveTemplate(); });
     connect(saveAs, &QPushButton::clicked, this, [this] {
         if (ReportNotLoaded())
@@ -335,6 +339,8 @@ void frmQuery::ChooseTemplate()
     if (!item)
         return;
     d->txt_report_name->setText(item->text().trimmed());
+    // the settings rows belong to the design they were read from
+    d->Pic_setup->clearGrid();
     LoadReportTemplate();
 }
 
@@ -342,7 +348,7 @@ bool frmQuery::ReportNotLoaded() const
 {
     if (d->reportObject)
         return false;
-    query_display::infoBox(QStringLiteral("报表没有加载，请先查询！"));
+    query_display::criticalBox(QStringLiteral("报表没有加载，请先查询！"));
     return true;
 }
 

@@ -107,7 +107,12 @@ frmQuery::frmQuery(QWidget* parent) : QWidget(parent), d(std::make_unique<Privat
     });
 }
 
-frmQuery::~frmQuery() = default;
+frmQuery::~frmQuery()
+{
+    // the viewer outlives the report it shows while the window's children are closed: it must not
+    // read a report that is gone
+    d->GRDisplayViewer1->setReport(nullptr);
+}
 
 void frmQuery::ShowForm(const QString& model_no, const QString& caption, const QString& proc)
 {

@@ -14,7 +14,9 @@
 #include <QWidget>
 #include <memory>
 
+class ColumnSettingsPanel;
 class ConditionPanel;
+class QHBoxLayout;
 class QListWidget;
 class QLineEdit;
 
@@ -88,6 +90,25 @@ public:
     // The local filter is removed and every row of the last run is shown again.
     void RemoveLocalFilter();
 
+    // The column settings panel over the report: "模版设计" fills it from the design on screen and
+    // shows or hides it; "刷新报表" writes it back.
+    void TemplateDesign();
+    void LoadReportColumnSettings();
+    // The settings into the design, then the cost right applied again whatever happened, then the
+    // viewer draws the outcome. Gives what stopped the settings (empty when all went in); nothing is
+    // said to the user, the viewer shows how far they went.
+    Q_INVOKABLE QString cmdref_Click();
+    // Report-view commands, each guarded by ReportNotLoaded: the detail rows shown or hidden, the
+    // alternating row colour on or off, the columns fitted to the view, titles and totals from the
+    // field dictionary again, the print preview.
+    void ShowDetailRows();
+    void ChangeRowColor();
+    void FitColumnWidths();
+    void RefreshTitleNames();
+    void PrintPreview();
+    void ToggleFunctionFrame();
+    ColumnSettingsPanel* settingsPanel() const;
+
     const QString& reportModelNo() const;
     const QString& reportCaption() const;
     const QString& reportProc() const;
@@ -111,6 +132,8 @@ private:
     void ApplyDataRights();
     void Exit();
     void BuildResultArea(QWidget* area);
+    void BuildReportViewCommands(QWidget* frame, QHBoxLayout* row);
+    void PlaceBelowReportTop(QWidget* frame);
     void BuildDefaultLayout(tav::Report& report);
     void ApplyFieldDictionaryTo(tav::Report& report);
     bool CheckResultTable();

@@ -9,8 +9,10 @@
 #include <QPointer>
 #include <memory>
 
+class ColumnSettingsPanel;
 class ConditionPanel;
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -20,6 +22,9 @@ namespace tav {
 class BoundText;
 class ReportDisplayViewer;
 } // namespace tav
+
+// A command button of the report area under its fixed name, added to the row.
+QPushButton* queryCommandButton(QWidget* parent, QHBoxLayout* row, const char* name, const QString& text);
 
 struct frmQuery::Private
 {
@@ -46,6 +51,11 @@ struct frmQuery::Private
     QLineEdit* txt_report_name = nullptr;
     QWidget* Pic_saveas = nullptr;
     QLineEdit* txt_saveas = nullptr;
-    QCheckBox* Check_contect_rao = nullptr;
+    QCheckBox* Check_contect_rao = nullptr; // on the settings panel
+    QWidget* C1Elastic1 = nullptr;           // the report area the floating frames stand in
+    QWidget* frameCommand = nullptr;
+    ColumnSettingsPanel* Pic_setup = nullptr;
+    QPushButton* cmdshowdetail = nullptr;
+    QPushButton* cmdchangecolor = nullptr;
     QPointer<QWidget> advanceDialog;
 };

@@ -1,0 +1,175 @@
+// The report window's column settings panel and its smaller report-view commands: the panel filled
+// from the design on screen and written back into it, the detail rows and the alternating colour
+// switched, the columns fitted, titles refreshed from the field dictionary and the print preview.
+#include "frmQuery.h"
+
+#include "BoundControl.h"
+#include "ColumnSettingsPanel.h"
+#include "Helper.h"
+#include "MessageSeam.h"
+#include "Report.h"
+#include "ReportDisplayViewer.h"
+#include "ReportPrint.h"
+#include "frmQueryPrivate.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScopeGuard>
+
+namespace {
+namespace query_settings {
+
+const QString DetailShown = QStringLiteral("已显示明细");
+const QString DetailHidden = QStringLiteral("显示明细");
+const QString ColourOff = QStringLiteral("交替背景色");
+const QString ColourOn = QStringLiteral("已交替背景色");
+
+// The hourglass for the span of one command.
+auto busyPointer()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    return qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+}
+
+} // namespace query_settings
+} // namespace
+
+void frmQuery::BuildReportViewCommands(QWidget* frame, QHBoxLayout* row)
+{
+    using namespace query_settings;
+    d->cmdshowdetail = queryCommandButton(frame, row, "cmdshowdetail", DetailShown);
+    d->cmdchangecolor = queryCommandButton(frame, row, "cmdchangecolor", ColourOff);
+    auto* fit = queryCommandButton(frame, row, "cmdfit", QStringLiteral("适应列宽"));
+    fit->setToolTip(QStringLiteral("根据列内容数据自动调整列宽度"));
+    auto* titles = queryCommandButton(frame, row, "cmdRefreshTitleName", QStringLiteral("刷新字段名"));
+    auto* preview = queryCommandButton(frame, row, "PushButton4", QStringLiteral("打印预览"));
+
+    d->Pic_setup = new ColumnSettingsPanel(d->C1Elastic1);
+    d->Pic_setup->hide();
+    d->Check_contect_rao = d->Pic_setup->contentWrapBox();
+
+    connect(d->cmdshowdetail, &QPushButton::clicked, this, &frmQuery::ShowDetailRows);
+    connect(d->cmdchangecolor, &QPushButton::clicked, this, &frmQuery::ChangeRowColor);
+    connect(fit, &QPushButton::clicked, this, &frmQuery::FitColumnWidths);
+    connect(titles, &QPushButton::clicked, this, &frmQuery::RefreshTitleNames);
+    connect(preview, &QPushButton::clicked, this, &frmQuery::PrintPreview);
+    connect(d->Pic_setup, &ColumnSettingsPanel::applyRequested, this, [this] { cmdref_Click(); });
+}
+
+void frmQuery::PlaceBelowReportTop(QWidget* frame)
+{
+    const int top = tav::twipsToPixels(500);
+    if (frame->parentWidget() == d->C1Elastic1)
+        frame->move(frame->x(), top);
+    frame->raise();
+}
+
+void frmQuery::TemplateDesign()
+{
+    if (ReportNotLoaded())
+        return;
+    // the grid is rebuilt on every click, also the one that hides the panel
+    LoadReportColumnSettings();
+    d->Pic_setup->setVisible(!d->Pic_setup->isVisible());
+    PlaceBelowReportTop(d->Pic_setup);
+}
+
+void frmQuery::LoadReportColumnSettings()
+{
+    d->Pic_setup->clearGrid();
+    if (!d->reportObject)
+        return;
+    d->GRDisplayViewer1->takeColumnChanges();
+    const Helper& h = SharedHelper();
+    ColumnSettingOptions options = d->Pic_setup->options();
+    ColumnSettingArray rows = readColumnSettings(
+        *d->reportObject, [&](const QString& key) { return h.GetVisible(d->reportModelNo, key); }, options);
+    d->Pic_setup->setColumnArray(std::move(rows));
+    d->Pic_setup->takeOptions(options);
+}
+
+QString frmQuery::cmdref_Click()
+{
+    d->Pic_setup->commitEdit();
+    QString stopped;
+    if (d->reportObject)
+        stopped = applyColumnSettings(*d->reportObject, d->Pic_setup->columnArray(), d->Pic_setup->options());
+    // whatever stopped the settings, a column they showed stays hidden from a user without the cost right
+    ApplyCostRight();
+    QApplication::processEvents();
+    if (d->reportObject)
+        d->GRDisplayViewer1->reload();
+    d->Pic_setup->setCurrentCell(0, ColumnSetting::Title);
+    return stopped;
+}
+
+void frmQuery::ShowDetailRows()
+{
+    if (ReportNotLoaded())
+        return;
+    const auto restore = query_settings::busyPointer();
+    d->GRDisplayViewer1->takeColumnChanges();
+    const bool show = d->cmdshowdetail->text() != query_settings::DetailShown;
+    d->reportObject->design().detail.rowVisible = show;
+    d->GRDisplayViewer1->redraw();
+    d->cmdshowdetail->setText(show ? query_settings::DetailShown : query_settings::DetailHidden);
+}
+
+void frmQuery::ChangeRowColor()
+{
+    if (ReportNotLoaded())
+        return;
+    d->GRDisplayViewer1->takeColumnChanges();
+    const bool on = d->cmdchangecolor->text() == query_settings::ColourOff;
+    d->reportObject->design().detail.alternateColor = on ? QColor(255, 196, 196) : QColor(255, 255, 255);
+    d->GRDisplayViewer1->redraw();
+    d->cmdchangecolor->setText(on ? query_settings::ColourOn : query_settings::ColourOff);
+}
+
+void frmQuery::FitColumnWidths()
+{
+    if (ReportNotLoaded())
+        return;
+    const auto restore = query_settings::busyPointer();
+    d->GRDisplayViewer1->fitColumns();
+}
+
+void frmQuery::RefreshTitleNames()
+{
+    if (ReportNotLoaded())
+        return;
+    ApplyFieldDictionary();
+    ApplyCostRight();
+    d->GRDisplayViewer1->redraw();
+}
+
+void frmQuery::PrintPreview()
+{
+    if (ReportNotLoaded())
+        return;
+    d->GRDisplayViewer1->takeColumnChanges();
+    tav::Report& report = *d->reportObject;
+    // the column titles stand on top of every page of the preview
+    report.design().detail.repeatTitle = true;
+    QPrinter printer(QPrinter::HighResolution);
+    tav::applyPageSettings(report.design().page, printer);
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setObjectName(QStringLiteral("PrintPreview"));
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [&report](QPrinter* p) { tav::printLayout(tav::layoutReport(report), *p); });
+    tav::dialogs().exec(preview);
+}
+
+void frmQuery::ToggleFunctionFrame()
+{
+    d->frameCommand->setVisible(!d->frameCommand->isVisible());
+}
+
+ColumnSettingsPanel* frmQuery::settingsPanel() const
+{
+    return d->Pic_setup;
+}
