@@ -1,0 +1,98 @@
+#pragma once
+// One worksheet part of an .xlsx package, held as close to its bytes as editing allows: the XML
+// before and after the cell table stays as written, rows and cells keep their attributes (style
+// ids, heights, anything a later spreadsheet version adds) and their inner XML. Only what the
+// template export changes is rewritten: cell values, row and cell references, the dimension and
+// the ranges that name rows (merged cells, hyperlinks, validation and conditional-format ranges).
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace sheetport {
+
+struct XmlAttribute
+{
+    QByteArray name;
+    QByteArray value; // as written, entities kept
+};
+
+struct SheetCell
+{
+    int column = 0; // from 1
+    QByteArray type; // the t attribute; empty for a number or an empty cell
+    std::vector<XmlAttribute> attributes; // all but r and t
+    QByteArray body; // inner XML
+};
+
+struct SheetRow
+{
+    bool present = false; // the sheet holds a row element for it
+    std::vector<XmlAttribute> attributes; // all but r
+    std::vector<SheetCell> cells;          // by column
+};
+
+// A block of cells, rows and columns from 1.
+struct SheetArea
+{
+    int firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
+};
+
+class SheetXml
+{
+public:
+    // nullopt and `error` when the part is no worksheet this layer can edit.
+    static std::optional<SheetXml> parse(const QByteArray& xml, QString& error);
+    QByteArray serialize() const;
+
+    int rowCount() const { return int(rows_.size()); }
+    SheetRow* row(int r) { return r >= 1 && r <= rowCount() ? &rows_[size_t(r - 1)] : nullptr; }
+
+    // A new row at r + 1 holding a copy of row r (cells, style ids, height, merged cells lying in
+    // row r); the rows below move down by one.
+    void insertCopyBelow(int r);
+    // Row r disappears; the rows below move up by one.
+    void deleteRow(int r);
+
+    // The cell's value as text, as a spreadsheet shows it for the marker tests.
+    QString cellText(const SheetCell& cell, const QStringList& sharedStrings) const;
+    void setCellText(SheetCell& cell, const QString& text) const;         // an inline string; "" empties
+    void setCellNumber(SheetCell& cell, const QByteArray& number) const; // digits as the XML wants them
+    static void clearCell(SheetCell& cell);
+
+private:
+    enum class AreaKind { Merge, Other };
+    struct TrackedArea
+    {
+        SheetArea area;
+        AreaKind kind = AreaKind::Other;
+        bool removed = false;
+    };
+    // A piece of the XML around the cell table: text as written, or a range list (attribute value)
+    // rebuilt from tracked areas, or the merged-cell block rebuilt whole.
+    struct Piece
+    {
+        enum Kind { Text, Areas, Merges, Dimension } kind = Text;
+        QByteArray text;
+        std::vector<int> areas;
+    };
+
+    void parseAround(const QByteArray& xml, qsizetype from, qsizetype to, std::vector<Piece>& pieces);
+    QByteArray areasText(const std::vector<int>& areas) const;
+    QByteArray dimensionText() const;
+
+    std::vector<Piece> before_; // up to and including the sheetData start tag
+    std::vector<Piece> after_;  // from the sheetData end tag on
+    QByteArray prefix_;         // namespace prefix of the cell table's elements ("x:" or empty)
+    bool emptyTable_ = false;   // <sheetData/>
+    std::vector<SheetRow> rows_;
+    std::vector<TrackedArea> areas_;
+};
+
+// "AB" for column 28; "A1"-style references.
+QByteArray columnName(int column);
+QByteArray cellReference(int row, int column);
+
+} // namespace sheetport
