@@ -404,6 +404,7 @@ std::optional<SheetXml> SheetXml::parse(const QByteArray& xml, QString& error)
         return sheet;
     }
 
+    QHash<QByteArray, SharedMaster> sharedMasters;
     int nextRow = 1;
     SheetRow* current = nullptr;
     int currentRow = 0;
@@ -485,6 +486,7 @@ std::optional<SheetXml> SheetXml::parse(const QByteArray& xml, QString& error)
                 return std::nullopt;
             }
         }
+        sheet.readFormula(cell, currentRow, sharedMasters);
         current->cells.push_back(std::move(cell));
     }
     if (tableEnd < 0) {
@@ -497,6 +499,79 @@ std::optional<SheetXml> SheetXml::parse(const QByteArray& xml, QString& error)
     }
     sheet.parseAround(xml, tableEnd, xml.size(), sheet.after_);
     return sheet;
+}
+
+void SheetXml::readFormula(SheetCell& cell, int row, QHash<QByteArray, SharedMaster>& sharedMasters)
+{
+    Tag t;
+    qsizetype p = 0;
+    while (nextTag(cell.body, p, t)) {
+        p = t.end;
+        if (t.closing || t.local != "f")
+            continue;
+        QByteArray text;
+        qsizetype end = t.end;
+        if (!t.selfClosing) {
+            const qsizetype close = cell.body.indexOf("</" + t.name + '>', t.end);
+            if (close < 0)
+                return;
+            text = cell.body.mid(t.end, close - t.end);
+            end = close + t.name.size() + 3;
+        }
+        QByteArray type, si;
+        bool hasRange = false;
+        std::vector<XmlAttribute> kept;
+        for (PlacedAttribute& a : parseAttributes(cell.body, t.attrBegin, t.attrEnd)) {
+            if (a.attribute.name == "t")
+                type = a.attribute.value;
+            else if (a.attribute.name == "si")
+                si = a.attribute.value;
+            else if (a.attribute.name == "ref")
+                hasRange = true;
+            else
+                kept.push_back(std::move(a.attribute));
+        }
+        FormulaState f;
+        if (type.isEmpty() || type == "normal") {
+            f.text = unescapeXml(QByteArrayView(text));
+        } else if (type == "shared" && !si.isEmpty()) {
+            // a shared formula becomes a formula of each cell, so that rows can move apart
+            if (hasRange && !text.isEmpty()) {
+                f.text = unescapeXml(QByteArrayView(text));
+                sharedMasters.insert(si, SharedMaster{f.text, row, cell.column});
+            } else {
+                const auto master = sharedMasters.constFind(si);
+                if (master == sharedMasters.constEnd())
+                    return;
+                int ignored = 0;
+                f.text = translateFormula(master->text, row - master->row, cell.column - master->column, ignored);
+            }
+        } else {
+            return; // array and data-table formulas stay as written
+        }
+        writeAttributes(f.attributes, kept);
+        f.rest = cell.body;
+        f.rest.remove(t.begin, end - t.begin);
+        f.maxRow = formulaMaxRow(f.text);
+        f.settled = changes_.size();
+        cell.formula = int(formulas_.size());
+        formulas_.push_back(std::move(f));
+        return;
+    }
+}
+
+void SheetXml::settle(FormulaState& f) const
+{
+    for (; f.settled < changes_.size(); ++f.settled) {
+        const RowChange& change = changes_[f.settled];
+        if (f.maxRow < change.row)
+            continue;
+        QString text = applyRowChange(f.text, change, f.maxRow);
+        if (text != f.text) {
+            f.text = std::move(text);
+            f.changed = true;
+        }
+    }
 }
 
 QByteArray SheetXml::areasText(const std::vector<int>& areas) const
@@ -578,6 +653,18 @@ QByteArray SheetXml::serialize() const
         for (const SheetCell& cell : row.cells) {
             out += '<' + prefix_ + "c r=\"" + cellReference(int(r + 1), cell.column) + '"';
             writeAttributes(out, cell.attributes);
+            if (cell.formula >= 0) {
+                FormulaState& f = formulas_[size_t(cell.formula)];
+                settle(f);
+                // a value type without its value would be a damaged cell
+                if (!cell.type.isEmpty() && !(f.changed && (cell.type == "str" || cell.type == "b" || cell.type == "e")))
+                    out += " t=\"" + cell.type + '"';
+                out += "><" + prefix_ + 'f' + f.attributes + '>' + escapeText(f.text) + "</" + prefix_ + "f>";
+                if (!f.changed)
+                    out += f.rest;
+                out += "</" + prefix_ + "c>";
+                continue;
+            }
             if (!cell.type.isEmpty())
                 out += " t=\"" + cell.type + '"';
             if (cell.body.isEmpty()) {
@@ -597,6 +684,7 @@ QByteArray SheetXml::serialize() const
 void SheetXml::insertCopyBelow(int r)
 {
     const int k = r + 1;
+    changes_.push_back(RowChange{RowChange::Insert, k});
     for (TrackedArea& a : areas_) {
         if (a.removed)
             continue;
@@ -619,11 +707,23 @@ void SheetXml::insertCopyBelow(int r)
     if (r < 1 || r > rowCount())
         return; // no row there: nothing below it moves
     SheetRow copy = rows_[size_t(r - 1)];
+    for (SheetCell& cell : copy.cells) {
+        if (cell.formula < 0)
+            continue;
+        FormulaState& source = formulas_[size_t(cell.formula)];
+        settle(source);
+        FormulaState moved = source;
+        moved.text = translateFormula(source.text, 1, 0, moved.maxRow);
+        moved.changed = source.changed || moved.text != source.text;
+        cell.formula = int(formulas_.size());
+        formulas_.push_back(std::move(moved));
+    }
     rows_.insert(rows_.begin() + r, std::move(copy));
 }
 
 void SheetXml::deleteRow(int k)
 {
+    changes_.push_back(RowChange{RowChange::Delete, k});
     for (TrackedArea& a : areas_) {
         if (a.removed)
             continue;
@@ -688,6 +788,7 @@ namespace {
 // A new value replaces what the cell held, formula and metadata included; its style stays.
 void dropValueAttributes(SheetCell& cell)
 {
+    cell.formula = -1;
     std::erase_if(cell.attributes, [](const XmlAttribute& a) { return a.name == "cm" || a.name == "vm"; });
 }
 } // namespace

@@ -3,9 +3,14 @@
 // before and after the cell table stays as written, rows and cells keep their attributes (style
 // ids, heights, anything a later spreadsheet version adds) and their inner XML. Only what the
 // template export changes is rewritten: cell values, row and cell references, the dimension and
-// the ranges that name rows (merged cells, hyperlinks, validation and conditional-format ranges).
+// the ranges that name rows (merged cells, hyperlinks, validation and conditional-format ranges)
+// and the references of the sheet's formulas to its own cells (a copied row's formulas move with
+// it, as a spreadsheet's copy does; their stale cached values are dropped).
+
+#include "FormulaRefs.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -25,6 +30,7 @@ struct SheetCell
     QByteArray type; // the t attribute; empty for a number or an empty cell
     std::vector<XmlAttribute> attributes; // all but r and t
     QByteArray body; // inner XML
+    int formula = -1; // the sheet's formula entry for a formula it keeps up to date
 };
 
 struct SheetRow
@@ -79,6 +85,25 @@ private:
         std::vector<int> areas;
     };
 
+    // A formula of a cell, brought up to date with the row changes lazily: most changes lie below
+    // the rows a formula names and only cost a comparison.
+    struct FormulaState
+    {
+        QString text;
+        QByteArray attributes; // of the f element, but for those of a shared formula
+        QByteArray rest;       // the cell's inner XML without the f element: its cached value
+        int maxRow = 0;
+        size_t settled = 0;    // row changes applied
+        bool changed = false;  // the cached value no longer belongs to it
+    };
+    void settle(FormulaState& formula) const;
+    struct SharedMaster
+    {
+        QString text;
+        int row = 0, column = 0;
+    };
+    void readFormula(SheetCell& cell, int row, QHash<QByteArray, SharedMaster>& sharedMasters);
+
     void parseAround(const QByteArray& xml, qsizetype from, qsizetype to, std::vector<Piece>& pieces);
     QByteArray areasText(const std::vector<int>& areas) const;
     QByteArray dimensionText() const;
@@ -89,6 +114,8 @@ private:
     bool emptyTable_ = false;   // <sheetData/>
     std::vector<SheetRow> rows_;
     std::vector<TrackedArea> areas_;
+    mutable std::vector<FormulaState> formulas_;
+    std::vector<RowChange> changes_;
 };
 
 // "AB" for column 28; "A1"-style references.

@@ -131,27 +131,35 @@ struct SheetFacts
     QStringList merges;
     QString dimension;
     int formulas = 0;
+    QMap<QString, QString> formulaTexts; // cell reference -> formula, "+v" appended when a value is cached
 };
 
 SheetFacts sheetFacts(const QByteArray& xml)
 {
     SheetFacts facts;
     QXmlStreamReader reader(xml);
+    QString cell;
     while (!reader.atEnd()) {
         reader.readNext();
         if (!reader.isStartElement())
             continue;
         const auto a = reader.attributes();
-        if (reader.name() == u"c")
-            facts.styles.insert(a.value(QLatin1String("r")).toString(), a.value(QLatin1String("s")).toString());
+        if (reader.name() == u"c") {
+            cell = a.value(QLatin1String("r")).toString();
+            facts.styles.insert(cell, a.value(QLatin1String("s")).toString());
+        } else if (reader.name() == u"f") {
+            facts.formulaTexts.insert(cell, reader.readElementText());
+        } else if (reader.name() == u"v" && facts.formulaTexts.contains(cell)) {
+            facts.formulaTexts[cell] += QStringLiteral("+v");
+        }
         else if (reader.name() == u"mergeCell")
             facts.merges << a.value(QLatin1String("ref")).toString();
         else if (reader.name() == u"dimension")
             facts.dimension = a.value(QLatin1String("ref")).toString();
-        else if (reader.name() == u"f")
-            ++facts.formulas;
+
     }
     facts.merges.sort();
+    facts.formulas = int(facts.formulaTexts.size());
     return facts;
 }
 
@@ -200,6 +208,8 @@ private slots:
     void exportRepeatsTheDetailRow();
     void exportMarkerRules_data();
     void exportMarkerRules();
+    void exportMovesFormulas_data();
+    void exportMovesFormulas();
     void exportRefusals_data();
     void exportRefusals();
     void importByMarkers_data();
@@ -333,6 +343,62 @@ void TestSheetport::exportMarkerRules()
             row.removeLast();
     }
     QCOMPARE(firstSheet(out), expected);
+}
+
+using Formulas = QMap<QString, QString>;
+
+void TestSheetport::exportMovesFormulas_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<Formulas>("expected");
+    // repeated rows get their own row's references, the running total keeps its fixed start, the
+    // total's range follows the rows as a spreadsheet's row operations would move it; references
+    // to another sheet stay; a reference to a deleted row becomes #REF!; moved formulas drop their
+    // stale cached values
+    QTest::newRow("three records")
+        << 3
+        << Formulas{{"C2", "A2*B2+v"}, {"D2", "SUM($C$2:C2)+v"}, {"C3", "A3*B3"}, {"D3", "SUM($C$2:C3)"},
+                    {"C4", "A4*B4"}, {"D4", "SUM($C$2:C4)"}, {"C6", "SUM(C2:C5)"}, {"D6", "'说明'!A4+v"},
+                    {"E6", "A2+v"}};
+    QTest::newRow("no records") << 0
+                                << Formulas{{"C3", "SUM(C2:C2)"}, {"D3", "'说明'!A4+v"}, {"E3", "#REF!"}};
+}
+
+void TestSheetport::exportMovesFormulas()
+{
+    QFETCH(int, records);
+    QFETCH(Formulas, expected);
+    const QString tmpl = path(QStringLiteral("formulas.xlsx"));
+    lxw_workbook* book = workbook_new(QFile::encodeName(tmpl).constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "金额");
+    worksheet_write_string(sheet, 0, 0, "数量", nullptr);
+    worksheet_write_string(sheet, 1, 0, "1%QTY", nullptr);
+    worksheet_write_string(sheet, 1, 1, "1%PRICE", nullptr);
+    worksheet_write_formula(sheet, 1, 2, "=A2*B2", nullptr);
+    worksheet_write_formula(sheet, 1, 3, "=SUM($C$2:C2)", nullptr);
+    worksheet_write_string(sheet, 3, 0, "合计", nullptr);
+    worksheet_write_formula(sheet, 3, 2, "=SUM(C2:C3)", nullptr);
+    worksheet_write_formula(sheet, 3, 3, "='说明'!A4", nullptr);
+    worksheet_write_formula(sheet, 3, 4, "=A2", nullptr);
+    worksheet_write_string(sheet, 4, 0, "%%R", nullptr);
+    workbook_add_worksheet(book, "说明");
+    QCOMPARE_EQ(workbook_close(book), LXW_NO_ERROR);
+
+    auto detail = tav::RecordSet::create({{QStringLiteral("QTY"), tav::FieldType::Integer},
+                                          {QStringLiteral("PRICE"), tav::FieldType::Double}});
+    for (int i = 1; i <= records; ++i)
+        detail->addRow({i, 10.5 * i});
+    tav::ScopedRecordingDialogs rec;
+    const QString out = path(QStringLiteral("formulas-out.xlsx"));
+    QVERIFY(excel_->ExportToFile(tmpl, out, {}, detail));
+    QCOMPARE(sheetFacts(packageParts(out).value(QStringLiteral("xl/worksheets/sheet1.xml"))).formulaTexts, expected);
+    const tav::WorkbookReadResult read = tav::readWorkbook(out);
+    QVERIFY(read.ok);
+    if (records > 0) {
+        const tav::WorkbookCell price = read.workbook.sheets.front().cell(2, 1);
+        QVERIFY(price.isNumber());
+        QCOMPARE(price.number(), 21.0);
+    }
 }
 
 void TestSheetport::exportRefusals_data()
