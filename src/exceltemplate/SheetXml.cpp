@@ -509,6 +509,7 @@ void SheetXml::readFormula(SheetCell& cell, int row, QHash<QByteArray, SharedMas
         p = t.end;
         if (t.closing || t.local != "f")
             continue;
+        anyFormula_ = true;
         QByteArray text;
         qsizetype end = t.end;
         if (!t.selfClosing) {

@@ -54,6 +54,7 @@ public:
     QByteArray serialize() const;
 
     int rowCount() const { return int(rows_.size()); }
+    bool hasFormulas() const { return anyFormula_; }
     SheetRow* row(int r) { return r >= 1 && r <= rowCount() ? &rows_[size_t(r - 1)] : nullptr; }
 
     // A new row at r + 1 holding a copy of row r (cells, style ids, height, merged cells lying in
@@ -116,6 +117,7 @@ private:
     std::vector<TrackedArea> areas_;
     mutable std::vector<FormulaState> formulas_;
     std::vector<RowChange> changes_;
+    bool anyFormula_ = false;
 };
 
 // "AB" for column 28; "A1"-style references.

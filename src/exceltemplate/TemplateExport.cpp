@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QTime>
 
@@ -109,44 +110,101 @@ ExportResult exportFailure(const QString& text)
     return ExportResult{ExportResult::Outcome::Failed, text};
 }
 
-// The template's bytes with the first sheet's part replaced, written beside the target and renamed
-// onto it, so that a failed write never leaves a half file under the target's name.
-ExportResult writePackage(const QByteArray& package, const QString& sheetPart, const QByteArray& sheetXml,
-                          const QString& targetPath)
+struct PackageEdit
+{
+    QList<std::pair<QString, QByteArray>> replaced; // part -> new bytes
+    QStringList removed;
+};
+
+// A workbook whose sheet has formulas may list them in its calculation chain; once rows moved that
+// list names the wrong cells and spreadsheets call the file damaged. The chain is only a cache of
+// the calculation order, so it goes, with its relationship and content type: it is rebuilt on the
+// next save.
+void dropCalculationChain(zip_t* zip, const tav::workbook_detail::XlsxPackageIndex& index, PackageEdit& edit)
+{
+    const QString folder = index.workbookPart.section(u'/', 0, -2);
+    const QString relsPart = (folder.isEmpty() ? QString() : folder + u'/') + QStringLiteral("_rels/") +
+                             index.workbookPart.section(u'/', -1) + QStringLiteral(".rels");
+    const auto rels = tav::workbook_detail::readPart(zip, relsPart);
+    const auto types = tav::workbook_detail::readPart(zip, QStringLiteral("[Content_Types].xml"));
+    if (!rels || !types)
+        return;
+    QString relsText = QString::fromUtf8(*rels);
+    static const QRegularExpression relationship(QStringLiteral("<(\\w+:)?Relationship\\b[^>]*/>"));
+    static const QRegularExpression targetAttr(QStringLiteral("\\bTarget=\"([^\"]*)\""));
+    QString chainPart;
+    for (auto it = relationship.globalMatch(relsText); it.hasNext();) {
+        const auto m = it.next();
+        if (!m.captured().contains(QLatin1String("/calcChain\""), Qt::CaseSensitive))
+            continue;
+        const QString target = targetAttr.match(m.captured()).captured(1);
+        chainPart = target.startsWith(u'/') ? target.mid(1) : (folder.isEmpty() ? target : folder + u'/' + target);
+        relsText.remove(m.capturedStart(), m.capturedLength());
+        break;
+    }
+    if (chainPart.isEmpty() || zip_name_locate(zip, chainPart.toUtf8().constData(), 0) < 0)
+        return;
+    QString typesText = QString::fromUtf8(*types);
+    static const QRegularExpression override(QStringLiteral("<(\\w+:)?Override\\b[^>]*/>"));
+    for (auto it = override.globalMatch(typesText); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured().contains(QStringLiteral("PartName=\"/%1\"").arg(chainPart))) {
+            typesText.remove(m.capturedStart(), m.capturedLength());
+            break;
+        }
+    }
+    edit.replaced.append({relsPart, relsText.toUtf8()});
+    edit.replaced.append({QStringLiteral("[Content_Types].xml"), typesText.toUtf8()});
+    edit.removed << chainPart;
+}
+
+// The template's bytes with the edited parts replaced, written beside the target and renamed onto
+// it, so that a failed write never leaves a half file under the target's name. Parts not edited
+// keep their bytes, compressed as they were.
+ExportResult writePackage(const QByteArray& package, const PackageEdit& edit, const QString& targetPath)
 {
     if (targetPath.trimmed().isEmpty())
         return exportFailure(QStringLiteral("没有指定保存的文件名"));
     const QFileInfo target(targetPath);
+    const QString failed = QStringLiteral("无法写入文件 %1：%2");
     QTemporaryFile tmp(target.absolutePath() + QStringLiteral("/.sheetport-XXXXXX"));
     if (!tmp.open())
-        return exportFailure(QStringLiteral("无法写入文件 %1：%2").arg(targetPath, tmp.errorString()));
+        return exportFailure(failed.arg(targetPath, tmp.errorString()));
     if (tmp.write(package) != package.size() || !tmp.flush())
-        return exportFailure(QStringLiteral("无法写入文件 %1：%2").arg(targetPath, tmp.errorString()));
+        return exportFailure(failed.arg(targetPath, tmp.errorString()));
     tmp.close();
     const QByteArray tmpName = QFile::encodeName(tmp.fileName());
 
     int code = 0;
     zip_t* zip = zip_open(tmpName.constData(), 0, &code);
     if (!zip)
-        return exportFailure(QStringLiteral("无法写入文件 %1：%2").arg(targetPath, zipErrorText(code)));
-    const zip_int64_t index = zip_name_locate(zip, sheetPart.toUtf8().constData(), 0);
-    zip_source_t* source = index < 0 ? nullptr : zip_source_buffer(zip, sheetXml.constData(), zip_uint64_t(sheetXml.size()), 0);
-    if (!source || zip_file_replace(zip, zip_uint64_t(index), source, 0) < 0) {
-        if (source)
+        return exportFailure(failed.arg(targetPath, zipErrorText(code)));
+    auto give_up = [&]() {
+        const QString why = QString::fromUtf8(zip_strerror(zip));
+        zip_discard(zip);
+        return exportFailure(failed.arg(targetPath, why));
+    };
+    for (const auto& [part, bytes] : edit.replaced) {
+        const zip_int64_t index = zip_name_locate(zip, part.toUtf8().constData(), 0);
+        zip_source_t* source = index < 0 ? nullptr : zip_source_buffer(zip, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        if (!source)
+            return give_up();
+        if (zip_file_replace(zip, zip_uint64_t(index), source, 0) < 0) {
             zip_source_free(source);
-        const QString why = QString::fromUtf8(zip_strerror(zip));
-        zip_discard(zip);
-        return exportFailure(QStringLiteral("无法写入文件 %1：%2").arg(targetPath, why));
+            return give_up();
+        }
     }
-    if (zip_close(zip) != 0) {
-        const QString why = QString::fromUtf8(zip_strerror(zip));
-        zip_discard(zip);
-        return exportFailure(QStringLiteral("无法写入文件 %1：%2").arg(targetPath, why));
+    for (const QString& part : edit.removed) {
+        const zip_int64_t index = zip_name_locate(zip, part.toUtf8().constData(), 0);
+        if (index < 0 || zip_delete(zip, zip_uint64_t(index)) < 0)
+            return give_up();
     }
+    if (zip_close(zip) != 0)
+        return give_up();
     QFile::setPermissions(tmp.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
                                               QFile::ReadGroup | QFile::ReadOther);
     if (std::rename(tmpName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        return exportFailure(QStringLiteral("无法写入文件 %1：%2").arg(targetPath, QString::fromLocal8Bit(strerror(errno))));
+        return exportFailure(failed.arg(targetPath, QString::fromLocal8Bit(strerror(errno))));
     tmp.setAutoRemove(false);
     return ExportResult{ExportResult::Outcome::Done, {}};
 }
@@ -244,10 +302,14 @@ ExportResult exportTemplate(const QString& templatePath, const QString& targetPa
     auto sheet = SheetXml::parse(*sheetBytes, error);
     if (!sheet)
         return refused;
+    PackageEdit edit;
+    if (sheet->hasFormulas())
+        dropCalculationChain(zip.get(), *index, edit);
     zip.reset();
 
     fillSheet(*sheet, *sharedStrings, main, detail);
-    return writePackage(package, sheetPart, sheet->serialize(), targetPath);
+    edit.replaced.prepend({sheetPart, sheet->serialize()});
+    return writePackage(package, edit, targetPath);
 }
 
 } // namespace sheetport

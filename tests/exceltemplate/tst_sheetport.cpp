@@ -45,6 +45,18 @@ QMap<QString, QByteArray> packageParts(const QString& path)
     return parts;
 }
 
+void writeParts(const QString& path, const QMap<QString, QByteArray>& parts)
+{
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    QVERIFY(z);
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+        zip_source_t* src = zip_source_buffer(z, it.value().constData(), zip_uint64_t(it.value().size()), 0);
+        QVERIFY(zip_file_add(z, it.key().toUtf8().constData(), src, 0) >= 0);
+    }
+    QCOMPARE(zip_close(z), 0);
+}
+
 // The first sheet as texts, trailing empty cells and rows left out.
 Grid firstSheet(const QString& path)
 {
@@ -214,6 +226,7 @@ private slots:
     void exportRefusals();
     void importByMarkers_data();
     void importByMarkers();
+    void importReadsLegacyWorkbooks();
     void importRefusals_data();
     void importRefusals();
     void exportThenImportGivesTheRecordsBack();
@@ -357,11 +370,12 @@ void TestSheetport::exportMovesFormulas_data()
     // stale cached values
     QTest::newRow("three records")
         << 3
-        << Formulas{{"C2", "A2*B2+v"}, {"D2", "SUM($C$2:C2)+v"}, {"C3", "A3*B3"}, {"D3", "SUM($C$2:C3)"},
+        << Formulas{{"F1", "A1+v"}, {"G1", "B1+v"}, {"C2", "A2*B2+v"}, {"D2", "SUM($C$2:C2)+v"}, {"C3", "A3*B3"}, {"D3", "SUM($C$2:C3)"},
                     {"C4", "A4*B4"}, {"D4", "SUM($C$2:C4)"}, {"C6", "SUM(C2:C5)"}, {"D6", "'说明'!A4+v"},
                     {"E6", "A2+v"}};
     QTest::newRow("no records") << 0
-                                << Formulas{{"C3", "SUM(C2:C2)"}, {"D3", "'说明'!A4+v"}, {"E3", "#REF!"}};
+                                << Formulas{{"F1", "A1+v"}, {"G1", "B1+v"}, {"C3", "SUM(C2:C2)"}, {"D3", "'说明'!A4+v"},
+                                            {"E3", "#REF!"}};
 }
 
 void TestSheetport::exportMovesFormulas()
@@ -383,6 +397,22 @@ void TestSheetport::exportMovesFormulas()
     worksheet_write_string(sheet, 4, 0, "%%R", nullptr);
     workbook_add_worksheet(book, "说明");
     QCOMPARE_EQ(workbook_close(book), LXW_NO_ERROR);
+    // as spreadsheets save it: a shared formula, and the calculation chain
+    const QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+    const QString relsPart = QStringLiteral("xl/_rels/workbook.xml.rels");
+    const QString typesPart = QStringLiteral("[Content_Types].xml");
+    auto parts = packageParts(tmpl);
+    QByteArray& sheetXml = parts[sheetPart];
+    sheetXml.insert(sheetXml.indexOf("</row>"), "<c r=\"F1\"><f t=\"shared\" ref=\"F1:G1\" si=\"0\">A1</f><v>0</v></c>"
+                                                 "<c r=\"G1\"><f t=\"shared\" si=\"0\"/><v>0</v></c>");
+    parts[QStringLiteral("xl/calcChain.xml")] =
+        "<calcChain xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><c r=\"C2\" i=\"1\"/></calcChain>";
+    parts[typesPart].replace("</Types>", "<Override PartName=\"/xl/calcChain.xml\" ContentType=\"application/"
+                                         "vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml\"/></Types>");
+    parts[relsPart].replace("</Relationships>",
+                            "<Relationship Id=\"rId99\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                            "relationships/calcChain\" Target=\"calcChain.xml\"/></Relationships>");
+    writeParts(tmpl, parts);
 
     auto detail = tav::RecordSet::create({{QStringLiteral("QTY"), tav::FieldType::Integer},
                                           {QStringLiteral("PRICE"), tav::FieldType::Double}});
@@ -391,7 +421,17 @@ void TestSheetport::exportMovesFormulas()
     tav::ScopedRecordingDialogs rec;
     const QString out = path(QStringLiteral("formulas-out.xlsx"));
     QVERIFY(excel_->ExportToFile(tmpl, out, {}, detail));
-    QCOMPARE(sheetFacts(packageParts(out).value(QStringLiteral("xl/worksheets/sheet1.xml"))).formulaTexts, expected);
+    const auto written = packageParts(out);
+    QCOMPARE(sheetFacts(written.value(sheetPart)).formulaTexts, expected);
+    // the chain is gone with its relationship and content type; every other part is as it was
+    QVERIFY(!written.contains(QStringLiteral("xl/calcChain.xml")));
+    QVERIFY(!written.value(relsPart).contains("calcChain"));
+    QVERIFY(!written.value(typesPart).contains("calcChain"));
+    QVERIFY(written.value(relsPart).contains("worksheets/sheet2.xml"));
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+        if (!QStringList{sheetPart, relsPart, typesPart, QStringLiteral("xl/calcChain.xml")}.contains(it.key()))
+            QVERIFY2(written.value(it.key()) == it.value(), qPrintable(it.key()));
+    }
     const tav::WorkbookReadResult read = tav::readWorkbook(out);
     QVERIFY(read.ok);
     if (records > 0) {
@@ -534,6 +574,22 @@ void TestSheetport::importByMarkers()
     QCOMPARE(rows, detail);
     if (!detail.isEmpty())
         QCOMPARE(detailRs->position(), int(detail.size()) - 1); // on the last record added
+}
+
+void TestSheetport::importReadsLegacyWorkbooks()
+{
+    const QString modelPath = path(QStringLiteral("legacy-model.xlsx"));
+    writeGrid(modelPath, {{"", "%Title"}, {"1%NAME", "1%WEIGHT", "1%QTY", "1%DATE", "1%%C"}, {"%%R"}});
+    tav::ScopedRecordingDialogs rec;
+    tav::RecordSetPtr mainRs, detailRs;
+    QVERIFY(excel_->ImportFile(modelPath, QStringLiteral(TAVARO_SOURCE_DIR "/tests/platform/workbook/fixtures/legacy.xls"),
+                               &mainRs, &detailRs));
+    QCOMPARE(mainRs->value(0, QStringLiteral("TITLE")).toString(), QStringLiteral("金重"));
+    QCOMPARE(detailRs->count(), 1);
+    QStringList row;
+    for (int c = 0; c < detailRs->fieldCount(); ++c)
+        row << detailRs->value(0, c).toString();
+    QCOMPARE(row, (QStringList{"足金戒指", "3.25", "12", "2023-03-15"}));
 }
 
 void TestSheetport::importRefusals_data()
