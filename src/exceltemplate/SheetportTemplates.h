@@ -20,6 +20,22 @@ class SheetXml;
 constexpr int kTemplateRows = 10000;
 constexpr int kTemplateColumns = 100;
 
+// A cell's text read as a marker. The name is the text after the prefix ("%" or "1%"), trimmed
+// and in upper case; a text that begins with a space is no marker.
+struct Marker
+{
+    enum class Kind {
+        None,
+        MainField,   // "%NAME"
+        RowEnd,      // "%%C"
+        TemplateEnd, // "%%R"
+        DetailField, // "1%NAME"
+        Repeat,      // "1%%C": repeats the detail row on import, a detail field named "%C" on export
+    } kind = Kind::None;
+    QString name;
+};
+Marker readMarker(const QString& text);
+
 struct ExportResult
 {
     enum class Outcome { Done, TemplateRefused, Failed } outcome = Outcome::Failed;

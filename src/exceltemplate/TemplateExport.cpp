@@ -27,12 +27,6 @@ bool hasCurrentRecord(const tav::RecordSet* rs)
     return rs && !rs->bof() && !rs->eof();
 }
 
-// The marker's name: the text after its prefix, trimmed and in upper case.
-QString exportMarkerName(const QString& text, int prefixLength)
-{
-    return text.mid(prefixLength).trimmed().toUpper();
-}
-
 // Numbers go in as numbers, everything else as text (so "=…" stays text and never becomes a
 // formula); a null value leaves the cell empty.
 void putFieldValue(const SheetXml& sheet, SheetCell& cell, const QVariant& v)
@@ -227,21 +221,19 @@ void fillSheet(SheetXml& sheet, const QStringList& sharedStrings, tav::RecordSet
             SheetCell& cell = sheet.row(r)->cells[i];
             if (cell.column > kTemplateColumns)
                 break;
-            const QString text = sheet.cellText(cell, sharedStrings);
-            if (text.startsWith(u'%')) {
-                const QString name = exportMarkerName(text, 1);
-                if (name == u"%C") {
-                    SheetXml::clearCell(cell);
-                    break;
-                }
-                if (name == u"%R") {
-                    SheetXml::clearCell(cell);
-                    return;
-                }
+            const Marker m = readMarker(sheet.cellText(cell, sharedStrings));
+            if (m.kind == Marker::Kind::RowEnd) {
+                SheetXml::clearCell(cell);
+                break;
+            }
+            if (m.kind == Marker::Kind::TemplateEnd) {
+                SheetXml::clearCell(cell);
+                return;
+            }
+            if (m.kind == Marker::Kind::MainField) {
                 if (hasCurrentRecord(main))
-                    putField(sheet, cell, *main, name);
-            } else if (text.startsWith(u"1%")) {
-                const QString name = exportMarkerName(text, 2);
+                    putField(sheet, cell, *main, m.name);
+            } else if (m.kind == Marker::Kind::DetailField || m.kind == Marker::Kind::Repeat) {
                 bool exhausted = !hasCurrentRecord(detail);
                 if (!exhausted && r != lastPrepared) {
                     // the copy carries this row as it stands: cells to the left already filled,
@@ -260,7 +252,7 @@ void fillSheet(SheetXml& sheet, const QStringList& sharedStrings, tav::RecordSet
                     --r;
                     break;
                 }
-                putField(sheet, sheet.row(r)->cells[i], *detail, name);
+                putField(sheet, sheet.row(r)->cells[i], *detail, m.name);
                 firstDetail = false;
             }
         }

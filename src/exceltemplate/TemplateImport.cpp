@@ -49,12 +49,26 @@ struct SetBuilder
     }
 };
 
-QString importMarkerName(const QString& text, int prefixLength)
-{
-    return text.mid(prefixLength).trimmed().toUpper();
-}
-
 } // namespace
+
+Marker readMarker(const QString& text)
+{
+    if (text.startsWith(u'%')) {
+        Marker m{Marker::Kind::MainField, text.mid(1).trimmed().toUpper()};
+        if (m.name == u"%C")
+            m.kind = Marker::Kind::RowEnd;
+        else if (m.name == u"%R")
+            m.kind = Marker::Kind::TemplateEnd;
+        return m;
+    }
+    if (text.startsWith(u"1%")) {
+        Marker m{Marker::Kind::DetailField, text.mid(2).trimmed().toUpper()};
+        if (m.name == u"%C")
+            m.kind = Marker::Kind::Repeat;
+        return m;
+    }
+    return {};
+}
 
 ImportedSets importByTemplate(const tav::WorkbookSheet& model, const tav::WorkbookSheet& data)
 {
@@ -67,22 +81,16 @@ ImportedSets importByTemplate(const tav::WorkbookSheet& model, const tav::Workbo
     for (int r = 1; r <= rows; ++r) {
         bool endOfTemplate = false;
         for (int c = 1; c <= columnsOf(r); ++c) {
-            const QString text = modelText(r, c);
-            if (text.startsWith(u'%')) {
-                const QString name = importMarkerName(text, 1);
-                if (name == u"%C")
-                    break;
-                if (name == u"%R") {
-                    endOfTemplate = true;
-                    break;
-                }
-                main.addField(name);
-            } else if (text.startsWith(u"1%")) {
-                const QString name = importMarkerName(text, 2);
-                if (name == u"%C")
-                    break;
-                detail.addField(name);
-            }
+            const Marker m = readMarker(modelText(r, c));
+            if (m.kind == Marker::Kind::RowEnd || m.kind == Marker::Kind::Repeat)
+                break;
+            endOfTemplate = m.kind == Marker::Kind::TemplateEnd;
+            if (endOfTemplate)
+                break;
+            if (m.kind == Marker::Kind::MainField)
+                main.addField(m.name);
+            else if (m.kind == Marker::Kind::DetailField)
+                detail.addField(m.name);
         }
         if (endOfTemplate)
             break;
@@ -97,39 +105,38 @@ ImportedSets importByTemplate(const tav::WorkbookSheet& model, const tav::Workbo
     for (int r = 1; r <= rows; ++r) {
         bool endOfTemplate = false;
         for (int c = 1; c <= columnsOf(r); ++c) {
-            const QString text = modelText(r, c);
-            if (text.startsWith(u'%')) {
-                const QString name = importMarkerName(text, 1);
-                if (name == u"%C")
-                    break;
-                if (name == u"%R") {
-                    endOfTemplate = true;
-                    break;
-                }
-                main.set(name, data.cell(r - 1, c - 1).text());
-            } else if (text.startsWith(u"1%")) {
-                const QString name = importMarkerName(text, 2);
-                const int d = r + repeats;
-                if (d != lastPrepared) {
-                    detail.addRow();
-                    lastPrepared = d;
-                }
-                const QString value = data.cell(d - 1, c - 1).text();
-                if (value.trimmed().isEmpty()) {
-                    // "%%R" right below the marker: the row read was past the last record
-                    if (model.cell(r, c - 1).text().trimmed() == u"%%R") {
-                        detail.rows.removeLast();
-                        endOfTemplate = true;
-                    }
-                    break;
-                }
-                if (name == u"%C") {
-                    ++repeats;
-                    c = 0; // the same template row again, against the next data row
-                    continue;
-                }
-                detail.set(name, value);
+            const Marker m = readMarker(modelText(r, c));
+            if (m.kind == Marker::Kind::None)
+                continue;
+            if (m.kind == Marker::Kind::RowEnd)
+                break;
+            endOfTemplate = m.kind == Marker::Kind::TemplateEnd;
+            if (endOfTemplate)
+                break;
+            if (m.kind == Marker::Kind::MainField) {
+                main.set(m.name, data.cell(r - 1, c - 1).text());
+                continue;
             }
+            const int d = r + repeats;
+            if (d != lastPrepared) {
+                detail.addRow();
+                lastPrepared = d;
+            }
+            const QString value = data.cell(d - 1, c - 1).text();
+            if (value.trimmed().isEmpty()) {
+                // "%%R" right below the marker: the row read was past the last record
+                if (model.cell(r, c - 1).text().trimmed() == u"%%R") {
+                    detail.rows.removeLast();
+                    endOfTemplate = true;
+                }
+                break;
+            }
+            if (m.kind == Marker::Kind::Repeat) {
+                ++repeats;
+                c = 0; // the same template row again, against the next data row
+                continue;
+            }
+            detail.set(m.name, value);
         }
         if (endOfTemplate)
             break;
