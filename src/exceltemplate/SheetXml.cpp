@@ -318,14 +318,14 @@ void SheetXml::parseAround(const QByteArray& xml, qsizetype from, qsizetype to, 
     qsizetype cut = from;
     auto text = [&](qsizetype end) {
         if (end > cut)
-            pieces.push_back(Piece{Piece::Text, xml.mid(cut, end - cut), {}});
+            pieces.push_back(Piece{Piece::Text, xml.mid(cut, end - cut), {}, {}});
     };
     auto track = [&](const PlacedAttribute& a, AreaKind kind) {
         const auto list = parseAreaList(QByteArrayView(a.attribute.value));
         if (!list)
             return; // whole rows or columns, or names: left as written
         text(a.valueBegin);
-        Piece piece{Piece::Areas, {}, {}};
+        Piece piece{Piece::Areas, {}, {}, {}};
         for (const SheetArea& area : *list) {
             piece.areas.push_back(int(areas_.size()));
             areas_.push_back(TrackedArea{area, kind, false});
@@ -342,7 +342,7 @@ void SheetXml::parseAround(const QByteArray& xml, qsizetype from, qsizetype to, 
         const auto attributes = parseAttributes(xml, t.attrBegin, t.attrEnd);
         if (t.local == "mergeCells") {
             text(t.begin);
-            Piece piece{Piece::Merges, t.name.left(t.name.size() - t.local.size()), {}};
+            Piece piece{Piece::Merges, t.name.left(t.name.size() - t.local.size()), {}, {}};
             qsizetype end = t.end;
             Tag inner;
             qsizetype q = t.end;
@@ -365,10 +365,35 @@ void SheetXml::parseAround(const QByteArray& xml, qsizetype from, qsizetype to, 
             cut = p = end;
             continue;
         }
+        if (t.local == "conditionalFormatting" || t.local == "dataValidation") {
+            const auto sqref = std::find_if(attributes.begin(), attributes.end(),
+                                            [](const PlacedAttribute& a) { return a.attribute.name == "sqref"; });
+            const auto list = sqref == attributes.end() ? std::nullopt : parseAreaList(QByteArrayView(sqref->attribute.value));
+            qsizetype end = t.end;
+            Tag inner;
+            for (qsizetype q = t.end; !t.selfClosing && nextTag(xml, q, inner); q = inner.end) {
+                if (inner.closing && inner.local == t.local) {
+                    end = inner.end;
+                    break;
+                }
+            }
+            if (list) {
+                text(t.begin);
+                Piece piece{Piece::FormatElement, xml.mid(t.begin, sqref->valueBegin - t.begin), {},
+                            xml.mid(sqref->valueEnd, end - sqref->valueEnd)};
+                for (const SheetArea& area : *list) {
+                    piece.areas.push_back(int(areas_.size()));
+                    areas_.push_back(TrackedArea{area, AreaKind::Format, false});
+                }
+                pieces.push_back(std::move(piece));
+                cut = p = end;
+                continue;
+            }
+        }
         for (const PlacedAttribute& a : attributes) {
             if (t.local == "dimension" && a.attribute.name == "ref") {
                 text(a.valueBegin);
-                pieces.push_back(Piece{Piece::Dimension, {}, {}});
+                pieces.push_back(Piece{Piece::Dimension, {}, {}, {}});
                 cut = a.valueEnd;
             } else if ((t.local == "hyperlink" && a.attribute.name == "ref") ||
                        (a.attribute.name == "sqref" && t.local != "selection")) {
@@ -579,6 +604,8 @@ QByteArray SheetXml::areasText(const std::vector<int>& areas) const
 {
     QByteArray out;
     for (int i : areas) {
+        if (areas_[size_t(i)].removed)
+            continue;
         if (!out.isEmpty())
             out += ' ';
         out += areaReference(areas_[size_t(i)].area);
@@ -617,6 +644,10 @@ QByteArray SheetXml::serialize() const
                 break;
             case Piece::Areas:
                 out += areasText(piece.areas);
+                break;
+            case Piece::FormatElement:
+                if (const QByteArray areas = areasText(piece.areas); !areas.isEmpty())
+                    out += piece.text + areas + piece.tail;
                 break;
             case Piece::Dimension:
                 out += dimensionText();
@@ -698,11 +729,15 @@ void SheetXml::insertCopyBelow(int r)
     }
     const size_t count = areas_.size();
     for (size_t i = 0; i < count; ++i) {
-        const TrackedArea a = areas_[i];
-        if (a.kind == AreaKind::Merge && !a.removed && a.area.firstRow == r && a.area.lastRow == r) {
+        TrackedArea& a = areas_[i];
+        if (a.removed)
+            continue;
+        if (a.kind == AreaKind::Merge && a.area.firstRow == r && a.area.lastRow == r) {
             TrackedArea copy = a;
             copy.area.firstRow = copy.area.lastRow = k;
             areas_.push_back(copy);
+        } else if (a.kind == AreaKind::Format && a.area.firstRow <= r && a.area.lastRow == r) {
+            a.area.lastRow = k;
         }
     }
     if (r < 1 || r > rowCount())
@@ -734,8 +769,7 @@ void SheetXml::deleteRow(int k)
         } else if (a.area.lastRow >= k) {
             --a.area.lastRow;
             if (a.area.lastRow < a.area.firstRow) {
-                // a merge of that row goes with it; other ranges then name the row that moved up
-                if (a.kind == AreaKind::Merge)
+                if (a.kind != AreaKind::Other)
                     a.removed = true;
                 else
                     a.area.lastRow = a.area.firstRow;

@@ -70,20 +70,24 @@ public:
     static void clearCell(SheetCell& cell);
 
 private:
-    enum class AreaKind { Merge, Other };
+    // Merges and formats (conditional formats, validations) travel with a copied row; formats
+    // and merges of a deleted row go with it; other ranges then name the row that moved up.
+    enum class AreaKind { Merge, Format, Other };
     struct TrackedArea
     {
         SheetArea area;
         AreaKind kind = AreaKind::Other;
         bool removed = false;
     };
-    // A piece of the XML around the cell table: text as written, or a range list (attribute value)
-    // rebuilt from tracked areas, or the merged-cell block rebuilt whole.
+    // A piece of the XML around the cell table: text as written, a range list (attribute value)
+    // rebuilt from tracked areas, an element around such a list (left out once its ranges are all
+    // gone), or the merged-cell block rebuilt whole.
     struct Piece
     {
-        enum Kind { Text, Areas, Merges, Dimension } kind = Text;
-        QByteArray text;
+        enum Kind { Text, Areas, FormatElement, Merges, Dimension } kind = Text;
+        QByteArray text; // Text: the text; FormatElement: up to the range list; Merges: the prefix
         std::vector<int> areas;
+        QByteArray tail; // FormatElement: after the range list to the element's end
     };
 
     // A formula of a cell, brought up to date with the row changes lazily: most changes lie below

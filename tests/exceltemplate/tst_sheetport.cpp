@@ -131,6 +131,19 @@ void writeOrderTemplate(const QString& path)
     worksheet_write_string(sheet, 3, 3, "%TOTAL", amount);
     worksheet_write_string(sheet, 4, 0, "%%R", nullptr);
     worksheet_write_string(sheet, 5, 0, "%BILL_NO", nullptr);
+    lxw_data_validation quantity{};
+    quantity.validate = LXW_VALIDATION_TYPE_INTEGER;
+    quantity.criteria = LXW_VALIDATION_CRITERIA_BETWEEN;
+    quantity.minimum_number = 1;
+    quantity.maximum_number = 100;
+    worksheet_data_validation_cell(sheet, 2, 3, &quantity);
+    lxw_conditional_format large{};
+    large.type = LXW_CONDITIONAL_TYPE_CELL;
+    large.criteria = LXW_CONDITIONAL_CRITERIA_GREATER_THAN;
+    large.value = 50;
+    large.format = title;
+    worksheet_conditional_format_range(sheet, 2, 0, 2, 3, &large);
+    worksheet_conditional_format_cell(sheet, 0, 3, &large);
     lxw_worksheet* other = workbook_add_worksheet(book, "说明");
     worksheet_write_string(other, 0, 0, "1%STYLE_NO", title);
     worksheet_merge_range(other, 1, 0, 1, 3, "%TOTAL", nullptr);
@@ -144,6 +157,7 @@ struct SheetFacts
     QString dimension;
     int formulas = 0;
     QMap<QString, QString> formulaTexts; // cell reference -> formula, "+v" appended when a value is cached
+    QStringList validations, conditionalFormats; // their ranges
 };
 
 SheetFacts sheetFacts(const QByteArray& xml)
@@ -161,6 +175,10 @@ SheetFacts sheetFacts(const QByteArray& xml)
             facts.styles.insert(cell, a.value(QLatin1String("s")).toString());
         } else if (reader.name() == u"f") {
             facts.formulaTexts.insert(cell, reader.readElementText());
+        } else if (reader.name() == u"dataValidation") {
+            facts.validations << a.value(QLatin1String("sqref")).toString();
+        } else if (reader.name() == u"conditionalFormatting") {
+            facts.conditionalFormats << a.value(QLatin1String("sqref")).toString();
         } else if (reader.name() == u"v" && facts.formulaTexts.contains(cell)) {
             facts.formulaTexts[cell] += QStringLiteral("+v");
         }
@@ -305,6 +323,14 @@ void TestSheetport::exportRepeatsTheDetailRow()
     const QString total = QString::number(3 + records);
     QCOMPARE(rf.styles.value(u'A' + total), tf.styles.value(QStringLiteral("A4")));
     QCOMPARE(rf.styles.value(u'D' + total), tf.styles.value(QStringLiteral("D4")));
+    // validations and conditional formats cover the repeated rows; those of a deleted row go
+    const QString detailRows = records > 1 ? QStringLiteral("3:D%1").arg(2 + records) : QStringLiteral("3");
+    const QStringList validations = records > 0 ? QStringList{QStringLiteral("D") + detailRows} : QStringList();
+    QCOMPARE(rf.validations, validations);
+    QStringList formats{QStringLiteral("D1")};
+    if (records > 0)
+        formats.prepend(QStringLiteral("A3:D%1").arg(2 + records));
+    QCOMPARE(rf.conditionalFormats, formats);
     QCOMPARE(rf.dimension, QStringLiteral("A1:%1%2").arg(records > 0 ? QStringLiteral("E") : QStringLiteral("D")).arg(records + 5));
 }
 
