@@ -144,7 +144,14 @@ template <class Change> QString rewriteRefs(const QString& s, Change&& change, i
         while (j < n && isFormulaWordChar(s[j]))
             ++j;
         const QStringView word = QStringView(s).mid(i, j - i);
-        if (j < n && (s[j] == u'!' || s[j] == u'(')) { // a sheet name or a function
+        if (j < n && s[j] == u'!') { // a sheet name: the reference after it is not ours
+            out += word;
+            out += u'!';
+            i = j + 1;
+            otherSheet = true;
+            continue;
+        }
+        if (j < n && s[j] == u'(') { // a function
             out += word;
             i = j;
             continue;
