@@ -73,10 +73,15 @@ Grid firstSheet(const QString& path)
     return grid;
 }
 
-// A template of plain texts on its first sheet ("" leaves a cell empty), with a second sheet.
+// A template of plain texts on its first sheet ("" leaves a cell empty), with a second sheet. Its
+// texts are inline strings (the order template's are shared ones), so both kinds are read.
 void writeGrid(const QString& path, const Grid& rows)
 {
-    lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+    const QByteArray tmpdir = QFile::encodeName(QDir::tempPath());
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = const_cast<char*>(tmpdir.constData());
+    lxw_workbook* book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     lxw_worksheet* sheet = workbook_add_worksheet(book, "模板");
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < rows[r].size(); ++c) {
