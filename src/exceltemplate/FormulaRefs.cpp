@@ -82,7 +82,7 @@ QString formatRefEnd(const RefEnd& e)
 
 // Every reference to the sheet itself passes through `change` (the second end is null for a single
 // cell); false from it writes #REF!.
-template <class Change> QString rewriteRefs(const QString& s, Change&& change, int& maxRow)
+template <class Change> QString rewriteRefs(const QString& s, const QString& ownSheet, Change&& change, int& maxRow)
 {
     QString out;
     out.reserve(s.size() + 8);
@@ -113,11 +113,13 @@ template <class Change> QString rewriteRefs(const QString& s, Change&& change, i
             continue;
         }
         if (c == u'\'') {
+            const qsizetype start = i;
             copyQuoted(c);
             if (i < n && s[i] == u'!') {
+                const QString name = s.mid(start + 1, i - start - 2).replace(QLatin1String("''"), QLatin1String("'"));
                 out += u'!';
                 ++i;
-                otherSheet = true;
+                otherSheet = name != ownSheet;
             }
             continue;
         }
@@ -144,11 +146,11 @@ template <class Change> QString rewriteRefs(const QString& s, Change&& change, i
         while (j < n && isFormulaWordChar(s[j]))
             ++j;
         const QStringView word = QStringView(s).mid(i, j - i);
-        if (j < n && s[j] == u'!') { // a sheet name: the reference after it is not ours
+        if (j < n && s[j] == u'!') { // a sheet name: the reference after it is ours only if it names us
             out += word;
             out += u'!';
             i = j + 1;
-            otherSheet = true;
+            otherSheet = word != ownSheet;
             continue;
         }
         if (j < n && s[j] == u'(') { // a function
@@ -195,12 +197,12 @@ template <class Change> QString rewriteRefs(const QString& s, Change&& change, i
 
 } // namespace
 
-QString applyRowChange(const QString& formula, const RowChange& change, int& maxRow)
+QString applyRowChange(const QString& formula, const RowChange& change, const QString& ownSheet, int& maxRow)
 {
     const int k = change.row;
     if (change.kind == RowChange::Insert) {
         return rewriteRefs(
-            formula,
+            formula, ownSheet,
             [k](RefEnd& a, RefEnd* b) {
                 for (RefEnd* e : {&a, b}) {
                     if (e && e->row >= k && ++e->row > kSheetRows)
@@ -211,7 +213,7 @@ QString applyRowChange(const QString& formula, const RowChange& change, int& max
             maxRow);
     }
     return rewriteRefs(
-        formula,
+        formula, ownSheet,
         [k](RefEnd& a, RefEnd* b) {
             if (!b) {
                 if (a.row == k)
@@ -231,10 +233,10 @@ QString applyRowChange(const QString& formula, const RowChange& change, int& max
         maxRow);
 }
 
-QString translateFormula(const QString& formula, int rows, int columns, int& maxRow)
+QString translateFormula(const QString& formula, int rows, int columns, const QString& ownSheet, int& maxRow)
 {
     return rewriteRefs(
-        formula,
+        formula, ownSheet,
         [rows, columns](RefEnd& a, RefEnd* b) {
             for (RefEnd* e : {&a, b}) {
                 if (!e)
@@ -251,10 +253,10 @@ QString translateFormula(const QString& formula, int rows, int columns, int& max
         maxRow);
 }
 
-int formulaMaxRow(const QString& formula)
+int formulaMaxRow(const QString& formula, const QString& ownSheet)
 {
     int maxRow = 0;
-    rewriteRefs(formula, [](RefEnd&, RefEnd*) { return true; }, maxRow);
+    rewriteRefs(formula, ownSheet, [](RefEnd&, RefEnd*) { return true; }, maxRow);
     return maxRow;
 }
 

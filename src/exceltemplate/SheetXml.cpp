@@ -404,9 +404,10 @@ void SheetXml::parseAround(const QByteArray& xml, qsizetype from, qsizetype to, 
     text(to);
 }
 
-std::optional<SheetXml> SheetXml::parse(const QByteArray& xml, QString& error)
+std::optional<SheetXml> SheetXml::parse(const QByteArray& xml, const QString& name, QString& error)
 {
     SheetXml sheet;
+    sheet.name_ = name;
     Tag t;
     qsizetype p = 0;
     bool found = false;
@@ -570,7 +571,7 @@ void SheetXml::readFormula(SheetCell& cell, int row, QHash<QByteArray, SharedMas
                 if (master == sharedMasters.constEnd())
                     return;
                 int ignored = 0;
-                f.text = translateFormula(master->text, row - master->row, cell.column - master->column, ignored);
+                f.text = translateFormula(master->text, row - master->row, cell.column - master->column, name_, ignored);
             }
         } else {
             return; // array and data-table formulas stay as written
@@ -578,7 +579,7 @@ void SheetXml::readFormula(SheetCell& cell, int row, QHash<QByteArray, SharedMas
         writeAttributes(f.attributes, kept);
         f.rest = cell.body;
         f.rest.remove(t.begin, end - t.begin);
-        f.maxRow = formulaMaxRow(f.text);
+        f.maxRow = formulaMaxRow(f.text, name_);
         f.settled = changes_.size();
         cell.formula = int(formulas_.size());
         formulas_.push_back(std::move(f));
@@ -592,7 +593,7 @@ void SheetXml::settle(FormulaState& f) const
         const RowChange& change = changes_[f.settled];
         if (f.maxRow < change.row)
             continue;
-        QString text = applyRowChange(f.text, change, f.maxRow);
+        QString text = applyRowChange(f.text, change, name_, f.maxRow);
         if (text != f.text) {
             f.text = std::move(text);
             f.changed = true;
@@ -749,7 +750,7 @@ void SheetXml::insertCopyBelow(int r)
         FormulaState& source = formulas_[size_t(cell.formula)];
         settle(source);
         FormulaState moved = source;
-        moved.text = translateFormula(source.text, 1, 0, moved.maxRow);
+        moved.text = translateFormula(source.text, 1, 0, name_, moved.maxRow);
         moved.changed = source.changed || moved.text != source.text;
         cell.formula = int(formulas_.size());
         formulas_.push_back(std::move(moved));

@@ -49,8 +49,9 @@ struct SheetArea
 class SheetXml
 {
 public:
-    // nullopt and `error` when the part is no worksheet this layer can edit.
-    static std::optional<SheetXml> parse(const QByteArray& xml, QString& error);
+    // nullopt and `error` when the part is no worksheet this layer can edit. The name is the
+    // sheet's own, as its formulas may write it before references to its cells.
+    static std::optional<SheetXml> parse(const QByteArray& xml, const QString& name, QString& error);
     QByteArray serialize() const;
 
     int rowCount() const { return int(rows_.size()); }
@@ -122,6 +123,7 @@ private:
     mutable std::vector<FormulaState> formulas_;
     std::vector<RowChange> changes_;
     bool anyFormula_ = false;
+    QString name_;
 };
 
 // "AB" for column 28; "A1"-style references.

@@ -291,7 +291,7 @@ ExportResult exportTemplate(const QString& templatePath, const QString& targetPa
     const auto sharedStrings = tav::workbook_detail::readSharedStrings(zip.get(), *index, templatePath, error);
     if (!sheetBytes || !sharedStrings)
         return refused;
-    auto sheet = SheetXml::parse(*sheetBytes, error);
+    auto sheet = SheetXml::parse(*sheetBytes, index->worksheets.front().name, error);
     if (!sheet)
         return refused;
     PackageEdit edit;

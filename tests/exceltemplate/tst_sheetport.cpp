@@ -404,7 +404,8 @@ void TestSheetport::exportMovesFormulas_data()
         << Formulas{{"F1", "A1+v"}, {"G1", "B1+v"}, {"C2", "A2*B2+v"}, {"D2", "SUM($C$2:C2)+v"}, {"C3", "A3*B3"}, {"D3", "SUM($C$2:C3)"},
                     {"C4", "A4*B4"}, {"D4", "SUM($C$2:C4)"}, {"C6", "SUM(C2:C5)"}, {"D6", "'说明'!A4+v"},
                     {"E6", "A2+v"}, {"F2", "IF(A2>0,\"见A2\",LOG10(B2))&说明!A4+v"},
-                    {"F3", "IF(A3>0,\"见A2\",LOG10(B3))&说明!A4"}, {"F4", "IF(A4>0,\"见A2\",LOG10(B4))&说明!A4"}};
+                    {"F3", "IF(A3>0,\"见A2\",LOG10(B3))&说明!A4"}, {"F4", "IF(A4>0,\"见A2\",LOG10(B4))&说明!A4"},
+                    {"G2", "'金额'!A2+金额!B2+v"}, {"G3", "'金额'!A3+金额!B3"}, {"G4", "'金额'!A4+金额!B4"}};
     QTest::newRow("no records") << 0
                                 << Formulas{{"F1", "A1+v"}, {"G1", "B1+v"}, {"C3", "SUM(C2:C2)"}, {"D3", "'说明'!A4+v"},
                                             {"E3", "#REF!"}};
@@ -423,6 +424,7 @@ void TestSheetport::exportMovesFormulas()
     worksheet_write_formula(sheet, 1, 2, "=A2*B2", nullptr);
     worksheet_write_formula(sheet, 1, 3, "=SUM($C$2:C2)", nullptr);
     worksheet_write_formula(sheet, 1, 5, "=IF(A2>0,\"见A2\",LOG10(B2))&说明!A4", nullptr);
+    worksheet_write_formula(sheet, 1, 6, "='金额'!A2+金额!B2", nullptr);
     worksheet_write_string(sheet, 3, 0, "合计", nullptr);
     worksheet_write_formula(sheet, 3, 2, "=SUM(C2:C3)", nullptr);
     worksheet_write_formula(sheet, 3, 3, "='说明'!A4", nullptr);
