@@ -17,8 +17,10 @@
 //
 // ExportToFile fills an .xlsx template and writes it under TargetFile: values as texts (a text
 // starting with "=" stays text), numbers as numbers; the repeated rows carry the template row's
-// style ids and merged cells, the rows below move down; every other part of the package is
-// written back as it was. The record sets' cursors are moved, nothing else of them changes.
+// style ids, merged cells, validations and formulas, the rows below move down and the sheet's
+// references to its own rows move with them; every other part of the package is written back as
+// it was, but for the calculation chain of a sheet with formulas, which goes (spreadsheets rebuild
+// it). The record sets' cursors are moved, nothing else of them changes.
 // ImportFile reads a filled workbook (.xlsx or .xls) by a template into two new record sets: the
 // main one with one record, the detail one with a record per data row; every field a text named
 // by its marker in upper case.
