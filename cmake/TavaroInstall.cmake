@@ -8,7 +8,7 @@ set(TAVARO_PROGRAM_DIR ${TAVARO_PROGRAM_FOLDER})
 set(tavaro_program_folder ${TAVARO_PROGRAM_FOLDER})
 
 set(tavaro_programs Tavaro_main Tavaro tavaro-config tavaro-xlsread)
-foreach(target ${tavaro_programs} Pelvan Panelyx)
+foreach(target ${tavaro_programs} Pelvan Panelyx Sheetport)
   if(TARGET ${target})
     # the libraries lie beside the programs
     set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
@@ -35,6 +35,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 find_program(TAVARO_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(TAVARO_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/src/dbcomponent ${CMAKE_BINARY_DIR}/src/framecontrol)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/src/dbcomponent ${CMAKE_BINARY_DIR}/src/framecontrol
+      ${CMAKE_BINARY_DIR}/src/exceltemplate)
 endif()
 include(CPack)

@@ -1,4 +1,5 @@
 #include "WorkbookPrivate.h"
+#include "XlsxPackage.h"
 
 #include <QHash>
 #include <QXmlStreamReader>
@@ -17,6 +18,8 @@ struct ZipCloser
     void operator()(zip_t* z) const { zip_discard(z); }
 };
 using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
+
+} // namespace
 
 // Bounds what one part of the package may expand to, so a crafted file cannot exhaust memory.
 constexpr zip_uint64_t kMaxPartSize = 512ull * 1024 * 1024;
@@ -44,6 +47,8 @@ std::optional<QByteArray> readPart(zip_t* zip, const QString& name)
         return std::nullopt;
     return data;
 }
+
+namespace {
 
 // Joins a relationship target to the folder of the part that names it.
 QString resolveTarget(const QString& baseFolder, const QString& target)
@@ -103,6 +108,8 @@ std::optional<QHash<QString, Relationship>> readRelationships(zip_t* zip, const 
     return rels;
 }
 
+} // namespace
+
 // Text of a rich or plain string item (<si> or <is>), phonetic runs left out; the reader stands
 // on the item's start element and ends on its end element.
 QString readStringItem(QXmlStreamReader& xml)
@@ -151,6 +158,8 @@ bool parseCellRef(QStringView ref, int& row, int& column)
     column = int(col - 1);
     return true;
 }
+
+namespace {
 
 struct Styles
 {
@@ -310,6 +319,89 @@ std::optional<WorkbookSheet> readSheet(const QByteArray& data, const QStringList
 
 } // namespace
 
+std::optional<XlsxPackageIndex> readPackageIndex(zip_t* zip, const QString& fileName, QString& error)
+{
+    XlsxPackageIndex index;
+    // The package names its main part; older writers may omit that, then it is the usual one.
+    index.workbookPart = QStringLiteral("xl/workbook.xml");
+    if (const auto rootRels = readRelationships(zip, QString())) {
+        for (const Relationship& rel : *rootRels) {
+            if (rel.type.endsWith(u"/officeDocument"))
+                index.workbookPart = rel.target;
+        }
+    }
+    const auto workbookXml = readPart(zip, index.workbookPart);
+    if (!workbookXml) {
+        error = QStringLiteral("%1 holds no workbook part").arg(fileName);
+        return std::nullopt;
+    }
+    const auto rels = readRelationships(zip, index.workbookPart);
+    if (!rels) {
+        error = QStringLiteral("%1: the workbook's relationships are missing").arg(fileName);
+        return std::nullopt;
+    }
+
+    QXmlStreamReader xml(*workbookXml);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"workbookPr") {
+            index.date1904 = isXmlTrue(xml.attributes().value(QLatin1String("date1904")));
+        } else if (xml.name() == u"sheet") {
+            const auto a = xml.attributes();
+            QString id;
+            for (const QXmlStreamAttribute& attr : a) {
+                if (attr.name() == u"id" && !attr.namespaceUri().isEmpty())
+                    id = attr.value().toString();
+            }
+            const auto rel = rels->constFind(id);
+            if (rel == rels->constEnd()) {
+                error = QStringLiteral("%1: sheet %2 has no part").arg(fileName, a.value(QLatin1String("name")).toString());
+                return std::nullopt;
+            }
+            // chart sheets and dialog sheets hold no cells; they are not offered
+            if (rel->type.endsWith(u"/worksheet"))
+                index.worksheets.append({a.value(QLatin1String("name")).toString(), rel->target});
+        }
+    }
+    if (xml.hasError()) {
+        error = QStringLiteral("%1: the workbook part is damaged (%2)").arg(fileName, xml.errorString());
+        return std::nullopt;
+    }
+    for (const Relationship& rel : *rels) {
+        if (rel.type.endsWith(u"/sharedStrings"))
+            index.sharedStringsPart = rel.target;
+        else if (rel.type.endsWith(u"/styles"))
+            index.stylesPart = rel.target;
+    }
+    return index;
+}
+
+std::optional<QStringList> readSharedStrings(zip_t* zip, const XlsxPackageIndex& index, const QString& fileName,
+                                             QString& error)
+{
+    QStringList sharedStrings;
+    if (index.sharedStringsPart.isEmpty())
+        return sharedStrings;
+    const auto data = readPart(zip, index.sharedStringsPart);
+    if (!data) {
+        error = QStringLiteral("%1: the shared strings cannot be read").arg(fileName);
+        return std::nullopt;
+    }
+    QXmlStreamReader xml(*data);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"si")
+            sharedStrings << readStringItem(xml);
+    }
+    if (xml.hasError()) {
+        error = QStringLiteral("%1: the shared strings are damaged (%2)").arg(fileName, xml.errorString());
+        return std::nullopt;
+    }
+    return sharedStrings;
+}
+
 WorkbookReadResult readXlsx(const QString& fileName)
 {
     WorkbookReadResult result;
@@ -322,97 +414,26 @@ WorkbookReadResult readXlsx(const QString& fileName)
         zip_error_fini(&ze);
         return result;
     }
-
-    // The package names its main part; older writers may omit that, then it is the usual one.
-    QString workbookPart = QStringLiteral("xl/workbook.xml");
-    if (const auto rootRels = readRelationships(zip.get(), QString())) {
-        for (const Relationship& rel : *rootRels) {
-            if (rel.type.endsWith(u"/officeDocument"))
-                workbookPart = rel.target;
-        }
-    }
-    const auto workbookXml = readPart(zip.get(), workbookPart);
-    if (!workbookXml) {
-        result.error = QStringLiteral("%1 holds no workbook part").arg(fileName);
+    const auto index = readPackageIndex(zip.get(), fileName, result.error);
+    if (!index)
         return result;
-    }
-    const auto rels = readRelationships(zip.get(), workbookPart);
-    if (!rels) {
-        result.error = QStringLiteral("%1: the workbook's relationships are missing").arg(fileName);
+    const auto sharedStrings = readSharedStrings(zip.get(), *index, fileName, result.error);
+    if (!sharedStrings)
         return result;
-    }
-
-    struct SheetRef
-    {
-        QString name;
-        QString part;
-    };
-    QList<SheetRef> sheetRefs;
-    bool date1904 = false;
-    {
-        QXmlStreamReader xml(*workbookXml);
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (!xml.isStartElement())
-                continue;
-            if (xml.name() == u"workbookPr") {
-                date1904 = isXmlTrue(xml.attributes().value(QLatin1String("date1904")));
-            } else if (xml.name() == u"sheet") {
-                const auto a = xml.attributes();
-                QString id;
-                for (const QXmlStreamAttribute& attr : a) {
-                    if (attr.name() == u"id" && !attr.namespaceUri().isEmpty())
-                        id = attr.value().toString();
-                }
-                const auto rel = rels->constFind(id);
-                if (rel == rels->constEnd()) {
-                    result.error = QStringLiteral("%1: sheet %2 has no part").arg(fileName, a.value(QLatin1String("name")).toString());
-                    return result;
-                }
-                // chart sheets and dialog sheets hold no cells; they are not offered
-                if (rel->type.endsWith(u"/worksheet"))
-                    sheetRefs.append({a.value(QLatin1String("name")).toString(), rel->target});
-            }
-        }
-        if (xml.hasError()) {
-            result.error = QStringLiteral("%1: the workbook part is damaged (%2)").arg(fileName, xml.errorString());
-            return result;
-        }
-    }
-
-    QStringList sharedStrings;
     Styles styles;
-    for (const Relationship& rel : *rels) {
-        if (rel.type.endsWith(u"/sharedStrings")) {
-            const auto data = readPart(zip.get(), rel.target);
-            if (!data) {
-                result.error = QStringLiteral("%1: the shared strings cannot be read").arg(fileName);
-                return result;
-            }
-            QXmlStreamReader xml(*data);
-            while (!xml.atEnd()) {
-                xml.readNext();
-                if (xml.isStartElement() && xml.name() == u"si")
-                    sharedStrings << readStringItem(xml);
-            }
-            if (xml.hasError()) {
-                result.error = QStringLiteral("%1: the shared strings are damaged (%2)").arg(fileName, xml.errorString());
-                return result;
-            }
-        } else if (rel.type.endsWith(u"/styles")) {
-            if (const auto data = readPart(zip.get(), rel.target))
-                styles = readStyles(*data);
-        }
+    if (!index->stylesPart.isEmpty()) {
+        if (const auto data = readPart(zip.get(), index->stylesPart))
+            styles = readStyles(*data);
     }
 
-    for (const SheetRef& ref : sheetRefs) {
+    for (const XlsxSheetPart& ref : index->worksheets) {
         const auto data = readPart(zip.get(), ref.part);
         if (!data) {
             result.error = QStringLiteral("%1: sheet %2 cannot be read").arg(fileName, ref.name);
             return result;
         }
         QString error;
-        auto sheet = readSheet(*data, sharedStrings, styles, date1904, error);
+        auto sheet = readSheet(*data, *sharedStrings, styles, index->date1904, error);
         if (!sheet) {
             result.error = QStringLiteral("%1: sheet %2 is damaged (%3)").arg(fileName, ref.name, error);
             return result;
