@@ -24,7 +24,7 @@ std::unique_ptr<pelvan::DbCore> createDbCore(const QString& folder)
         return db;
     const QString library = folder + u'/' + tav::programfiles::databaseComponent();
     if (!QFileInfo::exists(library)
-        || !tav::components::runRegistrationEntry(library, QStringLiteral("Pelvan_register")))
+        || !tav::components::runRegistrationEntry(library, QStringLiteral("tavaro_pelvan_register")))
         return nullptr;
     return tav::components::create<pelvan::DbCore>(className);
 }

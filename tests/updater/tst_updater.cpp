@@ -7,7 +7,10 @@
 #include "ArchiveUnpacker.h"
 #include "ComponentRegistry.h"
 #include "ConnectionFile.h"
+#include "DbCore.h"
 #include "MessageSeam.h"
+#include "ProgramFiles.h"
+#include "StartUp.h"
 #include "TestDb.h"
 #include "UpdateCommand.h"
 #include "fMain.h"
@@ -605,6 +608,19 @@ grant execute on function sp_fileupdate(text, text, text, text, text) to %1;
         QCOMPARE(timer->interval(), 300);
         auto* img = w.findChild<QLabel*>(QStringLiteral("Img"));
         QVERIFY(img->movie() && img->movie()->isValid());
+    }
+
+    // On a till where the database component was never registered, the updater registers the copy in
+    // its own folder and goes on with it.
+    void registersItsOwnDatabaseComponent()
+    {
+        QTemporaryDir folder;
+        QVERIFY(QFile::copy(QStringLiteral(PELVAN_LIBRARY), folder.filePath(tav::programfiles::databaseComponent())));
+        const QByteArray kept = qgetenv("TAVARO_COMPONENTS");
+        qputenv("TAVARO_COMPONENTS", folder.filePath(QStringLiteral("components.conf")).toUtf8());
+        const bool created = updater::createDbCore(folder.path()) != nullptr;
+        qputenv("TAVARO_COMPONENTS", kept);
+        QVERIFY(created);
     }
 };
 
