@@ -26,9 +26,8 @@ std::optional<double> number(const QString& cell)
 
 QString notNumber(const ColumnSetting& row, int value)
 {
-    static const char* const names[] = {"key_field", "列名", "组条件", "小计", "显示", "小数位数", "列宽"};
     return QStringLiteral("列“%1”的%2“%3”不是数字").arg(row[ColumnSetting::Key].trimmed(),
-                                                        QString::fromUtf8(names[value]), row[value]);
+                                                        ColumnSetting::caption(value), row[value]);
 }
 
 // A row whose total the footers show: its key and the format of its decimal places.
@@ -83,11 +82,18 @@ void dressGroup(tav::ReportGroup& group, const QStringList& occupied, bool occup
 } // namespace column_settings
 } // namespace
 
-QString decimalFormat(int dotQty)
+QString ColumnSetting::caption(int value)
 {
-    if (dotQty < 0 || dotQty > 6)
+    static const char* const captions[ValueCount] = {"key_field", "列名", "组条件", "小计", "显示", "小数位数", "列宽"};
+    return value >= 0 && value < ValueCount ? QString::fromUtf8(captions[value]) : QString();
+}
+
+QString decimalFormat(double dotQty)
+{
+    if (dotQty < 0 || dotQty > 6 || std::floor(dotQty) != dotQty)
         return {};
-    return dotQty == 0 ? QStringLiteral("#,##0") : QStringLiteral("#,##0.") + QString(dotQty, u'0');
+    const int places = int(dotQty);
+    return places == 0 ? QStringLiteral("#,##0") : QStringLiteral("#,##0.") + QString(places, u'0');
 }
 
 ColumnSettingArray readColumnSettings(const tav::Report& report, const std::function<bool(const QString&)>& listed,
@@ -169,7 +175,7 @@ QString applyColumnSettings(tav::Report& report, const ColumnSettingArray& rows,
         if (!dotQty)
             return notNumber(row, ColumnSetting::DotQty);
         if (*dotQty != -1) {
-            const QString format = decimalFormat(std::floor(*dotQty) == *dotQty ? int(*dotQty) : -1);
+            const QString format = decimalFormat(*dotQty);
             const int field = report.fieldIndex(key);
             if (!format.isEmpty() && field >= 0)
                 design.fields[field].format = format;
@@ -196,7 +202,7 @@ QString applyColumnSettings(tav::Report& report, const ColumnSettingArray& rows,
         const auto dotQty = number(row[ColumnSetting::DotQty]);
         if (!dotQty)
             return notNumber(row, ColumnSetting::DotQty);
-        summed.append({key, decimalFormat(std::floor(*dotQty) == *dotQty ? int(*dotQty) : -1)});
+        summed.append({key, decimalFormat(*dotQty)});
     }
     QVector<tav::ReportBox>& footer = design.reportFooters.first().boxes;
     footer.clear();

@@ -28,6 +28,9 @@ struct ColumnSetting
     };
     QString values[ValueCount];
 
+    // The grid's title of a column, also used to name it in a refusal.
+    static QString caption(int value);
+
     QString& operator[](int v) { return values[v]; }
     const QString& operator[](int v) const { return values[v]; }
     bool operator==(const ColumnSetting& o) const
@@ -63,5 +66,6 @@ bool moveColumnSetting(ColumnSettingArray& rows, int row, int by);
 // Every data row takes `value` in column `column`; the empty last row stays empty.
 void copyDownColumnSetting(ColumnSettingArray& rows, int column, const QString& value);
 
-// The display format of a number column with that many decimal places; empty outside 0 to 6.
-QString decimalFormat(int dotQty);
+// The display format of a number column with that many decimal places; empty for anything but a
+// whole number from 0 to 6.
+QString decimalFormat(double dotQty);

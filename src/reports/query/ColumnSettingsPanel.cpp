@@ -17,9 +17,6 @@
 namespace {
 namespace settings_panel {
 
-const char* const Captions[ColumnSetting::ValueCount] = {"key_field", "列名", "组条件", "小计",
-                                                         "显示",      "小数位数", "列宽"};
-
 QPushButton* panelButton(QWidget* parent, const char* name, const QString& text)
 {
     auto* b = new QPushButton(text, parent);
@@ -75,7 +72,7 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
         if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnSetting::ValueCount)
-            return QString::fromUtf8(settings_panel::Captions[section]);
+            return ColumnSetting::caption(section);
         return QAbstractTableModel::headerData(section, o, role);
     }
 
