@@ -113,6 +113,22 @@ std::optional<QString> RecordingDialogs::input(const QString& title, const QStri
 int RecordingDialogs::exec(QDialog& dialog)
 {
     dialogsShown << dialog.objectName();
+    if (!dialogActions.empty()) {
+        const auto action = std::move(dialogActions.front());
+        dialogActions.pop_front();
+        dialog.setResult(QDialog::Rejected);
+        dialog.show();
+        dialog.activateWindow();
+        QApplication::setActiveWindow(&dialog);
+        QApplication::processEvents();
+        action(dialog);
+        QApplication::processEvents();
+        if (dialog.isVisible()) {
+            dialog.hide();
+            return QDialog::Rejected;
+        }
+        return dialog.result();
+    }
     if (dialogResults.empty())
         return QDialog::Rejected;
     const int r = dialogResults.front();
@@ -134,6 +150,7 @@ void RecordingDialogs::clear()
     replies.clear();
     inputs.clear();
     dialogResults.clear();
+    dialogActions.clear();
     dialogsShown.clear();
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -62,6 +63,10 @@ public:
     std::deque<MsgReply> replies;
     std::deque<std::optional<QString>> inputs;
     std::deque<int> dialogResults;
+    // A user's hands on the next modal dialogs: the dialog is shown (not modal) and handed to the
+    // action, which types and clicks in it as a user does; its result is what the dialog was closed
+    // with, Rejected when the action left it open. Taken before dialogResults.
+    std::deque<std::function<void(QDialog&)>> dialogActions;
     QStringList dialogsShown; // object names of modal dialogs
 
     MsgReply message(const MessageBoxRequest& req) override;

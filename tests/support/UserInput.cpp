@@ -1,0 +1,368 @@
+#include "UserInput.h"
+
+#include "Grid.h"
+#include "GridModel.h"
+#include "GridSplit.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTest>
+#include <QTextEdit>
+
+namespace user {
+namespace {
+
+bool fail(const QString& what)
+{
+    QTest::qFail(qPrintable(QStringLiteral("a user could not do this: %1").arg(what)), __FILE__, __LINE__);
+    return false;
+}
+
+QString describe(const QWidget* w)
+{
+    if (!w)
+        return QStringLiteral("(no widget)");
+    const QString name = w->objectName();
+    return QStringLiteral("%1 '%2'").arg(QString::fromLatin1(w->metaObject()->className()),
+                                         name.isEmpty() ? QStringLiteral("?") : name);
+}
+
+bool readOnly(const QWidget* w)
+{
+    if (const auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->isReadOnly();
+    if (const auto* e = qobject_cast<const QAbstractSpinBox*>(w))
+        return e->isReadOnly();
+    if (const auto* e = qobject_cast<const QTextEdit*>(w))
+        return e->isReadOnly();
+    if (const auto* e = qobject_cast<const QPlainTextEdit*>(w))
+        return e->isReadOnly();
+    const QVariant locked = w->property("locked");
+    return locked.isValid() && locked.toBool();
+}
+
+void settle()
+{
+    QApplication::processEvents();
+}
+
+// Key by key, as a keyboard (or an input method, for Chinese) delivers it.
+void keys(QWidget* target, const QString& text)
+{
+    for (const QChar ch : text) {
+        if (ch.unicode() >= 0x20 && ch.unicode() < 0x7f)
+            QTest::keyClick(target, char(ch.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+// The view of a grid that shows `column`: the split the user works in first.
+QTableView* viewShowing(tav::Grid* grid, int column)
+{
+    const int current = grid->currentSplit();
+    if (current >= 0 && current < grid->splitCount() && grid->split(current)->isColumnVisible(column))
+        return grid->split(current)->view();
+    for (int i = 0; i < grid->splitCount(); ++i)
+        if (grid->split(i)->isColumnVisible(column))
+            return grid->split(i)->view();
+    return nullptr;
+}
+
+bool mouseOnCell(tav::Grid* grid, int row, const QString& field, bool twice)
+{
+    if (!grid)
+        return fail(QStringLiteral("no grid"));
+    if (const QString why = whyNotUsable(grid, false); !why.isEmpty())
+        return fail(why);
+    const int column = grid->columnIndex(field);
+    if (column < 0)
+        return fail(QStringLiteral("%1 has no column %2").arg(describe(grid), field));
+    QTableView* view = viewShowing(grid, column);
+    if (!view)
+        return fail(QStringLiteral("%1 shows no column %2").arg(describe(grid), field));
+    const QModelIndex index = view->model()->index(row, column);
+    if (!index.isValid())
+        return fail(QStringLiteral("%1 has no row %2").arg(describe(grid)).arg(row));
+    view->scrollTo(index);
+    settle();
+    const QRect rect = view->visualRect(index);
+    if (rect.isEmpty() || !view->viewport()->rect().intersects(rect))
+        return fail(QStringLiteral("cell %1 of row %2 is not on screen").arg(field).arg(row));
+    if (twice) {
+        // a double-click is a click followed by a second press
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    } else {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    settle();
+    return true;
+}
+
+} // namespace
+
+QString whyNotUsable(const QWidget* w, bool forTyping)
+{
+    if (!w)
+        return QStringLiteral("the widget does not exist");
+    if (!w->isVisible())
+        return QStringLiteral("%1 is not shown").arg(describe(w));
+    if (!w->isEnabled())
+        return QStringLiteral("%1 is disabled").arg(describe(w));
+    if (forTyping && readOnly(w))
+        return QStringLiteral("%1 is read-only").arg(describe(w));
+    return {};
+}
+
+QWidget* find(QWidget* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    // the shown one first: a window can hold a hidden twin of a control
+    const QList<QWidget*> all = root->findChildren<QWidget*>(name);
+    for (QWidget* w : all)
+        if (w->isVisible())
+            return w;
+    return all.isEmpty() ? nullptr : all.first();
+}
+
+bool focus(QWidget* field)
+{
+    if (const QString why = whyNotUsable(field, false); !why.isEmpty())
+        return fail(why);
+    QWidget* window = field->window();
+    if (QApplication::activeWindow() != window) {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->isEditable() && combo->lineEdit())
+        field = combo->lineEdit();
+    // a click where a user would click: inside, away from a trailing button
+    const QPoint at(std::min(8, std::max(1, field->width() / 4)), field->height() / 2);
+    QTest::mouseClick(field, Qt::LeftButton, {}, at);
+    settle();
+    if (!field->hasFocus() && field->focusPolicy() != Qt::NoFocus)
+        field->setFocus(Qt::MouseFocusReason); // what the click does where the offscreen platform drops it
+    settle();
+    if (!field->hasFocus() && !field->isAncestorOf(QApplication::focusWidget()))
+        return fail(QStringLiteral("%1 does not take the focus").arg(describe(field)));
+    return true;
+}
+
+bool focus(QWidget* root, const QString& name)
+{
+    QWidget* w = find(root, name);
+    if (!w)
+        return fail(QStringLiteral("%1 has no control %2").arg(describe(root), name));
+    return focus(w);
+}
+
+bool type(QWidget* field, const QString& text)
+{
+    if (const QString why = whyNotUsable(field, true); !why.isEmpty())
+        return fail(why);
+    if (!focus(field))
+        return false;
+    QWidget* target = QApplication::focusWidget();
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(target, Qt::Key_Delete);
+    else
+        keys(target, text);
+    settle();
+    return true;
+}
+
+bool type(QWidget* root, const QString& name, const QString& text)
+{
+    QWidget* w = find(root, name);
+    if (!w)
+        return fail(QStringLiteral("%1 has no control %2").arg(describe(root), name));
+    return type(w, text);
+}
+
+bool typeHere(const QString& text)
+{
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        return fail(QStringLiteral("nothing has the focus to type '%1' into").arg(text));
+    if (const QString why = whyNotUsable(target, true); !why.isEmpty())
+        return fail(why);
+    keys(target, text);
+    settle();
+    return true;
+}
+
+bool press(int key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        target = QApplication::activePopupWidget();
+    if (!target)
+        return fail(QStringLiteral("nothing has the focus for key %1").arg(key));
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+    settle();
+    return true;
+}
+
+QWidget* focused()
+{
+    return QApplication::focusWidget();
+}
+
+QString focusedName()
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+            return w->objectName();
+    }
+    return {};
+}
+
+bool click(QWidget* widget)
+{
+    if (const QString why = whyNotUsable(widget, false); !why.isEmpty())
+        return fail(why);
+    QWidget* window = widget->window();
+    if (QApplication::activeWindow() != window) {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+    }
+    QPoint at = widget->rect().center();
+    if (auto* b = qobject_cast<QAbstractButton*>(widget); b && !b->rect().contains(at))
+        at = QPoint(2, 2);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+    settle();
+    return true;
+}
+
+bool click(QWidget* root, const QString& name)
+{
+    QWidget* w = find(root, name);
+    if (!w)
+        return fail(QStringLiteral("%1 has no control %2").arg(describe(root), name));
+    return click(w);
+}
+
+bool doubleClick(QWidget* widget)
+{
+    if (const QString why = whyNotUsable(widget, false); !why.isEmpty())
+        return fail(why);
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    settle();
+    return true;
+}
+
+bool pick(QWidget* combo, const QString& rowText)
+{
+    if (const QString why = whyNotUsable(combo, true); !why.isEmpty())
+        return fail(why);
+    if (!focus(combo))
+        return false;
+    // F4 opens the list of both kinds of drop-down
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+    settle();
+    QWidget* popup = QApplication::activePopupWidget();
+    if (!popup)
+        return fail(QStringLiteral("%1 opens no list").arg(describe(combo)));
+    QAbstractItemView* view = popup->findChild<QAbstractItemView*>();
+    if (!view)
+        return fail(QStringLiteral("the list of %1 shows no rows").arg(describe(combo)));
+    QAbstractItemModel* model = view->model();
+    const QModelIndex root = view->rootIndex();
+    QStringList seen;
+    for (int r = 0; r < model->rowCount(root); ++r) {
+        for (int c = 0; c < model->columnCount(root); ++c) {
+            const QModelIndex index = model->index(r, c, root);
+            auto* table = qobject_cast<QTableView*>(view);
+            if (table && table->isColumnHidden(c))
+                continue;
+            const QString shown = model->data(index, Qt::DisplayRole).toString().trimmed();
+            if (c == 0)
+                seen << shown;
+            if (shown != rowText)
+                continue;
+            view->scrollTo(index);
+            settle();
+            const QRect rect = view->visualRect(index);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+            settle();
+            if (QApplication::activePopupWidget() == popup) {
+                // a list that takes a click as a move only: Enter takes the row
+                view->setCurrentIndex(index);
+                QTest::keyClick(view, Qt::Key_Return);
+                settle();
+            }
+            return true;
+        }
+    }
+    QTest::keyClick(view, Qt::Key_Escape);
+    settle();
+    return fail(QStringLiteral("the list of %1 has no row '%2' (it shows: %3)")
+                    .arg(describe(combo), rowText, seen.join(QStringLiteral(", "))));
+}
+
+bool pick(QWidget* root, const QString& name, const QString& rowText)
+{
+    QWidget* w = find(root, name);
+    if (!w)
+        return fail(QStringLiteral("%1 has no control %2").arg(describe(root), name));
+    return pick(w, rowText);
+}
+
+bool clickCell(tav::Grid* grid, int row, const QString& field)
+{
+    return mouseOnCell(grid, row, field, false);
+}
+
+bool doubleClickCell(tav::Grid* grid, int row, const QString& field)
+{
+    return mouseOnCell(grid, row, field, true);
+}
+
+bool editCell(tav::Grid* grid, int row, const QString& field, const QString& text, int leaveKey)
+{
+    if (!mouseOnCell(grid, row, field, false))
+        return false;
+    const int column = grid->columnIndex(field);
+    if (grid->currentRow() != row || grid->currentColumn() != column)
+        return fail(QStringLiteral("cell %1 of row %2 does not become current").arg(field).arg(row));
+    QWidget* before = QApplication::focusWidget();
+    if (!before)
+        return fail(QStringLiteral("the grid has no focus"));
+    QTest::keyClick(before, Qt::Key_F2);
+    settle();
+    QWidget* editor = QApplication::focusWidget();
+    if (!editor || editor == before || !grid->isAncestorOf(editor))
+        return fail(QStringLiteral("cell %1 of row %2 cannot be edited").arg(field).arg(row));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(editor, Qt::Key_Delete);
+    else
+        keys(editor, text);
+    settle();
+    if (leaveKey != 0) {
+        QTest::keyClick(editor, Qt::Key(leaveKey));
+        settle();
+    }
+    return true;
+}
+
+QString cellText(const tav::Grid* grid, int row, const QString& field)
+{
+    const int column = grid->columnIndex(field);
+    if (column < 0 || row < 0 || row >= grid->rowCount())
+        return {};
+    return grid->model()->displayText(row, column);
+}
+
+} // namespace user

@@ -1,0 +1,69 @@
+#pragma once
+// A user's hands for window tests: typing, key presses, clicks and choices reach only what a user can
+// reach, a widget that is shown, enabled and not read-only. Each call gives false and reports why
+// (QTest::qFail) when the user could not have done it, so a test reads
+//
+//     QVERIFY(user::type(window, "txtCashNo", "Q0050"));
+//     QVERIFY(user::press(Qt::Key_Return));
+//     QVERIFY(user::click(window, "cmdOK"));
+//
+// and never sets a value behind a control. Keys go to the widget that has the focus, as on a keyboard.
+
+#include <QString>
+#include <Qt>
+
+class QWidget;
+
+namespace tav {
+class Grid;
+}
+
+namespace user {
+
+// Why a user could not type into or click `w` (hidden, disabled, read-only); empty when he can.
+QString whyNotUsable(const QWidget* w, bool forTyping);
+
+// The named child of `root` (any kind), or `root` itself when it has that name; nullptr when none.
+QWidget* find(QWidget* root, const QString& name);
+
+// Clicks into the field, which takes the focus as it does under the mouse.
+bool focus(QWidget* field);
+bool focus(QWidget* root, const QString& name);
+
+// Clicks into the field, selects what it holds and types `text` key by key (replacing it). The focus
+// stays in the field: press Enter or Tab to move on.
+bool type(QWidget* field, const QString& text);
+bool type(QWidget* root, const QString& name, const QString& text);
+
+// Types into whatever has the focus, without clicking anywhere first (a scan into the box the window
+// put the focus in, the next field after Enter).
+bool typeHere(const QString& text);
+
+// A key into the focused widget; fails when nothing has the focus.
+bool press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// The widget that has the focus now, and its object name (walking up to the nearest named widget
+// when the focused one has none, e.g. a grid's cell editor gives the grid's name).
+QWidget* focused();
+QString focusedName();
+
+// A mouse click (double-click) on a shown, enabled widget: a button, a check box, a tab.
+bool click(QWidget* widget);
+bool click(QWidget* root, const QString& name);
+bool doubleClick(QWidget* widget);
+
+// Opens the drop-down of a list field (our combo or a plain combo box) by its key, as a user does, and
+// clicks the row showing `rowText` in any of its columns.
+bool pick(QWidget* combo, const QString& rowText);
+bool pick(QWidget* root, const QString& name, const QString& rowText);
+
+// Grids: clicks the cell of `field` in `row` (in the split the user works in, or the first that shows the
+// column); opens its editor as a user does (F2), types `text` and leaves with `leaveKey` (0 leaves the
+// editor open). Fails when the cell cannot be edited.
+bool clickCell(tav::Grid* grid, int row, const QString& field);
+bool doubleClickCell(tav::Grid* grid, int row, const QString& field);
+bool editCell(tav::Grid* grid, int row, const QString& field, const QString& text, int leaveKey = Qt::Key_Return);
+// What the cell shows.
+QString cellText(const tav::Grid* grid, int row, const QString& field);
+
+} // namespace user
