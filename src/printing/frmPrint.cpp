@@ -65,6 +65,7 @@ struct frmPrint::Private
     QStringList parameters;
     std::unique_ptr<tav::Report> report;
     bool loaded = false;
+    QString shownName; // the template the report on screen was loaded from
 
     tav::BoundButton* cmdDesignModule = nullptr;
     tav::BoundLabel* Label1 = nullptr;
@@ -100,6 +101,15 @@ frmPrint::frmPrint(QWidget* parent) : QWidget(parent, Qt::Window), d(std::make_u
     box->addLayout(strip);
     box->addWidget(d->viewer, 1);
 
+    // printing at once and the page set-up go through the report helper, as every report window's do
+    d->viewer->quickPrint = [](tav::Report& report, QPrinter& printer) {
+        return SharedReportHelper().QuickPrint(report, printer) ? tav::ReportResult{}
+                                                                : tav::ReportResult::failure(QString());
+    };
+    d->viewer->savePageSetting = [](tav::Report& report, const QPrinter& printer) {
+        SharedReportHelper().SavePrintSetting(report, printer);
+    };
+    connect(d->viewer, &tav::ReportPrintViewer::pageSetupChanged, this, &frmPrint::SavePageSetup);
     connect(d->cmdDesignModule, &QPushButton::clicked, this, &frmPrint::DesignModule);
     connect(d->cmdDeleteModule, &QPushButton::clicked, this, &frmPrint::DeleteModule);
     connect(d->cmbModule, &QComboBox::activated, this, [this] { LoadReport(GetSelectedReportName()); });
@@ -206,7 +216,9 @@ bool frmPrint::LoadReport(const QString& name)
             QPrinter printer(QPrinter::HighResolution);
             if (print_window::printerSetup())
                 print_window::printerSetup()(printer);
-            r = tav::printReport(*report, printer);
+            // the helper said what went wrong; the window stays open on the report
+            if (!SharedReportHelper().QuickPrint(*report, printer))
+                r = tav::ReportResult::failure(QString());
             if (r.ok) {
                 close();
                 return false;
@@ -224,13 +236,15 @@ bool frmPrint::LoadReport(const QString& name)
         }
     }
     if (!r.ok) {
-        print_window::showKitError(r.error);
+        if (!r.error.isEmpty())
+            print_window::showKitError(r.error);
         // a failure keeps the window open, also when it was to print at once
         d->printMode = print_window::Preview;
         show();
         return true;
     }
     d->report = std::move(report);
+    d->shownName = name;
     return true;
 }
 
@@ -278,6 +292,28 @@ void frmPrint::DeleteModule()
     SharedReportHelper().GetReportListNameIntoCombo(d->cmbModule, d->baseName);
     d->printMode = print_window::Preview;
     LoadReport(GetSelectedReportName());
+}
+
+void frmPrint::SavePageSetup()
+{
+    if (!d->report)
+        return;
+    // The template file takes the new page only: the report on screen carries translated titles and
+    // this caller's parameter values, which must not become the template's.
+    const QString path = SharedReportHelper().CreateReportFileName(ShownReportName());
+    tav::Report stored;
+    tav::ReportResult r = stored.loadFromFile(path);
+    if (r.ok) {
+        stored.design().page = d->report->design().page;
+        r = stored.saveToFile(path);
+    }
+    if (!r.ok)
+        print_window::showKitError(r.error);
+}
+
+QString frmPrint::ShownReportName() const
+{
+    return d->shownName;
 }
 
 void frmPrint::DesignModule()

@@ -45,6 +45,11 @@ public:
     // "companyName", the company name, then the caller's pairs as texts.
     const QStringList& ReportParameterList() const;
 
+    // The template the report on screen was loaded from.
+    QString ShownReportName() const;
+    // The preview's page set-up: the page settings written into the shown template's file.
+    void SavePageSetup();
+
     // The buttons' work, for the buttons and for callers.
     void DeleteModule();
     void DesignModule();

@@ -1,6 +1,12 @@
 #include "frmPrintBill.h"
 
 #include "AppHelp.h"
+#include "BillBaseLayout.h"
+#include "Helper.h"
+#include "MessageSeam.h"
+#include "Report.h"
+#include "SetData.h"
+#include "frmPrint.h"
 #include "BoundButton.h"
 #include "BoundLabel.h"
 #include "FormHelper.h"
@@ -8,6 +14,8 @@
 #include "ReportHelper.h"
 
 #include <QComboBox>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -37,11 +45,15 @@ frmPrintBill::frmPrintBill(QWidget* parent) : QWidget(parent, Qt::Window)
     cmbModule_->setObjectName(QStringLiteral("cmbModule"));
     auto* preview = tav::BoundButton::create(this, "PusPreview", QStringLiteral("Preview"));
     auto* print = tav::BoundButton::create(this, "PusPrint", QStringLiteral("print"));
+    newTemplate_ = new QPushButton(QStringLiteral("从基础格式新建"), this);
+    newTemplate_->setObjectName(QStringLiteral("PusNewTemplate"));
     auto* grid = new QGridLayout(this);
     grid->addWidget(label, 0, 0);
     grid->addWidget(cmbModule_, 0, 1, 1, 2);
     grid->addWidget(preview, 1, 1);
     grid->addWidget(print, 1, 2);
+    grid->addWidget(newTemplate_, 2, 1, 1, 2);
+    connect(newTemplate_, &QPushButton::clicked, this, [this] { NewFromBaseLayout(); });
     connect(preview, &QPushButton::clicked, this, [this] { PrintWith(0); });
     connect(print, &QPushButton::clicked, this, [this] { PrintWith(1); });
 }
@@ -69,9 +81,41 @@ void frmPrintBill::ShowForm(QWidget* frm, const QString& Report_name, const QStr
         // another bill's request: its own family, not the list of the first one
         SharedReportHelper().GetReportListNameIntoCombo(cmbModule_, reportName_);
     }
+    UpdateNewTemplate();
     show();
     raise();
     activateWindow();
+}
+
+void frmPrintBill::UpdateNewTemplate()
+{
+    // a family that has its base template starts new variants in the designer's save-as
+    newTemplate_->setVisible(!QFileInfo(SharedReportHelper().CreateReportFileName(reportName_)).isFile());
+}
+
+bool frmPrintBill::NewFromBaseLayout()
+{
+    const QString path = SharedReportHelper().CreateReportFileName(reportName_);
+    if (QFileInfo(path).isFile() || !caller_)
+        return false;
+    const std::unique_ptr<tav::Report> base = BuildBaseBillLayout(caller_->objectName(), caption_);
+    if (!base) {
+        tav::dialogs().message({tav::MsgIcon::Information, tav::MsgButtons::Ok, SetData::MessageTitle(),
+                                QStringLiteral("请先在单据窗口中显示一张单据，再从基础格式新建模板。")});
+        return false;
+    }
+    const tav::ReportResult saved = base->saveToFile(path);
+    if (!saved.ok) {
+        SetData::ShowErrorDescription(saved.error);
+        return false;
+    }
+    auto* print = qobject_cast<frmPrint*>(FormRegistry::instance().Create(QStringLiteral("frmPrint")));
+    close();
+    if (!print)
+        return false;
+    print->ShowPrintForm(caller_.data(), reportName_, 0, reportName_, QVariantList{billName_, caption_});
+    print->DesignModule();
+    return true;
 }
 
 void frmPrintBill::Form_Load()

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QPushButton;
 
 class frmPrintBill : public QWidget
 {
@@ -28,12 +29,17 @@ public:
     QString GetSelectedReportName() const;
     // The buttons' work: 0 previews, 1 prints at once; the chooser closes either way.
     void PrintWith(int printMode);
+    // A family without its base template: the base layout drawn from the bill on screen becomes the
+    // base template, and the print window opens on it with the designer. False when there is no
+    // bill on screen to draw it from, or the family already has its template.
+    bool NewFromBaseLayout();
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void Form_Load();
+    void UpdateNewTemplate();
 
     QPointer<QWidget> caller_;
     QString reportName_;
@@ -41,4 +47,5 @@ private:
     QString caption_;
     bool loaded_ = false;
     QComboBox* cmbModule_ = nullptr;
+    QPushButton* newTemplate_ = nullptr;
 };

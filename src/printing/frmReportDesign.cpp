@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace report_design_window {
@@ -35,6 +36,9 @@ frmReportDesign::frmReportDesign(QWidget* parent) : QWidget(parent)
     auto* save = tav::BoundButton::create(this, "cmdSave", QStringLiteral("Save"));
     auto* saveAs = tav::BoundButton::create(this, "cmdSaveAs", QStringLiteral("SaveAs"));
     auto* exit = tav::BoundButton::create(this, "cmdExit", QStringLiteral("Exit"));
+    auto* page = new QPushButton(QStringLiteral("页面设置"), this);
+    page->setObjectName(QStringLiteral("cmdPageSetup"));
+    strip->addWidget(page);
     strip->addWidget(save);
     strip->addWidget(saveAs);
     strip->addWidget(exit);
@@ -47,6 +51,7 @@ frmReportDesign::frmReportDesign(QWidget* parent) : QWidget(parent)
     connect(save, &QPushButton::clicked, this, &frmReportDesign::SaveReport);
     connect(saveAs, &QPushButton::clicked, this, &frmReportDesign::SaveAs);
     connect(exit, &QPushButton::clicked, this, &frmReportDesign::ExitDesigner);
+    connect(page, &QPushButton::clicked, this, &frmReportDesign::PageSetup);
 }
 
 frmReportDesign::~frmReportDesign() = default;
@@ -98,6 +103,17 @@ bool frmReportDesign::SaveReport()
         print_->GRPrintViewer()->start();
     }
     return saved.ok;
+}
+
+bool frmReportDesign::PageSetup()
+{
+    designer_->commitEdits();
+    tav::ReportDesign design = designer_->design();
+    if (!tav::askPageSettings(this, design.page))
+        return false;
+    // the surface draws the paper anew; saving writes the page with the template
+    designer_->setDesign(design);
+    return true;
 }
 
 void frmReportDesign::SaveAs()

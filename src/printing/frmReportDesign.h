@@ -41,6 +41,8 @@ public:
     // The buttons' work.
     bool SaveReport();
     void SaveAs();
+    // Paper, orientation and margins of the design; false when cancelled.
+    bool PageSetup();
     void ExitDesigner();
 
 protected:

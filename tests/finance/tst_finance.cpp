@@ -24,6 +24,12 @@
 #include "MessageSeam.h"
 #include "OperatorNo.h"
 #include "PgConnection.h"
+#include "PrintHands.h"
+#include "PrintingRegistration.h"
+#include "ReportHelper.h"
+#include "UserInput.h"
+#include "frmPrint.h"
+#include "frmPrintBill.h"
 #include "TestDb.h"
 #include "frmAccountMgr.h"
 #include "frmAccountSettlement.h"
@@ -36,6 +42,9 @@
 #include <QAbstractButton>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTreeWidget>
@@ -1184,6 +1193,93 @@ insert into tbGoodsSale_dtl (bill_no, seq_no, ser_no, goods_type_no, metal_no, q
 
         boxes->replies.push_back(tav::MsgReply::Yes);
         w.findChild<QAbstractButton*>(QStringLiteral("cmdcancel"))->click();
+    }
+
+    // Every finance bill prints from its window: the bill shown, its print button, the chooser's
+    // print, and the PDF holds each line's amount and the bill's total (the contracts' rates, which
+    // have no total). The bills are the latest of each kind the tests above left.
+    void financeBillsPrint()
+    {
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("bill.pdf"));
+        ReportHelper::SetReportFolder(testdb::sourcePath(QStringLiteral("resources/rp")) + u'/');
+        frmPrint::SetPrinterSetup([pdf](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+        });
+        RegisterPrintingWindows();
+        const auto money = [](double v, int places) {
+            QString t = QString::number(v, 'f', places);
+            for (int at = t.indexOf(u'.') - 3; at > (t.startsWith(u'-') ? 1 : 0); at -= 3)
+                t.insert(at, u',');
+            return t;
+        };
+        struct Kind
+        {
+            const char* model;
+            std::function<BillWindow*()> make;
+            const char* lineTable;                  // the first grid's lines on the server
+            QStringList amountQueries;              // the working tables' amounts, as printed
+            bool totalled;
+        };
+        const QList<Kind> kinds = {
+            {"IncomeManagement", [] { return new frmMoneyBill(MoneyBillKind::Income()); }, "tbIncomeManagement_dtl",
+             {"select amount from frmIncomeManagement_Grid_view"}, true},
+            {"OutlayManagement", [] { return new frmMoneyBill(MoneyBillKind::Outlay()); }, "tbOutlayManagement_dtl",
+             {"select amount from frmOutlayManagement_Grid_view"}, true},
+            {"TransferAccount", [] { return new frmTransferAccount; }, "tbTransferAccount_dtl",
+             {"select amount from frmTransferAccount_Grid_view"}, true},
+            {"AccountMgr", [] { return new frmAccountMgr; }, "tbAccountMgr_dtl",
+             {"select amt from frmAccountMgr_Grid_view"}, true},
+            {"AccountSettlement", [] { return new frmAccountSettlement; }, "tbAccountSettlement_dtl",
+             {"select amount from frmAccountSettlement_Grid_view"}, true},
+            {"Settlement", [] { return new frmSettlement; }, "tbSettlement_dtl_Material",
+             {"select settle_amt from frmSettlement_Material_view", "select settle_amt from frmSettlement_Amt_view"}, true},
+            {"MarketContract", [] { return new frmMarketContract(false); }, "tbMarketContract_dtl",
+             {"select amt_dis from frmMarketContract_Grid_view"}, false},
+            {"TempMarketContract", [] { return new frmMarketContract(true); }, "tbTempMarketContract_dtl",
+             {"select amt_dis from frmTempMarketContract_Grid_view"}, false},
+        };
+        tav::ScopedRecordingDialogs boxes;
+        for (const Kind& k : kinds) {
+            const QString model = QString::fromLatin1(k.model);
+            const QString bill =
+                value(QStringLiteral("select h.bill_no from tb%1 h where exists (select 1 from %2 l where l.bill_no = h.bill_no) "
+                                     "order by h.bill_no desc limit 1")
+                          .arg(model, QString::fromLatin1(k.lineTable)))
+                    .toString();
+            QVERIFY2(!bill.isEmpty(), k.model);
+            std::unique_ptr<BillWindow> w(k.make());
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            w->resize(1200, 600);
+            w->show();
+            w->ShowBill(bill);
+            QStringList amounts;
+            double total = 0;
+            for (const char* sql : k.amountQueries) {
+                const tav::RecordSetPtr rs = SharedDataAccessor()->Execute(QString::fromLatin1(sql), true);
+                QVERIFY2(rs, sql);
+                for (int r = 0; r < rs->count(); ++r) {
+                    const double v = rs->value(r, 0).toDouble();
+                    total += v;
+                    amounts << (k.totalled ? money(v, 2) : QString::number(v, 'g', 6));
+                }
+            }
+            QVERIFY2(!amounts.isEmpty(), k.model);
+            QFile::remove(pdf);
+            boxes->clear();
+            QVERIFY(user::click(w.get(), "cmdprint"));
+            QVERIFY(user::click(frmPrintBill::Instance(), "PusPrint"));
+            QVERIFY2(boxes->texts().isEmpty(), qPrintable(boxes->texts().join(u'|')));
+            const QString text = printhands::pdfText(pdf);
+            QVERIFY2(text.contains(bill), qPrintable(model + QStringLiteral(": ") + text));
+            for (const QString& a : amounts)
+                QVERIFY2(text.contains(a), qPrintable(model + QStringLiteral(" line ") + a + u'\n' + text));
+            if (k.totalled)
+                QVERIFY2(text.contains(money(total, 2)), qPrintable(model + QStringLiteral(" total ") + money(total, 2) + u'\n' + text));
+            w->close();
+        }
+        frmPrint::SetPrinterSetup({});
     }
 };
 

@@ -10,6 +10,7 @@
 #include "Helper.h"
 #include "MessageSeam.h"
 #include "OperatorNo.h"
+#include "PrintHands.h"
 #include "PrintingRegistration.h"
 #include "Report.h"
 #include "ReportDesigner.h"
@@ -18,6 +19,7 @@
 #include "ReportPrintViewer.h"
 #include "SetData.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmGoodsIn.h"
 #include "frmPrint.h"
 #include "frmPrintBill.h"
@@ -29,6 +31,9 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QPrintPreviewWidget>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -358,6 +363,135 @@ private slots:
         QFile out(pdf);
         QVERIFY(out.open(QIODevice::ReadOnly));
         QVERIFY(out.read(5) == "%PDF-");
+    }
+
+
+    // The preview as a shop uses it: the page count and the page buttons, the printer dialog printing
+    // the receipt's lines on the PDF printer (Ctrl+P and the print button alike), a landscape page
+    // set-up kept with the template and back when the template is opened again, Esc closing it.
+    void previewPrintsAndKeepsPageSetup()
+    {
+        tav::ScopedRecordingDialogs rec;
+        ship(QStringLiteral("GoodsIn"));
+        auto w = checkedReceipt();
+        QVERIFY2(w, qPrintable(rec->texts().join(u'|')));
+        QVERIFY(user::click(w.get(), "cmdprint"));
+        QVERIFY(user::click(frmPrintBill::Instance(), "PusPreview"));
+        QCOMPARE(printWindows().size(), 1);
+        frmPrint* preview = printWindows().first();
+        tav::ReportPrintViewer* viewer = preview->GRPrintViewer();
+        QVERIFY(viewer->pageCount() >= 1);
+        QCOMPARE(viewer->pageLabel()->text(), QStringLiteral("1 / %1").arg(viewer->pageCount()));
+        QVERIFY(user::click(viewer, "cmdLastPage"));
+        QCOMPARE(viewer->currentPage(), viewer->pageCount());
+        QVERIFY(user::click(viewer, "cmdFirstPage"));
+        QCOMPARE(viewer->currentPage(), 1);
+        const qreal zoom = viewer->preview()->zoomFactor();
+        QVERIFY(user::click(viewer, "cmdZoomIn"));
+        QVERIFY(viewer->preview()->zoomFactor() > zoom);
+
+        // the PDF printer is the printer this workstation has
+        const tav::RecordSetPtr lines =
+            SharedDataAccessor()->Execute(QStringLiteral("select ser_no from frmGoodsIn_Grid_view"), true);
+        QVERIFY(lines && lines->count() == 3);
+        for (const bool byKey : {true, false}) {
+            QFile::remove(pdf);
+            viewer->printer()->setOutputFormat(QPrinter::PdfFormat);
+            viewer->printer()->setOutputFileName(pdf);
+            rec->clear();
+            rec->dialogActions.push_back(printhands::acceptPrintDialog());
+            if (byKey) {
+                QVERIFY(user::focus(viewer->preview()->findChild<QGraphicsView*>()));
+                QVERIFY(user::press(Qt::Key_P, Qt::ControlModifier));
+            } else {
+                QVERIFY(user::click(viewer, "cmdPrint"));
+            }
+            QVERIFY(rec->dialogsShown.contains(QStringLiteral("PrintDialog")));
+            const QString text = printhands::pdfText(pdf);
+            QVERIFY2(text.contains(receiptNo), qPrintable(text));
+            for (int r = 0; r < lines->count(); ++r)
+                QVERIFY2(text.contains(lines->value(r, 0).toString()), qPrintable(lines->value(r, 0).toString()));
+        }
+
+        // landscape through the page set-up: the preview turns at once, the template keeps it
+        QCOMPARE(preview->CurrentReport()->design().page.orientation, tav::ReportOrientation::Portrait);
+        rec->dialogActions.push_back([](QDialog& d) {
+            QVERIFY(user::click(&d, "optLandscape"));
+            QVERIFY(user::type(&d, "txtLeftMargin", QStringLiteral("2.5")));
+            QVERIFY(user::click(&d, "cmdOK"));
+        });
+        QVERIFY(user::click(viewer, "cmdPageSetup"));
+        QVERIFY(rec->dialogsShown.contains(QStringLiteral("PageSetup")));
+        QCOMPARE(preview->CurrentReport()->design().page.orientation, tav::ReportOrientation::Landscape);
+        QCOMPARE(viewer->printer()->pageLayout().orientation(), QPageLayout::Landscape);
+        QVERIFY(user::focus(viewer->preview()->findChild<QGraphicsView*>()));
+        QVERIFY(user::press(Qt::Key_Escape));
+        QVERIFY(printWindows().isEmpty());
+
+        QVERIFY(user::click(w.get(), "cmdprint"));
+        QVERIFY(user::click(frmPrintBill::Instance(), "PusPreview"));
+        QCOMPARE(printWindows().size(), 1);
+        const tav::ReportPageSettings page = printWindows().first()->CurrentReport()->design().page;
+        QCOMPARE(page.orientation, tav::ReportOrientation::Landscape);
+        QCOMPARE(page.leftMargin, 2.5);
+        QCOMPARE(page.paperSize, 9);
+        // only the page went into the file: its texts are still the field names the window translates
+        tav::Report stored;
+        QVERIFY(stored.loadFromFile(folder + QStringLiteral("GoodsIn.grf")).ok);
+        QCOMPARE(stored.design().page.orientation, tav::ReportOrientation::Landscape);
+        QVERIFY(stored.columnByName(QStringLiteral("ser_no")));
+        QCOMPARE(stored.columnByName(QStringLiteral("ser_no"))->title, QStringLiteral("ser_no"));
+        QCOMPARE(stored.parameterByName(QStringLiteral("billName"))->value, QString());
+    }
+
+    // A bill kind without a template: the chooser offers the base layout, which becomes the base
+    // template drawn from the bill on screen, opens in the preview with the designer, and prints
+    // the bill's lines.
+    void newTemplateFromBaseLayout()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = checkedReceipt();
+        QVERIFY2(w, qPrintable(rec->texts().join(u'|')));
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("GoodsIn.grf")));
+        QVERIFY(user::click(w.get(), "cmdprint"));
+        frmPrintBill* chooser = frmPrintBill::Instance();
+        QVERIFY(user::click(chooser, "PusNewTemplate"));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("GoodsIn.grf")));
+        QCOMPARE(printWindows().size(), 1);
+        const tav::Report* rep = printWindows().first()->CurrentReport();
+        QVERIFY(rep);
+        QCOMPARE(rep->recordCount(), 3);
+        QVERIFY(frmReportDesign::Instance() && frmReportDesign::Instance()->isVisible());
+        QCOMPARE(frmReportDesign::Instance()->ReportName(), QStringLiteral("GoodsIn"));
+        const QStringList texts = pageTexts(*rep);
+        QVERIFY(texts.contains(receiptNo));
+        QVERIFY(texts.contains(receiptCaption));
+        // the header's words are the window's own, as in the shipped templates
+        QVERIFY(texts.contains(S("入库单号")));
+        // once the family has its template, the chooser offers no second base layout
+        printWindows().first()->close();
+        QVERIFY(user::click(w.get(), "cmdprint"));
+        QVERIFY(!chooser->findChild<QWidget*>(QStringLiteral("PusNewTemplate"))->isVisible());
+    }
+
+    // Every bill kind whose print button prints has a base template among the shipped ones.
+    void everyPrintedBillHasATemplate()
+    {
+        // these windows' print buttons do nothing (coupon batches and the three policy bills)
+        const QStringList silent{QStringLiteral("CashTicketManage"), QStringLiteral("GoodsPrice"),
+                                 QStringLiteral("TempGoodsPrice"), QStringLiteral("Discount")};
+        const tav::RecordSetPtr models = SharedDataAccessor()->Execute(
+            QStringLiteral("select model from tbBillModel where kind = 'bill' order by model"), false);
+        QVERIFY(models && models->count() > 30);
+        const QDir shipped(testdb::sourcePath(QStringLiteral("resources/rp")));
+        QStringList missing;
+        for (int r = 0; r < models->count(); ++r) {
+            const QString model = models->value(r, 0).toString();
+            if (!silent.contains(model) && !shipped.exists(model + QStringLiteral(".grf")))
+                missing << model;
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("no base template: ") + missing.join(u' ')));
     }
 
     // Parameters reach the template whatever their case; a caller's own "companyName" never

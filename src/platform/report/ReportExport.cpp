@@ -3,44 +3,174 @@
 #include "Decimal.h"
 
 namespace tav {
+namespace report_export {
 
-Workbook reportWorkbook(const Report& report, const QString& sheetName)
+bool isNumeric(const ReportField* f)
 {
+    return f && (f->type == ReportFieldType::Integer || f->type == ReportFieldType::Float);
+}
+
+// A total as the report computes it, over the records [from, to): a number, or the text of a
+// smallest or largest value that is no number.
+WorkbookCell summaryCell(const Report& report, const ReportBox& b, int from, int to)
+{
+    const ReportField* f = report.fieldByName(b.dataField);
+    if (!f)
+        return {};
+    int count = 0;
+    Decimal sum;
+    QVariant best;
+    for (int r = from; r < to; ++r) {
+        const QVariant v = report.recordValue(r, b.dataField);
+        if (!v.isValid() || v.isNull())
+            continue;
+        ++count;
+        if (b.summary == ReportSummaryFn::Min || b.summary == ReportSummaryFn::Max) {
+            const auto dv = toDecimal(v), db = best.isValid() ? toDecimal(best) : std::nullopt;
+            const bool better = !best.isValid() ||
+                                (dv && db ? (b.summary == ReportSummaryFn::Min ? *dv < *db : *db < *dv)
+                                          : (b.summary == ReportSummaryFn::Min ? v.toString() < best.toString()
+                                                                               : best.toString() < v.toString()));
+            if (better)
+                best = v;
+        } else if (const auto dv = toDecimal(v)) {
+            sum += *dv;
+        }
+    }
+    switch (b.summary) {
+    case ReportSummaryFn::Count:
+        return WorkbookCell::fromNumber(count);
+    case ReportSummaryFn::Min:
+    case ReportSummaryFn::Max:
+        if (!best.isValid())
+            return {};
+        if (const auto dv = toDecimal(best); dv && isNumeric(f))
+            return WorkbookCell::fromNumber(dv->toDouble());
+        return WorkbookCell::fromText(report.formatValue(best, f->type, b.format.isEmpty() ? f->format : b.format));
+    case ReportSummaryFn::Average:
+        return count ? WorkbookCell::fromNumber((sum / Decimal(count)).toDouble()) : WorkbookCell();
+    case ReportSummaryFn::Sum:
+        break;
+    }
+    return WorkbookCell::fromNumber(sum.toDouble());
+}
+
+// A total row: each summary box of the section under its column; the label in the first column
+// that carries no total.
+WorkbookRow totalRow(const Report& report, const QVector<const ReportColumn*>& columns, const ReportSection& section,
+                     const QString& label, int from, int to, bool* any)
+{
+    WorkbookRow row(columns.size());
+    *any = false;
+    for (const ReportBox& b : section.boxes) {
+        if (b.kind != ReportBoxKind::Summary)
+            continue;
+        for (int c = 0; c < columns.size(); ++c)
+            if (columns[c]->name.compare(b.alignColumn, Qt::CaseInsensitive) == 0 ||
+                (b.alignColumn.isEmpty() && columns[c]->dataField.compare(b.dataField, Qt::CaseInsensitive) == 0)) {
+                row[c] = summaryCell(report, b, from, to);
+                *any = true;
+            }
+    }
+    for (int c = 0; c < columns.size(); ++c)
+        if (row[c].isEmpty()) {
+            row[c] = WorkbookCell::fromText(label);
+            break;
+        }
+    return row;
+}
+
+WorkbookRow recordRow(const Report& report, const QVector<const ReportColumn*>& columns, int r)
+{
+    WorkbookRow row;
+    for (const ReportColumn* c : columns) {
+        const ReportField* f = report.fieldByName(c->dataField);
+        const QVariant v = report.recordValue(r, c->dataField);
+        if (isNumeric(f) && v.isValid() && !v.isNull()) {
+            const auto d = toDecimal(v);
+            row.append(d ? WorkbookCell::fromNumber(d->toDouble()) : WorkbookCell());
+        } else {
+            const QString text = report.displayText(r, c->dataField, c->format);
+            row.append(text.isEmpty() ? WorkbookCell() : WorkbookCell::fromText(text));
+        }
+    }
+    return row;
+}
+
+} // namespace report_export
+
+Workbook reportWorkbook(const Report& report, const ReportExportOptions& options, const QString& sheetName)
+{
+    using namespace report_export;
     WorkbookSheet sheet;
     sheet.name = sheetName;
+    const ReportDesign& design = report.design();
     QVector<const ReportColumn*> columns;
-    for (const ReportColumn& c : report.design().detail.columns)
+    for (const ReportColumn& c : design.detail.columns)
         if (c.visible)
             columns.append(&c);
-    WorkbookRow titles;
-    for (const ReportColumn* c : columns)
-        titles.append(WorkbookCell::fromText(c->title));
-    sheet.rows.append(titles);
-    for (int r = 0; r < report.recordCount(); ++r) {
-        WorkbookRow row;
-        for (const ReportColumn* c : columns) {
-            const ReportField* f = report.fieldByName(c->dataField);
-            const QVariant v = report.recordValue(r, c->dataField);
-            const bool numeric =
-                f && (f->type == ReportFieldType::Integer || f->type == ReportFieldType::Float);
-            if (numeric && v.isValid() && !v.isNull()) {
-                const auto d = toDecimal(v);
-                row.append(d ? WorkbookCell::fromNumber(d->toDouble()) : WorkbookCell());
-            } else {
-                const QString text = report.displayText(r, c->dataField, c->format);
-                row.append(text.isEmpty() ? WorkbookCell() : WorkbookCell::fromText(text));
-            }
+    if (options.titles) {
+        WorkbookRow titles;
+        for (const ReportColumn* c : columns)
+            titles.append(WorkbookCell::fromText(c->title));
+        sheet.rows.append(titles);
+    }
+    const auto& groups = design.detail.groups;
+    auto sameKey = [&](int g, int a, int b) {
+        for (const QString& f : groups[g].byFields)
+            if (report.recordValue(a, f) != report.recordValue(b, f))
+                return false;
+        return true;
+    };
+    auto groupLabel = [&](int g, int r) {
+        QStringList key;
+        for (const QString& f : groups[g].byFields)
+            key << report.displayText(r, f);
+        return key.join(u' ') + QStringLiteral(" 小计");
+    };
+    auto closeGroups = [&](int fromLevel, int end, QVector<int>& starts) {
+        for (int g = int(groups.size()) - 1; g >= fromLevel; --g) {
+            if (!options.groupTotals || !groups[g].footer.visible)
+                continue;
+            bool any = false;
+            WorkbookRow row = totalRow(report, columns, groups[g].footer, groupLabel(g, end - 1), starts[g], end, &any);
+            if (any)
+                sheet.rows.append(row);
         }
-        sheet.rows.append(row);
+    };
+    const int n = report.recordCount();
+    QVector<int> starts(groups.size(), 0);
+    for (int r = 0; r < n; ++r) {
+        if (r > 0) {
+            int changed = int(groups.size());
+            for (int g = 0; g < groups.size(); ++g)
+                if (!sameKey(g, r - 1, r)) {
+                    changed = g;
+                    break;
+                }
+            closeGroups(changed, r, starts);
+            for (int g = changed; g < groups.size(); ++g)
+                starts[g] = r;
+        }
+        if (options.detail)
+            sheet.rows.append(recordRow(report, columns, r));
+    }
+    if (n > 0)
+        closeGroups(0, n, starts);
+    if (options.reportTotal && !design.reportFooters.isEmpty()) {
+        bool any = false;
+        WorkbookRow row = totalRow(report, columns, design.reportFooters.first(), QStringLiteral("合计"), 0, n, &any);
+        if (any)
+            sheet.rows.append(row);
     }
     Workbook book;
     book.sheets.append(sheet);
     return book;
 }
 
-ReportResult exportReportXlsx(const Report& report, const QString& fileName)
+ReportResult exportReportXlsx(const Report& report, const QString& fileName, const ReportExportOptions& options)
 {
-    const WorkbookWriteResult w = writeWorkbook(reportWorkbook(report), fileName);
+    const WorkbookWriteResult w = writeWorkbook(reportWorkbook(report, options), fileName);
     if (!w.ok)
         return ReportResult::failure(QStringLiteral("导出失败：%1").arg(w.error));
     return {};

@@ -1,14 +1,25 @@
 #pragma once
-// A report's records as a workbook: one sheet, the titles of the visible detail columns in their
-// order, then one row per record. Numbers become numeric cells, everything else the text the report
-// shows; only values are written, never formulas. Hidden columns stay out of the file.
+// A report as a workbook: one sheet, the titles of the visible detail columns in their order, then
+// the rows as the report shows them: one row per record, after the last record of each group its
+// subtotal row (the group footer's totals under their columns), and at the end the report's total
+// row (the first report footer's totals). Numbers become numeric cells, everything else the text
+// the report shows; only values are written, never formulas. Hidden columns stay out of the file.
 
 #include "Report.h"
 #include "Workbook.h"
 
 namespace tav {
 
-Workbook reportWorkbook(const Report& report, const QString& sheetName = QStringLiteral("Sheet1"));
-ReportResult exportReportXlsx(const Report& report, const QString& fileName);
+struct ReportExportOptions
+{
+    bool titles = true;      // the column titles as the first row
+    bool detail = true;      // one row per record
+    bool groupTotals = true; // a subtotal row after each group that has totals
+    bool reportTotal = true; // the total row at the end, when the report has totals
+};
+
+Workbook reportWorkbook(const Report& report, const ReportExportOptions& options = {},
+                        const QString& sheetName = QStringLiteral("Sheet1"));
+ReportResult exportReportXlsx(const Report& report, const QString& fileName, const ReportExportOptions& options = {});
 
 } // namespace tav

@@ -15,6 +15,7 @@ struct Shape
 {
     std::vector<int> columns;
     std::vector<tav::GridNumberFormat> formats; // numeric: the column's decimals, no grouping
+    std::vector<bool> withheld;                 // a cost the user may not see: the field stays, empty
     tav::RecordSetPtr rows;
 };
 
@@ -28,13 +29,12 @@ Shape shapeOf(const tav::Grid& grid, const LabelRows::CostTest& isHiddenCost)
         const QString name = col->caption().trimmed();
         if (name.isEmpty() || names.contains(name.toLower()))
             continue; // a second column of the same caption would name the same field
-        if (isHiddenCost && isHiddenCost(col->dataField()))
-            continue;
         names.insert(name.toLower());
         // no defined size: a long description is stored whole instead of failing the print
         fields.push_back({name, tav::FieldType::Text, -1});
         s.columns.push_back(c);
         s.formats.emplace_back(col->isNumeric() ? HelperServices::NumberFormatString(col->numberFormat()) : QString());
+        s.withheld.push_back(isHiddenCost && isHiddenCost(col->dataField()));
     }
     s.rows = tav::RecordSet::create(fields);
     return s;
@@ -53,7 +53,7 @@ void addRow(const tav::Grid& grid, int row, Shape& s)
 {
     QVector<QVariant> values;
     for (std::size_t i = 0; i < s.columns.size(); ++i)
-        values << labelValue(grid, row, s.columns[i], s.formats[i]);
+        values << (s.withheld[i] ? QVariant(QString()) : labelValue(grid, row, s.columns[i], s.formats[i]));
     s.rows->addRow(values);
 }
 

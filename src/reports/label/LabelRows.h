@@ -1,7 +1,8 @@
 #pragma once
 // The label rows handed to the template and to the label program: one field per grid column with a
 // caption (hidden columns too, so a user's layout never drops what a label prints), named by the
-// trimmed caption, except the cost columns when the user may not see costs. Numbers are written
+// trimmed caption; the cost columns keep their fields, empty, when the user may not see costs, so a
+// template that prints them still loads and shows nothing of them. Numbers are written
 // without thousands separators in the column's decimals; texts are kept whole, however long.
 
 #include "RecordSet.h"

@@ -195,7 +195,7 @@ void frmLabelPrint::PrintRows(bool allPieces)
 
 LabelRows::CostTest frmLabelPrint::HiddenCost() const
 {
-    // without the cost right the cost columns are left out of the labels, not only hidden
+    // without the cost right the cost columns reach the labels empty, not only hidden
     return [allowCost = allowCost_](const QString& field) { return !allowCost && SharedHelper().IsCostField(field); };
 }
 

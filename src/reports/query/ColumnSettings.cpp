@@ -211,11 +211,16 @@ QString applyColumnSettings(tav::Report& report, const ColumnSettingArray& rows,
             tav::ReportBox label;
             label.kind = tav::ReportBoxKind::StaticText;
             label.text = QStringLiteral("合计：");
-            // at the left edge, where the grid's first column starts, whichever column that is
+            // under the grid's first shown column, wherever the grid stands on the page
             label.left = 0;
             label.top = 0.03;
             label.width = 4.0;
             label.height = 0.4;
+            for (const tav::ReportColumn& c : design.detail.columns)
+                if (c.visible) {
+                    label.alignColumn = c.name;
+                    break;
+                }
             footer.append(label);
         }
         tav::ReportBox total = summaryBox(s.key, s.format, 0.03);

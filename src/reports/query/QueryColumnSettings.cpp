@@ -10,12 +10,16 @@
 #include "Report.h"
 #include "ReportDisplayViewer.h"
 #include "ReportPrint.h"
+#include "ReportPrintViewer.h"
+#include "ReportHelper.h"
+#include "SetData.h"
 #include "frmQueryPrivate.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QPrintPreviewDialog>
+#include <QDialog>
+#include <QVBoxLayout>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -155,13 +159,32 @@ void frmQuery::PrintPreview()
     tav::Report& report = *d->reportObject;
     // the column titles stand on top of every page of the preview
     report.design().detail.repeatTitle = true;
-    QPrinter printer(QPrinter::HighResolution);
-    tav::applyPageSettings(report.design().page, printer);
-    QPrintPreviewDialog preview(&printer, this);
+    QDialog preview(this);
     preview.setObjectName(QStringLiteral("PrintPreview"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [&report](QPrinter* p) { tav::printLayout(tav::layoutReport(report), *p); });
+    preview.setWindowTitle(windowTitle());
+    preview.resize(900, 700);
+    auto* box = new QVBoxLayout(&preview);
+    box->setContentsMargins(2, 2, 2, 2);
+    auto* viewer = new tav::ReportPrintViewer(&preview);
+    viewer->setObjectName(QStringLiteral("GRPrintViewer"));
+    box->addWidget(viewer);
+    viewer->quickPrint = [](tav::Report& r, QPrinter& printer) {
+        return SharedReportHelper().QuickPrint(r, printer) ? tav::ReportResult{} : tav::ReportResult::failure(QString());
+    };
+    // the page set-up is the report's: a later save of the template keeps it
+    viewer->savePageSetting = [this](tav::Report& r, const QPrinter& printer) {
+        SharedReportHelper().SavePrintSetting(r, printer);
+        tav::applyPageSettings(r.design().page, ReportPrinter());
+    };
+    viewer->setReport(&report);
+    const tav::ReportResult shown = viewer->start();
+    if (!shown.ok) {
+        tav::dialogs().message({tav::MsgIcon::Critical, tav::MsgButtons::Ok, SetData::MessageTitle(), shown.error});
+        return;
+    }
     tav::dialogs().exec(preview);
+    // the display viewer shows the records it had
+    d->GRDisplayViewer1->redraw();
 }
 
 void frmQuery::ToggleFunctionFrame()

@@ -13,6 +13,7 @@
 #include "ReportDisplayViewer.h"
 #include "ReportExport.h"
 #include "ReportHelper.h"
+#include "ReportPrint.h"
 #include "SetData.h"
 #include "frmImage.h"
 #include "frmQueryPrivate.h"
@@ -20,6 +21,8 @@
 #include <QApplication>
 #include <algorithm>
 #include <QCheckBox>
+#include <QDialog>
+#include <QPrinter>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
@@ -58,6 +61,13 @@ bool isDefaultName(const QString& name)
 
 } // namespace query_display
 } // namespace
+
+QPrinter& frmQuery::ReportPrinter() const
+{
+    if (!d->printer)
+        d->printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    return *d->printer;
+}
 
 QPushButton* queryCommandButton(QWidget* parent, QHBoxLayout* row, const char* name, const QString& text)
 {
@@ -144,10 +154,7 @@ void frmQuery::BuildResultArea(QWidget* area)
     connect(exportButton, &QPushButton::clicked, this, [this] {
         if (ReportNotLoaded())
             return;
-        const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("导出"), QStringLiteral("report.xlsx"),
-                                                          QStringLiteral("Excel (*.xlsx)"));
-        if (!file.isEmpty() && ExportTo(file))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        ExportWithOptions();
     });
     connect(d->ListView1, &QListWidget::itemClicked, this, [this] { ChooseTemplate(); });
     connect(d->ListView1, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
@@ -202,14 +209,6 @@ void frmQuery::ShowQueryResult()
         SharedHelper().ShowMessage(QStringLiteral("report.query.noData"));
 }
 
-void frmQuery::ClearShownReport()
-{
-    d->GRDisplayViewer1->stop();
-    d->GRDisplayViewer1->setReport(nullptr);
-    d->GRDisplayViewer1->redraw();
-    d->reportObject.reset();
-}
-
 bool frmQuery::CheckResultTable()
 {
     const tav::RecordSetPtr rs = SharedDataAccessor()->Execute(
@@ -254,6 +253,8 @@ bool frmQuery::LoadReportTemplate()
     report->setQueryText(QStringLiteral("select * from \"rpt%1\"").arg(QString(d->reportModelNo).replace(u'"', QStringLiteral("\"\""))));
     if (!d->costAllowed)
         SharedReportHelper().HideCostColumn(*report);
+    // the printer starts from the template's page
+    tav::applyPageSettings(report->design().page, ReportPrinter());
     d->GRDisplayViewer1->stop();
     d->GRDisplayViewer1->setReport(report.get());
     d->reportObject = std::move(report);
@@ -366,6 +367,7 @@ bool frmQuery::SaveTemplate()
         query_display::criticalBox(QStringLiteral("保存失败！请检查输入的报表模板名称"));
         return false;
     }
+    SharedReportHelper().SavePrintSetting(*d->reportObject, ReportPrinter());
     const tav::ReportResult saved =
         d->reportObject->saveToFile(SharedReportHelper().CreateReportFileName(d->reportModelNo + u'-' + name));
     if (!saved.ok) {
@@ -387,6 +389,7 @@ bool frmQuery::SaveTemplateAs(const QString& typed)
     if (ReportNotLoaded())
         return false;
     d->GRDisplayViewer1->takeColumnChanges();
+    SharedReportHelper().SavePrintSetting(*d->reportObject, ReportPrinter());
     const tav::ReportResult saved =
         d->reportObject->saveToFile(SharedReportHelper().CreateReportFileName(d->reportModelNo + u'-' + name));
     if (!saved.ok) {
@@ -449,11 +452,65 @@ bool frmQuery::RenameTemplate(const QString& from, const QString& to)
     return true;
 }
 
-bool frmQuery::ExportTo(const QString& fileName)
+bool frmQuery::ExportWithOptions()
+{
+    if (ReportNotLoaded())
+        return false;
+    QDialog options(this);
+    options.setObjectName(QStringLiteral("ExportOptions"));
+    options.setWindowTitle(QStringLiteral("导出"));
+    auto* box = new QVBoxLayout(&options);
+    const auto check = [&](const char* name, const QString& text) {
+        auto* c = new QCheckBox(text, &options);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setChecked(true);
+        box->addWidget(c);
+        return c;
+    };
+    QCheckBox* titles = check("chkTitles", QStringLiteral("列标题"));
+    QCheckBox* detail = check("chkDetail", QStringLiteral("明细行"));
+    QCheckBox* groups = check("chkGroupTotals", QStringLiteral("分组小计"));
+    QCheckBox* total = check("chkReportTotal", QStringLiteral("合计"));
+    QCheckBox* open = check("chkOpenFile", QStringLiteral("导出后打开文件"));
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    QPushButton* ok = queryCommandButton(&options, row, "cmdOK", QStringLiteral("确定"));
+    QPushButton* cancel = queryCommandButton(&options, row, "cmdCancel", QStringLiteral("取消"));
+    ok->setDefault(true);
+    box->addLayout(row);
+    connect(ok, &QPushButton::clicked, &options, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, &options, &QDialog::reject);
+    if (tav::dialogs().exec(options) != QDialog::Accepted)
+        return false;
+    QFileDialog files(this, QStringLiteral("导出"), QString(), QStringLiteral("Excel (*.xlsx)"));
+    files.setObjectName(QStringLiteral("ExportFile"));
+    files.setAcceptMode(QFileDialog::AcceptSave);
+    files.setDefaultSuffix(QStringLiteral("xlsx"));
+    files.selectFile(QStringLiteral("report.xlsx"));
+    if (tav::dialogs().exec(files) != QDialog::Accepted || files.selectedFiles().isEmpty())
+        return false;
+    QString file = files.selectedFiles().first();
+    if (!file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        file += QStringLiteral(".xlsx");
+    tav::ReportExportOptions chosen;
+    chosen.titles = titles->isChecked();
+    chosen.detail = detail->isChecked();
+    chosen.groupTotals = groups->isChecked();
+    chosen.reportTotal = total->isChecked();
+    if (!ExportTo(file, chosen))
+        return false;
+    if (open->isChecked())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    return true;
+}
+
+bool frmQuery::ExportTo(const QString& fileName, const tav::ReportExportOptions& options)
 {
     if (!d->reportObject)
         return false;
-    const tav::ReportResult r = tav::exportReportXlsx(*d->reportObject, fileName);
+    // the columns as the user arranged them on screen
+    d->GRDisplayViewer1->takeColumnChanges();
+    const tav::ReportResult r = tav::exportReportXlsx(*d->reportObject, fileName, options);
     if (!r.ok)
         query_display::criticalBox(r.error);
     return r.ok;

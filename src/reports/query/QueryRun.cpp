@@ -100,11 +100,10 @@ void frmQuery::Query()
     d->resultRS = h.ExecuteQueryWithArray(d->reportProc, RunReportParams());
     d->shownRS = d->resultRS;
     if (!d->resultRS) {
-        // the old rows are no answer to these conditions: they go, and the user learns why
+        // the user learns why; the report shown before stays on screen until a run shows another
         if (tav::Err::pending())
             SetData::ShowErrorDescription(tav::Err::current().description);
         tav::Err::clear();
-        ClearShownReport();
         return;
     }
     const tav::RecordSetPtr recorded = SharedDataAccessor()->Execute(

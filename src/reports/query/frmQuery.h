@@ -9,6 +9,7 @@
 // answer through resultRS(); the viewer is GRDisplayViewer1 (viewer()).
 
 #include "RecordSet.h"
+#include "ReportExport.h"
 
 #include <QVariant>
 #include <QWidget>
@@ -19,6 +20,7 @@ class ConditionPanel;
 class QHBoxLayout;
 class QListWidget;
 class QLineEdit;
+class QPrinter;
 
 namespace tav {
 class BoundText;
@@ -79,8 +81,14 @@ public:
     bool SaveTemplateAs(const QString& name);
     bool DeleteTemplate();
     bool RenameTemplate(const QString& from, const QString& to);
-    // The report's visible columns into a workbook file.
-    bool ExportTo(const QString& fileName);
+    // The report's visible columns, with the group subtotals and the total as the report shows
+    // them, into a workbook file.
+    bool ExportTo(const QString& fileName, const tav::ReportExportOptions& options = {});
+    // The export button: what to include (the option dialog), the file (default report.xlsx), the
+    // export, and the file opened when asked.
+    bool ExportWithOptions();
+    // The printer the report's page settings are kept on between the preview and a save.
+    QPrinter& ReportPrinter() const;
     // Whether there is no report on screen; says so when there is none.
     bool ReportNotLoaded() const;
     // The advanced-condition dialog of this window, made at its first use.
@@ -138,7 +146,6 @@ private:
     void ApplyFieldDictionaryTo(tav::Report& report);
     bool CheckResultTable();
     bool RecordConditionFields();
-    void ClearShownReport();
     void FillTemplateList();
     void OpenChildReport(const QString& modelNo, const QString& caption, const QString& reportName);
     void OpenRowBill();

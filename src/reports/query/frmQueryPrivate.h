@@ -16,6 +16,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPrinter;
 class QPushButton;
 
 namespace tav {
@@ -58,4 +59,7 @@ struct frmQuery::Private
     QPushButton* cmdshowdetail = nullptr;
     QPushButton* cmdchangecolor = nullptr;
     QPointer<QWidget> advanceDialog;
+    // The report's printer settings: the template's page when loaded, the preview's page set-up
+    // after it; saving a template writes them into the design.
+    std::shared_ptr<QPrinter> printer;
 };

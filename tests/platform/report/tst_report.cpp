@@ -351,6 +351,9 @@ private slots:
         QCOMPARE(rowCount(QStringLiteral("sale")), 12);
     }
 
+    // The workbook holds the visible columns as the report shows its rows: the records, each group's
+    // subtotal row after its last record and the report's total row, as values; the options leave
+    // out what the user did not want.
     void exportWritesVisibleValues()
     {
         Report rep = groupedReport();
@@ -368,7 +371,8 @@ private slots:
         const WorkbookReadResult back = readWorkbook(file);
         QVERIFY2(back.ok, qPrintable(back.error));
         const WorkbookSheet& s = back.workbook.sheets.first();
-        QCOMPARE(s.rowCount(), 13);
+        // titles, A's 4 rows and subtotal, B's 3 and subtotal, C's 5 and subtotal, the total
+        QCOMPARE(s.rowCount(), 17);
         QStringList titles;
         for (const WorkbookCell& c : s.rows.first())
             titles << c.text();
@@ -378,13 +382,39 @@ private slots:
         QVERIFY(s.cell(1, 3).isNumber());
         QCOMPARE(s.cell(1, 3).number(), 10.5);
         QVERIFY(s.cell(3, 3).isEmpty()); // the Null amount
-        QCOMPARE(s.cell(11, 3).number(), 1000.005);
+        const struct
+        {
+            int row;
+            QString label;
+            double sum;
+        } totals[] = {{5, QStringLiteral("A 小计"), 34.75},
+                      {9, QStringLiteral("B 小计"), 6.333},
+                      {15, QStringLiteral("C 小计"), 1600.005},
+                      {16, QStringLiteral("合计"), 1641.088}};
+        for (const auto& t : totals) {
+            QCOMPARE(s.cell(t.row, 0).text(), t.label);
+            QVERIFY(s.cell(t.row, 1).isEmpty() && s.cell(t.row, 2).isEmpty());
+            QVERIFY(s.cell(t.row, 3).isNumber());
+            QVERIFY2(qAbs(s.cell(t.row, 3).number() - t.sum) < 1e-9, qPrintable(t.label));
+        }
+        QCOMPARE(s.cell(14, 3).number(), 1000.005);
         // the workbook holds no formula anywhere
         QProcess unzip;
         unzip.start(QStringLiteral("unzip"),
                     {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml")});
         if (unzip.waitForFinished(10000) && unzip.exitCode() == 0)
             QVERIFY(!unzip.readAllStandardOutput().contains("<f>"));
+
+        // totals only: the subtotals and the total, no titles or records
+        ReportExportOptions only;
+        only.titles = false;
+        only.detail = false;
+        Workbook sums = reportWorkbook(rep, only);
+        QCOMPARE(sums.sheets.first().rows.size(), 4);
+        only.groupTotals = false;
+        sums = reportWorkbook(rep, only);
+        QCOMPARE(sums.sheets.first().rows.size(), 1);
+        QCOMPARE(sums.sheets.first().rows.first().at(3).number(), 1641.088);
     }
 
     void displayViewerColumnsSurviveReload()

@@ -17,6 +17,9 @@
 #include "SetData.h"
 #include "TestDb.h"
 #include "frmLabelPrint.h"
+#include "PrintHands.h"
+#include "ReportPrintViewer.h"
+#include "UserInput.h"
 #include "frmPrint.h"
 #include "modMain.h"
 
@@ -216,7 +219,7 @@ private slots:
 
     // PrintAll writes one label row per piece and opens the shared print window on "LabelPrint";
     // PrintCurrent writes exactly one. Numbers carry no separators, long texts stay whole, and cost
-    // columns are left out without the cost right.
+    // columns reach the labels empty without the cost right.
     void templateRoute()
     {
         as(QStringLiteral("E0010"));
@@ -247,12 +250,23 @@ private slots:
         QCOMPARE(preview->BaseName(), QStringLiteral("LabelPrint"));
         QVERIFY(preview->CurrentReport());
         QCOMPARE(preview->CurrentReport()->recordCount(), billPieces);
+        // the labels reach the printer (the PDF printer here) through the preview's print button
         const QString pdf = work.path() + QStringLiteral("/labels.pdf");
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        QVERIFY(tav::printReport(*preview->CurrentReport(), printer).ok);
-        QVERIFY(QFileInfo(pdf).size() > 1000);
+        tav::ReportPrintViewer* viewer = preview->GRPrintViewer();
+        viewer->printer()->setOutputFormat(QPrinter::PdfFormat);
+        viewer->printer()->setOutputFileName(pdf);
+        rec->dialogActions.push_back(printhands::acceptPrintDialog());
+        QVERIFY(user::click(viewer, "cmdPrint"));
+        QVERIFY(rec->dialogsShown.contains(QStringLiteral("PrintDialog")));
+        const QString printed = printhands::pdfText(pdf);
+        for (const QString& serial : serials(*w))
+            QVERIFY2(printed.contains(serial), qPrintable(serial));
+        // and at once, without the dialog
+        QFile::remove(pdf);
+        rec->clear();
+        QVERIFY(user::click(viewer, "cmdPrintNow"));
+        QVERIFY(rec->dialogsShown.isEmpty());
+        QVERIFY(printhands::pdfText(pdf).contains(serials(*w).first()));
 
         // the current row alone, its long description whole; the same print window shows it
         tav::Grid& g = *w->listGrid();
@@ -281,8 +295,13 @@ private slots:
         click(*w, "cmdPrintAll");
         rows = localTable();
         QCOMPARE(rows->count(), billPieces);
-        for (const char* cost : {"金料成本", "石料成本", "工费成本"})
-            QVERIFY2(!fieldNames(*rows).contains(S(cost)), cost);
+        // the cost fields stay for the template, with nothing in them
+        for (const char* cost : {"金料成本", "石料成本", "工费成本"}) {
+            const int at = rows->fieldIndex(S(cost));
+            QVERIFY2(at >= 0, cost);
+            for (int r = 0; r < rows->count(); ++r)
+                QVERIFY2(rows->value(r, at).toString().isEmpty(), cost);
+        }
         QVERIFY(fieldNames(*rows).contains(S("标签价")));
     }
 

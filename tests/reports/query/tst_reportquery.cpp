@@ -21,6 +21,7 @@
 #include "ReportHelper.h"
 #include "SetData.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "ConditionFilter.h"
 #include "frmAdvanceConditon.h"
 #include "frmMDImain.h"
@@ -29,6 +30,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -931,6 +933,91 @@ private slots:
                  ledger("select coalesce(sum(s.qty), 0) from tbGoodsStock s join tbGoods g on g.ser_no = s.ser_no "
                         "where s.dept_no = 'D020101' and s.in_transit_no = '' and g.goods_id = 'AGR001'"));
         QCOMPARE(warn->value(at, QStringLiteral("state")).toString(), S("低于下限"));
+    }
+
+
+    // A grouped report through the export button: the option dialog, the file dialog offering
+    // report.xlsx, and a workbook whose subtotal rows and total row hold the right sums as values.
+    void groupedExport()
+    {
+        tav::ScopedRecordingDialogs rec;
+        as(QStringLiteral("E0010"));
+        const auto w = window(QStringLiteral("R03"), QStringLiteral("rpt_GoodsSaleDetail"));
+        qobject_cast<tav::BoundDate*>(w->conditionPanel()->FindConditionControl(QStringLiteral("begin_date")))
+            ->setDate(QDate::currentDate().addDays(-7));
+        w->Query();
+        QVERIFY(w->resultRS() && w->resultRS()->count() > 1);
+        // the grouping the column settings make: by bill, the amount summed under its column
+        tav::Report& rep = *w->reportObject();
+        rep.design().detail.groups.clear();
+        tav::ReportGroup& g = rep.addGroup(QStringLiteral("byBill"), {QStringLiteral("bill_no")});
+        tav::ReportBox sub;
+        sub.kind = tav::ReportBoxKind::Summary;
+        sub.name = QStringLiteral("sub_amt");
+        sub.dataField = QStringLiteral("amt");
+        sub.alignColumn = QStringLiteral("amt");
+        g.footer.boxes << sub;
+        if (!rep.boxByName(QStringLiteral("sum_amt"))) {
+            sub.name = QStringLiteral("sum_amt");
+            rep.design().reportFooters.first().boxes << sub;
+        }
+        QVERIFY(rep.columnByName(QStringLiteral("amt")) && rep.columnByName(QStringLiteral("amt"))->visible);
+
+        const QString file = work.filePath(QStringLiteral("grouped.xlsx"));
+        QFile::remove(file);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        rec->dialogActions.push_back([](QDialog& d) {
+            QVERIFY(user::click(&d, "chkOpenFile")); // no spreadsheet program here
+            QVERIFY(user::click(&d, "cmdOK"));
+        });
+        QString offered;
+        rec->dialogActions.push_back([&offered, file](QDialog& d) {
+            auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            offered = name->text();
+            QVERIFY(user::type(name, file));
+            QVERIFY(user::press(Qt::Key_Return));
+        });
+        if (!w->findChild<QWidget*>(QStringLiteral("PushButton10"))->isVisible())
+            QVERIFY(user::click(w.get(), "PushButton6"));
+        QVERIFY(user::click(w.get(), "PushButton10"));
+        QCOMPARE(rec->dialogsShown, (QStringList{QStringLiteral("ExportOptions"), QStringLiteral("ExportFile")}));
+        QCOMPARE(offered, QStringLiteral("report.xlsx"));
+        const tav::WorkbookReadResult back = tav::readWorkbook(file);
+        QVERIFY2(back.ok, qPrintable(back.error));
+        const tav::WorkbookSheet& sheet = back.workbook.sheets.first();
+
+        int amtColumn = -1, shown = 0;
+        for (const tav::ReportColumn& c : rep.design().detail.columns)
+            if (c.visible) {
+                if (c.name == u"amt")
+                    amtColumn = shown;
+                ++shown;
+            }
+        // the rows the sheet must hold: each record's amount, a subtotal after each bill, the total
+        QList<std::pair<bool, double>> expected; // (a total row, its amount)
+        double bill = 0, all = 0;
+        for (int r = 0; r < rep.recordCount(); ++r) {
+            const double amt = rep.recordValue(r, QStringLiteral("amt")).toDouble();
+            expected.append({false, amt});
+            bill += amt;
+            all += amt;
+            if (r + 1 == rep.recordCount() ||
+                rep.recordValue(r + 1, QStringLiteral("bill_no")) != rep.recordValue(r, QStringLiteral("bill_no"))) {
+                expected.append({true, bill});
+                bill = 0;
+            }
+        }
+        expected.append({true, all});
+        QCOMPARE(sheet.rowCount(), 1 + int(expected.size()));
+        for (int i = 0; i < expected.size(); ++i) {
+            const tav::WorkbookCell cell = sheet.cell(i + 1, amtColumn);
+            QVERIFY2(cell.isNumber(), qPrintable(QString::number(i)));
+            QVERIFY2(qAbs(cell.number() - expected[i].second) < 0.005, qPrintable(QString::number(i)));
+            if (expected[i].first)
+                QVERIFY(sheet.cell(i + 1, 0).text().contains(i + 1 == expected.size() ? S("合计") : S("小计")));
+        }
     }
 
     // Without the cost right, costs are absent from the working table, the view and the export.
