@@ -1256,9 +1256,9 @@ insert into tbGoodsSale_dtl (bill_no, seq_no, ser_no, goods_type_no, metal_no, q
             w->ShowBill(bill);
             QStringList amounts;
             double total = 0;
-            for (const char* sql : k.amountQueries) {
-                const tav::RecordSetPtr rs = SharedDataAccessor()->Execute(QString::fromLatin1(sql), true);
-                QVERIFY2(rs, sql);
+            for (const QString& sql : k.amountQueries) {
+                const tav::RecordSetPtr rs = SharedDataAccessor()->Execute(sql, true);
+                QVERIFY2(rs, qPrintable(sql));
                 for (int r = 0; r < rs->count(); ++r) {
                     const double v = rs->value(r, 0).toDouble();
                     total += v;

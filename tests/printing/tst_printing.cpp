@@ -455,7 +455,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("GoodsIn.grf")));
         QVERIFY(user::click(w.get(), "cmdprint"));
         frmPrintBill* chooser = frmPrintBill::Instance();
-        QVERIFY(user::click(chooser, "PusNewTemplate"));
+        QVERIFY(user::click(chooser, "PusNewTemplate")); // the chooser closes and goes
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("GoodsIn.grf")));
         QCOMPARE(printWindows().size(), 1);
@@ -472,7 +472,7 @@ private slots:
         // once the family has its template, the chooser offers no second base layout
         printWindows().first()->close();
         QVERIFY(user::click(w.get(), "cmdprint"));
-        QVERIFY(!chooser->findChild<QWidget*>(QStringLiteral("PusNewTemplate"))->isVisible());
+        QVERIFY(!frmPrintBill::Instance()->findChild<QWidget*>(QStringLiteral("PusNewTemplate"))->isVisible());
     }
 
     // Every bill kind whose print button prints has a base template among the shipped ones.

@@ -5,6 +5,7 @@
 #include "UserInput.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QProcess>

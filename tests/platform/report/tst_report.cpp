@@ -397,7 +397,7 @@ private slots:
             QVERIFY(s.cell(t.row, 3).isNumber());
             QVERIFY2(qAbs(s.cell(t.row, 3).number() - t.sum) < 1e-9, qPrintable(t.label));
         }
-        QCOMPARE(s.cell(14, 3).number(), 1000.005);
+        QCOMPARE(s.cell(13, 3).number(), 1000.005);
         // the workbook holds no formula anywhere
         QProcess unzip;
         unzip.start(QStringLiteral("unzip"),

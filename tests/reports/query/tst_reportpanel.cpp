@@ -510,6 +510,13 @@ private slots:
                  QStringLiteral("dept_no[field:dept_no|(cost:#,##0.00)|(amt:#,##0.0)]"));
         QCOMPARE(report->design().detail.columns[2].name, QStringLiteral("cost"));
         QCOMPARE(report->design().detail.columns[3].name, QStringLiteral("amt"));
+        // the total's label stands under the first column shown, where the grid begins on the page
+        const tav::ReportBox& label = report->design().reportFooters.first().boxes.first();
+        QString firstShown;
+        for (const tav::ReportColumn& c : report->design().detail.columns)
+            if (c.visible && firstShown.isEmpty())
+                firstShown = c.name;
+        QCOMPARE(label.alignColumn, firstShown);
         // the viewer runs again: the records now come in department order
         QCOMPARE(report->recordValue(1, QStringLiteral("dept_no")).toString(), QStringLiteral("D1"));
 

@@ -789,7 +789,7 @@ private slots:
 
     // A run: the answer into the working table and on screen in the layout built from the
     // dictionary, its fields recorded once, the repair that says only what happened, no rows said,
-    // and a failing run that takes the old rows away.
+    // and a failing run that leaves the report shown before on screen.
     void runAndShow()
     {
         tav::ScopedRecordingDialogs rec;
@@ -845,11 +845,16 @@ private slots:
         QVERIFY(w->reportObject());
         QCOMPARE(w->reportObject()->recordCount(), 0);
 
+        // a failing run says why and keeps the report shown before
+        t->setText(QStringLiteral("abc"));
+        w->Query();
         rec->clear();
         t->setText(QStringLiteral("fail"));
         w->Query();
         QCOMPARE(rec->texts().size(), 1);
-        QVERIFY(!w->reportObject());
+        QVERIFY(w->reportObject());
+        QCOMPARE(w->reportObject()->recordCount(), 3);
+        QCOMPARE(w->viewer()->report(), w->reportObject());
         QVERIFY(!w->resultRS());
         QVERIFY(!w->RepairConditionFields()); // nothing to record
 
