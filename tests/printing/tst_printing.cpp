@@ -478,19 +478,19 @@ private slots:
     // Every bill kind whose print button prints has a base template among the shipped ones.
     void everyPrintedBillHasATemplate()
     {
+        tav::ScopedRecordingDialogs rec;
         // these windows' print buttons do nothing (coupon batches and the three policy bills)
         const QStringList silent{QStringLiteral("CashTicketManage"), QStringLiteral("GoodsPrice"),
                                  QStringLiteral("TempGoodsPrice"), QStringLiteral("Discount")};
-        const tav::RecordSetPtr models = SharedDataAccessor()->Execute(
-            QStringLiteral("select model from tbBillModel where kind = 'bill' order by model"), false);
-        QVERIFY(models && models->count() > 30);
+        const QStringList models =
+            scalar(QStringLiteral("select string_agg(model, ',' order by model) from tbBillModel where kind = 'bill'"))
+                .split(u',', Qt::SkipEmptyParts);
+        QVERIFY(models.size() > 30);
         const QDir shipped(testdb::sourcePath(QStringLiteral("resources/rp")));
         QStringList missing;
-        for (int r = 0; r < models->count(); ++r) {
-            const QString model = models->value(r, 0).toString();
+        for (const QString& model : models)
             if (!silent.contains(model) && !shipped.exists(model + QStringLiteral(".grf")))
                 missing << model;
-        }
         QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("no base template: ") + missing.join(u' ')));
     }
 
@@ -604,6 +604,44 @@ private slots:
     // The designer: edits saved and loaded again keep their values; save-as writes a variant the
     // list shows; a name that leaves the folder is refused; closing the print window first, then
     // Save or Exit, neither crashes nor loses the file.
+    // The designer's page set-up: paper, orientation and margins go into the design and are saved
+    // with the template.
+    void designerPageSetup()
+    {
+        tav::ScopedRecordingDialogs rec;
+        ship(QStringLiteral("GoodsIn"));
+        QWidget caller;
+        caller.setObjectName(QStringLiteral("frmGoodsIn"));
+        QPointer<frmPrint> print = new frmPrint;
+        print->ShowForm(&caller, QStringLiteral("GoodsIn"), {});
+        QVERIFY(user::click(print.data(), "cmdDesignModule"));
+        frmReportDesign* design = frmReportDesign::Instance();
+        QVERIFY(design && design->isVisible());
+        rec->dialogActions.push_back([](QDialog& d) {
+            QVERIFY(user::pick(&d, "cmbPaper", QStringLiteral("A5")));
+            QVERIFY(user::click(&d, "optLandscape"));
+            QVERIFY(user::type(&d, "txtTopMargin", QStringLiteral("0.8")));
+            QVERIFY(user::click(&d, "cmdOK"));
+        });
+        QVERIFY(user::click(design, "cmdPageSetup"));
+        QCOMPARE(design->Designer()->design().page.paperSize, 11);
+        // a cancelled set-up changes nothing
+        rec->dialogActions.push_back([](QDialog& d) {
+            QVERIFY(user::click(&d, "optPortrait"));
+            QVERIFY(user::click(&d, "cmdCancel"));
+        });
+        QVERIFY(user::click(design, "cmdPageSetup"));
+        QVERIFY(user::click(design, "cmdSave"));
+        tav::Report stored;
+        QVERIFY(stored.loadFromFile(folder + QStringLiteral("GoodsIn.grf")).ok);
+        QCOMPARE(stored.design().page.paperSize, 11);
+        QCOMPARE(stored.design().page.paperWidth, 14.8);
+        QCOMPARE(stored.design().page.orientation, tav::ReportOrientation::Landscape);
+        QCOMPARE(stored.design().page.topMargin, 0.8);
+        if (print)
+            print->close();
+    }
+
     void designer()
     {
         tav::ScopedRecordingDialogs rec;
