@@ -88,4 +88,18 @@ begin
   end if;
 end $$;
 
+-- every grid of the bill registry names a line table and a line view that exist
+do $$
+declare
+  v_missing text;
+begin
+  select string_agg(g.model || '.' || g.result_name || ': ' || n.name, ', ' order by g.model, n.name) into v_missing
+    from tbBillGrid g
+   cross join lateral (values (g.line_table), (g.line_view)) n(name)
+   where to_regclass('public.' || lower(n.name)) is null;
+  if v_missing is not null then
+    raise exception 'bill grids naming what does not exist: %', v_missing;
+  end if;
+end $$;
+
 rollback;
