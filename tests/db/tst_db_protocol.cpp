@@ -285,6 +285,21 @@ private slots:
         }
     }
 
+    // The XML parser refuses a value over 10,000,000 bytes with a raw English error: the size limit
+    // must answer first, in Chinese, however high docMaxMB is set.
+    void sizeLimitAnswersBeforeTheParserWhateverTheSetting()
+    {
+        QVERIFY(testdb::superExec(db, QStringLiteral("update tbParam set key_value = '200' where key_id = 'docMaxMB'")).ok);
+        const QString doc = QStringLiteral("<ROOT><DETAIL ser_no=\"A\" remark=\"%1\"></DETAIL></ROOT>")
+                                .arg(QString(10 * 1000 * 1000 + 10, QLatin1Char('x')));
+        QStringList got;
+        for (bool written : {false, true})
+            got << readDocument(doc, 0, QStringLiteral("ser_no"), {}, written);
+        QVERIFY(testdb::superExec(db, QStringLiteral("update tbParam set key_value = '8' where key_id = 'docMaxMB'")).ok);
+        QCOMPARE(got, QStringList({QStringLiteral("error:main.document.tooLarge"),
+                                   QStringLiteral("error:main.document.tooLarge")}));
+    }
+
     void values_data()
     {
         QTest::addColumn<QString>("kind");
