@@ -174,6 +174,36 @@ begin
   return query select * from fn_goodsinmaterial_answer(v_key);
 end $$;
 
+-- A receipt being entered and then cancelled leaves the material lines saved for its new lines with
+-- no line to carry them: the window hands the keys of the lines it had (comma-separated) and the
+-- material lines of every key that no stored receipt line and no outsourced batch carries go.
+create function sp_GoodsInMaterial_discard(operator text default null, keyvalue text default null)
+returns setof refcursor
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_keys citext[];
+  v_cur refcursor;
+begin
+  perform fn_operator(sp_goodsinmaterial_discard.operator);
+  perform fn_require_right('frmGoodsIn', 'allow_run');
+  select coalesce(array_agg(distinct btrim(k)::citext), '{}') into v_keys
+    from unnest(string_to_array(coalesce(sp_goodsinmaterial_discard.keyvalue, ''), ',')) k
+   where btrim(k) <> '' and char_length(btrim(k)) <= 40;
+  select coalesce(array_agg(k), '{}') into v_keys
+    from unnest(v_keys) k
+   where not exists (select 1 from tbGoodsIn_dtl l where l.unique_id = k)
+     and not exists (select 1 from tbEntrustInImport_dtl d where d.goodsindtlid = k);
+  delete from tbGoodsInMaterial_metal m where m.unique_id = any(v_keys);
+  delete from tbGoodsInMaterial_stone s where s.unique_id = any(v_keys);
+  delete from tbGoodsInMaterial_wage w where w.unique_id = any(v_keys);
+  return next fn_dir('result');
+  open v_cur for select cardinality(v_keys) as discarded;
+  return next v_cur;
+end $$;
+
 -- Material lines live as long as their receipt line: a receipt saved without a line, or deleted,
 -- takes the line's material lines with it. A save replaces all lines of a receipt (delete, then
 -- insert), so the test waits for the end of the transaction and keeps the rows of every key that a

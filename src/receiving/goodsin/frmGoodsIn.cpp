@@ -20,6 +20,7 @@
 #include "GridModel.h"
 #include "Helper.h"
 #include "MantissaHelper.h"
+#include "OperatorNo.h"
 #include "SetData.h"
 #include "WindowFit.h"
 #include "StockManage.h"
@@ -277,7 +278,23 @@ void frmGoodsIn::Cancel()
         SharedHelper().ShowLocalMessage(ImportWindowIsOpen);
         return;
     }
+    const bool entering = Handler().IsNew() || Handler().IsUpdate();
+    QStringList keys;
+    const int keyColumn = listGrid_->columnIndex(u"unique_id");
+    for (int row = 0; entering && keyColumn >= 0 && row < listGrid_->model()->dataRowCount(); ++row) {
+        const QString key = listGrid_->model()->text(row, keyColumn).trimmed();
+        if (!key.isEmpty())
+            keys << key;
+    }
     Handler().CancelBill();
+    // Material lines saved for lines the cancel dropped would stay on the server with no line to
+    // carry them; the server removes only those of keys no stored line or batch holds.
+    if (entering && !keys.isEmpty() && !Handler().IsNew() && !Handler().IsUpdate()) {
+        SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_GoodsInMaterial_discard"),
+                                                  {QStringLiteral("operator"), OperatorNo(),
+                                                   QStringLiteral("keyvalue"), keys.join(u',')});
+        tav::Err::clear();
+    }
 }
 
 QString frmGoodsIn::BuildSingleSerialDocument() const

@@ -525,6 +525,11 @@ private slots:
 
         QVERIFY2(receipt->Save(), qPrintable(rec->texts().join(u'|')));
         const QString billNo = receipt->findChild<QWidget*>(QStringLiteral("txtData"))->property("text").toString();
+        // the batch records the receipt that took it over
+        QCOMPARE(scalar(QStringLiteral("select string_agg(distinct b.used_bill_no, ',') from tbEntrustInImport b "
+                                       "join tbEntrustInImport_dtl d on d.batch_no = b.batch_no where d.goodsindtlid = $1"),
+                        {cell(r, 0, "unique_id")}),
+                 billNo);
         receipt->Handler().CheckBill(1);
         QCOMPARE(scalar(QStringLiteral("select count(*) from tbGoodsStock s join tbGoodsIn_dtl d on d.ser_no = s.ser_no "
                                        "where d.bill_no = $1"),
@@ -573,6 +578,17 @@ private slots:
         QCOMPARE(call(loose, QStringLiteral("JL00000001")), QString());
         QCOMPARE(scalar(QStringLiteral("select metalmtr_cost from tbGoodsInMaterial_metal where unique_id = $1"), {loose}).toDouble(),
                  5.0);
+
+        {
+            // a new receipt cancelled: the material lines saved for its line go with it
+            auto cancelled = newReceipt(1);
+            const QString key = cell(*cancelled->listGrid(), 0, "unique_id");
+            QCOMPARE(call(key, QStringLiteral("JL00000001")), QString());
+            cancelled->findChild<QAbstractButton*>(QStringLiteral("cmdcancel"))->click(); // answered yes
+            QVERIFY(!cancelled->Handler().IsNew());
+            QCOMPARE(scalar(QStringLiteral("select count(*) from tbGoodsInMaterial_metal where unique_id = $1"), {key}),
+                     QStringLiteral("0"));
+        }
 
         auto receipt = newReceipt(2);
         tav::Grid& g = *receipt->listGrid();
