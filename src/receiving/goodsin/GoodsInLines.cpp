@@ -377,13 +377,14 @@ void GoodsInLines::CalculateStoneWage(int row)
 
 void GoodsInLines::CalculateMetalCost(int row)
 {
-    Formula(row, QStringLiteral("metal_cost"), QStringLiteral("{metal_prc}*{metal_loss_wgt}"));
+    // the material lines' share (mtr_metal_cost, mtr_wage) stays in the cost a line's own inputs give
+    Formula(row, QStringLiteral("metal_cost"), QStringLiteral("{metal_prc}*{metal_loss_wgt}+{mtr_metal_cost}"));
 }
 
 void GoodsInLines::CalculateWage(int row)
 {
     Formula(row, QStringLiteral("wage"),
-            QStringLiteral("{stone_wage}+{metal_wage}*{metal_loss_wgt}+{process_wage}*{qty}+{plating_wage}*{qty}"));
+            QStringLiteral("{stone_wage}+{metal_wage}*{metal_loss_wgt}+{process_wage}*{qty}+{plating_wage}*{qty}+{mtr_wage}"));
 }
 
 void GoodsInLines::CalculateCost(int row)
