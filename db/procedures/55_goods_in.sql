@@ -235,6 +235,10 @@ begin
                                 where l.ser_no = v_bad.ser_no::citext and g.check_status = 0 and l.bill_no <> v_bill), ''));
   end if;
 
+  -- costs that do not include the line's material lines as they stand (saved by a user who sees no
+  -- costs, so his window could not write them back) take them now
+  perform fn_goodsinmaterial_sync(v_bill, null);
+
   update tbGoodsIn_dtl l
      set unique_id = case when l.unique_id = '' then upper(replace(gen_random_uuid()::text, '-', ''))::citext
                           else l.unique_id end,

@@ -376,6 +376,21 @@ private slots:
         QVERIFY(w->findChild<QWidget*>(QStringLiteral("hdr_goods_id")));
         for (const char* cost : {"hdr_cost", "hdr_metal_cost", "hdr_wage"})
             QVERIFY2(!w->findChild<QWidget*>(QString::fromLatin1(cost)), cost);
+        w->Exit();
+
+        // His window writes no cost back; the receipt's save puts the material lines in the line's
+        // costs all the same (his typed costs are not taken: the line starts from 0).
+        QVERIFY2(receipt->Save(), qPrintable(rec->texts().join(u'|')));
+        const QString costs = QStringLiteral("select format('%s %s %s %s %s', mtr_wage::numeric(18,2), wage::numeric(18,2), "
+                                             "cost::numeric(18,2), label_prc::numeric(18,2), unit_label_prc::numeric(18,2)) "
+                                             "from tbGoodsIn_dtl where unique_id = $1");
+        QCOMPARE(scalar(costs, {key}), QStringLiteral("12.00 12.00 12.00 24.00 12.00"));
+
+        // material lines changed since are taken at the next save
+        testdb::superExec(db, QStringLiteral("update tbGoodsInMaterial_wage set wagemtr_cost = 20 where unique_id = $1"), {key});
+        receipt->findChild<QAbstractButton*>(QStringLiteral("cmdedit"))->click();
+        QVERIFY2(receipt->Save(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(scalar(costs, {key}), QStringLiteral("20.00 20.00 20.00 40.00 20.00"));
     }
 
     // The look-up pass: pieces are runs of equal piece numbers directly below each other; every row
