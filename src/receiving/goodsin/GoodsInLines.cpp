@@ -2,6 +2,7 @@
 
 #include "DataAccessor.h"
 #include "Grid.h"
+#include "GridCells.h"
 #include "GridDropDown.h"
 #include "GridEvents.h"
 #include "GridHelper.h"
@@ -122,8 +123,7 @@ void GoodsInLines::Attach()
 
 QString GoodsInLines::Text(int row, const QString& field) const
 {
-    const int c = grid_.columnIndex(field);
-    return c < 0 ? QString() : grid_.model()->text(row, c).trimmed();
+    return tav::cellText(grid_, row, field);
 }
 
 tav::Decimal GoodsInLines::Number(int row, const QString& field) const
@@ -144,16 +144,12 @@ bool GoodsInLines::IsEmpty(int row, const QString& field) const
 
 void GoodsInLines::SetText(int row, const QString& field, const QString& text)
 {
-    const int c = grid_.columnIndex(field);
-    if (c >= 0)
-        grid_.model()->setText(row, c, text);
+    tav::setCellText(grid_, row, field, text);
 }
 
 void GoodsInLines::SetNumber(int row, const QString& field, const tav::Decimal& value)
 {
-    const int c = grid_.columnIndex(field);
-    if (c >= 0)
-        grid_.model()->setNumber(row, c, value);
+    tav::setCellNumberUnrounded(grid_, row, field, value);
 }
 
 void GoodsInLines::Clear(int row, const QString& field)

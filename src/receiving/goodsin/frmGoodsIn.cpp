@@ -177,11 +177,6 @@ bool frmGoodsIn::RefuseInView() const
     return true;
 }
 
-void frmGoodsIn::NotAvailable(const QString& formName) const
-{
-    SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"), {SharedHelper().GetFormCaption(formName)});
-}
-
 bool frmGoodsIn::ImportWindowOpen() const
 {
     for (QWidget* w : QApplication::allWidgets()) {
@@ -395,12 +390,9 @@ void frmGoodsIn::Settlement()
         return;
     }
     const QString settlement = GetSettlementBillNo(billNo);
-    QWidget* window = FormRegistry::instance().Window(QStringLiteral("frmGoodsInSettlement"));
-    if (!window) {
-        NotAvailable(QStringLiteral("frmGoodsInSettlement"));
+    QWidget* window = FormRegistry::instance().Open(QStringLiteral("frmGoodsInSettlement"));
+    if (!window)
         return;
-    }
-    FormRegistry::instance().Present(window);
     QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection,
                               Q_ARG(QString, settlement.isEmpty() ? billNo : settlement),
                               Q_ARG(bool, settlement.isEmpty()));
@@ -416,11 +408,9 @@ void frmGoodsIn::GoodsMaterialDetail()
             lines_->SetText(row, QStringLiteral("unique_id"), Helper::GetGUID());
             listGrid_->commitEdit();
         }
-        QWidget* window = FormRegistry::instance().Window(QStringLiteral("frmGoodsInMaterial"));
-        if (!window) {
-            NotAvailable(QStringLiteral("frmGoodsInMaterial"));
+        QWidget* window = FormRegistry::instance().Open(QStringLiteral("frmGoodsInMaterial"), false);
+        if (!window)
             return;
-        }
         QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection, Q_ARG(tav::Grid*, listGrid_),
                                   Q_ARG(QString, tcbSupplier_->tag().trimmed()),
                                   Q_ARG(QString, tcbDept_->tag().trimmed()));
@@ -433,12 +423,7 @@ void frmGoodsIn::OutsourcedImport()
 {
     if (RefuseInView())
         return;
-    QWidget* window = FormRegistry::instance().Window(QStringLiteral("frmEntrustInImport"));
-    if (!window) {
-        NotAvailable(QStringLiteral("frmEntrustInImport"));
-        return;
-    }
-    FormRegistry::instance().Present(window);
+    FormRegistry::instance().Open(QStringLiteral("frmEntrustInImport"));
 }
 
 void frmGoodsIn::ImportBackToForm(const QString& goodsInImportUID)
@@ -489,12 +474,9 @@ void frmGoodsIn::AfterExcelImport(const QString& result, int firstRow)
 
 void frmGoodsIn::LabelPrint()
 {
-    QWidget* window = FormRegistry::instance().Window(QStringLiteral("frmLabelPrint"));
-    if (!window) {
-        NotAvailable(QStringLiteral("frmLabelPrint"));
+    QWidget* window = FormRegistry::instance().Open(QStringLiteral("frmLabelPrint"));
+    if (!window)
         return;
-    }
-    FormRegistry::instance().Present(window);
     QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection, Q_ARG(QString, BillNo()),
                               Q_ARG(QString, QString()), Q_ARG(QString, QString()));
 }
