@@ -169,6 +169,8 @@ void frmGoodsSaleReturn::ShowList(const tav::RecordSetPtr& rows)
     SharedGridHelper().ClearGrid(*listGrid_);
     if (rows && rows->count() > 0)
         SharedGridHelper().FillRsToGridNoSplash(*listGrid_, rows);
+    else
+        listGrid_->model()->setRowCount(0); // the list shows sold lines only, not an empty one to pick
 }
 
 void frmGoodsSaleReturn::EnterSerial()
@@ -216,7 +218,7 @@ void frmGoodsSaleReturn::QueryReturnLines()
         return;
     }
     if (rows)
-        SharedGridHelper().ClearGrid(*listGrid_);
+        ShowList(rows);
     tav::Err::clear();
     SharedHelper().ShowMessage(QStringLiteral("main.goods.noRecord"));
 }

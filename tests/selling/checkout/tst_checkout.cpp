@@ -431,7 +431,11 @@ private slots:
     // new opening shows what was paid; a checked sale's settlement takes no typing.
     void settlementWindow()
     {
-        const QString bill = saveSale({goods("P1", "5")}, QStringLiteral("V1"));
+        Line piece = goods("P1", "5"); // 5 g at 200: 1000 due
+        for (const char* f : {"metal_amt", "sale_amt", "amt"})
+            piece[QString::fromLatin1(f)] = QStringLiteral("1000");
+        piece["sale_prc"] = QStringLiteral("200");
+        const QString bill = saveSale({piece}, QStringLiteral("V1"));
         QVERIFY(!bill.isEmpty());
         const auto amount = [](QDialog& d, int i) {
             return static_cast<tav::BoundNumber*>(user::find(&d, QStringLiteral("numdata"), i))->value().value_or(Decimal(0));
@@ -611,6 +615,7 @@ private slots:
         (*boxes)->clear();
         dialog.ShowForm(&caller, QStringLiteral("D010101"), QStringLiteral("sp_GoodsSaleReturn_Get"));
         QCOMPARE((*boxes)->texts(), QStringList{SharedHelper().GetLocalMessage(15004)}); // the bill is not in entry
+        (*boxes)->clear();
         caller.setAllowUpdate(true);
         const tav::GridModel& m = *caller.model();
         QStringList seen;
@@ -630,7 +635,8 @@ private slots:
             QVERIFY(w1 >= 0);
             QVERIFY(user::clickCell(list, w1, QStringLiteral("ser_no")));
             seen << user::find(&d, QStringLiteral("txt_wgt"))->property("text").toString();
-            QVERIFY(user::type(&d, QStringLiteral("txt_qty"), QStringLiteral("1")));
+            // its one piece went back before: 4 g of what is left, no piece
+            QVERIFY(user::type(&d, QStringLiteral("txt_qty"), QStringLiteral("0")));
             QVERIFY(user::type(&d, QStringLiteral("txt_wgt"), QStringLiteral("4")));
             QVERIFY(user::press(Qt::Key_Return));
             (*boxes)->clear();
@@ -645,7 +651,7 @@ private slots:
         QCOMPARE(seen[2].toDouble(), 6.0); // what is left of W1
         QCOMPARE(seen[3], SharedHelper().BuildMessage(QStringLiteral("main.singleSerNo.remainExit"), {QStringLiteral("W1")}));
         QCOMPARE(m.text(0, caller.columnIndex(u"ser_no")), QStringLiteral("W1"));
-        QCOMPARE(m.number(0, caller.columnIndex(u"qty")).value_or(Decimal(0)), D("-1"));
+        QCOMPARE(m.number(0, caller.columnIndex(u"qty")).value_or(Decimal(0)), D("0"));
         QCOMPARE(m.number(0, caller.columnIndex(u"wgt")).value_or(Decimal(0)), D("-4"));
         QCOMPARE(m.number(0, caller.columnIndex(u"metal_wgt")).value_or(Decimal(0)), D("-3.8"));
         QCOMPARE(m.number(0, caller.columnIndex(u"amt")).value_or(Decimal(0)), D("-1600"));
