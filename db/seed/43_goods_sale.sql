@@ -79,7 +79,18 @@ insert into tbFieldName (model_no, field_name, chinese_name, english_name, contr
   ('frmGoodsSaleSerNo', 'label_prc',      '标签价',     'Label Price',       'TDBNumber', 'prc',  -1,  0,  0,   5),
   ('frmGoodsSaleSerNo', 'sale_prc',       '售价',       'Sale Price',        'TDBNumber', 'prc',  -1,  0, -1,   6),
   ('frmGoodsSaleSerNo', 'discount',       '折扣',       'Discount',          'TDBNumber', 'rate', -1,  0, -1,   7),
-  ('frmGoodsSaleSerNo', 'sale_wage',      '工费',       'Labour',            'TDBNumber', 'prc',  -1,  0, -1,   8)
+  ('frmGoodsSaleSerNo', 'sale_wage',      '工费',       'Labour',            'TDBNumber', 'prc',  -1,  0, -1,   8),
+  -- the trade-in and coupon dialogs: weights, rates and amounts shown with their places, not rounded
+  ('frmGoodsSaleMetal', 'ser_no',         '旧料条码',   'Trade-in Code',     'TDBText',   '',     -1,  0, -1,   1),
+  ('frmGoodsSaleMetal', 'goods_name',     '商品名称',   'Goods Name',        'TDBText',   '',     -1,  0,  0,   2),
+  ('frmGoodsSaleMetal', 'goods_sale_metal_id', '旧料行号', 'Trade-in Line',   'TDBText',   '',     -1,  0,  0,   3),
+  ('frmGoodsSaleMetal', 'wgt',            '重量',       'Weight',            'TDBNumber', 'wgt',  -1,  0, -1,   4),
+  ('frmGoodsSaleMetal', 'loss_rate',      '损耗率',     'Loss Rate',         'TDBNumber', 'rate', -1,  0, -1,   5),
+  ('frmGoodsSaleMetal', 'return_wgt',     '折后重量',   'Weight Credited',   'TDBNumber', 'wgt',  -1,  0, -1,   6),
+  ('frmGoodsSaleMetal', 'sale_wage',      '工费',       'Labour',            'TDBNumber', 'prc',  -1,  0, -1,   7),
+  ('frmGoodsSaleMetal', 'sale_prc',       '回收单价',   'Price',             'TDBNumber', 'prc',  -1,  0, -1,   8),
+  ('frmGoodsSaleCash', 'cash_no',         '现金券号',   'Coupon',            'TDBText',   '',     -1,  0, -1,   1),
+  ('frmGoodsSaleCash', 'cash_value',      '现金券金额', 'Coupon Value',      'TDBNumber', 'amt',  -1,  0,  0,   2)
 on conflict (model_no, field_name) do nothing;
 
 -- The trade-in dialog draws the identifiers of trade-in lines.

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -288,16 +289,9 @@ frmMDImain::frmMDImain(QWidget* parent) : QMainWindow(parent), d(std::make_uniqu
                 sibling->setExpanded(false);
         }
     });
-    connect(d->tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
-        if (!item || item->childCount() > 0)
-            return; // a group opens no window: double-click only folds it
-        const QString key = item->data(0, HelperRegistry::TreeKeyRole).toString();
-        const QString tag = item->data(0, kTagRole).toString();
-        if (tag.size() < 3)
-            ShowModels(key);
-        else
-            ShowReport(key, item->text(0), tag);
-    });
+    connect(d->tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) { OpenTreeItem(item); });
+    // Enter on a module opens it as a double-click does, so the tree works from the keyboard alone
+    d->tree->installEventFilter(this);
     auto searchSerNo = [this] {
         const QString text = d->serNo->text();
         if (text.trimmed().isEmpty())
@@ -693,8 +687,28 @@ void frmMDImain::ShowHomePage()
     d->tabs->setCurrentIndex(0);
 }
 
+void frmMDImain::OpenTreeItem(QTreeWidgetItem* item)
+{
+    if (!item || item->childCount() > 0)
+        return; // a group opens no window: double-click only folds it
+    const QString key = item->data(0, HelperRegistry::TreeKeyRole).toString();
+    const QString tag = item->data(0, kTagRole).toString();
+    if (tag.size() < 3)
+        ShowModels(key);
+    else
+        ShowReport(key, item->text(0), tag);
+}
+
 bool frmMDImain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == d->tree && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier
+            && d->tree->currentItem() && d->tree->currentItem()->childCount() == 0) {
+            OpenTreeItem(d->tree->currentItem());
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease
         && (watched->objectName() == u"Label3" || watched->objectName() == u"lblSerNo")) {
         if (!QDesktopServices::openUrl(QUrl(QString::fromUtf8(kMakerWebAddress))) && watched->objectName() == u"Label3")

@@ -11,6 +11,7 @@
 class QMdiArea;
 class QTabBar;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QLabel;
 class QAction;
 class QSerialPort;
@@ -65,6 +66,8 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Opens the module of a tree node (a double-click or Enter on it).
+    void OpenTreeItem(QTreeWidgetItem* item);
 
 private:
     void Load();

@@ -135,6 +135,18 @@ QWidget* find(QWidget* root, const QString& name)
     return all.isEmpty() ? nullptr : all.first();
 }
 
+QWidget* find(QWidget* root, const QString& name, int index)
+{
+    if (!root)
+        return nullptr;
+    for (QWidget* w : root->findChildren<QWidget*>(name)) {
+        const QVariant i = w->property("index");
+        if (i.isValid() && i.toInt() == index)
+            return w;
+    }
+    return nullptr;
+}
+
 bool focus(QWidget* field)
 {
     if (const QString why = whyNotUsable(field, false); !why.isEmpty())

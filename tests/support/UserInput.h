@@ -26,6 +26,10 @@ QString whyNotUsable(const QWidget* w, bool forTyping);
 // The named child of `root` (any kind), or `root` itself when it has that name; nullptr when none.
 QWidget* find(QWidget* root, const QString& name);
 
+// The member `index` of a control array ("numdata", 4 is numdata(4)), found by the controls' "index"
+// property; nullptr when none.
+QWidget* find(QWidget* root, const QString& name, int index);
+
 // Clicks into the field, which takes the focus as it does under the mouse.
 bool focus(QWidget* field);
 bool focus(QWidget* root, const QString& name);

@@ -25,7 +25,9 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,6 +41,27 @@ const std::pair<const char*, const char*> StandardTools[] = {
     {"cmddele", "删除"},      {"cmdcheck", "审核"},       {"cmduncheck", "反审核"}, {"cmdfirst", "首单"},
     {"cmdPrevious", "上一单"}, {"cmdnext", "下一单"},     {"cmdlast", "末单"},    {"cmdsearch", "查询"},
     {"cmdprint", "打印"},     {"cmdRefreshData", "刷新"}, {"cmd_exit", "退出"}};
+
+// The keys of the toolbar's commands, the same in every bill window (and the settle button of the
+// windows that have one). Ctrl+Delete, not Delete: Delete takes lines out of a grid.
+const std::pair<const char*, QKeyCombination> CommandKeys[] = {
+    {"cmdadd", Qt::CTRL | Qt::Key_N},      {"cmdsave", Qt::CTRL | Qt::Key_S},
+    {"cmdcheck", QKeyCombination(Qt::Key_F9)}, {"cmduncheck", Qt::SHIFT | Qt::Key_F9},
+    {"cmddele", Qt::CTRL | Qt::Key_Delete}, {"cmdprint", Qt::CTRL | Qt::Key_P},
+    {"cmdAccount", QKeyCombination(Qt::Key_F12)}};
+
+// A command the user cannot see or press is not run by its key either.
+bool mayPress(const QAbstractButton* button)
+{
+    if (!button || !button->isEnabled())
+        return false;
+    if (const auto* bar = qobject_cast<const QToolBar*>(button->parentWidget())) {
+        for (QAction* a : bar->actions())
+            if (bar->widgetForAction(a) == button)
+                return a->isVisible();
+    }
+    return !button->isHidden();
+}
 
 bool isEnter(const QKeyEvent* k)
 {
@@ -223,9 +246,32 @@ void BillWindow::Load()
         connect(b, &QAbstractButton::clicked, this, [this] { Scan(); });
     if (txtInput_)
         txtInput_->installEventFilter(this);
+    WireCommandKeys();
     WireFields();
     for (int i = 0; i < grids_.size(); ++i)
         WireGrid(grids_[i], plan_.grids[i]);
+}
+
+void BillWindow::WireCommandKeys()
+{
+    for (const auto& [name, combination] : CommandKeys) {
+        QAbstractButton* button = Button(name);
+        if (!button)
+            continue;
+        const QKeySequence key(combination);
+        // the key shows in the button's tip, after the caption the window formatting gave it
+        const QString caption = button->text().trimmed();
+        button->setToolTip(caption.isEmpty() ? key.toString(QKeySequence::NativeText)
+                                             : caption + QStringLiteral(" (") + key.toString(QKeySequence::NativeText)
+                                                   + QLatin1Char(')'));
+        // only while the focus is in this window: every open bill window has the same keys
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [button = QPointer<QAbstractButton>(button)] {
+            if (mayPress(button))
+                button->click();
+        });
+    }
 }
 
 void BillWindow::WireFields()

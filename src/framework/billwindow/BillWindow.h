@@ -94,6 +94,8 @@ private:
     void BuildHeader();
     void BuildFunctionBar();
     void BuildGrids();
+    // Keys for the toolbar's commands (shown in the buttons' tips).
+    void WireCommandKeys();
     void WireFields();
     void WireGrid(tav::Grid* grid, const bill::GridPlan& plan);
     void ShowLinePicture();

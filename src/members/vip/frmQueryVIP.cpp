@@ -53,6 +53,8 @@ void frmQueryVIP::BuildLayout()
     auto* outer = new QVBoxLayout(this);
     auto* frame = new tav::BoundContainer(this);
     frame->setObjectName(QStringLiteral("frameMain"));
+    // the conditions are typed in any mode: the window formatting must leave this frame enabled
+    frame->setTag(QStringLiteral("Frame"));
     frame->setCaption(QStringLiteral("VIPInformation"));
     auto* flow = new tav::FieldFlowLayout(frame);
     // control index, data field (= query parameter), caption word

@@ -91,7 +91,11 @@ frmGoodsSaleAccount::frmGoodsSaleAccount(QWidget* parent) : QDialog(parent)
         listGrid_->column(QString::fromLatin1(f))->setNumeric(true);
     outer->addWidget(listGrid_, 1);
 
+    // change and amount follow every keystroke, not only the value the field takes when it is left
     connect(numdata_[1], &tav::BoundNumber::valueChanged, this, [this] { RecalculateChange(); });
+    connect(numdata_[1], &QLineEdit::textEdited, this, [this] { RecalculateChange(); });
+    // the tender proposed is selected, so that what the cashier types replaces it
+    connect(numdata_[1], &tav::BoundNumber::focusEntered, numdata_[1], &QLineEdit::selectAll);
     connect(listAccount_, &tav::Grid::cellDoubleClicked, this, [this] { BookPayment(); });
     connect(ok, &QAbstractButton::clicked, this, [this] { Save(); });
     connect(again, &QAbstractButton::clicked, this, [this] { ReSettle(); });
@@ -154,6 +158,8 @@ void frmGoodsSaleAccount::RecalculateChange()
 
 void frmGoodsSaleAccount::BookPayment()
 {
+    // what was typed is what is booked, whether or not the field has been left since
+    RecalculateChange();
     const int row = listAccount_->currentRow();
     if (!settlement::Cell(*listAccount_, row, "points_type_no").isEmpty()) {
         const tav::Decimal avail = settlement::Number(*listAccount_, row, "avail_point");

@@ -8,6 +8,7 @@
 #include "BoundNumber.h"
 #include "BoundText.h"
 #include "CheckoutRules.h"
+#include "EntryBehaviour.h"
 #include "ErrorState.h"
 #include "FormHelper.h"
 #include "Grid.h"
@@ -17,8 +18,10 @@
 #include "HelperServices.h"
 #include "MessageSeam.h"
 #include "SetData.h"
+#include "SetDataForms.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -48,6 +51,8 @@ frmGoodsSaleReturn::frmGoodsSaleReturn(QWidget* parent) : QDialog(parent)
 
     auto* query = new tav::BoundContainer(this);
     query->setObjectName(QStringLiteral("frameSer"));
+    // the query and return frames stay enabled whatever the window formatting does to frames
+    query->setTag(QStringLiteral("Frame"));
     auto* q = new QHBoxLayout(query);
     const auto pair = [](QHBoxLayout* row, QWidget* parent, const QString& field, QWidget* entry) {
         row->addWidget(new tav::BoundLabel(field, parent));
@@ -63,10 +68,13 @@ frmGoodsSaleReturn::frmGoodsSaleReturn(QWidget* parent) : QDialog(parent)
         pair(q, query, QString::fromLatin1(field), txtData_.last());
     }
     txtData_[2]->setReadOnly(true);
+    for (tav::BoundText* t : txtData_)
+        t->installEventFilter(this);
     const std::pair<int, const char*> numbers[] = {{0, "wgt"}, {2, "amt"}, {3, "metal_wgt"}};
     for (const auto& [index, field] : numbers) {
         txtNum_ << tav::createEntry<tav::BoundNumber>(query, "txtNum", index, QString::fromLatin1(field));
         pair(q, query, QString::fromLatin1(field), txtNum_.last());
+        txtNum_.last()->installEventFilter(this);
     }
     auto* cmdQuery = tav::BoundButton::create(query, "cmdQuery", QStringLiteral("查询"));
     q->addWidget(cmdQuery);
@@ -84,6 +92,7 @@ frmGoodsSaleReturn::frmGoodsSaleReturn(QWidget* parent) : QDialog(parent)
 
     auto* store = new tav::BoundContainer(this);
     store->setObjectName(QStringLiteral("frameStore"));
+    store->setTag(QStringLiteral("Frame"));
     auto* s = new QHBoxLayout(store);
     storeCombo_ = tav::createEntry<tav::BoundCombo>(store, "tcbData", 0, QStringLiteral("store_no"));
     trayCombo_ = tav::createEntry<tav::BoundCombo>(store, "tcbData", 1, QStringLiteral("box_no"));
@@ -160,6 +169,8 @@ void frmGoodsSaleReturn::ShowList(const tav::RecordSetPtr& rows)
     SharedGridHelper().ClearGrid(*listGrid_);
     if (rows && rows->count() > 0)
         SharedGridHelper().FillRsToGridNoSplash(*listGrid_, rows);
+    else
+        listGrid_->model()->setRowCount(0); // the list shows sold lines only, not an empty one to pick
 }
 
 void frmGoodsSaleReturn::EnterSerial()
@@ -207,7 +218,7 @@ void frmGoodsSaleReturn::QueryReturnLines()
         return;
     }
     if (rows)
-        SharedGridHelper().ClearGrid(*listGrid_);
+        ShowList(rows);
     tav::Err::clear();
     SharedHelper().ShowMessage(QStringLiteral("main.goods.noRecord"));
 }
@@ -334,7 +345,15 @@ bool frmGoodsSaleReturn::eventFilter(QObject* watched, QEvent* event)
             ConfirmReturn();
             return true;
         }
+        // the query's boxes and the combos move on with Enter
+        auto* field = qobject_cast<QWidget*>(watched);
+        if (enter && field && field->hasFocus() && SetData::EnterToTab(const_cast<QKeyEvent*>(key)))
+            return true;
     }
+    // a combo left takes the code of the row it shows (before the tray is applied to the lines)
+    if (event->type() == QEvent::FocusOut && (watched == storeCombo_ || watched == trayCombo_)
+        && tav::isFieldFocusChange(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)))
+        SetData::RestoreOnLostFocus(static_cast<QWidget*>(watched));
     if (event->type() == QEvent::FocusIn) {
         try {
             if (watched == storeCombo_)

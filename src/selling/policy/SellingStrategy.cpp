@@ -117,8 +117,9 @@ bool SellingStrategy::SetDiscount(const tav::Decimal& value)
 
 bool SellingStrategy::CheckDiscount(const tav::Decimal& dis) const
 {
-    // A multiplier of 0 or below would give the piece away (or pay the buyer), whatever the policy.
-    if (dis > tav::Decimal(0) && dis >= maxDiscount_)
+    // Without a discount policy the limit is 0, and 0 itself passes; a negative multiplier never does
+    // (it would pay the buyer).
+    if (dis >= tav::Decimal(0) && dis >= maxDiscount_)
         return true;
     SharedHelper().ShowLocalMessage(DiscountBeyondLimit);
     return false;

@@ -13,6 +13,7 @@ namespace sale_lines {
 
 constexpr int MetalByWeight = 1;
 constexpr int WagePerGram = 2;
+constexpr int WageFromPolicy = 8;
 constexpr int LabelPlusMetal = 16;
 
 const QString SerNo = QStringLiteral("ser_no");
@@ -189,7 +190,12 @@ bool GoodsSaleLines::RecalculateLine(int row, const QString& column)
         QList<std::pair<QString, QString>> steps;
         if (!Number(goods_, row, QStringLiteral("sale_amt")).isZero())
             steps << std::pair{QStringLiteral("discount"), QStringLiteral("{amt}/{sale_amt}")};
-        steps << std::pair{QStringLiteral("discount_amt"), GetDiscountAmtFormula(type)};
+        // The discount amount follows from the discount before it is rounded to its column, so that
+        // the line's amount stays what was typed, to the cent, when the line is priced again.
+        QString discountAmt = GetDiscountAmtFormula(type);
+        if (!Number(goods_, row, QStringLiteral("sale_amt")).isZero())
+            discountAmt.replace(QStringLiteral("{discount}"), QStringLiteral("({amt}/{sale_amt})"));
+        steps << std::pair{QStringLiteral("discount_amt"), discountAmt};
         ok = EvaluateAll(goods_, row, steps);
     } else if (column == u"CASH_NO") {
         ok = CalculateCashValue(row);
@@ -299,6 +305,35 @@ bool GoodsSaleLines::PriceNewLine(int row)
     if (ser.isEmpty())
         return true;
     WriteStrategyToLine(row, *GetLineStrategy(ser));
+    return RecalculateLine(row, QStringLiteral("SALE_PRC"));
+}
+
+bool GoodsSaleLines::PriceAppendedLine(int row)
+{
+    const QString ser = Text(goods_, row, sale_lines::SerNo);
+    if (row < 0 || row >= goods_.rowCount())
+        return true;
+    const int type = SaleType(row);
+    // a fresh policy, not the line's cached one: the picker's lines are priced as they come
+    std::unique_ptr<SellingStrategy> fresh;
+    const auto policy = [&]() -> const SellingStrategy* {
+        if (!fresh) {
+            fresh = std::make_unique<SellingStrategy>();
+            if (!fresh->Initialize(ser, header_.billDate(), header_.vipNo().trimmed(), header_.shop().trimmed())) {
+                tav::Err::clear();
+                fresh = std::make_unique<SellingStrategy>(); // any failure prices 0
+            }
+        }
+        return fresh.get();
+    };
+    SetNumber(goods_, row, QStringLiteral("discount"), tav::Decimal(1));
+    const tav::Decimal price = (type & (sale_lines::MetalByWeight | sale_lines::LabelPlusMetal))
+                                   ? policy()->SalePrice()
+                                   : Number(goods_, row, QStringLiteral("label_prc"));
+    SetNumber(goods_, row, QStringLiteral("sale_prc"), price);
+    if (type & sale_lines::WageFromPolicy)
+        SetNumber(goods_, row, QStringLiteral("sale_wage"), policy()->SaleWage());
+    goods_.update();
     return RecalculateLine(row, QStringLiteral("SALE_PRC"));
 }
 

@@ -78,6 +78,9 @@ public:
     void WriteStrategyToLine(int row, const SellingStrategy& strategy);
     // Prices a line that came in without a price (scanned or picked) by its policy.
     bool PriceNewLine(int row);
+    // Prices a line the stock picker appended: discount 1, a fresh policy's price for lines sold by
+    // metal weight (bit 1 or 16, else the label price) and its labour for bit 8 (else the line's own).
+    bool PriceAppendedLine(int row);
 
     // ---- trade-in allocation ----
     void AllocateTradeInMetal();

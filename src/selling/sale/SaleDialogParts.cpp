@@ -3,6 +3,14 @@
 #include "BillWindow.h"
 #include "BoundButton.h"
 #include "BoundContainer.h"
+#include "BoundControl.h"
+#include "EntryBehaviour.h"
+#include "SetDataForms.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -16,7 +24,8 @@ tav::BoundContainer* Frame(QDialog& dialog, const char* name, const QString& tit
     dialog.setWindowTitle(title);
     dialog.setWindowFlags(dialog.windowFlags() & ~Qt::WindowContextHelpButtonHint & ~Qt::WindowMinMaxButtonsHint);
     *outer = new QVBoxLayout(&dialog);
-    auto* frame = new tav::BoundContainer(&dialog);
+    // A sizer panel, not a frame: the window formatting leaves panels enabled, so the fields take typing.
+    auto* frame = new tav::BoundContainer(&dialog, tav::ControlKind::C1Elastic);
     frame->setObjectName(QStringLiteral("C1Elastic1"));
     (*outer)->addWidget(frame);
     return frame;
@@ -32,6 +41,63 @@ void SureAndCancel(QDialog& dialog, QVBoxLayout* outer, const std::function<void
     outer->addLayout(buttons);
     QObject::connect(ok, &QAbstractButton::clicked, &dialog, sure);
     QObject::connect(cancel, &QAbstractButton::clicked, &dialog, &QDialog::reject);
+}
+
+namespace {
+
+class EnterFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A field the cashier comes to shows its text selected, so that typing replaces it. After the
+        // field's own focus handling, which shows its value afresh.
+        auto* field = qobject_cast<QWidget*>(watched);
+        if (field && event->type() == QEvent::FocusIn
+            && tav::isFieldFocusChange(field, static_cast<QFocusEvent*>(event))) {
+            QTimer::singleShot(0, field, [field] {
+                if (field->hasFocus())
+                    SetData::HighlightOnFocus(field);
+            });
+        }
+        // trimmed on leaving, and a list combo takes the code of the row shown
+        if (field && event->type() == QEvent::FocusOut
+            && tav::isFieldFocusChange(field, static_cast<QFocusEvent*>(event)))
+            SetData::RestoreOnLostFocus(field);
+        if (event->type() == QEvent::KeyPress) {
+            const tav::BoundControl* control = field ? tav::boundControl(field) : nullptr;
+            if (control && control->enterMovesOn() && field->hasFocus()
+                && SetData::EnterToTab(static_cast<QKeyEvent*>(event)))
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void EnterMovesOn(QDialog& dialog)
+{
+    auto* filter = new EnterFilter(&dialog);
+    for (QWidget* w : dialog.findChildren<QWidget*>()) {
+        const tav::BoundControl* control = tav::boundControl(w);
+        if (!control)
+            continue;
+        switch (control->kind()) {
+        case tav::ControlKind::TextBox:
+        case tav::ControlKind::TDBText:
+        case tav::ControlKind::TDBNumber:
+        case tav::ControlKind::TDBCombo:
+        case tav::ControlKind::TDBDate:
+            w->installEventFilter(filter);
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 BillWindow* SaleWindowOf(QWidget* grid)

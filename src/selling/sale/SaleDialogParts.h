@@ -20,6 +20,10 @@ namespace sale_dialog {
 tav::BoundContainer* Frame(QDialog& dialog, const char* name, const QString& title, QVBoxLayout** outer);
 // cmdsure runs sure; cmdCancel closes without writing anything.
 void SureAndCancel(QDialog& dialog, QVBoxLayout* outer, const std::function<void()>& sure);
+// Enter moves on like Tab in every entry field of the dialog that does not act on Enter itself, so
+// that Enter never reaches the dialog's default button; a field that gets the focus shows its text
+// selected.
+void EnterMovesOn(QDialog& dialog);
 // The bill window that holds the grid (the retail sale), or nullptr.
 BillWindow* SaleWindowOf(QWidget* grid);
 

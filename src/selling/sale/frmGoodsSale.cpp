@@ -25,6 +25,9 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QTabWidget>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -145,7 +148,10 @@ void frmGoodsSale::Form_Load()
     route("Cmdviprecharge", [this] { OpenPointsRecharge(); });
     route("cmdSaleMan", [this] { OpenSalesmen(); });
     route("cmdReturn", [this] { OpenReturns(); });
-    route("cmdCashValue", [this] { OpenCoupon(); });
+    route("cmdCashValue", [this] {
+        OpenCoupon();
+        FocusScanBox();
+    });
     route("cmdReturnMetal", [this] { OpenTradeIn(); });
     route("cmdAccount", [this] { OpenSettlement(); });
     route("cmdAllowEditDate", [this] { AllowEditDate(); });
@@ -159,14 +165,15 @@ void frmGoodsSale::Form_Load()
         dialog.ShowForm(*listMetal_);
     });
 
-    // A typed discount, and one derived from a typed amount or discount amount, must be one the
-    // line's policy allows; a refused value keeps the cell as it was.
+    // A typed discount must be one the line's policy allows; a refused value keeps the cell as it
+    // was. An amount or discount amount typed instead is left to the server's check of the floor at
+    // the save, so that the cashier can take the sum the customer agreed to.
     connect(listGrid_, &tav::Grid::beforeColUpdate, this, [this](tav::GridCellUpdate* update) {
         const tav::GridColumn* col = listGrid_->column(update->column);
         if (!col)
             return;
         const QString field = col->dataField().trimmed().toUpper();
-        if (field != u"DISCOUNT" && field != u"AMT" && field != u"DISCOUNT_AMT")
+        if (field != u"DISCOUNT")
             return;
         const auto value = tav::toDecimal(update->newValue);
         if (!value)
@@ -177,6 +184,16 @@ void frmGoodsSale::Form_Load()
         const QString ser = lines_->Text(*listGrid_, update->row, sale_window::SerNo);
         if (!ser.isEmpty() && !lines_->GetLineStrategy(ser)->CheckDiscount(*discount))
             update->cancel = true;
+    });
+    // Enter and Tab go from cell to cell of what a cashier types into, line by line, and from the
+    // last line back to the scan box for the next piece.
+    connect(listGrid_, &tav::Grid::keyPressed, this, [this](tav::GridKeyEvent* key) {
+        const bool onward = key->key == Qt::Key_Return || key->key == Qt::Key_Enter || key->key == Qt::Key_Tab;
+        if (!onward || (key->modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))
+            || Handler().isView())
+            return;
+        key->handled = true;
+        MoveToNextEntryCell();
     });
     connect(listGrid_, &tav::Grid::cellDoubleClicked, this, [this](int row, int) {
         if (!Handler().isView())
@@ -239,9 +256,9 @@ bool frmGoodsSale::Save()
         return false;
     listGrid_->commitEdit();
     listMetal_->commitEdit();
-    // The trade-in allocation is made again: lines deleted or added since the last one must not be
-    // saved with weights or links to trade-in lines that are no longer there.
-    lines_->AllocateTradeInMetal();
+    // The save keeps the trade-in allocation as it stands (it is made only when a trade-in line is
+    // added): re-pricing the lines here would undo amounts the cashier typed. Links to trade-in lines
+    // deleted since are dropped by the server.
     SharedGridHelper().BuildSeqOnGrid(*listGrid_, true, true);
     SharedGridHelper().BuildSeqOnGrid(*listMetal_, true, true);
     RefreshTotals();
@@ -315,6 +332,9 @@ void frmGoodsSale::Scan()
 
 void frmGoodsSale::FocusScanBox()
 {
+    // after a dialog the window is made active again, so that the next scan lands in the box
+    if (isVisible() && !isActiveWindow())
+        activateWindow();
     ScanBox()->setFocus();
     ScanBox()->selectAll();
 }
@@ -375,6 +395,52 @@ bool frmGoodsSale::CheckSaleStatus(const QString& serNo)
         {serNo.trimmed(), bills->value(0, QStringLiteral("bill_no")).toString().trimmed()});
 }
 
+bool frmGoodsSale::IsEntryCell(int row, int column) const
+{
+    const tav::GridColumn* col = listGrid_->column(column);
+    if (!col || !listGrid_->isColumnVisible(column) || !col->allowFocus() || col->isLocked())
+        return false;
+    return !lines_->Text(*listGrid_, row, sale_window::SerNo).isEmpty();
+}
+
+void frmGoodsSale::MoveToNextEntryCell()
+{
+    // the typed value goes in (and the line is priced) before the move; a refused one keeps the cell
+    if (!listGrid_->commitEdit())
+        return;
+    std::vector<int> order;
+    for (int c = 0; c < listGrid_->columnCount(); ++c)
+        order.push_back(c);
+    std::sort(order.begin(), order.end(),
+              [this](int a, int b) { return listGrid_->columnOrder(a) < listGrid_->columnOrder(b); });
+    int row = std::max(listGrid_->currentRow(), 0);
+    const auto at = std::find(order.begin(), order.end(), listGrid_->currentColumn());
+    size_t from = at == order.end() ? 0 : size_t(at - order.begin()) + 1;
+    for (; row < listGrid_->rowCount(); ++row, from = 0) {
+        for (size_t i = from; i < order.size(); ++i) {
+            if (IsEntryCell(row, order[i])) {
+                listGrid_->setCurrentCell(row, order[i]);
+                return;
+            }
+        }
+    }
+    FocusScanBox();
+}
+
+void frmGoodsSale::showEvent(QShowEvent* event)
+{
+    BillWindow::showEvent(event);
+    if (opened_)
+        return; // shown again (another tab was in front): the focus stays where the cashier left it
+    opened_ = true;
+    // a cashier starts with a scan; the frame's own activation comes after, so the focus is put again
+    FocusScanBox();
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && isActiveWindow())
+            FocusScanBox();
+    });
+}
+
 void frmGoodsSale::MoveToLastLine()
 {
     int last = -1;
@@ -431,7 +497,7 @@ void frmGoodsSale::InputSerNoCallBack(int row, int RSCount)
 {
     const int first = std::max(row, 0);
     for (int r = first; r < row + RSCount && r < listGrid_->rowCount(); ++r)
-        lines_->PriceNewLine(r);
+        lines_->PriceAppendedLine(r);
     RefreshTotals();
     MoveToLastLine();
 }
@@ -530,6 +596,7 @@ void frmGoodsSale::OpenReturns()
         QMetaObject::invokeMethod(w, "ShowForm", Qt::DirectConnection, Q_ARG(tav::Grid*, listGrid_),
                                   Q_ARG(QString, Shop()), Q_ARG(QString, QStringLiteral("sp_GoodsSaleReturn_Get")));
     });
+    FocusScanBox();
 }
 
 void frmGoodsSale::OpenCoupon()
@@ -544,6 +611,7 @@ void frmGoodsSale::OpenTradeIn()
     frmGoodsSaleMetal::Instance().ShowForm(listMetal_, Shop());
     lines_->RecalculateAllMetalLines();
     RefreshTotals();
+    FocusScanBox();
 }
 
 void frmGoodsSale::OpenSettlement()
@@ -557,6 +625,8 @@ void frmGoodsSale::OpenSettlement()
                                   Q_ARG(tav::Decimal, totals_[4]->value().value_or(tav::Decimal(0))),
                                   Q_ARG(bool, editable));
     });
+    // the next customer's first scan
+    FocusScanBox();
 }
 
 #include "moc_frmGoodsSale.cpp"

@@ -60,6 +60,7 @@ protected:
     void OnCancel() override;
     void CellEdited(tav::Grid& grid, int column) override;
     void Scan() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildLayout();
@@ -75,6 +76,9 @@ private:
     void OpenTradeIn();
     void OpenSettlement();
     void MoveToLastLine();
+    // Enter and Tab in the goods grid: the next cell a cashier types into, else the scan box.
+    void MoveToNextEntryCell();
+    bool IsEntryCell(int row, int column) const;
     void FocusScanBox();
     QString Shop() const;
 
@@ -91,4 +95,5 @@ private:
     QTabWidget* tab_ = nullptr;
     // the line editor opens at every scan: built and formatted once, filled afresh each time
     frmGoodsSaleSerNo* lineEditor_ = nullptr;
+    bool opened_ = false;
 };

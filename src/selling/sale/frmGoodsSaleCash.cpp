@@ -50,6 +50,7 @@ frmGoodsSaleCash::frmGoodsSaleCash(QWidget* parent) : QDialog(parent)
     number_->setEnterMovesOn(false);
     number_->installEventFilter(this);
     SharedFormHelper().FormatForm(this, false);
+    sale_dialog::EnterMovesOn(*this);
 }
 
 frmGoodsSaleCash::~frmGoodsSaleCash() = default;
@@ -95,11 +96,10 @@ std::optional<bool> frmGoodsSaleCash::CheckCashNoDuplice(const QString& cashNo)
     }
     if (coupon->value(0, QStringLiteral("reused")).toInt() != 0)
         return false;
-    // The line the coupon is for may hold it already: that is no other line.
-    const int current = grid_ ? grid_->currentRow() : -1;
+    // A single-use coupon is on the bill once, the line it is typed for included.
     const int col = grid_ ? grid_->columnIndex(coupon_dialog::CashNo) : -1;
     for (int row = 0; col >= 0 && row < grid_->rowCount(); ++row) {
-        if (row == current || grid_->model()->text(row, col).trimmed().compare(cashNo, Qt::CaseInsensitive) != 0)
+        if (grid_->model()->text(row, col).trimmed().compare(cashNo, Qt::CaseInsensitive) != 0)
             continue;
         SharedHelper().ShowErrorMessage(QStringLiteral("main.singlecashNo.remainExit"), {cashNo});
         number_->clear();
@@ -159,8 +159,9 @@ bool frmGoodsSaleCash::Confirm()
         SetData::ShowErrorDescription();
         return false;
     }
-    if (verdict == Verdict::Refused || !grid_)
+    if (!grid_)
         return false;
+    // A refused or empty coupon has emptied both fields: the line then loses its coupon.
     const int row = grid_->currentRow();
     if (row < 0 || row >= grid_->rowCount())
         return false;

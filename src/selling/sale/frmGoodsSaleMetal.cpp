@@ -64,6 +64,7 @@ frmGoodsSaleMetal::frmGoodsSaleMetal(QWidget* parent) : QDialog(parent)
     connect(combos_[0], &tav::BoundCombo::rowChosen, this, [this] { SharedHelper().ClearTDBCombo(combos_[1], true); });
     sale_dialog::SureAndCancel(*this, outer, [this] { Confirm(); });
     SharedFormHelper().FormatForm(this, false);
+    sale_dialog::EnterMovesOn(*this);
 }
 
 frmGoodsSaleMetal::~frmGoodsSaleMetal() = default;

@@ -9,6 +9,7 @@
 #include "Helper.h"
 #include "HelperServices.h"
 #include "MessageSeam.h"
+#include "SaleDialogParts.h"
 #include "SellingStrategy.h"
 
 #include <QFormLayout>
@@ -24,6 +25,8 @@ frmGoodsSaleSerNo::frmGoodsSaleSerNo(QWidget* parent) : QDialog(parent)
     auto* outer = new QVBoxLayout(this);
     auto* frame = new tav::BoundContainer(this);
     frame->setObjectName(QStringLiteral("mainFrame"));
+    // the frame of the dialog's fields stays enabled whatever the window formatting does to frames
+    frame->setTag(QStringLiteral("Frame"));
     auto* form = new QFormLayout(frame);
     const auto text = [&](int index, const char* field) {
         auto* t = tav::createEntry<tav::BoundText>(frame, "txtData", index, QString::fromLatin1(field));
@@ -55,6 +58,7 @@ frmGoodsSaleSerNo::frmGoodsSaleSerNo(QWidget* parent) : QDialog(parent)
         connect(shortcut, &QShortcut::activated, this, [this] { Confirm(); });
     }
     SharedFormHelper().FormatForm(this, false);
+    sale_dialog::EnterMovesOn(*this);
 }
 
 frmGoodsSaleSerNo::~frmGoodsSaleSerNo() = default;

@@ -7,6 +7,7 @@
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
+#include "SetData.h"
 #include "WholesaleLines.h"
 
 namespace {
@@ -179,15 +180,22 @@ int SelfSaleLines::AssignNewSerialNumbers()
         if (m.isBlank(row, name) || !m.isBlank(row, ser))
             continue;
         // the serial series is the receipt's; the sale draws from it with a right of its own
+        tav::Err::clear();
         const tav::RecordSetPtr rs = helper.ExecuteQueryWithParamArray(
             QStringLiteral("sp_GoodsSelfSale_SerNo"),
             {QStringLiteral("pre_char"), GoodsInSerNo::RowPrefix(templ, fields, m, row),
              QStringLiteral("length"), length});
         const QString number =
             rs && rs->count() > 0 ? rs->value(0, QStringLiteral("keyvalue")).toString().trimmed() : QString();
-        if (number.isEmpty())
+        if (number.isEmpty()) {
+            // told at once, as the numbering service tells it; the line stays without a number
             ++failed;
-        else
+            if (tav::Err::pending() && !tav::Err::current().description.isEmpty())
+                SetData::ShowErrorDescription();
+            else
+                SetData::ShowErrorDescription(QStringLiteral("编号服务没有返回编号（keyvalue）。"));
+            tav::Err::clear();
+        } else
             m.setText(row, ser, number);
     }
     da->CloseConnection();

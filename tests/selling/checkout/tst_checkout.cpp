@@ -13,12 +13,15 @@
 #include "Helper.h"
 #include "MessageSeam.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "BoundNumber.h"
 #include "frmGoodsSaleAccount.h"
 #include "frmGoodsSaleMan.h"
 #include "frmGoodsSaleReturn.h"
 
 #include <QDate>
+#include <QDialog>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -422,66 +425,85 @@ private slots:
         superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
     }
 
-    // The settlement window: a tender books at most what is still due and proposes the rest; a second
-    // account completes the payment; the save keeps the bookings, which a new opening shows as paid. A
-    // points account refuses more than the points pay and spends the rate times what it books.
+    // The settlement window as a cashier types into it: change and amount follow each keystroke, Enter
+    // books what was typed (at most what is still due) and proposes the rest, OK saves; a points
+    // account refuses a tender beyond the member's points and spends the rate times what it books; a
+    // new opening shows what was paid; a checked sale's settlement takes no typing.
     void settlementWindow()
     {
-        const QString bill = saveSale({goods("P1", "5")}, QStringLiteral("V1"));
+        Line piece = goods("P1", "5"); // 5 g at 200: 1000 due
+        for (const char* f : {"metal_amt", "sale_amt", "amt"})
+            piece[QString::fromLatin1(f)] = QStringLiteral("1000");
+        piece["sale_prc"] = QStringLiteral("200");
+        const QString bill = saveSale({piece}, QStringLiteral("V1"));
         QVERIFY(!bill.isEmpty());
-        const auto amount = [](frmGoodsSaleAccount& w, int i) { return w.Amount(i)->value().value_or(Decimal(0)); };
-        const auto cell = [](tav::Grid* g, int row, const char16_t* field) {
-            return g->model()->number(row, g->columnIndex(QStringView(field))).value_or(Decimal(0));
+        const auto amount = [](QDialog& d, int i) {
+            return static_cast<tav::BoundNumber*>(user::find(&d, QStringLiteral("numdata"), i))->value().value_or(Decimal(0));
         };
-        {
-            frmGoodsSaleAccount w;
-            w.Load(bill, D("3000"), true);
-            QCOMPARE(amount(w, 1), D("3000"));
-            QCOMPARE(w.Accounts()->model()->text(2, w.Accounts()->columnIndex(u"points_type_no")), QStringLiteral("JF1"));
-            w.Amount(1)->setValue(D("1200"));
-            w.RecalculateChange();
-            w.BookPayment(); // cash
-            QCOMPARE(cell(w.Bookings(), 0, u"amt"), D("1200"));
-            QCOMPARE(amount(w, 1), D("1800"));
-            w.Accounts()->setCurrentCell(2, 0); // the points: 1000 points pay 500
-            w.Amount(1)->setValue(D("600"));
-            w.RecalculateChange();
-            (*boxes)->clear();
-            w.BookPayment();
-            QCOMPARE((*boxes)->shown.size(), size_t(1)); // 12001
-            QCOMPARE(amount(w, 1), D("600"));
-            w.Amount(1)->setValue(D("400"));
-            w.RecalculateChange();
-            w.BookPayment();
-            QCOMPARE(cell(w.Bookings(), 1, u"used_point"), D("800"));
-            QCOMPARE(amount(w, 1), D("1400"));
-            w.Accounts()->setCurrentCell(1, 0); // card: 2000 handed over for 1400 due
-            w.Amount(1)->setValue(D("2000"));
-            w.RecalculateChange();
-            QCOMPARE(amount(w, 2), D("600"));
-            QCOMPARE(amount(w, 3), D("1400"));
-            w.BookPayment();
-            QCOMPARE(amount(w, 1), D("0"));
-            QVERIFY(w.Save());
-        }
-        QCOMPARE(bookings(bill), QStringLiteral("0101 1200.00 0.00; 0104 400.00 800.00; 0102 1400.00 0.00"));
-        {
-            frmGoodsSaleAccount w;
-            w.Load(bill, D("3000"), true);
-            QCOMPARE(cell(w.Bookings(), 2, u"amt"), D("1400"));
-            QCOMPARE(amount(w, 1), D("0"));
-            w.ReSettle();
-            QCOMPARE(amount(w, 1), D("3000"));
-        }
-        {
-            // without the edit right (a checked sale) the settlement is only shown
-            frmGoodsSaleAccount w;
-            w.Load(bill, D("3000"), false);
-            w.ReSettle();
-            w.BookPayment();
-            QVERIFY(!w.Save());
-            QCOMPARE(cell(w.Bookings(), 0, u"amt"), D("1200"));
-        }
+        const auto open = [&](const Decimal& due, bool editable, const std::function<void(QDialog&)>& hands) {
+            QPointer<frmGoodsSaleAccount> w = new frmGoodsSaleAccount;
+            (*boxes)->dialogActions.push_back(hands);
+            w->ShowForm(nullptr, bill, due, editable);
+            delete w.data();
+        };
+        (*boxes)->clear();
+        open(D("1000"), true, [&](QDialog& d) {
+            QCOMPARE(user::focused(), user::find(&d, QStringLiteral("numdata"), 1));
+            QCOMPARE(amount(d, 1), D("1000"));
+            QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 1), QStringLiteral("1200")));
+            QCOMPARE(amount(d, 2), D("200")); // change while typing
+            QCOMPARE(amount(d, 3), D("1000"));
+            QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 1), QStringLiteral("300")));
+            QCOMPARE(amount(d, 2), D("-700"));
+            QCOMPARE(amount(d, 3), D("300"));
+            QVERIFY(user::press(Qt::Key_Return));
+            QCOMPARE(amount(d, 1), D("700"));
+            QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 1), QStringLiteral("1200")));
+            QCOMPARE(amount(d, 2), D("500"));
+            QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 1), QStringLiteral("700")));
+            QVERIFY(user::press(Qt::Key_Return));
+            QCOMPARE(amount(d, 1), D("0"));
+            QVERIFY(user::click(&d, QStringLiteral("cmdOk")));
+            QVERIFY(!d.isVisible());
+        });
+        QCOMPARE((*boxes)->texts(), QStringList());
+        QCOMPARE(bookings(bill), QStringLiteral("0101 300.00 0.00; 0101 700.00 0.00"));
+
+        // the points: 1000 points at 2 a unit pay 500 at most
+        open(D("1000"), true, [&](QDialog& d) {
+            QCOMPARE(amount(d, 1), D("0")); // paid already
+            QVERIFY(user::click(&d, QStringLiteral("cmdReAccount")));
+            QCOMPARE(amount(d, 1), D("1000"));
+            QVERIFY(user::press(Qt::Key_Down));
+            QVERIFY(user::press(Qt::Key_Down));
+            auto* accounts = static_cast<tav::Grid*>(user::find(&d, QStringLiteral("listAccount")));
+            QCOMPARE(accounts->model()->text(accounts->currentRow(), accounts->columnIndex(u"points_type_no")),
+                     QStringLiteral("JF1"));
+            QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 1), QStringLiteral("600")));
+            QVERIFY(user::press(Qt::Key_Return));
+            QCOMPARE((*boxes)->texts(), QStringList{SharedHelper().GetLocalMessage(12001)});
+            QCOMPARE(amount(d, 1), D("600")); // nothing booked
+            QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 1), QStringLiteral("400")));
+            QVERIFY(user::press(Qt::Key_Return));
+            auto* booked = static_cast<tav::Grid*>(user::find(&d, QStringLiteral("listGrid")));
+            QCOMPARE(booked->model()->number(0, booked->columnIndex(u"amt")), std::optional<Decimal>(D("400")));
+            QCOMPARE(booked->model()->number(0, booked->columnIndex(u"used_point")), std::optional<Decimal>(D("800")));
+            QCOMPARE(amount(d, 1), D("600"));
+            QVERIFY(user::press(Qt::Key_Up)); // the card pays the rest
+            QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 1), QStringLiteral("600")));
+            QVERIFY(user::press(Qt::Key_Return, Qt::ControlModifier)); // books and saves
+            QVERIFY(!d.isVisible());
+        });
+        QCOMPARE(bookings(bill), QStringLiteral("0104 400.00 800.00; 0102 600.00 0.00"));
+
+        // without the edit right (a checked sale) the settlement is only shown
+        open(D("1000"), false, [&](QDialog& d) {
+            QVERIFY(!user::whyNotUsable(user::find(&d, QStringLiteral("numdata"), 1), true).isEmpty());
+            QVERIFY(!user::whyNotUsable(user::find(&d, QStringLiteral("cmdOk")), false).isEmpty());
+            auto* booked = static_cast<tav::Grid*>(user::find(&d, QStringLiteral("listGrid")));
+            QCOMPARE(booked->model()->number(0, booked->columnIndex(u"amt")), std::optional<Decimal>(D("400")));
+        });
+        QCOMPARE(bookings(bill), QStringLiteral("0104 400.00 800.00; 0102 600.00 0.00"));
         superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
     }
 
@@ -577,31 +599,76 @@ private slots:
 
     // ---- the return dialog ----
 
-    // A serial with one returnable line comes back whole at once; the dialog keeps nothing of it, and
-    // a serial already on the bill is refused without a query.
-    void returnDialogFastPath()
+    // The return dialog as a user types into it: the bill number queried, a sold line picked and a
+    // part of it typed back; a query that finds nothing says so and lists nothing; a serial already
+    // on the bill is refused without a query; a serial with one returnable line comes back whole.
+    void returnDialogTyped()
     {
+        const auto callerGrid = [](tav::Grid& caller) {
+            for (const char* f : {"seq_no", "ser_no", "qty", "wgt", "metal_wgt", "amt", "goods_sale_no", "goods_sale_seq_no"})
+                caller.addColumn(QString::fromLatin1(f));
+        };
         tav::Grid caller;
-        for (const char* f : {"seq_no", "ser_no", "qty", "wgt", "metal_wgt", "amt", "goods_sale_no", "goods_sale_seq_no"})
-            caller.addColumn(QString::fromLatin1(f));
+        callerGrid(caller);
         caller.setAllowUpdate(false);
         frmGoodsSaleReturn dialog;
         (*boxes)->clear();
         dialog.ShowForm(&caller, QStringLiteral("D010101"), QStringLiteral("sp_GoodsSaleReturn_Get"));
-        QCOMPARE((*boxes)->shown.size(), size_t(1)); // the bill is not in entry: 15004
+        QCOMPARE((*boxes)->texts(), QStringList{SharedHelper().GetLocalMessage(15004)}); // the bill is not in entry
+        (*boxes)->clear();
         caller.setAllowUpdate(true);
-        dialog.ShowForm(&caller, QStringLiteral("D010101"), QStringLiteral("sp_GoodsSaleReturn_Get"));
-        dialog.SerialBox()->setText(QStringLiteral("W1"));
-        dialog.EnterSerial();
         const tav::GridModel& m = *caller.model();
+        QStringList seen;
+        (*boxes)->dialogActions.push_back([&](QDialog& d) {
+            QCOMPARE(user::focusedName(), QStringLiteral("txtInput"));
+            QVERIFY(user::type(user::find(&d, QStringLiteral("txtData"), 4), QStringLiteral("XS0000")));
+            QVERIFY(user::click(&d, QStringLiteral("cmdQuery")));
+            auto* list = static_cast<tav::Grid*>(user::find(&d, QStringLiteral("listGrid")));
+            seen << (*boxes)->texts().join(u'|') << QString::number(list->model()->dataRowCount());
+            (*boxes)->clear();
+            QVERIFY(user::type(user::find(&d, QStringLiteral("txtData"), 4), QStringLiteral("XS9001")));
+            QVERIFY(user::click(&d, QStringLiteral("cmdQuery")));
+            int w1 = -1;
+            for (int r = 0; r < list->model()->dataRowCount(); ++r)
+                if (user::cellText(list, r, QStringLiteral("ser_no")) == u"W1")
+                    w1 = r;
+            QVERIFY(w1 >= 0);
+            QVERIFY(user::clickCell(list, w1, QStringLiteral("ser_no")));
+            seen << user::find(&d, QStringLiteral("txt_wgt"))->property("text").toString();
+            // its one piece went back before: 4 g of what is left, no piece
+            QVERIFY(user::type(&d, QStringLiteral("txt_qty"), QStringLiteral("0")));
+            QVERIFY(user::type(&d, QStringLiteral("txt_wgt"), QStringLiteral("4")));
+            QVERIFY(user::press(Qt::Key_Return));
+            (*boxes)->clear();
+            QVERIFY(user::type(&d, QStringLiteral("txtInput"), QStringLiteral("W1")));
+            QVERIFY(user::press(Qt::Key_Return));
+            seen << (*boxes)->texts().join(u'|');
+        });
+        dialog.ShowForm(&caller, QStringLiteral("D010101"), QStringLiteral("sp_GoodsSaleReturn_Get"));
+        QCOMPARE(seen.size(), 4);
+        QCOMPARE(seen[0], SharedHelper().GetMessage(QStringLiteral("main.goods.noRecord")));
+        QCOMPARE(seen[1], QStringLiteral("0"));
+        QCOMPARE(seen[2].toDouble(), 6.0); // what is left of W1
+        QCOMPARE(seen[3], SharedHelper().BuildMessage(QStringLiteral("main.singleSerNo.remainExit"), {QStringLiteral("W1")}));
         QCOMPARE(m.text(0, caller.columnIndex(u"ser_no")), QStringLiteral("W1"));
-        QCOMPARE(m.number(0, caller.columnIndex(u"wgt")).value_or(Decimal(0)), D("-6"));
+        QCOMPARE(m.number(0, caller.columnIndex(u"qty")).value_or(Decimal(0)), D("0"));
+        QCOMPARE(m.number(0, caller.columnIndex(u"wgt")).value_or(Decimal(0)), D("-4"));
+        QCOMPARE(m.number(0, caller.columnIndex(u"metal_wgt")).value_or(Decimal(0)), D("-3.8"));
+        QCOMPARE(m.number(0, caller.columnIndex(u"amt")).value_or(Decimal(0)), D("-1600"));
         QCOMPARE(m.text(0, caller.columnIndex(u"goods_sale_no")), QStringLiteral("XS9001"));
+
+        // another bill: the serial's one returnable line comes back whole at once
+        tav::Grid other;
+        callerGrid(other);
+        other.setAllowUpdate(true);
+        (*boxes)->dialogActions.push_back([&](QDialog&) {
+            QVERIFY(user::typeHere(QStringLiteral("W1")));
+            QVERIFY(user::press(Qt::Key_Return));
+        });
+        dialog.ShowForm(&other, QStringLiteral("D010101"), QStringLiteral("sp_GoodsSaleReturn_Get"));
+        QCOMPARE(other.model()->text(0, other.columnIndex(u"ser_no")), QStringLiteral("W1"));
+        QCOMPARE(other.model()->number(0, other.columnIndex(u"wgt")).value_or(Decimal(0)), D("-6"));
         QCOMPARE(dialog.WorkingSet()->count(), 0);
-        const size_t before = (*boxes)->shown.size();
-        dialog.EnterSerial();
-        QCOMPARE((*boxes)->shown.size(), before + 1);
-        QVERIFY(m.rowCount() < 2 || m.text(1, caller.columnIndex(u"ser_no")).isEmpty());
     }
 };
 

@@ -110,7 +110,7 @@ private slots:
         QTest::addColumn<QString>("checks");
         QTest::newRow("type 5: two temporary rows do not count, the list's one does")
             << "serInf:5,2300,7;tempGoodsPrc:1,1;tempGoodsPrc:2,2;goodsPrc:300,9" << true << "300" << "7" << "1"
-            << "0:0,0.5:1,1.2:1,-0.1:0";
+            << "0:1,0.5:1,1.2:1,-0.1:0"; // no discount policy: 0 passes
         QTest::newRow("type 4 without a price row: 0, not the label price")
             << "serInf:4,2300,7" << true << "0" << "7" << "1" << "";
         QTest::newRow("type 2 with price rows: the label price and the piece's labour")
@@ -122,10 +122,10 @@ private slots:
         QTest::newRow("type 16: label price plus metal, price from the label")
             << "serInf:16,2300,7;goodsPrc:300,9" << true << "2300" << "7" << "1" << "";
         QTest::newRow("one discount row: its start and its limit")
-            << "serInf:1,2300,7;discount:0.95,0.8" << true << "2300" << "7" << "0.95" << "0.8:1,0.79:0,1.5:1";
+            << "serInf:1,2300,7;discount:0.95,0.8" << true << "2300" << "7" << "0.95" << "0.8:1,0.79:0,1.5:1,0:0";
         QTest::newRow("two discount rows: no policy")
             << "serInf:1,2300,7;discount:0.95,0.8;discount:0.9,0.85" << true << "2300" << "7" << "1"
-            << "0:0,0.01:1,0.5:1";
+            << "0:1,0.01:1,0.5:1,-0.01:0";
         QTest::newRow("a start below the limit is still the start")
             << "serInf:1,2300,7;discount:0.7,0.8" << true << "2300" << "7" << "0.7" << "0.7:0,0.8:1";
         QTest::newRow("no sale type: nothing but the name")

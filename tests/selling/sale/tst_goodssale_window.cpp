@@ -15,6 +15,7 @@
 #include "SaleFixture.h"
 #include "SellingStrategy.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmGoodsSale.h"
 #include "BoundCombo.h"
 #include "frmGoodsSaleCash.h"
@@ -24,7 +25,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -76,28 +81,17 @@ class TestGoodsSaleWindow : public QObject
         return testdb::superValue(db, sql, values).toString();
     }
 
-    static void click(QWidget& w, const char* button)
+    // Types one trade-in line into the trade-in dialog: metal "MTR", tray C1T1, weight and loss rate, OK.
+    static void tradeIn(QDialog& d, const char* wgt, const char* lossRate)
     {
-        auto* b = w.findChild<QAbstractButton*>(QString::fromLatin1(button));
-        QVERIFY2(b, button);
-        QVERIFY2(b->isEnabled(), button);
-        b->click();
-    }
-
-    // Types into a cell of the goods grid through its editor and moves on with Enter.
-    static void type(frmGoodsSale& w, int row, const char* field, const QString& text)
-    {
-        tav::Grid* g = w.listGrid();
-        QVERIFY(g->setCurrentCell(row, g->columnIndex(QString::fromLatin1(field))));
-        QVERIFY(g->editCurrentCell());
-        QLineEdit* editor = nullptr;
-        for (QLineEdit* e : g->findChildren<QLineEdit*>())
-            if (e->isVisible())
-                editor = e;
-        QVERIFY(editor);
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(user::typeHere(QStringLiteral("MTR")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY(user::pick(user::find(&d, QStringLiteral("tcbData"), 0), QStringLiteral("一号柜")));
+        QVERIFY(user::pick(user::find(&d, QStringLiteral("tcbData"), 1), QStringLiteral("一号盘")));
+        QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 0), QString::fromLatin1(wgt)));
+        QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 1), QString::fromLatin1(lossRate)));
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
     }
 
     std::unique_ptr<frmGoodsSale> window()
@@ -107,6 +101,7 @@ class TestGoodsSaleWindow : public QObject
         w->resize(1400, 800);
         w->show();
         QApplication::setActiveWindow(w.get());
+        QTest::qWait(10); // the first focus goes to the scan box once the window is active
         return w;
     }
 
@@ -165,6 +160,8 @@ private slots:
                                               << "SALE_PRC" << "sale_type_no=0;sum_wage=40;metal_amt=0;sale_amt=1040" << false;
         QTest::newRow("typed amount") << "sale_type_no=1;sale_amt=2000;amt=1800;discount=1" << "AMT"
                                       << "discount=0.9;discount_amt=200;amt=1800" << false;
+        QTest::newRow("typed amount, discount of more places") << "sale_type_no=1;sale_amt=3012;amt=2410.87;discount=1" << "AMT"
+                                                               << "discount=0.8004;discount_amt=601.13;amt=2410.87" << false;
         QTest::newRow("typed amount without sale amount") << "sale_type_no=1;sale_amt=0;amt=100;discount=0.95" << "AMT"
                                                           << "discount=0.95;discount_amt=0" << false;
         QTest::newRow("typed discount amount") << "sale_type_no=1;sale_amt=2000;discount_amt=200;discount=1"
@@ -258,6 +255,8 @@ private slots:
         QVERIFY(a != keyed.LineKey(QStringLiteral("AB1")));
     }
 
+    // The line dialog opens on its price field; Enter moves on through price, discount and labour
+    // to OK; what was typed goes into the policy only within its discount limit.
     void lineDialog_data()
     {
         QTest::addColumn<QString>("price");
@@ -281,131 +280,209 @@ private slots:
         auto ss = std::make_shared<SellingStrategy>();
         QVERIFY(ss->Initialize(QStringLiteral("P1"), QDate::currentDate(), QString(), QStringLiteral("D010101")));
         frmGoodsSaleSerNo dialog;
-        dialog.Fill(nullptr, ss);
-        QVERIFY(dialog.DiscountField()->value() == tav::Decimal(1)); // the policy's, not the line's
-        dialog.show();
-        QApplication::setActiveWindow(&dialog);
-        QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        dialog.PriceField()->setValue(tav::Decimal::parse(price));
-        dialog.DiscountField()->setValue(tav::Decimal::parse(discount));
-        dialog.WageField()->setValue(tav::Decimal::parse(wage));
-        // Ctrl+Enter in the labour field is OK
-        dialog.WageField()->setFocus();
-        QTest::keyClick(dialog.WageField(), Qt::Key_Return, Qt::ControlModifier);
+        bool shown = false;
+        rec->dialogActions.push_back([&](QDialog& d) {
+            shown = true;
+            QCOMPARE(user::focused(), user::find(&d, QStringLiteral("numdata"), 3));
+            QVERIFY(user::typeHere(price));
+            QVERIFY(user::press(Qt::Key_Return));
+            QCOMPARE(user::focused(), user::find(&d, QStringLiteral("numdata"), 4)); // Enter moved on, no OK
+            QVERIFY(d.isVisible());
+            QVERIFY(user::typeHere(discount));
+            QVERIFY(user::press(Qt::Key_Return));
+            QVERIFY(user::typeHere(wage));
+            QVERIFY(user::press(Qt::Key_Return));
+            QCOMPARE(user::focusedName(), QStringLiteral("cmdOK"));
+            QVERIFY(user::press(Qt::Key_Return));
+            if (!refusal.isEmpty()) {
+                QVERIFY(d.isVisible());
+                // Ctrl+Enter anywhere is OK too, and is refused the same way
+                QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 5), wage));
+                QVERIFY(user::press(Qt::Key_Return, Qt::ControlModifier));
+                QVERIFY(d.isVisible());
+            }
+        });
+        const bool confirmed = dialog.ShowForm(nullptr, ss);
+        QVERIFY(shown);
         if (refusal.isEmpty()) {
+            QVERIFY(confirmed);
             QVERIFY(rec->texts().isEmpty());
             QVERIFY(ss->Discount() == *tav::Decimal::parse(discount));
             QVERIFY(ss->SalePrice() == *tav::Decimal::parse(price));
             QVERIFY(ss->SaleWage() == *tav::Decimal::parse(wage));
-            QVERIFY(!dialog.isVisible());
         } else {
-            QCOMPARE(rec->texts(), QStringList{refusal});
+            QVERIFY(!confirmed);
+            QCOMPARE(rec->texts(), QStringList(2, refusal));
             QVERIFY(ss->Discount() == tav::Decimal(1));
             QVERIFY(ss->SalePrice() == tav::Decimal(3000));
-            QVERIFY(dialog.isVisible());
         }
     }
 
-    // Scan in VIEW starts a sale, the piece is priced by its policy and the line editor opens; a second
-    // scan of the same piece is refused; the sale saves and checks the piece out of stock.
+    // The sale opens with the focus in the scan box; a scan in VIEW starts a sale and opens the line
+    // dialog on the policy's figures, the cashier types price, discount and labour, and the focus is
+    // back in the scan box for the next piece; a second scan of the piece is refused. Typed cells:
+    // a discount below the limit is refused, an amount is taken as typed (the server guards the floor)
+    // and comes back from the save to the cent. Checked, the piece leaves stock.
     void scanPriceSaveCheck()
     {
         tav::ScopedRecordingDialogs rec;
         auto w = window();
         QVERIFY(w->Handler().isView());
-        w->ScanBox()->setText(QStringLiteral("p1"));
-        QTest::keyClick(w->ScanBox(), Qt::Key_Return);
+        QCOMPARE(user::focusedName(), QStringLiteral("txtInput"));
+        QVERIFY(user::typeHere(QStringLiteral("p1")));
+        QStringList policy;
+        rec->dialogActions.push_back([&](QDialog& d) {
+            for (int i : {3, 4, 5})
+                policy << user::find(&d, QStringLiteral("numdata"), i)->property("text").toString();
+            QVERIFY(user::typeHere(QStringLiteral("600")));
+            QVERIFY(user::press(Qt::Key_Return));
+            QVERIFY(user::typeHere(QStringLiteral("0.9")));
+            QVERIFY(user::press(Qt::Key_Return));
+            QVERIFY(user::typeHere(QStringLiteral("12")));
+            QVERIFY(user::press(Qt::Key_Return, Qt::ControlModifier));
+        });
+        QVERIFY(user::press(Qt::Key_Return));
         QVERIFY2(w->Handler().IsNew(), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmGoodsSaleSerNo")});
-        // a closed editor leaves the policy's price on the new line: 3000 a gram, 5 g
-        QCOMPARE(number(*w, 0, "sale_prc"), QStringLiteral("3000.00"));
-        // 3000 a gram for 5 g and 10 labour for the piece
-        QCOMPARE(number(*w, 0, "amt"), QStringLiteral("15010.00"));
-        QCOMPARE(QString::number(w->Number(4)->value()->toDouble(), 'f', 2), QStringLiteral("15010.00"));
+        QCOMPARE(policy.size(), 3);
+        QCOMPARE(policy[0].remove(u','), QStringLiteral("3000.00")); // the policy's price, shown to be typed over
+        // 600 a gram for 5 g, 12 labour for the piece, less 10 %
+        QCOMPARE(number(*w, 0, "sale_prc"), QStringLiteral("600.00"));
+        QCOMPARE(number(*w, 0, "amt"), QStringLiteral("2710.80"));
+        QCOMPARE(user::focusedName(), QStringLiteral("txtInput"));
+        QCOMPARE(QString::number(w->Number(4)->value()->toDouble(), 'f', 2), QStringLiteral("2710.80"));
+
         rec->clear();
-        w->ScanSerNo(QStringLiteral("P1"));
+        QVERIFY(user::typeHere(QStringLiteral("P1")));
+        QVERIFY(user::press(Qt::Key_Return));
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("main.singleSerNo.remainExit"),
                                                                        {QStringLiteral("P1")})});
         QCOMPARE(w->listGrid()->model()->dataRowCount(), 1);
 
-        // a typed discount below the policy's limit is refused, and so is an amount that implies one
         rec->clear();
-        type(*w, 0, "discount", QStringLiteral("0.7"));
-        type(*w, 0, "amt", QStringLiteral("9000"));
-        QCOMPARE(rec->texts(), QStringList(2, SharedHelper().GetLocalMessage(42001)));
-        QCOMPARE(number(*w, 0, "amt"), QStringLiteral("15010.00"));
-        type(*w, 0, "amt", QStringLiteral("13500"));
-        QCOMPARE(number(*w, 0, "discount"), QStringLiteral("0.90"));
-        // the line editor closed without OK leaves the line as it was
-        w->EditLinePrice(0);
-        QCOMPARE(number(*w, 0, "amt"), QStringLiteral("13500.00"));
+        QVERIFY(user::editCell(w->listGrid(), 0, QStringLiteral("discount"), QStringLiteral("0.7")));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().GetLocalMessage(42001)});
+        QCOMPARE(number(*w, 0, "amt"), QStringLiteral("2710.80"));
+        rec->clear();
+        QVERIFY(user::editCell(w->listGrid(), 0, QStringLiteral("amt"), QStringLiteral("2000")));
+        QVERIFY(rec->texts().isEmpty()); // below the limit, but the save's server check decides
+        QCOMPARE(number(*w, 0, "amt"), QStringLiteral("2000.00"));
+        // an amount whose discount has more places than the discount column keeps its cents
+        QVERIFY(user::editCell(w->listGrid(), 0, QStringLiteral("amt"), QStringLiteral("2410.87")));
+        QCOMPARE(number(*w, 0, "discount_amt"), QStringLiteral("601.13"));
+        QCOMPARE(user::focusedName(), QStringLiteral("listGrid"));
 
         rec->clear();
-        QVERIFY(w->Save());
+        QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         const QString bill = w->KeyControl()->text().trimmed();
         QVERIFY(bill.startsWith(u"XS"));
         QCOMPARE(scalar("select amt::numeric(18,2)::text from tbGoodsSale_dtl where bill_no = $1", {bill}),
-                 QStringLiteral("13500.00"));
+                 QStringLiteral("2410.87"));
+        QCOMPARE(number(*w, 0, "amt"), QStringLiteral("2410.87"));
+        QCOMPARE(user::focusedName(), QStringLiteral("txtInput"));
         // no line leaves a shown bill
         rec->clear();
         const int shown = w->listGrid()->model()->dataRowCount();
-        w->listGrid()->setCurrentCell(0, 1);
-        click(*w, "cmdDelRow");
+        QVERIFY(user::clickCell(w->listGrid(), 0, QStringLiteral("ser_no")));
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdDelRow")));
         QCOMPARE(w->listGrid()->model()->dataRowCount(), shown);
         QCOMPARE(w->Lines().Text(*w->listGrid(), 0, QStringLiteral("ser_no")), QStringLiteral("P1"));
         QCOMPARE(rec->texts(), QStringList{SharedHelper().GetLocalMessage(12002)});
 
-        w->Handler().CheckBill(1);
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdcheck")));
         QCOMPARE(scalar("select check_status from tbGoodsSale where bill_no = $1", {bill}), QStringLiteral("1"));
         QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no = 'P1'"), QStringLiteral("0"));
-        w->Handler().CheckBill(0);
+        QVERIFY(user::click(w.get(), QStringLiteral("cmduncheck")));
         QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no = 'P1'"), QStringLiteral("1"));
         w->close();
     }
 
-    // The stock picker appended two rows after the first line: exactly those are priced.
+    // Enter and Tab in the goods grid go through the cells a cashier types into, on to the next line,
+    // and from the last line back to the scan box.
+    void gridEnterAndTabMoveOn()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        for (const char* ser : {"P2", "P3"}) {
+            QVERIFY(user::type(w.get(), QStringLiteral("txtInput"), QString::fromLatin1(ser)));
+            QVERIFY(user::press(Qt::Key_Return)); // the line dialog is closed: the policy's figures
+        }
+        tav::Grid* g = w->listGrid();
+        QCOMPARE(g->model()->dataRowCount(), 2);
+        QStringList entry; // the cells of a line that take typing, in the order shown
+        for (int c = 0; c < g->columnCount(); ++c)
+            if (g->isColumnVisible(c) && g->column(c)->allowFocus() && !g->column(c)->isLocked())
+                entry << g->column(c)->dataField();
+        std::sort(entry.begin(), entry.end(), [g](const QString& a, const QString& b) {
+            return g->columnOrder(g->columnIndex(a)) < g->columnOrder(g->columnIndex(b));
+        });
+        QVERIFY(entry.size() >= 2);
+        QVERIFY(user::clickCell(g, 0, entry[0]));
+        QVERIFY(user::press(Qt::Key_Tab));
+        QCOMPARE(g->column(g->currentColumn())->dataField(), entry[1]);
+        QVERIFY(user::editCell(g, 0, entry.last(), QStringLiteral("1"), 0));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(g->currentRow(), 1);
+        QCOMPARE(g->column(g->currentColumn())->dataField(), entry[0]);
+        QVERIFY(user::clickCell(g, 1, entry.last()));
+        QVERIFY(user::press(Qt::Key_Tab));
+        QCOMPARE(user::focusedName(), QStringLiteral("txtInput"));
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdCancel")));
+        w->close();
+    }
+
+    // The stock picker appended two rows after the first line: exactly those are priced, with
+    // discount 1, the policy's price for a line sold by metal weight and the label price otherwise,
+    // and their own labour.
     void pickerHandBackPricesTheAppendedRows()
     {
         tav::ScopedRecordingDialogs rec;
         auto w = window();
-        click(*w, "cmdadd");
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdadd")));
         QVERIFY(w->Handler().IsNew());
         tav::Grid& g = *w->listGrid();
         put(g, 0, cells("ser_no=P2;qty=1;metal_wgt=3;sale_type_no=1;sale_prc=123;discount=1"));
-        put(g, 1, cells("ser_no=P3;qty=1;metal_wgt=4;sale_type_no=1;label_prc=2400"));
-        put(g, 2, cells("ser_no=FEE1;qty=1;sale_type_no=0;label_prc=50"));
+        put(g, 1, cells("ser_no=P3;qty=1;metal_wgt=4;sale_type_no=1;label_prc=2222;sale_wage=5;discount=0.9"));
+        put(g, 2, cells("ser_no=FEE1;qty=1;sale_type_no=0;label_prc=50;sale_prc=7;discount=0.5"));
         w->InputSerNoCallBack(1, 2);
         QCOMPARE(number(*w, 0, "sale_prc"), QStringLiteral("123.00"));
         QCOMPARE(number(*w, 0, "amt"), QStringLiteral("0.00"));
-        QCOMPARE(number(*w, 1, "sale_prc"), QStringLiteral("2400.00"));
-        QCOMPARE(number(*w, 1, "amt"), QStringLiteral("9610.00")); // 4 g at 2400 and 10 labour
+        QCOMPARE(number(*w, 1, "sale_prc"), QStringLiteral("2400.00")); // the policy's, not the line's 2222
+        QCOMPARE(number(*w, 1, "discount"), QStringLiteral("1.00"));
+        QCOMPARE(number(*w, 1, "amt"), QStringLiteral("9605.00")); // 4 g at 2400 and its own 5 labour
+        QCOMPARE(number(*w, 2, "sale_prc"), QStringLiteral("50.00"));
         QCOMPARE(number(*w, 2, "amt"), QStringLiteral("50.00"));
         QCOMPARE(number(*w, 2, "discount"), QStringLiteral("1.00"));
-        QCOMPARE(QString::number(w->Number(4)->value()->toDouble(), 'f', 2), QStringLiteral("9660.00"));
-        click(*w, "cmdCancel");
+        QCOMPARE(QString::number(w->Number(4)->value()->toDouble(), 'f', 2), QStringLiteral("9655.00"));
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdCancel")));
         w->close();
     }
 
     // A save the server refuses keeps the bill in entry with its member field and its line policies;
-    // a deleted trade-in line leaves no goods line pointing at it.
+    // a trade-in line deleted after the allocation leaves no goods line pointing at it once saved.
     void refusedSaveKeepsTheEntry()
     {
         tav::ScopedRecordingDialogs rec;
         auto w = window();
-        w->ScanSerNo(QStringLiteral("P2"));
+        QVERIFY(user::typeHere(QStringLiteral("P2")));
+        QVERIFY(user::press(Qt::Key_Return));
         QVERIFY(w->Handler().IsNew());
+        rec->dialogActions.push_back([](QDialog& d) { tradeIn(d, "2", "0"); });
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdReturnMetal")));
         tav::Grid& metalGrid = *w->GridNamed(QStringLiteral("listMetal"));
-        put(metalGrid, 0, cells("ser_no=MTR;goods_sale_metal_id=M1;wgt=2;return_wgt=2;sale_prc=500"));
-        w->CalculateAmt();
-        QCOMPARE(w->Lines().Text(*w->listGrid(), 0, QStringLiteral("goods_sale_metal_id")), QStringLiteral("M1"));
-        metalGrid.model()->removeRows(0, 1);
-        QCOMPARE(metalGrid.model()->dataRowCount(), 0);
+        const QString id = w->Lines().Text(metalGrid, 0, QStringLiteral("goods_sale_metal_id"));
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(w->Lines().Text(*w->listGrid(), 0, QStringLiteral("goods_sale_metal_id")), id);
+        QVERIFY(user::clickCell(&metalGrid, 0, QStringLiteral("ser_no")));
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdDelRow1")));
+        for (int r = 0; r < metalGrid.rowCount(); ++r)
+            QCOMPARE(w->Lines().Text(metalGrid, r, QStringLiteral("ser_no")), QString());
 
         const QString moved = scalar("delete from tbGoodsStock where ser_no = 'P2' returning ser_no");
         QCOMPARE(moved, QStringLiteral("P2"));
         rec->clear();
-        QVERIFY(!w->Save());
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdsave")));
         QVERIFY(w->Handler().IsNew());
         QVERIFY(rec->texts().join(u'|').contains(QStringLiteral("P2")));
         QVERIFY(w->Text(3)->isEnabled());
@@ -414,20 +491,17 @@ private slots:
         testdb::superExec(db, QStringLiteral("insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, "
                                              "metal_wgt, cost) values ('P2', 'D010101', 'C1', 'C1T1', -1, 1, 3, 3, 900)"));
         rec->clear();
-        QVERIFY2(w->Save(), qPrintable(rec->texts().join(u'|')));
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdsave")));
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         const QString bill = w->KeyControl()->text().trimmed();
         QCOMPARE(scalar("select goods_sale_metal_id || '/' || return_wgt::numeric(18,0) from tbGoodsSale_dtl "
                         "where bill_no = $1", {bill}),
                  QStringLiteral("/0"));
         QVERIFY(!w->Text(3)->isEnabled());
         QVERIFY(!w->Lines().HasPolicyCache());
-        // the settlement is for a shown bill only, and is not there yet
-        rec->clear();
-        click(*w, "cmdAccount");
-        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("main.function.notAvailable"),
-                                                                       {SharedHelper().GetFormCaption(QStringLiteral("frmGoodsSaleAccount"))})});
         w->close();
     }
+
     void couponDialog_data()
     {
         QTest::addColumn<QString>("typed");
@@ -438,14 +512,18 @@ private slots:
         QTest::addColumn<QString>("written");   // cash_no/cash_value/sale_amt of the line afterwards
         const QString unknown = SharedHelper().GetLocalMessage(13001);
         const int yes = int(tav::MsgReply::Yes), no = int(tav::MsgReply::No);
-        QTest::newRow("unknown") << "Q9999" << "" << "" << yes << unknown << "/0/1000";
+        QTest::newRow("unknown") << "Q9999" << "" << "Q0013" << yes << unknown << "/0/1000";
         QTest::newRow("expired") << "E0005" << "" << "" << yes << unknown << "/0/1000";
         QTest::newRow("another shop") << "B0005" << "" << "" << yes << unknown << "/0/1000";
         QTest::newRow("single use on another line")
             << "Q0011" << "Q0011" << "" << yes
             << SharedHelper().BuildMessage(QStringLiteral("main.singlecashNo.remainExit"), {QStringLiteral("Q0011")})
             << "/0/1000";
-        QTest::newRow("single use on its own line") << "Q0012" << "" << "Q0012" << yes << "" << "Q0012/100/900";
+        QTest::newRow("single use on its own line")
+            << "Q0012" << "" << "Q0012" << yes
+            << SharedHelper().BuildMessage(QStringLiteral("main.singlecashNo.remainExit"), {QStringLiteral("Q0012")})
+            << "/0/1000";
+        QTest::newRow("single use, new") << "Q0014" << "" << "" << yes << "" << "Q0014/100/900";
         QTest::newRow("reusable on another line") << "R0011" << "R0011" << "" << yes << "" << "R0011/50/950";
         QTest::newRow("on a checked bill") << "Q0050" << "" << "" << yes << SharedHelper().GetLocalMessage(13002)
                                            << "/0/1000";
@@ -456,6 +534,8 @@ private slots:
         QTest::newRow("blanks clear the line's coupon") << "   " << "" << "Q0013" << yes << "" << "/0/1000";
     }
 
+    // The coupon typed into the coupon dialog and confirmed with OK: a usable one goes on the line,
+    // a refused one leaves the line without a coupon; either way the line is priced again.
     void couponDialog()
     {
         QFETCH(QString, typed);
@@ -466,73 +546,83 @@ private slots:
         QFETCH(QString, written);
         tav::ScopedRecordingDialogs rec;
         auto w = window();
-        click(*w, "cmdadd");
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdadd")));
         tav::Grid& g = *w->listGrid();
         put(g, 0, cells("ser_no=P1;qty=1;sale_type_no=0;sale_prc=1000;discount=1;cash_no=" + otherLine));
         put(g, 1, cells("ser_no=P2;qty=1;sale_type_no=0;sale_prc=1000;discount=1;cash_no=" + ownLine
                         + (ownLine.isEmpty() ? ";cash_value=0" : ";cash_value=100")));
         w->Lines().RecalculateLine(1, QStringLiteral("SALE_PRC"));
-        QVERIFY(g.setCurrentCell(1, 1));
-        frmGoodsSaleCash dialog;
-        dialog.ShowForm(&g, QStringLiteral("D010101"), QDate::currentDate());
-        dialog.NumberField()->setText(typed);
+        QVERIFY(user::clickCell(&g, 1, QStringLiteral("ser_no")));
         rec->replies.push_back(tav::MsgReply(reply));
-        const bool wrote = dialog.Confirm();
+        bool shown = false;
+        rec->dialogActions.push_back([&](QDialog& d) {
+            shown = true;
+            QCOMPARE(user::focused(), user::find(&d, QStringLiteral("txtData"), 0));
+            QVERIFY(!user::whyNotUsable(user::find(&d, QStringLiteral("numdata"), 0), true).isEmpty());
+            QVERIFY(user::typeHere(typed));
+            QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
+            QVERIFY(!d.isVisible());
+        });
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdCashValue")));
+        QVERIFY(shown);
         QCOMPARE(rec->texts(), message.isEmpty() ? QStringList() : QStringList{message});
         const QString line = w->Lines().Text(g, 1, QStringLiteral("cash_no")) + u'/'
                              + QString::number(w->Lines().Number(g, 1, QStringLiteral("cash_value")).toDouble()) + u'/'
                              + QString::number(w->Lines().Number(g, 1, QStringLiteral("sale_amt")).toDouble());
-        if (wrote) {
-            QCOMPARE(line, written);
-        } else {
-            // a refused coupon writes nothing: the line keeps what it had
-            QCOMPARE(w->Lines().Text(g, 1, QStringLiteral("cash_no")), ownLine);
-            QCOMPARE(written, QStringLiteral("/0/1000"));
-        }
-        click(*w, "cmdCancel");
+        QCOMPARE(line, written);
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdCancel")));
         w->close();
     }
 
-    // A trade-in line through the dialog: metal codes only, a tray, a loss rate within 0 to 100; the
-    // line gets its identifier and the sale sets its weight against the goods; saved and checked, the
-    // metal is in stock at its tray.
+    // A trade-in line typed into the trade-in dialog: metal codes only (Enter stays on another code),
+    // a tray, a loss rate within 0 to 100; the line gets its identifier and the sale sets its weight
+    // against the goods; an amount typed afterwards is saved as typed; checked, the metal is in stock
+    // at its tray.
     void tradeInDialog()
     {
         tav::ScopedRecordingDialogs rec;
         auto w = window();
-        w->ScanSerNo(QStringLiteral("P1"));
+        QVERIFY(user::typeHere(QStringLiteral("P1")));
+        QVERIFY(user::press(Qt::Key_Return));
         QVERIFY(w->Handler().IsNew());
         tav::Grid& metalGrid = *w->GridNamed(QStringLiteral("listMetal"));
-        frmGoodsSaleMetal dialog;
-        dialog.ShowForm(&metalGrid, QStringLiteral("D010101"));
-        QCOMPARE(QString::number(dialog.Number(4)->value().value_or(tav::Decimal(0)).toDouble()), QStringLiteral("3000"));
-        dialog.Number(4)->setValue(tav::Decimal(500));
+        QStringList steps;
         rec->clear();
-        dialog.Field(0)->setText(QStringLiteral("P2"));
-        QVERIFY(!dialog.Confirm());
-        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("goodsSale.returnMetal.errorStockManage"),
-                                                                       {QStringLiteral("P2")})});
-        dialog.Field(0)->setText(QStringLiteral("MTR"));
-        dialog.Number(0)->setValue(tav::Decimal(10));
-        dialog.Number(1)->setValue(tav::Decimal(2));
-        dialog.CalculateReturnWeight();
-        QCOMPARE(QString::number(dialog.Number(2)->value()->toDouble()), QStringLiteral("9.8"));
-        rec->clear();
-        QVERIFY(!dialog.Confirm());
-        QCOMPARE(rec->texts(), QStringList{SharedHelper().GetMessage(QStringLiteral("goodsSale.return.selectBox"))});
-        SharedHelper().GetStore(dialog.Combo(0), QStringLiteral("D010101"));
-        SharedHelper().SetComboText(dialog.Combo(0), QStringLiteral("C1"));
-        SharedHelper().GetBox(dialog.Combo(1), QStringLiteral("D010101"), QStringLiteral("C1"));
-        SharedHelper().SetComboText(dialog.Combo(1), QStringLiteral("C1T1"));
-        dialog.Number(1)->setValue(tav::Decimal(101));
-        rec->clear();
-        QVERIFY(!dialog.Confirm());
-        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("goodsSale.tradeIn.lossRate"),
-                                                                       {QStringLiteral("1")})});
-        QCOMPARE(metalGrid.model()->dataRowCount(), 0);
-        dialog.Number(1)->setValue(tav::Decimal(2));
-        rec->clear();
-        QVERIFY2(dialog.Confirm(), qPrintable(rec->texts().join(u'|')));
+        rec->dialogActions.push_back([&](QDialog& d) {
+            QCOMPARE(user::focused(), user::find(&d, QStringLiteral("txtData"), 0));
+            QCOMPARE(user::find(&d, QStringLiteral("numdata"), 4)->property("text").toString().remove(u','),
+                     QStringLiteral("3000.00")); // the price of the goods line
+            QVERIFY(user::typeHere(QStringLiteral("P2")));
+            QVERIFY(user::press(Qt::Key_Return));
+            QCOMPARE(user::focused(), user::find(&d, QStringLiteral("txtData"), 0));
+            steps << rec->texts().join(u'|');
+            rec->clear();
+            QVERIFY(user::type(user::find(&d, QStringLiteral("txtData"), 0), QStringLiteral("MTR")));
+            QVERIFY(user::press(Qt::Key_Return));
+            QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 0), QStringLiteral("10")));
+            QVERIFY(user::press(Qt::Key_Return));
+            QVERIFY(user::typeHere(QStringLiteral("2")));
+            QVERIFY(user::press(Qt::Key_Return));
+            steps << user::find(&d, QStringLiteral("numdata"), 2)->property("text").toString();
+            QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 4), QStringLiteral("500")));
+            QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
+            steps << rec->texts().join(u'|');
+            rec->clear();
+            QVERIFY(user::pick(user::find(&d, QStringLiteral("tcbData"), 0), QStringLiteral("一号柜")));
+            QVERIFY(user::pick(user::find(&d, QStringLiteral("tcbData"), 1), QStringLiteral("一号盘")));
+            QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 1), QStringLiteral("101")));
+            QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
+            steps << rec->texts().join(u'|');
+            QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 1), QStringLiteral("2")));
+            QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
+        });
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdReturnMetal")));
+        QCOMPARE(steps.size(), 4);
+        QCOMPARE(steps[0], SharedHelper().BuildMessage(QStringLiteral("goodsSale.returnMetal.errorStockManage"),
+                                                       {QStringLiteral("P2")}));
+        QCOMPARE(steps[1].toDouble(), 9.8);
+        QCOMPARE(steps[2], SharedHelper().GetMessage(QStringLiteral("goodsSale.return.selectBox")));
+        QCOMPARE(steps[3], SharedHelper().BuildMessage(QStringLiteral("goodsSale.tradeIn.lossRate"), {QStringLiteral("1")}));
         const QString id = w->Lines().Text(metalGrid, 0, QStringLiteral("goods_sale_metal_id"));
         QVERIFY(id.startsWith(u'M') && id.size() == 13);
         // the goods line (5 g of metal at 1500 cost) took 5 g of the 9.8 credited
@@ -540,15 +630,50 @@ private slots:
         QCOMPARE(differences(w->Lines(), metalGrid, 0, cells("return_wgt=9.8;sale_wgt=5;sale_cost=1500;amt=4900")),
                  QString());
 
+        // an amount typed now is what the save keeps, to the cent
+        QTabBar* tabs = w->findChild<QTabWidget*>(QStringLiteral("C1Tab1"))->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center()); // the goods tab
+        QVERIFY(w->listGrid()->isVisible());
+        QVERIFY(user::editCell(w->listGrid(), 0, QStringLiteral("amt"), QStringLiteral("12345.67")));
         rec->clear();
-        QVERIFY2(w->Save(), qPrintable(rec->texts().join(u'|')));
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdsave")));
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         const QString bill = w->KeyControl()->text().trimmed();
-        w->Handler().CheckBill(1);
+        QCOMPARE(scalar("select amt::numeric(18,2)::text from tbGoodsSale_dtl where bill_no = $1", {bill}),
+                 QStringLiteral("12345.67"));
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdcheck")));
         QCOMPARE(scalar("select format('%s %s', box_no, wgt::numeric(18,1)) from tbGoodsStock where ser_no = 'MTR'"),
                  QStringLiteral("C1T1 9.8"));
-        w->Handler().CheckBill(0);
+        QVERIFY(user::click(w.get(), QStringLiteral("cmduncheck")));
         QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no = 'MTR'"), QStringLiteral("0"));
         QCOMPARE(scalar("select check_status from tbGoodsSale where bill_no = $1", {bill}), QStringLiteral("0"));
+        w->close();
+    }
+
+    // Every bill window has the same keys for its toolbar, shown in the buttons' tips; a key does
+    // nothing where its button cannot be pressed.
+    void toolbarKeys()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        const std::pair<const char*, QKeySequence> keys[] = {
+            {"cmdadd", QKeySequence(Qt::CTRL | Qt::Key_N)},  {"cmdsave", QKeySequence(Qt::CTRL | Qt::Key_S)},
+            {"cmdcheck", QKeySequence(Qt::Key_F9)},         {"cmduncheck", QKeySequence(Qt::SHIFT | Qt::Key_F9)},
+            {"cmddele", QKeySequence(Qt::CTRL | Qt::Key_Delete)}, {"cmdprint", QKeySequence(Qt::CTRL | Qt::Key_P)},
+            {"cmdAccount", QKeySequence(Qt::Key_F12)}};
+        for (const auto& [name, key] : keys) {
+            auto* b = w->findChild<QAbstractButton*>(QString::fromLatin1(name));
+            QVERIFY2(b, name);
+            QVERIFY2(b->toolTip().contains(key.toString(QKeySequence::NativeText)), qPrintable(b->toolTip()));
+        }
+        QVERIFY(!w->Button("cmdsave")->isEnabled());
+        QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier)); // nothing to save in VIEW
+        QVERIFY(w->Handler().isView());
+        QVERIFY(rec->texts().isEmpty());
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        QVERIFY(w->Handler().IsNew());
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdCancel")));
+        QVERIFY(w->Handler().isView());
         w->close();
     }
 };

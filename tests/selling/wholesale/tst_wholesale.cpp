@@ -16,6 +16,7 @@
 #include "OperatorNo.h"
 #include "SelfSaleLines.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "WholesaleLines.h"
 #include "WholesaleRegistration.h"
 #include "frmGoodsSelfSale.h"
@@ -733,6 +734,12 @@ private slots:
         testdb::superValue(db, "update tbRoleRight set allow_add = 0, allow_edit = 0 where role_no = 'ADMIN' "
                                "and model_no = 'frmGoodsSelfSale' returning 1");
         put(*w->listGrid(), 0, QStringLiteral("goods_name=戒指;qty=1;sale_amt=100;discount=1;amt=100"));
+        // a goods name typed: the numbering's refusal is told at once, and the line stays without a serial
+        rec->clear();
+        QVERIFY(user::editCell(w->listGrid(), 0, QStringLiteral("goods_name"), QStringLiteral("金戒指")));
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY(!rec->texts().first().isEmpty());
+        QCOMPARE(WholesaleLines::Text(*w->listGrid(), 0, QStringLiteral("ser_no")), QString());
         click(*w, "cmdsave");
         QVERIFY(w->Handler().IsNew());
         QVERIFY2(rec->texts().join(u'|').contains(
