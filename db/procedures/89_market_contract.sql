@@ -251,6 +251,7 @@ declare
   v_form citext := fn_report_module('rpt_CustAccount');
   v_empl citext := fn_require_right(v_form, 'allow_run');
   v_depts citext[] := fn_report_depts(v_empl, v_form, '', '', rpt_custaccount.dept_no);
+  v_folded text[] := array(select lower(d::text) from unnest(v_depts) d);
   v_cust citext := btrim(coalesce(rpt_custaccount.cust_no, ''));
   v_end date := rpt_custaccount.end_date;
   v_cur refcursor;
@@ -261,13 +262,20 @@ begin
            b.material_no, case when b.material_no = '' then '' else
              coalesce(g.goods_name, gk.goods_name, mt.kind_name, b.material_no::text) end as material_name,
            b.qty, b.wgt, b.amt
-      from (select f.dept_no, f.cust_no, f.material_no, sum(f.qty) as qty, sum(f.wgt) as wgt, sum(f.amt) as amt
-              from tbCustAccountFlow f
-             where f.dept_no = any (v_depts)
-               and (v_cust = '' or f.cust_no = v_cust)
-               and (v_end is null or f.bill_date < v_end + 1)
-               and f.sign = 1 and f.settled_by = ''
-               and not exists (select 1 from tbCustAccountFlow r where r.reverses = f.flow_id)
+      -- Folding a code for a case-blind comparison costs far more than the rest of a row, so the rows
+      -- are summed by their codes as stored and the few sums then merged case-blind; the department
+      -- is matched folded, which its index of the open flows answers.
+      from (select t.dept_no::citext as dept_no, t.cust_no::citext as cust_no, t.material_no::citext as material_no,
+                   sum(t.qty) as qty, sum(t.wgt) as wgt, sum(t.amt) as amt
+              from (select f.dept_no::text as dept_no, f.cust_no::text as cust_no, f.material_no::text as material_no,
+                           sum(f.qty) as qty, sum(f.wgt) as wgt, sum(f.amt) as amt
+                      from tbCustAccountFlow f
+                     where lower(f.dept_no::text) = any (v_folded)
+                       and (v_cust = '' or f.cust_no = v_cust)
+                       and (v_end is null or f.bill_date < v_end + 1)
+                       and f.sign = 1 and f.settled_by::text = ''
+                       and not exists (select 1 from tbCustAccountFlow r where r.reverses = f.flow_id)
+                     group by 1, 2, 3) t
              group by 1, 2, 3) b
       left join tbDept d on d.dept_no = b.dept_no
       left join tbcustomer c on c.cust_no = b.cust_no

@@ -341,6 +341,9 @@ create index tbcustaccountflow_partner_idx on tbCustAccountFlow (cust_no, dept_n
 create index tbcustaccountflow_model_bill_no_idx on tbCustAccountFlow (model, bill_no);
 create index tbcustaccountflow_settled_by_idx on tbCustAccountFlow (settled_by) where settled_by <> '';
 create unique index tbcustaccountflow_reverses_key on tbCustAccountFlow (reverses) where reverses is not null;
+-- the open flows of a department (the partner balances): the codes folded, as the report compares them
+create index tbcustaccountflow_open_idx on tbCustAccountFlow (lower(dept_no::text), bill_date)
+  where sign = 1 and settled_by::text = '';
 
 -- Closed business days: no bill of the department dated on or before them is checked or unchecked.
 create table tbDayClose (

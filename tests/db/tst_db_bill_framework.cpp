@@ -716,6 +716,29 @@ private slots:
         QCOMPARE(rs->value(r, QStringLiteral("create_man_name")).toString(), QStringLiteral("系统管理员"));
         QCOMPARE(rs->value(r, QStringLiteral("dept_name")).toString(), QStringLiteral("总部"));
         QCOMPARE(rs->value(r, QStringLiteral("model_name")).toString(), QStringLiteral("测试单"));
+
+        // The same answers once the model's unchecked headers are kept by its trigger (as every seeded
+        // model's are), and the kept rows follow checks, unchecks, date changes and deletes.
+        super(QStringLiteral("select fn_noaudit_attach('TestBill')"));
+        QCOMPARE(count(QStringLiteral("select count(*) from tbNoAudit where model = 'TestBill'")), 3);
+        QCOMPARE(list(-1900), (QStringList{"frmTestBill:" + a, "frmTestBill:" + b, "frmTestBill:" + shop}));
+        QCOMPARE(list(QDate(2024, 3, 1)), (QStringList{"frmTestBill:" + a, "frmTestBill:" + shop}));
+        rs = SharedDataAccessor()->ExecuteProcedureOnly(
+            QStringLiteral("sp_noAudit_Get"), {"dateBeginDate", "-1900", "dateEndDate", "2024-03-05", "OPERATOR", ""});
+        QVERIFY(rs);
+        const int k = rs->find(QStringLiteral("bill_no"), a);
+        QCOMPARE(rs->value(k, QStringLiteral("create_man_name")).toString(), QStringLiteral("系统管理员"));
+        QCOMPARE(rs->value(k, QStringLiteral("dept_name")).toString(), QStringLiteral("总部"));
+        QCOMPARE(rs->value(k, QStringLiteral("model_name")).toString(), QStringLiteral("测试单"));
+        QCOMPARE(check(a, 1), QString());
+        QCOMPARE(list(-1900), (QStringList{"frmTestBill:" + b, "frmTestBill:" + shop}));
+        QCOMPARE(check(c, 0), QString());
+        super(QStringLiteral("update tbTestBill set bill_date = bill_date + interval '10 days' where bill_no = $1"), {b});
+        QCOMPARE(list(QDate(2024, 3, 1)), (QStringList{"frmTestBill:" + b, "frmTestBill:" + c, "frmTestBill:" + shop}));
+        super(QStringLiteral("delete from tbTestBill where bill_no = $1"), {shop});
+        QCOMPARE(list(-1900), (QStringList{"frmTestBill:" + b, "frmTestBill:" + c}));
+        as(tokTb2);
+        QCOMPARE(list(-1900), QStringList());
     }
 
     void fieldDictionary()
