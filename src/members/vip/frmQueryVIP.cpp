@@ -54,6 +54,8 @@ void frmQueryVIP::BuildLayout()
     auto* frame = new tav::BoundContainer(this);
     frame->setObjectName(QStringLiteral("frameMain"));
     frame->setCaption(QStringLiteral("VIPInformation"));
+    // The picker never leaves VIEW: a frame the framework closes in VIEW would shut every condition.
+    tav::setTagOf(frame, QStringLiteral("Frame"));
     auto* flow = new tav::FieldFlowLayout(frame);
     // control index, data field (= query parameter), caption word
     const std::tuple<int, const char*, const char*> texts[] = {
