@@ -1,6 +1,8 @@
 #include "FormRegistry.h"
 #include "FormRegistryNames.h"
 
+#include "Helper.h"
+
 #include <QSet>
 #include <QWidget>
 
@@ -164,6 +166,19 @@ void FormRegistry::Clear()
     factories_.clear();
     creators_.clear();
     presenter_ = nullptr;
+}
+
+QWidget* FormRegistry::Open(const QString& formName, bool present)
+{
+    QWidget* window = Window(formName);
+    if (!window) {
+        Helper& helper = SharedHelper();
+        helper.ShowMessage(QStringLiteral("main.function.notAvailable"), {helper.GetFormCaption(formName)});
+        return nullptr;
+    }
+    if (present)
+        Present(window);
+    return window;
 }
 
 QStringList RegisteredFormNames()
