@@ -31,6 +31,7 @@
 #include "frmPrint.h"
 #include "frmPrintBill.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmAccountMgr.h"
 #include "frmAccountSettlement.h"
 #include "frmFinanceCatalogue.h"
@@ -40,6 +41,7 @@
 #include "frmTransferAccount.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
@@ -540,25 +542,32 @@ private slots:
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.resize(1200, 600);
         w.show();
-        w.Settlement();
-        QVERIFY(boxes->texts().join(u'|').contains(QStringLiteral("不允许此操作"))); // not while a bill is only shown
-        w.findChild<QAbstractButton*>(QStringLiteral("cmdadd"))->click();
+        QApplication::setActiveWindow(&w);
+        // not while a bill is only shown: the button is closed, or says so
+        if (QAbstractButton* query = w.findChild<QAbstractButton*>(QStringLiteral("cmdSettlement")); query->isEnabled()) {
+            QVERIFY(user::click(query));
+            QVERIFY(boxes->texts().join(u'|').contains(QStringLiteral("不允许此操作")));
+        }
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
         QVERIFY(w.Handler().IsNew());
-        SharedHelper().SetComboText(w.Combo(0), QStringLiteral("D020101"));
-        w.Date(0)->setDate(QDate());
-        w.Settlement();
+        QVERIFY(user::pick(w.Combo(0), QStringLiteral("D020101")));
+        QVERIFY(user::type(w.Date(0), QString()));
+        QVERIFY(user::press(Qt::Key_Tab));
+        QVERIFY(user::click(&w, QStringLiteral("cmdSettlement")));
         QVERIFY(boxes->texts().last().contains(QStringLiteral("日期")));
-        w.Date(0)->setDate(QDate::currentDate().addDays(-3));
-        w.Settlement();
+        QVERIFY(user::type(w.Date(0), QDate::currentDate().addDays(-3).toString(QStringLiteral("yyyy-MM-dd"))));
+        QVERIFY(user::press(Qt::Key_Tab));
+        QVERIFY(user::click(&w, QStringLiteral("cmdSettlement")));
         tav::Grid* grid = w.listGrid();
         QVERIFY(grid->rowCount() >= 2);
         QCOMPARE(grid->model()->text(0, grid->columnIndex(u"faccount_no")), QStringLiteral("0102"));
-        w.Date(0)->setDate(QDate::currentDate().addDays(-400));
-        w.Settlement();
+        QVERIFY(user::type(w.Date(0), QDate::currentDate().addDays(-400).toString(QStringLiteral("yyyy-MM-dd"))));
+        QVERIFY(user::press(Qt::Key_Tab));
+        QVERIFY(user::click(&w, QStringLiteral("cmdSettlement")));
         QVERIFY(boxes->texts().last().contains(QStringLiteral("没有")));
         QVERIFY(grid->model()->text(0, grid->columnIndex(u"faccount_no")).isEmpty());
         boxes->replies.push_back(tav::MsgReply::Yes);
-        w.findChild<QAbstractButton*>(QStringLiteral("cmdCancel"))->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdCancel")));
         QVERIFY(w.Handler().isView());
     }
 
@@ -604,25 +613,24 @@ private slots:
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.resize(1200, 600);
         w.show();
-        w.findChild<QAbstractButton*>(QStringLiteral("cmdadd"))->click();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
         QVERIFY(w.Handler().IsNew());
         tav::Grid* grid = w.listGrid();
         if (grid->rowCount() < 1)
             grid->model()->setRowCount(1);
         const auto cell = [&](const char* field) { return grid->columnIndex(QString::fromLatin1(field)); };
-        w.Combo(2)->setText(QString());
-        w.Combo(2)->setTag(QString());
-        QVERIFY(grid->setCurrentCell(0, cell("original_amt")));
-        QVERIFY(!grid->editCurrentCell());
+        QVERIFY(user::type(w.Combo(2), QString()));
+        QVERIFY(user::press(Qt::Key_Tab));
+        QVERIFY(user::clickCell(grid, 0, QStringLiteral("original_amt")));
+        QVERIFY(user::press(Qt::Key_F2));
+        QVERIFY(!grid->isEditing());
         QVERIFY(boxes->texts().join(u'|').contains(QStringLiteral("往来类型")));
 
-        SharedHelper().SetComboText(w.Combo(2), QStringLiteral("01"));
-        w.Combo(2)->setTag(QStringLiteral("01"));
+        QVERIFY(user::pick(w.Combo(2), QStringLiteral("01")));
+        QVERIFY(user::press(Qt::Key_Tab));
         const auto edit = [&](const char* field, const QString& typed) {
-            QVERIFY(grid->setCurrentCell(0, cell(field)));
-            QVERIFY(grid->editCurrentCell());
-            grid->setValue(cell(field), typed);
-            QVERIFY(grid->commitEdit());
+            QVERIFY(user::editCell(grid, 0, QString::fromLatin1(field), typed));
         };
         const auto amount = [&](const char* field) { return grid->model()->text(0, cell(field)).remove(u',').toDouble(); };
         edit("diff_amt", QStringLiteral("30"));
@@ -643,7 +651,7 @@ private slots:
         QCOMPARE(w.Number(1)->value()->toDouble(), 0.0);
 
         boxes->replies.push_back(tav::MsgReply::Yes);
-        w.findChild<QAbstractButton*>(QStringLiteral("cmdCancel"))->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdCancel")));
         QVERIFY(w.Handler().isView());
     }
 
@@ -763,14 +771,19 @@ private slots:
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.resize(1200, 600);
         w.show();
-        w.findChild<QAbstractButton*>(QStringLiteral("cmdadd"))->click();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
         QVERIFY(w.Handler().IsNew());
         QCOMPARE(w.Date(1)->value()->date(), QDate::currentDate());
-        SharedHelper().SetComboText(w.Combo(0), QStringLiteral("D020101"));
-        w.Combo(1)->setTag(QStringLiteral("C00001"));
-        w.Combo(1)->setText(QStringLiteral("张女士"));
-        w.Date(1)->setDate(QDate(2026, 3, 15));
-        w.Settle();
+        QVERIFY(user::pick(w.Combo(0), QStringLiteral("D020101")));
+        QVERIFY(user::pick(w.Combo(1), QStringLiteral("C00001")));
+        QCOMPARE(w.Combo(1)->text(), QStringLiteral("张女士"));
+        const auto settleDate = [&](const QString& typed) {
+            QVERIFY(user::type(w.Date(1), typed));
+            QVERIFY(user::press(Qt::Key_Tab));
+        };
+        settleDate(QStringLiteral("2026-03-15"));
+        QVERIFY(user::click(&w, QStringLiteral("cmdSettle")));
         tav::Grid* material = w.MaterialGrid();
         tav::Grid* amt = w.AmtGrid();
         const auto text = [](tav::Grid* g, int row, const char* field) {
@@ -780,40 +793,36 @@ private slots:
         QCOMPARE(text(amt, 1, "account_item_no"), QStringLiteral("02"));
         QCOMPARE(text(amt, 1, "seq_no").toInt(), 2);
 
-        w.Date(1)->setDate(QDate());
+        settleDate(QString());
         const int shown = boxes->texts().size();
-        w.Settle();
+        QVERIFY(user::click(&w, QStringLiteral("cmdSettle")));
         QCOMPARE(boxes->texts().size(), shown + 1);
         QVERIFY(boxes->texts().last().contains(QStringLiteral("结算日期")));
         QVERIFY(text(material, 0, "material_no").isEmpty());
         QVERIFY(text(amt, 0, "account_item_no").isEmpty());
-        w.Date(1)->setDate(QDate(2026, 3, 15));
-        w.Settle();
+        settleDate(QStringLiteral("2026-03-15"));
+        QVERIFY(user::click(&w, QStringLiteral("cmdSettle")));
 
         // another type on the second money line
-        const int typeName = amt->columnIndex(u"account_type_name");
-        QVERIFY(amt->setCurrentCell(1, typeName));
-        QVERIFY(amt->editCurrentCell());
-        amt->setValue(typeName, QStringLiteral("03"));
-        QVERIFY(amt->commitEdit());
+        QVERIFY(user::clickTab(&w, QStringLiteral("C1Tab"), QStringLiteral("金额")));
+        QVERIFY(user::editCell(amt, 1, QStringLiteral("account_type_name"), QStringLiteral("03")));
         QCOMPARE(text(amt, 1, "account_type_no"), QStringLiteral("03"));
         QVERIFY(text(amt, 1, "account_item_no").isEmpty());
         QCOMPARE(amt->dropDown(QStringLiteral("tdd_account_item"))->count(), 3);
         const int settle = amt->columnIndex(u"settle_amt");
-        QVERIFY(amt->setCurrentCell(0, settle));
-        QVERIFY(amt->editCurrentCell());
-        amt->setValue(settle, QStringLiteral("100"));
-        QVERIFY(amt->commitEdit());
+        QVERIFY(user::editCell(amt, 0, QStringLiteral("settle_amt"), QStringLiteral("100")));
         QCOMPARE(QString(amt->column(settle)->footerText()).remove(u',').toDouble(), 180.0);
 
         // material lines typed out of order are saved 1, 2
+        QVERIFY(user::editCell(amt, 1, QStringLiteral("account_item_name"), QStringLiteral("01")));
+        QVERIFY(user::clickTab(&w, QStringLiteral("C1Tab"), QStringLiteral("材料")));
+        // a line number out of order, as an answer can bring it (the user cannot type a line number)
         material->model()->setText(0, material->columnIndex(u"seq_no"), QStringLiteral("5"));
         if (material->rowCount() < 2)
             material->model()->setRowCount(2);
-        material->model()->setText(1, material->columnIndex(u"material_no"), QStringLiteral("AU750"));
-        material->model()->setText(1, material->columnIndex(u"wgt"), QStringLiteral("1"));
-        amt->model()->setText(1, amt->columnIndex(u"account_item_no"), QStringLiteral("01"));
-        w.findChild<QAbstractButton*>(QStringLiteral("cmdsave"))->click();
+        QVERIFY(user::editCell(material, 1, QStringLiteral("material_no"), QStringLiteral("AU750")));
+        QVERIFY(user::editCell(material, 1, QStringLiteral("wgt"), QStringLiteral("1")));
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
         QVERIFY2(w.Handler().isView(), qPrintable(boxes->texts().join(u'|')));
         const QString bill = w.KeyControl()->text();
         QCOMPARE(value("select string_agg(seq_no || ':' || material_no, ',' order by seq_no) from tbSettlement_dtl_Material "
@@ -1028,7 +1037,8 @@ insert into tbGoodsSale_dtl (bill_no, seq_no, ser_no, goods_type_no, metal_no, q
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.resize(1200, 600);
         w.show();
-        w.findChild<QAbstractButton*>(QStringLiteral("cmdadd"))->click();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
         QVERIFY(w.Handler().IsNew());
         QCOMPARE(w.KeyControl()->text(), QStringLiteral("LSHT"));
         QCOMPARE(w.Combo(0)->tag(), QStringLiteral("D010101"));
@@ -1038,25 +1048,27 @@ insert into tbGoodsSale_dtl (bill_no, seq_no, ser_no, goods_type_no, metal_no, q
             grid->model()->setRowCount(1);
         const auto cell = [&](const char* field) { return grid->columnIndex(QString::fromLatin1(field)); };
         const auto offered = [&] {
-            QVERIFY(grid->setCurrentCell(0, cell("remark")));
-            QVERIFY(grid->setCurrentCell(0, cell("goods_id_name")));
+            QVERIFY(user::clickCell(grid, 0, QStringLiteral("remark")));
+            QVERIFY(user::clickCell(grid, 0, QStringLiteral("goods_id_name")));
         };
         const QString fits = QStringLiteral("select count(*) from tbGoodsKind where ($1 = '' or goods_type_no = $1) "
                                             "and ($2 = '' or metal_no = $2)");
         offered();
         QCOMPARE(grid->dropDown(QStringLiteral("tdd_goods_id"))->count(), value(fits, {"", ""}).toInt());
-        grid->model()->setText(0, cell("goods_type_no"), QStringLiteral("01"));
+        QVERIFY(user::editCell(grid, 0, QStringLiteral("goods_type_name"), QStringLiteral("01")));
+        QCOMPARE(grid->model()->text(0, cell("goods_type_no")), QStringLiteral("01"));
         offered();
         const int ofType = value(fits, {"01", ""}).toInt();
         QVERIFY(ofType > 0);
         QCOMPARE(grid->dropDown(QStringLiteral("tdd_goods_id"))->count(), ofType);
-        grid->model()->setText(0, cell("metal_no"), QStringLiteral("PT950"));
+        QVERIFY(user::editCell(grid, 0, QStringLiteral("metal_name"), QStringLiteral("PT950")));
+        QCOMPARE(grid->model()->text(0, cell("metal_no")), QStringLiteral("PT950"));
         offered();
         QCOMPARE(grid->dropDown(QStringLiteral("tdd_goods_id"))->count(), value(fits, {"01", "PT950"}).toInt());
         QCOMPARE(grid->model()->text(0, cell("seq_no")).toInt(), 1);
 
         boxes->replies.push_back(tav::MsgReply::Yes);
-        w.findChild<QAbstractButton*>(QStringLiteral("cmdcancel"))->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdcancel")));
         QVERIFY(w.Handler().isView());
     }
 
@@ -1070,6 +1082,7 @@ insert into tbGoodsSale_dtl (bill_no, seq_no, ser_no, goods_type_no, metal_no, q
         frmFinanceCatalogue w(FinanceCatalogue::Outlay());
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.show();
+        QApplication::setActiveWindow(&w);
         QCOMPARE(w.Tree()->topLevelItemCount(), 2);
         QCOMPARE(w.KindNo(), QStringLiteral("01"));
         tav::Grid* grid = w.ListGrid();
@@ -1077,33 +1090,30 @@ insert into tbGoodsSale_dtl (bill_no, seq_no, ser_no, goods_type_no, metal_no, q
         const int no = grid->columnIndex(u"outlay_no");
         QCOMPARE(grid->model()->text(0, no), QStringLiteral("0101"));
 
-        w.findChild<QAbstractButton*>(QStringLiteral("cmdedit"))->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdedit")));
         QVERIFY(w.Handler().IsUpdate());
         const int row = 2;
         if (grid->rowCount() <= row)
             grid->model()->setRowCount(row + 1);
-        QVERIFY(grid->setCurrentCell(row, name));
-        QVERIFY(grid->editCurrentCell());
-        grid->setValue(name, QStringLiteral("押金"));
-        QVERIFY(grid->commitEdit());
+        QVERIFY(user::editCell(grid, row, QStringLiteral("outlay_name"), QStringLiteral("押金")));
         const QString drawn = grid->model()->text(row, no);
         QVERIFY2(drawn.startsWith(QStringLiteral("01")) && drawn.size() == 4, qPrintable(drawn));
-        w.findChild<QAbstractButton*>(QStringLiteral("cmdsave"))->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
         QVERIFY(w.Handler().isView());
         QCOMPARE(value("select outlay_name from tbOutlay where outlay_no = $1", {drawn}).toString(), QStringLiteral("押金"));
 
         // a cancel shows the kind as stored, not the rows typed since
-        w.findChild<QAbstractButton*>(QStringLiteral("cmdedit"))->click();
-        grid->model()->setText(0, name, QStringLiteral("改了未存"));
+        QVERIFY(user::click(&w, QStringLiteral("cmdedit")));
+        QVERIFY(user::editCell(grid, 0, QStringLiteral("outlay_name"), QStringLiteral("改了未存")));
         boxes->replies.push_back(tav::MsgReply::Yes);
-        w.findChild<QAbstractButton*>(QStringLiteral("cmdcancel"))->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdcancel")));
         QVERIFY(w.Handler().isView());
         QCOMPARE(grid->model()->text(0, name), QStringLiteral("房租"));
 
         // a kind removed meanwhile: the grid is emptied, the kind shown before stays chosen, and nothing can
         // be edited or saved until a kind is shown again
         QVERIFY(testdb::superExec(db, "delete from tbKind_dtl where type_no = 'Outlay_type' and kind_no = '02'").ok);
-        w.tvMain_NodeClick(w.Tree()->topLevelItem(1));
+        QVERIFY(user::clickItem(w.Tree(), w.Tree()->indexFromItem(w.Tree()->topLevelItem(1))));
         QCOMPARE(w.KindNo(), QString());
         QVERIFY(grid->model()->text(0, name).isEmpty());
         QCOMPARE(w.Tree()->currentItem(), w.Tree()->topLevelItem(0));
@@ -1121,7 +1131,8 @@ insert into tbGoodsSale_dtl (bill_no, seq_no, ser_no, goods_type_no, metal_no, q
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.resize(1200, 600);
         w.show();
-        w.findChild<QAbstractButton*>(QStringLiteral("cmdadd"))->click();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
         QVERIFY(w.Handler().IsNew());
         QCOMPARE(w.Combo(0)->tag(), QStringLiteral("D010101"));
         QVERIFY(w.Combo(1)->tag().isEmpty());
@@ -1132,33 +1143,28 @@ insert into tbGoodsSale_dtl (bill_no, seq_no, ser_no, goods_type_no, metal_no, q
         if (grid->rowCount() < 1)
             grid->model()->setRowCount(1);
         const auto cell = [&](const char* field) { return grid->columnIndex(QString::fromLatin1(field)); };
-        for (const auto& [field, code, name] : {std::tuple{"income_type", "income_type_no", "02"},
-                                                std::tuple{"fAccount_type", "fAccount_type_no", "01"}}) {
-            Q_UNUSED(field);
-            grid->model()->setText(0, cell(code), QString::fromLatin1(name));
-        }
-        grid->model()->setText(0, cell("income_no"), QStringLiteral("0201"));
-        grid->model()->setText(0, cell("income_name"), QStringLiteral("杂项收入"));
-        grid->model()->setText(0, cell("fAccount_no"), QStringLiteral("0101"));
-        QVERIFY(grid->setCurrentCell(0, cell("income_name")));
+        QVERIFY(user::editCell(grid, 0, QStringLiteral("income_type_name"), QStringLiteral("02")));
+        QVERIFY(user::editCell(grid, 0, QStringLiteral("fAccount_type_name"), QStringLiteral("01")));
+        QVERIFY(user::editCell(grid, 0, QStringLiteral("income_name"), QStringLiteral("0201")));
+        QCOMPARE(grid->model()->text(0, cell("income_no")), QStringLiteral("0201"));
+        QVERIFY(user::editCell(grid, 0, QStringLiteral("fAccount_name"), QStringLiteral("0101")));
+        QCOMPARE(grid->model()->text(0, cell("fAccount_no")), QStringLiteral("0101"));
+        QVERIFY(user::clickCell(grid, 0, QStringLiteral("income_name")));
         QCOMPARE(grid->dropDown(QStringLiteral("tdd_income"))->count(), 1);
-        QVERIFY(grid->setCurrentCell(0, cell("fAccount_name")));
+        QVERIFY(user::clickCell(grid, 0, QStringLiteral("fAccount_name")));
         QCOMPARE(grid->dropDown(QStringLiteral("tdd_fAccount"))->count(), 4);
 
         // another kind: the item goes, the account stays
-        QVERIFY(grid->setCurrentCell(0, cell("income_type_name")));
-        QVERIFY(grid->editCurrentCell());
-        grid->setValue(cell("income_type_name"), QStringLiteral("01"));
-        QVERIFY(grid->commitEdit());
+        QVERIFY(user::editCell(grid, 0, QStringLiteral("income_type_name"), QStringLiteral("01")));
         QCOMPARE(grid->model()->text(0, cell("income_type_no")), QStringLiteral("01"));
         QVERIFY(grid->model()->text(0, cell("income_no")).isEmpty());
         QVERIFY(grid->model()->text(0, cell("income_name")).isEmpty());
         QCOMPARE(grid->model()->text(0, cell("fAccount_no")), QStringLiteral("0101"));
-        QVERIFY(grid->setCurrentCell(0, cell("income_name")));
+        QVERIFY(user::clickCell(grid, 0, QStringLiteral("income_name")));
         QCOMPARE(grid->dropDown(QStringLiteral("tdd_income"))->count(), 2);
 
         boxes->replies.push_back(tav::MsgReply::Yes);
-        w.findChild<QAbstractButton*>(QStringLiteral("cmdcancel"))->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdcancel")));
         QVERIFY(w.Handler().isView());
     }
 
@@ -1171,28 +1177,29 @@ insert into tbGoodsSale_dtl (bill_no, seq_no, ser_no, goods_type_no, metal_no, q
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.resize(1200, 600);
         w.show();
-        w.findChild<QAbstractButton*>(QStringLiteral("cmdadd"))->click();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
         tav::Grid* grid = w.listGrid();
         if (grid->rowCount() < 1)
             grid->model()->setRowCount(1);
         const auto cell = [&](const QString& field) { return grid->columnIndex(field); };
-        grid->model()->setText(0, cell("out_fAccount_type_no"), QStringLiteral("01"));
-        grid->model()->setText(0, cell("out_fAccount_no"), QStringLiteral("0101"));
-        grid->model()->setText(0, cell("in_fAccount_no"), QStringLiteral("0201"));
-        QVERIFY(grid->setCurrentCell(0, cell("out_fAccount_name")));
+        QVERIFY(user::editCell(grid, 0, QStringLiteral("out_fAccount_type_name"), QStringLiteral("01")));
+        QVERIFY(user::editCell(grid, 0, QStringLiteral("out_fAccount_name"), QStringLiteral("0101")));
+        QCOMPARE(grid->model()->text(0, cell("out_fAccount_no")), QStringLiteral("0101"));
+        QVERIFY(user::clickCell(grid, 0, QStringLiteral("out_fAccount_name")));
         QCOMPARE(grid->dropDown(QStringLiteral("tdd_out_fAccount"))->count(), 4);
-        QVERIFY(grid->setCurrentCell(0, cell("in_fAccount_name")));
+        QVERIFY(user::clickCell(grid, 0, QStringLiteral("in_fAccount_name")));
         QCOMPARE(grid->dropDown(QStringLiteral("tdd_in_fAccount"))->count(), 0);
 
-        QVERIFY(grid->setCurrentCell(0, cell("in_fAccount_type_name")));
-        QVERIFY(grid->editCurrentCell());
-        grid->setValue(cell("in_fAccount_type_name"), QStringLiteral("02"));
-        QVERIFY(grid->commitEdit());
+        QVERIFY(user::editCell(grid, 0, QStringLiteral("in_fAccount_type_name"), QStringLiteral("02")));
+        QVERIFY(user::editCell(grid, 0, QStringLiteral("in_fAccount_name"), QStringLiteral("0201")));
+        QCOMPARE(grid->model()->text(0, cell("in_fAccount_no")), QStringLiteral("0201"));
+        QVERIFY(user::editCell(grid, 0, QStringLiteral("in_fAccount_type_name"), QStringLiteral("01")));
         QVERIFY(grid->model()->text(0, cell("in_fAccount_no")).isEmpty());
         QCOMPARE(grid->model()->text(0, cell("out_fAccount_no")), QStringLiteral("0101"));
 
         boxes->replies.push_back(tav::MsgReply::Yes);
-        w.findChild<QAbstractButton*>(QStringLiteral("cmdcancel"))->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdcancel")));
     }
 
     // Every finance bill prints from its window: the bill shown, its print button, the chooser's

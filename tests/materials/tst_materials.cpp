@@ -17,6 +17,7 @@
 #include "OperatorNo.h"
 #include "Report.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmMaterialIn.h"
 #include "frmMaterialOut.h"
 #include "frmMaterialToAmt.h"
@@ -187,12 +188,12 @@ private slots:
         frmMaterialIn w(variantNamed(variant));
         w.resize(1400, 800);
         w.show();
-        w.Button("cmdadd")->click();
+        QVERIFY(user::click(w.Button("cmdadd")));
         tav::Grid& g = *w.listGrid();
         for (const QString& e : edits)
             QVERIFY2(editCell(g, 0, e.section('=', 0, 0), e.section('=', 1)), qPrintable(e));
         QCOMPARE(tav::Decimal::parse(cell(g, 0, QStringLiteral("cost"))), tav::Decimal::parse(cost));
-        w.Button("cmdCancel")->click();
+        QVERIFY(user::click(w.Button("cmdCancel")));
     }
 
     // Ids and bar codes are looked up as values: a quote is simply not found, and a bar code of the
@@ -207,7 +208,7 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         frmMaterialIn w(MaterialVariant::Metal());
         w.show();
-        w.Button("cmdadd")->click();
+        QVERIFY(user::click(w.Button("cmdadd")));
         tav::Grid& g = *w.listGrid();
         QVERIFY(editCell(g, 0, QStringLiteral("metal_id"), QStringLiteral("JM'01")));
         QCOMPARE(cell(g, 0, QStringLiteral("metal_id")), QString());
@@ -218,7 +219,7 @@ private slots:
         QVERIFY(editCell(g, 0, QStringLiteral("metal_id"), QStringLiteral("jm01")));
         QCOMPARE(cell(g, 0, QStringLiteral("metalmtr_name")), QString::fromUtf8("足金料"));
         QCOMPARE(cell(g, 0, QStringLiteral("stock_manage_no")), QStringLiteral("1"));
-        w.Button("cmdCancel")->click();
+        QVERIFY(user::click(w.Button("cmdCancel")));
     }
 
     void checkDocument_data()
@@ -291,7 +292,7 @@ private slots:
         frmMaterialIn w(MaterialVariant::Metal());
         w.resize(1400, 800);
         w.show();
-        w.Button("cmdadd")->click();
+        QVERIFY(user::click(w.Button("cmdadd")));
         SharedHelper().GetStore(w.Combo(2), QStringLiteral("D010101"));
         SharedHelper().SetComboText(w.Combo(2), QStringLiteral("M1"));
         tav::Grid& g = *w.listGrid();
@@ -304,7 +305,7 @@ private slots:
             QVERIFY(editCell(g, row, QStringLiteral("wgt"), QString::fromLatin1(wgt)));
             QVERIFY(editCell(g, row, QStringLiteral("wgt_prc"), QStringLiteral("400")));
         }
-        w.Button("cmdsave")->click();
+        QVERIFY(user::click(w.Button("cmdsave")));
         QVERIFY2(w.Handler().isView(), qPrintable(rec->texts().join('|')));
         const QString bill = w.KeyControl()->text().trimmed();
         QVERIFY(bill.startsWith(QLatin1String("JLRK")));
@@ -479,14 +480,14 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         frmMaterialOut w(MaterialOutVariant::Metal());
         w.show();
-        w.Button("cmdadd")->click();
+        QVERIFY(user::click(w.Button("cmdadd")));
         for (const QString& b : before) {
             w.ScanBox()->setText(b);
-            w.Button("cmdOK")->click();
+            QVERIFY(user::click(w.Button("cmdOK")));
         }
         const int shown = rec->texts().size();
         w.ScanBox()->setText(code);
-        w.Button("cmdOK")->click();
+        QVERIFY(user::click(w.Button("cmdOK")));
         const QStringList told = rec->texts().mid(shown);
         QCOMPARE(told, message.isEmpty() ? QStringList{} : QStringList{SharedHelper().BuildMessage(message, {code})});
         QStringList got;
@@ -496,7 +497,7 @@ private slots:
         QCOMPARE(got.join(','), lines);
         for (int r = 0; r < got.size(); ++r) // the name column takes the piece's name
             QVERIFY(!cell(*w.listGrid(), r, QStringLiteral("metalmtr_name")).isEmpty());
-        w.Button("cmdCancel")->click();
+        QVERIFY(user::click(w.Button("cmdCancel")));
     }
 
     // The pickers call back by name with and without the stock window's two numbers; the serial
@@ -509,7 +510,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(&w, "InputSerNoCallBack", Qt::DirectConnection));
         QVERIFY(QMetaObject::invokeMethod(&w, "InputSerNoCallBack", Qt::DirectConnection, Q_ARG(int, 0), Q_ARG(int, 1)));
         QVERIFY(w.Handler().isView());
-        w.Button("cmdFilterSerNo")->click();
+        QVERIFY(user::click(w.Button("cmdFilterSerNo")));
         QCOMPARE(rec->texts().value(0), SharedHelper().BuildMessage(QStringLiteral("main.searchSerNo.message")));
     }
 
@@ -585,7 +586,7 @@ private slots:
         frmMaterialToAmt w;
         w.resize(1400, 800);
         w.show();
-        w.Button("cmdadd")->click();
+        QVERIFY(user::click(w.Button("cmdadd")));
         tav::Grid& g = *w.listGrid();
         for (const QString& e : edits)
             QVERIFY2(editCell(g, 0, e.section('=', 0, 0), e.section('=', 1)), qPrintable(e));
@@ -595,9 +596,9 @@ private slots:
         const auto footer = [&g] { return tav::Decimal::parse(QString(g.column(u"amt")->footerText()).remove(',')); };
         QCOMPARE(footer(), tav::Decimal::parse(amt).value() + tav::Decimal(25));
         QVERIFY(g.setCurrentCell(0, g.columnIndex(u"qty")));
-        w.Button("cmdDelRow")->click();
+        QVERIFY(user::click(w.Button("cmdDelRow")));
         QCOMPARE(footer(), tav::Decimal(25));
-        w.Button("cmdCancel")->click();
+        QVERIFY(user::click(w.Button("cmdCancel")));
     }
 
     // A line whose item is not of its type is refused even without the window; a checked bill takes

@@ -7,6 +7,7 @@
 #include "OperatorNo.h"
 #include "SetData.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmCheckUser.h"
 #include "frmPassword.h"
 #include "frmUserLogin.h"
@@ -179,7 +180,7 @@ private slots:
             if (skin)
                 QTest::keyClick(password, Qt::Key_Return); // Enter in the password box logs in
             else
-                button(&login, "cmdsure")->click();
+                QVERIFY(user::click(button(&login, "cmdsure")));
         }
         QCOMPARE(int(login.Outcome()), result);
         QCOMPARE(rec->texts(), messages);
@@ -228,7 +229,7 @@ private slots:
         login.show();
         box(&login, "txtUser_ID")->setText(QStringLiteral("e0001"));
         box(&login, "txtPassword")->setText(QStringLiteral("pw1"));
-        button(&login, "cmdsure")->click();
+        QVERIFY(user::click(button(&login, "cmdsure")));
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("用户e0001登录失败次数过多，请15分钟后再试！")});
         QCOMPARE(login.Outcome(), frmUserLogin::Result::None);
         QCOMPARE(login.FailedAttempts(), short(1));
@@ -236,7 +237,7 @@ private slots:
         // once the failures are old enough the same entry logs in
         QVERIFY(testdb::superExec(db, QStringLiteral("update tbLoginLog set at = at - interval '1 hour'")).ok);
         box(&login, "txtPassword")->setText(QStringLiteral("pw1"));
-        button(&login, "cmdsure")->click();
+        QVERIFY(user::click(button(&login, "cmdsure")));
         QCOMPARE(login.Outcome(), frmUserLogin::Result::LoggedIn);
     }
 
@@ -304,10 +305,11 @@ private slots:
         for (const Case& c : cases) {
             tav::ScopedRecordingDialogs rec;
             frmPassword dialog;
-            box(&dialog, "txtOldUser_password")->setText(QString::fromUtf8(c.old));
-            newPasswordBox(&dialog, 0)->setText(QString::fromUtf8(c.first));
-            newPasswordBox(&dialog, 1)->setText(QString::fromUtf8(c.second));
-            button(&dialog, "cmdsure")->click();
+            dialog.show();
+            QVERIFY(user::type(box(&dialog, "txtOldUser_password"), QString::fromUtf8(c.old)));
+            QVERIFY(user::type(newPasswordBox(&dialog, 0), QString::fromUtf8(c.first)));
+            QVERIFY(user::type(newPasswordBox(&dialog, 1), QString::fromUtf8(c.second)));
+            QVERIFY(user::click(button(&dialog, "cmdsure")));
             QCOMPARE(rec->texts(), QStringList{c.message});
             QCOMPARE(dialog.result() == QDialog::Accepted, c.changed);
             QCOMPARE(hashOf(QStringLiteral("E0004")) != before, c.changed);

@@ -6,6 +6,7 @@
 #include "MessageSeam.h"
 #include "SetData.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "OperatorNo.h"
 #include "frmUserLogin.h"
 #include "modMain.h"
@@ -39,9 +40,11 @@ public:
         for (const QString& t : std::as_const(tries)) {
             if (login->Outcome() != frmUserLogin::Result::None)
                 break;
-            login->findChild<QLineEdit*>(QStringLiteral("txtUser_ID"))->setText(t.section(u'/', 0, 0));
-            login->findChild<QLineEdit*>(QStringLiteral("txtPassword"))->setText(t.section(u'/', 1));
-            login->findChild<QPushButton*>(QStringLiteral("cmdsure"))->click();
+            // a failed step has failed the test already; the login then ends as cancelled
+            if (!user::type(login, QStringLiteral("txtUser_ID"), t.section(u'/', 0, 0))
+                || !user::type(login, QStringLiteral("txtPassword"), t.section(u'/', 1))
+                || !user::click(login, QStringLiteral("cmdsure")))
+                return QDialog::Rejected;
         }
         return login->result();
     }

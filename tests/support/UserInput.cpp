@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
@@ -375,6 +377,44 @@ QString cellText(const tav::Grid* grid, int row, const QString& field)
     if (column < 0 || row < 0 || row >= grid->rowCount())
         return {};
     return grid->model()->displayText(row, column);
+}
+
+bool clickItem(QAbstractItemView* view, const QModelIndex& index)
+{
+    if (const QString why = whyNotUsable(view, false); !why.isEmpty())
+        return fail(why);
+    if (!index.isValid())
+        return fail(QStringLiteral("%1 has no such row").arg(describe(view)));
+    view->scrollTo(index);
+    settle();
+    const QRect rect = view->visualRect(index);
+    if (rect.isEmpty() || !view->viewport()->rect().intersects(rect))
+        return fail(QStringLiteral("the row of %1 is not on screen").arg(describe(view)));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    settle();
+    return true;
+}
+
+bool clickTab(QWidget* root, const QString& tabsName, const QString& tabText)
+{
+    QWidget* tabs = find(root, tabsName);
+    QTabBar* bar = qobject_cast<QTabBar*>(tabs);
+    if (auto* widget = qobject_cast<QTabWidget*>(tabs))
+        bar = widget->tabBar();
+    if (!bar)
+        return fail(QStringLiteral("%1 has no tabs %2").arg(describe(root), tabsName));
+    if (const QString why = whyNotUsable(bar, false); !why.isEmpty())
+        return fail(why);
+    for (int i = 0; i < bar->count(); ++i) {
+        if (bar->tabText(i).remove(u'&') != tabText)
+            continue;
+        if (!bar->isTabVisible(i) || !bar->isTabEnabled(i))
+            return fail(QStringLiteral("the tab %1 of %2 cannot be clicked").arg(tabText, tabsName));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        settle();
+        return bar->currentIndex() == i || fail(QStringLiteral("the tab %1 did not open").arg(tabText));
+    }
+    return fail(QStringLiteral("%1 has no tab %2").arg(tabsName, tabText));
 }
 
 } // namespace user

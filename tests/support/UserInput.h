@@ -12,6 +12,8 @@
 #include <QString>
 #include <Qt>
 
+class QAbstractItemView;
+class QModelIndex;
 class QWidget;
 
 namespace tav {
@@ -55,6 +57,10 @@ QString focusedName();
 bool click(QWidget* widget);
 bool click(QWidget* root, const QString& name);
 bool doubleClick(QWidget* widget);
+// Clicks the row of a list or tree view (a node of a tree, a row of a list) where it shows.
+bool clickItem(QAbstractItemView* view, const QModelIndex& index);
+// Clicks the tab captioned `tabText` of the named tab widget (or tab bar).
+bool clickTab(QWidget* root, const QString& tabsName, const QString& tabText);
 
 // Opens the drop-down of a list field (our combo or a plain combo box) by its key, as a user does, and
 // clicks the row showing `rowText` in any of its columns.

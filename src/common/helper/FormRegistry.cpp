@@ -1,4 +1,5 @@
 #include "FormRegistry.h"
+#include "FormRegistryNames.h"
 
 #include "Helper.h"
 
@@ -80,12 +81,11 @@ const QStringList& FormRegistry::FormNames()
     return names;
 }
 
-bool FormRegistry::Register(const QString& formName, Factory factory)
+// The shell's own windows, and side windows that a bill opens for itself (the material detail of
+// a receipt line, the label printing of the goods windows), are opened by name too, but are no
+// modules of the tree.
+static const QSet<QString>& shellNames()
 {
-    static const QSet<QString> listed(FormNames().cbegin(), FormNames().cend());
-    // The shell's own windows, and side windows that a bill opens for itself (the material detail of
-    // a receipt line, the label printing of the goods windows), are opened by name too, but are no
-    // modules of the tree.
     static const QSet<QString> shell = {
         QStringLiteral("frmMDImain"),
         QStringLiteral("frmConfig"),
@@ -100,7 +100,13 @@ bool FormRegistry::Register(const QString& formName, Factory factory)
         QStringLiteral("frmParameter"),
         QStringLiteral("frmQuery"),
     };
-    if (!factory || !(listed.contains(formName) || shell.contains(formName)))
+    return shell;
+}
+
+bool FormRegistry::Register(const QString& formName, Factory factory)
+{
+    static const QSet<QString> listed(FormNames().cbegin(), FormNames().cend());
+    if (!factory || !(listed.contains(formName) || shellNames().contains(formName)))
         return false;
     factories_.insert(formName, std::move(factory));
     return true;
@@ -173,4 +179,18 @@ QWidget* FormRegistry::Open(const QString& formName, bool present)
     if (present)
         Present(window);
     return window;
+}
+
+QStringList RegisteredFormNames()
+{
+    QStringList names;
+    const FormRegistry& registry = FormRegistry::instance();
+    for (const QString& name : FormRegistry::FormNames())
+        if (registry.IsRegistered(name))
+            names << name;
+    for (const QString& name : shellNames())
+        if (registry.IsRegistered(name))
+            names << name;
+    names.sort();
+    return names;
 }

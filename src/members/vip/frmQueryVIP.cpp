@@ -56,6 +56,8 @@ void frmQueryVIP::BuildLayout()
     // the conditions are typed in any mode: the window formatting must leave this frame enabled
     frame->setTag(QStringLiteral("Frame"));
     frame->setCaption(QStringLiteral("VIPInformation"));
+    // The picker never leaves VIEW: a frame the framework closes in VIEW would shut every condition.
+    tav::setTagOf(frame, QStringLiteral("Frame"));
     auto* flow = new tav::FieldFlowLayout(frame);
     // control index, data field (= query parameter), caption word
     const std::tuple<int, const char*, const char*> texts[] = {

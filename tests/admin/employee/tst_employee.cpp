@@ -14,6 +14,7 @@
 #include "OperatorNo.h"
 #include "RecordSet.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmEmployee.h"
 
 #include <QAbstractButton>
@@ -252,7 +253,7 @@ private slots:
         tree->setCurrentItem(shop);
         emit tree->itemClicked(shop, 0);
         QVERIFY(button(*w, "cmdedit")->toolTip().endsWith(shop->text(0)));
-        button(*w, "cmdadd")->click();
+        QVERIFY(user::click(button(*w, "cmdadd")));
         QVERIFY(w->Handler().IsNew());
         QCOMPARE(w->KeyControl()->text(), QStringLiteral("E"));
         QVERIFY(!w->KeyControl()->isEnabled());
@@ -279,7 +280,7 @@ private slots:
         SharedHelper().SetComboText(w->Combo(3), QStringLiteral("ZECLERK"));
         w->Text(2)->setText(QStringLiteral("窗口员工"));
         w->Text(1)->setText(QStringLiteral("win5pw"));
-        button(*w, "cmdsave")->click();
+        QVERIFY(user::click(button(*w, "cmdsave")));
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'\n')));
         QVERIFY(w->Handler().isView());
         QVERIFY(tree->isEnabled());
@@ -296,7 +297,7 @@ private slots:
         emit tree->itemClicked(added, 0);
         QCOMPARE(w->Text(2)->text(), QStringLiteral("窗口员工"));
         rec->inputs.push_back(QStringLiteral("DEL"));
-        button(*w, "cmddele")->click();
+        QVERIFY(user::click(button(*w, "cmddele")));
         QCOMPARE(rec->shown.size(), size_t(1)); // the confirmation word only
         QVERIFY(!employeetree::FindNode(tree, QLatin1Char('E') + no));
         QCOMPARE(scalar(QStringLiteral("select count(*) from tbEmployee where empl_no = $1"), {no}), QStringLiteral("0"));

@@ -13,6 +13,7 @@
 #include "RightsRegistration.h"
 #include "SetData.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmRight.h"
 
 #include <QAbstractButton>
@@ -203,6 +204,7 @@ private slots:
         RegisterRightsWindows();
         auto* w = qobject_cast<frmRight*>(FormRegistry::instance().Window(QStringLiteral("frmRight")));
         QVERIFY(w);
+        w->show();
         auto* tree = w->findChild<QTreeWidget*>(QStringLiteral("tvMain"));
         // a hidden module hides what is below it; the rights-only modules are there
         QVERIFY(!tav::FindKeyTreeNode(tree, QStringLiteral("M06")));
@@ -232,33 +234,33 @@ private slots:
         QCOMPARE(rec->texts().join(u'|'), SetData::GetResourceText(12002));
         rec->clear();
 
-        w->findChild<QAbstractButton*>(QStringLiteral("cmdedit"))->click();
+        QVERIFY(user::click(w->findChild<QAbstractButton*>(QStringLiteral("cmdedit"))));
         QVERIFY2(w->Handler().IsUpdate(), qPrintable(rec->texts().join(u'|')));
         const auto cell = [&](int r, const QString& f) { return grid->model()->text(r, grid->columnIndex(f)); };
         const auto set = [&](int r, const QString& f, const QString& v) { grid->model()->setText(r, grid->columnIndex(f), v); };
         set(zzr, QStringLiteral("allow_add"), QStringLiteral("-1"));
         set(zzr, QStringLiteral("right_level"), QStringLiteral("3"));
         QVERIFY(grid->setCurrentCell(zzr, grid->columnIndex(u"allow_add")));
-        alongTheRow->click();
+        QVERIFY(user::click(alongTheRow));
         QCOMPARE(cell(zzr, QStringLiteral("allow_run")), QStringLiteral("0"));
         for (const QString& flag : Flags.mid(1))
             QCOMPARE(cell(zzr, flag), QStringLiteral("-1"));
         QCOMPARE(cell(zzr, QStringLiteral("right_level")), QStringLiteral("3"));
         // the scope's column is one of those copying leaves alone
         QVERIFY(grid->setCurrentCell(zzr, grid->columnIndex(u"right_level_name")));
-        alongTheRow->click();
-        down->click();
+        QVERIFY(user::click(alongTheRow));
+        QVERIFY(user::click(down));
         QCOMPARE(cell(zzr, QStringLiteral("allow_run")), QStringLiteral("0"));
         // down the column: the first row's run right goes to every role below it
         set(0, QStringLiteral("allow_print"), QStringLiteral("-1"));
         QVERIFY(grid->setCurrentCell(0, grid->columnIndex(u"allow_print")));
-        down->click();
+        QVERIFY(user::click(down));
         for (int r = 0; r < grid->rowCount(); ++r) {
             if (!cell(r, QStringLiteral("role_no")).isEmpty())
                 QCOMPARE(cell(r, QStringLiteral("allow_print")), QStringLiteral("-1"));
         }
 
-        w->findChild<QAbstractButton*>(QStringLiteral("cmdsave"))->click();
+        QVERIFY(user::click(w->findChild<QAbstractButton*>(QStringLiteral("cmdsave"))));
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(stored(QStringLiteral("ZZR"), QStringLiteral("frmEmployee")), QStringLiteral("3:0,-1,-1,-1,-1,-1,-1,-1,-1,-1"));
         QCOMPARE(scalar(QStringLiteral("select count(*) from tbDistributed")), QStringLiteral("0"));

@@ -9,6 +9,7 @@
 #include "SetData.h"
 #include "SettingsRegistration.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmConfig.h"
 #include "frmUserLogin.h"
 #include "modMain.h"
@@ -376,7 +377,7 @@ private slots:
         };
         frmUserLogin login;
         login.show();
-        login.findChild<QPushButton*>(QStringLiteral("cmdconfig"))->click();
+        QVERIFY(user::click(login.findChild<QPushButton*>(QStringLiteral("cmdconfig"))));
         QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmConfig")});
         QCOMPARE(modMain::State().CfgDbName, otherDb);
         QVERIFY(login.isVisible());

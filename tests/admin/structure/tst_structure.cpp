@@ -14,6 +14,7 @@
 #include "SetData.h"
 #include "StructureRegistration.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmDept.h"
 
 #include <QAbstractButton>
@@ -308,6 +309,8 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         frmDept w;
+        w.show();
+        w.resize(1280, 800);
         QCOMPARE(currentKey(w), QStringLiteral("Root1"));
         click(w, QStringLiteral("D0101"));
         QVERIFY(frameShown(w, QStringLiteral("DeptLevel")));
@@ -345,8 +348,10 @@ private slots:
         QFETCH(QString, newTag);
         tav::ScopedRecordingDialogs rec;
         frmDept w;
+        w.show();
+        w.resize(1280, 800);
         click(w, at);
-        button(w, "cmdadd")->click();
+        QVERIFY(user::click(button(w, "cmdadd")));
         QVERIFY(w.Handler().IsNew());
         QVERIFY(frameShown(w, kind));
         // the key field holds the preset and takes no typing
@@ -363,7 +368,7 @@ private slots:
             if (t->dataField() == nameField)
                 t->setText(at == u"D02" ? QStringLiteral("广州") : QStringLiteral("新") + newTag);
         }
-        button(w, "cmdsave")->click();
+        QVERIFY(user::click(button(w, "cmdsave")));
         QVERIFY2(w.Handler().isView(), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(currentKey(w), newKey);
         QCOMPARE(depttree::NodeTag(tree(w)->currentItem()), newTag);
@@ -380,9 +385,11 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         frmDept w;
-        button(w, "cmdadd")->click();
+        w.show();
+        w.resize(1280, 800);
+        QVERIFY(user::click(button(w, "cmdadd")));
         field<tav::BoundText>(w, "level_name")->setText(QStringLiteral(" "));
-        button(w, "cmdsave")->click();
+        QVERIFY(user::click(button(w, "cmdsave")));
         QVERIFY(w.Handler().IsNew());
         QVERIFY(frameShown(w, QStringLiteral("DeptLevel")));
         QCOMPARE(field<tav::BoundText>(w, "level_no")->text(), QStringLiteral("D"));
@@ -390,7 +397,7 @@ private slots:
         QVERIFY2(rec->texts().first().contains(SharedHelper().GetMessage(QStringLiteral("dept.name.empty"))),
                  qPrintable(rec->texts().join(u'|')));
         rec->replies.push_back(tav::MsgReply::Yes);
-        button(w, "cmdcancel")->click();
+        QVERIFY(user::click(button(w, "cmdcancel")));
         QVERIFY(w.Handler().isView());
     }
 
@@ -401,8 +408,10 @@ private slots:
                           {otherToken});
         tav::ScopedRecordingDialogs rec;
         frmDept w;
+        w.show();
+        w.resize(1280, 800);
         click(w, QStringLiteral("D0101"));
-        button(w, "cmdedit")->click();
+        QVERIFY(user::click(button(w, "cmdedit")));
         QVERIFY(w.Handler().isView());
         QVERIFY2(rec->texts().join(u'|').contains(QStringLiteral("员工乙")), qPrintable(rec->texts().join(u'|')));
         // and the server refuses the save that skips the lock
@@ -417,9 +426,11 @@ private slots:
         const QString group = oprt(QStringLiteral("DeptLevel"), QStringLiteral("NEW"), QStringLiteral("Q"),
                                    {{"level_name", "待删"}, {"parent_level_no", "Root1"}});
         frmDept w;
+        w.show();
+        w.resize(1280, 800);
         click(w, QStringLiteral("D010101"));
         rec->replies.push_back(tav::MsgReply::Yes);
-        button(w, "cmddele")->click();
+        QVERIFY(user::click(button(w, "cmddele")));
         QVERIFY(depttree::FindNode(tree(w), QStringLiteral("D010101")));
         QCOMPARE(rec->shown.size(), size_t(2)); // the question, then the server's refusal
         QVERIFY(rec->texts().last().contains(QStringLiteral("D010101")));
@@ -428,7 +439,7 @@ private slots:
         rec->clear();
         click(w, group);
         rec->replies.push_back(tav::MsgReply::Yes);
-        button(w, "cmddele")->click();
+        QVERIFY(user::click(button(w, "cmddele")));
         QVERIFY2(!depttree::FindNode(tree(w), group), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(currentKey(w), QStringLiteral("Root1"));
         QCOMPARE(scalar(QStringLiteral("select count(*) from tbDistributed")), QStringLiteral("0"));

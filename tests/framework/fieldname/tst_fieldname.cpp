@@ -8,6 +8,7 @@
 #include "ModuleTree.h"
 #include "OperatorNo.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmFieldName.h"
 
 #include <QAbstractButton>
@@ -99,6 +100,7 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         frmFieldName w;
+        w.show();
         auto* tree = w.findChild<QTreeWidget*>(QStringLiteral("tvMain"));
         QVERIFY(tree);
         QCOMPARE(fieldname::NodeKey(tree->topLevelItem(0)), QStringLiteral("global"));
@@ -121,6 +123,7 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         QCOMPARE(SharedHelper().GetWordChinese(QStringLiteral("zzTop"), QStringLiteral("remark")), QStringLiteral("备注甲"));
         frmFieldName w;
+        w.show();
         auto* tree = w.findChild<QTreeWidget*>(QStringLiteral("tvMain"));
         auto* grid = w.findChild<tav::Grid*>(QStringLiteral("ListGrid"));
         auto* key = w.findChild<tav::BoundText*>(QStringLiteral("txtType_no"));
@@ -134,7 +137,7 @@ private slots:
         QVERIFY(button(w, "cmdedit")->isEnabled());
         QVERIFY(!button(w, "PushButton6")->isEnabled()); // the row buttons are closed in VIEW
 
-        button(w, "cmdedit")->click();
+        QVERIFY(user::click(button(w, "cmdedit")));
         QVERIFY2(w.Handler().IsUpdate(), qPrintable(rec->texts().join(u'|')));
         QVERIFY(button(w, "PushButton6")->isEnabled());
         QCOMPARE(count(QStringLiteral("select count(*) from tbDistributed")), 1);
@@ -148,7 +151,7 @@ private slots:
 
         grid->model()->setText(rowOf(grid, QStringLiteral("remark")), grid->columnIndex(u"chinese_name"),
                                QStringLiteral("说明"));
-        button(w, "cmdsave")->click();
+        QVERIFY(user::click(button(w, "cmdsave")));
         QVERIFY2(w.Handler().isView(), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(count(QStringLiteral("select count(*) from tbFieldName where model_no = 'zzTop' "
                                       "and field_name = 'remark' and chinese_name = '说明'")), 1);
@@ -162,12 +165,13 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         frmFieldName w;
+        w.show();
         auto* tree = w.findChild<QTreeWidget*>(QStringLiteral("tvMain"));
         auto* grid = w.findChild<tav::Grid*>(QStringLiteral("ListGrid"));
         QTreeWidgetItem* top = topNode(tree, QStringLiteral("zzTop"));
         tree->setCurrentItem(top);
         emit tree->itemClicked(top, 0);
-        button(w, "cmdedit")->click();
+        QVERIFY(user::click(button(w, "cmdedit")));
         QVERIFY(w.Handler().IsUpdate());
         const QString before = SharedHelper().GetWordChinese(QStringLiteral("zzTop"), QStringLiteral("qty"));
         // two rows of one field: the server refuses the module
@@ -175,7 +179,7 @@ private slots:
         grid->model()->setText(qty, grid->columnIndex(u"chinese_name"), QStringLiteral("改了"));
         grid->model()->setText(qty, grid->columnIndex(u"field_name"), QStringLiteral("remark"));
         rec->clear();
-        button(w, "cmdsave")->click();
+        QVERIFY(user::click(button(w, "cmdsave")));
         QVERIFY(w.Handler().IsUpdate());
         QVERIFY(!rec->texts().isEmpty());
         QVERIFY(rec->texts().last().startsWith(QStringLiteral("保存失败")));
@@ -188,18 +192,19 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         frmFieldName w;
+        w.show();
         auto* tree = w.findChild<QTreeWidget*>(QStringLiteral("tvMain"));
         auto* grid = w.findChild<tav::Grid*>(QStringLiteral("ListGrid"));
         QTreeWidgetItem* top = topNode(tree, QStringLiteral("zzTop"));
         tree->setCurrentItem(top);
         emit tree->itemClicked(top, 0);
-        button(w, "cmdedit")->click();
+        QVERIFY(user::click(button(w, "cmdedit")));
         QVERIFY(w.Handler().IsUpdate());
         const int field = grid->columnIndex(u"field_name");
         const int seq = grid->columnIndex(u"seq_no");
         QVERIFY(grid->setCurrentCell(rowOf(grid, QStringLiteral("qty")), field));
-        button(w, "PushButton2")->click(); // up
-        button(w, "PushButton6")->click(); // renumber
+        QVERIFY(user::click(button(w, "PushButton2"))); // up
+        QVERIFY(user::click(button(w, "PushButton6"))); // renumber
         QCOMPARE(grid->model()->text(0, field), QStringLiteral("qty"));
         QCOMPARE(grid->model()->text(1, field), QStringLiteral("remark"));
         QCOMPARE(grid->model()->text(0, seq), QStringLiteral("1"));

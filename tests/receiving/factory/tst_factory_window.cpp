@@ -19,6 +19,7 @@
 #include "ReturnFactoryLines.h"
 #include "SetData.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmGoodsIn.h"
 #include "frmGoodsInSettlement.h"
 #include "frmGoodsOutFactory.h"
@@ -65,7 +66,7 @@ class TestFactoryWindow : public QObject
         auto* b = w.findChild<QAbstractButton*>(QString::fromLatin1(button));
         QVERIFY(b);
         QVERIFY2(b->isEnabled(), button);
-        b->click();
+        QVERIFY(user::click(b));
     }
 
     template <class W> std::unique_ptr<W> opened()

@@ -13,6 +13,7 @@
 #include "OperatorNo.h"
 #include "SetData.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "Workbook.h"
 #include "frmGoodsIn.h"
 #include "frmMDImain.h"
@@ -58,7 +59,7 @@ class TestGoodsInWindow : public QObject
         auto* b = w.findChild<QAbstractButton*>(QString::fromLatin1(button));
         QVERIFY(b);
         QVERIFY2(b->isEnabled(), button);
-        b->click();
+        QVERIFY(user::click(b));
     }
 
     // Types into a cell through the grid's editor and moves on with Enter.

@@ -10,6 +10,7 @@
 #include "MessageSeam.h"
 #include "OperatorNo.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmGoodsType.h"
 
 #include <QAbstractButton>
@@ -91,6 +92,7 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         frmGoodsType w;
+        w.show();
         auto* grid = w.findChild<tav::Grid*>(QStringLiteral("ListGrid"));
         const int g1 = rowOf(grid, QStringLiteral("zzG1"));
         const int g3 = rowOf(grid, QStringLiteral("zzG3"));
@@ -98,7 +100,7 @@ private slots:
         QCOMPARE(cell(grid, g1, "sale_kind_name"), QStringLiteral("计重销售"));
         QCOMPARE(cell(grid, g1, "stock_manage_name"), QStringLiteral("单品计重"));
         QVERIFY(button(w, "cmdedit")->isEnabled());
-        button(w, "cmdedit")->click();
+        QVERIFY(user::click(button(w, "cmdedit")));
         QVERIFY2(w.Handler().IsUpdate(), qPrintable(rec->texts().join(u'|')));
 
         QCOMPARE(offeredSaleTypes(w, grid, g1), (QStringList{"15", "3", "5", "7"}));
@@ -118,7 +120,7 @@ private slots:
         type(grid, g1, "sale_type_name", QStringLiteral("12"));
         QCOMPARE(cell(grid, g1, "sale_type_no"), QStringLiteral("12"));
 
-        button(w, "cmdsave")->click();
+        QVERIFY(user::click(button(w, "cmdsave")));
         QVERIFY2(w.Handler().isView(), qPrintable(rec->texts().join(u'|')));
         QVERIFY(button(w, "cmdedit")->isEnabled());
         QCOMPARE(scalar(QStringLiteral("select sale_kind_no || '/' || sale_type_no || '/' || stock_manage_no "
@@ -134,8 +136,9 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         frmGoodsType w;
+        w.show();
         auto* grid = w.findChild<tav::Grid*>(QStringLiteral("ListGrid"));
-        button(w, "cmdedit")->click();
+        QVERIFY(user::click(button(w, "cmdedit")));
         QVERIFY(w.Handler().IsUpdate());
         const QString before = scalar(QStringLiteral("select string_agg(goods_type_no || remark, ' ' order by seq_no) "
                                                      "from tbGoodsType"));
@@ -144,14 +147,14 @@ private slots:
         grid->model()->setText(rowOf(grid, QStringLiteral("zzG1")), grid->columnIndex(u"remark"), QStringLiteral("改"));
         grid->model()->removeRows(g2, 1);
         rec->clear();
-        button(w, "cmdsave")->click();
+        QVERIFY(user::click(button(w, "cmdsave")));
         QVERIFY(w.Handler().IsUpdate());
         QVERIFY(!button(w, "cmdedit")->isEnabled());
         QCOMPARE(rec->texts().size(), 1);
         QVERIFY2(rec->texts().first().contains(QStringLiteral("zzG2已被使用")), qPrintable(rec->texts().first()));
         QCOMPARE(scalar(QStringLiteral("select string_agg(goods_type_no || remark, ' ' order by seq_no) "
                                        "from tbGoodsType")), before);
-        button(w, "cmdcancel")->click();
+        QVERIFY(user::click(button(w, "cmdcancel")));
         QVERIFY(w.Handler().isView());
         QVERIFY(button(w, "cmdedit")->isEnabled());
     }

@@ -13,6 +13,7 @@
 #include "MessageSeam.h"
 #include "OperatorNo.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmKind.h"
 #include "frmMDImain.h"
 
@@ -118,6 +119,7 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         frmKind w;
+        w.show();
         auto* tree = w.findChild<QTreeWidget*>(QStringLiteral("tvMain"));
         const QStringList nodes = shape(tree);
         // the two rows naming each other end after one round
@@ -140,12 +142,13 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         frmKind w;
+        w.show();
         auto* grid = w.findChild<tav::Grid*>(QStringLiteral("ListGrid"));
         choose(w, QStringLiteral("zzA"));
         QCOMPARE(column(grid, "kind_no"), (QStringList{"e1", "e2", "e3", "e4", "zzHid", "zzFlat"}));
         QVERIFY(!button(w, "PushButton2")->isEnabled());
 
-        button(w, "cmdedit")->click();
+        QVERIFY(user::click(button(w, "cmdedit")));
         QVERIFY2(w.Handler().IsUpdate(), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(scalar(QStringLiteral("select bill_no from tbDistributed where model_name = 'kind'")), QStringLiteral("zzA"));
 
@@ -157,15 +160,15 @@ private slots:
 
         const int code = grid->columnIndex(u"kind_no");
         QVERIFY(grid->setCurrentCell(0, code));
-        button(w, "PushButton2")->click(); // the first row cannot move up
+        QVERIFY(user::click(button(w, "PushButton2"))); // the first row cannot move up
         QCOMPARE(column(grid, "kind_no").first(), QStringLiteral("e1"));
         QVERIFY(grid->setCurrentCell(2, code));
-        button(w, "PushButton2")->click(); // e3 up
+        QVERIFY(user::click(button(w, "PushButton2"))); // e3 up
         QVERIFY(grid->setCurrentCell(0, code));
-        button(w, "PushButton3")->click(); // e1 removed
+        QVERIFY(user::click(button(w, "PushButton3"))); // e1 removed
         QCOMPARE(column(grid, "kind_no"), (QStringList{"e3", "e2", "e4", "zzHid", "zzFlat"}));
 
-        button(w, "cmdsave")->click();
+        QVERIFY(user::click(button(w, "cmdsave")));
         QVERIFY2(w.Handler().isView(), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(scalar(QStringLiteral("select string_agg(kind_no || ':' || seq_no || ':' || visible || ':' || is_type, ' ' "
                                        "order by seq_no) from tbKind_dtl where type_no = 'zzA'")),
@@ -186,14 +189,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto* grid = w.findChild<tav::Grid*>(QStringLiteral("ListGrid"));
         choose(w, QStringLiteral("zzB"));
-        button(w, "cmdedit")->click();
+        QVERIFY(user::click(button(w, "cmdedit")));
         QVERIFY(w.Handler().IsUpdate());
         const int first = grid->model()->appendRows(40);
         for (int r = first; r < grid->rowCount(); ++r)
             grid->model()->setText(r, grid->columnIndex(u"kind_no"), QStringLiteral("n%1").arg(r));
         QVERIFY(grid->setCurrentCell(35, grid->columnIndex(u"kind_name")));
         QCOMPARE(grid->model()->text(35, grid->columnIndex(u"seq_no")), QStringLiteral("36"));
-        button(w, "cmdcancel")->click(); // the question is answered yes
+        QVERIFY(user::click(button(w, "cmdcancel"))); // the question is answered yes
         QVERIFY(w.Handler().isView());
     }
 
@@ -201,10 +204,11 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         frmKind w;
+        w.show();
         auto* grid = w.findChild<tav::Grid*>(QStringLiteral("ListGrid"));
         auto* tree = w.findChild<QTreeWidget*>(QStringLiteral("tvMain"));
         choose(w, QStringLiteral("zzA"));
-        button(w, "cmdedit")->click();
+        QVERIFY(user::click(button(w, "cmdedit")));
         QVERIFY(w.Handler().IsUpdate());
         const QString before = scalar(QStringLiteral("select string_agg(kind_no, ' ' order by seq_no) from tbKind_dtl "
                                                      "where type_no = 'zzA'"));
@@ -212,7 +216,7 @@ private slots:
         // no list chosen: nothing is saved under an empty key
         tree->setCurrentItem(nullptr);
         rec->clear();
-        button(w, "cmdsave")->click();
+        QVERIFY(user::click(button(w, "cmdsave")));
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("请先在左边选择要保存的分类！")});
         QVERIFY(w.Handler().IsUpdate());
         QCOMPARE(scalar(QStringLiteral("select count(*) from tbKind_dtl where type_no = ''")), QStringLiteral("0"));
@@ -220,15 +224,15 @@ private slots:
         // a list that still has entries is not removed from its parent
         tree->setCurrentItem(kindtree::FindNode(tree, QStringLiteral("zzA")));
         QVERIFY(grid->setCurrentCell(column(grid, "kind_no").indexOf(QStringLiteral("zzHid")), 1));
-        button(w, "PushButton3")->click();
+        QVERIFY(user::click(button(w, "PushButton3")));
         rec->clear();
-        button(w, "cmdsave")->click();
+        QVERIFY(user::click(button(w, "cmdsave")));
         QVERIFY(w.Handler().IsUpdate());
         QCOMPARE(rec->texts().size(), 1);
         QVERIFY2(rec->texts().first().contains(QStringLiteral("zzHid已被使用")), qPrintable(rec->texts().first()));
         QCOMPARE(scalar(QStringLiteral("select string_agg(kind_no, ' ' order by seq_no) from tbKind_dtl "
                                        "where type_no = 'zzA'")), before);
-        button(w, "cmdcancel")->click();
+        QVERIFY(user::click(button(w, "cmdcancel")));
         QVERIFY(w.Handler().isView());
     }
 
@@ -275,6 +279,7 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         frmKind w;
+        w.show();
         auto* grid = w.findChild<tav::Grid*>(QStringLiteral("ListGrid"));
         auto* tree = w.findChild<QTreeWidget*>(QStringLiteral("tvMain"));
         tree->setCurrentItem(nullptr);

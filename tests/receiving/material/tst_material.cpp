@@ -18,6 +18,7 @@
 #include "OperatorNo.h"
 #include "SetData.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "Workbook.h"
 #include "frmEntrustInImport.h"
 #include "frmGoodsIn.h"
@@ -90,7 +91,8 @@ class TestMaterial : public QObject
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->resize(1400, 700);
         w->show();
-        w->findChild<QAbstractButton*>(QStringLiteral("cmdadd"))->click();
+        if (!user::click(w.get(), QStringLiteral("cmdadd")))
+            return w; // the failed click has failed the test
         tav::GridModel& m = *w->listGrid()->model();
         for (int row = 0; row < lines; ++row) {
             if (m.rowCount() <= row)
@@ -113,7 +115,8 @@ class TestMaterial : public QObject
     frmGoodsInMaterial* openDetail(frmGoodsIn& receipt, int row)
     {
         receipt.listGrid()->setCurrentCell(row, col(*receipt.listGrid(), "goods_id"));
-        receipt.findChild<QAbstractButton*>(QStringLiteral("cmdGoodsMtrDetail"))->click();
+        if (!user::click(&receipt, QStringLiteral("cmdGoodsMtrDetail")))
+            return nullptr;
         auto* w = qobject_cast<frmGoodsInMaterial*>(FormRegistry::instance().Window(QStringLiteral("frmGoodsInMaterial")));
         return w && w->isVisible() ? w : nullptr;
     }
@@ -239,7 +242,7 @@ private slots:
         const QString billNo = receipt->findChild<QWidget*>(QStringLiteral("txtData"))->property("text").toString();
         QCOMPARE(scalar(QStringLiteral("select metal_cost from tbGoodsIn_dtl where unique_id = $1"), {key}).toDouble(), 110.0);
         cleanup();
-        receipt->findChild<QAbstractButton*>(QStringLiteral("cmdedit"))->click();
+        QVERIFY(user::click(receipt->findChild<QAbstractButton*>(QStringLiteral("cmdedit"))));
         const int row = material::FindLine(g, key);
         QVERIFY(row >= 0);
         w = openDetail(*receipt, row);
@@ -255,7 +258,7 @@ private slots:
         // cancelled receipt: the line is back at its saved costs and totals; a further save counts once
         receipt->Cancel();
         QVERIFY(receipt->Handler().isView());
-        receipt->findChild<QAbstractButton*>(QStringLiteral("cmdedit"))->click();
+        QVERIFY(user::click(receipt->findChild<QAbstractButton*>(QStringLiteral("cmdedit"))));
         w = openDetail(*receipt, material::FindLine(g, key));
         QVERIFY(w);
         tabs->setCurrentIndex(2);
@@ -473,7 +476,7 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         auto receipt = newReceipt(1);
-        receipt->findChild<QAbstractButton*>(QStringLiteral("cmdGoodsMtrDtlImport"))->click();
+        QVERIFY(user::click(receipt->findChild<QAbstractButton*>(QStringLiteral("cmdGoodsMtrDtlImport"))));
         auto* imp = qobject_cast<frmEntrustInImport*>(FormRegistry::instance().Window(QStringLiteral("frmEntrustInImport")));
         QVERIFY(imp);
         QCOMPARE(imp->windowTitle(), S("委外入库导入"));
@@ -613,7 +616,7 @@ private slots:
         QCOMPARE(call(dropped, QStringLiteral("JL00000001")), QString());
         QVERIFY2(receipt->Save(), qPrintable(rec->texts().join(u'|')));
         const QString billNo = receipt->findChild<QWidget*>(QStringLiteral("txtData"))->property("text").toString();
-        receipt->findChild<QAbstractButton*>(QStringLiteral("cmdedit"))->click();
+        QVERIFY(user::click(receipt->findChild<QAbstractButton*>(QStringLiteral("cmdedit"))));
         g.setCurrentCell(material::FindLine(g, dropped), 0);
         SharedGridHelper().RemoveCurrentRow(g);
         QVERIFY2(receipt->Save(), qPrintable(rec->texts().join(u'|')));

@@ -15,6 +15,7 @@
 #include "RepairFixture.h"
 #include "RepairRegistration.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmCustomerRepair.h"
 #include "frmCustomerRepairManagement.h"
 #include "frmMDImain.h"
@@ -56,7 +57,7 @@ void press(QWidget& w, const char* button)
 {
     auto* b = w.findChild<QAbstractButton*>(QString::fromLatin1(button));
     QVERIFY2(b && b->isEnabled(), button);
-    b->click();
+    QVERIFY(user::click(b));
 }
 
 } // namespace

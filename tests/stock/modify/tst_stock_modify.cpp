@@ -16,6 +16,7 @@
 #include "SetData.h"
 #include "StatementResult.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "Workbook.h"
 #include "frmGoodsModify.h"
 #include "frmGoodsModifyPrice.h"
@@ -204,11 +205,11 @@ private slots:
 
         // in VIEW the price tail refuses
         rec->clear();
-        button(w, "cmdMantissaSet")->click();
+        QVERIFY(user::click(button(w, "cmdMantissaSet")));
         QCOMPARE(rec->texts(), QStringList{SetData::GetResourceText(12002)});
 
         // New empties the panel: nothing applies until an operator and a value are given
-        button(w, "cmdadd")->click();
+        QVERIFY(user::click(button(w, "cmdadd")));
         QVERIFY(w.Handler().IsNew());
         QVERIFY(!w.CheckCost()->isChecked() && !w.CheckLabelPrc()->isChecked());
         QCOMPARE(opField->text() + valueField->text(), QString());
@@ -230,15 +231,15 @@ private slots:
         const int newLabel = w.listGrid()->columnIndex(u"new_label_prc");
         QCOMPARE(m.text(0, newLabel), m.text(0, w.listGrid()->columnIndex(u"label_prc")));
         const QString scanned = m.text(0, newLabel);
-        button(w, "PBSure")->click();
+        QVERIFY(user::click(button(w, "PBSure")));
         QCOMPARE(m.text(0, newLabel), scanned);
 
         // the base boxes work as a pair
-        w.CheckLabelPrc()->click();
+        QVERIFY(user::click(w.CheckLabelPrc()));
         QVERIFY(w.CheckLabelPrc()->isChecked() && !w.CheckCost()->isChecked());
-        w.CheckLabelPrc()->click();
+        QVERIFY(user::click(w.CheckLabelPrc()));
         QVERIFY(!w.CheckLabelPrc()->isChecked() && w.CheckCost()->isChecked());
-        w.CheckLabelPrc()->click();
+        QVERIFY(user::click(w.CheckLabelPrc()));
 
         // a value that is no number is told when the field is left, and applies nothing
         valueField->setText(QStringLiteral("abc"));
@@ -247,15 +248,15 @@ private slots:
         QCOMPARE(rec->shown.size(), size_t(1));
         QCOMPARE(rec->shown.front().request.title, S("注意"));
         QCOMPARE(rec->shown.front().request.text, S("请输入数字"));
-        button(w, "PBAdd")->click();
-        button(w, "PBSure")->click();
+        QVERIFY(user::click(button(w, "PBAdd")));
+        QVERIFY(user::click(button(w, "PBSure")));
         QCOMPARE(m.text(0, newLabel), scanned);
 
         // label price + 100, labour + 5
         valueField->setText(QStringLiteral("100"));
-        button(w, "PBSure")->click();
+        QVERIFY(user::click(button(w, "PBSure")));
         valueField->setText(QStringLiteral("5"));
-        button(w, "PBSureSale")->click();
+        QVERIFY(user::click(button(w, "PBSureSale")));
         const tav::Decimal label = *tav::Decimal::parse(m.text(0, w.listGrid()->columnIndex(u"label_prc")));
         const tav::Decimal wage = *tav::Decimal::parse(m.text(0, w.listGrid()->columnIndex(u"sale_wage")));
         QVERIFY(tav::Decimal::parse(m.text(0, w.listGrid()->columnIndex(u"new_label_prc"))) == label + tav::Decimal(100));
@@ -488,7 +489,7 @@ private slots:
         w.ImportLines(dir.filePath(QStringLiteral("x.xlsx")), QStringLiteral("Sheet1"));
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("main.notEditState.message"), {QString()})});
 
-        button(w, "cmdadd")->click();
+        QVERIFY(user::click(button(w, "cmdadd")));
         QVERIFY(w.Handler().IsNew());
         w.ScanBox()->setText(first);
         w.ScanSerNo();

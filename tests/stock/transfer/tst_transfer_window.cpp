@@ -13,6 +13,7 @@
 #include "MessageSeam.h"
 #include "OperatorNo.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmGoodsCheckIn.h"
 #include "frmGoodsMove.h"
 #include "frmQueryGoodsMove.h"
@@ -29,7 +30,7 @@ void click(QWidget& w, const char* button)
 {
     auto* b = w.findChild<QAbstractButton*>(QString::fromLatin1(button));
     QVERIFY2(b, button);
-    b->click();
+    QVERIFY(user::click(b));
 }
 
 template <typename W> std::unique_ptr<W> open()

@@ -1,0 +1,319 @@
+// Every window the program registers at start-up, opened as a user opens it: in the mode where he
+// enters data (New pressed, or the window as it opens when it has no New), each field he types or
+// picks into is shown, enabled, writable and reached by Tab in the order of the window's fields; in
+// VIEW, before New, he can type into none of them. A registered window missing from the table fails.
+//
+// With TAVARO_ENTRY_DUMP set, each window's writable fields in Tab order are printed instead, for
+// comparing a new window with its description before it gets its row.
+#include "FormRegistry.h"
+#include "FormRegistryNames.h"
+#include "MessageSeam.h"
+#include "OperatorNo.h"
+#include "RegisterWindows.h"
+#include "TestDb.h"
+#include "UserInput.h"
+#include "frmMDImain.h"
+#include "BoundControl.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace {
+
+enum class Entry
+{
+    New,  // the fields open for entry when New (cmdadd) is pressed; in VIEW none can be typed into
+    Open, // a window without New: the fields take entry as the window opens
+};
+
+struct WindowFields
+{
+    const char* form;
+    Entry entry;
+    // the fields a user types or picks into, in the order Tab reaches them: a field is named by its
+    // data field, or by its control name where it has none
+    QStringList fields;
+};
+
+// clang-format off
+const QList<WindowFields>& FixedTable()
+{
+    static const QList<WindowFields> table = {
+#include "entryfields_table.inc"
+    };
+    return table;
+}
+// clang-format on
+
+bool dumping()
+{
+    return qEnvironmentVariableIsSet("TAVARO_ENTRY_DUMP");
+}
+
+// In a dump every registered window gets a row without fields.
+QList<QByteArray> dumpNames;
+QList<WindowFields> dumpRows;
+
+const QList<WindowFields>& Table()
+{
+    return dumping() ? dumpRows : FixedTable();
+}
+
+bool isEntry(const QWidget* w)
+{
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+        || qobject_cast<const QComboBox*>(w) || qobject_cast<const QTextEdit*>(w)
+        || qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QCheckBox*>(w);
+}
+
+bool insideOther(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QAbstractItemView*>(p) || isEntry(p))
+            return true;
+    return false;
+}
+
+QString keyOf(const QWidget* w)
+{
+    const QString field = tav::dataFieldOf(w);
+    return field.isEmpty() ? w->objectName() : field;
+}
+
+// The window's field of that key, the shown one first; "Frame2/goods_id" is the one inside Frame2
+// where a window has the field twice (a query condition and the record's own field).
+QWidget* fieldOf(QWidget* window, QString key)
+{
+    QWidget* within = window;
+    if (const int slash = key.indexOf(u'/'); slash > 0) {
+        within = window->findChild<QWidget*>(key.left(slash));
+        key = key.mid(slash + 1);
+        if (!within)
+            return nullptr;
+    }
+    QWidget* hidden = nullptr;
+    for (QWidget* w : within->findChildren<QWidget*>()) {
+        if (!isEntry(w) || insideOther(w, window) || keyOf(w) != key)
+            continue;
+        if (w->isVisible())
+            return w;
+        hidden = hidden ? hidden : w;
+    }
+    return hidden;
+}
+
+// The listed field the focus is in now (the focused widget or one of its parents), or nullptr.
+QWidget* focusedField(const QList<QWidget*>& fields)
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (fields.contains(w))
+            return w;
+    return nullptr;
+}
+
+// Every field a user can type into, in the order of the window's focus chain.
+QStringList writableInTabOrder(QWidget* window)
+{
+    QStringList keys;
+    QWidget* w = window;
+    for (int guard = 0; guard < 2000; ++guard) {
+        w = w->nextInFocusChain();
+        if (!w || w == window)
+            break;
+        if (!window->isAncestorOf(w) || !isEntry(w) || insideOther(w, window) || w->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (user::whyNotUsable(w, true).isEmpty())
+            keys << keyOf(w);
+    }
+    return keys;
+}
+
+QAbstractButton* buttonOf(QWidget* window, const QString& name)
+{
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>(name))
+        if (b->isVisible())
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+class TestEntryFields : public QObject
+{
+    Q_OBJECT
+    QString db;
+    frmMDImain* main = nullptr;
+
+    // Opens the window the way the program does: a module through the main window's tree service,
+    // another registered window by its name.
+    QWidget* open(const QString& form)
+    {
+        if (FormRegistry::FormNames().contains(form)) {
+            main->ShowModels(form);
+            for (QMdiSubWindow* sub : main->MdiArea()->subWindowList())
+                if (sub->widget() && sub->widget()->objectName() == form)
+                    return sub->widget();
+        }
+        QWidget* w = form == u"frmMDImain" ? main : FormRegistry::instance().Window(form);
+        if (w && !w->isVisible()) {
+            w->show();
+            QApplication::processEvents();
+        }
+        return w;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = testdb::createDatabase(QStringLiteral("demo"));
+        QCOMPARE(testdb::connectShared(db), 1);
+        QVERIFY(!testdb::login(QStringLiteral("ADMIN"), testdb::env().adminPassword).isEmpty());
+        SetOperatorNo(QStringLiteral("ADMIN"));
+        SetOperatorName(QStringLiteral("ADMIN"));
+        FormRegistry::instance().Clear();
+        RegisterAllWindows();
+        main = new frmMDImain;
+        main->ShowMain();
+        if (auto* timer = main->findChild<QTimer*>(QStringLiteral("Timer")))
+            timer->stop();
+        main->showNormal();
+        main->resize(1280, 800);
+    }
+
+    void cleanupTestCase()
+    {
+        delete main;
+        FormRegistry::instance().Clear();
+    }
+
+    void everyRegisteredWindowHasItsRow()
+    {
+        QStringList inTable;
+        for (const WindowFields& row : Table())
+            inTable << QString::fromLatin1(row.form);
+        QStringList missing, unknown;
+        for (const QString& name : RegisteredFormNames())
+            if (!inTable.contains(name))
+                missing << name;
+        for (const QString& name : inTable)
+            if (!FormRegistry::instance().IsRegistered(name))
+                unknown << name;
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("no row: ") + missing.join(u' ')));
+        QVERIFY2(unknown.isEmpty(), qPrintable(QStringLiteral("not registered: ") + unknown.join(u' ')));
+    }
+
+    void entryFields_data()
+    {
+        QTest::addColumn<int>("index");
+        if (dumping() && dumpRows.isEmpty()) {
+            for (const QString& name : RegisteredFormNames())
+                dumpNames << name.toLatin1();
+            for (const QByteArray& name : dumpNames)
+                dumpRows.append({name.constData(), Entry::Open, {}});
+        }
+        for (int i = 0; i < Table().size(); ++i)
+            QTest::newRow(Table()[i].form) << i;
+    }
+
+    void entryFields()
+    {
+        QFETCH(int, index);
+        const WindowFields& row = Table()[index];
+        const QString form = QString::fromLatin1(row.form);
+        tav::ScopedRecordingDialogs rec;
+        QWidget* window = open(form);
+        QVERIFY2(window, qPrintable(form + QStringLiteral(" did not open: ") + rec->texts().join(u'|')));
+        QVERIFY2(window->isVisible(), qPrintable(form));
+        QTest::qWait(10);
+        bool entered = false;
+        // back to VIEW without a trace, also after a failed check, so the next window opens over a
+        // quiet main window
+        const auto done = qScopeGuard([&] {
+            if (entered) {
+                QAbstractButton* cancel = buttonOf(window, QStringLiteral("cmdcancel"));
+                if (!cancel)
+                    cancel = buttonOf(window, QStringLiteral("cmdCancel"));
+                if (cancel && cancel->isEnabled()) {
+                    rec->replies.push_back(tav::MsgReply::Yes);
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+                }
+            }
+            if (window != main)
+                window->close();
+            QApplication::processEvents();
+        });
+
+        const bool dump = dumping();
+        QAbstractButton* add = buttonOf(window, QStringLiteral("cmdadd"));
+        if (dump && add)
+            qInfo().noquote() << "DUMP-VIEW" << form << writableInTabOrder(window).join(u' ');
+        if (dump && add && add->isEnabled() && add->isVisible()) {
+            QVERIFY(user::click(add));
+            entered = true;
+        }
+        if (row.entry == Entry::New && !dump) {
+            QVERIFY2(add, "the window has no New button");
+            // VIEW: nothing listed takes typing
+            QStringList open;
+            for (const QString& key : row.fields) {
+                QWidget* f = fieldOf(window, key);
+                QVERIFY2(f, qPrintable(QStringLiteral("no field ") + key));
+                if (user::whyNotUsable(f, true).isEmpty())
+                    open << key;
+            }
+            QVERIFY2(open.isEmpty(), qPrintable(QStringLiteral("writable in VIEW: ") + open.join(u' ')));
+            QVERIFY(user::click(add));
+            entered = true;
+            QTest::qWait(10);
+        }
+        if (dump) {
+            qInfo().noquote() << "DUMP" << form << (add ? "New" : "Open") << writableInTabOrder(window).join(u' ');
+            if (qEnvironmentVariableIsSet("TAVARO_ENTRY_WHY"))
+                for (QWidget* w : window->findChildren<QWidget*>())
+                    if (isEntry(w) && !insideOther(w, window))
+                        qInfo().noquote() << "  WHY" << keyOf(w) << user::whyNotUsable(w, true) << rec->texts().join(u'|');
+        }
+
+        QList<QWidget*> fields;
+        for (const QString& key : row.fields) {
+            QWidget* f = fieldOf(window, key);
+            QVERIFY2(f, qPrintable(QStringLiteral("no field ") + key));
+            const QString why = user::whyNotUsable(f, true);
+            QVERIFY2(why.isEmpty(), qPrintable(key + QStringLiteral(": ") + why + QStringLiteral(" | ")
+                                               + rec->texts().join(u'|')));
+            fields << f;
+        }
+        if (!fields.isEmpty()) {
+            QVERIFY(user::focus(fields.first()));
+            for (int i = 1; i < fields.size(); ++i) {
+                QWidget* reached = nullptr;
+                for (int presses = 0; presses < 60 && !reached; ++presses) {
+                    if (!user::press(Qt::Key_Tab))
+                        break;
+                    QWidget* now = focusedField(fields);
+                    if (now && now != fields[i - 1])
+                        reached = now;
+                }
+                QVERIFY2(reached == fields[i],
+                         qPrintable(QStringLiteral("Tab from %1 reaches %2, not %3")
+                                        .arg(row.fields[i - 1], reached ? keyOf(reached) : QStringLiteral("nothing"),
+                                             row.fields[i])));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestEntryFields)
+#include "tst_entryfields.moc"
