@@ -428,11 +428,11 @@ end $$;
 -- rights on model_no (all 0 without a rights row); no row otherwise. A right the supervisor holds is
 -- then granted to the caller's session on that form for 10 minutes, so the server accepts the one
 -- action it unlocks: right_name (default allow_data, the right the windows ask a supervisor for).
--- Given bill_no (empty for a bill not saved yet), the grant is also recorded for that bill, which lets
--- a selling bill's lines pass below the selling policy. Every attempt is logged like a login.
+-- Asked for a bill (for_bill, with bill_no empty for a bill not saved yet), the grant is also recorded
+-- for that bill, which lets a selling bill's lines pass below the selling policy. Every attempt is logged like a login.
 create function sp_userRight_check(empl_no text default null, password text default null,
                                    model_no text default null, right_name text default null,
-                                   bill_no text default null)
+                                   for_bill integer default null, bill_no text default null)
 returns table (allow_run smallint, allow_add smallint, allow_edit smallint, allow_dele smallint,
                allow_print smallint, allow_check smallint, allow_uncheck smallint,
                allow_autocheck smallint, allow_cost smallint, allow_data smallint)
@@ -491,9 +491,10 @@ begin
     on conflict (token_hash, model_no, right_name)
     do update set granted_by = excluded.granted_by, expires_at = excluded.expires_at;
     -- asked for a bill: the authorisation is kept with that bill (an unsaved one's waits for its save)
-    if sp_userRight_check.bill_no is not null then
+    if coalesce(sp_userRight_check.for_bill, 0) <> 0 then
       insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, granted_by, granted_at)
-      select v_form, btrim(sp_userRight_check.bill_no), v_right, v_hash, s.empl_no, v_sup, localtimestamp(0)
+      select v_form, btrim(coalesce(sp_userRight_check.bill_no, '')), v_right, v_hash, s.empl_no, v_sup,
+             localtimestamp(0)
         from tbSession s where s.token_hash = v_hash;
     end if;
   end if;

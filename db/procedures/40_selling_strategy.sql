@@ -294,9 +294,9 @@ end $$;
 -- The money rules of the sold lines of a selling bill (model GoodsSale, GoodsWholesale or
 -- GoodsSelfSale), at its save and again at its check, whatever the window sent: no sold line below
 -- zero in any count, price or amount (returns go through the return path, which names the sold line);
--- a discount multiplier above 0; a gross amount not below what the line's own price, labour and
--- weight make by the window's formula; and price, labour, discount and amount within what
--- fn_selling_limits allows, unless a supervisor authorised the bill, in which case a check records
+-- a discount multiplier above 0; and price, labour, discount and amount within what fn_selling_limits
+-- allows (the amount at least what the policy's lowest price and labour make at its lowest discount,
+-- by the window's formula, whatever gross amount the line states), unless a supervisor authorised the bill, in which case a check records
 -- every line that passed below the policy. The first fault refuses with the window's own message.
 create function fn_selling_lines_check(p_model text, p_bill citext, p_check boolean default false)
 returns void
@@ -320,7 +320,6 @@ declare
   v_bits integer;
   v_unit numeric;
   v_wage_unit numeric;
-  v_expected numeric;
   v_floor_prc numeric;
   v_floor_wage numeric;
   v_floor_amt numeric;
@@ -368,8 +367,6 @@ begin
     v_floor_prc := lim.sale_prc;
     v_floor_wage := lim.sale_wage;
     if v_kind = 'goodssale' then
-      v_expected := case when v_bits & 16 <> 0 then v_mw * (v_prc - v_dprc) + (v_label - v_dprc)
-                         else v_unit * (v_prc - v_dprc) end + v_wage_unit * v_wage - v_cash;
       v_floor_amt := case when v_bits & 16 <> 0
                           then v_mw * v_floor_prc + v_label + v_wage_unit * v_floor_wage - v_cash
                                - v_label * (1 - lim.max_dis)
@@ -384,23 +381,16 @@ begin
          where g.ser_no = v_ser::citext and p.price_date = (v_head ->> 'bill_date')::date;
         v_floor_prc := greatest(v_floor_prc, coalesce(v_gold, 0));
       end if;
-      v_expected := case when v_bits & 16 <> 0 then v_prc * v_mw + v_label
-                         else v_unit * v_prc end + v_wage_unit * v_wage;
+      -- the labour is the bill's to agree: the line's own counts
       v_floor_amt := case when v_bits & 16 <> 0 then v_label * lim.max_dis + v_mw * v_floor_prc
-                          else (v_unit * v_floor_prc + v_wage_unit * v_wage) * lim.max_dis end;
+                          else (v_unit * v_floor_prc + v_sum_wage) * lim.max_dis end;
       v_implied := case when v_bits & 16 <> 0 and v_label > 0 then (v_amt - v_metal_amt) / v_label
                         when v_bits & 16 = 0 and v_sale_amt > 0 then v_amt / v_sale_amt else 1 end;
     else
       v_floor_prc := v_floor_prc * case when v_bits & (1 | 16) <> 0 then v_mw else greatest(v_qty, 1) end;
       v_floor_wage := v_floor_wage * case when v_bits & 2 <> 0 then v_mw else greatest(v_qty, 1) end;
-      v_expected := v_prc + v_wage - v_dprc;
       v_floor_amt := (v_floor_prc + v_floor_wage) * lim.max_dis;
       v_implied := case when v_sale_amt > 0 then v_amt / v_sale_amt else 1 end;
-    end if;
-    -- the gross amount is the line's own arithmetic: what it understates, it gives away
-    if v_sale_amt < v_expected - 0.02 then
-      perform fn_raise('selling.saleAmt.wrong', v_seq, v_ser, trim_scale(round(v_sale_amt, 2))::text,
-                      trim_scale(round(v_expected, 2))::text);
     end if;
     v_faults := '[]'::jsonb;
     if v_prc < v_floor_prc then

@@ -3,7 +3,6 @@
 
 insert into tbSystemMessage (message_id, message) values
   ('selling.line.negative',     '第{0}行（条码{1}）的数量、价格或金额为负数：退货只能通过退货办理，不允许销售！'),
-  ('selling.saleAmt.wrong',     '第{0}行（条码{1}）的销售金额{2}低于按售价、工费和重量算出的{3}，请重新计算后再保存！'),
   ('selling.price.belowPolicy', '第{0}行（条码{1}）的售价{2}低于销售策略允许的最低售价{3}，不允许销售（须主管授权）！'),
   ('selling.wage.belowPolicy',  '第{0}行（条码{1}）的工费{2}低于销售策略允许的最低工费{3}，不允许销售（须主管授权）！'),
   ('selling.amt.belowPolicy',   '第{0}行（条码{1}）的金额{2}低于销售策略允许的最低金额{3}，不允许销售（须主管授权）！'),

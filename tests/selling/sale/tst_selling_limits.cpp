@@ -142,7 +142,7 @@ private slots:
         QTest::newRow("label price 17250 sold at 1") << sl::labelLine(1) << "selling.price.belowPolicy";
         QTest::newRow("half price through the unit price") << sl::labelLine(8625) << "selling.price.belowPolicy";
         QTest::newRow("price kept, amounts of 1") << sl::with(sl::labelLine(17250), {{"sale_amt", "1"}, {"amt", "1"}})
-                                                   << "selling.saleAmt.wrong";
+                                                   << "selling.amt.belowPolicy";
         QTest::newRow("negative amount") << sl::with(sl::labelLine(17250), {{"sale_amt", "-500"}, {"amt", "-500"}})
                                          << "selling.line.negative";
         QTest::newRow("negative labour") << sl::with(sl::labelLine(17250), {{"sale_wage", "-100"}}) << "selling.line.negative";
@@ -228,7 +228,7 @@ private slots:
         const auto ask = [](const QString& password) {
             auto rs = SharedHelper().ExecuteQueryWithParamArray(
                 QStringLiteral("sp_userRight_check"), {"empl_no", "S1", "password", password, "model_no",
-                                                       "frmGoodsSale", "right_name", "allow_data", "bill_no", ""});
+                                                       "frmGoodsSale", "right_name", "allow_data", "for_bill", 1, "bill_no", ""});
             tav::Err::clear();
             return rs ? rs->count() : -1;
         };
