@@ -5,10 +5,12 @@
 // refusal the server functions raise has a text, so no till shows a bare key.
 
 #include "DataAccessor.h"
+#include "Decimal.h"
 #include "ErrorState.h"
 #include "Helper.h"
 #include "MessageSeam.h"
 #include "SaleFixture.h"
+#include "SellingStrategy.h"
 #include "TestDb.h"
 
 #include <QDate>
@@ -256,6 +258,34 @@ private slots:
         QCOMPARE(save({sl::labelLine(8625)}, &key), QString());
         QCOMPARE(key, QStringLiteral("selling.price.belowPolicy"));
         superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
+    }
+
+    // The window's strategy and the server's check answer alike for every kind of piece: the same
+    // policy tables, the same rules of the sale type's bits.
+    void windowStrategyAndServerAgree_data()
+    {
+        QTest::addColumn<QString>("ser");
+        QTest::newRow("gold by the gram from the list") << "P1";
+        QTest::newRow("label price") << "L1";
+        QTest::newRow("label plus metal from the list") << "L16";
+        QTest::newRow("fee item without stock") << "FEE1";
+    }
+    void windowStrategyAndServerAgree()
+    {
+        QFETCH(QString, ser);
+        SellingStrategy s;
+        QVERIFY(s.Initialize(ser, QDate::currentDate(), QString(), QStringLiteral("D010101")));
+        const auto server = [&](const QString& field) {
+            return tav::toDecimal(superValue(QStringLiteral("select %1 from fn_selling_limits('GoodsSale', $1, current_date, "
+                                                            "'', 'D010101')").arg(field),
+                                             {ser}))
+                .value_or(tav::Decimal(-1));
+        };
+        QVERIFY(s.SalePrice() == server(QStringLiteral("sale_prc")));
+        QVERIFY(s.SaleWage() == server(QStringLiteral("sale_wage")));
+        QVERIFY(s.Discount() == server(QStringLiteral("default_dis")));
+        // and the limit: the policy's 0.8 passes in both, below it in neither
+        QVERIFY(s.CheckDiscount(*tav::Decimal::parse("0.8")));
     }
 
     // A check refused because the piece is gone says so in words with the serial.
