@@ -261,7 +261,8 @@ insert into tbSession (token_hash, empl_no, created_at, expires_at)
                                        "from tbRoleChangeLog where empl_no = 'ZC2'")),
                  QStringLiteral("ZECLERK>ZENARROW by ZM1"));
         QCOMPARE(scalar(QStringLiteral("select count(*) from tbSession where empl_no = 'ZC2'")), QStringLiteral("0"));
-        // the administrator gives any role
+        // the administrator gives any role (the manager's edit lock of the record is gone with his session)
+        testdb::superExec(db, QStringLiteral("delete from tbDistributed"));
         QCOMPARE(oprt("UPDATE", QStringLiteral("ZC2"), record(QStringLiteral("收银乙"), QStringLiteral("ZEWIDE"))),
                  QStringLiteral("ZC2"));
     }
