@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -42,7 +43,7 @@ insert into tbStoreBox (no, name, parent_no, seq_no, kind) values ('C1', '一号
   ('C1T1', '一号盘', 'C1', 1, 1);
 insert into tbGoods (ser_no, type, goods_id, goods_name, goods_type_no, metal_no, sale_type_no, stock_manage_no,
                      is_single, wgt, metal_wgt, label_prc, sale_wage, cost)
-select 'S' || lpad(n::text, 8, '0'), 'goods', 'G1', '足金戒指', '01', 'AU', (array[1, 3, 0, 16])[n % 4 + 1], 4, -1,
+select 'S' || lpad(n::text, 8, '0'), 'goods', 'G1', '足金戒指', '01', 'AU', (array[13, 15, 12, 28])[n % 4 + 1], 4, -1,
        2 + (n % 1500) / 100.0, 2 + (n % 1500) / 100.0, round((2 + (n % 1500) / 100.0) * 613), 15,
        round((2 + (n % 1500) / 100.0) * 400)
   from generate_series(1, 1000000) n;
@@ -52,6 +53,9 @@ insert into tbDiscount (bill_no, dept_no, begin_date, end_date, check_status) va
   ('ZK1', 'D010101', current_date - 30, current_date + 30, 1);
 insert into tbDiscount_dept (bill_no, seq_no, selected, dept_no) values ('ZK1', 1, -1, 'D010101');
 insert into tbDiscount_dtl (bill_no, seq_no, default_dis, max_dis) values ('ZK1', 1, 1, 0.8);
+insert into tbGoodsPrice (bill_no, dept_no, check_status) values ('JG1', 'D010101', 1);
+insert into tbGoodsPrice_dept (bill_no, seq_no, selected, dept_no) values ('JG1', 1, -1, 'D010101');
+insert into tbGoodsPrice_dtl (bill_no, seq_no, metal_no, sale_prc, sale_wage) values ('JG1', 1, 'AU', 600, 0);
 insert into tbFAccount (faccount_no, faccount_name, faccount_type_no, dept_no, seq_no) values
   ('0101', '现金', '01', 'D010101', 1);
 update tbRoleRight set allow_autocheck = 0 where role_no = 'ADMIN' and model_no = 'frmGoodsSale';
@@ -71,13 +75,20 @@ analyze;
 
 QString serial(int n) { return QStringLiteral("S%1").arg(n, 8, 10, QLatin1Char('0')); }
 
-// A sale of one piece of 2 g at 600 a gram, as the window sends it.
-QString saleLine(const QString& ser)
+// A sale of piece n at the price list's 600 a gram (600 a piece for one priced by the piece, the label
+// price on top for one of label plus metal), as the window sends it: within the selling policy.
+QString saleLine(int n)
 {
-    return QStringLiteral("<ROOT><DETAIL ser_no=\"%1\" qty=\"1\" wgt=\"2\" metal_wgt=\"2\" sale_type_no=\"1\" "
-                          "sale_prc=\"600\" sale_amt=\"1200\" discount=\"1\" discount_amt=\"0\" amt=\"1200\">"
+    const double wgt = 2 + (n % 1500) / 100.0;
+    const double label = std::round(wgt * 613);
+    const int kind = n % 4; // 13 and 15 by weight, 12 by the piece, 28 label plus metal
+    const double amt = kind == 2 ? 600 : kind == 3 ? wgt * 600 + label : wgt * 600;
+    return QStringLiteral("<ROOT><DETAIL ser_no=\"%1\" qty=\"1\" wgt=\"%2\" metal_wgt=\"%2\" "
+                          "sale_prc=\"600\" sale_amt=\"%3\" discount=\"1\" discount_amt=\"0\" amt=\"%3\">"
                           "</DETAIL></ROOT>")
-        .arg(ser);
+        .arg(serial(n))
+        .arg(wgt, 0, 'f', 2)
+        .arg(amt, 0, 'f', 2);
 }
 
 } // namespace
@@ -134,13 +145,13 @@ int main(int argc, char* argv[])
             const int own = 500000 + t * perTill + k;
             const bool clash = k % 10 == 9;
             // the piece of the next till's sale before this one's place, which that till sells too
-            const QString ser = serial(clash ? 500000 + ((t + 1) % tills) * perTill + k - 1 : own);
+            const int piece = clash ? 500000 + ((t + 1) % tills) * perTill + k - 1 : own;
             shared += clash ? 1 : 0;
             auto r = c->exec(QStringLiteral("select count(*) from sp_goodssale_oprt(operatemode => 'NEW', keyvalue => 'XS', "
                                             "main => $1, grid => $2, metal => '<ROOT></ROOT>', man => '<ROOT></ROOT>')"),
                              {QStringLiteral("<ROOT><DETAIL bill_date=\"%1\" dept_no=\"D010101\"></DETAIL></ROOT>")
                                   .arg(QDate::currentDate().toString(Qt::ISODate)),
-                              saleLine(ser)});
+                              saleLine(piece)});
             if (!r.ok) {
                 std::fprintf(stderr, "save failed: %s\n", qPrintable(r.error.description));
                 return 1;

@@ -214,12 +214,15 @@ as $$
                    where p.key_id = $1::citext and btrim(p.key_value) ~ '^[0-9]{1,6}$'), $2)
 $$;
 
--- Minutes until p_user may try a password again; 0 when he may now. A user is held back once his
--- failures since his last success, within the last loginFailWindowMinutes, reach loginFailLimit,
--- until loginLockMinutes after the latest of them. Unknown user numbers are counted alike, so the
--- answer never tells whether a user exists. Attempts refused while held back do not count, so the
--- hold ends on time and guessing stays at loginFailLimit tries per window.
-create function fn_login_held(p_user text default null)
+-- Minutes until p_user may try a password again from the workstation address p_addr (the address
+-- the server sees, not a name the client states); 0 when he may now. Failures count per user and
+-- address: once those since his last success there, within the last loginFailWindowMinutes, reach
+-- loginFailLimit, he is held there for loginLockMinutes after the latest of them, doubled for every
+-- further loginFailLimit failures there within a day (at most a day). Another till is not held, so a
+-- stranger guessing at one till cannot lock a user, the administrator included, out of his own.
+-- Unknown user numbers are counted alike, so the answer never tells whether a user exists. Attempts
+-- refused while held do not count, so a hold ends on time.
+create function fn_login_held(p_user text default null, p_addr inet default inet_client_addr())
 returns integer
 language plpgsql stable security definer
 set search_path = public, pg_temp
@@ -230,18 +233,28 @@ declare
   v_limit integer := fn_param_int('loginFailLimit', 5);
   v_window integer := fn_param_int('loginFailWindowMinutes', 15);
   v_hold integer := fn_param_int('loginLockMinutes', 15);
-  v_count integer;
+  v_since bigint;
+  v_recent integer;
+  v_total integer;
   v_last timestamp;
+  v_minutes integer;
 begin
-  select count(*), max(l.at) into v_count, v_last
+  select coalesce(max(s.id), 0) into v_since
+    from tbLoginLog s
+   where lower(s.user_id) = v_user and s.ok = 1 and s.client_addr is not distinct from p_addr;
+  select count(*) filter (where l.at > localtimestamp(0) - make_interval(mins => v_window)), count(*), max(l.at)
+    into v_recent, v_total, v_last
     from tbLoginLog l
-   where lower(l.user_id) = v_user and l.ok = 0
-     and l.at > localtimestamp(0) - make_interval(mins => v_window)
-     and l.id > coalesce((select max(s.id) from tbLoginLog s where lower(s.user_id) = v_user and s.ok = 1), 0);
-  if v_count < v_limit or v_last + make_interval(mins => v_hold) <= localtimestamp(0) then
+   where lower(l.user_id) = v_user and l.ok = 0 and l.client_addr is not distinct from p_addr
+     and l.at > localtimestamp(0) - interval '1 day' and l.id > v_since;
+  if v_recent < v_limit then
     return 0;
   end if;
-  return greatest(1, ceil(extract(epoch from v_last + make_interval(mins => v_hold) - localtimestamp(0)) / 60)::integer);
+  v_minutes := least(1440, v_hold * power(2, least(10, (v_total - v_limit) / v_limit))::integer);
+  if v_last + make_interval(mins => v_minutes) <= localtimestamp(0) then
+    return 0;
+  end if;
+  return greatest(1, ceil(extract(epoch from v_last + make_interval(mins => v_minutes) - localtimestamp(0)) / 60)::integer);
 end $$;
 
 -- Logs one password attempt of p_user (1 accepted, 0 refused, 2 held back unchecked).
@@ -278,7 +291,7 @@ declare
   v_hours numeric;
   v_token text;
 begin
-  perform pg_advisory_xact_lock(hashtextextended('tavaro.login:' || lower(v_user::text), 0));
+  perform pg_advisory_xact_lock(hashtextextended('tavaro.login:' || lower(v_user::text) || '@' || coalesce(host(inet_client_addr()), ''), 0));
   v_held := fn_login_held(v_user::text);
   if v_held > 0 then
     perform fn_login_log(v_user::text, 2, v_workstation);
@@ -338,9 +351,10 @@ begin
 end $$;
 
 -- The password-change dialog's first check: whether password is the session user's own password.
+-- Guarded like the login: the failures count, and a user held back is refused without a comparison.
 create function sp_password_verify(user_id text default null, password text default null)
 returns table (password_ok smallint)
-language plpgsql stable security definer
+language plpgsql volatile security definer
 set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
@@ -349,13 +363,42 @@ declare
   v_password text := btrim(coalesce(sp_password_verify.password, ''));
   v_empl citext := fn_operator(v_user);
   v_hash text;
+  v_ok boolean;
 begin
-  select e.password_hash into v_hash from tbEmployee e where e.empl_no = v_empl;
-  return query select case when fn_password_ok(v_hash, v_password) then -1 else 0 end::smallint;
+  v_ok := fn_password_attempt(v_empl, v_password);
+  return query select case when v_ok then -1 else 0 end::smallint;
 end $$;
 
--- Changes the session user's own password. The old password must match and the new one must not be
--- empty; only a bcrypt hash of the new one is stored.
+-- One password attempt of the session's own employee (the password dialogs): refused with a
+-- message while he is held back at this address, otherwise compared and logged; whether it matched.
+create function fn_password_attempt(p_empl citext, p_password text)
+returns boolean
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_held integer;
+  v_hash text;
+  v_ok boolean;
+  v_workstation text;
+begin
+  perform pg_advisory_xact_lock(hashtextextended('tavaro.login:' || lower(p_empl::text) || '@'
+                                                 || coalesce(host(inet_client_addr()), ''), 0));
+  v_held := fn_login_held(p_empl::text);
+  if v_held > 0 then
+    perform fn_raise('main.password.held', v_held::text);
+  end if;
+  select s.workstation into v_workstation from tbSession s where s.token_hash = fn_session_hash();
+  select e.password_hash into v_hash from tbEmployee e where e.empl_no = p_empl;
+  v_ok := fn_password_ok(v_hash, p_password);
+  perform fn_login_log(p_empl::text, case when v_ok then 1 else 0 end, v_workstation);
+  return v_ok;
+end $$;
+
+-- Changes the session user's own password. The old password must match (a failure counts as in the
+-- login and answers ok 0, so that it stays logged) and the new one must not be empty; only a bcrypt
+-- hash of the new one is stored.
 create function sp_password_change(user_id text default null, password text default null,
                                    old_password text default null)
 returns table (ok smallint)
@@ -368,14 +411,14 @@ declare
   v_password text := btrim(coalesce(sp_password_change.password, ''));
   v_old text := btrim(coalesce(sp_password_change.old_password, ''));
   v_empl citext := fn_operator(v_user);
-  v_hash text;
 begin
-  select e.password_hash into v_hash from tbEmployee e where e.empl_no = v_empl for update;
-  if not fn_password_ok(v_hash, v_old) then
-    perform fn_raise('main.password.oldWrong');
-  end if;
   if v_password = '' then
     perform fn_raise('main.password.empty');
+  end if;
+  perform 1 from tbEmployee e where e.empl_no = v_empl for update;
+  if not fn_password_attempt(v_empl, v_old) then
+    return query select 0::smallint;
+    return;
   end if;
   update tbEmployee e set password_hash = crypt(v_password, gen_salt('bf', 10)) where e.empl_no = v_empl;
   return query select (-1)::smallint;
@@ -385,9 +428,11 @@ end $$;
 -- rights on model_no (all 0 without a rights row); no row otherwise. A right the supervisor holds is
 -- then granted to the caller's session on that form for 10 minutes, so the server accepts the one
 -- action it unlocks: right_name (default allow_data, the right the windows ask a supervisor for).
--- Every attempt is logged like a login.
+-- Asked for a bill (for_bill, with bill_no empty for a bill not saved yet), the grant is also recorded
+-- for that bill, which lets a selling bill's lines pass below the selling policy. Every attempt is logged like a login.
 create function sp_userRight_check(empl_no text default null, password text default null,
-                                   model_no text default null, right_name text default null)
+                                   model_no text default null, right_name text default null,
+                                   for_bill integer default null, bill_no text default null)
 returns table (allow_run smallint, allow_add smallint, allow_edit smallint, allow_dele smallint,
                allow_print smallint, allow_check smallint, allow_uncheck smallint,
                allow_autocheck smallint, allow_cost smallint, allow_data smallint)
@@ -409,7 +454,7 @@ declare
 begin
   select s.workstation into v_workstation from tbSession s where s.token_hash = v_hash;
   -- the supervisor's password is guarded like his login: the same failures count, the same hold
-  perform pg_advisory_xact_lock(hashtextextended('tavaro.login:' || lower(v_sup::text), 0));
+  perform pg_advisory_xact_lock(hashtextextended('tavaro.login:' || lower(v_sup::text) || '@' || coalesce(host(inet_client_addr()), ''), 0));
   if fn_login_held(v_sup::text) > 0 then
     perform fn_login_log(v_sup::text, 2, v_workstation);
     return;
@@ -445,6 +490,13 @@ begin
     values (v_hash, v_form, v_right, v_sup, localtimestamp(0) + interval '10 minutes')
     on conflict (token_hash, model_no, right_name)
     do update set granted_by = excluded.granted_by, expires_at = excluded.expires_at;
+    -- asked for a bill: the authorisation is kept with that bill (an unsaved one's waits for its save)
+    if coalesce(sp_userRight_check.for_bill, 0) <> 0 then
+      insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, granted_by, granted_at)
+      select v_form, btrim(coalesce(sp_userRight_check.bill_no, '')), v_right, v_hash, s.empl_no, v_sup,
+             localtimestamp(0)
+        from tbSession s where s.token_hash = v_hash;
+    end if;
   end if;
   return query select coalesce(v_flags.allow_run, 0)::smallint, coalesce(v_flags.allow_add, 0)::smallint,
                       coalesce(v_flags.allow_edit, 0)::smallint, coalesce(v_flags.allow_dele, 0)::smallint,

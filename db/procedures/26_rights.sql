@@ -131,6 +131,10 @@ begin
            allow_autocheck = coalesce(fn_right_flag(e, 'allow_autocheck'), r.allow_autocheck),
            allow_cost = coalesce(fn_right_flag(e, 'allow_cost'), r.allow_cost),
            allow_data = coalesce(fn_right_flag(e, 'allow_data'), r.allow_data);
+    -- rights and scope are given only within the giver's own on the module; administrators give any
+    if not fn_right(v_empl, 'sysAdmin', 'allow_edit') and not fn_role_within(v_empl, v_role, v_key) then
+      perform fn_raise('employee.role.beyondOwn', v_role::text);
+    end if;
   end loop;
 
   return query select * from sp_right_show('BYNO', v_key, sp_right_oprt.operator);

@@ -42,6 +42,37 @@ select e.empl_no, e.empl_name, e.telephone, e.id, e.remark,
   left join tbEmployee e3 on e3.empl_no = e.check_man
  where (select fn_session_ok());
 
+-- Whether every right of role p_role, and its department scope on every module, lies within what
+-- employee p_empl's own role holds: no right he lacks, no scope wider than his (1 all, 2 his group,
+-- 3 his level, anything else his own department). p_model limits the test to one module.
+create function fn_role_within(p_empl citext, p_role citext, p_model citext default null)
+returns boolean
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select not exists (
+    select 1
+      from tbRoleRight t
+      left join tbEmployee e on e.empl_no = $1
+      left join tbRoleRight o on o.role_no = e.role_no and o.model_no = t.model_no
+     where t.role_no = $2 and ($3 is null or t.model_no = $3)
+       and ((t.allow_run = -1 and coalesce(o.allow_run, 0) <> -1)
+            or (t.allow_add <> 0 and coalesce(o.allow_add, 0) = 0)
+            or (t.allow_edit <> 0 and coalesce(o.allow_edit, 0) = 0)
+            or (t.allow_dele <> 0 and coalesce(o.allow_dele, 0) = 0)
+            or (t.allow_print <> 0 and coalesce(o.allow_print, 0) = 0)
+            or (t.allow_check <> 0 and coalesce(o.allow_check, 0) = 0)
+            or (t.allow_uncheck <> 0 and coalesce(o.allow_uncheck, 0) = 0)
+            or (t.allow_autocheck <> 0 and coalesce(o.allow_autocheck, 0) = 0)
+            or (t.allow_cost <> 0 and coalesce(o.allow_cost, 0) = 0)
+            or (t.allow_data <> 0 and coalesce(o.allow_data, 0) = 0)
+            or ((t.allow_run = -1 or t.allow_add <> 0 or t.allow_edit <> 0 or t.allow_dele <> 0
+                 or t.allow_print <> 0 or t.allow_check <> 0 or t.allow_uncheck <> 0 or t.allow_autocheck <> 0
+                 or t.allow_cost <> 0 or t.allow_data <> 0)
+                and (case when t.right_level in (1, 2, 3) then t.right_level else 4 end)
+                    < (case when o.right_level in (1, 2, 3) then o.right_level else 4 end))))
+$$;
+
 create function sp_Employee_show(operatemode text default null, keyvalue text default null,
                                  operator text default null)
 returns setof refcursor language sql stable security definer
@@ -62,6 +93,9 @@ declare
   v_old jsonb;
   v_password text;
   v_dept tbDept;
+  v_role citext;
+  v_old_role citext;
+  v_empl citext;
 begin
   v_no := fn_bill_save_begin('Employee', $1, $2, $3, $4);
   if v_mode = 'DELE' then
@@ -83,6 +117,14 @@ begin
   if not exists (select 1 from tbRole r where r.role_no = btrim(coalesce(v_doc ->> 'role_no', ''))) then
     perform fn_raise('main.mustInput.empty', fn_bill_caption('frmEmployee', 'role_no'));
   end if;
+  v_role := btrim(coalesce(v_doc ->> 'role_no', ''));
+  v_old_role := coalesce(v_old ->> 'role_no', '');
+  v_empl := fn_session_empl();
+  -- a role is given only within the giver's own rights and scope; administrators give any
+  if v_role is distinct from v_old_role and not fn_right(v_empl, 'sysAdmin', 'allow_edit')
+     and not fn_role_within(v_empl, v_role) then
+    perform fn_raise('employee.role.beyondOwn', v_role::text);
+  end if;
 
   perform fn_bill_store('Employee', v_no, 'main', $4);
   -- the hash is never taken from a document; a password typed (trimmed, as the login trims it) sets
@@ -94,6 +136,17 @@ begin
          dept_level = v_dept.dept_level,
          dept_level1 = v_dept.dept_level1
    where e.empl_no = v_no;
+  if v_role is distinct from v_old_role then
+    insert into tbRoleChangeLog (empl_no, old_role_no, new_role_no, changed_by, at)
+    values (v_no, v_old_role, v_role, v_empl, localtimestamp(0));
+    -- his open sessions keep the rights they logged in with no longer: the new role comes with his
+    -- next login (the giver's own session, whose role can only have narrowed, goes on)
+    if v_old is not null then
+      delete from tbDistributed l using tbSession x
+       where l.session_hash = x.token_hash and x.empl_no = v_no and x.token_hash <> fn_session_hash();
+      delete from tbSession x where x.empl_no = v_no and x.token_hash <> fn_session_hash();
+    end if;
+  end if;
   perform fn_bill_save_end('Employee', v_no, $3);
   return query select * from fn_bill_show('Employee', 'BYNO', v_no, $3);
 end $$;

@@ -39,9 +39,9 @@ begin
   end if;
 end $$;
 
--- Refuses a stock posting for serial p_ser_no. A check answers the literal key followed by the serial,
--- which the bill window replaces by its text; inside a save's automatic check the window shows the
--- text as it stands, so there the message text itself is written.
+-- Refuses a stock posting for serial p_ser_no with the message's text and the serial, wherever the
+-- refusal surfaces (a check, a save's automatic check, a till's settlement), never the bare key; the
+-- key travels as the hint.
 create function fn_stock_error(p_ser_no text default null)
 returns void
 language plpgsql stable security definer
@@ -52,15 +52,14 @@ declare
   v_key text := 'main.billCheck.errorStock';
   v_ser text := coalesce(p_ser_no, '');
   v_msg text;
-  v_text text := v_key || ' ' || v_ser;
+  v_text text;
 begin
-  if coalesce(current_setting('tavaro.autocheck', true), '') = '1' then
-    select m.message into v_msg from tbSystemMessage m where m.message_id = v_key;
-    if v_msg like '%{0}%' then
-      v_text := fn_msg(v_key, v_ser);
-    elsif v_msg is not null then
-      v_text := v_msg || ' ' || v_ser;
-    end if;
+  select m.message into v_msg from tbSystemMessage m where m.message_id = v_key;
+  v_msg := coalesce(v_msg, '库存不足或商品不在库，不能审核：');
+  if v_msg like '%{0}%' then
+    v_text := fn_msg(v_key, v_ser);
+  else
+    v_text := v_msg || ' ' || v_ser;
   end if;
   raise exception using errcode = 'P0001', message = v_text, hint = v_key;
 end $$;

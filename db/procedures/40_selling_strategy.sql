@@ -9,7 +9,7 @@
 -- set), then the latest checked bill, then the first line of it: each policy gives at most one line.
 
 create function fn_selling_policies(p_ser text default null, p_date date default null, p_vip text default null,
-                                    p_dept text default null)
+                                    p_dept text default null, p_codes jsonb default null)
 returns table (policy text, first_value numeric, second_value numeric)
 language plpgsql stable security definer
 set search_path = public, pg_temp
@@ -24,7 +24,12 @@ declare
   v_grade citext := '';
   v_match text[];
 begin
-  select * into v_piece from tbGoods g where g.ser_no = v_ser;
+  if p_codes is not null then
+    -- a piece described by hand (a self-service line) has no record yet: its codes stand for it
+    v_piece := jsonb_populate_record(null::tbGoods, p_codes || jsonb_build_object('ser_no', '-'));
+  else
+    select * into v_piece from tbGoods g where g.ser_no = v_ser;
+  end if;
   if v_piece.ser_no is null then
     return;
   end if;
@@ -39,8 +44,9 @@ begin
   -- text against the piece's codes lowered once (a citext comparison lowers both sides every time):
   -- the counter asks on every line it prices, over every policy line there is. Codes still match
   -- without regard to case. The rank is fn_rule_rank's: a goods id first, then the criteria set.
-  v_match := array[lower(v_grade::text), lower(v_piece.goods_type_no::text), lower(v_piece.metal_no::text),
-                   lower(v_piece.kind_no::text), lower(v_piece.stone_no::text), lower(v_piece.goods_id::text)];
+  v_match := array[lower(v_grade::text), lower(coalesce(v_piece.goods_type_no, '')::text),
+                   lower(coalesce(v_piece.metal_no, '')::text), lower(coalesce(v_piece.kind_no, '')::text),
+                   lower(coalesce(v_piece.stone_no, '')::text), lower(coalesce(v_piece.goods_id, '')::text)];
   return query
     select distinct on (x.policy) x.policy, x.v1, x.v2
       from (select 'tempGoodsPrc' as policy, l.sale_prc as v1, l.sale_wage as v2, h.bill_date, h.bill_no, l.seq_no,
@@ -173,4 +179,252 @@ begin
       left join fn_selling_policies(v_ser, current_date, '', v_dept) l on l.policy = 'goodsPrc'
      where g.ser_no = v_ser;
   return next v_cur;
+end $$;
+
+-- What the selling strategy allows one line of a selling bill: its sale type, the lowest unit price
+-- and labour, the discount it starts with and the lowest discount multiplier. The retail sale's are
+-- the window's strategy's own: the price from the temporary price, else the price list, else 0 when
+-- the sale type takes it from the tables (bit 4), otherwise the piece's label price; the labour the
+-- same way by bit 8; the discount policy's default and limit (1 and 0 without one). The wholesale
+-- bill prices as its window does: lines by weight (bit 1 or 16) at the bill's gold price, the others
+-- at their label price, and its discount goes down to the customer's own wholesale discount, or to
+-- the policy's limit where that is lower; its labour is the bill's to agree. A self-service line is a
+-- piece described by hand: its codes find the policies, its goods type the sale type, and without a
+-- price from the tables nothing bounds its price. No row for an unknown piece.
+create function fn_selling_limits(p_model text default null, p_ser text default null, p_date date default null,
+                                  p_vip text default null, p_dept text default null, p_line jsonb default null,
+                                  p_head jsonb default null)
+returns table (sale_type_no integer, sale_prc numeric, sale_wage numeric, default_dis numeric, max_dis numeric)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_model text := lower(btrim(coalesce(p_model, 'GoodsSale')));
+  v_codes jsonb;
+  v_type integer;
+  v_label numeric := 0;
+  v_wage numeric := 0;
+  v_pol record;
+  v_temp boolean := false;
+  v_list boolean := false;
+  v_dis boolean := false;
+  v_temp_prc numeric; v_temp_wage numeric;
+  v_list_prc numeric; v_list_wage numeric;
+  v_dis_default numeric; v_dis_max numeric;
+  v_prc numeric;
+  v_cust_dis numeric;
+begin
+  if v_model = 'goodsselfsale' then
+    v_codes := jsonb_build_object('goods_type_no', coalesce(p_line ->> 'goods_type_no', ''),
+                                  'metal_no', coalesce(p_line ->> 'metal_no', ''),
+                                  'kind_no', coalesce(p_line ->> 'kind_no', ''),
+                                  'stone_no', coalesce(p_line ->> 'stone_no', ''),
+                                  'goods_id', coalesce(p_line ->> 'goods_id', ''));
+    select t.sale_type_no into v_type from tbGoodsType t where t.goods_type_no = (v_codes ->> 'goods_type_no')::citext;
+    v_type := coalesce(v_type, 0) & (4 | 8 | 1 | 2 | 16);
+  else
+    select g.sale_type_no, coalesce(g.label_prc, 0), coalesce(g.sale_wage, 0) into v_type, v_label, v_wage
+      from tbGoods g where g.ser_no = btrim(coalesce(p_ser, ''))::citext;
+    if not found then
+      return;
+    end if;
+  end if;
+  for v_pol in select * from fn_selling_policies(p_ser, p_date, p_vip, p_dept, v_codes) loop
+    case v_pol.policy
+      when 'tempGoodsPrc' then
+        v_temp := true; v_temp_prc := v_pol.first_value; v_temp_wage := v_pol.second_value;
+      when 'goodsPrc' then
+        v_list := true; v_list_prc := v_pol.first_value; v_list_wage := v_pol.second_value;
+      else
+        v_dis := true; v_dis_default := v_pol.first_value; v_dis_max := v_pol.second_value;
+    end case;
+  end loop;
+  default_dis := case when v_dis then coalesce(v_dis_default, 1) else 1 end;
+  max_dis := case when v_dis then coalesce(v_dis_max, 0) else 0 end;
+  sale_type_no := v_type;
+  if v_type is null then
+    -- a piece without a sale type: the strategy answers nothing but its name
+    sale_prc := 0; sale_wage := 0; default_dis := 0; max_dis := 0;
+    return next;
+    return;
+  end if;
+  sale_prc := case when v_type & 4 <> 0 then case when v_temp then coalesce(v_temp_prc, 0)
+                                                  when v_list then coalesce(v_list_prc, 0) else 0 end
+                   when v_model = 'goodsselfsale' then 0
+                   else v_label end;
+  sale_wage := case when v_type & 8 <> 0 then case when v_temp then coalesce(v_temp_wage, 0)
+                                                   when v_list then coalesce(v_list_wage, 0) else 0 end
+                    when v_model = 'goodsselfsale' then 0
+                    else v_wage end;
+  if v_model = 'goodswholesale' then
+    sale_prc := case when v_type & (1 | 16) <> 0 then coalesce((p_head ->> 'metal_prc')::numeric, 0) else v_label end;
+    sale_wage := 0;
+    select c.wholesale_discount into v_cust_dis from tbCustomer c
+     where c.cust_no = btrim(coalesce(p_head ->> 'cust_no', ''))::citext;
+    v_cust_dis := case when coalesce(v_cust_dis, 0) <= 0 then 1 else v_cust_dis end;
+    default_dis := v_cust_dis;
+    max_dis := case when v_dis then least(v_cust_dis, coalesce(v_dis_max, 0)) else v_cust_dis end;
+  end if;
+  return next;
+end $$;
+
+-- The supervisor's authorisation a selling bill carries: who gave it, or Null. At a save
+-- (p_claim) an authorisation the session was given for an unsaved bill of the form within the last
+-- ten minutes is taken by this bill first.
+create function fn_selling_auth(p_form citext, p_bill citext, p_claim boolean default false)
+returns citext
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_by citext;
+begin
+  if p_claim then
+    update tbBillAuth a set bill_no = p_bill
+     where a.model_no = p_form and a.bill_no = '' and a.token_hash = fn_session_hash()
+       and a.granted_at > localtimestamp(0) - interval '10 minutes';
+  end if;
+  select a.granted_by into v_by from tbBillAuth a
+   where a.model_no = p_form and a.bill_no = p_bill order by a.id desc limit 1;
+  return v_by;
+end $$;
+
+-- The money rules of the sold lines of a selling bill (model GoodsSale, GoodsWholesale or
+-- GoodsSelfSale), at its save and again at its check, whatever the window sent: no sold line below
+-- zero in any count, price or amount (returns go through the return path, which names the sold line);
+-- a discount multiplier above 0; and price, labour, discount and amount within what fn_selling_limits
+-- allows (the amount at least what the policy's lowest price and labour make at its lowest discount,
+-- by the window's formula, whatever gross amount the line states), unless a supervisor authorised the bill, in which case a check records
+-- every line that passed below the policy. The first fault refuses with the window's own message.
+create function fn_selling_lines_check(p_model text, p_bill citext, p_check boolean default false)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_kind text := lower(p_model);
+  v_form citext := ('frm' || p_model)::citext;
+  v_head jsonb;
+  v_auth citext;
+  v_empl citext := fn_session_empl();
+  j jsonb;
+  lim record;
+  v_seq text;
+  v_ser text;
+  v_qty numeric; v_wgt numeric; v_mw numeric; v_label numeric; v_prc numeric; v_dprc numeric;
+  v_wage numeric; v_sum_wage numeric; v_metal_amt numeric; v_cash numeric; v_sale_amt numeric;
+  v_amt numeric; v_dis numeric;
+  v_bits integer;
+  v_unit numeric;
+  v_wage_unit numeric;
+  v_floor_prc numeric;
+  v_floor_wage numeric;
+  v_floor_amt numeric;
+  v_implied numeric;
+  v_gold numeric;
+  v_faults jsonb;
+  f jsonb;
+begin
+  execute format('select to_jsonb(h) from %I h where h.bill_no = $1', lower('tb' || p_model)) into v_head using p_bill;
+  v_auth := fn_selling_auth(v_form, p_bill, not p_check);
+  if p_check then
+    delete from tbSellingOverride o where o.model_no = p_model and o.bill_no = p_bill;
+  end if;
+  for j in execute format('select to_jsonb(d) from %I d where d.bill_no = $1 and d.goods_sale_no = '''' '
+                          'order by d.seq_no', lower('tb' || p_model || '_dtl')) using p_bill loop
+    v_seq := j ->> 'seq_no';
+    v_ser := coalesce(j ->> 'ser_no', '');
+    v_qty := coalesce((j ->> 'qty')::numeric, 0);
+    v_wgt := coalesce((j ->> 'wgt')::numeric, 0);
+    v_mw := coalesce((j ->> 'metal_wgt')::numeric, 0);
+    v_label := coalesce((j ->> 'label_prc')::numeric, 0);
+    v_prc := coalesce((j ->> 'sale_prc')::numeric, 0);
+    v_dprc := coalesce((j ->> 'discount_prc')::numeric, 0);
+    v_wage := coalesce((j ->> 'sale_wage')::numeric, 0);
+    v_sum_wage := coalesce((j ->> 'sum_wage')::numeric, 0);
+    v_metal_amt := coalesce((j ->> 'metal_amt')::numeric, 0);
+    v_cash := coalesce((j ->> 'cash_value')::numeric, 0);
+    v_sale_amt := coalesce((j ->> 'sale_amt')::numeric, 0);
+    v_amt := coalesce((j ->> 'amt')::numeric, 0);
+    v_dis := coalesce((j ->> 'discount')::numeric, 0);
+    if least(v_qty, v_wgt, v_mw, v_label, v_prc, v_dprc, v_wage, v_sum_wage, v_metal_amt, v_cash, v_sale_amt, v_amt) < 0 then
+      perform fn_raise('selling.line.negative', v_seq, v_ser);
+    end if;
+    select * into lim from fn_selling_limits(p_model, v_ser, (v_head ->> 'bill_date')::date, v_head ->> 'vip_no',
+                                             v_head ->> 'dept_no', j, v_head);
+    if not found then
+      continue;   -- an unknown piece is refused by the bill's own rules
+    end if;
+    if v_dis <= 0 then
+      perform fn_raise('goodsSale.discount.limit', v_seq, v_ser, trim_scale(lim.max_dis)::text);
+    end if;
+    v_bits := coalesce(lim.sale_type_no, (j ->> 'sale_type_no')::integer, 0);
+    v_unit := case when v_bits & (1 | 16) <> 0 then v_mw else v_qty end;
+    v_wage_unit := case when v_bits & 2 <> 0 then v_mw else v_qty end;
+    v_floor_prc := lim.sale_prc;
+    v_floor_wage := lim.sale_wage;
+    if v_kind = 'goodssale' then
+      v_floor_amt := case when v_bits & 16 <> 0
+                          then v_mw * v_floor_prc + v_label + v_wage_unit * v_floor_wage - v_cash
+                               - v_label * (1 - lim.max_dis)
+                          else (v_unit * v_floor_prc + v_wage_unit * v_floor_wage - v_cash) * lim.max_dis end;
+      -- the multiplier a typed amount implies: of the label price on a label-plus-metal line
+      v_implied := case when v_bits & 16 <> 0 and v_label > 0 then 1 - (v_sale_amt - v_amt) / v_label
+                        when v_bits & 16 = 0 and v_sale_amt > 0 then v_amt / v_sale_amt else 1 end;
+    elsif v_kind = 'goodswholesale' then
+      -- the day's price of the piece's metal, where one is kept, bounds the bill's gold price
+      if v_bits & (1 | 16) <> 0 then
+        select p.price into v_gold from tbGoldPrice p join tbGoods g on g.metal_no = p.metal_no
+         where g.ser_no = v_ser::citext and p.price_date = (v_head ->> 'bill_date')::date;
+        v_floor_prc := greatest(v_floor_prc, coalesce(v_gold, 0));
+      end if;
+      -- the labour is the bill's to agree: the line's own counts
+      v_floor_amt := case when v_bits & 16 <> 0 then v_label * lim.max_dis + v_mw * v_floor_prc
+                          else (v_unit * v_floor_prc + v_sum_wage) * lim.max_dis end;
+      v_implied := case when v_bits & 16 <> 0 and v_label > 0 then (v_amt - v_metal_amt) / v_label
+                        when v_bits & 16 = 0 and v_sale_amt > 0 then v_amt / v_sale_amt else 1 end;
+    else
+      v_floor_prc := v_floor_prc * case when v_bits & (1 | 16) <> 0 then v_mw else greatest(v_qty, 1) end;
+      v_floor_wage := v_floor_wage * case when v_bits & 2 <> 0 then v_mw else greatest(v_qty, 1) end;
+      v_floor_amt := (v_floor_prc + v_floor_wage) * lim.max_dis;
+      v_implied := case when v_sale_amt > 0 then v_amt / v_sale_amt else 1 end;
+    end if;
+    v_faults := '[]'::jsonb;
+    if v_prc < v_floor_prc then
+      v_faults := v_faults || jsonb_build_object('key', 'selling.price.belowPolicy', 'what', 'sale_prc',
+                                                 'value', v_prc, 'allowed', v_floor_prc);
+    end if;
+    if v_wage < v_floor_wage then
+      v_faults := v_faults || jsonb_build_object('key', 'selling.wage.belowPolicy', 'what', 'sale_wage',
+                                                 'value', v_wage, 'allowed', v_floor_wage);
+    end if;
+    if v_dis < lim.max_dis or v_implied < lim.max_dis - 0.00005 then
+      v_faults := v_faults || jsonb_build_object('key', 'goodsSale.discount.limit', 'what', 'discount',
+                                                 'value', least(v_dis, v_implied), 'allowed', lim.max_dis);
+    end if;
+    if v_amt < v_floor_amt - 0.02 then
+      v_faults := v_faults || jsonb_build_object('key', 'selling.amt.belowPolicy', 'what', 'amt',
+                                                 'value', v_amt, 'allowed', round(v_floor_amt, 2));
+    end if;
+    if jsonb_array_length(v_faults) = 0 then
+      continue;
+    end if;
+    if v_auth is null then
+      f := v_faults -> 0;
+      if f ->> 'key' = 'goodsSale.discount.limit' then
+        perform fn_raise('goodsSale.discount.limit', v_seq, v_ser, trim_scale(lim.max_dis)::text);
+      end if;
+      perform fn_raise(f ->> 'key', v_seq, v_ser, trim_scale((f ->> 'value')::numeric)::text,
+                      trim_scale((f ->> 'allowed')::numeric)::text);
+    end if;
+    if p_check then
+      insert into tbSellingOverride (model_no, bill_no, seq_no, ser_no, what, value, allowed, granted_by, checked_by, at)
+      select p_model, p_bill, v_seq::integer, v_ser, x ->> 'what', (x ->> 'value')::numeric, (x ->> 'allowed')::numeric,
+             v_auth, v_empl, localtimestamp(0)
+        from jsonb_array_elements(v_faults) x;
+    end if;
+  end loop;
 end $$;

@@ -75,16 +75,6 @@ select h.bill_no, h.bill_date, h.dept_no, coalesce(d.dept_name, '') as dept_name
   left join tbEmployee e3 on e3.empl_no = h.check_man
  where (select fn_session_ok());
 
--- The smallest discount multiplier the discount policy allows for a piece on a day in a department to
--- a member (0 without a policy), as the window's strategy reads it.
-create function fn_goodssale_max_dis(p_ser text, p_date date, p_vip text, p_dept text)
-returns numeric
-language sql stable security definer
-set search_path = public, pg_temp
-as $$
-  select coalesce((select p.second_value from fn_selling_policies($1, $2, $3, $4) p where p.policy = 'discount'), 0)
-$$;
-
 -- Refuses a member card that is unknown, not approved or not valid on the sale date.
 create function fn_goodssale_member(p_vip citext, p_date date)
 returns void
@@ -243,9 +233,6 @@ declare
   v_bad record;
   v_piece tbGoods;
   v_line jsonb;
-  v_dis numeric;
-  v_base numeric;
-  v_max numeric;
   v_rate numeric;
 begin
   select * into h from tbGoodsSale g where g.bill_no = v_bill;
@@ -318,18 +305,8 @@ begin
     end if;
   end loop;
 
-  -- The discount a line gives, whether typed as a multiplier or derived from a typed amount or
-  -- discount amount, must be above 0 and not below the policy's limit. The label price is the base
-  -- of a line priced by label plus metal (bit 16), the sale amount of any other line.
-  for l in select d.* from tbGoodsSale_dtl d where d.bill_no = v_bill and d.qty > 0 and d.sale_amt > 0
-            order by d.seq_no loop
-    v_base := case when (l.sale_type_no & 16) <> 0 then l.label_prc else l.sale_amt end;
-    v_dis := case when v_base > 0 then 1 - (l.sale_amt - l.amt) / v_base else 1 end;
-    v_max := fn_goodssale_max_dis(l.ser_no::text, h.bill_date::date, h.vip_no::text, h.dept_no::text);
-    if l.discount <= 0 or v_dis <= 0 or l.discount < v_max or v_dis < v_max - 0.00005 then
-      perform fn_raise('goodsSale.discount.limit', l.seq_no::text, l.ser_no::text, v_max::text);
-    end if;
-  end loop;
+  -- price, labour, discount and amount of every sold line within the selling policy
+  perform fn_selling_lines_check('GoodsSale', v_bill, false);
 
   perform fn_goodssale_coupons_check(v_bill, h.dept_no, h.bill_date::date);
   perform fn_goodssale_tradein_check(v_bill, h.dept_no);
@@ -482,6 +459,7 @@ begin
   v_ctx := jsonb_build_object('model', 'GoodsSale', 'bill_no', v_bill, 'bill_date', h.bill_date, 'flow_type', 'sale');
   if p_sign = 1 then
     perform fn_goodssale_member(h.vip_no, h.bill_date::date);
+    perform fn_selling_lines_check('GoodsSale', v_bill, true);
     for l in select d.* from tbGoodsSale_dtl d where d.bill_no = v_bill and d.goods_sale_no = ''
               order by d.ser_no, d.seq_no loop
       select * into v_piece from tbGoods g where g.ser_no = l.ser_no for update;

@@ -118,11 +118,11 @@ select l.bill_no, l.bill_no as goods_sale_no, l.seq_no, l.seq_no as goods_sale_s
 
 -- The return dialog's query for the wholesale bill: the lines above of the departments the user may
 -- see in the wholesale window, with the filters given (exact serial and bill number, the customer's
--- name containing the text, numbers 0 = any).
+-- name containing the text, numbers 0 = any; cust_no, when given, the bill's customer's only).
 create function sp_GoodsWholeSaleReturn_Get(ser_no text default null, cust_name text default null,
                                             bill_no text default null, dept_no text default null,
                                             wgt numeric default null, amt numeric default null,
-                                            metal_wgt numeric default null)
+                                            metal_wgt numeric default null, cust_no text default null)
 returns setof refcursor
 language plpgsql stable security definer
 set search_path = public, pg_temp
@@ -130,6 +130,7 @@ as $$
 #variable_conflict use_column
 declare
   v_empl citext := fn_require_right('frmGoodsWholesale', 'allow_run');
+  v_cust_no citext := btrim(coalesce(sp_goodswholesalereturn_get.cust_no, ''));
   v_ser citext := btrim(coalesce(sp_goodswholesalereturn_get.ser_no, ''));
   v_cust text := btrim(coalesce(sp_goodswholesalereturn_get.cust_name, ''));
   v_bill citext := btrim(coalesce(sp_goodswholesalereturn_get.bill_no, ''));
@@ -147,6 +148,7 @@ begin
        and (v_ser = '' or r.ser_no = v_ser)
        and (v_bill = '' or r.bill_no = v_bill)
        and (v_cust = '' or strpos(r.cust_name, v_cust) > 0)
+       and (v_cust_no = '' or r.cust_no = v_cust_no)
        and (v_wgt = 0 or r.wgt = v_wgt)
        and (v_amt = 0 or r.amt = v_amt)
        and (v_metal = 0 or r.metal_wgt = v_metal)
@@ -169,6 +171,21 @@ begin
                     fn_goodswholesale_returned(s.bill_no, s.seq_no, p_bill) x
               where t.qty > s.qty - x.qty or t.wgt > s.wgt - x.wgt) then
     perform fn_raise('main.goodsSale.noSale');
+  end if;
+end $$;
+
+-- Refuses a return line of bill p_bill against sold bill p_sale of another customer: a customer
+-- brings back only what he bought.
+create function fn_goodswholesale_return_customer(p_bill citext, p_sale citext, p_seq integer, p_ser citext)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+begin
+  if not exists (select 1 from tbGoodsWholesale r join tbGoodsWholesale s on s.cust_no = r.cust_no
+                  where r.bill_no = p_bill and s.bill_no = p_sale) then
+    perform fn_raise('goodsWholesale.return.otherCustomer', p_seq::text, p_ser::text, p_sale::text);
   end if;
 end $$;
 
@@ -198,6 +215,7 @@ begin
     if s.bill_no is null or s.ser_no <> r.ser_no then
       perform fn_raise('goodsSale.return.noSale', r.seq_no::text, r.ser_no::text);
     end if;
+    perform fn_goodswholesale_return_customer(p_bill, s.bill_no, r.seq_no, r.ser_no);
     if r.qty > 0 or r.wgt > 0 or r.metal_wgt > 0
        or ((s.stock_manage_no & 1) <> 0 and r.wgt >= 0)
        or ((s.stock_manage_no & 1) = 0 and r.qty >= 0) then
@@ -305,6 +323,7 @@ begin
    where l.bill_no = v_bill and l.seq_no = w.seq_no and l.sale_wage is distinct from w.sale_wage;
 
   perform fn_goodswholesale_metal_check(v_bill, h.dept_no);
+  perform fn_selling_lines_check('GoodsWholesale', v_bill, false);
 
   update tbGoodsWholesale g
      set wholesale_discount = case when g.wholesale_discount <= 0 then 1 else g.wholesale_discount end,
@@ -381,6 +400,7 @@ begin
   v_ctx := jsonb_build_object('model', 'GoodsWholesale', 'bill_no', v_bill, 'bill_date', h.bill_date,
                               'flow_type', 'wholesale');
   if p_sign = 1 then
+    perform fn_selling_lines_check('GoodsWholesale', v_bill, true);
     for l in select d.*, (g.is_single <> 0) as single
                from tbGoodsWholesale_dtl d left join tbGoods g on g.ser_no = d.ser_no
               where d.bill_no = v_bill and d.goods_sale_no = '' and d.qty >= 0
@@ -405,6 +425,7 @@ begin
          or not exists (select 1 from tbGoodsWholesale g where g.bill_no = s.bill_no and g.check_status = 1) then
         perform fn_raise('goodsSale.return.noSale', l.seq_no::text, l.ser_no::text);
       end if;
+      perform fn_goodswholesale_return_customer(v_bill, s.bill_no, l.seq_no, l.ser_no);
       perform fn_goodswholesale_return_within(v_bill, s);
       v_cost := coalesce(round(s.cost * case when (s.stock_manage_no & 1) <> 0 then -l.wgt / nullif(s.wgt, 0)
                                              else -l.qty / s.qty end, 4), 0);

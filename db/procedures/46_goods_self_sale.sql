@@ -165,6 +165,7 @@ begin
   if found then
     perform fn_raise('goodsSale.saleMan.notExists', v_bad.empl_no::text);
   end if;
+  perform fn_selling_lines_check('GoodsSelfSale', v_bill, false);
 
   for l in select d.* from tbGoodsSelfSale_dtl d where d.bill_no = v_bill order by d.seq_no loop
     v_rate := fn_goodsselfsale_point_rate(l, h.vip_no, h.dept_no);
@@ -242,6 +243,7 @@ begin
                               'flow_type', 'selfsale');
   if p_sign = 1 then
     perform fn_goodssale_member(h.vip_no, h.bill_date::date);
+    perform fn_selling_lines_check('GoodsSelfSale', v_bill, true);
     for l in select d.* from tbGoodsSelfSale_dtl d where d.bill_no = v_bill order by d.ser_no loop
       begin
         insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, stone_no, style_no,

@@ -31,7 +31,8 @@ begin
   return next v_cur;
 end $$;
 
--- The account in use, read when a message is sent: the password itself is never given out.
+-- The account as the settings show it for editing: the user id and account, the password masked
+-- ("********" when one is stored) and never its digest.
 create function sp_msgset_get()
 returns setof refcursor
 language plpgsql stable security definer
@@ -44,15 +45,38 @@ declare
 begin
   return next fn_dir('result');
   open v_cur for
-    select coalesce(m.user_id, '') as user_id, coalesce(m.account, '') as account, ''::text as password,
-           coalesce(m.password_md5, '') as password_md5
+    select coalesce(m.user_id, '') as user_id, coalesce(m.account, '') as account,
+           case when coalesce(m.password_md5, '') <> '' then '********' else '' end::text as password,
+           ''::text as password_md5
       from (select 1) one
       left join tbmsgset m on m.id = 1;
   return next v_cur;
 end $$;
 
--- Replaces the one account row in one statement (two workstations at once leave one row). An empty
--- password keeps the stored digest.
+-- The account in use, asked by the send itself (the gateway takes the digest from the client, so a
+-- user who may send gets it for that request and the window keeps it no longer). With no account
+-- stored, or no password, the digest is that of the empty password, as the gateway protocol has it.
+create function sp_msgset_send()
+returns setof refcursor
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_require_right('frmSendMsg', 'allow_run');
+  v_cur refcursor;
+begin
+  return next fn_dir('result');
+  open v_cur for
+    select coalesce(m.user_id, '') as user_id, coalesce(m.account, '') as account,
+           coalesce(nullif(m.password_md5, ''), upper(md5(''))) as password_md5
+      from (select 1) one
+      left join tbmsgset m on m.id = 1;
+  return next v_cur;
+end $$;
+
+-- Replaces the one account row in one statement (two workstations at once leave one row);
+-- administrators only. An empty password keeps the stored digest.
 create function sp_msgset_save(user_id text default null, account text default null, password text default null)
 returns setof refcursor
 language plpgsql volatile security definer
@@ -61,11 +85,16 @@ as $$
 #variable_conflict use_column
 declare
   v_empl citext := fn_require_right('frmSendMsg', 'allow_edit');
+  v_admin boolean := fn_right(v_empl, 'sysAdmin', 'allow_edit');
   v_user text := btrim(coalesce(sp_msgset_save.user_id, ''));
   v_account text := btrim(coalesce(sp_msgset_save.account, ''));
   v_password text := btrim(coalesce(sp_msgset_save.password, ''));
   v_md5 text;
 begin
+  -- the gateway account is the chain's: only an administrator replaces it
+  if not v_admin then
+    perform fn_raise('sendmsg.account.adminOnly');
+  end if;
   if v_user = '' or v_account = '' then
     perform fn_raise('sendmsge.accountupdate.NoAccpt');
   end if;

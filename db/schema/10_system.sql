@@ -356,3 +356,48 @@ create table tbprodtree (
   style     citext not null default '',
   primary key (prod_id)
 );
+
+-- A supervisor's authorisation of one bill (the supervisor check asked with the bill's number; an
+-- unsaved bill's authorisation waits with an empty number, for the session that asked, until that
+-- session's next save of a bill of the form takes it). Kept with the bill as its record.
+create table tbBillAuth (
+  id          bigint generated always as identity,
+  model_no    citext not null check (model_no = btrim(model_no) and char_length(model_no) <= 40),
+  bill_no     citext not null default '',
+  right_name  text not null default '',
+  token_hash  bytea not null,
+  asked_by    citext not null default '',
+  granted_by  citext not null default '',
+  granted_at  timestamp(0) without time zone not null,
+  primary key (id)
+);
+create index tbbillauth_bill_idx on tbBillAuth (model_no, bill_no);
+
+-- The sold lines a check let pass below the selling policy on a supervisor's authorisation: what the
+-- line carried, what the policy allowed, and who authorised it.
+create table tbSellingOverride (
+  id          bigint generated always as identity,
+  model_no    citext not null,
+  bill_no     citext not null,
+  seq_no      integer not null,
+  ser_no      citext not null default '',
+  what        text not null,
+  value       numeric not null,
+  allowed     numeric not null,
+  granted_by  citext not null default '',
+  checked_by  citext not null default '',
+  at          timestamp(0) without time zone not null,
+  primary key (id)
+);
+create index tbsellingoverride_bill_idx on tbSellingOverride (model_no, bill_no);
+
+-- Every change of an employee's role: who changed it, from what to what, when.
+create table tbRoleChangeLog (
+  id          bigint generated always as identity,
+  empl_no     citext not null,
+  old_role_no citext not null default '',
+  new_role_no citext not null default '',
+  changed_by  citext not null default '',
+  at          timestamp(0) without time zone not null,
+  primary key (id)
+);

@@ -85,15 +85,25 @@ frmCheckUser& frmCheckUser::instance()
 
 bool frmCheckUser::CheckUserAuth(const QString& parent_Model_No, const QString& right_type)
 {
+    return Ask(parent_Model_No, right_type, nullptr);
+}
+
+bool frmCheckUser::CheckBillAuth(const QString& parent_Model_No, const QString& right_type, const QString& billNo)
+{
+    return Ask(parent_Model_No, right_type, &billNo);
+}
+
+bool frmCheckUser::Ask(const QString& parent_Model_No, const QString& right_type, const QString* billNo)
+{
     frmCheckUser& dialog = instance();
     const bool sure = tav::dialogs().exec(dialog) == QDialog::Accepted;
-    const bool result = sure && dialog.Authorise(parent_Model_No, right_type);
+    const bool result = sure && dialog.Authorise(parent_Model_No, right_type, billNo);
     dialog.d->txtUserNo->clear();
     dialog.d->txtPassword->clear();
     return result;
 }
 
-bool frmCheckUser::Authorise(const QString& parent_Model_No, const QString& right_type)
+bool frmCheckUser::Authorise(const QString& parent_Model_No, const QString& right_type, const QString* billNo)
 {
     const QString user = d->txtUserNo->text().trimmed();
     if (user.isEmpty())
@@ -101,10 +111,11 @@ bool frmCheckUser::Authorise(const QString& parent_Model_No, const QString& righ
     Helper& helper = SharedHelper();
     try {
         // right_name asks the server to grant the right it answers to this session for the action
-        const auto rs = helper.ExecuteQueryWithParamArray(
-            QStringLiteral("sp_userRight_check"),
-            {QStringLiteral("empl_no"), user, QStringLiteral("password"), d->txtPassword->text().trimmed(),
-             QStringLiteral("model_no"), parent_Model_No, QStringLiteral("right_name"), right_type});
+        QVariantList params{QStringLiteral("empl_no"), user, QStringLiteral("password"), d->txtPassword->text().trimmed(),
+                            QStringLiteral("model_no"), parent_Model_No, QStringLiteral("right_name"), right_type};
+        if (billNo)
+            params << QStringLiteral("for_bill") << 1 << QStringLiteral("bill_no") << billNo->trimmed();
+        const auto rs = helper.ExecuteQueryWithParamArray(QStringLiteral("sp_userRight_check"), params);
         if (!rs) {
             helper.ShowLocalMessage(kFailed);
             return false;

@@ -16,6 +16,10 @@ public:
     // Shows the dialog modally; true only when the typed employee exists with that password and
     // his role holds right_type (a rights column such as "allow_data") on parent_Model_No (a form name).
     static bool CheckUserAuth(const QString& parent_Model_No, const QString& right_type);
+    // The same for one bill: the server also keeps the authorisation with bill billNo of the form
+    // ("" for the bill not saved yet, which its next save takes), so that bill may go below the
+    // selling policy.
+    static bool CheckBillAuth(const QString& parent_Model_No, const QString& right_type, const QString& billNo);
 
     // The one dialog every call uses.
     static frmCheckUser& instance();
@@ -27,7 +31,8 @@ protected:
 
 private:
     explicit frmCheckUser(QWidget* parent = nullptr);
-    bool Authorise(const QString& parent_Model_No, const QString& right_type);
+    static bool Ask(const QString& parent_Model_No, const QString& right_type, const QString* billNo);
+    bool Authorise(const QString& parent_Model_No, const QString& right_type, const QString* billNo);
     struct Private;
     std::unique_ptr<Private> d;
 };

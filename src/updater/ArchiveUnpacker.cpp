@@ -7,6 +7,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <algorithm>
 #include <memory>
 
 namespace updater {
@@ -81,11 +82,30 @@ QString refusal(archive_entry* entry)
     return {};
 }
 
-bool checkEntries(const QString& archivePath, QString* error)
+// The bound on the total unpacked bytes of the archive at archivePath.
+qint64 byteLimit(const QString& archivePath, const UnpackLimits& limits)
+{
+    if (limits.maxBytes > 0)
+        return limits.maxBytes;
+    const qint64 size = QFileInfo(archivePath).size();
+    return std::max(limits.minBytes, size * std::max<qint64>(1, limits.bytesPerArchiveByte));
+}
+
+QString tooLarge(qint64 limit)
+{
+    return QStringLiteral("更新文件解开后超过%1字节，未安装").arg(limit);
+}
+
+// Reads the whole archive without writing: every entry's place, the entry count and the bytes its
+// data really unpacks to (headers can state any size).
+bool checkEntries(const QString& archivePath, const UnpackLimits& limits, QString* error)
 {
     Reader reader = openReader(archivePath, error);
     if (!reader)
         return false;
+    const qint64 maxBytes = byteLimit(archivePath, limits);
+    qint64 entries = 0;
+    qint64 bytes = 0;
     archive_entry* entry = nullptr;
     for (;;) {
         const int r = archive_read_next_header(reader.get(), &entry);
@@ -95,9 +115,35 @@ bool checkEntries(const QString& archivePath, QString* error)
             *error = QStringLiteral("更新文件已损坏：") + archiveText(archive_error_string(reader.get()));
             return false;
         }
+        if (++entries > limits.maxEntries) {
+            *error = QStringLiteral("更新文件的条目超过%1个，未安装").arg(limits.maxEntries);
+            return false;
+        }
         if (const QString why = refusal(entry); !why.isEmpty()) {
             *error = why;
             return false;
+        }
+        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > maxBytes - bytes) {
+            *error = tooLarge(maxBytes);
+            return false;
+        }
+        const void* block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        for (;;) {
+            const int d = archive_read_data_block(reader.get(), &block, &size, &offset);
+            if (d == ARCHIVE_EOF)
+                break;
+            if (d < ARCHIVE_WARN) {
+                *error = QStringLiteral("更新文件已损坏：") + archiveText(archive_error_string(reader.get()));
+                return false;
+            }
+            // a sparse entry's holes are written too: where its block ends counts as well as its size
+            bytes += qint64(size);
+            if (bytes > maxBytes || qint64(offset) + qint64(size) > maxBytes) {
+                *error = tooLarge(maxBytes);
+                return false;
+            }
         }
     }
 }
@@ -115,7 +161,9 @@ void keepProgramsRunnable(archive_entry* entry, const QString& destination)
         archive_entry_set_perm(entry, archive_entry_perm(entry) | 0111);
 }
 
-bool copyData(archive* reader, archive* writer, QString* error)
+// Copies one entry's data, counting into *written; refuses before a block would pass maxBytes (the
+// archive was measured already, so only one changed since then meets this).
+bool copyData(archive* reader, archive* writer, qint64 maxBytes, qint64* written, QString* error)
 {
     const void* block = nullptr;
     size_t size = 0;
@@ -128,6 +176,11 @@ bool copyData(archive* reader, archive* writer, QString* error)
             *error = QStringLiteral("更新文件已损坏：") + archiveText(archive_error_string(reader));
             return false;
         }
+        *written += qint64(size);
+        if (*written > maxBytes) {
+            *error = tooLarge(maxBytes);
+            return false;
+        }
         if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN) {
             *error = QStringLiteral("无法写入安装目录：") + archiveText(archive_error_string(writer));
             return false;
@@ -135,8 +188,10 @@ bool copyData(archive* reader, archive* writer, QString* error)
     }
 }
 
-bool extractEntries(const QString& archivePath, const QString& folder, QString* error)
+bool extractEntries(const QString& archivePath, const QString& folder, const UnpackLimits& limits, QString* error)
 {
+    const qint64 maxBytes = byteLimit(archivePath, limits);
+    qint64 written = 0;
     Reader reader = openReader(archivePath, error);
     if (!reader)
         return false;
@@ -170,7 +225,7 @@ bool extractEntries(const QString& archivePath, const QString& folder, QString* 
             *error = QStringLiteral("无法写入安装目录：") + archiveText(archive_error_string(writer.get()));
             return false;
         }
-        if (archive_entry_size(entry) > 0 && !copyData(reader.get(), writer.get(), error))
+        if (archive_entry_size(entry) > 0 && !copyData(reader.get(), writer.get(), maxBytes, &written, error))
             return false;
         if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN) {
             *error = QStringLiteral("无法写入安装目录：") + archiveText(archive_error_string(writer.get()));
@@ -204,7 +259,7 @@ QString entryPathInside(const QString& name)
     return kept.isEmpty() ? QStringLiteral(".") : kept.join(u'/');
 }
 
-bool unpackArchive(const QString& archivePath, const QString& folder, QString* error)
+bool unpackArchive(const QString& archivePath, const QString& folder, QString* error, const UnpackLimits& limits)
 {
     QString reason;
     QString* why = error ? error : &reason;
@@ -215,7 +270,8 @@ bool unpackArchive(const QString& archivePath, const QString& folder, QString* e
         *why = QStringLiteral("安装目录不存在：") + folder;
         return false;
     }
-    return unpack_detail::checkEntries(archivePath, why) && unpack_detail::extractEntries(archivePath, target, why);
+    return unpack_detail::checkEntries(archivePath, limits, why)
+           && unpack_detail::extractEntries(archivePath, target, limits, why);
 }
 
 } // namespace updater

@@ -429,10 +429,9 @@ private slots:
             return call(QStringLiteral("sp_password_change"),
                         L({"user_id", "E0004", "password", pw, "old_password", old}));
         };
-        QVERIFY(!change(QStringLiteral("new4"), QStringLiteral("bad")));
-        QCOMPARE(tav::Err::current().hint, QStringLiteral("main.password.oldWrong"));
-        QVERIFY(!change(QStringLiteral("new4"), QVariant()));
-        QCOMPARE(tav::Err::current().hint, QStringLiteral("main.password.oldWrong"));
+        // a wrong old password answers ok 0 and stays counted (a refusal would take its log row back)
+        QCOMPARE(change(QStringLiteral("new4"), QStringLiteral("bad"))->value(0, QStringLiteral("ok")).toInt(), 0);
+        QCOMPARE(change(QStringLiteral("new4"), QVariant())->value(0, QStringLiteral("ok")).toInt(), 0);
         QVERIFY(!change(QStringLiteral("  "), QStringLiteral("pw4")));
         QCOMPARE(tav::Err::current().hint, QStringLiteral("main.password.empty"));
         QVERIFY(change(QStringLiteral(" new4 "), QStringLiteral("pw4")));
@@ -491,6 +490,65 @@ private slots:
         for (int i = 0; i < 5; ++i)
             QCOMPARE(answer(QStringLiteral("wrong%1").arg(i)), QStringLiteral("0/0/-"));
         QCOMPARE(answer(password), QStringLiteral("0/15/-"));
+    }
+
+    // The password dialogs guard the user's password like the login: wrong answers are counted, the
+    // sixth is refused in words without a comparison, and the login from that till waits as well.
+    void passwordDialogsCountFailures()
+    {
+        QVERIFY(!loginAs(QStringLiteral("E0001"), QStringLiteral("pw1")).isEmpty());
+        auto verify = [&](const QString& pw) {
+            auto rs = call(QStringLiteral("sp_password_verify"), L({"user_id", "E0001", "password", pw}));
+            return rs ? QString::number(rs->value(0, QStringLiteral("password_ok")).toInt())
+                      : QStringLiteral("!") + tav::Err::current().hint;
+        };
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(verify(QStringLiteral("guess%1").arg(i)), QStringLiteral("0"));
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(call(QStringLiteral("sp_password_change"),
+                          L({"user_id", "E0001", "password", "mine", "old_password", "guess"}))
+                         ->value(0, QStringLiteral("ok")).toInt(),
+                     0);
+        QCOMPARE(count(QStringLiteral("select count(*) from tbLoginLog where user_id = 'E0001' and ok = 0")), 5LL);
+        QCOMPARE(verify(QStringLiteral("pw1")), QStringLiteral("!main.password.held"));
+        QVERIFY2(tav::Err::current().description.contains(QStringLiteral("15")), qPrintable(tav::Err::current().description));
+        QCOMPARE(login(QStringLiteral("E0001"), QStringLiteral("pw1"))->value(0, QStringLiteral("held_minutes")).toInt(), 15);
+        QCOMPARE(count(QStringLiteral("select count(*) from tbEmployee where empl_no = 'E0001' "
+                                      "and fn_password_ok(password_hash, 'pw1')")),
+                 1LL);
+        testdb::logout();
+        QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbLoginLog where user_id = 'E0001'")).ok);
+    }
+
+    // Failures are held where they were made: guesses at another till hold the administrator there,
+    // longer for every further round, and never at his own till.
+    void holdsBelongToTheTillThatGuessed_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("minutes");
+        QTest::newRow("four") << 4 << 0;
+        QTest::newRow("five") << 5 << 15;
+        QTest::newRow("ten") << 10 << 30;
+        QTest::newRow("fifteen") << 15 << 60;
+        QTest::newRow("a day's worth is held a day at most") << 200 << 1440;
+    }
+    void holdsBelongToTheTillThatGuessed()
+    {
+        QFETCH(int, failures);
+        QFETCH(int, minutes);
+        // the failures of a stranger at the till 10.9.9.9, logged as the login logs them
+        QVERIFY(testdb::superExec(db, QStringLiteral("insert into tbLoginLog (user_id, ok, workstation, client_addr, at) "
+                                                     "select 'ADMIN', 0, 'other till', '10.9.9.9', localtimestamp(0) "
+                                                     "from generate_series(1, $1)"),
+                                  {failures})
+                    .ok);
+        QCOMPARE(count(QStringLiteral("select fn_login_held('admin', '10.9.9.9')")), qlonglong(minutes));
+        testdb::logout();
+        auto rs = login(QStringLiteral("ADMIN"), testdb::env().adminPassword);
+        QCOMPARE(rs->value(0, QStringLiteral("password_ok")).toInt(), -1);
+        QCOMPARE(rs->value(0, QStringLiteral("held_minutes")).toInt(), 0);
+        QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbLoginLog where user_id = 'ADMIN'")).ok);
+        QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbSession where empl_no = 'ADMIN'")).ok);
     }
 
     void parallelGuessesStayWithinTheLimit()

@@ -289,7 +289,8 @@ private slots:
     {
         const QString no = bill({Line{.op = "take", .ser = "a1024", .box = "D0101020102", .qty = "1"}});
         QCOMPARE(check(no, 1), QStringLiteral("main.billCheck.errorStock"));
-        QCOMPARE(tav::Err::current().description, QStringLiteral("main.billCheck.errorStock A1024"));
+        // the text with the serial, never the bare key
+        QCOMPARE(tav::Err::current().description, QStringLiteral("库存不足或商品不在库，不能审核： A1024"));
         // inside a save's automatic check the window shows the text as it stands
         const QString autoNo = bill({Line{.op = "take", .ser = "A1024", .box = "D0101020102", .qty = "1"}}, "AUTO");
         QCOMPARE(check(autoNo, 1), QStringLiteral("main.billCheck.errorStock"));
@@ -336,7 +337,7 @@ private slots:
                 refused << r.error.description;
         }
         QCOMPARE(ok, 1);
-        QCOMPARE(refused, QStringList{QStringLiteral("main.billCheck.errorStock A1024")});
+        QCOMPARE(refused, QStringList{QStringLiteral("库存不足或商品不在库，不能审核： A1024")});
         QCOMPARE(stock(QStringLiteral("A1024")), QString());
         QCOMPARE(superValue(QStringLiteral("select count(*) from tbStockFlow where bill_no in ($1, $2)"), {a, b}).toInt(), 1);
         const QString winner = superValue(QStringLiteral("select bill_no from tbTestStock where check_status = 1 "

@@ -407,6 +407,41 @@ grant execute on function sp_fileupdate(text, text, text, text, text) to %1;
         QTest::newRow("absolute link") << makeArchive({Entry::link("etc", "/etc")}) << false << false << QString();
         QTest::newRow("hard link out of the folder")
             << makeArchive({{"a.grf", "a"}, Entry::hard("b.grf", "../../escaped.grf")}) << false << false << QString();
+        // about 80 KB that unpack to 80 MB, past 20 times its size and the 64 MB floor; and more
+        // entries than an update ever holds
+        QTest::newRow("unpacks past its bound")
+            << makeArchive({{"a.grf", "a"}, {"big.grf", QByteArray(80 * 1024 * 1024, '\0')}}, true) << false << false
+            << QString();
+        QList<Entry> many;
+        for (int i = 0; i <= 20000; ++i)
+            many.append({QByteArray("e") + QByteArray::number(i) + ".grf", "x"});
+        QTest::newRow("too many entries") << makeArchive(many, true) << false << false << QString();
+    }
+
+    // The bounds are parameters: an archive within them unpacks, one entry or one byte more does not,
+    // and nothing of the refused one is written.
+    void unpackBoundsAreParameters()
+    {
+        const QByteArray data = makeArchive({{"a.grf", QByteArray(1000, 'a')}, {"b.grf", QByteArray(1000, 'b')}});
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString archivePath = dir.filePath(QStringLiteral("u.tar"));
+        writeFile(archivePath, data);
+        QString error;
+        const auto unpackInto = [&](const QString& name, const updater::UnpackLimits& limits) {
+            QDir(dir.path()).mkdir(name);
+            error.clear();
+            return updater::unpackArchive(archivePath, dir.filePath(name), &error, limits);
+        };
+        QVERIFY(!unpackInto(QStringLiteral("one"), {0, 20, 0, 1}));
+        QVERIFY2(error.contains(QStringLiteral("条目")), qPrintable(error));
+        QVERIFY(!unpackInto(QStringLiteral("bytes"), {1999, 20, 0, 20000}));
+        QVERIFY2(error.contains(QStringLiteral("1999")), qPrintable(error));
+        QVERIFY(unpackInto(QStringLiteral("fits"), {2000, 20, 0, 2}));
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("one"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("bytes"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("fits"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("a.grf"), QStringLiteral("b.grf")}));
     }
     void refusesArchive()
     {

@@ -321,12 +321,14 @@ bool formHandler::SaveBill(QString& billNo)
     if (!fh.ValidateMustInput(form_))
         return false;
     tav::Err::clear();
+    lastSaveRefusal_.clear();
     if (fh.OperateBillData(form_, QStringLiteral("sp_") + model_ + QStringLiteral("_oprt"), mode_, billNo)) {
         mode_ = View;
         CancelDo();
         return true;
     }
     if (tav::Err::pending()) {
+        lastSaveRefusal_ = tav::Err::current().hint;
         SetData::ShowResourceMessage(43001, {tav::Err::current().description});
         tav::Err::clear();
     }

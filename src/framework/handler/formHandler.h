@@ -63,6 +63,9 @@ public:
     bool DeleteBill(QString& billNo);
     void DirectDeleteBill(const QString& billNo);
     bool SaveBill(QString& billNo);
+    // The key of the server's refusal of the last save ("" when it saved or failed otherwise), so that
+    // a window can offer what that refusal allows (a supervisor's authorisation, say).
+    const QString& LastSaveRefusal() const { return lastSaveRefusal_; }
     void EditBill();
     void NewBill();
     void InitEditStatus();
@@ -89,6 +92,7 @@ private:
     QString model_;
     QString preChar_;
     QString mode_ = QStringLiteral("VIEW");
+    QString lastSaveRefusal_;
     tav::RecordSetPtr rights_;
     bool hasGetData_ = false;
     bool queryRunning_ = false;

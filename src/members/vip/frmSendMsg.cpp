@@ -260,9 +260,10 @@ void frmSendMsg::Send()
 {
     if (gateway_->IsBusy())
         return;
-    // The account in use is the one stored now: an update made meanwhile counts at once.
+    // The account in use is the one stored now: an update made meanwhile counts at once. It is asked
+    // for this request only and not kept once the request is written.
     QString failure;
-    const DataSetPtr ds = callServer(QStringLiteral("sp_msgset_get"), {}, &failure);
+    const DataSetPtr ds = callServer(QStringLiteral("sp_msgset_send"), {}, &failure);
     const tav::RecordSetPtr rs = ds ? ds->GetResult(QStringLiteral("result")) : nullptr;
     tav::Err::clear();
     if (!rs) {

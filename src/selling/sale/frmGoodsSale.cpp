@@ -263,7 +263,19 @@ bool frmGoodsSale::Save()
     SharedGridHelper().BuildSeqOnGrid(*listMetal_, true, true);
     RefreshTotals();
     QString billNo = QStringLiteral("-1");
-    const bool saved = Handler().SaveBill(billNo);
+    bool saved = Handler().SaveBill(billNo);
+    // A line below the selling policy may go with a supervisor's authorisation of this bill (a new
+    // bill's number is empty until the save), which the server keeps with the bill.
+    static const QStringList belowPolicy{QStringLiteral("selling.price.belowPolicy"),
+                                         QStringLiteral("selling.wage.belowPolicy"),
+                                         QStringLiteral("selling.amt.belowPolicy"),
+                                         QStringLiteral("goodsSale.discount.limit")};
+    if (!saved && belowPolicy.contains(Handler().LastSaveRefusal())
+        && frmCheckUser::CheckBillAuth(QStringLiteral("frmGoodsSale"), QStringLiteral("allow_data"),
+                                       Handler().IsNew() ? QString() : billNo)) {
+        billNo = QStringLiteral("-1");
+        saved = Handler().SaveBill(billNo);
+    }
     // A refused save leaves the bill in entry with its fields and the policies confirmed so far.
     if (saved && Handler().isView()) {
         EnableTotalFields(false);

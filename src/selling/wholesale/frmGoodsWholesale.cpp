@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QSet>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -220,10 +221,38 @@ void frmGoodsWholesale::LockComputedFields()
         n->setLocked(true);
 }
 
+// A customer brings back only what he bought: every line taken back must come from a sale of the
+// bill's customer (the server refuses the rest again).
+bool frmGoodsWholesale::ReturnsAreTheCustomers()
+{
+    const QString cust = tcbCust_->tag().trimmed();
+    QSet<QString> bought;
+    for (int row = 0; row < listGrid_->rowCount(); ++row) {
+        const QString sale = WholesaleLines::Text(*listGrid_, row, QStringLiteral("goods_sale_no")).trimmed();
+        if (sale.isEmpty() || bought.contains(sale))
+            continue;
+        const tav::RecordSetPtr rs = SharedHelper().ExecuteQueryWithParamArray(
+            QStringLiteral("sp_GoodsWholeSaleReturn_Get"),
+            {QStringLiteral("bill_no"), sale, QStringLiteral("cust_no"), cust.isEmpty() ? QStringLiteral("-") : cust});
+        if (rs && rs->count() > 0) {
+            bought.insert(sale);
+            continue;
+        }
+        tav::Err::clear();
+        SharedHelper().ShowErrorMessage(QStringLiteral("goodsWholesale.return.otherCustomer"),
+                                        {QString::number(row + 1),
+                                         WholesaleLines::Text(*listGrid_, row, QStringLiteral("ser_no")), sale});
+        return false;
+    }
+    return true;
+}
+
 bool frmGoodsWholesale::OnSave()
 {
     listGrid_->commitEdit();
     listMetal_->commitEdit();
+    if (!ReturnsAreTheCustomers())
+        return false;
     lines_->PriceNewLines();
     SharedGridHelper().BuildSeqOnGrid(*listGrid_, true, true);
     RefreshTotals();

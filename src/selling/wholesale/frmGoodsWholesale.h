@@ -59,6 +59,7 @@ protected:
     void DeleteRow() override;
 
 private:
+    bool ReturnsAreTheCustomers();
     void BuildLayout();
     void WireGrids();
     std::optional<tav::Decimal> GoldPrice() const;

@@ -228,6 +228,46 @@ private slots:
         QCOMPARE(editByClerk, QStringLiteral("!main.operate.noRight"));
     }
 
+    // A shop manager who keeps the employees of his shop gives only roles within his own rights and
+    // scope: not his own record a wider role, not a new employee the administrator's; a narrower role
+    // is given, logged, and ends the employee's open session, so it counts from his next login.
+    void rolesOnlyWithinOwnRights()
+    {
+        QVERIFY(testdb::superScript(db, QStringLiteral(R"SQL(
+set role tavaro_owner;
+insert into tbRole (role_no, role_name) values ('ZEMGR', '店长'), ('ZEWIDE', '区域经理'), ('ZENARROW', '收银');
+insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add, allow_edit, allow_cost) values
+  ('ZEMGR', 'frmEmployee', 4, -1, -1, -1, 0), ('ZEMGR', 'frmGoodsSale', 4, -1, -1, 0, 0),
+  ('ZEWIDE', 'frmEmployee', 1, -1, -1, -1, -1), ('ZENARROW', 'frmGoodsSale', 4, -1, 0, 0, 0);
+insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, dept_level, dept_level1, role_no) values
+  ('ZM1', '店长甲', crypt('mgr1', gen_salt('bf', 4)), 'D010101', 'D0101', 'D01', 'ZEMGR'),
+  ('ZC2', '收银乙', crypt('cash2', gen_salt('bf', 4)), 'D010101', 'D0101', 'D01', 'ZECLERK');
+insert into tbSession (token_hash, empl_no, created_at, expires_at)
+  values (digest('zc2-session', 'sha256'), 'ZC2', localtimestamp(0), localtimestamp(0) + interval '1 hour');
+)SQL")));
+        const auto record = [](const QString& name, const QString& role) {
+            return Row{{"empl_name", name}, {"password", ""}, {"dept_no", "D010101"}, {"role_no", role}};
+        };
+        as(QStringLiteral("ZM1"), QStringLiteral("mgr1"));
+        const QString ownWider = oprt("UPDATE", QStringLiteral("ZM1"), record(QStringLiteral("店长甲"), QStringLiteral("ZEWIDE")));
+        const QString newAdmin = oprt("NEW", "E", record(QStringLiteral("新人"), QStringLiteral("ADMIN")));
+        const QString narrower = oprt("UPDATE", QStringLiteral("ZC2"), record(QStringLiteral("收银乙"), QStringLiteral("ZENARROW")));
+        asAdmin();
+        QCOMPARE(ownWider, QStringLiteral("!employee.role.beyondOwn"));
+        QCOMPARE(newAdmin, QStringLiteral("!employee.role.beyondOwn"));
+        QCOMPARE(scalar(QStringLiteral("select role_no from tbEmployee where empl_no = 'ZM1'")), QStringLiteral("ZEMGR"));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tbEmployee where role_no = 'ADMIN'")), QStringLiteral("1"));
+        QCOMPARE(narrower, QStringLiteral("ZC2"));
+        QCOMPARE(scalar(QStringLiteral("select format('%s>%s by %s', old_role_no, new_role_no, changed_by) "
+                                       "from tbRoleChangeLog where empl_no = 'ZC2'")),
+                 QStringLiteral("ZECLERK>ZENARROW by ZM1"));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tbSession where empl_no = 'ZC2'")), QStringLiteral("0"));
+        // the administrator gives any role (the manager's edit lock of the record is gone with his session)
+        testdb::superExec(db, QStringLiteral("delete from tbDistributed"));
+        QCOMPARE(oprt("UPDATE", QStringLiteral("ZC2"), record(QStringLiteral("收银乙"), QStringLiteral("ZEWIDE"))),
+                 QStringLiteral("ZC2"));
+    }
+
     // The window: the tree, the presets of a department node, the cascade of the combos, the save that
     // shows the new employee in the rebuilt tree and a delete that leaves no error box.
     void window()

@@ -586,7 +586,7 @@ private slots:
     // workstations at once leave one row; the members listed are those of the user's shop with a number.
     void smsAccountAndMembers()
     {
-        as(QStringLiteral("CA"));
+        as(QStringLiteral("ADMIN"));
         tav::ScopedRecordingDialogs rec;
         frmSendMsg w;
         w.setAttribute(Qt::WA_DeleteOnClose, false);
@@ -616,11 +616,28 @@ private slots:
         as(QStringLiteral("CN"));
         QCOMPARE(call(QStringLiteral("sp_msgset_save"), {"user_id", "x", "account", "y", "password", "z"}),
                  QStringLiteral("main.operate.noRight"));
+        // a shop manager who may edit in the window still does not replace the chain's account, and
+        // reads it for editing with the password masked and no digest; only the send gets the digest
+        as(QStringLiteral("MG"));
+        QCOMPARE(call(QStringLiteral("sp_msgset_save"), {"user_id", "x", "account", "y", "password", "z"}),
+                 QStringLiteral("sendmsg.account.adminOnly"));
         QCOMPARE(value("select user_id from tbmsgset"), QStringLiteral("u2"));
+        const auto first = [](const QString& proc, const QString& fields) {
+            const DataSetPtr ds = SharedDataAccessor()->ExecuteProcedure(proc, {});
+            const tav::RecordSetPtr rs = ds ? ds->GetResult(QStringLiteral("result")) : nullptr;
+            QStringList out;
+            for (const QString& f : fields.split(u','))
+                out << (rs && rs->count() ? rs->value(0, f).toString() : QStringLiteral("?"));
+            return out.join(u'|');
+        };
+        QCOMPARE(first(QStringLiteral("sp_msgset_get"), QStringLiteral("user_id,password,password_md5")),
+                 QStringLiteral("u2|********|"));
+        QCOMPARE(first(QStringLiteral("sp_msgset_send"), QStringLiteral("password_md5")),
+                 value("select upper(md5(convert_to($1, 'GBK')))", {QStringLiteral("p'w中")}));
 
         std::vector<testdb::Call> both;
-        for (const char* user : {"CA", "MG"}) {
-            const QString token = testdb::login(QString::fromLatin1(user), QStringLiteral("pw"));
+        for (const char* user : {"ADMIN", "ADMIN"}) {
+            const QString token = testdb::login(QString::fromLatin1(user), testdb::env().adminPassword);
             both.push_back({token, QStringLiteral("select * from sp_msgset_save(user_id => $1, account => 'acc', password => 'pw')"),
                             {QString::fromLatin1(user)}});
         }
@@ -686,6 +703,15 @@ private slots:
         QVERIFY(gateway.request.endsWith("\r\n\r\n"));
         QVERIFY(!gateway.request.toLower().contains("content-length"));
         QVERIFY(rec->texts().join(u'\n').contains(QStringLiteral("短信发送成功")));
+
+        // no account stored: the request carries the digest of the empty password
+        QVERIFY(testdb::superScript(db, QStringLiteral("set role tavaro_owner; delete from tbmsgset;")));
+        gateway.request.clear();
+        ended.clear();
+        press(w, "cmdSend");
+        QVERIFY(ended.wait(5000));
+        QVERIFY2(QString::fromLatin1(gateway.query()).contains(QStringLiteral("&password=D41D8CD98F00B204E9800998ECF8427E&")),
+                 gateway.query().constData());
 
         // silent: the send ends after the timeout, and the window takes typing meanwhile
         gateway.mode = TestGateway::Silent;

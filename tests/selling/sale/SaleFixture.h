@@ -58,4 +58,14 @@ values ('XJQ1', 1, 'Q0001', 'Q0099', 100, current_date - 30, current_date + 30, 
 update tbRoleRight set allow_data = 0, allow_autocheck = 0 where role_no = 'ADMIN' and model_no = 'frmGoodsSale';
 )SQL";
 
+// The gold pieces priced by the gram from the tables (sale type 13: price and labour from the tables), and a checked price list of the
+// shop at 600 a gram: a line at 600 a gram is within the policy, one below it is not.
+inline const char* const kGoldByPriceList = R"SQL(
+set role tavaro_owner;
+update tbGoods set sale_type_no = 13 where ser_no in ('P1', 'P2', 'P3', 'NOSTOCK');
+insert into tbGoodsPrice (bill_no, dept_no, check_status) values ('JG1', 'D010101', 1);
+insert into tbGoodsPrice_dept (bill_no, seq_no, selected, dept_no) values ('JG1', 1, -1, 'D010101');
+insert into tbGoodsPrice_dtl (bill_no, seq_no, metal_no, sale_prc, sale_wage) values ('JG1', 1, 'AU', 600, 0);
+)SQL";
+
 } // namespace sale_fixture

@@ -96,6 +96,8 @@ private slots:
         db = testdb::createDatabase();
         QString err;
         QVERIFY2(testdb::superScript(db, QString::fromUtf8(sale_fixture::kSql), &err), qPrintable(err));
+        // these sales price gold by the gram from the price list (600), as the policy bills set it
+        QVERIFY2(testdb::superScript(db, QString::fromUtf8(sale_fixture::kGoldByPriceList), &err), qPrintable(err));
         QCOMPARE(testdb::connectShared(db), 1);
         token = testdb::login();
         QVERIFY(!token.isEmpty());

@@ -586,6 +586,70 @@ private slots:
         QCOMPARE(check(sold, 0), QString());
     }
 
+    // A customer brings back only what he bought: a return on another customer's bill is refused at
+    // save, and the return query of his bill does not offer another customer's lines.
+    void returnsOnlyOfTheBillsCustomer()
+    {
+        QString key;
+        const QString sold =
+            save({goodsLine("B1", "qty=2;wgt=2;sale_type_no=4;sale_prc=100;discount=1;sale_amt=200;amt=200")}, &key);
+        QVERIFY2(!sold.isEmpty(), qPrintable(key));
+        QCOMPARE(check(sold, 1), QString());
+        const Line back = goodsLine(
+            "B1", QStringLiteral("qty=-1;wgt=-1;box_no=C1T1;goods_sale_no=%1;goods_sale_seq_no=1").arg(sold));
+        const int bills = scalar("select count(*) from tbGoodsWholesale").toInt();
+        QVERIFY(save({back}, &key, QStringLiteral("K0")).isEmpty());
+        QCOMPARE(key, QStringLiteral("goodsWholesale.return.otherCustomer"));
+        QCOMPARE(scalar("select count(*) from tbGoodsWholesale").toInt(), bills);
+        const auto offered = [&](const QString& cust) {
+            auto rs = SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_GoodsWholeSaleReturn_Get"),
+                                                                {QStringLiteral("bill_no"), sold,
+                                                                 QStringLiteral("cust_no"), cust});
+            return rs ? rs->count() : -1;
+        };
+        QCOMPARE(offered(QStringLiteral("K0")), 0);
+        QCOMPARE(offered(QStringLiteral("K1")), 1);
+        const QString own = save({back}, &key, QStringLiteral("K1"));
+        QVERIFY2(!own.isEmpty(), qPrintable(key));
+        QCOMPARE(check(own, 1), QString());
+        QCOMPARE(check(own, 0), QString());
+        QCOMPARE(check(sold, 0), QString());
+    }
+
+    // The wholesale bill's own pricing holds on the server: a label line at its label price less
+    // the customer's discount, a line by weight at the bill's gold price and not below the day's price
+    // of its metal where one is kept.
+    void linesWithinTheWholesalePricing_data()
+    {
+        QTest::addColumn<QString>("ser");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("label price within the customer's discount")
+            << "W2" << "sale_type_no=4;sale_prc=1000;discount=0.9;sale_amt=1000;amt=900" << "";
+        QTest::newRow("below the label price") << "W2" << "sale_type_no=4;sale_prc=500;discount=1;sale_amt=500;amt=500"
+                                               << "selling.price.belowPolicy";
+        QTest::newRow("below the customer's discount")
+            << "W2" << "sale_type_no=4;sale_prc=1000;discount=0.8;sale_amt=1000;amt=800" << "goodsSale.discount.limit";
+        QTest::newRow("gold below the day's price")
+            << "W1" << "sale_type_no=1;sale_prc=380;discount=1;sale_amt=3800;amt=3800" << "selling.price.belowPolicy";
+        QTest::newRow("negative amount") << "W2" << "sale_type_no=4;sale_prc=1000;discount=1;sale_amt=-1;amt=-1"
+                                         << "selling.line.negative";
+    }
+    void linesWithinTheWholesalePricing()
+    {
+        QFETCH(QString, ser);
+        QFETCH(QString, line);
+        QFETCH(QString, key);
+        QVERIFY(testdb::superExec(db, QStringLiteral("insert into tbGoldPrice (price_date, metal_no, price) "
+                                                     "values (current_date, 'AU', 400)")).ok);
+        QString got;
+        const QString bill = save({goodsLine(ser, line)}, &got);
+        QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbGoldPrice")).ok);
+        QCOMPARE(got, key);
+        if (!bill.isEmpty())
+            testdb::superValue(db, "delete from tbGoodsWholesale where bill_no = $1 returning 1", {bill});
+    }
+
     // Two bills of one piece checked at the same moment: one wins, the piece is taken once and the
     // customer owes once.
     void twoBillsOfOnePieceAtOnce()

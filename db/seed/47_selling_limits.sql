@@ -1,0 +1,13 @@
+-- The server's money rules: what a selling bill's save or check refuses, what a password check says
+-- while a user is held back, and what a role change beyond one's own rights meets.
+
+insert into tbSystemMessage (message_id, message) values
+  ('selling.line.negative',     '第{0}行（条码{1}）的数量、价格或金额为负数：退货只能通过退货办理，不允许销售！'),
+  ('selling.price.belowPolicy', '第{0}行（条码{1}）的售价{2}低于销售策略允许的最低售价{3}，不允许销售（须主管授权）！'),
+  ('selling.wage.belowPolicy',  '第{0}行（条码{1}）的工费{2}低于销售策略允许的最低工费{3}，不允许销售（须主管授权）！'),
+  ('selling.amt.belowPolicy',   '第{0}行（条码{1}）的金额{2}低于销售策略允许的最低金额{3}，不允许销售（须主管授权）！'),
+  ('goodsWholesale.return.otherCustomer', '第{0}行（条码{1}）是其他客户在批发单{2}中购买的商品，只能退回本客户购买的商品！'),
+  ('main.password.held',        '密码错误次数过多，请{0}分钟后再试！'),
+  ('employee.role.beyondOwn',   '角色{0}的部门范围或权限超出您自己的权限，您不能分配此角色！'),
+  ('sendmsg.account.adminOnly', '只有系统管理员可以修改短信账号！')
+on conflict (message_id) do nothing;
