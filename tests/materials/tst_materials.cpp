@@ -430,7 +430,7 @@ private slots:
         testdb::superExec(db, "update tbRoleRight set allow_add = 0, allow_edit = 0 where role_no = 'ADMIN' and model_no = 'frmGoodsIn'");
         frmMaterialIn w(MaterialVariant::Metal());
         tav::Grid& g = *w.listGrid();
-        g.model()->setRowCount(2);
+        g.model()->clear(2);
         g.model()->setText(0, g.columnIndex(u"metal_id"), QStringLiteral("JM01"));
         MaterialInSave::AutoCreateMaterialNo(g, MaterialVariant::Metal());
         const QString drawn = cell(g, 0, "metalmtr_no");

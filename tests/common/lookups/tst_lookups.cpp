@@ -263,7 +263,7 @@ private slots:
         QTest::addColumn<QString>("rows"); // "qty/wgt/metal_wgt/cost" per row, "none" for nothing
         QTest::addColumn<QString>("message");
         QTest::newRow("single piece: every row as listed") << "a1024" << 3 << "7" << "1/3.5/3.5/2000" << "";
-        QTest::newRow("counted: one of the first tray, cut") << "ch001" << 1 << "0" << "1/0/0/30" << "";
+        QTest::newRow("counted: one of the first tray, cut, with its share of the weight") << "ch001" << 1 << "0" << "1/10/10/30" << "";
         QTest::newRow("counted: the second tray exactly") << "CH001" << 5 << "50" << "5/50/50/150" << "";
         QTest::newRow("counted: more than any one tray holds")
             << "CH001" << 6 << "60" << "none" << "条码CH001没有一处库存能满足数量6、重量60，请按库位分开输入！";

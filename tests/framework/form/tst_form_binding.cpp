@@ -176,7 +176,7 @@ private slots:
         SharedFormHelper().QueryDataToForm(&bill.window, QStringLiteral("sp_TwoGrid_show"), action,
                                            QStringLiteral("NONE"));
         QCOMPARE(rec->texts(),
-                 message.isEmpty() ? QStringList() : QStringList{SharedHelper().BuildMessage(message)});
+                 message.isEmpty() ? QStringList() : QStringList{SharedHelper().BuildMessage(message, {QString()})});
         QCOMPARE(tav::tagOf(&bill.window), QString());
         QCOMPARE(bill.txtbill_no->text(), QStringLiteral("TB000")); // the previous bill stays
         QCOMPARE(bill.listGrid->model()->rowCount(), 0);
