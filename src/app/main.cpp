@@ -1,48 +1,11 @@
 // Tavaro_main: the start-up (connection file beside the program, connection, login) and the main
 // window's loop; the shell decides everything, this only hands it the application.
 
-#include "FieldNameRegistration.h"
-#include "GoodsInRegistration.h"
-#include "GoodsKindRegistration.h"
-#include "GoodsRegistration.h"
-#include "GoodsStyleRegistration.h"
-#include "KindRegistration.h"
-#include "MainWindowRegistration.h"
-#include "OnlineOrderRegistration.h"
-#include "RepairRegistration.h"
-#include "PrintingRegistration.h"
-#include "SearchBillRegistration.h"
-#include "MantissaRegistration.h"
-#include "StockCommonRegistration.h"
-#include "TransferRegistration.h"
-#include "MaterialRegistration.h"
-#include "LabelRegistration.h"
-#include "GoodsOutRegistration.h"
-#include "StockSettingsRegistration.h"
-#include "FactoryRegistration.h"
-#include "AdjustRegistration.h"
-#include "SplitRegistration.h"
-#include "StockModifyRegistration.h"
-#include "GoodsSaleRegistration.h"
-#include "CheckStockRegistration.h"
-#include "CheckoutRegistration.h"
-#include "FinanceRegistration.h"
-#include "CustomerRegistration.h"
-#include "SettingsRegistration.h"
-#include "QueryRegistration.h"
-#include "StructureRegistration.h"
-#include "RightsRegistration.h"
-#include "MembersRegistration.h"
-#include "MaterialsRegistration.h"
-#include "GradeRegistration.h"
-#include "WholesaleRegistration.h"
-#include "EmployeeRegistration.h"
-#include "ChartRegistration.h"
+#include "AllWindows.h"
+#include "EntryBehaviour.h"
 #include "frmSplash.h"
 #include "modMain.h"
-#include "PolicyRegistration.h"
 #include "ProgramIcon.h"
-#include "PointsRegistration.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -122,47 +85,12 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tavaro_main"));
     QApplication::setOrganizationName(QStringLiteral("Tavaro"));
     QApplication::setWindowIcon(ProgramIcon());
+    // Enter moves on, the focused field is highlighted and a drop-down keeps its chosen code in every
+    // window, not only in those that wire it themselves.
+    tav::prepareApplication();
     installScreenshotHook();
     frmSplash::InstallAsProgress();
     // each library that has windows opened by name registers them before the start-up needs them
-    RegisterMainWindow();
-    RegisterFieldNameWindow();
-    RegisterKindWindows();
-    RegisterGoodsKindWindows();
-    RegisterGoodsStyleWindows();
-    RegisterGoodsWindows();
-    RegisterGoodsInWindows();
-    RegisterOnlineOrderWindows();
-    RegisterRepairWindows();
-    RegisterPolicyWindows();
-    RegisterPrintingWindows();
-    RegisterSearchBillWindow();
-    RegisterMantissaWindows();
-    RegisterStockCommonWindows();
-    RegisterMaterialWindows();
-    RegisterLabelWindows();
-    RegisterGoodsOutWindows();
-    RegisterStockSettingsWindows();
-    RegisterFactoryWindows();
-    RegisterAdjustWindows();
-    RegisterSplitWindows();
-    RegisterTransferWindows();
-    RegisterStockModifyWindows();
-    RegisterGoodsSaleWindows();
-    RegisterCheckStockWindows();
-    RegisterCheckoutWindows();
-    RegisterFinanceWindows();
-    RegisterCustomerWindows();
-    RegisterSettingsWindows();
-    RegisterQueryWindows();
-    RegisterStructureWindows();
-    RegisterRightsWindows();
-    RegisterMembersWindows();
-    RegisterRawMaterialWindows();
-    RegisterPointsWindows();
-    RegisterGradeWindows();
-    RegisterWholesaleWindows();
-    RegisterEmployeeWindows();
-    RegisterChartWindows();
+    RegisterAllWindows();
     return modMain::Run(app);
 }

@@ -47,6 +47,7 @@ bill::Plan CashTicketPlan()
             grid.addColumn(QString::fromLatin1(field));
         grid.column(QStringLiteral("seq_no"))->setNumeric(true);
         grid.column(QStringLiteral("selected"))->setNumeric(true);
+        grid.column(QStringLiteral("selected"))->setEditor(tav::GridEditor::CheckBox);
     };
     depts.resolvesLists = false;
     plan.grids = {ranges, depts};

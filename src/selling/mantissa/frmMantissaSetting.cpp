@@ -55,6 +55,7 @@ bill::Plan SettingPlan()
             grid.addColumn(QString::fromLatin1(field));
         grid.column(QStringLiteral("seq_no"))->setNumeric(true);
         grid.column(QStringLiteral("selected"))->setNumeric(true);
+        grid.column(QStringLiteral("selected"))->setEditor(tav::GridEditor::CheckBox);
     };
     depts.resolvesLists = false;
     plan.grids = {sections, depts};

@@ -78,15 +78,7 @@ void StockLineWindow::AfterEdit()
 
 void StockLineWindow::Scan()
 {
-    tav::BoundText* box = ScanBox();
-    const QString code = box->text().trimmed();
-    if (code.isEmpty())
-        return;
-    Helper& helper = SharedHelper();
-    if (!helper.CheckSerNoDuplice(listGrid(), code, QStringLiteral("ser_no")))
-        helper.GetGoodsStockDefault(listGrid(), code, ShopNo());
-    box->setFocus();
-    box->selectAll();
+    ScanStockPiece(ShopNo());
 }
 
 void StockLineWindow::InputSerNo()
