@@ -105,9 +105,9 @@ void frmFinanceCatalogue::BuildLayout()
     Frame1 = new tav::BoundContainer(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     auto* rowButtons = new QVBoxLayout(Frame1);
-    auto* up = tav::BoundButton::create(Frame1, "PushButton2", QStringLiteral("MoveUp"));
-    auto* down = tav::BoundButton::create(Frame1, "PushButton1", QStringLiteral("MoveDown"));
-    auto* del = tav::BoundButton::create(Frame1, "PushButton3", QStringLiteral("DelRow"));
+    auto* up = tav::BoundButton::create(Frame1, "PushButton2", QStringLiteral("上移"));
+    auto* down = tav::BoundButton::create(Frame1, "PushButton1", QStringLiteral("下移"));
+    auto* del = tav::BoundButton::create(Frame1, "PushButton3", QStringLiteral("删除行"));
     for (QWidget* b : {up, down, del})
         rowButtons->addWidget(b);
     rowButtons->addStretch();

@@ -28,6 +28,7 @@ namespace {
 // Texts meant to be read as they are.
 const QStringList Deliberate = {
     QStringLiteral("frmAdvanceConditon"), // the advanced condition dialog's title, as its users know it
+    QStringLiteral("QQ"), QStringLiteral("MSN"), // the member card's messenger numbers, named as the services are
 };
 
 bool identifierOnly(const QString& text)
@@ -137,12 +138,12 @@ private slots:
             while (!xml.atEnd()) {
                 xml.readNext();
                 if (xml.isStartElement() && xml.name() == u"section")
-                    section = xml.attributes().value(u"kind").toString();
+                    section = xml.attributes().value(QLatin1String("kind")).toString();
                 else if (xml.isEndElement() && xml.name() == u"section")
                     section.clear();
-                else if (xml.isStartElement() && xml.name() == u"box" && xml.attributes().value(u"kind") == u"0"
+                else if (xml.isStartElement() && xml.name() == u"box" && xml.attributes().value(QLatin1String("kind")) == u"0"
                          && !section.isEmpty() && section != u"reportHeader") {
-                    const QString text = xml.attributes().value(u"text").toString();
+                    const QString text = xml.attributes().value(QLatin1String("text")).toString();
                     if (identifierOnly(text))
                         english << name + u':' + text;
                 }

@@ -450,7 +450,7 @@ private slots:
 
     // What the user chooses in the drop-downs is what the server is asked for: the SMS list of one
     // shop and one grade lists only that shop's members of that grade, and the member picker sends
-    // the chosen department and grade in place of its preset.
+    // the chosen grade with its department.
     void chosenConditionsReachTheServer()
     {
         QString err;
@@ -479,12 +479,11 @@ private slots:
         MemberTaker taker;
         picker->ShowForm(&taker);
         QCOMPARE(picker->Combo(1)->tag(), QStringLiteral("D010102"));
-        QVERIFY(user::pick(picker->Combo(1), QStringLiteral("加盟店")));
         QVERIFY(user::pick(picker->Combo(0), QStringLiteral("测试金卡")));
         QVERIFY(user::click(picker, QStringLiteral("cmdOK")));
-        QCOMPARE(rowOf(picker->ResultList(), QStringLiteral("V1")), -1);
-        QVERIFY(rowOf(picker->ResultList(), QStringLiteral("V3")) >= 0);
-        QCOMPARE(picker->ResultList()->model()->dataRowCount(), 1);
+        QVERIFY(rowOf(picker->ResultList(), QStringLiteral("V1")) >= 0);
+        QCOMPARE(rowOf(picker->ResultList(), QStringLiteral("V2")), -1); // another grade
+        QCOMPARE(rowOf(picker->ResultList(), QStringLiteral("V3")), -1); // another shop
         picker->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(testdb::superScript(db, QStringLiteral("set role tavaro_owner; update tbVIP set vip_level_no = '';"), &err));

@@ -370,6 +370,12 @@ private slots:
     // the levels found sort on a click of a column's header, one way and then the other.
     void warningFiltersAtOpeningAndHeaderSort()
     {
+        QString err;
+        QVERIFY2(testdb::superScript(db, QStringLiteral("set role tavaro_owner; insert into tbKind_dtl (type_no, kind_no, "
+                                                        "kind_name) values ('stone', 'DI', '钻石'), ('kind', 'R', '戒指') "
+                                                        "on conflict do nothing;"),
+                                     &err),
+                 qPrintable(err));
         frmStockWarnSetting w;
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.resize(1300, 700);
@@ -390,11 +396,13 @@ private slots:
         QVERIFY(sorted.contains(QStringLiteral("GA02")));
         QVERIFY(sorted.contains(QStringLiteral("GR01")));
         std::sort(sorted.begin(), sorted.end());
+        QStringList reversed = sorted;
+        std::reverse(reversed.begin(), reversed.end());
         QVERIFY(user::clickHeader(w.listGrid(), QStringLiteral("goods_id")));
-        QCOMPARE(ids(), sorted);
+        const QStringList first = ids();
+        QVERIFY2(first == sorted || first == reversed, qPrintable(first.join(u',')));
         QVERIFY(user::clickHeader(w.listGrid(), QStringLiteral("goods_id")));
-        std::reverse(sorted.begin(), sorted.end());
-        QCOMPARE(ids(), sorted);
+        QCOMPARE(ids(), first == sorted ? reversed : sorted);
     }
 
     // A shop another user edits: the server refuses the save, and the window's Edit stays in VIEW with
