@@ -156,7 +156,7 @@ begin
 end $$;
 
 -- Refuses, before it is parsed, a request document that no client writes: one over the size limits
--- (tbParam docMaxMB and docMaxRows), so that no call can keep the server busy with a document far
+-- (tbParam docMaxMB, at most 9, and docMaxRows), so that no call can keep the server busy with a document far
 -- beyond any real bill (the rows are counted by their opening tags, which costs one pass over the
 -- text), and one with a document type. No layout carries one; refusing it keeps entity expansion out
 -- of the parser. (The plain search first: the regular expression costs a pass over the whole text.)
@@ -178,6 +178,9 @@ begin
     into v_max_mb, v_max_rows
     from tbParam p
    where p.key_id in ('docMaxMB', 'docMaxRows') and btrim(p.key_value) ~ '^[0-9]{1,6}$';
+  -- the parser takes no value over 10,000,000 bytes and says so in English: a setting above 9 MB
+  -- would let such a document through to it
+  v_max_mb := least(v_max_mb, 9);
   if octet_length(p_doc) > v_max_mb::bigint * 1048576
      or (octet_length(p_doc) - octet_length(replace(p_doc, '<DETAIL', ''))) / 7 > v_max_rows then
     perform fn_raise('main.document.tooLarge', v_max_rows::text, v_max_mb::text);

@@ -140,6 +140,31 @@ begin
   return next v_cur;
 end $$;
 
+-- The outsourced batches a receipt took over: a batch whose pieces are lines of the receipt records
+-- the receipt in used_bill_no (a batch another receipt holds stays with it); a batch the receipt
+-- held and no longer carries, or held by a receipt deleted, is free again.
+create function fn_goodsin_entrust_taken(p_bill_no text default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_bill citext := btrim(coalesce(p_bill_no, ''));
+begin
+  if v_bill = '' then
+    return;
+  end if;
+  update tbEntrustInImport b set used_bill_no = ''
+   where b.used_bill_no = v_bill
+     and not exists (select 1 from tbEntrustInImport_dtl d join tbGoodsIn_dtl l on l.unique_id = d.goodsindtlid
+                      where d.batch_no = b.batch_no and l.bill_no = v_bill);
+  update tbEntrustInImport b set used_bill_no = v_bill
+   where b.used_bill_no = ''
+     and b.batch_no in (select d.batch_no from tbGoodsIn_dtl l join tbEntrustInImport_dtl d on d.goodsindtlid = l.unique_id
+                         where l.bill_no = v_bill and l.unique_id <> '');
+end $$;
+
 -- The line rules of a saved receipt (after the framework stored it): counter and tray of the
 -- department; every line a catalogue goods id, a name and a sale kind; single pieces quantity 1; the
 -- amount kept (weight for goods kept by weight, else quantity) not zero; serials free; a line key on
@@ -210,6 +235,10 @@ begin
                                 where l.ser_no = v_bad.ser_no::citext and g.check_status = 0 and l.bill_no <> v_bill), ''));
   end if;
 
+  -- costs that do not include the line's material lines as they stand (saved by a user who sees no
+  -- costs, so his window could not write them back) take them now
+  perform fn_goodsinmaterial_sync(v_bill, null);
+
   update tbGoodsIn_dtl l
      set unique_id = case when l.unique_id = '' then upper(replace(gen_random_uuid()::text, '-', ''))::citext
                           else l.unique_id end,
@@ -219,6 +248,8 @@ begin
                                else l.unit_label_prc end,
          p_label_price = l.label_prc
    where l.bill_no = v_bill;
+
+  perform fn_goodsin_entrust_taken(v_bill);
 end $$;
 
 create function sp_GoodsIn_show(operatemode text default null, keyvalue text default null,
@@ -244,6 +275,7 @@ begin
   v_no := fn_bill_save_begin('GoodsIn', $1, $2, $3);
   if upper(btrim(coalesce($1, ''))) = 'DELE' then
     return query select * from fn_bill_deleted('GoodsIn', v_no);
+    perform fn_goodsin_entrust_taken(v_no);
     return;
   end if;
   perform fn_bill_store('GoodsIn', v_no, 'main', $4);

@@ -76,6 +76,47 @@ begin
   return next fn_bill_answer_open(null, 'tbGoodsInMaterial_WageMtrDtl_View'::regclass, 'line_key', 'seq_no', p_key, v_cost);
 end $$;
 
+-- The stored receipt lines (of a receipt, or the one line of a key) whose costs do not include the
+-- material totals of their material lines as they now stand: each cost column gets the new total in
+-- place of the one it included, and stone cost, cost, label price and unit label price follow, as
+-- the detail window's write-back does. A user without the cost right has no costs in his window to
+-- write back, so the server does it for him; after a write-back in the window it finds nothing.
+create function fn_goodsinmaterial_sync(p_bill_no citext default null, p_key citext default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+begin
+  with t as (
+    select l.bill_no, l.seq_no, x.metal, x.mstone, x.astone, x.wage,
+           l.metal_cost - l.mtr_metal_cost + x.metal as metal_cost,
+           l.mstone_cost - l.mtr_mstone_cost + x.mstone as mstone_cost,
+           l.astone_cost - l.mtr_astone_cost + x.astone as astone_cost,
+           l.wage - l.mtr_wage + x.wage as line_wage,
+           l.fittings_cost, l.sale_rate
+      from tbGoodsIn_dtl l
+     cross join lateral fn_goodsinmaterial_totals(l.unique_id) x
+     where l.unique_id <> ''
+       and ((p_bill_no is not null and l.bill_no = p_bill_no) or (p_key is not null and l.unique_id = p_key))
+       and (l.mtr_metal_cost, l.mtr_mstone_cost, l.mtr_astone_cost, l.mtr_wage)
+           is distinct from (x.metal, x.mstone, x.astone, x.wage)
+  ), c as (
+    select t.*, t.mstone_cost + t.astone_cost as stone_cost,
+           t.mstone_cost + t.astone_cost + t.line_wage + t.metal_cost + t.fittings_cost as cost,
+           round((t.mstone_cost + t.astone_cost + t.line_wage + t.metal_cost + t.fittings_cost) * t.sale_rate, 2)
+             as label_prc
+      from t
+  )
+  update tbGoodsIn_dtl l
+     set metal_cost = c.metal_cost, mstone_cost = c.mstone_cost, astone_cost = c.astone_cost, wage = c.line_wage,
+         mtr_metal_cost = c.metal, mtr_mstone_cost = c.mstone, mtr_astone_cost = c.astone, mtr_wage = c.wage,
+         stone_cost = c.stone_cost, cost = c.cost, label_prc = c.label_prc,
+         unit_label_prc = case when round(l.qty, 0) = 0 then l.unit_label_prc else round(c.label_prc / l.qty, 2) end
+    from c
+   where l.bill_no = c.bill_no and l.seq_no = c.seq_no;
+end $$;
+
 -- The window's load (INI) and reload (BYNO) of a line's material lists. A line without material
 -- lines (a new line) answers its key and empty lists.
 create function sp_GoodsInMaterial_show(operatemode text default null, keyvalue text default null,
@@ -171,7 +212,39 @@ begin
     perform fn_raise('goodsInMaterial.stoneMtr.notExists', v_bad::text);
   end if;
 
+  -- the stored line takes the new totals at once, whoever saved them
+  perform fn_goodsinmaterial_sync(null, v_key);
   return query select * from fn_goodsinmaterial_answer(v_key);
+end $$;
+
+-- A receipt being entered and then cancelled leaves the material lines saved for its new lines with
+-- no line to carry them: the window hands the keys of the lines it had (comma-separated) and the
+-- material lines of every key that no stored receipt line and no outsourced batch carries go.
+create function sp_GoodsInMaterial_discard(operator text default null, keyvalue text default null)
+returns setof refcursor
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_keys citext[];
+  v_cur refcursor;
+begin
+  perform fn_operator(sp_goodsinmaterial_discard.operator);
+  perform fn_require_right('frmGoodsIn', 'allow_run');
+  select coalesce(array_agg(distinct btrim(k)::citext), '{}') into v_keys
+    from unnest(string_to_array(coalesce(sp_goodsinmaterial_discard.keyvalue, ''), ',')) k
+   where btrim(k) <> '' and char_length(btrim(k)) <= 40;
+  select coalesce(array_agg(k), '{}') into v_keys
+    from unnest(v_keys) k
+   where not exists (select 1 from tbGoodsIn_dtl l where l.unique_id = k)
+     and not exists (select 1 from tbEntrustInImport_dtl d where d.goodsindtlid = k);
+  delete from tbGoodsInMaterial_metal m where m.unique_id = any(v_keys);
+  delete from tbGoodsInMaterial_stone s where s.unique_id = any(v_keys);
+  delete from tbGoodsInMaterial_wage w where w.unique_id = any(v_keys);
+  return next fn_dir('result');
+  open v_cur for select cardinality(v_keys) as discarded;
+  return next v_cur;
 end $$;
 
 -- Material lines live as long as their receipt line: a receipt saved without a line, or deleted,

@@ -169,6 +169,33 @@ returns setof refcursor language sql stable security definer
 set search_path = public, pg_temp
 as $$ select * from fn_materialin_code_check('StoneMtrIn', $1, $2) $$;
 
+-- The bar codes a material receipt draws for its new pieces: the goods receipt's series "SerNo", with
+-- the right of the material receipt asking (its add or edit right), not the goods receipt's.
+create function sp_MaterialInSerNo_get(form_name text default null, pre_char text default null,
+                                       length integer default null)
+returns setof refcursor
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_session_empl();
+  v_form text := btrim(coalesce(sp_materialinserno_get.form_name, ''));
+  v_cur refcursor;
+begin
+  if v_form not in ('frmMetalMtrIn', 'frmStoneMtrIn') then
+    perform fn_raise('main.argument.empty', 'form_name');
+  end if;
+  if not (fn_right(v_empl, v_form, 'allow_add') or fn_right(v_empl, v_form, 'allow_edit')) then
+    perform fn_require_right(v_form, 'allow_add');
+  end if;
+  return next fn_dir('result');
+  open v_cur for
+    select fn_number_next('SerNo', coalesce(sp_materialinserno_get.pre_char, ''),
+                          coalesce(sp_materialinserno_get.length, 8))::text as keyvalue;
+  return next v_cur;
+end $$;
+
 -- The line rules of a saved material receipt (rows without a material id were not stored): the
 -- counter and tray of the department; every id a material kind of the model's type, and a typed bar
 -- code that names a known piece names one of that type (the line takes that piece's id); the mode

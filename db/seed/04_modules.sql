@@ -101,3 +101,10 @@ insert into tbModel (model_no, model_name, parent_model_no, img, report_name, se
   ('R08', '账户流水',   'M09', 'report', 'rpt_FAccountFlow',    8, 1, 1),
   ('R09', '往来余额',   'M09', 'report', 'rpt_CustAccount',     9, 1, 1),
   ('R10', '商场扣点',   'M09', 'report', 'rpt_MarketContract',  10, 1, 1);
+
+-- The print windows have no entry of their own in the menu: their rows give them their captions and
+-- rights, so they come before the administrator's rights are written.
+insert into tbModel (model_no, model_name, parent_model_no, img, report_name, seq_no, visible, in_menu) values
+  ('frmPrint',        '打印预览', 'M09', 'report', '', 20, 1, 0),
+  ('frmPrintBill',    '单据打印', 'M09', 'report', '', 21, 1, 0),
+  ('frmReportDesign', '模板设计', 'M09', 'report', '', 22, 1, 0);

@@ -126,7 +126,6 @@ insert into tbBillGrid (model, result_name, seq, line_table, line_view, client_t
   ('MetalMtrOut',        'Grid',        1, 'tbMetalMtrOut_dtl',               'tbMetalMtrOut_Grid_View',               'tbMetalMtrOut_dtl',               'metalmtr_no'),
   ('Outlay',             'Grid',        1, 'tbOutlay',                        'tbOutlay_Grid_View',                    'tbOutlay',                        'outlay_name'),
   ('OutlayManagement',   'Grid',        1, 'tbOutlayManagement_dtl',          'tbOutlayManagement_Grid_View',          'tbOutlayManagement_dtl',          'outlay_no'),
-  ('right',              'Grid',        1, 'tbRoleRight',                     'tbright_Grid_View',                     'tbRoleRight',                     'role_no'),
   ('Settlement',         'Material',    1, 'tbSettlement_dtl_Material',       'tbSettlement_Material_View',            'tbSettlement_dtl_Material',       'material_no'),
   ('Settlement',         'Amt',         2, 'tbSettlement_Amt',                'tbSettlement_Amt_View',                 'tbSettlement_Amt',                ''),
   ('StockWarnSetting',   'Grid',        1, 'tbStockWarnSetting',              'tbStockWarnSetting_Grid_View',          'tbStockWarnSetting',              ''),

@@ -1,5 +1,6 @@
 -- The organisation every database starts with (the head office as group, level and department)
--- and the administrator with every right on every module. The administrator's password is a
+-- and the administrator with every right on every module but the automatic check: a bill he saves
+-- stays open until he checks it (a setting bill checked at save could not be edited any more). The administrator's password is a
 -- setting of the build (psql variable admin_password): there is no built-in password, and an
 -- empty one stops the build.
 select :'admin_password' <> '' as admin_password_given \gset
@@ -24,5 +25,5 @@ values ('ADMIN', '系统管理员', crypt(:'admin_password', gen_salt('bf', :pas
 
 insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add, allow_edit, allow_dele, allow_print,
                          allow_check, allow_uncheck, allow_autocheck, allow_cost, allow_data)
-select 'ADMIN', m.model_no, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1
+select 'ADMIN', m.model_no, 1, -1, -1, -1, -1, -1, -1, -1, 0, -1, -1
   from tbModel m;

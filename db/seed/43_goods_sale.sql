@@ -11,7 +11,6 @@ insert into tbSystemMessage (message_id, message) values
   ('goodsSale.lines.empty',             '销售单没有商品！'),
   ('goodsSale.cashNo.invalid',          '现金券{0}已过期、不存在或不能在本部门使用！'),
   ('goodsSale.cashNo.value',            '现金券{0}的面值应为{1}！'),
-  ('main.singlecashNo.remainExit',      '现金券{0}只能使用一次，已在单据中使用！'),
   ('goodsSale.returnMetal.errorStockManage', '条码{0}不是旧料（库存管理方式须为3），不能回收！'),
   ('goodsSale.return.selectBox',        '请选择旧料存放的托盘！'),
   ('goodsSale.tradeIn.lossRate',        '第{0}行旧料的损耗率须在0到100之间！'),

@@ -1,11 +1,5 @@
--- Printing: the print window, the bill print chooser and the template designer (rights-only rows
--- of the module tree, which give the windows their captions), the captions of their buttons and
--- their messages.
-insert into tbModel (model_no, model_name, parent_model_no, img, report_name, seq_no, visible, in_menu) values
-  ('frmPrint',        '打印预览', 'M09', 'report', '', 20, 1, 0),
-  ('frmPrintBill',    '单据打印', 'M09', 'report', '', 21, 1, 0),
-  ('frmReportDesign', '模板设计', 'M09', 'report', '', 22, 1, 0);
-
+-- Printing: the captions of the buttons of the print window, the bill print chooser and the
+-- template designer (their module rows are seeded with the module tree), and their messages.
 insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,
                          visible, must_input, allow_focus, seq_no) values
   ('frmPrint',        'DesignModule', '设计模板', 'Design',        'CommandButton', '', -1, 0, -1, 1),

@@ -5,20 +5,9 @@
 // document of the catalogue's model, keyed by the kind number. A new item is numbered from the
 // kind's series the first time one of its cells is committed.
 
-#include "formHandler.h"
+#include "RecordWindow.h"
 
 #include <QString>
-#include <QWidget>
-
-class QTreeWidget;
-class QTreeWidgetItem;
-
-namespace tav {
-class BoundButton;
-class BoundContainer;
-class BoundText;
-class Grid;
-} // namespace tav
 
 struct FinanceCatalogue
 {
@@ -37,7 +26,7 @@ struct FinanceCatalogue
     static FinanceCatalogue Account();
 };
 
-class frmFinanceCatalogue : public QWidget
+class frmFinanceCatalogue : public RecordWindow
 {
     Q_OBJECT
 
@@ -45,31 +34,24 @@ public:
     explicit frmFinanceCatalogue(const FinanceCatalogue& catalogue, QWidget* parent = nullptr);
     ~frmFinanceCatalogue() override;
 
-    formHandler& Handler() { return handler_; }
-    QTreeWidget* Tree() const { return tvMain; }
-    tav::Grid* ListGrid() const { return listGrid; }
+    tav::Grid* ListGrid() const { return RecordGrid(); }
     // The kind shown, whose items edit and save act on.
     QString KindNo() const;
 
     // The tree's node click, as the user's.
-    void tvMain_NodeClick(QTreeWidgetItem* node);
+    void tvMain_NodeClick(QTreeWidgetItem* node) { NodeClicked(node); }
+
+protected:
+    void NodeClicked(QTreeWidgetItem* node) override;
+    void OnEdit() override;
+    bool OnSave() override;
 
 private:
-    void BuildLayout();
     void Form_Load();
     void RefreshKindTree();
     void ShowKind(QTreeWidgetItem* node);
-    void cmdedit_Click();
-    bool cmdsave_Click();
     void NumberItem(int row);
 
     FinanceCatalogue def_;
-    formHandler handler_;
     QTreeWidgetItem* shown_ = nullptr;
-
-    tav::BoundText* txtType_no = nullptr;
-    QTreeWidget* tvMain = nullptr;
-    tav::Grid* listGrid = nullptr;
-    tav::BoundButton* cmdedit = nullptr;
-    tav::BoundContainer* Frame1 = nullptr;
 };

@@ -6,7 +6,6 @@
 #include "GridModel.h"
 #include "Helper.h"
 #include "OperatorNo.h"
-#include "frmMDImain.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -54,14 +53,14 @@ bool frmMenu::HasImageKey(const QString& key)
 
 struct frmMenu::Private
 {
-    QPointer<frmMDImain> main;
+    QPointer<QWidget> main;
     QToolButton* buttons[kButtons] = {};
     QDateEdit* begin = nullptr;
     QDateEdit* end = nullptr;
     tav::Grid* grid = nullptr;
 };
 
-frmMenu::frmMenu(frmMDImain* mainWindow, QWidget* parent) : QWidget(parent), d(std::make_unique<Private>())
+frmMenu::frmMenu(QWidget* mainWindow, QWidget* parent) : QWidget(parent), d(std::make_unique<Private>())
 {
     d->main = mainWindow;
     setObjectName(QStringLiteral("frmMenu"));
@@ -173,9 +172,11 @@ void frmMenu::ClickShortcut(int index)
         return;
     const int slash = tag.indexOf(QLatin1Char('\\'));
     if (slash >= 0)
-        d->main->ShowReport(tag.left(slash), b->text(), tag.mid(slash + 1));
+        QMetaObject::invokeMethod(d->main, "ShowReport", Qt::DirectConnection,
+                                  Q_ARG(QString, tag.left(slash)), Q_ARG(QString, b->text()),
+                                  Q_ARG(QString, tag.mid(slash + 1)));
     else
-        d->main->ShowModels(tag);
+        QMetaObject::invokeMethod(d->main, "ShowModels", Qt::DirectConnection, Q_ARG(QString, tag));
 }
 
 void frmMenu::QueryUnauditedBills(bool all)

@@ -9,7 +9,6 @@
 
 class QDateEdit;
 class QToolButton;
-class frmMDImain;
 namespace tav {
 class Grid;
 }
@@ -18,7 +17,9 @@ class frmMenu : public QWidget
 {
     Q_OBJECT
 public:
-    explicit frmMenu(frmMDImain* mainWindow, QWidget* parent = nullptr);
+    // The shortcuts open their modules through the main window's ShowModels and ShowReport, called by
+    // name: the home page knows nothing more of the window it sits in.
+    explicit frmMenu(QWidget* mainWindow, QWidget* parent = nullptr);
     ~frmMenu() override;
 
     QToolButton* cmdCommon(int index) const; // 0 … 9

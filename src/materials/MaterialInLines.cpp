@@ -2,6 +2,7 @@
 
 #include "Decimal.h"
 #include "Grid.h"
+#include "GridCells.h"
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
@@ -39,15 +40,12 @@ void MaterialInLines::AddColumns(tav::Grid& grid, const MaterialVariant& variant
 
 QString MaterialInLines::Text(int row, const QString& field) const
 {
-    const int c = grid_.columnIndex(field);
-    return c < 0 ? QString() : grid_.model()->text(row, c).trimmed();
+    return tav::cellText(grid_, row, field);
 }
 
 void MaterialInLines::SetText(int row, const QString& field, const QString& text)
 {
-    const int c = grid_.columnIndex(field);
-    if (c >= 0)
-        grid_.model()->setText(row, c, text);
+    tav::setCellText(grid_, row, field, text);
 }
 
 std::optional<qint16> MaterialInLines::Status(int row) const

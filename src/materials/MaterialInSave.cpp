@@ -2,11 +2,13 @@
 
 #include "DataAccessor.h"
 #include "Decimal.h"
+#include "ErrorState.h"
 #include "GoodsInLines.h"
 #include "Grid.h"
 #include "GridModel.h"
 #include "Helper.h"
 #include "MaterialVariant.h"
+#include "SetData.h"
 #include "StockManage.h"
 
 namespace {
@@ -25,6 +27,22 @@ std::optional<int> manageCode(const tav::GridModel& m, int row)
 {
     const QString text = rawText(m, row, QStringLiteral("stock_manage_no")).trimmed();
     return text.isEmpty() ? std::optional<int>(0) : StockManage::Code(text);
+}
+
+// The next bar code of the series "SerNo", drawn with the material receipt's own rights; empty after
+// the failure was shown.
+QString drawBarCode(const MaterialVariant& v, int length)
+{
+    tav::Err::clear();
+    const tav::RecordSetPtr rs = SharedHelper().ExecuteQueryWithParamArray(
+        QStringLiteral("sp_MaterialInSerNo_get"), {QStringLiteral("form_name"), v.formName, QStringLiteral("pre_char"),
+                                                   v.barCodePrefix, QStringLiteral("length"), length});
+    if (!rs || rs->isEmpty() || tav::Err::pending()) {
+        SetData::ShowErrorDescription();
+        tav::Err::clear();
+        return {};
+    }
+    return rs->value(0, QStringLiteral("keyvalue")).toString().trimmed();
 }
 
 } // namespace
@@ -46,7 +64,7 @@ void MaterialInSave::AutoCreateMaterialNo(tav::Grid& grid, const MaterialVariant
             // compared as they stand: a cell of blanks counts as filled
             if (rawText(m, row, v.idColumn).isEmpty() || !m.text(row, code).isEmpty())
                 continue;
-            const QString number = helper.CreateUniqueNo(QStringLiteral("SerNo"), v.barCodePrefix, length);
+            const QString number = drawBarCode(v, length);
             if (!number.isEmpty())
                 m.setText(row, code, number);
         }

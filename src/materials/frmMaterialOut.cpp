@@ -111,7 +111,8 @@ void frmMaterialOut::Scan()
             h.ShowMessage(QStringLiteral("main.MaterialNo.notExists"), {code});
         } else {
             const tav::RecordSetPtr rows = h.GetGoodsStock(code, DeptNo(), 1, tav::Decimal(), QString(), QString());
-            // Scanned lines go after the lines already there; a second scan never drops the first.
+            // Scanned lines go after the lines already there: replacing the grid at every scan, as
+            // the old window did, would drop the lines scanned before, so a bill could hold one number.
             if (rows && !rows->isEmpty())
                 PickTarget(listGrid()).Append(PickRows::AsMaterial(rows, v_.materialType), v_.codeColumn);
         }

@@ -4,6 +4,42 @@
 \set ON_ERROR_STOP 1
 begin;
 
+-- the seeded administrator has a rights row for every module, the print windows' included, and no
+-- automatic check
+do $$
+declare
+  v_missing text;
+begin
+  select string_agg(m.model_no::text, ', ' order by m.model_no) into v_missing
+    from tbModel m
+   where not exists (select 1 from tbRoleRight r where r.role_no = 'ADMIN' and r.model_no = m.model_no and r.allow_run = -1);
+  if v_missing is not null then
+    raise exception 'modules without the administrator''s rights: %', v_missing;
+  end if;
+  if exists (select 1 from tbRoleRight r where r.role_no = 'ADMIN' and r.allow_autocheck <> 0) then
+    raise exception 'the seeded administrator checks bills automatically';
+  end if;
+end $$;
+
+-- every grid of the bill registry names a line table and a line view that exist, but for the
+-- settings windows listed, whose own show functions answer their grids (their registered views are
+-- never read)
+do $$
+declare
+  v_missing text;
+begin
+  select string_agg(g.model || '.' || g.result_name || ': ' || n.name, ', ' order by g.model, n.name) into v_missing
+    from tbBillGrid g
+   cross join lateral (values (g.line_table), (g.line_view)) n(name)
+   where g.model not in ('FAccount', 'fieldName', 'GoodsSaleAccount', 'GoodsType', 'Income', 'kind', 'Outlay',
+                         'StockWarnSetting')
+     and (n.name !~ '^[A-Za-z_][A-Za-z0-9_]*$' or to_regclass('public.' || lower(n.name)) is null);
+  if v_missing is not null then
+    raise exception 'bill grids naming what does not exist: %', v_missing;
+  end if;
+end $$;
+
+
 insert into tbDept (dept_no, dept_name) values ('ZT01', 'test shop 1'), ('ZT02', 'test shop 2');
 insert into tbGoods (ser_no, goods_name, is_single)
 values ('ZT-PIECE', 'single piece', -1), ('ZT-PIECE2', 'second single piece', -1), ('ZT-BATCH', 'counted batch', 0);

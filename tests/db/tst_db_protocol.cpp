@@ -8,6 +8,10 @@
 #include "MessageSeam.h"
 #include "TestDb.h"
 
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <thread>
@@ -281,6 +285,21 @@ private slots:
         }
     }
 
+    // The XML parser refuses a value over 10,000,000 bytes with a raw English error: the size limit
+    // must answer first, in Chinese, however high docMaxMB is set.
+    void sizeLimitAnswersBeforeTheParserWhateverTheSetting()
+    {
+        QVERIFY(testdb::superExec(db, QStringLiteral("update tbParam set key_value = '200' where key_id = 'docMaxMB'")).ok);
+        const QString doc = QStringLiteral("<ROOT><DETAIL ser_no=\"A\" remark=\"%1\"></DETAIL></ROOT>")
+                                .arg(QString(10 * 1000 * 1000 + 10, QLatin1Char('x')));
+        QStringList got;
+        for (bool written : {false, true})
+            got << readDocument(doc, 0, QStringLiteral("ser_no"), {}, written);
+        QVERIFY(testdb::superExec(db, QStringLiteral("update tbParam set key_value = '8' where key_id = 'docMaxMB'")).ok);
+        QCOMPARE(got, QStringList({QStringLiteral("error:main.document.tooLarge"),
+                                   QStringLiteral("error:main.document.tooLarge")}));
+    }
+
     void values_data()
     {
         QTest::addColumn<QString>("kind");
@@ -522,6 +541,53 @@ private slots:
         QVERIFY(testdb::superExec(db, QStringLiteral("alter table t_doc_w add column grade integer not null default 0")).ok);
         QCOMPARE(readDocument(doc, 0, QStringLiteral("ser_no"), {}, true),
                  QStringLiteral("grade=7;qty=2;ser_no=\"A\""));
+    }
+    // A message key seeded by two files with different texts shows whichever file ran first: each
+    // key has one text, whoever seeds it.
+    void messageKeysSeededWithOneTextEach()
+    {
+        const QDir seed(QStringLiteral(TAVARO_SOURCE_DIR "/db/seed"));
+        const QStringList files = seed.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+        QVERIFY(!files.isEmpty());
+        static const QRegularExpression row(QStringLiteral(R"(\(\s*'([^']+)'\s*,\s*'((?:[^']|'')*)')"));
+        QHash<QString, QPair<QString, QString>> seen; // key (lower case) -> text, file
+        QStringList clashes;
+        for (const QString& name : files) {
+            QFile f(seed.filePath(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            bool inMessages = false;
+            for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+                if (line.contains(QStringLiteral("insert into tbSystemMessage"), Qt::CaseInsensitive))
+                    inMessages = true;
+                if (inMessages) {
+                    for (auto it = row.globalMatch(line); it.hasNext();) {
+                        const auto m = it.next();
+                        const QString key = m.captured(1).toLower();
+                        const auto before = seen.constFind(key);
+                        if (before == seen.cend())
+                            seen.insert(key, {m.captured(2), name});
+                        else if (before->first != m.captured(2))
+                            clashes << QStringLiteral("%1: %2 (%3) / %4 (%5)")
+                                           .arg(m.captured(1), before->first, before->second, m.captured(2), name);
+                    }
+                }
+                if (line.trimmed().endsWith(u';'))
+                    inMessages = false;
+            }
+        }
+        QVERIFY(seen.contains(QStringLiteral("main.operate.noright")));
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(u'\n')));
+        QCOMPARE(testdb::superValue(db, QStringLiteral("select message from tbSystemMessage "
+                                                       "where message_id = 'main.moveBillByNo.error'")).toString(),
+                 seen.value(QStringLiteral("main.movebillbyno.error")).first);
+    }
+
+    // A test's set-up through the superuser must not fail unseen: the failing statement is reported.
+    void superuserStatementThatFailsIsReported()
+    {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("no_such_table.*does not exist|does not exist.*no_such_table")));
+        QVERIFY(!testdb::superExec(db, QStringLiteral("delete from no_such_table")).ok);
     }
 };
 

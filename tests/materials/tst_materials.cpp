@@ -421,6 +421,31 @@ private slots:
         QCOMPARE(superValue("select count(*) from tbStockFlow where ser_no = 'JLTWIN'").toInt(), 1);
     }
 
+    // A material receipt draws its bar codes with its own rights: a clerk who may not add or edit
+    // goods receipts still numbers his material pieces.
+    void barCodesDrawnWithTheMaterialReceiptsRight()
+    {
+        tav::ScopedRecordingDialogs rec;
+        testdb::superExec(db, "update tbRoleRight set allow_add = 0, allow_edit = 0 where role_no = 'ADMIN' and model_no = 'frmGoodsIn'");
+        frmMaterialIn w(MaterialVariant::Metal());
+        tav::Grid& g = *w.listGrid();
+        g.model()->setRowCount(2);
+        g.model()->setText(0, g.columnIndex(u"metal_id"), QStringLiteral("JM01"));
+        MaterialInSave::AutoCreateMaterialNo(g, MaterialVariant::Metal());
+        const QString drawn = cell(g, 0, "metalmtr_no");
+        testdb::superExec(db, "update tbRoleRight set allow_add = -1, allow_edit = -1 where role_no = 'ADMIN' and model_no = 'frmGoodsIn'");
+        QVERIFY2(rec->shown.empty(), qPrintable(rec->texts().join('|')));
+        QVERIFY2(drawn.startsWith(QLatin1String("JL")) && drawn.size() == 2 + SharedHelper().GetSerLengh(), qPrintable(drawn));
+
+        // without the material receipt's own add and edit rights nothing is drawn
+        testdb::superExec(db, "update tbRoleRight set allow_add = 0, allow_edit = 0 where role_no = 'ADMIN' and model_no = 'frmMetalMtrIn'");
+        g.model()->setText(1, g.columnIndex(u"metal_id"), QStringLiteral("JM01"));
+        MaterialInSave::AutoCreateMaterialNo(g, MaterialVariant::Metal());
+        testdb::superExec(db, "update tbRoleRight set allow_add = -1, allow_edit = -1 where role_no = 'ADMIN' and model_no = 'frmMetalMtrIn'");
+        QCOMPARE(cell(g, 1, "metalmtr_no"), QString());
+        QVERIFY(!rec->shown.empty());
+    }
+
     void checkNeedsTheRight()
     {
         testdb::superExec(db, "update tbRoleRight set allow_check = 0 where role_no = 'ADMIN' and model_no = 'frmMetalMtrIn'");

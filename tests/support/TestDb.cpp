@@ -93,16 +93,20 @@ tav::StatementResult superExec(const QString& database, const QString& sql, cons
     if (!c) {
         tav::StatementResult out;
         out.error = err;
+        qWarning("superuser connection to %s failed: %s", qPrintable(database), qPrintable(err.description));
         return out;
     }
-    return c->exec(sql, values);
+    auto r = c->exec(sql, values);
+    // a set-up statement that fails must show in the log, whether or not the caller looks at ok
+    if (!r.ok)
+        qWarning("superuser statement failed: %s\n  in: %s", qPrintable(r.error.description),
+                 qPrintable(sql.simplified().left(300)));
+    return r;
 }
 
 QVariant superValue(const QString& database, const QString& sql, const QVariantList& values)
 {
     const auto r = superExec(database, sql, values);
-    if (!r.ok)
-        qWarning("%s", qPrintable(r.error.description));
     return r.ok && r.rows && r.rows->count() ? r.rows->value(0, 0) : QVariant();
 }
 

@@ -1,5 +1,7 @@
 #include "FormRegistry.h"
 
+#include "Helper.h"
+
 #include <QSet>
 #include <QWidget>
 
@@ -158,4 +160,17 @@ void FormRegistry::Clear()
     factories_.clear();
     creators_.clear();
     presenter_ = nullptr;
+}
+
+QWidget* FormRegistry::Open(const QString& formName, bool present)
+{
+    QWidget* window = Window(formName);
+    if (!window) {
+        Helper& helper = SharedHelper();
+        helper.ShowMessage(QStringLiteral("main.function.notAvailable"), {helper.GetFormCaption(formName)});
+        return nullptr;
+    }
+    if (present)
+        Present(window);
+    return window;
 }

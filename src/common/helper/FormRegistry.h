@@ -31,6 +31,11 @@ public:
     // The window of a registered name (names compare exactly, case included); nullptr for any other.
     QWidget* Window(const QString& formName);
 
+    // The window of a registered name, brought to its tab first when `present`, for the caller to hand
+    // it what it should show (a bill, a grid); nullptr after telling the user the function is not
+    // available (with the window's caption) when the name has no window.
+    QWidget* Open(const QString& formName, bool present = true);
+
     // Windows that every caller makes for itself (a bill window's search window, the print dialog):
     // a new one for each Create; nullptr while the name has no creator.
     void RegisterCreator(const QString& name, Factory factory);

@@ -95,7 +95,14 @@ tav::RecordSetPtr HelperStock::StockForAmount(tav::RecordSetPtr rows, const QStr
 
 bool HelperStock::PickStockRow(const tav::RecordSetPtr& rows, const tav::Decimal& qty, const tav::Decimal& wgt) const
 {
-    return rows && StockPick::Pick(*rows, qty, wgt);
+    if (!rows)
+        return false;
+    // the first row's stock management decides for all rows, as it does for the question asked
+    const int manage = rows->count() > 0 ? int(tav::toDecimal(rows->value(0, QStringLiteral("stock_manage_no")))
+                                                   .value_or(tav::Decimal())
+                                                   .toInt64())
+                                         : 0;
+    return StockPick::Pick(*rows, qty, wgt, !(manage & 1));
 }
 
 int HelperStock::GetGoodsStockDefault(tav::Grid* grid, const QString& serNo, const QString& deptNo) const

@@ -9,9 +9,15 @@ tav::Decimal number(const tav::RecordSet& rs, int row, const QString& field)
     return tav::toDecimal(rs.value(row, field)).value_or(tav::Decimal());
 }
 
-void cut(tav::RecordSet& rs, int row, const tav::Decimal& qty, const tav::Decimal& wgt)
+void cut(tav::RecordSet& rs, int row, const tav::Decimal& qty, const tav::Decimal& wantedWgt, bool counted)
 {
     const tav::Decimal rowWgt = number(rs, row, QStringLiteral("wgt"));
+    const tav::Decimal rowQty = number(rs, row, QStringLiteral("qty"));
+    // Goods kept by count are asked by quantity alone: the pieces taken weigh their share of the
+    // row, not the weight asked for (none).
+    const tav::Decimal wgt = counted && wantedWgt.isZero() && !rowQty.isZero()
+                                 ? (rowWgt * qty / rowQty).rounded(4)
+                                 : wantedWgt;
     const tav::Decimal metal = rowWgt.isZero()
                                    ? tav::Decimal()
                                    : number(rs, row, QStringLiteral("metal_wgt")) * wgt / rowWgt;
@@ -33,7 +39,7 @@ void cut(tav::RecordSet& rs, int row, const tav::Decimal& qty, const tav::Decima
 
 } // namespace
 
-bool Pick(tav::RecordSet& rows, const tav::Decimal& qty, const tav::Decimal& wgt)
+bool Pick(tav::RecordSet& rows, const tav::Decimal& qty, const tav::Decimal& wgt, bool counted)
 {
     int chosen = -1;
     for (int r = std::max(rows.position(), 0); r < rows.count(); ++r) {
@@ -47,7 +53,7 @@ bool Pick(tav::RecordSet& rows, const tav::Decimal& qty, const tav::Decimal& wgt
             chosen = r;
             break;
         }
-        cut(rows, r, qty, wgt);
+        cut(rows, r, qty, wgt, counted);
         chosen = r;
         break;
     }

@@ -3,22 +3,9 @@
 // module clicked (captions, control kinds, number formats, focus, mandatory and visible flags),
 // edited and saved together as one bill of model "fieldName" keyed by the module number.
 
-#include "formHandler.h"
+#include "RecordWindow.h"
 
-#include <QWidget>
-
-class QTreeWidget;
-class QTreeWidgetItem;
-class QLineEdit;
-
-namespace tav {
-class BoundButton;
-class BoundContainer;
-class BoundText;
-class Grid;
-} // namespace tav
-
-class frmFieldName : public QWidget
+class frmFieldName : public RecordWindow
 {
     Q_OBJECT
 
@@ -26,24 +13,11 @@ public:
     explicit frmFieldName(QWidget* parent = nullptr);
     ~frmFieldName() override;
 
-    formHandler& Handler() { return handler_; }
+protected:
+    void NodeClicked(QTreeWidgetItem* node) override;
+    bool OnSave() override;
 
 private:
-    void BuildLayout();
     void Form_Load();
-    void BuildTree();
-    void tvMain_NodeClick(QTreeWidgetItem* node);
-    bool cmdsave_Click();
     void ListGrid_DblClick();
-
-    formHandler handler_;
-
-    tav::BoundText* txtType_no = nullptr;
-    QTreeWidget* tvMain = nullptr;
-    tav::Grid* ListGrid = nullptr;
-    tav::BoundButton* cmdedit = nullptr;
-    tav::BoundButton* cmdsave = nullptr;
-    tav::BoundButton* cmdcancel = nullptr;
-    tav::BoundButton* cmdExit = nullptr;
-    tav::BoundContainer* frameRow = nullptr;
 };

@@ -33,13 +33,14 @@ int GridHelper::FillRows(tav::Grid& grid, const tav::RecordSetPtr& rs, const QSt
                 continue;
             }
             const QVariant v = f >= 0 ? rs->value(k, f) : QVariant();
-            if (col->isNumeric()) {
+            if (v.isNull() || !v.isValid()) {
+                // a Null number stays empty: a cost the server withheld is no cost of 0
+                m.clearCell(row, c);
+            } else if (col->isNumeric()) {
                 const auto number = NumberOf(v);
                 m.setNumber(row, c, number ? *number : tav::Decimal(0));
-            } else if (v.isNull() || !v.isValid()) {
-                m.setText(row, c, QString());
             } else {
-                m.setText(row, c, v.toString());
+                m.setText(row, c, gridhelper::TextOf(*col, v));
             }
         }
     }
@@ -163,7 +164,7 @@ void GridHelper::FillAllRows(tav::Grid& grid, const tav::RecordSetPtr& rs, const
                 m.setNumber(k, c, shown);
                 sum += shown;
             } else {
-                m.setText(k, c, v.toString().trimmed());
+                m.setText(k, c, gridhelper::TextOf(*col, v).trimmed());
             }
         }
         if (col->isNumeric())

@@ -1,6 +1,9 @@
 #include "GridHelper.h"
 
 #include "GridHelperPrivate.h"
+#include "Helper.h"
+
+#include <QDateTime>
 
 namespace gridhelper {
 
@@ -11,6 +14,18 @@ std::optional<tav::Decimal> NumberOf(const QVariant& v)
     if (v.metaType() == QMetaType::fromType<QString>())
         return tav::Decimal::parse(v.toString().trimmed());
     return tav::toDecimal(v);
+}
+
+QString TextOf(const tav::GridColumn& column, const QVariant& v)
+{
+    const int type = v.metaType().id();
+    if (type != QMetaType::QDate && type != QMetaType::QDateTime)
+        return v.toString();
+    const QDateTime at = type == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
+    QString format = SharedHelper().GetFromatString(column.formatKind());
+    if (format.isEmpty())
+        format = type == QMetaType::QDate ? QStringLiteral("yyyy-mm-dd") : QStringLiteral("yyyy-mm-dd hh:nn:ss");
+    return HelperFormats::FormatDate(at, format);
 }
 
 } // namespace gridhelper

@@ -58,4 +58,8 @@ inline QString VariantText(const QVariant& v)
 // A value read as a number: Decimal, numeric variants and texts that read as numbers.
 std::optional<tav::Decimal> NumberOf(const QVariant& v);
 
+// The text a record value shows in a text column: a date or date-time as the field dictionary's
+// format of the column writes it (its own plain form without one), anything else as its text.
+QString TextOf(const tav::GridColumn& column, const QVariant& v);
+
 } // namespace gridhelper

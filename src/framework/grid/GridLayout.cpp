@@ -111,6 +111,7 @@ void GridHelper::FormatGridColumn(tav::Grid& grid, int colIndex, bool isAllowCos
                                                                     : Qt::AlignRight | Qt::AlignVCenter);
     } else {
         col->setNumeric(false);
+        col->setFormatKind(entry.FormatNo()); // a date column shows its dates in this format
         col->setFooterText(QString());
     }
     if (type == QLatin1String("TDBCombo")) {

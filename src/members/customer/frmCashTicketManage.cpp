@@ -2,8 +2,8 @@
 
 #include "BoundCombo.h"
 #include "BoundContainer.h"
-#include "BoundDate.h"
 #include "CashTicketRanges.h"
+#include "DeptScope.h"
 #include "Grid.h"
 #include "GridHelper.h"
 #include "GridModel.h"
@@ -11,7 +11,6 @@
 #include "WindowFit.h"
 
 #include <QAbstractButton>
-#include <QDateTime>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -39,22 +38,9 @@ bill::Plan CashTicketPlan()
         for (const char* field : {"begin_date", "end_date"})
             grid.column(QString::fromLatin1(field))->setEditor(tav::GridEditor::Date);
     };
-    bill::GridPlan depts;
-    depts.name = QStringLiteral("ListDept");
-    depts.tableName = QStringLiteral("tbCashTicketManage_dept");
-    depts.columns = [](tav::Grid& grid) {
-        for (const char* field : {"seq_no", "selected", "dept_no", "dept_name"})
-            grid.addColumn(QString::fromLatin1(field));
-        grid.column(QStringLiteral("seq_no"))->setNumeric(true);
-        grid.column(QStringLiteral("selected"))->setNumeric(true);
-        grid.column(QStringLiteral("selected"))->setEditor(tav::GridEditor::CheckBox);
-    };
-    depts.resolvesLists = false;
-    plan.grids = {ranges, depts};
-    plan.functions = {{"cmdAllSelect", QStringLiteral("全选")},
-                      {"cmdNotSelect", QStringLiteral("全不选")},
-                      {"cmdDelRow", QStringLiteral("删除行")},
-                      {"cmdConfigGrid", QStringLiteral("列设置")}};
+    plan.grids = {ranges,
+                  deptscope::ScopeGrid(QStringLiteral("tbCashTicketManage_dept"), deptscope::AddOpenColumns)};
+    plan.functions = deptscope::Functions();
     return plan;
 }
 
@@ -78,10 +64,7 @@ void frmCashTicketManage::Form_Load()
     QPalette red = notice_->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     notice_->setPalette(red);
-    connect(Button("cmdAllSelect"), &QAbstractButton::clicked, this,
-            [this] { SharedGridHelper().SetColumnValue(*listDept_, QStringLiteral("selected"), -1); });
-    connect(Button("cmdNotSelect"), &QAbstractButton::clicked, this,
-            [this] { SharedGridHelper().SetColumnValue(*listDept_, QStringLiteral("selected"), 0); });
+    deptscope::WireSelectButtons(*this, listDept_);
     connect(listGrid(), &tav::Grid::headerClicked, this,
             [this](int column) { SharedGridHelper().SortGridByColumn(*listGrid(), column); });
     // A batch is checked here and never unchecked; its print button does nothing.
@@ -92,13 +75,7 @@ void frmCashTicketManage::Form_Load()
 
 void frmCashTicketManage::AfterNew()
 {
-    Helper& helper = SharedHelper();
-    tav::BoundCombo* dept = Combo(0);
-    helper.SetComboText(dept, helper.GetDeptByEmpl(dept).trimmed());
-    helper.GetDeptByEmplToGrid(listDept_);
-    dept->setEnabled(false);
-    Date(0)->setValue(QDateTime::currentDateTime());
-    Date(0)->setFocus();
+    deptscope::PresetNew(*this, listDept_);
 }
 
 void frmCashTicketManage::AfterEdit()

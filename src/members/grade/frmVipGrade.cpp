@@ -74,18 +74,9 @@ bill::Plan GradePlan()
     for (const char* list : {"tdd_goods_type", "tdd_metal", "tdd_stone", "tdd_kind", "tdd_goods_id"})
         rules.dropDowns << QString::fromLatin1(list);
 
-    bill::GridPlan depts;
-    depts.name = QStringLiteral("ListDept");
-    depts.tableName = QStringLiteral("tbVipGrade_dept");
-    depts.columns = deptscope::AddColumns;
-    depts.resolvesLists = false;
-
-    plan.grids = {bands, rules, depts};
-    plan.functions = {{"cmdAllSelect", QStringLiteral("全选")},
-                      {"cmdNotSelect", QStringLiteral("全不选")},
-                      {"cmdDelRow", QStringLiteral("删除行")},
-                      {"cmdConfigGrid", QStringLiteral("列设置")},
-                      {"cmdConfigGrid1", QStringLiteral("规则列设置")}};
+    plan.grids = {bands, rules, deptscope::ScopeGrid(QStringLiteral("tbVipGrade_dept"))};
+    plan.functions = deptscope::Functions();
+    plan.functions.append({"cmdConfigGrid1", QStringLiteral("规则列设置")});
     return plan;
 }
 

@@ -38,18 +38,9 @@ bill::Plan PointsTypePlan()
     };
     types.dropDowns = {QStringLiteral("tdd_points_type"), QStringLiteral("tdd_account")};
 
-    bill::GridPlan depts;
-    depts.name = QStringLiteral("ListDept");
     // the client's layout name of the scope grid, as the registry maps it
-    depts.tableName = QStringLiteral("tbVipRule");
-    depts.columns = deptscope::AddColumns;
-    depts.resolvesLists = false;
-
-    plan.grids = {types, depts};
-    plan.functions = {{"cmdAllSelect", QStringLiteral("全选")},
-                      {"cmdNotSelect", QStringLiteral("全不选")},
-                      {"cmdDelRow", QStringLiteral("删除行")},
-                      {"cmdConfigGrid", QStringLiteral("列设置")}};
+    plan.grids = {types, deptscope::ScopeGrid(QStringLiteral("tbVipRule"))};
+    plan.functions = deptscope::Functions();
     return plan;
 }
 

@@ -19,12 +19,9 @@ void OpenMemberPicker(BillWindow& window)
         SharedHelper().ShowMessage(QStringLiteral("main.searchSerNo.message"));
         return;
     }
-    const QString picker = QStringLiteral("frmQueryVIP");
-    QWidget* w = FormRegistry::instance().Window(picker);
-    if (!w) {
-        SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"), {SharedHelper().GetFormCaption(picker)});
+    QWidget* w = FormRegistry::instance().Open(QStringLiteral("frmQueryVIP"), false);
+    if (!w)
         return;
-    }
     QMetaObject::invokeMethod(w, "ShowForm", Qt::DirectConnection, Q_ARG(QWidget*, &window));
 }
 

@@ -193,9 +193,15 @@ bool Grid::Private::commitValue(const QModelIndex& index, const QVariant& value)
         return false;
     // What the user puts into the entry row makes a line at once, and the next entry row; also
     // when the window's handler fills the row in.
+    const bool intoEntryRow = model->keepsEntryRow() && row == model->rowCount() - 1
+                              && model->dataRowCount() == model->rowCount() - 1;
     model->setValue(row, column, update.newValue);
     model->settleEntryRow();
     emit q->afterColUpdate(row, column);
+    // A handler that took the value out again (a code refused, say) leaves the row the entry row:
+    // the entry row that followed the value goes, so no second empty row stays behind.
+    if (intoEntryRow && model->rowCount() == row + 2 && model->isRowBlank(row + 1) && !model->holdsLine(row))
+        model->removeRows(row + 1, 1);
     model->settleEntryRow();
     return true;
 }

@@ -62,6 +62,7 @@ public:
     void setKeepEntryRow(bool keep);
     bool keepsEntryRow() const { return keepEntry_; }
     int dataRowCount() const;
+    bool holdsLine(int row) const; // a value in a column that makes a line
     void settleEntryRow(); // a new entry row after the last one, when that one is a line
 
     // Cells
@@ -129,7 +130,6 @@ private:
     void columnPropertyChanged(int column, GridColumn::Change what);
     void forgetShown();
     bool makesLine(int column) const; // a value in this column turns the entry row into a line
-    bool holdsLine(int row) const;
     void settleLater();
 
     std::vector<std::unique_ptr<GridColumn>> columns_;

@@ -267,13 +267,9 @@ void frmGoodsReturnFactory::Settlement()
         return;
     }
     const QString settlement = SettlementOf(billNo);
-    QWidget* window = FormRegistry::instance().Window(QStringLiteral("frmGoodsInSettlement"));
-    if (!window) {
-        SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"),
-                                   {SharedHelper().GetFormCaption(QStringLiteral("frmGoodsInSettlement"))});
+    QWidget* window = FormRegistry::instance().Open(QStringLiteral("frmGoodsInSettlement"));
+    if (!window)
         return;
-    }
-    FormRegistry::instance().Present(window);
     QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection,
                               Q_ARG(QString, settlement.isEmpty() ? billNo : settlement),
                               Q_ARG(bool, settlement.isEmpty()));

@@ -386,12 +386,9 @@ void frmGoods::cmdSerNoFlow_Click()
     const QString ser = d->serNo->text().trimmed();
     if (ser.isEmpty())
         return;
-    Helper& helper = SharedHelper();
-    QWidget* window = FormRegistry::instance().Window(SerNoFlowForm);
-    if (!window) {
-        helper.ShowMessage(QStringLiteral("main.function.notAvailable"), {helper.GetFormCaption(SerNoFlowForm)});
+    QWidget* window = FormRegistry::instance().Open(SerNoFlowForm, false);
+    if (!window)
         return;
-    }
     if (window->metaObject()->indexOfMethod("ShowForm(QString)") >= 0)
         QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection, Q_ARG(QString, ser));
     else

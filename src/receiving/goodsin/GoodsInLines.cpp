@@ -2,6 +2,7 @@
 
 #include "DataAccessor.h"
 #include "Grid.h"
+#include "GridCells.h"
 #include "GridDropDown.h"
 #include "GridEvents.h"
 #include "GridHelper.h"
@@ -122,8 +123,7 @@ void GoodsInLines::Attach()
 
 QString GoodsInLines::Text(int row, const QString& field) const
 {
-    const int c = grid_.columnIndex(field);
-    return c < 0 ? QString() : grid_.model()->text(row, c).trimmed();
+    return tav::cellText(grid_, row, field);
 }
 
 tav::Decimal GoodsInLines::Number(int row, const QString& field) const
@@ -144,16 +144,12 @@ bool GoodsInLines::IsEmpty(int row, const QString& field) const
 
 void GoodsInLines::SetText(int row, const QString& field, const QString& text)
 {
-    const int c = grid_.columnIndex(field);
-    if (c >= 0)
-        grid_.model()->setText(row, c, text);
+    tav::setCellText(grid_, row, field, text);
 }
 
 void GoodsInLines::SetNumber(int row, const QString& field, const tav::Decimal& value)
 {
-    const int c = grid_.columnIndex(field);
-    if (c >= 0)
-        grid_.model()->setNumber(row, c, value);
+    tav::setCellNumberUnrounded(grid_, row, field, value);
 }
 
 void GoodsInLines::Clear(int row, const QString& field)
@@ -377,13 +373,14 @@ void GoodsInLines::CalculateStoneWage(int row)
 
 void GoodsInLines::CalculateMetalCost(int row)
 {
-    Formula(row, QStringLiteral("metal_cost"), QStringLiteral("{metal_prc}*{metal_loss_wgt}"));
+    // the material lines' share (mtr_metal_cost, mtr_wage) stays in the cost a line's own inputs give
+    Formula(row, QStringLiteral("metal_cost"), QStringLiteral("{metal_prc}*{metal_loss_wgt}+{mtr_metal_cost}"));
 }
 
 void GoodsInLines::CalculateWage(int row)
 {
     Formula(row, QStringLiteral("wage"),
-            QStringLiteral("{stone_wage}+{metal_wage}*{metal_loss_wgt}+{process_wage}*{qty}+{plating_wage}*{qty}"));
+            QStringLiteral("{stone_wage}+{metal_wage}*{metal_loss_wgt}+{process_wage}*{qty}+{plating_wage}*{qty}+{mtr_wage}"));
 }
 
 void GoodsInLines::CalculateCost(int row)

@@ -20,6 +20,7 @@
 #include "GridModel.h"
 #include "Helper.h"
 #include "MantissaHelper.h"
+#include "OperatorNo.h"
 #include "SetData.h"
 #include "WindowFit.h"
 #include "StockManage.h"
@@ -176,11 +177,6 @@ bool frmGoodsIn::RefuseInView() const
     return true;
 }
 
-void frmGoodsIn::NotAvailable(const QString& formName) const
-{
-    SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"), {SharedHelper().GetFormCaption(formName)});
-}
-
 bool frmGoodsIn::ImportWindowOpen() const
 {
     for (QWidget* w : QApplication::allWidgets()) {
@@ -277,7 +273,23 @@ void frmGoodsIn::Cancel()
         SharedHelper().ShowLocalMessage(ImportWindowIsOpen);
         return;
     }
+    const bool entering = Handler().IsNew() || Handler().IsUpdate();
+    QStringList keys;
+    const int keyColumn = listGrid_->columnIndex(u"unique_id");
+    for (int row = 0; entering && keyColumn >= 0 && row < listGrid_->model()->dataRowCount(); ++row) {
+        const QString key = listGrid_->model()->text(row, keyColumn).trimmed();
+        if (!key.isEmpty())
+            keys << key;
+    }
     Handler().CancelBill();
+    // Material lines saved for lines the cancel dropped would stay on the server with no line to
+    // carry them; the server removes only those of keys no stored line or batch holds.
+    if (entering && !keys.isEmpty() && !Handler().IsNew() && !Handler().IsUpdate()) {
+        SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_GoodsInMaterial_discard"),
+                                                  {QStringLiteral("operator"), OperatorNo(),
+                                                   QStringLiteral("keyvalue"), keys.join(u',')});
+        tav::Err::clear();
+    }
 }
 
 QString frmGoodsIn::BuildSingleSerialDocument() const
@@ -378,12 +390,9 @@ void frmGoodsIn::Settlement()
         return;
     }
     const QString settlement = GetSettlementBillNo(billNo);
-    QWidget* window = FormRegistry::instance().Window(QStringLiteral("frmGoodsInSettlement"));
-    if (!window) {
-        NotAvailable(QStringLiteral("frmGoodsInSettlement"));
+    QWidget* window = FormRegistry::instance().Open(QStringLiteral("frmGoodsInSettlement"));
+    if (!window)
         return;
-    }
-    FormRegistry::instance().Present(window);
     QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection,
                               Q_ARG(QString, settlement.isEmpty() ? billNo : settlement),
                               Q_ARG(bool, settlement.isEmpty()));
@@ -399,11 +408,9 @@ void frmGoodsIn::GoodsMaterialDetail()
             lines_->SetText(row, QStringLiteral("unique_id"), Helper::GetGUID());
             listGrid_->commitEdit();
         }
-        QWidget* window = FormRegistry::instance().Window(QStringLiteral("frmGoodsInMaterial"));
-        if (!window) {
-            NotAvailable(QStringLiteral("frmGoodsInMaterial"));
+        QWidget* window = FormRegistry::instance().Open(QStringLiteral("frmGoodsInMaterial"), false);
+        if (!window)
             return;
-        }
         QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection, Q_ARG(tav::Grid*, listGrid_),
                                   Q_ARG(QString, tcbSupplier_->tag().trimmed()),
                                   Q_ARG(QString, tcbDept_->tag().trimmed()));
@@ -416,12 +423,7 @@ void frmGoodsIn::OutsourcedImport()
 {
     if (RefuseInView())
         return;
-    QWidget* window = FormRegistry::instance().Window(QStringLiteral("frmEntrustInImport"));
-    if (!window) {
-        NotAvailable(QStringLiteral("frmEntrustInImport"));
-        return;
-    }
-    FormRegistry::instance().Present(window);
+    FormRegistry::instance().Open(QStringLiteral("frmEntrustInImport"));
 }
 
 void frmGoodsIn::ImportBackToForm(const QString& goodsInImportUID)
@@ -472,12 +474,9 @@ void frmGoodsIn::AfterExcelImport(const QString& result, int firstRow)
 
 void frmGoodsIn::LabelPrint()
 {
-    QWidget* window = FormRegistry::instance().Window(QStringLiteral("frmLabelPrint"));
-    if (!window) {
-        NotAvailable(QStringLiteral("frmLabelPrint"));
+    QWidget* window = FormRegistry::instance().Open(QStringLiteral("frmLabelPrint"));
+    if (!window)
         return;
-    }
-    FormRegistry::instance().Present(window);
     QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection, Q_ARG(QString, BillNo()),
                               Q_ARG(QString, QString()), Q_ARG(QString, QString()));
 }

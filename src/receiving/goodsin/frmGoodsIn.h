@@ -77,7 +77,6 @@ private:
     QString GetSettlementBillNo(const QString& billNo) const;
     bool IsBillChecked(const QString& billNo) const;
     bool RefuseInView() const;
-    void NotAvailable(const QString& formName) const;
 
     std::unique_ptr<GoodsInLines> lines_;
 

@@ -3,23 +3,11 @@
 // of the list chosen, edited, reordered and saved together as one document of model "kind" keyed
 // by the list code. A double click on the entries of the goods types opens their settings.
 
-#include "formHandler.h"
+#include "RecordWindow.h"
 
 #include <QPointer>
-#include <QWidget>
 
-class QTreeWidget;
-class QTreeWidgetItem;
-class QLineEdit;
-
-namespace tav {
-class BoundButton;
-class BoundContainer;
-class BoundText;
-class Grid;
-} // namespace tav
-
-class frmKind : public QWidget
+class frmKind : public RecordWindow
 {
     Q_OBJECT
 
@@ -27,31 +15,20 @@ public:
     explicit frmKind(QWidget* parent = nullptr);
     ~frmKind() override;
 
-    formHandler& Handler() { return handler_; }
     // The goods-type settings this window opened, while they are open.
     QWidget* GoodsTypeWindow() const { return goodsType_; }
 
+protected:
+    void NodeClicked(QTreeWidgetItem* node) override;
+    void OnEdit() override;
+    bool OnSave() override;
+
 private:
-    void BuildLayout();
     void Form_Load();
-    void LoadKindTree();
     void ShowList(QTreeWidgetItem* node);
-    void tvMain_NodeClick(QTreeWidgetItem* node);
-    void cmdedit_Click();
-    bool cmdsave_Click();
     void ListGrid_DblClick();
     // The list shown and chosen in the tree; empty when the two do not name the same list.
     QString ChosenList() const;
 
-    formHandler handler_;
     QPointer<QWidget> goodsType_;
-
-    tav::BoundText* txtType_no = nullptr;
-    QTreeWidget* tvMain = nullptr;
-    tav::Grid* ListGrid = nullptr;
-    tav::BoundButton* cmdedit = nullptr;
-    tav::BoundButton* cmdsave = nullptr;
-    tav::BoundButton* cmdcancel = nullptr;
-    tav::BoundButton* cmdExit = nullptr;
-    tav::BoundContainer* Frame3 = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "GoodsInSerNo.h"
 #include "Grid.h"
+#include "GridCells.h"
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
@@ -23,8 +24,7 @@ int columnOf(const tav::Grid& grid, const char* field)
 
 QString textOf(const tav::Grid& grid, int row, const char* field)
 {
-    const int c = columnOf(grid, field);
-    return c < 0 ? QString() : grid.model()->text(row, c).trimmed();
+    return tav::cellText(grid, row, QString::fromLatin1(field));
 }
 
 bool hasRecord(const tav::RecordSetPtr& rs)

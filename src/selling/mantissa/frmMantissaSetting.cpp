@@ -3,6 +3,7 @@
 #include "BoundCombo.h"
 #include "BoundDate.h"
 #include "DataAccessor.h"
+#include "DeptScope.h"
 #include "Grid.h"
 #include "GridHelper.h"
 #include "GridModel.h"
@@ -47,23 +48,9 @@ bill::Plan SettingPlan()
         grid.column(SectionId)->setLocked(true);
     };
     sections.resolvesLists = false;
-    bill::GridPlan depts;
-    depts.name = QStringLiteral("ListDept");
-    depts.tableName = QStringLiteral("tbMantissaSetting_dept");
-    depts.columns = [](tav::Grid& grid) {
-        for (const char* field : {"seq_no", "selected", "dept_no", "dept_name"})
-            grid.addColumn(QString::fromLatin1(field));
-        grid.column(QStringLiteral("seq_no"))->setNumeric(true);
-        grid.column(QStringLiteral("selected"))->setNumeric(true);
-        grid.column(QStringLiteral("selected"))->setEditor(tav::GridEditor::CheckBox);
-    };
-    depts.resolvesLists = false;
-    plan.grids = {sections, depts};
-    plan.functions = {{"cmdAllSelect", QStringLiteral("全选")},
-                      {"cmdNotSelect", QStringLiteral("全不选")},
-                      {"cmdDelRow", QStringLiteral("删除行")},
-                      {"cmdRuleSetting", QStringLiteral("尾数规则")},
-                      {"cmdConfigGrid", QStringLiteral("列设置")}};
+    plan.grids = {sections,
+                  deptscope::ScopeGrid(QStringLiteral("tbMantissaSetting_dept"), deptscope::AddOpenColumns)};
+    plan.functions = deptscope::Functions({{"cmdRuleSetting", QStringLiteral("尾数规则")}});
     return plan;
 }
 
@@ -81,10 +68,7 @@ frmMantissaSetting::~frmMantissaSetting() = default;
 void frmMantissaSetting::Form_Load()
 {
     Load();
-    connect(Button("cmdAllSelect"), &QAbstractButton::clicked, this,
-            [this] { SharedGridHelper().SetColumnValue(*listDept_, QStringLiteral("selected"), -1); });
-    connect(Button("cmdNotSelect"), &QAbstractButton::clicked, this,
-            [this] { SharedGridHelper().SetColumnValue(*listDept_, QStringLiteral("selected"), 0); });
+    deptscope::WireSelectButtons(*this, listDept_);
     connect(Button("cmdRuleSetting"), &QAbstractButton::clicked, this, [this] { OpenRuleEditor(true); });
     connect(listSection_, &tav::Grid::cellDoubleClicked, this, [this] { OpenRuleEditor(false); });
 }
@@ -101,13 +85,9 @@ QString frmMantissaSetting::SectionText(int row, const QString& field) const
 
 void frmMantissaSetting::AfterNew()
 {
-    Helper& helper = SharedHelper();
-    tav::BoundCombo* dept = Combo(0);
-    helper.SetComboText(dept, helper.GetDeptByEmpl(dept).trimmed());
-    helper.GetDeptByEmplToGrid(listDept_);
-    dept->setEnabled(false);
+    deptscope::PresetNew(*this, listDept_);
+    // the setting is dated by the day alone
     Date(0)->setDate(QDate::currentDate());
-    Date(0)->setFocus();
 }
 
 void frmMantissaSetting::AfterEdit()

@@ -2,6 +2,7 @@
 
 #include "ErrorState.h"
 #include "Grid.h"
+#include "GridCells.h"
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
@@ -113,24 +114,17 @@ QString GoodsSaleLines::GetDiscountAmtFormula(int saleType)
 
 tav::Decimal GoodsSaleLines::Number(const tav::Grid& grid, int row, const QString& field) const
 {
-    const int c = grid.columnIndex(field);
-    if (c < 0 || row < 0 || row >= grid.rowCount())
-        return tav::Decimal(0);
-    return grid.model()->number(row, c).value_or(tav::Decimal(0));
+    return tav::cellNumber(grid, row, field);
 }
 
 void GoodsSaleLines::SetNumber(tav::Grid& grid, int row, const QString& field, const tav::Decimal& value)
 {
-    const int c = grid.columnIndex(field);
-    if (c < 0 || row < 0 || row >= grid.rowCount())
-        return;
-    grid.model()->setNumber(row, c, grid.column(c)->format().round(value));
+    tav::setCellNumber(grid, row, field, value);
 }
 
 QString GoodsSaleLines::Text(const tav::Grid& grid, int row, const QString& field) const
 {
-    const int c = grid.columnIndex(field);
-    return c < 0 || row < 0 || row >= grid.rowCount() ? QString() : grid.model()->text(row, c).trimmed();
+    return tav::cellText(grid, row, field);
 }
 
 int GoodsSaleLines::SaleType(int row)

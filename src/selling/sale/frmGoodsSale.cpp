@@ -480,15 +480,8 @@ void frmGoodsSale::DeleteMetalRow()
 
 void frmGoodsSale::OpenByName(const QString& formName, const std::function<void(QWidget*)>& call, bool present)
 {
-    QWidget* window = FormRegistry::instance().Window(formName);
-    if (!window) {
-        SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"),
-                                   {SharedHelper().GetFormCaption(formName)});
-        return;
-    }
-    if (present)
-        FormRegistry::instance().Present(window);
-    call(window);
+    if (QWidget* window = FormRegistry::instance().Open(formName, present))
+        call(window);
 }
 
 void frmGoodsSale::OpenStockPicker()

@@ -1,6 +1,7 @@
 #include "WholesaleLines.h"
 
 #include "Grid.h"
+#include "GridCells.h"
 #include "GridHelper.h"
 #include "GridModel.h"
 
@@ -161,24 +162,17 @@ WholesaleLines::Steps WholesaleLines::MetalFormulas(const tav::Decimal& goldPric
 
 tav::Decimal WholesaleLines::Number(const tav::Grid& grid, int row, const QString& field)
 {
-    const int c = grid.columnIndex(field);
-    if (c < 0 || row < 0 || row >= grid.rowCount())
-        return tav::Decimal(0);
-    return grid.model()->number(row, c).value_or(tav::Decimal(0));
+    return tav::cellNumber(grid, row, field);
 }
 
 void WholesaleLines::SetNumber(tav::Grid& grid, int row, const QString& field, const tav::Decimal& value)
 {
-    const int c = grid.columnIndex(field);
-    if (c < 0 || row < 0 || row >= grid.rowCount())
-        return;
-    grid.model()->setNumber(row, c, grid.column(c)->format().round(value));
+    tav::setCellNumber(grid, row, field, value);
 }
 
 QString WholesaleLines::Text(const tav::Grid& grid, int row, const QString& field)
 {
-    const int c = grid.columnIndex(field);
-    return c < 0 || row < 0 || row >= grid.rowCount() ? QString() : grid.model()->text(row, c).trimmed();
+    return tav::cellText(grid, row, field);
 }
 
 int WholesaleLines::SaleType(int row) const

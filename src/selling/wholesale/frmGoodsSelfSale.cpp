@@ -89,22 +89,16 @@ frmGoodsSelfSale::frmGoodsSelfSale(QWidget* parent) : BillWindow(selfsale_window
         SetSummaryEditable(false);
     });
     route("cmdSaleMan", [this] {
-        QWidget* w = FormRegistry::instance().Window(QStringLiteral("frmGoodsSaleMan"));
-        if (!w) {
-            SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"),
-                                       {SharedHelper().GetFormCaption(QStringLiteral("frmGoodsSaleMan"))});
+        QWidget* w = FormRegistry::instance().Open(QStringLiteral("frmGoodsSaleMan"), false);
+        if (!w)
             return;
-        }
         QMetaObject::invokeMethod(w, "ShowForm", Qt::DirectConnection, Q_ARG(QString, Shop()),
                                   Q_ARG(tav::Grid*, listMan_));
     });
     route("cmdfrmQueryVIP", [this] {
-        QWidget* w = FormRegistry::instance().Window(QStringLiteral("frmQueryVIP"));
-        if (!w) {
-            SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"),
-                                       {SharedHelper().GetFormCaption(QStringLiteral("frmQueryVIP"))});
+        QWidget* w = FormRegistry::instance().Open(QStringLiteral("frmQueryVIP"), false);
+        if (!w)
             return;
-        }
         QMetaObject::invokeMethod(w, "ShowForm", Qt::DirectConnection, Q_ARG(QWidget*, this));
     });
     connect(listMan_, &tav::Grid::rowColChanged, this,

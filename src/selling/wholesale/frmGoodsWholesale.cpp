@@ -386,12 +386,9 @@ void frmGoodsWholesale::ShowHistoryLabour()
 
 void frmGoodsWholesale::OpenReturns()
 {
-    QWidget* window = FormRegistry::instance().Window(QStringLiteral("frmGoodsSaleReturn"));
-    if (!window) {
-        SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"),
-                                   {SharedHelper().GetFormCaption(QStringLiteral("frmGoodsSaleReturn"))});
+    QWidget* window = FormRegistry::instance().Open(QStringLiteral("frmGoodsSaleReturn"), false);
+    if (!window)
         return;
-    }
     QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection, Q_ARG(tav::Grid*, listGrid_),
                               Q_ARG(QString, ShopNo()),
                               Q_ARG(QString, QStringLiteral("sp_GoodsWholeSaleReturn_Get")));

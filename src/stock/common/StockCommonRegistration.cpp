@@ -1,9 +1,14 @@
 #include "StockCommonRegistration.h"
 
 #include "FormRegistry.h"
+#include "frmGoodsStockShow.h"
+#include "frmSerFilter.h"
 #include "frmSerNoFlow.h"
 
 void RegisterStockCommonWindows()
 {
-    FormRegistry::instance().Register(QStringLiteral("frmSerNoFlow"), [] { return new frmSerNoFlow; });
+    FormRegistry& forms = FormRegistry::instance();
+    forms.Register(QStringLiteral("frmSerNoFlow"), [] { return new frmSerNoFlow; });
+    forms.RegisterCreator(QStringLiteral("frmGoodsStockShow"), [] { return new frmGoodsStockShow; });
+    forms.RegisterCreator(QStringLiteral("frmSerFilter"), [] { return &frmSerFilter::Instance(); });
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Registers the serial-number history with the form registry (the program calls it at start-up).
-// The pickers and the serial filter are opened by their callers, not by name.
+// Registers the serial-number history with the form registry (the program calls it at start-up), and
+// the stock picker (a new one each time) and the one serial filter, which the stock-line bill windows
+// open by name.
 
 void RegisterStockCommonWindows();

@@ -20,7 +20,7 @@ public:
 
     // A new picker for the grid and the department, shown top-most without blocking the caller.
     static frmGoodsStockShow* Open(tav::Grid* grid, const QString& deptNo);
-    void ShowForm(tav::Grid* grid, const QString& dept_no);
+    Q_INVOKABLE void ShowForm(tav::Grid* grid, const QString& dept_no);
 
 protected:
     bool ScanCheck(const QString& code) override;

@@ -27,8 +27,8 @@ public:
     static frmSerFilter& Instance();
     // The dialog is not shown when the grid does not take rows ("main.searchSerNo.message").
     // goods_id_type is accepted and not used.
-    void ShowForm(tav::Grid* grid, const QString& dept_no, const QString& store_no, const QString& box_no,
-                  const QString& goods_id_type);
+    Q_INVOKABLE void ShowForm(tav::Grid* grid, const QString& dept_no, const QString& store_no,
+                              const QString& box_no, const QString& goods_id_type);
 
     tav::BoundText* Text(int index) const;
     tav::BoundCombo* Combo(int index) const;

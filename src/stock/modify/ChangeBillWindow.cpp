@@ -79,19 +79,11 @@ void ChangeBillWindow::FilterSerNo()
     frmSerFilter::Instance().ShowForm(listGrid(), Combo(0)->tag().trimmed(), {}, {}, {});
 }
 
-void ChangeBillWindow::NotAvailable(const QString& formName) const
-{
-    SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"), {SharedHelper().GetFormCaption(formName)});
-}
-
 void ChangeBillWindow::LabelPrint()
 {
-    QWidget* window = FormRegistry::instance().Window(QStringLiteral("frmLabelPrint"));
-    if (!window) {
-        NotAvailable(QStringLiteral("frmLabelPrint"));
+    QWidget* window = FormRegistry::instance().Open(QStringLiteral("frmLabelPrint"));
+    if (!window)
         return;
-    }
-    FormRegistry::instance().Present(window);
     QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection, Q_ARG(QString, BillNo()),
                               Q_ARG(QString, QString()), Q_ARG(QString, QString()));
 }

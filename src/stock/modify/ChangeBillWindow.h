@@ -34,6 +34,4 @@ protected:
     bool OnSave() override;
     // The scanned text; empty (nothing to do) when the box is empty or the bill is not being edited.
     QString ScannedText() const;
-    // Says "此功能尚未提供" with the window's caption.
-    void NotAvailable(const QString& formName) const;
 };

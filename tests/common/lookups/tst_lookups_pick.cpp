@@ -64,25 +64,30 @@ private slots:
         QTest::addColumn<QString>("qty");
         QTest::addColumn<QString>("wgt");
         QTest::addColumn<bool>("costsHidden");
+        QTest::addColumn<bool>("counted"); // goods kept by count, not by weight
         QTest::addColumn<QString>("result"); // the rows afterwards; "-" prefix: nothing was kept
         QTest::newRow("counted goods: one piece of five, no weight asked")
-            << "5/12.5/12.5" << "1" << "0" << false << "R1 1/0/0/10/7";
+            << "5/12.5/12.5" << "1" << "0" << false << true << "R1 1/2.5/2.5/10/12";
+        QTest::newRow("counted goods asked with a weight: the weight asked")
+            << "5/12.5/12.5" << "1" << "2" << false << true << "R1 1/2/2/10/11";
+        QTest::newRow("weighed goods asked without weight: the weight asked")
+            << "5/12.5/12.5" << "5" << "0" << false << false << "R1 5/0/0/10/35";
         QTest::newRow("weighed goods: the smaller row is passed over, the larger cut")
-            << "1/3/3;2/10/9" << "1" << "5" << false << "R2 1/5/4.5/10/17";
+            << "1/3/3;2/10/9" << "1" << "5" << false << false << "R2 1/5/4.5/10/17";
         QTest::newRow("exactly the second of three rows: kept as it is")
-            << "1/1/1;2/2/2;3/3/3" << "2" << "2" << false << "R2 2/2/2/999/500";
-        QTest::newRow("exactly the first row") << "2/2/2;5/5/5" << "2" << "2" << false << "R1 2/2/2/999/500";
-        QTest::newRow("larger in quantity only") << "4/2/2" << "1" << "2" << false << "R1 1/2/2/10/11";
+            << "1/1/1;2/2/2;3/3/3" << "2" << "2" << false << false << "R2 2/2/2/999/500";
+        QTest::newRow("exactly the first row") << "2/2/2;5/5/5" << "2" << "2" << false << false << "R1 2/2/2/999/500";
+        QTest::newRow("larger in quantity only") << "4/2/2" << "1" << "2" << false << false << "R1 1/2/2/10/11";
         QTest::newRow("a row without weight is cut without division")
-            << "5/0/0" << "2" << "0" << false << "R1 2/0/0/10/14";
-        QTest::newRow("hidden costs stay hidden") << "5/10/10" << "1" << "2" << true << "R1 1/2/2/10/NULL";
+            << "5/0/0" << "2" << "0" << false << true << "R1 2/0/0/10/14";
+        QTest::newRow("hidden costs stay hidden") << "5/10/10" << "1" << "2" << true << false << "R1 1/2/2/10/NULL";
         QTest::newRow("no single row holds the amount")
-            << "2/20/20;2/20/20" << "3" << "30" << false << "-R1 2/20/20/999/500; R2 2/20/20/999/500";
+            << "2/20/20;2/20/20" << "3" << "30" << false << false << "-R1 2/20/20/999/500; R2 2/20/20/999/500";
         QTest::newRow("more pieces than any row holds, though the rows weigh more")
-            << "5/50/50;3/30/30" << "6" << "0" << false << "-R1 5/50/50/999/500; R2 3/30/30/999/500";
+            << "5/50/50;3/30/30" << "6" << "0" << false << true << "-R1 5/50/50/999/500; R2 3/30/30/999/500";
         QTest::newRow("every row smaller in both, none equal")
-            << "1/1/1;2/2/2" << "3" << "3" << false << "-R1 1/1/1/999/500; R2 2/2/2/999/500";
-        QTest::newRow("no rows") << "" << "1" << "0" << false << "-";
+            << "1/1/1;2/2/2" << "3" << "3" << false << false << "-R1 1/1/1/999/500; R2 2/2/2/999/500";
+        QTest::newRow("no rows") << "" << "1" << "0" << false << false << "-";
     }
     void pick()
     {
@@ -90,9 +95,10 @@ private slots:
         QFETCH(QString, qty);
         QFETCH(QString, wgt);
         QFETCH(bool, costsHidden);
+        QFETCH(bool, counted);
         QFETCH(QString, result);
         auto rs = stockRows(rows, costsHidden);
-        const bool kept = StockPick::Pick(*rs, *tav::Decimal::parse(qty), *tav::Decimal::parse(wgt));
+        const bool kept = StockPick::Pick(*rs, *tav::Decimal::parse(qty), *tav::Decimal::parse(wgt), counted);
         QCOMPARE(kept ? describe(*rs) : u'-' + describe(*rs), result);
         if (kept)
             QCOMPARE(rs->position(), 0);
@@ -103,7 +109,7 @@ private slots:
     {
         auto rs = stockRows(QStringLiteral("1/1/1;1/1/1"), false);
         rs->moveTo(1);
-        QVERIFY(StockPick::Pick(*rs, tav::Decimal(1), tav::Decimal(1)));
+        QVERIFY(StockPick::Pick(*rs, tav::Decimal(1), tav::Decimal(1), false));
         QCOMPARE(describe(*rs), QStringLiteral("R2 1/1/1/999/500"));
     }
 };

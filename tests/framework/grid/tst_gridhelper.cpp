@@ -11,6 +11,7 @@
 #include "OperatorNo.h"
 #include "TestDb.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
@@ -26,7 +27,10 @@ insert into tbFieldName (model_no, field_name, chinese_name, control_type, forma
   ('frmGridT', 'qty',     '件数',     'TDBNumber', 'qty', -1,  0, -1),
   ('frmGridT', 'amt',     '金额',     'TDBNumber', 'amt', -1,  0, -1),
   ('frmGridT', 'cost',    '成本',     'TDBNumber', 'amt', -1,  0, -1),
-  ('global',   'tg_name', '全局名称', 'TDBText',   '',    -1,  0,  0)
+  ('global',   'tg_name', '全局名称', 'TDBText',   '',    -1,  0,  0),
+  ('frmGridD', 'bill_date', '日期',   'TDBDate',   'DTE', -1,  0, -1),
+  ('frmGridD', 'made_at', '时间',     'TDBText',   '',    -1,  0, -1),
+  ('frmGridD', 'cost',    '成本',     'TDBNumber', 'amt', -1,  0, -1)
 on conflict do nothing;
 insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, dept_level, dept_level1, role_no)
 values ('E2', '二号', crypt('pw2', gen_salt('bf', 4)), 'D010101', 'D0101', 'D01', 'ADMIN');
@@ -330,6 +334,37 @@ private slots:
         QVERIFY(g.model()->isRowBlank(5));
         QCOMPARE(gh.FillRSToGrid(g, tav::RecordSet::create({{"ser_no"}}), QString()), 0);
         QCOMPARE(gh.FillRSToGrid(g, nullptr, QString()), 0);
+    }
+
+    // A Null number is a value the server withheld (a cost without the cost right): it shows empty,
+    // not 0, in every fill. Dates show as the field dictionary formats them, never as ISO text.
+    void withheldNumbersEmptyAndDatesAsTheDictionaryFormatsThem()
+    {
+        GridHelper& gh = SharedGridHelper();
+        auto records = [] {
+            auto rs = tav::RecordSet::create({{"bill_date", tav::FieldType::Date},
+                                              {"made_at", tav::FieldType::DateTime},
+                                              {"cost", tav::FieldType::Numeric}});
+            rs->addRow({QDate(2024, 3, 5), QDateTime(QDate(2024, 3, 5), QTime(9, 7, 1)), QVariant()});
+            rs->addRow({QDate(2024, 3, 6), QDateTime(QDate(2024, 3, 6), QTime(18, 0)), Dec("12.5").toVariant()});
+            return rs;
+        };
+        for (int fill = 0; fill < 2; ++fill) {
+            Window w(QStringLiteral("frmGridD"), {"seq_no", "bill_date", "made_at", "cost"});
+            tav::Grid& g = *w.grid;
+            gh.FormatGrid(g, true);
+            gh.ClearGrid(g);
+            if (fill == 0)
+                gh.FillRSToGrid(g, records(), QStringLiteral("bill_date"));
+            else
+                gh.FillRsToGridNoSplash(g, records());
+            const char* how = fill == 0 ? "FillRSToGrid" : "FillRsToGridNoSplash";
+            QVERIFY2(!g.model()->number(0, g.columnIndex(u"cost")), how);
+            QVERIFY2(g.model()->text(0, g.columnIndex(u"cost")).isEmpty(), how);
+            QCOMPARE(g.model()->number(1, g.columnIndex(u"cost"))->normalized(), Dec("12.5"));
+            QCOMPARE(g.model()->text(0, g.columnIndex(u"bill_date")), QStringLiteral("2024/03/05"));
+            QCOMPARE(g.model()->text(0, g.columnIndex(u"made_at")), QStringLiteral("2024-03-05 09:07:01"));
+        }
     }
 
     // Copies go after the last keyed row, numbered, excepted columns left as they were; a count the

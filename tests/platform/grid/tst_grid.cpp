@@ -255,6 +255,39 @@ private slots:
         QCOMPARE(w.grid->model()->text(0, w.metalNo), QStringLiteral("02"));
     }
 
+    // A window's update handler that takes a value typed into the entry row out again (a serial
+    // refused) leaves that row the entry row: one empty row, not two.
+    void valueClearedByTheHandlerLeavesOneEntryRow()
+    {
+        Window w;
+        w.grid->setAllowAddNew(true);
+        w.grid->model()->clear(1);
+        w.grid->model()->setText(0, w.ser, QStringLiteral("A1"));
+        w.grid->model()->setKeepEntryRow(true);
+        QCOMPARE(w.grid->model()->rowCount(), 2);
+        QVERIFY(w.show());
+        connect(w.grid, &Grid::afterColUpdate, w.grid, [&](int row, int column) {
+            if (column == w.ser && w.grid->model()->text(row, column) == QLatin1String("BAD"))
+                w.grid->model()->clearCell(row, column);
+        });
+        w.click(1, w.ser);
+        QVERIFY(w.grid->editCurrentCell());
+        Window::type(QStringLiteral("BAD"));
+        Window::key(Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.grid->model()->rowCount(), 2);
+        QCOMPARE(w.grid->model()->dataRowCount(), 1);
+
+        // a value the handler keeps makes a line and the next entry row
+        w.click(1, w.ser);
+        QVERIFY(w.grid->editCurrentCell());
+        Window::type(QStringLiteral("A2"));
+        Window::key(Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.grid->model()->rowCount(), 3);
+        QCOMPARE(w.grid->model()->dataRowCount(), 2);
+    }
+
     void footerRowShowsColumnTotals()
     {
         Window w;

@@ -149,6 +149,18 @@ private slots:
             << QVariantMap{{"label_prc", "1500"}, {"unit_label_prc", "5148.75"}};
         QTest::newRow("unit price times quantity")
             << QVariantMap{} << "unit_label_prc" << "100" << "0" << QVariantMap{{"label_prc", "200"}};
+        // A line whose costs include its material lines (metal 100, labour 30) keeps them when its
+        // own inputs change.
+        QTest::newRow("metal weight keeps the material lines' share")
+            << QVariantMap{{"mtr_metal_cost", "100"}, {"mtr_wage", "30"}, {"metal_cost", "4300"}, {"wage", "375"},
+                           {"cost", "6995"}}
+            << "metal_wgt" << "20" << "0"
+            << QVariantMap{{"metal_cost", "8500"}, {"wage", "480"}, {"cost", "11300"}, {"label_prc", "16950"}};
+        QTest::newRow("labour per piece keeps the material lines' share")
+            << QVariantMap{{"mtr_metal_cost", "100"}, {"mtr_wage", "30"}, {"metal_cost", "4300"}, {"wage", "375"},
+                           {"cost", "6995"}}
+            << "process_wage" << "60" << "0"
+            << QVariantMap{{"metal_cost", "4300"}, {"wage", "395"}, {"cost", "7015"}};
         QTest::newRow("labour per piece")
             << QVariantMap{} << "process_wage" << "60" << "0"
             << QVariantMap{{"wage", "365"}, {"cost", "6885"}, {"label_prc", "10327.5"}};

@@ -376,6 +376,21 @@ private slots:
         QVERIFY(w->findChild<QWidget*>(QStringLiteral("hdr_goods_id")));
         for (const char* cost : {"hdr_cost", "hdr_metal_cost", "hdr_wage"})
             QVERIFY2(!w->findChild<QWidget*>(QString::fromLatin1(cost)), cost);
+        w->Exit();
+
+        // His window writes no cost back; the receipt's save puts the material lines in the line's
+        // costs all the same (his typed costs are not taken: the line starts from 0).
+        QVERIFY2(receipt->Save(), qPrintable(rec->texts().join(u'|')));
+        const QString costs = QStringLiteral("select format('%s %s %s %s %s', mtr_wage::numeric(18,2), wage::numeric(18,2), "
+                                             "cost::numeric(18,2), label_prc::numeric(18,2), unit_label_prc::numeric(18,2)) "
+                                             "from tbGoodsIn_dtl where unique_id = $1");
+        QCOMPARE(scalar(costs, {key}), QStringLiteral("12.00 12.00 12.00 24.00 12.00"));
+
+        // material lines changed since are taken at the next save
+        testdb::superExec(db, QStringLiteral("update tbGoodsInMaterial_wage set wagemtr_cost = 20 where unique_id = $1"), {key});
+        receipt->findChild<QAbstractButton*>(QStringLiteral("cmdedit"))->click();
+        QVERIFY2(receipt->Save(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(scalar(costs, {key}), QStringLiteral("20.00 20.00 20.00 40.00 20.00"));
     }
 
     // The look-up pass: pieces are runs of equal piece numbers directly below each other; every row
@@ -525,6 +540,11 @@ private slots:
 
         QVERIFY2(receipt->Save(), qPrintable(rec->texts().join(u'|')));
         const QString billNo = receipt->findChild<QWidget*>(QStringLiteral("txtData"))->property("text").toString();
+        // the batch records the receipt that took it over
+        QCOMPARE(scalar(QStringLiteral("select string_agg(distinct b.used_bill_no, ',') from tbEntrustInImport b "
+                                       "join tbEntrustInImport_dtl d on d.batch_no = b.batch_no where d.goodsindtlid = $1"),
+                        {cell(r, 0, "unique_id")}),
+                 billNo);
         receipt->Handler().CheckBill(1);
         QCOMPARE(scalar(QStringLiteral("select count(*) from tbGoodsStock s join tbGoodsIn_dtl d on d.ser_no = s.ser_no "
                                        "where d.bill_no = $1"),
@@ -573,6 +593,17 @@ private slots:
         QCOMPARE(call(loose, QStringLiteral("JL00000001")), QString());
         QCOMPARE(scalar(QStringLiteral("select metalmtr_cost from tbGoodsInMaterial_metal where unique_id = $1"), {loose}).toDouble(),
                  5.0);
+
+        {
+            // a new receipt cancelled: the material lines saved for its line go with it
+            auto cancelled = newReceipt(1);
+            const QString key = cell(*cancelled->listGrid(), 0, "unique_id");
+            QCOMPARE(call(key, QStringLiteral("JL00000001")), QString());
+            cancelled->findChild<QAbstractButton*>(QStringLiteral("cmdcancel"))->click(); // answered yes
+            QVERIFY(!cancelled->Handler().IsNew());
+            QCOMPARE(scalar(QStringLiteral("select count(*) from tbGoodsInMaterial_metal where unique_id = $1"), {key}),
+                     QStringLiteral("0"));
+        }
 
         auto receipt = newReceipt(2);
         tav::Grid& g = *receipt->listGrid();

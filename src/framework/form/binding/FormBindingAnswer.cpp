@@ -86,7 +86,8 @@ void FormBinding::ConfigFormWithNoMainData(QWidget* currentForm, int actionMode)
 {
     switch (actionMode) {
     case BYNO:
-        SharedHelper().ShowMessage(QStringLiteral("main.moveBillByNo.error"));
+        // the message names the bill; the number asked for is not at hand here
+        SharedHelper().ShowMessage(QStringLiteral("main.moveBillByNo.error"), {QString()});
         break;
     case PRE:
     case NEXT:

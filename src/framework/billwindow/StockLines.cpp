@@ -3,10 +3,9 @@
 #include "BoundCombo.h"
 #include "BoundDate.h"
 #include "BoundText.h"
+#include "FormRegistry.h"
 #include "Grid.h"
 #include "Helper.h"
-#include "frmGoodsStockShow.h"
-#include "frmSerFilter.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
@@ -81,14 +80,30 @@ void StockLineWindow::Scan()
     ScanStockPiece(ShopNo());
 }
 
+// The stock picker and the serial filter belong to the stock windows' common ground: they are reached
+// by name, registered there when the program starts.
+static QWidget* stockLinePicker(const QString& name)
+{
+    QWidget* picker = FormRegistry::instance().Create(name);
+    if (!picker)
+        SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"),
+                                   {SharedHelper().GetFormCaption(name)});
+    return picker;
+}
+
 void StockLineWindow::InputSerNo()
 {
-    frmGoodsStockShow::Open(listGrid(), ShopNo());
+    if (QWidget* picker = stockLinePicker(QStringLiteral("frmGoodsStockShow")))
+        QMetaObject::invokeMethod(picker, "ShowForm", Qt::DirectConnection, Q_ARG(tav::Grid*, listGrid()),
+                                  Q_ARG(QString, ShopNo()));
 }
 
 void StockLineWindow::FilterSerNo()
 {
-    frmSerFilter::Instance().ShowForm(listGrid(), ShopNo(), {}, {}, {});
+    if (QWidget* filter = stockLinePicker(QStringLiteral("frmSerFilter")))
+        QMetaObject::invokeMethod(filter, "ShowForm", Qt::DirectConnection, Q_ARG(tav::Grid*, listGrid()),
+                                  Q_ARG(QString, ShopNo()), Q_ARG(QString, QString()), Q_ARG(QString, QString()),
+                                  Q_ARG(QString, QString()));
 }
 
 #include "moc_StockLines.cpp"

@@ -12,13 +12,13 @@
 
 namespace {
 
-const QString kGoodsId = QStringLiteral("goods_id");
-const QString kSerNo = QStringLiteral("ser_no");
-const QString kUniqueId = QStringLiteral("unique_id");
-const QString kQty = QStringLiteral("qty");
-const QString kStockManage = QStringLiteral("stock_manage_no");
+const QString kSerNoGoodsId = QStringLiteral("goods_id");
+const QString kSerNoSerial = QStringLiteral("ser_no");
+const QString kSerNoLineKey = QStringLiteral("unique_id");
+const QString kSerNoQty = QStringLiteral("qty");
+const QString kSerNoStockManage = QStringLiteral("stock_manage_no");
 
-bool blank(const tav::GridModel& m, int row, int column)
+bool serNoCellBlank(const tav::GridModel& m, int row, int column)
 {
     return column < 0 || m.isBlank(row, column);
 }
@@ -68,9 +68,9 @@ QString GoodsInSerNo::RowPrefix(const QString& templ, const QStringList& fields,
 void GoodsInSerNo::CreateSerialNumbers(tav::Grid& grid)
 {
     tav::GridModel& m = *grid.model();
-    const int goodsId = m.columnIndex(kGoodsId);
-    const int serNo = m.columnIndex(kSerNo);
-    const int uniqueId = m.columnIndex(kUniqueId);
+    const int goodsId = m.columnIndex(kSerNoGoodsId);
+    const int serNo = m.columnIndex(kSerNoSerial);
+    const int uniqueId = m.columnIndex(kSerNoLineKey);
     if (goodsId < 0)
         return;
 
@@ -89,11 +89,11 @@ void GoodsInSerNo::CreateSerialNumbers(tav::Grid& grid)
     {
         tav::GridModel::Batch batch(m);
         for (int row = 0; row < m.rowCount(); ++row) {
-            if (blank(m, row, goodsId))
+            if (serNoCellBlank(m, row, goodsId))
                 continue;
-            if (uniqueId >= 0 && blank(m, row, uniqueId))
+            if (uniqueId >= 0 && serNoCellBlank(m, row, uniqueId))
                 m.setText(row, uniqueId, helper.GetGUID());
-            if (serNo >= 0 && blank(m, row, serNo)) {
+            if (serNo >= 0 && serNoCellBlank(m, row, serNo)) {
                 const QString number =
                     helper.CreateUniqueNo(QStringLiteral("SerNo"), RowPrefix(templ, fields, m, row), length);
                 if (!number.isEmpty())
@@ -108,15 +108,15 @@ void GoodsInSerNo::CreateSerialNumbers(tav::Grid& grid)
 void GoodsInSerNo::DefaultLineQuantities(tav::Grid& grid)
 {
     tav::GridModel& m = *grid.model();
-    const int goodsId = m.columnIndex(kGoodsId);
-    const int qty = m.columnIndex(kQty);
-    const int manage = m.columnIndex(kStockManage);
+    const int goodsId = m.columnIndex(kSerNoGoodsId);
+    const int qty = m.columnIndex(kSerNoQty);
+    const int manage = m.columnIndex(kSerNoStockManage);
     if (goodsId < 0 || qty < 0)
         return;
 
     tav::GridModel::Batch batch(m);
     for (int row = 0; row < m.rowCount(); ++row) {
-        if (blank(m, row, goodsId) || !blank(m, row, qty))
+        if (serNoCellBlank(m, row, goodsId) || !serNoCellBlank(m, row, qty))
             continue;
         // A mode never filled counts as 0 (by quantity). A cell holding text that is no code cannot
         // say whether the line is kept by weight, so its quantity is left for the line checks.

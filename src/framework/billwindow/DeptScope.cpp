@@ -23,6 +23,33 @@ void AddColumns(tav::Grid& grid)
     grid.addColumn(QStringLiteral("dept_name"))->setLocked(true);
 }
 
+void AddOpenColumns(tav::Grid& grid)
+{
+    for (const char* field : {"seq_no", "selected", "dept_no", "dept_name"})
+        grid.addColumn(QString::fromLatin1(field));
+    grid.column(QStringLiteral("seq_no"))->setNumeric(true);
+    grid.column(QStringLiteral("selected"))->setNumeric(true);
+    grid.column(QStringLiteral("selected"))->setEditor(tav::GridEditor::CheckBox);
+}
+
+bill::GridPlan ScopeGrid(const QString& tableName, void (*columns)(tav::Grid&))
+{
+    bill::GridPlan depts;
+    depts.name = QStringLiteral("ListDept");
+    depts.tableName = tableName;
+    depts.columns = columns;
+    depts.resolvesLists = false;
+    return depts;
+}
+
+QList<bill::Button> Functions(const QList<bill::Button>& own)
+{
+    return QList<bill::Button>{{"cmdAllSelect", QStringLiteral("全选")},
+                               {"cmdNotSelect", QStringLiteral("全不选")},
+                               {"cmdDelRow", QStringLiteral("删除行")}}
+           + own + QList<bill::Button>{{"cmdConfigGrid", QStringLiteral("列设置")}};
+}
+
 void PresetNew(BillWindow& window, tav::Grid* scope)
 {
     Helper& helper = SharedHelper();

@@ -1,0 +1,50 @@
+#include "GridCells.h"
+
+#include "Grid.h"
+#include "GridColumn.h"
+#include "GridModel.h"
+
+namespace tav {
+
+namespace {
+
+// The column of the field when the row is in the row array; -1 otherwise.
+int cellColumn(const Grid& grid, int row, QStringView field)
+{
+    const int c = grid.columnIndex(field);
+    return c < 0 || row < 0 || row >= grid.rowCount() ? -1 : c;
+}
+
+} // namespace
+
+QString cellText(const Grid& grid, int row, QStringView field)
+{
+    const int c = cellColumn(grid, row, field);
+    return c < 0 ? QString() : grid.model()->text(row, c).trimmed();
+}
+
+void setCellText(Grid& grid, int row, QStringView field, const QString& text)
+{
+    if (const int c = cellColumn(grid, row, field); c >= 0)
+        grid.model()->setText(row, c, text);
+}
+
+Decimal cellNumber(const Grid& grid, int row, QStringView field)
+{
+    const int c = cellColumn(grid, row, field);
+    return c < 0 ? Decimal(0) : grid.model()->number(row, c).value_or(Decimal(0));
+}
+
+void setCellNumber(Grid& grid, int row, QStringView field, const Decimal& value)
+{
+    if (const int c = cellColumn(grid, row, field); c >= 0)
+        grid.model()->setNumber(row, c, grid.column(c)->format().round(value));
+}
+
+void setCellNumberUnrounded(Grid& grid, int row, QStringView field, const Decimal& value)
+{
+    if (const int c = cellColumn(grid, row, field); c >= 0)
+        grid.model()->setNumber(row, c, value);
+}
+
+} // namespace tav
