@@ -19,14 +19,10 @@ record::Plan FieldNamePlan()
     plan.model = QStringLiteral("fieldName");
     plan.tableName = QStringLiteral("tbFieldName");
     plan.columns = [](tav::Grid& grid) {
-        // the dictionary's own columns, captioned in Chinese like every other list
-        const std::pair<const char*, const char*> columns[] = {
-            {"seq_no", "序号"},           {"field_name", "字段名"},   {"chinese_name", "中文名称"},
-            {"english_name", "英文名称"}, {"control_type", "控件类型"}, {"control_type_name", "控件类型名称"},
-            {"format_no", "格式"},        {"format_name", "格式名称"}, {"allow_focus", "可获得焦点"},
-            {"must_input", "必须输入"},   {"visible", "可见"},        {"remark", "备注"}};
-        for (const auto& [field, caption] : columns)
-            grid.addColumn(QString::fromLatin1(field))->setCaption(QString::fromUtf8(caption));
+        for (const char* field : {"seq_no", "field_name", "chinese_name", "english_name", "control_type",
+                                  "control_type_name", "format_no", "format_name", "allow_focus", "must_input",
+                                  "visible", "remark"})
+            grid.addColumn(QString::fromLatin1(field));
         for (const char* field : {"seq_no", "allow_focus", "must_input", "visible"})
             grid.column(QString::fromLatin1(field))->setNumeric(true);
     };

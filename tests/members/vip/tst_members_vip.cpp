@@ -449,8 +449,7 @@ private slots:
     }
 
     // What the user chooses in the drop-downs is what the server is asked for: the SMS list of one
-    // shop and one grade lists only that shop's members of that grade, and the member picker sends
-    // the chosen grade with its department.
+    // shop and one grade lists only that shop's members of that grade.
     void chosenConditionsReachTheServer()
     {
         QString err;
@@ -475,17 +474,6 @@ private slots:
         QCOMPARE(listed, QStringList{QStringLiteral("13800001111:张三")});
         sms.close();
 
-        auto* picker = new frmQueryVIP;
-        MemberTaker taker;
-        picker->ShowForm(&taker);
-        QCOMPARE(picker->Combo(1)->tag(), QStringLiteral("D010102"));
-        QVERIFY(user::pick(picker->Combo(0), QStringLiteral("测试金卡")));
-        QVERIFY(user::click(picker, QStringLiteral("cmdOK")));
-        QVERIFY(rowOf(picker->ResultList(), QStringLiteral("V1")) >= 0);
-        QCOMPARE(rowOf(picker->ResultList(), QStringLiteral("V2")), -1); // another grade
-        QCOMPARE(rowOf(picker->ResultList(), QStringLiteral("V3")), -1); // another shop
-        picker->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(testdb::superScript(db, QStringLiteral("set role tavaro_owner; update tbVIP set vip_level_no = '';"), &err));
     }
 

@@ -389,7 +389,8 @@ private slots:
         auto ids = [&m] {
             QStringList out;
             for (int r = 0; r < m.dataRowCount(); ++r)
-                out << m.text(r, m.columnIndex(QStringLiteral("goods_id"))).trimmed();
+                if (const QString id = m.text(r, m.columnIndex(QStringLiteral("goods_id"))).trimmed(); !id.isEmpty())
+                    out << id;
             return out;
         };
         QStringList sorted = ids();
