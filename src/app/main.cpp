@@ -1,6 +1,7 @@
 // Tavaro_main: the start-up (connection file beside the program, connection, login) and the main
 // window's loop; the shell decides everything, this only hands it the application.
 
+#include "EntryBehaviour.h"
 #include "RegisterWindows.h"
 #include "frmSplash.h"
 #include "modMain.h"
@@ -84,8 +85,12 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tavaro_main"));
     QApplication::setOrganizationName(QStringLiteral("Tavaro"));
     QApplication::setWindowIcon(ProgramIcon());
+    // Enter moves on, the focused field is highlighted and a drop-down keeps its chosen code in every
+    // window, not only in those that wire it themselves.
+    tav::prepareApplication();
     installScreenshotHook();
     frmSplash::InstallAsProgress();
+    // each library that has windows opened by name registers them before the start-up needs them
     RegisterAllWindows();
     return modMain::Run(app);
 }

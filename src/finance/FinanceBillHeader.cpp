@@ -22,7 +22,7 @@ bill::Plan BillPlan(const QString& formName, const QString& title, const QString
                    {FieldKind::Combo, QStringLiteral("cust_no"), customerShownFrom, QStringLiteral("cust_name")},
                    {FieldKind::Date, QStringLiteral("bill_date")},
                    {FieldKind::Text, QStringLiteral("remark")}};
-    plan.functions = {{"cmdDelRow", QStringLiteral("delRow")}, {"cmdConfigGrid", QStringLiteral("ConfigGrid")}};
+    plan.functions = {{"cmdDelRow", QStringLiteral("删除行")}, {"cmdConfigGrid", QStringLiteral("列设置")}};
     return plan;
 }
 

@@ -54,7 +54,7 @@ bill::Plan AccountMgrPlan()
     plan.grids = {lines};
     plan.functions = {{"PusCalcGridSum", QStringLiteral("合计")},
                       {"PusDelRow", QStringLiteral("删除行")},
-                      {"cmdConfigGrid", QStringLiteral("ConfigGrid")}};
+                      {"cmdConfigGrid", QStringLiteral("列设置")}};
     return plan;
 }
 

@@ -44,7 +44,7 @@ bill::Plan AccountSettlementPlan()
     plan.functions = {{"cmdSettlement", QStringLiteral("日结查询")},
                       {"PusCalcSum", QStringLiteral("合计")},
                       {"PusDelRow", QStringLiteral("删除行")},
-                      {"cmdConfigGrid", QStringLiteral("ConfigGrid")}};
+                      {"cmdConfigGrid", QStringLiteral("列设置")}};
     return plan;
 }
 

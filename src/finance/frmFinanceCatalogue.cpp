@@ -33,9 +33,9 @@ record::Plan CataloguePlan(const FinanceCatalogue& def)
                     {def.nameColumn, QStringLiteral("txtKindName")},
                     {QStringLiteral("remark"), QStringLiteral("txtRemark")}};
     plan.rowFrame = QStringLiteral("Frame1");
-    plan.rowButtons = {{"PushButton2", QStringLiteral("MoveUp"), record::RowStep::MoveUp},
-                       {"PushButton1", QStringLiteral("MoveDown"), record::RowStep::MoveDown},
-                       {"PushButton3", QStringLiteral("DelRow"), record::RowStep::Delete}};
+    plan.rowButtons = {{"PushButton2", QStringLiteral("上移"), record::RowStep::MoveUp},
+                       {"PushButton1", QStringLiteral("下移"), record::RowStep::MoveDown},
+                       {"PushButton3", QStringLiteral("删除行"), record::RowStep::Delete}};
     return plan;
 }
 

@@ -39,7 +39,7 @@ bill::Plan ContractPlan(bool temporary)
     lines.dropDowns = {QStringLiteral("tdd_goods_type"), QStringLiteral("tdd_metal"), QStringLiteral("tdd_kind"),
                        QStringLiteral("tdd_stone"), QStringLiteral("tdd_goods_id")};
     plan.grids = {lines};
-    plan.functions = {{"cmdDelRow", QStringLiteral("delRow")}, {"cmdConfigGrid", QStringLiteral("ConfigGrid")}};
+    plan.functions = {{"cmdDelRow", QStringLiteral("删除行")}, {"cmdConfigGrid", QStringLiteral("列设置")}};
     return plan;
 }
 

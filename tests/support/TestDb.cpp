@@ -1,14 +1,26 @@
 #include "TestDb.h"
 
 #include "DataAccessor.h"
+#include "EntryBehaviour.h"
 #include "PgConnection.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTest>
 #include <atomic>
 #include <libpq-fe.h>
 #include <thread>
 #include <unistd.h>
+
+namespace {
+// Every test program's application gets the program's own start-up feel (Enter moves on, the focus
+// colour, combos keeping their code), so windows are tested as the user meets them.
+void prepareTestApplication()
+{
+    tav::prepareApplication();
+}
+} // namespace
+Q_COREAPP_STARTUP_FUNCTION(prepareTestApplication)
 
 namespace testdb {
 namespace {

@@ -2,6 +2,8 @@
 // one application made as QTEST_MAIN makes it; the program fails when any class failed.
 #include "TestGroup.h"
 
+#include "EntryBehaviour.h"
+
 #include <QApplication>
 
 #include <vector>
@@ -30,6 +32,8 @@ int main(int argc, char* argv[])
         e.initMain();
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
+    // the program's own start-up feel, so windows are tested as the user meets them
+    tav::prepareApplication();
     int failed = 0;
     for (const auto& e : testgroup::entries()) {
         if (testgroup::entries().size() > 1)

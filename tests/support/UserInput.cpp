@@ -1,5 +1,7 @@
 #include "UserInput.h"
 
+#include "EntryBehaviour.h"
+
 #include "Grid.h"
 #include "GridModel.h"
 #include "GridSplit.h"
@@ -9,6 +11,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabBar>
@@ -16,6 +19,15 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
+
+namespace {
+// as in TestDb.cpp, for test programs that use the hands without a database
+void prepareWindowTests()
+{
+    tav::prepareApplication();
+}
+} // namespace
+Q_COREAPP_STARTUP_FUNCTION(prepareWindowTests)
 
 namespace user {
 namespace {
@@ -331,6 +343,27 @@ bool pick(QWidget* root, const QString& name, const QString& rowText)
     if (!w)
         return fail(QStringLiteral("%1 has no control %2").arg(describe(root), name));
     return pick(w, rowText);
+}
+
+bool clickHeader(tav::Grid* grid, const QString& field)
+{
+    if (const QString why = whyNotUsable(grid, false); !why.isEmpty())
+        return fail(why);
+    const int column = grid->columnIndex(field);
+    QTableView* view = column < 0 ? nullptr : viewShowing(grid, column);
+    if (!view)
+        return fail(QStringLiteral("%1 shows no column %2").arg(describe(grid), field));
+    QHeaderView* header = view->horizontalHeader();
+    if (!header->isVisible())
+        return fail(QStringLiteral("%1 shows no header").arg(describe(grid)));
+    view->scrollTo(view->model()->index(0, column));
+    settle();
+    const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+    if (x < 0 || x >= header->viewport()->width())
+        return fail(QStringLiteral("the header of %1 is not on screen").arg(field));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    settle();
+    return true;
 }
 
 bool clickCell(tav::Grid* grid, int row, const QString& field)

@@ -73,6 +73,8 @@ bool pick(QWidget* root, const QString& name, const QString& rowText);
 bool clickCell(tav::Grid* grid, int row, const QString& field);
 bool doubleClickCell(tav::Grid* grid, int row, const QString& field);
 bool editCell(tav::Grid* grid, int row, const QString& field, const QString& text, int leaveKey = Qt::Key_Return);
+// Clicks the column's header (a sort, where the window sorts on it).
+bool clickHeader(tav::Grid* grid, const QString& field);
 // What the cell shows.
 QString cellText(const tav::Grid* grid, int row, const QString& field);
 

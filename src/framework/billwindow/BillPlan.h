@@ -64,6 +64,9 @@ struct Plan
     // cmdConfigGrid are added at the end unless listed.
     QList<Button> functions;
     bool scan = false; // txtInput with cmdOK
+    // The scan box takes scans only while a bill is entered or edited (NEW, UPDATE); a window whose
+    // scan in VIEW starts a new bill (the till) keeps it open in VIEW too.
+    bool scanStartsBill = false;
     // The spellings of the cancel and exit buttons; both spellings reach the controller alike.
     const char* cancelName = "cmdcancel"; // or "cmdCancel"
     const char* exitName = "cmd_exit";    // or "cmdExit"

@@ -14,6 +14,7 @@
 #include "GridDropDown.h"
 #include "GridHelper.h"
 #include "GridModel.h"
+#include "Helper.h"
 #include "MessageSeam.h"
 #include "SetData.h"
 #include "SetDataForms.h"
@@ -31,6 +32,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// "不允许此操作，请在编辑或新建状态下进行此操作"
+constexpr long NotInEditMode = 12002;
 
 const QString SeqNo = QStringLiteral("seq_no");
 const QString ImageId = QStringLiteral("image_id");
@@ -243,9 +247,12 @@ void BillWindow::Load()
             dialog.ShowForm(*listGrid());
         });
     if (auto* b = Button("cmdOK"))
-        connect(b, &QAbstractButton::clicked, this, [this] { Scan(); });
-    if (txtInput_)
+        connect(b, &QAbstractButton::clicked, this, [this] { RunScan(); });
+    if (txtInput_) {
         txtInput_->installEventFilter(this);
+        connect(&handler_, &formHandler::modeChanged, this, [this] { FollowModeWithScan(); });
+        FollowModeWithScan();
+    }
     WireCommandKeys();
     WireFields();
     for (int i = 0; i < grids_.size(); ++i)
@@ -313,34 +320,26 @@ bool BillWindow::eventFilter(QObject* watched, QEvent* event)
     auto* w = qobject_cast<QWidget*>(watched);
     if (w && w == txtInput_) {
         if (event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent*>(event))) {
-            if (auto* ok = Button("cmdOK"))
-                ok->click();
+            RunScan();
             return true;
         }
         return QWidget::eventFilter(watched, event);
     }
     if (!w || !fields_.contains(w))
         return QWidget::eventFilter(watched, event);
+    // Enter, the focus colour and the trimming are the program's entry behaviour; the window adds
+    // only its combo steps.
     auto* combo = qobject_cast<tav::BoundCombo*>(w);
+    if (!combo)
+        return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn:
-        if (tav::isFieldFocusChange(w, static_cast<QFocusEvent*>(event))) {
-            if (combo)
-                ComboFocused(combo);
-            SetData::HighlightOnFocus(w);
-        }
-        break;
-    case QEvent::KeyPress:
-        if (SetData::EnterToTab(static_cast<QKeyEvent*>(event)))
-            return true;
+        if (tav::isFieldFocusChange(w, static_cast<QFocusEvent*>(event)))
+            ComboFocused(combo);
         break;
     case QEvent::FocusOut:
-        if (!tav::isFieldFocusChange(w, static_cast<QFocusEvent*>(event)))
-            break;
-        if (combo)
+        if (tav::isFieldFocusChange(w, static_cast<QFocusEvent*>(event)))
             ComboLostFocus(combo);
-        else
-            SetData::RestoreOnLostFocus(w);
         break;
     default:
         break;
@@ -355,6 +354,56 @@ void BillWindow::ComboLostFocus(tav::BoundCombo* combo)
         SetData::RestoreOnLostFocus(combo);
         ComboLeft(combo);
     });
+}
+
+// ---- scan ----
+
+bool BillWindow::ScanOpen() const
+{
+    return plan_.scanStartsBill || !handler_.isView();
+}
+
+void BillWindow::FollowModeWithScan()
+{
+    const bool open = ScanOpen();
+    // The closed box says why it takes nothing; what was left in it belongs to no bill any more.
+    if (!open)
+        txtInput_->clear();
+    txtInput_->setPlaceholderText(open ? QString() : SetData::GetResourceText(NotInEditMode));
+    txtInput_->setEnabled(open);
+    if (auto* ok = Button("cmdOK"))
+        ok->setEnabled(open);
+}
+
+void BillWindow::RunScan()
+{
+    // A line scanned into a bill that is only shown would be saved by a later Edit, or never.
+    if (!ScanOpen()) {
+        SharedHelper().ShowLocalMessage(NotInEditMode);
+        return;
+    }
+    Scan();
+}
+
+bool BillWindow::ScanStockPiece(const QString& deptNo)
+{
+    return ScanPiece([this, deptNo](const QString& serNo) {
+        SharedHelper().GetGoodsStockDefault(listGrid(), serNo, deptNo);
+    });
+}
+
+bool BillWindow::ScanPiece(const std::function<void(const QString& serNo)>& lookUp)
+{
+    tav::BoundText* box = ScanBox();
+    const QString serNo = box ? box->text().trimmed() : QString();
+    if (serNo.isEmpty() || !listGrid())
+        return false;
+    const int before = listGrid()->rowCount();
+    if (!SharedHelper().CheckSerNoDuplice(listGrid(), serNo, QStringLiteral("ser_no")))
+        lookUp(serNo);
+    Helper::SetFocus(box);
+    box->selectAll();
+    return listGrid()->rowCount() > before;
 }
 
 // ---- toolbar steps ----

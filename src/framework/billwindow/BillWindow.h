@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class QAbstractButton;
 class QBoxLayout;
@@ -75,8 +76,14 @@ protected:
     virtual void ComboLeft(tav::BoundCombo* combo) {}
     // A cell edit of a grid was accepted (after the code-to-name resolution).
     virtual void CellEdited(tav::Grid& grid, int column) {}
-    // The scan box's Enter or cmdOK.
+    // The scan box's Enter or cmdOK, never in VIEW (unless the plan's scan starts a bill).
     virtual void Scan() {}
+    // The one scan of a stock piece into listGrid: the scan box's serial, once per grid, looked up in
+    // the stock of deptNo; the scan box keeps the focus with its text selected. False when nothing
+    // was added (empty, already a line, no stock: the look-ups say why).
+    bool ScanStockPiece(const QString& deptNo);
+    // The same with the window's own look-up of the serial (it adds the rows it finds).
+    bool ScanPiece(const std::function<void(const QString& serNo)>& lookUp);
 
     // Layout places for the window's own controls.
     QVBoxLayout* Body() const { return body_; }
@@ -100,6 +107,9 @@ private:
     void WireGrid(tav::Grid* grid, const bill::GridPlan& plan);
     void ShowLinePicture();
     void ComboLostFocus(tav::BoundCombo* combo);
+    bool ScanOpen() const;
+    void RunScan();
+    void FollowModeWithScan();
 
     bill::Plan plan_;
     formHandler handler_;

@@ -16,7 +16,9 @@ namespace deptscope {
 void AddColumns(tav::Grid& grid)
 {
     grid.addColumn(QStringLiteral("seq_no"))->setNumeric(true);
-    grid.addColumn(QStringLiteral("selected"))->setNumeric(true);
+    tav::GridColumn* tick = grid.addColumn(QStringLiteral("selected"));
+    tick->setNumeric(true);
+    tick->setEditor(tav::GridEditor::CheckBox);
     grid.addColumn(QStringLiteral("dept_no"))->setLocked(true);
     grid.addColumn(QStringLiteral("dept_name"))->setLocked(true);
 }
@@ -27,6 +29,7 @@ void AddOpenColumns(tav::Grid& grid)
         grid.addColumn(QString::fromLatin1(field));
     grid.column(QStringLiteral("seq_no"))->setNumeric(true);
     grid.column(QStringLiteral("selected"))->setNumeric(true);
+    grid.column(QStringLiteral("selected"))->setEditor(tav::GridEditor::CheckBox);
 }
 
 bill::GridPlan ScopeGrid(const QString& tableName, void (*columns)(tav::Grid&))

@@ -77,15 +77,7 @@ void StockLineWindow::AfterEdit()
 
 void StockLineWindow::Scan()
 {
-    tav::BoundText* box = ScanBox();
-    const QString code = box->text().trimmed();
-    if (code.isEmpty())
-        return;
-    Helper& helper = SharedHelper();
-    if (!helper.CheckSerNoDuplice(listGrid(), code, QStringLiteral("ser_no")))
-        helper.GetGoodsStockDefault(listGrid(), code, ShopNo());
-    box->setFocus();
-    box->selectAll();
+    ScanStockPiece(ShopNo());
 }
 
 // The stock picker and the serial filter belong to the stock windows' common ground: they are reached

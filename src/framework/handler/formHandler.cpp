@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QShortcut>
 #include <QCoreApplication>
 #include <QDir>
@@ -98,7 +99,7 @@ void formHandler::FormLoad(QWidget* curForm, QWidget* KeyObj, const QString& com
     model_ = commName;
     preChar_ = preChar;
     initShow_ = isInitShow;
-    mode_ = View;
+    SetMode(View);
     hasGetData_ = false;
     queryRunning_ = false;
     if (!form_)
@@ -144,6 +145,12 @@ void formHandler::RouteToolbar(const Actions& own)
     route("cmdprint", [this] { PrintBill(); });
     route("cmdRefreshData", [this] { RefreshData(); });
     route("redirect", [this] { MoveBillByNo(textOf(tav::findControl(form_, QStringLiteral("bill_no")))); });
+    // Enter in the go-to box goes to the typed bill, as its button does.
+    if (auto* goTo = dynamic_cast<tav::BoundControl*>(tav::findControl(form_, QStringLiteral("bill_no")));
+        goTo && tav::findControl(form_, QStringLiteral("redirect"))) {
+        goTo->setEnterMovesOn(false);
+        goTo->widget()->installEventFilter(this);
+    }
     for (const char* exit : {"cmdexit", "cmdExit", "cmd_exit"})
         route(exit, [this] { FormUnLoad(); });
     // F1 anywhere in the window opens the help file; without one it does nothing.
@@ -154,6 +161,17 @@ void formHandler::RouteToolbar(const Actions& own)
 
 bool formHandler::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && form_ && watched != form_
+        && watched->objectName() == QLatin1String("bill_no")) {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+            && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
+            if (auto* b = qobject_cast<QAbstractButton*>(tav::findControl(form_, QStringLiteral("redirect")));
+                b && b->isEnabled())
+                b->click();
+            return true;
+        }
+    }
     if (watched == form_ && event->type() == QEvent::WindowActivate)
         AppHelp::SetHelpFile(AppHelp::DefaultHelpFile());
     if (watched == form_ && event->type() == QEvent::Close && !FormState::IsUnloading(form_)) {
@@ -173,6 +191,14 @@ bool formHandler::GetRight(const QString& rightName) const
 bool formHandler::HasRight(const QString& name) const
 {
     return GetRight(name);
+}
+
+void formHandler::SetMode(const QString& mode)
+{
+    if (mode_ == mode)
+        return;
+    mode_ = mode;
+    emit modeChanged();
 }
 
 void formHandler::SetButtonRight()
@@ -225,7 +251,7 @@ void formHandler::SetGridStatusOfControl(QWidget* control, bool editable, bool e
 
 void formHandler::InitNewStatus()
 {
-    mode_ = New;
+    SetMode(New);
     ++editSession_;
     FormHelper& fh = SharedFormHelper();
     ForEachControl([&fh](QWidget* c) {
@@ -270,7 +296,7 @@ void formHandler::InitEditStatus()
 {
     if (LockBill())
         return;
-    mode_ = Update;
+    SetMode(Update);
     ++editSession_;
     ForEachControl([](QWidget* c) {
         FormState::SetControlStatus(c, false);
@@ -294,7 +320,7 @@ void formHandler::EditBill()
 
 void formHandler::CancelDo()
 {
-    mode_ = View;
+    SetMode(View);
     if (!form_)
         return;
     if (!model_.isEmpty() && keyObj_)
@@ -323,7 +349,7 @@ bool formHandler::SaveBill(QString& billNo)
     tav::Err::clear();
     lastSaveRefusal_.clear();
     if (fh.OperateBillData(form_, QStringLiteral("sp_") + model_ + QStringLiteral("_oprt"), mode_, billNo)) {
-        mode_ = View;
+        SetMode(View);
         CancelDo();
         return true;
     }
@@ -343,10 +369,10 @@ void formHandler::CancelBill()
         if (initShow_) {
             const QString show = QStringLiteral("sp_") + model_ + QStringLiteral("_show");
             if (IsNew()) {
-                mode_ = View;
+                SetMode(View);
                 SharedFormHelper().QueryDataToForm(form_, show, FormBinding::INI, QString());
             } else if (IsUpdate()) {
-                mode_ = View;
+                SetMode(View);
                 SharedFormHelper().QueryDataToForm(form_, show, FormBinding::BYNO, KeyText());
             }
         }

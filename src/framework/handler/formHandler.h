@@ -73,10 +73,15 @@ public:
     void SetDropDownData();
     void CancelDo();
 
+signals:
+    // VIEW, NEW or UPDATE changed; the window's controls that follow the mode listen.
+    void modeChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void SetMode(const QString& mode);
     void QueryBill(int action, const QString& keyNo);
     bool LockBill();
     bool HasRight(const QString& name) const;

@@ -118,16 +118,8 @@ void frmVipExchangeGift::CellEdited(tav::Grid& grid, int column)
 
 void frmVipExchangeGift::Scan()
 {
-    tav::BoundText* box = ScanBox();
-    const QString code = box->text().trimmed();
-    if (code.isEmpty())
-        return;
-    Helper& helper = SharedHelper();
-    if (!helper.CheckSerNoDuplice(listGrid(), code, QStringLiteral("ser_no"))) {
-        helper.GetGoodsStockDefault(listGrid(), code, ShopNo());
+    if (ScanStockPiece(ShopNo()))
         RecalcExchangePointSum();
-    }
-    Helper::SetFocus(box);
 }
 
 void frmVipExchangeGift::DeleteRow()

@@ -70,6 +70,9 @@ BoundCombo::BoundCombo(QWidget* parent)
     : QLineEdit(parent), RowSourceControl(ControlKind::TDBCombo, new RowSourceModel(this))
 {
     dropAction_ = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    // The chosen row's code is the window's answer at once: a window that reads the Tag before the
+    // field is left (a query run from a button the mouse went to) sends what the user chose.
+    connect(this, &BoundCombo::rowChosen, this, [this](int) { setTag(boundText()); });
     connect(dropAction_, &QAction::triggered, this, [this] {
         if (isDroppedDown()) {
             hideDropDown(false);

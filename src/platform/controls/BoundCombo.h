@@ -4,8 +4,9 @@
 // Down step through the rows; F4, Alt+Down or the button open the drop-down, which shows the
 // visible columns with their captions and finds rows as their first letters are typed.
 //
-// The selected row follows the text: a text that no row shows selects none. The window keeps the
-// chosen code in the Tag, which the entry-field behaviour sets from the bound text on leaving.
+// The selected row follows the text: a text that no row shows selects none. The chosen code is in
+// the Tag the moment a row is chosen (drop-down, arrows or completion); the entry-field behaviour
+// sets it again from the bound text on leaving (empty when the text was cleared).
 
 #include "RowSource.h"
 

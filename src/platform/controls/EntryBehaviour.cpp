@@ -211,6 +211,12 @@ EntryBehaviour* installEntryBehaviour()
     return installed;
 }
 
+void prepareApplication()
+{
+    // the colours start as white and the palette's base until the start-up sets them
+    installEntryBehaviour();
+}
+
 } // namespace tav
 
 #include "moc_EntryBehaviour.cpp"

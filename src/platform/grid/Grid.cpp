@@ -58,6 +58,7 @@ Grid::Private::Private(Grid* grid) : q(grid)
     numberDelegate = new GridNumberDelegate(q);
     dateDelegate = new GridDateDelegate(q);
     dropDownDelegate = new GridDropDownDelegate(q);
+    checkDelegate = new GridCheckDelegate(q);
 }
 
 GridView* Grid::Private::viewOf(int split) const
@@ -75,6 +76,8 @@ GridDelegate* Grid::Private::delegateFor(int column) const
         return dateDelegate;
     case GridEditor::DropDown:
         return dropDownDelegate;
+    case GridEditor::CheckBox:
+        return checkDelegate;
     default:
         return textDelegate;
     }
@@ -211,6 +214,14 @@ bool Grid::Private::mayEdit(const QModelIndex& index)
     bool cancel = false;
     emit q->beforeColEdit(index.row(), index.column(), &cancel);
     return !cancel && !col->isLocked(); // a handler may lock the column for this row
+}
+
+bool Grid::Private::toggleTick(const QModelIndex& index)
+{
+    if (!index.isValid() || editor || !mayEdit(index))
+        return false;
+    const bool ticked = GridCheckDelegate::isTicked(model->text(index.row(), index.column()));
+    return commitValue(index, ticked ? 0 : -1);
 }
 
 QModelIndex Grid::Private::focusTarget(const QModelIndex& index) const

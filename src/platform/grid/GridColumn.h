@@ -12,7 +12,8 @@ namespace tav {
 
 class GridModel;
 
-enum class GridEditor { Auto, Text, Number, Date, DropDown };
+// CheckBox: a tick box, toggled by a click or Space, holding -1 when ticked and 0 when not.
+enum class GridEditor { Auto, Text, Number, Date, DropDown, CheckBox };
 
 // Where visibility, widths and display order live: the splits of the grid that shows the model.
 class GridColumnLayout

@@ -40,6 +40,11 @@ QVariant textOrEmpty(const QString& text)
 
 GridDelegate::GridDelegate(Grid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
+auto& GridDelegate::gridState() const
+{
+    return *grid_->d;
+}
+
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const Grid::Private& d = *grid_->d;
@@ -82,6 +87,62 @@ bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const Q
         }
     }
     return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+// ---- GridCheckDelegate ----
+
+bool GridCheckDelegate::isTicked(const QString& value)
+{
+    const QString text = value.trimmed();
+    if (text.isEmpty())
+        return false;
+    bool number = false;
+    const double n = text.toDouble(&number);
+    if (number)
+        return n != 0;
+    return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+void GridCheckDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto& d = gridState();
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    opt.state &= ~QStyle::State_Selected;
+    opt.text.clear();
+    if (d.isSelected(index.row()))
+        opt.backgroundBrush = QApplication::palette().brush(QPalette::Highlight);
+    const QWidget* w = opt.widget;
+    QStyle* style = w ? w->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+    if (d.model->kind(index.row(), index.column()) == GridModel::CellKind::Empty)
+        return;
+    QStyleOptionButton box;
+    const int side = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w);
+    box.rect = QRect(option.rect.center().x() - side / 2, option.rect.center().y() - side / 2, side, side);
+    box.state = QStyle::State_Enabled | (isTicked(d.model->text(index.row(), index.column())) ? QStyle::State_On : QStyle::State_Off);
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, w);
+}
+
+QWidget* GridCheckDelegate::createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    return nullptr; // the box is toggled in place
+}
+
+bool GridCheckDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem&,
+                                    const QModelIndex& index)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            return false;
+        gridState().toggleTick(index);
+        return true;
+    case QEvent::MouseButtonDblClick:
+        return true; // the second click of a double-click toggles again; no editor opens
+    default:
+        return false;
+    }
 }
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const

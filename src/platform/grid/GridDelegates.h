@@ -34,6 +34,8 @@ protected:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
     Grid* grid() const { return grid_; }
+    // The grid's inner state, for the delegates of particular cell kinds.
+    auto& gridState() const;
 
 private:
     Grid* grid_;
@@ -79,6 +81,24 @@ public:
 
 protected:
     QWidget* makeEditor(QWidget* parent, const GridColumn& column) const override;
+};
+
+// A tick box: no editor; a click on the cell or Space toggles it through the update events, writing
+// the column's true value -1 or its false value 0.
+class GridCheckDelegate : public GridDelegate
+{
+    Q_OBJECT
+public:
+    using GridDelegate::GridDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    // Any non-zero number, or a true text, is ticked.
+    static bool isTicked(const QString& value);
+
+protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
 };
 
 } // namespace tav

@@ -52,6 +52,8 @@ public:
     void cancelEdit();
     bool commitValue(const QModelIndex& index, const QVariant& value);
     bool mayEdit(const QModelIndex& index);
+    // A tick cell the user may edit: unticked becomes -1, ticked 0, through the update events.
+    bool toggleTick(const QModelIndex& index);
 
     // Moving
     QModelIndex focusTarget(const QModelIndex& index) const; // columns that take no focus are passed
@@ -75,6 +77,7 @@ public:
     GridDelegate* numberDelegate;
     GridDelegate* dateDelegate;
     GridDelegate* dropDownDelegate;
+    GridDelegate* checkDelegate;
 
     QString tableName;
     GridLook look = GridLook::View;

@@ -63,6 +63,14 @@ void GridView::keyPressEvent(QKeyEvent* event)
             return;
         }
         break;
+    case Qt::Key_Space: {
+        const GridColumn* col = grid_->column(currentIndex().column());
+        if (plain && state() != EditingState && col && col->editor() == GridEditor::CheckBox) {
+            d.toggleTick(currentIndex());
+            return;
+        }
+        break;
+    }
     case Qt::Key_Delete:
         if (d.allowDelete && !d.selected.isEmpty()) {
             grid_->removeSelectedRows();

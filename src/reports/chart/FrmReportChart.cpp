@@ -25,6 +25,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -180,7 +182,7 @@ void FrmReportChart::BuildControls()
     auto* yLayout = new QVBoxLayout(yFrame);
     d->listGrid = new QTableWidget(0, 3, yFrame);
     d->listGrid->setObjectName(QStringLiteral("listGrid"));
-    d->listGrid->setHorizontalHeaderLabels({QStringLiteral("显示"), QStringLiteral("field_no"), QStringLiteral("字段名称")});
+    d->listGrid->setHorizontalHeaderLabels({QStringLiteral("显示"), QStringLiteral("字段"), QStringLiteral("字段名称")});
     d->listGrid->verticalHeader()->hide();
     d->listGrid->horizontalHeader()->setStretchLastSection(true);
     d->listGrid->setEditTriggers(QAbstractItemView::NoEditTriggers); // check marks only
@@ -270,7 +272,17 @@ void FrmReportChart::BuildControls()
 
     d->GRDisplayViewer1 = new ChartPageView(this);
     d->GRDisplayViewer1->setObjectName(QStringLiteral("GRDisplayViewer1"));
-    outer->addWidget(side);
+    // The settings scroll when the window is lower than they are (the work area of a 1024x768 screen),
+    // so that the last buttons are never cut off.
+    auto* sideScroll = new QScrollArea(this);
+    sideScroll->setObjectName(QStringLiteral("elsSettingsScroll"));
+    sideScroll->setFrameShape(QFrame::NoFrame);
+    sideScroll->setWidgetResizable(true);
+    sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sideScroll->setWidget(side);
+    sideScroll->setMinimumWidth(side->sizeHint().width() + sideScroll->verticalScrollBar()->sizeHint().width());
+    sideScroll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    outer->addWidget(sideScroll);
     outer->addWidget(d->GRDisplayViewer1, 1);
 
     connect(wider, &QPushButton::clicked, this, [this] { StepBarWidth(2); });

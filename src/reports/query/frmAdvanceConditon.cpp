@@ -88,8 +88,8 @@ frmAdvanceConditon::frmAdvanceConditon(QWidget* parent) : QDialog(parent), d(std
         buttons->addWidget(b);
         return b;
     };
-    connect(button("cmdClear", QStringLiteral("Clear")), &QPushButton::clicked, this, &frmAdvanceConditon::Clear);
-    connect(button("cmdOK", QStringLiteral("OK")), &QPushButton::clicked, this, &frmAdvanceConditon::OK);
+    connect(button("cmdClear", QStringLiteral("清除")), &QPushButton::clicked, this, &frmAdvanceConditon::Clear);
+    connect(button("cmdOK", QStringLiteral("确定")), &QPushButton::clicked, this, &frmAdvanceConditon::OK);
     connect(button("cmdFilterLocalData", QStringLiteral("筛选本地数据")), &QPushButton::clicked, this,
             &frmAdvanceConditon::FilterLocal);
     auto* box = new QVBoxLayout(this);

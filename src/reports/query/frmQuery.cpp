@@ -15,6 +15,8 @@
 #include "SetData.h"
 #include "SetDataForms.h"
 
+#include "WindowFit.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,7 +48,9 @@ frmQuery::frmQuery(QWidget* parent) : QWidget(parent), d(std::make_unique<Privat
     setObjectName(QString::fromLatin1(FormName));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto* outer = new QVBoxLayout(this);
+    // The conditions, buttons and result scroll where the work area is smaller than they need (a
+    // 1024x768 screen with the module tree open); the condition rows rewrap to the width they get.
+    QVBoxLayout* outer = tav::scrollBody(this);
     d->elsMain = new QWidget(this);
     d->elsMain->setObjectName(QStringLiteral("elsMain"));
     auto* top = new QHBoxLayout(d->elsMain);

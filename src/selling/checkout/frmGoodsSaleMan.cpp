@@ -15,6 +15,7 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,6 +61,7 @@ frmGoodsSaleMan::frmGoodsSaleMan(QWidget* parent) : QDialog(parent)
         listMan_->column(QString::fromLatin1(f))->setNumeric(true);
     for (const char* f : {"seq_no", "empl_no", "sale_man_name"})
         listMan_->column(QString::fromLatin1(f))->setLocked(true);
+    listMan_->column(salesman_picker::Selected)->setEditor(tav::GridEditor::CheckBox);
     outer->addWidget(listMan_, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -75,10 +77,12 @@ frmGoodsSaleMan::frmGoodsSaleMan(QWidget* parent) : QDialog(parent)
         if (const tav::GridColumn* c = listMan_->column(column); c && c->dataField() == salesman_picker::Selected)
             ShareSalesEqually();
     });
-    connect(listMan_, &tav::Grid::cellDoubleClicked, this, [this](int row, int column) {
-        if (const tav::GridColumn* c = listMan_->column(column); c && c->dataField() == salesman_picker::Selected)
-            Toggle(row);
-    });
+    // Ctrl+Enter confirms from anywhere in the picker, the list and its cell editors included.
+    for (const QKeySequence keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto* confirm = new QShortcut(keys, this);
+        confirm->setContext(Qt::WindowShortcut);
+        connect(confirm, &QShortcut::activated, this, [this] { Confirm(); });
+    }
     resize(480, 400);
     SharedFormHelper().FormatForm(this, false);
 }
@@ -120,16 +124,6 @@ void frmGoodsSaleMan::ShareSalesEqually()
     listMan_->update();
 }
 
-void frmGoodsSaleMan::Toggle(int row)
-{
-    tav::GridModel& m = *listMan_->model();
-    const int sel = listMan_->columnIndex(salesman_picker::Selected);
-    if (row < 0 || row >= m.rowCount())
-        return;
-    m.setValue(row, sel, salesman_picker::Ticked(m, row, sel) ? 0 : -1);
-    ShareSalesEqually();
-}
-
 void frmGoodsSaleMan::TickSalesmanByNumber(const QString& emplNo)
 {
     const int row = SharedGridHelper().FindStringFromGridByName(*listMan_, QStringLiteral("empl_no"), emplNo.trimmed());
@@ -168,10 +162,6 @@ bool frmGoodsSaleMan::eventFilter(QObject* watched, QEvent* event)
     if (watched == txtempl_no_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (key->modifiers() == Qt::ControlModifier) {
-                Confirm();
-                return true;
-            }
             TickSalesmanByNumber(txtempl_no_->text());
             Helper::SetFocus(txtempl_no_);
             return true;

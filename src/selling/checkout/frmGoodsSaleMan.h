@@ -39,8 +39,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Toggle(int row);
-
     QPointer<tav::Grid> caller_;
     QString dept_;
     tav::RecordSetPtr salesmen_;

@@ -88,7 +88,9 @@ bill::Plan policyPlan(PolicyKind kind)
     depts.tableName = QString::fromLatin1(m.table) + QStringLiteral("_dept");
     depts.columns = [](tav::Grid& grid) {
         grid.addColumn(QStringLiteral("seq_no"))->setNumeric(true);
-        grid.addColumn(QStringLiteral("selected"))->setNumeric(true);
+        tav::GridColumn* tick = grid.addColumn(QStringLiteral("selected"));
+        tick->setNumeric(true);
+        tick->setEditor(tav::GridEditor::CheckBox);
         // the departments come from the user's scope; only the tick is the user's to change
         grid.addColumn(QStringLiteral("dept_no"))->setLocked(true);
         grid.addColumn(QStringLiteral("dept_name"))->setLocked(true);

@@ -80,6 +80,7 @@ bill::Plan SalePlan()
                       {"cmdDelRow1", QStringLiteral("删旧料行")},   {"cmdConfigGrid", QStringLiteral("列设置")},
                       {"cmdConfigGrid1", QStringLiteral("旧料列设置")}};
     plan.scan = true;
+    plan.scanStartsBill = true; // a scan at the idle till starts the next sale
     plan.cancelName = "cmdCancel";
     plan.exitName = "cmdExit";
     return plan;

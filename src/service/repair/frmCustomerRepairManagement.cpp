@@ -216,22 +216,10 @@ bool frmCustomerRepairManagement::eventFilter(QObject* watched, QEvent* event)
     auto* combo = qobject_cast<tav::BoundCombo*>(watched);
     if (!combo || !combos_.contains(combo))
         return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::FocusIn:
-        if (tav::isFieldFocusChange(combo, static_cast<QFocusEvent*>(event)))
-            ComboFocused(combo);
-        break;
-    case QEvent::KeyPress:
-        if (SetData::EnterToTab(static_cast<QKeyEvent*>(event)))
-            return true;
-        break;
-    case QEvent::FocusOut:
-        if (tav::isFieldFocusChange(combo, static_cast<QFocusEvent*>(event)))
-            SetData::RestoreOnLostFocus(combo);
-        break;
-    default:
-        break;
-    }
+    // Enter, the trimming and the chosen code are the program's entry behaviour; the chained lists
+    // load on entering.
+    if (event->type() == QEvent::FocusIn && tav::isFieldFocusChange(combo, static_cast<QFocusEvent*>(event)))
+        ComboFocused(combo);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -93,12 +93,8 @@ void frmAdjustGoodsStock::CellEdited(tav::Grid& grid, int column)
 
 void frmAdjustGoodsStock::Scan()
 {
-    const QString serNo = ScanBox()->text().trimmed();
-    if (serNo.isEmpty())
-        return;
-    if (!SharedHelper().CheckSerNoDuplice(listGrid(), serNo, QStringLiteral("ser_no")))
-        AddStockRows(serNo, place_->DeptNo(), place_->StoreNo(), place_->BoxNo());
-    Helper::SetFocus(ScanBox());
+    // within the shop, counter and tray chosen in the header
+    ScanPiece([this](const QString& serNo) { AddStockRows(serNo, place_->DeptNo(), place_->StoreNo(), place_->BoxNo()); });
 }
 
 bool frmAdjustGoodsStock::AddStockRows(const QString& serNo, const QString& deptNo, const QString& storeNo,

@@ -46,7 +46,7 @@ bill::Plan StocktakePlan()
     lines.tableName = QStringLiteral("tbGoodsCheckStock_dtl");
     lines.columns = [](tav::Grid& grid) { CheckStockLines::AddLineColumns(grid); };
     plan.grids = {lines};
-    plan.functions = {{"cmdShowDiff", QStringLiteral("ShowDiff")}, {"cmdConfigGrid", QStringLiteral("ConfigGrid")}};
+    plan.functions = {{"cmdShowDiff", QStringLiteral("ShowDiff")}, {"cmdConfigGrid", QStringLiteral("列设置")}};
     return plan;
 }
 

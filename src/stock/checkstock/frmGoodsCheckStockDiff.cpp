@@ -47,7 +47,7 @@ frmGoodsCheckStockDiff::frmGoodsCheckStockDiff(QWidget* parent) : QWidget(parent
     functions->setObjectName(QStringLiteral("Function"));
     functions->setTag(QStringLiteral("Frame"));
     auto* buttons = new QHBoxLayout(functions);
-    auto* configGrid = tav::BoundButton::create(functions, "cmdConfigGrid", QStringLiteral("ConfigGrid"));
+    auto* configGrid = tav::BoundButton::create(functions, "cmdConfigGrid", QStringLiteral("列设置"));
     auto* print = tav::BoundButton::create(functions, "cmdprint", QStringLiteral("print"));
     buttons->addWidget(configGrid);
     buttons->addWidget(print);

@@ -6,7 +6,6 @@
 #include "SetDataForms.h"
 
 #include <QFocusEvent>
-#include <QKeyEvent>
 
 StoreBoxCombos::StoreBoxCombos(tav::BoundCombo* store, tav::BoundCombo* box, std::function<QString()> deptNo,
                                QObject* parent)
@@ -35,16 +34,11 @@ bool StoreBoxCombos::eventFilter(QObject* watched, QEvent* event)
     auto* combo = watched == store_ ? store_ : watched == box_ ? box_ : nullptr;
     if (!combo)
         return QObject::eventFilter(watched, event);
+    // Enter and the focus colour are the program's entry behaviour; the lists load on entering.
     switch (event->type()) {
     case QEvent::FocusIn:
-        if (tav::isFieldFocusChange(combo, static_cast<QFocusEvent*>(event))) {
+        if (tav::isFieldFocusChange(combo, static_cast<QFocusEvent*>(event)))
             Load(combo);
-            SetData::HighlightOnFocus(combo);
-        }
-        break;
-    case QEvent::KeyPress:
-        if (SetData::EnterToTab(static_cast<QKeyEvent*>(event)))
-            return true;
         break;
     case QEvent::FocusOut:
         if (tav::isFieldFocusChange(combo, static_cast<QFocusEvent*>(event)))

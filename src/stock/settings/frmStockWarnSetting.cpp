@@ -74,11 +74,16 @@ frmStockWarnSetting::frmStockWarnSetting(QWidget* parent) : BillWindow(WarnPlan(
     listDept_->setObjectName(QStringLiteral("list_dept"));
     for (const char* f : {"seq_no", "selected", "dept_no", "dept_name"})
         listDept_->addColumn(QString::fromLatin1(f));
+    listDept_->column(QStringLiteral("selected"))->setEditor(tav::GridEditor::CheckBox);
     listDept_->setAllowUpdate(false);
     GridRow()->insertWidget(0, listDept_);
 
     Load();
+    // the four filters hold their rows from the start, not only after a first Edit
+    Handler().SetDropDownData();
     SharedHelper().GetDeptByEmplToGrid(listDept_);
+    connect(listGrid(), &tav::Grid::headerClicked, this,
+            [this](int column) { SharedGridHelper().SortGridByColumn(*listGrid(), column); });
     connect(query, &QAbstractButton::clicked, this, [this] { Query(); });
     connect(Button("cmdClearRow"), &QAbstractButton::clicked, this, [this] { ClearRow(); });
     connect(Button("cmdClearAll"), &QAbstractButton::clicked, this, [this] { ClearAll(); });

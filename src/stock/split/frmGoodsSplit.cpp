@@ -105,13 +105,7 @@ void frmGoodsSplit::ComboFocused(tav::BoundCombo* combo)
 
 void frmGoodsSplit::Scan()
 {
-    const QString serNo = ScanBox()->text().trimmed();
-    if (serNo.isEmpty())
-        return;
-    Helper& h = SharedHelper();
-    if (!h.CheckSerNoDuplice(listGrid(), serNo, QStringLiteral("ser_no")))
-        h.GetGoodsStockDefault(listGrid(), serNo, place_->DeptNo());
-    Helper::SetFocus(ScanBox());
+    ScanStockPiece(place_->DeptNo());
 }
 
 void frmGoodsSplit::ReadMaterial()

@@ -79,17 +79,7 @@ bool frmGoodsMove::OnSave()
 
 void frmGoodsMove::Scan()
 {
-    tav::BoundText* input = ScanBox();
-    const QString serNo = input->text().trimmed();
-    if (serNo.isEmpty())
-        return;
-    // Lines scanned into a shown bill would never reach the server: the screen would lie.
-    if (!TransferLines::RefuseInView(Handler())) {
-        Helper& helper = SharedHelper();
-        if (!helper.CheckSerNoDuplice(listGrid(), serNo, QStringLiteral("ser_no")))
-            helper.GetGoodsStockDefault(listGrid(), serNo, SenderDept());
-    }
-    Helper::SetFocus(input);
+    ScanStockPiece(SenderDept());
 }
 
 void frmGoodsMove::InputSerNo()

@@ -23,6 +23,7 @@
 #include "SmsProtocol.h"
 #include "frmQueryVIP.h"
 #include "frmSendMsg.h"
+#include "UserInput.h"
 #include "frmVIP.h"
 
 #include <QAbstractButton>
@@ -445,6 +446,35 @@ private slots:
         QCOMPARE(rowOf(picker->ResultList(), QStringLiteral("V2")), -1);
         picker->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // What the user chooses in the drop-downs is what the server is asked for: the SMS list of one
+    // shop and one grade lists only that shop's members of that grade.
+    void chosenConditionsReachTheServer()
+    {
+        QString err;
+        QVERIFY2(testdb::superScript(db, QStringLiteral(
+                     "set role tavaro_owner; "
+                     "insert into tbKind_dtl (type_no, kind_no, kind_name) values ('vip_level', 'TG1', '测试金卡'), "
+                     "('vip_level', 'TG2', '测试银卡') on conflict do nothing; "
+                     "update tbVIP set vip_level_no = case when vip_no in ('V1', 'V3') then 'TG1' else 'TG2' end;"),
+                                      &err),
+                 qPrintable(err));
+        as(QStringLiteral("MG"));
+        tav::ScopedRecordingDialogs rec;
+        frmSendMsg sms;
+        sms.setAttribute(Qt::WA_DeleteOnClose, false);
+        sms.show();
+        QVERIFY(user::pick(sms.Combo(0), QStringLiteral("测试金卡")));
+        QVERIFY(user::pick(sms.Combo(1), QStringLiteral("一号店")));
+        QVERIFY(user::click(&sms, QStringLiteral("cmdQuery")));
+        QStringList listed;
+        for (int i = 0; i < sms.List1()->count(); ++i)
+            listed << sms.List1()->item(i)->text();
+        QCOMPARE(listed, QStringList{QStringLiteral("13800001111:张三")});
+        sms.close();
+
+        QVERIFY(testdb::superScript(db, QStringLiteral("set role tavaro_owner; update tbVIP set vip_level_no = '';"), &err));
     }
 
     // The card on New: "V" in the disabled number box, the present time, the user's own shop; the

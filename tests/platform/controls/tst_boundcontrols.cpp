@@ -304,6 +304,11 @@ private slots:
         QVERIFY(!c->isDroppedDown());
         QCOMPARE(c->boundText(), QStringLiteral("02"));
         QCOMPARE(c->text(), QStringLiteral("Necklace"));
+        // the chosen code is the Tag at once, before the field is left (a button that takes no focus
+        // may read it next), by mouse as by the arrows
+        QCOMPARE(c->tag(), QStringLiteral("02"));
+        QTest::keyClick(c, Qt::Key_Down);
+        QCOMPARE(c->tag(), QStringLiteral("03"));
     }
 
     void lockedComboTakesNoChange()

@@ -496,6 +496,43 @@ private slots:
         QCOMPARE(doubles.first().at(1).toInt(), w.wgt);
     }
 
+    // A tick column: a click on the cell or Space ticks and unticks it, storing -1 and 0 through the
+    // update events (a handler may refuse); no text editor opens; a grid that takes no edits keeps it.
+    void tickCellsToggleByClickAndSpace()
+    {
+        Window w;
+        const int tick = w.grid->addColumn(QStringLiteral("selected"))->index();
+        w.grid->column(tick)->setNumeric(true);
+        w.grid->column(tick)->setEditor(GridEditor::CheckBox);
+        w.grid->model()->setValue(0, tick, 0);
+        QVERIFY(w.show());
+        QSignalSpy updates(w.grid, &Grid::afterColUpdate);
+
+        w.click(0, tick);
+        QCOMPARE(w.grid->model()->text(0, tick), QStringLiteral("-1"));
+        QVERIFY(!w.grid->isEditing());
+        Window::key(Qt::Key_Space);
+        QCOMPARE(w.grid->model()->text(0, tick), QStringLiteral("0"));
+        Window::key(Qt::Key_Space);
+        QCOMPARE(w.grid->model()->text(0, tick), QStringLiteral("-1"));
+        QCOMPARE(updates.count(), 3);
+        Window::key(Qt::Key_F2);
+        QVERIFY(!w.grid->isEditing());
+
+        // an empty cell counts as unticked; a refusing handler leaves it
+        w.click(1, tick);
+        QCOMPARE(w.grid->model()->text(1, tick), QStringLiteral("-1"));
+        auto refuse = connect(w.grid, &Grid::beforeColUpdate, w.grid, [](GridCellUpdate* u) { u->cancel = true; });
+        Window::key(Qt::Key_Space);
+        QCOMPARE(w.grid->model()->text(1, tick), QStringLiteral("-1"));
+        disconnect(refuse);
+
+        w.grid->setAllowUpdate(false);
+        w.click(0, tick);
+        Window::key(Qt::Key_Space);
+        QCOMPARE(w.grid->model()->text(0, tick), QStringLiteral("-1"));
+    }
+
     void viewLookHighlightsTheWholeCurrentRow()
     {
         Window w;

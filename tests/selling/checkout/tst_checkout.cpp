@@ -331,6 +331,35 @@ private slots:
         QCOMPARE(rows->value(1, "selected").toInt(), 0);
     }
 
+    // In the shown picker the user ticks with a click and Space (the shares follow) and Ctrl+Enter in
+    // the list confirms, as it does in the number box.
+    void salesmanPickerTickBoxesAndCtrlEnter()
+    {
+        tav::Grid caller;
+        caller.setObjectName(QStringLiteral("ListMan"));
+        for (const char* f : {"seq_no", "empl_no", "sale_man_name", "sale_rate"})
+            caller.addColumn(QString::fromLatin1(f));
+        frmGoodsSaleMan picker;
+        bool acted = false;
+        (*boxes)->dialogActions.push_back([&acted](QDialog& d) {
+            tav::Grid* list = static_cast<frmGoodsSaleMan&>(d).ListMan();
+            const QString sel = QStringLiteral("selected");
+            QVERIFY(user::clickCell(list, 0, sel));
+            QVERIFY(user::clickCell(list, 1, sel));
+            QCOMPARE(list->model()->text(0, list->columnIndex(sel)), QStringLiteral("-1"));
+            QCOMPARE(list->model()->number(1, list->columnIndex(u"sale_rate")), std::optional<Decimal>(D("0.5")));
+            QVERIFY(user::press(Qt::Key_Space)); // E8 unticked: E7 alone
+            QCOMPARE(list->model()->text(1, list->columnIndex(sel)), QStringLiteral("0"));
+            QVERIFY(user::press(Qt::Key_Return, Qt::ControlModifier));
+            acted = true;
+        });
+        picker.ShowForm(QStringLiteral("D010102"), &caller);
+        QVERIFY(acted);
+        QCOMPARE(caller.model()->text(0, caller.columnIndex(u"empl_no")), QStringLiteral("E7"));
+        QCOMPARE(caller.model()->number(0, caller.columnIndex(u"sale_rate")), std::optional<Decimal>(D("1")));
+        QVERIFY(caller.model()->rowCount() < 2 || caller.model()->text(1, caller.columnIndex(u"empl_no")).isEmpty());
+    }
+
     // ---- settlement ----
 
     // A sale paid partly cash, partly card: saved, read back with its bookings, checked: each booking

@@ -19,6 +19,7 @@
 #include "RecordSet.h"
 #include "SellingStrategy.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmPolicyBill.h"
 
 #include <QAbstractButton>
@@ -227,6 +228,34 @@ private slots:
         auto list = open(PolicyKind::PriceList);
         QVERIFY(!list->Date(1));
         QCOMPARE(list->objectName(), QStringLiteral("frmGoodsPrice"));
+    }
+
+    // The department ticks are tick boxes: a click ticks, Space unticks and ticks again, and the saved
+    // bill's department carries -1 as the server always took it.
+    void departmentTickBoxes()
+    {
+        as(QStringLiteral("E0001"));
+        tav::ScopedRecordingDialogs rec;
+        auto w = open(PolicyKind::Discount);
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdadd")));
+        tav::Grid* depts = w->ListDept();
+        QCOMPARE(cells(depts, "dept_no"), QStringLiteral("D020101"));
+        QVERIFY(user::clickCell(depts, 0, QStringLiteral("selected")));
+        QCOMPARE(cells(depts, "selected"), QStringLiteral("-1"));
+        QVERIFY(!depts->isEditing());
+        QVERIFY(user::press(Qt::Key_Space));
+        QCOMPARE(cells(depts, "selected"), QStringLiteral("0"));
+        QVERIFY(user::press(Qt::Key_Space));
+        QCOMPARE(cells(depts, "selected"), QStringLiteral("-1"));
+
+        w->Date(1)->setDate(QDate::currentDate());
+        w->Date(2)->setDate(QDate::currentDate().addDays(3));
+        put(w->listGrid(), 0, {{"metal_no", "AU"}, {"metal_name", "足金"}, {"default_dis", "0.95"}, {"max_dis", "0.9"}});
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdsave")));
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(scalar(QStringLiteral("select string_agg(selected::text, ',') from tbDiscount_dept where bill_no = $1"),
+                        {w->KeyControl()->text().trimmed()}),
+                 QStringLiteral("-1"));
     }
 
     // Entering a line's goods-id cell lists the goods ids of its type, metal, kind and stone; other

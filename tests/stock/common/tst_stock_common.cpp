@@ -20,6 +20,7 @@
 #include "frmGoodsStockShow.h"
 #include "frmMaterialStockShow.h"
 #include "frmSerFilter.h"
+#include "UserInput.h"
 #include "frmSerNoFlow.h"
 
 #include <QAbstractButton>
@@ -444,6 +445,28 @@ private slots:
         QCOMPARE(rec->texts(), found ? QStringList() : QStringList{SetData::GetMessageText(QStringLiteral("main.goods.noRecord"))});
         click(filter, "cmdOK"); // the same filter again doubles nothing
         QCOMPARE(caller.Lines(), lines);
+        filter.close();
+        caller.Handler().CancelDo();
+    }
+
+    // The filter's fields move on with Enter as everywhere: typed from the first serial to the goods
+    // name, then the filter is run from its button.
+    void serialFilterEnterMovesOn()
+    {
+        tav::ScopedRecordingDialogs rec;
+        CallerWindow caller;
+        caller.show();
+        caller.StartNew();
+        frmSerFilter& filter = frmSerFilter::Instance();
+        filter.ShowForm(caller.listGrid(), QStringLiteral("D010101"), {}, {}, {});
+        QVERIFY(user::click(&filter, QStringLiteral("cmdClear")));
+        QVERIFY(user::type(filter.Text(1), QStringLiteral("R0001")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(filter.Text(2)));
+        QVERIFY(user::typeHere(QStringLiteral("R0004")));
+        QVERIFY(user::press(Qt::Key_Return, Qt::ShiftModifier));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(filter.Text(1)));
+        QCOMPARE(filter.Text(2)->text(), QStringLiteral("R0004"));
         filter.close();
         caller.Handler().CancelDo();
     }

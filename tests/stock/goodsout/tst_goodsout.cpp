@@ -12,6 +12,7 @@
 #include "Helper.h"
 #include "MessageSeam.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmGoodsMoveBox.h"
 #include "frmGoodsOut.h"
 #include "frmGoodsReturn.h"
@@ -476,6 +477,39 @@ private slots:
         const tav::GridModel& m = *w.listGrid()->model();
         QCOMPARE(m.dataRowCount(), 1);
         QCOMPARE(m.text(0, m.columnIndex(QStringLiteral("box_no"))), QStringLiteral("S1B1"));
+    }
+
+    // The scan box takes scans only while a bill is entered or edited: in a shown bill (goods out,
+    // return, move to a counter) it is closed and says why; Edit opens it and a scan adds the line.
+    void scanBoxFollowsTheMode()
+    {
+        const QString why = QString::fromUtf8("不允许此操作，请在编辑或新建状态下进行此操作");
+        const QString out = save(QStringLiteral("GoodsOut"), outHeader(), {piece("R7")});
+        QVERIFY(!out.isEmpty());
+        frmGoodsReturn ret;
+        frmGoodsMoveBox move;
+        frmGoodsOut w;
+        for (BillWindow* b : std::initializer_list<BillWindow*>{&ret, &move, &w}) {
+            b->setAttribute(Qt::WA_DeleteOnClose, false);
+            b->resize(1300, 700);
+            b->show();
+            QVERIFY(b->Handler().isView());
+            QVERIFY2(!user::whyNotUsable(b->ScanBox(), true).isEmpty(), qPrintable(b->objectName()));
+            QVERIFY(!user::whyNotUsable(b->Button("cmdOK"), false).isEmpty());
+            QCOMPARE(b->ScanBox()->placeholderText(), why);
+        }
+        QVERIFY(user::type(&w, QStringLiteral("bill_no"), out));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(w.KeyControl()->text(), out);
+        QVERIFY(!user::whyNotUsable(w.ScanBox(), true).isEmpty());
+
+        QVERIFY(user::click(&w, QStringLiteral("cmdedit")));
+        QVERIFY(w.Handler().IsUpdate());
+        QCOMPARE(w.ScanBox()->placeholderText(), QString());
+        QVERIFY(user::type(&w, QStringLiteral("txtInput"), QStringLiteral("R6")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(w.listGrid()->model()->dataRowCount(), 2);
+        QCOMPARE(user::focusedName(), QStringLiteral("txtInput"));
     }
 
     // Only the lines that hold a piece are numbered, in their order.

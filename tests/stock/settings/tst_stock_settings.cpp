@@ -15,6 +15,8 @@
 #include "GridModel.h"
 #include "frmFeeManagement.h"
 #include "frmStockWarnSetting.h"
+#include "UserInput.h"
+#include "BoundCombo.h"
 
 #include <QAbstractButton>
 #include <QTest>
@@ -362,6 +364,46 @@ private slots:
         QVERIFY(w.ShopList()->isEnabled());
         QCOMPARE(m.text(ga02, lower).toDouble(), 3.0);
         QCOMPARE(levels("D010101"), QStringLiteral("GA02 3 4, GR01 1 1"));
+    }
+
+    // The four filters hold their rows as the window opens, so a metal is chosen at once and sent;
+    // the levels found sort on a click of a column's header, one way and then the other.
+    void warningFiltersAtOpeningAndHeaderSort()
+    {
+        QString err;
+        QVERIFY2(testdb::superScript(db, QStringLiteral("set role tavaro_owner; insert into tbKind_dtl (type_no, kind_no, "
+                                                        "kind_name) values ('stone', 'DI', '钻石'), ('kind', 'R', '戒指') "
+                                                        "on conflict do nothing;"),
+                                     &err),
+                 qPrintable(err));
+        frmStockWarnSetting w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(1300, 700);
+        w.show();
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(w.Combo(i)->rowCount() > 0, qPrintable(w.Combo(i)->dataField()));
+        QVERIFY(user::clickCell(w.ShopList(), shopRow(w, "D010101"), QStringLiteral("dept_name")));
+        QVERIFY(user::pick(w.Combo(1), QStringLiteral("足金")));
+        QVERIFY(user::click(&w, QStringLiteral("cmdQuery")));
+        const tav::GridModel& m = *w.listGrid()->model();
+        auto ids = [&m] {
+            QStringList out;
+            for (int r = 0; r < m.dataRowCount(); ++r)
+                if (const QString id = m.text(r, m.columnIndex(QStringLiteral("goods_id"))).trimmed(); !id.isEmpty())
+                    out << id;
+            return out;
+        };
+        QStringList sorted = ids();
+        QVERIFY(sorted.contains(QStringLiteral("GA02")));
+        QVERIFY(sorted.contains(QStringLiteral("GR01")));
+        std::sort(sorted.begin(), sorted.end());
+        QStringList reversed = sorted;
+        std::reverse(reversed.begin(), reversed.end());
+        QVERIFY(user::clickHeader(w.listGrid(), QStringLiteral("goods_id")));
+        const QStringList first = ids();
+        QVERIFY2(first == sorted || first == reversed, qPrintable(first.join(u',')));
+        QVERIFY(user::clickHeader(w.listGrid(), QStringLiteral("goods_id")));
+        QCOMPARE(ids(), first == sorted ? reversed : sorted);
     }
 
     // A shop another user edits: the server refuses the save, and the window's Edit stays in VIEW with

@@ -17,6 +17,7 @@
 #include "frmGoodsCheckIn.h"
 #include "frmGoodsMove.h"
 #include "frmQueryGoodsMove.h"
+#include "UserInput.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -133,11 +134,10 @@ private slots:
                 {bill}),
             QStringLiteral("1:%1:D020201").arg(piece));
 
-        // a shown bill takes no scanned lines
-        rec->clear();
-        scanMove(scalar("select ser_no from tbGoodsStock where dept_no = 'D020101' and is_single <> 0 "
-                        "and in_transit_no = '' order by ser_no offset 1 limit 1"));
-        QCOMPARE(rec->texts(), QStringList{NotInEditMode});
+        // a shown bill takes no scanned lines: its scan box is closed and says why
+        QVERIFY(!user::whyNotUsable(w->ScanBox(), true).isEmpty());
+        QVERIFY(!user::whyNotUsable(w->Button("cmdOK"), false).isEmpty());
+        QCOMPARE(w->ScanBox()->placeholderText(), NotInEditMode);
         QCOMPARE(keyed(g, "ser_no"), 1);
 
         click(*w, "cmdedit");
@@ -237,18 +237,70 @@ private slots:
         m.setRowCount(2);
         m.setText(0, m.columnIndex(u"ser_no"), QStringLiteral("A"));
         m.setText(0, m.columnIndex(u"qty"), QStringLiteral("1"));
-        scan(*w, QString());
+        // the scan box of a shown bill is closed and says why; its button takes no click
+        QVERIFY(!user::whyNotUsable(w->ScanBox(), true).isEmpty());
+        QVERIFY(!user::whyNotUsable(w->Button("cmdOK"), false).isEmpty());
+        QCOMPARE(w->ScanBox()->placeholderText(), NotInEditMode);
         scan(*w, QStringLiteral("A"));
         click(*w, "cmdCheckAll");
         click(*w, "cmdQueryGoodsMove");
         // Enter in the remark runs the check scan too
         w->ScanBox()->clear();
         QTest::keyClick(w->Text(1), Qt::Key_Return);
-        QCOMPARE(rec->texts(), (QStringList{QString::fromUtf8("请输入条码！"), NotInEditMode, NotInEditMode,
-                                            NotInEditMode, QString::fromUtf8("请输入条码！")}));
+        QCOMPARE(rec->texts(), (QStringList{NotInEditMode, NotInEditMode, QString::fromUtf8("请输入条码！")}));
         QCOMPARE(cell(*w->listGrid(), 0, "checked"), QString());
         QCoreApplication::processEvents();
         QCOMPARE(number(w->CheckedQtyField()->text()), tav::Decimal(0));
+    }
+
+    // Enter in the go-to box shows the typed bill, as the go-to button does.
+    void goToBoxEnterShowsTheTypedBill()
+    {
+        as("E0001");
+        tav::ScopedRecordingDialogs rec;
+        const QString first = scalar("select min(bill_no) from tbGoodsMove where out_dept_no = 'D020101'");
+        const QString last = scalar("select max(bill_no) from tbGoodsMove where out_dept_no = 'D020101'");
+        QVERIFY(first != last);
+        auto w = open<frmGoodsMove>();
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdfirst")));
+        QCOMPARE(w->KeyControl()->text().trimmed(), first);
+        QVERIFY(user::type(w.get(), QStringLiteral("bill_no"), last));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(w->KeyControl()->text().trimmed(), last);
+        QCOMPARE(user::focusedName(), QStringLiteral("bill_no"));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+    }
+
+    // The incoming list asks for the sending shop the user chose: another shop lists nothing, the
+    // sender of the transfer in transit lists it.
+    void incomingListSendsTheChosenSender()
+    {
+        as("E0007");
+        tav::ScopedRecordingDialogs rec;
+        auto w = open<frmGoodsCheckIn>();
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdadd")));
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdQueryGoodsMove")));
+        frmQueryGoodsMove& list = frmQueryGoodsMove::Instance();
+        QVERIFY(list.isVisible());
+        const QString sender = scalar("select out_dept_no from tbGoodsMove where bill_no = 'DB00000001'");
+        tav::BoundCombo* senders = list.Combo();
+        QString other, own;
+        for (int r = 0; r < senders->rowCount(); ++r) {
+            if (senders->rowCode(r).trimmed().compare(sender, Qt::CaseInsensitive) == 0)
+                own = senders->rowText(r);
+            else if (other.isEmpty())
+                other = senders->rowText(r);
+        }
+        QVERIFY(!own.isEmpty() && !other.isEmpty());
+        QVERIFY(user::pick(senders, other));
+        QVERIFY(user::click(&list, QStringLiteral("cmdQuery")));
+        QCOMPARE(keyed(*list.listGrid(), "bill_no"), 0);
+        QVERIFY(user::pick(senders, own));
+        QVERIFY(user::click(&list, QStringLiteral("cmdQuery")));
+        QCOMPARE(keyed(*list.listGrid(), "bill_no"), 1);
+        QCOMPARE(cell(*list.listGrid(), 0, "bill_no"), QStringLiteral("DB00000001"));
+        list.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // From the incoming list to the goods on the receiving counter.
