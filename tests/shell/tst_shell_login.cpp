@@ -220,15 +220,20 @@ private slots:
 
     void heldBackUserIsToldForHowLong()
     {
-        // five failures on record (from other windows): the right password is held back too
-        QVERIFY(testdb::superExec(db, QStringLiteral("insert into tbLoginLog (user_id, ok, at) "
-                                                     "select 'E0001', 0, localtimestamp(0) from generate_series(1, 5)")).ok);
+        // five failures on record from this till (other windows' logins, logged as the server logs
+        // them, with this workstation's address): the right password is held back too
+        for (int i = 0; i < 5; ++i) {
+            auto rs = SharedDataAccessor()->ExecuteProcedureOnly(
+                QStringLiteral("sp_user_login"), {QStringLiteral("user_id"), QStringLiteral("E0001"),
+                                                  QStringLiteral("password"), QStringLiteral("guess%1").arg(i)});
+            QVERIFY(rs && rs->count() == 1 && rs->value(0, QStringLiteral("held_minutes")).toInt() == 0);
+        }
         tav::ScopedRecordingDialogs rec;
         frmUserLogin login;
         QVERIFY(login.Load());
         login.show();
-        box(&login, "txtUser_ID")->setText(QStringLiteral("e0001"));
-        box(&login, "txtPassword")->setText(QStringLiteral("pw1"));
+        QVERIFY(user::type(box(&login, "txtUser_ID"), QStringLiteral("e0001")));
+        QVERIFY(user::type(box(&login, "txtPassword"), QStringLiteral("pw1")));
         QVERIFY(user::click(button(&login, "cmdsure")));
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("用户e0001登录失败次数过多，请15分钟后再试！")});
         QCOMPARE(login.Outcome(), frmUserLogin::Result::None);
@@ -236,7 +241,7 @@ private slots:
         QVERIFY(ServerDataConnection::SessionToken().isEmpty());
         // once the failures are old enough the same entry logs in
         QVERIFY(testdb::superExec(db, QStringLiteral("update tbLoginLog set at = at - interval '1 hour'")).ok);
-        box(&login, "txtPassword")->setText(QStringLiteral("pw1"));
+        QVERIFY(user::type(box(&login, "txtPassword"), QStringLiteral("pw1")));
         QVERIFY(user::click(button(&login, "cmdsure")));
         QCOMPARE(login.Outcome(), frmUserLogin::Result::LoggedIn);
     }
@@ -314,15 +319,23 @@ private slots:
             QCOMPARE(dialog.result() == QDialog::Accepted, c.changed);
             QCOMPARE(hashOf(QStringLiteral("E0004")) != before, c.changed);
         }
-        // the server refuses a change with a wrong old password even when a client skips its own check
+        // the server refuses a change with a wrong old password even when a client skips its own check:
+        // it answers ok 0, changes nothing and counts the failure like a wrong login
         const QString changed = hashOf(QStringLiteral("E0004"));
+        auto failures = [&] {
+            return testdb::superExec(db, QStringLiteral("select count(*) from tbLoginLog "
+                                                        "where user_id = 'E0004' and ok = 0"))
+                .rows->value(0, 0).toLongLong();
+        };
+        const qlonglong failedBefore = failures();
         auto rs = SharedDataAccessor()->ExecuteProcedureOnly(
             QStringLiteral("sp_password_change"), {QStringLiteral("user_id"), QStringLiteral("E0004"),
                                                    QStringLiteral("password"), QStringLiteral("x9"),
                                                    QStringLiteral("old_password"), QStringLiteral("pw4")});
-        QVERIFY(!rs);
-        QCOMPARE(tav::Err::current().hint, QStringLiteral("main.password.oldWrong"));
+        QVERIFY2(rs && rs->count() == 1, qPrintable(tav::Err::current().description));
+        QCOMPARE(rs->value(0, QStringLiteral("ok")).toInt(), 0);
         QCOMPARE(hashOf(QStringLiteral("E0004")), changed);
+        QCOMPARE(failures(), failedBefore + 1);
         testdb::logout();
         QVERIFY(!testdb::login(QStringLiteral("E0004"), QStringLiteral("n4")).isEmpty());
     }
