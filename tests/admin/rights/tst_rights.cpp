@@ -157,10 +157,13 @@ private slots:
         QFETCH(QString, result);
         QFETCH(QString, stored);
         tav::ScopedRecordingDialogs rec;
+        // the seeded administrator holds every right but auto-check
+        const QString admin = QStringLiteral("1:-1,-1,-1,-1,-1,-1,-1,0,-1,-1");
+        QCOMPARE(this->stored(QStringLiteral("ADMIN"), QStringLiteral("frmKind")), admin);
         QCOMPARE(save(QStringLiteral("frmKind"), rows), result);
         QCOMPARE(this->stored(QStringLiteral("ZZR"), QStringLiteral("frmKind")), stored);
         // ADMIN's row, which no document carried, is untouched
-        QCOMPARE(this->stored(QStringLiteral("ADMIN"), QStringLiteral("frmKind")), QStringLiteral("1:-1,-1,-1,-1,-1,-1,-1,-1,-1,-1"));
+        QCOMPARE(this->stored(QStringLiteral("ADMIN"), QStringLiteral("frmKind")), admin);
     }
 
     void clerkRefused()

@@ -218,8 +218,9 @@ private slots:
                                       << QStringList() << "";
         QTest::newRow("single piece already a line")
             << "sp001" << -1 << "" << "ok" << true << key("main.singleSerNo.remainExit", {"sp001"}) << QStringList() << "";
+        // the 3 pieces cut from S1B1 (5 pieces, 50) keep their share of its weight: 50 x 3 / 5
         QTest::newRow("counted goods, typed quantity")
-            << "CH001" << 3 << "" << "ok" << false << "" << QStringList{"CH001:3:0"} << "2,1";
+            << "CH001" << 3 << "" << "ok" << false << "" << QStringList{"CH001:3:30"} << "2,1";
         QTest::newRow("counted goods, more than one place holds")
             << "CH001" << 6 << "" << "ok" << false << key("main.goods.stockNotEnough", {"CH001", "6", "0"})
             << QStringList() << "";
