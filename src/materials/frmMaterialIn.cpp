@@ -121,7 +121,7 @@ void frmMaterialIn::AutoCreate()
 void frmMaterialIn::MultiCopyRow()
 {
     const QString answer =
-        SharedHelper().ShowInputBox(QStringLiteral("goodsIn.copyRow.message"), {Button("cmddele")->toolTip()});
+        SharedHelper().ShowInputBox(QStringLiteral("goodsIn.copyRow.message"), {CommandTip(Button("cmddele"))});
     if (const std::optional<int> n = copyCount(answer))
         lines_->CopyRows(*n);
 }

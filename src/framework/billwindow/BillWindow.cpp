@@ -54,6 +54,9 @@ const std::pair<const char*, QKeyCombination> CommandKeys[] = {
     {"cmddele", Qt::CTRL | Qt::Key_Delete}, {"cmdprint", Qt::CTRL | Qt::Key_P},
     {"cmdAccount", QKeyCombination(Qt::Key_F12)}};
 
+// The dynamic property keeping a command button's tool tip from before its key was added.
+const char* const CommandTipProperty = "tavCommandTip";
+
 // A command the user cannot see or press is not run by its key either.
 bool mayPress(const QAbstractButton* button)
 {
@@ -259,6 +262,14 @@ void BillWindow::Load()
         WireGrid(grids_[i], plan_.grids[i]);
 }
 
+QString BillWindow::CommandTip(const QAbstractButton* button)
+{
+    if (!button)
+        return {};
+    const QVariant tip = button->property(CommandTipProperty);
+    return tip.isValid() ? tip.toString() : button->toolTip();
+}
+
 void BillWindow::WireCommandKeys()
 {
     for (const auto& [name, combination] : CommandKeys) {
@@ -268,6 +279,8 @@ void BillWindow::WireCommandKeys()
         const QKeySequence key(combination);
         // the key shows in the button's tip, after the caption the window formatting gave it
         const QString caption = button->text().trimmed();
+        if (!button->property(CommandTipProperty).isValid())
+            button->setProperty(CommandTipProperty, button->toolTip());
         button->setToolTip(caption.isEmpty() ? key.toString(QKeySequence::NativeText)
                                              : caption + QStringLiteral(" (") + key.toString(QKeySequence::NativeText)
                                                    + QLatin1Char(')'));

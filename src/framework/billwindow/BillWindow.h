@@ -54,6 +54,9 @@ public:
     tav::BoundCheck* CheckBox() const { return chkok_; }
     tav::BoundText* ScanBox() const { return txtInput_; }
     QAbstractButton* Button(const char* name) const;
+    // The tool tip a command button had before its key was added to it (what messages quote of the
+    // button); the tool tip itself where no key was added.
+    static QString CommandTip(const QAbstractButton* button);
 
 protected:
     // FormLoad with the plan's model and prefix, then the wiring of every standard control.

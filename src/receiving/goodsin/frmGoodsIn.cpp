@@ -484,7 +484,7 @@ void frmGoodsIn::LabelPrint()
 void frmGoodsIn::MultiCopyRow()
 {
     const QString answer =
-        SharedHelper().ShowInputBox(QStringLiteral("goodsIn.copyRow.message"), {cmddele_->toolTip()}).trimmed();
+        SharedHelper().ShowInputBox(QStringLiteral("goodsIn.copyRow.message"), {CommandTip(cmddele_)}).trimmed();
     if (answer.isEmpty())
         return; // cancelled
     // More copies than a receipt holds would only freeze the window and lose the lines typed so far.
@@ -512,7 +512,7 @@ void frmGoodsIn::CopyLines(int count)
 void frmGoodsIn::CalLabelPrice()
 {
     const QString answer =
-        SharedHelper().ShowInputBox(QStringLiteral("goodsIn.calLabPrc.message"), {cmddele_->toolTip()}).trimmed();
+        SharedHelper().ShowInputBox(QStringLiteral("goodsIn.calLabPrc.message"), {CommandTip(cmddele_)}).trimmed();
     const auto rate = tav::Decimal::parse(answer);
     if (rate && *rate > tav::Decimal(0))
         lines_->ApplyLabelPriceRate(*rate);

@@ -96,6 +96,8 @@ frmGoodsSaleAccount::frmGoodsSaleAccount(QWidget* parent) : QDialog(parent)
     connect(numdata_[1], &QLineEdit::textEdited, this, [this] { RecalculateChange(); });
     // the tender proposed is selected, so that what the cashier types replaces it
     connect(numdata_[1], &tav::BoundNumber::focusEntered, numdata_[1], &QLineEdit::selectAll);
+    // Enter in the tender books it and leaves the focus there for the next one
+    numdata_[1]->setEnterMovesOn(false);
     connect(listAccount_, &tav::Grid::cellDoubleClicked, this, [this] { BookPayment(); });
     connect(ok, &QAbstractButton::clicked, this, [this] { Save(); });
     connect(again, &QAbstractButton::clicked, this, [this] { ReSettle(); });

@@ -105,6 +105,7 @@ frmGoodsSaleReturn::frmGoodsSaleReturn(QWidget* parent) : QDialog(parent)
     txt_wgt_ = new tav::BoundNumber(store);
     txt_wgt_->setObjectName(QStringLiteral("txt_wgt"));
     for (tav::BoundNumber* n : {txt_qty_, txt_wgt_}) {
+        n->setEnterMovesOn(false); // Enter here confirms the return
         n->installEventFilter(this);
         pair(s, store, n == txt_qty_ ? QStringLiteral("qty") : QStringLiteral("wgt"), n);
     }

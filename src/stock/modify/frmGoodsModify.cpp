@@ -163,7 +163,7 @@ bool frmGoodsModify::RefuseImportInView() const
     if (!Handler().isView())
         return false;
     const QAbstractButton* dele = Button("cmddele");
-    SharedHelper().ShowMessage(QStringLiteral("main.notEditState.message"), {dele ? dele->toolTip() : QString()});
+    SharedHelper().ShowMessage(QStringLiteral("main.notEditState.message"), {CommandTip(dele)});
     return true;
 }
 

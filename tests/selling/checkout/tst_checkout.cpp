@@ -22,6 +22,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -151,6 +152,8 @@ private slots:
         db = testdb::createDatabase();
         QString err;
         QVERIFY2(testdb::superScript(db, QString::fromUtf8(sale_fixture::kSql), &err), qPrintable(err));
+        // the fixture's sales price gold at 600 a gram, the shop's price list
+        QVERIFY2(testdb::superScript(db, QString::fromUtf8(sale_fixture::kGoldByPriceList), &err), qPrintable(err));
         QVERIFY2(testdb::superScript(db, QString::fromUtf8(kCheckoutSql), &err), qPrintable(err));
         QCOMPARE(testdb::connectShared(db), 1);
         otherToken = testdb::login(QStringLiteral("S1"), QStringLiteral("sup-pass"));
@@ -460,7 +463,12 @@ private slots:
     // new opening shows what was paid; a checked sale's settlement takes no typing.
     void settlementWindow()
     {
-        Line piece = goods("P1", "5"); // 5 g at 200: 1000 due
+        // 5 g at 200 a gram, the shop's price list for this sale: 1000 due
+        superValue("update tbGoodsPrice_dtl set sale_prc = 200 where bill_no = 'JG1' returning 1");
+        const auto listPrice = qScopeGuard([this] {
+            superValue("update tbGoodsPrice_dtl set sale_prc = 600 where bill_no = 'JG1' returning 1");
+        });
+        Line piece = goods("P1", "5");
         for (const char* f : {"metal_amt", "sale_amt", "amt"})
             piece[QString::fromLatin1(f)] = QStringLiteral("1000");
         piece["sale_prc"] = QStringLiteral("200");

@@ -372,11 +372,22 @@ private slots:
         QCOMPARE(number(*w, 0, "discount_amt"), QStringLiteral("601.13"));
         QCOMPARE(user::focusedName(), QStringLiteral("listGrid"));
 
+        // 600 a gram is below the policy's price: the server refuses the save with its message, and the
+        // supervisor's authorisation asked then lets the same bill save
         rec->clear();
+        rec->dialogActions.push_back([&](QDialog& d) {
+            QVERIFY(user::type(&d, QStringLiteral("txtUserNo"), QStringLiteral("S1")));
+            QVERIFY(user::type(&d, QStringLiteral("txtPassword"), QStringLiteral("sup-pass")));
+            QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
+        });
         QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY2(rec->texts().constFirst().contains(QStringLiteral("3000")), qPrintable(rec->texts().join(u'|')));
         const QString bill = w->KeyControl()->text().trimmed();
         QVERIFY(bill.startsWith(u"XS"));
+        QCOMPARE(scalar("select granted_by::text from tbBillAuth where bill_no = $1", {bill}), QStringLiteral("S1"));
         QCOMPARE(scalar("select amt::numeric(18,2)::text from tbGoodsSale_dtl where bill_no = $1", {bill}),
                  QStringLiteral("2410.87"));
         QCOMPARE(number(*w, 0, "amt"), QStringLiteral("2410.87"));
