@@ -169,6 +169,9 @@ bool formHandler::eventFilter(QObject* watched, QEvent* event)
             if (auto* b = qobject_cast<QAbstractButton*>(tav::findControl(form_, QStringLiteral("redirect")));
                 b && b->isEnabled())
                 b->click();
+            // the box keeps the focus with its number selected, so the next number typed replaces it
+            if (auto* box = qobject_cast<QLineEdit*>(watched); box && box->hasFocus())
+                box->selectAll();
             return true;
         }
     }

@@ -325,8 +325,12 @@ private slots:
         QCOMPARE(scalar("select check_status from tbGoodsOutFactory where bill_no = $1", {fc}), QStringLiteral("1"));
         QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no in ('SL00000002', 'CNT-1')"), QStringLiteral("0"));
         rec->clear();
-        scan(*out, QStringLiteral("CNT-1")); // a shown bill takes no lines
-        QCOMPARE(rec->texts(), QStringList{SetData::GetResourceText(12002)});
+        // a shown bill takes no lines: its scan box and button are closed to the user and say why
+        QVERIFY(!user::whyNotUsable(out->ScanBox(), true).isEmpty());
+        QVERIFY(!user::whyNotUsable(out->Button("cmdOK"), false).isEmpty());
+        QCOMPARE(out->ScanBox()->placeholderText(), SetData::GetResourceText(12002));
+        QCOMPARE(lines(), (QStringList{"SL00000002", "CNT-1", "CNT-1", "CNT-1"}));
+        QVERIFY(rec->texts().isEmpty());
 
         auto back = opened<frmGoodsReturnFactory>();
         click(*back, "cmdadd");

@@ -264,13 +264,13 @@ private slots:
         as(QStringLiteral("E1"));
         tav::ScopedRecordingDialogs rec;
         auto w = handling();
-        SharedHelper().SetComboText(w->Condition(1), QStringLiteral("D0102"));
-        SharedHelper().SetComboText(w->Condition(2), QStringLiteral("D010201"));
+        QVERIFY(user::pick(w->Condition(0), QStringLiteral("D01")));
+        QVERIFY(user::pick(w->Condition(1), QStringLiteral("D0102")));
+        QVERIFY(user::pick(w->Condition(2), QStringLiteral("D010201")));
         press(*w, "cmdQuery");
         QCOMPARE(filledRows(w->ResultList(), "bill_no"), QStringList{"WX0003"});
 
-        SharedHelper().SetComboText(w->Condition(0), QStringLiteral("D01"));
-        emit w->Condition(0)->rowChosen(0);
+        QVERIFY(user::pick(w->Condition(0), QStringLiteral("D01")));
         for (int i : {1, 2}) {
             QCOMPARE(w->Condition(i)->tag(), QString());
             QCOMPARE(w->Condition(i)->text(), QString());
@@ -281,9 +281,10 @@ private slots:
         QCOMPARE(listed, (QStringList{"WX0001", "WX0002", "WX0003", "WX0005"}));
 
         // the level's own change empties only the department
-        SharedHelper().SetComboText(w->Condition(1), QStringLiteral("D0101"));
-        SharedHelper().SetComboText(w->Condition(2), QStringLiteral("D010102"));
-        emit w->Condition(1)->rowChosen(0);
+        QVERIFY(user::pick(w->Condition(1), QStringLiteral("D0101")));
+        QVERIFY(user::pick(w->Condition(2), QStringLiteral("D010102")));
+        QCOMPARE(w->Condition(2)->tag(), QStringLiteral("D010102"));
+        QVERIFY(user::pick(w->Condition(1), QStringLiteral("D0101")));
         QCOMPARE(w->Condition(1)->tag(), QStringLiteral("D0101"));
         QCOMPARE(w->Condition(2)->tag(), QString());
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'\n')));

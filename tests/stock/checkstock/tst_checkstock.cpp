@@ -372,11 +372,14 @@ private slots:
         SharedHelper().SetComboText(w->Combo(1), QStringLiteral("S1"));
         SharedHelper().SetComboText(w->Combo(2), QStringLiteral("S1B1"));
         SharedHelper().SetComboText(w->Combo(3), stock);
-        // another shop empties counter and tray; the snapshot stays
+        // another shop empties counter and tray; the snapshot stays (the shop's code follows each
+        // choice, and the arrows bring it back to the first shop)
         w->Combo(0)->setFocus();
-        QTest::keyClick(w->Combo(0), Qt::Key_Down);
         QTest::keyClick(w->Combo(0), Qt::Key_Up);
+        QCOMPARE(w->Combo(0)->tag(), QStringLiteral("D010102"));
         QVERIFY(w->Combo(1)->tag().isEmpty() && w->Combo(2)->tag().isEmpty());
+        QTest::keyClick(w->Combo(0), Qt::Key_Down);
+        QCOMPARE(w->Combo(0)->tag(), QStringLiteral("D010101"));
         QCOMPARE(w->Combo(3)->tag(), stock);
         // a start that cannot save leaves the new count as it was, Start still offered
         SharedHelper().SetComboText(w->Combo(3), QString());

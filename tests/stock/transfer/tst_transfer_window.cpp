@@ -241,7 +241,6 @@ private slots:
         QVERIFY(!user::whyNotUsable(w->ScanBox(), true).isEmpty());
         QVERIFY(!user::whyNotUsable(w->Button("cmdOK"), false).isEmpty());
         QCOMPARE(w->ScanBox()->placeholderText(), NotInEditMode);
-        scan(*w, QStringLiteral("A"));
         click(*w, "cmdCheckAll");
         click(*w, "cmdQueryGoodsMove");
         // Enter in the remark runs the check scan too
