@@ -14,6 +14,7 @@
 #include "OperatorNo.h"
 #include "SetData.h"
 #include "TestDb.h"
+#include "UserInput.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -110,8 +111,8 @@ class TestBillWindow : public QObject
     QString saveNew(TestWindow& w, const QString& remark)
     {
         click(w, QStringLiteral("cmdadd"));
-        w.Text(1)->setText(QStringLiteral("D010101"));
-        w.Text(2)->setText(remark);
+        if (!user::type(w.Text(1), QStringLiteral("D010101")) || !user::type(w.Text(2), remark))
+            return {};
         w.addLines(1);
         click(w, QStringLiteral("cmdsave"));
         return w.Handler().isView() ? w.key() : QString();
@@ -129,6 +130,7 @@ private slots:
         SetOperatorName(QStringLiteral("测试员甲"));
         tav::ScopedRecordingDialogs rec;
         TestWindow w;
+        w.show(); // the user types the bills in
         for (const char* remark : {"一", "二", "三"})
             bills << saveNew(w, QString::fromUtf8(remark));
         QVERIFY2(!bills.contains(QString()), qPrintable(rec->texts().join(u'|')));
@@ -177,11 +179,11 @@ private slots:
         QCOMPARE(w.key(), bills[1]);
         if (start == u"new") {
             click(w, QStringLiteral("cmdadd"));
-            w.Text(1)->setText(QStringLiteral("D010101"));
-            w.Text(2)->setText(QStringLiteral("新的"));
+            QVERIFY(user::type(w.Text(1), QStringLiteral("D010101")));
+            QVERIFY(user::type(w.Text(2), QStringLiteral("新的")));
             w.addLines(1);
         }
-        w.findChild<QLineEdit*>(QStringLiteral("bill_no"))->setText(bills[2]);
+        QVERIFY(user::type(&w, QStringLiteral("bill_no"), bills[2]));
         if (button == u"cmddele")
             rec->inputs.push_back(QStringLiteral("DEL")); // the word the delete asks for
         click(w, button);
