@@ -99,7 +99,9 @@ class TestMaterial : public QObject
         return testdb::superValue(db, sql, values).toString();
     }
 
-    // A receipt in NEW with lines put straight into its row array, each with its line key.
+    // A receipt in NEW with lines typed by the clerk: a counted silver ring, its serial, quantity,
+    // weight, metal cost, labour, fittings and sale rate (the costs only where he sees them); the
+    // cursor gives each line its key.
     std::unique_ptr<frmGoodsIn> newReceipt(int lines)
     {
         auto w = std::make_unique<frmGoodsIn>();
@@ -108,20 +110,17 @@ class TestMaterial : public QObject
         w->show();
         if (!user::click(w.get(), QStringLiteral("cmdadd")))
             return w; // the failed click has failed the test
-        tav::GridModel& m = *w->listGrid()->model();
+        tav::Grid* g = w->listGrid();
         for (int row = 0; row < lines; ++row) {
-            if (m.rowCount() <= row)
-                m.setRowCount(row + 1);
             const QList<std::pair<const char*, QString>> cells = {
+                {"goods_id", QStringLiteral("AGR001")},
                 {"ser_no", QStringLiteral("MT%1%2").arg(QDateTime::currentMSecsSinceEpoch() % 100000).arg(row)},
-                {"goods_id", QStringLiteral("AUR001")}, {"goods_name", S("足金戒指")},
-                {"sale_kind_no", QStringLiteral("SK1")}, {"sale_kind_name", S("计重销售")},
-                {"sale_type_no", QStringLiteral("15")}, {"stock_manage_no", QStringLiteral("0")},
                 {"qty", QStringLiteral("2")}, {"wgt", QStringLiteral("3")}, {"metal_cost", QStringLiteral("10")},
-                {"wage", QStringLiteral("5")}, {"fittings_cost", QStringLiteral("8")}, {"sale_rate", QStringLiteral("2")},
-                {"unique_id", Helper::GetGUID()}};
+                {"wage", QStringLiteral("5")}, {"fittings_cost", QStringLiteral("8")}, {"sale_rate", QStringLiteral("2")}};
             for (const auto& [field, value] : cells)
-                m.setValue(row, col(*w->listGrid(), field), value);
+                if (g->isColumnVisible(g->columnIndex(QString::fromLatin1(field))) // costs hide without the cost right
+                    && !user::editCell(g, row, QString::fromLatin1(field), value))
+                    return w; // the failed entry has failed the test
         }
         return w;
     }
