@@ -110,7 +110,8 @@ class TestGoodsInWindow : public QObject
         return w;
     }
 
-    // A complete line put straight into the row array (what an import or a look-up leaves).
+    // A complete line put straight into the row array (what an import leaves, faults included that
+    // the look-ups of typed lines never leave).
     static void fullLine(frmGoodsIn& w, int row, const QString& serial, const QString& stockManage, const QString& qty,
                          const QString& wgt)
     {
@@ -123,6 +124,14 @@ class TestGoodsInWindow : public QObject
             {"stock_manage_no", stockManage}, {"qty", qty}, {"wgt", wgt}};
         for (const auto& [field, value] : cells)
             m.setValue(row, col(w, field), value);
+    }
+
+    // A single piece as the clerk types it: goods id, serial and weight.
+    static void typedPiece(frmGoodsIn& w, int row, const QString& serial)
+    {
+        type(w, row, "goods_id", QStringLiteral("K18R01"));
+        type(w, row, "ser_no", serial);
+        type(w, row, "wgt", QStringLiteral("2"));
     }
 
 private slots:
@@ -287,8 +296,8 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         auto w = newReceipt();
-        fullLine(*w, 0, QStringLiteral("DUP-1"), QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("2"));
-        fullLine(*w, 1, QStringLiteral("DUP-1"), QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("2"));
+        typedPiece(*w, 0, QStringLiteral("DUP-1"));
+        typedPiece(*w, 1, QStringLiteral("DUP-1"));
         rec->clear();
         QVERIFY(!save(*w));
         QVERIFY(w->Handler().IsNew());
@@ -303,7 +312,7 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         auto w = newReceipt();
-        fullLine(*w, 0, QStringLiteral("IMP-1"), QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("2"));
+        typedPiece(*w, 0, QStringLiteral("IMP-1"));
         QWidget import;
         import.setWindowTitle(S("委外入库导入"));
         import.show();
@@ -393,7 +402,7 @@ private slots:
         auto w = newReceipt();
         int row = 0;
         for (const char* serial : {"SRT-B", "SRT-A", "SRT-B"})
-            fullLine(*w, row++, QString::fromLatin1(serial), QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("2"));
+            typedPiece(*w, row++, QString::fromLatin1(serial));
         rec->clear();
         QVERIFY(!save(*w));
         QCOMPARE(rec->texts().size(), 1);
