@@ -94,19 +94,34 @@ class TestPolicyBills : public QObject
 
     static void click(frmPolicyBill& w, const char* button)
     {
-        auto* b = w.Button(button);
-        QVERIFY2(b, button);
-        QVERIFY2(b->isEnabled(), button);
-        b->click();
+        QVERIFY(user::click(&w, QString::fromLatin1(button)));
     }
 
+    // Types a line as the user does: a list's name picked from its drop-down (a code given alone is
+    // typed into the name cell, which takes codes), every other value typed into its cell.
     static void put(tav::Grid* g, int row, const Cells& cells)
     {
-        tav::GridModel& m = *g->model();
-        if (m.rowCount() <= row + 1)
-            m.setRowCount(row + 2); // the entry row stays below
-        for (const auto& [field, value] : cells)
-            m.setValue(row, g->columnIndex(QString::fromLatin1(field)), value);
+        for (const auto& [field, value] : cells) {
+            const QString f = QString::fromLatin1(field);
+            if (f.endsWith(QLatin1String("_no"))) {
+                const QString stem = f.chopped(3);
+                const auto named = std::find_if(cells.begin(), cells.end(), [&stem](const auto& c) {
+                    return QString::fromLatin1(c.first) == stem + QLatin1String("_name");
+                });
+                if (named == cells.end())
+                    QVERIFY(user::editCell(g, row, stem + QLatin1String("_name"), value));
+                continue;
+            }
+            if (f.endsWith(QLatin1String("_name")))
+                QVERIFY(user::pickCell(g, row, f, value));
+            else
+                QVERIFY(user::editCell(g, row, f, value));
+        }
+    }
+
+    static void typeDate(tav::BoundDate* date, const QDate& day)
+    {
+        QVERIFY(user::type(date, day.toString(QStringLiteral("yyyy-MM-dd"))));
     }
 
     static QString cells(tav::Grid* g, const char* field)
@@ -211,12 +226,13 @@ private slots:
         }
 
         // saved and edited: the department stays fixed, the department grid as it was
-        w->Date(1)->setDate(QDate::currentDate());
-        w->Date(2)->setDate(QDate::currentDate().addDays(3));
+        typeDate(w->Date(1), QDate::currentDate());
+        typeDate(w->Date(2), QDate::currentDate().addDays(3));
         click(*w, "cmdAllSelect");
         put(w->listGrid(), 0, {{"metal_no", "AU"}, {"metal_name", "足金"}, {"default_dis", "0.95"}, {"max_dis", "0.9"}});
         click(*w, "cmdsave");
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        // a marker no user types: Edit must not fill the department grid again
         depts->model()->setValue(0, depts->columnIndex(QStringLiteral("dept_name")), QStringLiteral("marker"));
         click(*w, "cmdedit");
         QVERIFY(w->Handler().IsUpdate());
@@ -248,8 +264,8 @@ private slots:
         QVERIFY(user::press(Qt::Key_Space));
         QCOMPARE(cells(depts, "selected"), QStringLiteral("-1"));
 
-        w->Date(1)->setDate(QDate::currentDate());
-        w->Date(2)->setDate(QDate::currentDate().addDays(3));
+        typeDate(w->Date(1), QDate::currentDate());
+        typeDate(w->Date(2), QDate::currentDate().addDays(3));
         put(w->listGrid(), 0, {{"metal_no", "AU"}, {"metal_name", "足金"}, {"default_dis", "0.95"}, {"max_dis", "0.9"}});
         QVERIFY(user::click(w.get(), QStringLiteral("cmdsave")));
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
@@ -267,8 +283,8 @@ private slots:
         click(*w, "cmdadd");
         tav::Grid* g = w->listGrid();
         put(g, 0, {{"goods_type_no", "01"}, {"goods_type_name", "足金"}, {"metal_no", "AU"}, {"metal_name", "足金"}});
-        QVERIFY(g->setCurrentCell(0, g->columnIndex(QStringLiteral("remark"))));
-        QVERIFY(g->setCurrentCell(0, g->columnIndex(QStringLiteral("goods_id_name"))));
+        QVERIFY(user::clickCell(g, 0, QStringLiteral("remark")));
+        QVERIFY(user::clickCell(g, 0, QStringLiteral("goods_id_name")));
         auto ids = [&] {
             QStringList out;
             if (auto rs = g->dropDown(QStringLiteral("tdd_goods_id"))->rows())
@@ -281,11 +297,11 @@ private slots:
         QVERIFY(!expected.isEmpty());
         QCOMPARE(ids(), expected);
         put(g, 0, {{"metal_no", "PT950"}});
-        QVERIFY(g->setCurrentCell(0, g->columnIndex(QStringLiteral("remark"))));
+        QVERIFY(user::clickCell(g, 0, QStringLiteral("remark")));
         QCOMPARE(ids(), expected);
 
         const int lines = g->model()->dataRowCount();
-        QVERIFY(g->setCurrentCell(g->rowCount() - 1, g->columnIndex(QStringLiteral("remark"))));
+        QVERIFY(user::clickCell(g, g->rowCount() - 1, QStringLiteral("remark")));
         click(*w, "cmdDelRow");
         QCOMPARE(g->model()->dataRowCount(), lines);
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
@@ -317,8 +333,8 @@ private slots:
         auto w = open(PolicyKind(kind));
         click(*w, "cmdadd");
         if (w->Date(1)) {
-            w->Date(1)->setDate(QDate::fromString(begin, Qt::ISODate));
-            w->Date(2)->setDate(QDate::currentDate().addDays(1));
+            typeDate(w->Date(1), QDate::fromString(begin, Qt::ISODate));
+            typeDate(w->Date(2), QDate::currentDate().addDays(1));
         }
         click(*w, "cmdAllSelect");
         tav::Grid* g = w->listGrid();
@@ -397,17 +413,16 @@ private slots:
 
         auto w = open(PolicyKind::TempPrice);
         click(*w, "cmdadd");
-        w->Date(1)->setDate(QDate::currentDate().addDays(-1));
-        w->Date(2)->setDate(QDate::currentDate().addDays(1));
+        typeDate(w->Date(1), QDate::currentDate().addDays(-1));
+        typeDate(w->Date(2), QDate::currentDate().addDays(1));
         tav::Grid* depts = w->ListDept();
         const int shop = cells(depts, "dept_no").split(u',').indexOf(QStringLiteral("D020101"));
         QVERIFY(shop >= 0);
-        depts->model()->setValue(shop, depts->columnIndex(QStringLiteral("selected")), -1);
+        QVERIFY(user::clickCell(depts, shop, QStringLiteral("selected")));
         tav::Grid* g = w->listGrid();
         put(g, 0, {{"goods_type_no", "01"}, {"goods_type_name", "足金"}, {"metal_no", "AU"}, {"metal_name", "足金"},
                    {"sale_prc", "777"}, {"sale_wage", "33"}});
         put(g, 1, {{"kind_no", "N"}, {"kind_name", "项链"}, {"sale_prc", "1"}, {"sale_wage", "1"}});
-        put(g, 3, {}); // blank rows after the last line
         rec->clear();
         click(*w, "cmdsave");
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
