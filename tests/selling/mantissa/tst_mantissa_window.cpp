@@ -32,7 +32,7 @@ class TestMantissaWindow : public QObject
     Q_OBJECT
     QString db;
 
-    static void click(QWidget& w, const char* button)
+    static void pressButton(QWidget& w, const char* button)
     {
         QVERIFY(user::click(&w, QString::fromLatin1(button)));
     }
@@ -100,13 +100,13 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         auto w = window();
-        click(*w, "cmdadd");
+        pressButton(*w, "cmdadd");
         QVERIFY(w->Handler().IsNew());
         QCOMPARE(w->Combo(0)->tag().trimmed(), QStringLiteral("D010101"));
         QVERIFY(!w->Combo(0)->isEnabled());
         tav::Grid& depts = *w->GridNamed(QStringLiteral("ListDept"));
         QVERIFY(depts.model()->findText(depts.columnIndex(u"dept_no"), u"D010102") >= 0);
-        click(*w, "cmdAllSelect");
+        pressButton(*w, "cmdAllSelect");
         QCOMPARE(cell(depts, 0, "selected"), QStringLiteral("-1"));
 
         tav::Grid& sections = *w->GridNamed(QStringLiteral("ListSection"));
@@ -128,15 +128,15 @@ private slots:
 
         rec->clear();
         QVERIFY(user::clickCell(&sections, 0, QStringLiteral("remark")));
-        click(*w, "cmdRuleSetting");
+        pressButton(*w, "cmdRuleSetting");
         QCOMPARE(rec->texts(), QStringList{SetData::GetResourceText(61001)});
         QVERIFY(!openedEditor(*w));
 
         // the refused second section goes again
         QVERIFY(user::clickCell(&sections, 1, QStringLiteral("remark")));
-        click(*w, "cmdDelRow");
+        pressButton(*w, "cmdDelRow");
         QCOMPARE(cell(sections, 1, "section_begin"), QString());
-        click(*w, "cmdsave");
+        pressButton(*w, "cmdsave");
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join('|')));
         QCOMPARE(testdb::superValue(
                      db,
@@ -162,7 +162,7 @@ private slots:
             // a checked bill's rules: Edit cannot be pressed
             seen << user::whyNotUsable(editor.findChild<QAbstractButton*>(QStringLiteral("cmdedit")), false);
         });
-        click(*w, "cmdRuleSetting");
+        pressButton(*w, "cmdRuleSetting");
         QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmMantissaRule")});
         QCOMPARE(seen.size(), 3);
         QCOMPARE(seen[0], QStringLiteral("11.0000"));
@@ -180,7 +180,7 @@ private slots:
         auto w = window();
         showBill(*w, QStringLiteral("WS01"));
         rec->clear();
-        click(*w, "cmduncheck");
+        pressButton(*w, "cmduncheck");
         QCOMPARE(testdb::superValue(
                      db, QStringLiteral("select check_status from tbMantissaSetting where bill_no = 'WS01'"))
                      .toInt(),
@@ -189,7 +189,7 @@ private slots:
         auto receipt = std::make_unique<frmGoodsIn>();
         receipt->setAttribute(Qt::WA_DeleteOnClose, false);
         receipt->show();
-        click(*receipt, "cmdadd");
+        pressButton(*receipt, "cmdadd");
         tav::Grid& lines = *receipt->listGrid();
         for (int r = 0; r < 2; ++r) {
             type(lines, r, "goods_id", QStringLiteral("G1"));
@@ -202,39 +202,39 @@ private slots:
         QStringList seen;
         rec->dialogActions.push_back([&](QDialog& d) {
             auto& editor = static_cast<frmMantissaRule&>(d);
-            click(editor, "cmdedit");
+            pressButton(editor, "cmdedit");
             QVERIFY(editor.Handler().IsUpdate());
             tav::Grid& grid = *editor.ListRule();
             // the last rule (0-99 to 11) to the top, the cursor moved with the grid scrolled away
             QVERIFY(user::clickCell(&grid, 3, QStringLiteral("remark")));
             for (int i = 0; i < 3; ++i)
-                click(editor, "PusMoveUp");
+                pressButton(editor, "PusMoveUp");
             QVERIFY(user::clickCell(&grid, 2, QStringLiteral("remark")));
             QCOMPARE(cell(grid, 0, "aim_num"), QStringLiteral("11.0000"));
 
             // an overlap the server refuses: said, and the edits and the editing state stay
             const size_t before = rec->shown.size();
-            click(editor, "cmdsave");
+            pressButton(editor, "cmdsave");
             QCOMPARE(rec->shown.size(), before + 1);
             QVERIFY(editor.Handler().IsUpdate());
             QCOMPARE(cell(grid, 0, "aim_num"), QStringLiteral("11.0000"));
             QCOMPARE(rules(QStringLiteral("HUN")), QStringLiteral("0-39:38 40-79:78 80-99:98 0-99:11"));
 
             QVERIFY(user::clickCell(&grid, 0, QStringLiteral("remark")));
-            click(editor, "PusDelRow"); // the first: 0-99 to 11 leaves
+            pressButton(editor, "PusDelRow"); // the first: 0-99 to 11 leaves
             QVERIFY(user::clickCell(&grid, 0, QStringLiteral("remark")));
-            click(editor, "PusMoveDown"); // 0-39 below 40-79
+            pressButton(editor, "PusMoveDown"); // 0-39 below 40-79
             type(grid, 0, "aim_num", QStringLiteral("77"));
-            click(editor, "cmdsave");
+            pressButton(editor, "cmdsave");
             QVERIFY(editor.Handler().isView());
             seen << rules(QStringLiteral("HUN"));
         });
-        click(*w, "cmdRuleSetting");
+        pressButton(*w, "cmdRuleSetting");
         QCOMPARE(seen, QStringList{QStringLiteral("40-79:77 0-39:38 80-99:98")});
 
         rec->clear();
-        click(*w, "cmdcheck");
-        click(*receipt, "cmdMantissaSet");
+        pressButton(*w, "cmdcheck");
+        pressButton(*receipt, "cmdMantissaSet");
         QCOMPARE(cell(lines, 0, "unit_label_prc"), QStringLiteral("1238"));
         QCOMPARE(cell(lines, 1, "unit_label_prc"), QStringLiteral("1277"));
         QCOMPARE(tav::Decimal::parse(cell(lines, 1, "label_prc")), tav::Decimal(2554));
@@ -247,16 +247,16 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         auto w = window();
         showBill(*w, QStringLiteral("WS02"));
-        click(*w, "cmdedit");
+        pressButton(*w, "cmdedit");
         QVERIFY(w->Handler().IsUpdate());
         tav::Grid& sections = *w->GridNamed(QStringLiteral("ListSection"));
         QVERIFY(user::clickCell(&sections, 0, QStringLiteral("remark")));
         rec->clear();
         rec->replies.push_back(tav::MsgReply::No);
-        click(*w, "cmdDelRow");
+        pressButton(*w, "cmdDelRow");
         QCOMPARE(rec->texts(), QStringList{SetData::GetResourceText(61003)});
         QCOMPARE(cell(sections, 0, "section_id"), QStringLiteral("DRAFT"));
-        click(*w, "cmdCancel");
+        pressButton(*w, "cmdCancel");
         QVERIFY(w->Handler().isView());
     }
 
@@ -282,10 +282,10 @@ private slots:
         bool viewing = false;
         rec->dialogActions.push_back([&viewing](QDialog& d) {
             auto& editor = static_cast<frmMantissaRule&>(d);
-            click(editor, "cmdedit");
+            pressButton(editor, "cmdedit");
             viewing = editor.Handler().isView();
         });
-        click(*w, "cmdRuleSetting");
+        pressButton(*w, "cmdRuleSetting");
         QVERIFY(openedEditor(*w));
         QVERIFY(viewing);
         QCOMPARE(rec->shown.size(), size_t(1));

@@ -92,7 +92,7 @@ class TestPolicyBills : public QObject
         return w;
     }
 
-    static void click(frmPolicyBill& w, const char* button)
+    static void pressButton(frmPolicyBill& w, const char* button)
     {
         QVERIFY(user::click(&w, QString::fromLatin1(button)));
     }
@@ -205,7 +205,7 @@ private slots:
         as(QStringLiteral("E0001"));
         tav::ScopedRecordingDialogs rec;
         auto w = open(PolicyKind::Discount);
-        click(*w, "cmdadd");
+        pressButton(*w, "cmdadd");
         QVERIFY(w->Handler().IsNew());
         QCOMPARE(w->Combo(0)->tag().trimmed(), QStringLiteral("D020101"));
         QVERIFY(!w->Combo(0)->isEnabled());
@@ -214,9 +214,9 @@ private slots:
         QVERIFY(w->Date(1) && w->Date(2));
         tav::Grid* depts = w->ListDept();
         QCOMPARE(cells(depts, "dept_no"), QStringLiteral("D020101"));
-        click(*w, "cmdAllSelect");
+        pressButton(*w, "cmdAllSelect");
         QCOMPARE(cells(depts, "selected"), QStringLiteral("-1"));
-        click(*w, "cmdNotSelect");
+        pressButton(*w, "cmdNotSelect");
         QCOMPARE(cells(depts, "selected"), QStringLiteral("0"));
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
         // the lines' drop-downs are loaded
@@ -228,17 +228,17 @@ private slots:
         // saved and edited: the department stays fixed, the department grid as it was
         typeDate(w->Date(1), QDate::currentDate());
         typeDate(w->Date(2), QDate::currentDate().addDays(3));
-        click(*w, "cmdAllSelect");
+        pressButton(*w, "cmdAllSelect");
         put(w->listGrid(), 0, {{"metal_no", "AU"}, {"metal_name", "足金"}, {"default_dis", "0.95"}, {"max_dis", "0.9"}});
-        click(*w, "cmdsave");
+        pressButton(*w, "cmdsave");
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         // a marker no user types: Edit must not fill the department grid again
         depts->model()->setValue(0, depts->columnIndex(QStringLiteral("dept_name")), QStringLiteral("marker"));
-        click(*w, "cmdedit");
+        pressButton(*w, "cmdedit");
         QVERIFY(w->Handler().IsUpdate());
         QVERIFY(!w->Combo(0)->isEnabled());
         QCOMPARE(cells(depts, "dept_name"), QStringLiteral("marker"));
-        click(*w, "cmdcancel");
+        pressButton(*w, "cmdcancel");
 
         // the price list has no validity dates
         auto list = open(PolicyKind::PriceList);
@@ -280,7 +280,7 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         auto w = open(PolicyKind::TempPrice);
-        click(*w, "cmdadd");
+        pressButton(*w, "cmdadd");
         tav::Grid* g = w->listGrid();
         put(g, 0, {{"goods_type_no", "01"}, {"goods_type_name", "足金"}, {"metal_no", "AU"}, {"metal_name", "足金"}});
         QVERIFY(user::clickCell(g, 0, QStringLiteral("remark")));
@@ -302,7 +302,7 @@ private slots:
 
         const int lines = g->model()->dataRowCount();
         QVERIFY(user::clickCell(g, g->rowCount() - 1, QStringLiteral("remark")));
-        click(*w, "cmdDelRow");
+        pressButton(*w, "cmdDelRow");
         QCOMPARE(g->model()->dataRowCount(), lines);
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
     }
@@ -331,12 +331,12 @@ private slots:
         QFETCH(QString, message);
         tav::ScopedRecordingDialogs rec;
         auto w = open(PolicyKind(kind));
-        click(*w, "cmdadd");
+        pressButton(*w, "cmdadd");
         if (w->Date(1)) {
             typeDate(w->Date(1), QDate::fromString(begin, Qt::ISODate));
             typeDate(w->Date(2), QDate::currentDate().addDays(1));
         }
-        click(*w, "cmdAllSelect");
+        pressButton(*w, "cmdAllSelect");
         tav::Grid* g = w->listGrid();
         const bool discount = PolicyKind(kind) == PolicyKind::Discount;
         put(g, 0, {{"metal_no", "AU"}, {"metal_name", "足金"}, {discount ? "default_dis" : "sale_prc", "0.95"},
@@ -344,7 +344,7 @@ private slots:
         const QString before = cells(g, discount ? "max_dis" : "sale_wage");
         const int bills = scalar(QStringLiteral("select (select count(*) from tbDiscount) + (select count(*) from tbGoodsPrice)")).toInt();
         rec->clear();
-        click(*w, "cmdsave");
+        pressButton(*w, "cmdsave");
         QVERIFY(w->Handler().IsNew());
         QVERIFY2(rec->texts().join(u'|').contains(message), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(cells(g, discount ? "max_dis" : "sale_wage"), before);
@@ -412,7 +412,7 @@ private slots:
         QVERIFY(!before.startsWith(u"777"));
 
         auto w = open(PolicyKind::TempPrice);
-        click(*w, "cmdadd");
+        pressButton(*w, "cmdadd");
         typeDate(w->Date(1), QDate::currentDate().addDays(-1));
         typeDate(w->Date(2), QDate::currentDate().addDays(1));
         tav::Grid* depts = w->ListDept();
@@ -424,13 +424,13 @@ private slots:
                    {"sale_prc", "777"}, {"sale_wage", "33"}});
         put(g, 1, {{"kind_no", "N"}, {"kind_name", "项链"}, {"sale_prc", "1"}, {"sale_wage", "1"}});
         rec->clear();
-        click(*w, "cmdsave");
+        pressButton(*w, "cmdsave");
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         const QString bill = w->KeyControl()->text().trimmed();
         QVERIFY(bill.startsWith(u"TG"));
         QCOMPARE(strategy(QStringLiteral("PA001"), QStringLiteral("D020101")), before); // saved is not checked
 
-        click(*w, "cmdcheck");
+        pressButton(*w, "cmdcheck");
         QCOMPARE(scalar(QStringLiteral("select check_status from tbTempGoodsPrice where bill_no = $1"), {bill}), QStringLiteral("1"));
         QCOMPARE(strategy(QStringLiteral("PA001"), QStringLiteral("D020101")).section(u'/', 0, 1),
                  QStringLiteral("777.0000/33.0000"));
@@ -446,11 +446,11 @@ private slots:
 
         // print and export do nothing here
         rec->clear();
-        click(*w, "cmdprint");
-        click(*w, "cmd");
+        pressButton(*w, "cmdprint");
+        pressButton(*w, "cmd");
         QVERIFY(rec->texts().isEmpty() && rec->dialogsShown.isEmpty());
 
-        click(*w, "cmduncheck");
+        pressButton(*w, "cmduncheck");
         QCOMPARE(scalar(QStringLiteral("select check_status from tbTempGoodsPrice where bill_no = $1"), {bill}), QStringLiteral("0"));
         QCOMPARE(strategy(QStringLiteral("PA001"), QStringLiteral("D020101")), before);
 

@@ -168,7 +168,7 @@ class TestWholesale : public QObject
         QVERIFY(user::editCell(&g, row, QString::fromLatin1(field), text));
     }
 
-    static void click(QWidget& w, const char* button)
+    static void pressButton(QWidget& w, const char* button)
     {
         QVERIFY(user::click(&w, QString::fromLatin1(button)));
     }
@@ -326,7 +326,7 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         auto w = window();
-        click(*w, "cmdadd");
+        pressButton(*w, "cmdadd");
         QVERIFY(w->Handler().IsNew());
         tav::Grid& g = *w->listGrid();
         put(g, 0,
@@ -369,7 +369,7 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         auto w = window();
-        click(*w, "cmdadd");
+        pressButton(*w, "cmdadd");
         QVERIFY(w->Handler().IsNew());
         QVERIFY(user::type(w->Number(0), QStringLiteral("380")));
         tav::BoundCombo* cust = w->Combo(1);
@@ -417,7 +417,7 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         auto w = window();
-        click(*w, "cmdadd");
+        pressButton(*w, "cmdadd");
         QVERIFY(w->Handler().IsNew());
         chooseCustomer(*w, QStringLiteral("金店甲"));
         QVERIFY(user::type(w->Number(0), QStringLiteral("380")));
@@ -434,7 +434,7 @@ private slots:
                  QString());
         QCOMPARE(w->Number(2)->value()->rounded(2), *tav::Decimal::parse("3992"));
         rec->clear();
-        click(*w, "cmdsave");
+        pressButton(*w, "cmdsave");
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         const QString bill = w->KeyControl()->text().trimmed();
         QVERIFY(bill.startsWith(u"PF"));
@@ -450,7 +450,7 @@ private slots:
         QVERIFY(testdb::superScript(db, QStringLiteral(
                     "insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost) "
                     "values ('W1', 'D010101', 'C1', 'C1T1', -1, 1, 10, 10, 3000);")));
-        click(*w, "cmdadd");
+        pressButton(*w, "cmdadd");
         QVERIFY(user::click(w->HistoryCheck()));
         QVERIFY(w->HistoryList()->isVisible());
         QVERIFY(user::type(w->Number(0), QStringLiteral("380")));
@@ -459,7 +459,7 @@ private slots:
              std::vector<std::pair<QString, int>>{{"金店甲", 1}, {"金店乙", 0}, {"金店甲", 1}}) {
             if (w->listGrid()->model()->dataRowCount() > 0) {
                 QVERIFY(user::clickCell(w->listGrid(), 0, QStringLiteral("ser_no")));
-                click(*w, "cmdDelRow");
+                pressButton(*w, "cmdDelRow");
             }
             chooseCustomer(*w, cust);
             scan(*w, QStringLiteral("W1"));
@@ -793,7 +793,7 @@ private slots:
         w->resize(1400, 800);
         w->show();
         QApplication::setActiveWindow(w.get());
-        click(*w, "cmdadd");
+        pressButton(*w, "cmdadd");
         QVERIFY(w->Handler().IsNew());
         tav::Grid& g = *w->listGrid();
         typeLine(g, 0, QStringLiteral("goods_name=吊坠;metal_no=AU;qty=1;sale_amt=800;discount=1;amt=800"));
@@ -805,11 +805,11 @@ private slots:
         QCOMPARE(differences(g, 1, QStringLiteral("discount_amt=120;amt=1080")), QString());
         QCOMPARE(w->Number(4)->value()->rounded(2), *tav::Decimal::parse("1880"));
         w->SetVIP(QStringLiteral("V9"), QStringLiteral("没有的会员")); // the picker's hand-back, of a card gone meanwhile
-        click(*w, "cmdsave");
+        pressButton(*w, "cmdsave");
         QVERIFY(w->Handler().IsNew()); // an unknown member card is refused by the server
         w->SetVIP(QString(), QString());
         rec->clear();
-        click(*w, "cmdsave");
+        pressButton(*w, "cmdsave");
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         const QString bill = w->KeyControl()->text().trimmed();
         QCOMPARE(scalar("select format('%s %s', sum_qty::int, sum_amt::numeric(18,2)) from tbGoodsSelfSale "
@@ -826,7 +826,7 @@ private slots:
         auto w = std::make_unique<frmGoodsSelfSale>();
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->show();
-        click(*w, "cmdadd");
+        pressButton(*w, "cmdadd");
         QVERIFY(w->Handler().IsNew());
         const int before = scalar("select count(*) from tbGoodsSelfSale").toInt();
         // the numbering is refused: the right to add and edit self-service sales was taken away meanwhile
@@ -839,7 +839,7 @@ private slots:
         QCOMPARE(rec->texts().size(), 1);
         QVERIFY(!rec->texts().first().isEmpty());
         QCOMPARE(WholesaleLines::Text(*w->listGrid(), 0, QStringLiteral("ser_no")), QString());
-        click(*w, "cmdsave");
+        pressButton(*w, "cmdsave");
         QVERIFY(w->Handler().IsNew());
         QVERIFY2(rec->texts().join(u'|').contains(
                      SharedHelper().BuildMessage(QStringLiteral("GoodsIn.SerNo.Empty"), {"1"})),
@@ -851,7 +851,7 @@ private slots:
 
         rec->clear();
         typeLine(*w->listGrid(), 0, QStringLiteral("discount=-1"));
-        click(*w, "cmdsave");
+        pressButton(*w, "cmdsave");
         QVERIFY(w->Handler().IsNew());
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(
                                    QStringLiteral("goodsSelfSale.discount.invalid"), {"1"})});
