@@ -458,11 +458,12 @@ private slots:
                                        "from tbTempGoodsPrice_dtl where bill_no = $1"),
                         {bill}),
                  QStringLiteral("777,1"));
-        // reopened in a fresh window
+        // reopened in a fresh window through its go-to box
         auto again = open(PolicyKind::TempPrice);
-        again->ShowBill(bill);
+        QVERIFY(user::type(again.get(), QStringLiteral("bill_no"), bill));
+        QVERIFY(user::press(Qt::Key_Return));
         QCOMPARE(again->KeyControl()->text().trimmed(), bill);
-        // the two lines as saved; the blank rows typed after them are gone (an entry row stays empty)
+        // the two lines as saved, no blank line among them (an entry row stays empty)
         QStringList prices = cells(again->listGrid(), "sale_prc").split(u',');
         QVERIFY(prices.size() >= 2 && prices.size() <= 3);
         QCOMPARE(prices.mid(2).join(QString()), QString());
