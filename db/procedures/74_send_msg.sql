@@ -31,49 +31,49 @@ begin
   return next v_cur;
 end $$;
 
--- The account as the settings show it for editing: the user id and account, the password masked
--- ("********" when one is stored) and never its digest.
-create function sp_msgset_get()
+-- The stored account, read by the settings and by the send. For editing the password is masked
+-- ("********" when one is stored) and never its digest. The send asks for the account in use (the
+-- gateway takes the digest from the client, so a user who may send gets it for that request and the
+-- window keeps it no longer); with no account stored, or no password, the digest is that of the empty
+-- password, as the gateway protocol has it.
+create function fn_msgset_result(p_for_send boolean)
 returns setof refcursor
 language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
-#variable_conflict use_column
 declare
   v_empl citext := fn_require_right('frmSendMsg', 'allow_run');
   v_cur refcursor;
 begin
   return next fn_dir('result');
-  open v_cur for
-    select coalesce(m.user_id, '') as user_id, coalesce(m.account, '') as account,
-           case when coalesce(m.password_md5, '') <> '' then '********' else '' end::text as password,
-           ''::text as password_md5
-      from (select 1) one
-      left join tbmsgset m on m.id = 1;
+  if p_for_send then
+    open v_cur for
+      select coalesce(m.user_id, '') as user_id, coalesce(m.account, '') as account,
+             coalesce(nullif(m.password_md5, ''), upper(md5(''))) as password_md5
+        from (select 1) one
+        left join tbmsgset m on m.id = 1;
+  else
+    open v_cur for
+      select coalesce(m.user_id, '') as user_id, coalesce(m.account, '') as account,
+             case when coalesce(m.password_md5, '') <> '' then '********' else '' end::text as password,
+             ''::text as password_md5
+        from (select 1) one
+        left join tbmsgset m on m.id = 1;
+  end if;
   return next v_cur;
 end $$;
 
--- The account in use, asked by the send itself (the gateway takes the digest from the client, so a
--- user who may send gets it for that request and the window keeps it no longer). With no account
--- stored, or no password, the digest is that of the empty password, as the gateway protocol has it.
+create function sp_msgset_get()
+returns setof refcursor
+language sql stable security definer
+set search_path = public, pg_temp
+as $$ select * from fn_msgset_result(false) $$;
+
 create function sp_msgset_send()
 returns setof refcursor
-language plpgsql stable security definer
+language sql stable security definer
 set search_path = public, pg_temp
-as $$
-#variable_conflict use_column
-declare
-  v_empl citext := fn_require_right('frmSendMsg', 'allow_run');
-  v_cur refcursor;
-begin
-  return next fn_dir('result');
-  open v_cur for
-    select coalesce(m.user_id, '') as user_id, coalesce(m.account, '') as account,
-           coalesce(nullif(m.password_md5, ''), upper(md5(''))) as password_md5
-      from (select 1) one
-      left join tbmsgset m on m.id = 1;
-  return next v_cur;
-end $$;
+as $$ select * from fn_msgset_result(true) $$;
 
 -- Replaces the one account row in one statement (two workstations at once leave one row);
 -- administrators only. An empty password keeps the stored digest.

@@ -1,6 +1,5 @@
 #include "ServerDataConnection.h"
 
-#include "Helper.h"
 #include "ProcedureCall.h"
 #include "SetData.h"
 
@@ -19,12 +18,18 @@ tav::ErrorInfo localError(long number, const QString& text)
     return tav::ErrorInfo{number, QStringLiteral("ServerDataConnection"), text, {}, {}};
 }
 
+ServerDataConnection::MessageSource& messageSource()
+{
+    static ServerDataConnection::MessageSource source = nullptr;
+    return source;
+}
+
 // The message table's text of the key, from the messages the shared Helper holds (read at login,
 // so still there when the connection is gone); the fallback when there are none.
 QString messageText(const char* key, const char* fallback)
 {
-    if (const Helper* h = ExistingSharedHelper())
-        if (const auto text = h->CachedMessage(QString::fromLatin1(key)); text && !text->toString().trimmed().isEmpty())
+    if (const auto source = messageSource())
+        if (const auto text = source(QString::fromLatin1(key)); text && !text->toString().trimmed().isEmpty())
             return text->toString().trimmed();
     return QString::fromUtf8(fallback);
 }
@@ -76,6 +81,11 @@ void ServerDataConnection::SetSessionToken(const QString& token)
 QString ServerDataConnection::SessionToken() { return sessionToken(); }
 
 void ServerDataConnection::ForgetProcedures() { tav::forgetProcedureSignatures(); }
+
+void ServerDataConnection::SetMessageSource(MessageSource source)
+{
+    messageSource() = source;
+}
 
 tav::PgSettings ServerDataConnection::currentSettings() const
 {

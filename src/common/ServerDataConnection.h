@@ -12,8 +12,10 @@
 #include "RecordSet.h"
 
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 #include <memory>
+#include <optional>
 
 class ServerDataConnection
 {
@@ -51,6 +53,11 @@ public:
     static QString SessionToken();
     // Drops the cached argument lists of the procedures (after the schema changed).
     static void ForgetProcedures();
+    // Where the failures of the connection find their words in the message table: the entry of a key
+    // (nullopt when there is none). The Helper installs its cached copy, so the words are there even
+    // when the connection is gone; without it (or without an entry) the built-in texts are used.
+    using MessageSource = std::optional<QVariant> (*)(const QString& key);
+    static void SetMessageSource(MessageSource source);
 
     const tav::PgSettings& Settings() const { return settings_; }
 

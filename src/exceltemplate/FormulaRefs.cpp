@@ -1,10 +1,24 @@
 #include "FormulaRefs.h"
 
-#include "SheetXml.h"
-
 #include <algorithm>
 
 namespace sheetport {
+
+QByteArray columnName(int column)
+{
+    QByteArray name;
+    while (column > 0) {
+        const int rem = (column - 1) % 26;
+        name.prepend(char('A' + rem));
+        column = (column - 1) / 26;
+    }
+    return name;
+}
+
+QByteArray cellReference(int row, int column)
+{
+    return columnName(column) + QByteArray::number(row);
+}
 
 namespace {
 

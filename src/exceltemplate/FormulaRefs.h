@@ -4,9 +4,14 @@
 // workbook, names, strings and structured references stay as written; `ownSheet` is the name of
 // the formula's sheet, whose references may also be written with the sheet's name.
 
+#include <QByteArray>
 #include <QString>
 
 namespace sheetport {
+
+// "AB" for column 28; "A1"-style references.
+QByteArray columnName(int column);
+QByteArray cellReference(int row, int column);
 
 struct RowChange
 {

@@ -297,22 +297,6 @@ void writeAttributes(QByteArray& out, const std::vector<XmlAttribute>& attribute
 
 } // namespace
 
-QByteArray columnName(int column)
-{
-    QByteArray name;
-    while (column > 0) {
-        const int rem = (column - 1) % 26;
-        name.prepend(char('A' + rem));
-        column = (column - 1) / 26;
-    }
-    return name;
-}
-
-QByteArray cellReference(int row, int column)
-{
-    return columnName(column) + QByteArray::number(row);
-}
-
 void SheetXml::parseAround(const QByteArray& xml, qsizetype from, qsizetype to, std::vector<Piece>& pieces)
 {
     qsizetype cut = from;

@@ -126,8 +126,4 @@ private:
     QString name_;
 };
 
-// "AB" for column 28; "A1"-style references.
-QByteArray columnName(int column);
-QByteArray cellReference(int row, int column);
-
 } // namespace sheetport

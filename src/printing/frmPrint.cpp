@@ -330,6 +330,20 @@ void frmPrint::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
+void frmPrint::StopPreview()
+{
+    d->viewer->stop();
+}
+
+void frmPrint::ShowDesign(const tav::ReportDesign& design)
+{
+    if (!d->report)
+        return;
+    d->report->setDesign(design);
+    d->viewer->setReport(d->report.get());
+    d->viewer->start();
+}
+
 tav::ReportPrintViewer* frmPrint::GRPrintViewer() const
 {
     return d->viewer;

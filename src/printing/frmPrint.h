@@ -5,6 +5,8 @@
 // or previewed. In the preview the user switches variants, deletes one, or opens the designer.
 // Every window is free (not a child of the main window) and deletes itself when closed.
 
+#include "ReportPreviewHost.h"
+
 #include <QStringList>
 #include <QVariantList>
 #include <QWidget>
@@ -19,7 +21,7 @@ class Report;
 class ReportPrintViewer;
 } // namespace tav
 
-class frmPrint : public QWidget
+class frmPrint : public QWidget, public ReportPreviewHost
 {
     Q_OBJECT
 
@@ -49,6 +51,11 @@ public:
     QString ShownReportName() const;
     // The preview's page set-up: the page settings written into the shown template's file.
     void SavePageSetup();
+
+    // What the designer opened from this window asks of it.
+    QWidget* PreviewWindow() override { return this; }
+    void StopPreview() override;
+    void ShowDesign(const tav::ReportDesign& design) override;
 
     // The buttons' work, for the buttons and for callers.
     void DeleteModule();

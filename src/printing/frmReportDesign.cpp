@@ -8,9 +8,8 @@
 #include "Report.h"
 #include "ReportDesigner.h"
 #include "ReportHelper.h"
-#include "ReportPrintViewer.h"
+#include "ReportPreviewHost.h"
 #include "ReportTemplateFile.h"
-#include "frmPrint.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -61,7 +60,7 @@ frmReportDesign* frmReportDesign::Instance()
     return report_design_window::instance();
 }
 
-frmReportDesign* frmReportDesign::Open(frmPrint* printWindow, const tav::Report& report,
+frmReportDesign* frmReportDesign::Open(ReportPreviewHost* printWindow, const tav::Report& report,
                                        const QString& reportParentName, const QString& reportName)
 {
     QPointer<frmReportDesign>& designer = report_design_window::instance();
@@ -71,10 +70,11 @@ frmReportDesign* frmReportDesign::Open(frmPrint* printWindow, const tav::Report&
     return designer;
 }
 
-void frmReportDesign::ShowForm(frmPrint* frm, const tav::Report& report, const QString& report_parent_name,
+void frmReportDesign::ShowForm(ReportPreviewHost* frm, const tav::Report& report, const QString& report_parent_name,
                                const QString& Report_name)
 {
-    print_ = frm;
+    host_ = frm;
+    print_ = frm ? frm->PreviewWindow() : nullptr;
     parentName_ = report_parent_name;
     reportName_ = Report_name;
     if (!loaded_) {
@@ -90,18 +90,15 @@ void frmReportDesign::ShowForm(frmPrint* frm, const tav::Report& report, const Q
 bool frmReportDesign::SaveReport()
 {
     if (print_)
-        print_->GRPrintViewer()->stop();
+        host_->StopPreview();
     designer_->commitEdits();
     QCoreApplication::processEvents();
     const tav::ReportResult saved =
         tav::writeReportTemplate(designer_->design(), SharedReportHelper().CreateReportFileName(reportName_));
     SharedHelper().ShowMessage(saved.ok ? QStringLiteral("report.save.success") : QStringLiteral("report.save.fail"));
-    if (print_ && print_->CurrentReport()) {
-        // the preview shows the design as saved, over the records it had
-        print_->CurrentReport()->setDesign(designer_->design());
-        print_->GRPrintViewer()->setReport(print_->CurrentReport());
-        print_->GRPrintViewer()->start();
-    }
+    // the preview shows the design as saved, over the records it had
+    if (print_)
+        host_->ShowDesign(designer_->design());
     return saved.ok;
 }
 
@@ -131,7 +128,7 @@ void frmReportDesign::SaveAs()
 
 void frmReportDesign::ExitDesigner()
 {
-    const QPointer<frmPrint> print = print_;
+    const QPointer<QWidget> print = print_;
     const QString name = reportName_;
     SharedFormHelper().FormUnLoad(this);
     if (print)

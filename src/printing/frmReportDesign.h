@@ -9,7 +9,7 @@
 #include <QWidget>
 
 class ReportDesigner;
-class frmPrint;
+class ReportPreviewHost;
 
 namespace tav {
 class Report;
@@ -26,17 +26,17 @@ public:
     // The program's designer, when one is open.
     static frmReportDesign* Instance();
     // Opens the designer (a new one when none is open) on the print window's report.
-    static frmReportDesign* Open(frmPrint* printWindow, const tav::Report& report, const QString& reportParentName,
+    static frmReportDesign* Open(ReportPreviewHost* printWindow, const tav::Report& report, const QString& reportParentName,
                                  const QString& reportName);
 
     // Stores the print window, its report's design, the base name and the template name, and
     // shows the designer with its tab. A second request takes over the designer.
-    void ShowForm(frmPrint* frm, const tav::Report& report, const QString& report_parent_name,
+    void ShowForm(ReportPreviewHost* frm, const tav::Report& report, const QString& report_parent_name,
                   const QString& Report_name);
 
     ReportDesigner* Designer() const { return designer_; }
     QString ReportName() const { return reportName_; }
-    frmPrint* PrintWindow() const { return print_; }
+    QWidget* PrintWindow() const { return print_; }
 
     // The buttons' work.
     bool SaveReport();
@@ -49,7 +49,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QPointer<frmPrint> print_;
+    QPointer<QWidget> print_;
+    ReportPreviewHost* host_ = nullptr; // asked only while print_ lives
     QString parentName_;
     QString reportName_;
     bool loaded_ = false;

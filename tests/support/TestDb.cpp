@@ -1,6 +1,5 @@
 #include "TestDb.h"
 
-#include "DataAccessor.h"
 #include "EntryBehaviour.h"
 #include "PgConnection.h"
 
@@ -175,34 +174,6 @@ bool superFile(const QString& database, const QString& relativePath, QString* er
     }
     return superScript(database, QString::fromUtf8(f.readAll()), error);
 }
-
-int connectShared(const QString& database)
-{
-    ReleaseSharedDataAccessor();
-    ServerDataConnection::SetSessionToken(QString());
-    ServerDataConnection::ForgetProcedures();
-    auto da = SharedDataAccessor();
-    const int state = da->InitConnection(serverAddress(), env().clientUser, env().clientPassword, database);
-    da->CloseConnection();
-    return state;
-}
-
-QString login(const QString& user, const QString& password)
-{
-    auto da = SharedDataAccessor();
-    const auto rs = da->ExecuteProcedureOnly(
-        QStringLiteral("sp_user_login"),
-        {QStringLiteral("user_id"), user, QStringLiteral("password"),
-         password.isEmpty() ? env().adminPassword : password, QStringLiteral("workstation"), QStringLiteral("test")});
-    if (!rs || rs->count() == 0)
-        return {};
-    const QString token = rs->value(0, QStringLiteral("session_token")).toString();
-    if (!token.isEmpty())
-        ServerDataConnection::SetSessionToken(token);
-    return token;
-}
-
-void logout() { ServerDataConnection::SetSessionToken(QString()); }
 
 QString xmlEscape(QString value)
 {

@@ -45,6 +45,7 @@ bool superScript(const QString& database, const QString& sql, QString* error = n
 // Runs a SQL file of the source tree (path relative to the repository root) as superuser.
 bool superFile(const QString& database, const QString& relativePath, QString* error = nullptr);
 
+// The client's session (TestSession.cpp; the database tests link it).
 // Starts the shared data-access object afresh (new working database), without a session,
 // connected as the client role to `database`. Returns InitConnection's state.
 int connectShared(const QString& database);

@@ -1,7 +1,6 @@
 #include "FormRegistry.h"
 #include "FormRegistryNames.h"
 
-#include "Helper.h"
 
 #include <QSet>
 #include <QWidget>
@@ -168,12 +167,17 @@ void FormRegistry::Clear()
     presenter_ = nullptr;
 }
 
+void FormRegistry::SetUnavailableNotice(Notice notice)
+{
+    unavailable_ = std::move(notice);
+}
+
 QWidget* FormRegistry::Open(const QString& formName, bool present)
 {
     QWidget* window = Window(formName);
     if (!window) {
-        Helper& helper = SharedHelper();
-        helper.ShowMessage(QStringLiteral("main.function.notAvailable"), {helper.GetFormCaption(formName)});
+        if (unavailable_)
+            unavailable_(formName);
         return nullptr;
     }
     if (present)

@@ -17,6 +17,7 @@ class FormRegistry
 public:
     using Factory = std::function<QWidget*()>;
     using Presenter = std::function<void(QWidget*)>;
+    using Notice = std::function<void(const QString& formName)>;
 
     static FormRegistry& instance();
 
@@ -46,6 +47,10 @@ public:
     void SetPresenter(Presenter presenter);
     void Present(QWidget* window) const;
 
+    // What Open tells the user about a name without a window. The Helper installs it (the message and
+    // the caption come from its caches); before it is set nothing is told.
+    void SetUnavailableNotice(Notice notice);
+
     // Forgets every factory and deletes the windows it made that no other widget has taken over.
     void Clear();
 
@@ -55,4 +60,5 @@ private:
     QHash<QString, Factory> creators_;
     QHash<QString, QPointer<QWidget>> windows_;
     Presenter presenter_;
+    Notice unavailable_;
 };

@@ -1,6 +1,6 @@
 #include "HelperFormats.h"
 
-#include "Helper.h"
+#include "HelperCaches.h"
 #include "HelperClock.h"
 #include "XmlText.h"
 
@@ -118,15 +118,6 @@ tav::Decimal HelperFormats::SRound(const QString& S, int D)
     return value ? VRound(*value, D) : tav::Decimal(0);
 }
 
-bool HelperFormats::GetCostShowRight(const QString& modeName) const
-{
-    const auto rights = static_cast<const Helper&>(*this).RightsRow(modeName);
-    if (!rights || rights->count() == 0)
-        return false;
-    const auto cost = tav::toDecimal(rights->value(0, QStringLiteral("allow_cost")));
-    return cost && !cost->isZero();
-}
-
 // ---- formats ------------------------------------------------------------------------------------
 
 int HelperFormats::GetDotQty(const QString& format)
@@ -166,7 +157,7 @@ QString HelperFormats::GetFromatString(const QString& formatType) const
 
 int HelperFormats::GetFormatDecimals(const QString& formatType) const
 {
-    const auto remark = static_cast<const Helper&>(*this).CachedFormatRemark(formatType);
+    const auto remark = caches_.CachedFormatRemark(formatType);
     if (!remark)
         return 0;
     const QString text = remark->isNull() ? QStringLiteral("0") : remark->toString();

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QVariant>
 
+class HelperCaches;
+
 class HelperFormats
 {
 public:
@@ -29,9 +31,6 @@ public:
     static tav::Decimal MetalRound(const tav::Decimal& value);
     // VRound of the number written in S; 0 when S is not a number.
     static tav::Decimal SRound(const QString& S, int D);
-
-    // The user may see cost values in the window (allow_cost of his rights row; no row: no).
-    bool GetCostShowRight(const QString& modeName) const;
 
     // Characters after the first "." of a format; 0 without one.
     static int GetDotQty(const QString& format);
@@ -51,10 +50,13 @@ public:
     static QString FormatDate(const QDateTime& value, const QString& format);
 
 protected:
-    HelperFormats() = default;
+    // Format kinds come from the caches' copy.
+    explicit HelperFormats(const HelperCaches& caches) : caches_(caches) {}
     ~HelperFormats() = default;
 
 private:
+    const HelperCaches& caches_;
+
     static QString FormatDateKey(int days);
     int GetFormatDecimals(const QString& formatType) const;
 };

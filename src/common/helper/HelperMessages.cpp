@@ -1,9 +1,8 @@
 #include "HelperMessages.h"
 
-#include "Helper.h"
+#include "HelperCaches.h"
 #include "MessageSeam.h"
 #include "SetData.h"
-#include "SetDataMessages.h"
 
 namespace {
 void box(tav::MsgIcon icon, const QString& text)
@@ -14,7 +13,7 @@ void box(tav::MsgIcon icon, const QString& text)
 
 QString HelperMessages::GetMessage(const QString& messageID) const
 {
-    const auto text = static_cast<const Helper&>(*this).CachedMessage(messageID);
+    const auto text = caches_.CachedMessage(messageID);
     if (!text)
         return messageID;
     if (text->isNull() || !text->isValid())
@@ -63,9 +62,4 @@ bool HelperMessages::ShowYesNoMessage(const QString& message) const
 bool HelperMessages::ShowYesNoMessageByID(const QString& messageID, const QStringList& param) const
 {
     return ShowYesNoMessage(BuildMessage(messageID, param));
-}
-
-QString SetData::GetMessageText(const QString& messageID)
-{
-    return SharedHelper().BuildMessage(messageID);
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class HelperCaches;
+
 class HelperMessages
 {
 public:
@@ -23,6 +25,10 @@ public:
     bool ShowYesNoMessageByID(const QString& messageID, const QStringList& param = {}) const;
 
 protected:
-    HelperMessages() = default;
+    // The texts come from the message copy of the caches.
+    explicit HelperMessages(const HelperCaches& caches) : caches_(caches) {}
     ~HelperMessages() = default;
+
+private:
+    const HelperCaches& caches_;
 };

@@ -2,21 +2,17 @@
 
 #include "DataAccessor.h"
 #include "ErrorState.h"
-#include "Helper.h"
 #include "HelperFormats.h"
+#include "HelperMessages.h"
 #include "HelperText.h"
 #include "SetData.h"
 
 namespace {
 
-const Helper& self(const HelperProcedures* p)
-{
-    return static_cast<const Helper&>(*p);
-}
 
 // A server that cannot be reached again is told here, by name of the procedure; nothing stays pending.
 template <class F>
-auto reportingUnreachable(const Helper& h, const QString& procName, F call) -> decltype(call())
+auto reportingUnreachable(const HelperMessages& h, const QString& procName, F call) -> decltype(call())
 {
     try {
         return call();
@@ -59,7 +55,7 @@ QString HelperProcedures::GetBillNo(const QString& modelNo, const QString& preCh
 DataSetPtr HelperProcedures::ExecuteQuery(const QString& procName, const QVariantList& params) const
 {
     tav::Err::clear();
-    return reportingUnreachable(self(this), procName, [&] {
+    return reportingUnreachable(messages_, procName, [&] {
         return SharedDataAccessor()->ExecuteProcedure(procName, BuildParams(params));
     });
 }
@@ -68,7 +64,7 @@ tav::RecordSetPtr HelperProcedures::ExecuteQueryWithParamArray(const QString& pr
                                                                const QVariantList& params) const
 {
     tav::Err::clear();
-    return reportingUnreachable(self(this), procName, [&] {
+    return reportingUnreachable(messages_, procName, [&] {
         return SharedDataAccessor()->ExecuteProcedureOnly(procName, BuildParams(params));
     });
 }
@@ -82,7 +78,7 @@ tav::RecordSetPtr HelperProcedures::ExecuteQueryWithArray(const QString& procNam
                                                           const QVariantList& params) const
 {
     tav::Err::clear();
-    return reportingUnreachable(self(this), procName,
+    return reportingUnreachable(messages_, procName,
                                 [&] { return SharedDataAccessor()->ExecuteProcedureOnly(procName, params); });
 }
 

@@ -10,9 +10,10 @@
 #include "RecordSet.h"
 
 #include <QString>
-
-class QWidget;
 #include <QVariantList>
+
+class HelperMessages;
+class QWidget;
 
 class HelperProcedures
 {
@@ -56,6 +57,10 @@ public:
     static QString RSToXML(const tav::RecordSetPtr& rs);
 
 protected:
-    HelperProcedures() = default;
+    // An unreachable server is told through the messages.
+    explicit HelperProcedures(const HelperMessages& messages) : messages_(messages) {}
     ~HelperProcedures() = default;
+
+private:
+    const HelperMessages& messages_;
 };

@@ -2,18 +2,19 @@
 
 #include "ErrorState.h"
 #include "FormRegistry.h"
-#include "Helper.h"
+#include "HelperCaches.h"
+#include "HelperMessages.h"
+#include "HelperProcedures.h"
 #include "OperatorNo.h"
 
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-namespace {
-const Helper& self(const HelperRegistry* p)
+HelperRegistry::HelperRegistry(const HelperCaches& caches, const HelperProcedures& procedures,
+                               const HelperMessages& messages)
+    : caches_(caches), procedures_(procedures), messages_(messages)
 {
-    return static_cast<const Helper&>(*p);
 }
-} // namespace
 
 QWidget* HelperRegistry::GetFormByName(const QString& modelNo) const
 {
@@ -50,17 +51,26 @@ void HelperRegistry::ShowFormByBillNo(const QString& modelNo, const QString& bil
 
 QString HelperRegistry::GetFormCaption(const QString& Name) const
 {
-    return self(this).CachedModelName(Name).value_or(Name);
+    return caches_.CachedModelName(Name).value_or(Name);
+}
+
+bool HelperRegistry::GetCostShowRight(const QString& modeName) const
+{
+    const auto rights = RightsRow(modeName);
+    if (!rights || rights->count() == 0)
+        return false;
+    const auto cost = tav::toDecimal(rights->value(0, QStringLiteral("allow_cost")));
+    return cost && !cost->isZero();
 }
 
 bool HelperRegistry::IsCostField(const QString& fieldName) const
 {
-    return self(this).CachedCostField(fieldName);
+    return caches_.CachedCostField(fieldName);
 }
 
 tav::RecordSetPtr HelperRegistry::RightsRow(const QString& formName) const
 {
-    return self(this).ExecuteQueryWithParamArray(
+    return procedures_.ExecuteQueryWithParamArray(
         QStringLiteral("SP_RIGHT_QUERY"),
         {QStringLiteral("empl_no"), OperatorNo(), QStringLiteral("model_no"), formName});
 }
@@ -78,14 +88,14 @@ bool HelperRegistry::IsHasRightRun(const QString& model_no) const
         }
     }
     tav::Err::clear();
-    self(this).ShowErrorMessage(QStringLiteral("main.right.refuse"));
+    messages_.ShowErrorMessage(QStringLiteral("main.right.refuse"));
     return false;
 }
 
 void HelperRegistry::RecordModelUse(const QString& model_no) const
 {
     try {
-        self(this).ExecuteProcParamArray(
+        procedures_.ExecuteProcParamArray(
             QStringLiteral("sp_userModel_record"),
             {QStringLiteral("empl_no"), OperatorNo(), QStringLiteral("model_no"), model_no});
     } catch (...) {

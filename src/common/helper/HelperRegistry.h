@@ -7,6 +7,9 @@
 #include <QString>
 #include <Qt>
 
+class HelperCaches;
+class HelperMessages;
+class HelperProcedures;
 class QTreeWidget;
 class QWidget;
 
@@ -24,6 +27,8 @@ public:
     // The module table's caption of the form; the name itself when it has none.
     QString GetFormCaption(const QString& Name) const;
     bool IsCostField(const QString& fieldName) const;
+    // The user may see cost values in the window (allow_cost of his rights row; no row: no).
+    bool GetCostShowRight(const QString& modeName) const;
     // Only a rights row whose allow_run is -1 allows; no row, a failed call or any other value
     // refuses and tells the user ("main.right.refuse").
     bool IsHasRightRun(const QString& model_no) const;
@@ -33,9 +38,14 @@ public:
     tav::RecordSetPtr RightsRow(const QString& formName) const;
 
 protected:
-    HelperRegistry() = default;
+    HelperRegistry(const HelperCaches& caches, const HelperProcedures& procedures,
+                   const HelperMessages& messages);
     ~HelperRegistry() = default;
 
 private:
+    const HelperCaches& caches_;
+    const HelperProcedures& procedures_;
+    const HelperMessages& messages_;
+
     void RecordModelUse(const QString& model_no) const;
 };

@@ -4,7 +4,8 @@
 #include "DataAccessor.h"
 #include "Grid.h"
 #include "GridModel.h"
-#include "Helper.h"
+#include "HelperLookups.h"
+#include "HelperProcedures.h"
 #include "HelperText.h"
 #include "LookupGrids.h"
 #include "OperatorNo.h"
@@ -13,11 +14,6 @@
 #include <QMdiSubWindow>
 
 namespace {
-
-const Helper& self(const HelperDepts* p)
-{
-    return static_cast<const Helper&>(*p);
-}
 
 QString field(const tav::RecordSetPtr& rs, const QString& name)
 {
@@ -34,6 +30,11 @@ int rightLevel(const tav::RecordSetPtr& rights)
 
 } // namespace
 
+HelperDepts::HelperDepts(const HelperProcedures& procedures, const HelperLookups& lookups)
+    : procedures_(procedures), lookups_(lookups)
+{
+}
+
 QString HelperDepts::FormNameOf(const QWidget* control)
 {
     for (const QWidget* w = control; w; w = w->parentWidget()) {
@@ -46,14 +47,14 @@ QString HelperDepts::FormNameOf(const QWidget* control)
 tav::RecordSetPtr HelperDepts::QueryDeptRS(const QString& level1No, const QString& levelNo,
                                            const QString& deptNo) const
 {
-    return self(this).ExecuteQueryWithParamArray(QStringLiteral("sp_dept_get"),
+    return procedures_.ExecuteQueryWithParamArray(QStringLiteral("sp_dept_get"),
                                                  {QStringLiteral("level1_no"), level1No, QStringLiteral("level_no"),
                                                   levelNo, QStringLiteral("dept_no"), deptNo});
 }
 
 tav::RecordSetPtr HelperDepts::DeptRightsRow(const QString& formName) const
 {
-    const tav::RecordSetPtr rights = self(this).ExecuteQueryWithParamArray(
+    const tav::RecordSetPtr rights = procedures_.ExecuteQueryWithParamArray(
         QStringLiteral("sp_query_right"), {QStringLiteral("empl_no"), OperatorNo(), QStringLiteral("model_no"), formName});
     return rights && !rights->isEmpty() ? rights : nullptr;
 }
@@ -85,13 +86,13 @@ QString HelperDepts::GetDeptByEmpl(tav::BoundCombo* comb) const
     comb->setLocked(false);
     if (!rights) {
         // No rights row grants no department: whatever the combo offered before is taken away.
-        self(this).ClearTDBCombo(comb, true);
+        lookups_.ClearTDBCombo(comb, true);
         comb->clearFields();
         comb->setEnabled(false);
         return {};
     }
     const tav::RecordSetPtr depts = RightDepts(rights);
-    self(this).SetDataSource(comb, depts);
+    lookups_.SetDataSource(comb, depts);
     if (!comb->rowSource())
         return {};
     comb->setEnabled(rightLevel(rights) <= 3);
@@ -114,7 +115,7 @@ void HelperDepts::GetDeptByEmplToGrid(tav::Grid* grid) const
 
 QString HelperDepts::GetDeptNo(QLineEdit* txtdept_name) const
 {
-    const tav::RecordSetPtr rs = self(this).ExecuteQueryWithParamArray(QStringLiteral("sp_emplDeptInf_Get"),
+    const tav::RecordSetPtr rs = procedures_.ExecuteQueryWithParamArray(QStringLiteral("sp_emplDeptInf_Get"),
                                                                        {QStringLiteral("empl_no"), OperatorNo()});
     if (!rs || rs->isEmpty())
         return {};
@@ -125,12 +126,12 @@ QString HelperDepts::GetDeptNo(QLineEdit* txtdept_name) const
 
 void HelperDepts::GetDept(QObject* tdd, const QString& level1No, const QString& levelNo, const QString& deptNo) const
 {
-    self(this).SetDataSource(tdd, QueryDeptRS(level1No, levelNo, deptNo));
+    lookups_.SetDataSource(tdd, QueryDeptRS(level1No, levelNo, deptNo));
 }
 
 void HelperDepts::GetDeptLevel(QObject* tdd, const QString& level1No) const
 {
-    self(this).SetDataSource(
+    lookups_.SetDataSource(
         tdd, SharedDataAccessor()->Execute(
                  QStringLiteral("select level_no, level_name from tbDeptLevel where parent_level_no = $1"), false,
                  {level1No}));
@@ -138,6 +139,6 @@ void HelperDepts::GetDeptLevel(QObject* tdd, const QString& level1No) const
 
 void HelperDepts::GetOutDept(QObject* tdd, const QString& deptNo) const
 {
-    self(this).SetDataSource(tdd, self(this).ExecuteQueryWithParamArray(QStringLiteral("sp_outdept_get"),
+    lookups_.SetDataSource(tdd, procedures_.ExecuteQueryWithParamArray(QStringLiteral("sp_outdept_get"),
                                                                         {QStringLiteral("dept_no"), deptNo}));
 }

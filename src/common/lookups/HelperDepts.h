@@ -8,6 +8,8 @@
 
 #include <QString>
 
+class HelperLookups;
+class HelperProcedures;
 class QLineEdit;
 class QObject;
 class QWidget;
@@ -40,7 +42,7 @@ public:
     static QString FormNameOf(const QWidget* control);
 
 protected:
-    HelperDepts() = default;
+    HelperDepts(const HelperProcedures& procedures, const HelperLookups& lookups);
     ~HelperDepts() = default;
 
 private:
@@ -50,4 +52,7 @@ private:
     tav::RecordSetPtr GetRightDeptRS(const QString& formName) const;
     tav::RecordSetPtr RightDepts(const tav::RecordSetPtr& rights) const;
     tav::RecordSetPtr DeptRightsRow(const QString& formName) const;
+
+    const HelperProcedures& procedures_;
+    const HelperLookups& lookups_;
 };

@@ -4,24 +4,20 @@
 #include "DataAccessor.h"
 #include "Grid.h"
 #include "GridDropDown.h"
-#include "Helper.h"
+#include "HelperMessages.h"
+#include "HelperProcedures.h"
 #include "LookupGrids.h"
 
 namespace {
-
-const Helper& self(const HelperLookups* p)
-{
-    return static_cast<const Helper&>(*p);
-}
 
 tav::RecordSetPtr statement(const QString& sql, const QVariantList& values)
 {
     return SharedDataAccessor()->Execute(sql, false, values);
 }
 
-tav::RecordSetPtr procedure(const HelperLookups* p, const QString& name, const QVariantList& params)
+tav::RecordSetPtr procedure(const HelperProcedures& p, const QString& name, const QVariantList& params)
 {
-    return self(p).ExecuteQueryWithParamArray(name, params);
+    return p.ExecuteQueryWithParamArray(name, params);
 }
 
 // A like pattern that takes the typed text literally and matches everything that begins with it.
@@ -35,6 +31,11 @@ QString prefixPattern(const QString& typed)
 }
 
 } // namespace
+
+HelperLookups::HelperLookups(const HelperProcedures& procedures, const HelperMessages& messages)
+    : procedures_(procedures), messages_(messages)
+{
+}
 
 // ---- binding ----------------------------------------------------------------------------------------
 
@@ -151,29 +152,29 @@ void HelperLookups::ClearOutlay(tav::Grid* list) const
 
 void HelperLookups::GetStore(QObject* tdd, const QString& deptNo) const
 {
-    SetDataSource(tdd, procedure(this, QStringLiteral("sp_store_get"), {QStringLiteral("dept_no"), deptNo}));
+    SetDataSource(tdd, procedure(procedures_, QStringLiteral("sp_store_get"), {QStringLiteral("dept_no"), deptNo}));
 }
 
 void HelperLookups::GetBox(QObject* tdd, const QString& deptNo, const QString& storeNo) const
 {
-    SetDataSource(tdd, procedure(this, QStringLiteral("sp_box_get"),
+    SetDataSource(tdd, procedure(procedures_, QStringLiteral("sp_box_get"),
                                  {QStringLiteral("dept_no"), deptNo, QStringLiteral("store_no"), storeNo}));
 }
 
 void HelperLookups::GetCust(QObject* tdd, const QString& deptNo) const
 {
-    SetDataSource(tdd, procedure(this, QStringLiteral("sp_cust_get"), {QStringLiteral("dept_no"), deptNo}));
+    SetDataSource(tdd, procedure(procedures_, QStringLiteral("sp_cust_get"), {QStringLiteral("dept_no"), deptNo}));
 }
 
 void HelperLookups::GetSupplier(QObject* tdd, const QString& supplierNo) const
 {
     SetDataSource(tdd,
-                  procedure(this, QStringLiteral("sp_Supplier_get"), {QStringLiteral("supplier_no"), supplierNo}));
+                  procedure(procedures_, QStringLiteral("sp_Supplier_get"), {QStringLiteral("supplier_no"), supplierNo}));
 }
 
 void HelperLookups::GetCheckBill(QObject* tdd, const QString& deptNo, const QString& OutDeptNO) const
 {
-    SetDataSource(tdd, procedure(this, QStringLiteral("sp_checkbill_get"),
+    SetDataSource(tdd, procedure(procedures_, QStringLiteral("sp_checkbill_get"),
                                  {QStringLiteral("dept_no"), deptNo, QStringLiteral("out_dept_no"), OutDeptNO}));
 }
 
@@ -218,7 +219,7 @@ void HelperLookups::Getoutlay(QObject* tdd, const QString& outlay_type_no) const
 
 void HelperLookups::GetAccountTypeItem(QObject* tdd, const QString& type_no) const
 {
-    SetDataSource(tdd, procedure(this, QStringLiteral("sp_AccountTypeItem_get"), {QStringLiteral("type_no"), type_no}));
+    SetDataSource(tdd, procedure(procedures_, QStringLiteral("sp_AccountTypeItem_get"), {QStringLiteral("type_no"), type_no}));
 }
 
 // ---- catalogue rows ---------------------------------------------------------------------------------
@@ -227,7 +228,7 @@ tav::RecordSetPtr HelperLookups::QueryGoodsID(const QString& goods_type_no, cons
                                               const QString& kind_no, const QString& stone_no,
                                               const QString& goods_id) const
 {
-    return procedure(this, QStringLiteral("sp_GoodsId_Get"),
+    return procedure(procedures_, QStringLiteral("sp_GoodsId_Get"),
                      {QStringLiteral("goods_type_no"), goods_type_no, QStringLiteral("metal_no"), metal_no,
                       QStringLiteral("kind_no"), kind_no, QStringLiteral("stone_no"), stone_no,
                       QStringLiteral("goods_id"), goods_id});
@@ -235,7 +236,7 @@ tav::RecordSetPtr HelperLookups::QueryGoodsID(const QString& goods_type_no, cons
 
 namespace {
 // The rows of a look-up by code; with isShowMsg an empty answer is told by the message key.
-tav::RecordSetPtr byCode(const Helper& h, const QString& sql, const QString& code, bool isShowMsg,
+tav::RecordSetPtr byCode(const HelperMessages& h, const QString& sql, const QString& code, bool isShowMsg,
                          const QString& messageKey)
 {
     tav::RecordSetPtr rs = statement(sql, {code});
@@ -247,7 +248,7 @@ tav::RecordSetPtr byCode(const Helper& h, const QString& sql, const QString& cod
 
 tav::RecordSetPtr HelperLookups::GetGoodsIDRS(const QString& goodsId, bool isShowMsg) const
 {
-    return byCode(self(this), QStringLiteral("select * from tbGoodsKind_View where goods_id = $1"), goodsId,
+    return byCode(messages_, QStringLiteral("select * from tbGoodsKind_View where goods_id = $1"), goodsId,
                   isShowMsg, QStringLiteral("main.GoodsID.notExists"));
 }
 
@@ -260,26 +261,26 @@ tav::RecordSetPtr HelperLookups::FindGoodsIDRS(const QString& goodsId) const
 
 tav::RecordSetPtr HelperLookups::GetMaterialIDRS(const QString& materialId, bool isShowMsg) const
 {
-    return byCode(self(this), QStringLiteral("select * from tbMaterialKind_View where goods_id = $1"), materialId,
+    return byCode(messages_, QStringLiteral("select * from tbMaterialKind_View where goods_id = $1"), materialId,
                   isShowMsg, QStringLiteral("main.materialId.notExists"));
 }
 
 tav::RecordSetPtr HelperLookups::GetGoodsStyleNoRS(const QString& styleNo, bool isShowMsg) const
 {
     // A style number is no serial number: it has a message of its own.
-    return byCode(self(this), QStringLiteral("select * from tbGoodsInStyle_View where style_no = $1"), styleNo,
+    return byCode(messages_, QStringLiteral("select * from tbGoodsInStyle_View where style_no = $1"), styleNo,
                   isShowMsg, QStringLiteral("main.styleNo.notExists"));
 }
 
 namespace {
-tav::RecordSetPtr materialInfo(const HelperLookups* p, const QString& proc, const QString& mtrNo,
+tav::RecordSetPtr materialInfo(const HelperProcedures& p, const HelperMessages& messages, const QString& proc, const QString& mtrNo,
                                const QString& deptNo, const QString& supplierNo, bool isShowMsg, long messageNo)
 {
     tav::RecordSetPtr rs = procedure(p, proc,
                                      {QStringLiteral("mtr_no"), mtrNo, QStringLiteral("dept_no"), deptNo,
                                       QStringLiteral("supplier_no"), supplierNo});
     if (rs && rs->isEmpty() && isShowMsg)
-        self(p).ShowLocalMessage(messageNo, {mtrNo});
+        messages.ShowLocalMessage(messageNo, {mtrNo});
     return rs;
 }
 } // namespace
@@ -287,13 +288,13 @@ tav::RecordSetPtr materialInfo(const HelperLookups* p, const QString& proc, cons
 tav::RecordSetPtr HelperLookups::GetMetalMtrNoRS(const QString& metalMtrNo, const QString& deptNo,
                                                  const QString& supplierNo, bool isShowMsg) const
 {
-    return materialInfo(this, QStringLiteral("sp_MetalMtrInfo_Get"), metalMtrNo, deptNo, supplierNo, isShowMsg, 44001);
+    return materialInfo(procedures_, messages_, QStringLiteral("sp_MetalMtrInfo_Get"), metalMtrNo, deptNo, supplierNo, isShowMsg, 44001);
 }
 
 tav::RecordSetPtr HelperLookups::GetStoneMtrNoRS(const QString& stoneMtrNo, const QString& deptNo,
                                                  const QString& supplierNo, bool isShowMsg) const
 {
-    return materialInfo(this, QStringLiteral("sp_StoneMtrInfo_Get"), stoneMtrNo, deptNo, supplierNo, isShowMsg, 44002);
+    return materialInfo(procedures_, messages_, QStringLiteral("sp_StoneMtrInfo_Get"), stoneMtrNo, deptNo, supplierNo, isShowMsg, 44002);
 }
 
 tav::RecordSetPtr HelperLookups::GetVipRS(const QString& vipNo) const

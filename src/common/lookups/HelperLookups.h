@@ -10,6 +10,8 @@
 
 #include <QString>
 
+class HelperMessages;
+class HelperProcedures;
 class QObject;
 
 namespace tav {
@@ -77,6 +79,10 @@ public:
     tav::RecordSetPtr GetVipRS(const QString& vipNo) const;
 
 protected:
-    HelperLookups() = default;
+    HelperLookups(const HelperProcedures& procedures, const HelperMessages& messages);
     ~HelperLookups() = default;
+
+private:
+    const HelperProcedures& procedures_;
+    const HelperMessages& messages_;
 };

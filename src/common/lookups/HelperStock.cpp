@@ -1,17 +1,13 @@
 #include "HelperStock.h"
 
 #include "DataAccessor.h"
-#include "Helper.h"
+#include "HelperMessages.h"
+#include "HelperProcedures.h"
 #include "HelperText.h"
 #include "LookupGrids.h"
 #include "StockPick.h"
 
 namespace {
-
-const Helper& self(const HelperStock* p)
-{
-    return static_cast<const Helper&>(*p);
-}
 
 tav::RecordSetPtr stockStatement(const QString& sql, const QVariantList& values)
 {
@@ -25,10 +21,15 @@ bool hasRows(const tav::RecordSetPtr& rs)
 
 } // namespace
 
+HelperStock::HelperStock(const HelperProcedures& procedures, const HelperMessages& messages)
+    : procedures_(procedures), messages_(messages)
+{
+}
+
 tav::RecordSetPtr HelperStock::GetGoodsStockRS(const QString& serNo, const QString& deptNo, const QString& storeNo,
                                                const QString& boxNo) const
 {
-    return self(this).ExecuteQueryWithParamArray(QStringLiteral("sp_GoodsStock_Get"),
+    return procedures_.ExecuteQueryWithParamArray(QStringLiteral("sp_GoodsStock_Get"),
                                                  {QStringLiteral("ser_no"), serNo, QStringLiteral("dept_no"), deptNo,
                                                   QStringLiteral("store_no"), storeNo, QStringLiteral("box_no"),
                                                   boxNo});
@@ -38,7 +39,7 @@ tav::RecordSetPtr HelperStock::GetMaterialStockRS(const QString& materialNo, con
                                                   const QString& deptNo, const QString& storeNo,
                                                   const QString& boxNo) const
 {
-    return self(this).ExecuteQueryWithParamArray(
+    return procedures_.ExecuteQueryWithParamArray(
         QStringLiteral("sp_MaterialStock_Get"),
         {QStringLiteral("material_no"), materialNo, QStringLiteral("material_type"), materialType,
          QStringLiteral("dept_no"), deptNo, QStringLiteral("store_no"), storeNo, QStringLiteral("box_no"), boxNo});
@@ -61,7 +62,7 @@ tav::RecordSetPtr HelperStock::GetMaterialStock(const QString& materialNo, const
 tav::RecordSetPtr HelperStock::StockForAmount(tav::RecordSetPtr rows, const QString& serNo, int qty,
                                               const tav::Decimal& wgt) const
 {
-    const Helper& h = self(this);
+    const HelperMessages& h = messages_;
     if (!rows)
         return nullptr;
     if (rows->isEmpty()) {
@@ -137,7 +138,7 @@ bool HelperStock::CheckSerNoDuplice(tav::Grid* grid, const QString& serNo, const
         return false;
     if (LookupGrids::findText(grid, colName, serNo, 0) < 0)
         return false;
-    self(this).ShowErrorMessage(QStringLiteral("main.singleSerNo.remainExit"), {serNo});
+    messages_.ShowErrorMessage(QStringLiteral("main.singleSerNo.remainExit"), {serNo});
     return true;
 }
 
@@ -145,7 +146,7 @@ tav::RecordSetPtr HelperStock::GetGoodsSerNoRS(const QString& serNo, bool isShow
 {
     tav::RecordSetPtr rs = stockStatement(QStringLiteral("select *, 1 as qty from tbGoods_View where ser_no = $1"), {serNo});
     if (rs && rs->isEmpty() && isShowMsg)
-        self(this).ShowMessage(QStringLiteral("main.serNo.notExists"), {serNo});
+        messages_.ShowMessage(QStringLiteral("main.serNo.notExists"), {serNo});
     return rs;
 }
 
@@ -155,7 +156,7 @@ tav::RecordSetPtr HelperStock::GetMaterialSerNoRS(const QString& materialNo, con
     tav::RecordSetPtr rs = stockStatement(QStringLiteral("select * from tbGoods_View where ser_no = $1 and type = $2"),
                                      {materialNo, materialType});
     if (rs && rs->isEmpty() && isShowMsg)
-        self(this).ShowMessage(QStringLiteral("main.MaterialNo.notExists"), {materialNo});
+        messages_.ShowMessage(QStringLiteral("main.MaterialNo.notExists"), {materialNo});
     return rs;
 }
 
@@ -166,13 +167,13 @@ tav::RecordSetPtr HelperStock::GetStoneIdInf(const QString& stoneID) const
 
 tav::RecordSetPtr HelperStock::GetSerNoHisSaleWage(const QString& serNo, const QString& custNo) const
 {
-    return self(this).ExecuteQueryWithParamArray(QStringLiteral("SP_Get_SerNoHisSaleWage"),
+    return procedures_.ExecuteQueryWithParamArray(QStringLiteral("SP_Get_SerNoHisSaleWage"),
                                                  {QStringLiteral("ser_no"), serNo, QStringLiteral("cust_no"), custNo});
 }
 
 bool HelperStock::CheckSerNoType(const QString& serNo, const QString& serNoType) const
 {
-    const tav::RecordSetPtr rs = self(this).ExecuteQueryWithParamArray(
+    const tav::RecordSetPtr rs = procedures_.ExecuteQueryWithParamArray(
         QStringLiteral("SP_CheckSerNoType"),
         {QStringLiteral("ser_no"), serNo, QStringLiteral("ser_no_type"), serNoType});
     if (!hasRows(rs))
@@ -183,7 +184,7 @@ bool HelperStock::CheckSerNoType(const QString& serNo, const QString& serNoType)
 
 tav::Decimal HelperStock::GetPointRate(const QString& serNo, const QString& vipNo, const QString& deptNo) const
 {
-    const tav::RecordSetPtr rs = self(this).ExecuteQueryWithParamArray(
+    const tav::RecordSetPtr rs = procedures_.ExecuteQueryWithParamArray(
         QStringLiteral("sp_pointRate_get"),
         {QStringLiteral("ser_no"), serNo, QStringLiteral("vip_no"), vipNo, QStringLiteral("dept_no"), deptNo});
     if (!hasRows(rs))
@@ -202,6 +203,6 @@ tav::Decimal HelperStock::GetVipPoints(const QString& vipNo, const QString& serN
 
 tav::RecordSetPtr HelperStock::GetGoodsSerNoPrcRS(const QString& serNo, const QString& deptNo) const
 {
-    return self(this).ExecuteQueryWithParamArray(QStringLiteral("sp_GoodsSerNoPrc_Get"),
+    return procedures_.ExecuteQueryWithParamArray(QStringLiteral("sp_GoodsSerNoPrc_Get"),
                                                  {QStringLiteral("ser_no"), serNo, QStringLiteral("dept_no"), deptNo});
 }

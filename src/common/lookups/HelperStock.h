@@ -10,6 +10,9 @@
 
 #include <QString>
 
+class HelperMessages;
+class HelperProcedures;
+
 namespace tav {
 class Grid;
 }
@@ -68,7 +71,7 @@ public:
     tav::RecordSetPtr GetGoodsSerNoPrcRS(const QString& serNo, const QString& deptNo) const;
 
 protected:
-    HelperStock() = default;
+    HelperStock(const HelperProcedures& procedures, const HelperMessages& messages);
     ~HelperStock() = default;
 
 private:
@@ -78,4 +81,7 @@ private:
     // From the current row: keeps the first row that the wanted amount fits exactly or that is larger
     // in either measure (cut down to the amount) and removes every other row; true when one was kept.
     bool PickStockRow(const tav::RecordSetPtr& rows, const tav::Decimal& qty, const tav::Decimal& wgt) const;
+
+    const HelperProcedures& procedures_;
+    const HelperMessages& messages_;
 };

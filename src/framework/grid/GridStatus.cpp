@@ -5,6 +5,8 @@
 #include "GridHelperPrivate.h"
 #include "SetData.h"
 
+#include <optional>
+
 void GridHelper::SetGridStatus(tav::Grid& grid, bool isEdit, bool isClearData)
 {
     grid.setAllowAddNew(isEdit);
@@ -30,17 +32,36 @@ void GridHelper::HideAllColumns(tav::Grid& grid)
         grid.setColumnVisible(c, false);
 }
 
-void GridHelper::KeepColumnIdentical(tav::Grid& grid, const QStringList& exceptColumns)
+namespace {
+// The current cell, whose value the two copies below carry on, with the caller's except list (its
+// first entry the key column); nullopt without a current cell.
+struct CopySource
+{
+    int row;
+    int column;
+    QString field;
+    gridhelper::ExceptList except;
+};
+
+std::optional<CopySource> copySource(tav::Grid& grid, const QStringList& exceptColumns)
 {
     const int r = grid.currentRow();
     const int c = grid.currentColumn();
     const tav::GridColumn* col = grid.column(c);
     if (r < 0 || !col)
+        return std::nullopt;
+    return CopySource{r, c, col->dataField(), gridhelper::ParseExceptList(exceptColumns)};
+}
+} // namespace
+
+void GridHelper::KeepColumnIdentical(tav::Grid& grid, const QStringList& exceptColumns)
+{
+    const auto from = copySource(grid, exceptColumns);
+    if (!from || from->field == from->except.key || from->except.excepts(from->field))
         return;
-    const gridhelper::ExceptList except = gridhelper::ParseExceptList(exceptColumns);
-    if (col->dataField() == except.key || except.excepts(col->dataField()))
-        return;
-    QString key = except.key;
+    const int r = from->row;
+    const int c = from->column;
+    QString key = from->except.key;
     const int last = FindFirstEmptyRow(grid, 0, key);
     grid.commitEdit();
     tav::GridModel& m = *grid.model();
@@ -52,14 +73,12 @@ void GridHelper::KeepColumnIdentical(tav::Grid& grid, const QStringList& exceptC
 
 void GridHelper::KeepRowIdentical(tav::Grid& grid, const QStringList& exceptColumns)
 {
-    const int r = grid.currentRow();
-    const int c = grid.currentColumn();
-    const tav::GridColumn* col = grid.column(c);
-    if (r < 0 || !col)
+    const auto from = copySource(grid, exceptColumns);
+    if (!from || from->except.excepts(from->field))
         return;
-    const gridhelper::ExceptList except = gridhelper::ParseExceptList(exceptColumns);
-    if (except.excepts(col->dataField()))
-        return;
+    const gridhelper::ExceptList& except = from->except;
+    const int r = from->row;
+    const int c = from->column;
     grid.commitEdit();
     tav::GridModel& m = *grid.model();
     tav::GridModel::Batch batch(m);

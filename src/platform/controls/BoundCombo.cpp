@@ -1,6 +1,6 @@
 #include "BoundCombo.h"
 
-#include "EntryBehaviour.h"
+#include "FieldFocus.h"
 #include "ValueFormats.h"
 
 #include <QAction>

@@ -30,6 +30,12 @@ public:
     // A frame shows its caption above its contents; the panels show theirs only in a caption strip.
     QString caption() const { return caption_; }
     void setCaption(const QString& caption);
+    std::optional<QString> ownCaption() const override { return caption_; }
+    bool setOwnCaption(const QString& caption) override
+    {
+        setCaption(caption);
+        return true;
+    }
 
     // A title bar of its own above the contents, as a small window has.
     bool hasCaptionStrip() const { return captionStrip_; }

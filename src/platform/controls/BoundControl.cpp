@@ -1,7 +1,5 @@
 #include "BoundControl.h"
 
-#include "BoundContainer.h"
-
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
@@ -71,8 +69,9 @@ void setTagOf(QWidget* w, const QString& tag)
 
 QString captionOf(const QWidget* w)
 {
-    if (const auto* c = qobject_cast<const BoundContainer*>(w))
-        return c->caption();
+    if (const BoundControl* c = boundControl(w))
+        if (const auto caption = c->ownCaption())
+            return *caption;
     if (const auto* l = qobject_cast<const QLabel*>(w))
         return l->text();
     if (const auto* b = qobject_cast<const QAbstractButton*>(w))
@@ -84,9 +83,9 @@ QString captionOf(const QWidget* w)
 
 bool setCaptionOf(QWidget* w, const QString& caption)
 {
-    if (auto* c = qobject_cast<BoundContainer*>(w))
-        c->setCaption(caption);
-    else if (auto* l = qobject_cast<QLabel*>(w))
+    if (BoundControl* c = boundControl(w); c && c->setOwnCaption(caption))
+        return true;
+    if (auto* l = qobject_cast<QLabel*>(w))
         l->setText(caption);
     else if (auto* b = qobject_cast<QAbstractButton*>(w))
         b->setText(caption);

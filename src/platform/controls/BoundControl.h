@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -45,6 +46,11 @@ public:
 
     QWidget* widget();
     const QWidget* widget() const;
+
+    // A control that carries a caption of its own beside its widget's text (a container) answers
+    // it here; captionOf and setCaptionOf ask this before the widget's own text.
+    virtual std::optional<QString> ownCaption() const { return std::nullopt; }
+    virtual bool setOwnCaption(const QString&) { return false; }
 
 protected:
     explicit BoundControl(ControlKind kind) : kind_(kind) {}

@@ -1,6 +1,6 @@
 #include "BoundNumber.h"
 
-#include "EntryBehaviour.h"
+#include "FieldFocus.h"
 #include "ValueFormats.h"
 
 #include <QRegularExpressionValidator>

@@ -1,6 +1,6 @@
 #include "BoundText.h"
 
-#include "EntryBehaviour.h"
+#include "FieldFocus.h"
 
 namespace tav {
 

@@ -8,6 +8,8 @@
 // installEntryBehaviour() puts this on every control of the kit in the application; the single
 // steps are also open to windows that need them on their own.
 
+#include "FieldFocus.h"
+
 #include <QColor>
 #include <QObject>
 
@@ -26,10 +28,6 @@ void highlightOnFocus(QWidget* control);
 void restoreOnLostFocus(QWidget* control);
 // Moves the focus to the next (or previous) control in tab order, as Tab (Shift+Tab) does.
 bool moveFocusOn(QWidget* from, bool forward = true);
-
-// A focus change the field itself sees: not the field's own pop-up opening or closing, and not the
-// user turning to another window and back (a window's first focus on showing does count).
-bool isFieldFocusChange(QWidget* field, const QFocusEvent* e);
 
 class EntryBehaviour : public QObject
 {

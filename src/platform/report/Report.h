@@ -11,13 +11,6 @@
 
 namespace tav {
 
-struct ReportResult
-{
-    bool ok = true;
-    QString error; // when !ok: what went wrong, for the user
-    static ReportResult failure(const QString& message) { return {false, message}; }
-};
-
 class Report
 {
 public:

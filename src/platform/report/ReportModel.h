@@ -11,6 +11,14 @@
 
 namespace tav {
 
+// What an operation on a report gave: success, or the failure with its text for the user.
+struct ReportResult
+{
+    bool ok = true;
+    QString error; // when !ok: what went wrong, for the user
+    static ReportResult failure(const QString& message) { return {false, message}; }
+};
+
 // Field types by the codes the report templates know them by.
 enum class ReportFieldType
 {

@@ -4,7 +4,7 @@
 // design passed in is only written when the whole file was read. Writing goes through a temporary
 // file that replaces the old one only when complete.
 
-#include "Report.h"
+#include "ReportModel.h"
 
 namespace tav {
 
