@@ -24,6 +24,14 @@ namespace {
 
 using Line = QMap<QString, QString>;
 
+// Shown where a user's hands reach it.
+void showForHands(BillWindow& w)
+{
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.resize(1300, 700);
+    w.show();
+}
+
 // Shop D010101 (counter S1 with trays S1B1, S1B2; counter S3 with tray S3B1) and shop D010102 (S2,
 // S2B1). Single rings R1-R7 in S1B1 (cost 800, 3 g), R9 in the other shop, R8 a piece without stock;
 // CH1 counted goods (10 pieces, 20 g, cost 500) and AU1 kept by weight (30 g, cost 9000), both in S1B1.
@@ -410,26 +418,27 @@ private slots:
         QCOMPARE(check(QStringLiteral("GoodsOut"), out, 1), QString());
 
         frmGoodsReturn w;
-        w.Button("cmdadd")->click();
+        showForHands(w);
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
         QVERIFY(w.Handler().IsNew());
         QCOMPARE(w.Combo(0)->tag(), QStringLiteral("D010101"));
         tav::GridModel& m = *w.listGrid()->model();
         auto scan = [&](const QString& code) {
             (*boxes)->clear();
-            w.ScanBox()->setText(code);
-            w.Button("cmdOK")->click();
+            if (!user::type(w.ScanBox(), code) || !user::press(Qt::Key_Return))
+                return QStringList{QStringLiteral("the scan could not be typed")};
             return (*boxes)->texts();
         };
         QCOMPARE(scan(QStringLiteral("  ")), QStringList());
         QCOMPARE(scan(QStringLiteral("R2")).size(), 1); // choose a customer first
         QCOMPARE(m.dataRowCount(), 0);
 
-        w.Combo(2)->setTag(QStringLiteral("C0001"));
+        QVERIFY(user::pick(w.Combo(2), QStringLiteral("C0001")));
         QCOMPARE(scan(QStringLiteral("R2")).size(), 1); // nothing of this customer to return
         QCOMPARE(m.dataRowCount(), 0);
         QVERIFY(w.Combo(2)->isEnabled());
 
-        w.Combo(2)->setTag(QStringLiteral("C0002"));
+        QVERIFY(user::pick(w.Combo(2), QStringLiteral("C0002")));
         QCOMPARE(scan(QStringLiteral("r2")), QStringList());
         QCOMPARE(m.dataRowCount(), 1);
         QCOMPARE(m.text(0, m.columnIndex(QStringLiteral("goods_out_no"))), out);
@@ -454,10 +463,12 @@ private slots:
                                    {{{"ser_no", "R5"}, {"goods_out_no", out}, {"goods_out_seq_no", "1"}, {"qty", "1"}}});
         QVERIFY(!later.isEmpty());
         frmGoodsReturn w;
-        w.ShowBill(ret);
+        showForHands(w);
+        QVERIFY(user::type(&w, QStringLiteral("bill_no"), ret));
+        QVERIFY(user::press(Qt::Key_Return));
         QCOMPARE(w.KeyControl()->text(), ret);
         (*boxes)->inputs.push_back(std::nullopt);
-        w.Button("cmddele")->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmddele")));
         QVERIFY((*boxes)->inputs.empty()); // the question was asked
         QCOMPARE(w.KeyControl()->text(), ret);
         QCOMPARE(value("select count(*) from tbGoodsReturn where bill_no = $1", {ret}).toInt(), 1);
@@ -467,12 +478,14 @@ private slots:
     void goodsOutWindowScansASinglePieceOnce()
     {
         frmGoodsOut w;
-        w.Button("cmdadd")->click();
+        showForHands(w);
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
         QVERIFY(w.Handler().IsNew());
-        w.Combo(1)->setTag(QStringLiteral("C0001"));
+        QVERIFY(user::pick(w.Combo(1), QStringLiteral("C0001")));
+        QCOMPARE(w.Combo(1)->tag(), QStringLiteral("C0001"));
         for (int i = 0; i < 2; ++i) {
-            w.ScanBox()->setText(QStringLiteral("R7"));
-            w.Button("cmdOK")->click();
+            QVERIFY(user::type(w.ScanBox(), QStringLiteral("R7")));
+            QVERIFY(user::click(&w, QStringLiteral("cmdOK")));
         }
         const tav::GridModel& m = *w.listGrid()->model();
         QCOMPARE(m.dataRowCount(), 1);
@@ -516,6 +529,7 @@ private slots:
     void moveBoxNumbersFilledLinesOnly()
     {
         frmGoodsMoveBox w;
+        // lines as a save finds them, numbered by the window itself
         tav::GridModel& m = *w.listGrid()->model();
         m.clear(5);
         const int ser = m.columnIndex(QStringLiteral("ser_no"));
