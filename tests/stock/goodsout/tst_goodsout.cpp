@@ -11,13 +11,16 @@
 #include "GridModel.h"
 #include "Helper.h"
 #include "MessageSeam.h"
+#include "StockCommonRegistration.h"
 #include "TestDb.h"
 #include "UserInput.h"
 #include "frmGoodsMoveBox.h"
 #include "frmGoodsOut.h"
 #include "frmGoodsReturn.h"
+#include "frmSerFilter.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QTest>
 
 namespace {
@@ -178,6 +181,7 @@ private slots:
         admin = testdb::login();
         QVERIFY(!clerk.isEmpty() && !admin.isEmpty());
         boxes = std::make_unique<tav::ScopedRecordingDialogs>();
+        RegisterStockCommonWindows(); // the pickers behind the windows' buttons
     }
 
     void cleanupTestCase()
@@ -523,6 +527,59 @@ private slots:
         QVERIFY(user::press(Qt::Key_Return));
         QCOMPARE(w.listGrid()->model()->dataRowCount(), 2);
         QCOMPARE(user::focusedName(), QStringLiteral("txtInput"));
+    }
+
+    // A goods out put together through its own buttons: the serial filter lists the shop's rings, the
+    // stock picker adds counted goods after them, and the save sends what the grid shows with the
+    // customer chosen.
+    void goodsOutThroughItsPickers()
+    {
+        frmGoodsOut w;
+        showForHands(w);
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+        QVERIFY(user::pick(w.Combo(1), QStringLiteral("C0002")));
+        QVERIFY(user::click(&w, QStringLiteral("cmdFilterSerNo")));
+        frmSerFilter& filter = frmSerFilter::Instance();
+        QVERIFY(filter.isVisible());
+        QVERIFY(user::click(&filter, QStringLiteral("cmdClear")));
+        QVERIFY(user::type(filter.Text(1), QStringLiteral("R1")));
+        QVERIFY(user::type(filter.Text(2), QStringLiteral("R9")));
+        QVERIFY(user::click(&filter, QStringLiteral("cmdOK")));
+        filter.close();
+        const tav::Grid& g = *w.listGrid();
+        const int rings = g.model()->dataRowCount();
+        QVERIFY2(rings > 0, qPrintable((*boxes)->texts().join(u'|')));
+        for (int r = 0; r < rings; ++r)
+            QVERIFY(user::cellText(&g, r, QStringLiteral("ser_no")).startsWith(u'R'));
+
+        QVERIFY(user::click(&w, QStringLiteral("cmdInputSerNo")));
+        QWidget* picker = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == u"frmGoodsStockShow" && top->isVisible())
+                picker = top;
+        QVERIFY(picker);
+        QVERIFY(user::type(picker, QStringLiteral("txtInput"), QStringLiteral("CH1")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(user::focusedName(), QStringLiteral("txt_qty"));
+        QVERIFY(user::typeHere(QStringLiteral("2")));
+        QVERIFY(user::click(picker, QStringLiteral("cmdOK")));
+        picker->close();
+        QCOMPARE(g.model()->dataRowCount(), rings + 1);
+        QCOMPARE(user::cellText(&g, rings, QStringLiteral("ser_no")), QStringLiteral("CH1"));
+
+        (*boxes)->clear();
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
+        QVERIFY2(w.Handler().isView(), qPrintable((*boxes)->texts().join(u'|')));
+        const QString bill = w.KeyControl()->text().trimmed();
+        QCOMPARE(value("select cust_no from tbGoodsOut where bill_no = $1", {bill}).toString(), QStringLiteral("C0002"));
+        QStringList shown;
+        for (int r = 0; r < g.rowCount(); ++r)
+            if (const QString ser = user::cellText(&g, r, QStringLiteral("ser_no")); !ser.isEmpty())
+                shown << ser;
+        QCOMPARE(value("select string_agg(ser_no, ',' order by seq_no) from tbGoodsOut_dtl where bill_no = $1", {bill})
+                     .toString(),
+                 shown.join(u','));
+        QCOMPARE(value("select qty::int from tbGoodsOut_dtl where bill_no = $1 and ser_no = 'CH1'", {bill}).toInt(), 2);
     }
 
     // Only the lines that hold a piece are numbered, in their order.
