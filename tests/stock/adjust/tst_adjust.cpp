@@ -233,6 +233,7 @@ private slots:
         QFETCH(bool, notice);
         tav::ScopedRecordingDialogs rec;
         AdjustGrid g;
+        // a stock row as the scan brings it
         g.grid->model()->setText(0, g.grid->columnIndex(u"ser_no"), QStringLiteral("X1"));
         g.grid->model()->setNumber(0, g.grid->columnIndex(u"stock_manage_no"), *tav::Decimal::parse(stockManage));
         for (const auto& [field, value] : pairs(edits))

@@ -582,6 +582,33 @@ private slots:
         QCOMPARE(value("select qty::int from tbGoodsOut_dtl where bill_no = $1 and ser_no = 'CH1'", {bill}).toInt(), 2);
     }
 
+    // The target counter and tray the user picks reach the server with the scanned piece, and the check
+    // puts the piece there.
+    void moveBoxTakesThePickedCounterAndTray()
+    {
+        const QString ring = value("select min(ser_no) from tbGoodsStock where dept_no = 'D010101' and box_no = 'S1B1' "
+                                   "and ser_no like 'R%'")
+                                 .toString();
+        QVERIFY(!ring.isEmpty());
+        frmGoodsMoveBox w;
+        showForHands(w);
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+        QCOMPARE(w.Combo(0)->tag(), QStringLiteral("D010101"));
+        QVERIFY(user::pick(w.Combo(1), QStringLiteral("S3")));
+        QVERIFY(user::pick(w.Combo(2), QStringLiteral("S3B1")));
+        QVERIFY(user::type(w.ScanBox(), ring));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(user::cellText(w.listGrid(), 0, QStringLiteral("ser_no")), ring);
+        (*boxes)->clear();
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
+        QVERIFY2(w.Handler().isView(), qPrintable((*boxes)->texts().join(u'|')));
+        const QString bill = w.KeyControl()->text().trimmed();
+        QCOMPARE(value("select store_no || '/' || box_no from tbGoodsMoveBox where bill_no = $1", {bill}).toString(),
+                 QStringLiteral("S3/S3B1"));
+        QVERIFY(user::click(&w, QStringLiteral("cmdcheck")));
+        QCOMPARE(stock(ring), QStringLiteral("S3/S3B1 1.0 3.0 800.00"));
+    }
+
     // Only the lines that hold a piece are numbered, in their order.
     void moveBoxNumbersFilledLinesOnly()
     {

@@ -193,6 +193,7 @@ private slots:
         QVERIFY(w->Handler().IsNew());
         QVERIFY(!w->Text(2)->isEnabled()); // the transfer comes from the list only
         tav::GridModel& m = *w->listGrid()->model();
+        // the transfer's lines as the incoming list hands them in
         const QStringList rows = lines.split(',');
         m.setRowCount(int(rows.size()) + 1);
         for (int r = 0; r < rows.size(); ++r) {
@@ -240,7 +241,7 @@ private slots:
         auto w = open<frmGoodsCheckIn>();
         QVERIFY(w->Handler().isView());
         tav::GridModel& m = *w->listGrid()->model();
-        m.setRowCount(2);
+        m.setRowCount(2); // a line of a shown bill
         m.setText(0, m.columnIndex(u"ser_no"), QStringLiteral("A"));
         m.setText(0, m.columnIndex(u"qty"), QStringLiteral("1"));
         // the scan box of a shown bill is closed and says why; its button takes no click
