@@ -30,6 +30,9 @@ struct Field
     QString field;       // data field
     QString listName = {};   // a combo's field of the name shown (its drop-down list)
     QString captionKey = {}; // the label's caption word, translated by the field dictionary; the field when empty
+    // The control's place in its array (tcbData(3) …) where the window lists its fields, and so the
+    // Tab order, otherwise than their places; -1: the next place of its kind.
+    int place = -1;
 };
 
 struct GridPlan

@@ -23,6 +23,7 @@
 #include "frmImage.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -136,23 +137,24 @@ void BillWindow::BuildHeader()
     frameMain_ = new tav::BoundContainer(this);
     frameMain_->setObjectName(QStringLiteral("frameMain"));
     auto* flow = new tav::FieldFlowLayout(frameMain_);
+    const auto place = [](const bill::Field& f, qsizetype next) { return f.place >= 0 ? int(f.place) : int(next); };
     for (const bill::Field& f : plan_.header) {
         QWidget* control = nullptr;
         switch (f.kind) {
         case bill::FieldKind::Text:
-            texts_ << entry<tav::BoundText>(frameMain_, "txtData", texts_.size(), f.field);
+            texts_ << entry<tav::BoundText>(frameMain_, "txtData", place(f, texts_.size()), f.field);
             control = texts_.last();
             break;
         case bill::FieldKind::Number:
-            numbers_ << entry<tav::BoundNumber>(frameMain_, "txtNum", numbers_.size(), f.field);
+            numbers_ << entry<tav::BoundNumber>(frameMain_, "txtNum", place(f, numbers_.size()), f.field);
             control = numbers_.last();
             break;
         case bill::FieldKind::Date:
-            dates_ << entry<tav::BoundDate>(frameMain_, "dateData", dates_.size(), f.field);
+            dates_ << entry<tav::BoundDate>(frameMain_, "dateData", place(f, dates_.size()), f.field);
             control = dates_.last();
             break;
         case bill::FieldKind::Combo:
-            combos_ << entry<tav::BoundCombo>(frameMain_, "tcbData", combos_.size(), f.field);
+            combos_ << entry<tav::BoundCombo>(frameMain_, "tcbData", place(f, combos_.size()), f.field);
             if (!f.listName.isEmpty())
                 combos_.last()->setLayoutName(f.listName);
             control = combos_.last();
@@ -161,6 +163,14 @@ void BillWindow::BuildHeader()
         fields_ << control;
         flow->addPair(new tav::BoundLabel(f.captionKey.isEmpty() ? f.field : f.captionKey, frameMain_), control);
     }
+    // Text(i), Combo(i) … give the control of array place i, whatever the order of the header.
+    const auto byPlace = [](const QWidget* a, const QWidget* b) {
+        return tav::boundControl(a)->index() < tav::boundControl(b)->index();
+    };
+    std::stable_sort(texts_.begin(), texts_.end(), byPlace);
+    std::stable_sort(numbers_.begin(), numbers_.end(), byPlace);
+    std::stable_sort(dates_.begin(), dates_.end(), byPlace);
+    std::stable_sort(combos_.begin(), combos_.end(), byPlace);
     body_->addWidget(frameMain_);
     if (plan_.header.isEmpty())
         frameMain_->setVisible(false);

@@ -44,6 +44,10 @@ public:
     bool enterMovesOn() const { return enterMovesOn_; }
     void setEnterMovesOn(bool on) { enterMovesOn_ = on; }
 
+    // Leaving a field trims the blanks around its text; a field whose text is taken as typed keeps them.
+    bool keepsBlanks() const { return keepsBlanks_; }
+    void setKeepsBlanks(bool keep) { keepsBlanks_ = keep; }
+
     QWidget* widget();
     const QWidget* widget() const;
 
@@ -63,6 +67,7 @@ private:
     int index_ = -1;
     bool locked_ = false;
     bool enterMovesOn_ = true;
+    bool keepsBlanks_ = false;
 };
 
 // A control of the kit as an entry of a window's control array: named, indexed ("txtData", 3) and

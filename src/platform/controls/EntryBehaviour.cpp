@@ -118,11 +118,13 @@ void restoreOnLostFocus(QWidget* control)
 {
     if (!control)
         return;
-    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    const BoundControl* bound = boundControl(control);
+    const bool trims = !bound || !bound->keepsBlanks();
+    if (auto* edit = qobject_cast<QLineEdit*>(control); edit && trims) {
         const QString trimmed = trimSpaces(edit->text());
         if (trimmed != edit->text())
             edit->setText(trimmed);
-    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
+    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(control); memo && trims) {
         const QString trimmed = trimSpaces(memo->toPlainText());
         if (trimmed != memo->toPlainText())
             memo->setPlainText(trimmed);

@@ -34,6 +34,8 @@ frmGoodsHistoryStock::frmGoodsHistoryStock(QWidget* parent) : QWidget(parent)
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(new tav::BoundLabel(QStringLiteral("stock_name"), this));
     txtName_ = tav::createEntry<tav::BoundText>(this, "txtData", 0, QString());
+    // the snapshot is named as typed, blanks around the name and all
+    txtName_->setKeepsBlanks(true);
     nameRow->addWidget(txtName_, 1);
     auto* save = tav::BoundButton::create(this, "cmdSaveStock", QStringLiteral("SaveStock"));
     nameRow->addWidget(save);

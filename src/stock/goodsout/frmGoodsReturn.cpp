@@ -19,11 +19,12 @@ bill::Plan GoodsReturnPlan()
     plan.model = QStringLiteral("GoodsReturn");
     plan.prefix = QStringLiteral("HK");
     plan.header = {{FieldKind::Date, QStringLiteral("bill_date")},
-                   {FieldKind::Combo, QStringLiteral("dept_no"), QStringLiteral("dept_name")},
-                   {FieldKind::Combo, QStringLiteral("goods_return_type_no"), QStringLiteral("goods_return_type_name")},
-                   {FieldKind::Combo, QStringLiteral("cust_no"), QStringLiteral("cust_name")},
-                   {FieldKind::Combo, QStringLiteral("store_no"), QStringLiteral("store_name")},
-                   {FieldKind::Combo, QStringLiteral("box_no"), QStringLiteral("box_name")},
+                   {FieldKind::Combo, QStringLiteral("dept_no"), QStringLiteral("dept_name"), {}, 0},
+                   // the shop's counter and tray follow the shop; then who returns and why
+                   {FieldKind::Combo, QStringLiteral("store_no"), QStringLiteral("store_name"), {}, 3},
+                   {FieldKind::Combo, QStringLiteral("box_no"), QStringLiteral("box_name"), {}, 4},
+                   {FieldKind::Combo, QStringLiteral("cust_no"), QStringLiteral("cust_name"), {}, 2},
+                   {FieldKind::Combo, QStringLiteral("goods_return_type_no"), QStringLiteral("goods_return_type_name"), {}, 1},
                    {FieldKind::Text, QStringLiteral("remark")}};
     bill::GridPlan lines;
     lines.tableName = QStringLiteral("tbGoodsReturn_dtl");

@@ -16,8 +16,8 @@
 
 namespace {
 
-// The header's text fields in the order that gives them their array places: txtData(1) value,
-// txtData(2) remark, txtData(3) the operator.
+// The array places of the header's text fields: txtData(1) value, txtData(2) remark, txtData(3) the
+// operator; the user meets them as remark, operator, value.
 constexpr int ValueField = 1;
 constexpr int OperatorField = 3;
 
@@ -62,9 +62,9 @@ bill::Plan PriceAdjustmentPlan()
     plan.prefix = QStringLiteral("TJ");
     plan.header = {{FieldKind::Date, QStringLiteral("bill_date")},
                    {FieldKind::Combo, QStringLiteral("dept_no"), QStringLiteral("dept_name")},
-                   {FieldKind::Text, QStringLiteral("value")},
-                   {FieldKind::Text, QStringLiteral("remark")},
-                   {FieldKind::Text, QStringLiteral("condition")}};
+                   {FieldKind::Text, QStringLiteral("remark"), {}, {}, 2},
+                   {FieldKind::Text, QStringLiteral("condition"), {}, {}, OperatorField},
+                   {FieldKind::Text, QStringLiteral("value"), {}, {}, ValueField}};
     bill::GridPlan lines;
     lines.tableName = QStringLiteral("tbGoodsModifyPrice_dtl");
     lines.columns = [](tav::Grid& grid) {

@@ -85,6 +85,12 @@ frmGoodsCheckIn::frmGoodsCheckIn(QWidget* parent) : BillWindow(CheckInPlan(), pa
     route("cmdUnusualCheck", [this] { UnusualScan(); });
     route("CheckIn_unusual", [this] { UnusualAll(); });
     route("cmdCheckAll", [this] { CheckAll(); });
+    // Enter in the header's text fields checks the scanned serial, so the clerk can confirm a scan
+    // from where he types; it does not move on there.
+    for (int i = 0; i <= 2; ++i) {
+        Text(i)->setEnterMovesOn(false);
+        Text(i)->installEventFilter(this);
+    }
 
     // Choosing another department or counter leaves no counter or tray of the old one behind.
     connect(Combo(0), &tav::BoundCombo::rowChosen, this, [this] {

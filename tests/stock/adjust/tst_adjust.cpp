@@ -14,6 +14,7 @@
 #include "MessageSeam.h"
 #include "OperatorNo.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmAdjustGoodsStock.h"
 
 #include <QAbstractButton>
@@ -109,14 +110,7 @@ struct AdjustGrid
         window.show();
     }
 
-    bool edit(const QString& field, const QString& value)
-    {
-        const int c = grid->columnIndex(field);
-        if (c < 0 || !grid->setCurrentCell(0, c) || !grid->editCurrentCell())
-            return false;
-        grid->setValue(c, QVariant::fromValue(*tav::Decimal::parse(value)));
-        return grid->commitEdit();
-    }
+    bool edit(const QString& field, const QString& value) { return user::editCell(grid, 0, field, value); }
     QString text(const QString& field) const { return grid->model()->text(0, grid->columnIndex(field)); }
 };
 
@@ -239,6 +233,7 @@ private slots:
         QFETCH(bool, notice);
         tav::ScopedRecordingDialogs rec;
         AdjustGrid g;
+        // a stock row as the scan brings it
         g.grid->model()->setText(0, g.grid->columnIndex(u"ser_no"), QStringLiteral("X1"));
         g.grid->model()->setNumber(0, g.grid->columnIndex(u"stock_manage_no"), *tav::Decimal::parse(stockManage));
         for (const auto& [field, value] : pairs(edits))
@@ -388,17 +383,15 @@ private slots:
         frmAdjustGoodsStock w;
         w.resize(1400, 700);
         w.show();
-        w.Button("cmdadd")->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
         QVERIFY(!w.Handler().isView());
         QCOMPARE(w.Combo(0)->tag().trimmed(), QStringLiteral("D010101"));
-        Helper& h = SharedHelper();
-        h.GetStore(w.Combo(1), QStringLiteral("D010101"));
-        h.SetComboText(w.Combo(1), QStringLiteral("C1"));
-        h.GetBox(w.Combo(2), QStringLiteral("D010101"), QStringLiteral("C1"));
-        h.SetComboText(w.Combo(2), QStringLiteral("C1T2"));
+        QVERIFY(user::pick(w.Combo(1), QStringLiteral("C1")));
+        QVERIFY(user::pick(w.Combo(2), QStringLiteral("C1T2")));
+        QCOMPARE(w.Combo(2)->tag().trimmed(), QStringLiteral("C1T2"));
         auto scan = [&w](const QString& ser) {
-            w.ScanBox()->setText(ser);
-            w.Button("cmdOK")->click();
+            QVERIFY(user::type(w.ScanBox(), ser));
+            QVERIFY(user::press(Qt::Key_Return));
         };
         scan(QStringLiteral("A1"));
         QCOMPARE(lineCount(w), 0);
@@ -406,12 +399,12 @@ private slots:
         scan(QStringLiteral("B1"));
         QCOMPARE(lineCount(w), 1);
 
-        emit w.Combo(1)->rowChosen(0); // another counter: the tray goes
+        QVERIFY(user::pick(w.Combo(1), QStringLiteral("C1"))); // a counter chosen again: the tray goes
         QCOMPARE(w.Combo(2)->tag(), QString());
         QCOMPARE(w.Combo(1)->tag().trimmed(), QStringLiteral("C1"));
-        emit w.Combo(0)->rowChosen(0); // another shop: counter and tray go
+        QVERIFY(user::pick(w.Combo(0), QStringLiteral("D010101"))); // a shop chosen again: counter and tray go
         QCOMPARE(w.Combo(1)->tag(), QString());
-        h.SetComboText(w.Combo(0), QStringLiteral("D010101"));
+        QCOMPARE(w.Combo(0)->tag().trimmed(), QStringLiteral("D010101"));
 
         scan(QStringLiteral("B1")); // every row of it in the shop, whole
         scan(QStringLiteral("A1"));
@@ -425,18 +418,20 @@ private slots:
         scan(QStringLiteral("A1")); // a single piece once
         QCOMPARE(lineCount(w), 4);
 
-        m.removeRows(0, 1);
+        QVERIFY(user::clickCell(w.listGrid(), 0, QStringLiteral("ser_no")));
+        QVERIFY(user::click(&w, QStringLiteral("cmdDelRow")));
+        QCOMPARE(lineCount(w), 3);
         const QString expected =
             QStringLiteral("1 %1;2 %2;3 %3").arg(placeOf(0), placeOf(1), placeOf(2));
-        m.setNumber(2, w.listGrid()->columnIndex(u"adjust_wgt"), tav::Decimal::parse("0.5").value());
-        m.setNumber(2, w.listGrid()->columnIndex(u"adjust_cost"), tav::Decimal::parse("25").value());
-        w.Button("cmdsave")->click();
+        QVERIFY(user::editCell(w.listGrid(), 2, QStringLiteral("adjust_wgt"), QStringLiteral("0.5")));
+        QVERIFY(user::editCell(w.listGrid(), 2, QStringLiteral("adjust_cost"), QStringLiteral("25")));
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
         QVERIFY2(w.Handler().isView(), qPrintable(rec->texts().join('|')));
         const QString bill = w.KeyControl()->text().trimmed();
         QCOMPARE(superValue("select string_agg(format('%s %s/%s', seq_no, ser_no, box_no), ';' order by seq_no) "
                             "from tbAdjustGoodsStock_dtl where bill_no = $1", {bill}).toString(),
                  expected);
-        w.Button("cmdcheck")->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdcheck")));
         QCOMPARE(row("A1", "C1T1"), QStringLiteral("1.0 5.50 4.50 1025.00"));
     }
 };

@@ -18,6 +18,7 @@
 #include "ReportHelper.h"
 #include "SetData.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmGoodsCheckStock.h"
 #include "frmGoodsCheckStockDiff.h"
 #include "frmGoodsHistoryStock.h"
@@ -79,8 +80,14 @@ void click(QWidget& window, const char* name)
 {
     auto* b = window.findChild<QAbstractButton*>(QString::fromLatin1(name));
     QVERIFY2(b, name);
-    QVERIFY2(b->isEnabled(), name);
-    b->click();
+    QVERIFY(user::click(b));
+}
+
+// The bill typed into the go-to box, as a user finds it.
+void goTo(BillWindow& w, const QString& bill)
+{
+    QVERIFY(user::type(&w, QStringLiteral("bill_no"), bill));
+    QVERIFY(user::press(Qt::Key_Return));
 }
 
 QString msg(const char* key, const QStringList& args = {})
@@ -369,29 +376,33 @@ private slots:
         QVERIFY(!w->ScanFrame()->isEnabled());
         QVERIFY(!w->Button("cmdsave")->isEnabled());
         QCOMPARE(w->Combo(0)->tag(), QStringLiteral("D010101"));
-        SharedHelper().SetComboText(w->Combo(1), QStringLiteral("S1"));
-        SharedHelper().SetComboText(w->Combo(2), QStringLiteral("S1B1"));
-        SharedHelper().SetComboText(w->Combo(3), stock);
+        auto place = [&] {
+            QVERIFY(user::pick(w->Combo(1), QStringLiteral("S1")));
+            QVERIFY(user::pick(w->Combo(2), QStringLiteral("S1B1")));
+            QVERIFY(user::pick(w->Combo(3), stock));
+            QCOMPARE(w->Combo(1)->tag() + w->Combo(2)->tag() + w->Combo(3)->tag(), "S1S1B1" + stock);
+        };
+        place();
         // another shop empties counter and tray; the snapshot stays (the shop's code follows each
         // choice, and the arrows bring it back to the first shop)
-        w->Combo(0)->setFocus();
-        QTest::keyClick(w->Combo(0), Qt::Key_Up);
+        QVERIFY(user::focus(w->Combo(0)));
+        QVERIFY(user::press(Qt::Key_Up));
         QCOMPARE(w->Combo(0)->tag(), QStringLiteral("D010102"));
         QVERIFY(w->Combo(1)->tag().isEmpty() && w->Combo(2)->tag().isEmpty());
-        QTest::keyClick(w->Combo(0), Qt::Key_Down);
+        QVERIFY(user::press(Qt::Key_Down));
         QCOMPARE(w->Combo(0)->tag(), QStringLiteral("D010101"));
         QCOMPARE(w->Combo(3)->tag(), stock);
         // a start that cannot save leaves the new count as it was, Start still offered
-        SharedHelper().SetComboText(w->Combo(3), QString());
+        QVERIFY(user::type(w->Combo(3), QString()));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(w->Combo(3)->tag(), QString());
         rec->clear();
         click(*w, "cmdstart");
         QCOMPARE(rec->texts().size(), 1);
         QVERIFY(w->Handler().IsNew());
         QVERIFY(w->Button("cmdstart")->isEnabled());
         QCOMPARE(w->Combo(0)->tag(), QStringLiteral("D010101"));
-        SharedHelper().SetComboText(w->Combo(1), QStringLiteral("S1"));
-        SharedHelper().SetComboText(w->Combo(2), QStringLiteral("S1B1"));
-        SharedHelper().SetComboText(w->Combo(3), stock);
+        place();
         click(*w, "cmdstart");
         QVERIFY2(w->Handler().IsUpdate(), qPrintable(rec->texts().join(u'|')));
         const QString bill = w->KeyControl()->text();
@@ -400,14 +411,17 @@ private slots:
         QVERIFY(!w->Button("cmdstart")->isEnabled());
 
         // Enter in the scan field, or the OK button
+        // (entering the scan field sets 1 and 0: other amounts are typed after the code)
         auto scan = [&](const QString& text, const char* qty = "1", const char* wgt = "0", bool byButton = false) {
-            w->txtInput()->setText(text);
-            w->txtQty()->setValue(tav::Decimal::parse(QString::fromLatin1(qty)));
-            w->txtWgt()->setValue(tav::Decimal::parse(QString::fromLatin1(wgt)));
+            QVERIFY(user::type(w->txtInput(), text));
+            if (qstrcmp(qty, "1") != 0 || qstrcmp(wgt, "0") != 0) {
+                QVERIFY(user::type(w->txtQty(), QString::fromLatin1(qty)));
+                QVERIFY(user::type(w->txtWgt(), QString::fromLatin1(wgt)));
+            }
             if (byButton)
                 click(*w, "cmdOK");
             else
-                QTest::keyClick(w->txtInput(), Qt::Key_Return);
+                QVERIFY(user::press(Qt::Key_Return));
         };
         rec->clear();
         scan(QString());
@@ -440,7 +454,7 @@ private slots:
                  }());
 
         // line 2 leaves server and grid; the next scan gets a new number
-        QVERIFY(grid.setCurrentCell(1, grid.columnIndex(u"ser_no")));
+        QVERIFY(user::clickCell(&grid, 1, QStringLiteral("ser_no")));
         click(*w, "cmdDelRow");
         scan(QStringLiteral("R0002"));
         QCOMPARE(gridLines(grid), QStringLiteral("1:R0001:1.00:3.10 3:AU001:0.00:1.25 4:ZZ999:1.00:2.00 5:R0002:1.00:3.20"));
@@ -449,7 +463,7 @@ private slots:
         // refused on the server: shown, and grid and server stay equal
         testdb::superExec(db, QStringLiteral("update tbGoodsCheckStock set check_status = 1 where bill_no = $1"), {bill});
         rec->clear();
-        QVERIFY(grid.setCurrentCell(0, grid.columnIndex(u"ser_no")));
+        QVERIFY(user::clickCell(&grid, 0, QStringLiteral("ser_no")));
         click(*w, "cmdDelRow");
         scan(QStringLiteral("R0003"));
         QCOMPARE(rec->texts(), QStringList(2, msg("main.bill.checked", {bill})));
@@ -486,14 +500,17 @@ private slots:
         as(QStringLiteral("TB2"));
         {
             frmGoodsCheckStock clerk;
-            clerk.ShowBill(bill); // not in his shop: shows nothing, but the button still answers
-            clerk.ShowDiff();
+            clerk.setAttribute(Qt::WA_DeleteOnClose, false);
+            clerk.show();
+            goTo(clerk, bill); // not in his shop: shows nothing, but the button still answers
+            click(clerk, "cmdShowDiff");
             QCOMPARE(rec->texts().last(), msg("main.operate.noRight", {SharedHelper().GetFormCaption("frmGoodsCheckStock")}));
         }
         as(QStringLiteral("TB1"));
         auto* w = new frmGoodsCheckStock;
         w->setAttribute(Qt::WA_DeleteOnClose, false);
-        w->ShowBill(bill);
+        w->show();
+        goTo(*w, bill);
         QCOMPARE(w->Combo(2)->tag(), QStringLiteral("S1B1"));
         rec->clear();
         click(*w, "cmdShowDiff");
@@ -517,16 +534,21 @@ private slots:
         QCOMPARE(shown(), (QStringList{"AU001", "CH001", "R0002", "R0003", "R0004"}));
         QCOMPARE(working(), shown());
 
-        diff.ShowForm(QStringLiteral("S1B2"), stock); // another tray: nothing counted there
+        // the count of another tray on the same snapshot: nothing counted there
+        const QString other = startCount("D010101", "S1", "S1B2", stock);
+        goTo(*w, other);
+        click(*w, "cmdShowDiff");
         QCOMPARE(shown(), (QStringList{"R0005"}));
         QCOMPARE(working(), shown());
+        // (a snapshot no count can name any more, handed in as the stocktake would)
         diff.ShowForm(QStringLiteral("S1B1"), QStringLiteral("KZ99999999")); // no such snapshot: no rows
         QVERIFY(shown().isEmpty());
         QVERIFY(working().isEmpty());
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
 
         // printed at once to PDF from the shipped template
-        diff.ShowForm(QStringLiteral("S1B1"), stock);
+        goTo(*w, bill);
+        click(*w, "cmdShowDiff");
         const QString folder = work.path() + QStringLiteral("/rp/");
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(QFile::copy(testdb::sourcePath(QStringLiteral("resources/rp/GoodsCheckStockDiff.grf")),
@@ -556,6 +578,7 @@ private slots:
                                              "from generate_series(1, 21) n"));
         tav::ScopedRecordingDialogs rec;
         frmGoodsHistoryStock w;
+        w.show();
         tav::Grid& grid = *w.listGrid();
         auto numbers = [&grid] {
             QStringList out;
@@ -569,11 +592,11 @@ private slots:
         QCOMPARE(numbers().last(), QStringLiteral("KZ90000002"));
         QCOMPARE(grid.caption(), msg("goodsHistoryStock.Grid.Caption"));
 
-        w.txtStockName()->setText(QStringLiteral("  "));
+        QVERIFY(user::type(w.txtStockName(), QStringLiteral("  ")));
         click(w, "cmdSaveStock");
         QCOMPARE(rec->texts(), QStringList{msg("goodsHistoryStock.stockName.refuseEmpty")});
         rec->clear();
-        w.txtStockName()->setText(QStringLiteral(" 月末 "));
+        QVERIFY(user::type(w.txtStockName(), QStringLiteral(" 月末 ")));
         click(w, "cmdSaveStock");
         QCOMPARE(rec->texts(), QStringList{msg("goodsHistoryStock.save.success", {" 月末 "})});
         QCOMPARE(scalar("select count(*) from tbGoodsHistoryStock where stock_name = ' 月末 '"), QStringLiteral("1"));
@@ -582,11 +605,11 @@ private slots:
         const int row = numbers().indexOf(QStringLiteral("KZ90000005"));
         rec->clear();
         rec->replies = {tav::MsgReply::No};
-        w.DeleteStock(row);
+        QVERIFY(user::doubleClickCell(&grid, row, QStringLiteral("stock_no")));
         QCOMPARE(rec->texts(), QStringList{msg("goodsHistoryStock.delete.askMessage", {"KZ90000005"})});
         QVERIFY(numbers().contains(QStringLiteral("KZ90000005")));
         rec->replies = {tav::MsgReply::Yes};
-        w.DeleteStock(row);
+        QVERIFY(user::doubleClickCell(&grid, row, QStringLiteral("stock_no")));
         QVERIFY(!numbers().contains(QStringLiteral("KZ90000005")));
         QCOMPARE(scalar("select count(*) from tbGoodsHistoryStock where stock_no = 'KZ90000005'"), QStringLiteral("0"));
     }

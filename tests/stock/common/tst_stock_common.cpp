@@ -118,10 +118,11 @@ public:
 
     void StartNew()
     {
-        Handler().NewBill();
-        Text(1)->setText(QStringLiteral("D010101"));
+        QVERIFY(user::click(this, QStringLiteral("cmdadd")));
+        QVERIFY(Handler().IsNew());
+        QVERIFY(user::type(Text(1), QStringLiteral("D010101")));
     }
-    // Lines typed in before the picker is used.
+    // Lines already on the bill when the picker is used (set up, not typed).
     void AddLines(const QStringList& codes)
     {
         tav::GridModel& m = *listGrid()->model();
@@ -155,17 +156,23 @@ public:
     }
 };
 
+// Enter in the field, where the user puts the cursor.
 void press(QWidget* w, Qt::Key key = Qt::Key_Return)
 {
-    w->setFocus();
-    QTest::keyClick(w, key);
+    QVERIFY(user::focus(w));
+    QVERIFY(user::press(key));
 }
 
 void click(QWidget& window, const char* name)
 {
-    auto* b = window.findChild<QAbstractButton*>(QString::fromLatin1(name));
-    QVERIFY2(b, name);
-    b->click();
+    QVERIFY(user::click(&window, QString::fromLatin1(name)));
+}
+
+// The caller leaves its bill (cancel, answered yes).
+void leave(BillWindow& caller)
+{
+    QVERIFY(user::click(&caller, QStringLiteral("cmdcancel")));
+    QVERIFY(caller.Handler().isView());
 }
 
 } // namespace
@@ -252,19 +259,19 @@ private slots:
             before << code.toUpper();
         caller.AddLines(before);
         QPointer<frmGoodsStockShow> picker = frmGoodsStockShow::Open(caller.listGrid(), QStringLiteral("D010101"));
-        picker->txtInput()->setText(code);
-        press(picker->txtInput());
+        QVERIFY(user::type(picker->txtInput(), code));
+        QVERIFY(user::press(Qt::Key_Return));
         if (qty >= 0)
-            picker->txtQty()->setValue(tav::Decimal(qty));
+            QVERIFY(user::type(picker->txtQty(), QString::number(qty)));
         if (!wgt.isEmpty())
-            picker->txtWgt()->setValue(tav::Decimal::parse(wgt).value());
+            QVERIFY(user::type(picker->txtWgt(), wgt));
         click(*picker, "cmdOK");
         if (step.startsWith(u"current:")) {
             tav::Grid* list = picker->listGrid();
             const int boxColumn = list->columnIndex(u"box_no");
             for (int r = 0; r < list->rowCount(); ++r)
                 if (list->model()->text(r, boxColumn) == step.mid(8))
-                    QVERIFY(list->setCurrentCell(r, boxColumn));
+                    QVERIFY(user::clickCell(list, r, QStringLiteral("box_no")));
             click(*picker, "cmdCurrentRow");
         } else if (step == u"all") {
             click(*picker, "cmdAllRow");
@@ -282,7 +289,7 @@ private slots:
         QCOMPARE(caller.callBacks.join(u'|'), callBack);
         picker->close();
         QCOMPARE(caller.closeCalls, 1);
-        caller.Handler().CancelDo();
+        leave(caller);
     }
 
     // The pickers and the filter write into no window that has closed, shows a bill (VIEW) or has
@@ -296,14 +303,14 @@ private slots:
         caller->StartNew();
         QPointer<frmGoodsStockShow> picker = frmGoodsStockShow::Open(caller->listGrid(), QStringLiteral("D010101"));
         auto take = [&picker] {
-            picker->txtInput()->setText(QStringLiteral("CH001"));
-            picker->txtQty()->setValue(tav::Decimal(1));
+            QVERIFY(user::type(picker->txtInput(), QStringLiteral("CH001")));
+            QVERIFY(user::type(picker->txtQty(), QStringLiteral("1")));
             click(*picker, "cmdOK");
         };
         take();
         QCOMPARE(caller->Lines(), QStringList{"CH001"});
 
-        caller->Handler().CancelDo(); // the bill is left: VIEW
+        leave(*caller); // the bill is left: VIEW
         rec->clear();
         take();
         QCOMPARE(rec->texts(), QStringList{notEditing});
@@ -314,7 +321,7 @@ private slots:
         QVERIFY(caller->Lines().isEmpty());
 
         frmSerFilter& filter = frmSerFilter::Instance();
-        caller->Handler().CancelDo();
+        leave(*caller);
         rec->clear();
         filter.ShowForm(caller->listGrid(), QStringLiteral("D010101"), {}, {}, {});
         QCOMPARE(rec->texts(), QStringList{notEditing});
@@ -322,19 +329,19 @@ private slots:
         caller->StartNew();
         filter.ShowForm(caller->listGrid(), QStringLiteral("D010101"), {}, {}, {});
         QVERIFY(filter.isVisible());
-        caller->Handler().CancelDo(); // saved or left while the filter stays open
+        leave(*caller); // saved or left while the filter stays open
         rec->clear();
-        filter.Text(1)->setText(QStringLiteral("R0001"));
-        filter.Text(2)->setText(QStringLiteral("R0002"));
+        QVERIFY(user::type(filter.Text(1), QStringLiteral("R0001")));
+        QVERIFY(user::type(filter.Text(2), QStringLiteral("R0002")));
         click(filter, "cmdOK");
         QCOMPARE(rec->texts(), QStringList{notEditing});
         QVERIFY(caller->Lines().isEmpty());
 
-        delete caller; // the picker goes with its caller; the filter has nothing left to fill
+        rec->clear();
+        delete caller; // the picker and the filter go with their caller: nothing is left to fill
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(picker.isNull());
-        rec->clear();
-        click(filter, "cmdOK");
+        QVERIFY(!filter.isVisible());
         QVERIFY(rec->texts().isEmpty());
         filter.close();
     }
@@ -351,8 +358,8 @@ private slots:
         stones.AddLines({QStringLiteral("ST-OLD")});
         QPointer<frmMaterialStockShow> picker =
             frmMaterialStockShow::Open(stones.listGrid(), QStringLiteral("D010101"), QStringLiteral("stonemtr"));
-        picker->txtInput()->setText(QStringLiteral("SM001"));
-        press(picker->txtInput());
+        QVERIFY(user::type(picker->txtInput(), QStringLiteral("SM001")));
+        QVERIFY(user::press(Qt::Key_Return));
         QCOMPARE(stones.Lines(QStringLiteral("stonemtr_no")), (QStringList{"ST-OLD", "SM001"}));
         QCOMPARE(stones.listGrid()->model()->text(1, stones.listGrid()->columnIndex(u"stonemtr_name")),
                  QStringLiteral("钻石"));
@@ -371,10 +378,11 @@ private slots:
         picker = frmMaterialStockShow::Open(metal.listGrid(), QStringLiteral("D010101"), QStringLiteral("metalmtr"));
         rec->clear();
         for (const char* wgt : {"45", "0"}) {
-            picker->txtInput()->setText(QStringLiteral("MM001"));
-            press(picker->txtInput());
-            picker->txtWgt()->setValue(tav::Decimal::parse(wgt).value());
-            press(picker->txtWgt()); // Enter in the weight takes it
+            QVERIFY(user::type(picker->txtInput(), QStringLiteral("MM001")));
+            QVERIFY(user::press(Qt::Key_Return));
+            QCOMPARE(user::focused(), static_cast<QWidget*>(picker->txtWgt()));
+            QVERIFY(user::typeHere(QString::fromLatin1(wgt)));
+            QVERIFY(user::press(Qt::Key_Return)); // Enter in the weight takes it
         }
         QCOMPARE(picker->listGrid()->model()->text(0, picker->listGrid()->columnIndex(u"material_no")),
                  QStringLiteral("MM001"));
@@ -382,8 +390,8 @@ private slots:
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(metal.Lines(QStringLiteral("metalmtr_no"), true), (QStringList{"MM001:0:45", "MM001:0:40", "MM001:0:60"}));
         picker->close();
-        stones.Handler().CancelDo();
-        metal.Handler().CancelDo();
+        leave(stones);
+        leave(metal);
     }
 
     // The filter finds exactly the department's matching pieces and appends those the grid lacks.
@@ -428,12 +436,13 @@ private slots:
         filter.ShowForm(caller.listGrid(), dept, {}, {}, {});
         QVERIFY(filter.isVisible());
         click(filter, "cmdClear"); // the one dialog keeps what the row before typed
-        filter.Text(1)->setText(fields[0]);
-        filter.Text(2)->setText(fields[1]);
-        filter.Text(4)->setText(fields[2]);
+        for (const auto& [field, text] : {std::pair{1, fields[0]}, {2, fields[1]}, {4, fields[2]}})
+            if (!text.isEmpty())
+                QVERIFY(user::type(filter.Text(field), text));
         if (!fields[3].isEmpty()) {
-            SharedHelper().GetBox(filter.Combo(1), dept, QStringLiteral("S1"));
-            SharedHelper().SetComboText(filter.Combo(1), fields[3]);
+            QVERIFY(user::pick(filter.Combo(0), QStringLiteral("S1")));
+            QVERIFY(user::pick(filter.Combo(1), fields[3]));
+            QCOMPARE(filter.Combo(1)->tag(), fields[3]);
         }
         if (clearFirst) {
             click(filter, "cmdClear");
@@ -447,7 +456,7 @@ private slots:
         click(filter, "cmdOK"); // the same filter again doubles nothing
         QCOMPARE(caller.Lines(), lines);
         filter.close();
-        caller.Handler().CancelDo();
+        leave(caller);
     }
 
     // The filter's fields move on with Enter as everywhere: typed from the first serial to the goods
@@ -469,7 +478,46 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(filter.Text(1)));
         QCOMPARE(filter.Text(2)->text(), QStringLiteral("R0004"));
         filter.close();
-        caller.Handler().CancelDo();
+        leave(caller);
+    }
+
+    // The pickers' and the filter's condition fields as a user meets them: each writable, reached by
+    // Tab in the order the dialog lists them; the filter's department is shown, never typed.
+    void pickerFieldsTakeEntryInTabOrder()
+    {
+        tav::ScopedRecordingDialogs rec;
+        CallerWindow caller;
+        caller.show();
+        caller.StartNew();
+        auto walk = [](const QList<QWidget*>& fields) {
+            QVERIFY(user::focus(fields.first()));
+            for (int i = 0; i < fields.size(); ++i) {
+                const QString why = user::whyNotUsable(fields[i], true);
+                QVERIFY2(why.isEmpty(), qPrintable(why));
+                QVERIFY2(user::focused() == fields[i] || fields[i]->isAncestorOf(user::focused()),
+                         qPrintable(QStringLiteral("field %1 is not reached, %2 has the focus")
+                                        .arg(i)
+                                        .arg(user::focusedName())));
+                if (i + 1 < fields.size())
+                    QVERIFY(user::press(Qt::Key_Tab));
+            }
+        };
+        QPointer<frmGoodsStockShow> goods = frmGoodsStockShow::Open(caller.listGrid(), QStringLiteral("D010101"));
+        walk({goods->txtInput(), goods->txtQty(), goods->txtWgt(), goods->Combo(0), goods->Combo(1)});
+        goods->close();
+        QPointer<frmMaterialStockShow> material =
+            frmMaterialStockShow::Open(caller.listGrid(), QStringLiteral("D010101"), QStringLiteral("metalmtr"));
+        walk({material->txtInput(), material->txtQty(), material->txtWgt(), material->Combo(0), material->Combo(1)});
+        material->close();
+
+        frmSerFilter& filter = frmSerFilter::Instance();
+        filter.ShowForm(caller.listGrid(), QStringLiteral("D010101"), {}, {}, {});
+        walk({filter.Text(0), filter.Text(1), filter.Text(2), filter.Combo(0), filter.Combo(1), filter.Text(4)});
+        QVERIFY(!user::whyNotUsable(filter.Text(3), true).isEmpty());
+        QCOMPARE(filter.Text(3)->text(), QStringLiteral("D010101"));
+        filter.close();
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        leave(caller);
     }
 
     // The history lists every flow of the piece, the reversal with negative amounts; a second serial
@@ -480,6 +528,7 @@ private slots:
         QWidget* window = FormRegistry::instance().Window(QStringLiteral("frmSerNoFlow"));
         auto* flow = qobject_cast<frmSerNoFlow*>(window);
         QVERIFY(flow);
+        // handed the serial by name, as the main window's serial box does
         QVERIFY(QMetaObject::invokeMethod(flow, "ShowForm", Q_ARG(QString, QStringLiteral("SP001"))));
         QCOMPARE(flow->windowTitle(), QStringLiteral("条码流水:SP001"));
         auto column = [flow](const char* field) {
@@ -524,7 +573,7 @@ private slots:
         QTest::newRow("receipt") << "TB1" << "SP001" << 0 << "" << "RK0001";
         QTest::newRow("not built yet") << "TB1" << "SP001" << 1 << "main.function.notAvailable" << "";
         QTest::newRow("no run right") << "TB2" << "R0013" << 0 << "main.right.refuse" << "";
-        QTest::newRow("no bill on the row") << "TB1" << "SP001" << 7 << "" << "";
+        QTest::newRow("no bill on the row") << "TB1" << "SP001" << -1 << "" << ""; // the blank row after them
     }
 
     void historyOpensBills()
@@ -539,7 +588,11 @@ private slots:
         auto* flow = qobject_cast<frmSerNoFlow*>(FormRegistry::instance().Window(QStringLiteral("frmSerNoFlow")));
         QVERIFY(flow);
         flow->ShowForm(serial);
-        flow->OpenBill(row);
+        if (row < 0) {
+            row = flow->listGrid()->rowCount() - 1;
+            QCOMPARE(user::cellText(flow->listGrid(), row, QStringLiteral("bill_no")), QString());
+        }
+        QVERIFY(user::doubleClickCell(flow->listGrid(), row, QStringLiteral("bill_no")));
         const QStringList texts = rec->texts();
         if (message.isEmpty())
             QVERIFY2(texts.isEmpty(), qPrintable(texts.join(u'|')));

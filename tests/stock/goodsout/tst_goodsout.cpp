@@ -11,18 +11,29 @@
 #include "GridModel.h"
 #include "Helper.h"
 #include "MessageSeam.h"
+#include "StockCommonRegistration.h"
 #include "TestDb.h"
 #include "UserInput.h"
 #include "frmGoodsMoveBox.h"
 #include "frmGoodsOut.h"
 #include "frmGoodsReturn.h"
+#include "frmSerFilter.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QTest>
 
 namespace {
 
 using Line = QMap<QString, QString>;
+
+// Shown where a user's hands reach it.
+void showForHands(BillWindow& w)
+{
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.resize(1300, 700);
+    w.show();
+}
 
 // Shop D010101 (counter S1 with trays S1B1, S1B2; counter S3 with tray S3B1) and shop D010102 (S2,
 // S2B1). Single rings R1-R7 in S1B1 (cost 800, 3 g), R9 in the other shop, R8 a piece without stock;
@@ -170,6 +181,7 @@ private slots:
         admin = testdb::login();
         QVERIFY(!clerk.isEmpty() && !admin.isEmpty());
         boxes = std::make_unique<tav::ScopedRecordingDialogs>();
+        RegisterStockCommonWindows(); // the pickers behind the windows' buttons
     }
 
     void cleanupTestCase()
@@ -410,26 +422,27 @@ private slots:
         QCOMPARE(check(QStringLiteral("GoodsOut"), out, 1), QString());
 
         frmGoodsReturn w;
-        w.Button("cmdadd")->click();
+        showForHands(w);
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
         QVERIFY(w.Handler().IsNew());
         QCOMPARE(w.Combo(0)->tag(), QStringLiteral("D010101"));
         tav::GridModel& m = *w.listGrid()->model();
         auto scan = [&](const QString& code) {
             (*boxes)->clear();
-            w.ScanBox()->setText(code);
-            w.Button("cmdOK")->click();
+            if (!user::type(w.ScanBox(), code) || !user::press(Qt::Key_Return))
+                return QStringList{QStringLiteral("the scan could not be typed")};
             return (*boxes)->texts();
         };
         QCOMPARE(scan(QStringLiteral("  ")), QStringList());
         QCOMPARE(scan(QStringLiteral("R2")).size(), 1); // choose a customer first
         QCOMPARE(m.dataRowCount(), 0);
 
-        w.Combo(2)->setTag(QStringLiteral("C0001"));
+        QVERIFY(user::pick(w.Combo(2), QStringLiteral("C0001")));
         QCOMPARE(scan(QStringLiteral("R2")).size(), 1); // nothing of this customer to return
         QCOMPARE(m.dataRowCount(), 0);
         QVERIFY(w.Combo(2)->isEnabled());
 
-        w.Combo(2)->setTag(QStringLiteral("C0002"));
+        QVERIFY(user::pick(w.Combo(2), QStringLiteral("C0002")));
         QCOMPARE(scan(QStringLiteral("r2")), QStringList());
         QCOMPARE(m.dataRowCount(), 1);
         QCOMPARE(m.text(0, m.columnIndex(QStringLiteral("goods_out_no"))), out);
@@ -454,10 +467,12 @@ private slots:
                                    {{{"ser_no", "R5"}, {"goods_out_no", out}, {"goods_out_seq_no", "1"}, {"qty", "1"}}});
         QVERIFY(!later.isEmpty());
         frmGoodsReturn w;
-        w.ShowBill(ret);
+        showForHands(w);
+        QVERIFY(user::type(&w, QStringLiteral("bill_no"), ret));
+        QVERIFY(user::press(Qt::Key_Return));
         QCOMPARE(w.KeyControl()->text(), ret);
         (*boxes)->inputs.push_back(std::nullopt);
-        w.Button("cmddele")->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmddele")));
         QVERIFY((*boxes)->inputs.empty()); // the question was asked
         QCOMPARE(w.KeyControl()->text(), ret);
         QCOMPARE(value("select count(*) from tbGoodsReturn where bill_no = $1", {ret}).toInt(), 1);
@@ -467,12 +482,14 @@ private slots:
     void goodsOutWindowScansASinglePieceOnce()
     {
         frmGoodsOut w;
-        w.Button("cmdadd")->click();
+        showForHands(w);
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
         QVERIFY(w.Handler().IsNew());
-        w.Combo(1)->setTag(QStringLiteral("C0001"));
+        QVERIFY(user::pick(w.Combo(1), QStringLiteral("C0001")));
+        QCOMPARE(w.Combo(1)->tag(), QStringLiteral("C0001"));
         for (int i = 0; i < 2; ++i) {
-            w.ScanBox()->setText(QStringLiteral("R7"));
-            w.Button("cmdOK")->click();
+            QVERIFY(user::type(w.ScanBox(), QStringLiteral("R7")));
+            QVERIFY(user::click(&w, QStringLiteral("cmdOK")));
         }
         const tav::GridModel& m = *w.listGrid()->model();
         QCOMPARE(m.dataRowCount(), 1);
@@ -512,10 +529,91 @@ private slots:
         QCOMPARE(user::focusedName(), QStringLiteral("txtInput"));
     }
 
+    // A goods out put together through its own buttons: the serial filter lists the shop's rings, the
+    // stock picker adds counted goods after them, and the save sends what the grid shows with the
+    // customer chosen.
+    void goodsOutThroughItsPickers()
+    {
+        frmGoodsOut w;
+        showForHands(w);
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+        QVERIFY(user::pick(w.Combo(1), QStringLiteral("C0002")));
+        QVERIFY(user::click(&w, QStringLiteral("cmdFilterSerNo")));
+        frmSerFilter& filter = frmSerFilter::Instance();
+        QVERIFY(filter.isVisible());
+        QVERIFY(user::click(&filter, QStringLiteral("cmdClear")));
+        QVERIFY(user::type(filter.Text(1), QStringLiteral("R1")));
+        QVERIFY(user::type(filter.Text(2), QStringLiteral("R9")));
+        QVERIFY(user::click(&filter, QStringLiteral("cmdOK")));
+        filter.close();
+        const tav::Grid& g = *w.listGrid();
+        const int rings = g.model()->dataRowCount();
+        QVERIFY2(rings > 0, qPrintable((*boxes)->texts().join(u'|')));
+        for (int r = 0; r < rings; ++r)
+            QVERIFY(user::cellText(&g, r, QStringLiteral("ser_no")).startsWith(u'R'));
+
+        QVERIFY(user::click(&w, QStringLiteral("cmdInputSerNo")));
+        QWidget* picker = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == u"frmGoodsStockShow" && top->isVisible())
+                picker = top;
+        QVERIFY(picker);
+        QVERIFY(user::type(picker, QStringLiteral("txtInput"), QStringLiteral("CH1")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(user::focusedName(), QStringLiteral("txt_qty"));
+        QVERIFY(user::typeHere(QStringLiteral("2")));
+        QVERIFY(user::click(picker, QStringLiteral("cmdOK")));
+        picker->close();
+        QCOMPARE(g.model()->dataRowCount(), rings + 1);
+        QCOMPARE(user::cellText(&g, rings, QStringLiteral("ser_no")), QStringLiteral("CH1"));
+
+        (*boxes)->clear();
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
+        QVERIFY2(w.Handler().isView(), qPrintable((*boxes)->texts().join(u'|')));
+        const QString bill = w.KeyControl()->text().trimmed();
+        QCOMPARE(value("select cust_no from tbGoodsOut where bill_no = $1", {bill}).toString(), QStringLiteral("C0002"));
+        QStringList shown;
+        for (int r = 0; r < g.rowCount(); ++r)
+            if (const QString ser = user::cellText(&g, r, QStringLiteral("ser_no")); !ser.isEmpty())
+                shown << ser;
+        QCOMPARE(value("select string_agg(ser_no, ',' order by seq_no) from tbGoodsOut_dtl where bill_no = $1", {bill})
+                     .toString(),
+                 shown.join(u','));
+        QCOMPARE(value("select qty::int from tbGoodsOut_dtl where bill_no = $1 and ser_no = 'CH1'", {bill}).toInt(), 2);
+    }
+
+    // The target counter and tray the user picks reach the server with the scanned piece, and the check
+    // puts the piece there.
+    void moveBoxTakesThePickedCounterAndTray()
+    {
+        const QString ring = value("select min(ser_no) from tbGoodsStock where dept_no = 'D010101' and box_no = 'S1B1' "
+                                   "and ser_no like 'R%'")
+                                 .toString();
+        QVERIFY(!ring.isEmpty());
+        frmGoodsMoveBox w;
+        showForHands(w);
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+        QCOMPARE(w.Combo(0)->tag(), QStringLiteral("D010101"));
+        QVERIFY(user::pick(w.Combo(1), QStringLiteral("S3")));
+        QVERIFY(user::pick(w.Combo(2), QStringLiteral("S3B1")));
+        QVERIFY(user::type(w.ScanBox(), ring));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(user::cellText(w.listGrid(), 0, QStringLiteral("ser_no")), ring);
+        (*boxes)->clear();
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
+        QVERIFY2(w.Handler().isView(), qPrintable((*boxes)->texts().join(u'|')));
+        const QString bill = w.KeyControl()->text().trimmed();
+        QCOMPARE(value("select store_no || '/' || box_no from tbGoodsMoveBox where bill_no = $1", {bill}).toString(),
+                 QStringLiteral("S3/S3B1"));
+        QVERIFY(user::click(&w, QStringLiteral("cmdcheck")));
+        QCOMPARE(stock(ring), QStringLiteral("S3/S3B1 1.0 3.0 800.00"));
+    }
+
     // Only the lines that hold a piece are numbered, in their order.
     void moveBoxNumbersFilledLinesOnly()
     {
         frmGoodsMoveBox w;
+        // lines as a save finds them, numbered by the window itself
         tav::GridModel& m = *w.listGrid()->model();
         m.clear(5);
         const int ser = m.columnIndex(QStringLiteral("ser_no"));

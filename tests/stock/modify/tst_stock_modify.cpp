@@ -24,6 +24,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QFileDialog>
 #include <QTest>
 
 namespace {
@@ -112,6 +113,16 @@ class TestStockModify : public QObject
         return w.findChild<QAbstractButton*>(QString::fromLatin1(name));
     }
 
+    // The file dialog's hands: the file's path typed into its name field, taken with Enter.
+    static std::function<void(QDialog&)> chooseFile(const QString& path)
+    {
+        return [path](QDialog& d) {
+            QVERIFY(qobject_cast<QFileDialog*>(&d));
+            QVERIFY(user::type(&d, QStringLiteral("fileNameEdit"), path));
+            QVERIFY(user::press(Qt::Key_Return));
+        };
+    }
+
 private slots:
     void initTestCase()
     {
@@ -193,6 +204,7 @@ private slots:
         const QString before = price(ser);
         frmGoodsModifyPrice w;
         w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(1300, 700);
         w.show();
         tav::BoundText* opField = w.Text(3);
         tav::BoundText* valueField = w.Text(1);
@@ -215,11 +227,11 @@ private slots:
         QCOMPARE(opField->text() + valueField->text(), QString());
 
         // scan: the piece of another shop is taken (the server decides the scope), a repeat is refused
-        w.ScanBox()->setText(ser);
-        w.ScanSerNo();
-        w.ScanBox()->setText(ser.toLower());
+        QVERIFY(user::type(w.ScanBox(), ser));
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY(user::type(w.ScanBox(), ser.toLower()));
         rec->clear();
-        w.ScanSerNo();
+        QVERIFY(user::press(Qt::Key_Return));
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("GoodsModifyPrice.SerNo.repeat"),
                                                                        {ser.toLower()})});
         tav::GridModel& m = *w.listGrid()->model();
@@ -242,9 +254,9 @@ private slots:
         QVERIFY(user::click(w.CheckLabelPrc()));
 
         // a value that is no number is told when the field is left, and applies nothing
-        valueField->setText(QStringLiteral("abc"));
+        QVERIFY(user::type(valueField, QStringLiteral("abc")));
         rec->clear();
-        w.CheckValue();
+        QVERIFY(user::press(Qt::Key_Tab));
         QCOMPARE(rec->shown.size(), size_t(1));
         QCOMPARE(rec->shown.front().request.title, S("注意"));
         QCOMPARE(rec->shown.front().request.text, S("请输入数字"));
@@ -253,9 +265,9 @@ private slots:
         QCOMPARE(m.text(0, newLabel), scanned);
 
         // label price + 100, labour + 5
-        valueField->setText(QStringLiteral("100"));
+        QVERIFY(user::type(valueField, QStringLiteral("100")));
         QVERIFY(user::click(button(w, "PBSure")));
-        valueField->setText(QStringLiteral("5"));
+        QVERIFY(user::type(valueField, QStringLiteral("5")));
         QVERIFY(user::click(button(w, "PBSureSale")));
         const tav::Decimal label = *tav::Decimal::parse(m.text(0, w.listGrid()->columnIndex(u"label_prc")));
         const tav::Decimal wage = *tav::Decimal::parse(m.text(0, w.listGrid()->columnIndex(u"sale_wage")));
@@ -263,8 +275,8 @@ private slots:
         QVERIFY(tav::Decimal::parse(m.text(0, w.listGrid()->columnIndex(u"new_sale_wage"))) == wage + tav::Decimal(5));
 
         rec->clear();
-        QVERIFY2(w.Save(), qPrintable(rec->texts().join(u'|')));
-        QVERIFY(w.Handler().isView());
+        QVERIFY(user::click(button(w, "cmdsave")));
+        QVERIFY2(w.Handler().isView(), qPrintable(rec->texts().join(u'|')));
         // the save reset the panel and sent it that way
         QVERIFY(w.CheckCost()->isChecked() && !w.CheckLabelPrc()->isChecked());
         const QString bill = w.BillNo();
@@ -272,7 +284,7 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("select condition || value from tbGoodsModifyPrice where bill_no = $1"), {bill}),
                  QStringLiteral("+0"));
 
-        w.Handler().CheckBill(1);
+        QVERIFY(user::click(button(w, "cmdcheck")));
         QCOMPARE(scalar(QStringLiteral("select check_status from tbGoodsModifyPrice where bill_no = $1"), {bill}),
                  QStringLiteral("1"));
         const QString after = QStringLiteral("%1/%2").arg((label + tav::Decimal(100)).rounded(2).toString(),
@@ -290,7 +302,7 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("select unit_label_prc = label_prc from tbGoods where ser_no = $1"), {ser}),
                  QStringLiteral("true"));
 
-        w.Handler().CheckBill(0);
+        QVERIFY(user::click(button(w, "cmduncheck")));
         QCOMPARE(price(ser), before);
         w.close();
     }
@@ -433,20 +445,24 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         frmGoodsModify w;
         w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(1300, 700);
+        w.show();
         tav::Grid& g = *w.listGrid();
+        // the user's layout of the grid
         for (int c = 0; c < g.columnCount(); ++c) {
             const QString f = g.column(c)->dataField();
             g.setColumnVisible(c, f == u"ser_no" || f == u"goods_name" || f == u"size" || f == u"new_size"
                                       || f == u"new_color");
         }
         // cancelled: nothing written, nothing said
-        w.ExportTemplate();
+        QVERIFY(user::click(button(w, "cmdDerivedMeter")));
         QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("cdMain")});
         QVERIFY(rec->shown.empty());
         QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 
         const QString file = dir.filePath(QStringLiteral("template.xlsx"));
-        w.ExportTemplate(file);
+        rec->dialogActions.push_back(chooseFile(file));
+        QVERIFY(user::click(button(w, "cmdDerivedMeter")));
         QCOMPARE(rec->texts(), QStringList{S("数据表头导出完毕！")});
         const tav::WorkbookReadResult read = tav::readWorkbook(file);
         QVERIFY2(read.ok, qPrintable(read.error));
@@ -465,7 +481,8 @@ private slots:
         g.setColumnVisible(g.columnIndex(u"new_size"), false);
         g.setColumnVisible(g.columnIndex(u"new_color"), false);
         rec->clear();
-        w.ExportTemplate(dir.filePath(QStringLiteral("none.xlsx")));
+        rec->dialogActions.push_back(chooseFile(dir.filePath(QStringLiteral("none.xlsx"))));
+        QVERIFY(user::click(button(w, "cmdDerivedMeter")));
         QVERIFY(rec->shown.empty());
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none.xlsx"))));
     }
@@ -480,21 +497,22 @@ private slots:
         const QString known = piece(QStringLiteral("D010101"));
         frmGoodsModify w;
         w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(1300, 700);
         w.show();
         tav::Grid& g = *w.listGrid();
         tav::GridModel& m = *g.model();
         auto text = [&](int row, const char* field) { return m.text(row, g.columnIndex(QString::fromLatin1(field))); };
 
         // in VIEW: refused, grid untouched
-        w.ImportLines(dir.filePath(QStringLiteral("x.xlsx")), QStringLiteral("Sheet1"));
+        QVERIFY(user::click(button(w, "cmdExeclImport")));
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("main.notEditState.message"), {QString()})});
 
         QVERIFY(user::click(button(w, "cmdadd")));
         QVERIFY(w.Handler().IsNew());
-        w.ScanBox()->setText(first);
-        w.ScanSerNo();
+        QVERIFY(user::type(w.ScanBox(), first));
+        QVERIFY(user::press(Qt::Key_Return));
         QCOMPARE(text(0, "ser_no"), first);
-        m.setText(0, g.columnIndex(u"new_size"), QStringLiteral("typed"));
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("new_size"), QStringLiteral("typed")));
 
         const QString file = dir.filePath(QStringLiteral("filled.xlsx"));
         tav::WorkbookSheet sheet{QStringLiteral("Sheet1"),
@@ -509,7 +527,9 @@ private slots:
         book.sheets << sheet;
         QVERIFY(tav::writeWorkbook(book, file).ok);
         rec->clear();
-        w.ImportLines(file, QStringLiteral("Sheet1"));
+        rec->dialogActions.push_back(chooseFile(file));
+        rec->inputs.push_back(QStringLiteral("Sheet1"));
+        QVERIFY(user::click(button(w, "cmdExeclImport")));
         QCOMPARE(w.ImportMessage()->text(), QString());
 
         const QString present = scalar(QStringLiteral("select goods_name || '|' || size || '|' || color from tbGoods "
@@ -537,13 +557,17 @@ private slots:
 
         // saved, the repeated serial is refused first; without it, the unknown one
         rec->clear();
-        QVERIFY(!w.Save());
+        QVERIFY(user::click(button(w, "cmdsave")));
+        QVERIFY(w.Handler().IsNew());
         QVERIFY2(rec->texts().join(u'|').contains(known), qPrintable(rec->texts().join(u'|')));
-        m.setText(2, g.columnIndex(u"ser_no"), QString());
+        QVERIFY(user::clickCell(&g, 2, QStringLiteral("ser_no")));
+        QVERIFY(user::click(button(w, "cmdDelRow")));
+        QCOMPARE(text(2, "ser_no"), QStringLiteral("NO-SUCH-1"));
         rec->clear();
-        QVERIFY(!w.Save());
+        QVERIFY(user::click(button(w, "cmdsave")));
+        QVERIFY(w.Handler().IsNew());
         QVERIFY2(rec->texts().join(u'|').contains(u"NO-SUCH-1"), qPrintable(rec->texts().join(u'|')));
-        w.Handler().CancelBill();
+        QVERIFY(user::click(button(w, "cmdcancel")));
         w.close();
     }
 };

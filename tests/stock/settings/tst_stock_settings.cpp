@@ -23,6 +23,14 @@
 
 namespace {
 
+// Shown where a user's hands reach it.
+void showForHands(QWidget& w)
+{
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.resize(1300, 700);
+    w.show();
+}
+
 // The catalogue entry GR01; R1 a piece in stock, G1 a piece record without stock, ZZ9 a piece record
 // whose serial sorts after every fee item.
 const char* const kFixture = R"SQL(
@@ -227,49 +235,63 @@ private slots:
     void windowSavesOnlyConfirmedGoodsIds()
     {
         frmFeeManagement w;
+        showForHands(w);
         auto saveClick = [&] {
             (*boxes)->clear();
-            w.Button("cmdsave")->click();
+            if (!user::click(&w, QStringLiteral("cmdsave")))
+                return QStringList{QStringLiteral("save not clickable")};
             return (*boxes)->texts();
         };
-        w.Button("cmdadd")->click();
+        // Ctrl+S saves from the field the user is typing in, which he does not leave
+        auto saveKey = [&] {
+            (*boxes)->clear();
+            if (!user::press(Qt::Key_S, Qt::ControlModifier))
+                return QStringList{QStringLiteral("no key")};
+            return (*boxes)->texts();
+        };
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
         QVERIFY(w.Handler().IsNew());
+        QCOMPARE(user::focused(), static_cast<QWidget*>(w.KeyControl()));
         QCOMPARE(saveClick(), QStringList()); // no serial: nothing, silently
 
-        w.KeyControl()->setText(QStringLiteral("R1"));
+        QVERIFY(user::type(w.KeyControl(), QStringLiteral("R1")));
         (*boxes)->clear();
-        QVERIFY(w.CheckSerNo()); // a serial in stock is told at once
+        QVERIFY(user::press(Qt::Key_Tab)); // a serial in stock is told as the field is left
         QCOMPARE((*boxes)->texts().size(), 1);
+        QCOMPARE(user::focused(), static_cast<QWidget*>(w.KeyControl()));
 
-        w.KeyControl()->setText(QStringLiteral("F0010"));
-        w.Text(1)->setText(QStringLiteral("GR01"));
-        QCOMPARE(saveClick().size(), 1); // typed, never confirmed
+        QVERIFY(user::type(w.KeyControl(), QStringLiteral("F0010")));
+        QVERIFY(user::type(w.Text(1), QStringLiteral("GR01")));
+        QCOMPARE(saveKey().size(), 1); // typed, never confirmed
         QCOMPARE(value("select count(*) from tbGoods where ser_no = 'F0010'").toInt(), 0);
-        w.CheckGoodsID();
+        QCOMPARE(user::focused(), static_cast<QWidget*>(w.Text(1)));
+        QVERIFY(user::press(Qt::Key_Tab));
         QCOMPARE(w.Text(2)->text(), QStringLiteral("刻字费"));
         QCOMPARE(saveClick(), QStringList());
         QCOMPARE(value("select count(*) from tbGoods where ser_no = 'F0010'").toInt(), 1);
         QVERIFY(w.Handler().isView());
 
         // the next record starts afresh, even with the same goods id typed
-        w.Button("cmdadd")->click();
-        w.KeyControl()->setText(QStringLiteral("F0011"));
-        w.Text(1)->setText(QStringLiteral("GR01"));
-        QCOMPARE(saveClick().size(), 1);
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+        QVERIFY(user::type(w.KeyControl(), QStringLiteral("F0011")));
+        QVERIFY(user::type(w.Text(1), QStringLiteral("GR01")));
+        QCOMPARE(saveKey().size(), 1);
         QCOMPARE(value("select count(*) from tbGoods where ser_no = 'F0011'").toInt(), 0);
-        w.Text(1)->setText(QStringLiteral("GX99"));
+        QVERIFY(user::type(w.Text(1), QStringLiteral("GX99")));
         (*boxes)->clear();
-        w.CheckGoodsID();
+        QVERIFY(user::press(Qt::Key_Tab));
         QCOMPARE((*boxes)->texts().size(), 1);
         QVERIFY(!w.GoodsIdConfirmed());
-        w.Button("cmdcancel")->click();
+        (*boxes)->replies.push_back(tav::MsgReply::Yes);
+        QVERIFY(user::click(&w, QStringLiteral("cmdcancel")));
 
         // an existing record, shown and edited without touching its goods id
-        w.ShowBill(QStringLiteral("F0001"));
+        QVERIFY(user::type(&w, QStringLiteral("bill_no"), QStringLiteral("F0001")));
+        QVERIFY(user::press(Qt::Key_Return));
         QCOMPARE(w.KeyControl()->text(), QStringLiteral("F0001"));
-        w.Button("cmdedit")->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdedit")));
         QVERIFY(w.Handler().IsUpdate());
-        w.Number(0)->setValue(tav::Decimal(66));
+        QVERIFY(user::type(w.Number(0), QStringLiteral("66")));
         QCOMPARE(saveClick(), QStringList());
         QCOMPARE(value("select label_prc::numeric(18,2)::text from tbGoods where ser_no = 'F0001'").toString(),
                  QStringLiteral("66.00"));
@@ -327,14 +349,15 @@ private slots:
     void warningWindowCancelAndClear()
     {
         frmStockWarnSetting w;
-        w.Button("cmdedit")->click(); // no shop chosen: nothing happens
+        showForHands(w);
+        QVERIFY(user::click(&w, QStringLiteral("cmdedit"))); // no shop chosen: nothing happens
         QVERIFY(w.Handler().isView());
         QCOMPARE((*boxes)->texts(), QStringList());
 
         const int row = shopRow(w, "D010101");
         QVERIFY(row >= 0);
-        w.ChooseShop(row);
-        w.Button("cmdedit")->click(); // queries the chosen shop first
+        QVERIFY(user::clickCell(w.ShopList(), row, QStringLiteral("dept_name")));
+        QVERIFY(user::click(&w, QStringLiteral("cmdedit"))); // queries the chosen shop first
         QVERIFY(w.Handler().IsUpdate());
         QVERIFY(!w.ShopList()->isEnabled());
         tav::GridModel& m = *w.listGrid()->model();
@@ -346,20 +369,20 @@ private slots:
                 ga02 = r;
         QVERIFY(ga02 >= 0);
         QCOMPARE(m.text(ga02, lower).toDouble(), 3.0);
-        m.setText(ga02, lower, QStringLiteral("1"));
+        QVERIFY(user::editCell(w.listGrid(), ga02, QStringLiteral("lower_warn_qty"), QStringLiteral("1")));
 
         (*boxes)->replies.push_back(tav::MsgReply::No);
-        w.Button("cmdcancel")->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdcancel")));
         QVERIFY(w.Handler().IsUpdate());
         QCOMPARE(m.text(ga02, lower).toDouble(), 1.0);
 
-        m.appendRows(1);
-        w.ClearAll();
+        m.appendRows(1); // a spare row at the end
+        QVERIFY(user::click(&w, QStringLiteral("cmdClearAll")));
         for (int r = 0; r < m.rowCount(); ++r)
             QCOMPARE(m.text(r, lower).toDouble(), 0.0);
 
         (*boxes)->replies.push_back(tav::MsgReply::Yes);
-        w.Button("cmdcancel")->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdcancel")));
         QVERIFY(w.Handler().isView());
         QVERIFY(w.ShopList()->isEnabled());
         QCOMPARE(m.text(ga02, lower).toDouble(), 3.0);
@@ -416,9 +439,10 @@ private slots:
         QCOMPARE(saveLevels(admin, "D010101", {"GA01 1 1"}), QStringLiteral("main.lock.held"));
 
         frmStockWarnSetting w;
-        w.ChooseShop(shopRow(w, "D010101"));
+        showForHands(w);
+        QVERIFY(user::clickCell(w.ShopList(), shopRow(w, "D010101"), QStringLiteral("dept_name")));
         (*boxes)->clear();
-        w.Button("cmdedit")->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdedit")));
         QCOMPARE((*boxes)->texts().size(), 1); // who edits the shop
         QVERIFY(w.Handler().isView());
         QVERIFY(w.ShopList()->isEnabled());
@@ -428,7 +452,7 @@ private slots:
                                            {"StockWarnSetting", "D010101", "TB1"}}})
                     .front()
                     .ok);
-        w.Button("cmdedit")->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdedit")));
         QVERIFY(w.Handler().IsUpdate());
     }
 };

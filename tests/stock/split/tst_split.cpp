@@ -15,6 +15,7 @@
 #include "OperatorNo.h"
 #include "SplitMaterials.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmGoodsSplit.h"
 
 #include <QAbstractButton>
@@ -97,12 +98,7 @@ class TestSplit : public QObject
 
     static bool editCell(tav::Grid& g, int row, const QString& field, const QString& value)
     {
-        const int c = g.columnIndex(field);
-        if (c < 0 || !g.setCurrentCell(row, c) || !g.editCurrentCell())
-            return false;
-        const auto number = tav::Decimal::parse(value);
-        g.setValue(c, number ? QVariant::fromValue(*number) : QVariant(value));
-        return g.commitEdit();
+        return user::editCell(&g, row, field, value);
     }
 
     static int lineCount(tav::Grid& g, const char* keyField)
@@ -191,14 +187,13 @@ private slots:
         frmGoodsSplit w;
         w.resize(1400, 800);
         w.show();
-        w.Button("cmdadd")->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
         tav::Grid& g = *w.GridNamed(grid);
-        g.model()->setRowCount(1);
         for (const QString& e : edits)
             QVERIFY2(editCell(g, 0, e.section('=', 0, 0), e.section('=', 1)), qPrintable(e));
         const char* costField = grid == u"listMetal" ? "metalMtr_cost" : "stoneMtr_cost";
         QCOMPARE(tav::Decimal::parse(cell(g, 0, costField)), tav::Decimal::parse(cost));
-        w.Button("cmdcancel")->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdcancel")));
     }
 
     // What the read answers: the receipt materials scaled by the quantity asked, a material bar
@@ -232,23 +227,21 @@ private slots:
         frmGoodsSplit w;
         w.resize(1400, 800);
         w.show();
-        w.Button("cmdadd")->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
         QVERIFY(!w.Handler().isView());
-        Helper& h = SharedHelper();
-        h.GetStore(w.Combo(1), QStringLiteral("D010101"));
-        h.SetComboText(w.Combo(1), QStringLiteral("C9"));
-        w.ScanBox()->setText(QStringLiteral("P1"));
-        w.Button("cmdOK")->click();
+        QVERIFY(user::pick(w.Combo(1), QStringLiteral("C9")));
+        QCOMPARE(w.Combo(1)->tag().trimmed(), QStringLiteral("C9"));
+        QVERIFY(user::type(w.ScanBox(), QStringLiteral("P1")));
+        QVERIFY(user::press(Qt::Key_Return));
         QCOMPARE(lineCount(*w.listGrid(), "ser_no"), 1);
 
         tav::Grid& metal = *w.listMetal();
-        metal.model()->setRowCount(1);
         QVERIFY(editCell(metal, 0, QStringLiteral("metalMtr_no"), QStringLiteral("JL0001")));
         QCOMPARE(cell(metal, 0, "metalMtr_name"), QString::fromUtf8("足金料"));
         QVERIFY(editCell(metal, 0, QStringLiteral("metalMtr_wgt"), QStringLiteral("1")));
         QVERIFY(editCell(metal, 0, QStringLiteral("metalMtr_wgt_prc"), QStringLiteral("400")));
         for (int read = 0; read < 2; ++read) {
-            w.Button("cmdReadMeterial")->click();
+            QVERIFY(user::click(&w, QStringLiteral("cmdReadMeterial")));
             QCOMPARE(lineCount(metal, "metalMtr_no"), 2); // the typed line stays, a read replaces its own
             QCOMPARE(lineCount(*w.listStone(), "stoneMtr_no"), 1);
         }
@@ -256,7 +249,7 @@ private slots:
         QCOMPARE(cell(metal, 1, "metalMtr_no").toUpper(), QStringLiteral("JM01"));
         QCOMPARE(tav::Decimal::parse(cell(*w.listStone(), 0, "stoneMtr_cost")), tav::Decimal::parse("900"));
 
-        w.Button("cmdsave")->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
         QVERIFY2(w.Handler().isView(), qPrintable(rec->texts().join('|')));
         const QString bill = w.KeyControl()->text().trimmed();
         const QString newMetal = superValue("select metalmtr_no from tbGoodsSplit_metal where bill_no = $1 and seq_no = 2",

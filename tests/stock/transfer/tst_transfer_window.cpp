@@ -17,7 +17,6 @@
 #include "frmGoodsCheckIn.h"
 #include "frmGoodsMove.h"
 #include "frmQueryGoodsMove.h"
-#include "UserInput.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -85,7 +84,7 @@ class TestTransferWindow : public QObject
 
     static void scan(frmGoodsCheckIn& w, const QString& serial, const char* button = "cmdOK")
     {
-        w.ScanBox()->setText(serial);
+        QVERIFY(user::type(w.ScanBox(), serial));
         click(w, button);
     }
 
@@ -108,8 +107,8 @@ private slots:
                    "and in_transit_no = '' order by ser_no limit 1");
         tav::Grid& g = *w->listGrid();
         auto scanMove = [&](const QString& text) {
-            w->ScanBox()->setText(text);
-            click(*w, "cmdOK");
+            QVERIFY(user::type(w->ScanBox(), text));
+            QVERIFY(user::press(Qt::Key_Return));
         };
         scanMove(QString());
         QCOMPARE(rec->shown.size(), std::size_t(0)); // an empty scan says nothing
@@ -120,8 +119,9 @@ private slots:
         QCOMPARE(cell(g, 0, "ser_no"), piece);
         QCOMPARE(rec->shown.size(), std::size_t(2));
 
-        Helper& h = SharedHelper();
-        h.SetComboText(w->Combo(1), QStringLiteral("D020201"));
+        QVERIFY(user::pick(w->Combo(1), QStringLiteral("D020201")));
+        QCOMPARE(w->Combo(1)->tag(), QStringLiteral("D020201"));
+        // a stale number the save renumbers
         g.model()->setText(0, g.columnIndex(u"seq_no"), QStringLiteral("7"));
         rec->clear();
         click(*w, "cmdsave");
@@ -193,6 +193,7 @@ private slots:
         QVERIFY(w->Handler().IsNew());
         QVERIFY(!w->Text(2)->isEnabled()); // the transfer comes from the list only
         tav::GridModel& m = *w->listGrid()->model();
+        // the transfer's lines as the incoming list hands them in
         const QStringList rows = lines.split(',');
         m.setRowCount(int(rows.size()) + 1);
         for (int r = 0; r < rows.size(); ++r) {
@@ -213,10 +214,16 @@ private slots:
             else if (s[0] == u"unusualall")
                 click(*w, "CheckIn_unusual");
             else if (s[0] == u"del") {
-                QVERIFY(w->listGrid()->setCurrentCell(s[1].toInt(), m.columnIndex(u"ser_no")));
+                QVERIFY(user::clickCell(w->listGrid(), s[1].toInt(), QStringLiteral("ser_no")));
                 click(*w, "cmdDelRow");
-            } else if (s[0] == u"load")
-                w->GetGoodsMove(QStringLiteral("DB00000001"));
+            } else if (s[0] == u"load") {
+                click(*w, "cmdQueryGoodsMove");
+                frmQueryGoodsMove& list = frmQueryGoodsMove::Instance();
+                QVERIFY(user::click(&list, QStringLiteral("cmdQuery")));
+                QVERIFY(user::doubleClickCell(list.listGrid(), 0, QStringLiteral("bill_no")));
+                QCOMPARE(w->Text(2)->text(), QStringLiteral("DB00000001"));
+                list.close();
+            }
         }
         QCoreApplication::processEvents();
         QCOMPARE(number(w->CheckedQtyField()->text()), number(qty));
@@ -234,7 +241,7 @@ private slots:
         auto w = open<frmGoodsCheckIn>();
         QVERIFY(w->Handler().isView());
         tav::GridModel& m = *w->listGrid()->model();
-        m.setRowCount(2);
+        m.setRowCount(2); // a line of a shown bill
         m.setText(0, m.columnIndex(u"ser_no"), QStringLiteral("A"));
         m.setText(0, m.columnIndex(u"qty"), QStringLiteral("1"));
         // the scan box of a shown bill is closed and says why; its button takes no click
@@ -243,13 +250,39 @@ private slots:
         QCOMPARE(w->ScanBox()->placeholderText(), NotInEditMode);
         click(*w, "cmdCheckAll");
         click(*w, "cmdQueryGoodsMove");
-        // Enter in the remark runs the check scan too
-        w->ScanBox()->clear();
-        QTest::keyClick(w->Text(1), Qt::Key_Return);
-        QCOMPARE(rec->texts(), (QStringList{NotInEditMode, NotInEditMode, QString::fromUtf8("请输入条码！")}));
+        QCOMPARE(rec->texts(), (QStringList{NotInEditMode, NotInEditMode}));
         QCOMPARE(cell(*w->listGrid(), 0, "checked"), QString());
         QCoreApplication::processEvents();
         QCOMPARE(number(w->CheckedQtyField()->text()), tav::Decimal(0));
+
+        // Enter in the remark runs the check scan too: with nothing scanned it asks for a code
+        click(*w, "cmdadd");
+        rec->clear();
+        QVERIFY(user::focus(w->Text(1)));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(rec->texts(), QStringList{QString::fromUtf8("请输入条码！")});
+        click(*w, "cmdcancel");
+    }
+
+    // A user who may receive for several shops: another shop leaves no counter or tray of the one
+    // before.
+    void checkInShopChoiceEmptiesCounterAndTray()
+    {
+        QVERIFY(!testdb::login(QStringLiteral("ADMIN"), testdb::env().adminPassword).isEmpty());
+        SetOperatorNo(QStringLiteral("ADMIN"));
+        SetOperatorName(QStringLiteral("ADMIN"));
+        tav::ScopedRecordingDialogs rec;
+        auto w = open<frmGoodsCheckIn>();
+        click(*w, "cmdadd");
+        QVERIFY(user::pick(w->Combo(0), QStringLiteral("D020201")));
+        QVERIFY(user::pick(w->Combo(1), QStringLiteral("D02020101")));
+        QVERIFY(user::pick(w->Combo(2), QStringLiteral("D0202010101")));
+        QCOMPARE(w->Combo(2)->tag(), QStringLiteral("D0202010101"));
+        QVERIFY(user::pick(w->Combo(0), QStringLiteral("D020201")));
+        QCOMPARE(w->Combo(1)->tag() + w->Combo(2)->tag(), QString());
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        rec->replies.push_back(tav::MsgReply::Yes);
+        click(*w, "cmdcancel");
     }
 
     // Enter in the go-to box shows the typed bill, as the go-to button does.
@@ -311,34 +344,30 @@ private slots:
         click(*w, "cmdadd");
         QCOMPARE(w->ReceivingDept(), QStringLiteral("D020201"));
         // another department leaves no counter or tray of the old one; another counter no tray
-        Helper& h = SharedHelper();
         auto place = [&] {
-            h.GetStore(w->Combo(1), w->ReceivingDept());
-            h.SetComboText(w->Combo(1), QStringLiteral("D02020101"));
-            h.GetBox(w->Combo(2), w->ReceivingDept(), QStringLiteral("D02020101"));
-            h.SetComboText(w->Combo(2), QStringLiteral("D0202010101"));
+            QVERIFY(user::pick(w->Combo(1), QStringLiteral("D02020101")));
+            QVERIFY(user::pick(w->Combo(2), QStringLiteral("D0202010101")));
             QCOMPARE(w->Combo(2)->tag(), QStringLiteral("D0202010101"));
         };
         place();
-        emit w->Combo(1)->rowChosen(0);
+        QVERIFY(user::pick(w->Combo(1), QStringLiteral("D02020101"))); // the same counter again
         QCOMPARE(w->Combo(1)->tag(), QStringLiteral("D02020101"));
         QCOMPARE(w->Combo(2)->tag(), QString());
         place();
-        emit w->Combo(0)->rowChosen(0);
-        QCOMPARE(w->Combo(1)->tag() + w->Combo(2)->tag(), QString());
+        QVERIFY(!w->Combo(0)->isEnabled()); // a shop's clerk receives into his shop only
         click(*w, "cmdQueryGoodsMove");
         frmQueryGoodsMove& list = frmQueryGoodsMove::Instance();
         QVERIFY(list.isVisible());
         QVERIFY(list.Caller() == w.get());
         QVERIFY(list.Combo()->rowCount() > 0); // the sending departments of 福田店
-        list.Query();
+        QVERIFY(user::click(&list, QStringLiteral("cmdQuery")));
         tav::Grid& found = *list.listGrid();
         QCOMPARE(keyed(found, "bill_no"), 1);
         QCOMPARE(cell(found, 0, "bill_no"), QStringLiteral("DB00000001"));
         QCOMPARE(cell(found, 0, "seq_no"), QStringLiteral("1"));
         QCOMPARE(number(cell(found, 0, "move_qty")), tav::Decimal(5));
 
-        list.Pick(0);
+        QVERIFY(user::doubleClickCell(&found, 0, QStringLiteral("bill_no")));
         QCOMPARE(w->Text(2)->text(), QStringLiteral("DB00000001"));
         QCOMPARE(w->Text(1)->text(), QString::fromUtf8("福田店补货"));
         QCOMPARE(keyed(*w->listGrid(), "ser_no"), 4);
@@ -361,13 +390,13 @@ private slots:
         // the saved check window takes nothing more, and a closed one gets nothing
         rec->clear();
         const int rows = w->listGrid()->model()->rowCount();
-        list.Pick(0);
+        QVERIFY(user::doubleClickCell(&found, 0, QStringLiteral("bill_no")));
         QCOMPARE(rec->texts(), QStringList{NotInEditMode});
         QCOMPARE(w->listGrid()->model()->rowCount(), rows);
         w.reset();
         QVERIFY(!list.Caller());
-        list.Pick(0);
-        list.Query();
+        QVERIFY(user::doubleClickCell(&found, 0, QStringLiteral("bill_no")));
+        QVERIFY(user::click(&list, QStringLiteral("cmdQuery")));
         QCOMPARE(rec->texts().size(), 1);
         list.close();
     }
