@@ -412,7 +412,7 @@ QString cellText(const tav::Grid* grid, int row, const QString& field)
     return grid->model()->displayText(row, column);
 }
 
-bool clickItem(QAbstractItemView* view, const QModelIndex& index)
+static bool mouseOnItem(QAbstractItemView* view, const QModelIndex& index, bool twice)
 {
     if (const QString why = whyNotUsable(view, false); !why.isEmpty())
         return fail(why);
@@ -424,8 +424,20 @@ bool clickItem(QAbstractItemView* view, const QModelIndex& index)
     if (rect.isEmpty() || !view->viewport()->rect().intersects(rect))
         return fail(QStringLiteral("the row of %1 is not on screen").arg(describe(view)));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    if (twice) // the second press of a double-click comes as the double-click itself
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
     settle();
     return true;
+}
+
+bool clickItem(QAbstractItemView* view, const QModelIndex& index)
+{
+    return mouseOnItem(view, index, false);
+}
+
+bool doubleClickItem(QAbstractItemView* view, const QModelIndex& index)
+{
+    return mouseOnItem(view, index, true);
 }
 
 bool clickTab(QWidget* root, const QString& tabsName, const QString& tabText)
