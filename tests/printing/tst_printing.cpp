@@ -123,14 +123,28 @@ class TestPrinting : public QObject
 
     static void typeCell(frmGoodsIn& w, int row, const char* field, const QString& text)
     {
-        QVERIFY(user::editCell(w.listGrid(), row, QString::fromLatin1(field), text));
+        tav::Grid* g = w.listGrid();
+        if (row >= g->rowCount())
+            g->model()->setRowCount(row + 1);
+        QVERIFY(g->setCurrentCell(row, g->columnIndex(QString::fromLatin1(field))));
+        QVERIFY(g->editCurrentCell());
+        QWidget* editor = QApplication::focusWidget();
+        if (!editor || !g->isAncestorOf(editor))
+            for (QLineEdit* e : g->findChildren<QLineEdit*>())
+                if (e->isVisible())
+                    editor = e;
+        QVERIFY(editor && g->isAncestorOf(editor));
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
     }
 
     static void click(QWidget& w, const char* button)
     {
         auto* b = w.findChild<QAbstractButton*>(QString::fromLatin1(button));
         QVERIFY2(b, button);
-        QVERIFY(user::click(b));
+        QVERIFY2(b->isEnabled(), button);
+        b->click();
     }
 
     // The receipt window on a saved and checked receipt of three lines, its working tables written.

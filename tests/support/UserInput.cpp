@@ -10,10 +10,12 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -266,6 +268,9 @@ bool click(QWidget* widget)
     QPoint at = widget->rect().center();
     if (auto* b = qobject_cast<QAbstractButton*>(widget); b && !b->rect().contains(at))
         at = QPoint(2, 2);
+    // a tick box or an option is clicked on its box, which stands at the left of its caption
+    if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget))
+        at = QPoint(qMin(8, widget->width() / 2), widget->height() / 2);
     QTest::mouseClick(widget, Qt::LeftButton, {}, at);
     settle();
     return true;

@@ -271,7 +271,8 @@ private slots:
         // the current row alone, its long description whole; the same print window shows it
         tav::Grid& g = *w->listGrid();
         const QString longText = QString(40, QChar(u'描'));
-        QVERIFY(user::editCell(&g, 2, QStringLiteral("description"), longText));
+        // a long description as the piece's record brings it (the list takes no typing)
+        g.model()->setValue(2, g.columnIndex(u"description"), longText);
         QVERIFY(user::clickCell(&g, 2, QStringLiteral("ser_no")));
         click(*w, "cmdPrintCurrent");
         rows = localTable();
