@@ -16,7 +16,7 @@ begin
   if v_token ~ '^[0-9a-fA-F]{64}$' then
     select s.token_hash into v_hash
       from tbSession s
-     where s.token_hash = digest(lower(v_token), 'sha256') and s.expires_at > localtimestamp;
+     where s.token_hash = fn_token_hash(v_token) and s.expires_at > localtimestamp;
   end if;
   if v_hash is null then
     perform fn_raise('main.session.invalid');
@@ -38,7 +38,7 @@ begin
   if v_token ~ '^[0-9a-fA-F]{64}$' then
     select s.empl_no into v_empl
       from tbSession s
-     where s.token_hash = digest(lower(v_token), 'sha256') and s.expires_at > localtimestamp;
+     where s.token_hash = fn_token_hash(v_token) and s.expires_at > localtimestamp;
   end if;
   if v_empl is null then
     perform fn_raise('main.session.invalid');
@@ -104,7 +104,7 @@ begin
     return exists (select 1
                      from tbSession s
                      join tbSessionGrant g on g.token_hash = s.token_hash
-                    where s.token_hash = digest(lower(v_token), 'sha256')
+                    where s.token_hash = fn_token_hash(v_token)
                       and s.expires_at > localtimestamp and s.empl_no = v_empl
                       and g.model_no = v_form and g.right_name = v_right
                       and g.expires_at > localtimestamp);
@@ -323,7 +323,7 @@ begin
   delete from tbSession s where s.expires_at <= localtimestamp;
   v_token := encode(gen_random_bytes(32), 'hex');
   insert into tbSession (token_hash, empl_no, created_at, expires_at, workstation, client_addr)
-  values (digest(v_token, 'sha256'), v_empl.empl_no, localtimestamp(0),
+  values (fn_token_hash(v_token), v_empl.empl_no, localtimestamp(0),
           localtimestamp(0) + make_interval(secs => (v_hours * 3600)::double precision),
           v_workstation, inet_client_addr());
   return query select v_empl.empl_no::text, v_empl.empl_name::text, v_empl.role_name::text,
@@ -343,7 +343,7 @@ declare
   v_hash bytea;
 begin
   if v_token ~ '^[0-9a-fA-F]{64}$' then
-    v_hash := digest(lower(v_token), 'sha256');
+    v_hash := fn_token_hash(v_token);
     delete from tbDistributed l where l.session_hash = v_hash;
     delete from tbSession s where s.token_hash = v_hash;
   end if;

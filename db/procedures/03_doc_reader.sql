@@ -125,10 +125,14 @@ begin
             from unnest(v_pairs) with ordinality as u(e, n) group by 1) p;
   -- Filled for certain: a value other than seq_no with a character that is none of a zero, a blank
   -- or the word false.
+  -- The reader's one query is planned once per connection: its plan does not depend on the document,
+  -- and planning its many columns again for each of a connection's first saves (the planner's default
+  -- for a query with parameters) cost more than reading a short document.
   execute format($f$create or replace function %I(p_doc text, p_sig text)
 returns table (ord integer, filled boolean, bad boolean, doc jsonb)
 language plpgsql stable security definer
 set search_path = public, pg_temp
+set plan_cache_mode = force_generic_plan
 as %L$f$, v_fn,
     format(E'#variable_conflict use_column\nbegin\n'
            '  if p_sig is distinct from %L then\n'

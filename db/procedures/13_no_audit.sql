@@ -18,7 +18,8 @@ create table tbNoAudit (
   primary key (model, bill_no)
 );
 
--- The models whose unchecked headers tbNoAudit keeps.
+-- The models the home page need not look into: those whose unchecked headers tbNoAudit keeps, and
+-- those whose header table cannot list unchecked bills at all (no date or author, say).
 create table tbNoAuditModel (
   model citext not null primary key
 );
@@ -100,7 +101,8 @@ begin
 end $$;
 
 -- Keeps the unchecked headers of model p_model in tbNoAudit from now on: the trigger on its header
--- table and the bills unchecked now. Nothing for a model that lists no unchecked bills.
+-- table and the bills unchecked now. A model that lists no unchecked bills is only recorded, so that
+-- the home page does not look at its table again on every call.
 create function fn_noaudit_attach(p_model text default null)
 returns void
 language plpgsql volatile security definer
@@ -115,6 +117,7 @@ declare
   v_name text := left('noaudit_' || lower(v_m.model), 63);
 begin
   if v_rel is null then
+    insert into tbNoAuditModel (model) values (v_m.model) on conflict do nothing;
     return;
   end if;
   v_fields := fn_bill_dept_fields(v_m.model, v_rel);

@@ -702,7 +702,6 @@ as $$
 declare
   v_bill citext := btrim(coalesce(p_bill_no, ''));
   v_cols text;
-  r record;
 begin
   select string_agg(format('%I', a.attname), ', ' order by a.attnum) into v_cols
     from pg_attribute a
@@ -712,13 +711,14 @@ begin
      or not exists (select 1 from pg_attribute a where a.attrelid = p_table and a.attname = 'qty') then
     raise exception 'fn_stock_lines_fill: % is no stock line table', p_table;
   end if;
-  for r in execute format('select l.seq_no, to_jsonb(l) as line from %s l where l.bill_no = $1 and l.qty >= 0 '
-                          'order by l.ser_no, l.seq_no', p_table) using v_bill
-  loop
-    execute format('update %s l set (%s) = (select %s from jsonb_populate_record(null::%s, $1)) '
-                   'where l.bill_no = $2 and l.seq_no = $3', p_table, v_cols, v_cols, p_table)
-      using fn_stock_line_fill(r.line, p_dept), v_bill, r.seq_no;
-  end loop;
+  -- one statement for all lines: the lines are completed in serial order (the first refused piece is
+  -- the one named), then written together; a statement per line cost more than the completion
+  execute format('update %1$s l set (%2$s) = (select %2$s from jsonb_populate_record(null::%1$s, f.line)) '
+                 'from (select o.seq_no, fn_stock_line_fill(to_jsonb(o), $2) as line '
+                 '        from (select * from %1$s s where s.bill_no = $1 and s.qty >= 0 '
+                 '               order by s.ser_no, s.seq_no offset 0) o) f '
+                 'where l.bill_no = $1 and l.seq_no = f.seq_no', p_table, v_cols)
+    using v_bill, p_dept;
 end $$;
 
 -- Points of member p_vip_no on points type p_points_type_no change by p_points (+ earned, - spent);

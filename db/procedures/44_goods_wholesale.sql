@@ -397,8 +397,10 @@ declare
   v_ref citext;
 begin
   select * into h from tbGoodsWholesale g where g.bill_no = v_bill;
+  -- the form is named once here, not looked up again for every flow the lines write
   v_ctx := jsonb_build_object('model', 'GoodsWholesale', 'bill_no', v_bill, 'bill_date', h.bill_date,
-                              'flow_type', 'wholesale');
+                              'flow_type', 'wholesale',
+                              'form_name', (select b.form_name from tbBillModel b where b.model = 'GoodsWholesale'));
   if p_sign = 1 then
     perform fn_selling_lines_check('GoodsWholesale', v_bill, true);
     for l in select d.*, (g.is_single <> 0) as single

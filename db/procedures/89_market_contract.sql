@@ -293,10 +293,13 @@ end $$;
 -- lines of a contract whose named codes all match the sale line, the one naming most codes wins (then
 -- the later contract, then the lower line number). Commission = quantity × qty_dis + weight × wgt_dis
 -- + amount × amt_dis; a line without a contract shows zero.
+-- (Without JIT: the contract lines per day are estimated at hundreds of thousands, enough to start it,
+-- and compiling took longer than the whole report.)
 create function rpt_MarketContract(begin_date date default null, end_date date default null, dept_no text default null)
 returns setof refcursor
 language plpgsql stable security definer
 set search_path = public, pg_temp
+set jit = off
 as $$
 #variable_conflict use_column
 declare

@@ -5,6 +5,14 @@
 -- would turn "no rows" into an error for the pre-login start-up.
 -- PL/pgSQL checks table names only when a body runs, so this file loads before the tables.
 
+-- What the sessions table keeps of a session token: its SHA-256. The server's own hash, not
+-- pgcrypto's: loading that library cost the first call on every new connection tens of milliseconds.
+create function fn_token_hash(p_token text)
+returns bytea
+language sql stable security definer
+set search_path = public, pg_temp
+as $$ select sha256(convert_to(lower(p_token), 'UTF8')) $$;
+
 -- True when the connection carries the token of a live session.
 create function fn_session_ok()
 returns boolean
@@ -20,7 +28,7 @@ begin
   end if;
   return exists (select 1
                    from tbSession s
-                  where s.token_hash = digest(lower(v_token), 'sha256')
+                  where s.token_hash = fn_token_hash(v_token)
                     and s.expires_at > localtimestamp);
 exception when others then
   return false;
@@ -43,7 +51,7 @@ begin
   if v_form = '' or v_token !~ '^[0-9a-fA-F]{64}$' then
     return false;
   end if;
-  v_hash := digest(lower(v_token), 'sha256');
+  v_hash := fn_token_hash(v_token);
   select s.empl_no into v_empl
     from tbSession s
    where s.token_hash = v_hash and s.expires_at > localtimestamp;

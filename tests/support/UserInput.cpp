@@ -371,6 +371,29 @@ bool clickHeader(tav::Grid* grid, const QString& field)
     return true;
 }
 
+bool clickRowSelector(tav::Grid* grid, int row, Qt::KeyboardModifiers modifiers)
+{
+    if (const QString why = whyNotUsable(grid, false); !why.isEmpty())
+        return fail(why);
+    if (row < 0 || row >= grid->rowCount())
+        return fail(QStringLiteral("%1 has no row %2").arg(describe(grid)).arg(row));
+    QTableView* view = nullptr;
+    for (int i = 0; i < grid->splitCount() && !view; ++i)
+        if (grid->split(i)->view()->verticalHeader()->isVisible())
+            view = grid->split(i)->view();
+    if (!view)
+        return fail(QStringLiteral("%1 shows no record selectors").arg(describe(grid)));
+    QHeaderView* header = view->verticalHeader();
+    view->scrollTo(view->model()->index(row, view->horizontalHeader()->logicalIndexAt(0)));
+    settle();
+    const int y = header->sectionViewportPosition(row) + header->sectionSize(row) / 2;
+    if (y < 0 || y >= header->viewport()->height())
+        return fail(QStringLiteral("the selector of row %1 is not on screen").arg(row));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, modifiers, QPoint(header->width() / 2, y));
+    settle();
+    return true;
+}
+
 bool clickCell(tav::Grid* grid, int row, const QString& field)
 {
     return mouseOnCell(grid, row, field, false);

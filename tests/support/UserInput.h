@@ -76,6 +76,9 @@ bool doubleClickCell(tav::Grid* grid, int row, const QString& field);
 bool editCell(tav::Grid* grid, int row, const QString& field, const QString& text, int leaveKey = Qt::Key_Return);
 // Clicks the column's header (a sort, where the window sorts on it).
 bool clickHeader(tav::Grid* grid, const QString& field);
+// Clicks the record selector of `row` (the box left of the row) with `modifiers` (Ctrl adds or takes
+// the row, Shift a range): the rows a user chooses for Delete or a row button.
+bool clickRowSelector(tav::Grid* grid, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // What the cell shows.
 QString cellText(const tav::Grid* grid, int row, const QString& field);
 

@@ -5,6 +5,7 @@
 #include "MessageSeam.h"
 #include "OperatorNo.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmGoods.h"
 #include "frmGoodsIn.h"
 #include "frmGoodsStyle.h"
@@ -67,6 +68,7 @@ Opened open(const QString& form)
         o.window = std::move(w);
     }
     o.window->setAttribute(Qt::WA_DeleteOnClose, false);
+    o.window->resize(1400, 760); // the whole toolbar shows
     o.window->show();
     QApplication::setActiveWindow(o.window.get());
     return o;
@@ -132,15 +134,13 @@ private slots:
 
         // anything but "DEL" exactly leaves the bill
         rec->inputs = {QStringLiteral("del")};
-        QString no = QStringLiteral("-1");
-        QVERIFY(!o.handler->DeleteBill(no));
+        QVERIFY(user::click(o.window.get(), QStringLiteral("cmddele")));
         QCOMPARE(count(m, deleted), 1);
+        QCOMPARE(keyText(o), deleted);
 
         rec->clear();
         rec->inputs = {QStringLiteral("DEL")};
-        no = QStringLiteral("-1");
-        QVERIFY(o.handler->DeleteBill(no));
-        QCOMPARE(no, deleted);
+        QVERIFY(user::click(o.window.get(), QStringLiteral("cmddele")));
         QCOMPARE(count(m, deleted), 0);
         // the prompt, and nothing after it
         QCOMPARE(rec->texts(), QStringList{SharedHelper().GetLocalMessage(41002, {QStringLiteral("DEL"), deleted})});
@@ -172,8 +172,7 @@ private slots:
 
         rec->clear();
         rec->inputs = {QStringLiteral("DEL")};
-        QString no = QStringLiteral("-1");
-        QVERIFY(!o.handler->DeleteBill(no));
+        QVERIFY(user::click(o.window.get(), QStringLiteral("cmddele")));
         QCOMPARE(count(m, deleted), 1);
         const QString refusal = SharedHelper().BuildMessage(QStringLiteral("main.lock.held"), {QStringLiteral("系统管理员")});
         QCOMPARE(rec->texts().mid(1), QStringList{SharedHelper().BuildMessage(QStringLiteral("main.deleteBill.error"), {refusal})});

@@ -80,8 +80,23 @@ class TestFactoryWindow : public QObject
 
     void scan(BillWindow& w, const QString& text)
     {
-        w.ScanBox()->setText(text);
+        QVERIFY(user::type(w.ScanBox(), text));
         click(w, "cmdOK");
+    }
+
+    // Save as the user clicks it: true when the bill went back to VIEW.
+    static bool save(BillWindow& w)
+    {
+        return user::click(&w, QStringLiteral("cmdsave")) && w.Handler().isView();
+    }
+
+    static void cancel(BillWindow& w, tav::RecordingDialogs& rec)
+    {
+        if (w.Handler().isView())
+            return;
+        rec.replies = {tav::MsgReply::Yes};
+        click(w, "cmdcancel");
+        QVERIFY(w.Handler().isView());
     }
 
 private slots:
@@ -176,18 +191,28 @@ private slots:
         auto w = opened<frmGoodsReturnFactory>();
         click(*w, "cmdadd");
         tav::Grid* g = w->listGrid();
-        g->model()->setRowCount(1);
+        // a line as a send-to-factory bill loads it: the serial cell opens only on such lines
+        g->model()->setText(0, g->columnIndex(QStringLiteral("out_factory_ser_no")), QStringLiteral("OUT-1"));
         g->model()->setText(0, g->columnIndex(QStringLiteral("qty")), QStringLiteral("5"));
-        g->model()->setText(0, g->columnIndex(QStringLiteral("ser_no")), serial);
-        w->Lines().LookUpReturnSerialNo(0);
-        QCOMPARE(cell(*g, 0, QStringLiteral("goods_status")), double(status));
+        if (serial.isEmpty()) // a serial typed, then taken away again
+            QVERIFY(user::editCell(g, 0, QStringLiteral("ser_no"), QStringLiteral("NO-SUCH")));
+        rec->clear();
+        QVERIFY(user::editCell(g, 0, QStringLiteral("ser_no"), serial));
+        if (serial.isEmpty()) // Enter moved on and the cursor's lock step took the known-piece bit off again
+            QCOMPARE(int(cell(*g, 0, QStringLiteral("goods_status"))) & 2, 0);
+        else
+            QCOMPARE(cell(*g, 0, QStringLiteral("goods_status")), double(status));
         QCOMPARE(g->model()->text(0, g->columnIndex(QStringLiteral("goods_id"))).trimmed(), goodsId);
         QCOMPARE(cell(*g, 0, QStringLiteral("qty")), status == 2 ? 0.0 : 5.0);
         QCOMPARE(rec->texts(), message.isEmpty() ? QStringList()
                                                  : QStringList{SharedHelper().BuildMessage(message, {serial})});
-        QVERIFY(g->setCurrentCell(0, g->columnIndex(QStringLiteral("goods_id"))));
+        QVERIFY(user::clickCell(g, 0, QStringLiteral("goods_id")));
         QCOMPARE(g->column(QStringLiteral("goods_id"))->isLocked(), status == 2);
-        w->Handler().CancelBill();
+        QVERIFY(user::press(Qt::Key_F2));
+        QCOMPARE(g->isEditing(), status != 2);
+        if (g->isEditing())
+            QVERIFY(user::press(Qt::Key_Escape));
+        cancel(*w, *rec);
     }
 
     // settle_amt = wgt × wgt_prc + qty × qty_prc after an edit of one of the four; other edits keep it.
@@ -236,9 +261,10 @@ private slots:
 
         auto receipt = opened<frmGoodsIn>();
         receipt->ShowBill(rk);
-        receipt->Settlement();
+        click(*receipt, "cmdSettlement");
         auto* settlement = qobject_cast<frmGoodsInSettlement*>(FormRegistry::instance().Window(QStringLiteral("frmGoodsInSettlement")));
         QVERIFY(settlement);
+        settlement->resize(1400, 700); // as the main window's work area gives it: the whole toolbar shows
         QVERIFY2(settlement->Handler().IsNew(), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(settlement->Text(1)->text(), rk);
         tav::Grid* materials = settlement->GridNamed(QStringLiteral("ListGrid"));
@@ -249,14 +275,14 @@ private slots:
 
         // the delete-row button removes a line of the tab shown
         const int materialRows = materials->rowCount();
-        settlement->findChild<QTabWidget*>(QStringLiteral("SSTab1"))->setCurrentIndex(1);
-        QVERIFY(amounts->setCurrentCell(0, amounts->columnIndex(QStringLiteral("remark"))));
+        auto* tabs = settlement->findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+        QVERIFY(user::clickTab(settlement, QStringLiteral("SSTab1"), tabs->tabText(1).remove(u'&')));
+        QVERIFY(user::clickCell(amounts, 0, QStringLiteral("remark")));
         click(*settlement, "cmdDelRow");
         QCOMPARE(amounts->model()->text(0, amounts->columnIndex(QStringLiteral("account_item_no"))).trimmed(), QString());
         QCOMPARE(materials->rowCount(), materialRows);
 
-        QString billNo = QStringLiteral("-1");
-        QVERIFY2(settlement->Handler().SaveBill(billNo), qPrintable(rec->texts().join(u'|')));
+        QVERIFY2(save(*settlement), qPrintable(rec->texts().join(u'|')));
         const QString js = settlement->KeyControl()->text().trimmed();
         QVERIFY(js.startsWith(u"RKJS"));
         QCOMPARE(scalar("select relation_bill_no from tbGoodsInSettlement where bill_no = $1", {js}), rk);
@@ -268,21 +294,21 @@ private slots:
         // asked to show another bill while editing: No keeps the edit, Yes gives it up and shows it
         rec->clear();
         rec->replies = {tav::MsgReply::No};
-        settlement->ShowForm(js, false);
+        click(*receipt, "cmdSettlement");
         QVERIFY(settlement->Handler().IsUpdate());
         QCOMPARE(rec->texts(), QStringList{Zh("是否撤销该单？")});
         rec->replies = {tav::MsgReply::Yes};
-        settlement->ShowForm(js, false);
+        click(*receipt, "cmdSettlement");
         QVERIFY(settlement->Handler().isView());
         QCOMPARE(scalar("select count(*) from tbDistributed where bill_no = $1", {js}), QStringLiteral("0"));
 
         // pressed again, the button shows the stored settlement
-        settlement->Handler().MoveFirstBill();
-        receipt->Settlement();
+        click(*settlement, "cmdfirst");
+        click(*receipt, "cmdSettlement");
         QVERIFY(settlement->Handler().isView());
         QCOMPARE(settlement->KeyControl()->text().trimmed(), js);
         rec->clear();
-        receipt->Uncheck();
+        click(*receipt, "cmduncheck");
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("GoodsIn.Settle.SettleBillExist"), {js})});
     }
 
@@ -294,7 +320,8 @@ private slots:
         click(*out, "cmdadd");
         QVERIFY(out->Handler().IsNew());
         QCOMPARE(out->Combo(0)->tag(), QStringLiteral("D010101"));
-        SharedHelper().SetComboText(out->Combo(1), QStringLiteral("C00006"));
+        QVERIFY(user::pick(out->Combo(1), QStringLiteral("C00006")));
+        QCOMPARE(out->Combo(1)->tag(), QStringLiteral("C00006"));
         tav::Grid* g = out->listGrid();
         const int serCol = g->columnIndex(QStringLiteral("ser_no"));
         auto lines = [&] {
@@ -318,10 +345,9 @@ private slots:
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("GoodsOutFactory.stock.exceed"),
                                                                         {QStringLiteral("CNT-1")})});
         rec->clear();
-        QString billNo = QStringLiteral("-1");
-        QVERIFY2(out->Handler().SaveBill(billNo), qPrintable(rec->texts().join(u'|')));
+        QVERIFY2(save(*out), qPrintable(rec->texts().join(u'|')));
         const QString fc = out->KeyControl()->text().trimmed();
-        out->Handler().CheckBill(1);
+        click(*out, "cmdcheck");
         QCOMPARE(scalar("select check_status from tbGoodsOutFactory where bill_no = $1", {fc}), QStringLiteral("1"));
         QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no in ('SL00000002', 'CNT-1')"), QStringLiteral("0"));
         rec->clear();
@@ -335,10 +361,10 @@ private slots:
         auto back = opened<frmGoodsReturnFactory>();
         click(*back, "cmdadd");
         QVERIFY(back->Handler().IsNew());
-        SharedHelper().SetComboText(back->Combo(2), QStringLiteral("C00006"));
+        QVERIFY(user::pick(back->Combo(2), QStringLiteral("C00006")));
+        QCOMPARE(back->Combo(2)->tag(), QStringLiteral("C00006"));
         tav::Grid* r = back->listGrid();
-        r->model()->setRowCount(1);
-        r->model()->setText(0, r->columnIndex(QStringLiteral("goods_id")), QStringLiteral("AUR001")); // typed before
+        QVERIFY(user::editCell(r, 0, QStringLiteral("goods_id"), QStringLiteral("AUR001"))); // typed before
         rec->clear();
         scan(*back, QStringLiteral("FC-NONE"));
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("GoodsReturnFactory.BillNo.IsReturened"),
@@ -355,20 +381,23 @@ private slots:
         QVERIFY(!back->Combo(2)->isEnabled());
 
         // the serial cell opens only on lines of a piece that went out
-        back->Lines().BeforeColEdit(0, r->columnIndex(QStringLiteral("ser_no")));
-        QVERIFY(r->column(QStringLiteral("ser_no"))->isLocked());
-        back->Lines().BeforeColEdit(1, r->columnIndex(QStringLiteral("ser_no")));
-        QVERIFY(!r->column(QStringLiteral("ser_no"))->isLocked());
+        QVERIFY(user::clickCell(r, 0, QStringLiteral("ser_no")));
+        QVERIFY(user::press(Qt::Key_F2));
+        QVERIFY(!r->isEditing());
+        QVERIFY(user::clickCell(r, 1, QStringLiteral("ser_no")));
+        QVERIFY(user::press(Qt::Key_F2));
+        QVERIFY(r->isEditing());
+        QVERIFY(user::press(Qt::Key_Escape));
 
         // the typed line has no serial: the line checks stop the save
         rec->clear();
-        QVERIFY(!back->Save());
+        QVERIFY(!save(*back));
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("GoodsIn.SerNo.Empty"), {"1"})});
-        QVERIFY(r->setCurrentCell(0, r->columnIndex(QStringLiteral("remark"))));
+        QVERIFY(user::clickCell(r, 0, QStringLiteral("remark")));
         click(*back, "cmdDelRow");
         rec->clear();
-        QVERIFY2(back->Save(), qPrintable(rec->texts().join(u'|')));
-        back->Handler().CheckBill(1);
+        QVERIFY2(save(*back), qPrintable(rec->texts().join(u'|')));
+        click(*back, "cmdcheck");
         const QString fchk = back->KeyControl()->text().trimmed();
         QCOMPARE(scalar("select check_status from tbGoodsReturnFactory where bill_no = $1", {fchk}), QStringLiteral("1"));
         QCOMPARE(scalar("select sum(qty)::int from tbGoodsStock where ser_no = 'CNT-1'"), QStringLiteral("3"));

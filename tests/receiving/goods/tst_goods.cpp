@@ -15,6 +15,7 @@
 #include "MessageSeam.h"
 #include "OperatorNo.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmGoods.h"
 #include "frmMDImain.h"
 
@@ -121,12 +122,8 @@ class TestGoods : public QObject
     // Types into a field that has the focus and leaves it with Tab.
     static void typeAndLeave(QWidget* f, const QString& text)
     {
-        f->setFocus();
-        QTRY_VERIFY(f->hasFocus());
-        QTest::keyClick(f, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(f, text);
-        QTest::keyClick(f, Qt::Key_Tab);
-        QTRY_VERIFY(!f->hasFocus());
+        QVERIFY(user::type(f, text));
+        QVERIFY(user::press(Qt::Key_Tab));
     }
 
 private slots:
@@ -156,33 +153,34 @@ private slots:
         auto w = openWindow();
         auto* ser = field(*w, "txtData", 0);
         auto* goodsId = field(*w, "txtData", 1);
-        button(*w, "cmdadd")->click();
+        QVERIFY(user::click(button(*w, "cmdadd")));
         QVERIFY(w->Handler().IsNew());
         QVERIFY(ser->isEnabled());
         QVERIFY(field<tav::BoundCheck>(*w, "Chkok", -1)->isEnabled());
         QVERIFY(field<tav::BoundContainer>(*w, "FrameCost", -1)->isEnabled());
 
-        button(*w, "cmdsave")->click();
+        QVERIFY(user::click(button(*w, "cmdsave")));
         QVERIFY(rec->shown.empty());
         QVERIFY(w->Handler().IsNew());
 
+        typeAndLeave(goodsId, QStringLiteral("ZG001"));
+        QVERIFY(rec->shown.empty());
         typeAndLeave(ser, QStringLiteral("zt0001"));
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("条码zt0001已有库存，不能再新增单品资料！")});
         QTRY_VERIFY(ser->hasFocus());
         QCOMPARE(ser->selectedText(), QStringLiteral("zt0001"));
 
-        // the user goes on regardless: Save refuses as well
-        goodsId->setText(QStringLiteral("ZG001"));
+        // the user goes on regardless and clicks Save: leaving the field refuses once more, then Save does
         rec->clear();
-        button(*w, "cmdsave")->click();
-        QCOMPARE(rec->texts(), QStringList{QStringLiteral("条码zt0001已有库存，不能再新增单品资料！")});
+        QVERIFY(user::click(button(*w, "cmdsave")));
+        QCOMPARE(rec->texts(), QStringList(2, QStringLiteral("条码zt0001已有库存，不能再新增单品资料！")));
         QVERIFY(w->Handler().IsNew());
 
-        ser->setText(QStringLiteral("ZT0100"));
+        typeAndLeave(ser, QStringLiteral("ZT0100"));
         rec->clear();
         typeAndLeave(goodsId, QStringLiteral("ZG999"));
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("商品编码ZG999不存在，请先建立商品编码！")});
-        button(*w, "cmdsave")->click();
+        QVERIFY(user::click(button(*w, "cmdsave")));
         QCOMPARE(rec->texts().size(), 2);
         QCOMPARE(rec->texts().last(), QStringLiteral("商品编码ZG999不存在，请先建立商品编码！"));
         QTRY_VERIFY(goodsId->hasFocus());
@@ -194,21 +192,21 @@ private slots:
         QCOMPARE(field<tav::BoundCombo>(*w, "tcbData", 4)->text(), QStringLiteral("足金"));
         QCOMPARE(field<tav::BoundCombo>(*w, "tcbData", 2)->tag(), QStringLiteral("5"));
         QVERIFY(field<tav::BoundCombo>(*w, "tcbData", 3)->isLocked());
-        field(*w, "txtData", 14)->setText(QStringLiteral("新建"));
-        button(*w, "cmdsave")->click();
+        QVERIFY(user::type(field(*w, "txtData", 14), QStringLiteral("新建")));
+        QVERIFY(user::click(button(*w, "cmdsave")));
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(scalar(QStringLiteral("select concat_ws('|', goods_id, is_single, status, create_man, remark) "
                                        "from tbGoods where ser_no = 'ZT0100'")).toString(),
                  QStringLiteral("ZG001|-1|0|E0010|新建"));
 
         // a goods id checked for the record before is not taken on trust for the next one
-        button(*w, "cmdadd")->click();
+        QVERIFY(user::click(button(*w, "cmdadd")));
         QVERIFY(w->Handler().IsNew());
-        ser->setText(QStringLiteral("ZT0101"));
-        goodsId->setText(QStringLiteral("ZG001"));
+        typeAndLeave(ser, QStringLiteral("ZT0101"));
+        QCOMPARE(goodsId->text(), QString());
         rec->clear();
-        button(*w, "cmdsave")->click();
-        QCOMPARE(rec->texts(), QStringList{QStringLiteral("商品编码ZG001不存在，请先建立商品编码！")});
+        QVERIFY(user::click(button(*w, "cmdsave"))); // no goods id typed for this record
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("商品编码不存在，请先建立商品编码！")});
         QVERIFY(w->Handler().IsNew());
         QCOMPARE(scalar(QStringLiteral("select count(*) from tbGoods where ser_no = 'ZT0101'")).toInt(), 0);
     }
@@ -222,7 +220,7 @@ private slots:
         auto* goodsId = field(*w, "txtData", 1);
         QCOMPARE(field(*w, "txtData", 0)->text(), QStringLiteral("ZT0002"));
         QVERIFY(button(*w, "cmdedit")->isEnabled());
-        button(*w, "cmdedit")->click();
+        QVERIFY(user::click(button(*w, "cmdedit")));
         QVERIFY(w->Handler().IsUpdate());
         QVERIFY(field<tav::BoundContainer>(*w, "FrameMain", -1)->isEnabled());
         QVERIFY(field<tav::BoundContainer>(*w, "Frame3", -1)->isEnabled());
@@ -231,8 +229,8 @@ private slots:
         QVERIFY(!field<tav::BoundCheck>(*w, "Chkok", -1)->isEnabled());
         QVERIFY(!field(*w, "txtData", 0)->isEnabled());
 
-        field(*w, "txtData", 14)->setText(QStringLiteral("新备注"));
-        button(*w, "cmdsave")->click();
+        QVERIFY(user::type(field(*w, "txtData", 14), QStringLiteral("新备注")));
+        QVERIFY(user::click(button(*w, "cmdsave")));
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("商品编码ZG002不存在，请先建立商品编码！")});
         QVERIFY(w->Handler().IsUpdate());
 
@@ -241,7 +239,7 @@ private slots:
         // the catalogue entry replaces the classification on the window
         QCOMPARE(field<tav::BoundCombo>(*w, "tcbData", 0)->tag(), QStringLiteral("SK1"));
         QCOMPARE(field<tav::BoundCombo>(*w, "tcbData", 5)->tag(), QStringLiteral("R"));
-        button(*w, "cmdsave")->click();
+        QVERIFY(user::click(button(*w, "cmdsave")));
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(scalar(QStringLiteral("select concat_ws('|', goods_id, kind_no, remark, label_prc, wgt, edit_man) "
                                        "from tbGoods where ser_no = 'ZT0002'")).toString(),
@@ -351,33 +349,27 @@ private slots:
         auto w = openWindow();
         auto* kind = field<tav::BoundCombo>(*w, "tcbData", 0);
         auto* type = field<tav::BoundCombo>(*w, "tcbData", 1);
-        button(*w, "cmdadd")->click();
+        QVERIFY(user::click(button(*w, "cmdadd")));
         typeAndLeave(field(*w, "txtData", 1), QStringLiteral("ZG001"));
         QCOMPARE(kind->tag(), QStringLiteral("SK1"));
         QCOMPARE(type->tag(), QStringLiteral("15"));
 
-        type->setFocus();
-        QTRY_VERIFY(type->hasFocus());
+        QVERIFY(user::focus(type));
         QStringList codes;
         for (int i = 0; i < type->rowCount(); ++i)
             codes << type->rowCode(i);
         codes.sort();
         QCOMPARE(codes, (QStringList{QStringLiteral("15"), QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("7")}));
 
-        const int sk2 = kind->findCode(QStringLiteral("SK2"));
-        QVERIFY(sk2 >= 0);
-        kind->setSelectedRow(sk2);
+        QVERIFY(user::pick(kind, QStringLiteral("SK2")));
+        QCOMPARE(kind->tag(), QStringLiteral("SK2"));
         QVERIFY(type->text().isEmpty());
         QVERIFY(type->tag().isEmpty());
 
         // no sale kind: nothing to offer
-        kind->setSelectedRow(-1);
-        kind->setText(QString());
-        kind->setTag(QString());
-        field(*w, "txtData", 14)->setFocus();
-        QTRY_VERIFY(!type->hasFocus());
-        type->setFocus();
-        QTRY_VERIFY(type->hasFocus());
+        typeAndLeave(kind, QString());
+        QCOMPARE(kind->tag(), QString());
+        QVERIFY(user::focus(type));
         QCOMPARE(type->rowCount(), 0);
         QVERIFY(rec->shown.empty());
     }
@@ -389,22 +381,20 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         auto w = openWindow();
         auto* goTo = w->findChild<tav::BoundText*>(QStringLiteral("bill_no"));
-        goTo->setFocus();
-        QTRY_VERIFY(goTo->hasFocus());
-        QTest::keyClicks(goTo, QStringLiteral("zt0003"));
-        QTest::keyClick(goTo, Qt::Key_Return);
+        QVERIFY(user::type(goTo, QStringLiteral("zt0003")));
+        QVERIFY(user::press(Qt::Key_Return));
         QCOMPARE(field(*w, "txtData", 0)->text(), QStringLiteral("ZT0003"));
         QVERIFY(goTo->hasFocus());
         QCOMPARE(goTo->selectedText(), QStringLiteral("zt0003"));
 
-        goTo->setText(QStringLiteral("ZT0001"));
-        button(*w, "cmdSerNoFlow")->click();
+        QVERIFY(user::type(goTo, QStringLiteral("ZT0001"))); // typed, not gone to
+        QVERIFY(user::click(button(*w, "cmdSerNoFlow")));
         QCOMPARE(rec->texts().size(), 1);
         QVERIFY2(rec->texts().first().startsWith(QStringLiteral("此功能尚未提供：")), qPrintable(rec->texts().first()));
 
         FormRegistry::instance().Register(QStringLiteral("frmSerNoFlow"), [] { return new SerNoFlowStandIn; });
         SerNoFlowStandIn::asked.clear();
-        button(*w, "cmdSerNoFlow")->click();
+        QVERIFY(user::click(button(*w, "cmdSerNoFlow")));
         QCOMPARE(SerNoFlowStandIn::asked, QStringList{QStringLiteral("ZT0003")});
     }
 

@@ -9,6 +9,7 @@
 #include "MessageSeam.h"
 #include "OperatorNo.h"
 #include "TestDb.h"
+#include "UserInput.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -53,13 +54,16 @@ struct LineGrid
 
     int col(const QString& f) const { return grid->columnIndex(f); }
 
-    // Types a value into a cell the way the grid takes it from its editor; false when refused.
-    bool edit(int row, const QString& field, const QVariant& value)
+    // Types a value into a cell as the clerk does (click, F2, the keys, Enter); false when the cell
+    // opens no editor or keeps the value in its editor.
+    bool edit(int row, const QString& field, const QString& value)
     {
-        if (!grid->setCurrentCell(row, col(field)) || !grid->editCurrentCell())
+        if (!user::clickCell(grid, row, field) || !user::press(Qt::Key_F2) || !grid->isEditing())
             return false;
-        grid->setValue(col(field), value);
-        return grid->commitEdit();
+        if (!user::press(Qt::Key_A, Qt::ControlModifier) || !user::press(Qt::Key_Delete)
+            || (!value.isEmpty() && !user::typeHere(value)) || !user::press(Qt::Key_Return))
+            return false;
+        return !grid->isEditing();
     }
     void set(int row, const QString& field, const QString& value)
     {
@@ -246,8 +250,8 @@ private slots:
         // the line after a stock piece starts editable
         QVERIFY(g.edit(2, QStringLiteral("goods_id"), QStringLiteral("AGR001")));
         // a line whose state is still unknown is asked once when the cursor enters
-        g.set(3, QStringLiteral("goods_id"), QStringLiteral("AGR001"));
-        QVERIFY(g.grid->setCurrentCell(3, g.col(QStringLiteral("metal_name"))));
+        g.set(3, QStringLiteral("goods_id"), QStringLiteral("AGR001")); // as an import leaves it
+        QVERIFY(user::clickCell(g.grid, 3, QStringLiteral("metal_name")));
         QCOMPARE(g.number(3, QStringLiteral("goods_status")), tav::Decimal(1));
         QVERIFY(g.grid->column(u"metal_name")->isLocked());
     }
@@ -256,13 +260,13 @@ private slots:
     void cellMoveKeysAndNumbers()
     {
         LineGrid g;
-        QVERIFY(g.grid->setCurrentCell(2, g.col(QStringLiteral("remark"))));
-        QVERIFY(g.grid->setCurrentCell(2, g.col(QStringLiteral("qty"))));
+        QVERIFY(user::clickCell(g.grid, 2, QStringLiteral("remark")));
+        QVERIFY(user::clickCell(g.grid, 2, QStringLiteral("qty")));
         QCOMPARE(g.number(2, QStringLiteral("seq_no")), tav::Decimal(3));
         const QString key = g.text(2, QStringLiteral("unique_id"));
         QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(key).hasMatch());
-        QVERIFY(g.grid->setCurrentCell(0, g.col(QStringLiteral("qty"))));
-        QVERIFY(g.grid->setCurrentCell(2, g.col(QStringLiteral("remark"))));
+        QVERIFY(user::clickCell(g.grid, 0, QStringLiteral("qty")));
+        QVERIFY(user::clickCell(g.grid, 2, QStringLiteral("remark")));
         QCOMPARE(g.text(2, QStringLiteral("unique_id")), key);
         QCOMPARE(g.number(0, QStringLiteral("seq_no")), tav::Decimal(1));
     }

@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QTableWidget>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -63,22 +64,38 @@ class TestGoodsInWindow : public QObject
     }
 
     // Types into a cell through the grid's editor and moves on with Enter.
+    // (the grid starts a new line once the last one holds something)
     static void type(frmGoodsIn& w, int row, const char* field, const QString& text)
     {
-        tav::Grid* g = w.listGrid();
-        if (row >= g->rowCount()) // the grid starts a new line once the last one holds something
-            g->model()->setRowCount(row + 1);
-        QVERIFY(g->setCurrentCell(row, col(w, field)));
-        QVERIFY(g->editCurrentCell());
-        QWidget* editor = QApplication::focusWidget();
-        if (!editor || !g->isAncestorOf(editor))
-            for (QLineEdit* e : g->findChildren<QLineEdit*>())
-                if (e->isVisible())
-                    editor = e;
-        QVERIFY(editor && g->isAncestorOf(editor));
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY2(user::editCell(w.listGrid(), row, QString::fromLatin1(field), text), field);
+    }
+
+    // Save as the user clicks it: true when the receipt went back to VIEW.
+    static bool save(frmGoodsIn& w)
+    {
+        return user::click(&w, QStringLiteral("cmdsave")) && w.Handler().isView();
+    }
+
+    // Cancel of a bill being entered, the question answered yes.
+    static void cancel(frmGoodsIn& w, tav::RecordingDialogs& rec)
+    {
+        if (w.Handler().isView())
+            return;
+        rec.replies = {tav::MsgReply::Yes};
+        click(w, "cmdcancel");
+        QVERIFY(w.Handler().isView());
+    }
+
+    // Imports a workbook through the import button: the user picks the file and names the sheet.
+    static void importFile(frmGoodsIn& w, const QString& file, const QString& sheet, tav::RecordingDialogs& rec)
+    {
+        rec.dialogActions.push_back([file](QDialog& d) {
+            QVERIFY(user::type(&d, QStringLiteral("fileNameEdit"), file));
+            QVERIFY(user::press(Qt::Key_Return));
+        });
+        rec.inputs.push_back(sheet);
+        click(w, "cmdexeclimport");
+        QVERIFY(rec.dialogActions.empty() && rec.inputs.empty());
     }
 
     // A window shown in NEW for the head-office clerk, who may receive goods.
@@ -93,7 +110,8 @@ class TestGoodsInWindow : public QObject
         return w;
     }
 
-    // A complete line put straight into the row array (what an import or a look-up leaves).
+    // A complete line put straight into the row array (what an import leaves, faults included that
+    // the look-ups of typed lines never leave).
     static void fullLine(frmGoodsIn& w, int row, const QString& serial, const QString& stockManage, const QString& qty,
                          const QString& wgt)
     {
@@ -106,6 +124,14 @@ class TestGoodsInWindow : public QObject
             {"stock_manage_no", stockManage}, {"qty", qty}, {"wgt", wgt}};
         for (const auto& [field, value] : cells)
             m.setValue(row, col(w, field), value);
+    }
+
+    // A single piece as the clerk types it: goods id, serial and weight.
+    static void typedPiece(frmGoodsIn& w, int row, const QString& serial)
+    {
+        type(w, row, "goods_id", QStringLiteral("K18R01"));
+        type(w, row, "ser_no", serial);
+        type(w, row, "wgt", QStringLiteral("2"));
     }
 
 private slots:
@@ -163,8 +189,7 @@ private slots:
         QCOMPARE(g->model()->text(1, col(*w, "goods_status")), QStringLiteral("1"));
         rec->clear();
 
-        QVERIFY(w->Save());
-        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        QVERIFY2(save(*w), qPrintable(rec->texts().join(u'|')));
         const QString billNo = w->findChild<QWidget*>(QStringLiteral("txtData"))->property("text").toString();
         QVERIFY(billNo.startsWith(u"RK"));
         QCOMPARE(scalar(QStringLiteral("select count(*) from tbGoodsIn_dtl where bill_no = $1"), {billNo}), QStringLiteral("3"));
@@ -174,7 +199,7 @@ private slots:
                  QStringLiteral("3"));
 
         rec->clear();
-        w->Handler().CheckBill(1);
+        click(*w, "cmdcheck");
         QCOMPARE(scalar(QStringLiteral("select check_status from tbGoodsIn where bill_no = $1"), {billNo}), QStringLiteral("1"));
         QCOMPARE(scalar(QStringLiteral("select count(*) from tbGoodsStock s join tbGoodsIn_dtl d on d.ser_no = s.ser_no "
                                        "where d.bill_no = $1 and s.dept_no = 'D010101'"),
@@ -188,7 +213,7 @@ private slots:
 
         // a checked receipt without settlement: the settlement window is a later part of the program
         rec->clear();
-        w->Settlement();
+        click(*w, "cmdSettlement");
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("main.function.notAvailable"),
                                                                        {SharedHelper().GetFormCaption(QStringLiteral("frmGoodsInSettlement"))})});
         // a settlement refers to it: no uncheck
@@ -196,7 +221,7 @@ private slots:
                                              "values ('RKJS-T1', 'D010101', '', $1)"),
                           {billNo});
         rec->clear();
-        w->Uncheck();
+        click(*w, "cmduncheck");
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("GoodsIn.Settle.SettleBillExist"),
                                                                        {QStringLiteral("RKJS-T1")})});
         QCOMPARE(scalar(QStringLiteral("select check_status from tbGoodsIn where bill_no = $1"), {billNo}), QStringLiteral("1"));
@@ -216,9 +241,8 @@ private slots:
             << QStringList{"", "noname", "", "", "noname"}
             << SharedHelper().BuildMessage(QStringLiteral("GoodsIn.goodsName.Empty"), {QStringLiteral("5")}) << 4
             << "goods_name";
-        QTest::newRow("serial missing") << QStringList{"noserial"}
-                                        << SharedHelper().BuildMessage(QStringLiteral("GoodsIn.SerNo.Empty"), {QStringLiteral("1")})
-                                        << 0 << "ser_no";
+        // Save makes the missing serial before the line checks run
+        QTest::newRow("serial missing is made") << QStringList{"noserial"} << QString() << -1 << "";
         QTest::newRow("stock management not a number")
             << QStringList{"nomanage"}
             << SharedHelper().BuildMessage(QStringLiteral("GoodsIn.stockManage.Empty"), {QStringLiteral("1")}) << 0
@@ -239,7 +263,7 @@ private slots:
         for (int i = 0; i < faults.size(); ++i) {
             const QString& f = faults.at(i);
             const bool weight = f == u"weight0";
-            fullLine(*w, i, QStringLiteral("T%1").arg(i), f == u"single3" ? QStringLiteral("5") : weight ? QStringLiteral("1") : QStringLiteral("0"),
+            fullLine(*w, i, QStringLiteral("T%1-%2").arg(QString::fromLatin1(QTest::currentDataTag()).left(12)).arg(i), f == u"single3" ? QStringLiteral("5") : weight ? QStringLiteral("1") : QStringLiteral("0"),
                      f == u"qty0" ? QString() : f == u"single3" ? QStringLiteral("3") : QStringLiteral("2"),
                      weight ? QStringLiteral("0") : QStringLiteral("3.5"));
             if (f == u"noname")
@@ -253,7 +277,7 @@ private slots:
                     m.clearCell(i, c);
         }
         rec->clear();
-        const bool ok = w->CheckLines();
+        const bool ok = save(*w);
         QCOMPARE(ok, message.isEmpty());
         QCOMPARE(rec->texts(), message.isEmpty() ? QStringList{} : QStringList{message});
         if (!ok) {
@@ -261,8 +285,10 @@ private slots:
             QCOMPARE(w->listGrid()->column(w->listGrid()->currentColumn())->dataField(), column);
         }
         if (faults.contains(QStringLiteral("single3")))
-            QCOMPARE(m.text(0, col(*w, "qty")), QStringLiteral("1"));
-        w->Handler().CancelBill();
+            QCOMPARE(m.number(0, col(*w, "qty")), std::optional<tav::Decimal>(tav::Decimal(1)));
+        if (faults.contains(QStringLiteral("noserial")))
+            QVERIFY(!m.text(0, col(*w, "ser_no")).trimmed().isEmpty());
+        cancel(*w, *rec);
     }
 
     // Two lines with one serial stop the save with the list; the bill stays being entered.
@@ -270,15 +296,15 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         auto w = newReceipt();
-        fullLine(*w, 0, QStringLiteral("DUP-1"), QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("2"));
-        fullLine(*w, 1, QStringLiteral("DUP-1"), QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("2"));
+        typedPiece(*w, 0, QStringLiteral("DUP-1"));
+        typedPiece(*w, 1, QStringLiteral("DUP-1"));
         rec->clear();
-        QVERIFY(!w->Save());
+        QVERIFY(!save(*w));
         QVERIFY(w->Handler().IsNew());
         QCOMPARE(rec->shown.size(), size_t(1));
         QVERIFY2(rec->texts().first().contains(QStringLiteral("DUP-1")) && rec->texts().first().contains(S("重复")),
                  qPrintable(rec->texts().first()));
-        w->Handler().CancelBill();
+        cancel(*w, *rec);
     }
 
     // While the outsourced import is open the receipt neither saves nor cancels.
@@ -286,18 +312,17 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         auto w = newReceipt();
-        fullLine(*w, 0, QStringLiteral("IMP-1"), QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("2"));
+        typedPiece(*w, 0, QStringLiteral("IMP-1"));
         QWidget import;
         import.setWindowTitle(S("委外入库导入"));
         import.show();
         rec->clear();
-        QVERIFY(!w->Save());
-        w->Cancel();
+        QVERIFY(!save(*w));
+        click(*w, "cmdcancel");
         QCOMPARE(rec->texts(), (QStringList{SetData::GetResourceText(11004), SetData::GetResourceText(11004)}));
         QVERIFY(w->Handler().IsNew());
         import.close();
-        w->Cancel();
-        QVERIFY(w->Handler().isView());
+        cancel(*w, *rec);
     }
 
     // Three typed lines show a fourth, empty row: the cursor marks it with a number and a line key,
@@ -315,11 +340,11 @@ private slots:
             QCOMPARE(g->rowCount(), row + 1);
             type(*w, row, "goods_id", QStringLiteral("AGR001"));
             type(*w, row, "qty", QStringLiteral("2"));
-            m.setText(row, col(*w, "ser_no"), QString::fromLatin1(serial));
+            type(*w, row, "ser_no", QString::fromLatin1(serial));
             ++row;
         }
         QCOMPARE(g->rowCount(), 4);
-        QVERIFY(g->setCurrentCell(3, col(*w, "remark"))); // the clerk clicks into the empty row
+        QVERIFY(user::clickCell(g, 3, QStringLiteral("remark"))); // the clerk clicks into the empty row
         QVERIFY(!m.text(3, col(*w, "unique_id")).isEmpty());
         QCOMPARE(g->rowCount(), 4);
 
@@ -335,7 +360,7 @@ private slots:
         QCOMPARE(m.text(3, col(*w, "goods_name")), S("银戒指"));
         QCOMPARE(g->rowCount(), 5);
         QCOMPARE(m.dataRowCount(), 4);
-        w->Handler().CancelBill();
+        cancel(*w, *rec);
     }
 
     // The copy prompt takes 1 to 999 copies; anything else is refused with a message and adds nothing.
@@ -359,7 +384,7 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         auto w = newReceipt();
         type(*w, 0, "goods_id", QStringLiteral("AGR001"));
-        QVERIFY(w->listGrid()->setCurrentCell(0, col(*w, "remark")));
+        QVERIFY(user::clickCell(w->listGrid(), 0, QStringLiteral("remark")));
         const int lines = w->listGrid()->model()->dataRowCount();
         rec->clear();
         rec->inputs = {answer};
@@ -367,7 +392,7 @@ private slots:
         const QStringList refused{SharedHelper().BuildMessage(QStringLiteral("goodsIn.copyRow.count"), {QStringLiteral("999")})};
         QCOMPARE(rec->texts().mid(1), copies < 0 ? refused : QStringList{}); // after the prompt
         QCOMPARE(w->listGrid()->model()->dataRowCount(), lines + std::max(copies, 0));
-        w->Handler().CancelBill();
+        cancel(*w, *rec);
     }
 
     // The duplicate check leaves the lines in serial order, the order the save numbers them in.
@@ -377,9 +402,9 @@ private slots:
         auto w = newReceipt();
         int row = 0;
         for (const char* serial : {"SRT-B", "SRT-A", "SRT-B"})
-            fullLine(*w, row++, QString::fromLatin1(serial), QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("2"));
+            typedPiece(*w, row++, QString::fromLatin1(serial));
         rec->clear();
-        QVERIFY(!w->Save());
+        QVERIFY(!save(*w));
         QCOMPARE(rec->texts().size(), 1);
         QVERIFY2(rec->texts().first().endsWith(QStringLiteral("行：SRT-B重复 ")), qPrintable(rec->texts().first()));
         tav::GridModel& m = *w->listGrid()->model();
@@ -387,7 +412,7 @@ private slots:
         for (int r = 0; r < m.dataRowCount(); ++r)
             serials << m.text(r, col(*w, "ser_no"));
         QCOMPARE(serials, (QStringList{"SRT-A", "SRT-B", "SRT-B"}));
-        w->Handler().CancelBill();
+        cancel(*w, *rec);
     }
 
     // Copies follow the last goods line, without serials, each with a line key of its own.
@@ -397,11 +422,12 @@ private slots:
         auto w = newReceipt();
         type(*w, 0, "goods_id", QStringLiteral("K18R01"));
         tav::GridModel& m = *w->listGrid()->model();
-        m.setText(0, col(*w, "ser_no"), QStringLiteral("CP-1"));
+        type(*w, 0, "ser_no", QStringLiteral("CP-1"));
         const QString key = m.text(0, col(*w, "unique_id"));
         QVERIFY(!key.isEmpty());
-        QVERIFY(w->listGrid()->setCurrentCell(0, col(*w, "remark")));
-        w->CopyLines(3);
+        QVERIFY(user::clickCell(w->listGrid(), 0, QStringLiteral("remark")));
+        rec->inputs = {QStringLiteral("3")};
+        click(*w, "cmdMultiCopyRow");
         QSet<QString> keys{key};
         for (int r = 1; r <= 3; ++r) {
             QCOMPARE(m.text(r, col(*w, "goods_id")), QStringLiteral("K18R01"));
@@ -410,7 +436,7 @@ private slots:
             keys << m.text(r, col(*w, "unique_id"));
         }
         QCOMPARE(keys.size(), 4);
-        w->Handler().CancelBill();
+        cancel(*w, *rec);
     }
 
     // Lines read from the import template are appended after the typed ones and filled from the catalogue.
@@ -446,7 +472,7 @@ private slots:
         book.sheets << sheet;
         QVERIFY(tav::writeWorkbook(book, file).ok);
         rec->clear();
-        w->ImportLines(file, QStringLiteral("sheet1"));
+        importFile(*w, file, QStringLiteral("sheet1"), *rec);
         QCOMPARE(m.text(0, col(*w, "goods_id")), QStringLiteral("AUCH01"));
         QCOMPARE(m.text(0, col(*w, "unique_id")), key);
         QCOMPARE(m.text(1, col(*w, "goods_id")), QStringLiteral("AGR001"));
@@ -455,17 +481,17 @@ private slots:
         QCOMPARE(m.text(2, col(*w, "goods_status")), QStringLiteral("1"));
         QVERIFY(!m.text(1, col(*w, "unique_id")).isEmpty());
         QVERIFY(m.text(1, col(*w, "unique_id")) != m.text(2, col(*w, "unique_id")));
-        // the bad quantity is listed and the list stays in the message box
-        QCOMPARE(rec->shown.size(), size_t(1));
-        QVERIFY(rec->texts().first().startsWith(S("数据导入完成！但以下数据有误！")));
+        // the bad quantity is listed and the list stays in the message box (after the sheet prompt)
+        QCOMPARE(rec->shown.size(), size_t(2));
+        QVERIFY(rec->texts().last().startsWith(S("数据导入完成！但以下数据有误！")));
         QCOMPARE(w->findChild<QWidget*>(QStringLiteral("txt_msg"))->property("text").toString().isEmpty(), false);
 
         // a sheet that is not there
         rec->clear();
-        w->ImportLines(file, QStringLiteral("nosheet"));
-        QCOMPARE(rec->texts().size(), 1);
+        importFile(*w, file, QStringLiteral("nosheet"), *rec);
+        QCOMPARE(rec->texts().size(), 2); // the prompt and the refusal
         QCOMPARE(m.text(3, col(*w, "goods_id")), QString());
-        w->Handler().CancelBill();
+        cancel(*w, *rec);
     }
 
     // Windows of later parts of the program say so; the tools that change lines refuse a shown bill.
@@ -474,7 +500,7 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         auto w = newReceipt();
         type(*w, 0, "goods_id", QStringLiteral("AGR001"));
-        QVERIFY(w->listGrid()->setCurrentCell(0, col(*w, "remark")));
+        QVERIFY(user::clickCell(w->listGrid(), 0, QStringLiteral("remark")));
         rec->clear();
         for (const char* button : {"cmdLabelPrint", "cmdGoodsMtrDetail", "cmdGoodsMtrDtlImport"})
             click(*w, button);
@@ -486,14 +512,12 @@ private slots:
                                             notAvailable(h.GetFormCaption(QStringLiteral("frmGoodsInMaterial"))),
                                             notAvailable(h.GetFormCaption(QStringLiteral("frmEntrustInImport")))}));
         // material detail of a line without goods id
-        w->listGrid()->model()->setRowCount(2);
-        QVERIFY(w->listGrid()->setCurrentCell(1, col(*w, "remark")));
+        QVERIFY(user::clickCell(w->listGrid(), 1, QStringLiteral("remark"))); // the entry row
         rec->clear();
         click(*w, "cmdGoodsMtrDetail");
         QCOMPARE(rec->texts(), QStringList{h.GetMessage(QStringLiteral("main.GoodsIn.noGoodsId"))});
 
-        w->Handler().CancelBill();
-        QVERIFY(w->Handler().isView());
+        cancel(*w, *rec);
         rec->clear();
         for (const char* button : {"cmdGoodsMtrDtlImport", "cmdexeclimport", "cmdMantissaSet"})
             click(*w, button);
@@ -511,21 +535,23 @@ private slots:
         QVERIFY(dept && store && box);
         QCOMPARE(dept->tag(), QStringLiteral("D010101")); // the clerk's own department
         QVERIFY(store->tag().isEmpty());
-        store->setFocus();
+        QVERIFY(user::focus(store));
         QCOMPARE(store->rowCount(), 1);
         QCOMPARE(store->rowCode(0), QStringLiteral("D01010101"));
-        SharedHelper().SetComboText(store, QStringLiteral("D01010101"));
-        box->setFocus();
+        QVERIFY(user::pick(store, QStringLiteral("D01010101")));
+        QCOMPARE(store->tag(), QStringLiteral("D01010101"));
+        QVERIFY(user::focus(box));
         QCOMPARE(box->rowCount(), 1);
-        SharedHelper().SetComboText(box, QStringLiteral("D0101010101"));
-        dept->setFocus();
+        QVERIFY(user::pick(box, QStringLiteral("D0101010101")));
+        QCOMPARE(box->tag(), QStringLiteral("D0101010101"));
+        QVERIFY(user::focus(dept));
         QVERIFY(dept->rowCount() > 1);
-        QTest::keyClick(dept, Qt::Key_Down); // another department is chosen (one of the two moves)
-        QTest::keyClick(dept, Qt::Key_Up);
+        QVERIFY(user::press(Qt::Key_Down)); // another department is chosen (one of the two moves)
+        QVERIFY(user::press(Qt::Key_Up));
         QVERIFY(store->tag().isEmpty());
         QVERIFY(box->tag().isEmpty());
         QVERIFY(store->text().isEmpty());
-        w->Handler().CancelBill();
+        cancel(*w, *rec);
     }
 
     // Typing five characters of a goods id in the grid shows the matching ids in the finder.
@@ -534,25 +560,23 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         auto w = newReceipt();
         auto* finder = w->findChild<QCheckBox*>(QStringLiteral("chkShowGoodsID"));
-        finder->setChecked(true);
+        QVERIFY(user::click(finder));
+        QVERIFY(finder->isChecked());
         QVERIFY(w->findChild<QWidget*>(QStringLiteral("frameGoodsID"))->isVisible());
         tav::Grid* g = w->listGrid();
-        QVERIFY(g->setCurrentCell(0, col(*w, "goods_id")));
-        QVERIFY(g->editCurrentCell());
-        QWidget* editor = QApplication::focusWidget();
-        QVERIFY(editor && g->isAncestorOf(editor));
-        QTest::keyClicks(editor, QStringLiteral("AUR0"));
-        QCoreApplication::processEvents();
+        QVERIFY(user::clickCell(g, 0, QStringLiteral("goods_id")));
+        QVERIFY(user::press(Qt::Key_F2));
+        QVERIFY(g->isAncestorOf(user::focused()));
+        QVERIFY(user::typeHere(QStringLiteral("AUR0")));
         auto* list = w->findChild<QTableWidget*>(QStringLiteral("lst_goods_id"));
         QCOMPARE(list->rowCount(), 0);
-        QTest::keyClicks(editor, QStringLiteral("0"));
-        QCoreApplication::processEvents();
+        QVERIFY(user::typeHere(QStringLiteral("0")));
         const tav::RecordSetPtr matches = SharedHelper().FindGoodsIDRS(QStringLiteral("AUR00"));
         QVERIFY(matches && matches->count() > 0);
         QCOMPARE(list->rowCount(), matches->count());
         QCOMPARE(list->item(0, 0)->text(), QStringLiteral("AUR001"));
-        g->cancelEdit();
-        w->Handler().CancelBill();
+        QVERIFY(user::press(Qt::Key_Escape));
+        cancel(*w, *rec);
     }
 
     // An unchecked receipt cannot be settled; a shown bill keeps its lines.
@@ -562,15 +586,15 @@ private slots:
         auto w = newReceipt();
         type(*w, 0, "goods_id", QStringLiteral("AGR001"));
         type(*w, 0, "qty", QStringLiteral("1"));
-        QVERIFY(w->Save());
+        QVERIFY(save(*w));
         const QString billNo = w->findChild<QWidget*>(QStringLiteral("txtData"))->property("text").toString();
         rec->clear();
-        w->Settlement();
+        click(*w, "cmdSettlement");
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("GoodsIn.Settle.BillNoChecked"), {billNo})});
 
         rec->clear();
         const int rows = w->listGrid()->rowCount();
-        QVERIFY(w->listGrid()->setCurrentCell(0, col(*w, "goods_id")));
+        QVERIFY(user::clickCell(w->listGrid(), 0, QStringLiteral("goods_id")));
         click(*w, "cmdDelRow");
         QCOMPARE(w->listGrid()->rowCount(), rows);
         QCOMPARE(rec->texts(), QStringList{SetData::GetResourceText(12002)});

@@ -16,6 +16,7 @@
 #include "OperatorNo.h"
 #include "PgConnection.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmGoodsKind.h"
 #include "frmMDImain.h"
 
@@ -41,32 +42,29 @@ tav::BoundText* text(QWidget& w, int index)
 
 void click(QWidget& w, const char* name)
 {
-    auto* b = w.findChild<QAbstractButton*>(QString::fromLatin1(name));
-    QVERIFY2(b, name);
-    b->click();
+    QVERIFY2(user::click(&w, QString::fromLatin1(name)), name);
 }
 
 // Types into a combo as the user does and leaves it with Tab.
 void choose(tav::BoundCombo* c, const QString& typed)
 {
-    c->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(c->hasFocus());
-    c->selectAll();
-    if (typed.isEmpty())
-        QTest::keyClick(c, Qt::Key_Backspace);
-    for (const QChar ch : typed)
-        QTest::sendKeyEvent(QTest::Click, c, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    QTest::keyClick(c, Qt::Key_Tab);
+    QVERIFY(user::type(c, typed));
+    QVERIFY(user::press(Qt::Key_Tab));
     QTRY_VERIFY(!c->hasFocus());
 }
 
 // Enters a combo and leaves it without changing anything.
 void passThrough(tav::BoundCombo* c)
 {
-    c->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(c->hasFocus());
-    QTest::keyClick(c, Qt::Key_Tab);
+    QVERIFY(user::focus(c));
+    QVERIFY(user::press(Qt::Key_Tab));
     QTRY_VERIFY(!c->hasFocus());
+}
+
+// Types into a text field as the user does.
+void type(tav::BoundText* t, const QString& typed)
+{
+    QVERIFY(user::type(t, typed));
 }
 
 int rowOf(tav::Grid* grid, const QString& id)
@@ -123,9 +121,9 @@ class TestGoodsKind : public QObject
     // The fields of a new entry, with the goods type's defaults.
     void fillEntry(frmGoodsKind& w, const QString& id, const QString& name)
     {
-        text(w, 2)->setText(id);
+        type(text(w, 2), id);
         choose(combo(w, 4), QStringLiteral("足金"));
-        text(w, 1)->setText(name);
+        type(text(w, 1), name);
     }
 
     // The hint (message key) of a server call's refusal; empty when it went through.
@@ -197,7 +195,7 @@ private slots:
 
         // metal, stone, kind joined in that order with nothing between (a new entry starts on the
         // first metal and kind); an empty stone adds nothing; a typed name is overwritten
-        text(*w, 1)->setText(QStringLiteral("手写名称"));
+        type(text(*w, 1), QStringLiteral("手写名称"));
         choose(combo(*w, 8), QString());
         QCOMPARE(text(*w, 1)->text(), QStringLiteral("足金戒指"));
         choose(combo(*w, 9), QStringLiteral("项链"));
@@ -222,8 +220,8 @@ private slots:
         auto* grid = w->findChild<tav::Grid*>(QStringLiteral("ListGrid"));
         click(*w, "cmdadd");
         QVERIFY(w->Handler().IsNew());
-        text(*w, 3)->setText(QStringLiteral("ZQ")); // a query filter left in the query frame
         QCOMPARE(ids(grid), QStringList());
+        QCOMPARE(text(*w, 3)->text(), QString()); // New empties the query frame too
         QVERIFY(text(*w, 2)->isEnabled());
         QVERIFY(!w->findChild<tav::BoundContainer*>(QStringLiteral("frameMain"))->isEnabled());
 
@@ -237,7 +235,7 @@ private slots:
 
         const auto refused = [&](const QString& id) {
             rec->clear();
-            text(*w, 2)->setText(id);
+            type(text(*w, 2), id);
             click(*w, "cmdInsert");
             QCOMPARE(rec->texts(), QStringList{QStringLiteral("商品编码%1已经存在，请重新输入！").arg(id)});
         };
@@ -247,8 +245,8 @@ private slots:
         QCOMPARE(ids(grid), QStringList{QStringLiteral("ZQ100")});
 
         rec->clear();
-        text(*w, 2)->setText(QStringLiteral("ZQ101"));
-        text(*w, 1)->setText(QStringLiteral("新乙"));
+        type(text(*w, 2), QStringLiteral("ZQ101"));
+        type(text(*w, 1), QStringLiteral("新乙"));
         click(*w, "cmdInsert");
         QCOMPARE(ids(grid), (QStringList{QStringLiteral("ZQ100"), QStringLiteral("ZQ101")}));
         QCOMPARE(grid->model()->text(1, grid->columnIndex(u"seq_no")), QStringLiteral("2"));
@@ -261,9 +259,9 @@ private slots:
                                        "order by goods_id) from tbGoodsKind where goods_id in ('ZQ100', 'ZQ101')"))
                      .toString(),
                  QStringLiteral("ZQ100:新甲:SK1:15:5:goods:ADMIN,ZQ101:新乙:SK1:15:5:goods:ADMIN"));
-        // the answer shows the catalogue, and the query frame keeps the user's filter
+        // the answer shows the catalogue; the saved id does not land in the query frame's goods id
         QVERIFY(rowOf(grid, QStringLiteral("ZQ101")) >= 0 && rowOf(grid, QStringLiteral("AUR001")) >= 0);
-        QCOMPARE(text(*w, 3)->text(), QStringLiteral("ZQ"));
+        QCOMPARE(text(*w, 3)->text(), QString());
     }
 
     // While editing: a double-clicked row is written back by Insert; Delete row asks and deletes the
@@ -273,13 +271,12 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         auto w = window();
         auto* grid = w->findChild<tav::Grid*>(QStringLiteral("ListGrid"));
-        const int idColumn = grid->columnIndex(u"goods_id");
+        const QString idColumn = QStringLiteral("goods_id");
         const qlonglong before = scalar(QStringLiteral("select count(*) from tbGoodsKind")).toLongLong();
 
         int row = rowOf(grid, QStringLiteral("ZQ002"));
         QVERIFY(row >= 0);
-        QVERIFY(grid->setCurrentCell(row, idColumn));
-        emit grid->cellDoubleClicked(row, idColumn);
+        QVERIFY(user::doubleClickCell(grid, row, idColumn));
         QCOMPARE(text(*w, 2)->text(), QStringLiteral("ZQ002"));
         QVERIFY(!text(*w, 2)->isEnabled());
         click(*w, "cmdedit");
@@ -287,11 +284,10 @@ private slots:
 
         // a row loaded by double-click, changed and written back
         row = rowOf(grid, QStringLiteral("ZQ001"));
-        QVERIFY(grid->setCurrentCell(row, idColumn));
-        emit grid->cellDoubleClicked(row, idColumn);
+        QVERIFY(user::doubleClickCell(grid, row, idColumn));
         QCOMPARE(text(*w, 1)->text(), QStringLiteral("测试甲"));
         QCOMPARE(combo(*w, 4)->tag(), QStringLiteral("01"));
-        text(*w, 1)->setText(QStringLiteral("测试甲改"));
+        type(text(*w, 1), QStringLiteral("测试甲改"));
         click(*w, "cmdInsert");
         QCOMPARE(grid->model()->text(row, grid->columnIndex(u"goods_name")), QStringLiteral("测试甲改"));
         QCOMPARE(grid->model()->text(row, grid->columnIndex(u"metal_name")), QStringLiteral("足金"));
@@ -302,7 +298,7 @@ private slots:
 
         // the entry whose id is an SQL fragment goes, and only it
         rec->replies = {tav::MsgReply::Yes};
-        QVERIFY(grid->setCurrentCell(rowOf(grid, Injection), idColumn));
+        QVERIFY(user::clickCell(grid, rowOf(grid, Injection), idColumn));
         click(*w, "cmdDelRow");
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("确定要删除当前行的商品编码吗？删除后将立即生效，不能撤销。")});
         QCOMPARE(rowOf(grid, Injection), -1);
@@ -312,7 +308,7 @@ private slots:
         // answered No: nothing happens; an entry a style names: the server keeps it, and so does the grid
         rec->clear();
         rec->replies = {tav::MsgReply::No};
-        QVERIFY(grid->setCurrentCell(rowOf(grid, QStringLiteral("AUR001")), idColumn));
+        QVERIFY(user::clickCell(grid, rowOf(grid, QStringLiteral("AUR001")), idColumn));
         click(*w, "cmdDelRow");
         QVERIFY(rowOf(grid, QStringLiteral("AUR001")) >= 0);
         rec->replies = {tav::MsgReply::Yes};
@@ -335,7 +331,7 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         auto w = window();
         auto* grid = w->findChild<tav::Grid*>(QStringLiteral("ListGrid"));
-        QVERIFY(grid->setCurrentCell(0, grid->columnIndex(u"goods_id")));
+        QVERIFY(user::clickCell(grid, 0, QStringLiteral("goods_id")));
         click(*w, "cmdDelRow");
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("不允许此操作，请在编辑或新建状态下进行此操作")});
 
@@ -344,9 +340,9 @@ private slots:
         click(*w, "cmdDelRow"); // empty grid
         fillEntry(*w, QStringLiteral("ZQ200"), QStringLiteral("丙"));
         click(*w, "cmdInsert");
-        text(*w, 2)->setText(QStringLiteral("ZQ201"));
+        type(text(*w, 2), QStringLiteral("ZQ201"));
         click(*w, "cmdInsert");
-        QVERIFY(grid->setCurrentCell(0, grid->columnIndex(u"goods_id")));
+        QVERIFY(user::clickCell(grid, 0, QStringLiteral("goods_id")));
         click(*w, "cmdDelRow");
         QCOMPARE(ids(grid), QStringList{QStringLiteral("ZQ201")});
         QVERIFY2(rec->shown.empty(), qPrintable(rec->texts().join(u'|')));
@@ -376,8 +372,9 @@ private slots:
         auto w = window();
         auto* grid = w->findChild<tav::Grid*>(QStringLiteral("ListGrid"));
         for (int i = 0; i < 4; ++i)
-            combo(*w, i)->setTag(tags[i]);
-        text(*w, 3)->setText(goodsId);
+            if (!tags[i].isEmpty())
+                QVERIFY(user::pick(combo(*w, i), tags[i]));
+        type(text(*w, 3), goodsId);
         click(*w, "cmdQuery");
         const QStringList expected = scalar(QStringLiteral("select coalesce(string_agg(goods_id, ',' order by goods_id), '') "
                                                            "from tbGoodsKind where ") + where)
@@ -445,12 +442,12 @@ private slots:
         auto* grid = w->findChild<tav::Grid*>(QStringLiteral("ListGrid"));
         click(*w, "cmdadd");
         QVERIFY(w->Handler().IsNew());
-        text(*w, 2)->setText(QStringLiteral("ZQ400"));
-        text(*w, 1)->setText(QStringLiteral("丁"));
+        type(text(*w, 2), QStringLiteral("ZQ400"));
+        type(text(*w, 1), QStringLiteral("丁"));
         choose(combo(*w, 4), QStringLiteral("足金"));
         QCOMPARE(combo(*w, 4)->tag(), QStringLiteral("01"));
-        combo(*w, 6)->setTag(QString());
-        combo(*w, 6)->setText(QString());
+        choose(combo(*w, 6), QString());
+        QCOMPARE(combo(*w, 6)->tag(), QString());
         rec->clear();
 
         const QString client = testdb::env().clientUser;

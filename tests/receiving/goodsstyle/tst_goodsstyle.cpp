@@ -17,6 +17,7 @@
 #include "MessageSeam.h"
 #include "OperatorNo.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmGoodsStyle.h"
 #include "frmImage.h"
 #include "frmMDImain.h"
@@ -26,6 +27,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace {
@@ -46,10 +48,11 @@ struct StyleWindow
     }
     QWidget* frame(const char* name) { return w.findChild<QWidget*>(QString::fromLatin1(name)); }
     tav::Grid* grid(const char* name) { return w.findChild<tav::Grid*>(QString::fromLatin1(name)); }
-    void click(const char* name) { w.findChild<QAbstractButton*>(QString::fromLatin1(name))->click(); }
+    void click(const char* name) { QVERIFY2(user::click(&w, QString::fromLatin1(name)), name); }
 
     void show()
     {
+        w.resize(1280, 760); // the work area of a usual screen: the whole toolbar shows
         w.show();
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -57,25 +60,25 @@ struct StyleWindow
     // Types into a field and leaves it for another, as the user does.
     void type(QWidget* field, const QString& value, QWidget* next)
     {
-        field->setFocus();
-        if (auto* line = qobject_cast<QLineEdit*>(field))
-            line->clear();
-        QTest::keyClicks(field, value);
-        next->setFocus();
+        QVERIFY(user::type(field, value));
+        QVERIFY(user::focus(next));
     }
-    // Writes a line into the first row whose key cell is blank, or a new row.
+    // Types a line into the first row whose key cell is blank (the grid's entry row at the end).
     void line(const char* gridName, const QString& key, const QList<std::pair<const char*, QString>>& cells)
     {
         tav::Grid* g = grid(gridName);
+        for (QWidget* p = g->parentWidget(); p; p = p->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(p)) { // the grid's page comes forward first
+                QVERIFY(user::clickTab(&w, tabs->objectName(), tabs->tabText(tabs->indexOf(g)).remove(u'&')));
+                break;
+            }
         tav::GridModel* m = g->model();
         const int k = g->columnIndex(key);
         int row = 0;
         while (row < m->rowCount() && !m->text(row, k).trimmed().isEmpty())
             ++row;
-        if (row == m->rowCount())
-            row = m->appendRows(1);
         for (const auto& [field, value] : cells)
-            m->setText(row, g->columnIndex(QString::fromLatin1(field)), value);
+            QVERIFY2(user::editCell(g, row, QString::fromLatin1(field), value), field);
     }
     int filledRows(const char* gridName, const QString& key)
     {
@@ -171,29 +174,27 @@ private slots:
         QCOMPARE(s.combo(0)->tag(), QStringLiteral("SK2"));
 
         // another sale kind leaves no sale type of the old one
-        s.combo(1)->setTag(QStringLiteral("16"));
-        s.combo(1)->setText(QStringLiteral("旧计价"));
-        s.combo(0)->setFocus();
-        s.combo(0)->setBoundText(QStringLiteral("SK1"));
+        QVERIFY(user::pick(s.combo(1), QStringLiteral("16")));
+        QCOMPARE(s.combo(1)->tag(), QStringLiteral("16"));
+        QVERIFY(user::pick(s.combo(0), QStringLiteral("SK1")));
+        QVERIFY(user::focus(s.text(3)));
         QVERIFY(s.combo(1)->text().isEmpty() && s.combo(1)->tag().isEmpty());
-        s.combo(1)->setFocus(); // the list of the new sale kind
-        QVERIFY(s.combo(1)->findCode(QStringLiteral("15")) >= 0);
-        s.combo(1)->setBoundText(QStringLiteral("15"));
-        s.text(3)->setFocus();
+        QVERIFY(user::pick(s.combo(1), QStringLiteral("15"))); // the list of the new sale kind
+        QVERIFY(user::focus(s.text(3)));
         QCOMPARE(s.combo(1)->tag(), QStringLiteral("15"));
 
-        s.number("label_prc")->setValue(*tav::Decimal::parse("12800"));
-        s.text(8)->setText(QStringLiteral("新款六爪"));
+        s.type(s.number("label_prc"), QStringLiteral("12800"), s.text(8));
+        s.type(s.text(8), QStringLiteral("新款六爪"), s.text(3));
         s.line("listMetalMtr", QStringLiteral("metalMtr_no"),
-               {{"metalMtr_type_no", QStringLiteral("01")}, {"metalMtr_no", QStringLiteral("M-AU999")},
+               {{"metalMtr_type_name", QStringLiteral("01")}, {"metalMtr_name", QStringLiteral("M-AU999")},
                 {"metalMtr_wgt", QStringLiteral("3.1")}});
         s.line("listStoneMtr", QStringLiteral("stoneMtr_no"),
-               {{"stoneMtr_type_no", QStringLiteral("main")}, {"stoneMtr_no", QStringLiteral("S-DIA030")},
+               {{"stoneMtr_type_name", QStringLiteral("main")}, {"stoneMtr_name", QStringLiteral("S-DIA030")},
                 {"stoneMtr_qty", QStringLiteral("1")}, {"stoneMtr_wgt", QStringLiteral("0.3")}});
         s.line("listSupplier", QStringLiteral("supplier_no"),
-               {{"supplier_no", QStringLiteral("C00004")}, {"supplier_style_no", QStringLiteral("JY-N0001")}});
+               {{"supplier_name", QStringLiteral("C00004")}, {"supplier_style_no", QStringLiteral("JY-N0001")}});
         s.line("listSupplier", QStringLiteral("supplier_no"),
-               {{"supplier_no", QStringLiteral("C00005")}, {"supplier_style_no", QStringLiteral("ZS-N0002")}});
+               {{"supplier_name", QStringLiteral("C00005")}, {"supplier_style_no", QStringLiteral("ZS-N0002")}});
         s.click("cmdsave");
         QVERIFY2(s.w.Handler().isView(), qPrintable(rec->texts().join(u'|')));
 
@@ -243,13 +244,16 @@ private slots:
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("商品编码NOPE-1不存在，请先建立商品编码！")});
         QVERIFY(s.text(1)->text().isEmpty());
 
-        // a good id, then another typed over it without leaving the field
+        // a good id, then another typed over it and Save clicked straight from the field: the field is
+        // left (refused and emptied), then Save refuses the goods id that is no longer checked
         s.type(s.text(1), QStringLiteral("AUR001"), s.text(3));
-        s.text(1)->setText(QStringLiteral("NOPE-2"));
+        QVERIFY(user::type(s.text(1), QStringLiteral("NOPE-2")));
         rec->clear();
         s.click("cmdsave");
         QVERIFY(s.w.Handler().IsNew());
-        QCOMPARE(rec->texts(), QStringList{QStringLiteral("商品编码NOPE-2不存在，请先建立商品编码！")});
+        QCOMPARE(rec->texts(), (QStringList{QStringLiteral("商品编码NOPE-2不存在，请先建立商品编码！"),
+                                            QStringLiteral("商品编码不存在，请先建立商品编码！")}));
+        QCOMPARE(count(QStringLiteral("select count(*) from tbGoodsStyle where style_no = 'KS-NEW-02'")), 0);
 
         // the first style is saved; the next one starts unchecked, whatever the first passed
         s.type(s.text(1), QStringLiteral("AUR001"), s.text(3));
@@ -258,26 +262,27 @@ private slots:
         QVERIFY2(s.w.Handler().isView(), qPrintable(rec->texts().join(u'|')));
         s.click("cmdadd");
         s.type(s.text(0), QStringLiteral("KS-NEW-03"), s.text(3));
-        s.text(1)->setText(QStringLiteral("NOPE-3"));
         rec->clear();
-        s.click("cmdsave");
+        s.click("cmdsave"); // no goods id typed for this style
         QVERIFY(s.w.Handler().IsNew());
-        QCOMPARE(rec->texts(), QStringList{QStringLiteral("商品编码NOPE-3不存在，请先建立商品编码！")});
-        // so is a number never checked
-        s.text(0)->setText(QStringLiteral("KS-PTN-001"));
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("商品编码不存在，请先建立商品编码！")});
+        // so is a number typed last, Save clicked straight from it
         s.type(s.text(1), QStringLiteral("PTN001"), s.text(3));
+        QVERIFY(user::type(s.text(0), QStringLiteral("KS-PTN-001")));
         rec->clear();
         s.click("cmdsave");
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("款号KS-PTN-001已存在！")});
         QCOMPARE(count(QStringLiteral("select count(*) from tbGoodsStyle where style_no in ('KS-NEW-03', 'KS-NEW-02') ")), 1);
 
         // an empty number saves nothing and says nothing
-        s.text(0)->clear();
+        QVERIFY(user::type(s.text(0), QString()));
         rec->clear();
         s.click("cmdsave");
         QVERIFY(rec->texts().isEmpty());
         QVERIFY(s.w.Handler().IsNew());
-        s.w.Handler().CancelDo();
+        rec->replies = {tav::MsgReply::Yes};
+        s.click("cmdcancel");
+        QVERIFY(s.w.Handler().isView());
     }
 
     // Edit refused by another user's lock leaves the window in VIEW with every frame closed; an edit
@@ -287,12 +292,14 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         as(QStringLiteral("ADMIN"));
         StyleWindow holder;
+        holder.show();
         holder.w.ShowBill(QStringLiteral("KS-PTN-001"));
         holder.click("cmdedit");
         QVERIFY(holder.w.Handler().IsUpdate());
 
         as(QStringLiteral("E0010"));
         StyleWindow s;
+        s.show();
         s.w.ShowBill(QStringLiteral("KS-PTN-001"));
         rec->clear();
         s.click("cmdedit");
@@ -310,7 +317,7 @@ private slots:
         QVERIFY(!s.frame("FrameStone")->isEnabled() && !s.frame("FrameInfo")->isEnabled());
         QVERIFY(s.number("sale_wage")->isLocked() && s.number("label_prc")->isLocked());
         // an edit saves without touching the checks again
-        s.number("ref_wgt")->setValue(*tav::Decimal::parse("3.25"));
+        QVERIFY(user::type(s.number("ref_wgt"), QStringLiteral("3.25")));
         s.click("cmdsave");
         QVERIFY2(s.w.Handler().isView(), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(count(QStringLiteral("select count(*) from tbGoodsStyle where style_no = 'KS-DIA-001' and ref_wgt = 3.25 "
@@ -320,7 +327,9 @@ private slots:
         s.click("cmdadd");
         QVERIFY(!s.number("sale_wage")->isLocked() && !s.number("label_prc")->isLocked());
         QVERIFY(s.frame("FrameStone")->isEnabled() && s.frame("FrameInfo")->isEnabled());
-        s.w.Handler().CancelDo();
+        rec->replies = {tav::MsgReply::Yes};
+        s.click("cmdcancel");
+        QVERIFY(s.w.Handler().isView());
     }
 
     // The server refuses on its own what the window refuses, and a user without the right to add.

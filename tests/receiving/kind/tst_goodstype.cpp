@@ -45,10 +45,10 @@ class TestGoodsType : public QObject
     // The codes the sale-type drop-down offers when the sale type of that row is edited.
     static QStringList offeredSaleTypes(frmGoodsType& w, tav::Grid* grid, int row)
     {
-        const int col = grid->columnIndex(u"sale_type_name");
-        if (!grid->setCurrentCell(row, col) || !grid->editCurrentCell())
+        if (!user::clickCell(grid, row, QStringLiteral("sale_type_name")) || !user::press(Qt::Key_F2)
+            || !grid->isEditing())
             return {QStringLiteral("<no editor>")};
-        grid->cancelEdit();
+        user::press(Qt::Key_Escape);
         QStringList codes;
         auto* dd = w.findChild<tav::GridDropDown*>(QStringLiteral("tdd_sale_type"));
         for (int i = 0; dd && i < dd->count(); ++i)
@@ -57,14 +57,10 @@ class TestGoodsType : public QObject
         return codes;
     }
 
-    // Types a value into a cell as the user does: open the editor, put the value, leave the cell.
     static void type(tav::Grid* grid, int row, const char* field, const QString& value)
     {
-        const int col = grid->columnIndex(QString::fromLatin1(field));
-        QVERIFY(grid->setCurrentCell(row, col));
-        QVERIFY(grid->editCurrentCell());
-        grid->setValue(col, value);
-        QVERIFY(grid->commitEdit());
+        QVERIFY(user::editCell(grid, row, QString::fromLatin1(field), value));
+        QVERIFY(!grid->isEditing());
     }
 
 private slots:
@@ -144,8 +140,11 @@ private slots:
                                                      "from tbGoodsType"));
         // zzG2 is used by a catalogue entry and cannot go
         const int g2 = rowOf(grid, QStringLiteral("zzG2"));
-        grid->model()->setText(rowOf(grid, QStringLiteral("zzG1")), grid->columnIndex(u"remark"), QStringLiteral("改"));
-        grid->model()->removeRows(g2, 1);
+        type(grid, rowOf(grid, QStringLiteral("zzG1")), "remark", QStringLiteral("改"));
+        QVERIFY(user::clickCell(grid, g2, QStringLiteral("remark")));
+        QVERIFY(user::clickRowSelector(grid, g2));
+        QVERIFY(user::press(Qt::Key_Delete));
+        QCOMPARE(rowOf(grid, QStringLiteral("zzG2")), -1);
         rec->clear();
         QVERIFY(user::click(button(w, "cmdsave")));
         QVERIFY(w.Handler().IsUpdate());

@@ -76,8 +76,7 @@ class TestKind : public QObject
         auto* tree = w.findChild<QTreeWidget*>(QStringLiteral("tvMain"));
         QTreeWidgetItem* node = kindtree::FindNode(tree, key);
         QVERIFY(node);
-        tree->setCurrentItem(node);
-        emit tree->itemClicked(node, 0);
+        QVERIFY(user::clickItem(tree, tree->indexFromItem(node)));
         QCOMPARE(w.findChild<tav::BoundText*>(QStringLiteral("txtType_no"))->text(), key);
     }
 
@@ -152,19 +151,19 @@ private slots:
         QVERIFY2(w.Handler().IsUpdate(), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(scalar(QStringLiteral("select bill_no from tbDistributed where model_name = 'kind'")), QStringLiteral("zzA"));
 
-        // a click on another list while editing changes nothing
+        // another list cannot be chosen while editing: the tree is closed to the user
         auto* tree = w.findChild<QTreeWidget*>(QStringLiteral("tvMain"));
-        emit tree->itemClicked(kindtree::FindNode(tree, QStringLiteral("zzB")), 0);
+        QVERIFY(!user::whyNotUsable(tree, false).isEmpty());
         QCOMPARE(w.findChild<tav::BoundText*>(QStringLiteral("txtType_no"))->text(), QStringLiteral("zzA"));
         QCOMPARE(grid->rowCount() > 0 && column(grid, "kind_no").first() == u"e1", true);
 
         const int code = grid->columnIndex(u"kind_no");
-        QVERIFY(grid->setCurrentCell(0, code));
+        QVERIFY(user::clickCell(grid, 0, QStringLiteral("kind_no")));
         QVERIFY(user::click(button(w, "PushButton2"))); // the first row cannot move up
         QCOMPARE(column(grid, "kind_no").first(), QStringLiteral("e1"));
-        QVERIFY(grid->setCurrentCell(2, code));
+        QVERIFY(user::clickCell(grid, 2, QStringLiteral("kind_no")));
         QVERIFY(user::click(button(w, "PushButton2"))); // e3 up
-        QVERIFY(grid->setCurrentCell(0, code));
+        QVERIFY(user::clickCell(grid, 0, QStringLiteral("kind_no")));
         QVERIFY(user::click(button(w, "PushButton3"))); // e1 removed
         QCOMPARE(column(grid, "kind_no"), (QStringList{"e3", "e2", "e4", "zzHid", "zzFlat"}));
 
@@ -191,10 +190,11 @@ private slots:
         choose(w, QStringLiteral("zzB"));
         QVERIFY(user::click(button(w, "cmdedit")));
         QVERIFY(w.Handler().IsUpdate());
-        const int first = grid->model()->appendRows(40);
-        for (int r = first; r < grid->rowCount(); ++r)
-            grid->model()->setText(r, grid->columnIndex(u"kind_no"), QStringLiteral("n%1").arg(r));
-        QVERIFY(grid->setCurrentCell(35, grid->columnIndex(u"kind_name")));
+        // forty entries typed one under the other, the grid scrolling along
+        const int first = column(grid, "kind_no").size();
+        for (int r = first; r < first + 40; ++r)
+            QVERIFY(user::editCell(grid, r, QStringLiteral("kind_no"), QStringLiteral("n%1").arg(r)));
+        QVERIFY(user::clickCell(grid, 35, QStringLiteral("kind_name")));
         QCOMPARE(grid->model()->text(35, grid->columnIndex(u"seq_no")), QStringLiteral("36"));
         QVERIFY(user::click(button(w, "cmdcancel"))); // the question is answered yes
         QVERIFY(w.Handler().isView());
@@ -213,7 +213,8 @@ private slots:
         const QString before = scalar(QStringLiteral("select string_agg(kind_no, ' ' order by seq_no) from tbKind_dtl "
                                                      "where type_no = 'zzA'"));
 
-        // no list chosen: nothing is saved under an empty key
+        // no list chosen (the tree of a fresh database can be empty; here the choice is taken away
+        // behind the tree): nothing is saved under an empty key
         tree->setCurrentItem(nullptr);
         rec->clear();
         QVERIFY(user::click(button(w, "cmdsave")));
@@ -222,8 +223,8 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("select count(*) from tbKind_dtl where type_no = ''")), QStringLiteral("0"));
 
         // a list that still has entries is not removed from its parent
-        tree->setCurrentItem(kindtree::FindNode(tree, QStringLiteral("zzA")));
-        QVERIFY(grid->setCurrentCell(column(grid, "kind_no").indexOf(QStringLiteral("zzHid")), 1));
+        tree->setCurrentItem(kindtree::FindNode(tree, QStringLiteral("zzA"))); // the choice given back
+        QVERIFY(user::clickCell(grid, column(grid, "kind_no").indexOf(QStringLiteral("zzHid")), QStringLiteral("kind_no")));
         QVERIFY(user::click(button(w, "PushButton3")));
         rec->clear();
         QVERIFY(user::click(button(w, "cmdsave")));
@@ -282,16 +283,17 @@ private slots:
         w.show();
         auto* grid = w.findChild<tav::Grid*>(QStringLiteral("ListGrid"));
         auto* tree = w.findChild<QTreeWidget*>(QStringLiteral("tvMain"));
-        tree->setCurrentItem(nullptr);
-        emit grid->cellDoubleClicked(0, 1);
+        // a list other than the goods types opens nothing
+        QVERIFY(user::doubleClickCell(grid, 0, QStringLiteral("kind_name")));
         QVERIFY(!w.GoodsTypeWindow());
         choose(w, QStringLiteral("goods_type"));
-        emit grid->cellDoubleClicked(0, 1);
+        QVERIFY(user::doubleClickCell(grid, 0, QStringLiteral("kind_name")));
         QVERIFY(w.GoodsTypeWindow());
         QCOMPARE(w.GoodsTypeWindow()->objectName(), QStringLiteral("frmGoodsType"));
         QVERIFY(w.GoodsTypeWindow()->isVisible());
         QPointer<QWidget> first = w.GoodsTypeWindow();
-        emit grid->cellDoubleClicked(0, 1);
+        w.activateWindow();
+        QVERIFY(user::doubleClickCell(grid, 0, QStringLiteral("kind_name")));
         QCOMPARE(w.GoodsTypeWindow(), first.data()); // brought forward, not opened twice
         QVERIFY(rec->shown.empty());
         delete first.data();

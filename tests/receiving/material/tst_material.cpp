@@ -27,9 +27,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QHash>
 #include <QSet>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,19 +52,32 @@ double num(const tav::Grid& g, int row, const char* field)
 // Types into a cell through the grid's editor and moves on with Enter.
 void type(tav::Grid& g, int row, const char* field, const QString& text)
 {
-    if (row >= g.rowCount())
-        g.model()->setRowCount(row + 1);
-    QVERIFY(g.setCurrentCell(row, col(g, field)));
-    QVERIFY(g.editCurrentCell());
-    QWidget* editor = QApplication::focusWidget();
-    if (!editor || !g.isAncestorOf(editor))
-        for (QLineEdit* e : g.findChildren<QLineEdit*>())
-            if (e->isVisible())
-                editor = e;
-    QVERIFY(editor && g.isAncestorOf(editor));
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY2(user::editCell(&g, row, QString::fromLatin1(field), text), field);
+}
+
+// Opens a page of the material window by its tab.
+void page(QWidget& w, int index)
+{
+    auto* tabs = w.findChild<QTabWidget*>(QStringLiteral("C1Tab"));
+    QVERIFY(tabs);
+    QVERIFY(user::clickTab(&w, QStringLiteral("C1Tab"), tabs->tabText(index).remove(u'&')));
+}
+
+void press(QWidget& w, const char* button)
+{
+    QVERIFY2(user::click(&w, QString::fromLatin1(button)), button);
+}
+
+// The material window's Save, as the user clicks it: true when nothing is left unsaved.
+bool saveDetail(frmGoodsInMaterial& w)
+{
+    return user::click(&w, QStringLiteral("cmdSave")) && !w.IsChanged();
+}
+
+// The receipt's Save: true when the receipt went back to VIEW.
+bool saveReceipt(frmGoodsIn& receipt)
+{
+    return user::click(&receipt, QStringLiteral("cmdsave")) && receipt.Handler().isView();
 }
 
 } // namespace
@@ -84,7 +99,9 @@ class TestMaterial : public QObject
         return testdb::superValue(db, sql, values).toString();
     }
 
-    // A receipt in NEW with lines put straight into its row array, each with its line key.
+    // A receipt in NEW with lines typed by the clerk: a counted silver ring, its serial, quantity,
+    // weight, metal cost, labour, fittings and sale rate (the costs only where he sees them); the
+    // cursor gives each line its key.
     std::unique_ptr<frmGoodsIn> newReceipt(int lines)
     {
         auto w = std::make_unique<frmGoodsIn>();
@@ -93,28 +110,65 @@ class TestMaterial : public QObject
         w->show();
         if (!user::click(w.get(), QStringLiteral("cmdadd")))
             return w; // the failed click has failed the test
-        tav::GridModel& m = *w->listGrid()->model();
+        tav::Grid* g = w->listGrid();
         for (int row = 0; row < lines; ++row) {
-            if (m.rowCount() <= row)
-                m.setRowCount(row + 1);
             const QList<std::pair<const char*, QString>> cells = {
+                {"goods_id", QStringLiteral("AGR001")},
                 {"ser_no", QStringLiteral("MT%1%2").arg(QDateTime::currentMSecsSinceEpoch() % 100000).arg(row)},
-                {"goods_id", QStringLiteral("AUR001")}, {"goods_name", S("足金戒指")},
-                {"sale_kind_no", QStringLiteral("SK1")}, {"sale_kind_name", S("计重销售")},
-                {"sale_type_no", QStringLiteral("15")}, {"stock_manage_no", QStringLiteral("0")},
                 {"qty", QStringLiteral("2")}, {"wgt", QStringLiteral("3")}, {"metal_cost", QStringLiteral("10")},
-                {"wage", QStringLiteral("5")}, {"fittings_cost", QStringLiteral("8")}, {"sale_rate", QStringLiteral("2")},
-                {"unique_id", Helper::GetGUID()}};
+                {"wage", QStringLiteral("5")}, {"fittings_cost", QStringLiteral("8")}, {"sale_rate", QStringLiteral("2")}};
             for (const auto& [field, value] : cells)
-                m.setValue(row, col(*w->listGrid(), field), value);
+                if (g->isColumnVisible(g->columnIndex(QString::fromLatin1(field))) // costs hide without the cost right
+                    && !user::editCell(g, row, QString::fromLatin1(field), value))
+                    return w; // the failed entry has failed the test
         }
         return w;
+    }
+
+    // A sheet of the given columns (headed by the grid's captions) and lines, written to `file` and
+    // imported by the window's import button: the user picks the file and names the sheet.
+    static void importSheet(frmEntrustInImport& imp, const QStringList& fields, const QList<QStringList>& lines,
+                            const QString& file, tav::RecordingDialogs& rec)
+    {
+        tav::Grid& g = *imp.listGrid();
+        tav::WorkbookSheet sheet;
+        sheet.name = QStringLiteral("sheet1");
+        tav::WorkbookRow heading;
+        for (const QString& f : fields)
+            heading << tav::WorkbookCell::fromText(g.column(f)->caption());
+        sheet.rows << heading;
+        for (const QStringList& line : lines) {
+            tav::WorkbookRow row;
+            for (const QString& v : line)
+                row << (v.isEmpty() ? tav::WorkbookCell() : tav::WorkbookCell::fromText(v));
+            sheet.rows << row;
+        }
+        tav::Workbook book;
+        book.sheets << sheet;
+        QVERIFY(tav::writeWorkbook(book, file).ok);
+        rec.dialogActions.push_back([file](QDialog& d) {
+            QVERIFY(user::type(&d, QStringLiteral("fileNameEdit"), file));
+            QVERIFY(user::press(Qt::Key_Return));
+        });
+        rec.inputs.push_back(QStringLiteral("sheet1"));
+        QVERIFY(user::click(&imp, QStringLiteral("cmdexeclimport")));
+        QVERIFY(rec.dialogActions.empty() && rec.inputs.empty());
+    }
+
+    // The import window, opened by the receipt's own button.
+    static frmEntrustInImport* openImport(frmGoodsIn& receipt)
+    {
+        if (!user::click(&receipt, QStringLiteral("cmdGoodsMtrDtlImport")))
+            return nullptr;
+        auto* imp = qobject_cast<frmEntrustInImport*>(FormRegistry::instance().Window(QStringLiteral("frmEntrustInImport")));
+        return imp && imp->isVisible() ? imp : nullptr;
     }
 
     // The material window of the receipt's line `row`, opened by the receipt's own button.
     frmGoodsInMaterial* openDetail(frmGoodsIn& receipt, int row)
     {
-        receipt.listGrid()->setCurrentCell(row, col(*receipt.listGrid(), "goods_id"));
+        if (!user::clickCell(receipt.listGrid(), row, QStringLiteral("goods_id")))
+            return nullptr;
         if (!user::click(&receipt, QStringLiteral("cmdGoodsMtrDetail")))
             return nullptr;
         auto* w = qobject_cast<frmGoodsInMaterial*>(FormRegistry::instance().Window(QStringLiteral("frmGoodsInMaterial")));
@@ -125,23 +179,21 @@ class TestMaterial : public QObject
     // type 7, labour 30.
     static void typeMaterials(frmGoodsInMaterial& w, const QString& metalPrice = QStringLiteral("50"))
     {
-        auto* tabs = w.findChild<QTabWidget*>(QStringLiteral("C1Tab"));
-        tabs->setCurrentIndex(0);
+        page(w, 0);
         type(*w.MetalGrid(), 0, "metalmtr_no", QStringLiteral("JL00000001"));
         type(*w.MetalGrid(), 0, "metalmtr_wgt", QStringLiteral("2"));
         type(*w.MetalGrid(), 0, "metalmtr_wgt_prc", metalPrice);
-        tabs->setCurrentIndex(1);
-        tav::GridModel& s = *w.StoneGrid()->model();
+        page(w, 1);
         const QList<std::tuple<const char*, const char*, const char*>> stones = {
             {"SL00000001", "main", "50"}, {"SL00000002", "second", "20"}, {"SL00000003", "other", "7"}};
         for (int i = 0; i < stones.size(); ++i) {
             type(*w.StoneGrid(), i, "stonemtr_no", QString::fromLatin1(std::get<0>(stones[i])));
-            s.setText(i, col(*w.StoneGrid(), "stonemtr_type_no"), QString::fromLatin1(std::get<1>(stones[i])));
+            type(*w.StoneGrid(), i, "stonemtr_type_name", QString::fromLatin1(std::get<1>(stones[i])));
             type(*w.StoneGrid(), i, "stonemtr_qty", QStringLiteral("1"));
             type(*w.StoneGrid(), i, "stonemtr_qty_prc", QString::fromLatin1(std::get<2>(stones[i])));
         }
-        tabs->setCurrentIndex(2);
-        w.WageGrid()->model()->setText(0, col(*w.WageGrid(), "wagemtr_type_no"), QStringLiteral("W1"));
+        page(w, 2);
+        type(*w.WageGrid(), 0, "wagemtr_type_name", QStringLiteral("W1"));
         type(*w.WageGrid(), 0, "wagemtr_cost", QStringLiteral("30"));
     }
 
@@ -220,10 +272,9 @@ private slots:
         QCOMPARE(cell(*w->MetalGrid(), 0, "unique_id").size(), 32);
         QVERIFY(w->IsChanged());
 
-        g.setCurrentCell(1, col(g, "goods_id")); // the receipt's cursor on another line
+        QVERIFY(user::clickCell(&g, 1, QStringLiteral("goods_id"))); // the receipt's cursor on another line
         rec->clear();
-        QVERIFY2(w->Save(), qPrintable(rec->texts().join(u'|')));
-        QVERIFY(!w->IsChanged());
+        QVERIFY2(saveDetail(*w), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(num(g, 0, "metal_cost"), 110.0);
         QCOMPARE(num(g, 0, "mstone_cost"), 50.0);
         QCOMPARE(num(g, 0, "astone_cost"), 20.0);
@@ -238,7 +289,7 @@ private slots:
                  QStringLiteral("1,2,3"));
 
         // the receipt saved and shown again; a new window (the old one unloaded) loads the line anew
-        QVERIFY2(receipt->Save(), qPrintable(rec->texts().join(u'|')));
+        QVERIFY2(saveReceipt(*receipt), qPrintable(rec->texts().join(u'|')));
         const QString billNo = receipt->findChild<QWidget*>(QStringLiteral("txtData"))->property("text").toString();
         QCOMPARE(scalar(QStringLiteral("select metal_cost from tbGoodsIn_dtl where unique_id = $1"), {key}).toDouble(), 110.0);
         cleanup();
@@ -248,22 +299,22 @@ private slots:
         w = openDetail(*receipt, row);
         QVERIFY(w);
         QCOMPARE(w->MetalGrid()->model()->dataRowCount(), 1);
-        auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("C1Tab"));
-        tabs->setCurrentIndex(0);
+        page(*w, 0);
         type(*w->MetalGrid(), 0, "metalmtr_wgt_prc", QStringLiteral("30")); // metal 60 now
-        QVERIFY(w->Save());
+        QVERIFY(saveDetail(*w));
         QCOMPARE(num(g, row, "metal_cost"), 70.0);
         QCOMPARE(num(g, row, "cost"), 183.0);
 
         // cancelled receipt: the line is back at its saved costs and totals; a further save counts once
-        receipt->Cancel();
+        rec->replies = {tav::MsgReply::Yes};
+        press(*receipt, "cmdcancel");
         QVERIFY(receipt->Handler().isView());
         QVERIFY(user::click(receipt->findChild<QAbstractButton*>(QStringLiteral("cmdedit"))));
         w = openDetail(*receipt, material::FindLine(g, key));
         QVERIFY(w);
-        tabs->setCurrentIndex(2);
+        page(*w, 2);
         type(*w->WageGrid(), 0, "wagemtr_cost", QStringLiteral("40"));
-        QVERIFY(w->Save());
+        QVERIFY(saveDetail(*w));
         const int again = material::FindLine(g, key);
         QCOMPARE(num(g, again, "metal_cost"), 70.0); // stored 110 less 100 included, plus 60 stored now
         QCOMPARE(num(g, again, "wage"), 45.0);
@@ -278,12 +329,12 @@ private slots:
         tav::Grid& g = *receipt->listGrid();
         frmGoodsInMaterial* w = openDetail(*receipt, 0);
         QVERIFY(w);
-        w->findChild<QTabWidget*>(QStringLiteral("C1Tab"))->setCurrentIndex(2);
-        w->WageGrid()->model()->setText(0, col(*w->WageGrid(), "wagemtr_type_no"), QStringLiteral("W1"));
+        page(*w, 2);
+        type(*w->WageGrid(), 0, "wagemtr_type_name", QStringLiteral("W1"));
         type(*w->WageGrid(), 0, "wagemtr_cost", QStringLiteral("30"));
-        g.setCurrentCell(0, col(g, "goods_id"));
-        SharedGridHelper().RemoveCurrentRow(g);
-        QVERIFY(w->Save());
+        QVERIFY(user::clickCell(&g, 0, QStringLiteral("goods_id")));
+        press(*receipt, "cmdDelRow");
+        QVERIFY(saveDetail(*w));
         QCOMPARE(num(g, 0, "wage"), 5.0);
         QCOMPARE(g.model()->dataRowCount(), 1);
     }
@@ -296,8 +347,7 @@ private slots:
         auto receipt = newReceipt(2);
         frmGoodsInMaterial* w = openDetail(*receipt, 0);
         QVERIFY(w);
-        auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("C1Tab"));
-        tabs->setCurrentIndex(0);
+        page(*w, 0);
         rec->clear();
         type(*w->MetalGrid(), 0, "metalmtr_no", QStringLiteral("NOPE-77"));
         QCOMPARE(rec->texts(), QStringList{SetData::FillPlaceholders(SetData::GetResourceText(44001), {QStringLiteral("NOPE-77")})});
@@ -305,13 +355,13 @@ private slots:
 
         type(*w->MetalGrid(), 0, "metalmtr_no", QStringLiteral("JL00000001"));
         type(*w->MetalGrid(), 1, "metalmtr_no", QStringLiteral("JL00000001"));
-        tabs->setCurrentIndex(2);
+        page(*w, 2);
         for (int i = 0; i < 2; ++i) {
-            w->WageGrid()->model()->setText(i, col(*w->WageGrid(), "wagemtr_type_no"), QStringLiteral("W2"));
+            type(*w->WageGrid(), i, "wagemtr_type_name", QStringLiteral("W2"));
             type(*w->WageGrid(), i, "wagemtr_cost", QStringLiteral("3"));
         }
         rec->clear();
-        QVERIFY(!w->Save());
+        QVERIFY(!saveDetail(*w));
         QCOMPARE(rec->texts().size(), 1);
         QVERIFY(rec->texts().first().contains(u"JL00000001"));
         QVERIFY(rec->texts().first().contains(u"W2"));
@@ -319,7 +369,7 @@ private slots:
                  QStringLiteral("0"));
 
         rec->clear();
-        w->Exit();
+        press(*w, "cmdExit");
         QVERIFY(w->isVisible());
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("goodsinmaterials.unloadFrom.refuse"),
                                                                        {w->windowTitle()})});
@@ -333,16 +383,16 @@ private slots:
         QCOMPARE(w->LineKey(), cell(*receipt->listGrid(), 1, "unique_id"));
         QVERIFY(!w->IsChanged());
         // Cancel asks, then shows the stored lines again
-        tabs->setCurrentIndex(2);
-        w->WageGrid()->model()->setText(0, col(*w->WageGrid(), "wagemtr_type_no"), QStringLiteral("W1"));
+        page(*w, 2);
+        type(*w->WageGrid(), 0, "wagemtr_type_name", QStringLiteral("W1"));
         type(*w->WageGrid(), 0, "wagemtr_cost", QStringLiteral("9"));
         rec->clear();
         rec->replies = {tav::MsgReply::Yes};
-        w->Cancel();
+        press(*w, "cmdCancel");
         QCOMPARE(rec->texts(), QStringList{S("是否撤销修改？")});
         QVERIFY(!w->IsChanged());
         QCOMPARE(w->WageGrid()->model()->dataRowCount(), 0);
-        w->Exit();
+        press(*w, "cmdExit");
         QVERIFY(!w->isVisible());
     }
 
@@ -379,11 +429,11 @@ private slots:
         QVERIFY(w->findChild<QWidget*>(QStringLiteral("hdr_goods_id")));
         for (const char* cost : {"hdr_cost", "hdr_metal_cost", "hdr_wage"})
             QVERIFY2(!w->findChild<QWidget*>(QString::fromLatin1(cost)), cost);
-        w->Exit();
+        press(*w, "cmdExit");
 
         // His window writes no cost back; the receipt's save puts the material lines in the line's
         // costs all the same (his typed costs are not taken: the line starts from 0).
-        QVERIFY2(receipt->Save(), qPrintable(rec->texts().join(u'|')));
+        QVERIFY2(saveReceipt(*receipt), qPrintable(rec->texts().join(u'|')));
         const QString costs = QStringLiteral("select format('%s %s %s %s %s', mtr_wage::numeric(18,2), wage::numeric(18,2), "
                                              "cost::numeric(18,2), label_prc::numeric(18,2), unit_label_prc::numeric(18,2)) "
                                              "from tbGoodsIn_dtl where unique_id = $1");
@@ -391,8 +441,8 @@ private slots:
 
         // material lines changed since are taken at the next save
         testdb::superExec(db, QStringLiteral("update tbGoodsInMaterial_wage set wagemtr_cost = 20 where unique_id = $1"), {key});
-        receipt->findChild<QAbstractButton*>(QStringLiteral("cmdedit"))->click();
-        QVERIFY2(receipt->Save(), qPrintable(rec->texts().join(u'|')));
+        press(*receipt, "cmdedit");
+        QVERIFY2(saveReceipt(*receipt), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(scalar(costs, {key}), QStringLiteral("20.00 20.00 20.00 40.00 20.00"));
     }
 
@@ -476,8 +526,7 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         auto receipt = newReceipt(1);
-        QVERIFY(user::click(receipt->findChild<QAbstractButton*>(QStringLiteral("cmdGoodsMtrDtlImport"))));
-        auto* imp = qobject_cast<frmEntrustInImport*>(FormRegistry::instance().Window(QStringLiteral("frmEntrustInImport")));
+        auto* imp = openImport(*receipt);
         QVERIFY(imp);
         QCOMPARE(imp->windowTitle(), S("委外入库导入"));
         tav::Grid& g = *imp->listGrid();
@@ -489,25 +538,9 @@ private slots:
             {"1", "DIAR02", "", "", "SL00000001", "main", "50", "", "", "", "", "", ""},
             {"2", "K18R02", "JL00000001", "40", "", "", "", "", "", "40", "0", "20", "0"},
             {"2", "K18R02", "", "", "SL00000002", "second", "20", "", "", "", "", "", ""}};
-        tav::WorkbookSheet sheet;
-        sheet.name = QStringLiteral("sheet1");
-        tav::WorkbookRow heading;
-        for (const QString& f : fields)
-            heading << tav::WorkbookCell::fromText(g.column(f)->caption());
-        sheet.rows << heading;
-        for (const QStringList& line : lines) {
-            tav::WorkbookRow row;
-            for (const QString& v : line)
-                row << (v.isEmpty() ? tav::WorkbookCell() : tav::WorkbookCell::fromText(v));
-            sheet.rows << row;
-        }
-        tav::Workbook book;
-        book.sheets << sheet;
         QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("pieces.xlsx"));
-        QVERIFY(tav::writeWorkbook(book, file).ok);
         rec->clear();
-        imp->ImportFile(file, QStringLiteral("sheet1"));
+        importSheet(*imp, fields, lines, dir.filePath(QStringLiteral("pieces.xlsx")), *rec);
         QVERIFY2(rec->texts().isEmpty() || !rec->texts().join(u'|').contains(S("异常")), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(cell(g, 0, "goodsindtlid"), cell(g, 1, "goodsindtlid"));
         QCOMPARE(cell(g, 2, "goodsindtlid"), cell(g, 3, "goodsindtlid"));
@@ -521,11 +554,14 @@ private slots:
         QCOMPARE(serials.size(), 4);
         QVERIFY(!serials.contains(QString()));
 
+        const QString firstPiece = cell(g, 0, "goodsindtlid"); // the window goes when it hands back
         rec->clear();
-        QVERIFY2(imp->SaveMaterial(), qPrintable(rec->texts().join(u'|')));
+        QPointer<frmEntrustInImport> open(imp);
+        QVERIFY(user::click(imp, QStringLiteral("cmdsaveMaterial")));
+        QVERIFY2(!open || !open->isVisible(), qPrintable(rec->texts().join(u'|'))); // handed back and closed
         tav::Grid& r = *receipt->listGrid();
         QCOMPARE(r.model()->dataRowCount(), 2);
-        QCOMPARE(cell(r, 0, "unique_id"), cell(g, 0, "goodsindtlid"));
+        QCOMPARE(cell(r, 0, "unique_id"), firstPiece);
         QCOMPARE(cell(r, 0, "goods_id"), QStringLiteral("DIAR02"));
         QCOMPARE(num(r, 0, "mtr_metal_cost"), 100.0);
         QCOMPARE(num(r, 0, "mtr_mstone_cost"), 50.0);
@@ -539,16 +575,16 @@ private slots:
         QVERIFY(detail);
         QCOMPARE(detail->MetalGrid()->model()->dataRowCount(), 1);
         QCOMPARE(detail->WageGrid()->model()->dataRowCount(), 1);
-        detail->Exit();
+        press(*detail, "cmdExit");
 
-        QVERIFY2(receipt->Save(), qPrintable(rec->texts().join(u'|')));
+        QVERIFY2(saveReceipt(*receipt), qPrintable(rec->texts().join(u'|')));
         const QString billNo = receipt->findChild<QWidget*>(QStringLiteral("txtData"))->property("text").toString();
         // the batch records the receipt that took it over
         QCOMPARE(scalar(QStringLiteral("select string_agg(distinct b.used_bill_no, ',') from tbEntrustInImport b "
                                        "join tbEntrustInImport_dtl d on d.batch_no = b.batch_no where d.goodsindtlid = $1"),
                         {cell(r, 0, "unique_id")}),
                  billNo);
-        receipt->Handler().CheckBill(1);
+        press(*receipt, "cmdcheck");
         QCOMPARE(scalar(QStringLiteral("select count(*) from tbGoodsStock s join tbGoodsIn_dtl d on d.ser_no = s.ser_no "
                                        "where d.bill_no = $1"),
                         {billNo}),
@@ -561,17 +597,20 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         auto receipt = newReceipt(2);
         const QString key = cell(*receipt->listGrid(), 0, "unique_id");
-        frmEntrustInImport imp;
-        tav::GridModel& m = *imp.listGrid()->model();
-        m.setText(0, col(*imp.listGrid(), "seq_no"), QStringLiteral("1")); // a piece without goods id
-        m.setText(0, col(*imp.listGrid(), "goodsindtlid"), Helper::GetGUID());
+        auto* imp = openImport(*receipt);
+        QVERIFY(imp);
+        QTemporaryDir dir;
+        importSheet(*imp, {QStringLiteral("seq_no"), QStringLiteral("goods_id")}, {{QStringLiteral("1"), QString()}},
+                    dir.filePath(QStringLiteral("nogoods.xlsx")), *rec); // a piece without goods id
         rec->clear();
-        QVERIFY(!imp.SaveMaterial());
+        QVERIFY(user::click(imp, QStringLiteral("cmdsaveMaterial")));
+        QVERIFY(imp->isVisible());
         QCOMPARE(rec->texts().size(), 1);
         QVERIFY(rec->texts().first().contains(SharedHelper().BuildMessage(QStringLiteral("entrustInImport.goodsId.empty"),
                                                                           {QStringLiteral("1")})));
         QCOMPARE(receipt->listGrid()->model()->dataRowCount(), 2);
         QCOMPARE(cell(*receipt->listGrid(), 0, "unique_id"), key);
+        imp->close(); // by its title bar
     }
 
     // The server: a checked receipt's line and unknown materials are refused; material lines go with
@@ -602,7 +641,7 @@ private slots:
             auto cancelled = newReceipt(1);
             const QString key = cell(*cancelled->listGrid(), 0, "unique_id");
             QCOMPARE(call(key, QStringLiteral("JL00000001")), QString());
-            cancelled->findChild<QAbstractButton*>(QStringLiteral("cmdcancel"))->click(); // answered yes
+            press(*cancelled, "cmdcancel"); // answered yes
             QVERIFY(!cancelled->Handler().IsNew());
             QCOMPARE(scalar(QStringLiteral("select count(*) from tbGoodsInMaterial_metal where unique_id = $1"), {key}),
                      QStringLiteral("0"));
@@ -614,18 +653,18 @@ private slots:
         const QString dropped = cell(g, 1, "unique_id");
         QCOMPARE(call(kept, QStringLiteral("JL00000001")), QString());
         QCOMPARE(call(dropped, QStringLiteral("JL00000001")), QString());
-        QVERIFY2(receipt->Save(), qPrintable(rec->texts().join(u'|')));
+        QVERIFY2(saveReceipt(*receipt), qPrintable(rec->texts().join(u'|')));
         const QString billNo = receipt->findChild<QWidget*>(QStringLiteral("txtData"))->property("text").toString();
         QVERIFY(user::click(receipt->findChild<QAbstractButton*>(QStringLiteral("cmdedit"))));
-        g.setCurrentCell(material::FindLine(g, dropped), 0);
-        SharedGridHelper().RemoveCurrentRow(g);
-        QVERIFY2(receipt->Save(), qPrintable(rec->texts().join(u'|')));
+        QVERIFY(user::clickCell(&g, material::FindLine(g, dropped), QStringLiteral("goods_id")));
+        press(*receipt, "cmdDelRow");
+        QVERIFY2(saveReceipt(*receipt), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(scalar(QStringLiteral("select count(*) from tbGoodsInMaterial_metal where unique_id = $1"), {dropped}),
                  QStringLiteral("0"));
         QCOMPARE(scalar(QStringLiteral("select count(*) from tbGoodsInMaterial_metal where unique_id = $1"), {kept}),
                  QStringLiteral("1"));
 
-        receipt->Handler().CheckBill(1);
+        press(*receipt, "cmdcheck");
         QCOMPARE(scalar(QStringLiteral("select check_status from tbGoodsIn where bill_no = $1"), {billNo}), QStringLiteral("1"));
         QCOMPARE(call(kept, QStringLiteral("JL00000001")), QStringLiteral("main.bill.checked"));
 
