@@ -366,7 +366,9 @@ private slots:
         QVERIFY(user::pick(w->xField(), w->xField()->itemText(w->xField()->findData(x))));
         // a series is ticked or unticked by a click on its row and the space bar
         QTableWidget* series = w->yList();
+        QCOMPARE(series->rowCount(), ticked.size());
         for (int r = 0; r < ticked.size(); ++r) {
+            QVERIFY(series->item(r, 0));
             if ((series->item(r, 0)->checkState() == Qt::Checked) == ticked[r])
                 continue;
             QVERIFY(user::clickItem(series, series->model()->index(r, 0)));
