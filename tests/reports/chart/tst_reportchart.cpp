@@ -39,6 +39,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
 #include <QValueAxis>
 #include <QXYSeries>
@@ -279,9 +280,13 @@ private slots:
 
     void cleanup()
     {
+        // picked first: a window takes its own top-level children (a list's drop-down) with it
+        QList<QPointer<QWidget>> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<FrmReportChart*>(w) || qobject_cast<frmQuery*>(w))
-                delete w;
+                windows << w;
+        for (const QPointer<QWidget>& w : windows)
+            delete w.data();
     }
 
     void cleanupTestCase()
