@@ -114,6 +114,7 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
     QString db;
+    QTemporaryDir runtimeDir;
 
     void as(const QString& empl)
     {
@@ -147,6 +148,10 @@ class TestMainWindow : public QObject
 private slots:
     void initTestCase()
     {
+        // the start-up takes the per-user single-instance lock: this run keeps its own, so that a
+        // running program or another test run of the same user does not make it fail
+        QVERIFY(runtimeDir.isValid());
+        qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
         db = testdb::createDatabase(QStringLiteral("demo"));
         QString err;
         QVERIFY2(testdb::superFile(db, QStringLiteral("tests/db/test_model.sql"), &err), qPrintable(err));

@@ -134,16 +134,6 @@ class TestMaterials : public QObject
         return main && main->count() ? main->value(0, QStringLiteral("bill_no")).toString() : QString();
     }
 
-    static bool editCell(tav::Grid& g, int row, const QString& field, const QString& value)
-    {
-        const int c = g.columnIndex(field);
-        if (c < 0 || !g.setCurrentCell(row, c) || !g.editCurrentCell())
-            return false;
-        const auto number = tav::Decimal::parse(value);
-        g.setValue(c, number ? QVariant::fromValue(*number) : QVariant(value));
-        return g.commitEdit();
-    }
-
     static QString cell(tav::Grid& g, int row, const QString& field)
     {
         return g.model()->text(row, g.columnIndex(field));
@@ -191,7 +181,7 @@ private slots:
         QVERIFY(user::click(w.Button("cmdadd")));
         tav::Grid& g = *w.listGrid();
         for (const QString& e : edits)
-            QVERIFY2(editCell(g, 0, e.section('=', 0, 0), e.section('=', 1)), qPrintable(e));
+            QVERIFY2(user::editCell(&g, 0, e.section('=', 0, 0), e.section('=', 1)), qPrintable(e));
         QCOMPARE(tav::Decimal::parse(cell(g, 0, QStringLiteral("cost"))), tav::Decimal::parse(cost));
         QVERIFY(user::click(w.Button("cmdCancel")));
     }
@@ -210,13 +200,13 @@ private slots:
         w.show();
         QVERIFY(user::click(w.Button("cmdadd")));
         tav::Grid& g = *w.listGrid();
-        QVERIFY(editCell(g, 0, QStringLiteral("metal_id"), QStringLiteral("JM'01")));
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("metal_id"), QStringLiteral("JM'01")));
         QCOMPARE(cell(g, 0, QStringLiteral("metal_id")), QString());
         QCOMPARE(cell(g, 0, QStringLiteral("metal_status")), QStringLiteral("-1"));
         QCOMPARE(rec->texts().size(), 1); // the metal window tells an unknown id
-        QVERIFY(editCell(g, 0, QStringLiteral("metalmtr_no"), QStringLiteral("SLOLD")));
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("metalmtr_no"), QStringLiteral("SLOLD")));
         QCOMPARE(cell(g, 0, QStringLiteral("metal_id")), QString());
-        QVERIFY(editCell(g, 0, QStringLiteral("metal_id"), QStringLiteral("jm01")));
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("metal_id"), QStringLiteral("jm01")));
         QCOMPARE(cell(g, 0, QStringLiteral("metalmtr_name")), QString::fromUtf8("足金料"));
         QCOMPARE(cell(g, 0, QStringLiteral("stock_manage_no")), QStringLiteral("1"));
         QVERIFY(user::click(w.Button("cmdCancel")));
@@ -293,17 +283,15 @@ private slots:
         w.resize(1400, 800);
         w.show();
         QVERIFY(user::click(w.Button("cmdadd")));
-        SharedHelper().GetStore(w.Combo(2), QStringLiteral("D010101"));
-        SharedHelper().SetComboText(w.Combo(2), QStringLiteral("M1"));
+        QVERIFY(user::pick(w.Combo(2), QStringLiteral("原料柜")));
         tav::Grid& g = *w.listGrid();
-        g.model()->setRowCount(3);
         for (const auto& [row, code, id, wgt] : {std::tuple{0, "JLZ9", "JM01", "10.5"}, std::tuple{1, "JLA1", "JM04", "31.1"},
                                                  std::tuple{2, "", "JM01", "2"}}) {
             if (*code)
-                QVERIFY(editCell(g, row, QStringLiteral("metalmtr_no"), QString::fromLatin1(code)));
-            QVERIFY(editCell(g, row, QStringLiteral("metal_id"), QString::fromLatin1(id)));
-            QVERIFY(editCell(g, row, QStringLiteral("wgt"), QString::fromLatin1(wgt)));
-            QVERIFY(editCell(g, row, QStringLiteral("wgt_prc"), QStringLiteral("400")));
+                QVERIFY(user::editCell(&g, row, QStringLiteral("metalmtr_no"), QString::fromLatin1(code)));
+            QVERIFY(user::editCell(&g, row, QStringLiteral("metal_id"), QString::fromLatin1(id)));
+            QVERIFY(user::editCell(&g, row, QStringLiteral("wgt"), QString::fromLatin1(wgt)));
+            QVERIFY(user::editCell(&g, row, QStringLiteral("wgt_prc"), QStringLiteral("400")));
         }
         QVERIFY(user::click(w.Button("cmdsave")));
         QVERIFY2(w.Handler().isView(), qPrintable(rec->texts().join('|')));
@@ -430,6 +418,7 @@ private slots:
         testdb::superExec(db, "update tbRoleRight set allow_add = 0, allow_edit = 0 where role_no = 'ADMIN' and model_no = 'frmGoodsIn'");
         frmMaterialIn w(MaterialVariant::Metal());
         tav::Grid& g = *w.listGrid();
+        // the lines the save step numbers: fixture rows of the drawing step, not typed
         g.model()->clear(2);
         g.model()->setText(0, g.columnIndex(u"metal_id"), QStringLiteral("JM01"));
         MaterialInSave::AutoCreateMaterialNo(g, MaterialVariant::Metal());
@@ -482,11 +471,11 @@ private slots:
         w.show();
         QVERIFY(user::click(w.Button("cmdadd")));
         for (const QString& b : before) {
-            w.ScanBox()->setText(b);
+            QVERIFY(user::type(w.ScanBox(), b));
             QVERIFY(user::click(w.Button("cmdOK")));
         }
         const int shown = rec->texts().size();
-        w.ScanBox()->setText(code);
+        QVERIFY(user::type(w.ScanBox(), code));
         QVERIFY(user::click(w.Button("cmdOK")));
         const QStringList told = rec->texts().mid(shown);
         QCOMPARE(told, message.isEmpty() ? QStringList{} : QStringList{SharedHelper().BuildMessage(message, {code})});
@@ -589,13 +578,13 @@ private slots:
         QVERIFY(user::click(w.Button("cmdadd")));
         tav::Grid& g = *w.listGrid();
         for (const QString& e : edits)
-            QVERIFY2(editCell(g, 0, e.section('=', 0, 0), e.section('=', 1)), qPrintable(e));
+            QVERIFY2(user::editCell(&g, 0, e.section('=', 0, 0), e.section('=', 1)), qPrintable(e));
         QCOMPARE(tav::Decimal::parse(cell(g, 0, QStringLiteral("amt"))), tav::Decimal::parse(amt));
-        QVERIFY(editCell(g, 1, QStringLiteral("qty"), QStringLiteral("1")));
-        QVERIFY(editCell(g, 1, QStringLiteral("qty_price"), QStringLiteral("25")));
+        QVERIFY(user::editCell(&g, 1, QStringLiteral("qty"), QStringLiteral("1")));
+        QVERIFY(user::editCell(&g, 1, QStringLiteral("qty_price"), QStringLiteral("25")));
         const auto footer = [&g] { return tav::Decimal::parse(QString(g.column(u"amt")->footerText()).remove(',')); };
         QCOMPARE(footer(), tav::Decimal::parse(amt).value() + tav::Decimal(25));
-        QVERIFY(g.setCurrentCell(0, g.columnIndex(u"qty")));
+        QVERIFY(user::clickCell(&g, 0, QStringLiteral("qty")));
         QVERIFY(user::click(w.Button("cmdDelRow")));
         QCOMPARE(footer(), tav::Decimal(25));
         QVERIFY(user::click(w.Button("cmdCancel")));

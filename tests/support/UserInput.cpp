@@ -432,6 +432,34 @@ bool editCell(tav::Grid* grid, int row, const QString& field, const QString& tex
     return true;
 }
 
+bool pickCell(tav::Grid* grid, int row, const QString& field, const QString& rowText, int leaveKey)
+{
+    if (!mouseOnCell(grid, row, field, false))
+        return false;
+    const int column = grid->columnIndex(field);
+    if (grid->currentRow() != row || grid->currentColumn() != column)
+        return fail(QStringLiteral("cell %1 of row %2 does not become current").arg(field).arg(row));
+    QWidget* before = QApplication::focusWidget();
+    if (!before)
+        return fail(QStringLiteral("the grid has no focus"));
+    QTest::keyClick(before, Qt::Key_F2);
+    settle();
+    QWidget* editor = QApplication::focusWidget();
+    QComboBox* combo = nullptr;
+    for (QWidget* w = editor; w && w != grid && !combo; w = w->parentWidget())
+        combo = qobject_cast<QComboBox*>(w);
+    if (!combo)
+        return fail(QStringLiteral("cell %1 of row %2 opens no drop-down").arg(field).arg(row));
+    if (!pick(combo, rowText))
+        return false;
+    if (leaveKey != 0) {
+        QWidget* now = QApplication::focusWidget();
+        QTest::keyClick(now ? now : combo, Qt::Key(leaveKey));
+        settle();
+    }
+    return true;
+}
+
 QString cellText(const tav::Grid* grid, int row, const QString& field)
 {
     const int column = grid->columnIndex(field);

@@ -74,6 +74,9 @@ bool pick(QWidget* root, const QString& name, const QString& rowText);
 bool clickCell(tav::Grid* grid, int row, const QString& field);
 bool doubleClickCell(tav::Grid* grid, int row, const QString& field);
 bool editCell(tav::Grid* grid, int row, const QString& field, const QString& text, int leaveKey = Qt::Key_Return);
+// Opens the editor of a drop-down cell as editCell does, picks the row showing `rowText` from its list
+// and leaves with `leaveKey`. Fails when the cell opens no drop-down or its list has no such row.
+bool pickCell(tav::Grid* grid, int row, const QString& field, const QString& rowText, int leaveKey = Qt::Key_Return);
 // Clicks the column's header (a sort, where the window sorts on it).
 bool clickHeader(tav::Grid* grid, const QString& field);
 // Clicks the record selector of `row` (the box left of the row) with `modifiers` (Ctrl adds or takes

@@ -121,18 +121,22 @@ void frmQueryVIP::Form_Load()
 }
 
 // The picker is no module with rights of its own: the departments it offers are those of the shared
-// look-ups, which is also the scope the server keeps to; the user's own department is chosen.
+// look-ups, which is also the scope the server keeps to; the user's own department is chosen. As in
+// every department box, only a user limited to his own department (right level 4) cannot change it.
 void frmQueryVIP::FillDeptByScope()
 {
     Helper& h = SharedHelper();
     tav::BoundCombo* dept = combos_[1];
+    const QString scope = QStringLiteral("sysShared");
     const tav::RecordSetPtr depts = h.ExecuteQueryWithParamArray(
         QStringLiteral("sp_query_ini"), {QStringLiteral("data_field"), QStringLiteral("dept_no"),
-                                         QStringLiteral("empl_no"), OperatorNo(), QStringLiteral("model_no"),
-                                         QStringLiteral("sysShared")});
+                                         QStringLiteral("empl_no"), OperatorNo(), QStringLiteral("model_no"), scope});
+    const tav::RecordSetPtr rights = h.ExecuteQueryWithParamArray(
+        QStringLiteral("sp_query_right"), {QStringLiteral("empl_no"), OperatorNo(), QStringLiteral("model_no"), scope});
     tav::Err::clear();
     h.SetDataSource(dept, depts);
-    dept->setEnabled(depts && depts->count() > 1);
+    const int level = rights && !rights->isEmpty() ? rights->value(0, QStringLiteral("right_level")).toInt() : 4;
+    dept->setEnabled(depts && !depts->isEmpty() && level >= 1 && level <= 3);
     h.SetComboText(dept, h.GetDeptNo());
     tav::Err::clear();
 }

@@ -128,6 +128,8 @@ void frmSendMsg::BuildLayout()
     auto* frame1Layout = new QVBoxLayout(frame1);
     text1_ = new QPlainTextEdit(frame1);
     text1_->setObjectName(QStringLiteral("Text1"));
+    // a text message has no use for a tab character: Tab moves on to the send date, as in every field
+    text1_->setTabChangesFocus(true);
     frame1Layout->addWidget(text1_);
     body->addWidget(frame1, 1);
 

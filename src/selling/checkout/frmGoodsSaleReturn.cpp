@@ -12,6 +12,7 @@
 #include "ErrorState.h"
 #include "FormHelper.h"
 #include "Grid.h"
+#include "GridEvents.h"
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
@@ -25,6 +26,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,7 +69,14 @@ frmGoodsSaleReturn::frmGoodsSaleReturn(QWidget* parent) : QDialog(parent)
         txtData_ << tav::createEntry<tav::BoundText>(query, "txtData", index, QString::fromLatin1(field));
         pair(q, query, QString::fromLatin1(field), txtData_.last());
     }
+    // The caller's department travels to the server as its code in txtData(1); the user reads its name.
     txtData_[2]->setReadOnly(true);
+    txtData_[2]->setVisible(false);
+    txtDeptName_ = new QLineEdit(query);
+    txtDeptName_->setObjectName(QStringLiteral("txtDeptName"));
+    txtDeptName_->setReadOnly(true);
+    txtDeptName_->setFocusPolicy(Qt::NoFocus);
+    q->insertWidget(q->indexOf(txtData_[2]) + 1, txtDeptName_);
     for (tav::BoundText* t : txtData_)
         t->installEventFilter(this);
     const std::pair<int, const char*> numbers[] = {{0, "wgt"}, {2, "amt"}, {3, "metal_wgt"}};
@@ -120,6 +129,15 @@ frmGoodsSaleReturn::frmGoodsSaleReturn(QWidget* parent) : QDialog(parent)
     connect(cmdQuery, &QAbstractButton::clicked, this, [this] { QueryReturnLines(); });
     connect(cmdOk, &QAbstractButton::clicked, this, [this] { ConfirmReturn(); });
     connect(listGrid_, &tav::Grid::rowColChanged, this, [this] { PickReturnLine(listGrid_->currentRow()); });
+    // The list is only read and chosen from: Tab leaves it for the return fields rather than walking
+    // its cells, so the whole dialog is reached by Tab.
+    connect(listGrid_, &tav::Grid::keyPressed, this, [this](tav::GridKeyEvent* key) {
+        const bool tab = key->key == Qt::Key_Tab || key->key == Qt::Key_Backtab;
+        if (!tab || (key->modifiers & (Qt::ControlModifier | Qt::AltModifier)))
+            return;
+        focusNextPrevChild(key->key == Qt::Key_Tab && !(key->modifiers & Qt::ShiftModifier));
+        key->handled = true;
+    });
     connect(storeCombo_, &tav::BoundCombo::rowChosen, this, [this] { SharedHelper().ClearTDBCombo(trayCombo_, true); });
     connect(trayCombo_, &tav::BoundCombo::focusLeft, this, [this] { ApplyTrayToLines(); });
     resize(980, 520);
@@ -152,11 +170,23 @@ void frmGoodsSaleReturn::ShowForm(tav::Grid* grid, const QString& deptNo, const 
     txt_wgt_->setValue(std::nullopt);
     SharedGridHelper().ClearGrid(*listGrid_);
     txtData_[2]->setText(dept_);
+    txtDeptName_->setText(DeptName(dept_));
     listGrid_->setCaption(SharedHelper().GetLocalMessage(return_dialog::ListCaption));
     if (auto* hint = findChild<tav::BoundLabel*>(QStringLiteral("Label1")))
         hint->setText(SharedHelper().GetLocalMessage(return_dialog::TrayHint));
     Helper::SetFocus(txtInput_);
     tav::dialogs().exec(*this);
+}
+
+QString frmGoodsSaleReturn::DeptName(const QString& deptNo)
+{
+    if (deptNo.isEmpty())
+        return {};
+    const tav::RecordSetPtr rs = SharedHelper().ExecuteQueryWithParamArray(
+        QStringLiteral("sp_dept_get"), {QStringLiteral("dept_no"), deptNo});
+    tav::Err::clear();
+    // an unknown department still shows what the caller gave
+    return rs && !rs->isEmpty() ? rs->value(0, QStringLiteral("dept_name")).toString().trimmed() : deptNo;
 }
 
 tav::RecordSetPtr frmGoodsSaleReturn::RunQuery()

@@ -8,6 +8,7 @@
 #include "RecordSet.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <optional>
 #include <utility>
@@ -57,6 +58,7 @@ private:
     int ChosenRow() const;
     void AppendToCaller(const tav::RecordSetPtr& lines, bool withSums);
     void ShowList(const tav::RecordSetPtr& rows);
+    static QString DeptName(const QString& deptNo);
 
     QPointer<tav::Grid> caller_;
     QString dept_;
@@ -65,6 +67,7 @@ private:
     std::optional<std::pair<QString, int>> chosen_;
     tav::Grid* listGrid_ = nullptr;
     tav::BoundText* txtInput_ = nullptr;
+    QLineEdit* txtDeptName_ = nullptr;
     QList<tav::BoundText*> txtData_;
     QList<tav::BoundNumber*> txtNum_;
     tav::BoundCombo* storeCombo_ = nullptr;

@@ -98,8 +98,8 @@ void frmCustomerRepairManagement::BuildLayout()
     pair(QStringLiteral("end_date"), repairCondition<tav::BoundDate>(c1eCondition_, "dateData", 1, QStringLiteral("end_date")));
     pair(QStringLiteral("cust_name"),
          repairCondition<tav::BoundText>(c1eCondition_, "txtData", 1, QStringLiteral("cust_name")));
-    pair(QStringLiteral("telephone_no"),
-         repairCondition<tav::BoundText>(c1eCondition_, "txtData", 3, QStringLiteral("telephone_no")));
+    auto* phone = repairCondition<tav::BoundText>(c1eCondition_, "txtData", 3, QStringLiteral("telephone_no"));
+    pair(QStringLiteral("telephone_no"), phone);
     const std::pair<const char*, const char*> comboFields[] = {{"dept_level1", "dept_level1_name"},
                                                                {"dept_level", "dept_level_name"},
                                                                {"dept_no", "dept_name"},
@@ -107,10 +107,12 @@ void frmCustomerRepairManagement::BuildLayout()
     for (int i = 0; i < 4; ++i)
         combos_ << repairCondition<tav::BoundCombo>(c1eCondition_, "tcbData", i,
                                                     QString::fromLatin1(comboFields[i].first));
-    // shown in the order of the design: the factory first, then the department cascade
+    // shown in the order of the design: the factory first, then the department cascade; Tab goes the
+    // same way
     pair(QString::fromLatin1(comboFields[3].second), combos_[3]);
     for (int i = 0; i < 3; ++i)
         pair(QString::fromLatin1(comboFields[i].second), combos_[i]);
+    QWidget::setTabOrder(phone, combos_[3]);
     body->addWidget(c1eCondition_);
 
     auto* buttons = new QHBoxLayout;

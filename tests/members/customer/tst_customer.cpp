@@ -20,6 +20,7 @@
 #include "OperatorNo.h"
 #include "RecordSet.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmCashTicketManage.h"
 #include "frmCustomer.h"
 
@@ -91,9 +92,7 @@ void showWindow(QWidget& w)
 
 void press(QWidget& w, const char* button)
 {
-    auto* b = w.findChild<QAbstractButton*>(QString::fromLatin1(button));
-    QVERIFY2(b && b->isEnabled(), button);
-    b->click();
+    QVERIFY(user::click(&w, QString::fromLatin1(button)));
 }
 
 } // namespace
@@ -441,16 +440,12 @@ private slots:
         press(w, "cmdAllSelect");
 
         tav::Grid* g = w.listGrid();
-        tav::GridModel& m = *g->model();
         const auto typeRow = [&](int row, const char* begin, const char* end) {
-            if (m.rowCount() <= row)
-                m.setRowCount(row + 1);
-            m.setText(row, g->columnIndex(u"cash_id_begin"), QString::fromLatin1(begin));
-            m.setText(row, g->columnIndex(u"cash_id_end"), QString::fromLatin1(end));
-            m.setText(row, g->columnIndex(u"cash_value"), QStringLiteral("20"));
-            m.setText(row, g->columnIndex(u"begin_date"), QStringLiteral("2026-07-01"));
-            m.setText(row, g->columnIndex(u"end_date"), QStringLiteral("2026-07-31"));
-            emit g->afterColUpdate(row, g->columnIndex(u"cash_id_end"));
+            QVERIFY(user::editCell(g, row, QStringLiteral("cash_id_begin"), QString::fromLatin1(begin)));
+            QVERIFY(user::editCell(g, row, QStringLiteral("cash_id_end"), QString::fromLatin1(end)));
+            QVERIFY(user::editCell(g, row, QStringLiteral("cash_value"), QStringLiteral("20")));
+            QVERIFY(user::editCell(g, row, QStringLiteral("begin_date"), QStringLiteral("2026-07-01")));
+            QVERIFY(user::editCell(g, row, QStringLiteral("end_date"), QStringLiteral("2026-07-31")));
         };
         typeRow(0, "V100", "V199");
         QVERIFY(rec->texts().isEmpty());
@@ -461,14 +456,14 @@ private slots:
         QCOMPARE(cell(g, 1, "cash_id_end"), QStringLiteral("V250"));
 
         rec->clear();
-        m.setText(1, g->columnIndex(u"cash_id_begin"), QStringLiteral("V260")); // end below begin
+        QVERIFY(user::editCell(g, 1, QStringLiteral("cash_id_begin"), QStringLiteral("V260"))); // end below begin
         press(w, "cmdsave");
         QCOMPARE(rec->texts().size(), 1);
         QVERIFY2(rec->texts().first().contains(QStringLiteral("现金券结束编码不能小于开始编码")), qPrintable(rec->texts().first()));
         QCOMPARE(value("select count(*) from tbCashTicketManage_dtl where cash_id_begin like 'V%'"), QStringLiteral("0"));
 
         rec->clear();
-        m.setText(1, g->columnIndex(u"cash_id_begin"), QStringLiteral("V200"));
+        QVERIFY(user::editCell(g, 1, QStringLiteral("cash_id_begin"), QStringLiteral("V200")));
         press(w, "cmdsave");
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'\n')));
         const QString bill = w.KeyControl()->text().trimmed();
@@ -493,7 +488,7 @@ private slots:
         press(w, "cmdadd");
         QCOMPARE(w.Combo(1)->tag(), QStringLiteral("D010102"));
         QCOMPARE(w.Text(5)->index(), 6); // mobile_phone is txtData(6): there is no txtData(4)
-        w.Text(2)->setText(QStringLiteral("窗口客户"));
+        QVERIFY(user::type(w.Text(2), QStringLiteral("窗口客户")));
         press(w, "cmdsave");
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'\n')));
         const QString no = w.KeyControl()->text().trimmed();

@@ -18,6 +18,7 @@
 #include "PointHelper.h"
 #include "RecordSet.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "formHandler.h"
 #include "frmVipGrade.h"
 #include "frmVipPointsTypeManage.h"
@@ -80,12 +81,10 @@ QString column(const tav::Grid* grid, const char* field)
     return out.join(u',');
 }
 
+// Types into the cell through its editor, as a user does (the grid numbers a new row itself).
 void typeCell(tav::Grid* grid, int row, const char* field, const QString& value)
 {
-    tav::GridModel& m = *grid->model();
-    if (m.rowCount() <= row)
-        m.setRowCount(row + 1);
-    m.setText(row, grid->columnIndex(QString::fromLatin1(field)), value);
+    QVERIFY(user::editCell(grid, row, QString::fromLatin1(field), value));
 }
 
 void showWindow(QWidget& w)
@@ -97,9 +96,7 @@ void showWindow(QWidget& w)
 
 void press(QWidget& w, const char* button)
 {
-    auto* b = w.findChild<QAbstractButton*>(QString::fromLatin1(button));
-    QVERIFY2(b && b->isEnabled(), button);
-    b->click();
+    QVERIFY(user::click(&w, QString::fromLatin1(button)));
 }
 
 } // namespace
@@ -461,24 +458,25 @@ private slots:
         const char* starts[] = {"0", "0", "1000"};
         const char* ends[] = {"999", "999", "0"};
         for (int r = 0; r < 3; ++r) {
-            typeCell(bands, r, "seq_no", QString::number(r + 1));
-            typeCell(bands, r, "vip_level_no", QString::fromLatin1(levels[r]));
+            typeCell(bands, r, "vip_level_name", QString::fromLatin1(levels[r])); // the code typed, its name follows
             typeCell(bands, r, "start_point", QString::fromLatin1(starts[r]));
             typeCell(bands, r, "end_point", QString::fromLatin1(ends[r]));
-            typeCell(rules, r, "seq_no", QString::number(r + 1));
-            typeCell(rules, r, "point_rate", QString::number(10 * (r + 1)));
         }
+        QVERIFY(user::clickTab(&w, QStringLiteral("SSTab1"), QStringLiteral("积分规则")));
+        for (int r = 0; r < 3; ++r)
+            typeCell(rules, r, "point_rate", QString::number(10 * (r + 1)));
         QCOMPARE(column(bands, "start_point"), QStringLiteral("0,0,1000"));
+        QCOMPARE(column(bands, "seq_no"), QStringLiteral("1,2,3"));
+        QCOMPARE(column(rules, "seq_no"), QStringLiteral("1,2,3"));
         // the grade list of the bands serves the point rules too: a typed code gets its name
-        const int levelName = rules->columnIndex(u"vip_level_name");
-        rules->setCurrentCell(1, levelName);
         typeCell(rules, 1, "vip_level_name", QStringLiteral("G02"));
-        emit rules->afterColUpdate(1, levelName);
         QCOMPARE(cell(rules, 1, "vip_level_name"), QStringLiteral("金卡"));
         QCOMPARE(cell(rules, 1, "vip_level_no"), QStringLiteral("G02"));
 
-        bands->setCurrentCell(1, 1);
-        rules->setCurrentCell(1, 1);
+        // the second row of each list made current where the user sees it
+        QVERIFY(user::clickCell(rules, 1, QStringLiteral("point_rate")));
+        QVERIFY(user::clickTab(&w, QStringLiteral("SSTab1"), QStringLiteral("会员等级")));
+        QVERIFY(user::clickCell(bands, 1, QStringLiteral("start_point")));
         press(w, "PushButton2"); // up
         QCOMPARE(column(bands, "vip_level_no"), QStringLiteral("G02,G01,G01"));
         QCOMPARE(column(rules, "point_rate"), QStringLiteral("20,10,30"));
@@ -486,20 +484,19 @@ private slots:
         QCOMPARE(column(bands, "vip_level_no"), QStringLiteral("G01,G02,G01"));
         QCOMPARE(column(rules, "point_rate"), QStringLiteral("10,20,30"));
 
-        auto* tabs = w.findChild<QTabWidget*>(QStringLiteral("SSTab1"));
-        QVERIFY(tabs);
-        tabs->setCurrentWidget(rules);
-        rules->setCurrentCell(0, 1);
-        bands->setCurrentCell(0, 1);
+        QVERIFY(user::clickCell(bands, 0, QStringLiteral("start_point")));
+        QVERIFY(user::clickTab(&w, QStringLiteral("SSTab1"), QStringLiteral("积分规则")));
+        QVERIFY(user::clickCell(rules, 0, QStringLiteral("point_rate")));
         press(w, "PushButton3"); // delete on the point-rule tab
         QCOMPARE(column(rules, "point_rate"), QStringLiteral("20,30"));
         QCOMPARE(column(bands, "vip_level_no"), QStringLiteral("G01,G02,G01"));
-        tabs->setCurrentWidget(bands);
-        bands->setCurrentCell(1, 1);
+        QVERIFY(user::clickTab(&w, QStringLiteral("SSTab1"), QStringLiteral("会员等级")));
+        QVERIFY(user::clickCell(bands, 1, QStringLiteral("start_point")));
         press(w, "PushButton3"); // and on the band tab
         QCOMPARE(column(bands, "vip_level_no"), QStringLiteral("G01,G01"));
         QCOMPARE(column(rules, "point_rate"), QStringLiteral("20,30"));
-        rules->setCurrentCell(1, 1);
+        QVERIFY(user::clickTab(&w, QStringLiteral("SSTab1"), QStringLiteral("积分规则")));
+        QVERIFY(user::clickCell(rules, 1, QStringLiteral("point_rate")));
         press(w, "cmdDelRow");
         QCOMPARE(column(rules, "point_rate"), QStringLiteral("20"));
         QCOMPARE(column(bands, "vip_level_no"), QStringLiteral("G01,G01"));
@@ -553,14 +550,14 @@ private slots:
         QCOMPARE(column(w.ListDept(), "selected"), QStringLiteral("-1,-1,-1"));
         press(w, "cmdNotSelect");
         QCOMPARE(column(w.ListDept(), "selected"), QStringLiteral("0,0,0"));
-        w.ListDept()->model()->setText(1, w.ListDept()->columnIndex(u"selected"), QStringLiteral("-1"));
+        QVERIFY(user::clickCell(w.ListDept(), 1, QStringLiteral("selected")));
+        QCOMPARE(column(w.ListDept(), "selected"), QStringLiteral("0,-1,0"));
 
         tav::Grid* g = w.ListPointsType();
         const char* types[] = {"99", "JF1", "99"};
         for (int r = 0; r < 3; ++r) {
-            typeCell(g, r, "seq_no", QString::number(r + 1));
-            typeCell(g, r, "points_type_no", QString::fromLatin1(types[r]));
-            typeCell(g, r, "account_no", QStringLiteral("A01"));
+            typeCell(g, r, "points_type_name", QString::fromLatin1(types[r])); // codes typed, names follow
+            typeCell(g, r, "account_name", QStringLiteral("A01"));
             typeCell(g, r, "account_rate", QStringLiteral("1"));
         }
         const QString before = value(QStringLiteral("select count(*) from tbVipPointsTypeManage"));
@@ -578,7 +575,7 @@ private slots:
         for (int r = g->rowCount() - 1; r >= 0 && second < 0; --r)
             if (cell(g, r, "points_type_no") == u"99")
                 second = r;
-        for (const char* field : {"points_type_no", "account_no", "account_rate"})
+        for (const char* field : {"points_type_name", "account_name", "account_rate"})
             typeCell(g, second, field, QString());
         press(w, "cmdsave");
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'\n')));

@@ -15,6 +15,7 @@
 #include "RecordSet.h"
 #include "Report.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "FormRegistry.h"
 #include "GoodsSaleRegistration.h"
 #include "formHandler.h"
@@ -394,44 +395,52 @@ private slots:
 
     // ---- the windows ----
 
-    // The two formulas of the adjustment lines, after an edit of either column; other columns change
-    // nothing.
+    // The two formulas of the adjustment lines, after the user edits either column; the member's
+    // current points take no typing.
     void adjustmentFormulas_data()
     {
-        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("member");
         QTest::addColumn<QString>("edited");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("adjustAfter");
         QTest::addColumn<QString>("leftAfter");
-        QTest::newRow("taken away") << "120" << "adjust_point" << "-20" << "-20" << "100";
-        QTest::newRow("points after") << "120" << "left_point" << "150" << "30" << "150";
-        QTest::newRow("down to zero") << "120" << "left_point" << "0" << "-120" << "0";
-        QTest::newRow("from nothing") << "0" << "adjust_point" << "15.5" << "15.5" << "15.5";
-        QTest::newRow("current edited") << "80" << "current_point" << "90" << "5" << "7";
+        QTest::newRow("taken away") << "M1" << "adjust_point" << "-20" << "-20" << "100";
+        QTest::newRow("points after") << "M1" << "left_point" << "150" << "30" << "150";
+        QTest::newRow("down to zero") << "M1" << "left_point" << "0" << "-120" << "0";
+        QTest::newRow("a fraction added") << "M2" << "adjust_point" << "15.5" << "15.5" << "35.5";
+        QTest::newRow("current not typed") << "M3" << "current_point" << "90" << "" << "";
     }
 
     void adjustmentFormulas()
     {
-        QFETCH(QString, current);
+        QFETCH(QString, member);
         QFETCH(QString, edited);
         QFETCH(QString, typed);
         QFETCH(QString, adjustAfter);
         QFETCH(QString, leftAfter);
         frmVipAjustPoint w;
-        w.Button("cmdadd")->click();
+        w.resize(1400, 800);
+        w.show();
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+        w.SetVIP(member, QString()); // the picker's hand-back, driven through the picker in the members test
         tav::Grid* g = w.listGrid();
-        tav::GridModel& m = *g->model();
-        m.setRowCount(2);
-        m.setText(0, g->columnIndex(u"vip_no"), QStringLiteral("M1"));
-        m.setText(0, g->columnIndex(u"current_point"), current);
-        m.setText(0, g->columnIndex(u"adjust_point"), QStringLiteral("5"));
-        m.setText(0, g->columnIndex(u"left_point"), QStringLiteral("7"));
-        // the layout does not let current_point become the current cell; its edit must change nothing anyway
-        QVERIFY(g->setCurrentCell(0, g->columnIndex(edited)) || edited == u"current_point");
-        m.setText(0, g->columnIndex(edited), typed);
-        emit g->afterColUpdate(0, g->columnIndex(edited));
-        QCOMPARE(m.number(0, g->columnIndex(u"adjust_point")).value().normalized().toString(), adjustAfter);
-        QCOMPARE(m.number(0, g->columnIndex(u"left_point")).value().normalized().toString(), leftAfter);
+        const tav::GridModel& m = *g->model();
+        const auto points = [&](const char* field) {
+            const auto v = m.number(0, g->columnIndex(QString::fromLatin1(field)));
+            return v ? v->normalized().toString() : QString();
+        };
+        if (edited == u"current_point") {
+            const QString before = points("current_point") + u'/' + points("adjust_point") + u'/' + points("left_point");
+            // a click on it and F2 open no editor there
+            QVERIFY(user::clickCell(g, 0, edited));
+            QVERIFY(user::press(Qt::Key_F2));
+            QVERIFY(!g->isEditing() || g->currentColumn() != g->columnIndex(edited));
+            QCOMPARE(points("current_point") + u'/' + points("adjust_point") + u'/' + points("left_point"), before);
+            return;
+        }
+        QVERIFY(user::editCell(g, 0, edited, typed));
+        QCOMPARE(points("adjust_point"), adjustAfter);
+        QCOMPARE(points("left_point"), leftAfter);
     }
 
     // A member handed over twice stays one row and the second time says so; the row is the member's
@@ -440,7 +449,10 @@ private slots:
     {
         (*boxes)->clear();
         frmVipAjustPoint w;
-        w.Button("cmdadd")->click();
+        w.resize(1400, 800);
+        w.show();
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+        // the picker's hand-back (a double-click in the picker, driven by hand in the members test)
         w.SetVIP(QStringLiteral("M1"), QStringLiteral("会员1"));
         QVERIFY2((*boxes)->texts().isEmpty(), qPrintable((*boxes)->texts().join(u'\n')));
         w.SetVIP(QStringLiteral("M1"), QStringLiteral("会员1"));
@@ -452,10 +464,10 @@ private slots:
                      g->model()->number(0, g->columnIndex(u"current_point")).value().normalized().toString(),
                  QStringLiteral("会员1/99/120"));
 
-        w.Button("cmdcancel")->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdcancel")));
         (*boxes)->clear();
         QVERIFY(w.Handler().isView());
-        w.Button("cmdfrmQueryVIP")->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdfrmQueryVIP")));
         QCOMPARE((*boxes)->texts(), QStringList{msg(QStringLiteral("main.searchSerNo.message"))});
     }
 
@@ -476,7 +488,7 @@ private slots:
         QVERIFY((*boxes)->texts().isEmpty());
         QVERIFY(w->isVisible());
 
-        w->Button("cmdadd")->click();
+        QVERIFY(user::click(w, QStringLiteral("cmdadd")));
         QVERIFY(w->Handler().IsNew());
         QVERIFY(!w->Text(1)->isEnabled() && !w->Text(2)->isEnabled());
         QCOMPARE(w->Text(2)->index(), 4);
@@ -484,23 +496,21 @@ private slots:
         QCOMPARE(w->Combo(0)->tag(), kShop);
         w->SetVIP(QStringLiteral("M1"), QStringLiteral("会员1"));
         QCOMPARE(w->Text(1)->text() + w->Text(2)->text(), QStringLiteral("M1会员1"));
-        w->Number(0)->setValue(tav::Decimal::parse("100"));
+        QVERIFY(user::type(w->Number(0), QStringLiteral("100")));
         tav::Grid* g = w->listGrid();
-        tav::GridModel& m = *g->model();
-        m.setRowCount(3);
         for (int r = 0; r < 2; ++r) {
-            m.setText(r, g->columnIndex(u"points_type_no"), QStringLiteral("99"));
-            m.setText(r, g->columnIndex(u"recharge_point"), QStringLiteral("10"));
+            QVERIFY(user::editCell(g, r, QStringLiteral("points_type_no"), QStringLiteral("99")));
+            QVERIFY(user::editCell(g, r, QStringLiteral("recharge_point"), QStringLiteral("10")));
         }
         const QString bills = value("select count(*) from tbVIPPointsRecharge");
-        w->Button("cmdsave")->click();
+        QVERIFY(user::click(w, QStringLiteral("cmdsave")));
         QCOMPARE((*boxes)->texts().size(), 1);
         QVERIFY(w->Handler().IsNew());
         QCOMPARE(value("select count(*) from tbVIPPointsRecharge"), bills);
 
         (*boxes)->clear();
-        m.setText(1, g->columnIndex(u"points_type_no"), QStringLiteral("88"));
-        w->Button("cmdsave")->click();
+        QVERIFY(user::editCell(g, 1, QStringLiteral("points_type_no"), QStringLiteral("88")));
+        QVERIFY(user::click(w, QStringLiteral("cmdsave")));
         QVERIFY2((*boxes)->texts().isEmpty(), qPrintable((*boxes)->texts().join(u'\n')));
         const QString bill = w->KeyControl()->text().trimmed();
         QVERIFY2(bill.startsWith(QStringLiteral("CZ")), qPrintable(bill));
@@ -520,11 +530,7 @@ private slots:
         QVERIFY(sale);
         sale->resize(1400, 800);
         sale->show();
-        const auto press = [sale](const char* name) {
-            auto* b = sale->findChild<QAbstractButton*>(QString::fromLatin1(name));
-            QVERIFY2(b && b->isEnabled(), name);
-            b->click();
-        };
+        const auto press = [sale](const char* name) { QVERIFY(user::click(sale, QString::fromLatin1(name))); };
         press("Cmdviprecharge");
         QCOMPARE((*boxes)->texts(), QStringList{SharedHelper().GetLocalMessage(12002)});
         QWidget* recharge = FormRegistry::instance().Window(QStringLiteral("frmVIPPointsRecharge"));
@@ -548,24 +554,23 @@ private slots:
     {
         (*boxes)->clear();
         frmVipExchangeGift w;
-        w.Button("cmdadd")->click();
+        w.resize(1400, 800);
+        w.show();
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
         QVERIFY(w.Handler().IsNew());
         QCOMPARE(w.Combo(0)->tag(), kShop);
-        w.SetVIP(QStringLiteral("M3"), QStringLiteral("会员3"));
+        w.SetVIP(QStringLiteral("M3"), QStringLiteral("会员3")); // the picker's hand-back
         QCOMPARE(w.Number(0)->value().value().normalized().toString(), QStringLiteral("100"));
         QCOMPARE(w.Text(3)->text(), QStringLiteral("会员3"));
 
         tav::Grid* g = w.listGrid();
-        tav::GridModel& m = *g->model();
-        const int points = g->columnIndex(u"exchange_point");
+        const tav::GridModel& m = *g->model();
         const auto typePoints = [&](int row, const char* typed) {
-            QVERIFY(g->setCurrentCell(row, points));
-            m.setText(row, points, QString::fromLatin1(typed));
-            emit g->afterColUpdate(row, points);
+            QVERIFY(user::editCell(g, row, QStringLiteral("exchange_point"), QString::fromLatin1(typed)));
         };
         for (const char* ser : {"G1", "G2"}) {
-            w.ScanBox()->setText(QString::fromLatin1(ser));
-            w.Button("cmdOK")->click();
+            QVERIFY(user::type(w.ScanBox(), QString::fromLatin1(ser)));
+            QVERIFY(user::click(&w, QStringLiteral("cmdOK")));
         }
         QVERIFY2((*boxes)->texts().isEmpty(), qPrintable((*boxes)->texts().join(u'\n')));
         QCOMPARE(m.dataRowCount(), 2);
@@ -579,20 +584,20 @@ private slots:
         QCOMPARE(w.Number(1)->value().value().normalized().toString(), QStringLiteral("110"));
 
         (*boxes)->clear();
-        w.Button("cmdsave")->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
         QCOMPARE((*boxes)->texts(), QStringList{shortage});
         QVERIFY(w.Handler().IsNew());
 
         // removing the first line lowers the total at once; the rest fits
         (*boxes)->clear();
-        QVERIFY(g->setCurrentCell(0, points));
-        w.Button("cmdDelRow")->click();
+        QVERIFY(user::clickCell(g, 0, QStringLiteral("exchange_point")));
+        QVERIFY(user::click(&w, QStringLiteral("cmdDelRow")));
         QCOMPARE(w.Number(1)->value().value().normalized().toString(), QStringLiteral("40"));
-        w.ScanBox()->setText(QStringLiteral("G3"));
-        w.Button("cmdOK")->click();
+        QVERIFY(user::type(w.ScanBox(), QStringLiteral("G3")));
+        QVERIFY(user::click(&w, QStringLiteral("cmdOK")));
         typePoints(1, "60");
         QVERIFY((*boxes)->texts().isEmpty());
-        w.Button("cmdsave")->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
         QVERIFY2((*boxes)->texts().isEmpty(), qPrintable((*boxes)->texts().join(u'\n')));
         const QString bill = w.KeyControl()->text().trimmed();
         QVERIFY2(bill.startsWith(QStringLiteral("LP")), qPrintable(bill));
@@ -600,12 +605,12 @@ private slots:
                  QStringLiteral("M3 100"));
 
         // a shown bill: the member button refuses; Edit fixes the shop
-        w.Button("cmdfrmQueryVIP")->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdfrmQueryVIP")));
         QCOMPARE((*boxes)->texts(), QStringList{msg(QStringLiteral("main.searchSerNo.message"))});
-        w.Button("cmdedit")->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdedit")));
         QVERIFY(!w.Combo(0)->isEnabled());
         QCOMPARE(w.Combo(0)->tag(), kShop);
-        w.Button("cmdcancel")->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdcancel")));
         QVERIFY(call(admin, sqlOf("VipExchangeGift", false), {"DELE", bill, QString(), QString(), QString()}).ok);
     }
 

@@ -25,6 +25,7 @@
 #include "frmSendMsg.h"
 #include "UserInput.h"
 #include "frmVIP.h"
+#include "frmVipAjustPoint.h"
 
 #include <QAbstractButton>
 #include <QCryptographicHash>
@@ -143,13 +144,6 @@ tav::BoundText* textOf(QWidget& w, const char* field)
         if (t->dataField() == QLatin1String(field))
             return t;
     return nullptr;
-}
-
-void press(QWidget& w, const char* button)
-{
-    auto* b = w.findChild<QAbstractButton*>(QString::fromLatin1(button));
-    QVERIFY2(b && b->isEnabled(), button);
-    b->click();
 }
 
 int rowOf(const tav::Grid* grid, const QString& vipNo)
@@ -381,35 +375,69 @@ private slots:
         QVERIFY(sale);
         sale->resize(1400, 800);
         sale->show();
-        press(*sale, "cmdadd");
-        press(*sale, "cmdfrmQueryVIP");
+        QVERIFY(user::click(sale, QStringLiteral("cmdadd")));
+        QVERIFY(user::click(sale, QStringLiteral("cmdfrmQueryVIP")));
         auto* picker = qobject_cast<frmQueryVIP*>(FormRegistry::instance().Window(QStringLiteral("frmQueryVIP")));
         QVERIFY(picker);
         QVERIFY(picker->isVisible());
         QVERIFY(picker->isWindow()); // its own window, not a tab of the main window
         QCOMPARE(picker->Caller(), sale);
 
-        SharedHelper().SetComboText(picker->Combo(1), QString());
-        picker->Combo(1)->clearFields();
-        picker->Text(4)->setText(QStringLiteral("0002222"));
-        press(*picker, "cmdOK");
+        // the administrator's own department is no shop with members: he clears it first
+        QVERIFY(user::click(picker, QStringLiteral("cmdClear")));
+        QVERIFY(user::type(picker->Text(4), QStringLiteral("0002222")));
+        QVERIFY(user::click(picker, QStringLiteral("cmdOK")));
         const int row = rowOf(picker->ResultList(), QStringLiteral("V2"));
         QVERIFY2(row >= 0, qPrintable(rec->texts().join(u'\n')));
-        emit picker->ResultList()->cellDoubleClicked(row, 0);
+        QVERIFY(user::doubleClickCell(picker->ResultList(), row, QStringLiteral("vip_no")));
         QCOMPARE(textOf(*sale, "vip_no")->text(), QStringLiteral("V2"));
         QCOMPARE(textOf(*sale, "vip_name")->text(), QStringLiteral("李四"));
         QVERIFY(picker->isVisible());
 
         delete sale;
         QVERIFY(!picker->Caller());
-        emit picker->ResultList()->cellDoubleClicked(row, 0);
+        QVERIFY(user::doubleClickCell(picker->ResultList(), row, QStringLiteral("vip_no")));
         QVERIFY(picker->isVisible());
         picker->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // The picker's own behaviour: the department preset and Clear, Enter in the free text only running
-    // the query, no member message, and the hand-over to whichever window opened it last.
+    // The point adjustment takes a member from the picker: the same row double-clicked twice is one
+    // line, and the second time the adjustment says the member is listed already.
+    void pickerToPointAdjustment()
+    {
+        as(QStringLiteral("ADMIN"));
+        tav::ScopedRecordingDialogs rec;
+        frmVipAjustPoint w;
+        w.resize(1400, 800);
+        w.show();
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+        QVERIFY(user::click(&w, QStringLiteral("cmdfrmQueryVIP")));
+        auto* picker = qobject_cast<frmQueryVIP*>(FormRegistry::instance().Window(QStringLiteral("frmQueryVIP")));
+        QVERIFY(picker && picker->isVisible());
+        QCOMPARE(picker->Caller(), static_cast<QWidget*>(&w));
+        QVERIFY(user::click(picker, QStringLiteral("cmdClear")));
+        QVERIFY(user::type(picker->Text(0), QStringLiteral("V1")));
+        QVERIFY(user::click(picker, QStringLiteral("cmdOK")));
+        const int row = rowOf(picker->ResultList(), QStringLiteral("V1"));
+        QVERIFY2(row >= 0, qPrintable(rec->texts().join(u'\n')));
+        rec->clear();
+        QVERIFY(user::doubleClickCell(picker->ResultList(), row, QStringLiteral("vip_name")));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'\n')));
+        QVERIFY(user::doubleClickCell(picker->ResultList(), row, QStringLiteral("vip_name")));
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY2(rec->texts().first().contains(QStringLiteral("V1")), qPrintable(rec->texts().first()));
+        QCOMPARE(w.listGrid()->model()->dataRowCount(), 1);
+        QCOMPARE(user::cellText(w.listGrid(), 0, QStringLiteral("vip_name")), QStringLiteral("张三"));
+        picker->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        rec->replies.push_back(tav::MsgReply::Yes);
+        QVERIFY(user::click(&w, QStringLiteral("cmdcancel")));
+    }
+
+    // The picker's own behaviour for a clerk of one shop: his shop preset and fixed, Clear, Enter in the
+    // free text only running the query, no member message, and the hand-over to whichever window
+    // opened it last.
     void pickerWindow()
     {
         as(QStringLiteral("CA"));
@@ -418,34 +446,88 @@ private slots:
         MemberTaker first, second;
         picker->ShowForm(&first);
         QCOMPARE(picker->Combo(1)->tag(), QStringLiteral("D010102"));
+        QCOMPARE(picker->Combo(1)->text(), QStringLiteral("一号店"));
+        QVERIFY(!picker->Combo(1)->isEnabled()); // his own department only
 
-        picker->Text(2)->setText(QStringLiteral("李"));
-        picker->Text(2)->setFocus();
-        QTest::keyClick(picker->Text(2), Qt::Key_Return);
+        QVERIFY(user::type(picker->Text(2), QStringLiteral("李")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(user::focused(), static_cast<QWidget*>(picker->Text(3)));
         QCOMPARE(rowOf(picker->ResultList(), QStringLiteral("V2")), -1);
-        picker->Text(5)->setText(QStringLiteral("李"));
-        QTest::keyClick(picker->Text(5), Qt::Key_Return);
+        QVERIFY(user::type(picker->Text(5), QStringLiteral("李")));
+        QVERIFY(user::press(Qt::Key_Return));
         const int row = rowOf(picker->ResultList(), QStringLiteral("V2"));
         QVERIFY(row >= 0);
 
-        emit picker->ResultList()->cellDoubleClicked(row, 0);
+        QVERIFY(user::doubleClickCell(picker->ResultList(), row, QStringLiteral("vip_name")));
         picker->ShowForm(&second);
-        emit picker->ResultList()->cellDoubleClicked(row, 0);
-        emit picker->ResultList()->cellDoubleClicked(row, 0);
+        QVERIFY(user::doubleClickCell(picker->ResultList(), row, QStringLiteral("vip_name")));
+        QVERIFY(user::doubleClickCell(picker->ResultList(), row, QStringLiteral("vip_no")));
         QCOMPARE(first.taken, QStringList{QStringLiteral("V2:李四")});
         QCOMPARE(second.taken, (QStringList{QStringLiteral("V2:李四"), QStringLiteral("V2:李四")}));
 
-        press(*picker, "cmdClear");
+        QVERIFY(user::click(picker, QStringLiteral("cmdClear")));
         QCOMPARE(picker->Combo(1)->tag(), QString());
         QCOMPARE(picker->Text(5)->text(), QString());
         rec->clear();
-        picker->Text(2)->setText(QStringLiteral("没有这个人"));
-        press(*picker, "cmdOK");
+        QVERIFY(user::type(picker->Text(2), QStringLiteral("没有这个人")));
+        QVERIFY(user::click(picker, QStringLiteral("cmdOK")));
         QVERIFY2(rec->texts().join(u'\n').contains(QStringLiteral("没有找到符合条件的会员")),
                  qPrintable(rec->texts().join(u'\n')));
         QCOMPARE(rowOf(picker->ResultList(), QStringLiteral("V2")), -1);
         picker->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A manager of the whole chain chooses the shop, grade and properties from the picker's drop-downs;
+    // the members listed are those of his choice.
+    void pickerConditionsChosenByManager()
+    {
+        QString err;
+        QVERIFY2(testdb::superScript(db, QStringLiteral(
+                     "set role tavaro_owner; "
+                     "insert into tbKind_dtl (type_no, kind_no, kind_name) values ('vip_level', 'TG1', '测试金卡'), "
+                     "('vip_level', 'TG2', '测试银卡'), ('vip_prop', 'PA', '测试常客'), ('vip_prop', 'PB', '测试新客'), "
+                     "('vip_prop1', 'QA', '测试线上'), ('vip_prop1', 'QB', '测试线下') on conflict do nothing; "
+                     "update tbVIP set vip_level_no = 'TG1', vip_prop = 'PA', vip_prop1 = 'QA' where vip_no in ('V1', 'V3'); "
+                     "update tbVIP set vip_level_no = 'TG1', vip_prop = 'PA', vip_prop1 = 'QB' where vip_no = 'V2'; "
+                     "update tbVIP set vip_level_no = 'TG2', vip_prop = 'PB', vip_prop1 = 'QA' "
+                     "where vip_no in ('V4', 'V5', 'V6', 'V7');"),
+                                      &err),
+                 qPrintable(err));
+        as(QStringLiteral("MG"));
+        tav::ScopedRecordingDialogs rec;
+        auto* picker = new frmQueryVIP;
+        MemberTaker taker;
+        picker->ShowForm(&taker);
+        const auto listed = [picker] {
+            QStringList members;
+            for (int r = 0; r < picker->ResultList()->rowCount(); ++r)
+                if (const QString no = user::cellText(picker->ResultList(), r, QStringLiteral("vip_no")); !no.isEmpty())
+                    members << no;
+            members.sort();
+            return members.join(u',');
+        };
+        QVERIFY(user::pick(picker->Combo(1), QStringLiteral("加盟店")));
+        QVERIFY(user::pick(picker->Combo(0), QStringLiteral("测试金卡")));
+        QVERIFY(user::click(picker, QStringLiteral("cmdOK")));
+        QCOMPARE(listed(), QStringLiteral("V3"));
+
+        QVERIFY(user::pick(picker->Combo(1), QStringLiteral("一号店")));
+        QVERIFY(user::click(picker, QStringLiteral("cmdOK")));
+        QCOMPARE(listed(), QStringLiteral("V1,V2"));
+        QVERIFY(user::pick(picker->Combo(3), QStringLiteral("测试线下")));
+        QVERIFY(user::click(picker, QStringLiteral("cmdOK")));
+        QCOMPARE(listed(), QStringLiteral("V2"));
+        QVERIFY(user::pick(picker->Combo(0), QStringLiteral("测试银卡")));
+        QVERIFY(user::pick(picker->Combo(2), QStringLiteral("测试新客")));
+        QVERIFY(user::pick(picker->Combo(3), QStringLiteral("测试线上")));
+        QVERIFY(user::click(picker, QStringLiteral("cmdOK")));
+        QCOMPARE(listed(), QStringLiteral("V4,V5,V6,V7"));
+        picker->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(testdb::superScript(db, QStringLiteral("set role tavaro_owner; "
+                                                       "update tbVIP set vip_level_no = '', vip_prop = '', vip_prop1 = '';"),
+                                    &err));
     }
 
     // What the user chooses in the drop-downs is what the server is asked for: the SMS list of one
@@ -491,24 +573,24 @@ private slots:
         QCOMPARE(textOf(w, "fax")->index(), 24);
         QCOMPARE(textOf(w, "old_vip_no")->index(), 12);
         const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
-        press(w, "cmdadd");
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
         QCOMPARE(w.KeyControl()->text(), QStringLiteral("V"));
         QVERIFY(!w.KeyControl()->isEnabled() || w.KeyControl()->isReadOnly());
         QCOMPARE(w.Combo(1)->tag(), QStringLiteral("D010102"));
         QVERIFY(w.Date(0)->value() && *w.Date(0)->value() >= before);
         QVERIFY(!w.listGrid()->allowUpdate());
 
-        textOf(w, "vip_name")->setText(QStringLiteral("窗口会员"));
-        press(w, "cmdsave");
+        QVERIFY(user::type(textOf(w, "vip_name"), QStringLiteral("窗口会员")));
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'\n')));
         const QString cardNo = w.KeyControl()->text().trimmed();
         QVERIFY2(cardNo.startsWith(QLatin1Char('V')) && cardNo.size() == 9, qPrintable(cardNo));
         QCOMPARE(value("select format('%s %s', vip_name, dept_no) from tbVIP where vip_no = $1", {cardNo}),
                  QStringLiteral("窗口会员 D010102"));
         QCOMPARE(w.listGrid()->model()->text(0, w.listGrid()->columnIndex(u"points_type_no")), QStringLiteral("99"));
-        press(w, "cmdedit");
+        QVERIFY(user::click(&w, QStringLiteral("cmdedit")));
         QVERIFY(!w.listGrid()->allowUpdate());
-        press(w, "cmdcancel");
+        QVERIFY(user::click(&w, QStringLiteral("cmdcancel")));
     }
 
     // ---- text messages ----
@@ -622,16 +704,16 @@ private slots:
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.show();
         QVERIFY(!w.AccountFrame()->isVisible());
-        press(w, "cmdAccSet");
+        QVERIFY(user::click(&w, QStringLiteral("cmdAccSet")));
         QVERIFY(w.AccountFrame()->isVisible());
         QCOMPARE(w.UserIdBox()->text(), QString());
-        w.UserIdBox()->setText(QStringLiteral("u'1"));
-        w.AccountBox()->setText(QStringLiteral("a'cc"));
-        press(w, "cmdUpdate");
+        QVERIFY(user::type(w.UserIdBox(), QStringLiteral("u'1")));
+        QVERIFY(user::type(w.AccountBox(), QStringLiteral("a'cc")));
+        QVERIFY(user::click(&w, QStringLiteral("cmdUpdate")));
         QVERIFY2(rec->texts().join(u'\n').contains(QStringLiteral("都必须填写")), qPrintable(rec->texts().join(u'\n')));
         QCOMPARE(value("select count(*) from tbmsgset"), QStringLiteral("0"));
-        w.PasswordBox()->setText(QStringLiteral("p'w中"));
-        press(w, "cmdUpdate");
+        QVERIFY(user::type(w.PasswordBox(), QStringLiteral("p'w中")));
+        QVERIFY(user::click(&w, QStringLiteral("cmdUpdate")));
         QCOMPARE(value("select format('%s|%s|%s', user_id, account, password_md5 = upper(md5(convert_to($1, 'GBK')))) "
                        "from tbmsgset",
                        {QStringLiteral("p'w中")}),
@@ -676,7 +758,7 @@ private slots:
         QCOMPARE(value("select count(*) from tbmsgset"), QStringLiteral("1"));
 
         as(QStringLiteral("CA"));
-        press(w, "cmdQuery");
+        QVERIFY(user::click(&w, QStringLiteral("cmdQuery")));
         QStringList items;
         for (int i = 0; i < w.List1()->count(); ++i)
             items << w.List1()->item(i)->text();
@@ -706,16 +788,19 @@ private slots:
         frmSendMsg w;
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.show();
-        press(w, "cmdQuery");
+        QVERIFY(user::click(&w, QStringLiteral("cmdQuery")));
         QVERIFY(w.List1()->count() >= 2);
-        w.List1()->item(0)->setCheckState(Qt::Checked);
-        w.Text3()->setText(QStringLiteral("13500000000,"));
-        w.Text1()->setPlainText(QStringLiteral("会员日 8.8折\r\n"));
+        QVERIFY(user::clickItem(w.List1(), w.List1()->model()->index(0, 0)));
+        QVERIFY(user::press(Qt::Key_Space));
+        QCOMPARE(w.List1()->item(0)->checkState(), Qt::Checked);
+        QVERIFY(user::type(w.Text3(), QStringLiteral("13500000000,")));
+        QVERIFY(user::type(w.Text1(), QStringLiteral("会员日 8.8折")));
+        QVERIFY(user::press(Qt::Key_Return));
         const QString phone = w.PhoneList();
         QCOMPARE(phone, w.List1()->item(0)->text().section(u':', 0, 0) + QStringLiteral(",13500000000"));
 
         QSignalSpy ended(&w, &frmSendMsg::sendEnded);
-        press(w, "cmdSend");
+        QVERIFY(user::click(&w, QStringLiteral("cmdSend")));
         QVERIFY(!w.SendButton()->isEnabled());
         QVERIFY(ended.wait(5000));
         QCOMPARE(ended.first().at(0).toString(), QStringLiteral("sendmsg.send.successfully"));
@@ -738,7 +823,7 @@ private slots:
         QVERIFY(testdb::superScript(db, QStringLiteral("set role tavaro_owner; delete from tbmsgset;")));
         gateway.request.clear();
         ended.clear();
-        press(w, "cmdSend");
+        QVERIFY(user::click(&w, QStringLiteral("cmdSend")));
         QVERIFY(ended.wait(5000));
         QVERIFY2(QString::fromLatin1(gateway.query()).contains(QStringLiteral("&password=D41D8CD98F00B204E9800998ECF8427E&")),
                  gateway.query().constData());
@@ -750,9 +835,9 @@ private slots:
         rec->clear();
         QElapsedTimer t;
         t.start();
-        press(w, "cmdSend");
-        QTest::keyClicks(w.Text3(), QStringLiteral("777"));
-        QVERIFY(w.Text3()->text().endsWith(QStringLiteral("777")));
+        QVERIFY(user::click(&w, QStringLiteral("cmdSend")));
+        QVERIFY(user::type(w.Text3(), QStringLiteral("777")));
+        QCOMPARE(w.Text3()->text(), QStringLiteral("777"));
         QVERIFY(ended.wait(6000));
         QVERIFY(ended.first().at(1).toBool());
         QVERIFY2(t.elapsed() >= 900 && t.elapsed() < 4000, qPrintable(QString::number(t.elapsed())));
@@ -767,7 +852,7 @@ private slots:
                                                        "where key_id = 'smsGatewayUrl';").arg(closedUrl)));
         ended.clear();
         t.restart();
-        press(w, "cmdSend");
+        QVERIFY(user::click(&w, QStringLiteral("cmdSend")));
         QVERIFY(ended.wait(3000));
         QVERIFY(ended.first().at(1).toBool());
         QVERIFY2(t.elapsed() < 900, qPrintable(QString::number(t.elapsed())));

@@ -23,6 +23,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QLineEdit>
 #include <QTest>
 
 namespace {
@@ -305,12 +306,18 @@ private slots:
         for (const char* f : {"seq_no", "empl_no", "sale_man_name", "sale_rate"})
             caller.addColumn(QString::fromLatin1(f));
         frmGoodsSaleMan picker;
+        int listed = 0;
+        // the employee numbers typed into the number box, each ended by Enter; then OK
+        (*boxes)->dialogActions.push_back([&listed](QDialog& d) {
+            listed = static_cast<frmGoodsSaleMan&>(d).ListMan()->model()->rowCount();
+            for (const char* empl : {"E7", "E8", "NOBODY"}) {
+                QVERIFY(user::type(&d, QStringLiteral("txtempl_no"), QString::fromLatin1(empl)));
+                QVERIFY(user::press(Qt::Key_Return));
+            }
+            QVERIFY(user::click(&d, QStringLiteral("cmdOK")));
+        });
         picker.ShowForm(QStringLiteral("D010102"), &caller);
-        QCOMPARE(picker.ListMan()->model()->rowCount() >= 2, true);
-        picker.TickSalesmanByNumber(QStringLiteral("E7"));
-        picker.TickSalesmanByNumber(QStringLiteral("E8"));
-        picker.TickSalesmanByNumber(QStringLiteral("NOBODY"));
-        picker.Confirm();
+        QVERIFY(listed >= 2);
         QCOMPARE(caller.model()->text(0, caller.columnIndex(u"empl_no")), QStringLiteral("E7"));
         QCOMPARE(caller.model()->text(1, caller.columnIndex(u"empl_no")), QStringLiteral("E8"));
         QCOMPARE(caller.model()->number(1, caller.columnIndex(u"sale_rate")), std::optional<Decimal>(D("0.5")));
@@ -318,10 +325,15 @@ private slots:
 
         // the same shop again: no second query (the employees left meanwhile are still listed), no ticks kept
         superValue("update tbEmployee set dept_no = 'D010101' where empl_no = 'E8' returning 1");
+        QStringList second;
+        (*boxes)->dialogActions.push_back([&second](QDialog& d) {
+            tav::Grid* list = static_cast<frmGoodsSaleMan&>(d).ListMan();
+            second << user::cellText(list, 1, QStringLiteral("empl_no"))
+                   << list->model()->text(1, list->columnIndex(u"selected"));
+            QVERIFY(user::click(&d, QStringLiteral("cmdCancel")));
+        });
         picker.ShowForm(QStringLiteral("D010102"), &caller);
-        QCOMPARE(picker.ListMan()->model()->text(1, picker.ListMan()->columnIndex(u"empl_no")), QStringLiteral("E8"));
-        QCOMPARE(picker.ListMan()->model()->text(1, picker.ListMan()->columnIndex(u"selected")), QStringLiteral("0"));
-        picker.reject();
+        QCOMPARE(second, (QStringList{QStringLiteral("E8"), QStringLiteral("0")}));
         QCOMPARE(caller.model()->text(1, caller.columnIndex(u"empl_no")), QStringLiteral("E8"));
         superValue("update tbEmployee set dept_no = 'D010102' where empl_no = 'E8' returning 1");
 
@@ -658,6 +670,12 @@ private slots:
         QStringList seen;
         (*boxes)->dialogActions.push_back([&](QDialog& d) {
             QCOMPARE(user::focusedName(), QStringLiteral("txtInput"));
+            // the department is read by its name; its code only travels to the server
+            QStringList shown;
+            for (const QLineEdit* e : d.findChildren<QLineEdit*>())
+                if (e->isVisible())
+                    shown << e->text();
+            seen << shown.join(u'|');
             QVERIFY(user::type(user::find(&d, QStringLiteral("txtData"), 4), QStringLiteral("XS0000")));
             QVERIFY(user::click(&d, QStringLiteral("cmdQuery")));
             auto* list = static_cast<tav::Grid*>(user::find(&d, QStringLiteral("listGrid")));
@@ -682,11 +700,12 @@ private slots:
             seen << (*boxes)->texts().join(u'|');
         });
         dialog.ShowForm(&caller, QStringLiteral("D010101"), QStringLiteral("sp_GoodsSaleReturn_Get"));
-        QCOMPARE(seen.size(), 4);
-        QCOMPARE(seen[0], SharedHelper().GetMessage(QStringLiteral("main.goods.noRecord")));
-        QCOMPARE(seen[1], QStringLiteral("0"));
-        QCOMPARE(seen[2].toDouble(), 6.0); // what is left of W1
-        QCOMPARE(seen[3], SharedHelper().BuildMessage(QStringLiteral("main.singleSerNo.remainExit"), {QStringLiteral("W1")}));
+        QCOMPARE(seen.size(), 5);
+        QVERIFY2(seen[0].contains(QStringLiteral("总部")) && !seen[0].contains(QStringLiteral("D010101")), qPrintable(seen[0]));
+        QCOMPARE(seen[1], SharedHelper().GetMessage(QStringLiteral("main.goods.noRecord")));
+        QCOMPARE(seen[2], QStringLiteral("0"));
+        QCOMPARE(seen[3].toDouble(), 6.0); // what is left of W1
+        QCOMPARE(seen[4], SharedHelper().BuildMessage(QStringLiteral("main.singleSerNo.remainExit"), {QStringLiteral("W1")}));
         QCOMPARE(m.text(0, caller.columnIndex(u"ser_no")), QStringLiteral("W1"));
         QCOMPARE(m.number(0, caller.columnIndex(u"qty")).value_or(Decimal(0)), D("0"));
         QCOMPARE(m.number(0, caller.columnIndex(u"wgt")).value_or(Decimal(0)), D("-4"));

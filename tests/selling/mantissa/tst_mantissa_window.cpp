@@ -16,6 +16,7 @@
 #include "OperatorNo.h"
 #include "SetData.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmGoodsIn.h"
 #include "frmMantissaRule.h"
 #include "frmMantissaSetting.h"
@@ -31,30 +32,22 @@ class TestMantissaWindow : public QObject
     Q_OBJECT
     QString db;
 
-    static void click(QWidget& w, const char* button)
+    static void pressButton(QWidget& w, const char* button)
     {
-        auto* b = w.findChild<QAbstractButton*>(QString::fromLatin1(button));
-        QVERIFY2(b, button);
-        QVERIFY2(b->isEnabled(), button);
-        b->click();
+        QVERIFY(user::click(&w, QString::fromLatin1(button)));
     }
 
     // Types into a cell through the grid's editor and moves on with Enter.
     static void type(tav::Grid& g, int row, const char* field, const QString& text)
     {
-        if (row >= g.rowCount())
-            g.model()->setRowCount(row + 1);
-        QVERIFY(g.setCurrentCell(row, g.columnIndex(QString::fromLatin1(field))));
-        QVERIFY(g.editCurrentCell());
-        QWidget* editor = QApplication::focusWidget();
-        if (!editor || !g.isAncestorOf(editor))
-            for (QLineEdit* e : g.findChildren<QLineEdit*>())
-                if (e->isVisible())
-                    editor = e;
-        QVERIFY(editor && g.isAncestorOf(editor));
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(user::editCell(&g, row, QString::fromLatin1(field), text));
+    }
+
+    // The bill typed into the go-to box, Enter.
+    static void showBill(QWidget& w, const QString& bill)
+    {
+        QVERIFY(user::type(&w, QStringLiteral("bill_no"), bill));
+        QVERIFY(user::press(Qt::Key_Return));
     }
 
     static QString cell(tav::Grid& g, int row, const char* field)
@@ -107,13 +100,13 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         auto w = window();
-        click(*w, "cmdadd");
+        pressButton(*w, "cmdadd");
         QVERIFY(w->Handler().IsNew());
         QCOMPARE(w->Combo(0)->tag().trimmed(), QStringLiteral("D010101"));
         QVERIFY(!w->Combo(0)->isEnabled());
         tav::Grid& depts = *w->GridNamed(QStringLiteral("ListDept"));
         QVERIFY(depts.model()->findText(depts.columnIndex(u"dept_no"), u"D010102") >= 0);
-        click(*w, "cmdAllSelect");
+        pressButton(*w, "cmdAllSelect");
         QCOMPARE(cell(depts, 0, "selected"), QStringLiteral("-1"));
 
         tav::Grid& sections = *w->GridNamed(QStringLiteral("ListSection"));
@@ -134,13 +127,16 @@ private slots:
         QCOMPARE(cell(sections, 1, "section_end"), QString());
 
         rec->clear();
-        QVERIFY(sections.setCurrentCell(0, sections.columnIndex(u"remark")));
-        click(*w, "cmdRuleSetting");
+        QVERIFY(user::clickCell(&sections, 0, QStringLiteral("remark")));
+        pressButton(*w, "cmdRuleSetting");
         QCOMPARE(rec->texts(), QStringList{SetData::GetResourceText(61001)});
         QVERIFY(!openedEditor(*w));
 
-        sections.model()->setRowCount(1);
-        click(*w, "cmdsave");
+        // the refused second section goes again
+        QVERIFY(user::clickCell(&sections, 1, QStringLiteral("remark")));
+        pressButton(*w, "cmdDelRow");
+        QCOMPARE(cell(sections, 1, "section_begin"), QString());
+        pressButton(*w, "cmdsave");
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join('|')));
         QCOMPARE(testdb::superValue(
                      db,
@@ -155,17 +151,23 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         auto w = window();
-        w->ShowBill(QStringLiteral("WS01"));
+        showBill(*w, QStringLiteral("WS01"));
         tav::Grid& sections = *w->GridNamed(QStringLiteral("ListSection"));
         QCOMPARE(cell(sections, 1, "section_id"), QStringLiteral("HUN"));
-        QVERIFY(sections.setCurrentCell(1, sections.columnIndex(u"remark")));
-        click(*w, "cmdRuleSetting");
+        QVERIFY(user::clickCell(&sections, 1, QStringLiteral("remark")));
+        QStringList seen;
+        rec->dialogActions.push_back([&seen](QDialog& d) {
+            auto& editor = static_cast<frmMantissaRule&>(d);
+            seen << cell(*editor.ListRule(), 3, "aim_num") << cell(*editor.ListRule(), 4, "aim_num");
+            // a checked bill's rules: Edit cannot be pressed
+            seen << user::whyNotUsable(editor.findChild<QAbstractButton*>(QStringLiteral("cmdedit")), false);
+        });
+        pressButton(*w, "cmdRuleSetting");
         QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmMantissaRule")});
-        frmMantissaRule* editor = openedEditor(*w);
-        QVERIFY(editor);
-        QCOMPARE(cell(*editor->ListRule(), 3, "aim_num"), QStringLiteral("11.0000"));
-        QCOMPARE(cell(*editor->ListRule(), 4, "aim_num"), QString());
-        QVERIFY(!editor->findChild<QAbstractButton*>(QStringLiteral("cmdedit"))->isEnabled());
+        QCOMPARE(seen.size(), 3);
+        QCOMPARE(seen[0], QStringLiteral("11.0000"));
+        QCOMPARE(seen[1], QString());
+        QVERIFY2(seen[2].contains(QStringLiteral("disabled")), qPrintable(seen[2]));
     }
 
     // Rules moved after scrolling are saved in the order shown; a refused save keeps the edits; the
@@ -176,9 +178,9 @@ private slots:
         // the shared engine keeps the section it found before the rules change
         QCOMPARE(SharedMantissaHelper().Calculate(tav::Decimal(1250)), tav::Decimal(1278));
         auto w = window();
-        w->ShowBill(QStringLiteral("WS01"));
+        showBill(*w, QStringLiteral("WS01"));
         rec->clear();
-        click(*w, "cmduncheck");
+        pressButton(*w, "cmduncheck");
         QCOMPARE(testdb::superValue(
                      db, QStringLiteral("select check_status from tbMantissaSetting where bill_no = 'WS01'"))
                      .toInt(),
@@ -187,53 +189,52 @@ private slots:
         auto receipt = std::make_unique<frmGoodsIn>();
         receipt->setAttribute(Qt::WA_DeleteOnClose, false);
         receipt->show();
-        click(*receipt, "cmdadd");
+        pressButton(*receipt, "cmdadd");
         tav::Grid& lines = *receipt->listGrid();
-        tav::GridModel& lm = *lines.model();
-        lm.setRowCount(2);
         for (int r = 0; r < 2; ++r) {
-            lm.setText(r, lines.columnIndex(u"goods_id"), QStringLiteral("G1"));
-            lm.setNumber(r, lines.columnIndex(u"qty"), tav::Decimal(r + 1));
-            lm.setNumber(r, lines.columnIndex(u"unit_label_prc"), tav::Decimal(r == 0 ? 1234 : 1250));
+            type(lines, r, "goods_id", QStringLiteral("G1"));
+            type(lines, r, "qty", QString::number(r + 1));
+            type(lines, r, "unit_label_prc", r == 0 ? QStringLiteral("1234") : QStringLiteral("1250"));
         }
 
         tav::Grid& sections = *w->GridNamed(QStringLiteral("ListSection"));
-        QVERIFY(sections.setCurrentCell(1, sections.columnIndex(u"remark")));
-        click(*w, "cmdRuleSetting");
-        frmMantissaRule* editor = openedEditor(*w);
-        QVERIFY(editor);
-        click(*editor, "cmdedit");
-        QVERIFY(editor->Handler().IsUpdate());
-        tav::Grid& grid = *editor->ListRule();
-        // the last rule (0-99 to 11) to the top, the cursor moved with the grid scrolled away
-        QVERIFY(grid.setCurrentCell(3, grid.columnIndex(u"remark")));
-        for (int i = 0; i < 3; ++i)
-            click(*editor, "PusMoveUp");
-        QVERIFY(grid.setCurrentCell(2, grid.columnIndex(u"remark")));
-        QCOMPARE(cell(grid, 0, "aim_num"), QStringLiteral("11.0000"));
+        QVERIFY(user::clickCell(&sections, 1, QStringLiteral("remark")));
+        QStringList seen;
+        rec->dialogActions.push_back([&](QDialog& d) {
+            auto& editor = static_cast<frmMantissaRule&>(d);
+            pressButton(editor, "cmdedit");
+            QVERIFY(editor.Handler().IsUpdate());
+            tav::Grid& grid = *editor.ListRule();
+            // the last rule (0-99 to 11) to the top, the cursor moved with the grid scrolled away
+            QVERIFY(user::clickCell(&grid, 3, QStringLiteral("remark")));
+            for (int i = 0; i < 3; ++i)
+                pressButton(editor, "PusMoveUp");
+            QVERIFY(user::clickCell(&grid, 2, QStringLiteral("remark")));
+            QCOMPARE(cell(grid, 0, "aim_num"), QStringLiteral("11.0000"));
 
-        // an overlap the server refuses: said, and the edits and the editing state stay
+            // an overlap the server refuses: said, and the edits and the editing state stay
+            const size_t before = rec->shown.size();
+            pressButton(editor, "cmdsave");
+            QCOMPARE(rec->shown.size(), before + 1);
+            QVERIFY(editor.Handler().IsUpdate());
+            QCOMPARE(cell(grid, 0, "aim_num"), QStringLiteral("11.0000"));
+            QCOMPARE(rules(QStringLiteral("HUN")), QStringLiteral("0-39:38 40-79:78 80-99:98 0-99:11"));
+
+            QVERIFY(user::clickCell(&grid, 0, QStringLiteral("remark")));
+            pressButton(editor, "PusDelRow"); // the first: 0-99 to 11 leaves
+            QVERIFY(user::clickCell(&grid, 0, QStringLiteral("remark")));
+            pressButton(editor, "PusMoveDown"); // 0-39 below 40-79
+            type(grid, 0, "aim_num", QStringLiteral("77"));
+            pressButton(editor, "cmdsave");
+            QVERIFY(editor.Handler().isView());
+            seen << rules(QStringLiteral("HUN"));
+        });
+        pressButton(*w, "cmdRuleSetting");
+        QCOMPARE(seen, QStringList{QStringLiteral("40-79:77 0-39:38 80-99:98")});
+
         rec->clear();
-        QVERIFY(!editor->Save());
-        QCOMPARE(rec->shown.size(), size_t(1));
-        QVERIFY(editor->Handler().IsUpdate());
-        QCOMPARE(cell(grid, 0, "aim_num"), QStringLiteral("11.0000"));
-        QCOMPARE(rules(QStringLiteral("HUN")), QStringLiteral("0-39:38 40-79:78 80-99:98 0-99:11"));
-
-        QVERIFY(grid.setCurrentCell(0, grid.columnIndex(u"remark")));
-        click(*editor, "PusDelRow"); // the first: 0-99 to 11 leaves
-        QVERIFY(grid.setCurrentCell(0, grid.columnIndex(u"remark")));
-        click(*editor, "PusMoveDown"); // 0-39 below 40-79
-        editor->show();                // the test's dialogs return at once: shown here to be typed into
-        QApplication::setActiveWindow(editor);
-        type(grid, 0, "aim_num", QStringLiteral("77"));
-        QVERIFY(editor->Save());
-        QVERIFY(editor->Handler().isView());
-        QCOMPARE(rules(QStringLiteral("HUN")), QStringLiteral("40-79:77 0-39:38 80-99:98"));
-
-        rec->clear();
-        click(*w, "cmdcheck");
-        click(*receipt, "cmdMantissaSet");
+        pressButton(*w, "cmdcheck");
+        pressButton(*receipt, "cmdMantissaSet");
         QCOMPARE(cell(lines, 0, "unit_label_prc"), QStringLiteral("1238"));
         QCOMPARE(cell(lines, 1, "unit_label_prc"), QStringLiteral("1277"));
         QCOMPARE(tav::Decimal::parse(cell(lines, 1, "label_prc")), tav::Decimal(2554));
@@ -245,17 +246,17 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         auto w = window();
-        w->ShowBill(QStringLiteral("WS02"));
-        click(*w, "cmdedit");
+        showBill(*w, QStringLiteral("WS02"));
+        pressButton(*w, "cmdedit");
         QVERIFY(w->Handler().IsUpdate());
         tav::Grid& sections = *w->GridNamed(QStringLiteral("ListSection"));
-        QVERIFY(sections.setCurrentCell(0, sections.columnIndex(u"remark")));
+        QVERIFY(user::clickCell(&sections, 0, QStringLiteral("remark")));
         rec->clear();
         rec->replies.push_back(tav::MsgReply::No);
-        click(*w, "cmdDelRow");
+        pressButton(*w, "cmdDelRow");
         QCOMPARE(rec->texts(), QStringList{SetData::GetResourceText(61003)});
         QCOMPARE(cell(sections, 0, "section_id"), QStringLiteral("DRAFT"));
-        click(*w, "cmdCancel");
+        pressButton(*w, "cmdCancel");
         QVERIFY(w->Handler().isView());
     }
 
@@ -274,15 +275,19 @@ private slots:
 
         tav::ScopedRecordingDialogs rec;
         auto w = window();
-        w->ShowBill(QStringLiteral("WS02"));
+        showBill(*w, QStringLiteral("WS02"));
         tav::Grid& sections = *w->GridNamed(QStringLiteral("ListSection"));
-        QVERIFY(sections.setCurrentCell(0, sections.columnIndex(u"remark")));
-        click(*w, "cmdRuleSetting");
-        frmMantissaRule* editor = openedEditor(*w);
-        QVERIFY(editor);
+        QVERIFY(user::clickCell(&sections, 0, QStringLiteral("remark")));
         rec->clear();
-        click(*editor, "cmdedit");
-        QVERIFY(editor->Handler().isView());
+        bool viewing = false;
+        rec->dialogActions.push_back([&viewing](QDialog& d) {
+            auto& editor = static_cast<frmMantissaRule&>(d);
+            pressButton(editor, "cmdedit");
+            viewing = editor.Handler().isView();
+        });
+        pressButton(*w, "cmdRuleSetting");
+        QVERIFY(openedEditor(*w));
+        QVERIFY(viewing);
         QCOMPARE(rec->shown.size(), size_t(1));
         QVERIFY(rec->texts().constFirst().contains(QStringLiteral("第二工作站")));
     }

@@ -16,6 +16,7 @@
 #include "OperatorNo.h"
 #include "PgConnection.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmOnlineOrderManage.h"
 
 #include <QAbstractButton>
@@ -118,22 +119,22 @@ class TestOnlineOrder : public QObject
     // Clears the conditions, fills those given (dates as dates) and queries.
     static void query(QWidget& w, const Conditions& conditions = {})
     {
-        button(w, "cmdClear")->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdClear")));
         for (auto it = conditions.begin(); it != conditions.end(); ++it) {
             bool found = false;
             for (auto* t : w.findChildren<tav::BoundText*>())
                 if (t->dataField() == it.key()) {
-                    t->setText(it.value().toString());
+                    QVERIFY(user::type(t, it.value().toString()));
                     found = true;
                 }
             for (auto* d : w.findChildren<tav::BoundDate*>())
                 if (d->dataField() == it.key()) {
-                    d->setDate(it.value().toDate());
+                    QVERIFY(user::type(d, it.value().toDate().toString(QStringLiteral("yyyy-MM-dd"))));
                     found = true;
                 }
             QVERIFY2(found, qPrintable(it.key()));
         }
-        button(w, "cmdQuery")->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdQuery")));
     }
 
     static void selectOrder(QWidget& w, const QString& order)
@@ -142,7 +143,7 @@ class TestOnlineOrder : public QObject
         const int c = g->columnIndex(u"OrderNumber");
         const int row = g->model()->findText(c, order);
         QVERIFY2(row >= 0, qPrintable(order));
-        QVERIFY(g->setCurrentCell(row, c));
+        QVERIFY(user::clickCell(g, row, QStringLiteral("OrderNumber")));
     }
 
     // The order's state and its history as "status/isaudited/iscompleted/isscraped: operations".
@@ -202,7 +203,8 @@ private slots:
         QWidget* w = FormRegistry::instance().Window(QStringLiteral("frmOnlineOrderManage"));
         QVERIFY(qobject_cast<frmOnlineOrderManage*>(w));
         QCOMPARE(w->windowTitle(), S("网络订单处理"));
-        button(*w, "cmdConfigListResult")->click();
+        w->show();
+        QVERIFY(user::click(w, QStringLiteral("cmdConfigListResult")));
         QCOMPARE((*rec)->dialogsShown, QStringList{QStringLiteral("frmGridListSet")});
         w->close();
     }
@@ -278,7 +280,7 @@ private slots:
         tav::Grid* g = grid(*w, "listResult");
         // sorting by order number puts another order under the current row: the grids follow it
         selectOrder(*w, QStringLiteral("T-1004"));
-        emit g->headerClicked(g->columnIndex(u"OrderNumber"));
+        QVERIFY(user::clickHeader(g, QStringLiteral("OrderNumber")));
         const QString now = g->model()->text(g->currentRow(), g->columnIndex(u"OrderNumber"));
         QVERIFY(now != QLatin1String("T-1004"));
         QCOMPARE(g->caption(), now);
@@ -287,7 +289,7 @@ private slots:
                 QCOMPARE(column(*w, "listDetail", "ItemCode"), S(s.items));
 
         QVERIFY(g->model()->isRowBlank(g->rowCount() - 1));
-        QVERIFY(g->setCurrentCell(g->rowCount() - 1, g->columnIndex(u"OrderNumber")));
+        QVERIFY(user::clickCell(g, g->rowCount() - 1, QStringLiteral("OrderNumber")));
         QCOMPARE(g->caption(), QString());
         QCOMPARE(column(*w, "listDetail", "ItemCode") + column(*w, "listOperator", "operatorName"), QString());
         QCOMPARE((*rec)->texts(), QStringList());
@@ -302,24 +304,24 @@ private slots:
         selectOrder(*w, QStringLiteral("T-1001"));
         Helper& h = SharedHelper();
 
-        button(*w, "cmdCheck")->click();
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdCheck")));
         QCOMPARE((*rec)->texts(), QStringList{h.GetLocalMessage(50004, {"T-1001", S("审核")})});
         QCOMPARE(column(*w, "listResult", "isAudited"), QStringLiteral("1"));
         QCOMPARE(stateOf("T-1001"), S("2/1/0/0: 01 E0001 陈国强"));
 
         (*rec)->clear();
-        button(*w, "cmdCheck")->click();
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdCheck")));
         QCOMPARE((*rec)->texts(), QStringList{h.GetLocalMessage(50001, {"T-1001"})});
         QCOMPARE(stateOf("T-1001"), S("2/1/0/0: 01 E0001 陈国强"));
 
         (*rec)->clear();
-        button(*w, "cmdComplete")->click();
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdComplete")));
         QCOMPARE((*rec)->texts(), QStringList{h.GetLocalMessage(50004, {"T-1001", S("完成")})});
         QCOMPARE(column(*w, "listResult", "isCompleted"), QStringLiteral("1"));
         QCOMPARE(stateOf("T-1001"), S("8/1/1/0: 01 E0001 陈国强, 08 E0001 陈国强"));
 
         (*rec)->clear();
-        button(*w, "cmdComplete")->click();
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdComplete")));
         QCOMPARE((*rec)->texts(), QStringList{h.GetLocalMessage(50003, {"T-1001"})});
     }
 
@@ -335,26 +337,26 @@ private slots:
         const QString prompt = h.GetLocalMessage(50005, {"SCRAP", "T-1002"});
 
         (*rec)->inputs = {QStringLiteral("scrap")};
-        button(*w, "cmdScraping")->click();
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdScraping")));
         QCOMPARE((*rec)->texts(), QStringList{prompt});
         QCOMPARE(stateOf("T-1002"), before);
         QCOMPARE(column(*w, "listResult", "isScraped"), QStringLiteral("0"));
 
         (*rec)->clear();
         (*rec)->inputs = {QStringLiteral("SCRAP")};
-        button(*w, "cmdScraping")->click();
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdScraping")));
         QCOMPARE((*rec)->texts(), (QStringList{prompt, h.GetLocalMessage(50004, {"T-1002", S("作废")})}));
         QCOMPARE(column(*w, "listResult", "isScraped"), QStringLiteral("1"));
         const QString scrapped = stateOf("T-1002");
         QCOMPARE(scrapped, S("1/0/0/1: 00  网店, 02 E0001 陈国强"));
 
         (*rec)->clear();
-        button(*w, "cmdScraping")->click();
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdScraping")));
         QCOMPARE((*rec)->texts(), QStringList{h.GetLocalMessage(50002, {"T-1002"})});
 
         for (const char* name : {"cmdCheck", "cmdComplete"}) {
             (*rec)->clear();
-            button(*w, name)->click();
+            QVERIFY(user::click(w.get(), QString::fromLatin1(name)));
             QCOMPARE((*rec)->texts(), QStringList{stateMessage("T-1002", "已作废")});
         }
         QCOMPARE(column(*w, "listResult", "isAudited") + column(*w, "listResult", "isCompleted"), QStringLiteral("00"));
@@ -437,26 +439,26 @@ private slots:
         QWidget* panel = w->findChild<QWidget*>(QStringLiteral("picCompareStock"));
         QVERIFY(panel && !panel->isVisible());
 
-        button(*w, "cmdCompareStock")->click();
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdCompareStock")));
         QVERIFY(panel->isVisible());
         const QString shown = column(*w, "listStock", "style_no") + u'/' + column(*w, "listStock", "box_name") + u'/' +
                               column(*w, "listStock", "qty");
         QCOMPARE(shown, S("TS-1|TS-1|TS-2/黄金柜1号托盘|黄金柜2号托盘|黄金柜1号托盘/1|1|1"));
 
         testdb::superExec(db, "revoke execute on function sp_onlineorder_comparestock(text) from tavaro_app");
-        button(*w, "cmdCompareStock")->click();
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdCompareStock")));
         QVERIFY(!panel->isVisible());
         QCOMPARE((*rec)->texts(), QStringList());
         QCOMPARE(column(*w, "listStock", "style_no"), QStringLiteral("TS-1|TS-1|TS-2"));
-        button(*w, "cmdCompareStock")->click(); // shown again: this one asks, and is refused
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdCompareStock"))); // shown again: this one asks, and is refused
         QVERIFY(panel->isVisible());
         QCOMPARE(int((*rec)->shown.size()), 1);
         testdb::superExec(db, "grant execute on function sp_onlineorder_comparestock(text) to tavaro_app");
 
         // a style nobody holds shows with nothing in stock
         selectOrder(*w, QStringLiteral("T-1002"));
-        button(*w, "cmdCompareStock")->click();
-        button(*w, "cmdCompareStock")->click();
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdCompareStock")));
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdCompareStock")));
         QCOMPARE(column(*w, "listStock", "style_no") + u'/' + column(*w, "listStock", "qty"), QStringLiteral("TS-9/0"));
     }
 
@@ -512,7 +514,7 @@ end $$;
 )SQL"),
                                          &err),
                  qPrintable(err));
-        button(*w, "cmdCheck")->click();
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdCheck")));
         QVERIFY2(testdb::superScript(db, original, &err), qPrintable(err));
         QCOMPARE((*rec)->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("onlineOrder.operate.noAnswer"),
                                                                           {"T-1003"})});

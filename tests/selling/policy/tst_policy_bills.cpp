@@ -92,21 +92,36 @@ class TestPolicyBills : public QObject
         return w;
     }
 
-    static void click(frmPolicyBill& w, const char* button)
+    static void pressButton(frmPolicyBill& w, const char* button)
     {
-        auto* b = w.Button(button);
-        QVERIFY2(b, button);
-        QVERIFY2(b->isEnabled(), button);
-        b->click();
+        QVERIFY(user::click(&w, QString::fromLatin1(button)));
     }
 
+    // Types a line as the user does: a list's name picked from its drop-down (a code given alone is
+    // typed into the name cell, which takes codes), every other value typed into its cell.
     static void put(tav::Grid* g, int row, const Cells& cells)
     {
-        tav::GridModel& m = *g->model();
-        if (m.rowCount() <= row + 1)
-            m.setRowCount(row + 2); // the entry row stays below
-        for (const auto& [field, value] : cells)
-            m.setValue(row, g->columnIndex(QString::fromLatin1(field)), value);
+        for (const auto& [field, value] : cells) {
+            const QString f = QString::fromLatin1(field);
+            if (f.endsWith(QLatin1String("_no"))) {
+                const QString stem = f.chopped(3);
+                const auto named = std::find_if(cells.begin(), cells.end(), [&stem](const auto& c) {
+                    return QString::fromLatin1(c.first) == stem + QLatin1String("_name");
+                });
+                if (named == cells.end())
+                    QVERIFY(user::editCell(g, row, stem + QLatin1String("_name"), value));
+                continue;
+            }
+            if (f.endsWith(QLatin1String("_name")))
+                QVERIFY(user::pickCell(g, row, f, value));
+            else
+                QVERIFY(user::editCell(g, row, f, value));
+        }
+    }
+
+    static void typeDate(tav::BoundDate* date, const QDate& day)
+    {
+        QVERIFY(user::type(date, day.toString(QStringLiteral("yyyy-MM-dd"))));
     }
 
     static QString cells(tav::Grid* g, const char* field)
@@ -190,7 +205,7 @@ private slots:
         as(QStringLiteral("E0001"));
         tav::ScopedRecordingDialogs rec;
         auto w = open(PolicyKind::Discount);
-        click(*w, "cmdadd");
+        pressButton(*w, "cmdadd");
         QVERIFY(w->Handler().IsNew());
         QCOMPARE(w->Combo(0)->tag().trimmed(), QStringLiteral("D020101"));
         QVERIFY(!w->Combo(0)->isEnabled());
@@ -199,9 +214,9 @@ private slots:
         QVERIFY(w->Date(1) && w->Date(2));
         tav::Grid* depts = w->ListDept();
         QCOMPARE(cells(depts, "dept_no"), QStringLiteral("D020101"));
-        click(*w, "cmdAllSelect");
+        pressButton(*w, "cmdAllSelect");
         QCOMPARE(cells(depts, "selected"), QStringLiteral("-1"));
-        click(*w, "cmdNotSelect");
+        pressButton(*w, "cmdNotSelect");
         QCOMPARE(cells(depts, "selected"), QStringLiteral("0"));
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
         // the lines' drop-downs are loaded
@@ -211,18 +226,19 @@ private slots:
         }
 
         // saved and edited: the department stays fixed, the department grid as it was
-        w->Date(1)->setDate(QDate::currentDate());
-        w->Date(2)->setDate(QDate::currentDate().addDays(3));
-        click(*w, "cmdAllSelect");
+        typeDate(w->Date(1), QDate::currentDate());
+        typeDate(w->Date(2), QDate::currentDate().addDays(3));
+        pressButton(*w, "cmdAllSelect");
         put(w->listGrid(), 0, {{"metal_no", "AU"}, {"metal_name", "足金"}, {"default_dis", "0.95"}, {"max_dis", "0.9"}});
-        click(*w, "cmdsave");
+        pressButton(*w, "cmdsave");
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        // a marker no user types: Edit must not fill the department grid again
         depts->model()->setValue(0, depts->columnIndex(QStringLiteral("dept_name")), QStringLiteral("marker"));
-        click(*w, "cmdedit");
+        pressButton(*w, "cmdedit");
         QVERIFY(w->Handler().IsUpdate());
         QVERIFY(!w->Combo(0)->isEnabled());
         QCOMPARE(cells(depts, "dept_name"), QStringLiteral("marker"));
-        click(*w, "cmdcancel");
+        pressButton(*w, "cmdcancel");
 
         // the price list has no validity dates
         auto list = open(PolicyKind::PriceList);
@@ -248,8 +264,8 @@ private slots:
         QVERIFY(user::press(Qt::Key_Space));
         QCOMPARE(cells(depts, "selected"), QStringLiteral("-1"));
 
-        w->Date(1)->setDate(QDate::currentDate());
-        w->Date(2)->setDate(QDate::currentDate().addDays(3));
+        typeDate(w->Date(1), QDate::currentDate());
+        typeDate(w->Date(2), QDate::currentDate().addDays(3));
         put(w->listGrid(), 0, {{"metal_no", "AU"}, {"metal_name", "足金"}, {"default_dis", "0.95"}, {"max_dis", "0.9"}});
         QVERIFY(user::click(w.get(), QStringLiteral("cmdsave")));
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
@@ -264,11 +280,11 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         auto w = open(PolicyKind::TempPrice);
-        click(*w, "cmdadd");
+        pressButton(*w, "cmdadd");
         tav::Grid* g = w->listGrid();
         put(g, 0, {{"goods_type_no", "01"}, {"goods_type_name", "足金"}, {"metal_no", "AU"}, {"metal_name", "足金"}});
-        QVERIFY(g->setCurrentCell(0, g->columnIndex(QStringLiteral("remark"))));
-        QVERIFY(g->setCurrentCell(0, g->columnIndex(QStringLiteral("goods_id_name"))));
+        QVERIFY(user::clickCell(g, 0, QStringLiteral("remark")));
+        QVERIFY(user::clickCell(g, 0, QStringLiteral("goods_id_name")));
         auto ids = [&] {
             QStringList out;
             if (auto rs = g->dropDown(QStringLiteral("tdd_goods_id"))->rows())
@@ -281,12 +297,12 @@ private slots:
         QVERIFY(!expected.isEmpty());
         QCOMPARE(ids(), expected);
         put(g, 0, {{"metal_no", "PT950"}});
-        QVERIFY(g->setCurrentCell(0, g->columnIndex(QStringLiteral("remark"))));
+        QVERIFY(user::clickCell(g, 0, QStringLiteral("remark")));
         QCOMPARE(ids(), expected);
 
         const int lines = g->model()->dataRowCount();
-        QVERIFY(g->setCurrentCell(g->rowCount() - 1, g->columnIndex(QStringLiteral("remark"))));
-        click(*w, "cmdDelRow");
+        QVERIFY(user::clickCell(g, g->rowCount() - 1, QStringLiteral("remark")));
+        pressButton(*w, "cmdDelRow");
         QCOMPARE(g->model()->dataRowCount(), lines);
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
     }
@@ -315,12 +331,12 @@ private slots:
         QFETCH(QString, message);
         tav::ScopedRecordingDialogs rec;
         auto w = open(PolicyKind(kind));
-        click(*w, "cmdadd");
+        pressButton(*w, "cmdadd");
         if (w->Date(1)) {
-            w->Date(1)->setDate(QDate::fromString(begin, Qt::ISODate));
-            w->Date(2)->setDate(QDate::currentDate().addDays(1));
+            typeDate(w->Date(1), QDate::fromString(begin, Qt::ISODate));
+            typeDate(w->Date(2), QDate::currentDate().addDays(1));
         }
-        click(*w, "cmdAllSelect");
+        pressButton(*w, "cmdAllSelect");
         tav::Grid* g = w->listGrid();
         const bool discount = PolicyKind(kind) == PolicyKind::Discount;
         put(g, 0, {{"metal_no", "AU"}, {"metal_name", "足金"}, {discount ? "default_dis" : "sale_prc", "0.95"},
@@ -328,7 +344,7 @@ private slots:
         const QString before = cells(g, discount ? "max_dis" : "sale_wage");
         const int bills = scalar(QStringLiteral("select (select count(*) from tbDiscount) + (select count(*) from tbGoodsPrice)")).toInt();
         rec->clear();
-        click(*w, "cmdsave");
+        pressButton(*w, "cmdsave");
         QVERIFY(w->Handler().IsNew());
         QVERIFY2(rec->texts().join(u'|').contains(message), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(cells(g, discount ? "max_dis" : "sale_wage"), before);
@@ -396,26 +412,25 @@ private slots:
         QVERIFY(!before.startsWith(u"777"));
 
         auto w = open(PolicyKind::TempPrice);
-        click(*w, "cmdadd");
-        w->Date(1)->setDate(QDate::currentDate().addDays(-1));
-        w->Date(2)->setDate(QDate::currentDate().addDays(1));
+        pressButton(*w, "cmdadd");
+        typeDate(w->Date(1), QDate::currentDate().addDays(-1));
+        typeDate(w->Date(2), QDate::currentDate().addDays(1));
         tav::Grid* depts = w->ListDept();
         const int shop = cells(depts, "dept_no").split(u',').indexOf(QStringLiteral("D020101"));
         QVERIFY(shop >= 0);
-        depts->model()->setValue(shop, depts->columnIndex(QStringLiteral("selected")), -1);
+        QVERIFY(user::clickCell(depts, shop, QStringLiteral("selected")));
         tav::Grid* g = w->listGrid();
         put(g, 0, {{"goods_type_no", "01"}, {"goods_type_name", "足金"}, {"metal_no", "AU"}, {"metal_name", "足金"},
                    {"sale_prc", "777"}, {"sale_wage", "33"}});
         put(g, 1, {{"kind_no", "N"}, {"kind_name", "项链"}, {"sale_prc", "1"}, {"sale_wage", "1"}});
-        put(g, 3, {}); // blank rows after the last line
         rec->clear();
-        click(*w, "cmdsave");
+        pressButton(*w, "cmdsave");
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         const QString bill = w->KeyControl()->text().trimmed();
         QVERIFY(bill.startsWith(u"TG"));
         QCOMPARE(strategy(QStringLiteral("PA001"), QStringLiteral("D020101")), before); // saved is not checked
 
-        click(*w, "cmdcheck");
+        pressButton(*w, "cmdcheck");
         QCOMPARE(scalar(QStringLiteral("select check_status from tbTempGoodsPrice where bill_no = $1"), {bill}), QStringLiteral("1"));
         QCOMPARE(strategy(QStringLiteral("PA001"), QStringLiteral("D020101")).section(u'/', 0, 1),
                  QStringLiteral("777.0000/33.0000"));
@@ -431,11 +446,11 @@ private slots:
 
         // print and export do nothing here
         rec->clear();
-        click(*w, "cmdprint");
-        click(*w, "cmd");
+        pressButton(*w, "cmdprint");
+        pressButton(*w, "cmd");
         QVERIFY(rec->texts().isEmpty() && rec->dialogsShown.isEmpty());
 
-        click(*w, "cmduncheck");
+        pressButton(*w, "cmduncheck");
         QCOMPARE(scalar(QStringLiteral("select check_status from tbTempGoodsPrice where bill_no = $1"), {bill}), QStringLiteral("0"));
         QCOMPARE(strategy(QStringLiteral("PA001"), QStringLiteral("D020101")), before);
 
@@ -443,11 +458,12 @@ private slots:
                                        "from tbTempGoodsPrice_dtl where bill_no = $1"),
                         {bill}),
                  QStringLiteral("777,1"));
-        // reopened in a fresh window
+        // reopened in a fresh window through its go-to box
         auto again = open(PolicyKind::TempPrice);
-        again->ShowBill(bill);
+        QVERIFY(user::type(again.get(), QStringLiteral("bill_no"), bill));
+        QVERIFY(user::press(Qt::Key_Return));
         QCOMPARE(again->KeyControl()->text().trimmed(), bill);
-        // the two lines as saved; the blank rows typed after them are gone (an entry row stays empty)
+        // the two lines as saved, no blank line among them (an entry row stays empty)
         QStringList prices = cells(again->listGrid(), "sale_prc").split(u',');
         QVERIFY(prices.size() >= 2 && prices.size() <= 3);
         QCOMPARE(prices.mid(2).join(QString()), QString());

@@ -559,6 +559,7 @@ private slots:
         auto w = window();
         QVERIFY(user::click(w.get(), QStringLiteral("cmdadd")));
         tav::Grid& g = *w->listGrid();
+        // two lines as scans bring them, with the coupons they already carry (fixture)
         put(g, 0, cells("ser_no=P1;qty=1;sale_type_no=0;sale_prc=1000;discount=1;cash_no=" + otherLine));
         put(g, 1, cells("ser_no=P2;qty=1;sale_type_no=0;sale_prc=1000;discount=1;cash_no=" + ownLine
                         + (ownLine.isEmpty() ? ";cash_value=0" : ";cash_value=100")));

@@ -22,6 +22,8 @@
 #include "frmGoodsSelfSale.h"
 #include "frmGoodsWholesale.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -54,8 +56,8 @@ insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt
   ('W2', 'D010101', 'C1', 'C1T1', -1, 1, 2, 2, 500),
   ('W3', 'D010101', 'C1', 'C1T1', -1, 1, 2, 2, 600),
   ('B1', 'D010101', 'C1', 'C1T1', 0, 10, 10, 0, 1000);
-insert into tbcustomer (cust_no, cust_name, wholesale_discount) values
-  ('K1', '金店甲', 0.9), ('K0', '金店乙', 0), ('KN', '金店丙', -0.5);
+insert into tbcustomer (cust_no, cust_name, cust_kind_no, wholesale_discount) values
+  ('K1', '金店甲', '02', 0.9), ('K0', '金店乙', '02', 0), ('KN', '金店丙', '02', -0.5);
 insert into tbKind_dtl (type_no, kind_no, kind_name) values ('metal', 'PT', '铂金') on conflict do nothing;
 insert into tbFAccount (faccount_no, faccount_name, faccount_type_no, dept_no, seq_no) values
   ('0101', '现金', '01', 'D010101', 1);
@@ -163,22 +165,41 @@ class TestWholesale : public QObject
     // Types into a cell through its editor and moves on with Enter.
     static void type(tav::Grid& g, int row, const char* field, const QString& text)
     {
-        QVERIFY(g.setCurrentCell(row, g.columnIndex(QString::fromLatin1(field))));
-        QVERIFY(g.editCurrentCell());
-        QLineEdit* editor = nullptr;
-        for (QLineEdit* e : g.findChildren<QLineEdit*>())
-            if (e->isVisible())
-                editor = e;
-        QVERIFY(editor);
-        editor->setText(text); // typed texts may be Chinese, which key clicks cannot carry
-        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(user::editCell(&g, row, QString::fromLatin1(field), text));
     }
 
-    static void click(QWidget& w, const char* button)
+    static void pressButton(QWidget& w, const char* button)
     {
-        auto* b = w.findChild<QAbstractButton*>(QString::fromLatin1(button));
-        QVERIFY2(b, button);
-        b->click();
+        QVERIFY(user::click(&w, QString::fromLatin1(button)));
+    }
+
+    // A described line typed cell by cell ("field=value;…"): a list's code typed into its name cell,
+    // which takes codes; the goods name last, as its numbering wants the rest of the line.
+    static void typeLine(tav::Grid& g, int row, const QString& text)
+    {
+        QStringList parts = text.split(u';', Qt::SkipEmptyParts);
+        std::stable_partition(parts.begin(), parts.end(),
+                              [](const QString& p) { return !p.startsWith(QLatin1String("goods_name=")); });
+        for (const QString& part : parts) {
+            QString field = part.section(u'=', 0, 0).trimmed();
+            if (field.endsWith(QLatin1String("_no")))
+                field = field.chopped(3) + QStringLiteral("_name");
+            QVERIFY2(user::editCell(&g, row, field, part.section(u'=', 1).trimmed()), qPrintable(part));
+        }
+    }
+
+    // A serial number scanned into the scan box (Enter ends a scan).
+    static void scan(frmGoodsWholesale& w, const QString& code)
+    {
+        QVERIFY(user::type(w.ScanBox(), code));
+        QVERIFY(user::press(Qt::Key_Return));
+    }
+
+    // The customer chosen from his drop-down, then left as a user leaves it (his discount follows).
+    static void chooseCustomer(frmGoodsWholesale& w, const QString& name)
+    {
+        QVERIFY(user::pick(w.Combo(1), name));
+        QVERIFY(user::press(Qt::Key_Tab));
     }
 
 private slots:
@@ -305,7 +326,7 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         auto w = window();
-        click(*w, "cmdadd");
+        pressButton(*w, "cmdadd");
         QVERIFY(w->Handler().IsNew());
         tav::Grid& g = *w->listGrid();
         put(g, 0,
@@ -348,19 +369,25 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         auto w = window();
-        click(*w, "cmdadd");
+        pressButton(*w, "cmdadd");
         QVERIFY(w->Handler().IsNew());
-        w->Number(0)->setValue(tav::Decimal(380));
+        QVERIFY(user::type(w->Number(0), QStringLiteral("380")));
         tav::BoundCombo* cust = w->Combo(1);
-        for (const auto& [code, want] : std::vector<std::pair<QString, QString>>{
-                 {"K1", "0.9"}, {"K0", "1"}, {"KN", "1"}, {"NOPE", "1"}, {"", "1"}, {"K1' or '1'='1", "1"}}) {
-            cust->setTag(code);
-            w->LoadCustomerDiscount();
+        for (const auto& [name, want] : std::vector<std::pair<QString, QString>>{
+                 {"金店甲", "0.9"}, {"金店乙", "1"}, {"金店丙", "1"}}) {
+            chooseCustomer(*w, name);
             QCOMPARE(w->Number(3)->value()->rounded(4), *tav::Decimal::parse(want));
         }
-        cust->setTag(QStringLiteral("K1"));
-        w->LoadCustomerDiscount();
+        // typed over, or emptied: no customer of the list, no discount
+        for (const QString& typed : {QStringLiteral("NOPE"), QStringLiteral("K1' or '1'='1"), QString()}) {
+            chooseCustomer(*w, QStringLiteral("金店甲"));
+            QVERIFY(user::type(cust, typed));
+            QVERIFY(user::press(Qt::Key_Tab));
+            QCOMPARE(w->Number(3)->value()->rounded(4), tav::Decimal(1));
+        }
+        chooseCustomer(*w, QStringLiteral("金店甲"));
         tav::Grid& g = *w->listGrid();
+        // rows as the stock picker appends them, then its hand-back for the last three
         put(g, 0,
             QStringLiteral("ser_no=A;sale_type_no=4;qty=1;label_prc=100;sale_prc=77;discount=1;amt=77"));
         for (int row = 1; row < 5; ++row)
@@ -376,7 +403,7 @@ private slots:
             QCOMPARE(differences(g, row, QStringLiteral("sale_prc=380;amt=380")), QString());
         QCOMPARE(differences(g, 0, QStringLiteral("sale_prc=77;amt=77")), QString());
 
-        // the serial filter's rows come without a price and call nothing back
+        // the serial filter's rows come without a price and call nothing back (appended as it does)
         const int row = g.model()->appendRows(1);
         put(g, row, QStringLiteral("ser_no=F1;sale_type_no=4;qty=1;label_prc=200"));
         QTRY_COMPARE(differences(g, row, QStringLiteral("sale_prc=200;discount=0.9;amt=180")), QString());
@@ -390,18 +417,16 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         auto w = window();
-        click(*w, "cmdadd");
+        pressButton(*w, "cmdadd");
         QVERIFY(w->Handler().IsNew());
-        w->Combo(1)->setTag(QStringLiteral("K1"));
-        w->Combo(1)->setText(QStringLiteral("金店甲"));
-        w->LoadCustomerDiscount();
-        w->Number(0)->setValue(tav::Decimal(380));
-        w->ScanSerNo(QStringLiteral("w1"));
-        w->ScanSerNo(QStringLiteral("W1"));
+        chooseCustomer(*w, QStringLiteral("金店甲"));
+        QVERIFY(user::type(w->Number(0), QStringLiteral("380")));
+        scan(*w, QStringLiteral("w1"));
+        scan(*w, QStringLiteral("W1"));
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(
                                    QStringLiteral("main.singleSerNo.remainExit"), {QStringLiteral("W1")})});
-        w->ScanSerNo(QStringLiteral("B1"));
-        w->ScanSerNo(QStringLiteral("B1"));
+        scan(*w, QStringLiteral("B1"));
+        scan(*w, QStringLiteral("B1"));
         QCOMPARE(w->listGrid()->model()->dataRowCount(), 3);
         // 10 g at 380 and 12 labour; two counted items at their label price of 100 less 10 %
         QCOMPARE(differences(*w->listGrid(), 0, QStringLiteral("sale_prc=380;amt=3812")), QString());
@@ -409,7 +434,7 @@ private slots:
                  QString());
         QCOMPARE(w->Number(2)->value()->rounded(2), *tav::Decimal::parse("3992"));
         rec->clear();
-        click(*w, "cmdsave");
+        pressButton(*w, "cmdsave");
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         const QString bill = w->KeyControl()->text().trimmed();
         QVERIFY(bill.startsWith(u"PF"));
@@ -421,18 +446,28 @@ private slots:
             QStringLiteral("8"));
 
         // the labour history of the piece is the customer's own: another customer's is never shown
-        click(*w, "cmdadd");
-        w->HistoryCheck()->setChecked(true);
-        put(*w->listGrid(), 0, QStringLiteral("ser_no=W1;sale_type_no=1;qty=1"));
-        w->listGrid()->setCurrentCell(0, 1);
+        // (the sold piece is back in the shop meanwhile, so that it can be scanned again)
+        QVERIFY(testdb::superScript(db, QStringLiteral(
+                    "insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost) "
+                    "values ('W1', 'D010101', 'C1', 'C1T1', -1, 1, 10, 10, 3000);")));
+        pressButton(*w, "cmdadd");
+        QVERIFY(user::click(w->HistoryCheck()));
+        QVERIFY(w->HistoryList()->isVisible());
+        QVERIFY(user::type(w->Number(0), QStringLiteral("380")));
+        // the history shows after a scan: the piece scanned again for each customer
         for (const auto& [cust, rows] :
-             std::vector<std::pair<QString, int>>{{"K1", 1}, {"K0", 0}, {"K1", 1}}) {
-            w->Combo(1)->setTag(cust);
-            w->ShowHistoryLabour();
+             std::vector<std::pair<QString, int>>{{"金店甲", 1}, {"金店乙", 0}, {"金店甲", 1}}) {
+            if (w->listGrid()->model()->dataRowCount() > 0) {
+                QVERIFY(user::clickCell(w->listGrid(), 0, QStringLiteral("ser_no")));
+                pressButton(*w, "cmdDelRow");
+            }
+            chooseCustomer(*w, cust);
+            scan(*w, QStringLiteral("W1"));
             QCOMPARE(w->HistoryList()->model()->dataRowCount(), rows);
         }
         QCOMPARE(WholesaleLines::Number(*w->HistoryList(), 0, QStringLiteral("sale_wage")), tav::Decimal(12));
         w->Handler().CancelBill();
+        QVERIFY(testdb::superScript(db, QStringLiteral("delete from tbGoodsStock where ser_no = 'W1';")));
         QCOMPARE(check(bill, 0), QString());
         QCOMPARE(
             scalar("select coalesce(sum(qty), 0)::int::text from tbGoodsStock where ser_no in ('W1', 'B1')"),
@@ -758,23 +793,23 @@ private slots:
         w->resize(1400, 800);
         w->show();
         QApplication::setActiveWindow(w.get());
-        click(*w, "cmdadd");
+        pressButton(*w, "cmdadd");
         QVERIFY(w->Handler().IsNew());
         tav::Grid& g = *w->listGrid();
-        put(g, 0, QStringLiteral("goods_name=吊坠;metal_no=AU;qty=1;sale_amt=800;discount=1;amt=800"));
-        put(g, 1, QStringLiteral("metal_no=PT;qty=1;sale_amt=1200;discount=1;amt=1200"));
+        typeLine(g, 0, QStringLiteral("goods_name=吊坠;metal_no=AU;qty=1;sale_amt=800;discount=1;amt=800"));
+        typeLine(g, 1, QStringLiteral("metal_no=PT;qty=1;sale_amt=1200;discount=1;amt=1200"));
         type(g, 1, "goods_name", QStringLiteral("铂金戒指"));
         QVERIFY(!WholesaleLines::Text(g, 0, QStringLiteral("ser_no")).isEmpty());
         QVERIFY(WholesaleLines::Text(g, 1, QStringLiteral("ser_no")).contains(u"PT"));
         type(g, 1, "discount", QStringLiteral("0.9"));
         QCOMPARE(differences(g, 1, QStringLiteral("discount_amt=120;amt=1080")), QString());
         QCOMPARE(w->Number(4)->value()->rounded(2), *tav::Decimal::parse("1880"));
-        w->SetVIP(QStringLiteral("V9"), QStringLiteral("没有的会员"));
-        click(*w, "cmdsave");
+        w->SetVIP(QStringLiteral("V9"), QStringLiteral("没有的会员")); // the picker's hand-back, of a card gone meanwhile
+        pressButton(*w, "cmdsave");
         QVERIFY(w->Handler().IsNew()); // an unknown member card is refused by the server
         w->SetVIP(QString(), QString());
         rec->clear();
-        click(*w, "cmdsave");
+        pressButton(*w, "cmdsave");
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         const QString bill = w->KeyControl()->text().trimmed();
         QCOMPARE(scalar("select format('%s %s', sum_qty::int, sum_amt::numeric(18,2)) from tbGoodsSelfSale "
@@ -791,20 +826,20 @@ private slots:
         auto w = std::make_unique<frmGoodsSelfSale>();
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->show();
-        click(*w, "cmdadd");
+        pressButton(*w, "cmdadd");
         QVERIFY(w->Handler().IsNew());
         const int before = scalar("select count(*) from tbGoodsSelfSale").toInt();
         // the numbering is refused: the right to add and edit self-service sales was taken away meanwhile
         testdb::superValue(db, "update tbRoleRight set allow_add = 0, allow_edit = 0 where role_no = 'ADMIN' "
                                "and model_no = 'frmGoodsSelfSale' returning 1");
-        put(*w->listGrid(), 0, QStringLiteral("goods_name=戒指;qty=1;sale_amt=100;discount=1;amt=100"));
+        typeLine(*w->listGrid(), 0, QStringLiteral("qty=1;sale_amt=100;discount=1;amt=100"));
         // a goods name typed: the numbering's refusal is told at once, and the line stays without a serial
         rec->clear();
         QVERIFY(user::editCell(w->listGrid(), 0, QStringLiteral("goods_name"), QStringLiteral("金戒指")));
         QCOMPARE(rec->texts().size(), 1);
         QVERIFY(!rec->texts().first().isEmpty());
         QCOMPARE(WholesaleLines::Text(*w->listGrid(), 0, QStringLiteral("ser_no")), QString());
-        click(*w, "cmdsave");
+        pressButton(*w, "cmdsave");
         QVERIFY(w->Handler().IsNew());
         QVERIFY2(rec->texts().join(u'|').contains(
                      SharedHelper().BuildMessage(QStringLiteral("GoodsIn.SerNo.Empty"), {"1"})),
@@ -815,8 +850,8 @@ private slots:
                            "and model_no = 'frmGoodsSelfSale' returning 1");
 
         rec->clear();
-        put(*w->listGrid(), 0, QStringLiteral("discount=-1"));
-        click(*w, "cmdsave");
+        typeLine(*w->listGrid(), 0, QStringLiteral("discount=-1"));
+        pressButton(*w, "cmdsave");
         QVERIFY(w->Handler().IsNew());
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(
                                    QStringLiteral("goodsSelfSale.discount.invalid"), {"1"})});

@@ -100,8 +100,8 @@ class TestRepairWindows : public QObject
     {
         press(w, "cmdQuery");
         const int row = rowOf(w.ResultList(), bill);
-        if (row >= 0)
-            w.ResultList()->setCurrentCell(row, w.ResultList()->columnIndex(u"bill_no"));
+        if (row >= 0 && !user::clickCell(w.ResultList(), row, QStringLiteral("bill_no")))
+            return -1;
         return row;
     }
 
@@ -148,12 +148,11 @@ private slots:
             QCOMPARE(w.StepFlag(i)->value(), 0);
         }
 
-        w.Text(1)->setText(QStringLiteral("孙八"));
-        SharedHelper().SetComboText(w.Combo(1), QStringLiteral("F1"));
-        tav::GridModel& lines = *w.listGrid()->model();
-        lines.setRowCount(2);
-        lines.setValue(0, w.listGrid()->columnIndex(u"goods_name"), QStringLiteral("足金项链"));
-        lines.setValue(0, w.listGrid()->columnIndex(u"wgt"), QStringLiteral("8.5"));
+        QVERIFY(user::type(w.Text(1), QStringLiteral("孙八")));
+        QVERIFY(user::pick(w.Combo(1), QStringLiteral("金辉工厂")));
+        QVERIFY(user::editCell(w.listGrid(), 0, QStringLiteral("goods_name"), QStringLiteral("足金项链")));
+        QVERIFY(user::editCell(w.listGrid(), 0, QStringLiteral("wgt"), QStringLiteral("8.5")));
+        // what no user can tick (the boxes are disabled) is forged here: the server keeps its own steps
         for (int i = 0; i < 3; ++i)
             w.StepFlag(i)->setValue(1);
         press(w, "cmdsave");
@@ -306,14 +305,14 @@ private slots:
         testdb::superExec(db, QStringLiteral("insert into tbCustomerRepair_log (bill_no, status, empl_no, operate_time) "
                                              "values ('WX0002', 1, 'E3', localtimestamp(0))"));
         w->DetailList()->model()->clear(0);
-        w->ResultList()->setCurrentCell(row2, w->ResultList()->columnIndex(u"cust_name"));
+        QVERIFY(user::clickCell(w->ResultList(), row2, QStringLiteral("cust_name")));
         QCOMPARE(w->DetailList()->rowCount(), 0);
         QCOMPARE(filledRows(w->OperateList(), "operator_name"), QStringList{});
 
         const int row3 = rowOf(w->ResultList(), QStringLiteral("WX0003"));
-        w->ResultList()->setCurrentCell(row3, w->ResultList()->columnIndex(u"cust_name"));
+        QVERIFY(user::clickCell(w->ResultList(), row3, QStringLiteral("cust_name")));
         QCOMPARE(filledRows(w->DetailList(), "goods_name"), QStringList{"铂金耳钉"});
-        w->ResultList()->setCurrentCell(row2, w->ResultList()->columnIndex(u"bill_no"));
+        QVERIFY(user::clickCell(w->ResultList(), row2, QStringLiteral("bill_no")));
         QCOMPARE(filledRows(w->DetailList(), "goods_name"), (QStringList{"足金戒指", "银手链"}));
         QCOMPARE(filledRows(w->OperateList(), "operator_name"), QStringList{"员工E3"});
         QCOMPARE(filledRows(w->OperateList(), "operate_name"), QStringList{"送厂"});
