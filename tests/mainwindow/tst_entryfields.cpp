@@ -1,7 +1,8 @@
-// Every window the program registers at start-up, opened as a user opens it: in the mode where he
-// enters data (New pressed, or the window as it opens when it has no New), each field he types or
-// picks into is shown, enabled, writable and reached by Tab in the order of the window's fields; in
-// VIEW, before New, he can type into none of them. A registered window missing from the table fails.
+// Every window the program registers at start-up, and every dialog the windows open, opened as a
+// user opens it: in the mode where he enters data (New pressed, or the window as it opens when it has
+// no New), each field he types or picks into is shown, enabled, writable and reached by Tab in the
+// order of the window's fields; in VIEW, before New, he can type into none of them. A registered
+// window missing from the table fails.
 //
 // With TAVARO_ENTRY_DUMP set, each window's writable fields in Tab order are printed instead, for
 // comparing a new window with its description before it gets its row.
@@ -14,6 +15,11 @@
 #include "UserInput.h"
 #include "frmMDImain.h"
 #include "BoundControl.h"
+#include "ReportHelper.h"
+#include "SellingStrategy.h"
+#include "frmGoodsSaleSerNo.h"
+#include "frmParameter.h"
+#include "frmPrint.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -21,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -29,6 +36,8 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -38,14 +47,197 @@ enum class Entry
     Open, // a window without New: the fields take entry as the window opens
 };
 
+// How a dialog that is no registered window is opened: the opener brings it up the way the user
+// does (a button of the window that owns it, or the call its caller makes), hands it to run() while
+// it shows, and closes it and what it opened.
+struct Opening
+{
+    frmMDImain* main;
+    tav::RecordingDialogs& rec;
+    std::function<void(QWidget*)> check;
+    bool ran = false;
+    void run(QWidget* dialog)
+    {
+        ran = true;
+        QApplication::processEvents();
+        check(dialog);
+    }
+};
+using Opener = void (*)(Opening&);
+
 struct WindowFields
 {
     const char* form;
     Entry entry;
     // the fields a user types or picks into, in the order Tab reaches them: a field is named by its
-    // data field, or by its control name where it has none
+    // data field, or by its control name where it has none, a member of a control array as
+    // "name(index)"
     QStringList fields;
+    Opener open = nullptr; // a dialog: how it is opened
 };
+
+QWidget* mdiWindow(frmMDImain* main, const QString& name)
+{
+    for (QMdiSubWindow* sub : main->MdiArea()->subWindowList())
+        if (sub->widget() && sub->widget()->objectName() == name)
+            return sub->widget();
+    return nullptr;
+}
+
+QWidget* topLevel(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// A module of the tree, opened by the main window.
+QWidget* openModule(Opening& o, const QString& module, const QString& form)
+{
+    o.main->ShowModels(module);
+    QApplication::processEvents();
+    return mdiWindow(o.main, form);
+}
+
+// A report module, opened from its node of the module tree (chosen, then Enter).
+QWidget* openReportModule(Opening& o, const QString& module)
+{
+    QApplication::setActiveWindow(o.main);
+    QTreeWidget* tree = o.main->tvModels();
+    QTreeWidgetItem* node = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it && !node; ++it)
+        if ((*it)->data(0, Qt::UserRole).toString() == module)
+            node = *it;
+    if (!node || !user::clickItem(tree, tree->indexFromItem(node)) || !user::press(Qt::Key_Return))
+        return nullptr;
+    for (QMdiSubWindow* sub : o.main->MdiArea()->subWindowList())
+        if (sub->widget() && sub->widget()->objectName() == u"frmQuery"
+            && sub->widget()->property("reportModelNo").toString() == module)
+            return sub->widget();
+    return nullptr;
+}
+
+// Back to VIEW without a trace, and the window closed.
+void closeBill(Opening& o, QWidget* bill)
+{
+    if (!bill)
+        return;
+    for (const char* name : {"cmdcancel", "cmdCancel"}) {
+        auto* cancel = bill->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        if (cancel && cancel->isVisible() && cancel->isEnabled()) {
+            o.rec.replies.push_back(tav::MsgReply::Yes);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            break;
+        }
+    }
+    bill->close();
+    QApplication::processEvents();
+}
+
+// A picker a bill window opens from one of its buttons while the bill is new.
+void openFromNewBill(Opening& o, const QString& form, const char* button, const QString& picker)
+{
+    QWidget* bill = openModule(o, form, form);
+    QVERIFY2(bill, qPrintable(form));
+    QVERIFY(user::click(bill, QStringLiteral("cmdadd")));
+    QVERIFY(user::click(bill, QString::fromLatin1(button)));
+    if (QWidget* w = topLevel(picker)) {
+        o.run(w);
+        w->close();
+    }
+    closeBill(o, bill);
+}
+
+void openSearchBill(Opening& o)
+{
+    // wide enough that the search button stands in the toolbar, not folded away
+    const QSize size = o.main->size();
+    const auto restore = qScopeGuard([&] { o.main->resize(size); });
+    o.main->resize(1920, 1000);
+    QWidget* bill = openModule(o, QStringLiteral("frmGoodsMove"), QStringLiteral("frmGoodsMove"));
+    QVERIFY(bill);
+    QVERIFY(user::click(bill, QStringLiteral("cmdsearch")));
+    QWidget* w = topLevel(QStringLiteral("frmSearchBill"));
+    if (!w)
+        w = mdiWindow(o.main, QStringLiteral("frmSearchBill"));
+    if (w) {
+        o.run(w);
+        w->close();
+    }
+    closeBill(o, bill);
+}
+
+// Opened by nothing in the program: built and shown as it stands.
+void openParameter(Opening& o)
+{
+    auto* w = new frmParameter;
+    w->show();
+    o.run(w);
+    w->close();
+}
+
+void openReport(Opening& o, const QString& module)
+{
+    QWidget* w = openReportModule(o, module);
+    if (w) {
+        o.run(w);
+        w->close();
+    }
+}
+void openReportStock(Opening& o) { openReport(o, QStringLiteral("R01")); }
+void openReportSales(Opening& o) { openReport(o, QStringLiteral("R03")); }
+
+void openAdvanceCondition(Opening& o)
+{
+    QWidget* report = openReportModule(o, QStringLiteral("R01"));
+    QVERIFY(report);
+    o.rec.dialogActions.push_back([&o](QDialog& d) { o.run(&d); });
+    QVERIFY(user::click(report, QStringLiteral("cmdAdvanceCondition")));
+    report->close();
+}
+
+// The preview of a bill's template, as the template chooser opens it.
+void openPrint(Opening& o)
+{
+    ReportHelper::SetReportFolder(testdb::sourcePath(QStringLiteral("resources/rp")) + u'/');
+    auto* w = new frmPrint;
+    w->ShowForm(o.main, QStringLiteral("GoodsIn"), {});
+    if (w->isVisible())
+        o.run(w);
+    w->close();
+}
+
+// The sale bill hands the dialog the line it edits and the line's selling strategy.
+void openSaleLine(Opening& o)
+{
+    auto line = tav::RecordSet::create({{QStringLiteral("ser_no"), tav::FieldType::Text},
+                                        {QStringLiteral("goods_name"), tav::FieldType::Text},
+                                        {QStringLiteral("wgt"), tav::FieldType::Text},
+                                        {QStringLiteral("metal_wgt"), tav::FieldType::Text},
+                                        {QStringLiteral("label_prc"), tav::FieldType::Text},
+                                        {QStringLiteral("sale_prc"), tav::FieldType::Text},
+                                        {QStringLiteral("discount"), tav::FieldType::Text},
+                                        {QStringLiteral("sale_wage"), tav::FieldType::Text}});
+    line->addRow({QStringLiteral("A0001"), QStringLiteral("戒指"), QStringLiteral("3.2"), QStringLiteral("3"),
+                  QStringLiteral("1000"), QStringLiteral("1000"), QStringLiteral("1"), QStringLiteral("0")});
+    frmGoodsSaleSerNo dialog(o.main);
+    o.rec.dialogActions.push_back([&o](QDialog& d) { o.run(&d); });
+    dialog.ShowForm(line, std::make_shared<SellingStrategy>());
+}
+
+void openGoodsStockShow(Opening& o)
+{
+    openFromNewBill(o, QStringLiteral("frmGoodsMove"), "cmdInputSerNo", QStringLiteral("frmGoodsStockShow"));
+}
+void openMaterialStockShow(Opening& o)
+{
+    openFromNewBill(o, QStringLiteral("frmMetalMtrOut"), "cmdInputMetalMtrNo", QStringLiteral("frmMaterialStockShow"));
+}
+void openSerFilter(Opening& o)
+{
+    openFromNewBill(o, QStringLiteral("frmGoodsMove"), "cmdFilterSerNo", QStringLiteral("frmSerFilter"));
+}
 
 // clang-format off
 const QList<WindowFields>& FixedTable()
@@ -92,6 +284,15 @@ QString keyOf(const QWidget* w)
     return field.isEmpty() ? w->objectName() : field;
 }
 
+// The key, a member of a control array without a data field as "name(index)".
+QString arrayKeyOf(const QWidget* w)
+{
+    const QVariant index = w->property("index");
+    if (!tav::dataFieldOf(w).isEmpty() || !index.isValid())
+        return keyOf(w);
+    return QStringLiteral("%1(%2)").arg(w->objectName()).arg(index.toInt());
+}
+
 // The window's field of that key, the shown one first; "Frame2/goods_id" is the one inside Frame2
 // where a window has the field twice (a query condition and the record's own field).
 QWidget* fieldOf(QWidget* window, QString key)
@@ -103,6 +304,8 @@ QWidget* fieldOf(QWidget* window, QString key)
         if (!within)
             return nullptr;
     }
+    if (const int paren = key.indexOf(u'('); paren > 0 && key.endsWith(u')'))
+        return user::find(within, key.left(paren), key.mid(paren + 1).chopped(1).toInt());
     QWidget* hidden = nullptr;
     for (QWidget* w : within->findChildren<QWidget*>()) {
         if (!isEntry(w) || insideOther(w, window) || keyOf(w) != key)
@@ -135,7 +338,7 @@ QStringList writableInTabOrder(QWidget* window)
         if (!window->isAncestorOf(w) || !isEntry(w) || insideOther(w, window) || w->focusPolicy() == Qt::NoFocus)
             continue;
         if (user::whyNotUsable(w, true).isEmpty())
-            keys << keyOf(w);
+            keys << arrayKeyOf(w);
     }
     return keys;
 }
@@ -202,7 +405,8 @@ private slots:
     {
         QStringList inTable;
         for (const WindowFields& row : Table())
-            inTable << QString::fromLatin1(row.form);
+            if (!row.open)
+                inTable << QString::fromLatin1(row.form);
         QStringList missing, unknown;
         for (const QString& name : RegisteredFormNames())
             if (!inTable.contains(name))
@@ -222,6 +426,9 @@ private slots:
                 dumpNames << name.toLatin1();
             for (const QByteArray& name : dumpNames)
                 dumpRows.append({name.constData(), Entry::Open, {}});
+            for (const WindowFields& dialog : FixedTable())
+                if (dialog.open)
+                    dumpRows.append({dialog.form, dialog.entry, {}, dialog.open});
         }
         for (int i = 0; i < Table().size(); ++i)
             QTest::newRow(Table()[i].form) << i;
@@ -233,6 +440,13 @@ private slots:
         const WindowFields& row = Table()[index];
         const QString form = QString::fromLatin1(row.form);
         tav::ScopedRecordingDialogs rec;
+        if (row.open) {
+            bool entered = false;
+            Opening o{main, *rec, [&](QWidget* dialog) { checkFields(dialog, row, *rec, entered); }};
+            row.open(o);
+            QVERIFY2(o.ran, qPrintable(form + QStringLiteral(" did not open: ") + rec->texts().join(u'|')));
+            return;
+        }
         QWidget* window = open(form);
         QVERIFY2(window, qPrintable(form + QStringLiteral(" did not open: ") + rec->texts().join(u'|')));
         QVERIFY2(window->isVisible(), qPrintable(form));
@@ -254,7 +468,15 @@ private slots:
                 window->close();
             QApplication::processEvents();
         });
+        checkFields(window, row, *rec, entered);
+    }
 
+private:
+    // The row's fields in the window: not writable in VIEW, then (after New where the window enters
+    // data so) each writable and reached by Tab in the row's order.
+    static void checkFields(QWidget* window, const WindowFields& row, tav::RecordingDialogs& rec, bool& entered)
+    {
+        const QString form = QString::fromLatin1(row.form);
         const bool dump = dumping();
         QAbstractButton* add = buttonOf(window, QStringLiteral("cmdadd"));
         if (dump && add)
@@ -283,7 +505,7 @@ private slots:
             if (qEnvironmentVariableIsSet("TAVARO_ENTRY_WHY"))
                 for (QWidget* w : window->findChildren<QWidget*>())
                     if (isEntry(w) && !insideOther(w, window))
-                        qInfo().noquote() << "  WHY" << keyOf(w) << user::whyNotUsable(w, true) << rec->texts().join(u'|');
+                        qInfo().noquote() << "  WHY" << arrayKeyOf(w) << user::whyNotUsable(w, true) << rec.texts().join(u'|');
         }
 
         QList<QWidget*> fields;
@@ -292,7 +514,7 @@ private slots:
             QVERIFY2(f, qPrintable(QStringLiteral("no field ") + key));
             const QString why = user::whyNotUsable(f, true);
             QVERIFY2(why.isEmpty(), qPrintable(key + QStringLiteral(": ") + why + QStringLiteral(" | ")
-                                               + rec->texts().join(u'|')));
+                                               + rec.texts().join(u'|')));
             fields << f;
         }
         if (!fields.isEmpty()) {
@@ -308,7 +530,7 @@ private slots:
                 }
                 QVERIFY2(reached == fields[i],
                          qPrintable(QStringLiteral("Tab from %1 reaches %2, not %3")
-                                        .arg(row.fields[i - 1], reached ? keyOf(reached) : QStringLiteral("nothing"),
+                                        .arg(row.fields[i - 1], reached ? arrayKeyOf(reached) : QStringLiteral("nothing"),
                                              row.fields[i])));
             }
         }

@@ -13,6 +13,7 @@
 #include "OperatorNo.h"
 #include "ScaleInput.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "formHandler.h"
 #include "frmMDImain.h"
 #include "frmupdate.h"
@@ -342,11 +343,12 @@ private slots:
         as(QStringLiteral("E0002"));
         {
             frmupdate up;
-            up.Text1()->setText(file);
-            up.txtexe_version()->setText(QStringLiteral("1.5"));
-            QVERIFY(!up.Upload());
-            up.txtexe_version()->setText(QStringLiteral(" 7 "));
-            QVERIFY(!up.Upload());
+            up.show();
+            QVERIFY(user::type(&up, QStringLiteral("Text1"), file));
+            QVERIFY(user::type(&up, QStringLiteral("txtexe_version"), QStringLiteral("1.5")));
+            QVERIFY(user::click(&up, QStringLiteral("Command1")));
+            QVERIFY(user::type(&up, QStringLiteral("txtexe_version"), QStringLiteral(" 7 ")));
+            QVERIFY(user::click(&up, QStringLiteral("Command1")));
         }
         QCOMPARE(rec->texts().size(), qsizetype(2));
         QCOMPARE(rec->texts().at(0), QStringLiteral("错误的主文件版本号，请再次输入！"));
@@ -363,9 +365,10 @@ private slots:
         rec->clear();
         {
             frmupdate up;
-            up.Text1()->setText(file);
-            up.txtexe_version()->setText(QStringLiteral(" 7 "));
-            QVERIFY(up.Upload());
+            up.show();
+            QVERIFY(user::type(&up, QStringLiteral("Text1"), file));
+            QVERIFY(user::type(&up, QStringLiteral("txtexe_version"), QStringLiteral(" 7 ")));
+            QVERIFY(user::click(&up, QStringLiteral("Command1")));
         }
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("上传成功！")});
         const auto row = testdb::superExec(db, QStringLiteral("select version, sha256, (data = $1::bytea)::int, upload_man from tbdown where type = 'exe'"),

@@ -1,7 +1,8 @@
 // Every window of the program, opened from the main window with the module tree open at the screen
 // sizes the shops use, shows each of its buttons, labels and entry fields either inside the work
 // area or inside a scroll area that reaches it, and no entry field is squeezed below room for eight
-// Chinese characters. With TAVARO_WINDOW_PICTURES set, a picture of each window at each size is
+// Chinese characters. The report window (with the report of most conditions too) and the chart window
+// it opens also keep their result view within reach. With TAVARO_WINDOW_PICTURES set, a picture of each window at each size is
 // written to that folder for a person to look at.
 #include "FieldNameRegistration.h"
 #include "FormRegistry.h"
@@ -12,9 +13,12 @@
 #include "KindRegistration.h"
 #include "MessageSeam.h"
 #include "OperatorNo.h"
+#include "RegisterWindows.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "WindowFit.h"
 #include "frmMDImain.h"
+#include "frmQuery.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -29,12 +33,21 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
 const QStringList LandedWindows = {QStringLiteral("frmGoodsIn"),   QStringLiteral("frmGoods"),
                                    QStringLiteral("frmGoodsStyle"), QStringLiteral("frmGoodsKind"),
                                    QStringLiteral("frmKind"),       QStringLiteral("frmFieldName")};
+
+// The report windows: the module opened, and whether its chart window is what is measured.
+struct ReportCase
+{
+    const char* module;
+    bool chart;
+};
+const ReportCase ReportWindows[] = {{"R01", false}, {"R03", false}, {"R01", true}};
 
 bool insideItemView(const QWidget* w, const QWidget* window)
 {
@@ -67,6 +80,16 @@ QString placeOf(const QWidget* w, const QRect& workArea)
     return {};
 }
 
+// A module opened from its node of the module tree (chosen, then Enter).
+bool openFromTree(frmMDImain& main, const QString& module)
+{
+    QTreeWidget* tree = main.tvModels();
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toString() == module)
+            return user::clickItem(tree, tree->indexFromItem(*it)) && user::press(Qt::Key_Return);
+    return false;
+}
+
 } // namespace
 
 class TestWindowFit : public QObject
@@ -88,20 +111,29 @@ private slots:
         RegisterGoodsStyleWindows();
         RegisterGoodsWindows();
         RegisterGoodsInWindows();
+        RegisterAllWindows();
     }
 
     void everyControlReachable_data()
     {
         QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<bool>("chart");
         QTest::addColumn<QSize>("screen");
-        for (const QSize& size : {QSize(1280, 800), QSize(1024, 768)})
+        for (const QSize& size : {QSize(1280, 800), QSize(1024, 768)}) {
             for (const QString& form : LandedWindows)
-                QTest::addRow("%s %dx%d", qPrintable(form), size.width(), size.height()) << form << size;
+                QTest::addRow("%s %dx%d", qPrintable(form), size.width(), size.height()) << form << form << false << size;
+            for (const ReportCase& r : ReportWindows)
+                QTest::addRow("%s %s %dx%d", r.chart ? "FrmReportChart" : "frmQuery", r.module, size.width(), size.height())
+                    << QStringLiteral("frmQuery") << QString::fromLatin1(r.module) << r.chart << size;
+        }
     }
 
     void everyControlReachable()
     {
         QFETCH(QString, form);
+        QFETCH(QString, module);
+        QFETCH(bool, chart);
         QFETCH(QSize, screen);
         tav::ScopedRecordingDialogs rec;
         frmMDImain main;
@@ -111,7 +143,10 @@ private slots:
         main.showNormal();
         main.resize(screen);
         QVERIFY(main.tvModels()->isVisible());
-        main.ShowModels(form);
+        if (form == u"frmQuery")
+            QVERIFY(openFromTree(main, module));
+        else
+            main.ShowModels(module);
         QWidget* window = nullptr;
         for (QMdiSubWindow* sub : main.MdiArea()->subWindowList())
             if (sub->widget() && sub->widget()->objectName() == form)
@@ -119,6 +154,20 @@ private slots:
         QVERIFY2(window, qPrintable(rec->texts().join(u'|')));
         QApplication::processEvents();
         QTest::qWait(20);
+        if (chart) {
+            // the chart window on the report the query shows (its chart button asks first for a
+            // template of the user's own, which a fresh database has not)
+            QVERIFY(user::click(window, QStringLiteral("cmdQuery")));
+            QVERIFY2(qobject_cast<frmQuery*>(window)->resultRS(), qPrintable(rec->texts().join(u'|')));
+            qobject_cast<frmQuery*>(window)->OpenChart();
+            window = nullptr;
+            for (QMdiSubWindow* sub : main.MdiArea()->subWindowList())
+                if (sub->widget() && sub->widget()->objectName() == u"FrmReportChart")
+                    window = sub->widget();
+            QVERIFY2(window, qPrintable(rec->texts().join(u'|')));
+            QApplication::processEvents();
+            QTest::qWait(20);
+        }
 
         // the work area as far as it lies inside the program's window
         const QRect workArea = globalRect(main.MdiArea()->viewport()) & globalRect(&main);
@@ -139,6 +188,20 @@ private slots:
                 lost << name + QStringLiteral(" squeezed to %1").arg(w->width());
             if (!entry && w->width() < w->minimumSizeHint().width() - 1)
                 lost << name + QStringLiteral(" cut to %1").arg(w->width());
+        }
+        // the result of a report and the chart's picture: at least their upper left part, and the
+        // rest by their own scroll bars
+        for (const char* view : {"GRDisplayViewer1", "chartViewer"}) {
+            QWidget* v = window->findChild<QWidget*>(QString::fromLatin1(view));
+            if (!v || !v->isVisible())
+                continue;
+            const QRect shown = globalRect(v) & workArea;
+            if (shown.width() < qMin(v->width(), 200) || shown.height() < qMin(v->height(), 100))
+                lost << QStringLiteral("%1 shows only %2x%3 of %4x%5")
+                            .arg(QString::fromLatin1(view)).arg(shown.width()).arg(shown.height())
+                            .arg(v->width()).arg(v->height());
+            else if (globalRect(v).right() > workArea.right() && placeOf(v, workArea).isEmpty())
+                lost << QString::fromLatin1(view) + QStringLiteral(" wider than the work area");
         }
         const QString folder = qEnvironmentVariable("TAVARO_WINDOW_PICTURES");
         if (!folder.isEmpty()) {

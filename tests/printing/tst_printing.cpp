@@ -162,10 +162,11 @@ class TestPrinting : public QObject
             typeCell(*w, 1, "goods_id", QStringLiteral("K18R01"));
             typeCell(*w, 2, "goods_id", QStringLiteral("AGR001"));
             typeCell(*w, 2, "qty", QStringLiteral("4"));
-            if (!w->Save())
+            if (!user::click(w.get(), QStringLiteral("cmdsave")) || !w->Handler().isView())
                 return nullptr;
             receiptNo = w->findChild<QWidget*>(QStringLiteral("txtData"))->property("text").toString();
-            w->Handler().CheckBill(1);
+            if (!user::click(w.get(), QStringLiteral("cmdcheck")))
+                return nullptr;
         } else {
             w->ShowBill(receiptNo);
         }
@@ -560,7 +561,7 @@ private slots:
         QCOMPARE(comboTexts(chooser->TemplateList()),
                  (QStringList{QStringLiteral("A4"), QStringLiteral("B5"), S("默认格式")}));
         QCOMPARE(chooser->GetSelectedReportName(), QStringLiteral("GoodsIn-A4"));
-        chooser->TemplateList()->setCurrentIndex(1);
+        QVERIFY(user::pick(chooser->TemplateList(), QStringLiteral("B5")));
         click(*chooser, "PusPreview");
         QCOMPARE(printWindows().size(), 1);
         QCOMPARE(printWindows().first()->TemplateList()->currentText(), QStringLiteral("B5"));
@@ -581,13 +582,13 @@ private slots:
         QCOMPARE(print->GetSelectedReportName(), QStringLiteral("GoodsIn-A4"));
 
         rec->replies.push_back(tav::MsgReply::No);
-        print->DeleteModule();
+        click(*print, "cmdDeleteModule");
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("report.dele.prompt"), {QStringLiteral("A4")})});
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("GoodsIn-A4.grf")));
 
         rec->clear();
         rec->replies.push_back(tav::MsgReply::Yes);
-        print->DeleteModule();
+        click(*print, "cmdDeleteModule");
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("GoodsIn-A4.grf")));
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("GoodsIn-B5.grf")));
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("GoodsIn.grf")));
@@ -595,8 +596,8 @@ private slots:
         QVERIFY(print->CurrentReport());
 
         rec->clear();
-        print->TemplateList()->setCurrentIndex(1);
-        print->DeleteModule();
+        QVERIFY(user::pick(print->TemplateList(), S("默认格式")));
+        click(*print, "cmdDeleteModule");
         QVERIFY(rec->texts().isEmpty());
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
     }
@@ -650,25 +651,22 @@ private slots:
         caller.setObjectName(QStringLiteral("frmGoodsIn"));
         QPointer<frmPrint> print = new frmPrint;
         print->ShowForm(&caller, QStringLiteral("GoodsIn"), {});
-        print->DesignModule();
+        click(*print, "cmdDesignModule");
         frmReportDesign* design = frmReportDesign::Instance();
         QVERIFY(design);
         QCOMPARE(design->ReportName(), QStringLiteral("GoodsIn"));
         ReportDesigner* d = design->Designer();
 
         QVERIFY(d->selectBox(QStringLiteral("Remark")));
-        design->findChild<QDoubleSpinBox*>(QStringLiteral("numLeft"))->setValue(2.5);
-        design->findChild<QDoubleSpinBox*>(QStringLiteral("numWidth"))->setValue(10);
-        design->findChild<QDoubleSpinBox*>(QStringLiteral("numFontSize"))->setValue(11);
-        design->findChild<QCheckBox*>(QStringLiteral("chkBold"))->setChecked(true);
+        QVERIFY(user::type(design, QStringLiteral("numLeft"), QStringLiteral("2.5")));
+        QVERIFY(user::type(design, QStringLiteral("numWidth"), QStringLiteral("10")));
+        QVERIFY(user::type(design, QStringLiteral("numFontSize"), QStringLiteral("11")));
+        QVERIFY(user::click(design, QStringLiteral("chkBold")));
         auto* align = design->findChild<QComboBox*>(QStringLiteral("cmbAlignment"));
-        align->setCurrentIndex(align->findData(int(Qt::AlignRight | Qt::AlignVCenter)));
-        auto* colour = design->findChild<QLineEdit*>(QStringLiteral("txtColor"));
-        colour->clear();
-        QTest::keyClicks(colour, QStringLiteral("#aa0000"));
+        QVERIFY(user::pick(align, align->itemText(align->findData(int(Qt::AlignRight | Qt::AlignVCenter)))));
+        QVERIFY(user::type(design, QStringLiteral("txtColor"), QStringLiteral("#aa0000")));
         QVERIFY(d->selectBox(QStringLiteral("lblRemark")));
-        auto* text = design->findChild<QLineEdit*>(QStringLiteral("txtText"));
-        text->setText(S("说明"));
+        QVERIFY(user::type(design, QStringLiteral("txtText"), S("说明")));
         // a box dragged on the surface
         QVERIFY(d->selectBox(QStringLiteral("Title")));
         const QRect title = d->surface()->boxRect(d->selection().section, d->selection().index);
@@ -677,14 +675,16 @@ private slots:
         QTest::mouseRelease(d->surface(), Qt::LeftButton, {}, title.center() + QPoint(0, 8));
         // columns added, moved and removed; a group added
         QVERIFY(d->selectColumn(QStringLiteral("goods_name")));
-        d->addColumn(QStringLiteral("box_name"));
-        d->moveSelectedColumn(-1);
+        QVERIFY(user::pick(design, QStringLiteral("cmbField"), QStringLiteral("box_name")));
+        QVERIFY(user::click(design, QStringLiteral("cmdAddColumn")));
+        QVERIFY(user::click(design, QStringLiteral("cmdColumnLeft")));
         QVERIFY(d->selectColumn(QStringLiteral("kind_name")));
-        d->removeSelectedColumn();
-        d->addGroup(QStringLiteral("metal_name"));
+        QVERIFY(user::click(design, QStringLiteral("cmdRemoveColumn")));
+        QVERIFY(user::pick(design, QStringLiteral("cmbField"), QStringLiteral("metal_name")));
+        QVERIFY(user::click(design, QStringLiteral("cmdAddGroup")));
 
         rec->clear();
-        QVERIFY(design->SaveReport());
+        QVERIFY(user::click(design, QStringLiteral("cmdSave")));
         QCOMPARE(rec->texts(), QStringList{SharedHelper().GetMessage(QStringLiteral("report.save.success"))});
         tav::Report saved;
         QVERIFY(saved.loadFromFile(folder + QStringLiteral("GoodsIn.grf")).ok);
@@ -712,7 +712,7 @@ private slots:
         QFile outside(work.path() + QStringLiteral("/x.grf"));
         rec->clear();
         rec->inputs.push_back(QStringLiteral("../x"));
-        design->SaveAs();
+        QVERIFY(user::click(design, QStringLiteral("cmdSaveAs")));
         QCOMPARE(rec->texts(), (QStringList{SharedHelper().GetMessage(QStringLiteral("report.saveAs.prompt")),
                                             SharedHelper().BuildMessage(QStringLiteral("report.saveAs.invalidName"),
                                                                         {QStringLiteral("../x")})}));
@@ -720,10 +720,10 @@ private slots:
         QCOMPARE(design->ReportName(), QStringLiteral("GoodsIn"));
         rec->clear();
         rec->inputs.push_back(QString());
-        design->SaveAs();
+        QVERIFY(user::click(design, QStringLiteral("cmdSaveAs")));
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
         rec->inputs.push_back(QStringLiteral("A4"));
-        design->SaveAs();
+        QVERIFY(user::click(design, QStringLiteral("cmdSaveAs")));
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("GoodsIn-A4.grf")));
         QCOMPARE(design->ReportName(), QStringLiteral("GoodsIn-A4"));
         SharedReportHelper().GetReportListNameIntoCombo(print->TemplateList(), QStringLiteral("GoodsIn"));
@@ -731,28 +731,28 @@ private slots:
 
         // exit: the print window loads the template from its file
         design->Designer()->selectBox(QStringLiteral("lblRemark"));
-        design->findChild<QLineEdit*>(QStringLiteral("txtText"))->setText(S("未保存"));
-        design->ExitDesigner();
+        QVERIFY(user::type(design, QStringLiteral("txtText"), S("未保存")));
+        QVERIFY(user::click(design, QStringLiteral("cmdExit")));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!frmReportDesign::Instance());
         QCOMPARE(print->CurrentReport()->boxByName(QStringLiteral("lblRemark"))->text, S("说明"));
 
         // the print window closed while the designer is open: Save writes, Exit just closes
-        print->DesignModule();
+        click(*print, "cmdDesignModule");
         design = frmReportDesign::Instance();
         QVERIFY(design);
         print->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(print.isNull());
         design->Designer()->selectBox(QStringLiteral("lblRemark"));
-        design->findChild<QLineEdit*>(QStringLiteral("txtText"))->setText(S("关闭后保存"));
+        QVERIFY(user::type(design, QStringLiteral("txtText"), S("关闭后保存")));
         rec->clear();
         QCOMPARE(design->ReportName(), QStringLiteral("GoodsIn-A4"));
-        QVERIFY(design->SaveReport());
+        QVERIFY(user::click(design, QStringLiteral("cmdSave")));
         tav::Report again;
         QVERIFY(again.loadFromFile(folder + QStringLiteral("GoodsIn-A4.grf")).ok);
         QCOMPARE(again.boxByName(QStringLiteral("lblRemark"))->text, S("关闭后保存"));
-        design->ExitDesigner();
+        QVERIFY(user::click(design, QStringLiteral("cmdExit")));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!frmReportDesign::Instance());
         QVERIFY(printWindows().isEmpty());

@@ -172,13 +172,13 @@ private slots:
         QVERIFY(login.Load());
         QCOMPARE(login.SkinApplied(), skin);
         login.show();
-        QLineEdit* user = box(&login, skin ? "txtuser" : "txtUser_ID");
+        QLineEdit* userBox = box(&login, skin ? "txtuser" : "txtUser_ID");
         QLineEdit* password = box(&login, skin ? "txtPsw" : "txtPassword");
         for (const QString& t : tries) {
-            user->setText(t.section(u'/', 0, 0));
-            password->setText(t.section(u'/', 1));
+            QVERIFY(user::type(userBox, t.section(u'/', 0, 0)));
+            QVERIFY(user::type(password, t.section(u'/', 1)));
             if (skin)
-                QTest::keyClick(password, Qt::Key_Return); // Enter in the password box logs in
+                QVERIFY(user::press(Qt::Key_Return)); // Enter in the password box logs in
             else
                 QVERIFY(user::click(button(&login, "cmdsure")));
         }
@@ -253,7 +253,8 @@ private slots:
         QVERIFY(login.Load());
         login.show();
         modMain::State().LoginCancelled = false;
-        QTest::keyClick(box(&login, "txtPassword"), Qt::Key_Escape);
+        QVERIFY(user::focus(box(&login, "txtPassword")));
+        QVERIFY(user::press(Qt::Key_Escape));
         QCOMPARE(login.Outcome(), frmUserLogin::Result::Cancelled);
         QVERIFY(modMain::State().LoginCancelled);
         QVERIFY(!login.isVisible());
@@ -264,7 +265,8 @@ private slots:
         writeSkin({"loginpicture_name=face.png"}, QStringLiteral("face.png"));
         frmUserLogin login;
         QVERIFY(login.Load());
-        QTest::mouseDClick(box(&login, "txtPsw"), Qt::LeftButton);
+        login.show();
+        QVERIFY(user::doubleClick(box(&login, "txtPsw")));
         QCOMPARE(box(&login, "txtPsw")->echoMode(), QLineEdit::Normal);
         QCOMPARE(box(&login, "txtPassword")->echoMode(), QLineEdit::Password);
     }
@@ -342,7 +344,7 @@ private slots:
 
     void supervisor_data()
     {
-        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("employee");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("right");
         QTest::addColumn<bool>("sure");
@@ -359,7 +361,7 @@ private slots:
     }
     void supervisor()
     {
-        QFETCH(QString, user);
+        QFETCH(QString, employee);
         QFETCH(QString, password);
         QFETCH(QString, right);
         QFETCH(bool, sure);
@@ -367,10 +369,13 @@ private slots:
         QFETCH(long, message);
         QVERIFY(!testdb::login(QStringLiteral("E0001"), QStringLiteral("pw1")).isEmpty());
         tav::ScopedRecordingDialogs rec;
-        rec->dialogResults.push_back(sure ? QDialog::Accepted : QDialog::Rejected);
+        rec->dialogActions.push_back([&](QDialog& dialog) {
+            if (!employee.isEmpty())
+                QVERIFY(user::type(box(&dialog, "txtUserNo"), employee));
+            QVERIFY(user::type(box(&dialog, "txtPassword"), password));
+            QVERIFY(user::click(button(&dialog, sure ? "cmdsure" : "cmdCancel1")));
+        });
         frmCheckUser& dialog = frmCheckUser::instance();
-        box(&dialog, "txtUserNo")->setText(user);
-        box(&dialog, "txtPassword")->setText(password);
         QCOMPARE(frmCheckUser::CheckUserAuth(QStringLiteral("frmGoodsSale"), right), granted);
         QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
         QCOMPARE(rec->texts(), message ? QStringList{SetData::GetResourceText(message)} : QStringList{});

@@ -10,10 +10,12 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -266,6 +268,9 @@ bool click(QWidget* widget)
     QPoint at = widget->rect().center();
     if (auto* b = qobject_cast<QAbstractButton*>(widget); b && !b->rect().contains(at))
         at = QPoint(2, 2);
+    // a tick box or an option is clicked on its box, which stands at the left of its caption
+    if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget))
+        at = QPoint(qMin(8, widget->width() / 2), widget->height() / 2);
     QTest::mouseClick(widget, Qt::LeftButton, {}, at);
     settle();
     return true;
@@ -463,7 +468,7 @@ QString cellText(const tav::Grid* grid, int row, const QString& field)
     return grid->model()->displayText(row, column);
 }
 
-bool clickItem(QAbstractItemView* view, const QModelIndex& index)
+static bool mouseOnItem(QAbstractItemView* view, const QModelIndex& index, bool twice)
 {
     if (const QString why = whyNotUsable(view, false); !why.isEmpty())
         return fail(why);
@@ -475,8 +480,20 @@ bool clickItem(QAbstractItemView* view, const QModelIndex& index)
     if (rect.isEmpty() || !view->viewport()->rect().intersects(rect))
         return fail(QStringLiteral("the row of %1 is not on screen").arg(describe(view)));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    if (twice) // the second press of a double-click comes as the double-click itself
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
     settle();
     return true;
+}
+
+bool clickItem(QAbstractItemView* view, const QModelIndex& index)
+{
+    return mouseOnItem(view, index, false);
+}
+
+bool doubleClickItem(QAbstractItemView* view, const QModelIndex& index)
+{
+    return mouseOnItem(view, index, true);
 }
 
 bool clickTab(QWidget* root, const QString& tabsName, const QString& tabText)

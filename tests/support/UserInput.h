@@ -59,6 +59,7 @@ bool click(QWidget* root, const QString& name);
 bool doubleClick(QWidget* widget);
 // Clicks the row of a list or tree view (a node of a tree, a row of a list) where it shows.
 bool clickItem(QAbstractItemView* view, const QModelIndex& index);
+bool doubleClickItem(QAbstractItemView* view, const QModelIndex& index);
 // Clicks the tab captioned `tabText` of the named tab widget (or tab bar).
 bool clickTab(QWidget* root, const QString& tabsName, const QString& tabText);
 

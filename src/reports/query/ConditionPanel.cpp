@@ -1,5 +1,9 @@
 #include "ConditionPanel.h"
 
+#include "WindowFit.h"
+
+#include <algorithm>
+
 #include "BoundCombo.h"
 #include "BoundDate.h"
 #include "BoundNumber.h"
@@ -10,10 +14,12 @@
 #include "ErrorState.h"
 #include "Helper.h"
 #include "OperatorNo.h"
+#include "WindowFit.h"
 
 #include <QDate>
 #include <QKeyEvent>
 #include <QLabel>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -97,7 +103,8 @@ QWidget* ConditionPanel::AddCondition(const QString& param, const QString& capti
     }
     control->setProperty(CaptionProperty, caption);
     control->setToolTip(caption);
-    control->setFixedSize(twipsToPx(ControlWidth), twipsToPx(ControlHeight));
+    // the designed width, widened where it would not hold eight characters and a drop-down button
+    control->setFixedSize(std::max(twipsToPx(ControlWidth), tav::entryMinWidth(control)), twipsToPx(ControlHeight));
     if (!controls_.isEmpty())
         QWidget::setTabOrder(controls_.last(), control);
     control->installEventFilter(this);
@@ -287,7 +294,8 @@ void ConditionPanel::LayoutConditionPanel()
     QVector<conditions::Slot> entries;
     entries.reserve(controls_.size());
     for (int i = 0; i < controls_.size(); ++i)
-        entries.append({captions_[i] != nullptr && !controls_[i]->isHidden(), ControlWidth, ControlHeight});
+        entries.append({captions_[i] != nullptr && !controls_[i]->isHidden(),
+                        std::max(ControlWidth, tav::pixelsToTwips(controls_[i]->width())), ControlHeight});
     const conditions::Placement placed = conditions::Place(entries, tav::pixelsToTwips(width()));
     for (int i = 0; i < controls_.size(); ++i) {
         QLabel* label = captions_[i];

@@ -290,8 +290,7 @@ insert into tbSession (token_hash, empl_no, created_at, expires_at)
         QCOMPARE(employeetree::NodeKey(clerk->parent()), QStringLiteral("D010101"));
 
         // a department node presets department, level and group on Add
-        tree->setCurrentItem(shop);
-        emit tree->itemClicked(shop, 0);
+        QVERIFY(user::clickItem(tree, tree->indexFromItem(shop)));
         QVERIFY(button(*w, "cmdedit")->toolTip().endsWith(shop->text(0)));
         QVERIFY(user::click(button(*w, "cmdadd")));
         QVERIFY(w->Handler().IsNew());
@@ -304,22 +303,26 @@ insert into tbSession (token_hash, empl_no, created_at, expires_at)
         QCOMPARE(w->Text(1)->echoMode(), QLineEdit::Password);
 
         // the department list offers only the departments of the chosen level
-        SharedHelper().GetDept(w->Combo(2), w->Combo(0)->tag(), w->Combo(1)->tag(), QString());
+        QVERIFY(user::focus(w->Combo(2)));
         QCOMPARE(w->Combo(2)->rowCount(), 1);
         // a group chosen anew empties level and department
-        emit w->Combo(0)->rowChosen(0);
+        QVERIFY(user::pick(w->Combo(0), QStringLiteral("总部")));
         QCOMPARE(w->Combo(1)->tag() + w->Combo(1)->text() + w->Combo(2)->tag() + w->Combo(2)->text(), QString());
-        SharedHelper().SetComboText(w->Combo(0), QStringLiteral("D01"));
-        SharedHelper().SetComboText(w->Combo(1), QStringLiteral("D0101"));
-        SharedHelper().SetComboText(w->Combo(2), QStringLiteral("D010102"));
-        emit w->Combo(1)->rowChosen(0);
-        QCOMPARE(w->Combo(2)->tag(), QString());
+        QCOMPARE(w->Combo(0)->tag(), QStringLiteral("D01"));
+        // the head office's level (named like its group); then its shop, and a level chosen anew
+        // empties the department
+        QVERIFY(user::pick(w->Combo(1), QStringLiteral("总部")));
+        QCOMPARE(w->Combo(1)->tag(), QStringLiteral("D0101"));
+        QVERIFY(user::pick(w->Combo(2), QStringLiteral("一号店")));
+        QCOMPARE(w->Combo(2)->tag(), QStringLiteral("D010102"));
+        QVERIFY(user::pick(w->Combo(1), QStringLiteral("总部")));
+        QCOMPARE(w->Combo(2)->tag() + w->Combo(2)->text(), QString());
         QCOMPARE(w->Combo(0)->tag(), QStringLiteral("D01"));
 
-        SharedHelper().SetComboText(w->Combo(2), QStringLiteral("D010102"));
-        SharedHelper().SetComboText(w->Combo(3), QStringLiteral("ZECLERK"));
-        w->Text(2)->setText(QStringLiteral("窗口员工"));
-        w->Text(1)->setText(QStringLiteral("win5pw"));
+        QVERIFY(user::pick(w->Combo(2), QStringLiteral("一号店")));
+        QVERIFY(user::pick(w->Combo(3), QStringLiteral("店员")));
+        QVERIFY(user::type(w->Text(2), QStringLiteral("窗口员工")));
+        QVERIFY(user::type(w->Text(1), QStringLiteral("win5pw")));
         QVERIFY(user::click(button(*w, "cmdsave")));
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'\n')));
         QVERIFY(w->Handler().isView());
@@ -333,8 +336,7 @@ insert into tbSession (token_hash, empl_no, created_at, expires_at)
         QCOMPARE(employeetree::NodeKey(tree->currentItem()), QStringLiteral("D010102"));
 
         // the employee node shows him; a delete of a never-used one leaves no error box
-        tree->setCurrentItem(added);
-        emit tree->itemClicked(added, 0);
+        QVERIFY(user::clickItem(tree, tree->indexFromItem(added)));
         QCOMPARE(w->Text(2)->text(), QStringLiteral("窗口员工"));
         rec->inputs.push_back(QStringLiteral("DEL"));
         QVERIFY(user::click(button(*w, "cmddele")));

@@ -217,8 +217,7 @@ private slots:
 
         QTreeWidgetItem* node = tav::FindKeyTreeNode(tree, QStringLiteral("frmEmployee"));
         QVERIFY(node);
-        tree->setCurrentItem(node);
-        emit tree->itemClicked(node, 0);
+        QVERIFY(user::clickItem(tree, tree->indexFromItem(node)));
         auto* grid = w->findChild<tav::Grid*>(QStringLiteral("ListGrid"));
         QCOMPARE(grid->caption(), QStringLiteral("员工资料-设置"));
         const int zzr = [&] {
@@ -231,32 +230,34 @@ private slots:
 
         auto* alongTheRow = w->findChild<QAbstractButton*>(QStringLiteral("PusRightIdentical"));
         auto* down = w->findChild<QAbstractButton*>(QStringLiteral("PusDownIdentical"));
-        // in VIEW the copy is refused with 12002
-        QVERIFY(grid->setCurrentCell(zzr, grid->columnIndex(u"allow_add")));
-        emit alongTheRow->clicked();
-        QCOMPARE(rec->texts().join(u'|'), SetData::GetResourceText(12002));
-        rec->clear();
+        // in VIEW the copy buttons cannot be pressed at all (the window's own 12002 refusal stays
+        // behind them for a press it no longer allows)
+        QVERIFY(user::clickCell(grid, zzr, QStringLiteral("allow_add")));
+        QVERIFY(!user::whyNotUsable(alongTheRow, false).isEmpty());
+        QVERIFY(!user::whyNotUsable(down, false).isEmpty());
+        QVERIFY(rec->texts().isEmpty());
 
         QVERIFY(user::click(w->findChild<QAbstractButton*>(QStringLiteral("cmdedit"))));
         QVERIFY2(w->Handler().IsUpdate(), qPrintable(rec->texts().join(u'|')));
         const auto cell = [&](int r, const QString& f) { return grid->model()->text(r, grid->columnIndex(f)); };
-        const auto set = [&](int r, const QString& f, const QString& v) { grid->model()->setText(r, grid->columnIndex(f), v); };
-        set(zzr, QStringLiteral("allow_add"), QStringLiteral("-1"));
-        set(zzr, QStringLiteral("right_level"), QStringLiteral("3"));
-        QVERIFY(grid->setCurrentCell(zzr, grid->columnIndex(u"allow_add")));
+        QVERIFY(user::editCell(grid, zzr, QStringLiteral("allow_add"), QStringLiteral("-1")));
+        // the scope is chosen by its code in the name's list, which fills the code column
+        QVERIFY(user::editCell(grid, zzr, QStringLiteral("right_level_name"), QStringLiteral("3")));
+        QCOMPARE(cell(zzr, QStringLiteral("right_level_name")), QStringLiteral("本级别"));
+        QVERIFY(user::clickCell(grid, zzr, QStringLiteral("allow_add")));
         QVERIFY(user::click(alongTheRow));
         QCOMPARE(cell(zzr, QStringLiteral("allow_run")), QStringLiteral("0"));
         for (const QString& flag : Flags.mid(1))
             QCOMPARE(cell(zzr, flag), QStringLiteral("-1"));
         QCOMPARE(cell(zzr, QStringLiteral("right_level")), QStringLiteral("3"));
         // the scope's column is one of those copying leaves alone
-        QVERIFY(grid->setCurrentCell(zzr, grid->columnIndex(u"right_level_name")));
+        QVERIFY(user::clickCell(grid, zzr, QStringLiteral("right_level_name")));
         QVERIFY(user::click(alongTheRow));
         QVERIFY(user::click(down));
         QCOMPARE(cell(zzr, QStringLiteral("allow_run")), QStringLiteral("0"));
         // down the column: the first row's run right goes to every role below it
-        set(0, QStringLiteral("allow_print"), QStringLiteral("-1"));
-        QVERIFY(grid->setCurrentCell(0, grid->columnIndex(u"allow_print")));
+        QVERIFY(user::editCell(grid, 0, QStringLiteral("allow_print"), QStringLiteral("-1")));
+        QVERIFY(user::clickCell(grid, 0, QStringLiteral("allow_print")));
         QVERIFY(user::click(down));
         for (int r = 0; r < grid->rowCount(); ++r) {
             if (!cell(r, QStringLiteral("role_no")).isEmpty())

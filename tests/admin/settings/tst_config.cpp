@@ -69,7 +69,18 @@ struct ScopedEditorDialogs
 
 QLineEdit* cfgField(frmConfig& w, const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name)); }
 
-void cfgType(frmConfig& w, const char* name, const QString& text) { cfgField(w, name)->setText(text); }
+void cfgType(frmConfig& w, const char* name, const QString& text)
+{
+    QLineEdit* field = cfgField(w, name);
+    // the backup server's fields are carried without being shown: they hold what the file brings
+    if (field->parentWidget()->objectName() == u"carried") {
+        field->setText(text);
+        return;
+    }
+    QVERIFY(user::type(field, text));
+}
+
+void cfgClick(frmConfig& w, const char* name) { QVERIFY(user::click(&w, QString::fromLatin1(name))); }
 
 // "1" or "0" for cmdtest, cmdDtest, cmdOK.
 QString cfgButtons(frmConfig& w)
@@ -166,6 +177,7 @@ private slots:
                 values.insert(kv.section(u'=', 0, 0), kv.section(u'=', 1));
             QVERIFY(modMain::WriteConnectionFile(path(), values));
         }
+        tav::ScopedRecordingDialogs rec;
         frmConfig w;
         w.show();
         const QString got = QStringList{cfgField(w, "txtServer")->text(), cfgField(w, "txtDBName")->text(),
@@ -175,7 +187,11 @@ private slots:
         QCOMPARE(got, shown);
         QCOMPARE(cfgButtons(w), QStringLiteral("100"));
         QCOMPARE(cfgField(w, "txtPsw")->echoMode(), QLineEdit::Password);
-        QVERIFY(w.SaveSettings());
+        // saved as the user saves: a tested login, then OK
+        typeGoodLogin(w, db);
+        cfgClick(w, "cmdtest");
+        cfgClick(w, "cmdOK");
+        QVERIFY2(!w.isVisible(), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(modMain::ReadConfigValue(path(), QStringLiteral("ServerMode")), savedMode);
         QCOMPARE(modMain::ReadConfigValue(path(), QStringLiteral("BoxNo")), QStringLiteral("001"));
     }
@@ -213,10 +229,10 @@ private slots:
             if (e == u"pass" || e == u"fail") {
                 if (e == u"fail")
                     cfgType(w, "txtPsw", QStringLiteral("wrong"));
-                w.cmdtest_Click();
+                cfgClick(w, "cmdtest");
             } else if (e == u"backup" || e == u"badBackup") {
                 cfgType(w, "txtDServer", e == u"backup" ? testdb::serverAddress() : QString::fromLatin1(kClosedPort));
-                w.cmdDtest_Click();
+                w.cmdDtest_Click(); // carried with the backup fields, not shown
             } else {
                 cfgType(w, e.toLatin1().constData(), cfgField(w, e.toLatin1().constData())->text() + u'x');
             }
@@ -255,7 +271,8 @@ private slots:
         typeGoodLogin(w, database);
         cfgType(w, "txtServer", server);
         cfgType(w, "txtPsw", password);
-        QCOMPARE(w.TestMainServer(), passes);
+        cfgClick(w, "cmdtest");
+        QCOMPARE(cfgButtons(w), passes ? QStringLiteral("011") : QStringLiteral("100"));
         QCOMPARE(rec->texts(), QStringList{message});
         QCOMPARE(rec->shown.front().request.icon, tav::MsgIcon::Information);
         QCOMPARE(modMain::State().CfgServer, passes ? server : QStringLiteral("before"));
@@ -270,9 +287,9 @@ private slots:
             typeGoodLogin(w, db);
             cfgType(w, "txtftppsw", QStringLiteral("ftp-secret"));
             cfgType(w, "txtImagePath", QStringLiteral("/srv/pictures"));
-            w.findChild<QRadioButton*>(QStringLiteral("oplocal"))->setChecked(true);
-            w.cmdtest_Click();
-            w.cmdOK_Click();
+            QVERIFY(user::click(&w, QStringLiteral("oplocal")));
+            cfgClick(w, "cmdtest");
+            cfgClick(w, "cmdOK");
         };
         ReleaseSharedDataAccessor();
         const modMain::StartOutcome outcome = modMain::Main(
@@ -312,11 +329,11 @@ private slots:
         frmConfig w;
         w.show();
         QCOMPARE(cfgField(w, "txtDServer")->text(), QString::fromLatin1(kClosedPort));
-        w.cmdtest_Click();
+        cfgClick(w, "cmdtest");
         QCOMPARE(cfgButtons(w), QStringLiteral("011"));
         cfgType(w, "txtImagePath", QStringLiteral("/changed"));
         rec->clear();
-        w.cmdOK_Click();
+        cfgClick(w, "cmdOK");
         QCOMPARE(rec->shown.size(), size_t(1));
         QCOMPARE(rec->shown.front().request.icon, tav::MsgIcon::Critical);
         QCOMPARE(rec->shown.front().request.title, modMain::DefaultTitle());
@@ -335,8 +352,8 @@ private slots:
         frmConfig w;
         w.show();
         typeGoodLogin(w, db);
-        w.cmdtest_Click();
-        w.cmdOK_Click();
+        cfgClick(w, "cmdtest");
+        cfgClick(w, "cmdOK");
         QCOMPARE(rec->texts().size(), 3);
         QCOMPARE(rec->texts().at(1), cfgText(32003));
         QCOMPARE(rec->texts().at(2), cfgText(32006, {QDir::toNativeSeparators(modMain::State().CfgFilePath)}));
@@ -354,8 +371,8 @@ private slots:
         frmConfig w;
         w.show();
         typeGoodLogin(w, db);
-        w.cmdtest_Click();
-        w.cmdOK_Click();
+        cfgClick(w, "cmdtest");
+        cfgClick(w, "cmdOK");
         QVERIFY(!w.isVisible());
         QCOMPARE(w.result(), int(QDialog::Rejected));
         QVERIFY(!QFileInfo::exists(path()));
@@ -372,8 +389,8 @@ private slots:
         rec->script = [this](frmConfig& w) {
             QVERIFY(!w.IsLogin());
             cfgType(w, "txtDBName", otherDb);
-            w.cmdtest_Click();
-            w.cmdOK_Click();
+            cfgClick(w, "cmdtest");
+            cfgClick(w, "cmdOK");
         };
         frmUserLogin login;
         login.show();

@@ -5,11 +5,13 @@
 
 #include "BoundCombo.h"
 #include "DataAccessor.h"
+#include "ErrorState.h"
 #include "FormRegistry.h"
 #include "MessageSeam.h"
 #include "SetData.h"
 #include "SettingsRegistration.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmParameter.h"
 #include "modMain.h"
 
@@ -49,44 +51,63 @@ public slots:
     void ReLogin() { ++relogins; }
 };
 
-// The window's field, the parameter it is sent as, the tbParam key, the value typed (a code for a combo).
+// The window's field, the parameter it is sent as, the tbParam key, the value (a code for a combo),
+// and for a shown field what the user types or picks; a field the window holds without showing it
+// gets its value from the store and must send it back as it came.
 struct Change
 {
     const char* control;
     const char* param;
     const char* key;
     const char* value;
-};
-const Change kChanges[] = {
-    {"txtcompany_name", "company_name", "companyName", "金辉珠宝"},
-    {"txtsavedir", "savedir", "savedir", "/srv/balance"},
-    {"tcbcurrency", "currency", "currency", "USD"},
-    {"numlog_time", "log_time", "log_time", "30"},
-    {"numright_date", "right_date", "right_date", "365"},
-    {"numqty_zero", "qty_zero", "qty_zero", "0"},
-    {"numwgt_zero", "wgt_zero", "wgt_zero", "3"},
-    {"numstonewgt_zero", "stonewgt_zero", "stonewgt_zero", "4"},
-    {"numprc_zero", "prc_zero", "prc_zero", "2"},
-    {"numtax_zero", "tax_zero", "tax_zero", "2"},
-    {"numtimeout", "timeout", "timeout", "60"},
-    {"tcbservermode", "mode_no", "mode_no", "Double"},
-    {"tcbdept_no", "dept_no", "dept_no", "D010102"},
-    {"phone", "phone", "phone", "0755-1234567"},
-    {"numreturn_date", "return_date", "return_date", "7"},
-    {"tcbmain_prod", "main_prod", "main_prod", "0"},
-    {"tcbtype", "type", "type", "1"},
-    {"label", "label", "label", "/opt/label/print"},
-    {"tcbcheck_Opt", "check_Opt", "check_Opt", "1"},
+    const char* entered; // nullptr: not shown
 };
 
+const Change kChanges[] = {
+    {"txtcompany_name", "company_name", "companyName", "金辉珠宝", " 金辉珠宝 "},
+    {"txtsavedir", "savedir", "savedir", "/srv/balance", nullptr},
+    {"tcbcurrency", "currency", "currency", "USD", "美元"},
+    {"numlog_time", "log_time", "log_time", "30", " 30 "},
+    {"numright_date", "right_date", "right_date", "365", "365"},
+    {"numqty_zero", "qty_zero", "qty_zero", "0", nullptr},
+    {"numwgt_zero", "wgt_zero", "wgt_zero", "3", nullptr},
+    {"numstonewgt_zero", "stonewgt_zero", "stonewgt_zero", "4", nullptr},
+    {"numprc_zero", "prc_zero", "prc_zero", "2", nullptr},
+    {"numtax_zero", "tax_zero", "tax_zero", "2", nullptr},
+    {"numtimeout", "timeout", "timeout", "60", "60"},
+    {"tcbservermode", "mode_no", "mode_no", "Double", nullptr},
+    {"tcbdept_no", "dept_no", "dept_no", "D010102", "一号店"},
+    {"phone", "phone", "phone", "0755-1234567", "0755-1234567 "},
+    {"numreturn_date", "return_date", "return_date", "7", "7"},
+    {"tcbmain_prod", "main_prod", "main_prod", "0", nullptr},
+    {"tcbtype", "type", "type", "1", nullptr},
+    {"label", "label", "label", "/opt/label/print", nullptr},
+    {"tcbcheck_Opt", "check_Opt", "check_Opt", "1", "是"},
+};
+
+// What the window holds without showing it, put in the store as an earlier setting left it.
+bool storeHiddenValues(const QString& db)
+{
+    for (const Change& c : kChanges)
+        if (!c.entered
+            && !testdb::superExec(db, QStringLiteral("update tbParam set key_value = $2 where key_id = $1"),
+                                  {QString::fromLatin1(c.key), QString::fromUtf8(c.value)})
+                    .ok)
+            return false;
+    return true;
+}
+
+// Types or picks every shown value as the user does.
 void typeChanges(QWidget* w)
 {
     for (const Change& c : kChanges) {
+        if (!c.entered)
+            continue;
         const QString name = QString::fromLatin1(c.control);
-        if (auto* cb = paramCombo(w, name))
-            cb->setTag(QString::fromUtf8(c.value));
+        if (paramCombo(w, name))
+            QVERIFY(user::pick(w, name, QString::fromUtf8(c.entered)));
         else
-            paramField(w, name)->setText(QStringLiteral(" %1 ").arg(QString::fromUtf8(c.value)));
+            QVERIFY(user::type(w, name, QString::fromUtf8(c.entered)));
     }
 }
 
@@ -115,8 +136,10 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         rec->replies = {tav::MsgReply::No};
+        QVERIFY(storeHiddenValues(db));
         QPointer<QWidget> w = FormRegistry::instance().Create(QStringLiteral("frmParameter"));
         QVERIFY(w);
+        w->show();
         QCOMPARE(paramField(w, "txtcompany_name")->text(), paramStored(db, "companyName"));
         QCOMPARE(paramCombo(w, "tcbdept_no")->tag(), QStringLiteral("D010101"));
         QCOMPARE(paramCombo(w, "tcbdept_no")->text(),
@@ -125,6 +148,8 @@ private slots:
         QVERIFY(paramCombo(w, "tcbdept_no")->rowCount() >= 2);
 
         typeChanges(w);
+        if (QTest::currentTestFailed())
+            return;
         QStringList order;
         const QVariantList sent = static_cast<frmParameter*>(w.data())->CollectValues();
         for (int i = 0; i < sent.size(); i += 2)
@@ -134,7 +159,7 @@ private slots:
             expectedOrder << QString::fromLatin1(c.param);
         QCOMPARE(order, expectedOrder);
 
-        QVERIFY(static_cast<frmParameter*>(w.data())->cmdok_Click());
+        QVERIFY(user::click(w, QStringLiteral("cmdok")));
         QCOMPARE(rec->texts(), QStringList{SetData::GetResourceText(11133)});
         QCOMPARE(rec->shown.front().request.icon, tav::MsgIcon::Question);
         for (const Change& c : kChanges)
@@ -156,35 +181,52 @@ private slots:
     // A change the server refuses shows its text, offers no restart and stores nothing.
     void refused_data()
     {
-        QTest::addColumn<QString>("user"); // "" the administrator
+        QTest::addColumn<QString>("employee"); // "" the administrator
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("messageKey");
         QTest::newRow("a clerk") << "E0001" << "txtcompany_name" << "别家" << "main.operate.noRight";
-        QTest::newRow("not a number") << "" << "numqty_zero" << "two" << "parameter.value.notNumber";
+        QTest::newRow("not a number") << "" << "numlog_time" << "two" << "parameter.value.notNumber";
         QTest::newRow("negative") << "" << "numtimeout" << "-1" << "parameter.value.notNumber";
-        QTest::newRow("unknown department") << "" << "tcbdept_no" << "D9999" << "parameter.dept.notExists";
+    }
+
+    // A department that does not exist cannot be chosen in the window (its list holds only real
+    // ones, and a code typed over it is not taken as the code); the server refuses it from any caller.
+    void unknownDepartmentRefused()
+    {
+        const QString stored = paramStored(db, "dept_no");
+        tav::ScopedRecordingDialogs rec;
+        auto* w = new frmParameter;
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        QVERIFY(user::type(w, QStringLiteral("tcbdept_no"), QStringLiteral("D9999")));
+        QVERIFY(user::press(Qt::Key_Tab));
+        const QVariantList sent = w->CollectValues();
+        QVERIFY(sent.at(sent.indexOf(QStringLiteral("dept_no")) + 1).toString() != u"D9999");
+        delete w;
+        QVERIFY(!SharedDataAccessor()->ExecuteProcedureOnly(QStringLiteral("sp_parameter_changeset"),
+                                                             {QStringLiteral("dept_no"), QStringLiteral("D9999")}));
+        QCOMPARE(tav::Err::current().hint, QStringLiteral("parameter.dept.notExists"));
+        tav::Err::clear();
+        QCOMPARE(paramStored(db, "dept_no"), stored);
     }
     void refused()
     {
-        QFETCH(QString, user);
+        QFETCH(QString, employee);
         QFETCH(QString, control);
         QFETCH(QString, value);
         QFETCH(QString, messageKey);
-        if (!user.isEmpty())
-            QVERIFY(!testdb::login(user, QStringLiteral("pw1")).isEmpty());
+        if (!employee.isEmpty())
+            QVERIFY(!testdb::login(employee, QStringLiteral("pw1")).isEmpty());
         const QString before = paramStored(db, "companyName");
         tav::ScopedRecordingDialogs rec;
         auto* w = new frmParameter;
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->show();
-        paramField(w, "txtcompany_name")->setText(QStringLiteral("改过的名字"));
-        if (auto* cb = paramCombo(w, control))
-            cb->setTag(value);
-        else
-            paramField(w, control)->setText(value);
+        QVERIFY(user::type(w, QStringLiteral("txtcompany_name"), QStringLiteral("改过的名字")));
+        QVERIFY(user::type(w, control, value));
         rec->clear();
-        QVERIFY(!w->cmdok_Click());
+        QVERIFY(user::click(w, QStringLiteral("cmdok")));
         QCOMPARE(rec->shown.size(), size_t(1));
         QCOMPARE(rec->shown.front().request.icon, tav::MsgIcon::Exclamation);
         const QString text = rec->texts().front();
@@ -205,8 +247,7 @@ private slots:
         rec->replies = {tav::MsgReply::Yes};
         QPointer<frmParameter> w = new frmParameter;
         w->show();
-        QVERIFY(w->cmdok_Click());
-        QCOMPARE(main.relogins, 0);
+        QVERIFY(user::click(w, QStringLiteral("cmdok")));
         QTRY_COMPARE(main.relogins, 1);
         QTRY_VERIFY(w.isNull());
         QVERIFY(modMain::CurrentForm().isNull());

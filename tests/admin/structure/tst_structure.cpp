@@ -115,8 +115,7 @@ class TestStructure : public QObject
     {
         QTreeWidgetItem* node = depttree::FindNode(tree(w), key);
         QVERIFY2(node, qPrintable(key));
-        tree(w)->setCurrentItem(node);
-        emit tree(w)->itemClicked(node, 0);
+        QVERIFY(user::clickItem(tree(w), tree(w)->indexFromItem(node)));
     }
     static QString currentKey(frmDept& w) { return depttree::NodeKey(tree(w)->currentItem()); }
     static bool frameShown(frmDept& w, const QString& kind)
@@ -364,10 +363,11 @@ private slots:
             QCOMPARE(field<tav::BoundCombo>(w, "dept_level")->tag(), at);
             QCOMPARE(field<tav::BoundCombo>(w, "dept_level")->text(), QStringLiteral("[D0201]广州"));
         }
-        for (auto* t : w.findChildren<tav::BoundText*>()) {
-            if (t->dataField() == nameField)
-                t->setText(at == u"D02" ? QStringLiteral("广州") : QStringLiteral("新") + newTag);
-        }
+        tav::BoundText* name = nullptr;
+        for (auto* t : w.findChildren<tav::BoundText*>())
+            if (t->dataField() == nameField && t->isVisible())
+                name = t;
+        QVERIFY(user::type(name, at == u"D02" ? QStringLiteral("广州") : QStringLiteral("新") + newTag));
         QVERIFY(user::click(button(w, "cmdsave")));
         QVERIFY2(w.Handler().isView(), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(currentKey(w), newKey);
@@ -388,7 +388,7 @@ private slots:
         w.show();
         w.resize(1280, 800);
         QVERIFY(user::click(button(w, "cmdadd")));
-        field<tav::BoundText>(w, "level_name")->setText(QStringLiteral(" "));
+        QVERIFY(user::type(field<tav::BoundText>(w, "level_name"), QStringLiteral(" ")));
         QVERIFY(user::click(button(w, "cmdsave")));
         QVERIFY(w.Handler().IsNew());
         QVERIFY(frameShown(w, QStringLiteral("DeptLevel")));

@@ -19,6 +19,7 @@
 #include "SetData.h"
 #include "SqliteDatabase.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmQuery.h"
 
 #include <QAbstractBarSeries>
@@ -38,6 +39,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
 #include <QValueAxis>
 #include <QXYSeries>
@@ -233,6 +235,7 @@ class TestReportChart : public QObject
     {
         auto* w = new FrmReportChart;
         w->ShowReport(S("销售日报"), name, QStringLiteral("access"), report);
+        w->show();
         return w;
     }
 
@@ -277,9 +280,13 @@ private slots:
 
     void cleanup()
     {
+        // picked first: a window takes its own top-level children (a list's drop-down) with it
+        QList<QPointer<QWidget>> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<FrmReportChart*>(w) || qobject_cast<frmQuery*>(w))
-                delete w;
+                windows << w;
+        for (const QPointer<QWidget>& w : windows)
+            delete w.data();
     }
 
     void cleanupTestCase()
@@ -361,10 +368,19 @@ private slots:
         // a non-numeric amount in the table counts 0
         QVERIFY(localRows(QStringLiteral("update %1 set cz_amt = 'abc', cz_kind = null where x = 6")
                               .arg(tav::SqliteDatabase::quoteIdentifier(w->chartTableName()))));
-        w->xField()->setCurrentIndex(w->xField()->findData(x));
-        for (int r = 0; r < ticked.size(); ++r)
-            w->yList()->item(r, 0)->setCheckState(ticked[r] ? Qt::Checked : Qt::Unchecked);
-        w->findChild<QPushButton*>("cmdrefresh")->click();
+        QVERIFY(user::pick(w->xField(), w->xField()->itemText(w->xField()->findData(x))));
+        // a series is ticked or unticked by a click on its row and the space bar
+        QTableWidget* series = w->yList();
+        QCOMPARE(series->rowCount(), ticked.size());
+        for (int r = 0; r < ticked.size(); ++r) {
+            QVERIFY(series->item(r, 0));
+            if ((series->item(r, 0)->checkState() == Qt::Checked) == ticked[r])
+                continue;
+            QVERIFY(user::clickItem(series, series->model()->index(r, 0)));
+            QVERIFY(user::press(Qt::Key_Space));
+            QCOMPARE(series->item(r, 0)->checkState() == Qt::Checked, ticked[r]);
+        }
+        QVERIFY(user::click(w, QStringLiteral("cmdrefresh")));
         QCOMPARE(w->xField()->currentData().toString(), x);
         QCOMPARE(groupsText(*w->chartBox()), groups);
         QVERIFY2(rec->shown.empty(), qPrintable(rec->texts().join(u'|')));
@@ -441,15 +457,15 @@ private slots:
         static const char* const options[] = {"", "Optionzhuzhuang", "Optionbingzhuang", "Optionliangxian",
                                               "Optiondiejiazhuzhuang", "Optionsanliedian"};
         if (kindFirst)
-            w->findChild<QRadioButton*>(QString::fromLatin1(options[kindFirst]))->click();
+            QVERIFY(user::click(w, QString::fromLatin1(options[kindFirst])));
         QWidget* c = w->findChild<QWidget*>(control);
         QVERIFY(c);
-        if (auto* b = qobject_cast<QAbstractButton*>(c))
-            b->click();
-        else if (auto* n = qobject_cast<QSpinBox*>(c))
-            n->setValue(input.toInt());
-        else if (auto* r = qobject_cast<QDoubleSpinBox*>(c))
-            r->setValue(input.toDouble());
+        if (qobject_cast<QAbstractButton*>(c)) {
+            QVERIFY(user::click(c));
+        } else {
+            QVERIFY(user::type(c, QString::number(input.toDouble())));
+            QVERIFY(user::press(Qt::Key_Return));
+        }
         QCOMPARE(w->chartBox()->chart.value(key), stored);
         // the viewer's page was laid out again with the new setting
         const auto items = w->viewer()->layout().pages.value(0).items;
@@ -479,10 +495,10 @@ private slots:
         QVERIFY(w->findChild<QCheckBox*>("CheckCoordLineVisible")->isChecked());
         QCOMPARE(w->findChild<QSpinBox*>("numLineWeight")->value(), 4);
         QCOMPARE(w->initialYMax(), 500);
-        w->findChild<QPushButton*>("cmdybigger")->click();
+        QVERIFY(user::click(w, QStringLiteral("cmdybigger")));
         QCOMPARE(w->chartBox()->chart.value("yAxisMax"), QStringLiteral("550"));
-        w->findChild<QPushButton*>("cmdysmaller")->click();
-        w->findChild<QPushButton*>("cmdysmaller")->click();
+        QVERIFY(user::click(w, QStringLiteral("cmdysmaller")));
+        QVERIFY(user::click(w, QStringLiteral("cmdysmaller")));
         QCOMPARE(w->chartBox()->chart.value("yAxisMax"), QStringLiteral("450"));
         QVERIFY2(rec->shown.empty(), qPrintable(rec->texts().join(u'|')));
     }
@@ -512,7 +528,7 @@ private slots:
         QCOMPARE(int(rec->shown.size()), boxes);
         auto* box = w->findChild<QDoubleSpinBox*>("numYAxismax");
         const double before = box->value();
-        w->findChild<QPushButton*>("cmdybigger")->click();
+        QVERIFY(user::click(w, QStringLiteral("cmdybigger")));
         QCOMPARE(box->value(), before + initial / 10);
     }
 
@@ -536,7 +552,7 @@ private slots:
         ReportHelper::SetReportFolder(templateWith({{"barWidthPercent", QString::number(width)}}));
         const auto report = salesReport();
         FrmReportChart* w = open(*report);
-        w->findChild<QPushButton*>(button)->click();
+        QVERIFY(user::click(w, button));
         QCOMPARE(w->chartBox()->chart.value("barWidthPercent"), after);
         QCOMPARE(w->viewer()->layout().pages.value(0).items.value(0).chart->chart.value("barWidthPercent"), after);
     }
@@ -586,8 +602,8 @@ private slots:
         FrmReportChart* a = open(*first);
         FrmReportChart* b = open(*second);
         QVERIFY(a->chartTableName() != b->chartTableName());
-        a->findChild<QPushButton*>("cmdrefresh")->click();
-        b->findChild<QPushButton*>("cmdrefresh")->click();
+        QVERIFY(user::click(a, QStringLiteral("cmdrefresh")));
+        QVERIFY(user::click(b, QStringLiteral("cmdrefresh")));
         QCOMPARE(groupsText(*a->chartBox()), S("一店=15/4;二店=20/2"));
         QCOMPARE(groupsText(*b->chartBox()), S("三店=99/1"));
     }
@@ -619,7 +635,7 @@ private slots:
         if (!message.isEmpty())
             QCOMPARE(rec->shown[0].request.text, message);
         // the window stays usable: controls do nothing harmful, a refresh stays quiet
-        w->findChild<QPushButton*>("cmdrefresh")->click();
+        QVERIFY(user::click(w, QStringLiteral("cmdrefresh")));
         QCOMPARE(int(rec->shown.size()), 1);
     }
 

@@ -77,7 +77,7 @@ class TestLabelPrint : public QObject
     {
         auto* b = w.findChild<QAbstractButton*>(QString::fromLatin1(button));
         QVERIFY2(b, button);
-        b->click();
+        QVERIFY(user::click(b));
     }
 
     static int pieces(const frmLabelPrint& w)
@@ -161,9 +161,9 @@ private slots:
 
         const QString other = scalar(QStringLiteral("select min(ser_no) from tbStockFlow where bill_no = 'QCD020102'"))
                                   .toString();
-        w->txtData(0)->clear();
-        w->txtData(1)->setText(other);
-        w->txtData(2)->setText(other);
+        QVERIFY(user::type(w->txtData(0), QString()));
+        QVERIFY(user::type(w->txtData(1), other));
+        QVERIFY(user::type(w->txtData(2), other));
         click(*w, "cmdOK");
         QCOMPARE(pieces(*w), billPieces + 1);
         QCOMPARE(serials(*w).mid(0, billPieces), first);
@@ -270,9 +270,10 @@ private slots:
 
         // the current row alone, its long description whole; the same print window shows it
         tav::Grid& g = *w->listGrid();
-        QVERIFY(g.setCurrentCell(2, g.columnIndex(u"ser_no")));
         const QString longText = QString(40, QChar(u'描'));
+        // a long description as the piece's record brings it (the list takes no typing)
         g.model()->setValue(2, g.columnIndex(u"description"), longText);
+        QVERIFY(user::clickCell(&g, 2, QStringLiteral("ser_no")));
         click(*w, "cmdPrintCurrent");
         rows = localTable();
         QCOMPARE(rows->count(), 1);
@@ -283,7 +284,7 @@ private slots:
 
         // an empty list still gives the one label row PrintCurrent promises, all empty
         click(*w, "cmdClearGrid");
-        QVERIFY(g.setCurrentCell(0, g.columnIndex(u"ser_no")));
+        QVERIFY(user::clickCell(&g, 0, QStringLiteral("ser_no")));
         click(*w, "cmdPrintCurrent");
         rows = localTable();
         QCOMPARE(rows->count(), 1);

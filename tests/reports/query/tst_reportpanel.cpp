@@ -15,6 +15,7 @@
 #include "ReportLayout.h"
 #include "SetData.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmQuery.h"
 
 #include <QApplication>
@@ -173,8 +174,9 @@ class TestReportPanel : public QObject
         auto w = std::make_unique<frmQuery>();
         w->resize(1200, 600);
         w->ShowForm(QStringLiteral("RP1"), QStringLiteral("RP1"), QStringLiteral("rpt_TestPanel"));
+        w->show();
         if (run)
-            w->Query();
+            user::click(w.get(), QStringLiteral("cmdQuery")); // a user who cannot has failed the test
         return w;
     }
 
@@ -182,7 +184,7 @@ class TestReportPanel : public QObject
     {
         auto* b = w->findChild<QPushButton*>(QString::fromLatin1(name));
         QVERIFY2(b, name);
-        b->click();
+        QVERIFY(user::click(b));
     }
 
 private slots:
@@ -524,8 +526,7 @@ private slots:
         const tav::ReportDesign saved = report->design();
         const QList<QListWidgetItem*> found = w->templateList()->findItems(U("分部门"), Qt::MatchExactly);
         QCOMPARE(found.size(), 1);
-        w->templateList()->setCurrentItem(found.first());
-        emit w->templateList()->itemClicked(found.first());
+        QVERIFY(user::clickItem(w->templateList(), w->templateList()->indexFromItem(found.first())));
         QVERIFY(w->reportObject() != nullptr);
         QCOMPARE(panel->columnArray().size(), 1); // another design: only the empty row is left
         const tav::ReportDesign& reloaded = w->reportObject()->design();
@@ -537,17 +538,17 @@ private slots:
         // detail rows and alternating colour change the design at once; the captions keep the state
         auto* detail = w->findChild<QPushButton*>(QStringLiteral("cmdshowdetail"));
         auto* colour = w->findChild<QPushButton*>(QStringLiteral("cmdchangecolor"));
-        detail->click();
+        QVERIFY(user::click(detail));
         QCOMPARE(detail->text(), U("显示明细"));
         QVERIFY(!w->reportObject()->design().detail.rowVisible);
         QCOMPARE(w->viewer()->view()->model()->rowCount(), 0);
-        detail->click();
+        QVERIFY(user::click(detail));
         QCOMPARE(detail->text(), U("已显示明细"));
         QCOMPARE(w->viewer()->view()->model()->rowCount(), 3);
-        colour->click();
+        QVERIFY(user::click(colour));
         QCOMPARE(colour->text(), U("已交替背景色"));
         QCOMPARE(w->reportObject()->design().detail.alternateColor, QColor(255, 196, 196));
-        colour->click();
+        QVERIFY(user::click(colour));
         QCOMPARE(w->reportObject()->design().detail.alternateColor, QColor(255, 255, 255));
         click(w.get(), "PushButton4");
         QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("PrintPreview")});

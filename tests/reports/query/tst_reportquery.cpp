@@ -39,6 +39,7 @@
 #include <QMdiSubWindow>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTableView>
 #include <QTest>
 
 Q_DECLARE_METATYPE(tav::ReportPageSettings)
@@ -199,8 +200,12 @@ class TestReportQuery : public QObject
         auto w = std::make_unique<frmQuery>();
         w->resize(1400, 600);
         w->ShowForm(model, model, proc);
+        w->show();
         return w;
     }
+
+    // The query button, as the user presses it.
+    static void query(frmQuery& w) { QVERIFY(user::click(&w, QStringLiteral("cmdQuery"))); }
 
     static tav::RecordSetPtr report(const QString& proc, const QVariantList& params)
     {
@@ -302,19 +307,21 @@ private slots:
         w->show();
         w->activateWindow();
         if (QTest::qWaitForWindowActive(w.get())) {
-            panel->conditionControl(0)->setFocus();
-            QTest::keyClick(panel->conditionControl(0), Qt::Key_Return);
+            QVERIFY(user::focus(panel->conditionControl(0)));
+            QVERIFY(user::press(Qt::Key_Return));
             QCOMPARE(QApplication::focusWidget(), panel->conditionControl(1));
         }
         QCOMPARE(w->windowTitle(), QStringLiteral("RT1"));
         QVERIFY(w->costAllowed());
 
         // Clear: defaults again, the advanced condition stays
+        // the advanced condition as the dialog hands it back
         w->advanceConditionBox()->setText(QStringLiteral("<ROOT></ROOT>"));
-        qobject_cast<QLineEdit*>(panel->conditionControl(0))->setText(QStringLiteral("x"));
-        qobject_cast<tav::BoundNumber*>(panel->conditionControl(2))->setValue(tav::Decimal(5));
-        dept->setBoundText(QStringLiteral("D020101"));
-        w->ClearConditions();
+        QVERIFY(user::type(panel->conditionControl(0), QStringLiteral("x")));
+        QVERIFY(user::type(panel->conditionControl(2), QStringLiteral("5")));
+        QVERIFY(user::pick(dept, S("天河店")));
+        QVERIFY(!dept->text().isEmpty());
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdClear")));
         QVERIFY(qobject_cast<QLineEdit*>(panel->conditionControl(0))->text().isEmpty());
         QCOMPARE(qobject_cast<tav::BoundNumber*>(panel->conditionControl(2))->value()->toString(), QStringLiteral("0"));
         QVERIFY(dept->text().isEmpty());
@@ -411,26 +418,29 @@ private slots:
     {
         auto w = window(QStringLiteral("R01"), QStringLiteral("rpt_GoodsStock"));
         ConditionPanel* panel = w->conditionPanel();
+        // the user opens the list (which fills it from the choice above) and clicks the row
         const auto choose = [panel](const char* name, const QString& code) {
             tav::BoundCombo* c = panel->FindConditionCombo(QString::fromLatin1(name));
-            panel->ReloadDependentCombo(QString::fromLatin1(name));
-            c->setBoundText(code);
-            c->setSecondTag(c->boundText()); // as on leaving the combo
+            user::pick(c, code); // a failed pick has failed the test
             return c;
         };
+        const auto listed = [panel](const char* name) {
+            tav::BoundCombo* c = panel->FindConditionCombo(QString::fromLatin1(name));
+            user::focus(c);
+            return rowCodes(c);
+        };
         choose("dept_level1", QStringLiteral("D02"));
-        panel->ReloadDependentCombo(QStringLiteral("dept_level"));
-        QCOMPARE(rowCodes(panel->FindConditionCombo(QStringLiteral("dept_level"))), (QStringList{"D0201", "D0202"}));
+        QCOMPARE(listed("dept_level"), (QStringList{"D0201", "D0202"}));
         choose("dept_level", QStringLiteral("D0202"));
-        panel->ReloadDependentCombo(QStringLiteral("dept_no"));
-        QCOMPARE(rowCodes(panel->FindConditionCombo(QStringLiteral("dept_no"))), QStringList{"D020201"});
+        QCOMPARE(listed("dept_no"), QStringList{"D020201"});
         choose("dept_no", QStringLiteral("D020201"));
         tav::BoundCombo* store = choose("store_no", QStringLiteral("D02020102"));
         QCOMPARE(rowCodes(store), (QStringList{"D02020101", "D02020102"}));
         tav::BoundCombo* box = choose("box_no", QStringLiteral("D0202010201"));
         QCOMPARE(rowCodes(box), (QStringList{"D0202010201", "D0202010202"}));
 
-        panel->FindConditionCombo(QStringLiteral("dept_level1"))->setText(QStringLiteral("X"));
+        QVERIFY(user::type(panel->FindConditionCombo(QStringLiteral("dept_level1")), QStringLiteral("X")));
+        QVERIFY(user::press(Qt::Key_Tab));
         for (const char* below : {"dept_level", "dept_no", "store_no", "box_no"}) {
             tav::BoundCombo* c = panel->FindConditionCombo(QString::fromLatin1(below));
             QVERIFY2(c->text().isEmpty() && c->secondTag().isEmpty() && c->rowCount() == 0, below);
@@ -796,9 +806,9 @@ private slots:
         as(QStringLiteral("E0010"));
         testdb::superExec(db, QStringLiteral("delete from tbQuery_Fields where model_no = 'RT4'"));
         const auto w = window(QStringLiteral("RT4"), QStringLiteral("rpt_TestRows"));
-        auto* t = qobject_cast<QLineEdit*>(w->conditionPanel()->FindConditionControl(QStringLiteral("t")));
-        t->setText(QStringLiteral("abc"));
-        w->Query();
+        QWidget* t = w->conditionPanel()->FindConditionControl(QStringLiteral("t"));
+        QVERIFY(user::type(t, QStringLiteral("abc")));
+        query(*w);
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(w->resultRS()->count(), 3);
         const QString recorded = QStringLiteral("select string_agg(field_name, ',' order by seq_no) from tbQuery_Fields "
@@ -832,25 +842,25 @@ private slots:
 
         // the second run records nothing; the repair does, and says so
         testdb::superExec(db, QStringLiteral("update tbQuery_Fields set field_name = 'zz' where model_no = 'RT4' and seq_no = 1"));
-        w->Query();
+        query(*w);
         QVERIFY(testdb::superValue(db, recorded).toString().startsWith(QStringLiteral("zz,")));
         QVERIFY(w->RepairConditionFields());
         QCOMPARE(rec->texts(), QStringList{S("高级条件修复成功，您可以正常使用高级条件功能了。")});
         QVERIFY(testdb::superValue(db, recorded).toString().startsWith(QStringLiteral("model_no,")));
 
         rec->clear();
-        t->setText(QStringLiteral("none"));
-        w->Query();
+        QVERIFY(user::type(t, QStringLiteral("none")));
+        query(*w);
         QCOMPARE(rec->texts(), QStringList{S("没有查询到符合条件的数据！")});
         QVERIFY(w->reportObject());
         QCOMPARE(w->reportObject()->recordCount(), 0);
 
         // a failing run says why and keeps the report shown before
-        t->setText(QStringLiteral("abc"));
-        w->Query();
+        QVERIFY(user::type(t, QStringLiteral("abc")));
+        query(*w);
         rec->clear();
-        t->setText(QStringLiteral("fail"));
-        w->Query();
+        QVERIFY(user::type(t, QStringLiteral("fail")));
+        query(*w);
         QCOMPARE(rec->texts().size(), 1);
         QVERIFY(w->reportObject());
         QCOMPARE(w->reportObject()->recordCount(), 3);
@@ -861,7 +871,7 @@ private slots:
         // a report the server does not know: its record is refused, and the repair says it failed
         const auto stray = window(QStringLiteral("RT9"), QStringLiteral("rpt_TestRows"));
         rec->clear();
-        stray->Query();
+        query(*stray);
         QVERIFY(!stray->RepairConditionFields());
         QCOMPARE(rec->texts(), QStringList{S("高级条件修复失败，请与管理员联系。")});
     }
@@ -950,7 +960,7 @@ private slots:
         const auto w = window(QStringLiteral("R03"), QStringLiteral("rpt_GoodsSaleDetail"));
         qobject_cast<tav::BoundDate*>(w->conditionPanel()->FindConditionControl(QStringLiteral("begin_date")))
             ->setDate(QDate::currentDate().addDays(-7));
-        w->Query();
+        query(*w);
         QVERIFY(w->resultRS() && w->resultRS()->count() > 1);
         // the grouping the column settings make: by bill, the amount summed under its column
         tav::Report& rep = *w->reportObject();
@@ -1033,7 +1043,7 @@ private slots:
         const auto w = window(QStringLiteral("R03"), QStringLiteral("rpt_GoodsSaleDetail"));
         qobject_cast<tav::BoundDate*>(w->conditionPanel()->FindConditionControl(QStringLiteral("begin_date")))
             ->setDate(QDate::currentDate().addDays(-7));
-        w->Query();
+        query(*w);
         QVERIFY(w->resultRS() && w->resultRS()->count() > 0);
         const tav::RecordSetPtr withCost = SharedDataAccessor()->Execute(
             QStringLiteral("select count(*) as n from \"rptR03\" where cost is not null or profit is not null"), true);
@@ -1091,7 +1101,7 @@ private slots:
         const QList<QListWidgetItem*> found = w->templateList()->findItems(entry, Qt::MatchExactly);
         QCOMPARE(found.size(), 1);
         w->templateList()->setCurrentItem(found.first());
-        w->Query();
+        query(*w);
         QCOMPARE(w->templateNameBox()->text(), entry);
         if (!loads) {
             QVERIFY(!w->reportObject());
@@ -1116,7 +1126,7 @@ private slots:
         const auto w = window(QStringLiteral("RT4"), QStringLiteral("rpt_TestRows"));
         QVERIFY(w->ReportNotLoaded());
         QCOMPARE(rec->texts(), QStringList{S("报表没有加载，请先查询！")});
-        w->Query();
+        query(*w);
         QVERIFY(!w->SaveTemplate());
         QCOMPARE(rec->texts().last(), S("默认格式不需要保存！"));
         for (const QString& bad : {QStringLiteral("a/b"), QStringLiteral("..\\x"), QStringLiteral(".."), QStringLiteral("  "),
@@ -1170,15 +1180,16 @@ private slots:
                     return q;
             return static_cast<frmQuery*>(nullptr);
         };
+        // a double-click on the row's amount
         const auto drill = [](frmQuery& w, int row) {
             w.viewer()->setCurrentCell(row, QStringLiteral("amt"));
-            w.DrillDown();
+            QVERIFY(user::doubleClickItem(w.viewer()->view(), w.viewer()->view()->currentIndex()));
         };
 
         as(QStringLiteral("E0001"));
         auto parent = window(QStringLiteral("RT4"), QStringLiteral("rpt_TestRows"));
-        qobject_cast<QLineEdit*>(parent->conditionPanel()->FindConditionControl(QStringLiteral("t")))->setText(QStringLiteral("abc"));
-        parent->Query();
+        QVERIFY(user::type(parent->conditionPanel()->FindConditionControl(QStringLiteral("t")), QStringLiteral("abc")));
+        query(*parent);
         drill(*parent, 2); // a row of another shop
         frmQuery* child = childOf(parent.get());
         QVERIFY(child);
@@ -1189,7 +1200,7 @@ private slots:
 
         as(QStringLiteral("E0010"));
         parent = window(QStringLiteral("RT4"), QStringLiteral("rpt_TestRows"));
-        parent->Query();
+        query(*parent);
         drill(*parent, 2);
         child = childOf(parent.get());
         QVERIFY(child);
@@ -1203,7 +1214,7 @@ private slots:
 
         as(QStringLiteral("E0002")); // no run right for the child
         parent = window(QStringLiteral("RT4"), QStringLiteral("rpt_TestRows"));
-        parent->Query();
+        query(*parent);
         rec->clear();
         drill(*parent, 0);
         QVERIFY(!childOf(parent.get()));
@@ -1212,7 +1223,7 @@ private slots:
         as(QStringLiteral("E0001"));
         FakeBillWindow::opened.clear();
         const auto bills = window(QStringLiteral("RT7"), QStringLiteral("rpt_TestRows"));
-        bills->Query();
+        query(*bills);
         drill(*bills, 1); // a blank bill number
         QCOMPARE(FakeBillWindow::opened, QStringList{});
         drill(*bills, 0);
@@ -1254,29 +1265,39 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         as(QStringLiteral("E0010"));
         const auto w = window(QStringLiteral("RT4"), QStringLiteral("rpt_TestRows"));
-        w->Query();
+        query(*w);
         QVERIFY(w->RepairConditionFields()); // the fields the dialog offers
         frmAdvanceConditon dialog;
+        QString document;
+        rec->dialogActions.push_back([&](QDialog&) {
+            // a choice by its shown words; an empty code leaves the box as it opened
+            const auto choose = [](QComboBox* box, const QString& code) {
+                if (!code.isEmpty())
+                    QVERIFY(user::pick(box, box->itemText(std::max(0, box->findData(code)))));
+            };
+            for (int k = 0; k < rows.size(); ++k) {
+                const QStringList p = rows[k].split(u'|');
+                if (k > 0)
+                    choose(dialog.RelationBox(k), p[3]);
+                choose(dialog.FieldBox(k), p[0]);
+                choose(dialog.ConditionBox(k), p[1]);
+                QVERIFY(user::type(dialog.ValueBox(k), p[2]));
+            }
+            QCOMPARE(dialog.BuildAdvanceCondition(), fragment);
+            QCOMPARE(dialog.BuildChineseCondition(), display);
+            document = dialog.BuildConditionDocument();
+            QVERIFY(user::click(&dialog, QStringLiteral("cmdOK")));
+        });
         dialog.ShowForm(w.get(), QStringLiteral("RT4"));
-        for (int k = 0; k < rows.size(); ++k) {
-            const QStringList p = rows[k].split(u'|');
-            dialog.FieldBox(k)->setCurrentIndex(std::max(0, dialog.FieldBox(k)->findData(p[0])));
-            dialog.ConditionBox(k)->setCurrentIndex(std::max(0, dialog.ConditionBox(k)->findData(p[1])));
-            dialog.ValueBox(k)->setEditText(p[2]);
-            if (k > 0)
-                dialog.RelationBox(k)->setCurrentIndex(std::max(0, dialog.RelationBox(k)->findData(p[3])));
-        }
-        QCOMPARE(dialog.BuildAdvanceCondition(), fragment);
-        QCOMPARE(dialog.BuildChineseCondition(), display);
-        const QList<condition_filter::Row> doc = condition_filter::ParseConditionDocument(dialog.BuildConditionDocument());
+        const QList<condition_filter::Row> doc = condition_filter::ParseConditionDocument(document);
         int filled = 0;
         while (filled < rows.size() && !rows[filled].startsWith(u'|'))
             ++filled;
         QCOMPARE(doc.size(), filled);
-        dialog.OK();
         QCOMPARE(w->chineseConditionBox()->text(), display);
-        QCOMPARE(w->advanceConditionBox()->text(), dialog.BuildConditionDocument());
-        dialog.Clear();
+        QCOMPARE(w->advanceConditionBox()->text(), document);
+        rec->dialogActions.push_back([&](QDialog&) { QVERIFY(user::click(&dialog, QStringLiteral("cmdClear"))); });
+        dialog.ShowForm(w.get(), QStringLiteral("RT4"));
         QCOMPARE(w->chineseConditionBox()->text(), QString());
         QCOMPARE(w->advanceConditionBox()->text(), QString());
     }
@@ -1362,7 +1383,7 @@ private slots:
         const tav::RecordSetPtr server = report(QStringLiteral("rpt_VipPoints"), {QStringLiteral("advanceCondition"), doc});
         QVERIFY(server);
         const auto w = window(QStringLiteral("R07"), QStringLiteral("rpt_VipPoints"));
-        w->Query();
+        query(*w);
         const int all = w->resultRS()->count();
         QVERIFY(w->FilterLocalData(QStringLiteral("words"), doc));
         QCOMPARE(w->reportObject()->recordCount(), server->count());
