@@ -215,9 +215,12 @@ begin
                    coalesce(km.kind_name, '') as metal_name, w.kind_no::text as kind_no,
                    coalesce(kk.kind_name, '') as kind_name, w.goods_id::text as goods_id,
                    coalesce(gk.goods_name, '') as goods_name,
+                   -- each stock row's piece read by its key (offset 0 keeps it so): planned as a join,
+                   -- a database not yet analysed scanned every piece once per stock row
                    coalesce((select sum(s.qty)
                                from tbGoodsStock s
-                               join tbGoods g on g.ser_no = s.ser_no
+                               cross join lateral (select p.goods_type_no, p.metal_no, p.stone_no, p.kind_no, p.goods_id
+                                                     from tbGoods p where p.ser_no = s.ser_no offset 0) g
                               where s.dept_no = w.dept_no and s.in_transit_no = ''
                                 and (w.goods_type_no = '' or g.goods_type_no = w.goods_type_no)
                                 and (w.metal_no = '' or g.metal_no = w.metal_no)
