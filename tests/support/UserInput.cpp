@@ -404,19 +404,31 @@ bool doubleClickCell(tav::Grid* grid, int row, const QString& field)
     return mouseOnCell(grid, row, field, true);
 }
 
-bool editCell(tav::Grid* grid, int row, const QString& field, const QString& text, int leaveKey)
+// Clicks the cell, as the user does before typing, and opens its editor with F2: false when the cell
+// does not become current or the grid has no focus; *before is the widget F2 went to, *editor the one
+// that has the focus afterwards.
+static bool openCellEditor(tav::Grid* grid, int row, const QString& field, QWidget** before, QWidget** editor)
 {
     if (!mouseOnCell(grid, row, field, false))
         return false;
     const int column = grid->columnIndex(field);
     if (grid->currentRow() != row || grid->currentColumn() != column)
         return fail(QStringLiteral("cell %1 of row %2 does not become current").arg(field).arg(row));
-    QWidget* before = QApplication::focusWidget();
-    if (!before)
+    *before = QApplication::focusWidget();
+    if (!*before)
         return fail(QStringLiteral("the grid has no focus"));
-    QTest::keyClick(before, Qt::Key_F2);
+    QTest::keyClick(*before, Qt::Key_F2);
     settle();
-    QWidget* editor = QApplication::focusWidget();
+    *editor = QApplication::focusWidget();
+    return true;
+}
+
+bool editCell(tav::Grid* grid, int row, const QString& field, const QString& text, int leaveKey)
+{
+    QWidget* before = nullptr;
+    QWidget* editor = nullptr;
+    if (!openCellEditor(grid, row, field, &before, &editor))
+        return false;
     if (!editor || editor == before || !grid->isAncestorOf(editor))
         return fail(QStringLiteral("cell %1 of row %2 cannot be edited").arg(field).arg(row));
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
@@ -434,17 +446,10 @@ bool editCell(tav::Grid* grid, int row, const QString& field, const QString& tex
 
 bool pickCell(tav::Grid* grid, int row, const QString& field, const QString& rowText, int leaveKey)
 {
-    if (!mouseOnCell(grid, row, field, false))
+    QWidget* before = nullptr;
+    QWidget* editor = nullptr;
+    if (!openCellEditor(grid, row, field, &before, &editor))
         return false;
-    const int column = grid->columnIndex(field);
-    if (grid->currentRow() != row || grid->currentColumn() != column)
-        return fail(QStringLiteral("cell %1 of row %2 does not become current").arg(field).arg(row));
-    QWidget* before = QApplication::focusWidget();
-    if (!before)
-        return fail(QStringLiteral("the grid has no focus"));
-    QTest::keyClick(before, Qt::Key_F2);
-    settle();
-    QWidget* editor = QApplication::focusWidget();
     QComboBox* combo = nullptr;
     for (QWidget* w = editor; w && w != grid && !combo; w = w->parentWidget())
         combo = qobject_cast<QComboBox*>(w);

@@ -277,7 +277,7 @@ private slots:
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->show();
         click(*w, QStringLiteral("cmdadd"));
-        w->Text(2)->setText(QStringLiteral("留着"));
+        QVERIFY(user::type(w->Text(2), QStringLiteral("留着")));
         w->addLines(2);
         const int rows = w->listGrid()->rowCount();
         if (byExitButton)
