@@ -293,6 +293,44 @@ bool doubleClick(QWidget* widget)
     return true;
 }
 
+// The point must be on the part of the widget a user sees; the window comes to the front first.
+static bool pointerAt(QWidget* widget, const QPoint& at)
+{
+    if (const QString why = whyNotUsable(widget, false); !why.isEmpty())
+        return fail(why);
+    if (!widget->visibleRegion().contains(at))
+        return fail(QStringLiteral("point (%1, %2) of %3 is not on screen").arg(at.x()).arg(at.y()).arg(describe(widget)));
+    QWidget* window = widget->window();
+    if (QApplication::activeWindow() != window) {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+    }
+    return true;
+}
+
+bool clickAt(QWidget* widget, const QPoint& at, Qt::KeyboardModifiers modifiers)
+{
+    if (!pointerAt(widget, at))
+        return false;
+    QTest::mouseClick(widget, Qt::LeftButton, modifiers, at);
+    settle();
+    return true;
+}
+
+bool drag(QWidget* widget, const QPoint& from, const QPoint& to)
+{
+    if (!pointerAt(widget, from))
+        return false;
+    QTest::mousePress(widget, Qt::LeftButton, {}, from);
+    // a hand moves through the points between, not in one jump
+    constexpr int steps = 4;
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(widget, from + (to - from) * i / steps);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
+    settle();
+    return true;
+}
+
 bool pick(QWidget* combo, const QString& rowText)
 {
     if (const QString why = whyNotUsable(combo, true); !why.isEmpty())
@@ -499,6 +537,33 @@ bool clickItem(QAbstractItemView* view, const QModelIndex& index)
 bool doubleClickItem(QAbstractItemView* view, const QModelIndex& index)
 {
     return mouseOnItem(view, index, true);
+}
+
+bool editItem(QAbstractItemView* view, const QModelIndex& index, const QString& text, int leaveKey)
+{
+    if (!mouseOnItem(view, index, false))
+        return false;
+    if (view->currentIndex() != index)
+        return fail(QStringLiteral("the cell of %1 does not become current").arg(describe(view)));
+    QWidget* before = QApplication::focusWidget();
+    if (!before)
+        return fail(QStringLiteral("%1 has no focus").arg(describe(view)));
+    QTest::keyClick(before, Qt::Key_F2);
+    settle();
+    QWidget* editor = QApplication::focusWidget();
+    if (!editor || editor == before || !view->isAncestorOf(editor))
+        return fail(QStringLiteral("the cell of %1 cannot be edited").arg(describe(view)));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(editor, Qt::Key_Delete);
+    else
+        keys(editor, text);
+    settle();
+    if (leaveKey != 0) {
+        QTest::keyClick(editor, Qt::Key(leaveKey));
+        settle();
+    }
+    return true;
 }
 
 bool clickTab(QWidget* root, const QString& tabsName, const QString& tabText)

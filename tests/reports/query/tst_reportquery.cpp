@@ -738,25 +738,31 @@ private slots:
     // The parameter list: every kind of condition, in the parameters' order, as the window sends it.
     void runParams_data()
     {
-        QTest::addColumn<QString>("comboText");
-        QTest::addColumn<QString>("comboCode");
+        QTest::addColumn<QString>("picked");  // the shop picked in the department list, if any
+        QTest::addColumn<bool>("thenEmptied"); // its text deleted afterwards
         QTest::addColumn<QString>("sent");
-        QTest::newRow("no text, no code sent") << QString() << QStringLiteral("01") << QString();
-        QTest::newRow("code trimmed") << QStringLiteral("X") << QStringLiteral(" D020101 ") << QStringLiteral("D020101");
+        QTest::newRow("nothing picked") << QString() << false << QString();
+        QTest::newRow("shop picked") << S("天河店") << false << QStringLiteral("D020101");
+        QTest::newRow("picked, then text deleted: no code sent") << S("天河店") << true << QString();
     }
     void runParams()
     {
-        QFETCH(QString, comboText);
-        QFETCH(QString, comboCode);
+        QFETCH(QString, picked);
+        QFETCH(bool, thenEmptied);
         QFETCH(QString, sent);
         as(QStringLiteral("E0010"));
         const auto w = window(QStringLiteral("RT1"), QStringLiteral("rpt_TestKinds"));
         ConditionPanel* p = w->conditionPanel();
-        qobject_cast<QLineEdit*>(p->FindConditionControl(QStringLiteral("t1")))->setText(QStringLiteral("abc"));
+        QVERIFY(user::type(p->FindConditionControl(QStringLiteral("t1")), QStringLiteral("abc")));
         tav::BoundCombo* combo = p->FindConditionCombo(QStringLiteral("dept_no"));
-        combo->setSelectedRow(-1);
-        combo->setText(comboText);
-        combo->setSecondTag(comboCode);
+        if (!picked.isEmpty()) {
+            QVERIFY(user::pick(combo, picked));
+            QVERIFY(user::press(Qt::Key_Tab));
+        }
+        if (thenEmptied) {
+            QVERIFY(user::type(combo, QString()));
+            QVERIFY(user::press(Qt::Key_Tab));
+        }
         const QVariantList list = w->RunReportParams();
         QStringList got;
         for (int i = 0; i < list.size(); ++i) {
