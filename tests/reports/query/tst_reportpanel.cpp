@@ -259,7 +259,7 @@ private slots:
         QTest::newRow("down in middle") << "down" << 1 << 5 << "a,c,b" << "-1,-1,0,";
         QTest::newRow("up in middle") << "up" << 1 << 5 << "b,a,c" << "0,-1,-1,";
         QTest::newRow("copy visible") << "copy" << 1 << int(ColumnSetting::Visible) << "a,b,c" << "0,0,0,";
-        QTest::newRow("copy without a chosen cell") << "copy" << -1 << 0 << "a,b,c" << "-1,0,-1,";
+        QTest::newRow("copy width") << "copy" << 2 << int(ColumnSetting::Width) << "a,b,c" << "-1,0,-1,";
     }
     void moveAndCopy()
     {
@@ -276,8 +276,7 @@ private slots:
         panel.setColumnArray(rows); // what "模版设计" reads from a design
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        if (row >= 0)
-            QVERIFY(user::clickItem(panel.grid(), panel.grid()->model()->index(row, column)));
+        QVERIFY(user::clickItem(panel.grid(), panel.grid()->model()->index(row, column)));
         QVERIFY(user::click(&panel, action == u"copy" ? QStringLiteral("cmdAllSelect")
                                     : action == u"up" ? QStringLiteral("cmdUp")
                                                       : QStringLiteral("cmdDown")));
@@ -291,6 +290,9 @@ private slots:
         }
         QCOMPARE(gotKeys.join(u','), keys);
         QCOMPARE(gotVisible.join(u','), visible);
+        if (action == u"copy")
+            for (int r = 0; r < 3; ++r)
+                QCOMPARE(after[r][column], rows[row][column]);
         QVERIFY(after.last() == ColumnSetting{});
         // a moved row carries all seven values, title and width included
         for (const ColumnSetting& r : after)
