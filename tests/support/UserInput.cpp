@@ -541,17 +541,25 @@ bool doubleClickItem(QAbstractItemView* view, const QModelIndex& index)
 
 bool editItem(QAbstractItemView* view, const QModelIndex& index, const QString& text, int leaveKey)
 {
+    const bool wasChosen = view && view->selectionModel() && view->selectionModel()->isSelected(index) &&
+                           (view->editTriggers() & QAbstractItemView::SelectedClicked);
     if (!mouseOnItem(view, index, false))
         return false;
     if (view->currentIndex() != index)
         return fail(QStringLiteral("the cell of %1 does not become current").arg(describe(view)));
+    // a click on a row that was already chosen opens its editor once no second click follows, as it
+    // does under a hand that pauses before F2
+    if (wasChosen)
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
     QWidget* before = QApplication::focusWidget();
     if (!before)
         return fail(QStringLiteral("%1 has no focus").arg(describe(view)));
-    QTest::keyClick(before, Qt::Key_F2);
-    settle();
+    if (before == view) {
+        QTest::keyClick(before, Qt::Key_F2);
+        settle();
+    }
     QWidget* editor = QApplication::focusWidget();
-    if (!editor || editor == before || !view->isAncestorOf(editor))
+    if (!editor || editor == view || !view->isAncestorOf(editor))
         return fail(QStringLiteral("the cell of %1 cannot be edited").arg(describe(view)));
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     if (text.isEmpty())

@@ -964,8 +964,8 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         as(QStringLiteral("E0010"));
         const auto w = window(QStringLiteral("R03"), QStringLiteral("rpt_GoodsSaleDetail"));
-        qobject_cast<tav::BoundDate*>(w->conditionPanel()->FindConditionControl(QStringLiteral("begin_date")))
-            ->setDate(QDate::currentDate().addDays(-7));
+        QVERIFY(user::type(w->conditionPanel()->FindConditionControl(QStringLiteral("begin_date")),
+                           QDate::currentDate().addDays(-7).toString(QStringLiteral("yyyy-MM-dd"))));
         query(*w);
         QVERIFY(w->resultRS() && w->resultRS()->count() > 1);
         // the grouping the column settings make: by bill, the amount summed under its column
@@ -1047,8 +1047,8 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         as(QStringLiteral("E0001"));
         const auto w = window(QStringLiteral("R03"), QStringLiteral("rpt_GoodsSaleDetail"));
-        qobject_cast<tav::BoundDate*>(w->conditionPanel()->FindConditionControl(QStringLiteral("begin_date")))
-            ->setDate(QDate::currentDate().addDays(-7));
+        QVERIFY(user::type(w->conditionPanel()->FindConditionControl(QStringLiteral("begin_date")),
+                           QDate::currentDate().addDays(-7).toString(QStringLiteral("yyyy-MM-dd"))));
         query(*w);
         QVERIFY(w->resultRS() && w->resultRS()->count() > 0);
         const tav::RecordSetPtr withCost = SharedDataAccessor()->Execute(
@@ -1130,40 +1130,56 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         as(QStringLiteral("E0010"));
         const auto w = window(QStringLiteral("RT4"), QStringLiteral("rpt_TestRows"));
-        QVERIFY(w->ReportNotLoaded());
+        QVERIFY(user::click(w.get(), QStringLiteral("PushButton2")));
         QCOMPARE(rec->texts(), QStringList{S("报表没有加载，请先查询！")});
         query(*w);
-        QVERIFY(!w->SaveTemplate());
+        QVERIFY(user::click(w.get(), QStringLiteral("PushButton2")));
         QCOMPARE(rec->texts().last(), S("默认格式不需要保存！"));
+        const auto saveAs = [&w](const QString& name) {
+            QVERIFY(user::click(w.get(), QStringLiteral("PushButton3")));
+            QVERIFY(user::type(w.get(), QStringLiteral("txt_saveas"), name));
+            QVERIFY(user::click(w.get(), QStringLiteral("cmd_saveas_true")));
+        };
         for (const QString& bad : {QStringLiteral("a/b"), QStringLiteral("..\\x"), QStringLiteral(".."), QStringLiteral("  "),
                                    S("默认格式-不推荐")}) {
             rec->clear();
-            QVERIFY2(!w->SaveTemplateAs(bad), qPrintable(bad));
-            QCOMPARE(rec->texts(), QStringList{S("保存失败！请检查输入的报表模板名称")});
+            saveAs(bad);
+            QVERIFY2(rec->texts() == QStringList{S("保存失败！请检查输入的报表模板名称")}, qPrintable(bad));
         }
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{});
-        QVERIFY(w->SaveTemplateAs(S(" 乙 ")));
+        rec->clear();
+        saveAs(S(" 乙 "));
+        QCOMPARE(rec->texts(), QStringList{S("保存成功！")});
         QVERIFY(QFile::exists(folder.filePath(S("RT4-乙.grf"))));
         QCOMPARE(w->templateNameBox()->text(), S("乙"));
         QCOMPARE(w->templateList()->currentItem()->text(), S("乙"));
-        QVERIFY(w->SaveTemplate());
-
         rec->clear();
-        QVERIFY(!w->RenameTemplate(S("乙"), S("乙")));
+        QVERIFY(user::click(w.get(), QStringLiteral("PushButton2")));
+        QCOMPARE(rec->texts(), QStringList{S("保存成功！")});
+
+        // renamed in the list where it shows: the file follows, a refused name leaves it as it was
+        QListWidget* list = w->templateList();
+        const auto rename = [list](const QString& from, const QString& to) {
+            const QList<QListWidgetItem*> found = list->findItems(from, Qt::MatchExactly);
+            QVERIFY(found.size() == 1);
+            QVERIFY(user::editItem(list, list->indexFromItem(found.first()), to));
+        };
+        rec->clear();
+        rename(S("乙"), QStringLiteral("../x"));
+        QCOMPARE(rec->texts().size(), 1);
         QVERIFY(QFile::exists(folder.filePath(S("RT4-乙.grf"))));
-        QVERIFY(!w->RenameTemplate(S("乙"), QStringLiteral("../x")));
-        QVERIFY(QFile::exists(folder.filePath(S("RT4-乙.grf"))));
-        QVERIFY(w->RenameTemplate(S("乙"), S("丙")));
+        QCOMPARE(list->findItems(S("乙"), Qt::MatchExactly).size(), 1);
+        rename(S("乙"), S("丙"));
         QVERIFY(!QFile::exists(folder.filePath(S("RT4-乙.grf"))));
         QVERIFY(QFile::exists(folder.filePath(S("RT4-丙.grf"))));
         QCOMPARE(w->templateNameBox()->text(), S("丙"));
 
         rec->clear();
         rec->replies.push_back(tav::MsgReply::Yes);
-        w->templateList()->setCurrentItem(w->templateList()->findItems(S("丙"), Qt::MatchExactly).first());
-        QVERIFY(w->DeleteTemplate());
+        QVERIFY(user::clickItem(list, list->indexFromItem(list->findItems(S("丙"), Qt::MatchExactly).first())));
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdDeleteMudel")));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{});
-        QCOMPARE(w->templateList()->count(), 1);
+        QCOMPARE(list->count(), 1);
     }
 
     // Drill-down into the child report with the row's values (run right asked, fixed choices kept),
@@ -1391,19 +1407,40 @@ private slots:
         const auto w = window(QStringLiteral("R07"), QStringLiteral("rpt_VipPoints"));
         query(*w);
         const int all = w->resultRS()->count();
-        QVERIFY(w->FilterLocalData(QStringLiteral("words"), doc));
+        // the rows chosen in the window's own advanced-condition dialog, then its local filter button
+        const auto filterBy = [&rec](const QStringList& rows) {
+            rec->dialogActions.push_back([rows](QDialog& d) {
+                auto* dialog = qobject_cast<frmAdvanceConditon*>(&d);
+                QVERIFY(dialog);
+                const auto choose = [](QComboBox* box, const QString& code) {
+                    if (!code.isEmpty())
+                        QVERIFY(user::pick(box, box->itemText(std::max(0, box->findData(code)))));
+                };
+                for (int k = 0; k < rows.size(); ++k) {
+                    const QStringList p = rows[k].split(u'|');
+                    if (k > 0)
+                        choose(dialog->RelationBox(k), p[3]);
+                    choose(dialog->FieldBox(k), p[0]);
+                    choose(dialog->ConditionBox(k), p[1]);
+                    QVERIFY(user::type(dialog->ValueBox(k), p[2]));
+                }
+                QVERIFY(user::click(dialog, QStringLiteral("cmdFilterLocalData")));
+            });
+        };
+        filterBy(rows);
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdAdvanceCondition")));
+        QVERIFY(rec->dialogActions.empty());
         QCOMPARE(w->reportObject()->recordCount(), server->count());
         QCOMPARE(distinct(w->resultRS(), "vip_no").size(), all); // the answer itself stays whole
         QVERIFY(!w->localFilterLabel()->isHidden());
-        QCOMPARE(w->chineseConditionBox()->text(), QStringLiteral("words"));
-        w->RemoveLocalFilter();
+        QVERIFY(w->chineseConditionBox()->text().startsWith(S("【")));
+        QVERIFY(user::doubleClick(w->localFilterLabel()));
         QCOMPARE(w->reportObject()->recordCount(), all);
         QVERIFY(w->localFilterLabel()->isHidden());
         // what the server refuses is refused here too, and the rows stay
-        QVERIFY(!w->FilterLocalData(QString(), testdb::requestDoc({{{QStringLiteral("field"), QStringLiteral("current_point")},
-                                                                   {QStringLiteral("operator"), QStringLiteral(">")},
-                                                                   {QStringLiteral("value"), QStringLiteral("x")},
-                                                                   {QStringLiteral("relation"), QString()}}})));
+        filterBy({QStringLiteral("current_point|>|x|")});
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdAdvanceCondition")));
+        QVERIFY(rec->dialogActions.empty());
         QCOMPARE(w->reportObject()->recordCount(), all);
     }
 };
