@@ -511,7 +511,8 @@ QString cellText(const tav::Grid* grid, int row, const QString& field)
     return grid->model()->displayText(row, column);
 }
 
-static bool mouseOnItem(QAbstractItemView* view, const QModelIndex& index, bool twice)
+static bool mouseOnItem(QAbstractItemView* view, const QModelIndex& index, bool twice,
+                        Qt::MouseButton button = Qt::LeftButton)
 {
     if (const QString why = whyNotUsable(view, false); !why.isEmpty())
         return fail(why);
@@ -522,7 +523,7 @@ static bool mouseOnItem(QAbstractItemView* view, const QModelIndex& index, bool 
     const QRect rect = view->visualRect(index);
     if (rect.isEmpty() || !view->viewport()->rect().intersects(rect))
         return fail(QStringLiteral("the row of %1 is not on screen").arg(describe(view)));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseClick(view->viewport(), button, {}, rect.center());
     if (twice) // the second press of a double-click comes as the double-click itself
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
     settle();
@@ -537,6 +538,11 @@ bool clickItem(QAbstractItemView* view, const QModelIndex& index)
 bool doubleClickItem(QAbstractItemView* view, const QModelIndex& index)
 {
     return mouseOnItem(view, index, true);
+}
+
+bool rightClickItem(QAbstractItemView* view, const QModelIndex& index)
+{
+    return mouseOnItem(view, index, false, Qt::RightButton);
 }
 
 bool editItem(QAbstractItemView* view, const QModelIndex& index, const QString& text, int leaveKey)

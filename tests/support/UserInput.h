@@ -66,6 +66,7 @@ bool drag(QWidget* widget, const QPoint& from, const QPoint& to);
 // Clicks the row of a list or tree view (a node of a tree, a row of a list) where it shows.
 bool clickItem(QAbstractItemView* view, const QModelIndex& index);
 bool doubleClickItem(QAbstractItemView* view, const QModelIndex& index);
+bool rightClickItem(QAbstractItemView* view, const QModelIndex& index);
 // Clicks the cell of a plain table view (not our grid), opens its editor with F2, types `text` and
 // leaves with `leaveKey` (0 leaves the editor open). Fails when the cell cannot be edited.
 bool editItem(QAbstractItemView* view, const QModelIndex& index, const QString& text, int leaveKey = Qt::Key_Return);
