@@ -1106,8 +1106,11 @@ private slots:
         const auto w = window(QStringLiteral("RT4"), QStringLiteral("rpt_TestRows"));
         const QList<QListWidgetItem*> found = w->templateList()->findItems(entry, Qt::MatchExactly);
         QCOMPARE(found.size(), 1);
-        w->templateList()->setCurrentItem(found.first());
+        // nothing to show a template with before the first run: the list opens with the answer
+        QVERIFY(!w->templateList()->isEnabled());
         query(*w);
+        rec->clear();
+        QVERIFY(user::clickItem(w->templateList(), w->templateList()->indexFromItem(found.first())));
         QCOMPARE(w->templateNameBox()->text(), entry);
         if (!loads) {
             QVERIFY(!w->reportObject());
@@ -1204,8 +1207,13 @@ private slots:
         };
         // a double-click on the row's amount
         const auto drill = [](frmQuery& w, int row) {
-            w.viewer()->setCurrentCell(row, QStringLiteral("amt"));
-            QVERIFY(user::doubleClickItem(w.viewer()->view(), w.viewer()->view()->currentIndex()));
+            QTableView* view = w.viewer()->view();
+            int amt = -1;
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                if (!view->isColumnHidden(c) && view->model()->headerData(c, Qt::Horizontal).toString() == S("金额"))
+                    amt = c;
+            QVERIFY(amt >= 0);
+            QVERIFY(user::doubleClickItem(view, view->model()->index(row, amt)));
         };
 
         as(QStringLiteral("E0001"));
