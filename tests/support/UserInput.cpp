@@ -106,6 +106,7 @@ bool mouseOnCell(tav::Grid* grid, int row, const QString& field, bool twice)
     const QModelIndex index = view->model()->index(row, column);
     if (!index.isValid())
         return fail(QStringLiteral("%1 has no row %2").arg(describe(grid)).arg(row));
+    settle(); // rows just added reach the scroll bar's range first, as on a screen that has drawn them
     view->scrollTo(index);
     settle();
     const QRect rect = view->visualRect(index);
@@ -518,6 +519,7 @@ static bool mouseOnItem(QAbstractItemView* view, const QModelIndex& index, bool 
         return fail(why);
     if (!index.isValid())
         return fail(QStringLiteral("%1 has no such row").arg(describe(view)));
+    settle();
     view->scrollTo(index);
     settle();
     const QRect rect = view->visualRect(index);
