@@ -843,14 +843,14 @@ private slots:
         };
         // amt is the fifth column, cost the sixth: the two heights alternate
         QCOMPARE(sums(), (QStringList{QStringLiteral("sum_amt@0.06"), QStringLiteral("sum_cost@0.01")}));
-        w->ApplyFieldDictionary();
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdRefreshTitleName")));
         QCOMPARE(sums(), (QStringList{QStringLiteral("sum_amt@0.06"), QStringLiteral("sum_cost@0.01")}));
 
         // the second run records nothing; the repair does, and says so
         testdb::superExec(db, QStringLiteral("update tbQuery_Fields set field_name = 'zz' where model_no = 'RT4' and seq_no = 1"));
         query(*w);
         QVERIFY(testdb::superValue(db, recorded).toString().startsWith(QStringLiteral("zz,")));
-        QVERIFY(w->RepairConditionFields());
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdRepairConditionFields")));
         QCOMPARE(rec->texts(), QStringList{S("高级条件修复成功，您可以正常使用高级条件功能了。")});
         QVERIFY(testdb::superValue(db, recorded).toString().startsWith(QStringLiteral("model_no,")));
 
@@ -872,13 +872,15 @@ private slots:
         QCOMPARE(w->reportObject()->recordCount(), 3);
         QCOMPARE(w->viewer()->report(), w->reportObject());
         QVERIFY(!w->resultRS());
-        QVERIFY(!w->RepairConditionFields()); // nothing to record
+        rec->clear();
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdRepairConditionFields"))); // nothing to record
+        QVERIFY(rec->texts().isEmpty());
 
         // a report the server does not know: its record is refused, and the repair says it failed
         const auto stray = window(QStringLiteral("RT9"), QStringLiteral("rpt_TestRows"));
         rec->clear();
         query(*stray);
-        QVERIFY(!stray->RepairConditionFields());
+        QVERIFY(user::click(stray.get(), QStringLiteral("cmdRepairConditionFields")));
         QCOMPARE(rec->texts(), QStringList{S("高级条件修复失败，请与管理员联系。")});
     }
 
@@ -1056,10 +1058,22 @@ private slots:
         QCOMPARE(withCost->value(0, 0).toInt(), 0);
         QVERIFY(!w->reportObject()->columnByName(QStringLiteral("cost"))->visible);
         const QString file = work.filePath(QStringLiteral("r03.xlsx"));
-        QVERIFY(w->ExportTo(file));
-        const tav::Workbook book = tav::reportWorkbook(*w->reportObject());
+        QFile::remove(file);
+        rec->dialogActions.push_back([](QDialog& d) {
+            QVERIFY(user::click(&d, "chkOpenFile")); // no spreadsheet program here
+            QVERIFY(user::click(&d, "cmdOK"));
+        });
+        rec->dialogActions.push_back([file](QDialog& d) {
+            QVERIFY(user::type(&d, QStringLiteral("fileNameEdit"), file));
+            QVERIFY(user::press(Qt::Key_Return));
+        });
+        if (!w->findChild<QWidget*>(QStringLiteral("PushButton10"))->isVisible())
+            QVERIFY(user::click(w.get(), "PushButton6"));
+        QVERIFY(user::click(w.get(), "PushButton10"));
+        const tav::WorkbookReadResult book = tav::readWorkbook(file);
+        QVERIFY2(book.ok, qPrintable(book.error));
         QStringList titles;
-        for (const tav::WorkbookCell& c : book.sheets.first().rows.first())
+        for (const tav::WorkbookCell& c : book.workbook.sheets.first().rows.first())
             titles << c.text();
         QVERIFY(titles.contains(S("实收金额")));
         QVERIFY(!titles.contains(S("成本")));
@@ -1296,7 +1310,7 @@ private slots:
         as(QStringLiteral("E0010"));
         const auto w = window(QStringLiteral("RT4"), QStringLiteral("rpt_TestRows"));
         query(*w);
-        QVERIFY(w->RepairConditionFields()); // the fields the dialog offers
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdRepairConditionFields"))); // the fields the dialog offers
         frmAdvanceConditon dialog;
         QString document;
         rec->dialogActions.push_back([&](QDialog&) {
