@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
 #include <QTableView>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -219,8 +221,19 @@ private slots:
         QVERIFY(user::rightClickItem(s->Viewer()->view(), billNo));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("RKT-B"));
         QTemporaryDir dir;
-        QVERIFY(s->ExportTo(dir.filePath(QStringLiteral("report.xlsx"))));
-        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("report.xlsx"))).size() > 0);
+        const QString file = dir.filePath(QStringLiteral("bills.xlsx"));
+        QString offered;
+        rec->dialogActions.push_back([&offered, file](QDialog& d) {
+            auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            offered = name->text();
+            QVERIFY(user::type(name, file));
+            QVERIFY(user::press(Qt::Key_Return));
+        });
+        QVERIFY(user::click(s, QStringLiteral("cmdExport")));
+        QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("ExportFile")});
+        QCOMPARE(offered, QStringLiteral("report.xlsx"));
+        QVERIFY(QFileInfo(file).size() > 0);
         QVERIFY(user::doubleClickItem(s->Viewer()->view(), billNo));
         QCOMPARE(w.findChild<QWidget*>(QStringLiteral("txtData"))->property("text").toString(), QStringLiteral("RKT-B"));
         s->close();
