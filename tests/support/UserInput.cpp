@@ -322,12 +322,15 @@ bool drag(QWidget* widget, const QPoint& from, const QPoint& to)
 {
     if (!pointerAt(widget, from))
         return false;
+    // the hand moves over the screen, through the points between: a widget that follows it (a
+    // floating panel) sees each point where it now stands
+    const QPoint start = widget->mapToGlobal(from);
+    const QPoint end = widget->mapToGlobal(to);
     QTest::mousePress(widget, Qt::LeftButton, {}, from);
-    // a hand moves through the points between, not in one jump
     constexpr int steps = 4;
     for (int i = 1; i <= steps; ++i)
-        QTest::mouseMove(widget, from + (to - from) * i / steps);
-    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
+        QTest::mouseMove(widget, widget->mapFromGlobal(start + (end - start) * i / steps));
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, widget->mapFromGlobal(end));
     settle();
     return true;
 }

@@ -59,7 +59,8 @@ bool click(QWidget* widget);
 bool click(QWidget* root, const QString& name);
 bool doubleClick(QWidget* widget);
 // The left button at a point of a shown, enabled widget (a drawing surface, a canvas), in the widget's
-// own pixels: a click, or a press there, moved to `to` and let go. Fails when the point is not where
+// own pixels: a click, or a press there, moved to `to` (where that point stood on the screen when the
+// press began) and let go. Fails when the point is not where
 // the widget shows (outside it, or scrolled out of the area around it).
 bool clickAt(QWidget* widget, const QPoint& at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 bool drag(QWidget* widget, const QPoint& from, const QPoint& to);

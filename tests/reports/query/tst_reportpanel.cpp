@@ -442,15 +442,12 @@ private slots:
         auto* panel = new ColumnSettingsPanel(&area);
         panel->move(10, 20);
         area.show();
-        QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(5, 5));
-        QMouseEvent move(QEvent::MouseMove, QPointF(35, 45), panel->mapToGlobal(QPointF(35, 45)), Qt::NoButton,
-                         Qt::LeftButton, {});
-        QApplication::sendEvent(panel, &move);
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QVERIFY(user::drag(panel, QPoint(5, 5), QPoint(35, 45)));
         QCOMPARE(panel->pos(), QPoint(40, 60));
-        QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(5, 5));
-        QMouseEvent after(QEvent::MouseMove, QPointF(50, 50), panel->mapToGlobal(QPointF(50, 50)), Qt::NoButton,
-                          Qt::NoButton, {});
-        QApplication::sendEvent(panel, &after);
+        // the pointer passing over it afterwards, no button held, leaves it where it is
+        QTest::mouseMove(panel, QPoint(20, 20));
+        QTest::mouseMove(panel, QPoint(50, 50));
         QCOMPARE(panel->pos(), QPoint(40, 60));
     }
 
