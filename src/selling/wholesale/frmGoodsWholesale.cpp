@@ -94,13 +94,8 @@ void frmGoodsWholesale::BuildLayout()
     listGrid_ = listGrid();
     listMetal_ = GridNamed(QStringLiteral("listMetal"));
 
-    tab_ = new QTabWidget(this);
-    tab_->setObjectName(QStringLiteral("C1Tab1"));
-    GridRow()->removeWidget(listGrid_);
-    GridRow()->removeWidget(listMetal_);
-    tab_->addTab(listGrid_, QStringLiteral("商品"));
-    tab_->addTab(listMetal_, QStringLiteral("旧料"));
-    GridRow()->insertWidget(0, tab_, 4);
+    tab_ = TabGrids(QStringLiteral("C1Tab1"),
+                    {{listGrid_, QStringLiteral("商品")}, {listMetal_, QStringLiteral("旧料")}}, 4);
 
     // the labour charges the customer paid for the piece before, beside the lines while asked for
     frameHistory_ = new QFrame(this);
@@ -415,12 +410,10 @@ void frmGoodsWholesale::ShowHistoryLabour()
 
 void frmGoodsWholesale::OpenReturns()
 {
-    QWidget* window = FormRegistry::instance().Open(QStringLiteral("frmGoodsSaleReturn"), false);
-    if (!window)
+    if (!FormRegistry::instance().OpenShowForm(QStringLiteral("frmGoodsSaleReturn"), false,
+                                               Q_ARG(tav::Grid*, listGrid_), Q_ARG(QString, ShopNo()),
+                                               Q_ARG(QString, QStringLiteral("sp_GoodsWholeSaleReturn_Get"))))
         return;
-    QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection, Q_ARG(tav::Grid*, listGrid_),
-                              Q_ARG(QString, ShopNo()),
-                              Q_ARG(QString, QStringLiteral("sp_GoodsWholeSaleReturn_Get")));
     RefreshTotals();
 }
 
