@@ -223,6 +223,26 @@ void BillWindow::BuildGrids()
     body_->addLayout(gridRow_, 1);
 }
 
+void BillWindow::OnClick(const char* name, std::function<void()> slot)
+{
+    if (QAbstractButton* b = Button(name))
+        connect(b, &QAbstractButton::clicked, this, std::move(slot));
+}
+
+void BillWindow::ConfigButton(const char* name, tav::Grid* grid)
+{
+    OnClick(name, [this, grid] {
+        frmGridListSet dialog(this);
+        dialog.ShowForm(*grid);
+    });
+}
+
+void BillWindow::NumberRows(tav::Grid* grid)
+{
+    connect(grid, &tav::Grid::rowColChanged, this,
+            [grid] { SharedGridHelper().NumberCurrentRow(*grid, SeqNo); });
+}
+
 QTabWidget* BillWindow::TabGrids(const QString& name, const QList<std::pair<tav::Grid*, QString>>& tabs,
                                  int stretch)
 {

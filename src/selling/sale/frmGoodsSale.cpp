@@ -19,7 +19,6 @@
 #include "frmGoodsSaleMetal.h"
 #include "frmGoodsSaleSerNo.h"
 #include "frmGoodsStockShow.h"
-#include "frmGridListSet.h"
 
 #include <QAbstractButton>
 #include <QDate>
@@ -119,31 +118,25 @@ void frmGoodsSale::Form_Load()
         f.setPointSize(13);
         grid->setFont(f);
     }
-    auto route = [this](const char* name, auto slot) {
-        connect(Button(name), &QAbstractButton::clicked, this, slot);
-    };
-    route("cmdSale", [this] { Scan(); });
-    route("cmdInputSerNo", [this] { OpenStockPicker(); });
-    route("cmdfrmQueryVIP", [this] { OpenMemberPicker(); });
-    route("Cmdviprecharge", [this] { OpenPointsRecharge(); });
-    route("cmdSaleMan", [this] { OpenSalesmen(); });
-    route("cmdReturn", [this] { OpenReturns(); });
-    route("cmdCashValue", [this] {
+    OnClick("cmdSale", [this] { Scan(); });
+    OnClick("cmdInputSerNo", [this] { OpenStockPicker(); });
+    OnClick("cmdfrmQueryVIP", [this] { OpenMemberPicker(); });
+    OnClick("Cmdviprecharge", [this] { OpenPointsRecharge(); });
+    OnClick("cmdSaleMan", [this] { OpenSalesmen(); });
+    OnClick("cmdReturn", [this] { OpenReturns(); });
+    OnClick("cmdCashValue", [this] {
         OpenCoupon();
         FocusScanBox();
     });
-    route("cmdReturnMetal", [this] { OpenTradeIn(); });
-    route("cmdAccount", [this] { OpenSettlement(); });
-    route("cmdAllowEditDate", [this] { AllowEditDate(); });
-    route("cmdsure", [this] {
+    OnClick("cmdReturnMetal", [this] { OpenTradeIn(); });
+    OnClick("cmdAccount", [this] { OpenSettlement(); });
+    OnClick("cmdAllowEditDate", [this] { AllowEditDate(); });
+    OnClick("cmdsure", [this] {
         RefreshTotals();
         EnableTotalFields(false);
     });
-    route("cmdDelRow1", [this] { DeleteMetalRow(); });
-    route("cmdConfigGrid1", [this] {
-        frmGridListSet dialog(this);
-        dialog.ShowForm(*listMetal_);
-    });
+    OnClick("cmdDelRow1", [this] { DeleteMetalRow(); });
+    ConfigButton("cmdConfigGrid1", listMetal_);
 
     // A typed discount must be one the line's policy allows; a refused value keeps the cell as it
     // was. An amount or discount amount typed instead is left to the server's check of the floor at
@@ -180,8 +173,7 @@ void frmGoodsSale::Form_Load()
             EditLinePrice(row);
     });
     for (tav::Grid* grid : {listMetal_, listMan_})
-        connect(grid, &tav::Grid::rowColChanged, this,
-                [grid] { SharedGridHelper().NumberCurrentRow(*grid, QStringLiteral("seq_no")); });
+        NumberRows(grid);
     EnableTotalFields(false);
     EnableEntryButtons(false);
 }

@@ -60,27 +60,22 @@ frmGoodsSelfSale::frmGoodsSelfSale(QWidget* parent) : BillWindow(selfsale_window
     // the line delete is PusDelRow; the standard button would do the same
     if (auto* standard = Button("cmdDelRow"))
         standard->hide();
-    auto route = [this](const char* name, auto slot) {
-        if (auto* b = Button(name))
-            connect(b, &QAbstractButton::clicked, this, slot);
-    };
-    route("PusDelRow", [this] {
+    OnClick("PusDelRow", [this] {
         DeleteRow();
         RefreshTotals();
     });
-    route("cmdsure", [this] {
+    OnClick("cmdsure", [this] {
         RefreshTotals();
         SetSummaryEditable(false);
     });
-    route("cmdSaleMan", [this] {
+    OnClick("cmdSaleMan", [this] {
         FormRegistry::instance().OpenShowForm(QStringLiteral("frmGoodsSaleMan"), false,
                                               Q_ARG(QString, Shop()), Q_ARG(tav::Grid*, listMan_));
     });
-    route("cmdfrmQueryVIP", [this] {
+    OnClick("cmdfrmQueryVIP", [this] {
         FormRegistry::instance().OpenShowForm(QStringLiteral("frmQueryVIP"), false, Q_ARG(QWidget*, this));
     });
-    connect(listMan_, &tav::Grid::rowColChanged, this,
-            [this] { SharedGridHelper().NumberCurrentRow(*listMan_, QStringLiteral("seq_no")); });
+    NumberRows(listMan_);
     QFont f = listGrid_->font();
     f.setPointSize(9);
     listGrid_->setFont(f);

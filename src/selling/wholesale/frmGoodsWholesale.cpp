@@ -13,7 +13,6 @@
 #include "GridModel.h"
 #include "Helper.h"
 #include "WholesaleLines.h"
-#include "frmGridListSet.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -124,22 +123,15 @@ void frmGoodsWholesale::BuildLayout()
 
 void frmGoodsWholesale::WireGrids()
 {
-    auto route = [this](const char* name, auto slot) {
-        if (auto* b = Button(name))
-            connect(b, &QAbstractButton::clicked, this, slot);
-    };
-    route("PusReturn", [this] { OpenReturns(); });
-    route("cmdTotal", [this] { Total(); });
-    route("cmdDelRow1", [this] {
+    OnClick("PusReturn", [this] { OpenReturns(); });
+    OnClick("cmdTotal", [this] { Total(); });
+    OnClick("cmdDelRow1", [this] {
         if (listMetal_->currentRow() >= 0 && SharedGridHelper().IsAllowUpdate(*listMetal_, true)) {
             SharedGridHelper().RemoveCurrentRow(*listMetal_);
             RefreshTotals();
         }
     });
-    route("cmdConfigGrid1", [this] {
-        frmGridListSet dialog(this);
-        dialog.ShowForm(*listMetal_);
-    });
+    ConfigButton("cmdConfigGrid1", listMetal_);
 
     // A typed amount or discount amount derives the discount by a division; a line whose divisor is 0
     // is told so and keeps what it had.
@@ -169,8 +161,7 @@ void frmGoodsWholesale::WireGrids()
                                       WholesaleLines::Text(*listMetal_, row, QStringLiteral("store_no")));
         }
     });
-    connect(listMetal_, &tav::Grid::rowColChanged, this,
-            [this] { SharedGridHelper().NumberCurrentRow(*listMetal_, QStringLiteral("seq_no")); });
+    NumberRows(listMetal_);
     // The serial filter appends its pieces and calls nothing back: they are priced once they are in.
     connect(listGrid_->model(), &QAbstractItemModel::rowsInserted, this, [this] { PriceRowsLater(); });
 }
