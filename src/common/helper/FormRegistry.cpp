@@ -185,6 +185,15 @@ QWidget* FormRegistry::Open(const QString& formName, bool present)
     return window;
 }
 
+QWidget* FormRegistry::OpenShowForm(const QString& formName, bool present, QGenericArgument a0,
+                                    QGenericArgument a1, QGenericArgument a2, QGenericArgument a3)
+{
+    QWidget* window = Open(formName, present);
+    if (window)
+        QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection, a0, a1, a2, a3);
+    return window;
+}
+
 QStringList RegisteredFormNames()
 {
     QStringList names;

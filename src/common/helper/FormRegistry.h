@@ -5,6 +5,7 @@
 // has one instance, created when first asked for and created again after it was closed and deleted.
 
 #include <QHash>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,13 @@ public:
     // it what it should show (a bill, a grid); nullptr after telling the user the function is not
     // available (with the window's caption) when the name has no window.
     QWidget* Open(const QString& formName, bool present = true);
+    // Open, then the window's public ShowForm called at once with the arguments (made with Q_ARG): the
+    // way a bill hands itself, its grid or its shop to a side window. The window, or nullptr as Open.
+    QWidget* OpenShowForm(const QString& formName, bool present,
+                          QGenericArgument a0 = QGenericArgument(nullptr),
+                          QGenericArgument a1 = QGenericArgument(nullptr),
+                          QGenericArgument a2 = QGenericArgument(nullptr),
+                          QGenericArgument a3 = QGenericArgument(nullptr));
 
     // Windows that every caller makes for itself (a bill window's search window, the print dialog):
     // a new one for each Create; nullptr while the name has no creator.
