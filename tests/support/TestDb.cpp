@@ -85,17 +85,42 @@ QString createDatabase(const QString& templateName)
     return name;
 }
 
+namespace {
+// The superuser statements of a test program (its fixtures and checks, hundreds in some programs) share a
+// session, kept for the database they last ran in: a session of its own for each cost the server a new
+// process and catalogue cache every time, a good part of a database test's time. One database at a time,
+// so a program that makes many databases holds no more connections than before.
+tav::PgConnection* superSession(const QString& database, bool fresh, tav::ErrorInfo* err)
+{
+    thread_local QString sessionDatabase;
+    thread_local std::unique_ptr<tav::PgConnection> session;
+    if (session && (fresh || sessionDatabase != database || !session->isOk() || session->inTransaction()))
+        session.reset();
+    if (!session) {
+        session = tav::PgConnection::connect(superSettings(database), err);
+        sessionDatabase = database;
+    }
+    return session.get();
+}
+} // namespace
+
 tav::StatementResult superExec(const QString& database, const QString& sql, const QVariantList& values)
 {
-    tav::ErrorInfo err;
-    auto c = tav::PgConnection::connect(superSettings(database), &err);
-    if (!c) {
-        tav::StatementResult out;
-        out.error = err;
-        qWarning("superuser connection to %s failed: %s", qPrintable(database), qPrintable(err.description));
-        return out;
+    tav::StatementResult r;
+    for (bool fresh : {false, true}) {
+        tav::ErrorInfo err;
+        auto* c = superSession(database, fresh, &err);
+        if (!c) {
+            r = {};
+            r.error = err;
+            qWarning("superuser connection to %s failed: %s", qPrintable(database), qPrintable(err.description));
+            return r;
+        }
+        r = c->exec(sql, values);
+        // a session the test ended from the server side fails its next statement before running it
+        if (r.ok || c->isOk())
+            break;
     }
-    auto r = c->exec(sql, values);
     // a set-up statement that fails must show in the log, whether or not the caller looks at ok
     if (!r.ok)
         qWarning("superuser statement failed: %s\n  in: %s", qPrintable(r.error.description),
