@@ -185,6 +185,11 @@ QWidget* FormRegistry::Open(const QString& formName, bool present)
     return window;
 }
 
+QObject* FormRegistry::OpenObject(const QString& formName, bool present)
+{
+    return Open(formName, present);
+}
+
 QStringList RegisteredFormNames()
 {
     QStringList names;

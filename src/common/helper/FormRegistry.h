@@ -5,6 +5,7 @@
 // has one instance, created when first asked for and created again after it was closed and deleted.
 
 #include <QHash>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,14 @@ public:
     // it what it should show (a bill, a grid); nullptr after telling the user the function is not
     // available (with the window's caption) when the name has no window.
     QWidget* Open(const QString& formName, bool present = true);
+    // Open, then hands the window what it should show through its ShowForm(...) (Q_ARG arguments);
+    // false when the name has no window.
+    template <typename... Args>
+    bool OpenAndShow(const QString& formName, bool present, Args&&... args)
+    {
+        QObject* window = OpenObject(formName, present);
+        return window && QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection, std::forward<Args>(args)...);
+    }
 
     // Windows that every caller makes for itself (a bill window's search window, the print dialog):
     // a new one for each Create; nullptr while the name has no creator.
@@ -56,6 +65,7 @@ public:
 
 private:
     FormRegistry() = default;
+    QObject* OpenObject(const QString& formName, bool present);
     QHash<QString, Factory> factories_;
     QHash<QString, Factory> creators_;
     QHash<QString, QPointer<QWidget>> windows_;

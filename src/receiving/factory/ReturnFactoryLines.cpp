@@ -5,6 +5,7 @@
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
+#include "LineStateLock.h"
 #include "StockManage.h"
 
 namespace {
@@ -144,7 +145,7 @@ void ReturnFactoryLines::CellMoved()
     if (row < 0 || column < 0 || row >= grid_.rowCount())
         return;
     if (ReturnLockedColumns.contains(grid_.column(column)->dataField().toLower()))
-        shared_.LockColumnByState(row, column, ReturnSerNo, ReturnSerialKnown,
+        linestate::LockCell(grid_, row, column, ReturnSerNo, QStringLiteral("goods_status"), ReturnSerialKnown,
                                   [](const QString& ser) { return SharedHelper().GetGoodsSerNoRS(ser, false); });
 }
 

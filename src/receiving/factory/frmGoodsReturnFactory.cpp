@@ -3,12 +3,11 @@
 #include "BoundCombo.h"
 #include "BoundDate.h"
 #include "BoundText.h"
-#include "DataAccessor.h"
-#include "FormRegistry.h"
 #include "Grid.h"
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
+#include "ReceiptSettlement.h"
 #include "ReturnFactoryLines.h"
 #include "StockManage.h"
 
@@ -65,10 +64,7 @@ QString OutLineKey(const tav::Grid& grid, int row)
 
 frmGoodsReturnFactory::frmGoodsReturnFactory(QWidget* parent) : BillWindow(ReturnFactoryPlan(), parent)
 {
-    txtMsg_ = new tav::BoundText(this);
-    txtMsg_->setObjectName(QStringLiteral("txt_msg"));
-    txtMsg_->setReadOnly(true);
-    Body()->addWidget(txtMsg_);
+    AddMessageLine();
     lines_ = std::make_unique<ReturnFactoryLines>(*listGrid());
     Load();
     lines_->Attach();
@@ -86,11 +82,6 @@ frmGoodsReturnFactory::frmGoodsReturnFactory(QWidget* parent) : BillWindow(Retur
 }
 
 frmGoodsReturnFactory::~frmGoodsReturnFactory() = default;
-
-QString frmGoodsReturnFactory::BillNo() const
-{
-    return KeyControl()->text().trimmed();
-}
 
 void frmGoodsReturnFactory::AfterNew()
 {
@@ -236,43 +227,15 @@ void frmGoodsReturnFactory::OnCheck(long value)
         BillWindow::OnCheck(value);
 }
 
-QString frmGoodsReturnFactory::SettlementOf(const QString& billNo) const
-{
-    const tav::RecordSetPtr rs = SharedDataAccessor()->Execute(
-        QStringLiteral("select bill_no from tbGoodsInSettlement where relation_bill_no = $1"), false, {billNo});
-    return rs && rs->count() > 0 ? rs->value(0, QStringLiteral("bill_no")).toString().trimmed() : QString();
-}
-
 void frmGoodsReturnFactory::Uncheck()
 {
-    const QString settlement = SettlementOf(BillNo());
-    if (!settlement.isEmpty()) {
-        SharedHelper().ShowErrorMessage(QStringLiteral("GoodsIn.Settle.SettleBillExist"), {settlement});
-        return;
-    }
-    // The server refuses the uncheck as well while a settlement refers to the bill.
-    Handler().CheckBill(0);
+    ReceiptSettlement::Uncheck(Handler(), BillNo());
 }
 
 void frmGoodsReturnFactory::Settlement()
 {
-    const QString billNo = BillNo();
-    const tav::RecordSetPtr checked = SharedDataAccessor()->Execute(
-        QStringLiteral("select bill_no from tbgoodsReturnFactory_view where bill_no = $1 and check_status = 1"), false,
-        {billNo});
-    if (!checked)
-        return;
-    if (checked->count() != 1) {
-        SharedHelper().ShowErrorMessage(QStringLiteral("GoodsIn.Settle.BillNoChecked"), {billNo});
-        return;
-    }
-    const QString settlement = SettlementOf(billNo);
-    QWidget* window = FormRegistry::instance().Open(QStringLiteral("frmGoodsInSettlement"));
-    if (!window)
-        return;
-    QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection,
-                              Q_ARG(QString, settlement.isEmpty() ? billNo : settlement),
-                              Q_ARG(bool, settlement.isEmpty()));
+    ReceiptSettlement::Open(
+        BillNo(), QStringLiteral("select bill_no from tbgoodsReturnFactory_view where bill_no = $1 and check_status = 1"));
 }
 
 #include "moc_frmGoodsReturnFactory.cpp"

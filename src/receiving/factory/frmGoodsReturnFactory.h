@@ -36,9 +36,6 @@ protected:
     void Scan() override { LoadFactoryBillLines(); }
 
 private:
-    QString BillNo() const;
-    QString SettlementOf(const QString& billNo) const;
 
     std::unique_ptr<ReturnFactoryLines> lines_;
-    tav::BoundText* txtMsg_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
+#include "LineStateLock.h"
 #include "SetData.h"
 #include "StockManage.h"
 
@@ -291,10 +292,10 @@ void GoodsInLines::CellMoved()
     SetNumber(row, QStringLiteral("seq_no"), tav::Decimal(row + 1));
     const QString field = grid_.column(column)->dataField().toLower();
     if (CatalogueLockedColumns.contains(field))
-        LockColumnByState(row, column, LineGoodsId, CatalogueKnown,
+        linestate::LockCell(grid_, row, column, LineGoodsId, GoodsStatus, CatalogueKnown,
                           [](const QString& id) { return SharedHelper().GetGoodsIDRS(id, false); });
     else if (SerialLockedColumns.contains(field))
-        LockColumnByState(row, column, LineSerNo, SerialInStock,
+        linestate::LockCell(grid_, row, column, LineSerNo, GoodsStatus, SerialInStock,
                           [](const QString& ser) { return SharedHelper().GetGoodsSerNoRS(ser, false); });
 }
 
@@ -463,32 +464,6 @@ void GoodsInLines::BuildGoodsName(int row)
     SetText(row, QStringLiteral("goods_name"),
             Text(row, QStringLiteral("metal_name")) + Text(row, QStringLiteral("stone_name"))
                 + Text(row, QStringLiteral("kind_name")));
-}
-
-// ---- read-only cells ----
-
-void GoodsInLines::LockColumnByState(int row, int column, const QString& keyField, qint16 state,
-                                     const std::function<tav::RecordSetPtr(const QString&)>& lookUp)
-{
-    tav::GridColumn* col = grid_.column(column);
-    if (!col)
-        return;
-    std::optional<qint16> status = Status(row);
-    if (IsEmpty(row, keyField)) {
-        // Without its key the line is no known piece or entry; its cells follow what is left of its state.
-        if (status) {
-            status = qint16(*status & ~state);
-            SetStatus(row, *status);
-        }
-        col->setLocked(status && *status >= state);
-        return;
-    }
-    if (!status) {
-        const tav::RecordSetPtr rs = lookUp(Text(row, keyField));
-        status = qint16(rs && rs->count() == 1 ? state : 0);
-        SetStatus(row, *status);
-    }
-    col->setLocked(*status >= state);
 }
 
 // ---- whole-grid operations ----

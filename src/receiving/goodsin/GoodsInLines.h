@@ -66,12 +66,6 @@ public:
     void CheckSinglePieceQty(int row);
     void BuildGoodsName(int row);
 
-    // ---- read-only cells (the current column of the current line) ----
-    // Locks the column when the line's state has the bit that its key (serial or goods id) gives
-    // once a look-up found exactly one record.
-    void LockColumnByState(int row, int column, const QString& keyField, qint16 state,
-                           const std::function<tav::RecordSetPtr(const QString&)>& lookUp);
-
     // Label price by rate on every priced line; a rate that is not above 0 does nothing.
     void ApplyLabelPriceRate(const tav::Decimal& rate);
     // label_prc = unit_label_prc × qty on every line up to the last one with a goods id (after the

@@ -7,7 +7,6 @@
 #include "BoundLabel.h"
 #include "BoundNumber.h"
 #include "BoundText.h"
-#include "DataAccessor.h"
 #include "FormHelper.h"
 #include "FormRegistry.h"
 #include "ExcelImport.h"
@@ -21,6 +20,7 @@
 #include "Helper.h"
 #include "MantissaHelper.h"
 #include "OperatorNo.h"
+#include "ReceiptSettlement.h"
 #include "SetData.h"
 #include "WindowFit.h"
 #include "StockManage.h"
@@ -125,10 +125,7 @@ void frmGoodsIn::BuildLayout()
     frameGoodsID_->setVisible(false);
     GridRow()->addWidget(frameGoodsID_);
 
-    txtMsg_ = new tav::BoundText(this);
-    txtMsg_->setObjectName(QStringLiteral("txt_msg"));
-    txtMsg_->setReadOnly(true);
-    Body()->addWidget(txtMsg_);
+    txtMsg_ = AddMessageLine();
 
     lines_ = std::make_unique<GoodsInLines>(*listGrid_, [this] { return txtMetalPrc_->value().value_or(tav::Decimal(0)); });
 }
@@ -162,11 +159,6 @@ void frmGoodsIn::Form_Load()
         if (key->editing && col && col->dataField() == GoodsId && chkShowGoodsID_->isChecked())
             QTimer::singleShot(0, this, [this] { RefreshGoodsIdFinder(); });
     });
-}
-
-QString frmGoodsIn::BillNo() const
-{
-    return KeyControl()->text().trimmed();
 }
 
 bool frmGoodsIn::RefuseInView() const
@@ -253,18 +245,7 @@ bool frmGoodsIn::Save()
         return false;
     listGrid_->commitEdit();
     GoodsInSerNo::CreateSerialNumbers(*listGrid_);
-    const QString duplicates = SharedGridHelper().ValidateDuplicate(*listGrid_, SerNo);
-    if (!duplicates.isEmpty()) {
-        SetData::ShowInfo(duplicates);
-        return false;
-    }
-    if (!CheckSerialsOnServer())
-        return false;
-    SharedGridHelper().BuildSeqOnGrid(*listGrid_, true, true);
-    if (!CheckLines())
-        return false;
-    QString billNo = QStringLiteral("-1");
-    return Handler().SaveBill(billNo);
+    return SaveCodedLines(SerNo, [this] { return CheckSerialsOnServer(); }, [this] { return CheckLines(); });
 }
 
 void frmGoodsIn::Cancel()
@@ -307,17 +288,8 @@ QString frmGoodsIn::BuildSingleSerialDocument() const
 
 bool frmGoodsIn::CheckSerialsOnServer()
 {
-    const tav::RecordSetPtr answer = SharedHelper().ExecuteQueryWithParamArray(
-        QStringLiteral("sp_GoodsInSerNo_check"),
-        {QStringLiteral("bill_no"), BillNo(), QStringLiteral("grid"), BuildSingleSerialDocument()});
-    if (!answer)
-        return false;
-    const QString info = answer->count() > 0 ? answer->value(0, QStringLiteral("info")).toString().trimmed() : QString();
-    txtMsg_->setText(info);
-    if (info.isEmpty())
-        return true;
-    SharedHelper().ShowErrorMessage(QStringLiteral("goodsIn.save.SerNoERR"), {info});
-    return false;
+    return CodesAcceptedByServer(QStringLiteral("sp_GoodsInSerNo_check"), BuildSingleSerialDocument(),
+                                 QStringLiteral("goodsIn.save.SerNoERR"));
 }
 
 bool frmGoodsIn::CheckLines()
@@ -360,42 +332,15 @@ bool frmGoodsIn::CheckLines()
     return true;
 }
 
-QString frmGoodsIn::GetSettlementBillNo(const QString& billNo) const
-{
-    const tav::RecordSetPtr rs = SharedDataAccessor()->Execute(
-        QStringLiteral("select bill_no from tbGoodsInSettlement where relation_bill_no = $1"), false, {billNo});
-    return rs && rs->count() > 0 ? rs->value(0, QStringLiteral("bill_no")).toString().trimmed() : QString();
-}
-
 void frmGoodsIn::Uncheck()
 {
-    const QString settlement = GetSettlementBillNo(BillNo());
-    if (!settlement.isEmpty()) {
-        SharedHelper().ShowErrorMessage(QStringLiteral("GoodsIn.Settle.SettleBillExist"), {settlement});
-        return;
-    }
-    // The server refuses the uncheck as well when a settlement refers to the receipt.
-    Handler().CheckBill(0);
+    ReceiptSettlement::Uncheck(Handler(), BillNo());
 }
 
 void frmGoodsIn::Settlement()
 {
-    const QString billNo = BillNo();
-    const tav::RecordSetPtr checked = SharedDataAccessor()->Execute(
-        QStringLiteral("select bill_no from tbgoodsin_view where bill_no = $1 and check_status = 1"), false, {billNo});
-    if (!checked)
-        return;
-    if (checked->count() != 1) {
-        SharedHelper().ShowErrorMessage(QStringLiteral("GoodsIn.Settle.BillNoChecked"), {billNo});
-        return;
-    }
-    const QString settlement = GetSettlementBillNo(billNo);
-    QWidget* window = FormRegistry::instance().Open(QStringLiteral("frmGoodsInSettlement"));
-    if (!window)
-        return;
-    QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection,
-                              Q_ARG(QString, settlement.isEmpty() ? billNo : settlement),
-                              Q_ARG(bool, settlement.isEmpty()));
+    ReceiptSettlement::Open(BillNo(),
+                            QStringLiteral("select bill_no from tbgoodsin_view where bill_no = $1 and check_status = 1"));
 }
 
 // ---- line tools ----
@@ -408,12 +353,11 @@ void frmGoodsIn::GoodsMaterialDetail()
             lines_->SetText(row, QStringLiteral("unique_id"), Helper::GetGUID());
             listGrid_->commitEdit();
         }
-        QWidget* window = FormRegistry::instance().Open(QStringLiteral("frmGoodsInMaterial"), false);
-        if (!window)
+        if (!FormRegistry::instance().OpenAndShow(QStringLiteral("frmGoodsInMaterial"), false,
+                                                  Q_ARG(tav::Grid*, listGrid_),
+                                                  Q_ARG(QString, tcbSupplier_->tag().trimmed()),
+                                                  Q_ARG(QString, tcbDept_->tag().trimmed())))
             return;
-        QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection, Q_ARG(tav::Grid*, listGrid_),
-                                  Q_ARG(QString, tcbSupplier_->tag().trimmed()),
-                                  Q_ARG(QString, tcbDept_->tag().trimmed()));
     }
     if (row < 0 || lines_->Text(row, GoodsId).isEmpty())
         SharedHelper().ShowMessage(QStringLiteral("main.GoodsIn.noGoodsId"));
@@ -474,11 +418,8 @@ void frmGoodsIn::AfterExcelImport(const QString& result, int firstRow)
 
 void frmGoodsIn::LabelPrint()
 {
-    QWidget* window = FormRegistry::instance().Open(QStringLiteral("frmLabelPrint"));
-    if (!window)
-        return;
-    QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection, Q_ARG(QString, BillNo()),
-                              Q_ARG(QString, QString()), Q_ARG(QString, QString()));
+    FormRegistry::instance().OpenAndShow(QStringLiteral("frmLabelPrint"), true, Q_ARG(QString, BillNo()),
+                                         Q_ARG(QString, QString()), Q_ARG(QString, QString()));
 }
 
 void frmGoodsIn::MultiCopyRow()

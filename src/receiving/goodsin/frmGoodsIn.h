@@ -73,9 +73,6 @@ private:
     void RefreshGoodsIdFinder();
     void ShowGoodsIdRows();
     bool ImportWindowOpen() const;
-    QString BillNo() const;
-    QString GetSettlementBillNo(const QString& billNo) const;
-    bool IsBillChecked(const QString& billNo) const;
     bool RefuseInView() const;
 
     std::unique_ptr<GoodsInLines> lines_;
