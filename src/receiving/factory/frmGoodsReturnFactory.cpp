@@ -9,6 +9,7 @@
 #include "Helper.h"
 #include "ReceiptSettlement.h"
 #include "ReturnFactoryLines.h"
+#include "StockDocPlace.h"
 #include "StockManage.h"
 
 #include <QAbstractButton>
@@ -64,31 +65,19 @@ QString OutLineKey(const tav::Grid& grid, int row)
 
 frmGoodsReturnFactory::frmGoodsReturnFactory(QWidget* parent) : BillWindow(ReturnFactoryPlan(), parent)
 {
+    place_ = new StockDocPlace(Handler(), Combo(0), Combo(3), Combo(4), this);
     AddMessageLine();
     lines_ = std::make_unique<ReturnFactoryLines>(*listGrid());
     Load();
     lines_->Attach();
     connect(Button("cmdSettlement"), &QAbstractButton::clicked, this, [this] { Settlement(); });
-    connect(Combo(0), &tav::BoundCombo::rowChosen, this, [this] {
-        if (Handler().isView())
-            return;
-        SharedHelper().ClearTDBCombo(Combo(3), true);
-        SharedHelper().ClearTDBCombo(Combo(4), true);
-    });
-    connect(Combo(3), &tav::BoundCombo::rowChosen, this, [this] {
-        if (!Handler().isView())
-            SharedHelper().ClearTDBCombo(Combo(4), true);
-    });
 }
 
 frmGoodsReturnFactory::~frmGoodsReturnFactory() = default;
 
 void frmGoodsReturnFactory::AfterNew()
 {
-    Helper& helper = SharedHelper();
-    helper.SetComboText(Combo(0), helper.GetDeptByEmpl(Combo(0)).trimmed());
-    helper.ClearTDBCombo(Combo(3), true);
-    helper.ClearTDBCombo(Combo(4), true);
+    place_->StartNew();
     Combo(0)->setEnabled(true);
     Combo(2)->setEnabled(true);
     Date(0)->setDate(QDate::currentDate());
@@ -105,10 +94,8 @@ void frmGoodsReturnFactory::ComboFocused(tav::BoundCombo* combo)
 {
     if (combo == Combo(2))
         SharedHelper().GetSupplier(combo, QString()); // the factories: partners that process or supply
-    else if (combo == Combo(3))
-        SharedHelper().GetStore(combo, Combo(0)->tag().trimmed());
-    else if (combo == Combo(4))
-        SharedHelper().GetBox(combo, Combo(0)->tag().trimmed(), Combo(3)->tag().trimmed());
+    else
+        place_->Focused(combo);
 }
 
 void frmGoodsReturnFactory::LoadFactoryBillLines()

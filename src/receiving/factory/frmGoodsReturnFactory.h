@@ -9,6 +9,7 @@
 #include <memory>
 
 class ReturnFactoryLines;
+class StockDocPlace;
 
 class frmGoodsReturnFactory : public BillWindow
 {
@@ -38,4 +39,5 @@ protected:
 private:
 
     std::unique_ptr<ReturnFactoryLines> lines_;
+    StockDocPlace* place_ = nullptr;
 };

@@ -23,6 +23,7 @@
 #include "ReceiptSettlement.h"
 #include "SetData.h"
 #include "WindowFit.h"
+#include "StockDocPlace.h"
 #include "StockManage.h"
 #include "frmGridListSet.h"
 #include "frmImage.h"
@@ -106,6 +107,7 @@ void frmGoodsIn::BuildLayout()
     txtMetalPrc_ = Number(0);
     listGrid_ = listGrid();
     cmddele_ = Button("cmddele");
+    place_ = new StockDocPlace(Handler(), tcbDept_, tcbStore_, tcbBox_, this);
 
     chkShowGoodsID_ = new QCheckBox(QStringLiteral("编码查找"), this);
     chkShowGoodsID_->setObjectName(QStringLiteral("chkShowGoodsID"));
@@ -149,9 +151,6 @@ void frmGoodsIn::Form_Load()
     route("cmdAutoCreateSerNo", [this] { AutoCreateSerNo(); });
     connect(chkShowGoodsID_, &QCheckBox::toggled, this, [this](bool on) { ShowGoodsIdFinder(on); });
 
-    connect(tcbDept_, &tav::BoundCombo::rowChosen, this, [this] { DepartmentChanged(); });
-    connect(tcbStore_, &tav::BoundCombo::rowChosen, this, [this] { CounterChanged(); });
-
     lines_->Attach();
     connect(lines_.get(), &GoodsInLines::goodsIdListChanged, this, [this] { ShowGoodsIdRows(); });
     connect(listGrid_, &tav::Grid::keyPressed, this, [this](tav::GridKeyEvent* key) {
@@ -184,35 +183,14 @@ bool frmGoodsIn::ImportWindowOpen() const
 
 void frmGoodsIn::AfterNew()
 {
-    Helper& helper = SharedHelper();
-    helper.SetComboText(tcbDept_, helper.GetDeptByEmpl(tcbDept_).trimmed());
-    // Counters and trays belong to the department: the defaults of another one would be wrong.
-    helper.ClearTDBCombo(tcbStore_, true);
-    helper.ClearTDBCombo(tcbBox_, true);
+    place_->StartNew();
     dateBill_->setDate(QDate::currentDate());
     dateBill_->setFocus();
 }
 
-void frmGoodsIn::DepartmentChanged()
-{
-    if (Handler().isView())
-        return;
-    SharedHelper().ClearTDBCombo(tcbStore_, true);
-    SharedHelper().ClearTDBCombo(tcbBox_, true);
-}
-
 void frmGoodsIn::ComboFocused(tav::BoundCombo* combo)
 {
-    if (combo == tcbStore_)
-        SharedHelper().GetStore(tcbStore_, tcbDept_->tag().trimmed());
-    else if (combo == tcbBox_)
-        SharedHelper().GetBox(tcbBox_, tcbDept_->tag().trimmed(), tcbStore_->tag().trimmed());
-}
-
-void frmGoodsIn::CounterChanged()
-{
-    if (!Handler().isView())
-        SharedHelper().ClearTDBCombo(tcbBox_, true);
+    place_->Focused(combo);
 }
 
 // ---- save, cancel, check ----

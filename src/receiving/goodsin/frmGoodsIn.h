@@ -12,6 +12,7 @@ class QAbstractButton;
 class QCheckBox;
 class QTableWidget;
 class GoodsInLines;
+class StockDocPlace;
 
 namespace tav {
 class BoundButton;
@@ -58,8 +59,6 @@ protected:
 private:
     void BuildLayout();
     void Form_Load();
-    void DepartmentChanged();
-    void CounterChanged();
     void GoodsMaterialDetail();
     void OutsourcedImport();
     void ExcelImport();
@@ -76,6 +75,7 @@ private:
     bool RefuseInView() const;
 
     std::unique_ptr<GoodsInLines> lines_;
+    StockDocPlace* place_ = nullptr;
 
     tav::BoundDate* dateBill_ = nullptr;      // dateData(0)
     tav::BoundCombo* tcbDept_ = nullptr;      // tcbData(0)
