@@ -10,7 +10,6 @@
 #include "ReceiptSettlement.h"
 #include "ReturnFactoryLines.h"
 #include "StockDocPlace.h"
-#include "StockManage.h"
 
 #include <QAbstractButton>
 #include <QDate>
@@ -20,8 +19,6 @@
 namespace {
 
 constexpr long ReturnNotInEditMode = 12002;
-constexpr long ReturnQtyIsZero = 11001;
-constexpr long ReturnWeightIsZero = 11002;
 const QString OutBill = QStringLiteral("goods_out_factory_no");
 const QString OutLine = QStringLiteral("goods_out_factory_seq_no");
 
@@ -161,37 +158,9 @@ void frmGoodsReturnFactory::LoadFactoryBillLines()
 
 bool frmGoodsReturnFactory::CheckLines()
 {
-    tav::Grid* grid = listGrid();
-    GoodsInLines& l = lines_->Shared();
-    for (int row = 0; row < grid->rowCount(); ++row) {
-        if (l.Text(row, QStringLiteral("ser_no")).isEmpty() && l.Text(row, QStringLiteral("goods_id")).isEmpty())
-            continue;
-        const QString line = QString::number(row + 1);
-        QString message, focus;
-        if (l.Text(row, QStringLiteral("ser_no")).isEmpty())
-            message = QStringLiteral("GoodsIn.SerNo.Empty"), focus = QStringLiteral("ser_no");
-        else if (l.Text(row, QStringLiteral("goods_id")).isEmpty())
-            message = QStringLiteral("GoodsIn.GoodsId.Empty"), focus = QStringLiteral("goods_id");
-        else if (!tav::Decimal::parse(l.Text(row, QStringLiteral("stock_manage_no"))).has_value())
-            message = QStringLiteral("GoodsIn.stockManage.Empty"), focus = QStringLiteral("stock_manage_name");
-        else if (l.Text(row, QStringLiteral("goods_name")).isEmpty())
-            message = QStringLiteral("GoodsIn.goodsName.Empty"), focus = QStringLiteral("goods_name");
-        if (!message.isEmpty()) {
-            SharedHelper().ShowMessage(message, {line});
-        } else {
-            const QString stockManage = l.Text(row, QStringLiteral("stock_manage_no"));
-            if (StockManage::SinglePiece(stockManage))
-                l.SetNumber(row, QStringLiteral("qty"), tav::Decimal(1));
-            const bool byWeight = StockManage::ByWeight(stockManage);
-            focus = byWeight ? QStringLiteral("wgt") : QStringLiteral("qty");
-            if (l.Number(row, focus) > tav::Decimal(0))
-                continue;
-            SharedHelper().ShowLocalMessage(byWeight ? ReturnWeightIsZero : ReturnQtyIsZero, {line});
-        }
-        grid->setCurrentCell(row, grid->columnIndex(focus));
-        grid->setFocus();
-        return false;
-    }
+    for (int row = 0; row < listGrid()->rowCount(); ++row)
+        if (!lines_->Shared().CheckLineForSave(row, false, true))
+            return false;
     return true;
 }
 

@@ -20,6 +20,9 @@ namespace {
 constexpr qint16 CatalogueKnown = 1;
 constexpr qint16 SerialInStock = 2;
 constexpr qint16 NotFound = -1;
+// A line's quantity, and a line's weight, may not be empty or 0 (the string table's texts).
+constexpr long QtyIsZero = 11001;
+constexpr long WeightIsZero = 11002;
 
 const QString LineGoodsId = QStringLiteral("goods_id");
 const QString LineSerNo = QStringLiteral("ser_no");
@@ -464,6 +467,47 @@ void GoodsInLines::BuildGoodsName(int row)
     SetText(row, QStringLiteral("goods_name"),
             Text(row, QStringLiteral("metal_name")) + Text(row, QStringLiteral("stone_name"))
                 + Text(row, QStringLiteral("kind_name")));
+}
+
+// ---- save checks ----
+
+bool GoodsInLines::CheckLineForSave(int row, bool saleKindAndType, bool positiveAmount)
+{
+    if (Text(row, LineSerNo).isEmpty() && Text(row, LineGoodsId).isEmpty())
+        return true;
+    auto isNumber = [this, row](const QString& field) { return tav::Decimal::parse(Text(row, field)).has_value(); };
+    const QString line = QString::number(row + 1);
+    QString message, focus;
+    if (Text(row, LineSerNo).isEmpty())
+        message = QStringLiteral("GoodsIn.SerNo.Empty"), focus = LineSerNo;
+    else if (Text(row, LineGoodsId).isEmpty())
+        message = QStringLiteral("GoodsIn.GoodsId.Empty"), focus = LineGoodsId;
+    else if (saleKindAndType && Text(row, QStringLiteral("sale_kind_name")).isEmpty())
+        message = QStringLiteral("GoodsIn.saleKind.Empty"), focus = QStringLiteral("sale_kind_name");
+    else if (saleKindAndType && !isNumber(QStringLiteral("sale_type_no")))
+        message = QStringLiteral("GoodsIn.saleType.Empty"), focus = QStringLiteral("sale_type_name");
+    else if (!isNumber(StockManageNo))
+        message = QStringLiteral("GoodsIn.stockManage.Empty"), focus = QStringLiteral("stock_manage_name");
+    else if (Text(row, QStringLiteral("goods_name")).isEmpty())
+        message = QStringLiteral("GoodsIn.goodsName.Empty"), focus = QStringLiteral("goods_name");
+    if (!message.isEmpty()) {
+        SharedHelper().ShowMessage(message, {line});
+    } else {
+        const QString stockManage = Text(row, StockManageNo);
+        if (StockManage::SinglePiece(stockManage))
+            SetNumber(row, Qty, tav::Decimal(1));
+        const bool byWeight = StockManage::ByWeight(stockManage);
+        focus = byWeight ? QStringLiteral("wgt") : Qty;
+        const bool given = positiveAmount
+                               ? Number(row, focus) > tav::Decimal(0)
+                               : !LeadingNumber(grid_.model()->text(row, grid_.columnIndex(focus))).isZero();
+        if (given)
+            return true;
+        SharedHelper().ShowLocalMessage(byWeight ? WeightIsZero : QtyIsZero, {line});
+    }
+    grid_.setCurrentCell(row, grid_.columnIndex(focus));
+    grid_.setFocus();
+    return false;
 }
 
 // ---- whole-grid operations ----

@@ -57,6 +57,14 @@ public:
     void CalculateCost(int row);
     void CalculateLabelPrice(int row);
 
+    // ---- save checks ----
+    // What a save asks of a line that holds a serial or a goods id: the serial, the goods id, (with
+    // saleKindAndType the sale kind and sale type,) the stock management and the name, then a quantity
+    // or, for goods kept by weight, a weight that is not 0 (with positiveAmount: above 0). A single
+    // piece's quantity becomes 1 on the way. The first fault is told with the line's number and its
+    // cell gets the focus: false then. An empty line passes.
+    bool CheckLineForSave(int row, bool saleKindAndType, bool positiveAmount);
+
     // ---- look-ups ----
     void LookUpGoodsId(int row);
     void LookUpStyleNo(int row);

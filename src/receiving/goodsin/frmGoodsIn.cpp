@@ -49,8 +49,6 @@ const QString GoodsId = QStringLiteral("goods_id");
 const QString ImportWindowCaption = QStringLiteral("委外入库导入");
 constexpr long NotInEditMode = 12002;
 constexpr long ImportWindowIsOpen = 11004;
-constexpr long QtyIsZero = 11001;
-constexpr long WeightIsZero = 11002;
 
 // The receipt as a bill window: its header fields, its line grid and the buttons of its own.
 bill::Plan ReceiptPlan()
@@ -272,41 +270,10 @@ bool frmGoodsIn::CheckSerialsOnServer()
 
 bool frmGoodsIn::CheckLines()
 {
-    GoodsInLines& l = *lines_;
-    auto isNumber = [&l](int row, const QString& field) { return tav::Decimal::parse(l.Text(row, field)).has_value(); };
-    for (int row = listGrid_->rowCount() - 1; row >= 0; --row) {
-        if (l.Text(row, SerNo).isEmpty() && l.Text(row, GoodsId).isEmpty())
-            continue;
-        const QString line = QString::number(row + 1);
-        QString message, focus;
-        if (l.Text(row, SerNo).isEmpty())
-            message = QStringLiteral("GoodsIn.SerNo.Empty"), focus = SerNo;
-        else if (l.Text(row, GoodsId).isEmpty())
-            message = QStringLiteral("GoodsIn.GoodsId.Empty"), focus = GoodsId;
-        else if (l.Text(row, QStringLiteral("sale_kind_name")).isEmpty())
-            message = QStringLiteral("GoodsIn.saleKind.Empty"), focus = QStringLiteral("sale_kind_name");
-        else if (!isNumber(row, QStringLiteral("sale_type_no")))
-            message = QStringLiteral("GoodsIn.saleType.Empty"), focus = QStringLiteral("sale_type_name");
-        else if (!isNumber(row, QStringLiteral("stock_manage_no")))
-            message = QStringLiteral("GoodsIn.stockManage.Empty"), focus = QStringLiteral("stock_manage_name");
-        else if (l.Text(row, QStringLiteral("goods_name")).isEmpty())
-            message = QStringLiteral("GoodsIn.goodsName.Empty"), focus = QStringLiteral("goods_name");
-        if (!message.isEmpty()) {
-            SharedHelper().ShowMessage(message, {line});
-        } else {
-            const QString stockManage = l.Text(row, QStringLiteral("stock_manage_no"));
-            if (StockManage::SinglePiece(stockManage))
-                l.SetNumber(row, QStringLiteral("qty"), tav::Decimal(1));
-            const bool byWeight = StockManage::ByWeight(stockManage);
-            focus = byWeight ? QStringLiteral("wgt") : QStringLiteral("qty");
-            if (!LeadingNumber(listGrid_->model()->text(row, listGrid_->columnIndex(focus))).isZero())
-                continue;
-            SharedHelper().ShowLocalMessage(byWeight ? WeightIsZero : QtyIsZero, {line});
-        }
-        listGrid_->setCurrentCell(row, listGrid_->columnIndex(focus));
-        listGrid_->setFocus();
-        return false;
-    }
+    // from the last line up: the fault told is that of the lowest line
+    for (int row = listGrid_->rowCount() - 1; row >= 0; --row)
+        if (!lines_->CheckLineForSave(row, true, false))
+            return false;
     return true;
 }
 
