@@ -261,9 +261,7 @@ void GoodsInLines::AfterColUpdate(int row, int column)
             if (!goodsId.isEmpty())
                 ResetLineNumbers(row);
             LookUpGoodsId(row);
-            const QString stockManage = Text(row, StockManageNo);
-            if (!stockManage.isEmpty() && StockManage::SinglePiece(stockManage) && Number(row, Qty) != tav::Decimal(1))
-                SetNumber(row, Qty, tav::Decimal(1));
+            OneOfSinglePiece(row);
         }
     } else if (field == u"style_no") {
         LookUpStyleNo(row);
@@ -447,6 +445,12 @@ void GoodsInLines::ResetLineNumbers(int row)
     const tav::Decimal header = headerMetalPrice_ ? headerMetalPrice_() : tav::Decimal(0);
     if (!header.isZero() && Number(row, MetalPrc).isZero())
         SetNumber(row, MetalPrc, header);
+}
+
+void GoodsInLines::OneOfSinglePiece(int row)
+{
+    if (StockManage::SinglePiece(Text(row, StockManageNo)) && Number(row, Qty) != tav::Decimal(1))
+        SetNumber(row, Qty, tav::Decimal(1));
 }
 
 void GoodsInLines::CheckSinglePieceQty(int row)

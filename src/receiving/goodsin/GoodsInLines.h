@@ -95,6 +95,10 @@ public:
     void SetText(int row, const QString& field, const QString& text);
     void SetNumber(int row, const QString& field, const tav::Decimal& value);
     void Clear(int row, const QString& field);
+    // The formula ({field} places) evaluated on the row into target, rounded as target's column is.
+    void Formula(int row, const QString& target, const QString& formula);
+    // A line of a single piece holds one.
+    void OneOfSinglePiece(int row);
 
 signals:
     // The finder's rows changed (the window shows them in its list).
@@ -102,7 +106,6 @@ signals:
 
 private:
     void ResolveDropDown(int row, int column);
-    void Formula(int row, const QString& target, const QString& formula);
     std::optional<qint16> Status(int row) const;
     void SetStatus(int row, qint16 status);
     bool FillFromRecord(int row, const tav::RecordSetPtr& rs);
