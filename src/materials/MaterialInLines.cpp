@@ -83,15 +83,11 @@ void MaterialInLines::AfterEdit(int row, int column)
 void MaterialInLines::CellMoved()
 {
     // Locks concern lines being entered; a shown bill is left as it is.
-    if (!grid_.allowUpdate())
+    const std::optional<linestate::Cell> cell = linestate::EnteredCell(grid_);
+    if (!cell)
         return;
-    const int row = grid_.currentRow();
-    const int column = grid_.currentColumn();
-    if (row < 0 || column < 0 || row >= grid_.rowCount())
-        return;
-    const QString field = grid_.column(column)->dataField().toLower();
-    if (field == u"seq_no" || field == v_.idColumn || field == v_.nameColumn)
-        linestate::LockCell(grid_, row, column, v_.codeColumn, v_.statusColumn, KnownPiece,
+    if (cell->field == u"seq_no" || cell->field == v_.idColumn || cell->field == v_.nameColumn)
+        linestate::LockCell(grid_, cell->row, cell->column, v_.codeColumn, v_.statusColumn, KnownPiece,
                             [](const QString& code) { return SharedHelper().GetGoodsSerNoRS(code, false); });
 }
 

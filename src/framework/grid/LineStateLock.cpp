@@ -8,6 +8,17 @@
 
 namespace linestate {
 
+std::optional<Cell> EnteredCell(const tav::Grid& grid)
+{
+    if (!grid.allowUpdate())
+        return std::nullopt;
+    const int row = grid.currentRow();
+    const int column = grid.currentColumn();
+    if (row < 0 || column < 0 || row >= grid.rowCount() || !grid.column(column))
+        return std::nullopt;
+    return Cell{row, column, grid.column(column)->dataField().toLower()};
+}
+
 void LockCell(tav::Grid& grid, int row, int column, const QString& keyField, const QString& statusField, qint16 state,
               const std::function<tav::RecordSetPtr(const QString&)>& lookUp)
 {

@@ -129,15 +129,11 @@ void ReturnFactoryLines::AfterColUpdate(int row, int column)
 
 void ReturnFactoryLines::CellMoved()
 {
-    if (!grid_.allowUpdate())
-        return;
-    const int row = grid_.currentRow();
-    const int column = grid_.currentColumn();
-    if (row < 0 || column < 0 || row >= grid_.rowCount())
-        return;
-    if (ReturnLockedColumns.contains(grid_.column(column)->dataField().toLower()))
-        linestate::LockCell(grid_, row, column, ReturnSerNo, QStringLiteral("goods_status"), ReturnSerialKnown,
-                                  [](const QString& ser) { return SharedHelper().GetGoodsSerNoRS(ser, false); });
+    const std::optional<linestate::Cell> cell = linestate::EnteredCell(grid_);
+    if (cell && ReturnLockedColumns.contains(cell->field))
+        linestate::LockCell(grid_, cell->row, cell->column, ReturnSerNo, QStringLiteral("goods_status"),
+                            ReturnSerialKnown,
+                            [](const QString& ser) { return SharedHelper().GetGoodsSerNoRS(ser, false); });
 }
 
 void ReturnFactoryLines::BeforeColEdit(int row, int column)

@@ -281,23 +281,20 @@ void GoodsInLines::AfterColUpdate(int row, int column)
 void GoodsInLines::CellMoved()
 {
     // Line keys, numbers and locks concern lines being entered; a shown bill is left as it is.
-    if (!grid_.allowUpdate())
+    const std::optional<linestate::Cell> cell = linestate::EnteredCell(grid_);
+    if (!cell)
         return;
-    const int row = grid_.currentRow();
-    const int column = grid_.currentColumn();
-    if (row < 0 || column < 0 || row >= grid_.rowCount())
-        return;
+    const int row = cell->row;
     if (IsEmpty(row, UniqueId))
         SetText(row, UniqueId, Helper::GetGUID());
     // The line's place in the row array, whatever is shown or where the cursor came from.
     SetNumber(row, QStringLiteral("seq_no"), tav::Decimal(row + 1));
-    const QString field = grid_.column(column)->dataField().toLower();
-    if (CatalogueLockedColumns.contains(field))
-        linestate::LockCell(grid_, row, column, LineGoodsId, GoodsStatus, CatalogueKnown,
-                          [](const QString& id) { return SharedHelper().GetGoodsIDRS(id, false); });
-    else if (SerialLockedColumns.contains(field))
-        linestate::LockCell(grid_, row, column, LineSerNo, GoodsStatus, SerialInStock,
-                          [](const QString& ser) { return SharedHelper().GetGoodsSerNoRS(ser, false); });
+    if (CatalogueLockedColumns.contains(cell->field))
+        linestate::LockCell(grid_, row, cell->column, LineGoodsId, GoodsStatus, CatalogueKnown,
+                            [](const QString& id) { return SharedHelper().GetGoodsIDRS(id, false); });
+    else if (SerialLockedColumns.contains(cell->field))
+        linestate::LockCell(grid_, row, cell->column, LineSerNo, GoodsStatus, SerialInStock,
+                            [](const QString& ser) { return SharedHelper().GetGoodsSerNoRS(ser, false); });
 }
 
 void GoodsInLines::BeforeColEdit(int row, int column)
