@@ -212,47 +212,27 @@ void GoodsInLines::AfterColUpdate(int row, int column)
             SetNumber(row, MetalPrc, headerMetalPrice_ ? headerMetalPrice_() : tav::Decimal(0));
         if (IsEmpty(row, MetalLossRate))
             SetNumber(row, MetalLossRate, tav::Decimal(0));
-        CalculateMetalLossWgt(row);
-        CalculateWgt(row);
-        CalculateMetalCost(row);
-        CalculateWage(row);
-        CalculateCost(row);
-        CalculateLabelPrice(row);
+        CostFrom(row, CostStep::LossWeight);
     } else if (field == u"metal_loss_wgt" || field == u"metal_wage") {
-        CalculateWgt(row);
-        CalculateMetalCost(row);
-        CalculateWage(row);
-        CalculateCost(row);
-        CalculateLabelPrice(row);
+        CostFrom(row, CostStep::Weight);
     } else if (field == u"metal_prc" || field == u"metal_loss_rate") {
         // The labour per gram goes on the weight with loss, so a new loss weight changes it too.
-        CalculateMetalLossWgt(row);
-        CalculateWgt(row);
-        CalculateMetalCost(row);
-        CalculateWage(row);
-        CalculateCost(row);
-        CalculateLabelPrice(row);
+        CostFrom(row, CostStep::LossWeight);
     } else if (field == u"process_wage" || field == u"plating_wage" || field == u"stone_wage") {
-        CalculateWage(row);
-        CalculateCost(row);
-        CalculateLabelPrice(row);
+        CostFrom(row, CostStep::Wage);
     } else if (field == u"mstone_qty" || field == u"astone_qty" || field == u"mstone_wage"
                || field == u"astone_wage") {
         CalculateStoneWage(row);
-        CalculateWage(row);
-        CalculateCost(row);
-        CalculateLabelPrice(row);
+        CostFrom(row, CostStep::Wage);
     } else if (field == u"mstone_wgt" || field == u"astone_wgt") {
         CalculateWgt(row);
     } else if (field == u"mstone_cost" || field == u"astone_cost") {
         CalculateStoneCost(row);
-        CalculateCost(row);
-        CalculateLabelPrice(row);
+        CostFrom(row, CostStep::Cost);
     } else if (field == u"metal_cost" || field == u"stone_cost" || field == u"wage" || field == u"fittings_cost") {
-        CalculateCost(row);
-        CalculateLabelPrice(row);
+        CostFrom(row, CostStep::Cost);
     } else if (field == u"sale_rate" || field == u"cost") {
-        CalculateLabelPrice(row);
+        CostFrom(row, CostStep::LabelPrice);
     } else if (field == LineGoodsId) {
         const QString goodsId = Text(row, LineGoodsId);
         // The same item typed again keeps the costs and the rate already on the line.
@@ -341,6 +321,21 @@ void GoodsInLines::Formula(int row, const QString& target, const QString& formul
 {
     QString text = formula;
     SharedGridHelper().CalculateFormelaInArray(grid_, row, target, text);
+}
+
+void GoodsInLines::CostFrom(int row, CostStep from)
+{
+    if (from <= CostStep::LossWeight)
+        CalculateMetalLossWgt(row);
+    if (from <= CostStep::Weight) {
+        CalculateWgt(row);
+        CalculateMetalCost(row);
+    }
+    if (from <= CostStep::Wage)
+        CalculateWage(row);
+    if (from <= CostStep::Cost)
+        CalculateCost(row);
+    CalculateLabelPrice(row);
 }
 
 void GoodsInLines::CalculateMetalLossWgt(int row)

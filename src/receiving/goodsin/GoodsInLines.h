@@ -48,6 +48,10 @@ public:
     void BeforeColEdit(int row, int column);
 
     // ---- costing (each on one row of the row array) ----
+    // The costing chain from one step down to the label price: loss weight, then weight and metal
+    // cost, labour, cost, label price.
+    enum class CostStep { LossWeight, Weight, Wage, Cost, LabelPrice };
+    void CostFrom(int row, CostStep from);
     void CalculateMetalLossWgt(int row);
     void CalculateWgt(int row);
     void CalculateStoneCost(int row);
