@@ -12,7 +12,6 @@
 #include "SetData.h"
 #include "StockManage.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -43,15 +42,6 @@ const QStringList CatalogueLockedColumns = {QStringLiteral("goods_type_name"), Q
                                             QStringLiteral("stone_name"), QStringLiteral("kind_name")};
 
 } // namespace
-
-tav::Decimal LeadingNumber(const QString& text)
-{
-    static const QRegularExpression lead(QStringLiteral("^\\s*([+-]?(\\d+\\.?\\d*|\\.\\d+))"));
-    const QRegularExpressionMatch m = lead.match(text);
-    if (!m.hasMatch())
-        return tav::Decimal(0);
-    return tav::Decimal::parse(m.captured(1)).value_or(tav::Decimal(0));
-}
 
 GoodsInLines::GoodsInLines(tav::Grid& grid, HeaderMetalPrice headerMetalPrice, QObject* parent)
     : QObject(parent), grid_(grid), headerMetalPrice_(std::move(headerMetalPrice)),
@@ -137,7 +127,7 @@ tav::Decimal GoodsInLines::Number(int row, const QString& field) const
         return tav::Decimal(0);
     if (const auto n = grid_.model()->number(row, c))
         return *n;
-    return LeadingNumber(grid_.model()->text(row, c));
+    return tav::leadingNumber(grid_.model()->text(row, c));
 }
 
 bool GoodsInLines::IsEmpty(int row, const QString& field) const
@@ -496,7 +486,7 @@ bool GoodsInLines::CheckLineForSave(int row, bool saleKindAndType, bool positive
         focus = byWeight ? QStringLiteral("wgt") : Qty;
         const bool given = positiveAmount
                                ? Number(row, focus) > tav::Decimal(0)
-                               : !LeadingNumber(grid_.model()->text(row, grid_.columnIndex(focus))).isZero();
+                               : !tav::leadingNumber(grid_.model()->text(row, grid_.columnIndex(focus))).isZero();
         if (given)
             return true;
         SharedHelper().ShowLocalMessage(byWeight ? WeightIsZero : QtyIsZero, {line});

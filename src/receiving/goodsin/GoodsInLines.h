@@ -123,6 +123,3 @@ private:
     tav::RecordSetPtr importRows_;
     bool importAsked_ = false;
 };
-
-// VB's Val: the number at the start of the text (blanks skipped); 0 when there is none.
-tav::Decimal LeadingNumber(const QString& text);
