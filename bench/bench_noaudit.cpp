@@ -29,8 +29,13 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "cannot log in\n");
         return 1;
     }
-    const QString sql = QStringLiteral("select * from sp_noaudit_get(datebegindate => $1, dateenddate => $2, operator => $3)");
-    const QVariantList args{QStringLiteral("-1900"), QDate::currentDate().toString(Qt::ISODate), QStringLiteral("E0001")};
+    QString sql = QStringLiteral("select * from sp_noaudit_get(datebegindate => $1, dateenddate => $2, operator => $3)");
+    QVariantList args{QStringLiteral("-1900"), QDate::currentDate().toString(Qt::ISODate), QStringLiteral("E0001")};
+    // another statement to time the same way (no arguments), to see what a first call pays for
+    if (argc > 1) {
+        sql = QString::fromUtf8(argv[1]);
+        args.clear();
+    }
     const int runs = 15;
     std::vector<double> first, again;
     for (int run = 0; run < runs; ++run) {

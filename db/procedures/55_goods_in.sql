@@ -83,10 +83,13 @@ create function fn_goodsin_serial_conflicts(p_bill_no text default null, p_seria
 returns table (ord integer, ser_no text, key text, info text)
 language plpgsql stable security definer
 set search_path = public, pg_temp
+set plan_cache_mode = force_generic_plan
 as $$
 #variable_conflict use_column
 begin
-  -- (PL/pgSQL, so that a connection plans the statement once: every save of a receipt asks)
+  -- (PL/pgSQL with the one plan for any list, so that a connection plans the statement once: every
+  -- save of a receipt asks, and a plan for the list at hand took longer than the check; each serial
+  -- is looked up by its key whatever the list's length)
   return query
   with s as (
     select u.n::integer as n, btrim(u.v)::citext as ser

@@ -36,10 +36,11 @@ select m.unique_id as line_key, m.seq_no, m.line_uid as unique_id,
 
 -- The material totals of a line as the receipt line counts them: metal, main stones ("main"), side
 -- stones ("second") and labour. Stones of any other type are kept but count nowhere.
+-- Without rights or a search path of its own, so that the planner writes it into the calling query
+-- (the callers run with the owner's rights and path) instead of planning it again for every line.
 create function fn_goodsinmaterial_totals(p_key citext default null)
 returns table (metal numeric, mstone numeric, astone numeric, wage numeric)
-language sql stable security definer
-set search_path = public, pg_temp
+language sql stable
 as $$
   select coalesce((select sum(m.metalmtr_cost) from tbGoodsInMaterial_metal m where m.unique_id = $1), 0),
          coalesce((select sum(s.stonemtr_cost) from tbGoodsInMaterial_stone s

@@ -7,11 +7,13 @@
 
 -- What the sessions table keeps of a session token: its SHA-256. The server's own hash, not
 -- pgcrypto's: loading that library cost the first call on every new connection tens of milliseconds.
+-- A plain expression of catalogue functions, named with their schema, without rights of its own or a
+-- search path: so the planner writes it into the calling query instead of calling a function that
+-- must be parsed and planned on each new connection.
 create function fn_token_hash(p_token text)
 returns bytea
-language sql stable security definer
-set search_path = public, pg_temp
-as $$ select sha256(convert_to(lower(p_token), 'UTF8')) $$;
+language sql stable strict
+as $$ select pg_catalog.sha256(pg_catalog.convert_to(pg_catalog.lower(p_token), 'UTF8')) $$;
 
 -- True when the connection carries the token of a live session.
 create function fn_session_ok()

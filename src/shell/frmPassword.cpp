@@ -6,8 +6,8 @@
 #include "ErrorState.h"
 #include "Helper.h"
 #include "OperatorNo.h"
+#include "RunState.h"
 #include "SetData.h"
-#include "modMain.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

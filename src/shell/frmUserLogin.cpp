@@ -7,9 +7,9 @@
 #include "IniFile.h"
 #include "MessageSeam.h"
 #include "OperatorNo.h"
-#include "WaitCursor.h"
+#include "RunState.h"
 #include "SetData.h"
-#include "modMain.h"
+#include "WaitCursor.h"
 
 #include <QApplication>
 #include <QDateTime>

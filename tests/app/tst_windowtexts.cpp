@@ -2,14 +2,13 @@
 // name, dressed from the demo database's field dictionary, and every shipped print template show no
 // caption, button, header or label made only of ASCII letters, digits and underscores. The few texts
 // that are meant so are listed with their reason.
-#include "RegisterWindows.h"
 #include "FormRegistry.h"
 #include "Grid.h"
 #include "GridColumn.h"
 #include "Helper.h"
 #include "MessageSeam.h"
-#include "OperatorNo.h"
-#include "TestDb.h"
+#include "RegisterWindows.h"
+#include "WindowWalk.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -83,11 +82,8 @@ class TestWindowTexts : public QObject
 private slots:
     void initTestCase()
     {
-        db = testdb::createDatabase(QStringLiteral("demo"));
-        QCOMPARE(testdb::connectShared(db), 1);
-        QVERIFY(!testdb::login(QStringLiteral("ADMIN"), testdb::env().adminPassword).isEmpty());
-        SetOperatorNo(QStringLiteral("ADMIN"));
-        SetOperatorName(QStringLiteral("ADMIN"));
+        db = windowwalk::openDemoAsAdmin();
+        QVERIFY(!db.isEmpty());
         RegisterAllWindows();
     }
 

@@ -522,12 +522,13 @@ private slots:
             "where p.proname like 'sp\\_%' or p.proname like 'rpt\\_%' group by p.proname having count(*) > 1) d"));
         QCOMPARE(rs.rows->value(0, 0).toString(), QString());
         // and every function runs as the owner with a search path the caller cannot shadow, except the
-        // rule rank: a pure expression the client may not call, inlined into its callers' queries
+        // plain expressions the client may not call, which the planner writes into their callers'
+        // queries (the rule rank, the token hash, a receipt line's material totals)
         rs = testdb::superExec(db, QStringLiteral(
             "select coalesce(string_agg(p.proname, ','), '') from pg_proc p "
             "join pg_namespace n on n.oid = p.pronamespace and n.nspname = 'public' "
             "where p.proowner = 'tavaro_owner'::regrole and p.prokind = 'f' and p.proname not like 'sp\\_t\\_%' "
-            "and p.proname <> 'fn_rule_rank' "
+            "and p.proname not in ('fn_rule_rank', 'fn_token_hash', 'fn_goodsinmaterial_totals') "
             "and (not p.prosecdef or not coalesce(p.proconfig, '{}') @> '{\"search_path=public, pg_temp\"}')"));
         QCOMPARE(rs.rows->value(0, 0).toString(), QString());
     }

@@ -6,18 +6,18 @@
 //
 // With TAVARO_ENTRY_DUMP set, each window's writable fields in Tab order are printed instead, for
 // comparing a new window with its description before it gets its row.
+#include "BoundControl.h"
 #include "FormRegistry.h"
 #include "FormRegistryNames.h"
 #include "MessageSeam.h"
-#include "OperatorNo.h"
 #include "RegisterWindows.h"
-#include "TestDb.h"
-#include "UserInput.h"
-#include "frmMDImain.h"
-#include "BoundControl.h"
 #include "ReportHelper.h"
 #include "SellingStrategy.h"
+#include "TestDb.h"
+#include "UserInput.h"
+#include "WindowWalk.h"
 #include "frmGoodsSaleSerNo.h"
+#include "frmMDImain.h"
 #include "frmParameter.h"
 #include "frmPrint.h"
 
@@ -76,14 +76,6 @@ struct WindowFields
     Opener open = nullptr; // a dialog: how it is opened
 };
 
-QWidget* mdiWindow(frmMDImain* main, const QString& name)
-{
-    for (QMdiSubWindow* sub : main->MdiArea()->subWindowList())
-        if (sub->widget() && sub->widget()->objectName() == name)
-            return sub->widget();
-    return nullptr;
-}
-
 QWidget* topLevel(const QString& name)
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -97,7 +89,7 @@ QWidget* openModule(Opening& o, const QString& module, const QString& form)
 {
     o.main->ShowModels(module);
     QApplication::processEvents();
-    return mdiWindow(o.main, form);
+    return windowwalk::mdiWindow(*o.main, form);
 }
 
 // A report module, opened from its node of the module tree (chosen, then Enter).
@@ -160,7 +152,7 @@ void openSearchBill(Opening& o)
     QVERIFY(user::click(bill, QStringLiteral("cmdsearch")));
     QWidget* w = topLevel(QStringLiteral("frmSearchBill"));
     if (!w)
-        w = mdiWindow(o.main, QStringLiteral("frmSearchBill"));
+        w = windowwalk::mdiWindow(*o.main, QStringLiteral("frmSearchBill"));
     if (w) {
         o.run(w);
         w->close();
@@ -365,9 +357,8 @@ class TestEntryFields : public QObject
     {
         if (FormRegistry::FormNames().contains(form)) {
             main->ShowModels(form);
-            for (QMdiSubWindow* sub : main->MdiArea()->subWindowList())
-                if (sub->widget() && sub->widget()->objectName() == form)
-                    return sub->widget();
+            if (QWidget* w = windowwalk::mdiWindow(*main, form))
+                return w;
         }
         QWidget* w = form == u"frmMDImain" ? main : FormRegistry::instance().Window(form);
         if (w && !w->isVisible()) {
@@ -380,19 +371,12 @@ class TestEntryFields : public QObject
 private slots:
     void initTestCase()
     {
-        db = testdb::createDatabase(QStringLiteral("demo"));
-        QCOMPARE(testdb::connectShared(db), 1);
-        QVERIFY(!testdb::login(QStringLiteral("ADMIN"), testdb::env().adminPassword).isEmpty());
-        SetOperatorNo(QStringLiteral("ADMIN"));
-        SetOperatorName(QStringLiteral("ADMIN"));
+        db = windowwalk::openDemoAsAdmin();
+        QVERIFY(!db.isEmpty());
         FormRegistry::instance().Clear();
         RegisterAllWindows();
         main = new frmMDImain;
-        main->ShowMain();
-        if (auto* timer = main->findChild<QTimer*>(QStringLiteral("Timer")))
-            timer->stop();
-        main->showNormal();
-        main->resize(1280, 800);
+        windowwalk::showMain(*main, QSize(1280, 800));
     }
 
     void cleanupTestCase()

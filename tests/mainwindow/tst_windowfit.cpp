@@ -12,11 +12,10 @@
 #include "GoodsStyleRegistration.h"
 #include "KindRegistration.h"
 #include "MessageSeam.h"
-#include "OperatorNo.h"
 #include "RegisterWindows.h"
-#include "TestDb.h"
 #include "UserInput.h"
 #include "WindowFit.h"
+#include "WindowWalk.h"
 #include "frmMDImain.h"
 #include "frmQuery.h"
 
@@ -100,11 +99,8 @@ class TestWindowFit : public QObject
 private slots:
     void initTestCase()
     {
-        db = testdb::createDatabase(QStringLiteral("demo"));
-        QCOMPARE(testdb::connectShared(db), 1);
-        QVERIFY(!testdb::login(QStringLiteral("ADMIN"), testdb::env().adminPassword).isEmpty());
-        SetOperatorNo(QStringLiteral("ADMIN"));
-        SetOperatorName(QStringLiteral("ADMIN"));
+        db = windowwalk::openDemoAsAdmin();
+        QVERIFY(!db.isEmpty());
         RegisterFieldNameWindow();
         RegisterKindWindows();
         RegisterGoodsKindWindows();
@@ -137,20 +133,13 @@ private slots:
         QFETCH(QSize, screen);
         tav::ScopedRecordingDialogs rec;
         frmMDImain main;
-        main.ShowMain();
-        if (auto* timer = main.findChild<QTimer*>(QStringLiteral("Timer")))
-            timer->stop();
-        main.showNormal();
-        main.resize(screen);
+        windowwalk::showMain(main, screen);
         QVERIFY(main.tvModels()->isVisible());
         if (form == u"frmQuery")
             QVERIFY(openFromTree(main, module));
         else
             main.ShowModels(module);
-        QWidget* window = nullptr;
-        for (QMdiSubWindow* sub : main.MdiArea()->subWindowList())
-            if (sub->widget() && sub->widget()->objectName() == form)
-                window = sub->widget();
+        QWidget* window = windowwalk::mdiWindow(main, form);
         QVERIFY2(window, qPrintable(rec->texts().join(u'|')));
         QApplication::processEvents();
         QTest::qWait(20);
@@ -160,10 +149,7 @@ private slots:
             QVERIFY(user::click(window, QStringLiteral("cmdQuery")));
             QVERIFY2(qobject_cast<frmQuery*>(window)->resultRS(), qPrintable(rec->texts().join(u'|')));
             qobject_cast<frmQuery*>(window)->OpenChart();
-            window = nullptr;
-            for (QMdiSubWindow* sub : main.MdiArea()->subWindowList())
-                if (sub->widget() && sub->widget()->objectName() == u"FrmReportChart")
-                    window = sub->widget();
+            window = windowwalk::mdiWindow(main, QStringLiteral("FrmReportChart"));
             QVERIFY2(window, qPrintable(rec->texts().join(u'|')));
             QApplication::processEvents();
             QTest::qWait(20);

@@ -2,6 +2,7 @@
 
 #include "DataAccessor.h"
 #include "KeyTree.h"
+#include "StructureRows.h"
 
 #include <QHash>
 #include <QTreeWidget>
@@ -38,24 +39,19 @@ QTreeWidgetItem* addBelow(QTreeWidget* tree, QTreeWidgetItem* parent, const QStr
 std::optional<Rows> ReadServerRows()
 {
     // One statement per table: the levels are placed from their parent keys here, not asked for per node.
-    const auto dao = SharedDataAccessor();
-    const tav::RecordSetPtr levels = dao->Execute(
-        QStringLiteral("select level_no, level_name, parent_level_no from tbDeptLevel order by seq_no, level_no"), false);
-    const tav::RecordSetPtr depts =
-        levels ? dao->Execute(QStringLiteral("select dept_no, dept_name, dept_level from tbDept order by seq_no, dept_no"),
-                              false)
-               : nullptr;
+    const auto structure = structurerows::Read();
     const tav::RecordSetPtr employees =
-        depts ? dao->Execute(QStringLiteral("select empl_no, empl_name, dept_no from tbEmployee order by empl_no"), false)
-              : nullptr;
+        structure ? SharedDataAccessor()->Execute(
+                        QStringLiteral("select empl_no, empl_name, dept_no from tbEmployee order by empl_no"),
+                        false)
+                  : nullptr;
     if (!employees)
         return std::nullopt;
     Rows rows;
-    for (int r = 0; r < levels->count(); ++r)
-        rows.levels.append(
-            {cellText(levels, r, "level_no"), cellText(levels, r, "level_name"), cellText(levels, r, "parent_level_no")});
-    for (int r = 0; r < depts->count(); ++r)
-        rows.depts.append({cellText(depts, r, "dept_no"), cellText(depts, r, "dept_name"), cellText(depts, r, "dept_level")});
+    for (const structurerows::Row& l : structure->levels)
+        rows.levels.append({l.key, l.name, l.parent});
+    for (const structurerows::Row& d : structure->depts)
+        rows.depts.append({d.key, d.name, d.parent});
     for (int r = 0; r < employees->count(); ++r)
         rows.employees.append(
             {cellText(employees, r, "empl_no"), cellText(employees, r, "empl_name"), cellText(employees, r, "dept_no")});

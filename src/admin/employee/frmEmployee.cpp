@@ -5,6 +5,7 @@
 #include "BoundText.h"
 #include "EmployeeTree.h"
 #include "Helper.h"
+#include "KeyTree.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -72,11 +73,7 @@ frmEmployee::frmEmployee(QWidget* parent) : BillWindow(EmployeePlan(), parent)
     HeaderFrame()->setProperty("caption", QStringLiteral("empl_info"));
 
     // the tree stands beside the record
-    tvMain_ = new QTreeWidget(this);
-    tvMain_->setObjectName(QStringLiteral("tvMain"));
-    tvMain_->setProperty("controlKind", QStringLiteral("TreeView"));
-    tvMain_->setHeaderHidden(true);
-    tvMain_->setMinimumWidth(240);
+    tvMain_ = tav::NewKeyTreeView(this, 240);
     auto* row = new QHBoxLayout;
     const int at = Body()->indexOf(HeaderFrame());
     Body()->removeWidget(HeaderFrame());

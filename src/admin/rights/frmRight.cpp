@@ -93,11 +93,7 @@ void frmRight::Private::BuildLayout()
     auto* outer = new QHBoxLayout;
     tav::scrollBody(q, toolbar)->addLayout(outer);
 
-    tvMain = new QTreeWidget(q);
-    tvMain->setObjectName(QStringLiteral("tvMain"));
-    tvMain->setProperty("controlKind", QStringLiteral("TreeView"));
-    tvMain->setHeaderHidden(true);
-    tvMain->setMinimumWidth(200);
+    tvMain = tav::NewKeyTreeView(q, 200);
     outer->addWidget(tvMain);
 
     // The module shown: the edit lock and the save are keyed by it.

@@ -210,8 +210,33 @@ QVariantList frmParameter::CollectValues() const
     return params;
 }
 
+// A shown list whose text names none of its rows: a name typed wrong, which would otherwise be
+// saved as the last code chosen (or none) without a word. The field is named and takes the focus.
+bool frmParameter::RefuseUnknownChoice()
+{
+    using namespace parameter_window;
+    for (const Field& f : Fields) {
+        if (f.kind != Kind::Combo || !f.shown)
+            continue;
+        auto* combo = static_cast<tav::BoundCombo*>(d->field(f.name));
+        const QString typed = combo->text().trimmed();
+        if (typed.isEmpty() || combo->selectedRow() >= 0 || combo->rowCount() == 0)
+            continue;
+        if (QByteArrayView(f.name) == "tcbdept_no")
+            SharedHelper().ShowErrorMessage(QStringLiteral("parameter.dept.notExists"), {typed});
+        else
+            SharedHelper().ShowErrorMessage(QStringLiteral("parameter.choice.notInList"),
+                                            {QString::fromUtf8(f.caption), typed});
+        combo->setFocus();
+        return true;
+    }
+    return false;
+}
+
 bool frmParameter::cmdok_Click()
 {
+    if (RefuseUnknownChoice())
+        return false;
     tav::Err::clear();
     tav::RecordSetPtr answer;
     QString failure;

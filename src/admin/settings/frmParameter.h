@@ -17,7 +17,8 @@ public:
     // The choice lists and the stored values; each failing step leaves its fields as they were.
     void Form_Load();
     // OK: true when the server took the values (the restart question then follows); a refusal is
-    // shown with the server's text and the window stays open.
+    // shown with the server's text and the window stays open, as is a list's text that names none of
+    // its rows.
     bool cmdok_Click();
     // The 19 values in the order the server takes them (name, value, name, value …).
     QVariantList CollectValues() const;
@@ -27,6 +28,7 @@ protected:
 
 private:
     void BuildLayout();
+    bool RefuseUnknownChoice();
 
     struct Private;
     std::unique_ptr<Private> d;

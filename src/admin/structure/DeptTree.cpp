@@ -2,6 +2,7 @@
 
 #include "DataAccessor.h"
 #include "KeyTree.h"
+#include "StructureRows.h"
 
 #include <QRegularExpression>
 #include <QTreeWidget>
@@ -61,26 +62,20 @@ void indexBelow(QTreeWidgetItem* top, QHash<QString, QTreeWidgetItem*>& index)
 
 std::optional<Rows> ReadServerRows()
 {
-    const auto dao = SharedDataAccessor();
-    const tav::RecordSetPtr levels = dao->Execute(
-        QStringLiteral("select level_no, level_name, parent_level_no from tbDeptLevel order by seq_no, level_no"), false);
-    const tav::RecordSetPtr depts =
-        levels ? dao->Execute(QStringLiteral("select dept_no, dept_name, dept_level from tbDept order by seq_no, dept_no"),
-                              false)
-               : nullptr;
+    const auto structure = structurerows::Read();
     const tav::RecordSetPtr boxes =
-        depts ? dao->Execute(QStringLiteral("select no, name, parent_no from tbStoreBox order by seq_no, no"), false)
-              : nullptr;
+        structure
+            ? SharedDataAccessor()->Execute(
+                  QStringLiteral("select no, name, parent_no from tbStoreBox order by seq_no, no"), false)
+            : nullptr;
     if (!boxes)
         return std::nullopt;
     Rows rows;
-    for (int r = 0; r < levels->count(); ++r) {
-        rows.levelsOf[text(levels, r, "parent_level_no").toLower()].append(
-            {text(levels, r, "level_no"), text(levels, r, "level_name")});
-    }
-    rows.depts.reserve(depts->count());
-    for (int r = 0; r < depts->count(); ++r)
-        rows.depts.append({text(depts, r, "dept_no"), text(depts, r, "dept_name"), text(depts, r, "dept_level")});
+    for (const structurerows::Row& l : structure->levels)
+        rows.levelsOf[l.parent.toLower()].append({l.key, l.name});
+    rows.depts.reserve(structure->depts.size());
+    for (const structurerows::Row& d : structure->depts)
+        rows.depts.append({d.key, d.name, d.parent});
     for (int r = 0; r < boxes->count(); ++r)
         rows.boxesOf[text(boxes, r, "parent_no").toLower()].append({text(boxes, r, "no"), text(boxes, r, "name")});
     return rows;

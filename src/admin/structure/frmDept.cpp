@@ -10,6 +10,7 @@
 #include "FieldFlowLayout.h"
 #include "FormHelper.h"
 #include "Helper.h"
+#include "KeyTree.h"
 #include "OperatorNo.h"
 #include "SetData.h"
 #include "WindowFit.h"
@@ -112,11 +113,7 @@ void frmDept::Private::BuildLayout()
     auto* outer = new QHBoxLayout;
     tav::scrollBody(q, toolbar)->addLayout(outer);
 
-    tvMain = new QTreeWidget(q);
-    tvMain->setObjectName(QStringLiteral("tvMain"));
-    tvMain->setProperty("controlKind", QStringLiteral("TreeView"));
-    tvMain->setHeaderHidden(true);
-    tvMain->setMinimumWidth(240);
+    tvMain = tav::NewKeyTreeView(q, 240);
     outer->addWidget(tvMain, 1);
 
     auto* right = new QVBoxLayout;

@@ -185,9 +185,13 @@ QWidget* FormRegistry::Open(const QString& formName, bool present)
     return window;
 }
 
-QObject* FormRegistry::OpenObject(const QString& formName, bool present)
+QWidget* FormRegistry::OpenShowForm(const QString& formName, bool present, QGenericArgument a0,
+                                    QGenericArgument a1, QGenericArgument a2, QGenericArgument a3)
 {
-    return Open(formName, present);
+    QWidget* window = Open(formName, present);
+    if (window)
+        QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection, a0, a1, a2, a3);
+    return window;
 }
 
 QStringList RegisteredFormNames()

@@ -37,14 +37,13 @@ public:
     // it what it should show (a bill, a grid); nullptr after telling the user the function is not
     // available (with the window's caption) when the name has no window.
     QWidget* Open(const QString& formName, bool present = true);
-    // Open, then hands the window what it should show through its ShowForm(...) (Q_ARG arguments);
-    // false when the name has no window.
-    template <typename... Args>
-    bool OpenAndShow(const QString& formName, bool present, Args&&... args)
-    {
-        QObject* window = OpenObject(formName, present);
-        return window && QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection, std::forward<Args>(args)...);
-    }
+    // Open, then the window's public ShowForm called at once with the arguments (made with Q_ARG): the
+    // way a bill hands itself, its grid or its shop to a side window. The window, or nullptr as Open.
+    QWidget* OpenShowForm(const QString& formName, bool present,
+                          QGenericArgument a0 = QGenericArgument(nullptr),
+                          QGenericArgument a1 = QGenericArgument(nullptr),
+                          QGenericArgument a2 = QGenericArgument(nullptr),
+                          QGenericArgument a3 = QGenericArgument(nullptr));
 
     // Windows that every caller makes for itself (a bill window's search window, the print dialog):
     // a new one for each Create; nullptr while the name has no creator.
@@ -65,7 +64,6 @@ public:
 
 private:
     FormRegistry() = default;
-    QObject* OpenObject(const QString& formName, bool present);
     QHash<QString, Factory> factories_;
     QHash<QString, Factory> creators_;
     QHash<QString, QPointer<QWidget>> windows_;

@@ -8,6 +8,7 @@
 #include "ControlTree.h"
 #include "DataAccessor.h"
 #include "ErrorState.h"
+#include "HelperMessages.h"
 
 #include <QLineEdit>
 
@@ -66,5 +67,24 @@ tav::RecordSetPtr HelperProcedures::ExecuteQueryWithForm(const QString& procName
                       QStringLiteral("窗口没有可用的绑定控件：%1").arg(procName));
         return nullptr;
     }
+    return rs;
+}
+
+tav::RecordSetPtr HelperProcedures::QueryWithFormShown(const QString& procName, QWidget* frm,
+                                                       const QString& containerName) const
+{
+    tav::RecordSetPtr rs;
+    QString failure;
+    tav::Err::clear();
+    try {
+        rs = ExecuteQueryWithForm(procName, frm, containerName);
+        if (!rs && tav::Err::pending())
+            failure = tav::Err::current().description;
+    } catch (const tav::DbError& e) {
+        failure = e.info().description;
+    }
+    tav::Err::clear();
+    if (!rs && !failure.isEmpty())
+        messages_.ShowErrorMessage(failure);
     return rs;
 }

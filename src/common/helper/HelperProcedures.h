@@ -51,6 +51,10 @@ public:
     // immediate container is containerName (any container when empty): data field and value by kind.
     // Failures go to the caller (pending, or tav::DbError when the server cannot be reached).
     tav::RecordSetPtr ExecuteQueryWithForm(const QString& procName, QWidget* frm, const QString& containerName) const;
+    // The same for a query window's button: a failure, pending or thrown, is shown in an error box and
+    // gives nullptr with nothing left pending, so the window keeps the list it had.
+    tav::RecordSetPtr QueryWithFormShown(const QString& procName, QWidget* frm,
+                                         const QString& containerName) const;
     // True when the control has no data field (or only blanks).
     static bool CheckDataFieldEmpty(const QWidget* ctl);
     // "<ROOT>" CRLF, one "<DETAIL name="value" … ></DETAIL>" CRLF per row, "</ROOT>"; values escaped.

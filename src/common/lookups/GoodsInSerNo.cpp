@@ -65,6 +65,17 @@ QString GoodsInSerNo::RowPrefix(const QString& templ, const QStringList& fields,
     return out;
 }
 
+GoodsInSerNo::Template GoodsInSerNo::CurrentTemplate()
+{
+    Helper& helper = SharedHelper();
+    Template t;
+    t.fields = helper.GetSerPrefixFields();
+    t.length = helper.GetSerLengh();
+    // read last, so that its date parts are those of the moment the lines are numbered
+    t.prefix = helper.GetSerPrefix();
+    return t;
+}
+
 void GoodsInSerNo::CreateSerialNumbers(tav::Grid& grid)
 {
     tav::GridModel& m = *grid.model();
@@ -76,10 +87,7 @@ void GoodsInSerNo::CreateSerialNumbers(tav::Grid& grid)
 
     // The Helper first: creating it loads its caches over the shared connection and closes it again.
     Helper& helper = SharedHelper();
-    const QStringList fields = helper.GetSerPrefixFields();
-    const int length = helper.GetSerLengh();
-    // Read when the lines are numbered, so its date parts are those of this day.
-    const QString templ = helper.GetSerPrefix();
+    const Template templ = CurrentTemplate();
 
     auto da = SharedDataAccessor();
     // The numbering calls need the connection open; when it cannot be opened each call fails and
@@ -95,7 +103,7 @@ void GoodsInSerNo::CreateSerialNumbers(tav::Grid& grid)
                 m.setText(row, uniqueId, helper.GetGUID());
             if (serNo >= 0 && serNoCellBlank(m, row, serNo)) {
                 const QString number =
-                    helper.CreateUniqueNo(QStringLiteral("SerNo"), RowPrefix(templ, fields, m, row), length);
+                    helper.CreateUniqueNo(QStringLiteral("SerNo"), templ.RowPrefix(m, row), templ.length);
                 if (!number.isEmpty())
                     m.setText(row, serNo, number);
             }

@@ -33,5 +33,19 @@ public:
     static QString RowPrefix(const QString& templ, const QStringList& fields, const tav::GridModel& rows,
                              int row);
 
+    // The serial template as the parameters hold it now (its date parts those of this moment), with
+    // the line fields it names and the serial length.
+    struct Template
+    {
+        QString prefix;
+        QStringList fields;
+        int length = 0;
+        QString RowPrefix(const tav::GridModel& rows, int row) const
+        {
+            return GoodsInSerNo::RowPrefix(prefix, fields, rows, row);
+        }
+    };
+    static Template CurrentTemplate();
+
     GoodsInSerNo() = delete;
 };

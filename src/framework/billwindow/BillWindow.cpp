@@ -23,14 +23,15 @@
 #include "frmImage.h"
 
 #include <QAbstractButton>
-#include <algorithm>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QShortcut>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -220,6 +221,39 @@ void BillWindow::BuildGrids()
         gridRow_->addWidget(grid, 1);
     }
     body_->addLayout(gridRow_, 1);
+}
+
+void BillWindow::OnClick(const char* name, std::function<void()> slot)
+{
+    if (QAbstractButton* b = Button(name))
+        connect(b, &QAbstractButton::clicked, this, std::move(slot));
+}
+
+void BillWindow::ConfigButton(const char* name, tav::Grid* grid)
+{
+    OnClick(name, [this, grid] {
+        frmGridListSet dialog(this);
+        dialog.ShowForm(*grid);
+    });
+}
+
+void BillWindow::NumberRows(tav::Grid* grid)
+{
+    connect(grid, &tav::Grid::rowColChanged, this,
+            [grid] { SharedGridHelper().NumberCurrentRow(*grid, SeqNo); });
+}
+
+QTabWidget* BillWindow::TabGrids(const QString& name, const QList<std::pair<tav::Grid*, QString>>& tabs,
+                                 int stretch)
+{
+    auto* box = new QTabWidget(this);
+    box->setObjectName(name);
+    for (const auto& [grid, caption] : tabs) {
+        gridRow_->removeWidget(grid);
+        box->addTab(grid, caption);
+    }
+    gridRow_->insertWidget(0, box, stretch);
+    return box;
 }
 
 tav::Grid* BillWindow::GridNamed(const QString& name) const

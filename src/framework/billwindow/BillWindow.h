@@ -10,10 +10,12 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <utility>
 
 class QAbstractButton;
 class QBoxLayout;
 class QHBoxLayout;
+class QTabWidget;
 class QVBoxLayout;
 
 namespace tav {
@@ -108,6 +110,15 @@ protected:
     QVBoxLayout* Body() const { return body_; }
     QHBoxLayout* KeyRow() const { return keyRow_; }
     QHBoxLayout* GridRow() const { return gridRow_; }
+    // Grids of the grid row moved onto the tabs of one tab box, which stands first in the row with the
+    // stretch given (the goods and trade-in lines of the sale bills).
+    // The button of that name, where the window has one, runs slot when clicked.
+    void OnClick(const char* name, std::function<void()> slot);
+    // The button of that name opens the column settings of a grid beside the lines.
+    void ConfigButton(const char* name, tav::Grid* grid);
+    // A grid beside the lines keeps its current row's line number (seq_no) as the lines do.
+    void NumberRows(tav::Grid* grid);
+    QTabWidget* TabGrids(const QString& name, const QList<std::pair<tav::Grid*, QString>>& tabs, int stretch);
     tav::BoundContainer* HeaderFrame() const { return frameMain_; }
     tav::FoldingToolBar* ToolBar() const { return toolbar_; }
     tav::FoldingToolBar* FunctionBar() const { return functions_; }

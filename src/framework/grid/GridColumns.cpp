@@ -97,3 +97,11 @@ void GridHelper::FillListWithKindName(const tav::RecordSetPtr& rs, tav::Grid& li
     if (code.isEmpty())
         ShowWrongData();
 }
+
+void GridHelper::AddColumns(tav::Grid& grid, const QStringList& fields, const QStringList& numeric)
+{
+    for (const QString& field : fields)
+        grid.addColumn(field);
+    for (const QString& field : numeric)
+        grid.column(field)->setNumeric(true);
+}

@@ -2,6 +2,7 @@
 
 #include "GridHelper.h"
 
+#include "GridCells.h"
 #include "GridHelperPrivate.h"
 #include "Helper.h"
 
@@ -69,6 +70,27 @@ void GridHelper::CalculateFormelaInArray(tav::Grid& grid, int row, const QString
     if (!target || !result)
         return;
     m.setNumber(row, target->index(), target->format().round(*result));
+}
+
+bool GridHelper::CalculateFormulasInArray(tav::Grid& grid, int row,
+                                          const QList<std::pair<QString, QString>>& steps)
+{
+    if (row < 0 || row >= grid.rowCount())
+        return true;
+    QList<QVariant> before;
+    for (const auto& step : steps)
+        before << grid.model()->value(row, grid.columnIndex(step.first));
+    for (const auto& [target, formula] : steps) {
+        QString filled = formula;
+        if (const std::optional<tav::Decimal> result = CalculateFormulaWithArray(grid, row, filled)) {
+            tav::setCellNumber(grid, row, target, *result);
+            continue;
+        }
+        for (int i = 0; i < steps.size(); ++i)
+            grid.model()->setValue(row, grid.columnIndex(steps[i].first), before[i]);
+        return false;
+    }
+    return true;
 }
 
 void GridHelper::CalculateSumOnGrid(tav::Grid& grid)

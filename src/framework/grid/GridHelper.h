@@ -16,10 +16,12 @@
 #include "GridModel.h"
 #include "RecordSet.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -84,6 +86,10 @@ public:
     // The result rounded through leftColumn's number format into the current row / the array row.
     void CalculateFormulaInGrid(tav::Grid& grid, const QString& leftColumn, QString& formula);
     void CalculateFormelaInArray(tav::Grid& grid, int row, const QString& leftColumn, QString& formula);
+    // The steps (column, formula) on one array row in their order, each reading what the ones before it
+    // wrote and rounded through its column's format; a failing one (shown by the evaluator) puts the
+    // row's written cells back and gives false. A row outside the array is left as it is (true).
+    bool CalculateFormulasInArray(tav::Grid& grid, int row, const QList<std::pair<QString, QString>>& steps);
     void CalculateSumOnGrid(tav::Grid& grid);
     bool CheckColumnValue(tav::Grid& grid, const QString& lowColumn, const QString& highColumn,
                           const QString& currentColumn);
@@ -95,6 +101,8 @@ public:
     QString BuildSeletedXML(tav::Grid& grid);
 
     // ---- column look-ups ----
+    // A line grid's columns in their order; those of `numeric` hold numbers.
+    static void AddColumns(tav::Grid& grid, const QStringList& fields, const QStringList& numeric);
     int GetGridColumnIndex(const tav::Grid& grid, const QString& columnName) const;
     bool IsHasColumn(const tav::Grid& grid, const QString& columnName) const;
     void FillListOnGrid(tav::Grid& grid, int colIndex);

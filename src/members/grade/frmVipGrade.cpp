@@ -7,7 +7,6 @@
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
-#include "frmGridListSet.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -129,13 +128,9 @@ void frmVipGrade::Form_Load()
     connect(Button("PushButton2"), &QAbstractButton::clicked, this, [this] { MoveRules(true); });
     connect(Button("PushButton3"), &QAbstractButton::clicked, this, [this] { DeleteRule(); });
     connect(Button("PushButton6"), &QAbstractButton::clicked, this, [this] { RenumberRules(); });
-    connect(Button("cmdConfigGrid1"), &QAbstractButton::clicked, this, [this] {
-        frmGridListSet dialog(this);
-        dialog.ShowForm(*listMark_);
-    });
+    ConfigButton("cmdConfigGrid1", listMark_);
     // The base numbers the first list's current row; the point rules get the same.
-    connect(listMark_, &tav::Grid::rowColChanged, this,
-            [this] { SharedGridHelper().NumberCurrentRow(*listMark_, GradeSeqNo); });
+    NumberRows(listMark_);
 }
 
 void frmVipGrade::GetDept(tav::Grid* grid, const QString& level1No, const QString& levelNo,

@@ -19,10 +19,7 @@ void OpenMemberPicker(BillWindow& window)
         SharedHelper().ShowMessage(QStringLiteral("main.searchSerNo.message"));
         return;
     }
-    QWidget* w = FormRegistry::instance().Open(QStringLiteral("frmQueryVIP"), false);
-    if (!w)
-        return;
-    QMetaObject::invokeMethod(w, "ShowForm", Qt::DirectConnection, Q_ARG(QWidget*, &window));
+    FormRegistry::instance().OpenShowForm(QStringLiteral("frmQueryVIP"), false, Q_ARG(QWidget*, &window));
 }
 
 QList<bill::Button> Functions(const QList<bill::Button>& own)

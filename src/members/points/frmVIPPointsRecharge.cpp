@@ -32,10 +32,8 @@ bill::Plan RechargePlan()
     bill::GridPlan lines;
     lines.tableName = QStringLiteral("tbVIPPointsTypeManage_dtl");
     lines.columns = [](tav::Grid& grid) {
-        for (const char* field : {"seq_no", "points_type_no", "points_type_name", "recharge_point"})
-            grid.addColumn(QString::fromLatin1(field));
-        for (const char* field : {"seq_no", "recharge_point"})
-            grid.column(QString::fromLatin1(field))->setNumeric(true);
+        GridHelper::AddColumns(grid, {"seq_no", "points_type_no", "points_type_name", "recharge_point"},
+                               {"seq_no", "recharge_point"});
         grid.column(u"points_type_name")->setDropDown(QStringLiteral("tdd_points_type"));
     };
     lines.dropDowns = {QStringLiteral("tdd_points_type")};

@@ -23,11 +23,11 @@ bill::Plan AjustPointPlan()
     bill::GridPlan lines;
     lines.tableName = QStringLiteral("tbVipAjustPoint_dtl");
     lines.columns = [](tav::Grid& grid) {
-        for (const char* field : {"seq_no", "vip_no", "vip_name", "vip_alias_no", "points_type_no", "points_type_name",
-                                  "current_point", "adjust_point", "left_point", "adjust_reason", "telephone", "remark"})
-            grid.addColumn(QString::fromLatin1(field));
-        for (const char* field : {"seq_no", "current_point", "adjust_point", "left_point"})
-            grid.column(QString::fromLatin1(field))->setNumeric(true);
+        GridHelper::AddColumns(grid,
+                               {"seq_no", "vip_no", "vip_name", "vip_alias_no", "points_type_no",
+                                "points_type_name", "current_point", "adjust_point", "left_point",
+                                "adjust_reason", "telephone", "remark"},
+                               {"seq_no", "current_point", "adjust_point", "left_point"});
     };
     plan.grids = {lines};
     plan.functions = pointsbill::Functions();

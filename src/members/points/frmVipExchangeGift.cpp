@@ -34,11 +34,10 @@ bill::Plan ExchangeGiftPlan()
     bill::GridPlan lines;
     lines.tableName = QStringLiteral("tbVipExchangeGift_dtl");
     lines.columns = [](tav::Grid& grid) {
-        for (const char* field : {"seq_no", "ser_no", "goods_id", "goods_name", "box_no", "qty", "exchange_point", "wgt",
-                                  "metal_wgt", "cost", "image_id", "remark"})
-            grid.addColumn(QString::fromLatin1(field));
-        for (const char* field : {"seq_no", "qty", "exchange_point", "wgt", "metal_wgt", "cost"})
-            grid.column(QString::fromLatin1(field))->setNumeric(true);
+        GridHelper::AddColumns(grid,
+                               {"seq_no", "ser_no", "goods_id", "goods_name", "box_no", "qty",
+                                "exchange_point", "wgt", "metal_wgt", "cost", "image_id", "remark"},
+                               {"seq_no", "qty", "exchange_point", "wgt", "metal_wgt", "cost"});
     };
     plan.grids = {lines};
     plan.functions = pointsbill::Functions({{"cmdInputSerNo", QStringLiteral("多品输入")}});

@@ -10,8 +10,8 @@
 #include "FieldFlowLayout.h"
 #include "FormHelper.h"
 #include "Grid.h"
+#include "GridCells.h"
 #include "GridHelper.h"
-#include "GridModel.h"
 #include "Helper.h"
 #include "OperatorNo.h"
 #include "frmGridListSet.h"
@@ -161,23 +161,11 @@ void frmQueryVIP::ShowForm(QWidget* frm)
 
 void frmQueryVIP::Query()
 {
-    tav::RecordSetPtr rs;
-    QString failure;
-    tav::Err::clear();
-    try {
-        rs = SharedHelper().ExecuteQueryWithForm(QStringLiteral("sp_vip_query"), this, PickerConditions);
-        if (!rs && tav::Err::pending())
-            failure = tav::Err::current().description;
-    } catch (const tav::DbError& e) {
-        failure = e.info().description;
-    }
-    tav::Err::clear();
-    if (!rs) {
-        // a failed query keeps the list it had, and says why
-        if (!failure.isEmpty())
-            SharedHelper().ShowErrorMessage(failure);
+    // a failed query keeps the list it had, and says why
+    const tav::RecordSetPtr rs =
+        SharedHelper().QueryWithFormShown(QStringLiteral("sp_vip_query"), this, PickerConditions);
+    if (!rs)
         return;
-    }
     if (rs->count() == 0)
         SharedHelper().ShowMessage(QStringLiteral("main.goods.noVIP"));
     SharedGridHelper().FillRsToGridNoSplash(*listGrid_, rs);
@@ -191,18 +179,13 @@ void frmQueryVIP::Clear()
 
 void frmQueryVIP::HandOver(int row)
 {
-    const tav::GridModel& m = *listGrid_->model();
-    if (!caller_ || row < 0 || row >= m.rowCount())
+    if (!caller_ || row < 0 || row >= listGrid_->rowCount())
         return;
-    auto cell = [&m, row](const char* field) {
-        const int column = m.columnIndex(QString::fromLatin1(field));
-        return column < 0 ? QString() : m.text(row, column).trimmed();
-    };
-    const QString vipNo = cell("vip_no");
+    const QString vipNo = tav::cellText(*listGrid_, row, u"vip_no");
     if (vipNo.isEmpty())
         return;
     QMetaObject::invokeMethod(caller_.data(), "SetVIP", Qt::DirectConnection, Q_ARG(QString, vipNo),
-                              Q_ARG(QString, cell("vip_name")));
+                              Q_ARG(QString, tav::cellText(*listGrid_, row, u"vip_name")));
 }
 
 bool frmQueryVIP::eventFilter(QObject* watched, QEvent* event)

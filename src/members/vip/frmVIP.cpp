@@ -7,6 +7,7 @@
 #include "FieldFlowLayout.h"
 #include "Grid.h"
 #include "GridColumn.h"
+#include "GridHelper.h"
 #include "Helper.h"
 #include "WindowFit.h"
 
@@ -79,11 +80,10 @@ bill::Plan MemberCardPlan()
     bill::GridPlan points;
     points.tableName = QStringLiteral("tbVIP_points");
     points.columns = [](tav::Grid& grid) {
-        for (const char* field : {"seq_no", "points_type_no", "points_type_name", "avail_point", "current_point",
-                                  "sum_point"})
-            grid.addColumn(QString::fromLatin1(field));
-        for (const char* field : {"seq_no", "avail_point", "current_point", "sum_point"})
-            grid.column(QString::fromLatin1(field))->setNumeric(true);
+        GridHelper::AddColumns(
+            grid,
+            {"seq_no", "points_type_no", "points_type_name", "avail_point", "current_point", "sum_point"},
+            {"seq_no", "avail_point", "current_point", "sum_point"});
     };
     plan.grids = {points};
     return plan;

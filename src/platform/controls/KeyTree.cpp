@@ -61,6 +61,16 @@ void FillKeyTreeBelow(QTreeWidgetItem* parentNode, const QString& parentKey, con
     fill.fill(parentKey, parentNode);
 }
 
+QTreeWidget* NewKeyTreeView(QWidget* parent, int minimumWidth)
+{
+    auto* tree = new QTreeWidget(parent);
+    tree->setObjectName(QStringLiteral("tvMain"));
+    tree->setProperty("controlKind", QStringLiteral("TreeView"));
+    tree->setHeaderHidden(true);
+    tree->setMinimumWidth(minimumWidth);
+    return tree;
+}
+
 QTreeWidgetItem* AddKeyTreeNode(QTreeWidget* tree, const QString& key, const QString& caption)
 {
     QTreeWidgetItem* node = makeNode(key, caption);

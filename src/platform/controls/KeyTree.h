@@ -11,6 +11,7 @@
 
 class QTreeWidget;
 class QTreeWidgetItem;
+class QWidget;
 
 namespace tav {
 
@@ -32,6 +33,9 @@ void FillKeyTree(QTreeWidget* tree, const QString& rootKey, const KeyTreeChildre
 // other nodes place no key twice.
 void FillKeyTreeBelow(QTreeWidgetItem* parentNode, const QString& parentKey, const KeyTreeChildren& childrenOf,
                       QSet<QString>& placed);
+
+// The tree a record window shows beside its record ("tvMain", no header), at least minimumWidth wide.
+QTreeWidget* NewKeyTreeView(QWidget* parent, int minimumWidth);
 
 // A top-level node with its key.
 QTreeWidgetItem* AddKeyTreeNode(QTreeWidget* tree, const QString& key, const QString& caption);

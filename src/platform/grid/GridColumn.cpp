@@ -1,18 +1,18 @@
 #include "GridColumn.h"
 
-#include "GridModel.h"
+#include <algorithm>
 
 namespace tav {
 
-GridColumn::GridColumn(GridModel* model, int index, const QString& dataField, const QString& caption)
-    : model_(model), index_(index), dataField_(dataField), caption_(caption.isEmpty() ? dataField : caption),
+GridColumn::GridColumn(GridColumnOwner* owner, int index, const QString& dataField, const QString& caption)
+    : owner_(owner), index_(index), dataField_(dataField), caption_(caption.isEmpty() ? dataField : caption),
       order_(index)
 {
 }
 
 void GridColumn::changed(Change what)
 {
-    model_->columnPropertyChanged(index_, what);
+    owner_->columnPropertyChanged(index_, what);
 }
 
 void GridColumn::setDataField(const QString& field)
@@ -28,40 +28,40 @@ void GridColumn::setCaption(const QString& caption)
 
 bool GridColumn::isVisible() const
 {
-    const GridColumnLayout* l = model_->layout();
+    const GridColumnLayout* l = owner_->columnLayout();
     return l ? l->isColumnVisible(index_) : visible_;
 }
 
 void GridColumn::setVisible(bool visible)
 {
     visible_ = visible;
-    if (GridColumnLayout* l = model_->layout())
+    if (GridColumnLayout* l = owner_->columnLayout())
         l->setColumnVisible(index_, visible);
 }
 
 int GridColumn::width() const
 {
-    const GridColumnLayout* l = model_->layout();
+    const GridColumnLayout* l = owner_->columnLayout();
     return l ? l->columnWidth(index_) : width_;
 }
 
 void GridColumn::setWidth(int width)
 {
     width_ = std::max(width, 0);
-    if (GridColumnLayout* l = model_->layout())
+    if (GridColumnLayout* l = owner_->columnLayout())
         l->setColumnWidth(index_, width_);
 }
 
 int GridColumn::order() const
 {
-    const GridColumnLayout* l = model_->layout();
+    const GridColumnLayout* l = owner_->columnLayout();
     return l ? l->columnOrder(index_) : order_;
 }
 
 void GridColumn::setOrder(int order)
 {
-    order_ = std::clamp(order, 0, std::max(model_->columnCount() - 1, 0));
-    if (GridColumnLayout* l = model_->layout())
+    order_ = std::clamp(order, 0, std::max(owner_->columnTotal() - 1, 0));
+    if (GridColumnLayout* l = owner_->columnLayout())
         l->setColumnOrder(index_, order_);
 }
 

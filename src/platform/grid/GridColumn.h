@@ -10,6 +10,7 @@
 
 namespace tav {
 
+class GridColumnOwner;
 class GridModel;
 
 // CheckBox: a tick box, toggled by a click or Space, holding -1 when ticked and 0 when not.
@@ -86,10 +87,10 @@ public:
 
 private:
     friend class GridModel;
-    GridColumn(GridModel* model, int index, const QString& dataField, const QString& caption);
+    GridColumn(GridColumnOwner* owner, int index, const QString& dataField, const QString& caption);
     void changed(Change what);
 
-    GridModel* model_;
+    GridColumnOwner* owner_;
     int index_;
     QString dataField_, caption_, footerText_, formatKind_, dropDown_, externalEditor_, defaultValue_;
     GridNumberFormat format_;
@@ -104,6 +105,19 @@ private:
     bool mandatory_ = false;
     bool button_ = false;
     bool configurable_ = true;
+};
+
+// What a column asks of the model that holds it: where it is shown, how many columns there are, and
+// whom to tell of a change.
+class GridColumnOwner
+{
+public:
+    virtual GridColumnLayout* columnLayout() const = 0;
+    virtual int columnTotal() const = 0;
+    virtual void columnPropertyChanged(int column, GridColumn::Change what) = 0;
+
+protected:
+    ~GridColumnOwner() = default;
 };
 
 } // namespace tav

@@ -22,7 +22,7 @@ struct GridSortKey
     bool numeric = false; // by value (cells that are no number count 0), else by text
 };
 
-class GridModel : public QAbstractTableModel
+class GridModel : public QAbstractTableModel, private GridColumnOwner
 {
     Q_OBJECT
 public:
@@ -110,7 +110,6 @@ signals:
     void columnChanged(int column, tav::GridColumn::Change what);
 
 private:
-    friend class GridColumn;
     // The cells of one column. `numbers` and `texts` stay empty until the column holds one.
     struct Cells
     {
@@ -127,7 +126,9 @@ private:
     static CellKind kindOf(quint8 meta) { return CellKind(meta & 3); }
     Decimal numberAt(const Cells& c, int row) const;
     void cellChanged(int row, int column);
-    void columnPropertyChanged(int column, GridColumn::Change what);
+    void columnPropertyChanged(int column, GridColumn::Change what) override;
+    GridColumnLayout* columnLayout() const override { return layout_; }
+    int columnTotal() const override { return columnCount(); }
     void forgetShown();
     bool makesLine(int column) const; // a value in this column turns the entry row into a line
     void settleLater();

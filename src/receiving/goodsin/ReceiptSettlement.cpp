@@ -34,7 +34,7 @@ void Open(const QString& billNo, const QString& checkedQuery)
         return;
     }
     const QString settlement = Of(billNo);
-    FormRegistry::instance().OpenAndShow(QStringLiteral("frmGoodsInSettlement"), true,
+    FormRegistry::instance().OpenShowForm(QStringLiteral("frmGoodsInSettlement"), true,
                                          Q_ARG(QString, settlement.isEmpty() ? billNo : settlement),
                                          Q_ARG(bool, settlement.isEmpty()));
 }

@@ -298,7 +298,7 @@ void frmGoodsIn::GoodsMaterialDetail()
             lines_->SetText(row, QStringLiteral("unique_id"), Helper::GetGUID());
             listGrid_->commitEdit();
         }
-        if (!FormRegistry::instance().OpenAndShow(QStringLiteral("frmGoodsInMaterial"), false,
+        if (!FormRegistry::instance().OpenShowForm(QStringLiteral("frmGoodsInMaterial"), false,
                                                   Q_ARG(tav::Grid*, listGrid_),
                                                   Q_ARG(QString, tcbSupplier_->tag().trimmed()),
                                                   Q_ARG(QString, tcbDept_->tag().trimmed())))
@@ -363,7 +363,7 @@ void frmGoodsIn::AfterExcelImport(const QString& result, int firstRow)
 
 void frmGoodsIn::LabelPrint()
 {
-    FormRegistry::instance().OpenAndShow(QStringLiteral("frmLabelPrint"), true, Q_ARG(QString, BillNo()),
+    FormRegistry::instance().OpenShowForm(QStringLiteral("frmLabelPrint"), true, Q_ARG(QString, BillNo()),
                                          Q_ARG(QString, QString()), Q_ARG(QString, QString()));
 }
 

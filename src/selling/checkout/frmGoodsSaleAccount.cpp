@@ -8,6 +8,7 @@
 #include "CheckoutRules.h"
 #include "FormHelper.h"
 #include "Grid.h"
+#include "GridCells.h"
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
@@ -25,18 +26,6 @@ namespace settlement {
 
 constexpr long PointsShort = 12001;
 const QString AccountNo = QStringLiteral("account_no");
-
-QString Cell(const tav::Grid& grid, int row, const char* field)
-{
-    const int c = grid.columnIndex(QString::fromLatin1(field));
-    return row >= 0 && c >= 0 ? grid.model()->text(row, c).trimmed() : QString();
-}
-
-tav::Decimal Number(const tav::Grid& grid, int row, const char* field)
-{
-    const int c = grid.columnIndex(QString::fromLatin1(field));
-    return row >= 0 && c >= 0 ? grid.model()->number(row, c).value_or(tav::Decimal(0)) : tav::Decimal(0);
-}
 
 } // namespace settlement
 
@@ -67,11 +56,10 @@ frmGoodsSaleAccount::frmGoodsSaleAccount(QWidget* parent) : QDialog(parent)
     listAccount_ = new tav::Grid(panel_);
     listAccount_->setObjectName(QStringLiteral("listAccount"));
     listAccount_->setTableName(QStringLiteral("tbGoodsSaleAccount_account"));
-    for (const char* f : {"seq_no", "account_no", "account_name", "avail_point", "points_type_no", "points_type_name",
-                          "account_rate"})
-        listAccount_->addColumn(QString::fromLatin1(f));
-    for (const char* f : {"seq_no", "avail_point", "account_rate"})
-        listAccount_->column(QString::fromLatin1(f))->setNumeric(true);
+    GridHelper::AddColumns(*listAccount_,
+                           {"seq_no", "account_no", "account_name", "avail_point", "points_type_no",
+                            "points_type_name", "account_rate"},
+                           {"seq_no", "avail_point", "account_rate"});
     left->addWidget(listAccount_, 1);
     auto* buttons = new QHBoxLayout;
     auto* ok = tav::BoundButton::create(panel_, "cmdOk", QStringLiteral("确定"));
@@ -84,11 +72,10 @@ frmGoodsSaleAccount::frmGoodsSaleAccount(QWidget* parent) : QDialog(parent)
     listGrid_ = new tav::Grid(this);
     listGrid_->setObjectName(QStringLiteral("listGrid"));
     listGrid_->setTableName(QStringLiteral("tbGoodsSaleAccount_dtl"));
-    for (const char* f : {"seq_no", "bill_no", "account_no", "account_name", "amt", "points_type_no", "points_type_name",
-                          "used_point"})
-        listGrid_->addColumn(QString::fromLatin1(f));
-    for (const char* f : {"seq_no", "amt", "used_point"})
-        listGrid_->column(QString::fromLatin1(f))->setNumeric(true);
+    GridHelper::AddColumns(*listGrid_,
+                           {"seq_no", "bill_no", "account_no", "account_name", "amt", "points_type_no",
+                            "points_type_name", "used_point"},
+                           {"seq_no", "amt", "used_point"});
     outer->addWidget(listGrid_, 1);
 
     // change and amount follow every keystroke, not only the value the field takes when it is left
@@ -163,8 +150,8 @@ void frmGoodsSaleAccount::BookPayment()
     // what was typed is what is booked, whether or not the field has been left since
     RecalculateChange();
     const int row = listAccount_->currentRow();
-    if (!settlement::Cell(*listAccount_, row, "points_type_no").isEmpty()) {
-        const tav::Decimal avail = settlement::Number(*listAccount_, row, "avail_point");
+    if (!tav::cellText(*listAccount_, row, u"points_type_no").isEmpty()) {
+        const tav::Decimal avail = tav::cellNumber(*listAccount_, row, u"avail_point");
         if (avail >= tav::Decimal(0) && numdata_[1]->value().value_or(tav::Decimal(0)) > avail) {
             SharedHelper().ShowLocalMessage(settlement::PointsShort);
             return;
@@ -179,7 +166,7 @@ void frmGoodsSaleAccount::AppendBooking()
         return;
     const tav::Decimal booked = numdata_[3]->value().value_or(tav::Decimal(0));
     const int account = listAccount_->currentRow();
-    if (booked != tav::Decimal(0) && !settlement::Cell(*listAccount_, account, "account_no").isEmpty()) {
+    if (booked != tav::Decimal(0) && !tav::cellText(*listAccount_, account, u"account_no").isEmpty()) {
         QString key = settlement::AccountNo;
         const int row = SharedGridHelper().FindFirstEmptyRow(*listGrid_, 0, key);
         tav::GridModel& m = *listGrid_->model();
@@ -193,10 +180,10 @@ void frmGoodsSaleAccount::AppendBooking()
         put("seq_no", row + 1);
         put("bill_no", txtBill_->text().trimmed());
         for (const char* f : {"account_no", "account_name", "points_type_no", "points_type_name"})
-            put(f, settlement::Cell(*listAccount_, account, f));
+            put(f, tav::cellText(*listAccount_, account, QString::fromLatin1(f)));
         put("amt", booked.toVariant());
         // points follow what is booked, not what was handed over
-        const tav::Decimal rate = settlement::Number(*listAccount_, account, "account_rate");
+        const tav::Decimal rate = tav::cellNumber(*listAccount_, account, u"account_rate");
         put("used_point", rate == tav::Decimal(0) ? QVariant(QString()) : (rate * booked).toVariant());
         SharedGridHelper().CalculateSumOnGrid(*listGrid_);
     }

@@ -55,10 +55,8 @@ frmGoodsSaleMan::frmGoodsSaleMan(QWidget* parent) : QDialog(parent)
     listMan_ = new tav::Grid(this);
     listMan_->setObjectName(QStringLiteral("ListMan"));
     listMan_->setTableName(QStringLiteral("tbGoodsSale_man"));
-    for (const char* f : {"seq_no", "selected", "empl_no", "sale_man_name", "sale_rate"})
-        listMan_->addColumn(QString::fromLatin1(f));
-    for (const char* f : {"seq_no", "selected", "sale_rate"})
-        listMan_->column(QString::fromLatin1(f))->setNumeric(true);
+    GridHelper::AddColumns(*listMan_, {"seq_no", "selected", "empl_no", "sale_man_name", "sale_rate"},
+                           {"seq_no", "selected", "sale_rate"});
     for (const char* f : {"seq_no", "empl_no", "sale_man_name"})
         listMan_->column(QString::fromLatin1(f))->setLocked(true);
     listMan_->column(salesman_picker::Selected)->setEditor(tav::GridEditor::CheckBox);

@@ -91,11 +91,10 @@ frmGoodsSaleReturn::frmGoodsSaleReturn(QWidget* parent) : QDialog(parent)
 
     listGrid_ = new tav::Grid(this);
     listGrid_->setObjectName(QStringLiteral("listGrid"));
-    for (const char* f : {"bill_no", "seq_no", "ser_no", "goods_name", "qty", "wgt", "metal_wgt", "sale_prc", "amt",
-                          "bill_date", "cust_name", "goods_sale_seq_no"})
-        listGrid_->addColumn(QString::fromLatin1(f));
-    for (const char* f : {"seq_no", "qty", "wgt", "metal_wgt", "sale_prc", "amt", "goods_sale_seq_no"})
-        listGrid_->column(QString::fromLatin1(f))->setNumeric(true);
+    GridHelper::AddColumns(*listGrid_,
+                           {"bill_no", "seq_no", "ser_no", "goods_name", "qty", "wgt", "metal_wgt",
+                            "sale_prc", "amt", "bill_date", "cust_name", "goods_sale_seq_no"},
+                           {"seq_no", "qty", "wgt", "metal_wgt", "sale_prc", "amt", "goods_sale_seq_no"});
     listGrid_->setAllowUpdate(false);
     outer->addWidget(listGrid_, 1);
 

@@ -7,6 +7,7 @@
 #include "DataAccessor.h"
 #include "ErrorState.h"
 #include "Grid.h"
+#include "GridCells.h"
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
@@ -79,10 +80,8 @@ void frmMantissaRule::BuildLayout()
     listRule_ = new tav::Grid(this);
     listRule_->setObjectName(QStringLiteral("ListRule"));
     listRule_->setTableName(QStringLiteral("tbMantissaRule"));
-    for (const char* field : {"seq_no", "section_id", "num_begin", "num_end", "aim_num", "remark"})
-        listRule_->addColumn(QString::fromLatin1(field));
-    for (const char* field : {"seq_no", "num_begin", "num_end", "aim_num"})
-        listRule_->column(QString::fromLatin1(field))->setNumeric(true);
+    GridHelper::AddColumns(*listRule_, {"seq_no", "section_id", "num_begin", "num_end", "aim_num", "remark"},
+                           {"seq_no", "num_begin", "num_end", "aim_num"});
     listRule_->column(RuleSectionId)->setLocked(true);
     outer->addWidget(listRule_, 1);
     resize(720, 420);
@@ -111,8 +110,7 @@ void frmMantissaRule::ShowForm(tav::Grid& grid, bool isAllowEdit)
 {
     const int row = grid.currentRow();
     const auto cell = [&grid, row](const char* field) {
-        const int column = grid.columnIndex(QString::fromLatin1(field));
-        return row >= 0 && column >= 0 ? grid.model()->text(row, column).trimmed() : QString();
+        return tav::cellText(grid, row, QString::fromLatin1(field));
     };
     sectionId_ = cell("section_id");
     allowEdit_ = isAllowEdit;

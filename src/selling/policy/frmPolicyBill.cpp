@@ -2,7 +2,9 @@
 
 #include "BoundCombo.h"
 #include "BoundDate.h"
+#include "DeptScope.h"
 #include "Grid.h"
+#include "GridCells.h"
 #include "GridColumn.h"
 #include "GridDropDown.h"
 #include "GridHelper.h"
@@ -86,21 +88,9 @@ bill::Plan policyPlan(PolicyKind kind)
     bill::GridPlan depts;
     depts.name = DeptGridName;
     depts.tableName = QString::fromLatin1(m.table) + QStringLiteral("_dept");
-    depts.columns = [](tav::Grid& grid) {
-        grid.addColumn(QStringLiteral("seq_no"))->setNumeric(true);
-        tav::GridColumn* tick = grid.addColumn(QStringLiteral("selected"));
-        tick->setNumeric(true);
-        tick->setEditor(tav::GridEditor::CheckBox);
-        // the departments come from the user's scope; only the tick is the user's to change
-        grid.addColumn(QStringLiteral("dept_no"))->setLocked(true);
-        grid.addColumn(QStringLiteral("dept_name"))->setLocked(true);
-    };
+    depts.columns = deptscope::AddColumns;
     plan.grids = {lines, depts};
-    plan.functions = {{"cmdAllSelect", QStringLiteral("全选")},
-                      {"cmdNotSelect", QStringLiteral("全不选")},
-                      {"cmdDelRow", QStringLiteral("删除行")},
-                      {"cmdConfigGrid", QStringLiteral("列设置")},
-                      {"cmd", QStringLiteral("导出")}};
+    plan.functions = deptscope::Functions() << bill::Button{"cmd", QStringLiteral("导出")};
     return plan;
 }
 
@@ -118,8 +108,7 @@ frmPolicyBill::frmPolicyBill(PolicyKind kind, QWidget* parent) : BillWindow(poli
     // Printing and export have no action in these windows.
     if (QAbstractButton* print = Button("cmdprint"))
         disconnect(print, &QAbstractButton::clicked, nullptr, nullptr);
-    connect(Button("cmdAllSelect"), &QAbstractButton::clicked, this, [this] { SelectAllDepts(true); });
-    connect(Button("cmdNotSelect"), &QAbstractButton::clicked, this, [this] { SelectAllDepts(false); });
+    deptscope::WireSelectButtons(*this, ListDept());
     connect(listGrid(), &tav::Grid::rowColChanged, this, [this] { LineCellEntered(); });
 }
 
@@ -149,12 +138,6 @@ void frmPolicyBill::OnEdit()
     Combo(0)->setEnabled(false);
 }
 
-void frmPolicyBill::SelectAllDepts(bool selected)
-{
-    if (tav::Grid* depts = ListDept())
-        SharedGridHelper().SetColumnValue(*depts, QStringLiteral("selected"), selected);
-}
-
 // Entering a line's goods-id cell offers the goods ids of that line's goods type, metal, kind and
 // stone; other cells leave the list as it is.
 void frmPolicyBill::LineCellEntered()
@@ -165,8 +148,7 @@ void frmPolicyBill::LineCellEntered()
     if (!column || column->dataField() != GoodsIdName || row < 0)
         return;
     const auto cell = [grid, row](const char* field) {
-        const int c = grid->columnIndex(QString::fromLatin1(field));
-        return c < 0 ? QString() : grid->model()->text(row, c).trimmed();
+        return tav::cellText(*grid, row, QString::fromLatin1(field));
     };
     SharedHelper().GetGoodsId(grid->dropDown(GoodsIdList), cell("goods_type_no"), cell("metal_no"), cell("kind_no"),
                               cell("stone_no"), QString());

@@ -34,6 +34,5 @@ protected:
     void OnEdit() override;
 
 private:
-    void SelectAllDepts(bool selected);
     void LineCellEntered();
 };

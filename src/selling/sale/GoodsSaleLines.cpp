@@ -42,14 +42,6 @@ const QStringList MetalNumbers = {"seq_no",   "wgt",      "loss_rate", "return_w
 const QStringList ComputedColumns = {"sale_type_no", "sum_wage", "metal_amt", "sale_amt",
                                      "discount",     "discount_amt", "amt"};
 
-void addColumns(tav::Grid& grid, const QStringList& columns, const QStringList& numbers)
-{
-    for (const QString& field : columns)
-        grid.addColumn(field);
-    for (const QString& field : numbers)
-        grid.column(field)->setNumeric(true);
-}
-
 } // namespace sale_lines
 
 } // namespace
@@ -64,20 +56,21 @@ GoodsSaleLines::~GoodsSaleLines() = default;
 
 void GoodsSaleLines::AddGoodsColumns(tav::Grid& grid)
 {
-    sale_lines::addColumns(grid, sale_lines::GoodsColumns, sale_lines::GoodsNumbers);
+    GridHelper::AddColumns(grid, sale_lines::GoodsColumns, sale_lines::GoodsNumbers);
     grid.column(u"box_name")->setDropDown(QStringLiteral("tdd_box"));
 }
 
 void GoodsSaleLines::AddMetalColumns(tav::Grid& grid)
 {
-    sale_lines::addColumns(grid, sale_lines::MetalColumns, sale_lines::MetalNumbers);
+    GridHelper::AddColumns(grid, sale_lines::MetalColumns, sale_lines::MetalNumbers);
     grid.column(u"store_name")->setDropDown(QStringLiteral("tdd_store"));
     grid.column(u"box_name")->setDropDown(QStringLiteral("tdd_box"));
 }
 
 void GoodsSaleLines::AddManColumns(tav::Grid& grid)
 {
-    sale_lines::addColumns(grid, {"seq_no", "empl_no", "sale_man_name", "sale_rate"}, {"seq_no", "sale_rate"});
+    GridHelper::AddColumns(grid, {"seq_no", "empl_no", "sale_man_name", "sale_rate"},
+                           {"seq_no", "sale_rate"});
 }
 
 // ---- formulas by sale type ----
@@ -136,32 +129,10 @@ int GoodsSaleLines::SaleType(int row)
     return static_cast<int>(Number(goods_, row, sale_lines::SaleTypeNo).rounded(0).toInt64());
 }
 
-bool GoodsSaleLines::Evaluate(tav::Grid& grid, int row, const QString& target, const QString& formula)
-{
-    QString filled = formula;
-    const std::optional<tav::Decimal> result = SharedGridHelper().CalculateFormulaWithArray(grid, row, filled);
-    if (!result)
-        return false; // the formula service has told why
-    SetNumber(grid, row, target, *result);
-    return true;
-}
-
 bool GoodsSaleLines::EvaluateAll(tav::Grid& grid, int row, const QList<std::pair<QString, QString>>& steps)
 {
-    if (row < 0 || row >= grid.rowCount())
-        return true;
     // Each step reads what the steps before it wrote, so the line is put back whole when one fails.
-    QList<QVariant> before;
-    for (const auto& step : steps)
-        before << grid.model()->value(row, grid.columnIndex(step.first));
-    for (const auto& [target, formula] : steps) {
-        if (Evaluate(grid, row, target, formula))
-            continue;
-        for (int i = 0; i < steps.size(); ++i)
-            grid.model()->setValue(row, grid.columnIndex(steps[i].first), before[i]);
-        return false;
-    }
-    return true;
+    return SharedGridHelper().CalculateFormulasInArray(grid, row, steps);
 }
 
 // ---- pricing ----

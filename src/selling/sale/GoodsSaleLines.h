@@ -101,7 +101,6 @@ public:
     int SaleType(int row);
 
 private:
-    bool Evaluate(tav::Grid& grid, int row, const QString& target, const QString& formula);
     bool EvaluateAll(tav::Grid& grid, int row, const QList<std::pair<QString, QString>>& steps);
 
     tav::Grid& goods_;

@@ -19,7 +19,6 @@
 #include "frmGoodsSaleMetal.h"
 #include "frmGoodsSaleSerNo.h"
 #include "frmGoodsStockShow.h"
-#include "frmGridListSet.h"
 
 #include <QAbstractButton>
 #include <QDate>
@@ -40,23 +39,12 @@ constexpr int SoldWithoutStock = 1;
 
 bill::Plan SalePlan()
 {
-    using bill::FieldKind;
     bill::Plan plan;
     plan.formName = QStringLiteral("frmGoodsSale");
     plan.title = QStringLiteral("零售单");
     plan.model = QStringLiteral("GoodsSale");
     plan.prefix = QStringLiteral("XS");
-    plan.header = {{FieldKind::Date, QStringLiteral("bill_date")},
-                   {FieldKind::Combo, QStringLiteral("dept_no"), QStringLiteral("dept_name")},
-                   {FieldKind::Text, QStringLiteral("remark")},
-                   {FieldKind::Text, QStringLiteral("vip_name")},
-                   {FieldKind::Text, QStringLiteral("vip_no")},
-                   {FieldKind::Number, QStringLiteral("sum_qty")},
-                   {FieldKind::Number, QStringLiteral("sum_wgt")},
-                   {FieldKind::Number, QStringLiteral("sum_discount_amt")},
-                   {FieldKind::Number, QStringLiteral("sum_sale_amt")},
-                   {FieldKind::Number, QStringLiteral("sum_amt")},
-                   {FieldKind::Number, QStringLiteral("sum_points")}};
+    plan.header = salesummary::HeaderFields();
     bill::GridPlan goods;
     goods.tableName = QStringLiteral("tbGoodsSale_dtl");
     goods.columns = [](tav::Grid& grid) { GoodsSaleLines::AddGoodsColumns(grid); };
@@ -102,29 +90,19 @@ void frmGoodsSale::BuildLayout()
 {
     dateBill_ = Date(0);
     tcbDept_ = Combo(0);
-    txtRemark_ = Text(1);
-    txtVipName_ = Text(2);
-    txtVipNo_ = Text(3);
-    txtVipNo_->setIndex(5); // the member card is txtData(5), as the sale's dialogs know it
-    for (int i = 0; i < 6; ++i)
-        totals_ << Number(i);
+    summary_ = salesummary::Bind(*this);
     listGrid_ = listGrid();
     listMetal_ = GridNamed(QStringLiteral("listMetal"));
     listMan_ = GridNamed(QStringLiteral("ListMan"));
 
     // goods and trade-in lines on two tabs, the salesmen beside them
-    tab_ = new QTabWidget(this);
-    tab_->setObjectName(QStringLiteral("C1Tab1"));
-    GridRow()->removeWidget(listGrid_);
-    GridRow()->removeWidget(listMetal_);
-    tab_->addTab(listGrid_, QStringLiteral("商品"));
-    tab_->addTab(listMetal_, QStringLiteral("旧料"));
-    GridRow()->insertWidget(0, tab_, 4);
+    tab_ = TabGrids(QStringLiteral("C1Tab1"),
+                    {{listGrid_, QStringLiteral("商品")}, {listMetal_, QStringLiteral("旧料")}}, 4);
     GridRow()->setStretchFactor(listMan_, 1);
 
     lines_ = std::make_unique<GoodsSaleLines>(
         *listGrid_, *listMetal_,
-        GoodsSaleLines::Header{[this] { return Shop(); }, [this] { return txtVipNo_->text(); },
+        GoodsSaleLines::Header{[this] { return Shop(); }, [this] { return summary_.vipNo->text(); },
                                [this] {
                                    const auto v = dateBill_->value();
                                    return v ? v->date() : QDate::currentDate();
@@ -140,31 +118,25 @@ void frmGoodsSale::Form_Load()
         f.setPointSize(13);
         grid->setFont(f);
     }
-    auto route = [this](const char* name, auto slot) {
-        connect(Button(name), &QAbstractButton::clicked, this, slot);
-    };
-    route("cmdSale", [this] { Scan(); });
-    route("cmdInputSerNo", [this] { OpenStockPicker(); });
-    route("cmdfrmQueryVIP", [this] { OpenMemberPicker(); });
-    route("Cmdviprecharge", [this] { OpenPointsRecharge(); });
-    route("cmdSaleMan", [this] { OpenSalesmen(); });
-    route("cmdReturn", [this] { OpenReturns(); });
-    route("cmdCashValue", [this] {
+    OnClick("cmdSale", [this] { Scan(); });
+    OnClick("cmdInputSerNo", [this] { OpenStockPicker(); });
+    OnClick("cmdfrmQueryVIP", [this] { OpenMemberPicker(); });
+    OnClick("Cmdviprecharge", [this] { OpenPointsRecharge(); });
+    OnClick("cmdSaleMan", [this] { OpenSalesmen(); });
+    OnClick("cmdReturn", [this] { OpenReturns(); });
+    OnClick("cmdCashValue", [this] {
         OpenCoupon();
         FocusScanBox();
     });
-    route("cmdReturnMetal", [this] { OpenTradeIn(); });
-    route("cmdAccount", [this] { OpenSettlement(); });
-    route("cmdAllowEditDate", [this] { AllowEditDate(); });
-    route("cmdsure", [this] {
+    OnClick("cmdReturnMetal", [this] { OpenTradeIn(); });
+    OnClick("cmdAccount", [this] { OpenSettlement(); });
+    OnClick("cmdAllowEditDate", [this] { AllowEditDate(); });
+    OnClick("cmdsure", [this] {
         RefreshTotals();
         EnableTotalFields(false);
     });
-    route("cmdDelRow1", [this] { DeleteMetalRow(); });
-    route("cmdConfigGrid1", [this] {
-        frmGridListSet dialog(this);
-        dialog.ShowForm(*listMetal_);
-    });
+    OnClick("cmdDelRow1", [this] { DeleteMetalRow(); });
+    ConfigButton("cmdConfigGrid1", listMetal_);
 
     // A typed discount must be one the line's policy allows; a refused value keeps the cell as it
     // was. An amount or discount amount typed instead is left to the server's check of the floor at
@@ -201,8 +173,7 @@ void frmGoodsSale::Form_Load()
             EditLinePrice(row);
     });
     for (tav::Grid* grid : {listMetal_, listMan_})
-        connect(grid, &tav::Grid::rowColChanged, this,
-                [grid] { SharedGridHelper().NumberCurrentRow(*grid, QStringLiteral("seq_no")); });
+        NumberRows(grid);
     EnableTotalFields(false);
     EnableEntryButtons(false);
 }
@@ -307,13 +278,7 @@ void frmGoodsSale::EnableEntryButtons(bool enabled)
 
 void frmGoodsSale::EnableTotalFields(bool enabled)
 {
-    if (auto* sure = Button("cmdsure"))
-        sure->setEnabled(enabled);
-    for (tav::BoundNumber* n : totals_)
-        n->setEnabled(enabled);
-    for (QWidget* w : {static_cast<QWidget*>(txtVipNo_), static_cast<QWidget*>(txtVipName_),
-                       static_cast<QWidget*>(txtRemark_)})
-        w->setEnabled(enabled);
+    salesummary::SetEditable(*this, summary_, enabled);
 }
 
 // ---- the sale date ----
@@ -531,15 +496,12 @@ void frmGoodsSale::CalculateAmt()
 void frmGoodsSale::RefreshTotals()
 {
     const GoodsSaleLines::Totals t = lines_->RefreshTotals();
-    const tav::Decimal values[] = {t.qty, t.wgt, t.discountAmt, t.saleAmt, t.amt, t.points};
-    for (int i = 0; i < totals_.size(); ++i)
-        totals_[i]->setValue(values[i]);
+    salesummary::ShowTotals(summary_, {t.qty, t.wgt, t.discountAmt, t.saleAmt, t.amt, t.points});
 }
 
 void frmGoodsSale::SetVIP(const QString& vipNo, const QString& vipName)
 {
-    txtVipNo_->setText(vipNo);
-    txtVipName_->setText(vipName);
+    salesummary::SetMember(summary_, vipNo, vipName);
 }
 
 // ---- lines ----
@@ -556,12 +518,6 @@ void frmGoodsSale::DeleteMetalRow()
 
 // ---- other windows ----
 
-void frmGoodsSale::OpenByName(const QString& formName, const std::function<void(QWidget*)>& call, bool present)
-{
-    if (QWidget* window = FormRegistry::instance().Open(formName, present))
-        call(window);
-}
-
 void frmGoodsSale::OpenStockPicker()
 {
     if (Handler().isView()) {
@@ -574,9 +530,7 @@ void frmGoodsSale::OpenStockPicker()
 
 void frmGoodsSale::OpenMemberPicker()
 {
-    OpenByName(QStringLiteral("frmQueryVIP"), [this](QWidget* w) {
-        QMetaObject::invokeMethod(w, "ShowForm", Qt::DirectConnection, Q_ARG(QWidget*, this));
-    });
+    FormRegistry::instance().OpenShowForm(QStringLiteral("frmQueryVIP"), false, Q_ARG(QWidget*, this));
 }
 
 void frmGoodsSale::OpenPointsRecharge()
@@ -585,18 +539,14 @@ void frmGoodsSale::OpenPointsRecharge()
         SharedHelper().ShowMessage(QStringLiteral("main.right.refuse"));
         return;
     }
-    OpenByName(QStringLiteral("frmVIPPointsRecharge"), [this](QWidget* w) {
-        QMetaObject::invokeMethod(w, "ShowForm", Qt::DirectConnection, Q_ARG(tav::Grid*, listGrid_),
-                                  Q_ARG(QString, Shop()));
-    });
+    FormRegistry::instance().OpenShowForm(QStringLiteral("frmVIPPointsRecharge"), false,
+                                          Q_ARG(tav::Grid*, listGrid_), Q_ARG(QString, Shop()));
 }
 
 void frmGoodsSale::OpenSalesmen()
 {
-    OpenByName(QStringLiteral("frmGoodsSaleMan"), [this](QWidget* w) {
-        QMetaObject::invokeMethod(w, "ShowForm", Qt::DirectConnection, Q_ARG(QString, Shop()),
-                                  Q_ARG(tav::Grid*, listMan_));
-    });
+    FormRegistry::instance().OpenShowForm(QStringLiteral("frmGoodsSaleMan"), false, Q_ARG(QString, Shop()),
+                                          Q_ARG(tav::Grid*, listMan_));
 }
 
 void frmGoodsSale::OpenReturns()
@@ -605,10 +555,9 @@ void frmGoodsSale::OpenReturns()
         SharedHelper().ShowLocalMessage(sale_window::ReturnsNotInEdit);
         return;
     }
-    OpenByName(QStringLiteral("frmGoodsSaleReturn"), [this](QWidget* w) {
-        QMetaObject::invokeMethod(w, "ShowForm", Qt::DirectConnection, Q_ARG(tav::Grid*, listGrid_),
-                                  Q_ARG(QString, Shop()), Q_ARG(QString, QStringLiteral("sp_GoodsSaleReturn_Get")));
-    });
+    FormRegistry::instance().OpenShowForm(QStringLiteral("frmGoodsSaleReturn"), false,
+                                          Q_ARG(tav::Grid*, listGrid_), Q_ARG(QString, Shop()),
+                                          Q_ARG(QString, QStringLiteral("sp_GoodsSaleReturn_Get")));
     FocusScanBox();
 }
 
@@ -632,12 +581,11 @@ void frmGoodsSale::OpenSettlement()
     if (!Handler().isView() || KeyControl()->text().trimmed().isEmpty())
         return;
     const bool editable = CheckBox() && !CheckBox()->isChecked();
-    OpenByName(QStringLiteral("frmGoodsSaleAccount"), [this, editable](QWidget* w) {
-        QMetaObject::invokeMethod(w, "ShowForm", Qt::DirectConnection, Q_ARG(QWidget*, this),
-                                  Q_ARG(QString, KeyControl()->text().trimmed()),
-                                  Q_ARG(tav::Decimal, totals_[4]->value().value_or(tav::Decimal(0))),
-                                  Q_ARG(bool, editable));
-    });
+    const QString billNo = KeyControl()->text().trimmed();
+    const tav::Decimal due = summary_.totals[4]->value().value_or(tav::Decimal(0));
+    FormRegistry::instance().OpenShowForm(QStringLiteral("frmGoodsSaleAccount"), false, Q_ARG(QWidget*, this),
+                                          Q_ARG(QString, billNo), Q_ARG(tav::Decimal, due),
+                                          Q_ARG(bool, editable));
     // the next customer's first scan
     FocusScanBox();
 }

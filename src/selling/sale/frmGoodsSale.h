@@ -5,6 +5,7 @@
 // and checked, which takes the pieces out of the shop's stock.
 
 #include "BillWindow.h"
+#include "SaleSummary.h"
 
 #include <memory>
 
@@ -67,7 +68,6 @@ private:
     void Form_Load();
     void StartEntry();
     void OpenStockPicker();
-    void OpenByName(const QString& formName, const std::function<void(QWidget*)>& call, bool present = false);
     void OpenMemberPicker();
     void OpenPointsRecharge();
     void OpenSalesmen();
@@ -88,10 +88,7 @@ private:
     tav::Grid* listMan_ = nullptr;
     tav::BoundDate* dateBill_ = nullptr;
     tav::BoundCombo* tcbDept_ = nullptr;
-    tav::BoundText* txtVipNo_ = nullptr;
-    tav::BoundText* txtVipName_ = nullptr;
-    tav::BoundText* txtRemark_ = nullptr;
-    QList<tav::BoundNumber*> totals_;
+    salesummary::Fields summary_;
     QTabWidget* tab_ = nullptr;
     // the line editor opens at every scan: built and formatted once, filled afresh each time
     frmGoodsSaleSerNo* lineEditor_ = nullptr;

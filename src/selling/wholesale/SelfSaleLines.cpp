@@ -66,10 +66,7 @@ SelfSaleLines::SelfSaleLines(tav::Grid& grid) : grid_(grid) {}
 
 void SelfSaleLines::AddColumns(tav::Grid& grid)
 {
-    for (const QString& field : selfsale_lines::Columns)
-        grid.addColumn(field);
-    for (const QString& field : selfsale_lines::Numbers)
-        grid.column(field)->setNumeric(true);
+    GridHelper::AddColumns(grid, selfsale_lines::Columns, selfsale_lines::Numbers);
     for (const char* list : {"goods_type", "metal", "stone", "kind", "box"})
         grid.column(QString::fromLatin1(list) + QStringLiteral("_name"))
             ->setDropDown(QStringLiteral("tdd_") + QString::fromLatin1(list));
@@ -77,10 +74,8 @@ void SelfSaleLines::AddColumns(tav::Grid& grid)
 
 void SelfSaleLines::AddManColumns(tav::Grid& grid)
 {
-    for (const char* field : {"seq_no", "empl_no", "sale_man_name", "sale_rate", "commission_rate"})
-        grid.addColumn(QString::fromLatin1(field));
-    for (const char* field : {"seq_no", "sale_rate", "commission_rate"})
-        grid.column(QString::fromLatin1(field))->setNumeric(true);
+    GridHelper::AddColumns(grid, {"seq_no", "empl_no", "sale_man_name", "sale_rate", "commission_rate"},
+                           {"seq_no", "sale_rate", "commission_rate"});
 }
 
 void SelfSaleLines::NormaliseLineValues(int row)
@@ -169,10 +164,7 @@ int SelfSaleLines::AssignNewSerialNumbers()
     if (name < 0 || ser < 0)
         return 0;
     Helper& helper = SharedHelper();
-    const QStringList fields = helper.GetSerPrefixFields();
-    const int length = helper.GetSerLengh();
-    // read now, so that its date parts are those of the moment the numbers are made
-    const QString templ = helper.GetSerPrefix();
+    const GoodsInSerNo::Template templ = GoodsInSerNo::CurrentTemplate();
     auto da = SharedDataAccessor();
     da->OpenConnection();
     int failed = 0;
@@ -183,8 +175,7 @@ int SelfSaleLines::AssignNewSerialNumbers()
         tav::Err::clear();
         const tav::RecordSetPtr rs = helper.ExecuteQueryWithParamArray(
             QStringLiteral("sp_GoodsSelfSale_SerNo"),
-            {QStringLiteral("pre_char"), GoodsInSerNo::RowPrefix(templ, fields, m, row),
-             QStringLiteral("length"), length});
+            {QStringLiteral("pre_char"), templ.RowPrefix(m, row), QStringLiteral("length"), templ.length});
         const QString number =
             rs && rs->count() > 0 ? rs->value(0, QStringLiteral("keyvalue")).toString().trimmed() : QString();
         if (number.isEmpty()) {

@@ -79,14 +79,6 @@ const QStringList MetalColumns = {"seq_no", "ser_no",    "txt_ser_no", "store_no
 const QStringList MetalNumbers = {"seq_no",      "wgt",      "loss_rate", "return_wgt",
                                   "return_wage", "sum_wage", "cost"};
 
-void addColumns(tav::Grid& grid, const QStringList& columns, const QStringList& numbers)
-{
-    for (const QString& field : columns)
-        grid.addColumn(field);
-    for (const QString& field : numbers)
-        grid.column(field)->setNumeric(true);
-}
-
 // The gold price as the metal cost formula writes it: always four decimals (385.5 as 385.5000).
 QString fourDecimals(const tav::Decimal& value)
 {
@@ -110,12 +102,12 @@ WholesaleLines::WholesaleLines(tav::Grid& goods, tav::Grid& metal, Header header
 
 void WholesaleLines::AddGoodsColumns(tav::Grid& grid)
 {
-    wholesale_lines::addColumns(grid, wholesale_lines::GoodsColumns, wholesale_lines::GoodsNumbers);
+    GridHelper::AddColumns(grid, wholesale_lines::GoodsColumns, wholesale_lines::GoodsNumbers);
 }
 
 void WholesaleLines::AddMetalColumns(tav::Grid& grid)
 {
-    wholesale_lines::addColumns(grid, wholesale_lines::MetalColumns, wholesale_lines::MetalNumbers);
+    GridHelper::AddColumns(grid, wholesale_lines::MetalColumns, wholesale_lines::MetalNumbers);
     grid.column(u"store_name")->setDropDown(QStringLiteral("tdd_store"));
     grid.column(u"box_name")->setDropDown(QStringLiteral("tdd_box"));
 }
@@ -182,25 +174,7 @@ int WholesaleLines::SaleType(int row) const
 
 bool WholesaleLines::Evaluate(tav::Grid& grid, int row, const Steps& steps)
 {
-    if (row < 0 || row >= grid.rowCount())
-        return true;
-    // Each step reads what the steps before it wrote; a failing one puts the line back whole.
-    QList<QVariant> before;
-    for (const auto& step : steps)
-        before << grid.model()->value(row, grid.columnIndex(step.first));
-    for (const auto& [target, formula] : steps) {
-        QString filled = formula;
-        const std::optional<tav::Decimal> result =
-            SharedGridHelper().CalculateFormulaWithArray(grid, row, filled);
-        if (result) {
-            SetNumber(grid, row, target, *result);
-            continue;
-        }
-        for (int i = 0; i < steps.size(); ++i)
-            grid.model()->setValue(row, grid.columnIndex(steps[i].first), before[i]);
-        return false;
-    }
-    return true;
+    return SharedGridHelper().CalculateFormulasInArray(grid, row, steps);
 }
 
 // ---- goods lines ----

@@ -19,23 +19,12 @@ namespace selfsale_window {
 
 bill::Plan SelfSalePlan()
 {
-    using bill::FieldKind;
     bill::Plan plan;
     plan.formName = QStringLiteral("frmGoodsSelfSale");
     plan.title = QStringLiteral("自助销售单");
     plan.model = QStringLiteral("GoodsSelfSale");
     plan.prefix = QStringLiteral("ZX");
-    plan.header = {{FieldKind::Date, QStringLiteral("bill_date")},
-                   {FieldKind::Combo, QStringLiteral("dept_no"), QStringLiteral("dept_name")},
-                   {FieldKind::Text, QStringLiteral("remark")},
-                   {FieldKind::Text, QStringLiteral("vip_name")},
-                   {FieldKind::Text, QStringLiteral("vip_no")},
-                   {FieldKind::Number, QStringLiteral("sum_qty")},
-                   {FieldKind::Number, QStringLiteral("sum_wgt")},
-                   {FieldKind::Number, QStringLiteral("sum_discount_amt")},
-                   {FieldKind::Number, QStringLiteral("sum_sale_amt")},
-                   {FieldKind::Number, QStringLiteral("sum_amt")},
-                   {FieldKind::Number, QStringLiteral("sum_points")}};
+    plan.header = salesummary::HeaderFields();
     bill::GridPlan lines;
     lines.tableName = QStringLiteral("tbGoodsSelfSale_dtl");
     lines.columns = [](tav::Grid& grid) { SelfSaleLines::AddColumns(grid); };
@@ -61,12 +50,7 @@ bill::Plan SelfSalePlan()
 
 frmGoodsSelfSale::frmGoodsSelfSale(QWidget* parent) : BillWindow(selfsale_window::SelfSalePlan(), parent)
 {
-    txtRemark_ = Text(1);
-    txtVipName_ = Text(2);
-    txtVipNo_ = Text(3);
-    txtVipNo_->setIndex(5); // the member card is txtData(5), as the member picker knows it
-    for (int i = 0; i < 6; ++i)
-        totals_ << Number(i);
+    summary_ = salesummary::Bind(*this);
     listGrid_ = listGrid();
     listMan_ = GridNamed(QStringLiteral("ListMan"));
     GridRow()->setStretchFactor(listMan_, 0);
@@ -76,33 +60,22 @@ frmGoodsSelfSale::frmGoodsSelfSale(QWidget* parent) : BillWindow(selfsale_window
     // the line delete is PusDelRow; the standard button would do the same
     if (auto* standard = Button("cmdDelRow"))
         standard->hide();
-    auto route = [this](const char* name, auto slot) {
-        if (auto* b = Button(name))
-            connect(b, &QAbstractButton::clicked, this, slot);
-    };
-    route("PusDelRow", [this] {
+    OnClick("PusDelRow", [this] {
         DeleteRow();
         RefreshTotals();
     });
-    route("cmdsure", [this] {
+    OnClick("cmdsure", [this] {
         RefreshTotals();
         SetSummaryEditable(false);
     });
-    route("cmdSaleMan", [this] {
-        QWidget* w = FormRegistry::instance().Open(QStringLiteral("frmGoodsSaleMan"), false);
-        if (!w)
-            return;
-        QMetaObject::invokeMethod(w, "ShowForm", Qt::DirectConnection, Q_ARG(QString, Shop()),
-                                  Q_ARG(tav::Grid*, listMan_));
+    OnClick("cmdSaleMan", [this] {
+        FormRegistry::instance().OpenShowForm(QStringLiteral("frmGoodsSaleMan"), false,
+                                              Q_ARG(QString, Shop()), Q_ARG(tav::Grid*, listMan_));
     });
-    route("cmdfrmQueryVIP", [this] {
-        QWidget* w = FormRegistry::instance().Open(QStringLiteral("frmQueryVIP"), false);
-        if (!w)
-            return;
-        QMetaObject::invokeMethod(w, "ShowForm", Qt::DirectConnection, Q_ARG(QWidget*, this));
+    OnClick("cmdfrmQueryVIP", [this] {
+        FormRegistry::instance().OpenShowForm(QStringLiteral("frmQueryVIP"), false, Q_ARG(QWidget*, this));
     });
-    connect(listMan_, &tav::Grid::rowColChanged, this,
-            [this] { SharedGridHelper().NumberCurrentRow(*listMan_, QStringLiteral("seq_no")); });
+    NumberRows(listMan_);
     QFont f = listGrid_->font();
     f.setPointSize(9);
     listGrid_->setFont(f);
@@ -118,8 +91,7 @@ QString frmGoodsSelfSale::Shop() const
 
 void frmGoodsSelfSale::SetVIP(const QString& vipNo, const QString& vipName)
 {
-    txtVipNo_->setText(vipNo);
-    txtVipName_->setText(vipName);
+    salesummary::SetMember(summary_, vipNo, vipName);
 }
 
 void frmGoodsSelfSale::CalculateAmt()
@@ -130,13 +102,7 @@ void frmGoodsSelfSale::CalculateAmt()
 
 void frmGoodsSelfSale::SetSummaryEditable(bool on)
 {
-    if (auto* sure = Button("cmdsure"))
-        sure->setEnabled(on);
-    for (tav::BoundNumber* n : totals_)
-        n->setEnabled(on);
-    for (QWidget* w : {static_cast<QWidget*>(txtVipNo_), static_cast<QWidget*>(txtVipName_),
-                       static_cast<QWidget*>(txtRemark_)})
-        w->setEnabled(on);
+    salesummary::SetEditable(*this, summary_, on);
 }
 
 void frmGoodsSelfSale::AfterNew()
@@ -194,9 +160,7 @@ void frmGoodsSelfSale::CellEdited(tav::Grid& grid, int column)
 void frmGoodsSelfSale::RefreshTotals()
 {
     const SelfSaleLines::Totals t = lines_->RefreshTotals();
-    const tav::Decimal values[] = {t.qty, t.wgt, t.discountAmt, t.saleAmt, t.amt, t.points};
-    for (int i = 0; i < totals_.size(); ++i)
-        totals_[i]->setValue(values[i]);
+    salesummary::ShowTotals(summary_, {t.qty, t.wgt, t.discountAmt, t.saleAmt, t.amt, t.points});
 }
 
 #include "moc_frmGoodsSelfSale.cpp"

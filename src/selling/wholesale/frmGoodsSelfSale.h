@@ -4,6 +4,7 @@
 // fixed table of rules; the check makes each line a piece sold without stock and books the sale.
 
 #include "BillWindow.h"
+#include "SaleSummary.h"
 
 #include <memory>
 
@@ -47,8 +48,5 @@ private:
     std::unique_ptr<SelfSaleLines> lines_;
     tav::Grid* listGrid_ = nullptr;
     tav::Grid* listMan_ = nullptr;
-    tav::BoundText* txtVipNo_ = nullptr;
-    tav::BoundText* txtVipName_ = nullptr;
-    tav::BoundText* txtRemark_ = nullptr;
-    QList<tav::BoundNumber*> totals_;
+    salesummary::Fields summary_;
 };

@@ -13,7 +13,6 @@
 #include "GridModel.h"
 #include "Helper.h"
 #include "WholesaleLines.h"
-#include "frmGridListSet.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -94,13 +93,8 @@ void frmGoodsWholesale::BuildLayout()
     listGrid_ = listGrid();
     listMetal_ = GridNamed(QStringLiteral("listMetal"));
 
-    tab_ = new QTabWidget(this);
-    tab_->setObjectName(QStringLiteral("C1Tab1"));
-    GridRow()->removeWidget(listGrid_);
-    GridRow()->removeWidget(listMetal_);
-    tab_->addTab(listGrid_, QStringLiteral("商品"));
-    tab_->addTab(listMetal_, QStringLiteral("旧料"));
-    GridRow()->insertWidget(0, tab_, 4);
+    tab_ = TabGrids(QStringLiteral("C1Tab1"),
+                    {{listGrid_, QStringLiteral("商品")}, {listMetal_, QStringLiteral("旧料")}}, 4);
 
     // the labour charges the customer paid for the piece before, beside the lines while asked for
     frameHistory_ = new QFrame(this);
@@ -129,22 +123,15 @@ void frmGoodsWholesale::BuildLayout()
 
 void frmGoodsWholesale::WireGrids()
 {
-    auto route = [this](const char* name, auto slot) {
-        if (auto* b = Button(name))
-            connect(b, &QAbstractButton::clicked, this, slot);
-    };
-    route("PusReturn", [this] { OpenReturns(); });
-    route("cmdTotal", [this] { Total(); });
-    route("cmdDelRow1", [this] {
+    OnClick("PusReturn", [this] { OpenReturns(); });
+    OnClick("cmdTotal", [this] { Total(); });
+    OnClick("cmdDelRow1", [this] {
         if (listMetal_->currentRow() >= 0 && SharedGridHelper().IsAllowUpdate(*listMetal_, true)) {
             SharedGridHelper().RemoveCurrentRow(*listMetal_);
             RefreshTotals();
         }
     });
-    route("cmdConfigGrid1", [this] {
-        frmGridListSet dialog(this);
-        dialog.ShowForm(*listMetal_);
-    });
+    ConfigButton("cmdConfigGrid1", listMetal_);
 
     // A typed amount or discount amount derives the discount by a division; a line whose divisor is 0
     // is told so and keeps what it had.
@@ -174,8 +161,7 @@ void frmGoodsWholesale::WireGrids()
                                       WholesaleLines::Text(*listMetal_, row, QStringLiteral("store_no")));
         }
     });
-    connect(listMetal_, &tav::Grid::rowColChanged, this,
-            [this] { SharedGridHelper().NumberCurrentRow(*listMetal_, QStringLiteral("seq_no")); });
+    NumberRows(listMetal_);
     // The serial filter appends its pieces and calls nothing back: they are priced once they are in.
     connect(listGrid_->model(), &QAbstractItemModel::rowsInserted, this, [this] { PriceRowsLater(); });
 }
@@ -415,12 +401,10 @@ void frmGoodsWholesale::ShowHistoryLabour()
 
 void frmGoodsWholesale::OpenReturns()
 {
-    QWidget* window = FormRegistry::instance().Open(QStringLiteral("frmGoodsSaleReturn"), false);
-    if (!window)
+    if (!FormRegistry::instance().OpenShowForm(QStringLiteral("frmGoodsSaleReturn"), false,
+                                               Q_ARG(tav::Grid*, listGrid_), Q_ARG(QString, ShopNo()),
+                                               Q_ARG(QString, QStringLiteral("sp_GoodsWholeSaleReturn_Get"))))
         return;
-    QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection, Q_ARG(tav::Grid*, listGrid_),
-                              Q_ARG(QString, ShopNo()),
-                              Q_ARG(QString, QStringLiteral("sp_GoodsWholeSaleReturn_Get")));
     RefreshTotals();
 }
 

@@ -7,6 +7,7 @@
 #include "BoundText.h"
 #include "FieldFlowLayout.h"
 #include "Grid.h"
+#include "GridHelper.h"
 #include "Helper.h"
 
 #include <QDateTime>
@@ -32,10 +33,9 @@ bill::Plan RepairOrderPlan()
     bill::GridPlan pieces;
     pieces.tableName = QStringLiteral("tbCustomerRepair_dtl");
     pieces.columns = [](tav::Grid& grid) {
-        for (const char* field : {"seq_no", "ser_no", "goods_name", "wgt", "metal_wgt", "stone_word", "remark"})
-            grid.addColumn(QString::fromLatin1(field));
-        for (const char* field : {"seq_no", "wgt", "metal_wgt"})
-            grid.column(QString::fromLatin1(field))->setNumeric(true);
+        GridHelper::AddColumns(grid,
+                               {"seq_no", "ser_no", "goods_name", "wgt", "metal_wgt", "stone_word", "remark"},
+                               {"seq_no", "wgt", "metal_wgt"});
     };
     plan.grids = {pieces};
     plan.functions = {{"cmdDelRow", QStringLiteral("删除行")}, {"cmdConfigGrid", QStringLiteral("列设置")}};

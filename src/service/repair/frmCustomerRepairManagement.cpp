@@ -234,22 +234,9 @@ void frmCustomerRepairManagement::Clear()
 
 void frmCustomerRepairManagement::Query()
 {
-    tav::RecordSetPtr rs;
-    QString failure;
-    tav::Err::clear();
-    try {
-        rs = SharedHelper().ExecuteQueryWithForm(QueryProc, this, ConditionContainer);
-        if (!rs && tav::Err::pending())
-            failure = tav::Err::current().description;
-    } catch (const tav::DbError& e) {
-        failure = e.info().description;
-    }
-    tav::Err::clear();
-    if (!rs) {
-        if (!failure.isEmpty())
-            SharedHelper().ShowErrorMessage(failure);
+    const tav::RecordSetPtr rs = SharedHelper().QueryWithFormShown(QueryProc, this, ConditionContainer);
+    if (!rs)
         return;
-    }
     // The pieces and history shown belong to the list before: the order the new list stands on is shown,
     // once, whether or not filling the list moved its current cell.
     shownRow_ = -2;

@@ -66,7 +66,7 @@ void ChangeBillWindow::FilterSerNo()
 
 void ChangeBillWindow::LabelPrint()
 {
-    FormRegistry::instance().OpenAndShow(QStringLiteral("frmLabelPrint"), true, Q_ARG(QString, BillNo()),
+    FormRegistry::instance().OpenShowForm(QStringLiteral("frmLabelPrint"), true, Q_ARG(QString, BillNo()),
                                          Q_ARG(QString, QString()), Q_ARG(QString, QString()));
 }
 

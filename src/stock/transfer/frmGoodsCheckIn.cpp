@@ -10,7 +10,6 @@
 #include "Helper.h"
 #include "TransferLines.h"
 #include "WindowFit.h"
-#include "frmQueryGoodsMove.h"
 
 #include <QAbstractButton>
 #include <QDateTime>

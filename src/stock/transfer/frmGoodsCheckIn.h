@@ -8,6 +8,7 @@
 
 #include "BillWindow.h"
 #include "CheckInMarks.h"
+#include "frmQueryGoodsMove.h"
 
 #include <memory>
 
@@ -15,7 +16,7 @@ namespace tav {
 class BoundText;
 }
 
-class frmGoodsCheckIn : public BillWindow
+class frmGoodsCheckIn : public BillWindow, public IncomingTransferTaker
 {
     Q_OBJECT
 
@@ -28,9 +29,9 @@ public:
     Q_INVOKABLE void GetGoodsMove(const QString& billNo);
     // The incoming list's choice: the transfer's number and remark into the header, then its lines.
     // False, with nothing written, while the bill is shown in VIEW.
-    bool TakeTransfer(const QString& billNo, const QString& remark);
+    bool TakeTransfer(const QString& billNo, const QString& remark) override;
     // The receiving department's code.
-    QString ReceivingDept() const;
+    QString ReceivingDept() const override;
 
     // The buttons' steps.
     void CheckScan();

@@ -5,11 +5,10 @@
 #include "BoundLabel.h"
 #include "FormHelper.h"
 #include "Grid.h"
+#include "GridCells.h"
 #include "GridColumn.h"
 #include "GridHelper.h"
-#include "GridModel.h"
 #include "Helper.h"
-#include "frmGoodsCheckIn.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -69,12 +68,12 @@ frmQueryGoodsMove& frmQueryGoodsMove::Instance()
     return *p;
 }
 
-void frmQueryGoodsMove::ShowForm(frmGoodsCheckIn* frm)
+void frmQueryGoodsMove::ShowForm(IncomingTransferTaker* frm)
 {
-    caller_ = frm;
+    caller_ = dynamic_cast<QWidget*>(frm);
     if (!loaded_ && caller_) {
         loaded_ = true;
-        SharedHelper().GetOutDept(outDept_, caller_->ReceivingDept());
+        SharedHelper().GetOutDept(outDept_, frm->ReceivingDept());
     }
     show();
     raise();
@@ -84,10 +83,11 @@ void frmQueryGoodsMove::ShowForm(frmGoodsCheckIn* frm)
 void frmQueryGoodsMove::Query()
 {
     // Without its check window the list has no receiving department to ask for.
-    if (!caller_)
+    const IncomingTransferTaker* frm = taker();
+    if (!frm)
         return;
     const tav::RecordSetPtr rows = SharedHelper().ExecuteQueryWithParamArray(
-        QStringLiteral("sp_GoodsMove_query"), {QStringLiteral("dept_no"), caller_->ReceivingDept(),
+        QStringLiteral("sp_GoodsMove_query"), {QStringLiteral("dept_no"), frm->ReceivingDept(),
                                                QStringLiteral("out_dept_no"), outDept_->tag().trimmed()});
     if (!rows)
         return;
@@ -97,14 +97,10 @@ void frmQueryGoodsMove::Query()
 
 void frmQueryGoodsMove::Pick(int row)
 {
-    const tav::GridModel& m = *listGrid_->model();
-    if (!caller_ || row < 0 || row >= m.rowCount())
+    IncomingTransferTaker* frm = taker();
+    if (!frm || row < 0 || row >= listGrid_->rowCount())
         return;
-    auto cell = [&m, row](const char* field) {
-        const int column = m.columnIndex(QString::fromLatin1(field));
-        return column < 0 ? QString() : m.text(row, column).trimmed();
-    };
-    caller_->TakeTransfer(cell("bill_no"), cell("remark"));
+    frm->TakeTransfer(tav::cellText(*listGrid_, row, u"bill_no"), tav::cellText(*listGrid_, row, u"remark"));
 }
 
 #include "moc_frmQueryGoodsMove.cpp"

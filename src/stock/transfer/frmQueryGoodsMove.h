@@ -9,12 +9,21 @@
 #include <QPointer>
 #include <QWidget>
 
-class frmGoodsCheckIn;
-
 namespace tav {
 class BoundCombo;
 class Grid;
 } // namespace tav
+
+// What the list asks of the check window it serves.
+class IncomingTransferTaker
+{
+public:
+    virtual QString ReceivingDept() const = 0;
+    virtual bool TakeTransfer(const QString& billNo, const QString& remark) = 0;
+
+protected:
+    ~IncomingTransferTaker() = default;
+};
 
 class frmQueryGoodsMove : public QWidget
 {
@@ -27,7 +36,7 @@ public:
     static frmQueryGoodsMove& Instance();
     // Serves frm from now on and shows the window; a new window binds the sending departments of
     // frm's department.
-    void ShowForm(frmGoodsCheckIn* frm);
+    void ShowForm(IncomingTransferTaker* frm);
 
     // The query button: the transfers to the check window's department at this moment.
     void Query();
@@ -36,12 +45,13 @@ public:
 
     tav::BoundCombo* Combo() const { return outDept_; }
     tav::Grid* listGrid() const { return listGrid_; }
-    frmGoodsCheckIn* Caller() const { return caller_; }
+    QWidget* Caller() const { return caller_; }
 
 private:
     frmQueryGoodsMove();
+    IncomingTransferTaker* taker() const { return dynamic_cast<IncomingTransferTaker*>(caller_.data()); }
 
-    QPointer<frmGoodsCheckIn> caller_;
+    QPointer<QWidget> caller_; // the check window, a widget that takes transfers
     tav::BoundCombo* outDept_ = nullptr;
     tav::Grid* listGrid_ = nullptr;
     bool loaded_ = false;

@@ -191,18 +191,28 @@ private slots:
     }
 
     // A department that does not exist cannot be chosen in the window (its list holds only real
-    // ones, and a code typed over it is not taken as the code); the server refuses it from any caller.
+    // ones, and a code typed over it is not taken as the code): OK names the typed text, keeps the
+    // window open and stores nothing. The server refuses it from any caller.
     void unknownDepartmentRefused()
     {
         const QString stored = paramStored(db, "dept_no");
+        const QString company = paramStored(db, "companyName");
         tav::ScopedRecordingDialogs rec;
         auto* w = new frmParameter;
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->show();
+        QVERIFY(user::type(w, QStringLiteral("txtcompany_name"), QStringLiteral("改过的名字")));
         QVERIFY(user::type(w, QStringLiteral("tcbdept_no"), QStringLiteral("D9999")));
         QVERIFY(user::press(Qt::Key_Tab));
         const QVariantList sent = w->CollectValues();
         QVERIFY(sent.at(sent.indexOf(QStringLiteral("dept_no")) + 1).toString() != u"D9999");
+        rec->clear();
+        QVERIFY(user::click(w, QStringLiteral("cmdok")));
+        QCOMPARE(rec->shown.size(), size_t(1));
+        QCOMPARE(rec->texts().front(), QStringLiteral("部门“D9999”不存在！"));
+        QVERIFY(w->isVisible());
+        QCOMPARE(user::focusedName(), QStringLiteral("tcbdept_no"));
+        QCOMPARE(paramStored(db, "companyName"), company);
         delete w;
         QVERIFY(!SharedDataAccessor()->ExecuteProcedureOnly(QStringLiteral("sp_parameter_changeset"),
                                                              {QStringLiteral("dept_no"), QStringLiteral("D9999")}));

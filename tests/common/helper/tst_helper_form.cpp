@@ -4,6 +4,7 @@
 #include "BoundText.h"
 #include "DataAccessor.h"
 #include "Helper.h"
+#include "MessageSeam.h"
 #include "TestDb.h"
 
 #include <QTest>
@@ -22,7 +23,11 @@ private slots:
             "create function sp_t_form(remark text default null, dept_no text default null, qty numeric default null) "
             "returns table(remark text, dept_no text, qty numeric) language sql security definer "
             "set search_path = public, pg_temp as $$ select $1, $2, $3 $$; "
-            "grant execute on function sp_t_form to tavaro_app;"), &err), qPrintable(err));
+            "grant execute on function sp_t_form to tavaro_app; "
+            "create function sp_t_form_refused(remark text default null) returns table(answer text) "
+            "language plpgsql security definer set search_path = public, pg_temp as "
+            "$$ begin raise exception 'the query is refused'; end $$; "
+            "grant execute on function sp_t_form_refused to tavaro_app;"), &err), qPrintable(err));
         QCOMPARE(testdb::connectShared(db), 1);
     }
 
@@ -66,6 +71,27 @@ private slots:
         QWidget empty;
         QVERIFY(!SharedHelper().ExecuteQueryWithForm(QStringLiteral("sp_t_form"), &empty, QString()));
         QVERIFY(tav::Err::pending());
+    }
+
+    // A query window's button: the server's refusal is told once in an error box and nothing stays
+    // pending for the next call; an answer comes back without a box.
+    void queryWindowTellsItsFailure()
+    {
+        QWidget window;
+        auto* remark = new tav::BoundText(&window);
+        remark->setDataField(QStringLiteral("remark"));
+        remark->setText(QStringLiteral("x"));
+        tav::ScopedRecordingDialogs rec;
+
+        QVERIFY(!SharedHelper().QueryWithFormShown(QStringLiteral("sp_t_form_refused"), &window, QString()));
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY2(rec->texts().first().contains(QStringLiteral("the query is refused")), qPrintable(rec->texts().first()));
+        QVERIFY(!tav::Err::pending());
+
+        const auto rs = SharedHelper().QueryWithFormShown(QStringLiteral("sp_t_form"), &window, QString());
+        QVERIFY(rs);
+        QCOMPARE(rs->value(0, QStringLiteral("remark")).toString(), QStringLiteral("x"));
+        QCOMPARE(rec->texts().size(), 1);
     }
 };
 

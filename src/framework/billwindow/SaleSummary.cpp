@@ -1,0 +1,63 @@
+#include "SaleSummary.h"
+
+#include "BillWindow.h"
+#include "BoundNumber.h"
+#include "BoundText.h"
+#include "Decimal.h"
+
+#include <QAbstractButton>
+
+namespace salesummary {
+
+QList<bill::Field> HeaderFields()
+{
+    using bill::FieldKind;
+    return {{FieldKind::Date, QStringLiteral("bill_date")},
+            {FieldKind::Combo, QStringLiteral("dept_no"), QStringLiteral("dept_name")},
+            {FieldKind::Text, QStringLiteral("remark")},
+            {FieldKind::Text, QStringLiteral("vip_name")},
+            {FieldKind::Text, QStringLiteral("vip_no")},
+            {FieldKind::Number, QStringLiteral("sum_qty")},
+            {FieldKind::Number, QStringLiteral("sum_wgt")},
+            {FieldKind::Number, QStringLiteral("sum_discount_amt")},
+            {FieldKind::Number, QStringLiteral("sum_sale_amt")},
+            {FieldKind::Number, QStringLiteral("sum_amt")},
+            {FieldKind::Number, QStringLiteral("sum_points")}};
+}
+
+Fields Bind(BillWindow& window)
+{
+    Fields f;
+    f.remark = window.Text(1);
+    f.vipName = window.Text(2);
+    f.vipNo = window.Text(3);
+    f.vipNo->setIndex(5);
+    for (int i = 0; i < 6; ++i)
+        f.totals << window.Number(i);
+    return f;
+}
+
+void SetEditable(BillWindow& window, const Fields& fields, bool on)
+{
+    if (auto* sure = window.Button("cmdsure"))
+        sure->setEnabled(on);
+    for (tav::BoundNumber* n : fields.totals)
+        n->setEnabled(on);
+    for (QWidget* w : {static_cast<QWidget*>(fields.vipNo), static_cast<QWidget*>(fields.vipName),
+                       static_cast<QWidget*>(fields.remark)})
+        w->setEnabled(on);
+}
+
+void SetMember(const Fields& fields, const QString& vipNo, const QString& vipName)
+{
+    fields.vipNo->setText(vipNo);
+    fields.vipName->setText(vipName);
+}
+
+void ShowTotals(const Fields& fields, const QList<tav::Decimal>& values)
+{
+    for (int i = 0; i < fields.totals.size() && i < values.size(); ++i)
+        fields.totals[i]->setValue(values[i]);
+}
+
+} // namespace salesummary

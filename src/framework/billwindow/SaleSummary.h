@@ -1,0 +1,41 @@
+#pragma once
+// The header of the retail sale bills (the till's sale and the self-service sale): date, shop, remark,
+// the member's name and card and six totals, with the confirm button "cmdsure" that closes the totals.
+// Member, remark and totals take typing only while the bill is in entry.
+
+#include "BillPlan.h"
+
+#include <QList>
+
+namespace tav {
+class BoundNumber;
+class BoundText;
+class Decimal;
+} // namespace tav
+class BillWindow;
+
+namespace salesummary {
+
+// bill_date, dept_no, remark, vip_name, vip_no, then sum_qty, sum_wgt, sum_discount_amt, sum_sale_amt,
+// sum_amt and sum_points.
+QList<bill::Field> HeaderFields();
+
+struct Fields
+{
+    tav::BoundText* remark = nullptr;
+    tav::BoundText* vipName = nullptr;
+    tav::BoundText* vipNo = nullptr;
+    QList<tav::BoundNumber*> totals; // in the order of the header
+};
+
+// The fields of a window whose header HeaderFields made. The member card becomes txtData(5), as the
+// member picker and the sale's dialogs know it.
+Fields Bind(BillWindow& window);
+// The confirm button, the totals, the member and the remark, open to typing or not.
+void SetEditable(BillWindow& window, const Fields& fields, bool on);
+// The member picker's choice.
+void SetMember(const Fields& fields, const QString& vipNo, const QString& vipName);
+// The six totals in the order of the header.
+void ShowTotals(const Fields& fields, const QList<tav::Decimal>& values);
+
+} // namespace salesummary

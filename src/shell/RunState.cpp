@@ -1,0 +1,140 @@
+#include "RunState.h"
+
+#include "ConfigFile.h"
+#include "DataAccessor.h"
+#include "FormRegistry.h"
+#include "Helper.h"
+#include "MessageSeam.h"
+#include "ProgramFiles.h"
+#include "SetData.h"
+#include "frmImage.h"
+
+#include <QDialog>
+#include <QFileInfo>
+#include <QProcess>
+
+#ifndef TAVARO_REVISION
+#define TAVARO_REVISION 0
+#endif
+
+namespace modMain {
+namespace {
+
+constexpr long kMissingFile = 10005;
+
+int& revision()
+{
+    static int r = TAVARO_REVISION;
+    return r;
+}
+
+} // namespace
+
+RunState& State()
+{
+    static RunState s;
+    return s;
+}
+
+QPointer<QWidget>& CurrentForm()
+{
+    static QPointer<QWidget> w;
+    return w;
+}
+
+QString DefaultTitle()
+{
+    return QStringLiteral("Tavaro Information");
+}
+
+int ProgramRevision()
+{
+    return revision();
+}
+void SetProgramRevision(int r)
+{
+    revision() = r;
+}
+
+void LoadConnectionSettings()
+{
+    RunState& s = State();
+    const QString& path = s.CfgFilePath;
+    s.CfgLabelProgram = ReadConfigValue(path, QStringLiteral("LabelProgram"));
+    s.CfgImageSource = ReadConfigValue(path, QStringLiteral("ImgType")).trimmed();
+    s.CfgServer = ReadConfigValue(path, QStringLiteral("Server"));
+    s.CfgUserId = ReadConfigValue(path, QStringLiteral("UserID"));
+    s.CfgPassword = ReadConfigValue(path, QStringLiteral("Psw"));
+    s.CfgDbName = ReadConfigValue(path, QStringLiteral("DBName"));
+    if (s.CfgDbName.isEmpty())
+        s.CfgDbName = QStringLiteral("Tavaro");
+    s.CfgFtpHost = ReadConfigValue(path, QStringLiteral("ftpip"));
+    s.CfgFtpUser = ReadConfigValue(path, QStringLiteral("ftpuser"));
+    s.CfgFtpPassword = ReadConfigValue(path, QStringLiteral("ftppsw"));
+    // DServer, DPsw, ServerMode, Rserver, Ruserid, Rpsw and PrePrg are read by nothing that acts on them
+    s.CfgImageFolder = ReadConfigValue(path, QStringLiteral("ImagePath"));
+
+    PictureSettings pictures;
+    pictures.CfgImageSource = s.CfgImageSource;
+    pictures.CfgImageFolder = s.CfgImageFolder;
+    pictures.CfgFtpHost = s.CfgFtpHost;
+    pictures.CfgFtpUser = s.CfgFtpUser;
+    pictures.CfgFtpPassword = s.CfgFtpPassword;
+    pictures.PictureExtension = s.PictureExtension.isEmpty() ? QStringLiteral("JPG") : s.PictureExtension;
+    pictures.ProgramFolder = s.ProgramFolder;
+    frmImage::SetPictureSettings(pictures);
+}
+
+int ConnectDatabase()
+{
+    const RunState& s = State();
+    auto da = SharedDataAccessor();
+    const int state = da->InitConnection(s.CfgServer, s.CfgUserId, s.CfgPassword, s.CfgDbName);
+    if (state == 0 || state == 2)
+        return 0;
+    da->CloseConnection(); // every statement opens and closes the connection itself
+    return 1;
+}
+
+void LoadCompanyName()
+{
+    const auto rs = SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_params_query"));
+    SetData::SetMessageTitle(HelperProcedures::GetRSValue(
+        rs, QStringLiteral("key_id"), QStringLiteral("companyName"), QStringLiteral("key_value")));
+}
+
+void ReloadConfiguration()
+{
+    try {
+        LoadConnectionSettings();
+        SharedDataAccessor()->CloseConnection();
+        ReleaseSharedDataAccessor();
+        ConnectDatabase();
+    } catch (const std::exception&) {
+        // the next statement reports the connection's state itself
+    }
+}
+
+bool ShowConfigEditor(bool isLogin, bool* available)
+{
+    QWidget* w = FormRegistry::instance().Window(QStringLiteral("frmConfig"));
+    auto* editor = qobject_cast<QDialog*>(w);
+    if (available)
+        *available = editor != nullptr;
+    if (!editor)
+        return false;
+    editor->setProperty("IsLogin", isLogin);
+    return tav::dialogs().exec(*editor) == QDialog::Accepted;
+}
+
+bool StartUpdater()
+{
+    const QString updater = State().ProgramFolder + u'/' + tav::programfiles::updater();
+    const QFileInfo info(updater);
+    if (info.isFile() && info.isExecutable() && QProcess::startDetached(updater, {}, State().ProgramFolder))
+        return true;
+    SetData::ShowInfo(SetData::FillPlaceholders(SetData::GetResourceText(kMissingFile), {info.fileName()}));
+    return false;
+}
+
+} // namespace modMain
