@@ -86,6 +86,69 @@ QStringList pageTexts(const tav::Report& report)
     return out;
 }
 
+QString shownText(QWidget* root, const char* field)
+{
+    auto* edit = root->findChild<QLineEdit*>(QString::fromLatin1(field));
+    return edit ? edit->text() : QStringLiteral("(no field %1)").arg(QString::fromLatin1(field));
+}
+
+// Clicks the box of that name on the designer's canvas, where it is drawn, as a user picks it; true
+// when the property fields then show it.
+bool clickBox(ReportDesigner* d, const QString& name)
+{
+    using K = tav::ReportSectionKind;
+    const tav::ReportDesign& g = d->design();
+    const auto boxesOf = [&g](K kind, int i) -> const QVector<tav::ReportBox>* {
+        switch (kind) {
+        case K::ReportHeader:
+            return i < g.reportHeaders.size() ? &g.reportHeaders[i].boxes : nullptr;
+        case K::PageHeader:
+            return i < g.pageHeaders.size() ? &g.pageHeaders[i].boxes : nullptr;
+        case K::PageFooter:
+            return i < g.pageFooters.size() ? &g.pageFooters[i].boxes : nullptr;
+        case K::ReportFooter:
+            return i < g.reportFooters.size() ? &g.reportFooters[i].boxes : nullptr;
+        case K::GroupHeader:
+            return i < g.detail.groups.size() ? &g.detail.groups[i].header.boxes : nullptr;
+        case K::GroupFooter:
+            return i < g.detail.groups.size() ? &g.detail.groups[i].footer.boxes : nullptr;
+        default:
+            return nullptr;
+        }
+    };
+    for (K kind : {K::ReportHeader, K::PageHeader, K::PageFooter, K::ReportFooter, K::GroupHeader, K::GroupFooter})
+        for (int i = 0; const QVector<tav::ReportBox>* boxes = boxesOf(kind, i); ++i)
+            for (int b = 0; b < boxes->size(); ++b)
+                if ((*boxes)[b].name == name) {
+                    const QRect r = d->surface()->boxRect({kind, i}, b);
+                    if (!user::clickAt(d->surface(), r.center()))
+                        return false;
+                    if (shownText(d, "txtName") == name)
+                        return true;
+                    qWarning() << "the click on" << name << "shows" << shownText(d, "txtName");
+                    return false;
+                }
+    qWarning() << "the design has no box" << name;
+    return false;
+}
+
+// Clicks the detail column of that name on the canvas; true when the property fields then show it.
+bool clickColumn(ReportDesigner* d, const QString& name)
+{
+    const QVector<tav::ReportColumn>& columns = d->design().detail.columns;
+    for (int c = 0; c < columns.size(); ++c)
+        if (columns[c].name == name) {
+            if (!user::clickAt(d->surface(), d->surface()->columnRect(c).center()))
+                return false;
+            if (shownText(d, "txtName") == name)
+                return true;
+            qWarning() << "the click on column" << name << "shows" << shownText(d, "txtName");
+            return false;
+        }
+    qWarning() << "the design has no column" << name;
+    return false;
+}
+
 } // namespace
 
 class TestPrinting : public QObject
@@ -121,30 +184,11 @@ class TestPrinting : public QObject
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
-    static void typeCell(frmGoodsIn& w, int row, const char* field, const QString& text)
+    // Types into a cell through the grid's editor and moves on with Enter (the grid starts a new line
+    // once the last one holds something).
+    static bool typeCell(frmGoodsIn& w, int row, const char* field, const QString& text)
     {
-        tav::Grid* g = w.listGrid();
-        if (row >= g->rowCount())
-            g->model()->setRowCount(row + 1);
-        QVERIFY(g->setCurrentCell(row, g->columnIndex(QString::fromLatin1(field))));
-        QVERIFY(g->editCurrentCell());
-        QWidget* editor = QApplication::focusWidget();
-        if (!editor || !g->isAncestorOf(editor))
-            for (QLineEdit* e : g->findChildren<QLineEdit*>())
-                if (e->isVisible())
-                    editor = e;
-        QVERIFY(editor && g->isAncestorOf(editor));
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-    }
-
-    static void click(QWidget& w, const char* button)
-    {
-        auto* b = w.findChild<QAbstractButton*>(QString::fromLatin1(button));
-        QVERIFY2(b, button);
-        QVERIFY2(b->isEnabled(), button);
-        b->click();
+        return user::editCell(w.listGrid(), row, QString::fromLatin1(field), text);
     }
 
     // The receipt window on a saved and checked receipt of three lines, its working tables written.
@@ -156,12 +200,13 @@ class TestPrinting : public QObject
         w->show();
         QApplication::setActiveWindow(w.get());
         if (receiptNo.isEmpty()) {
-            click(*w, "cmdadd");
-            typeCell(*w, 0, "goods_id", QStringLiteral("AUCH01"));
-            typeCell(*w, 0, "metal_wgt", QStringLiteral("12.5"));
-            typeCell(*w, 1, "goods_id", QStringLiteral("K18R01"));
-            typeCell(*w, 2, "goods_id", QStringLiteral("AGR001"));
-            typeCell(*w, 2, "qty", QStringLiteral("4"));
+            if (!user::click(w.get(), "cmdadd"))
+                return nullptr;
+            if (!typeCell(*w, 0, "goods_id", QStringLiteral("AUCH01")) ||
+                !typeCell(*w, 0, "metal_wgt", QStringLiteral("12.5")) ||
+                !typeCell(*w, 1, "goods_id", QStringLiteral("K18R01")) ||
+                !typeCell(*w, 2, "goods_id", QStringLiteral("AGR001")) || !typeCell(*w, 2, "qty", QStringLiteral("4")))
+                return nullptr;
             if (!user::click(w.get(), QStringLiteral("cmdsave")) || !w->Handler().isView())
                 return nullptr;
             receiptNo = w->findChild<QWidget*>(QStringLiteral("txtData"))->property("text").toString();
@@ -302,13 +347,14 @@ private slots:
                  QStringLiteral("1"));
 
         rec->clear();
-        click(*w, "cmdprint");
-        frmPrintBill* chooser = frmPrintBill::Instance();
-        QVERIFY(chooser->isVisible());
+        QVERIFY(user::click(w.get(), "cmdprint"));
+        // the chooser deletes itself once it has handed over, so it is held by a guarded pointer
+        QPointer<frmPrintBill> chooser = frmPrintBill::Instance();
+        QVERIFY(chooser && chooser->isVisible());
         QCOMPARE(comboTexts(chooser->TemplateList()), QStringList{S("默认格式")});
         QCOMPARE(chooser->GetSelectedReportName(), QStringLiteral("GoodsIn"));
-        click(*chooser, "PusPreview");
-        QVERIFY(!chooser->isVisible());
+        QVERIFY(user::click(chooser, "PusPreview"));
+        QVERIFY(chooser.isNull()); // it closed and went
 
         const QList<frmPrint*> open = printWindows();
         QCOMPARE(open.size(), 1);
@@ -345,20 +391,20 @@ private slots:
                                         {receiptNo});
         QVERIFY2(texts.contains(totalQty), qPrintable(totalQty));
 
-        // unchecked on the server: the working table follows, and so does the print
+        // unchecked: the working table follows, and so does the print
         preview->close();
-        w->Handler().CheckBill(0);
-        click(*w, "cmdprint");
-        click(*frmPrintBill::Instance(), "PusPreview");
+        QVERIFY(user::click(w.get(), "cmduncheck"));
+        QVERIFY(user::click(w.get(), "cmdprint"));
+        QVERIFY(user::click(frmPrintBill::Instance(), "PusPreview"));
         QCOMPARE(printWindows().size(), 1);
         QVERIFY(pageTexts(*printWindows().first()->CurrentReport()).contains(S("未审核")));
         printWindows().first()->close();
-        w->Handler().CheckBill(1);
+        QVERIFY(user::click(w.get(), "cmdcheck"));
 
         // printing at once: no dialog, a PDF, and no window left behind
         rec->clear();
-        click(*w, "cmdprint");
-        click(*frmPrintBill::Instance(), "PusPrint");
+        QVERIFY(user::click(w.get(), "cmdprint"));
+        QVERIFY(user::click(frmPrintBill::Instance(), "PusPrint"));
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
         QVERIFY(printWindows().isEmpty());
         QFile out(pdf);
@@ -544,7 +590,7 @@ private slots:
         for (const char* button : {"PusPreview", "PusPrint"}) {
             rec->clear();
             frmPrintBill::Instance()->ShowForm(&caller, QStringLiteral("GoodsIn"), QStringLiteral("billName"), S("入库单"));
-            click(*frmPrintBill::Instance(), button);
+            QVERIFY(user::click(frmPrintBill::Instance(), QString::fromLatin1(button)));
             QCOMPARE(rec->texts(), QStringList{SharedHelper().GetMessage(QStringLiteral("report.file.noExists"))});
             QCOMPARE(rec->shown.front().request.icon, tav::MsgIcon::Critical);
             QVERIFY(printWindows().isEmpty());
@@ -562,7 +608,7 @@ private slots:
                  (QStringList{QStringLiteral("A4"), QStringLiteral("B5"), S("默认格式")}));
         QCOMPARE(chooser->GetSelectedReportName(), QStringLiteral("GoodsIn-A4"));
         QVERIFY(user::pick(chooser->TemplateList(), QStringLiteral("B5")));
-        click(*chooser, "PusPreview");
+        QVERIFY(user::click(chooser, "PusPreview"));
         QCOMPARE(printWindows().size(), 1);
         QCOMPARE(printWindows().first()->TemplateList()->currentText(), QStringLiteral("B5"));
         QCOMPARE(printWindows().first()->GetSelectedReportName(), QStringLiteral("GoodsIn-B5"));
@@ -582,13 +628,13 @@ private slots:
         QCOMPARE(print->GetSelectedReportName(), QStringLiteral("GoodsIn-A4"));
 
         rec->replies.push_back(tav::MsgReply::No);
-        click(*print, "cmdDeleteModule");
+        QVERIFY(user::click(print, "cmdDeleteModule"));
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("report.dele.prompt"), {QStringLiteral("A4")})});
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("GoodsIn-A4.grf")));
 
         rec->clear();
         rec->replies.push_back(tav::MsgReply::Yes);
-        click(*print, "cmdDeleteModule");
+        QVERIFY(user::click(print, "cmdDeleteModule"));
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("GoodsIn-A4.grf")));
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("GoodsIn-B5.grf")));
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("GoodsIn.grf")));
@@ -597,7 +643,7 @@ private slots:
 
         rec->clear();
         QVERIFY(user::pick(print->TemplateList(), S("默认格式")));
-        click(*print, "cmdDeleteModule");
+        QVERIFY(user::click(print, "cmdDeleteModule"));
         QVERIFY(rec->texts().isEmpty());
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
     }
@@ -651,13 +697,14 @@ private slots:
         caller.setObjectName(QStringLiteral("frmGoodsIn"));
         QPointer<frmPrint> print = new frmPrint;
         print->ShowForm(&caller, QStringLiteral("GoodsIn"), {});
-        click(*print, "cmdDesignModule");
+        QVERIFY(user::click(print, "cmdDesignModule"));
         frmReportDesign* design = frmReportDesign::Instance();
         QVERIFY(design);
+        design->resize(1400, 900); // the user makes room for the whole canvas
         QCOMPARE(design->ReportName(), QStringLiteral("GoodsIn"));
         ReportDesigner* d = design->Designer();
 
-        QVERIFY(d->selectBox(QStringLiteral("Remark")));
+        QVERIFY(clickBox(d, QStringLiteral("Remark")));
         QVERIFY(user::type(design, QStringLiteral("numLeft"), QStringLiteral("2.5")));
         QVERIFY(user::type(design, QStringLiteral("numWidth"), QStringLiteral("10")));
         QVERIFY(user::type(design, QStringLiteral("numFontSize"), QStringLiteral("11")));
@@ -665,20 +712,20 @@ private slots:
         auto* align = design->findChild<QComboBox*>(QStringLiteral("cmbAlignment"));
         QVERIFY(user::pick(align, align->itemText(align->findData(int(Qt::AlignRight | Qt::AlignVCenter)))));
         QVERIFY(user::type(design, QStringLiteral("txtColor"), QStringLiteral("#aa0000")));
-        QVERIFY(d->selectBox(QStringLiteral("lblRemark")));
+        QVERIFY(clickBox(d, QStringLiteral("lblRemark")));
         QVERIFY(user::type(design, QStringLiteral("txtText"), S("说明")));
-        // a box dragged on the surface
-        QVERIFY(d->selectBox(QStringLiteral("Title")));
+        // a box dragged on the canvas: picked by the press, its place follows in the fields
+        QVERIFY(clickBox(d, QStringLiteral("Title")));
         const QRect title = d->surface()->boxRect(d->selection().section, d->selection().index);
-        QTest::mousePress(d->surface(), Qt::LeftButton, {}, title.center());
-        QTest::mouseMove(d->surface(), title.center() + QPoint(0, 8));
-        QTest::mouseRelease(d->surface(), Qt::LeftButton, {}, title.center() + QPoint(0, 8));
+        QVERIFY(user::drag(d->surface(), title.center(), title.center() + QPoint(0, 8)));
+        QCOMPARE(shownText(d, "txtName"), QStringLiteral("Title"));
+        QCOMPARE(design->findChild<QDoubleSpinBox*>(QStringLiteral("numTop"))->value(), 0.2);
         // columns added, moved and removed; a group added
-        QVERIFY(d->selectColumn(QStringLiteral("goods_name")));
+        QVERIFY(clickColumn(d, QStringLiteral("goods_name")));
         QVERIFY(user::pick(design, QStringLiteral("cmbField"), QStringLiteral("box_name")));
         QVERIFY(user::click(design, QStringLiteral("cmdAddColumn")));
         QVERIFY(user::click(design, QStringLiteral("cmdColumnLeft")));
-        QVERIFY(d->selectColumn(QStringLiteral("kind_name")));
+        QVERIFY(clickColumn(d, QStringLiteral("kind_name")));
         QVERIFY(user::click(design, QStringLiteral("cmdRemoveColumn")));
         QVERIFY(user::pick(design, QStringLiteral("cmbField"), QStringLiteral("metal_name")));
         QVERIFY(user::click(design, QStringLiteral("cmdAddGroup")));
@@ -730,7 +777,7 @@ private slots:
         QCOMPARE(comboTexts(print->TemplateList()), (QStringList{QStringLiteral("A4"), S("默认格式")}));
 
         // exit: the print window loads the template from its file
-        design->Designer()->selectBox(QStringLiteral("lblRemark"));
+        QVERIFY(clickBox(design->Designer(), QStringLiteral("lblRemark")));
         QVERIFY(user::type(design, QStringLiteral("txtText"), S("未保存")));
         QVERIFY(user::click(design, QStringLiteral("cmdExit")));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -738,13 +785,14 @@ private slots:
         QCOMPARE(print->CurrentReport()->boxByName(QStringLiteral("lblRemark"))->text, S("说明"));
 
         // the print window closed while the designer is open: Save writes, Exit just closes
-        click(*print, "cmdDesignModule");
+        QVERIFY(user::click(print, "cmdDesignModule"));
         design = frmReportDesign::Instance();
         QVERIFY(design);
+        design->resize(1400, 900);
         print->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(print.isNull());
-        design->Designer()->selectBox(QStringLiteral("lblRemark"));
+        QVERIFY(clickBox(design->Designer(), QStringLiteral("lblRemark")));
         QVERIFY(user::type(design, QStringLiteral("txtText"), S("关闭后保存")));
         rec->clear();
         QCOMPARE(design->ReportName(), QStringLiteral("GoodsIn-A4"));
@@ -781,7 +829,8 @@ private slots:
         image.fill(Qt::white);
         d.surface()->render(&image);
         QCOMPARE(QColor(image.pixel(r.left(), r.center().y())), QColor(Qt::black)); // its frame
-        QVERIFY(d.selectBox(QStringLiteral("chartbar")));
+        d.show();
+        QVERIFY(clickBox(&d, QStringLiteral("chartbar")));
     }
 };
 

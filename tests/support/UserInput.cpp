@@ -106,6 +106,7 @@ bool mouseOnCell(tav::Grid* grid, int row, const QString& field, bool twice)
     const QModelIndex index = view->model()->index(row, column);
     if (!index.isValid())
         return fail(QStringLiteral("%1 has no row %2").arg(describe(grid)).arg(row));
+    settle(); // rows just added reach the scroll bar's range first, as on a screen that has drawn them
     view->scrollTo(index);
     settle();
     const QRect rect = view->visualRect(index);
@@ -293,6 +294,47 @@ bool doubleClick(QWidget* widget)
     return true;
 }
 
+// The point must be on the part of the widget a user sees; the window comes to the front first.
+static bool pointerAt(QWidget* widget, const QPoint& at)
+{
+    if (const QString why = whyNotUsable(widget, false); !why.isEmpty())
+        return fail(why);
+    if (!widget->visibleRegion().contains(at))
+        return fail(QStringLiteral("point (%1, %2) of %3 is not on screen").arg(at.x()).arg(at.y()).arg(describe(widget)));
+    QWidget* window = widget->window();
+    if (QApplication::activeWindow() != window) {
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+    }
+    return true;
+}
+
+bool clickAt(QWidget* widget, const QPoint& at, Qt::KeyboardModifiers modifiers)
+{
+    if (!pointerAt(widget, at))
+        return false;
+    QTest::mouseClick(widget, Qt::LeftButton, modifiers, at);
+    settle();
+    return true;
+}
+
+bool drag(QWidget* widget, const QPoint& from, const QPoint& to)
+{
+    if (!pointerAt(widget, from))
+        return false;
+    // the hand moves over the screen, through the points between: a widget that follows it (a
+    // floating panel) sees each point where it now stands
+    const QPoint start = widget->mapToGlobal(from);
+    const QPoint end = widget->mapToGlobal(to);
+    QTest::mousePress(widget, Qt::LeftButton, {}, from);
+    constexpr int steps = 4;
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(widget, widget->mapFromGlobal(start + (end - start) * i / steps));
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, widget->mapFromGlobal(end));
+    settle();
+    return true;
+}
+
 bool pick(QWidget* combo, const QString& rowText)
 {
     if (const QString why = whyNotUsable(combo, true); !why.isEmpty())
@@ -473,18 +515,20 @@ QString cellText(const tav::Grid* grid, int row, const QString& field)
     return grid->model()->displayText(row, column);
 }
 
-static bool mouseOnItem(QAbstractItemView* view, const QModelIndex& index, bool twice)
+static bool mouseOnItem(QAbstractItemView* view, const QModelIndex& index, bool twice,
+                        Qt::MouseButton button = Qt::LeftButton)
 {
     if (const QString why = whyNotUsable(view, false); !why.isEmpty())
         return fail(why);
     if (!index.isValid())
         return fail(QStringLiteral("%1 has no such row").arg(describe(view)));
+    settle();
     view->scrollTo(index);
     settle();
     const QRect rect = view->visualRect(index);
     if (rect.isEmpty() || !view->viewport()->rect().intersects(rect))
         return fail(QStringLiteral("the row of %1 is not on screen").arg(describe(view)));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseClick(view->viewport(), button, {}, rect.center());
     if (twice) // the second press of a double-click comes as the double-click itself
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
     settle();
@@ -499,6 +543,46 @@ bool clickItem(QAbstractItemView* view, const QModelIndex& index)
 bool doubleClickItem(QAbstractItemView* view, const QModelIndex& index)
 {
     return mouseOnItem(view, index, true);
+}
+
+bool rightClickItem(QAbstractItemView* view, const QModelIndex& index)
+{
+    return mouseOnItem(view, index, false, Qt::RightButton);
+}
+
+bool editItem(QAbstractItemView* view, const QModelIndex& index, const QString& text, int leaveKey)
+{
+    const bool wasChosen = view && view->selectionModel() && view->selectionModel()->isSelected(index) &&
+                           (view->editTriggers() & QAbstractItemView::SelectedClicked);
+    if (!mouseOnItem(view, index, false))
+        return false;
+    if (view->currentIndex() != index)
+        return fail(QStringLiteral("the cell of %1 does not become current").arg(describe(view)));
+    // a click on a row that was already chosen opens its editor once no second click follows, as it
+    // does under a hand that pauses before F2
+    if (wasChosen)
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QWidget* before = QApplication::focusWidget();
+    if (!before)
+        return fail(QStringLiteral("%1 has no focus").arg(describe(view)));
+    if (before == view) {
+        QTest::keyClick(before, Qt::Key_F2);
+        settle();
+    }
+    QWidget* editor = QApplication::focusWidget();
+    if (!editor || editor == view || !view->isAncestorOf(editor))
+        return fail(QStringLiteral("the cell of %1 cannot be edited").arg(describe(view)));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(editor, Qt::Key_Delete);
+    else
+        keys(editor, text);
+    settle();
+    if (leaveKey != 0) {
+        QTest::keyClick(editor, Qt::Key(leaveKey));
+        settle();
+    }
+    return true;
 }
 
 bool clickTab(QWidget* root, const QString& tabsName, const QString& tabText)

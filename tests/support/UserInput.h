@@ -9,6 +9,7 @@
 //
 // and never sets a value behind a control. Keys go to the widget that has the focus, as on a keyboard.
 
+#include <QPoint>
 #include <QString>
 #include <Qt>
 
@@ -57,9 +58,19 @@ QString focusedName();
 bool click(QWidget* widget);
 bool click(QWidget* root, const QString& name);
 bool doubleClick(QWidget* widget);
+// The left button at a point of a shown, enabled widget (a drawing surface, a canvas), in the widget's
+// own pixels: a click, or a press there, moved to `to` (where that point stood on the screen when the
+// press began) and let go. Fails when the point is not where
+// the widget shows (outside it, or scrolled out of the area around it).
+bool clickAt(QWidget* widget, const QPoint& at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+bool drag(QWidget* widget, const QPoint& from, const QPoint& to);
 // Clicks the row of a list or tree view (a node of a tree, a row of a list) where it shows.
 bool clickItem(QAbstractItemView* view, const QModelIndex& index);
 bool doubleClickItem(QAbstractItemView* view, const QModelIndex& index);
+bool rightClickItem(QAbstractItemView* view, const QModelIndex& index);
+// Clicks the cell of a plain table view (not our grid), opens its editor with F2, types `text` and
+// leaves with `leaveKey` (0 leaves the editor open). Fails when the cell cannot be edited.
+bool editItem(QAbstractItemView* view, const QModelIndex& index, const QString& text, int leaveKey = Qt::Key_Return);
 // Clicks the tab captioned `tabText` of the named tab widget (or tab bar).
 bool clickTab(QWidget* root, const QString& tabsName, const QString& tabText);
 

@@ -14,9 +14,10 @@ QList<bill::Field> HeaderFields()
     using bill::FieldKind;
     return {{FieldKind::Date, QStringLiteral("bill_date")},
             {FieldKind::Combo, QStringLiteral("dept_no"), QStringLiteral("dept_name")},
-            {FieldKind::Text, QStringLiteral("remark")},
-            {FieldKind::Text, QStringLiteral("vip_name")},
-            {FieldKind::Text, QStringLiteral("vip_no")},
+            // card number, name, remark on the screen and for Tab; the controls keep their numbers
+            {FieldKind::Text, QStringLiteral("vip_no"), {}, {}, 5},
+            {FieldKind::Text, QStringLiteral("vip_name"), {}, {}, 2},
+            {FieldKind::Text, QStringLiteral("remark"), {}, {}, 1},
             {FieldKind::Number, QStringLiteral("sum_qty")},
             {FieldKind::Number, QStringLiteral("sum_wgt")},
             {FieldKind::Number, QStringLiteral("sum_discount_amt")},
@@ -30,8 +31,7 @@ Fields Bind(BillWindow& window)
     Fields f;
     f.remark = window.Text(1);
     f.vipName = window.Text(2);
-    f.vipNo = window.Text(3);
-    f.vipNo->setIndex(5);
+    f.vipNo = window.Text(3); // txtData(5)
     for (int i = 0; i < 6; ++i)
         f.totals << window.Number(i);
     return f;

@@ -4,6 +4,7 @@
 #include "DataSet.h"
 #include "ErrorState.h"
 #include "Helper.h"
+#include "MessageSeam.h"
 #include "OperatorNo.h"
 #include "Report.h"
 #include "ReportDisplayViewer.h"
@@ -117,9 +118,16 @@ frmSearchBill::frmSearchBill(QWidget* parent) : QWidget(parent, Qt::Window), d(s
     connect(button("cmdExport", QStringLiteral("导出")), &QPushButton::clicked, this, [this] {
         if (!d->report)
             return;
-        const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("导出"), QStringLiteral("report.xlsx"),
-                                                          QStringLiteral("Excel (*.xlsx)"));
-        if (!file.isEmpty() && !ExportTo(file))
+        // through the dialog seam, as the report window's export asks for its file
+        QFileDialog files(this, QStringLiteral("导出"), QString(), QStringLiteral("Excel (*.xlsx)"));
+        files.setObjectName(QStringLiteral("ExportFile"));
+        files.setAcceptMode(QFileDialog::AcceptSave);
+        files.setDefaultSuffix(QStringLiteral("xlsx"));
+        files.selectFile(QStringLiteral("report.xlsx"));
+        if (tav::dialogs().exec(files) != QDialog::Accepted || files.selectedFiles().isEmpty())
+            return;
+        const QString file = files.selectedFiles().first();
+        if (!ExportTo(file))
             SetData::ShowErrorDescription();
     });
     buttons->addStretch();

@@ -288,7 +288,9 @@ bool ReportDisplayViewer::eventFilter(QObject* watched, QEvent* event)
     if (watched == d->view && event->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(event);
         emit keyDown(k->key(), k->modifiers());
-    } else if (watched == d->view->viewport() && event->type() == QEvent::MouseButtonPress) {
+    } else if (watched == d->view->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        // told on the release: the press has by then made the cell under the pointer the current one,
+        // which is the cell a handler of the button (copy, picture of the row) works on
         const auto* m = static_cast<QMouseEvent*>(event);
         const QModelIndex i = d->view->indexAt(m->position().toPoint());
         emit mouseButton(m->button(), i.isValid() ? i.row() : -1,

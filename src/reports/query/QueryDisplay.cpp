@@ -127,6 +127,8 @@ void frmQuery::BuildResultArea(QWidget* area)
     d->ListView1 = new QListWidget(side);
     d->ListView1->setObjectName(QStringLiteral("ListView1"));
     d->ListView1->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    // a template shows a result: the list opens with the first one, a choice before it had nothing to load
+    d->ListView1->setEnabled(false);
     sideBox->addWidget(d->txt_report_name);
     sideBox->addWidget(d->ListView1, 1);
     d->GRDisplayViewer1 = new tav::ReportDisplayViewer(split);

@@ -48,6 +48,7 @@ public:
     explicit TestWindow(const bill::Plan& plan = TestPlan()) : BillWindow(plan)
     {
         setAttribute(Qt::WA_DeleteOnClose, false);
+        resize(1400, 700); // wide enough for the whole toolbar, as a shop's screen shows it
         Load();
     }
     QString key() const { return KeyControl()->text(); }
@@ -104,8 +105,7 @@ class TestBillWindow : public QObject
     {
         auto* b = w.findChild<QAbstractButton*>(name);
         QVERIFY2(b, qPrintable(name));
-        QVERIFY2(b->isEnabled(), qPrintable(name));
-        b->click();
+        QVERIFY(user::click(b));
     }
 
     QString saveNew(TestWindow& w, const QString& remark)
@@ -318,7 +318,7 @@ private slots:
         w.addLines(3);
         const int rows = w.listGrid()->rowCount(); // the lines and the grid's empty entry row
         if (current >= 0)
-            QVERIFY(w.listGrid()->setCurrentCell(current, 1));
+            QVERIFY(user::clickCell(w.listGrid(), current, QStringLiteral("ser_no")));
         else
             QCOMPARE(w.listGrid()->currentRow(), -1);
         click(w, QStringLiteral("cmdDelRow"));
@@ -338,7 +338,7 @@ private slots:
         w.addLines(40);
         tav::GridModel& m = *w.listGrid()->model();
         for (int row : {30, 5, 39}) {
-            QVERIFY(w.listGrid()->setCurrentCell(row, 1));
+            QVERIFY(user::clickCell(w.listGrid(), row, QStringLiteral("ser_no")));
             QCOMPARE(m.text(row, 0).toInt(), row + 1);
         }
         w.Handler().CancelBill();

@@ -128,8 +128,7 @@ private slots:
         auto* grid = w.findChild<tav::Grid*>(QStringLiteral("ListGrid"));
         auto* key = w.findChild<tav::BoundText*>(QStringLiteral("txtType_no"));
         QTreeWidgetItem* top = topNode(tree, QStringLiteral("zzTop"));
-        tree->setCurrentItem(top);
-        emit tree->itemClicked(top, 0);
+        QVERIFY(user::clickItem(tree, tree->indexFromItem(top)));
         QCOMPARE(key->text(), QStringLiteral("zzTop"));
         QVERIFY(rowOf(grid, QStringLiteral("remark")) >= 0 && rowOf(grid, QStringLiteral("qty")) >= 0);
         QVERIFY(rowOf(grid, QStringLiteral("bill_no")) < 0); // the module's own rows, not the global ones
@@ -142,15 +141,15 @@ private slots:
         QVERIFY(button(w, "PushButton6")->isEnabled());
         QCOMPARE(count(QStringLiteral("select count(*) from tbDistributed")), 1);
 
-        // a click on another module while editing changes nothing
+        // no other module can be clicked while editing
         const int editRows = grid->rowCount();
-        emit tree->itemClicked(tree->topLevelItem(0), 0);
+        QVERIFY(!tree->isEnabled());
         QCOMPARE(key->text(), QStringLiteral("zzTop"));
         QCOMPARE(grid->rowCount(), editRows);
         QVERIFY(rowOf(grid, QStringLiteral("remark")) >= 0);
 
-        grid->model()->setText(rowOf(grid, QStringLiteral("remark")), grid->columnIndex(u"chinese_name"),
-                               QStringLiteral("说明"));
+        QVERIFY(user::editCell(grid, rowOf(grid, QStringLiteral("remark")), QStringLiteral("chinese_name"),
+                               QStringLiteral("说明")));
         QVERIFY(user::click(button(w, "cmdsave")));
         QVERIFY2(w.Handler().isView(), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(count(QStringLiteral("select count(*) from tbFieldName where model_no = 'zzTop' "
@@ -169,15 +168,14 @@ private slots:
         auto* tree = w.findChild<QTreeWidget*>(QStringLiteral("tvMain"));
         auto* grid = w.findChild<tav::Grid*>(QStringLiteral("ListGrid"));
         QTreeWidgetItem* top = topNode(tree, QStringLiteral("zzTop"));
-        tree->setCurrentItem(top);
-        emit tree->itemClicked(top, 0);
+        QVERIFY(user::clickItem(tree, tree->indexFromItem(top)));
         QVERIFY(user::click(button(w, "cmdedit")));
         QVERIFY(w.Handler().IsUpdate());
         const QString before = SharedHelper().GetWordChinese(QStringLiteral("zzTop"), QStringLiteral("qty"));
         // two rows of one field: the server refuses the module
         const int qty = rowOf(grid, QStringLiteral("qty"));
-        grid->model()->setText(qty, grid->columnIndex(u"chinese_name"), QStringLiteral("改了"));
-        grid->model()->setText(qty, grid->columnIndex(u"field_name"), QStringLiteral("remark"));
+        QVERIFY(user::editCell(grid, qty, QStringLiteral("chinese_name"), QStringLiteral("改了")));
+        QVERIFY(user::editCell(grid, qty, QStringLiteral("field_name"), QStringLiteral("remark")));
         rec->clear();
         QVERIFY(user::click(button(w, "cmdsave")));
         QVERIFY(w.Handler().IsUpdate());
@@ -196,13 +194,12 @@ private slots:
         auto* tree = w.findChild<QTreeWidget*>(QStringLiteral("tvMain"));
         auto* grid = w.findChild<tav::Grid*>(QStringLiteral("ListGrid"));
         QTreeWidgetItem* top = topNode(tree, QStringLiteral("zzTop"));
-        tree->setCurrentItem(top);
-        emit tree->itemClicked(top, 0);
+        QVERIFY(user::clickItem(tree, tree->indexFromItem(top)));
         QVERIFY(user::click(button(w, "cmdedit")));
         QVERIFY(w.Handler().IsUpdate());
         const int field = grid->columnIndex(u"field_name");
         const int seq = grid->columnIndex(u"seq_no");
-        QVERIFY(grid->setCurrentCell(rowOf(grid, QStringLiteral("qty")), field));
+        QVERIFY(user::clickCell(grid, rowOf(grid, QStringLiteral("qty")), QStringLiteral("field_name")));
         QVERIFY(user::click(button(w, "PushButton2"))); // up
         QVERIFY(user::click(button(w, "PushButton6"))); // renumber
         QCOMPARE(grid->model()->text(0, field), QStringLiteral("qty"));

@@ -11,6 +11,7 @@
 #include "MessageSeam.h"
 #include "OperatorNo.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmGridListSet.h"
 
 #include <QPushButton>
@@ -67,7 +68,7 @@ void Click(QWidget& dialog, const char* name)
 {
     auto* b = dialog.findChild<QPushButton*>(QString::fromLatin1(name));
     QVERIFY(b);
-    b->click();
+    QVERIFY(user::click(b));
 }
 
 } // namespace
@@ -190,6 +191,7 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         frmGridListSet dialog(w.win.get());
         dialog.PrepareForm(*w.grid);
+        dialog.show();
         Click(dialog, "cmdSaveConfigGrid");
         const QString texts = rec->texts().join(QLatin1Char('|'));
         QVERIFY2(texts.contains(QStringLiteral("表格列设置保存失败")), qPrintable(texts));
@@ -210,13 +212,14 @@ private slots:
 
             frmGridListSet dialog(w.win.get());
             dialog.PrepareForm(g);
+            dialog.show();
             tav::Grid& list = *dialog.list(0);
             QCOMPARE(Column(list, 1), QStringList({"a", "b", "c", "d", ""})); // configurable columns only
             QCOMPARE(Column(list, 0), QStringList({"1", "2", "3", "4", ""}));
             QVERIFY(dialog.list(1)->isEnabled());
 
-            list.model()->setText(1, 3, QStringLiteral("否")); // hide b
-            list.setCurrentCell(2, 3);
+            QVERIFY(user::pickCell(&list, 1, QStringLiteral("visible"), QStringLiteral("否"))); // hide b
+            QVERIFY(user::clickCell(&list, 2, QStringLiteral("visible")));
             Click(dialog, "cmdMoveUp"); // c before b
             Click(dialog, "cmdOk");
             g.split(0)->setColumnWidth(3, 140); // the user widens d
@@ -243,14 +246,16 @@ private slots:
         Window w(QStringLiteral("frmListSet1"), {"a", "b", "c"});
         frmGridListSet dialog(w.win.get());
         dialog.PrepareForm(*w.grid);
+        dialog.show();
         QVERIFY(!dialog.list(1)->isEnabled());
         tav::Grid& list = *dialog.list(0);
-        list.model()->setText(0, 3, QStringLiteral("否"));
-        list.setCurrentCell(0, 3);
+        QVERIFY(user::pickCell(&list, 0, QStringLiteral("visible"), QStringLiteral("否")));
+        QVERIFY(user::clickCell(&list, 0, QStringLiteral("visible")));
         Click(dialog, "cmdDownIdentical");
         QCOMPARE(Column(list, 3), QStringList({"否", "否", "否", ""})); // down to the last listed column
+        // the caption cell takes no focus from a click: made current behind the grid, it is still never filled down
         list.setCurrentCell(0, 2);
-        Click(dialog, "cmdDownIdentical"); // the caption column is never filled down
+        Click(dialog, "cmdDownIdentical");
         QCOMPARE(Column(list, 2), QStringList({"A", "B", "C", ""}));
 
         tav::ScopedRecordingDialogs rec;

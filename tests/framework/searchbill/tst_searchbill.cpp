@@ -10,6 +10,7 @@
 #include "ReportDisplayViewer.h"
 #include "SearchBillRegistration.h"
 #include "TestDb.h"
+#include "UserInput.h"
 #include "frmGoodsIn.h"
 #include "frmSearchBill.h"
 
@@ -17,6 +18,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTableView>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,11 +46,25 @@ struct Row
     QString field, op, value, relation; // relation joins the row to the next one
 };
 
-void pick(QComboBox* box, const QString& code)
+// Picks the choice of that code by the words its list shows.
+bool pick(QComboBox* box, const QString& code)
 {
     const int at = box->findData(code);
-    QVERIFY2(at >= 0, qPrintable(code));
-    box->setCurrentIndex(at);
+    if (at < 0) {
+        qWarning() << "no choice" << code;
+        return false;
+    }
+    return user::pick(box, box->itemText(at));
+}
+
+// The cell of a shown row under the column titled `title`, where the user points at it.
+QModelIndex shownCell(tav::ReportDisplayViewer* viewer, int row, const QString& title)
+{
+    const QAbstractItemModel* m = viewer->view()->model();
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == title && !viewer->view()->isColumnHidden(c))
+            return m->index(row, c);
+    return {};
 }
 
 QStringList column(const tav::RecordSetPtr& rs, const QString& field)
@@ -72,17 +90,19 @@ class TestSearchBill : public QObject
         return search;
     }
 
+    // The rows chosen and typed after the clear button, as a user fills them.
     void setRows(frmSearchBill& s, const QVector<Row>& rows)
     {
-        s.ClearConditions();
+        QVERIFY(user::click(&s, QStringLiteral("cmdClear")));
         for (int i = 0; i < rows.size(); ++i) {
             if (!rows[i].field.isEmpty())
-                pick(s.FieldBox(i), rows[i].field);
+                QVERIFY(pick(s.FieldBox(i), rows[i].field));
             if (!rows[i].op.isEmpty())
-                pick(s.ConditionBox(i), rows[i].op);
-            s.ValueBox(i)->setEditText(rows[i].value);
+                QVERIFY(pick(s.ConditionBox(i), rows[i].op));
+            if (!rows[i].value.isEmpty())
+                QVERIFY(user::type(s.ValueBox(i), rows[i].value));
             if (!rows[i].relation.isEmpty() && s.RelationBox(i))
-                pick(s.RelationBox(i), rows[i].relation);
+                QVERIFY(pick(s.RelationBox(i), rows[i].relation));
         }
     }
 
@@ -133,9 +153,10 @@ private slots:
         bill.setObjectName(QStringLiteral("frmGoodsIn"));
         std::unique_ptr<frmSearchBill> s(openSearch(bill, QStringLiteral("tbGoodsIn_search"), QStringLiteral("bill_no")));
         s->setAttribute(Qt::WA_DeleteOnClose, false);
+        s->show();
         setRows(*s, rows);
         QCOMPARE(s->BuildConditionText(), text);
-        QVERIFY(s->QueryBills());
+        QVERIFY(user::click(s.get(), QStringLiteral("cmdQuery")));
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
         QStringList bills = column(s->LastResult(), QStringLiteral("bill_no"));
         bills.removeIf([](const QString& b) { return !b.startsWith(u"RKT-"); });
@@ -152,10 +173,11 @@ private slots:
         bill.setObjectName(QStringLiteral("frmGoodsIn"));
         std::unique_ptr<frmSearchBill> s(openSearch(bill, QStringLiteral("tbGoodsIn_search"), QStringLiteral("bill_no")));
         s->setAttribute(Qt::WA_DeleteOnClose, false);
+        s->show();
         const int before = s->LastResult()->count();
         setRows(*s, {{"metal_prc", "", "1 or 1=1", ""}});
         rec->clear();
-        QVERIFY(!s->QueryBills());
+        QVERIFY(user::click(s.get(), QStringLiteral("cmdQuery")));
         QCOMPARE(rec->texts().size(), 1);
         QVERIFY2(!rec->texts().first().contains(QStringLiteral("syntax")), qPrintable(rec->texts().first()));
         QCOMPARE(s->FieldBox(0)->currentData().toString(), QStringLiteral("metal_prc"));
@@ -171,10 +193,9 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         frmGoodsIn w;
         w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(1400, 700);
         w.show();
-        auto* button = w.findChild<QAbstractButton*>(QStringLiteral("cmdsearch"));
-        QVERIFY(button && button->isEnabled());
-        button->click();
+        QVERIFY(user::click(&w, QStringLiteral("cmdsearch")));
         frmSearchBill* s = nullptr;
         for (QWidget* t : QApplication::topLevelWidgets())
             if (auto* f = qobject_cast<frmSearchBill*>(t))
@@ -187,20 +208,33 @@ private slots:
         QVERIFY(rep->boxByName(QStringLiteral("sum_metal_prc")));
         QVERIFY(!rep->boxByName(QStringLiteral("sum_remark")));
 
-        pick(s->FieldBox(0), QStringLiteral("bill_date"));
+        QVERIFY(pick(s->FieldBox(0), QStringLiteral("bill_date")));
         QCOMPARE(s->ValueBox(0)->count(), 31);
         QCOMPARE(s->ValueBox(0)->itemText(0), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
 
         setRows(*s, {{"bill_no", "", "  RKT-B ", ""}});
-        QVERIFY(s->QueryBills());
+        QVERIFY(user::click(s, QStringLiteral("cmdQuery")));
         QCOMPARE(s->CurrentReport()->recordCount(), 1);
-        s->Viewer()->setCurrentCell(0, QStringLiteral("bill_no"));
-        s->CopyCell();
+        // the right button copies the cell under it
+        const QModelIndex billNo = shownCell(s->Viewer(), 0, S("入库单号"));
+        QVERIFY(billNo.isValid());
+        QVERIFY(user::rightClickItem(s->Viewer()->view(), billNo));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("RKT-B"));
         QTemporaryDir dir;
-        QVERIFY(s->ExportTo(dir.filePath(QStringLiteral("report.xlsx"))));
-        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("report.xlsx"))).size() > 0);
-        s->LoadBill(0);
+        const QString file = dir.filePath(QStringLiteral("bills.xlsx"));
+        QString offered;
+        rec->dialogActions.push_back([&offered, file](QDialog& d) {
+            auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            offered = name->text();
+            QVERIFY(user::type(name, file));
+            QVERIFY(user::press(Qt::Key_Return));
+        });
+        QVERIFY(user::click(s, QStringLiteral("cmdExport")));
+        QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("ExportFile")});
+        QCOMPARE(offered, QStringLiteral("report.xlsx"));
+        QVERIFY(QFileInfo(file).size() > 0);
+        QVERIFY(user::doubleClickItem(s->Viewer()->view(), billNo));
         QCOMPARE(w.findChild<QWidget*>(QStringLiteral("txtData"))->property("text").toString(), QStringLiteral("RKT-B"));
         s->close();
     }

@@ -461,10 +461,19 @@ private slots:
         QCOMPARE(keys.last().at(0).toInt(), int(Qt::Key_Down));
         QVERIFY(keys.last().at(1).value<Qt::KeyboardModifiers>() & Qt::ShiftModifier);
         QSignalSpy buttons(&viewer, &ReportDisplayViewer::mouseButton);
+        QStringList underButton; // what a handler of the button reads as the current cell
+        connect(&viewer, &ReportDisplayViewer::mouseButton, &viewer,
+                [&] { underButton << viewer.currentCellText(); });
         QTest::mouseClick(view->viewport(), Qt::RightButton, {}, cell.center());
         QCOMPARE(buttons.size(), 1);
         QCOMPARE(buttons.first().at(0).value<Qt::MouseButton>(), Qt::RightButton);
         QCOMPARE(buttons.first().at(2).toString(), QStringLiteral("goods"));
+        // a right click on another cell: the handler works on that cell, not the one current before
+        QTest::mouseClick(view->viewport(), Qt::RightButton, {},
+                          view->visualRect(view->model()->index(0, 2)).center());
+        QCOMPARE(buttons.size(), 2);
+        QCOMPARE(buttons.last().at(1).toInt(), 0);
+        QCOMPARE(underButton.last(), QStringLiteral("a1"));
 
         viewer.fitColumns();
         int total = 0;

@@ -259,7 +259,7 @@ private slots:
         QTest::newRow("down in middle") << "down" << 1 << 5 << "a,c,b" << "-1,-1,0,";
         QTest::newRow("up in middle") << "up" << 1 << 5 << "b,a,c" << "0,-1,-1,";
         QTest::newRow("copy visible") << "copy" << 1 << int(ColumnSetting::Visible) << "a,b,c" << "0,0,0,";
-        QTest::newRow("copy key refused") << "copy" << 1 << int(ColumnSetting::Key) << "a,b,c" << "-1,0,-1,";
+        QTest::newRow("copy width") << "copy" << 2 << int(ColumnSetting::Width) << "a,b,c" << "-1,0,-1,";
     }
     void moveAndCopy()
     {
@@ -269,15 +269,17 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(QString, visible);
         ColumnSettingsPanel panel;
+        panel.resize(700, 380);
         ColumnSettingArray rows = panel_test::settingRows(QStringLiteral("a,0,1,-1,2,1.5;b,1,0,0,-1,2;c,0,0,-1,0,3"));
         for (int i = 0; i < 3; ++i)
             rows[i][ColumnSetting::Title] = rows[i][ColumnSetting::Key].toUpper();
-        panel.setColumnArray(rows);
-        panel.setCurrentCell(row, column);
-        if (action == u"copy")
-            panel.copyCurrentDown();
-        else
-            panel.moveCurrentRow(action == u"up" ? -1 : 1);
+        panel.setColumnArray(rows); // what "模版设计" reads from a design
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(user::clickItem(panel.grid(), panel.grid()->model()->index(row, column)));
+        QVERIFY(user::click(&panel, action == u"copy" ? QStringLiteral("cmdAllSelect")
+                                    : action == u"up" ? QStringLiteral("cmdUp")
+                                                      : QStringLiteral("cmdDown")));
         const ColumnSettingArray& after = panel.columnArray();
         QCOMPARE(after.size(), 4);
         QStringList gotKeys, gotVisible;
@@ -288,6 +290,9 @@ private slots:
         }
         QCOMPARE(gotKeys.join(u','), keys);
         QCOMPARE(gotVisible.join(u','), visible);
+        if (action == u"copy")
+            for (int r = 0; r < 3; ++r)
+                QCOMPARE(after[r][column], rows[row][column]);
         QVERIFY(after.last() == ColumnSetting{});
         // a moved row carries all seven values, title and width included
         for (const ColumnSetting& r : after)
@@ -437,15 +442,12 @@ private slots:
         auto* panel = new ColumnSettingsPanel(&area);
         panel->move(10, 20);
         area.show();
-        QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(5, 5));
-        QMouseEvent move(QEvent::MouseMove, QPointF(35, 45), panel->mapToGlobal(QPointF(35, 45)), Qt::NoButton,
-                         Qt::LeftButton, {});
-        QApplication::sendEvent(panel, &move);
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QVERIFY(user::drag(panel, QPoint(5, 5), QPoint(35, 45)));
         QCOMPARE(panel->pos(), QPoint(40, 60));
-        QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(5, 5));
-        QMouseEvent after(QEvent::MouseMove, QPointF(50, 50), panel->mapToGlobal(QPointF(50, 50)), Qt::NoButton,
-                          Qt::NoButton, {});
-        QApplication::sendEvent(panel, &after);
+        // the pointer passing over it afterwards, no button held, leaves it where it is
+        QTest::mouseMove(panel, QPoint(20, 20));
+        QTest::mouseMove(panel, QPoint(50, 50));
         QCOMPARE(panel->pos(), QPoint(40, 60));
     }
 
@@ -491,20 +493,24 @@ private slots:
         QCOMPARE(keys, (QStringList{"dept_no:0:-1", "qty:1:2", "amt:1:2", "cost:1:2", "::"}));
 
         // the second click hides the panel and rebuilds the rows from the design
-        ColumnSettingArray rows = panel->columnArray();
-        rows[0][ColumnSetting::Group] = QStringLiteral("1");
-        panel->setColumnArray(rows);
+        QAbstractItemModel* rows = panel->grid()->model();
+        QVERIFY(user::editItem(panel->grid(), rows->index(0, ColumnSetting::Group), QStringLiteral("1")));
+        QCOMPARE(rows->index(0, ColumnSetting::Group).data().toString(), QStringLiteral("1"));
         click(w.get(), "PushButton1");
         QVERIFY(!panel->isVisibleTo(w.get()));
-        QCOMPARE(panel->columnArray()[0][ColumnSetting::Group], QStringLiteral("0"));
+        QCOMPARE(rows->index(0, ColumnSetting::Group).data().toString(), QStringLiteral("0"));
 
-        rows = panel->columnArray();
-        rows[0][ColumnSetting::Group] = QStringLiteral("1"); // by department
-        rows[1][ColumnSetting::Sum] = QStringLiteral("0");
-        rows[2][ColumnSetting::DotQty] = QStringLiteral("1");
-        std::swap(rows[2], rows[3]); // cost before amt
-        panel->setColumnArray(rows);
-        QCOMPARE(w->cmdref_Click(), QString());
+        // by department, no total of the quantity, one decimal of the amount, cost moved before it
+        click(w.get(), "PushButton1");
+        QVERIFY(panel->isVisible());
+        QVERIFY(user::editItem(panel->grid(), rows->index(0, ColumnSetting::Group), QStringLiteral("1")));
+        QVERIFY(user::editItem(panel->grid(), rows->index(1, ColumnSetting::Sum), QStringLiteral("0")));
+        QVERIFY(user::editItem(panel->grid(), rows->index(2, ColumnSetting::DotQty), QStringLiteral("1")));
+        QVERIFY(user::clickItem(panel->grid(), rows->index(3, ColumnSetting::Title)));
+        click(panel, "cmdUp");
+        QCOMPARE(rows->index(2, ColumnSetting::Title).data().toString(), U("成本"));
+        click(panel, "cmdref");
+        QVERIFY(rec->texts().isEmpty());
         tav::Report* report = w->reportObject();
         QCOMPARE(panel_test::footerText(*report),
                  U("合计：|sum_cost(cost:#,##0.00)|sum_amt(amt:#,##0.0)"));
@@ -522,7 +528,10 @@ private slots:
         // the viewer runs again: the records now come in department order
         QCOMPARE(report->recordValue(1, QStringLiteral("dept_no")).toString(), QStringLiteral("D1"));
 
-        QVERIFY(w->SaveTemplateAs(U("分部门")));
+        click(w.get(), "PushButton3");
+        QVERIFY(user::type(w.get(), QStringLiteral("txt_saveas"), U("分部门")));
+        click(w.get(), "cmd_saveas_true");
+        QCOMPARE(rec->texts(), QStringList{U("保存成功！")});
         const tav::ReportDesign saved = report->design();
         const QList<QListWidgetItem*> found = w->templateList()->findItems(U("分部门"), Qt::MatchExactly);
         QCOMPARE(found.size(), 1);
@@ -565,17 +574,22 @@ private slots:
         QVERIFY(w->reportObject());
         QVERIFY(!w->costAllowed());
         QVERIFY(!w->reportObject()->columnByName(QStringLiteral("cost"))->visible);
-        w->TemplateDesign();
-        ColumnSettingArray rows = w->settingsPanel()->columnArray();
-        const auto cost = std::find_if(rows.begin(), rows.end(), [](const ColumnSetting& r) {
-            return r[ColumnSetting::Key] == u"cost";
-        });
-        QVERIFY(cost != rows.end());
-        (*cost)[ColumnSetting::Visible] = QStringLiteral("-1");
-        std::rotate(rows.begin(), cost, cost + 1); // cost first, so the column pass shows it before failing
-        rows[rows.size() - 2][ColumnSetting::DotQty] = QStringLiteral("x");
-        w->settingsPanel()->setColumnArray(rows);
-        QVERIFY(!w->cmdref_Click().isEmpty());
+        click(w.get(), "PushButton1");
+        ColumnSettingsPanel* panel = w->settingsPanel();
+        QAbstractItemModel* rows = panel->grid()->model();
+        int cost = -1;
+        for (int r = 0; r < rows->rowCount(); ++r)
+            if (rows->index(r, ColumnSetting::Title).data().toString() == panel_test::U("成本"))
+                cost = r;
+        QVERIFY(cost > 0);
+        // cost shown and moved first, so the column pass shows it before the broken last row stops it
+        QVERIFY(user::editItem(panel->grid(), rows->index(cost, ColumnSetting::Visible), QStringLiteral("-1")));
+        for (int r = cost; r > 0; --r)
+            click(panel, "cmdUp");
+        QCOMPARE(rows->index(0, ColumnSetting::Title).data().toString(), panel_test::U("成本"));
+        QVERIFY(user::editItem(panel->grid(), rows->index(rows->rowCount() - 2, ColumnSetting::DotQty),
+                               QStringLiteral("x")));
+        click(panel, "cmdref");
         QCOMPARE(w->reportObject()->design().detail.columns.first().name, QStringLiteral("cost"));
         QVERIFY(!w->reportObject()->columnByName(QStringLiteral("cost"))->visible);
         QVERIFY(rec->texts().isEmpty());

@@ -738,25 +738,31 @@ private slots:
     // The parameter list: every kind of condition, in the parameters' order, as the window sends it.
     void runParams_data()
     {
-        QTest::addColumn<QString>("comboText");
-        QTest::addColumn<QString>("comboCode");
+        QTest::addColumn<QString>("picked");  // the shop picked in the department list, if any
+        QTest::addColumn<bool>("thenEmptied"); // its text deleted afterwards
         QTest::addColumn<QString>("sent");
-        QTest::newRow("no text, no code sent") << QString() << QStringLiteral("01") << QString();
-        QTest::newRow("code trimmed") << QStringLiteral("X") << QStringLiteral(" D020101 ") << QStringLiteral("D020101");
+        QTest::newRow("nothing picked") << QString() << false << QString();
+        QTest::newRow("shop picked") << S("天河店") << false << QStringLiteral("D020101");
+        QTest::newRow("picked, then text deleted: no code sent") << S("天河店") << true << QString();
     }
     void runParams()
     {
-        QFETCH(QString, comboText);
-        QFETCH(QString, comboCode);
+        QFETCH(QString, picked);
+        QFETCH(bool, thenEmptied);
         QFETCH(QString, sent);
         as(QStringLiteral("E0010"));
         const auto w = window(QStringLiteral("RT1"), QStringLiteral("rpt_TestKinds"));
         ConditionPanel* p = w->conditionPanel();
-        qobject_cast<QLineEdit*>(p->FindConditionControl(QStringLiteral("t1")))->setText(QStringLiteral("abc"));
+        QVERIFY(user::type(p->FindConditionControl(QStringLiteral("t1")), QStringLiteral("abc")));
         tav::BoundCombo* combo = p->FindConditionCombo(QStringLiteral("dept_no"));
-        combo->setSelectedRow(-1);
-        combo->setText(comboText);
-        combo->setSecondTag(comboCode);
+        if (!picked.isEmpty()) {
+            QVERIFY(user::pick(combo, picked));
+            QVERIFY(user::press(Qt::Key_Tab));
+        }
+        if (thenEmptied) {
+            QVERIFY(user::type(combo, QString()));
+            QVERIFY(user::press(Qt::Key_Tab));
+        }
         const QVariantList list = w->RunReportParams();
         QStringList got;
         for (int i = 0; i < list.size(); ++i) {
@@ -837,14 +843,14 @@ private slots:
         };
         // amt is the fifth column, cost the sixth: the two heights alternate
         QCOMPARE(sums(), (QStringList{QStringLiteral("sum_amt@0.06"), QStringLiteral("sum_cost@0.01")}));
-        w->ApplyFieldDictionary();
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdRefreshTitleName")));
         QCOMPARE(sums(), (QStringList{QStringLiteral("sum_amt@0.06"), QStringLiteral("sum_cost@0.01")}));
 
         // the second run records nothing; the repair does, and says so
         testdb::superExec(db, QStringLiteral("update tbQuery_Fields set field_name = 'zz' where model_no = 'RT4' and seq_no = 1"));
         query(*w);
         QVERIFY(testdb::superValue(db, recorded).toString().startsWith(QStringLiteral("zz,")));
-        QVERIFY(w->RepairConditionFields());
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdRepairConditionFields")));
         QCOMPARE(rec->texts(), QStringList{S("高级条件修复成功，您可以正常使用高级条件功能了。")});
         QVERIFY(testdb::superValue(db, recorded).toString().startsWith(QStringLiteral("model_no,")));
 
@@ -866,13 +872,15 @@ private slots:
         QCOMPARE(w->reportObject()->recordCount(), 3);
         QCOMPARE(w->viewer()->report(), w->reportObject());
         QVERIFY(!w->resultRS());
-        QVERIFY(!w->RepairConditionFields()); // nothing to record
+        rec->clear();
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdRepairConditionFields"))); // nothing to record
+        QVERIFY(rec->texts().isEmpty());
 
         // a report the server does not know: its record is refused, and the repair says it failed
         const auto stray = window(QStringLiteral("RT9"), QStringLiteral("rpt_TestRows"));
         rec->clear();
         query(*stray);
-        QVERIFY(!stray->RepairConditionFields());
+        QVERIFY(user::click(stray.get(), QStringLiteral("cmdRepairConditionFields")));
         QCOMPARE(rec->texts(), QStringList{S("高级条件修复失败，请与管理员联系。")});
     }
 
@@ -958,8 +966,8 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         as(QStringLiteral("E0010"));
         const auto w = window(QStringLiteral("R03"), QStringLiteral("rpt_GoodsSaleDetail"));
-        qobject_cast<tav::BoundDate*>(w->conditionPanel()->FindConditionControl(QStringLiteral("begin_date")))
-            ->setDate(QDate::currentDate().addDays(-7));
+        QVERIFY(user::type(w->conditionPanel()->FindConditionControl(QStringLiteral("begin_date")),
+                           QDate::currentDate().addDays(-7).toString(QStringLiteral("yyyy-MM-dd"))));
         query(*w);
         QVERIFY(w->resultRS() && w->resultRS()->count() > 1);
         // the grouping the column settings make: by bill, the amount summed under its column
@@ -1041,8 +1049,8 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         as(QStringLiteral("E0001"));
         const auto w = window(QStringLiteral("R03"), QStringLiteral("rpt_GoodsSaleDetail"));
-        qobject_cast<tav::BoundDate*>(w->conditionPanel()->FindConditionControl(QStringLiteral("begin_date")))
-            ->setDate(QDate::currentDate().addDays(-7));
+        QVERIFY(user::type(w->conditionPanel()->FindConditionControl(QStringLiteral("begin_date")),
+                           QDate::currentDate().addDays(-7).toString(QStringLiteral("yyyy-MM-dd"))));
         query(*w);
         QVERIFY(w->resultRS() && w->resultRS()->count() > 0);
         const tav::RecordSetPtr withCost = SharedDataAccessor()->Execute(
@@ -1050,10 +1058,22 @@ private slots:
         QCOMPARE(withCost->value(0, 0).toInt(), 0);
         QVERIFY(!w->reportObject()->columnByName(QStringLiteral("cost"))->visible);
         const QString file = work.filePath(QStringLiteral("r03.xlsx"));
-        QVERIFY(w->ExportTo(file));
-        const tav::Workbook book = tav::reportWorkbook(*w->reportObject());
+        QFile::remove(file);
+        rec->dialogActions.push_back([](QDialog& d) {
+            QVERIFY(user::click(&d, "chkOpenFile")); // no spreadsheet program here
+            QVERIFY(user::click(&d, "cmdOK"));
+        });
+        rec->dialogActions.push_back([file](QDialog& d) {
+            QVERIFY(user::type(&d, QStringLiteral("fileNameEdit"), file));
+            QVERIFY(user::press(Qt::Key_Return));
+        });
+        if (!w->findChild<QWidget*>(QStringLiteral("PushButton10"))->isVisible())
+            QVERIFY(user::click(w.get(), "PushButton6"));
+        QVERIFY(user::click(w.get(), "PushButton10"));
+        const tav::WorkbookReadResult book = tav::readWorkbook(file);
+        QVERIFY2(book.ok, qPrintable(book.error));
         QStringList titles;
-        for (const tav::WorkbookCell& c : book.sheets.first().rows.first())
+        for (const tav::WorkbookCell& c : book.workbook.sheets.first().rows.first())
             titles << c.text();
         QVERIFY(titles.contains(S("实收金额")));
         QVERIFY(!titles.contains(S("成本")));
@@ -1100,8 +1120,11 @@ private slots:
         const auto w = window(QStringLiteral("RT4"), QStringLiteral("rpt_TestRows"));
         const QList<QListWidgetItem*> found = w->templateList()->findItems(entry, Qt::MatchExactly);
         QCOMPARE(found.size(), 1);
-        w->templateList()->setCurrentItem(found.first());
+        // nothing to show a template with before the first run: the list opens with the answer
+        QVERIFY(!w->templateList()->isEnabled());
         query(*w);
+        rec->clear();
+        QVERIFY(user::clickItem(w->templateList(), w->templateList()->indexFromItem(found.first())));
         QCOMPARE(w->templateNameBox()->text(), entry);
         if (!loads) {
             QVERIFY(!w->reportObject());
@@ -1124,40 +1147,56 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         as(QStringLiteral("E0010"));
         const auto w = window(QStringLiteral("RT4"), QStringLiteral("rpt_TestRows"));
-        QVERIFY(w->ReportNotLoaded());
+        QVERIFY(user::click(w.get(), QStringLiteral("PushButton2")));
         QCOMPARE(rec->texts(), QStringList{S("报表没有加载，请先查询！")});
         query(*w);
-        QVERIFY(!w->SaveTemplate());
+        QVERIFY(user::click(w.get(), QStringLiteral("PushButton2")));
         QCOMPARE(rec->texts().last(), S("默认格式不需要保存！"));
+        const auto saveAs = [&w](const QString& name) {
+            QVERIFY(user::click(w.get(), QStringLiteral("PushButton3")));
+            QVERIFY(user::type(w.get(), QStringLiteral("txt_saveas"), name));
+            QVERIFY(user::click(w.get(), QStringLiteral("cmd_saveas_true")));
+        };
         for (const QString& bad : {QStringLiteral("a/b"), QStringLiteral("..\\x"), QStringLiteral(".."), QStringLiteral("  "),
                                    S("默认格式-不推荐")}) {
             rec->clear();
-            QVERIFY2(!w->SaveTemplateAs(bad), qPrintable(bad));
-            QCOMPARE(rec->texts(), QStringList{S("保存失败！请检查输入的报表模板名称")});
+            saveAs(bad);
+            QVERIFY2(rec->texts() == QStringList{S("保存失败！请检查输入的报表模板名称")}, qPrintable(bad));
         }
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{});
-        QVERIFY(w->SaveTemplateAs(S(" 乙 ")));
+        rec->clear();
+        saveAs(S(" 乙 "));
+        QCOMPARE(rec->texts(), QStringList{S("保存成功！")});
         QVERIFY(QFile::exists(folder.filePath(S("RT4-乙.grf"))));
         QCOMPARE(w->templateNameBox()->text(), S("乙"));
         QCOMPARE(w->templateList()->currentItem()->text(), S("乙"));
-        QVERIFY(w->SaveTemplate());
-
         rec->clear();
-        QVERIFY(!w->RenameTemplate(S("乙"), S("乙")));
+        QVERIFY(user::click(w.get(), QStringLiteral("PushButton2")));
+        QCOMPARE(rec->texts(), QStringList{S("保存成功！")});
+
+        // renamed in the list where it shows: the file follows, a refused name leaves it as it was
+        QListWidget* list = w->templateList();
+        const auto rename = [list](const QString& from, const QString& to) {
+            const QList<QListWidgetItem*> found = list->findItems(from, Qt::MatchExactly);
+            QVERIFY(found.size() == 1);
+            QVERIFY(user::editItem(list, list->indexFromItem(found.first()), to));
+        };
+        rec->clear();
+        rename(S("乙"), QStringLiteral("../x"));
+        QCOMPARE(rec->texts().size(), 1);
         QVERIFY(QFile::exists(folder.filePath(S("RT4-乙.grf"))));
-        QVERIFY(!w->RenameTemplate(S("乙"), QStringLiteral("../x")));
-        QVERIFY(QFile::exists(folder.filePath(S("RT4-乙.grf"))));
-        QVERIFY(w->RenameTemplate(S("乙"), S("丙")));
+        QCOMPARE(list->findItems(S("乙"), Qt::MatchExactly).size(), 1);
+        rename(S("乙"), S("丙"));
         QVERIFY(!QFile::exists(folder.filePath(S("RT4-乙.grf"))));
         QVERIFY(QFile::exists(folder.filePath(S("RT4-丙.grf"))));
         QCOMPARE(w->templateNameBox()->text(), S("丙"));
 
         rec->clear();
         rec->replies.push_back(tav::MsgReply::Yes);
-        w->templateList()->setCurrentItem(w->templateList()->findItems(S("丙"), Qt::MatchExactly).first());
-        QVERIFY(w->DeleteTemplate());
+        QVERIFY(user::clickItem(list, list->indexFromItem(list->findItems(S("丙"), Qt::MatchExactly).first())));
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdDeleteMudel")));
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{});
-        QCOMPARE(w->templateList()->count(), 1);
+        QCOMPARE(list->count(), 1);
     }
 
     // Drill-down into the child report with the row's values (run right asked, fixed choices kept),
@@ -1182,8 +1221,13 @@ private slots:
         };
         // a double-click on the row's amount
         const auto drill = [](frmQuery& w, int row) {
-            w.viewer()->setCurrentCell(row, QStringLiteral("amt"));
-            QVERIFY(user::doubleClickItem(w.viewer()->view(), w.viewer()->view()->currentIndex()));
+            QTableView* view = w.viewer()->view();
+            int amt = -1;
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                if (!view->isColumnHidden(c) && view->model()->headerData(c, Qt::Horizontal).toString() == S("金额"))
+                    amt = c;
+            QVERIFY(amt >= 0);
+            QVERIFY(user::doubleClickItem(view, view->model()->index(row, amt)));
         };
 
         as(QStringLiteral("E0001"));
@@ -1266,7 +1310,7 @@ private slots:
         as(QStringLiteral("E0010"));
         const auto w = window(QStringLiteral("RT4"), QStringLiteral("rpt_TestRows"));
         query(*w);
-        QVERIFY(w->RepairConditionFields()); // the fields the dialog offers
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdRepairConditionFields"))); // the fields the dialog offers
         frmAdvanceConditon dialog;
         QString document;
         rec->dialogActions.push_back([&](QDialog&) {
@@ -1385,19 +1429,40 @@ private slots:
         const auto w = window(QStringLiteral("R07"), QStringLiteral("rpt_VipPoints"));
         query(*w);
         const int all = w->resultRS()->count();
-        QVERIFY(w->FilterLocalData(QStringLiteral("words"), doc));
+        // the rows chosen in the window's own advanced-condition dialog, then its local filter button
+        const auto filterBy = [&rec](const QStringList& rows) {
+            rec->dialogActions.push_back([rows](QDialog& d) {
+                auto* dialog = qobject_cast<frmAdvanceConditon*>(&d);
+                QVERIFY(dialog);
+                const auto choose = [](QComboBox* box, const QString& code) {
+                    if (!code.isEmpty())
+                        QVERIFY(user::pick(box, box->itemText(std::max(0, box->findData(code)))));
+                };
+                for (int k = 0; k < rows.size(); ++k) {
+                    const QStringList p = rows[k].split(u'|');
+                    if (k > 0)
+                        choose(dialog->RelationBox(k), p[3]);
+                    choose(dialog->FieldBox(k), p[0]);
+                    choose(dialog->ConditionBox(k), p[1]);
+                    QVERIFY(user::type(dialog->ValueBox(k), p[2]));
+                }
+                QVERIFY(user::click(dialog, QStringLiteral("cmdFilterLocalData")));
+            });
+        };
+        filterBy(rows);
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdAdvanceCondition")));
+        QVERIFY(rec->dialogActions.empty());
         QCOMPARE(w->reportObject()->recordCount(), server->count());
         QCOMPARE(distinct(w->resultRS(), "vip_no").size(), all); // the answer itself stays whole
         QVERIFY(!w->localFilterLabel()->isHidden());
-        QCOMPARE(w->chineseConditionBox()->text(), QStringLiteral("words"));
-        w->RemoveLocalFilter();
+        QVERIFY(w->chineseConditionBox()->text().startsWith(S("【")));
+        QVERIFY(user::doubleClick(w->localFilterLabel()));
         QCOMPARE(w->reportObject()->recordCount(), all);
         QVERIFY(w->localFilterLabel()->isHidden());
         // what the server refuses is refused here too, and the rows stay
-        QVERIFY(!w->FilterLocalData(QString(), testdb::requestDoc({{{QStringLiteral("field"), QStringLiteral("current_point")},
-                                                                   {QStringLiteral("operator"), QStringLiteral(">")},
-                                                                   {QStringLiteral("value"), QStringLiteral("x")},
-                                                                   {QStringLiteral("relation"), QString()}}})));
+        filterBy({QStringLiteral("current_point|>|x|")});
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdAdvanceCondition")));
+        QVERIFY(rec->dialogActions.empty());
         QCOMPARE(w->reportObject()->recordCount(), all);
     }
 };
