@@ -48,6 +48,7 @@ bill::Plan CustomerSettlementPlan()
     bill::GridPlan materials;
     materials.name = MaterialList;
     materials.tableName = QStringLiteral("tbSettlement_dtl_Material");
+    materials.numbersOnSave = true; // the money lines are saved as numbered
     materials.columns = [](tav::Grid& grid) {
         AddSettlementColumns(grid,
                              {SettleSeq, "material_no", "material_name", "qty", "wgt", "settle_amt", "sale_kind_no",
@@ -140,14 +141,6 @@ void frmSettlement::AfterEdit()
     finance::EditBillHeader(Combo(0));
 }
 
-bool frmSettlement::OnSave()
-{
-    // The material lines are saved numbered 1, 2, … in their order; the money lines as numbered.
-    tav::Grid& materials = *MaterialGrid();
-    materials.commitEdit();
-    SharedGridHelper().BuildSeqOnGrid(materials, true, true);
-    return BillWindow::OnSave();
-}
 
 void frmSettlement::OnDelete()
 {

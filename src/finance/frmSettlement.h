@@ -25,7 +25,6 @@ public:
 protected:
     void AfterNew() override;
     void AfterEdit() override;
-    bool OnSave() override;
     // After a delete, whether it went through or not, the latest settlement is shown.
     void OnDelete() override;
     void DeleteRow() override;

@@ -6,6 +6,7 @@
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
+#include "LineStateLock.h"
 #include "MaterialVariant.h"
 
 namespace {
@@ -82,15 +83,12 @@ void MaterialInLines::AfterEdit(int row, int column)
 void MaterialInLines::CellMoved()
 {
     // Locks concern lines being entered; a shown bill is left as it is.
-    if (!grid_.allowUpdate())
+    const std::optional<linestate::Cell> cell = linestate::EnteredCell(grid_);
+    if (!cell)
         return;
-    const int row = grid_.currentRow();
-    const int column = grid_.currentColumn();
-    if (row < 0 || column < 0 || row >= grid_.rowCount())
-        return;
-    const QString field = grid_.column(column)->dataField().toLower();
-    if (field == u"seq_no" || field == v_.idColumn || field == v_.nameColumn)
-        ApplyMaterialNoLock(row, column);
+    if (cell->field == u"seq_no" || cell->field == v_.idColumn || cell->field == v_.nameColumn)
+        linestate::LockCell(grid_, cell->row, cell->column, v_.codeColumn, v_.statusColumn, KnownPiece,
+                            [](const QString& code) { return SharedHelper().GetGoodsSerNoRS(code, false); });
 }
 
 void MaterialInLines::LookUpMaterialId(int row)
@@ -124,30 +122,6 @@ void MaterialInLines::LookUpMaterialNo(int row)
     // now holds, not of what it held before the look-up.
     grid_.model()->setNumber(row, grid_.columnIndex(u"qty"), tav::Decimal(0));
     CalculateMaterialCost(row);
-}
-
-void MaterialInLines::ApplyMaterialNoLock(int row, int column)
-{
-    tav::GridColumn* col = grid_.column(column);
-    if (!col)
-        return;
-    std::optional<qint16> status = Status(row);
-    if (Text(row, v_.codeColumn).isEmpty()) {
-        // without a bar code the line names no known piece
-        if (status) {
-            status = qint16(*status & ~KnownPiece);
-            SetStatus(row, *status);
-        }
-        col->setLocked(status && *status >= KnownPiece);
-        return;
-    }
-    if (!status) {
-        // a line loaded without a state: a bar code that exactly one piece has is a known piece
-        const tav::RecordSetPtr rs = SharedHelper().GetGoodsSerNoRS(Text(row, v_.codeColumn), false);
-        status = qint16(rs && rs->count() == 1 ? KnownPiece : 0);
-        SetStatus(row, *status);
-    }
-    col->setLocked(*status >= KnownPiece);
 }
 
 void MaterialInLines::CalculateMaterialCost(int row)

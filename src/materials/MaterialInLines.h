@@ -30,7 +30,6 @@ public:
 
     void LookUpMaterialId(int row);
     void LookUpMaterialNo(int row);
-    void ApplyMaterialNoLock(int row, int column);
     void CalculateMaterialCost(int row);
     // n copies of the current line after the last line with a material id, without bar codes.
     void CopyRows(int count);

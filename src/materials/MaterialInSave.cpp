@@ -3,8 +3,8 @@
 #include "DataAccessor.h"
 #include "Decimal.h"
 #include "ErrorState.h"
-#include "GoodsInLines.h"
 #include "Grid.h"
+#include "GridCells.h"
 #include "GridModel.h"
 #include "Helper.h"
 #include "MaterialVariant.h"
@@ -116,8 +116,8 @@ std::optional<MaterialInSave::RowFault> MaterialInSave::FirstFaultyRow(tav::Grid
         if (noCode && noId) {
             // A line with amounts but neither id nor bar code would be saved as nothing at all:
             // it is named like a line without its material id.
-            if (LeadingNumber(rawText(m, row, QStringLiteral("qty"))).isZero()
-                && LeadingNumber(rawText(m, row, QStringLiteral("wgt"))).isZero())
+            if (tav::leadingNumber(rawText(m, row, QStringLiteral("qty"))).isZero()
+                && tav::leadingNumber(rawText(m, row, QStringLiteral("wgt"))).isZero())
                 continue;
             return RowFault{row, v.idColumn, v.idEmptyKey, 0};
         }
@@ -129,9 +129,9 @@ std::optional<MaterialInSave::RowFault> MaterialInSave::FirstFaultyRow(tav::Grid
         if (StockManage::SinglePiece(code) && qty >= 0)
             m.setNumber(row, qty, tav::Decimal(1));
         if (StockManage::ByWeight(code)) {
-            if (LeadingNumber(rawText(m, row, QStringLiteral("wgt"))).isZero())
+            if (tav::leadingNumber(rawText(m, row, QStringLiteral("wgt"))).isZero())
                 return RowFault{row, QStringLiteral("wgt"), QString(), MaterialWgtIsZero};
-        } else if (LeadingNumber(rawText(m, row, QStringLiteral("qty"))).isZero()) {
+        } else if (tav::leadingNumber(rawText(m, row, QStringLiteral("qty"))).isZero()) {
             return RowFault{row, QStringLiteral("qty"), QString(), MaterialQtyIsZero};
         }
     }

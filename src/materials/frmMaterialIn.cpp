@@ -15,7 +15,6 @@
 
 #include <QAbstractButton>
 #include <QDateTime>
-#include <QVBoxLayout>
 #include <cmath>
 
 namespace {
@@ -69,10 +68,7 @@ frmMaterialIn::frmMaterialIn(const MaterialVariant& variant, QWidget* parent)
     : BillWindow(materialInPlan(variant), parent), v_(variant)
 {
     place_ = new StockDocPlace(Handler(), Combo(0), Combo(2), Combo(3), this);
-    txtMsg_ = new tav::BoundText(this);
-    txtMsg_->setObjectName(QStringLiteral("txt_msg"));
-    txtMsg_->setReadOnly(true);
-    Body()->addWidget(txtMsg_);
+    AddMessageLine();
     lines_ = std::make_unique<MaterialInLines>(*listGrid(), v_);
     Load();
     connect(listGrid(), &tav::Grid::rowColChanged, this, [this] { lines_->CellMoved(); });
@@ -138,35 +134,14 @@ bool frmMaterialIn::Save()
     tav::Grid& grid = *listGrid();
     grid.commitEdit();
     MaterialInSave::AutoCreateMaterialNo(grid, v_);
-    const QString duplicates = SharedGridHelper().ValidateDuplicate(grid, v_.codeColumn);
-    if (!duplicates.isEmpty()) {
-        SetData::ShowInfo(duplicates);
-        return false;
-    }
-    if (!CheckMaterialNoOnServer())
-        return false;
-    SharedGridHelper().BuildSeqOnGrid(grid, true, true);
-    if (!MaterialInSave::ValidateMaterialRows(grid, v_))
-        return false;
-    QString billNo = QStringLiteral("-1");
-    return Handler().SaveBill(billNo);
+    return SaveCodedLines(v_.codeColumn, [this] { return CheckMaterialNoOnServer(); },
+                          [this, &grid] { return MaterialInSave::ValidateMaterialRows(grid, v_); });
 }
 
 bool frmMaterialIn::CheckMaterialNoOnServer()
 {
     const std::optional<QString> doc = MaterialInSave::BuildMaterialNoXml(*listGrid(), v_);
-    if (!doc)
-        return false;
-    const tav::RecordSetPtr answer = SharedHelper().ExecuteQueryWithParamArray(
-        v_.checkProcedure, {QStringLiteral("bill_no"), KeyControl()->text().trimmed(), QStringLiteral("grid"), *doc});
-    if (!answer)
-        return false;
-    const QString info = answer->count() > 0 ? answer->value(0, QStringLiteral("info")).toString().trimmed() : QString();
-    txtMsg_->setText(info);
-    if (info.isEmpty())
-        return true;
-    SharedHelper().ShowErrorMessage(v_.checkRefusalKey, {info});
-    return false;
+    return doc && CodesAcceptedByServer(v_.checkProcedure, *doc, v_.checkRefusalKey);
 }
 
 #include "moc_frmMaterialIn.cpp"

@@ -41,5 +41,4 @@ private:
     const MaterialVariant& v_;
     std::unique_ptr<MaterialInLines> lines_;
     StockDocPlace* place_ = nullptr;
-    tav::BoundText* txtMsg_ = nullptr;
 };

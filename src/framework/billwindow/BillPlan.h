@@ -44,6 +44,8 @@ struct GridPlan
     // The grid resolves a typed code to its name after a cell edit (FillListOnGrid); off where the
     // window's own line code does it.
     bool resolvesLists = true;
+    // The lines are saved numbered 1, 2, … in their order (seq_no), whatever they were numbered before.
+    bool numbersOnSave = false;
 };
 
 struct Button

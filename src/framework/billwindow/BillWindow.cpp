@@ -264,6 +264,53 @@ tav::Grid* BillWindow::GridNamed(const QString& name) const
     return nullptr;
 }
 
+QString BillWindow::BillNo() const
+{
+    return key_->text().trimmed();
+}
+
+tav::BoundText* BillWindow::AddMessageLine()
+{
+    txtMsg_ = new tav::BoundText(this);
+    txtMsg_->setObjectName(QStringLiteral("txt_msg"));
+    txtMsg_->setReadOnly(true);
+    body_->addWidget(txtMsg_);
+    return txtMsg_;
+}
+
+bool BillWindow::CodesAcceptedByServer(const QString& procedure, const QString& document, const QString& refusalKey)
+{
+    const tav::RecordSetPtr answer = SharedHelper().ExecuteQueryWithParamArray(
+        procedure, {QStringLiteral("bill_no"), BillNo(), QStringLiteral("grid"), document});
+    if (!answer)
+        return false;
+    const QString info = answer->count() > 0 ? answer->value(0, QStringLiteral("info")).toString().trimmed() : QString();
+    if (txtMsg_)
+        txtMsg_->setText(info);
+    if (info.isEmpty())
+        return true;
+    SharedHelper().ShowErrorMessage(refusalKey, {info});
+    return false;
+}
+
+bool BillWindow::SaveCodedLines(const QString& codeColumn, const std::function<bool()>& codesAccepted,
+                                const std::function<bool()>& linesValid)
+{
+    tav::Grid& grid = *listGrid();
+    const QString duplicates = SharedGridHelper().ValidateDuplicate(grid, codeColumn);
+    if (!duplicates.isEmpty()) {
+        SetData::ShowInfo(duplicates);
+        return false;
+    }
+    if (!codesAccepted())
+        return false;
+    SharedGridHelper().BuildSeqOnGrid(grid, true, true);
+    if (!linesValid())
+        return false;
+    QString billNo = QStringLiteral("-1");
+    return handler_.SaveBill(billNo);
+}
+
 QAbstractButton* BillWindow::Button(const char* name) const
 {
     return findChild<QAbstractButton*>(QString::fromLatin1(name));
@@ -488,6 +535,9 @@ void BillWindow::OnEdit()
 
 bool BillWindow::OnSave()
 {
+    for (int i = 0; i < plan_.grids.size() && i < grids_.size(); ++i)
+        if (plan_.grids[i].numbersOnSave)
+            SharedGridHelper().BuildSeqOnGrid(*grids_[i], true, true);
     QString billNo = QStringLiteral("-1");
     return handler_.SaveBill(billNo);
 }

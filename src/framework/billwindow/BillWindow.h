@@ -49,6 +49,8 @@ public:
     tav::Grid* listGrid() const { return grids_.value(0); }
     tav::Grid* GridNamed(const QString& name) const;
     tav::BoundText* KeyControl() const { return key_; }
+    // The number of the bill in the key field.
+    QString BillNo() const;
     tav::BoundText* Text(int index) const { return texts_.value(index); }
     tav::BoundNumber* Number(int index) const { return numbers_.value(index); }
     tav::BoundDate* Date(int index) const { return dates_.value(index); }
@@ -89,6 +91,20 @@ protected:
     bool ScanStockPiece(const QString& deptNo);
     // The same with the window's own look-up of the serial (it adds the rows it finds).
     bool ScanPiece(const std::function<void(const QString& serNo)>& lookUp);
+
+    // A read-only line under the grids (txt_msg) where the server's answers to a save's checks stay
+    // readable; made where the window calls it, so it takes its place in the tab order there.
+    tav::BoundText* AddMessageLine();
+    // Asks the procedure whether the codes of the document (XML, one DETAIL a code) may be saved on
+    // this bill. Its "info" answer goes into the message line; a non-empty one is also shown under
+    // the refusal's message key, and the save must stop (false, as when the call failed).
+    bool CodesAcceptedByServer(const QString& procedure, const QString& document, const QString& refusalKey);
+    // The save of a bill whose lines carry codes of their own (serials, material bar codes), once the
+    // window has made the missing ones: each code once in listGrid (else the repeats are shown), the
+    // codes accepted by the server, the lines numbered in order and found valid; then the bill is
+    // saved as a new number or under its own.
+    bool SaveCodedLines(const QString& codeColumn, const std::function<bool()>& codesAccepted,
+                        const std::function<bool()>& linesValid);
 
     // Layout places for the window's own controls.
     QVBoxLayout* Body() const { return body_; }
@@ -136,6 +152,7 @@ private:
     tav::BoundText* key_ = nullptr;
     tav::BoundCheck* chkok_ = nullptr;
     tav::BoundText* txtInput_ = nullptr;
+    tav::BoundText* txtMsg_ = nullptr;
     QList<tav::BoundText*> texts_;
     QList<tav::BoundNumber*> numbers_;
     QList<tav::BoundDate*> dates_;

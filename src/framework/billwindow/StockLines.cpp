@@ -13,6 +13,11 @@
 
 namespace stocklines {
 
+QList<bill::Button> PickerButtons(const QString& pickerCaption)
+{
+    return {{"cmdInputSerNo", pickerCaption}, {"cmdFilterSerNo", QStringLiteral("条码筛选")}};
+}
+
 void AddColumns(tav::Grid& grid, const QStringList& fields)
 {
     static const QSet<QString> numeric = {

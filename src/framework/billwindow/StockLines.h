@@ -16,6 +16,10 @@ class Grid;
 
 namespace stocklines {
 
+// The function bar of a bill that takes pieces of stock: the stock picker (cmdInputSerNo, under the
+// window's caption) and the serial filter (cmdFilterSerNo), then the standard row buttons.
+QList<bill::Button> PickerButtons(const QString& pickerCaption);
+
 // Adds the columns in order; amounts, weights, prices and costs are numeric.
 void AddColumns(tav::Grid& grid, const QStringList& fields);
 

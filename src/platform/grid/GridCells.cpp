@@ -4,6 +4,8 @@
 #include "GridColumn.h"
 #include "GridModel.h"
 
+#include <QRegularExpression>
+
 namespace tav {
 
 namespace {
@@ -45,6 +47,15 @@ void setCellNumberUnrounded(Grid& grid, int row, QStringView field, const Decima
 {
     if (const int c = cellColumn(grid, row, field); c >= 0)
         grid.model()->setNumber(row, c, value);
+}
+
+Decimal leadingNumber(const QString& text)
+{
+    static const QRegularExpression lead(QStringLiteral("^\\s*([+-]?(\\d+\\.?\\d*|\\.\\d+))"));
+    const QRegularExpressionMatch m = lead.match(text);
+    if (!m.hasMatch())
+        return Decimal(0);
+    return Decimal::parse(m.captured(1)).value_or(Decimal(0));
 }
 
 } // namespace tav

@@ -22,4 +22,8 @@ void setCellNumber(Grid& grid, int row, QStringView field, const Decimal& value)
 // The value as it is, for line code that rounds where its formula says.
 void setCellNumberUnrounded(Grid& grid, int row, QStringView field, const Decimal& value);
 
+// The number a typed text begins with, blanks before it skipped ("12g" reads 12); 0 when it begins
+// with none.
+Decimal leadingNumber(const QString& text);
+
 } // namespace tav

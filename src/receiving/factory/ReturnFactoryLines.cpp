@@ -5,7 +5,7 @@
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
-#include "StockManage.h"
+#include "LineStateLock.h"
 
 namespace {
 
@@ -72,12 +72,6 @@ void ReturnFactoryLines::Attach()
             [this](int row, int column, bool*) { BeforeColEdit(row, column); });
 }
 
-void ReturnFactoryLines::Formula(int row, const QString& target, const QString& formula)
-{
-    QString text = formula;
-    SharedGridHelper().CalculateFormelaInArray(grid_, row, target, text);
-}
-
 // ---- events ----
 
 void ReturnFactoryLines::AfterColUpdate(int row, int column)
@@ -89,9 +83,7 @@ void ReturnFactoryLines::AfterColUpdate(int row, int column)
     GoodsInLines& s = shared_;
     if (field == u"goods_id") {
         s.LookUpGoodsId(row);
-        const QString stockManage = s.Text(row, QStringLiteral("stock_manage_no"));
-        if (!stockManage.isEmpty() && StockManage::SinglePiece(stockManage) && s.Number(row, ReturnQty) != tav::Decimal(1))
-            s.SetNumber(row, ReturnQty, tav::Decimal(1));
+        s.OneOfSinglePiece(row);
     } else if (field == u"style_no") {
         s.LookUpStyleNo(row);
     } else if (field == ReturnSerNo) {
@@ -137,15 +129,11 @@ void ReturnFactoryLines::AfterColUpdate(int row, int column)
 
 void ReturnFactoryLines::CellMoved()
 {
-    if (!grid_.allowUpdate())
-        return;
-    const int row = grid_.currentRow();
-    const int column = grid_.currentColumn();
-    if (row < 0 || column < 0 || row >= grid_.rowCount())
-        return;
-    if (ReturnLockedColumns.contains(grid_.column(column)->dataField().toLower()))
-        shared_.LockColumnByState(row, column, ReturnSerNo, ReturnSerialKnown,
-                                  [](const QString& ser) { return SharedHelper().GetGoodsSerNoRS(ser, false); });
+    const std::optional<linestate::Cell> cell = linestate::EnteredCell(grid_);
+    if (cell && ReturnLockedColumns.contains(cell->field))
+        linestate::LockCell(grid_, cell->row, cell->column, ReturnSerNo, QStringLiteral("goods_status"),
+                            ReturnSerialKnown,
+                            [](const QString& ser) { return SharedHelper().GetGoodsSerNoRS(ser, false); });
 }
 
 void ReturnFactoryLines::BeforeColEdit(int row, int column)
@@ -162,34 +150,34 @@ void ReturnFactoryLines::BeforeColEdit(int row, int column)
 void ReturnFactoryLines::CalculateReturnWgt(int row)
 {
     // Stone weights are in carats: five to the gram.
-    Formula(row, QStringLiteral("wgt"), QStringLiteral("{mstone_wgt}/5+{astone_wgt}/5+{metal_wgt}"));
+    shared_.Formula(row, QStringLiteral("wgt"), QStringLiteral("{mstone_wgt}/5+{astone_wgt}/5+{metal_wgt}"));
 }
 
 void ReturnFactoryLines::CalculateReturnWage(int row)
 {
-    Formula(row, QStringLiteral("wage"),
+    shared_.Formula(row, QStringLiteral("wage"),
             QStringLiteral("{stone_wage}+{metal_wage}*{metal_wgt}+{process_wage}*{qty}+{plating_wage}*{qty}"));
 }
 
 void ReturnFactoryLines::CalculateReturnMetalLossWgt(int row)
 {
-    Formula(row, QStringLiteral("metal_loss_wgt"), QStringLiteral("{metal_wgt}*({metal_loss_rate}+1)"));
+    shared_.Formula(row, QStringLiteral("metal_loss_wgt"), QStringLiteral("{metal_wgt}*({metal_loss_rate}+1)"));
 }
 
 void ReturnFactoryLines::CalculateReturnMetalCost(int row)
 {
-    Formula(row, QStringLiteral("metal_cost"), QStringLiteral("{metal_prc}*{metal_wgt}"));
+    shared_.Formula(row, QStringLiteral("metal_cost"), QStringLiteral("{metal_prc}*{metal_wgt}"));
 }
 
 void ReturnFactoryLines::CalculateReturnCost(int row)
 {
-    Formula(row, QStringLiteral("cost"),
+    shared_.Formula(row, QStringLiteral("cost"),
             QStringLiteral("{stone_cost}+{wage}+{metal_cost}+{fittings_cost}+{original_cost}"));
 }
 
 void ReturnFactoryLines::CalculateOriginalCost(int row)
 {
-    Formula(row, QStringLiteral("original_cost"),
+    shared_.Formula(row, QStringLiteral("original_cost"),
             QStringLiteral("{original_qty}*{original_unit_qty_cost}+{original_wgt}*{original_unit_wgt_cost}"));
 }
 

@@ -44,8 +44,6 @@ public:
     GoodsInLines& Shared() { return shared_; }
 
 private:
-    void Formula(int row, const QString& target, const QString& formula);
-
     tav::Grid& grid_;
     GoodsInLines shared_; // the steps both bills share, without the receipt's event handling
 };

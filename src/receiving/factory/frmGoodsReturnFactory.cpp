@@ -3,14 +3,13 @@
 #include "BoundCombo.h"
 #include "BoundDate.h"
 #include "BoundText.h"
-#include "DataAccessor.h"
-#include "FormRegistry.h"
 #include "Grid.h"
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
+#include "ReceiptSettlement.h"
 #include "ReturnFactoryLines.h"
-#include "StockManage.h"
+#include "StockDocPlace.h"
 
 #include <QAbstractButton>
 #include <QDate>
@@ -20,8 +19,6 @@
 namespace {
 
 constexpr long ReturnNotInEditMode = 12002;
-constexpr long ReturnQtyIsZero = 11001;
-constexpr long ReturnWeightIsZero = 11002;
 const QString OutBill = QStringLiteral("goods_out_factory_no");
 const QString OutLine = QStringLiteral("goods_out_factory_seq_no");
 
@@ -65,39 +62,19 @@ QString OutLineKey(const tav::Grid& grid, int row)
 
 frmGoodsReturnFactory::frmGoodsReturnFactory(QWidget* parent) : BillWindow(ReturnFactoryPlan(), parent)
 {
-    txtMsg_ = new tav::BoundText(this);
-    txtMsg_->setObjectName(QStringLiteral("txt_msg"));
-    txtMsg_->setReadOnly(true);
-    Body()->addWidget(txtMsg_);
+    place_ = new StockDocPlace(Handler(), Combo(0), Combo(3), Combo(4), this);
+    AddMessageLine();
     lines_ = std::make_unique<ReturnFactoryLines>(*listGrid());
     Load();
     lines_->Attach();
     connect(Button("cmdSettlement"), &QAbstractButton::clicked, this, [this] { Settlement(); });
-    connect(Combo(0), &tav::BoundCombo::rowChosen, this, [this] {
-        if (Handler().isView())
-            return;
-        SharedHelper().ClearTDBCombo(Combo(3), true);
-        SharedHelper().ClearTDBCombo(Combo(4), true);
-    });
-    connect(Combo(3), &tav::BoundCombo::rowChosen, this, [this] {
-        if (!Handler().isView())
-            SharedHelper().ClearTDBCombo(Combo(4), true);
-    });
 }
 
 frmGoodsReturnFactory::~frmGoodsReturnFactory() = default;
 
-QString frmGoodsReturnFactory::BillNo() const
-{
-    return KeyControl()->text().trimmed();
-}
-
 void frmGoodsReturnFactory::AfterNew()
 {
-    Helper& helper = SharedHelper();
-    helper.SetComboText(Combo(0), helper.GetDeptByEmpl(Combo(0)).trimmed());
-    helper.ClearTDBCombo(Combo(3), true);
-    helper.ClearTDBCombo(Combo(4), true);
+    place_->StartNew();
     Combo(0)->setEnabled(true);
     Combo(2)->setEnabled(true);
     Date(0)->setDate(QDate::currentDate());
@@ -114,10 +91,8 @@ void frmGoodsReturnFactory::ComboFocused(tav::BoundCombo* combo)
 {
     if (combo == Combo(2))
         SharedHelper().GetSupplier(combo, QString()); // the factories: partners that process or supply
-    else if (combo == Combo(3))
-        SharedHelper().GetStore(combo, Combo(0)->tag().trimmed());
-    else if (combo == Combo(4))
-        SharedHelper().GetBox(combo, Combo(0)->tag().trimmed(), Combo(3)->tag().trimmed());
+    else
+        place_->Focused(combo);
 }
 
 void frmGoodsReturnFactory::LoadFactoryBillLines()
@@ -183,37 +158,9 @@ void frmGoodsReturnFactory::LoadFactoryBillLines()
 
 bool frmGoodsReturnFactory::CheckLines()
 {
-    tav::Grid* grid = listGrid();
-    GoodsInLines& l = lines_->Shared();
-    for (int row = 0; row < grid->rowCount(); ++row) {
-        if (l.Text(row, QStringLiteral("ser_no")).isEmpty() && l.Text(row, QStringLiteral("goods_id")).isEmpty())
-            continue;
-        const QString line = QString::number(row + 1);
-        QString message, focus;
-        if (l.Text(row, QStringLiteral("ser_no")).isEmpty())
-            message = QStringLiteral("GoodsIn.SerNo.Empty"), focus = QStringLiteral("ser_no");
-        else if (l.Text(row, QStringLiteral("goods_id")).isEmpty())
-            message = QStringLiteral("GoodsIn.GoodsId.Empty"), focus = QStringLiteral("goods_id");
-        else if (!tav::Decimal::parse(l.Text(row, QStringLiteral("stock_manage_no"))).has_value())
-            message = QStringLiteral("GoodsIn.stockManage.Empty"), focus = QStringLiteral("stock_manage_name");
-        else if (l.Text(row, QStringLiteral("goods_name")).isEmpty())
-            message = QStringLiteral("GoodsIn.goodsName.Empty"), focus = QStringLiteral("goods_name");
-        if (!message.isEmpty()) {
-            SharedHelper().ShowMessage(message, {line});
-        } else {
-            const QString stockManage = l.Text(row, QStringLiteral("stock_manage_no"));
-            if (StockManage::SinglePiece(stockManage))
-                l.SetNumber(row, QStringLiteral("qty"), tav::Decimal(1));
-            const bool byWeight = StockManage::ByWeight(stockManage);
-            focus = byWeight ? QStringLiteral("wgt") : QStringLiteral("qty");
-            if (l.Number(row, focus) > tav::Decimal(0))
-                continue;
-            SharedHelper().ShowLocalMessage(byWeight ? ReturnWeightIsZero : ReturnQtyIsZero, {line});
-        }
-        grid->setCurrentCell(row, grid->columnIndex(focus));
-        grid->setFocus();
-        return false;
-    }
+    for (int row = 0; row < listGrid()->rowCount(); ++row)
+        if (!lines_->Shared().CheckLineForSave(row, false, true))
+            return false;
     return true;
 }
 
@@ -236,43 +183,15 @@ void frmGoodsReturnFactory::OnCheck(long value)
         BillWindow::OnCheck(value);
 }
 
-QString frmGoodsReturnFactory::SettlementOf(const QString& billNo) const
-{
-    const tav::RecordSetPtr rs = SharedDataAccessor()->Execute(
-        QStringLiteral("select bill_no from tbGoodsInSettlement where relation_bill_no = $1"), false, {billNo});
-    return rs && rs->count() > 0 ? rs->value(0, QStringLiteral("bill_no")).toString().trimmed() : QString();
-}
-
 void frmGoodsReturnFactory::Uncheck()
 {
-    const QString settlement = SettlementOf(BillNo());
-    if (!settlement.isEmpty()) {
-        SharedHelper().ShowErrorMessage(QStringLiteral("GoodsIn.Settle.SettleBillExist"), {settlement});
-        return;
-    }
-    // The server refuses the uncheck as well while a settlement refers to the bill.
-    Handler().CheckBill(0);
+    ReceiptSettlement::Uncheck(Handler(), BillNo());
 }
 
 void frmGoodsReturnFactory::Settlement()
 {
-    const QString billNo = BillNo();
-    const tav::RecordSetPtr checked = SharedDataAccessor()->Execute(
-        QStringLiteral("select bill_no from tbgoodsReturnFactory_view where bill_no = $1 and check_status = 1"), false,
-        {billNo});
-    if (!checked)
-        return;
-    if (checked->count() != 1) {
-        SharedHelper().ShowErrorMessage(QStringLiteral("GoodsIn.Settle.BillNoChecked"), {billNo});
-        return;
-    }
-    const QString settlement = SettlementOf(billNo);
-    QWidget* window = FormRegistry::instance().Open(QStringLiteral("frmGoodsInSettlement"));
-    if (!window)
-        return;
-    QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection,
-                              Q_ARG(QString, settlement.isEmpty() ? billNo : settlement),
-                              Q_ARG(bool, settlement.isEmpty()));
+    ReceiptSettlement::Open(
+        BillNo(), QStringLiteral("select bill_no from tbgoodsReturnFactory_view where bill_no = $1 and check_status = 1"));
 }
 
 #include "moc_frmGoodsReturnFactory.cpp"

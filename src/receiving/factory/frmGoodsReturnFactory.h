@@ -9,6 +9,7 @@
 #include <memory>
 
 class ReturnFactoryLines;
+class StockDocPlace;
 
 class frmGoodsReturnFactory : public BillWindow
 {
@@ -36,9 +37,7 @@ protected:
     void Scan() override { LoadFactoryBillLines(); }
 
 private:
-    QString BillNo() const;
-    QString SettlementOf(const QString& billNo) const;
 
     std::unique_ptr<ReturnFactoryLines> lines_;
-    tav::BoundText* txtMsg_ = nullptr;
+    StockDocPlace* place_ = nullptr;
 };

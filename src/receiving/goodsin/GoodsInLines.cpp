@@ -8,10 +8,10 @@
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
+#include "LineStateLock.h"
 #include "SetData.h"
 #include "StockManage.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -19,6 +19,9 @@ namespace {
 constexpr qint16 CatalogueKnown = 1;
 constexpr qint16 SerialInStock = 2;
 constexpr qint16 NotFound = -1;
+// A line's quantity, and a line's weight, may not be empty or 0 (the string table's texts).
+constexpr long QtyIsZero = 11001;
+constexpr long WeightIsZero = 11002;
 
 const QString LineGoodsId = QStringLiteral("goods_id");
 const QString LineSerNo = QStringLiteral("ser_no");
@@ -39,15 +42,6 @@ const QStringList CatalogueLockedColumns = {QStringLiteral("goods_type_name"), Q
                                             QStringLiteral("stone_name"), QStringLiteral("kind_name")};
 
 } // namespace
-
-tav::Decimal LeadingNumber(const QString& text)
-{
-    static const QRegularExpression lead(QStringLiteral("^\\s*([+-]?(\\d+\\.?\\d*|\\.\\d+))"));
-    const QRegularExpressionMatch m = lead.match(text);
-    if (!m.hasMatch())
-        return tav::Decimal(0);
-    return tav::Decimal::parse(m.captured(1)).value_or(tav::Decimal(0));
-}
 
 GoodsInLines::GoodsInLines(tav::Grid& grid, HeaderMetalPrice headerMetalPrice, QObject* parent)
     : QObject(parent), grid_(grid), headerMetalPrice_(std::move(headerMetalPrice)),
@@ -133,7 +127,7 @@ tav::Decimal GoodsInLines::Number(int row, const QString& field) const
         return tav::Decimal(0);
     if (const auto n = grid_.model()->number(row, c))
         return *n;
-    return LeadingNumber(grid_.model()->text(row, c));
+    return tav::leadingNumber(grid_.model()->text(row, c));
 }
 
 bool GoodsInLines::IsEmpty(int row, const QString& field) const
@@ -208,47 +202,27 @@ void GoodsInLines::AfterColUpdate(int row, int column)
             SetNumber(row, MetalPrc, headerMetalPrice_ ? headerMetalPrice_() : tav::Decimal(0));
         if (IsEmpty(row, MetalLossRate))
             SetNumber(row, MetalLossRate, tav::Decimal(0));
-        CalculateMetalLossWgt(row);
-        CalculateWgt(row);
-        CalculateMetalCost(row);
-        CalculateWage(row);
-        CalculateCost(row);
-        CalculateLabelPrice(row);
+        CostFrom(row, CostStep::LossWeight);
     } else if (field == u"metal_loss_wgt" || field == u"metal_wage") {
-        CalculateWgt(row);
-        CalculateMetalCost(row);
-        CalculateWage(row);
-        CalculateCost(row);
-        CalculateLabelPrice(row);
+        CostFrom(row, CostStep::Weight);
     } else if (field == u"metal_prc" || field == u"metal_loss_rate") {
         // The labour per gram goes on the weight with loss, so a new loss weight changes it too.
-        CalculateMetalLossWgt(row);
-        CalculateWgt(row);
-        CalculateMetalCost(row);
-        CalculateWage(row);
-        CalculateCost(row);
-        CalculateLabelPrice(row);
+        CostFrom(row, CostStep::LossWeight);
     } else if (field == u"process_wage" || field == u"plating_wage" || field == u"stone_wage") {
-        CalculateWage(row);
-        CalculateCost(row);
-        CalculateLabelPrice(row);
+        CostFrom(row, CostStep::Wage);
     } else if (field == u"mstone_qty" || field == u"astone_qty" || field == u"mstone_wage"
                || field == u"astone_wage") {
         CalculateStoneWage(row);
-        CalculateWage(row);
-        CalculateCost(row);
-        CalculateLabelPrice(row);
+        CostFrom(row, CostStep::Wage);
     } else if (field == u"mstone_wgt" || field == u"astone_wgt") {
         CalculateWgt(row);
     } else if (field == u"mstone_cost" || field == u"astone_cost") {
         CalculateStoneCost(row);
-        CalculateCost(row);
-        CalculateLabelPrice(row);
+        CostFrom(row, CostStep::Cost);
     } else if (field == u"metal_cost" || field == u"stone_cost" || field == u"wage" || field == u"fittings_cost") {
-        CalculateCost(row);
-        CalculateLabelPrice(row);
+        CostFrom(row, CostStep::Cost);
     } else if (field == u"sale_rate" || field == u"cost") {
-        CalculateLabelPrice(row);
+        CostFrom(row, CostStep::LabelPrice);
     } else if (field == LineGoodsId) {
         const QString goodsId = Text(row, LineGoodsId);
         // The same item typed again keeps the costs and the rate already on the line.
@@ -257,9 +231,7 @@ void GoodsInLines::AfterColUpdate(int row, int column)
             if (!goodsId.isEmpty())
                 ResetLineNumbers(row);
             LookUpGoodsId(row);
-            const QString stockManage = Text(row, StockManageNo);
-            if (!stockManage.isEmpty() && StockManage::SinglePiece(stockManage) && Number(row, Qty) != tav::Decimal(1))
-                SetNumber(row, Qty, tav::Decimal(1));
+            OneOfSinglePiece(row);
         }
     } else if (field == u"style_no") {
         LookUpStyleNo(row);
@@ -279,23 +251,20 @@ void GoodsInLines::AfterColUpdate(int row, int column)
 void GoodsInLines::CellMoved()
 {
     // Line keys, numbers and locks concern lines being entered; a shown bill is left as it is.
-    if (!grid_.allowUpdate())
+    const std::optional<linestate::Cell> cell = linestate::EnteredCell(grid_);
+    if (!cell)
         return;
-    const int row = grid_.currentRow();
-    const int column = grid_.currentColumn();
-    if (row < 0 || column < 0 || row >= grid_.rowCount())
-        return;
+    const int row = cell->row;
     if (IsEmpty(row, UniqueId))
         SetText(row, UniqueId, Helper::GetGUID());
     // The line's place in the row array, whatever is shown or where the cursor came from.
     SetNumber(row, QStringLiteral("seq_no"), tav::Decimal(row + 1));
-    const QString field = grid_.column(column)->dataField().toLower();
-    if (CatalogueLockedColumns.contains(field))
-        LockColumnByState(row, column, LineGoodsId, CatalogueKnown,
-                          [](const QString& id) { return SharedHelper().GetGoodsIDRS(id, false); });
-    else if (SerialLockedColumns.contains(field))
-        LockColumnByState(row, column, LineSerNo, SerialInStock,
-                          [](const QString& ser) { return SharedHelper().GetGoodsSerNoRS(ser, false); });
+    if (CatalogueLockedColumns.contains(cell->field))
+        linestate::LockCell(grid_, row, cell->column, LineGoodsId, GoodsStatus, CatalogueKnown,
+                            [](const QString& id) { return SharedHelper().GetGoodsIDRS(id, false); });
+    else if (SerialLockedColumns.contains(cell->field))
+        linestate::LockCell(grid_, row, cell->column, LineSerNo, GoodsStatus, SerialInStock,
+                            [](const QString& ser) { return SharedHelper().GetGoodsSerNoRS(ser, false); });
 }
 
 void GoodsInLines::BeforeColEdit(int row, int column)
@@ -342,6 +311,21 @@ void GoodsInLines::Formula(int row, const QString& target, const QString& formul
 {
     QString text = formula;
     SharedGridHelper().CalculateFormelaInArray(grid_, row, target, text);
+}
+
+void GoodsInLines::CostFrom(int row, CostStep from)
+{
+    if (from <= CostStep::LossWeight)
+        CalculateMetalLossWgt(row);
+    if (from <= CostStep::Weight) {
+        CalculateWgt(row);
+        CalculateMetalCost(row);
+    }
+    if (from <= CostStep::Wage)
+        CalculateWage(row);
+    if (from <= CostStep::Cost)
+        CalculateCost(row);
+    CalculateLabelPrice(row);
 }
 
 void GoodsInLines::CalculateMetalLossWgt(int row)
@@ -445,6 +429,12 @@ void GoodsInLines::ResetLineNumbers(int row)
         SetNumber(row, MetalPrc, header);
 }
 
+void GoodsInLines::OneOfSinglePiece(int row)
+{
+    if (StockManage::SinglePiece(Text(row, StockManageNo)) && Number(row, Qty) != tav::Decimal(1))
+        SetNumber(row, Qty, tav::Decimal(1));
+}
+
 void GoodsInLines::CheckSinglePieceQty(int row)
 {
     const QString stockManage = Text(row, StockManageNo);
@@ -465,30 +455,45 @@ void GoodsInLines::BuildGoodsName(int row)
                 + Text(row, QStringLiteral("kind_name")));
 }
 
-// ---- read-only cells ----
+// ---- save checks ----
 
-void GoodsInLines::LockColumnByState(int row, int column, const QString& keyField, qint16 state,
-                                     const std::function<tav::RecordSetPtr(const QString&)>& lookUp)
+bool GoodsInLines::CheckLineForSave(int row, bool saleKindAndType, bool positiveAmount)
 {
-    tav::GridColumn* col = grid_.column(column);
-    if (!col)
-        return;
-    std::optional<qint16> status = Status(row);
-    if (IsEmpty(row, keyField)) {
-        // Without its key the line is no known piece or entry; its cells follow what is left of its state.
-        if (status) {
-            status = qint16(*status & ~state);
-            SetStatus(row, *status);
-        }
-        col->setLocked(status && *status >= state);
-        return;
+    if (Text(row, LineSerNo).isEmpty() && Text(row, LineGoodsId).isEmpty())
+        return true;
+    auto isNumber = [this, row](const QString& field) { return tav::Decimal::parse(Text(row, field)).has_value(); };
+    const QString line = QString::number(row + 1);
+    QString message, focus;
+    if (Text(row, LineSerNo).isEmpty())
+        message = QStringLiteral("GoodsIn.SerNo.Empty"), focus = LineSerNo;
+    else if (Text(row, LineGoodsId).isEmpty())
+        message = QStringLiteral("GoodsIn.GoodsId.Empty"), focus = LineGoodsId;
+    else if (saleKindAndType && Text(row, QStringLiteral("sale_kind_name")).isEmpty())
+        message = QStringLiteral("GoodsIn.saleKind.Empty"), focus = QStringLiteral("sale_kind_name");
+    else if (saleKindAndType && !isNumber(QStringLiteral("sale_type_no")))
+        message = QStringLiteral("GoodsIn.saleType.Empty"), focus = QStringLiteral("sale_type_name");
+    else if (!isNumber(StockManageNo))
+        message = QStringLiteral("GoodsIn.stockManage.Empty"), focus = QStringLiteral("stock_manage_name");
+    else if (Text(row, QStringLiteral("goods_name")).isEmpty())
+        message = QStringLiteral("GoodsIn.goodsName.Empty"), focus = QStringLiteral("goods_name");
+    if (!message.isEmpty()) {
+        SharedHelper().ShowMessage(message, {line});
+    } else {
+        const QString stockManage = Text(row, StockManageNo);
+        if (StockManage::SinglePiece(stockManage))
+            SetNumber(row, Qty, tav::Decimal(1));
+        const bool byWeight = StockManage::ByWeight(stockManage);
+        focus = byWeight ? QStringLiteral("wgt") : Qty;
+        const bool given = positiveAmount
+                               ? Number(row, focus) > tav::Decimal(0)
+                               : !tav::leadingNumber(grid_.model()->text(row, grid_.columnIndex(focus))).isZero();
+        if (given)
+            return true;
+        SharedHelper().ShowLocalMessage(byWeight ? WeightIsZero : QtyIsZero, {line});
     }
-    if (!status) {
-        const tav::RecordSetPtr rs = lookUp(Text(row, keyField));
-        status = qint16(rs && rs->count() == 1 ? state : 0);
-        SetStatus(row, *status);
-    }
-    col->setLocked(*status >= state);
+    grid_.setCurrentCell(row, grid_.columnIndex(focus));
+    grid_.setFocus();
+    return false;
 }
 
 // ---- whole-grid operations ----

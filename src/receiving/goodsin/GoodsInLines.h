@@ -48,6 +48,10 @@ public:
     void BeforeColEdit(int row, int column);
 
     // ---- costing (each on one row of the row array) ----
+    // The costing chain from one step down to the label price: loss weight, then weight and metal
+    // cost, labour, cost, label price.
+    enum class CostStep { LossWeight, Weight, Wage, Cost, LabelPrice };
+    void CostFrom(int row, CostStep from);
     void CalculateMetalLossWgt(int row);
     void CalculateWgt(int row);
     void CalculateStoneCost(int row);
@@ -57,6 +61,14 @@ public:
     void CalculateCost(int row);
     void CalculateLabelPrice(int row);
 
+    // ---- save checks ----
+    // What a save asks of a line that holds a serial or a goods id: the serial, the goods id, (with
+    // saleKindAndType the sale kind and sale type,) the stock management and the name, then a quantity
+    // or, for goods kept by weight, a weight that is not 0 (with positiveAmount: above 0). A single
+    // piece's quantity becomes 1 on the way. The first fault is told with the line's number and its
+    // cell gets the focus: false then. An empty line passes.
+    bool CheckLineForSave(int row, bool saleKindAndType, bool positiveAmount);
+
     // ---- look-ups ----
     void LookUpGoodsId(int row);
     void LookUpStyleNo(int row);
@@ -65,12 +77,6 @@ public:
     void ResetLineNumbers(int row);
     void CheckSinglePieceQty(int row);
     void BuildGoodsName(int row);
-
-    // ---- read-only cells (the current column of the current line) ----
-    // Locks the column when the line's state has the bit that its key (serial or goods id) gives
-    // once a look-up found exactly one record.
-    void LockColumnByState(int row, int column, const QString& keyField, qint16 state,
-                           const std::function<tav::RecordSetPtr(const QString&)>& lookUp);
 
     // Label price by rate on every priced line; a rate that is not above 0 does nothing.
     void ApplyLabelPriceRate(const tav::Decimal& rate);
@@ -93,6 +99,10 @@ public:
     void SetText(int row, const QString& field, const QString& text);
     void SetNumber(int row, const QString& field, const tav::Decimal& value);
     void Clear(int row, const QString& field);
+    // The formula ({field} places) evaluated on the row into target, rounded as target's column is.
+    void Formula(int row, const QString& target, const QString& formula);
+    // A line of a single piece holds one.
+    void OneOfSinglePiece(int row);
 
 signals:
     // The finder's rows changed (the window shows them in its list).
@@ -100,7 +110,6 @@ signals:
 
 private:
     void ResolveDropDown(int row, int column);
-    void Formula(int row, const QString& target, const QString& formula);
     std::optional<qint16> Status(int row) const;
     void SetStatus(int row, qint16 status);
     bool FillFromRecord(int row, const tav::RecordSetPtr& rs);
@@ -114,6 +123,3 @@ private:
     tav::RecordSetPtr importRows_;
     bool importAsked_ = false;
 };
-
-// VB's Val: the number at the start of the text (blanks skipped); 0 when there is none.
-tav::Decimal LeadingNumber(const QString& text);

@@ -7,7 +7,6 @@
 #include "BoundLabel.h"
 #include "BoundNumber.h"
 #include "BoundText.h"
-#include "DataAccessor.h"
 #include "FormHelper.h"
 #include "FormRegistry.h"
 #include "ExcelImport.h"
@@ -21,8 +20,10 @@
 #include "Helper.h"
 #include "MantissaHelper.h"
 #include "OperatorNo.h"
+#include "ReceiptSettlement.h"
 #include "SetData.h"
 #include "WindowFit.h"
+#include "StockDocPlace.h"
 #include "StockManage.h"
 #include "frmGridListSet.h"
 #include "frmImage.h"
@@ -48,8 +49,6 @@ const QString GoodsId = QStringLiteral("goods_id");
 const QString ImportWindowCaption = QStringLiteral("委外入库导入");
 constexpr long NotInEditMode = 12002;
 constexpr long ImportWindowIsOpen = 11004;
-constexpr long QtyIsZero = 11001;
-constexpr long WeightIsZero = 11002;
 
 // The receipt as a bill window: its header fields, its line grid and the buttons of its own.
 bill::Plan ReceiptPlan()
@@ -106,6 +105,7 @@ void frmGoodsIn::BuildLayout()
     txtMetalPrc_ = Number(0);
     listGrid_ = listGrid();
     cmddele_ = Button("cmddele");
+    place_ = new StockDocPlace(Handler(), tcbDept_, tcbStore_, tcbBox_, this);
 
     chkShowGoodsID_ = new QCheckBox(QStringLiteral("编码查找"), this);
     chkShowGoodsID_->setObjectName(QStringLiteral("chkShowGoodsID"));
@@ -125,10 +125,7 @@ void frmGoodsIn::BuildLayout()
     frameGoodsID_->setVisible(false);
     GridRow()->addWidget(frameGoodsID_);
 
-    txtMsg_ = new tav::BoundText(this);
-    txtMsg_->setObjectName(QStringLiteral("txt_msg"));
-    txtMsg_->setReadOnly(true);
-    Body()->addWidget(txtMsg_);
+    txtMsg_ = AddMessageLine();
 
     lines_ = std::make_unique<GoodsInLines>(*listGrid_, [this] { return txtMetalPrc_->value().value_or(tav::Decimal(0)); });
 }
@@ -152,9 +149,6 @@ void frmGoodsIn::Form_Load()
     route("cmdAutoCreateSerNo", [this] { AutoCreateSerNo(); });
     connect(chkShowGoodsID_, &QCheckBox::toggled, this, [this](bool on) { ShowGoodsIdFinder(on); });
 
-    connect(tcbDept_, &tav::BoundCombo::rowChosen, this, [this] { DepartmentChanged(); });
-    connect(tcbStore_, &tav::BoundCombo::rowChosen, this, [this] { CounterChanged(); });
-
     lines_->Attach();
     connect(lines_.get(), &GoodsInLines::goodsIdListChanged, this, [this] { ShowGoodsIdRows(); });
     connect(listGrid_, &tav::Grid::keyPressed, this, [this](tav::GridKeyEvent* key) {
@@ -162,11 +156,6 @@ void frmGoodsIn::Form_Load()
         if (key->editing && col && col->dataField() == GoodsId && chkShowGoodsID_->isChecked())
             QTimer::singleShot(0, this, [this] { RefreshGoodsIdFinder(); });
     });
-}
-
-QString frmGoodsIn::BillNo() const
-{
-    return KeyControl()->text().trimmed();
 }
 
 bool frmGoodsIn::RefuseInView() const
@@ -192,35 +181,14 @@ bool frmGoodsIn::ImportWindowOpen() const
 
 void frmGoodsIn::AfterNew()
 {
-    Helper& helper = SharedHelper();
-    helper.SetComboText(tcbDept_, helper.GetDeptByEmpl(tcbDept_).trimmed());
-    // Counters and trays belong to the department: the defaults of another one would be wrong.
-    helper.ClearTDBCombo(tcbStore_, true);
-    helper.ClearTDBCombo(tcbBox_, true);
+    place_->StartNew();
     dateBill_->setDate(QDate::currentDate());
     dateBill_->setFocus();
 }
 
-void frmGoodsIn::DepartmentChanged()
-{
-    if (Handler().isView())
-        return;
-    SharedHelper().ClearTDBCombo(tcbStore_, true);
-    SharedHelper().ClearTDBCombo(tcbBox_, true);
-}
-
 void frmGoodsIn::ComboFocused(tav::BoundCombo* combo)
 {
-    if (combo == tcbStore_)
-        SharedHelper().GetStore(tcbStore_, tcbDept_->tag().trimmed());
-    else if (combo == tcbBox_)
-        SharedHelper().GetBox(tcbBox_, tcbDept_->tag().trimmed(), tcbStore_->tag().trimmed());
-}
-
-void frmGoodsIn::CounterChanged()
-{
-    if (!Handler().isView())
-        SharedHelper().ClearTDBCombo(tcbBox_, true);
+    place_->Focused(combo);
 }
 
 // ---- save, cancel, check ----
@@ -253,18 +221,7 @@ bool frmGoodsIn::Save()
         return false;
     listGrid_->commitEdit();
     GoodsInSerNo::CreateSerialNumbers(*listGrid_);
-    const QString duplicates = SharedGridHelper().ValidateDuplicate(*listGrid_, SerNo);
-    if (!duplicates.isEmpty()) {
-        SetData::ShowInfo(duplicates);
-        return false;
-    }
-    if (!CheckSerialsOnServer())
-        return false;
-    SharedGridHelper().BuildSeqOnGrid(*listGrid_, true, true);
-    if (!CheckLines())
-        return false;
-    QString billNo = QStringLiteral("-1");
-    return Handler().SaveBill(billNo);
+    return SaveCodedLines(SerNo, [this] { return CheckSerialsOnServer(); }, [this] { return CheckLines(); });
 }
 
 void frmGoodsIn::Cancel()
@@ -307,95 +264,28 @@ QString frmGoodsIn::BuildSingleSerialDocument() const
 
 bool frmGoodsIn::CheckSerialsOnServer()
 {
-    const tav::RecordSetPtr answer = SharedHelper().ExecuteQueryWithParamArray(
-        QStringLiteral("sp_GoodsInSerNo_check"),
-        {QStringLiteral("bill_no"), BillNo(), QStringLiteral("grid"), BuildSingleSerialDocument()});
-    if (!answer)
-        return false;
-    const QString info = answer->count() > 0 ? answer->value(0, QStringLiteral("info")).toString().trimmed() : QString();
-    txtMsg_->setText(info);
-    if (info.isEmpty())
-        return true;
-    SharedHelper().ShowErrorMessage(QStringLiteral("goodsIn.save.SerNoERR"), {info});
-    return false;
+    return CodesAcceptedByServer(QStringLiteral("sp_GoodsInSerNo_check"), BuildSingleSerialDocument(),
+                                 QStringLiteral("goodsIn.save.SerNoERR"));
 }
 
 bool frmGoodsIn::CheckLines()
 {
-    GoodsInLines& l = *lines_;
-    auto isNumber = [&l](int row, const QString& field) { return tav::Decimal::parse(l.Text(row, field)).has_value(); };
-    for (int row = listGrid_->rowCount() - 1; row >= 0; --row) {
-        if (l.Text(row, SerNo).isEmpty() && l.Text(row, GoodsId).isEmpty())
-            continue;
-        const QString line = QString::number(row + 1);
-        QString message, focus;
-        if (l.Text(row, SerNo).isEmpty())
-            message = QStringLiteral("GoodsIn.SerNo.Empty"), focus = SerNo;
-        else if (l.Text(row, GoodsId).isEmpty())
-            message = QStringLiteral("GoodsIn.GoodsId.Empty"), focus = GoodsId;
-        else if (l.Text(row, QStringLiteral("sale_kind_name")).isEmpty())
-            message = QStringLiteral("GoodsIn.saleKind.Empty"), focus = QStringLiteral("sale_kind_name");
-        else if (!isNumber(row, QStringLiteral("sale_type_no")))
-            message = QStringLiteral("GoodsIn.saleType.Empty"), focus = QStringLiteral("sale_type_name");
-        else if (!isNumber(row, QStringLiteral("stock_manage_no")))
-            message = QStringLiteral("GoodsIn.stockManage.Empty"), focus = QStringLiteral("stock_manage_name");
-        else if (l.Text(row, QStringLiteral("goods_name")).isEmpty())
-            message = QStringLiteral("GoodsIn.goodsName.Empty"), focus = QStringLiteral("goods_name");
-        if (!message.isEmpty()) {
-            SharedHelper().ShowMessage(message, {line});
-        } else {
-            const QString stockManage = l.Text(row, QStringLiteral("stock_manage_no"));
-            if (StockManage::SinglePiece(stockManage))
-                l.SetNumber(row, QStringLiteral("qty"), tav::Decimal(1));
-            const bool byWeight = StockManage::ByWeight(stockManage);
-            focus = byWeight ? QStringLiteral("wgt") : QStringLiteral("qty");
-            if (!LeadingNumber(listGrid_->model()->text(row, listGrid_->columnIndex(focus))).isZero())
-                continue;
-            SharedHelper().ShowLocalMessage(byWeight ? WeightIsZero : QtyIsZero, {line});
-        }
-        listGrid_->setCurrentCell(row, listGrid_->columnIndex(focus));
-        listGrid_->setFocus();
-        return false;
-    }
+    // from the last line up: the fault told is that of the lowest line
+    for (int row = listGrid_->rowCount() - 1; row >= 0; --row)
+        if (!lines_->CheckLineForSave(row, true, false))
+            return false;
     return true;
-}
-
-QString frmGoodsIn::GetSettlementBillNo(const QString& billNo) const
-{
-    const tav::RecordSetPtr rs = SharedDataAccessor()->Execute(
-        QStringLiteral("select bill_no from tbGoodsInSettlement where relation_bill_no = $1"), false, {billNo});
-    return rs && rs->count() > 0 ? rs->value(0, QStringLiteral("bill_no")).toString().trimmed() : QString();
 }
 
 void frmGoodsIn::Uncheck()
 {
-    const QString settlement = GetSettlementBillNo(BillNo());
-    if (!settlement.isEmpty()) {
-        SharedHelper().ShowErrorMessage(QStringLiteral("GoodsIn.Settle.SettleBillExist"), {settlement});
-        return;
-    }
-    // The server refuses the uncheck as well when a settlement refers to the receipt.
-    Handler().CheckBill(0);
+    ReceiptSettlement::Uncheck(Handler(), BillNo());
 }
 
 void frmGoodsIn::Settlement()
 {
-    const QString billNo = BillNo();
-    const tav::RecordSetPtr checked = SharedDataAccessor()->Execute(
-        QStringLiteral("select bill_no from tbgoodsin_view where bill_no = $1 and check_status = 1"), false, {billNo});
-    if (!checked)
-        return;
-    if (checked->count() != 1) {
-        SharedHelper().ShowErrorMessage(QStringLiteral("GoodsIn.Settle.BillNoChecked"), {billNo});
-        return;
-    }
-    const QString settlement = GetSettlementBillNo(billNo);
-    QWidget* window = FormRegistry::instance().Open(QStringLiteral("frmGoodsInSettlement"));
-    if (!window)
-        return;
-    QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection,
-                              Q_ARG(QString, settlement.isEmpty() ? billNo : settlement),
-                              Q_ARG(bool, settlement.isEmpty()));
+    ReceiptSettlement::Open(BillNo(),
+                            QStringLiteral("select bill_no from tbgoodsin_view where bill_no = $1 and check_status = 1"));
 }
 
 // ---- line tools ----
@@ -408,12 +298,11 @@ void frmGoodsIn::GoodsMaterialDetail()
             lines_->SetText(row, QStringLiteral("unique_id"), Helper::GetGUID());
             listGrid_->commitEdit();
         }
-        QWidget* window = FormRegistry::instance().Open(QStringLiteral("frmGoodsInMaterial"), false);
-        if (!window)
+        if (!FormRegistry::instance().OpenShowForm(QStringLiteral("frmGoodsInMaterial"), false,
+                                                  Q_ARG(tav::Grid*, listGrid_),
+                                                  Q_ARG(QString, tcbSupplier_->tag().trimmed()),
+                                                  Q_ARG(QString, tcbDept_->tag().trimmed())))
             return;
-        QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection, Q_ARG(tav::Grid*, listGrid_),
-                                  Q_ARG(QString, tcbSupplier_->tag().trimmed()),
-                                  Q_ARG(QString, tcbDept_->tag().trimmed()));
     }
     if (row < 0 || lines_->Text(row, GoodsId).isEmpty())
         SharedHelper().ShowMessage(QStringLiteral("main.GoodsIn.noGoodsId"));
@@ -474,11 +363,8 @@ void frmGoodsIn::AfterExcelImport(const QString& result, int firstRow)
 
 void frmGoodsIn::LabelPrint()
 {
-    QWidget* window = FormRegistry::instance().Open(QStringLiteral("frmLabelPrint"));
-    if (!window)
-        return;
-    QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection, Q_ARG(QString, BillNo()),
-                              Q_ARG(QString, QString()), Q_ARG(QString, QString()));
+    FormRegistry::instance().OpenShowForm(QStringLiteral("frmLabelPrint"), true, Q_ARG(QString, BillNo()),
+                                         Q_ARG(QString, QString()), Q_ARG(QString, QString()));
 }
 
 void frmGoodsIn::MultiCopyRow()

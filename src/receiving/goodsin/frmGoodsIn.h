@@ -12,6 +12,7 @@ class QAbstractButton;
 class QCheckBox;
 class QTableWidget;
 class GoodsInLines;
+class StockDocPlace;
 
 namespace tav {
 class BoundButton;
@@ -58,8 +59,6 @@ protected:
 private:
     void BuildLayout();
     void Form_Load();
-    void DepartmentChanged();
-    void CounterChanged();
     void GoodsMaterialDetail();
     void OutsourcedImport();
     void ExcelImport();
@@ -73,12 +72,10 @@ private:
     void RefreshGoodsIdFinder();
     void ShowGoodsIdRows();
     bool ImportWindowOpen() const;
-    QString BillNo() const;
-    QString GetSettlementBillNo(const QString& billNo) const;
-    bool IsBillChecked(const QString& billNo) const;
     bool RefuseInView() const;
 
     std::unique_ptr<GoodsInLines> lines_;
+    StockDocPlace* place_ = nullptr;
 
     tav::BoundDate* dateBill_ = nullptr;      // dateData(0)
     tav::BoundCombo* tcbDept_ = nullptr;      // tcbData(0)

@@ -32,6 +32,7 @@ bill::Plan adjustPlan()
     bill::GridPlan lines;
     lines.tableName = QStringLiteral("tbAdjustGoodsStock_dtl");
     lines.columns = [](tav::Grid& grid) { AdjustLines::AddColumns(grid); };
+    lines.numbersOnSave = true;
     plan.grids = {lines};
     plan.functions = {{"cmdFilterSerNo", QStringLiteral("条码筛选")},
                       {"cmdDelRow", QStringLiteral("删除行")},
@@ -70,14 +71,6 @@ void frmAdjustGoodsStock::AfterEdit()
 {
     // The stock of an existing bill belongs to its shop.
     Combo(0)->setEnabled(false);
-}
-
-bool frmAdjustGoodsStock::OnSave()
-{
-    listGrid()->commitEdit();
-    SharedGridHelper().BuildSeqOnGrid(*listGrid(), true, true);
-    QString billNo = QStringLiteral("-1");
-    return Handler().SaveBill(billNo);
 }
 
 void frmAdjustGoodsStock::ComboFocused(tav::BoundCombo* combo)

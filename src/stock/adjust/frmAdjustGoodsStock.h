@@ -27,7 +27,6 @@ public:
 protected:
     void AfterNew() override;
     void AfterEdit() override;
-    bool OnSave() override;
     void ComboFocused(tav::BoundCombo* combo) override;
     void CellEdited(tav::Grid& grid, int column) override;
     void Scan() override;

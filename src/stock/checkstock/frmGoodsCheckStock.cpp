@@ -16,6 +16,7 @@
 #include "GridHelper.h"
 #include "Helper.h"
 #include "SetData.h"
+#include "StockDocPlace.h"
 #include "frmGoodsCheckStockDiff.h"
 
 #include <QAbstractButton>
@@ -73,6 +74,7 @@ void frmGoodsCheckStock::BuildLayout()
     tcbDept_ = Combo(0);
     tcbStore_ = Combo(1);
     tcbBox_ = Combo(2);
+    place_ = new StockDocPlace(Handler(), tcbDept_, tcbStore_, tcbBox_, this);
     tcbStock_ = Combo(3);
 
     cmdStart_ = tav::BoundButton::create(this, "cmdstart", QStringLiteral("start"));
@@ -109,8 +111,6 @@ void frmGoodsCheckStock::Form_Load()
     Load();
     connect(cmdStart_, &QAbstractButton::clicked, this, [this] { Start(); });
     connect(Button("cmdShowDiff"), &QAbstractButton::clicked, this, [this] { ShowDiff(); });
-    connect(tcbDept_, &tav::BoundCombo::rowChosen, this, [this] { DepartmentChanged(); });
-    connect(tcbStore_, &tav::BoundCombo::rowChosen, this, [this] { CounterChanged(); });
     ShowModeState();
 }
 
@@ -204,25 +204,8 @@ void frmGoodsCheckStock::OnCheck(long value)
 
 void frmGoodsCheckStock::ComboFocused(tav::BoundCombo* combo)
 {
-    if (combo == tcbStore_)
-        SharedHelper().GetStore(tcbStore_, tcbDept_->tag().trimmed());
-    else if (combo == tcbBox_)
-        SharedHelper().GetBox(tcbBox_, tcbDept_->tag().trimmed(), tcbStore_->tag().trimmed());
-}
-
-void frmGoodsCheckStock::DepartmentChanged()
-{
-    if (Handler().isView())
-        return;
     // counters and trays belong to the shop; the snapshot does not
-    SharedHelper().ClearTDBCombo(tcbStore_, true);
-    SharedHelper().ClearTDBCombo(tcbBox_, true);
-}
-
-void frmGoodsCheckStock::CounterChanged()
-{
-    if (!Handler().isView())
-        SharedHelper().ClearTDBCombo(tcbBox_, true);
+    place_->Focused(combo);
 }
 
 // ---- lines ----

@@ -10,6 +10,7 @@
 #include <memory>
 
 class CheckStockLines;
+class StockDocPlace;
 
 namespace tav {
 class BoundButton;
@@ -55,11 +56,10 @@ private:
     void Form_Load();
     // Start, the scan frame, save and the delete-row button as the bill's mode allows them.
     void ShowModeState();
-    void DepartmentChanged();
-    void CounterChanged();
     QString BillNo() const;
 
     std::unique_ptr<CheckStockLines> lines_;
+    StockDocPlace* place_ = nullptr;
     tav::BoundCombo* tcbDept_ = nullptr;  // tcbData(0)
     tav::BoundCombo* tcbStore_ = nullptr; // tcbData(1)
     tav::BoundCombo* tcbBox_ = nullptr;   // tcbData(2)

@@ -5,6 +5,7 @@
 #include "Grid.h"
 #include "GridModel.h"
 #include "Helper.h"
+#include "StockDocPlace.h"
 
 namespace {
 
@@ -34,10 +35,7 @@ bill::Plan MoveBoxPlan()
                    "cost",        "p_label_price", "label_prc", "remark"});
     };
     plan.grids = {lines};
-    plan.functions = {{"cmdInputSerNo", QStringLiteral("多品输入")},
-                      {"cmdFilterSerNo", QStringLiteral("条码筛选")},
-                      {"cmdDelRow", QStringLiteral("删除行")},
-                      {"cmdConfigGrid", QStringLiteral("列设置")}};
+    plan.functions = stocklines::PickerButtons(QStringLiteral("多品输入"));
     plan.scan = true;
     plan.exitName = "cmdExit";
     return plan;
@@ -50,10 +48,9 @@ frmGoodsMoveBox::frmGoodsMoveBox(QWidget* parent) : StockLineWindow(MoveBoxPlan(
     // the target counter and tray have always been tcbData(2) and tcbData(3)
     Combo(1)->setIndex(2);
     Combo(2)->setIndex(3);
+    place_ = new StockDocPlace(Handler(), Combo(0), Combo(1), Combo(2), this);
     Load();
     LoadStockLines();
-    connect(Combo(0), &tav::BoundCombo::rowChosen, this, [this] { ShopChanged(); });
-    connect(Combo(1), &tav::BoundCombo::rowChosen, this, [this] { CounterChanged(); });
 }
 
 frmGoodsMoveBox::~frmGoodsMoveBox() = default;
@@ -79,24 +76,7 @@ bool frmGoodsMoveBox::OnSave()
 
 void frmGoodsMoveBox::ComboFocused(tav::BoundCombo* combo)
 {
-    if (combo == Combo(1))
-        SharedHelper().GetStore(combo, ShopNo());
-    else if (combo == Combo(2))
-        SharedHelper().GetBox(combo, ShopNo(), Combo(1)->tag().trimmed());
-}
-
-void frmGoodsMoveBox::ShopChanged()
-{
-    if (Handler().isView())
-        return;
-    SharedHelper().ClearTDBCombo(Combo(1), true);
-    SharedHelper().ClearTDBCombo(Combo(2), true);
-}
-
-void frmGoodsMoveBox::CounterChanged()
-{
-    if (!Handler().isView())
-        SharedHelper().ClearTDBCombo(Combo(2), true);
+    place_->Focused(combo);
 }
 
 #include "moc_frmGoodsMoveBox.cpp"

@@ -5,6 +5,8 @@
 
 #include "StockLines.h"
 
+class StockDocPlace;
+
 class frmGoodsMoveBox : public StockLineWindow
 {
     Q_OBJECT
@@ -21,6 +23,5 @@ protected:
     void ComboFocused(tav::BoundCombo* combo) override;
 
 private:
-    void ShopChanged();
-    void CounterChanged();
+    StockDocPlace* place_ = nullptr;
 };

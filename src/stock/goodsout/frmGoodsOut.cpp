@@ -34,10 +34,7 @@ bill::Plan GoodsOutPlan()
                    "store_name",    "remark"});
     };
     plan.grids = {lines};
-    plan.functions = {{"cmdInputSerNo", QStringLiteral("多品输入")},
-                      {"cmdFilterSerNo", QStringLiteral("条码筛选")},
-                      {"cmdDelRow", QStringLiteral("删除行")},
-                      {"cmdConfigGrid", QStringLiteral("列设置")}};
+    plan.functions = stocklines::PickerButtons(QStringLiteral("多品输入"));
     plan.scan = true;
     return plan;
 }

@@ -6,6 +6,7 @@
 #include "Grid.h"
 #include "GridHelper.h"
 #include "Helper.h"
+#include "StockDocPlace.h"
 #include "StockLines.h"
 
 namespace {
@@ -48,9 +49,8 @@ bill::Plan GoodsReturnPlan()
 
 frmGoodsReturn::frmGoodsReturn(QWidget* parent) : BillWindow(GoodsReturnPlan(), parent)
 {
+    place_ = new StockDocPlace(Handler(), Shop(), Counter(), Tray(), this);
     Load();
-    connect(Shop(), &tav::BoundCombo::rowChosen, this, [this] { ShopChanged(); });
-    connect(Counter(), &tav::BoundCombo::rowChosen, this, [this] { CounterChanged(); });
 }
 
 frmGoodsReturn::~frmGoodsReturn() = default;
@@ -77,24 +77,7 @@ void frmGoodsReturn::OnDelete()
 
 void frmGoodsReturn::ComboFocused(tav::BoundCombo* combo)
 {
-    if (combo == Counter())
-        SharedHelper().GetStore(combo, Shop()->tag().trimmed());
-    else if (combo == Tray())
-        SharedHelper().GetBox(combo, Shop()->tag().trimmed(), Counter()->tag().trimmed());
-}
-
-void frmGoodsReturn::ShopChanged()
-{
-    if (Handler().isView())
-        return;
-    SharedHelper().ClearTDBCombo(Counter(), true);
-    SharedHelper().ClearTDBCombo(Tray(), true);
-}
-
-void frmGoodsReturn::CounterChanged()
-{
-    if (!Handler().isView())
-        SharedHelper().ClearTDBCombo(Tray(), true);
+    place_->Focused(combo);
 }
 
 void frmGoodsReturn::Scan()

@@ -6,6 +6,8 @@
 
 #include "BillWindow.h"
 
+class StockDocPlace;
+
 class frmGoodsReturn : public BillWindow
 {
     Q_OBJECT
@@ -27,6 +29,6 @@ private:
     tav::BoundCombo* Customer() const { return Combo(2); }
     tav::BoundCombo* Counter() const { return Combo(3); }
     tav::BoundCombo* Tray() const { return Combo(4); }
-    void ShopChanged();
-    void CounterChanged();
+
+    StockDocPlace* place_ = nullptr;
 };

@@ -8,39 +8,24 @@
 #include "GridModel.h"
 #include "GridHelper.h"
 #include "Helper.h"
+#include "StockLines.h"
 #include "frmSerFilter.h"
 
 #include <QAbstractButton>
-#include <QDateTime>
 
 ChangeBillWindow::ChangeBillWindow(const bill::Plan& plan, QWidget* parent) : BillWindow(plan, parent) {}
 
 ChangeBillWindow::~ChangeBillWindow() = default;
 
-QString ChangeBillWindow::BillNo() const
-{
-    return KeyControl()->text().trimmed();
-}
-
 void ChangeBillWindow::AfterNew()
 {
-    Helper& helper = SharedHelper();
-    helper.SetComboText(Combo(0), helper.GetDeptByEmpl(Combo(0)).trimmed());
-    Date(0)->setValue(QDateTime::currentDateTime());
-    Date(0)->setFocus();
+    stocklines::DefaultShopAndDate(Combo(0), Date(0));
 }
 
 void ChangeBillWindow::AfterEdit()
 {
     // The pieces were taken for this department: the bill keeps it.
     Combo(0)->setEnabled(false);
-}
-
-bool ChangeBillWindow::OnSave()
-{
-    listGrid()->commitEdit();
-    SharedGridHelper().BuildSeqOnGrid(*listGrid(), true, true);
-    return BillWindow::OnSave();
 }
 
 QString ChangeBillWindow::ScannedText() const
@@ -81,11 +66,8 @@ void ChangeBillWindow::FilterSerNo()
 
 void ChangeBillWindow::LabelPrint()
 {
-    QWidget* window = FormRegistry::instance().Open(QStringLiteral("frmLabelPrint"));
-    if (!window)
-        return;
-    QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection, Q_ARG(QString, BillNo()),
-                              Q_ARG(QString, QString()), Q_ARG(QString, QString()));
+    FormRegistry::instance().OpenShowForm(QStringLiteral("frmLabelPrint"), true, Q_ARG(QString, BillNo()),
+                                         Q_ARG(QString, QString()), Q_ARG(QString, QString()));
 }
 
 #include "moc_ChangeBillWindow.cpp"

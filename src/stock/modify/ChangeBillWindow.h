@@ -1,8 +1,8 @@
 #pragma once
 // What the two change documents of stock pieces (price adjustment, attribute change) do alike on top
 // of the bill-window base: a new bill takes the user's own department and the present time, an edited
-// bill keeps its department, a save numbers the lines first; lines come in by scan (each serial once)
-// or through the serial filter; labels print through the label window.
+// bill keeps its department (the plans number the lines on save); lines come in by scan (each serial
+// once) or through the serial filter; labels print through the label window.
 
 #include "BillWindow.h"
 #include "RecordSet.h"
@@ -16,8 +16,6 @@ public:
     explicit ChangeBillWindow(const bill::Plan& plan, QWidget* parent = nullptr);
     ~ChangeBillWindow() override;
 
-    // The key control's text: the bill shown.
-    QString BillNo() const;
     // The scan's last step: the found rows go after the lines unless the serial is a line already
     // (repeatKey shown with the serial); the scan box gets the focus back with its text selected.
     // Whether a line holds the serial already.
@@ -31,7 +29,6 @@ public:
 protected:
     void AfterNew() override;
     void AfterEdit() override;
-    bool OnSave() override;
     // The scanned text; empty (nothing to do) when the box is empty or the bill is not being edited.
     QString ScannedText() const;
 };

@@ -37,6 +37,7 @@ bill::Plan AttributeChangePlan()
                    {FieldKind::Text, QStringLiteral("remark")}};
     bill::GridPlan lines;
     lines.tableName = QStringLiteral("tbGoodsModify_dtl");
+    lines.numbersOnSave = true;
     lines.columns = [](tav::Grid& grid) {
         grid.addColumn(QStringLiteral("seq_no"))->setNumeric(true);
         for (const char* f : {"ser_no", "goods_id", "goods_name"})

@@ -67,6 +67,7 @@ bill::Plan PriceAdjustmentPlan()
                    {FieldKind::Text, QStringLiteral("value"), {}, {}, ValueField}};
     bill::GridPlan lines;
     lines.tableName = QStringLiteral("tbGoodsModifyPrice_dtl");
+    lines.numbersOnSave = true;
     lines.columns = [](tav::Grid& grid) {
         for (const QString& field : PriceLineColumns())
             grid.addColumn(field)->setNumeric(IsPriceNumberColumn(field));
@@ -215,7 +216,7 @@ void frmGoodsModifyPrice::OnEdit()
 bool frmGoodsModifyPrice::OnSave()
 {
     ResetPanel();
-    return ChangeBillWindow::OnSave();
+    return BillWindow::OnSave();
 }
 
 void frmGoodsModifyPrice::OnCancel()

@@ -4,9 +4,9 @@
 // picker or through the serial filter; saved as bills of model "GoodsMove" (prefix "DB"). Checking a
 // transfer puts its pieces in transit towards the receiving department (the server's posting).
 
-#include "BillWindow.h"
+#include "StockLines.h"
 
-class frmGoodsMove : public BillWindow
+class frmGoodsMove : public StockLineWindow
 {
     Q_OBJECT
 
@@ -14,16 +14,6 @@ public:
     explicit frmGoodsMove(QWidget* parent = nullptr);
     ~frmGoodsMove() override;
 
-    // The buttons' steps.
-    void InputSerNo();
-    void FilterSerNo();
-
 protected:
-    void AfterNew() override;
     void AfterEdit() override;
-    bool OnSave() override;
-    void Scan() override;
-
-private:
-    QString SenderDept() const;
 };

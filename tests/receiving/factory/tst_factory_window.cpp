@@ -395,6 +395,16 @@ private slots:
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("GoodsIn.SerNo.Empty"), {"1"})});
         QVERIFY(user::clickCell(r, 0, QStringLiteral("remark")));
         click(*back, "cmdDelRow");
+        // what comes back is a quantity above 0: a negative one stops the save at its cell
+        const int qtyCol = r->columnIndex(QStringLiteral("qty"));
+        QCOMPARE(r->model()->number(1, qtyCol), tav::Decimal(1));
+        QVERIFY(user::editCell(r, 1, QStringLiteral("qty"), QStringLiteral("-1")));
+        rec->clear();
+        QVERIFY(!save(*back));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().GetLocalMessage(11001, {"2"})});
+        QCOMPARE(r->currentRow(), 1);
+        QCOMPARE(r->currentColumn(), qtyCol);
+        QVERIFY(user::editCell(r, 1, QStringLiteral("qty"), QStringLiteral("1")));
         rec->clear();
         QVERIFY2(save(*back), qPrintable(rec->texts().join(u'|')));
         click(*back, "cmdcheck");
