@@ -261,6 +261,10 @@ QWidget* GridNumberDelegate::makeEditor(QWidget* parent, const GridColumn& colum
         rx += QStringLiteral("(\\.\\d*)?");
     else if (decimals > 0)
         rx += QStringLiteral("(\\.\\d{0,%1})?").arg(decimals);
+    else
+        // a whole number still takes its point and zeros ("1.000" is 1): a refused point would join
+        // the digits after it to the number, 1.5 becoming 15
+        rx += QStringLiteral("(\\.0*)?");
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(rx), edit));
     return edit;
 }

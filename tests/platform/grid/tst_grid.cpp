@@ -114,11 +114,17 @@ private slots:
         QTest::addColumn<int>("commitKey");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("grouped, by Tab") << "amt" << "1234.5" << int(Qt::Key_Tab) << "1234.5" << "1,234.50";
+        QTest::addColumn<QString>("format"); // the column's own when empty
+        QTest::newRow("grouped, by Tab") << "amt" << "1234.5" << int(Qt::Key_Tab) << "1234.5" << "1,234.50" << "";
         QTest::newRow("extra decimals refused, by Enter") << "wgt" << "12.3456" << int(Qt::Key_Return) << "12.345"
-                                                         << "12.345";
-        QTest::newRow("negative") << "amt" << "-3" << int(Qt::Key_Tab) << "-3" << "-3.00";
-        QTest::newRow("letters refused") << "amt" << "7x" << int(Qt::Key_Tab) << "7" << "7.00";
+                                                         << "12.345" << "";
+        QTest::newRow("negative") << "amt" << "-3" << int(Qt::Key_Tab) << "-3" << "-3.00" << "";
+        QTest::newRow("letters refused") << "amt" << "7x" << int(Qt::Key_Tab) << "7" << "7.00" << "";
+        // a whole number takes a point with zeros; a digit after the point is refused, not joined to it
+        QTest::newRow("whole number typed with its zeros") << "amt" << "1.000" << int(Qt::Key_Tab) << "1" << "1"
+                                                          << "###,###,##0";
+        QTest::newRow("whole number, a digit after the point") << "amt" << "1.5" << int(Qt::Key_Tab) << "1" << "1"
+                                                              << "###,###,##0";
     }
     void typedNumberIsCommittedAsDecimal()
     {
@@ -127,9 +133,12 @@ private slots:
         QFETCH(int, commitKey);
         QFETCH(QString, value);
         QFETCH(QString, shown);
+        QFETCH(QString, format);
         Window w;
         QVERIFY(w.show());
         const int c = w.grid->columnIndex(column);
+        if (!format.isEmpty())
+            w.grid->column(c)->setNumberFormat(format);
         QList<GridCellUpdate> before;
         QList<QPair<int, int>> after;
         connect(w.grid, &Grid::beforeColUpdate, w.grid, [&](GridCellUpdate* u) { before << *u; });
