@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <cstdio>
@@ -162,5 +163,17 @@ ScopedRecordingDialogs::ScopedRecordingDialogs()
 }
 
 ScopedRecordingDialogs::~ScopedRecordingDialogs() { setDialogs(std::move(previous_)); }
+
+QString askExportWorkbook(QWidget* parent)
+{
+    QFileDialog files(parent, QStringLiteral("导出"), QString(), QStringLiteral("Excel (*.xlsx)"));
+    files.setObjectName(QStringLiteral("ExportFile"));
+    files.setAcceptMode(QFileDialog::AcceptSave);
+    files.setDefaultSuffix(QStringLiteral("xlsx"));
+    files.selectFile(QStringLiteral("report.xlsx"));
+    if (dialogs().exec(files) != QDialog::Accepted || files.selectedFiles().isEmpty())
+        return {};
+    return files.selectedFiles().first();
+}
 
 } // namespace tav

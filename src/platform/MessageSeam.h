@@ -11,6 +11,7 @@
 #include <vector>
 
 class QDialog;
+class QWidget;
 
 namespace tav {
 
@@ -38,6 +39,9 @@ public:
 };
 
 DialogSeam& dialogs();
+// The workbook a list is exported to, asked through the seam (a save dialog named "ExportFile" for
+// Excel files, "report.xlsx" offered); empty when the user cancels.
+QString askExportWorkbook(QWidget* parent);
 // Installs a seam; the previous one is given back so a test can restore it.
 std::unique_ptr<DialogSeam> setDialogs(std::unique_ptr<DialogSeam> seam);
 

@@ -449,6 +449,23 @@ bool doubleClickCell(tav::Grid* grid, int row, const QString& field)
 // Clicks the cell, as the user does before typing, and opens its editor with F2: false when the cell
 // does not become current or the grid has no focus; *before is the widget F2 went to, *editor the one
 // that has the focus afterwards.
+// The open editor's text replaced by what is typed (all of it selected first, as a user overwrites a
+// cell), then left with leaveKey when one is given.
+static bool typeIntoEditor(QWidget* editor, const QString& text, int leaveKey)
+{
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(editor, Qt::Key_Delete);
+    else
+        keys(editor, text);
+    settle();
+    if (leaveKey != 0) {
+        QTest::keyClick(editor, Qt::Key(leaveKey));
+        settle();
+    }
+    return true;
+}
+
 static bool openCellEditor(tav::Grid* grid, int row, const QString& field, QWidget** before, QWidget** editor)
 {
     if (!mouseOnCell(grid, row, field, false))
@@ -473,17 +490,7 @@ bool editCell(tav::Grid* grid, int row, const QString& field, const QString& tex
         return false;
     if (!editor || editor == before || !grid->isAncestorOf(editor))
         return fail(QStringLiteral("cell %1 of row %2 cannot be edited").arg(field).arg(row));
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty())
-        QTest::keyClick(editor, Qt::Key_Delete);
-    else
-        keys(editor, text);
-    settle();
-    if (leaveKey != 0) {
-        QTest::keyClick(editor, Qt::Key(leaveKey));
-        settle();
-    }
-    return true;
+    return typeIntoEditor(editor, text, leaveKey);
 }
 
 bool pickCell(tav::Grid* grid, int row, const QString& field, const QString& rowText, int leaveKey)
@@ -572,17 +579,7 @@ bool editItem(QAbstractItemView* view, const QModelIndex& index, const QString& 
     QWidget* editor = QApplication::focusWidget();
     if (!editor || editor == view || !view->isAncestorOf(editor))
         return fail(QStringLiteral("the cell of %1 cannot be edited").arg(describe(view)));
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty())
-        QTest::keyClick(editor, Qt::Key_Delete);
-    else
-        keys(editor, text);
-    settle();
-    if (leaveKey != 0) {
-        QTest::keyClick(editor, Qt::Key(leaveKey));
-        settle();
-    }
-    return true;
+    return typeIntoEditor(editor, text, leaveKey);
 }
 
 bool clickTab(QWidget* root, const QString& tabsName, const QString& tabText)

@@ -16,7 +16,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -119,14 +118,9 @@ frmSearchBill::frmSearchBill(QWidget* parent) : QWidget(parent, Qt::Window), d(s
         if (!d->report)
             return;
         // through the dialog seam, as the report window's export asks for its file
-        QFileDialog files(this, QStringLiteral("导出"), QString(), QStringLiteral("Excel (*.xlsx)"));
-        files.setObjectName(QStringLiteral("ExportFile"));
-        files.setAcceptMode(QFileDialog::AcceptSave);
-        files.setDefaultSuffix(QStringLiteral("xlsx"));
-        files.selectFile(QStringLiteral("report.xlsx"));
-        if (tav::dialogs().exec(files) != QDialog::Accepted || files.selectedFiles().isEmpty())
+        const QString file = tav::askExportWorkbook(this);
+        if (file.isEmpty())
             return;
-        const QString file = files.selectedFiles().first();
         if (!ExportTo(file))
             SetData::ShowErrorDescription();
     });

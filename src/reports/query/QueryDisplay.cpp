@@ -26,7 +26,6 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -484,14 +483,9 @@ bool frmQuery::ExportWithOptions()
     connect(cancel, &QPushButton::clicked, &options, &QDialog::reject);
     if (tav::dialogs().exec(options) != QDialog::Accepted)
         return false;
-    QFileDialog files(this, QStringLiteral("导出"), QString(), QStringLiteral("Excel (*.xlsx)"));
-    files.setObjectName(QStringLiteral("ExportFile"));
-    files.setAcceptMode(QFileDialog::AcceptSave);
-    files.setDefaultSuffix(QStringLiteral("xlsx"));
-    files.selectFile(QStringLiteral("report.xlsx"));
-    if (tav::dialogs().exec(files) != QDialog::Accepted || files.selectedFiles().isEmpty())
+    QString file = tav::askExportWorkbook(this);
+    if (file.isEmpty())
         return false;
-    QString file = files.selectedFiles().first();
     if (!file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         file += QStringLiteral(".xlsx");
     tav::ReportExportOptions chosen;
