@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -580,6 +581,20 @@ bool editItem(QAbstractItemView* view, const QModelIndex& index, const QString& 
     if (!editor || editor == view || !view->isAncestorOf(editor))
         return fail(QStringLiteral("the cell of %1 cannot be edited").arg(describe(view)));
     return typeIntoEditor(editor, text, leaveKey);
+}
+
+std::function<void(QDialog&)> chooseFile(const QString& path, QString* offered)
+{
+    return [path, offered](QDialog& d) {
+        QVERIFY2(qobject_cast<QFileDialog*>(&d), "the dialog is no file dialog");
+        QWidget* name = find(&d, QStringLiteral("fileNameEdit"));
+        QVERIFY2(name, "the dialog has no file name field");
+        if (offered)
+            if (auto* edit = qobject_cast<QLineEdit*>(name))
+                *offered = edit->text();
+        QVERIFY(type(name, path));
+        QVERIFY(press(Qt::Key_Return));
+    };
 }
 
 bool clickTab(QWidget* root, const QString& tabsName, const QString& tabText)

@@ -12,8 +12,10 @@
 #include <QPoint>
 #include <QString>
 #include <Qt>
+#include <functional>
 
 class QAbstractItemView;
+class QDialog;
 class QModelIndex;
 class QWidget;
 
@@ -71,6 +73,10 @@ bool rightClickItem(QAbstractItemView* view, const QModelIndex& index);
 // Clicks the cell of a plain table view (not our grid), opens its editor with F2, types `text` and
 // leaves with `leaveKey` (0 leaves the editor open). Fails when the cell cannot be edited.
 bool editItem(QAbstractItemView* view, const QModelIndex& index, const QString& text, int leaveKey = Qt::Key_Return);
+
+// A file dialog's hands, for RecordingDialogs::dialogActions: the path typed into its name field and
+// taken with Enter; `offered`, when given, receives the name the dialog offered first.
+std::function<void(QDialog&)> chooseFile(const QString& path, QString* offered = nullptr);
 // Clicks the tab captioned `tabText` of the named tab widget (or tab bar).
 bool clickTab(QWidget* root, const QString& tabsName, const QString& tabText);
 

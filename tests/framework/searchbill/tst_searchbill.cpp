@@ -223,13 +223,7 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("bills.xlsx"));
         QString offered;
-        rec->dialogActions.push_back([&offered, file](QDialog& d) {
-            auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            QVERIFY(name);
-            offered = name->text();
-            QVERIFY(user::type(name, file));
-            QVERIFY(user::press(Qt::Key_Return));
-        });
+        rec->dialogActions.push_back(user::chooseFile(file, &offered));
         QVERIFY(user::click(s, QStringLiteral("cmdExport")));
         QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("ExportFile")});
         QCOMPARE(offered, QStringLiteral("report.xlsx"));

@@ -89,10 +89,7 @@ class TestGoodsInWindow : public QObject
     // Imports a workbook through the import button: the user picks the file and names the sheet.
     static void importFile(frmGoodsIn& w, const QString& file, const QString& sheet, tav::RecordingDialogs& rec)
     {
-        rec.dialogActions.push_back([file](QDialog& d) {
-            QVERIFY(user::type(&d, QStringLiteral("fileNameEdit"), file));
-            QVERIFY(user::press(Qt::Key_Return));
-        });
+        rec.dialogActions.push_back(user::chooseFile(file));
         rec.inputs.push_back(sheet);
         click(w, "cmdexeclimport");
         QVERIFY(rec.dialogActions.empty() && rec.inputs.empty());

@@ -157,7 +157,6 @@ private slots:
         QCOMPARE(w.findChild<tav::BoundText*>(QStringLiteral("txtType_no"))->text(), QStringLiteral("zzA"));
         QCOMPARE(grid->rowCount() > 0 && column(grid, "kind_no").first() == u"e1", true);
 
-        const int code = grid->columnIndex(u"kind_no");
         QVERIFY(user::clickCell(grid, 0, QStringLiteral("kind_no")));
         QVERIFY(user::click(button(w, "PushButton2"))); // the first row cannot move up
         QCOMPARE(column(grid, "kind_no").first(), QStringLiteral("e1"));
@@ -282,7 +281,6 @@ private slots:
         frmKind w;
         w.show();
         auto* grid = w.findChild<tav::Grid*>(QStringLiteral("ListGrid"));
-        auto* tree = w.findChild<QTreeWidget*>(QStringLiteral("tvMain"));
         // a list other than the goods types opens nothing
         QVERIFY(user::doubleClickCell(grid, 0, QStringLiteral("kind_name")));
         QVERIFY(!w.GoodsTypeWindow());

@@ -146,10 +146,7 @@ class TestMaterial : public QObject
         tav::Workbook book;
         book.sheets << sheet;
         QVERIFY(tav::writeWorkbook(book, file).ok);
-        rec.dialogActions.push_back([file](QDialog& d) {
-            QVERIFY(user::type(&d, QStringLiteral("fileNameEdit"), file));
-            QVERIFY(user::press(Qt::Key_Return));
-        });
+        rec.dialogActions.push_back(user::chooseFile(file));
         rec.inputs.push_back(QStringLiteral("sheet1"));
         QVERIFY(user::click(&imp, QStringLiteral("cmdexeclimport")));
         QVERIFY(rec.dialogActions.empty() && rec.inputs.empty());

@@ -995,13 +995,7 @@ private slots:
             QVERIFY(user::click(&d, "cmdOK"));
         });
         QString offered;
-        rec->dialogActions.push_back([&offered, file](QDialog& d) {
-            auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            QVERIFY(name);
-            offered = name->text();
-            QVERIFY(user::type(name, file));
-            QVERIFY(user::press(Qt::Key_Return));
-        });
+        rec->dialogActions.push_back(user::chooseFile(file, &offered));
         if (!w->findChild<QWidget*>(QStringLiteral("PushButton10"))->isVisible())
             QVERIFY(user::click(w.get(), "PushButton6"));
         QVERIFY(user::click(w.get(), "PushButton10"));
@@ -1063,10 +1057,7 @@ private slots:
             QVERIFY(user::click(&d, "chkOpenFile")); // no spreadsheet program here
             QVERIFY(user::click(&d, "cmdOK"));
         });
-        rec->dialogActions.push_back([file](QDialog& d) {
-            QVERIFY(user::type(&d, QStringLiteral("fileNameEdit"), file));
-            QVERIFY(user::press(Qt::Key_Return));
-        });
+        rec->dialogActions.push_back(user::chooseFile(file));
         if (!w->findChild<QWidget*>(QStringLiteral("PushButton10"))->isVisible())
             QVERIFY(user::click(w.get(), "PushButton6"));
         QVERIFY(user::click(w.get(), "PushButton10"));

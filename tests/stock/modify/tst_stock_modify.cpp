@@ -24,7 +24,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTemporaryDir>
-#include <QFileDialog>
 #include <QTest>
 
 namespace {
@@ -111,16 +110,6 @@ class TestStockModify : public QObject
     static QAbstractButton* button(QWidget& w, const char* name)
     {
         return w.findChild<QAbstractButton*>(QString::fromLatin1(name));
-    }
-
-    // The file dialog's hands: the file's path typed into its name field, taken with Enter.
-    static std::function<void(QDialog&)> chooseFile(const QString& path)
-    {
-        return [path](QDialog& d) {
-            QVERIFY(qobject_cast<QFileDialog*>(&d));
-            QVERIFY(user::type(&d, QStringLiteral("fileNameEdit"), path));
-            QVERIFY(user::press(Qt::Key_Return));
-        };
     }
 
 private slots:
@@ -461,7 +450,7 @@ private slots:
         QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 
         const QString file = dir.filePath(QStringLiteral("template.xlsx"));
-        rec->dialogActions.push_back(chooseFile(file));
+        rec->dialogActions.push_back(user::chooseFile(file));
         QVERIFY(user::click(button(w, "cmdDerivedMeter")));
         QCOMPARE(rec->texts(), QStringList{S("数据表头导出完毕！")});
         const tav::WorkbookReadResult read = tav::readWorkbook(file);
@@ -481,7 +470,7 @@ private slots:
         g.setColumnVisible(g.columnIndex(u"new_size"), false);
         g.setColumnVisible(g.columnIndex(u"new_color"), false);
         rec->clear();
-        rec->dialogActions.push_back(chooseFile(dir.filePath(QStringLiteral("none.xlsx"))));
+        rec->dialogActions.push_back(user::chooseFile(dir.filePath(QStringLiteral("none.xlsx"))));
         QVERIFY(user::click(button(w, "cmdDerivedMeter")));
         QVERIFY(rec->shown.empty());
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none.xlsx"))));
@@ -527,7 +516,7 @@ private slots:
         book.sheets << sheet;
         QVERIFY(tav::writeWorkbook(book, file).ok);
         rec->clear();
-        rec->dialogActions.push_back(chooseFile(file));
+        rec->dialogActions.push_back(user::chooseFile(file));
         rec->inputs.push_back(QStringLiteral("Sheet1"));
         QVERIFY(user::click(button(w, "cmdExeclImport")));
         QCOMPARE(w.ImportMessage()->text(), QString());
