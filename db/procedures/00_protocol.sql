@@ -88,11 +88,25 @@ declare
   v_time text;
   v_day numeric;
   v_frac numeric;
+  v_shape text;
 begin
   if v_text = '' then
     return null;
   end if;
   begin
+    -- The two forms nearly every call sends are told by their shape alone, each digit as a 9: a plain
+    -- date, and a whole day number such as the date boxes' "from the start" (-1900). No regular
+    -- expression is compiled for them, which the first call of a new connection would pay for.
+    v_shape := translate(v_text, '0123456789', '9999999999');
+    if v_shape = '9999-99-99' then
+      return make_date(substr(v_text, 1, 4)::int, substr(v_text, 6, 2)::int, substr(v_text, 9, 2)::int);
+    end if;
+    if rtrim(v_shape, '9') in ('', '-', '+') and rtrim(v_shape, '9') <> v_shape then
+      v_day := v_text::numeric;
+      if abs(v_day) <= 2958465 then   -- the OLE range, as below
+        return timestamp '1899-12-30' + make_interval(days => v_day::int);
+      end if;
+    end if;
     -- The form is judged by a plain match and the parts are cut out by position: a regular
     -- expression that captures its groups here costs milliseconds a call, and every save parses
     -- its dates. Between the day and the hour stand blanks or a T, or nothing when the hour follows

@@ -311,6 +311,11 @@ private slots:
         QTest::newRow("archive version form") << "date" << "2024-03-0517:08:09" << "2024-03-05 17:08:09";
         QTest::newRow("day number -1900") << "date" << "-1900" << "1894-10-17 00:00:00";
         QTest::newRow("day number with time") << "date" << "45356.5" << "2024-03-05 12:00:00";
+        QTest::newRow("day number with plus") << "date" << "+2" << "1900-01-01 00:00:00";
+        QTest::newRow("last day number of the range") << "date" << "2958465" << "9999-12-31 00:00:00";
+        QTest::newRow("day number beyond the range") << "date" << "2958466" << "error:main.date.invalid";
+        QTest::newRow("two signs") << "date" << "--5" << "error:main.date.invalid";
+        QTest::newRow("year 0") << "date" << "0000-01-01" << "error:main.date.invalid";
         QTest::newRow("empty date") << "date" << "" << "";
         QTest::newRow("month 13") << "date" << "2024-13-01" << "error:main.date.invalid";
         QTest::newRow("29 February of 2023") << "date" << "2023-02-29" << "error:main.date.invalid";
