@@ -18,11 +18,11 @@ create table tbNoAudit (
   primary key (model, bill_no)
 );
 
--- The models the home page need not look into: those whose unchecked headers tbNoAudit keeps, and
--- those whose header table cannot list unchecked bills at all (no date or author, say).
-create table tbNoAuditModel (
-  model citext not null primary key
-);
+-- Whether the home page need not look into a model's header table: tbNoAudit keeps its unchecked
+-- headers, or the table cannot list unchecked bills at all (no date or author, say). A mark on the
+-- registry row rather than a table of its own: the home page's first call after a login then opens
+-- one relation fewer, and every relation a new connection opens costs it catalogue reads.
+alter table tbBillModel add column noaudit_kept boolean not null default false;
 
 -- Row trigger of a bill header table: arguments model, key column, then its department columns.
 -- An unchecked header is kept (its date, author and departments as they are now), any other one
@@ -117,7 +117,7 @@ declare
   v_name text := left('noaudit_' || lower(v_m.model), 63);
 begin
   if v_rel is null then
-    insert into tbNoAuditModel (model) values (v_m.model) on conflict do nothing;
+    update tbBillModel b set noaudit_kept = true where b.model = v_m.model;
     return;
   end if;
   v_fields := fn_bill_dept_fields(v_m.model, v_rel);
@@ -135,7 +135,7 @@ begin
                  v_kf, (select coalesce(string_agg(format('h.%I', f), ', ' order by n), '')
                           from unnest(v_fields) with ordinality u(f, n)), v_rel)
     using v_m.model;
-  insert into tbNoAuditModel (model) values (v_m.model) on conflict do nothing;
+  update tbBillModel b set noaudit_kept = true where b.model = v_m.model;
 end $$;
 
 -- The unchecked bills kept in tbNoAudit that employee p_empl may see, dated from p_begin to p_end
@@ -207,7 +207,7 @@ begin
   for g in
     select b as m
       from tbBillModel b
-     where b.has_check <> 0 and not exists (select 1 from tbNoAuditModel k where k.model = b.model)
+     where b.has_check <> 0 and not b.noaudit_kept
      order by b.model
   loop
     v_m := g.m;
