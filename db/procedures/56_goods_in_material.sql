@@ -89,8 +89,12 @@ set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
 begin
-  with t as (
-    select l.bill_no, l.seq_no, x.metal, x.mstone, x.astone, x.wage,
+  -- The totals are worked out once per line (materialized), and each line is written back by its
+  -- row address: the planner knows nothing of a receipt saved a moment ago and takes it for one line,
+  -- and a join on the line key then read every line again for every line, its totals with it (a
+  -- 2,000-line receipt took a minute).
+  with t as materialized (
+    select l.ctid as line, x.metal, x.mstone, x.astone, x.wage,
            l.metal_cost - l.mtr_metal_cost + x.metal as metal_cost,
            l.mstone_cost - l.mtr_mstone_cost + x.mstone as mstone_cost,
            l.astone_cost - l.mtr_astone_cost + x.astone as astone_cost,
@@ -115,7 +119,7 @@ begin
          stone_cost = c.stone_cost, cost = c.cost, label_prc = c.label_prc,
          unit_label_prc = case when round(l.qty, 0) = 0 then l.unit_label_prc else round(c.label_prc / l.qty, 2) end
     from c
-   where l.bill_no = c.bill_no and l.seq_no = c.seq_no;
+   where l.ctid = c.line;
 end $$;
 
 -- The window's load (INI) and reload (BYNO) of a line's material lists. A line without material
