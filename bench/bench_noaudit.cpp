@@ -36,7 +36,8 @@ int main(int argc, char* argv[])
         sql = QString::fromUtf8(argv[1]);
         args.clear();
     }
-    const int runs = 15;
+    // new connections are noisy (each a new server process): enough of them for a steady median
+    const int runs = 31;
     std::vector<double> first, again;
     for (int run = 0; run < runs; ++run) {
         auto c = testdb::clientConnection(db, token);
@@ -57,6 +58,8 @@ int main(int argc, char* argv[])
         }
     }
     std::printf("unchecked bills of the home page, demo chain, nothing to audit, %d connections, median ms\n", runs);
-    std::printf("  first call on a connection %.1f   again %.1f   target < 20\n", median(first), median(again));
+    std::sort(first.begin(), first.end());
+    std::printf("  first call on a connection %.1f (quartiles %.1f to %.1f)   again %.1f   target < 20\n",
+                median(first), first[first.size() / 4], first[first.size() * 3 / 4], median(again));
     return 0;
 }

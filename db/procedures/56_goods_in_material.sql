@@ -101,7 +101,8 @@ begin
            l.wage - l.mtr_wage + x.wage as line_wage,
            l.fittings_cost, l.sale_rate
       from tbGoodsIn_dtl l
-     cross join lateral fn_goodsinmaterial_totals(l.unique_id) x
+     -- (offset 0: the four sums once per line, not once for every use of them below)
+     cross join lateral (select * from fn_goodsinmaterial_totals(l.unique_id) offset 0) x
      where l.unique_id <> ''
        and ((p_bill_no is not null and l.bill_no = p_bill_no) or (p_key is not null and l.unique_id = p_key))
        and (l.mtr_metal_cost, l.mtr_mstone_cost, l.mtr_astone_cost, l.mtr_wage)
