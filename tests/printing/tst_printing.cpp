@@ -657,10 +657,11 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         ship(QStringLiteral("GoodsIn"));
-        QWidget caller;
-        caller.setObjectName(QStringLiteral("frmGoodsIn"));
+        // the receipt on screen writes the working tables the report reads
+        auto caller = checkedReceipt();
+        QVERIFY2(caller, qPrintable(rec->texts().join(u'|')));
         QPointer<frmPrint> print = new frmPrint;
-        print->ShowForm(&caller, QStringLiteral("GoodsIn"), {});
+        print->ShowForm(caller.get(), QStringLiteral("GoodsIn"), {});
         QVERIFY(user::click(print.data(), "cmdDesignModule"));
         frmReportDesign* design = frmReportDesign::Instance();
         QVERIFY(design && design->isVisible());
@@ -693,10 +694,10 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         ship(QStringLiteral("GoodsIn"));
-        QWidget caller;
-        caller.setObjectName(QStringLiteral("frmGoodsIn"));
+        auto caller = checkedReceipt();
+        QVERIFY2(caller, qPrintable(rec->texts().join(u'|')));
         QPointer<frmPrint> print = new frmPrint;
-        print->ShowForm(&caller, QStringLiteral("GoodsIn"), {});
+        print->ShowForm(caller.get(), QStringLiteral("GoodsIn"), {});
         QVERIFY(user::click(print, "cmdDesignModule"));
         frmReportDesign* design = frmReportDesign::Instance();
         QVERIFY(design);
