@@ -4,6 +4,7 @@
 // and the grid filled), median of 9 runs; beside it the server call alone through the data layer.
 // Check: SP_GoodsCheckIn_CHECK on an open connection for ten check-ins of ten transfers of 200
 // single pieces each, median.
+//   bench_transfer [lines]   (another line count of the ten check-ins)
 
 #include "BenchSupport.h"
 #include "DataAccessor.h"
@@ -23,7 +24,8 @@
 namespace {
 
 // Two shops of the seed chain, 3,000 single pieces in transit from the first to the second: one
-// transfer of 1,000 lines (DBBIG) and ten of 200 (DB200-00 … DB200-09), all checked.
+// transfer of 1,000 lines (DBBIG) and ten of 200 (DB200-00 … DB200-09; as many lines as asked for),
+// all checked.
 const char* const kTransferFixture = R"SQL(
 set role tavaro_owner;
 insert into tbDept (dept_no, dept_name, dept_level, dept_level1, seq_no) values ('D010102', '二号店', 'D0101', 'D01', 2);
@@ -32,17 +34,17 @@ on conflict do nothing;
 insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, stock_manage_no, is_single, wgt, metal_wgt,
                      cost, label_prc)
 select 'T' || lpad(i::text, 6, '0'), 'GR01', '足金戒指', '01', 'AU', 4, -1, 3.06, 3.06, 1681.2, 2185.56
-  from generate_series(1, 3000) i;
+  from generate_series(1, 1000 + 10 * %1) i;
 insert into tbGoodsMove (bill_no, dept_no, out_dept_no, in_dept_no, check_status, create_man)
 select 'DBBIG', 'D010101', 'D010101', 'D010102', 1, 'ADMIN'
 union all
 select 'DB200-' || lpad(r::text, 2, '0'), 'D010101', 'D010101', 'D010102', 1, 'ADMIN' from generate_series(0, 9) r;
 insert into tbGoodsMove_dtl (bill_no, seq_no, ser_no, goods_id, goods_name, goods_type_no, metal_no, stock_manage_no,
                              qty, wgt, metal_wgt, cost, label_prc)
-select case when i <= 1000 then 'DBBIG' else 'DB200-' || lpad(((i - 1001) / 200)::text, 2, '0') end,
-       case when i <= 1000 then i else (i - 1001) % 200 + 1 end,
+select case when i <= 1000 then 'DBBIG' else 'DB200-' || lpad(((i - 1001) / %1)::text, 2, '0') end,
+       case when i <= 1000 then i else (i - 1001) % %1 + 1 end,
        'T' || lpad(i::text, 6, '0'), 'GR01', '足金戒指', '01', 'AU', 4, 1, 3.06, 3.06, 1681.2, 2185.56
-  from generate_series(1, 3000) i;
+  from generate_series(1, 1000 + 10 * %1) i;
 insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt, cost)
 select l.ser_no, 'D010102', '', '', l.bill_no, -1, 1, 3.06, 3.06, 1681.2 from tbGoodsMove_dtl l;
 update tbRoleRight set allow_autocheck = 0 where role_no = 'ADMIN' and model_no = 'frmGoodsCheckIn';
@@ -69,9 +71,10 @@ QString checkInLines(const QString& transfer)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    const int lines = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 200;
     QString db;
     const QString token =
-        bench::openBenchDatabase(bench::receiptFixture() + QString::fromUtf8(kTransferFixture), &db);
+        bench::openBenchDatabase(bench::receiptFixture() + QString::fromUtf8(kTransferFixture).arg(lines), &db);
     if (token.isEmpty())
         return 1;
     SetOperatorNo(QStringLiteral("ADMIN"));
@@ -102,7 +105,7 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    // ---- 200-line check-ins checked at the server ----
+    // ---- 200-line (or `lines`) check-ins checked at the server ----
     QStringList bills;
     for (int r = 0; r < 10; ++r) {
         const QString transfer = QStringLiteral("DB200-%1").arg(r, 2, 10, QLatin1Char('0'));
@@ -138,7 +141,7 @@ int main(int argc, char* argv[])
     std::printf(
         "1,000-line transfer into the check window: %.1f ms (server call alone %.1f ms), target < 300 ms\n",
         load, serverLoad);
-    std::printf("200-line check-in checked at the server: %.1f ms, target < 300 ms (%s pieces arrived)\n",
-                check, qPrintable(arrived));
+    std::printf("%d-line check-in checked at the server: %.1f ms%s (%s pieces arrived)\n", lines, check,
+                lines == 200 ? ", target < 300 ms" : "", qPrintable(arrived));
     return 0;
 }
