@@ -442,6 +442,9 @@ begin
    where l.single
    order by l.n
   on conflict do nothing;
+  -- one look-up of its stock row per line (offset 0 keeps it so): the rows were put a moment ago and
+  -- the planner took them for one, holding them beside every line (a 2,000-line check compared
+  -- each line with each row)
   select l.ser_no into v_bad
     from jsonb_to_recordset(v_lines) as l(n integer, ser_no citext, single boolean, dept citext, store citext,
                                           box citext, transit citext)
@@ -449,7 +452,8 @@ begin
      and not exists (select 1 from tbGoodsStock s
                       where s.ser_no = l.ser_no and s.is_single <> 0 and s.dept_no = l.dept and s.store_no = l.store
                         and s.box_no = l.box and s.in_transit_no = l.transit
-                        and s.last_model = v_model and s.last_bill_no = v_bill)
+                        and s.last_model = v_model and s.last_bill_no = v_bill
+                     offset 0)
    order by l.n limit 1;
   if found then
     perform fn_stock_error(v_bad);
