@@ -2,6 +2,7 @@
 // back (150 single pieces, 50 counted batches of which 2 of 4 go): target under 300 ms at the server
 // for each check. Server time: the call of SP_GoodsOutFactory_CHECK / SP_GoodsReturnFactory_CHECK on
 // an open connection. Each run sends pieces of its own, on a database that holds the earlier runs.
+//   bench_factory [lines]   (another line count, three in four single pieces; above 200, 5 runs)
 
 #include "BenchSupport.h"
 #include "DataAccessor.h"
@@ -26,7 +27,10 @@ update tbRoleRight set allow_autocheck = 0 where role_no = 'ADMIN';
 )SQL");
 }
 
-// 200 pieces of run `run` in stock: lines 1-150 single rings, 151-200 batches of 4 pendants.
+int kLines = 200;
+int singles() { return kLines * 3 / 4; }
+
+// kLines pieces of run `run` in stock: lines 1-150 single rings, 151-200 batches of 4 pendants (for 200).
 void stockPieces(const QString& db, int run)
 {
     testdb::superExec(db,
@@ -34,9 +38,9 @@ void stockPieces(const QString& db, int run)
                       "sale_kind_no, sale_type_no, stock_manage_no, is_single, wgt, metal_wgt, cost) "
                       "select format('F%s-%s', $1::int, lpad(i::text, 4, '0')), 'goods', k.goods_id, k.goods_name, "
                       "k.goods_type_no, k.metal_no, k.kind_no, k.sale_kind_no, k.sale_type_no, k.stock_manage_no, "
-                      "case when i <= 150 then -1 else 0 end, 3, 3, 1000 "
-                      "from generate_series(1, 200) i join tbGoodsKind k on k.goods_id = case when i <= 150 then 'GR01' else 'GC01' end",
-                      {run});
+                      "case when i <= $2 then -1 else 0 end, 3, 3, 1000 "
+                      "from generate_series(1, $3::int) i join tbGoodsKind k on k.goods_id = case when i <= $2 then 'GR01' else 'GC01' end",
+                      {run, singles(), kLines});
     testdb::superExec(db,
                       "insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost) "
                       "select g.ser_no, 'D010101', 'C1', 'C1T1', g.is_single, case when g.is_single <> 0 then 1 else 4 end, "
@@ -47,11 +51,11 @@ void stockPieces(const QString& db, int run)
 QString outLines(int run)
 {
     QString out = QStringLiteral("<ROOT>\r\n");
-    for (int i = 1; i <= 200; ++i)
+    for (int i = 1; i <= kLines; ++i)
         out += QStringLiteral("<DETAIL\r\nser_no=\"F%1-%2\"\r\nqty=\"%3\"\r\nwgt=\"0\"\r\n></DETAIL>\r\n")
                    .arg(run)
                    .arg(i, 4, 10, QLatin1Char('0'))
-                   .arg(i <= 150 ? 1 : 2);
+                   .arg(i <= singles() ? 1 : 2);
     return out + QStringLiteral("</ROOT>");
 }
 
@@ -102,6 +106,8 @@ double timedCheck(tav::PgConnection& c, const QString& model, const QString& bil
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1)
+        kLines = std::max(4, QByteArray(argv[1]).toInt());
     QString db;
     const QString token = bench::openBenchDatabase(factoryFixture(), &db);
     if (token.isEmpty())
@@ -113,7 +119,7 @@ int main(int argc, char* argv[])
     }
     const QString header = QStringLiteral("<ROOT><DETAIL bill_date=\"2024-03-05 10:00:00\" dept_no=\"D010101\" "
                                           "supplier_no=\"F1\" cust_no=\"F1\" store_no=\"C1\" box_no=\"C1T1\"></DETAIL></ROOT>");
-    const int runs = 9;
+    const int runs = kLines > 200 ? 5 : 9;
     std::vector<double> out, back;
     for (int run = 0; run < runs; ++run) {
         stockPieces(db, run);
@@ -125,7 +131,7 @@ int main(int argc, char* argv[])
         out.push_back(timedCheck(*c, QStringLiteral("goodsoutfactory"), fc));
         const tav::RecordSetPtr lines = SharedHelper().ExecuteQueryWithParamArray(
             QStringLiteral("sp_GoodsReturnFactory_Get"), {"bill_no", fc, "dept_no", "D010101", "cust_no", "F1"});
-        if (!lines || lines->count() != 200) {
+        if (!lines || lines->count() != kLines) {
             std::fprintf(stderr, "lines still out: %s\n", qPrintable(tav::Err::current().description));
             return 1;
         }
@@ -139,10 +145,11 @@ int main(int argc, char* argv[])
         if (out.back() < 0 || back.back() < 0)
             return 1;
     }
-    std::printf("factory bills of 200 lines, %d runs, median ms at the server\n", runs);
+    std::printf("factory bills of %d lines, %d runs, median ms at the server\n", kLines, runs);
     std::printf("  send-to-factory check %.1f (max %.1f)   back-from-factory check %.1f (max %.1f)   target < 300\n",
                 bench::median(out), *std::max_element(out.begin(), out.end()), bench::median(back),
                 *std::max_element(back.begin(), back.end()));
-    std::printf("  %s\n", bench::median(out) < 300 && bench::median(back) < 300 ? "within target" : "OVER TARGET");
+    if (kLines == 200) // the target is for 200 lines
+        std::printf("  %s\n", bench::median(out) < 300 && bench::median(back) < 300 ? "within target" : "OVER TARGET");
     return 0; // the numbers are read by a person; a slow run must not stop the benches after it
 }

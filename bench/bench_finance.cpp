@@ -5,6 +5,7 @@
 // target under 200 ms at the server, its two results fetched. Saving a 200-line mall contract, and
 // each finance report (account flows, partner balances, mall commission) over a month of one shop:
 // target under 200 ms at the server each.
+//   bench_finance [lines]   (another line count for the income bill; above 200, 5 runs)
 
 #include "BenchSupport.h"
 #include "PgConnection.h"
@@ -68,10 +69,10 @@ analyze;
 )SQL");
 }
 
-QString incomeLines()
+QString incomeLines(int n)
 {
     QString out = QStringLiteral("<ROOT>\r\n");
-    for (int i = 1; i <= 200; ++i)
+    for (int i = 1; i <= n; ++i)
         out += QStringLiteral("<DETAIL\r\nseq_no=\"%1\"\r\nincome_type_no=\"01\"\r\nincome_type_name=\"营业外收入\"\r\n"
                               "income_no=\"01%2\"\r\nincome_name=\"收入\"\r\nfAccount_type_no=\"01\"\r\n"
                               "fAccount_type_name=\"现金\"\r\nfAccount_no=\"09%3\"\r\nfAccount_name=\"账户\"\r\n"
@@ -99,8 +100,9 @@ int main(int argc, char* argv[])
     }
     const QString header = QStringLiteral("<ROOT><DETAIL\r\nbill_date=\"2024-03-05 10:00:00\"\r\ndept_no=\"D010101\"\r\n"
                                           "cust_no=\"\"\r\nremark=\"\"\r\n></DETAIL></ROOT>");
-    const QString lines = incomeLines();
-    const int runs = 9;
+    const int lineCount = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 200;
+    const QString lines = incomeLines(lineCount);
+    const int runs = lineCount > 200 ? 5 : 9;
     std::vector<double> saves, checks;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;
@@ -131,11 +133,12 @@ int main(int argc, char* argv[])
         }
         checks.push_back(bench::ms(t));
     }
-    std::printf("income bill of 200 lines, %d runs, median ms at the server\n", runs);
+    std::printf("income bill of %d lines, %d runs, median ms at the server\n", lineCount, runs);
     std::printf("  save %.1f (max %.1f)   check %.1f (max %.1f)   target < 300\n", bench::median(saves),
                 *std::max_element(saves.begin(), saves.end()), bench::median(checks),
                 *std::max_element(checks.begin(), checks.end()));
-    std::printf("  %s\n", bench::median(saves) < 300 && bench::median(checks) < 300 ? "within target" : "OVER TARGET");
+    if (lineCount == 200) // the target is for 200 lines
+        std::printf("  %s\n", bench::median(saves) < 300 && bench::median(checks) < 300 ? "within target" : "OVER TARGET");
 
     // One call with its results fetched in the call's transaction.
     const auto fetched = [&](const QString& sql, const QVariantList& values) {

@@ -2,6 +2,8 @@
 // target under 300 ms at the server. Server time: the call of SP_GoodsOut_CHECK on an open
 // connection. The save before it (lines filled from stock) and the uncheck are timed beside it. Each
 // run is a new goods out of pieces of its own, on a database that holds the stock of every run.
+// Beside them, the goods return that brings back every line of the run's goods out: its save and check.
+//   bench_goodsout [lines]   (another line count, three in four single pieces; above 200, 5 runs)
 
 #include "BenchSupport.h"
 #include "PgConnection.h"
@@ -18,7 +20,9 @@ namespace {
 using bench::median;
 using bench::ms;
 
-constexpr int kRuns = 15;
+int kRuns = 15;
+int kLines = 200;
+int singles() { return kLines * 3 / 4; }
 
 QString fixture()
 {
@@ -32,9 +36,9 @@ insert into tbStoreBox (no, name, parent_no, seq_no, kind) values ('C1', '一号
 update tbRoleRight set allow_autocheck = 0 where model_no = 'frmGoodsOut';
 insert into tbGoods (ser_no, type, goods_id, goods_name, stock_manage_no, is_single, cost, label_prc)
 select format('P%s-%s', r, i), 'goods', 'GR01', '足金戒指', 4, -1, 800, 1500
-  from generate_series(0, 14) r, generate_series(1, 150) i;
+  from generate_series(0, %1) r, generate_series(1, %2) i;
 insert into tbGoods (ser_no, type, goods_id, goods_name, stock_manage_no, is_single, cost, unit_label_prc)
-select 'BT' || i, 'goods', 'CH01', '银链', 0, 0, 50, 80 from generate_series(1, 50) i;
+select 'BT' || i, 'goods', 'CH01', '银链', 0, 0, 50, 80 from generate_series(1, %3) i;
 select fn_stock_put_lines('D010101', 'C1', 'C1T1', '',
                           (select jsonb_agg(jsonb_build_object('ser_no', ser_no, 'qty', case when is_single <> 0 then 1 else 100 end,
                                                                'wgt', 3, 'metal_wgt', 3, 'cost', 800) order by ser_no)
@@ -42,14 +46,18 @@ select fn_stock_put_lines('D010101', 'C1', 'C1T1', '',
                           jsonb_build_object('model', 'GoodsIn', 'form_name', 'frmGoodsIn', 'bill_no', 'RK0001',
                                              'empl_no', 'ADMIN', 'flow_type', 'in'));
 analyze tbGoods; analyze tbGoodsStock;
-)SQL");
+)SQL")
+        .arg(kRuns - 1)
+        .arg(singles())
+        .arg(kLines - singles());
 }
 
 QString lines(int run)
 {
     QString out = QStringLiteral("<ROOT>\r\n");
-    for (int i = 1; i <= 200; ++i) {
-        const QString ser = i <= 150 ? QStringLiteral("P%1-%2").arg(run).arg(i) : QStringLiteral("BT%1").arg(i - 150);
+    for (int i = 1; i <= kLines; ++i) {
+        const QString ser = i <= singles() ? QStringLiteral("P%1-%2").arg(run).arg(i)
+                                           : QStringLiteral("BT%1").arg(i - singles());
         out += QStringLiteral("<DETAIL\r\nseq_no=\"%1\"\r\nser_no=\"%2\"\r\nqty=\"1\"\r\nwgt=\"0\"\r\nbox_no=\"C1T1\"\r\n"
                               "></DETAIL>\r\n")
                    .arg(i)
@@ -57,6 +65,25 @@ QString lines(int run)
     }
     return out + QStringLiteral("</ROOT>");
 }
+
+// A goods return of every line of goods out `bill` (its lines numbered as lines() numbers them).
+QString returnLines(int run, const QString& bill)
+{
+    QString out = QStringLiteral("<ROOT>\r\n");
+    for (int i = 1; i <= kLines; ++i) {
+        const QString ser = i <= singles() ? QStringLiteral("P%1-%2").arg(run).arg(i)
+                                           : QStringLiteral("BT%1").arg(i - singles());
+        out += QStringLiteral("<DETAIL\r\nseq_no=\"%1\"\r\nser_no=\"%2\"\r\ngoods_out_no=\"%3\"\r\n"
+                              "goods_out_seq_no=\"%1\"\r\nqty=\"1\"\r\nwgt=\"0\"\r\ncost=\"1\"\r\n></DETAIL>\r\n")
+                   .arg(i)
+                   .arg(ser, bill);
+    }
+    return out + QStringLiteral("</ROOT>");
+}
+
+const QString kReturnHeader =
+    QStringLiteral("<ROOT><DETAIL\r\nbill_date=\"2024-03-06 10:00:00\"\r\ndept_no=\"D010101\"\r\nstore_no=\"C1\"\r\n"
+                   "box_no=\"C1T1\"\r\ncust_no=\"C0001\"\r\nremark=\"\"\r\n></DETAIL></ROOT>");
 
 const QString kHeader = QStringLiteral("<ROOT><DETAIL\r\nbill_date=\"2024-03-05 10:00:00\"\r\ndept_no=\"D010101\"\r\n"
                                        "cust_no=\"C0001\"\r\ngoods_out_type_no=\"01\"\r\nremark=\"\"\r\n></DETAIL></ROOT>");
@@ -66,6 +93,10 @@ const QString kHeader = QStringLiteral("<ROOT><DETAIL\r\nbill_date=\"2024-03-05 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1)
+        kLines = std::max(4, QByteArray(argv[1]).toInt());
+    if (kLines > 200)
+        kRuns = 5;
     QString db;
     const QString token = bench::openBenchDatabase(fixture(), &db);
     if (token.isEmpty())
@@ -75,7 +106,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "cannot connect\n");
         return 1;
     }
-    std::vector<double> save, check, uncheck;
+    std::vector<double> save, check, uncheck, returnSave, returnCheck;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer t;
         t.start();
@@ -113,10 +144,38 @@ int main(int argc, char* argv[])
             uncheck.push_back(ms(t));
             c->exec(checkSql, {QString(), bill, 1});
         }
+
+        t.restart();
+        c->exec(QStringLiteral("begin"));
+        auto rr = c->exec(QStringLiteral("select * from sp_goodsreturn_oprt(operatemode => $1, keyvalue => $2, "
+                                         "operator => $3, main => $4, grid => $5)"),
+                          {QStringLiteral("NEW"), QStringLiteral("HK"), QString(), kReturnHeader, returnLines(run, bill)});
+        if (!rr.ok) {
+            std::fprintf(stderr, "return save: %s\n", qPrintable(rr.error.description));
+            return 1;
+        }
+        auto rm = c->exec(QStringLiteral("fetch all from \"%1\"").arg(rr.rows->value(1, 0).toString()));
+        const QString returned = rm.rows->value(0, QStringLiteral("bill_no")).toString();
+        c->exec(QStringLiteral("commit"));
+        returnSave.push_back(ms(t));
+        t.restart();
+        auto rk = c->exec(
+            QStringLiteral("select * from sp_goodsreturn_check(operator => $1, keyvalue => $2, check_value => $3)"),
+            {QString(), returned, 1});
+        if (!rk.ok) {
+            std::fprintf(stderr, "return check: %s\n", qPrintable(rk.error.description));
+            return 1;
+        }
+        returnCheck.push_back(ms(t));
     }
-    std::printf("goods out of 200 lines (150 single pieces, 50 batches), %d runs, median ms at the server\n", kRuns);
+    std::printf("goods out of %d lines (%d single pieces, %d batches), %d runs, median ms at the server\n", kLines,
+                singles(), kLines - singles(), kRuns);
     std::printf("  save %.1f   check %.1f (max %.1f)   target < 300   uncheck %.1f\n", median(save), median(check),
                 *std::max_element(check.begin(), check.end()), median(uncheck));
-    std::printf("  %s\n", median(check) < 300 ? "within target" : "OVER TARGET");
+    if (kLines == 200) // the target is for 200 lines
+        std::printf("  %s\n", median(check) < 300 ? "within target" : "OVER TARGET");
+    std::printf("  goods return of all its lines: save %.1f (max %.1f)   check %.1f (max %.1f)\n", median(returnSave),
+                *std::max_element(returnSave.begin(), returnSave.end()), median(returnCheck),
+                *std::max_element(returnCheck.begin(), returnCheck.end()));
     return 0; // the numbers are read by a person; a slow run must not stop the benches after it
 }

@@ -4,6 +4,7 @@
 // time: the calls of sp_MetalMtrIn_oprt, SP_MetalMtrIn_CHECK, sp_MetalMtrOut_oprt and
 // SP_MetalMtrOut_CHECK on an open connection. Each run receives 200 bar codes of its own and issues
 // them again, on a database that holds the stock of the earlier runs.
+//   bench_materials [lines]   (another line count for both bills; above 200, 5 runs)
 
 #include "BenchSupport.h"
 #include "PgConnection.h"
@@ -45,13 +46,14 @@ int main(int argc, char* argv[])
     }
     const QString header = QStringLiteral("<ROOT><DETAIL\r\nbill_date=\"2024-03-05 10:00:00\"\r\ndept_no=\"D010101\"\r\n"
                                           "store_no=\"M1\"\r\nbox_no=\"\"\r\nmaterial_in_type_no=\"01\"\r\n></DETAIL></ROOT>");
-    const int runs = 11;
+    const int lines = argc > 1 ? std::max(2, QByteArray(argv[1]).toInt()) : 200;
+    const int runs = lines > 200 ? 5 : 11;
     const QString issueHeader = QStringLiteral("<ROOT><DETAIL\r\nbill_date=\"2024-03-06 10:00:00\"\r\ndept_no=\"D010101\"\r\n"
                                                "material_out_type_no=\"01\"\r\nsupplier_no=\"S001\"\r\n></DETAIL></ROOT>");
     std::vector<double> save, check, both, issueSave, issueCheck;
     for (int run = 0; run < runs; ++run) {
         QString grid = QStringLiteral("<ROOT>\r\n");
-        for (int i = 0; i < 200; ++i)
+        for (int i = 0; i < lines; ++i)
             grid += QStringLiteral("<DETAIL\r\nmetalmtr_no=\"B%1-%2\"\r\nmetal_id=\"%3\"\r\nqty=\"1\"\r\nwgt=\"%4\"\r\n"
                                    "wgt_prc=\"400\"\r\nqty_prc=\"0\"\r\n></DETAIL>\r\n")
                         .arg(run)
@@ -84,7 +86,7 @@ int main(int argc, char* argv[])
         both.push_back(save.back() + check.back());
 
         QString issue = QStringLiteral("<ROOT>\r\n");
-        for (int i = 0; i < 200; ++i)
+        for (int i = 0; i < lines; ++i)
             issue += QStringLiteral("<DETAIL\r\nmetalmtr_no=\"B%1-%2\"\r\nqty=\"%3\"\r\nwgt=\"%4\"\r\n></DETAIL>\r\n")
                          .arg(run)
                          .arg(i)
@@ -113,13 +115,15 @@ int main(int argc, char* argv[])
         }
         issueCheck.push_back(ms(t));
     }
-    std::printf("metal receipt of 200 lines, %d runs, median ms\n", runs);
+    std::printf("metal receipt of %d lines, %d runs, median ms\n", lines, runs);
     std::printf("  server: save %.1f  check %.1f  together %.1f (max %.1f)   target < 300\n", median(save), median(check),
                 median(both), *std::max_element(both.begin(), both.end()));
-    std::printf("  %s\n", median(both) < 300 ? "within target" : "OVER TARGET");
-    std::printf("metal issue of 200 lines to a supplier, %d runs, median ms\n", runs);
+    if (lines == 200) // the targets are for 200 lines
+        std::printf("  %s\n", median(both) < 300 ? "within target" : "OVER TARGET");
+    std::printf("metal issue of %d lines to a supplier, %d runs, median ms\n", lines, runs);
     std::printf("  server: save %.1f  check %.1f (max %.1f)   target < 300 for the check\n", median(issueSave),
                 median(issueCheck), *std::max_element(issueCheck.begin(), issueCheck.end()));
-    std::printf("  %s\n", median(issueCheck) < 300 ? "within target" : "OVER TARGET");
+    if (lines == 200)
+        std::printf("  %s\n", median(issueCheck) < 300 ? "within target" : "OVER TARGET");
     return 0; // the numbers are read by a person
 }

@@ -1,6 +1,7 @@
 // The change documents of stock pieces. Refreshing 2,000 imported attribute lines from the server
 // (one look-up per line: every serial differs; target under 3 s), and checking and unchecking a
 // 500-line price adjustment (target under 300 ms for the check), timed as the client's call.
+//   bench_modify [lines]   (another line count of the price adjustment)
 
 #include "BenchSupport.h"
 #include "DataAccessor.h"
@@ -20,14 +21,15 @@ namespace {
 using bench::median;
 using bench::ms;
 
-// 2,000 single pieces in stock at the head office; checks by hand.
+// 2,000 single pieces (or four for each line of a longer price adjustment) in stock at the head
+// office; checks by hand.
 const char* const kFixture = R"SQL(
 set role tavaro_owner;
 insert into tbGoods (ser_no, type, goods_id, goods_name, stock_manage_no, is_single, label_prc, unit_label_prc,
                      sale_wage, cost, color, size, certificate)
 select 'BM' || lpad(n::text, 6, '0'), 'goods', 'GR01', '足金戒指', 4, -1, 1000 + n, 1000 + n, 10, 600, 'H', '12',
        'C' || n
-  from generate_series(1, 2000) n;
+  from generate_series(1, %1) n;
 insert into tbGoodsStock (ser_no, dept_no, is_single, qty, wgt, metal_wgt, cost)
 select ser_no, 'D010101', -1, 1, 3, 3, 600 from tbGoods where ser_no like 'BM%';
 update tbRoleRight set allow_autocheck = 0 where role_no = 'ADMIN';
@@ -56,7 +58,8 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QString db;
-    if (bench::openBenchDatabase(QString::fromUtf8(kFixture), &db).isEmpty())
+    const int lines = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 500;
+    if (bench::openBenchDatabase(QString::fromUtf8(kFixture).arg(std::max(2000, 4 * lines)), &db).isEmpty())
         return 1;
     tav::ScopedRecordingDialogs quiet;
 
@@ -94,7 +97,7 @@ int main(int argc, char* argv[])
     }
     std::printf("refresh of 2,000 imported lines: median %.0f ms of 3 (target < 3000 ms)\n", median(refresh));
 
-    // ---- a 500-line price adjustment ----
+    // ---- a 500-line (or `lines`) price adjustment ----
     std::vector<double> checks, unchecks, saves;
     for (int run = 0; run < 4; ++run) {
         QElapsedTimer t;
@@ -104,7 +107,7 @@ int main(int argc, char* argv[])
             {"operatemode", "NEW", "keyvalue", "", "operator", "ADMIN", "main",
              QStringLiteral("<ROOT><DETAIL\r\nbill_date=\"2025-01-10 10:00:00\"\r\ndept_no=\"D010101\"\r\ncondition=\"+\"\r\n"
                             "value=\"0\"\r\nremark=\"\"\r\n></DETAIL></ROOT>"),
-             "grid", priceLines(run * 500 + 1, 500)});
+             "grid", priceLines(run * lines + 1, lines)});
         saves.push_back(ms(t));
         auto main = saved ? saved->GetResult(QStringLiteral("main")) : nullptr;
         if (!main || main->count() != 1) {
@@ -123,8 +126,9 @@ int main(int argc, char* argv[])
             }
         }
     }
-    std::printf("500-line price adjustment: save median %.0f ms, check median %.0f ms of %zu (target < 300 ms), "
+    std::printf("%d-line price adjustment: save median %.0f ms, check median %.0f ms of %zu%s, "
                 "uncheck median %.0f ms\n",
-                median(saves), median(checks), checks.size(), median(unchecks));
+                lines, median(saves), median(checks), checks.size(), lines == 500 ? " (target < 300 ms)" : "",
+                median(unchecks));
     return 0;
 }

@@ -1,10 +1,14 @@
 // Checking a point adjustment of 100 members at the server (target under 150 ms): the check posts
 // 100 balance changes and ledger rows under their row locks. Each run checks the bill and then
 // unchecks it, so that every run starts from the same balances; both are timed.
+//   bench_points [members]   (another count of members on the bill, at most 20,000)
 
 #include "BenchSupport.h"
 #include "PgConnection.h"
 
+#include <QByteArray>
+
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -22,7 +26,7 @@ analyze tbVIP_points;
 
 } // namespace
 
-int main()
+int main(int argc, char* argv[])
 {
     QString db;
     const QString token = bench::openBenchDatabase(QString::fromUtf8(kMembers), &db);
@@ -31,10 +35,10 @@ int main()
         std::fprintf(stderr, "cannot connect\n");
         return 1;
     }
-    const int lines = 100;
+    const int lines = argc > 1 ? std::clamp(QByteArray(argv[1]).toInt(), 1, 20000) : 100;
     QList<testdb::DocRow> rows;
     for (int i = 1; i <= lines; ++i)
-        rows << testdb::DocRow{{"vip_no", QStringLiteral("B%1").arg(i * 97, 6, 10, QLatin1Char('0'))},
+        rows << testdb::DocRow{{"vip_no", QStringLiteral("B%1").arg((i * 97 - 1) % 20000 + 1, 6, 10, QLatin1Char('0'))},
                                {"points_type_no", "99"},
                                {"adjust_point", i % 2 ? "25" : "-40"},
                                {"adjust_reason", "bench"}};
@@ -63,7 +67,8 @@ int main()
     }
     if (!ok)
         return 1;
-    std::printf("point adjustment of %d members, 20,000 members held, median of 21 runs, ms (target < 150)\n", lines);
+    std::printf("point adjustment of %d members, 20,000 members held, median of 21 runs, ms%s\n", lines,
+                lines == 100 ? " (target < 150)" : "");
     std::printf("  check   %8.2f\n  uncheck %8.2f\n", bench::median(checks), bench::median(unchecks));
     return 0;
 }

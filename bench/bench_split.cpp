@@ -2,6 +2,8 @@
 // material kind that becomes a new material piece): target under 300 ms at the server for the check.
 // Server time: the call of SP_GoodsSplit_CHECK on an open connection; the save is timed beside it.
 // Each run dismantles 100 pieces of its own, on a database that holds the stock of the earlier runs.
+//   bench_split [pieces]   (another count of pieces, into as many metal and twice as many stone lines;
+//                           above 100, 5 runs)
 
 #include "BenchSupport.h"
 #include "PgConnection.h"
@@ -40,6 +42,7 @@ QString splitBenchDoc(int n, const std::function<QString(int)>& row)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    const int pieces = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 100;
     QString db;
     const QString token = bench::openBenchDatabase(QString::fromUtf8(kSplitBenchFixture), &db);
     if (token.isEmpty())
@@ -51,12 +54,12 @@ int main(int argc, char* argv[])
     }
     const QString header = QStringLiteral("<ROOT><DETAIL\r\nbill_date=\"2024-03-05 10:00:00\"\r\ndept_no=\"D010101\"\r\n"
                                           "store_no=\"C9\"\r\nbox_no=\"\"\r\nremark=\"\"\r\n></DETAIL></ROOT>");
-    const QString metal = splitBenchDoc(100, [](int i) {
+    const QString metal = splitBenchDoc(pieces, [](int i) {
         return QStringLiteral("metalmtr_no=\"JM01\"\r\nmetalmtr_wgt=\"%1\"\r\nmetalmtr_wgt_prc=\"400\"\r\nmetalmtr_cost=\"%2\"")
             .arg(3 + i % 5)
             .arg((3 + i % 5) * 400);
     });
-    const QString stone = splitBenchDoc(200, [](int i) {
+    const QString stone = splitBenchDoc(2 * pieces, [](int i) {
         return QStringLiteral("stonemtr_no=\"%1\"\r\nstonemtr_qty=\"%2\"\r\nstonemtr_wgt=\"0.1\"\r\nstonemtr_qty_prc=\"100\"\r\n"
                               "stonemtr_cost=\"%3\"")
             .arg(i % 2 ? QStringLiteral("SR02") : QStringLiteral("SD01"))
@@ -64,18 +67,18 @@ int main(int argc, char* argv[])
             .arg((1 + i % 3) * 100);
     });
 
-    const int runs = 11;
+    const int runs = pieces > 100 ? 5 : 11;
     std::vector<double> save, check;
     for (int run = 0; run < runs; ++run) {
         testdb::superExec(db, QStringLiteral(
             "insert into tbGoods (ser_no, goods_id, goods_name, type, stock_manage_no, is_single, cost) "
-            "select format('S%s-%s', $1::int, g), 'GR01', '钻石戒指', 'goods', 4, -1, 3000 from generate_series(1, 100) g;"),
-            {run});
+            "select format('S%s-%s', $1::int, g), 'GR01', '钻石戒指', 'goods', 4, -1, 3000 from generate_series(1, $2::int) g;"),
+            {run, pieces});
         testdb::superExec(db, QStringLiteral(
             "insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt, cost) "
-            "select format('S%s-%s', $1::int, g), 'D010101', 'C1', 'C1T1', '', -1, 1, 5, 4.5, 3000 from generate_series(1, 100) g"),
-            {run});
-        const QString grid = splitBenchDoc(100, [run](int i) {
+            "select format('S%s-%s', $1::int, g), 'D010101', 'C1', 'C1T1', '', -1, 1, 5, 4.5, 3000 from generate_series(1, $2::int) g"),
+            {run, pieces});
+        const QString grid = splitBenchDoc(pieces, [run](int i) {
             return QStringLiteral("ser_no=\"S%1-%2\"\r\nqty=\"1\"\r\nbox_no=\"C1T1\"").arg(run).arg(i + 1);
         });
         QElapsedTimer t;
@@ -101,9 +104,10 @@ int main(int argc, char* argv[])
         }
         check.push_back(ms(t));
     }
-    std::printf("dismantling of 100 pieces into 300 material lines, %d runs, median ms\n", runs);
+    std::printf("dismantling of %d pieces into %d material lines, %d runs, median ms\n", pieces, 3 * pieces, runs);
     std::printf("  server: save %.1f  check %.1f (max %.1f)   target < 300 for the check\n", median(save), median(check),
                 *std::max_element(check.begin(), check.end()));
-    std::printf("  %s\n", median(check) < 300 ? "within target" : "OVER TARGET");
+    if (pieces == 100) // the target is for 100 pieces
+        std::printf("  %s\n", median(check) < 300 ? "within target" : "OVER TARGET");
     return 0; // the numbers are read by a person
 }

@@ -4,6 +4,9 @@
 // and the grid filled), median of 9 runs; beside it the server call alone through the data layer.
 // Check: SP_GoodsCheckIn_CHECK on an open connection for ten check-ins of ten transfers of 200
 // single pieces each, median.
+// Beside them, the sending side: a transfer of 200 single pieces saved and checked at the server,
+// median of 3.
+//   bench_transfer [lines]   (another line count of the ten check-ins)
 
 #include "BenchSupport.h"
 #include "DataAccessor.h"
@@ -23,7 +26,8 @@
 namespace {
 
 // Two shops of the seed chain, 3,000 single pieces in transit from the first to the second: one
-// transfer of 1,000 lines (DBBIG) and ten of 200 (DB200-00 … DB200-09), all checked.
+// transfer of 1,000 lines (DBBIG) and ten of 200 (DB200-00 … DB200-09; as many lines as asked for),
+// all checked.
 const char* const kTransferFixture = R"SQL(
 set role tavaro_owner;
 insert into tbDept (dept_no, dept_name, dept_level, dept_level1, seq_no) values ('D010102', '二号店', 'D0101', 'D01', 2);
@@ -32,20 +36,27 @@ on conflict do nothing;
 insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, stock_manage_no, is_single, wgt, metal_wgt,
                      cost, label_prc)
 select 'T' || lpad(i::text, 6, '0'), 'GR01', '足金戒指', '01', 'AU', 4, -1, 3.06, 3.06, 1681.2, 2185.56
-  from generate_series(1, 3000) i;
+  from generate_series(1, 1000 + 10 * %1) i;
 insert into tbGoodsMove (bill_no, dept_no, out_dept_no, in_dept_no, check_status, create_man)
 select 'DBBIG', 'D010101', 'D010101', 'D010102', 1, 'ADMIN'
 union all
 select 'DB200-' || lpad(r::text, 2, '0'), 'D010101', 'D010101', 'D010102', 1, 'ADMIN' from generate_series(0, 9) r;
 insert into tbGoodsMove_dtl (bill_no, seq_no, ser_no, goods_id, goods_name, goods_type_no, metal_no, stock_manage_no,
                              qty, wgt, metal_wgt, cost, label_prc)
-select case when i <= 1000 then 'DBBIG' else 'DB200-' || lpad(((i - 1001) / 200)::text, 2, '0') end,
-       case when i <= 1000 then i else (i - 1001) % 200 + 1 end,
+select case when i <= 1000 then 'DBBIG' else 'DB200-' || lpad(((i - 1001) / %1)::text, 2, '0') end,
+       case when i <= 1000 then i else (i - 1001) % %1 + 1 end,
        'T' || lpad(i::text, 6, '0'), 'GR01', '足金戒指', '01', 'AU', 4, 1, 3.06, 3.06, 1681.2, 2185.56
-  from generate_series(1, 3000) i;
+  from generate_series(1, 1000 + 10 * %1) i;
 insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt, cost)
 select l.ser_no, 'D010102', '', '', l.bill_no, -1, 1, 3.06, 3.06, 1681.2 from tbGoodsMove_dtl l;
-update tbRoleRight set allow_autocheck = 0 where role_no = 'ADMIN' and model_no = 'frmGoodsCheckIn';
+update tbRoleRight set allow_autocheck = 0 where role_no = 'ADMIN' and model_no in ('frmGoodsCheckIn', 'frmGoodsMove');
+-- three times as many single pieces at the first shop's counter for the sending side
+insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, stock_manage_no, is_single, wgt, metal_wgt,
+                     cost, label_prc)
+select format('U%s-%s', r, i), 'GR01', '足金戒指', '01', 'AU', 4, -1, 3.06, 3.06, 1681.2, 2185.56
+  from generate_series(0, 2) r, generate_series(1, %1) i;
+insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt, cost)
+select g.ser_no, 'D010101', 'C1', 'C1T1', '', -1, 1, 3.06, 3.06, 1681.2 from tbGoods g where g.ser_no like 'U%';
 analyze tbGoods, tbGoodsStock, tbGoodsMove, tbGoodsMove_dtl;
 )SQL";
 
@@ -69,9 +80,10 @@ QString checkInLines(const QString& transfer)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    const int lines = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 200;
     QString db;
     const QString token =
-        bench::openBenchDatabase(bench::receiptFixture() + QString::fromUtf8(kTransferFixture), &db);
+        bench::openBenchDatabase(bench::receiptFixture() + QString::fromUtf8(kTransferFixture).arg(lines), &db);
     if (token.isEmpty())
         return 1;
     SetOperatorNo(QStringLiteral("ADMIN"));
@@ -102,7 +114,7 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    // ---- 200-line check-ins checked at the server ----
+    // ---- 200-line (or `lines`) check-ins checked at the server ----
     QStringList bills;
     for (int r = 0; r < 10; ++r) {
         const QString transfer = QStringLiteral("DB200-%1").arg(r, 2, 10, QLatin1Char('0'));
@@ -130,6 +142,44 @@ int main(int argc, char* argv[])
         if (!k.ok)
             std::fprintf(stderr, "check: %s\n", qPrintable(k.error.description));
     });
+    // ---- transfers saved and checked at the sending shop ----
+    std::vector<double> sendSave, sendCheck;
+    for (int run = 0; run < 3; ++run) {
+        QString grid = QStringLiteral("<ROOT>\r\n");
+        for (int i = 1; i <= lines; ++i)
+            grid += QStringLiteral("<DETAIL\r\nseq_no=\"%1\"\r\nser_no=\"U%2-%1\"\r\nqty=\"1\"\r\nwgt=\"0\"\r\n"
+                                   "></DETAIL>\r\n")
+                        .arg(i)
+                        .arg(run);
+        grid += QStringLiteral("</ROOT>");
+        const QString header =
+            QStringLiteral("<ROOT><DETAIL\r\nbill_date=\"2024-03-05 10:00:00\"\r\nout_dept_no=\"D010101\"\r\n"
+                           "in_dept_no=\"D010102\"\r\nremark=\"\"\r\n></DETAIL></ROOT>");
+        QElapsedTimer t;
+        t.start();
+        c->exec(QStringLiteral("begin"));
+        auto r = c->exec(QStringLiteral("select * from sp_goodsmove_oprt(operatemode => $1, keyvalue => $2, "
+                                        "operator => $3, main => $4, grid => $5)"),
+                         {QStringLiteral("NEW"), QStringLiteral("DB"), QString(), header, grid});
+        if (!r.ok) {
+            std::fprintf(stderr, "transfer save: %s\n", qPrintable(r.error.description));
+            return 1;
+        }
+        auto m = c->exec(QStringLiteral("fetch all from \"%1\"").arg(r.rows->value(1, 0).toString()));
+        const QString bill = m.rows->value(0, QStringLiteral("bill_no")).toString();
+        c->exec(QStringLiteral("commit"));
+        sendSave.push_back(bench::ms(t));
+        t.restart();
+        auto k = c->exec(QStringLiteral("select * from sp_goodsmove_check(operator => $1, keyvalue => $2, "
+                                        "check_value => $3)"),
+                         {QString(), bill, 1});
+        if (!k.ok) {
+            std::fprintf(stderr, "transfer check: %s\n", qPrintable(k.error.description));
+            return 1;
+        }
+        sendCheck.push_back(bench::ms(t));
+    }
+
     const QString arrived =
         testdb::superValue(db, QStringLiteral("select count(*) from tbGoodsStock "
                                               "where dept_no = 'D010102' and in_transit_no = ''"))
@@ -138,7 +188,9 @@ int main(int argc, char* argv[])
     std::printf(
         "1,000-line transfer into the check window: %.1f ms (server call alone %.1f ms), target < 300 ms\n",
         load, serverLoad);
-    std::printf("200-line check-in checked at the server: %.1f ms, target < 300 ms (%s pieces arrived)\n",
-                check, qPrintable(arrived));
+    std::printf("%d-line check-in checked at the server: %.1f ms%s (%s pieces arrived)\n", lines, check,
+                lines == 200 ? ", target < 300 ms" : "", qPrintable(arrived));
+    std::printf("%d-line transfer at the sending shop: save %.1f ms, check %.1f ms (median of 3)\n", lines,
+                bench::median(sendSave), bench::median(sendCheck));
     return 0;
 }

@@ -3,6 +3,7 @@
 // the save and the check together. Server time: the calls of sp_GoodsWholesale_oprt and
 // SP_GoodsWholesale_CHECK on an open connection; the uncheck is timed beside them. Each run is a new
 // bill of pieces of its own, on a database that holds the stock of every run.
+//   bench_wholesale [lines]   (another line count, three in four single pieces; above 200, 5 runs)
 
 #include "BenchSupport.h"
 #include "PgConnection.h"
@@ -19,7 +20,9 @@ namespace {
 using bench::median;
 using bench::ms;
 
-constexpr int kRuns = 15;
+int kRuns = 15;
+int kLines = 200;
+int singles() { return kLines * 3 / 4; }
 
 QString fixture()
 {
@@ -33,9 +36,9 @@ insert into tbStoreBox (no, name, parent_no, seq_no, kind) values ('C1', '一号
 update tbRoleRight set allow_autocheck = 0 where model_no = 'frmGoodsWholesale';
 insert into tbGoods (ser_no, type, goods_id, goods_name, sale_type_no, stock_manage_no, is_single, cost, label_prc)
 select format('P%s-%s', r, i), 'goods', 'GR01', '足金戒指', 1, 4, -1, 800, 1500
-  from generate_series(0, 14) r, generate_series(1, 150) i;
+  from generate_series(0, %1) r, generate_series(1, %2) i;
 insert into tbGoods (ser_no, type, goods_id, goods_name, sale_type_no, stock_manage_no, is_single, cost, unit_label_prc)
-select 'BT' || i, 'goods', 'CH01', '银链', 4, 0, 0, 50, 80 from generate_series(1, 50) i;
+select 'BT' || i, 'goods', 'CH01', '银链', 4, 0, 0, 50, 80 from generate_series(1, %3) i;
 select fn_stock_put_lines('D010101', 'C1', 'C1T1', '',
                           (select jsonb_agg(jsonb_build_object('ser_no', ser_no, 'qty', case when is_single <> 0 then 1 else 100 end,
                                                                'wgt', 3, 'metal_wgt', 3, 'cost', 800) order by ser_no)
@@ -45,18 +48,21 @@ select fn_stock_put_lines('D010101', 'C1', 'C1T1', '',
 insert into tbGoods (ser_no, type, goods_id, goods_name, sale_type_no, stock_manage_no, is_single)
 values ('MTR1', 'metalmtr', 'M1', '旧金', 1, 3, 0), ('MTR2', 'metalmtr', 'M2', '旧铂', 1, 3, 0);
 analyze tbGoods; analyze tbGoodsStock;
-)SQL");
+)SQL")
+        .arg(kRuns - 1)
+        .arg(singles())
+        .arg(kLines - singles());
 }
 
 QString lines(int run)
 {
     QString out = QStringLiteral("<ROOT>\r\n");
-    for (int i = 1; i <= 200; ++i) {
-        const QString ser =
-            i <= 150 ? QStringLiteral("P%1-%2").arg(run).arg(i) : QStringLiteral("BT%1").arg(i - 150);
+    for (int i = 1; i <= kLines; ++i) {
+        const QString ser = i <= singles() ? QStringLiteral("P%1-%2").arg(run).arg(i)
+                                           : QStringLiteral("BT%1").arg(i - singles());
         // 3 g at 380 a gram and 12 labour, or a counted piece at 80 less 10 %
         const QString amounts =
-            i <= 150 ? QStringLiteral("sale_type_no=\"1\"\r\nsale_prc=\"380\"\r\nsale_wage=\"12\"\r\n"
+            i <= singles() ? QStringLiteral("sale_type_no=\"1\"\r\nsale_prc=\"380\"\r\nsale_wage=\"12\"\r\n"
                                       "metal_amt=\"1140\"\r\nsum_wage=\"12\"\r\nsale_amt=\"1152\"\r\n"
                                       "discount=\"1\"\r\namt=\"1152\"\r\n")
                      : QStringLiteral("sale_type_no=\"4\"\r\nsale_prc=\"80\"\r\nsale_amt=\"80\"\r\n"
@@ -93,6 +99,10 @@ QString metalLines()
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1)
+        kLines = std::max(4, QByteArray(argv[1]).toInt());
+    if (kLines > 200)
+        kRuns = 5;
     QString db;
     const QString token = bench::openBenchDatabase(fixture(), &db);
     if (token.isEmpty())
@@ -143,13 +153,13 @@ int main(int argc, char* argv[])
             c->exec(checkSql, {QString(), bill, 1});
         }
     }
-    std::printf("wholesale bill of 200 lines (150 single pieces, 50 batches) and 2 metal lines, %d runs, "
-                "median ms at "
-                "the server\n",
-                kRuns);
+    std::printf("wholesale bill of %d lines (%d single pieces, %d batches) and 2 metal lines, %d runs, "
+                "median ms at the server\n",
+                kLines, singles(), kLines - singles(), kRuns);
     std::printf("  save %.1f   check %.1f   save and check %.1f (max %.1f)   target < 300   uncheck %.1f\n",
                 median(save), median(check), median(both), *std::max_element(both.begin(), both.end()),
                 median(uncheck));
-    std::printf("  %s\n", median(both) < 300 ? "within target" : "OVER TARGET");
+    if (kLines == 200) // the target is for 200 lines
+        std::printf("  %s\n", median(both) < 300 ? "within target" : "OVER TARGET");
     return 0; // the numbers are read by a person; a slow run must not stop the benches after it
 }

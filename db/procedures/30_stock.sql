@@ -442,6 +442,9 @@ begin
    where l.single
    order by l.n
   on conflict do nothing;
+  -- one look-up of its stock row per line (offset 0 keeps it so): the rows were put a moment ago and
+  -- the planner took them for one, holding them beside every line (a 2,000-line check compared
+  -- each line with each row)
   select l.ser_no into v_bad
     from jsonb_to_recordset(v_lines) as l(n integer, ser_no citext, single boolean, dept citext, store citext,
                                           box citext, transit citext)
@@ -449,7 +452,8 @@ begin
      and not exists (select 1 from tbGoodsStock s
                       where s.ser_no = l.ser_no and s.is_single <> 0 and s.dept_no = l.dept and s.store_no = l.store
                         and s.box_no = l.box and s.in_transit_no = l.transit
-                        and s.last_model = v_model and s.last_bill_no = v_bill)
+                        and s.last_model = v_model and s.last_bill_no = v_bill
+                     offset 0)
    order by l.n limit 1;
   if found then
     perform fn_stock_error(v_bad);
@@ -712,12 +716,16 @@ begin
     raise exception 'fn_stock_lines_fill: % is no stock line table', p_table;
   end if;
   -- one statement for all lines: the lines are completed in serial order (the first refused piece is
-  -- the one named), then written together; a statement per line cost more than the completion
-  execute format('update %1$s l set (%2$s) = (select %2$s from jsonb_populate_record(null::%1$s, f.line)) '
-                 'from (select o.seq_no, fn_stock_line_fill(to_jsonb(o), $2) as line '
-                 '        from (select * from %1$s s where s.bill_no = $1 and s.qty >= 0 '
-                 '               order by s.ser_no, s.seq_no offset 0) o) f '
-                 'where l.bill_no = $1 and l.seq_no = f.seq_no', p_table, v_cols)
+  -- the one named), then written together; a statement per line cost more than the completion.
+  -- Each line is completed once (materialized) and written back by its row address: a bill saved a
+  -- moment ago is one line to the planner, and a join on the line key then read all the bill's lines
+  -- again for every line (the first 2,000-line bill of a new table took seconds).
+  execute format('with f as materialized ('
+                 '  select o.line, fn_stock_line_fill(to_jsonb(o.s), $2) as fill '
+                 '    from (select s.ctid as line, s from %1$s s where s.bill_no = $1 and s.qty >= 0 '
+                 '           order by s.ser_no, s.seq_no offset 0) o) '
+                 'update %1$s l set (%2$s) = (select %2$s from jsonb_populate_record(null::%1$s, f.fill)) '
+                 '  from f where l.ctid = f.line', p_table, v_cols)
     using v_bill, p_dept;
 end $$;
 

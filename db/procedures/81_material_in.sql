@@ -115,13 +115,22 @@ begin
   ), f as (
     select s.*, min(s.n) over (partition by s.code) as first_n from s
   ), other as (
+    -- the lines of a code are found by the code first (offset 0 keeps them apart from the header):
+    -- a receipt saved a moment ago is one line to the planner, which went from the unchecked headers,
+    -- this receipt's among them, and read all of its lines again for every code
     select f.n, f.code,
            (select min(x.bill_no)::text from (
-              select l.bill_no from tbMetalMtrIn_dtl l join tbMetalMtrIn h on h.bill_no = l.bill_no
-               where l.metalmtr_no = f.code and h.check_status = 0 and l.bill_no <> v_bill
+              select l.bill_no
+                from (select l.bill_no from tbMetalMtrIn_dtl l
+                       where l.metalmtr_no = f.code and l.bill_no <> v_bill offset 0) l
+                join tbMetalMtrIn h on h.bill_no = l.bill_no
+               where h.check_status = 0
               union all
-              select l.bill_no from tbStoneMtrIn_dtl l join tbStoneMtrIn h on h.bill_no = l.bill_no
-               where l.stonemtr_no = f.code and h.check_status = 0 and l.bill_no <> v_bill) x) as bill
+              select l.bill_no
+                from (select l.bill_no from tbStoneMtrIn_dtl l
+                       where l.stonemtr_no = f.code and l.bill_no <> v_bill offset 0) l
+                join tbStoneMtrIn h on h.bill_no = l.bill_no
+               where h.check_status = 0) x) as bill
       from f where f.n = f.first_n
   ), refused as (
     select f.n, f.code, 'MaterialIn.code.repeat' as key, '' as other from f where f.n <> f.first_n
@@ -232,8 +241,15 @@ begin
   if v_bad.seq_no is not null then
     perform fn_raise('MaterialIn.code.otherType', v_bad.seq_no::text, v_bad.code::text);
   end if;
-  execute format('update %2$I l set %3$I = g.goods_id from tbGoods g '
-                 'where l.bill_no = $1 and g.ser_no = l.%1$I and g.type = $2 and g.goods_id <> l.%3$I',
+  -- each line looks up its own piece (offset 0 keeps the look-up inside the line) and is written back
+  -- by its row address: taken for one line, the bill's lines had been read again for every piece of
+  -- the material type in the shop
+  execute format('with c as materialized ('
+                 '  select l.ctid as line, g.goods_id from %2$I l '
+                 '   cross join lateral (select g.goods_id from tbGoods g '
+                 '                        where g.ser_no = l.%1$I and g.type = $2 offset 0) g '
+                 '   where l.bill_no = $1 and g.goods_id <> l.%3$I) '
+                 'update %2$I l set %3$I = c.goods_id from c where l.ctid = c.line',
                  v_spec.code_col, v_spec.line_table, v_spec.id_col)
     using v_bill, v_spec.mtr_type;
 

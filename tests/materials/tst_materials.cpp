@@ -383,6 +383,37 @@ private slots:
         QCOMPARE(got, key);
     }
 
+    // A typed bar code of a known piece makes the line that piece's material; a new single piece's
+    // bar code on an unchecked receipt is refused to every other receipt, metal or stone, but not to
+    // its own.
+    void barCodesOfKnownPiecesAndOfOtherReceipts()
+    {
+        QString key;
+        const QString known = save(QStringLiteral("MetalMtrIn"), {"metalmtr_no=\"JLOLD\" metal_id=\"JM04\" wgt=\"2\""}, &key);
+        QVERIFY2(!known.isEmpty(), qPrintable(key));
+        QCOMPARE(superValue("select format('%s %s', metal_id, stock_manage_no) from tbMetalMtrIn_dtl where bill_no = $1",
+                            {known}).toString(),
+                 QStringLiteral("JM01 1"));
+
+        const QString pending = save(QStringLiteral("MetalMtrIn"),
+                                     {"metalmtr_no=\"JLPEND\" metal_id=\"JM04\" wgt=\"5\"",
+                                      "metalmtr_no=\"JLPEND2\" metal_id=\"JM04\" wgt=\"5\""},
+                                     &key);
+        QVERIFY2(!pending.isEmpty(), qPrintable(key));
+        QVERIFY(save(QStringLiteral("StoneMtrIn"), {"stonemtr_no=\"jlpend2\" stone_id=\"SD01\" qty=\"1\" wgt=\"0.5\""}, &key)
+                    .isEmpty());
+        QCOMPARE(key, QStringLiteral("StoneMtrIn.save.StoneMtrNoERR"));
+        auto codeCheck = [](const QString& bill) {
+            auto ds = SharedHelper().ExecuteQueryWithParamArray(
+                QStringLiteral("sp_MetalMtrInSerNo_check"),
+                {"bill_no", bill, "grid", "<ROOT>\r\n<DETAIL metalmtr_no=\"JLPEND2\"></DETAIL>\r\n</ROOT>"});
+            return ds ? ds->value(0, QStringLiteral("info")).toString() : QStringLiteral("no answer");
+        };
+        QCOMPARE(codeCheck(pending), QString());
+        const QString other = codeCheck(QStringLiteral("JLRKNEW"));
+        QVERIFY2(other.contains(QLatin1String("JLPEND2")) && other.contains(pending), qPrintable(other));
+    }
+
     // Two workstations check receipts that name the same new single piece: one wins, stock holds it once.
     void twoReceiptsOfOnePieceAtOnce()
     {
