@@ -88,7 +88,19 @@ language plpgsql volatile security definer
 set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
+declare
+  v_bill citext := p_bill_no;
+  v_key citext;
 begin
+  -- The line of a key is found by its receipt, so that the statement below always reads one receipt
+  -- by its key and keeps one plan; an either-or of the two made it plan anew on every save.
+  if v_bill is null then
+    v_key := p_key;
+    select l.bill_no into v_bill from tbGoodsIn_dtl l where l.unique_id = v_key and l.unique_id <> '';
+    if v_bill is null then
+      return;
+    end if;
+  end if;
   -- The totals are worked out once per line (materialized), and each line is written back by its
   -- row address: the planner knows nothing of a receipt saved a moment ago and takes it for one line,
   -- and a join on the line key then read every line again for every line, its totals with it (a
@@ -104,7 +116,7 @@ begin
      -- (offset 0: the four sums once per line, not once for every use of them below)
      cross join lateral (select * from fn_goodsinmaterial_totals(l.unique_id) offset 0) x
      where l.unique_id <> ''
-       and ((p_bill_no is not null and l.bill_no = p_bill_no) or (p_key is not null and l.unique_id = p_key))
+       and l.bill_no = v_bill and (v_key is null or l.unique_id = v_key)
        and (l.mtr_metal_cost, l.mtr_mstone_cost, l.mtr_astone_cost, l.mtr_wage)
            is distinct from (x.metal, x.mstone, x.astone, x.wage)
   ), c as (
