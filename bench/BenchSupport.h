@@ -2,10 +2,14 @@
 // What the bench programs share: the median of timed runs, elapsed milliseconds, and the goods
 // receipt's documents as the window sends them.
 
+#include "PgConnection.h"
 #include "TestDb.h"
 
 #include <QElapsedTimer>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QVariantList>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +37,84 @@ template <class F> double medianMs(int n, F f)
         out.push_back(ms(t));
     }
     return median(out);
+}
+
+// Saves a new bill through procedure `proc` (an …_oprt) as its window does: in a transaction, so that
+// the answer's cursors exist and the number can be read from its "main" list (fetchAll: every list
+// fetched, as the window reads them). `more`: documents after the grid, by argument name. The bill
+// number, or empty with the reason printed; *elapsed gets the milliseconds at the server.
+inline QString saveNewBill(tav::PgConnection& c, const QString& proc, const QString& prefix, const QString& main,
+                           const QString& grid, double* elapsed, const QList<QPair<QString, QString>>& more = {},
+                           bool fetchAll = false)
+{
+    QString sql = QStringLiteral("select * from %1(operatemode => $1, keyvalue => $2, operator => $3, main => $4, "
+                                 "grid => $5")
+                      .arg(proc);
+    QVariantList args{QStringLiteral("NEW"), prefix, QString(), main, grid};
+    for (const auto& [name, doc] : more) {
+        args << doc;
+        sql += QStringLiteral(", %1 => $%2").arg(name).arg(args.size());
+    }
+    sql += u')';
+    QElapsedTimer t;
+    t.start();
+    c.exec(QStringLiteral("begin"));
+    const auto r = c.exec(sql, args);
+    if (!r.ok) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(proc), qPrintable(r.error.description));
+        c.exec(QStringLiteral("rollback"));
+        return {};
+    }
+    QString bill;
+    for (int i = 1; i < r.rows->count() && (i == 1 || fetchAll); ++i) {
+        const auto f = c.exec(QStringLiteral("fetch all from \"%1\"").arg(r.rows->value(i, 0).toString()));
+        if (i == 1 && f.ok)
+            bill = f.rows->value(0, QStringLiteral("bill_no")).toString();
+    }
+    c.exec(QStringLiteral("commit"));
+    *elapsed = ms(t);
+    return bill;
+}
+
+// Checks (1) or unchecks (0) bill `bill` through procedure `proc` (an …_check): the milliseconds at the
+// server, or -1 with the reason printed.
+inline double checkBill(tav::PgConnection& c, const QString& proc, const QString& bill, int value = 1)
+{
+    QElapsedTimer t;
+    t.start();
+    const auto k = c.exec(QStringLiteral("select * from %1(operator => $1, keyvalue => $2, check_value => $3)").arg(proc),
+                          {QString(), bill, value});
+    if (!k.ok) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(proc), qPrintable(k.error.description));
+        return -1;
+    }
+    return ms(t);
+}
+
+// A new bill saved through `oprt` and checked through `check` as above, each timed: check is -1 (the
+// reason printed) when either step failed.
+struct SavedBill
+{
+    QString bill;
+    double save = -1;
+    double check = -1;
+};
+inline SavedBill saveAndCheck(tav::PgConnection& c, const QString& oprt, const QString& check, const QString& prefix,
+                              const QString& main, const QString& grid,
+                              const QList<QPair<QString, QString>>& more = {}, bool fetchAll = false)
+{
+    SavedBill out;
+    out.bill = saveNewBill(c, oprt, prefix, main, grid, &out.save, more, fetchAll);
+    if (!out.bill.isEmpty())
+        out.check = checkBill(c, check, out.bill);
+    return out;
+}
+
+// The serial of line i (1..) of run `run` among the stock the goods out and wholesale fixtures make:
+// the first `singles` lines single pieces P<run>-<i>, the others batches BT<i - singles>.
+inline QString stockSerial(int run, int i, int singles)
+{
+    return i <= singles ? QStringLiteral("P%1-%2").arg(run).arg(i) : QStringLiteral("BT%1").arg(i - singles);
 }
 
 // What a receipt of receiptLines() needs in a seed database: the catalogue entries GR01 (single

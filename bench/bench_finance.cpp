@@ -105,33 +105,14 @@ int main(int argc, char* argv[])
     const int runs = lineCount > 200 ? 5 : 9;
     std::vector<double> saves, checks;
     for (int run = 0; run < runs; ++run) {
-        QElapsedTimer t;
-        t.start();
-        c->exec(QStringLiteral("begin"));
-        auto r = c->exec(QStringLiteral("select * from sp_incomemanagement_oprt(operatemode => $1, keyvalue => $2, "
-                                        "operator => $3, main => $4, grid => $5)"),
-                         {QStringLiteral("NEW"), QStringLiteral("SRGL"), QString(), header, lines});
-        if (!r.ok) {
-            std::fprintf(stderr, "save: %s\n", qPrintable(r.error.description));
+        // every list of the answer fetched, as the window reads them
+        const auto b = bench::saveAndCheck(*c, QStringLiteral("sp_incomemanagement_oprt"),
+                                           QStringLiteral("sp_incomemanagement_check"), QStringLiteral("SRGL"), header,
+                                           lines, {}, true);
+        if (b.check < 0)
             return 1;
-        }
-        QString bill;
-        for (int i = 1; i < r.rows->count(); ++i) {
-            auto f = c->exec(QStringLiteral("fetch all from \"%1\"").arg(r.rows->value(i, 0).toString()));
-            if (i == 1)
-                bill = f.rows->value(0, QStringLiteral("bill_no")).toString();
-        }
-        c->exec(QStringLiteral("commit"));
-        saves.push_back(bench::ms(t));
-        t.restart();
-        auto k = c->exec(QStringLiteral("select * from sp_incomemanagement_check(operator => $1, keyvalue => $2, "
-                                        "check_value => $3)"),
-                         {QString(), bill, 1});
-        if (!k.ok) {
-            std::fprintf(stderr, "check %s: %s\n", qPrintable(bill), qPrintable(k.error.description));
-            return 1;
-        }
-        checks.push_back(bench::ms(t));
+        saves.push_back(b.save);
+        checks.push_back(b.check);
     }
     std::printf("income bill of %d lines, %d runs, median ms at the server\n", lineCount, runs);
     std::printf("  save %.1f (max %.1f)   check %.1f (max %.1f)   target < 300\n", bench::median(saves),

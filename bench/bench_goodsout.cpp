@@ -56,8 +56,7 @@ QString lines(int run)
 {
     QString out = QStringLiteral("<ROOT>\r\n");
     for (int i = 1; i <= kLines; ++i) {
-        const QString ser = i <= singles() ? QStringLiteral("P%1-%2").arg(run).arg(i)
-                                           : QStringLiteral("BT%1").arg(i - singles());
+        const QString ser = bench::stockSerial(run, i, singles());
         out += QStringLiteral("<DETAIL\r\nseq_no=\"%1\"\r\nser_no=\"%2\"\r\nqty=\"1\"\r\nwgt=\"0\"\r\nbox_no=\"C1T1\"\r\n"
                               "></DETAIL>\r\n")
                    .arg(i)
@@ -71,8 +70,7 @@ QString returnLines(int run, const QString& bill)
 {
     QString out = QStringLiteral("<ROOT>\r\n");
     for (int i = 1; i <= kLines; ++i) {
-        const QString ser = i <= singles() ? QStringLiteral("P%1-%2").arg(run).arg(i)
-                                           : QStringLiteral("BT%1").arg(i - singles());
+        const QString ser = bench::stockSerial(run, i, singles());
         out += QStringLiteral("<DETAIL\r\nseq_no=\"%1\"\r\nser_no=\"%2\"\r\ngoods_out_no=\"%3\"\r\n"
                               "goods_out_seq_no=\"%1\"\r\nqty=\"1\"\r\nwgt=\"0\"\r\ncost=\"1\"\r\n></DETAIL>\r\n")
                    .arg(i)
@@ -108,65 +106,31 @@ int main(int argc, char* argv[])
     }
     std::vector<double> save, check, uncheck, returnSave, returnCheck;
     for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer t;
-        t.start();
-        c->exec(QStringLiteral("begin"));
-        auto r = c->exec(QStringLiteral("select * from sp_goodsout_oprt(operatemode => $1, keyvalue => $2, "
-                                        "operator => $3, main => $4, grid => $5)"),
-                         {QStringLiteral("NEW"), QStringLiteral("CK"), QString(), kHeader, lines(run)});
-        if (!r.ok) {
-            std::fprintf(stderr, "save: %s\n", qPrintable(r.error.description));
+        const QString checker = QStringLiteral("sp_goodsout_check");
+        const auto out = bench::saveAndCheck(*c, QStringLiteral("sp_goodsout_oprt"), checker, QStringLiteral("CK"),
+                                             kHeader, lines(run));
+        if (out.check < 0)
             return 1;
-        }
-        auto m = c->exec(QStringLiteral("fetch all from \"%1\"").arg(r.rows->value(1, 0).toString()));
-        const QString bill = m.rows->value(0, QStringLiteral("bill_no")).toString();
-        c->exec(QStringLiteral("commit"));
-        save.push_back(ms(t));
-
-        const QString checkSql =
-            QStringLiteral("select * from sp_goodsout_check(operator => $1, keyvalue => $2, check_value => $3)");
-        t.restart();
-        auto k = c->exec(checkSql, {QString(), bill, 1});
-        if (!k.ok) {
-            std::fprintf(stderr, "check: %s\n", qPrintable(k.error.description));
-            return 1;
-        }
-        check.push_back(ms(t));
+        const QString& bill = out.bill;
+        save.push_back(out.save);
+        check.push_back(out.check);
+        double took = 0;
         // every other bill is unchecked again (timed) and checked once more, so later runs find the
         // batches as busy as a shop's
         if (run % 2 == 0) {
-            t.restart();
-            auto u = c->exec(checkSql, {QString(), bill, 0});
-            if (!u.ok) {
-                std::fprintf(stderr, "uncheck: %s\n", qPrintable(u.error.description));
+            if ((took = bench::checkBill(*c, checker, bill, 0)) < 0)
                 return 1;
-            }
-            uncheck.push_back(ms(t));
-            c->exec(checkSql, {QString(), bill, 1});
+            uncheck.push_back(took);
+            bench::checkBill(*c, checker, bill);
         }
 
-        t.restart();
-        c->exec(QStringLiteral("begin"));
-        auto rr = c->exec(QStringLiteral("select * from sp_goodsreturn_oprt(operatemode => $1, keyvalue => $2, "
-                                         "operator => $3, main => $4, grid => $5)"),
-                          {QStringLiteral("NEW"), QStringLiteral("HK"), QString(), kReturnHeader, returnLines(run, bill)});
-        if (!rr.ok) {
-            std::fprintf(stderr, "return save: %s\n", qPrintable(rr.error.description));
+        const auto back = bench::saveAndCheck(*c, QStringLiteral("sp_goodsreturn_oprt"),
+                                              QStringLiteral("sp_goodsreturn_check"), QStringLiteral("HK"),
+                                              kReturnHeader, returnLines(run, bill));
+        if (back.check < 0)
             return 1;
-        }
-        auto rm = c->exec(QStringLiteral("fetch all from \"%1\"").arg(rr.rows->value(1, 0).toString()));
-        const QString returned = rm.rows->value(0, QStringLiteral("bill_no")).toString();
-        c->exec(QStringLiteral("commit"));
-        returnSave.push_back(ms(t));
-        t.restart();
-        auto rk = c->exec(
-            QStringLiteral("select * from sp_goodsreturn_check(operator => $1, keyvalue => $2, check_value => $3)"),
-            {QString(), returned, 1});
-        if (!rk.ok) {
-            std::fprintf(stderr, "return check: %s\n", qPrintable(rk.error.description));
-            return 1;
-        }
-        returnCheck.push_back(ms(t));
+        returnSave.push_back(back.save);
+        returnCheck.push_back(back.check);
     }
     std::printf("goods out of %d lines (%d single pieces, %d batches), %d runs, median ms at the server\n", kLines,
                 singles(), kLines - singles(), kRuns);

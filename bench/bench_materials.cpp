@@ -61,28 +61,12 @@ int main(int argc, char* argv[])
                         .arg(i % 2 ? QStringLiteral("JM04") : QStringLiteral("JM01"))
                         .arg(5 + i % 7);
         grid += QStringLiteral("</ROOT>");
-        QElapsedTimer t;
-        t.start();
-        c->exec(QStringLiteral("begin"));
-        auto r = c->exec(QStringLiteral("select * from sp_metalmtrin_oprt(operatemode => $1, keyvalue => $2, operator => $3, "
-                                        "main => $4, grid => $5)"),
-                         {QStringLiteral("NEW"), QStringLiteral("JLRK"), QString(), header, grid});
-        if (!r.ok) {
-            std::fprintf(stderr, "save: %s\n", qPrintable(r.error.description));
+        const auto in = bench::saveAndCheck(*c, QStringLiteral("sp_metalmtrin_oprt"), QStringLiteral("sp_metalmtrin_check"),
+                                            QStringLiteral("JLRK"), header, grid);
+        if (in.check < 0)
             return 1;
-        }
-        auto m = c->exec(QStringLiteral("fetch all from \"%1\"").arg(r.rows->value(1, 0).toString()));
-        const QString bill = m.rows->value(0, QStringLiteral("bill_no")).toString();
-        c->exec(QStringLiteral("commit"));
-        save.push_back(ms(t));
-        t.restart();
-        auto k = c->exec(QStringLiteral("select * from sp_metalmtrin_check(operator => $1, keyvalue => $2, check_value => $3)"),
-                         {QString(), bill, 1});
-        if (!k.ok) {
-            std::fprintf(stderr, "check: %s\n", qPrintable(k.error.description));
-            return 1;
-        }
-        check.push_back(ms(t));
+        save.push_back(in.save);
+        check.push_back(in.check);
         both.push_back(save.back() + check.back());
 
         QString issue = QStringLiteral("<ROOT>\r\n");
@@ -93,27 +77,13 @@ int main(int argc, char* argv[])
                          .arg(i % 2 ? 1 : 0)
                          .arg(i % 2 ? 5 + i % 7 : 2);
         issue += QStringLiteral("</ROOT>");
-        t.restart();
-        c->exec(QStringLiteral("begin"));
-        auto o = c->exec(QStringLiteral("select * from sp_metalmtrout_oprt(operatemode => $1, keyvalue => $2, operator => $3, "
-                                        "main => $4, grid => $5)"),
-                         {QStringLiteral("NEW"), QStringLiteral("JLCK"), QString(), issueHeader, issue});
-        if (!o.ok) {
-            std::fprintf(stderr, "issue save: %s\n", qPrintable(o.error.description));
+        const auto out = bench::saveAndCheck(*c, QStringLiteral("sp_metalmtrout_oprt"),
+                                             QStringLiteral("sp_metalmtrout_check"), QStringLiteral("JLCK"), issueHeader,
+                                             issue);
+        if (out.check < 0)
             return 1;
-        }
-        auto om = c->exec(QStringLiteral("fetch all from \"%1\"").arg(o.rows->value(1, 0).toString()));
-        const QString issueBill = om.rows->value(0, QStringLiteral("bill_no")).toString();
-        c->exec(QStringLiteral("commit"));
-        issueSave.push_back(ms(t));
-        t.restart();
-        auto ok = c->exec(QStringLiteral("select * from sp_metalmtrout_check(operator => $1, keyvalue => $2, check_value => $3)"),
-                          {QString(), issueBill, 1});
-        if (!ok.ok) {
-            std::fprintf(stderr, "issue check: %s\n", qPrintable(ok.error.description));
-            return 1;
-        }
-        issueCheck.push_back(ms(t));
+        issueSave.push_back(out.save);
+        issueCheck.push_back(out.check);
     }
     std::printf("metal receipt of %d lines, %d runs, median ms\n", lines, runs);
     std::printf("  server: save %.1f  check %.1f  together %.1f (max %.1f)   target < 300\n", median(save), median(check),

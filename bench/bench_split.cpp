@@ -81,28 +81,13 @@ int main(int argc, char* argv[])
         const QString grid = splitBenchDoc(pieces, [run](int i) {
             return QStringLiteral("ser_no=\"S%1-%2\"\r\nqty=\"1\"\r\nbox_no=\"C1T1\"").arg(run).arg(i + 1);
         });
-        QElapsedTimer t;
-        t.start();
-        c->exec(QStringLiteral("begin"));
-        auto r = c->exec(QStringLiteral("select * from sp_goodssplit_oprt(operatemode => $1, keyvalue => $2, operator => $3, "
-                                        "main => $4, grid => $5, metal => $6, stone => $7)"),
-                         {QStringLiteral("NEW"), QStringLiteral("CH"), QString(), header, grid, metal, stone});
-        if (!r.ok) {
-            std::fprintf(stderr, "save: %s\n", qPrintable(r.error.description));
+        const auto b = bench::saveAndCheck(*c, QStringLiteral("sp_goodssplit_oprt"), QStringLiteral("sp_goodssplit_check"),
+                                           QStringLiteral("CH"), header, grid,
+                                           {{QStringLiteral("metal"), metal}, {QStringLiteral("stone"), stone}});
+        if (b.check < 0)
             return 1;
-        }
-        auto m = c->exec(QStringLiteral("fetch all from \"%1\"").arg(r.rows->value(1, 0).toString()));
-        const QString bill = m.rows->value(0, QStringLiteral("bill_no")).toString();
-        c->exec(QStringLiteral("commit"));
-        save.push_back(ms(t));
-        t.restart();
-        auto k = c->exec(QStringLiteral("select * from sp_goodssplit_check(operator => $1, keyvalue => $2, check_value => $3)"),
-                         {QString(), bill, 1});
-        if (!k.ok) {
-            std::fprintf(stderr, "check: %s\n", qPrintable(k.error.description));
-            return 1;
-        }
-        check.push_back(ms(t));
+        save.push_back(b.save);
+        check.push_back(b.check);
     }
     std::printf("dismantling of %d pieces into %d material lines, %d runs, median ms\n", pieces, 3 * pieces, runs);
     std::printf("  server: save %.1f  check %.1f (max %.1f)   target < 300 for the check\n", median(save), median(check),

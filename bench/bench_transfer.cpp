@@ -155,29 +155,12 @@ int main(int argc, char* argv[])
         const QString header =
             QStringLiteral("<ROOT><DETAIL\r\nbill_date=\"2024-03-05 10:00:00\"\r\nout_dept_no=\"D010101\"\r\n"
                            "in_dept_no=\"D010102\"\r\nremark=\"\"\r\n></DETAIL></ROOT>");
-        QElapsedTimer t;
-        t.start();
-        c->exec(QStringLiteral("begin"));
-        auto r = c->exec(QStringLiteral("select * from sp_goodsmove_oprt(operatemode => $1, keyvalue => $2, "
-                                        "operator => $3, main => $4, grid => $5)"),
-                         {QStringLiteral("NEW"), QStringLiteral("DB"), QString(), header, grid});
-        if (!r.ok) {
-            std::fprintf(stderr, "transfer save: %s\n", qPrintable(r.error.description));
+        const auto sent = bench::saveAndCheck(*c, QStringLiteral("sp_goodsmove_oprt"),
+                                              QStringLiteral("sp_goodsmove_check"), QStringLiteral("DB"), header, grid);
+        if (sent.check < 0)
             return 1;
-        }
-        auto m = c->exec(QStringLiteral("fetch all from \"%1\"").arg(r.rows->value(1, 0).toString()));
-        const QString bill = m.rows->value(0, QStringLiteral("bill_no")).toString();
-        c->exec(QStringLiteral("commit"));
-        sendSave.push_back(bench::ms(t));
-        t.restart();
-        auto k = c->exec(QStringLiteral("select * from sp_goodsmove_check(operator => $1, keyvalue => $2, "
-                                        "check_value => $3)"),
-                         {QString(), bill, 1});
-        if (!k.ok) {
-            std::fprintf(stderr, "transfer check: %s\n", qPrintable(k.error.description));
-            return 1;
-        }
-        sendCheck.push_back(bench::ms(t));
+        sendSave.push_back(sent.save);
+        sendCheck.push_back(sent.check);
     }
 
     const QString arrived =

@@ -58,8 +58,7 @@ QString lines(int run)
 {
     QString out = QStringLiteral("<ROOT>\r\n");
     for (int i = 1; i <= kLines; ++i) {
-        const QString ser = i <= singles() ? QStringLiteral("P%1-%2").arg(run).arg(i)
-                                           : QStringLiteral("BT%1").arg(i - singles());
+        const QString ser = bench::stockSerial(run, i, singles());
         // 3 g at 380 a gram and 12 labour, or a counted piece at 80 less 10 %
         const QString amounts =
             i <= singles() ? QStringLiteral("sale_type_no=\"1\"\r\nsale_prc=\"380\"\r\nsale_wage=\"12\"\r\n"
@@ -114,43 +113,23 @@ int main(int argc, char* argv[])
     }
     std::vector<double> save, check, both, uncheck;
     for (int run = 0; run < kRuns; ++run) {
-        QElapsedTimer t;
-        t.start();
-        c->exec(QStringLiteral("begin"));
-        auto r = c->exec(
-            QStringLiteral("select * from sp_goodswholesale_oprt(operatemode => $1, keyvalue => $2, "
-                           "operator => $3, main => $4, grid => $5, metal => $6)"),
-            {QStringLiteral("NEW"), QStringLiteral("PF"), QString(), kHeader, lines(run), metalLines()});
-        if (!r.ok) {
-            std::fprintf(stderr, "save: %s\n", qPrintable(r.error.description));
+        const QString checker = QStringLiteral("sp_goodswholesale_check");
+        const auto b = bench::saveAndCheck(*c, QStringLiteral("sp_goodswholesale_oprt"), checker, QStringLiteral("PF"),
+                                           kHeader, lines(run), {{QStringLiteral("metal"), metalLines()}});
+        if (b.check < 0)
             return 1;
-        }
-        auto m = c->exec(QStringLiteral("fetch all from \"%1\"").arg(r.rows->value(1, 0).toString()));
-        const QString bill = m.rows->value(0, QStringLiteral("bill_no")).toString();
-        c->exec(QStringLiteral("commit"));
-        save.push_back(ms(t));
-
-        const QString checkSql = QStringLiteral(
-            "select * from sp_goodswholesale_check(operator => $1, keyvalue => $2, check_value => $3)");
-        t.restart();
-        auto k = c->exec(checkSql, {QString(), bill, 1});
-        if (!k.ok) {
-            std::fprintf(stderr, "check: %s\n", qPrintable(k.error.description));
-            return 1;
-        }
-        check.push_back(ms(t));
+        const QString& bill = b.bill;
+        save.push_back(b.save);
+        check.push_back(b.check);
+        double took = 0;
         both.push_back(save.back() + check.back());
         // every other bill is unchecked again (timed) and checked once more, so later runs find the
         // batches as busy as a shop's
         if (run % 2 == 0) {
-            t.restart();
-            auto u = c->exec(checkSql, {QString(), bill, 0});
-            if (!u.ok) {
-                std::fprintf(stderr, "uncheck: %s\n", qPrintable(u.error.description));
+            if ((took = bench::checkBill(*c, checker, bill, 0)) < 0)
                 return 1;
-            }
-            uncheck.push_back(ms(t));
-            c->exec(checkSql, {QString(), bill, 1});
+            uncheck.push_back(took);
+            bench::checkBill(*c, checker, bill);
         }
     }
     std::printf("wholesale bill of %d lines (%d single pieces, %d batches) and 2 metal lines, %d runs, "
