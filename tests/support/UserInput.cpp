@@ -196,20 +196,30 @@ bool focus(QWidget* root, const QString& name)
     return focus(w);
 }
 
+// A field's or an open cell editor's text replaced by what is typed (all of it selected first, as a
+// user overwrites it), then left with leaveKey when one is given.
+static bool typeIntoEditor(QWidget* editor, const QString& text, int leaveKey)
+{
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(editor, Qt::Key_Delete);
+    else
+        keys(editor, text);
+    settle();
+    if (leaveKey != 0) {
+        QTest::keyClick(editor, Qt::Key(leaveKey));
+        settle();
+    }
+    return true;
+}
+
 bool type(QWidget* field, const QString& text)
 {
     if (const QString why = whyNotUsable(field, true); !why.isEmpty())
         return fail(why);
     if (!focus(field))
         return false;
-    QWidget* target = QApplication::focusWidget();
-    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty())
-        QTest::keyClick(target, Qt::Key_Delete);
-    else
-        keys(target, text);
-    settle();
-    return true;
+    return typeIntoEditor(QApplication::focusWidget(), text, 0);
 }
 
 bool type(QWidget* root, const QString& name, const QString& text)
@@ -450,23 +460,6 @@ bool doubleClickCell(tav::Grid* grid, int row, const QString& field)
 // Clicks the cell, as the user does before typing, and opens its editor with F2: false when the cell
 // does not become current or the grid has no focus; *before is the widget F2 went to, *editor the one
 // that has the focus afterwards.
-// The open editor's text replaced by what is typed (all of it selected first, as a user overwrites a
-// cell), then left with leaveKey when one is given.
-static bool typeIntoEditor(QWidget* editor, const QString& text, int leaveKey)
-{
-    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty())
-        QTest::keyClick(editor, Qt::Key_Delete);
-    else
-        keys(editor, text);
-    settle();
-    if (leaveKey != 0) {
-        QTest::keyClick(editor, Qt::Key(leaveKey));
-        settle();
-    }
-    return true;
-}
-
 static bool openCellEditor(tav::Grid* grid, int row, const QString& field, QWidget** before, QWidget** editor)
 {
     if (!mouseOnCell(grid, row, field, false))

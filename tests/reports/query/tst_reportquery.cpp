@@ -207,6 +207,25 @@ class TestReportQuery : public QObject
     // The query button, as the user presses it.
     static void query(frmQuery& w) { QVERIFY(user::click(&w, QStringLiteral("cmdQuery"))); }
 
+    // The advanced-condition dialog's rows as a user fills them: each "field|condition|value|relation"
+    // (the relation from the second row on), a choice by its shown words; an empty code leaves the box
+    // as it opened.
+    static void fillConditionRows(frmAdvanceConditon& dialog, const QStringList& rows)
+    {
+        const auto choose = [](QComboBox* box, const QString& code) {
+            if (!code.isEmpty())
+                QVERIFY(user::pick(box, box->itemText(std::max(0, box->findData(code)))));
+        };
+        for (int k = 0; k < rows.size(); ++k) {
+            const QStringList p = rows[k].split(u'|');
+            if (k > 0)
+                choose(dialog.RelationBox(k), p[3]);
+            choose(dialog.FieldBox(k), p[0]);
+            choose(dialog.ConditionBox(k), p[1]);
+            QVERIFY(user::type(dialog.ValueBox(k), p[2]));
+        }
+    }
+
     static tav::RecordSetPtr report(const QString& proc, const QVariantList& params)
     {
         const tav::RecordSetPtr rs = SharedHelper().ExecuteQueryWithParamArray(proc, params);
@@ -1305,19 +1324,7 @@ private slots:
         frmAdvanceConditon dialog;
         QString document;
         rec->dialogActions.push_back([&](QDialog&) {
-            // a choice by its shown words; an empty code leaves the box as it opened
-            const auto choose = [](QComboBox* box, const QString& code) {
-                if (!code.isEmpty())
-                    QVERIFY(user::pick(box, box->itemText(std::max(0, box->findData(code)))));
-            };
-            for (int k = 0; k < rows.size(); ++k) {
-                const QStringList p = rows[k].split(u'|');
-                if (k > 0)
-                    choose(dialog.RelationBox(k), p[3]);
-                choose(dialog.FieldBox(k), p[0]);
-                choose(dialog.ConditionBox(k), p[1]);
-                QVERIFY(user::type(dialog.ValueBox(k), p[2]));
-            }
+            fillConditionRows(dialog, rows);
             QCOMPARE(dialog.BuildAdvanceCondition(), fragment);
             QCOMPARE(dialog.BuildChineseCondition(), display);
             document = dialog.BuildConditionDocument();
@@ -1425,18 +1432,7 @@ private slots:
             rec->dialogActions.push_back([rows](QDialog& d) {
                 auto* dialog = qobject_cast<frmAdvanceConditon*>(&d);
                 QVERIFY(dialog);
-                const auto choose = [](QComboBox* box, const QString& code) {
-                    if (!code.isEmpty())
-                        QVERIFY(user::pick(box, box->itemText(std::max(0, box->findData(code)))));
-                };
-                for (int k = 0; k < rows.size(); ++k) {
-                    const QStringList p = rows[k].split(u'|');
-                    if (k > 0)
-                        choose(dialog->RelationBox(k), p[3]);
-                    choose(dialog->FieldBox(k), p[0]);
-                    choose(dialog->ConditionBox(k), p[1]);
-                    QVERIFY(user::type(dialog->ValueBox(k), p[2]));
-                }
+                fillConditionRows(*dialog, rows);
                 QVERIFY(user::click(dialog, QStringLiteral("cmdFilterLocalData")));
             });
         };
