@@ -39,7 +39,7 @@ insert into tbFieldName (model_no, field_name, chinese_name, english_name, contr
   ('frmMantissaSetting', 'check_man_name',  '审核人',    'Checked By',     'TDBText',   '',    -1,  0,  0, 14),
   ('frmMantissaSetting', 'check_date',      '审核日期',   'Checked On',     'TDBDate',   'DTE', -1,  0,  0, 15),
   ('frmMantissaSetting', 'seq_no',          '序号',     'No.',            'TDBNumber', 'qty', -1,  0,  0, 16),
-  ('frmMantissaSetting', 'selected',        '选择',     'Selected',       'TDBNumber', 'qty', -1,  0, -1, 17),
+  ('frmMantissaSetting', 'selected',        '选择',     'Selected',       'CheckBox',  '',    -1,  0, -1, 17),
   ('frmMantissaSetting', 'section_id',      '区间编号',   'Section',        'TDBText',   '',    -1,  0,  0, 18),
   ('frmMantissaSetting', 'section_begin',   '起始价格',   'From Price',     'TDBNumber', 'amt', -1,  0, -1, 19),
   ('frmMantissaSetting', 'section_end',     '截止价格',   'To Price',       'TDBNumber', 'amt', -1,  0, -1, 20),

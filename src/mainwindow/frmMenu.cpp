@@ -113,6 +113,7 @@ frmMenu::frmMenu(QWidget* mainWindow, QWidget* parent) : QWidget(parent), d(std:
     d->grid->setCaption(QStringLiteral("单据未审核数据"));
     for (const char* f : kFields)
         d->grid->addColumn(QString::fromLatin1(f), caption(QString::fromLatin1(f)));
+    GridHelper::TellCodesFromNames(*d->grid);
     d->grid->setAllowAddNew(false);
     d->grid->setAllowUpdate(false);
     d->grid->setAllowDelete(false);

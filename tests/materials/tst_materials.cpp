@@ -526,6 +526,7 @@ private slots:
     {
         tav::ScopedRecordingDialogs rec;
         frmMaterialOut w(MaterialOutVariant::Stone());
+        w.resize(1024, 768); // a shop's screen: the scan box shows a whole serial, the buttons beside it
         w.show();
         QVERIFY(QMetaObject::invokeMethod(&w, "InputSerNoCallBack", Qt::DirectConnection));
         QVERIFY(QMetaObject::invokeMethod(&w, "InputSerNoCallBack", Qt::DirectConnection, Q_ARG(int, 0), Q_ARG(int, 1)));

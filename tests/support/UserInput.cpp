@@ -487,6 +487,29 @@ bool editCell(tav::Grid* grid, int row, const QString& field, const QString& tex
     return typeIntoEditor(editor, text, leaveKey);
 }
 
+bool typeCell(tav::Grid* grid, int row, const QString& field, const QString& text, int leaveKey)
+{
+    if (!mouseOnCell(grid, row, field, false))
+        return false;
+    if (grid->currentRow() != row || grid->currentColumn() != grid->columnIndex(field))
+        return fail(QStringLiteral("cell %1 of row %2 does not become current").arg(field).arg(row));
+    QWidget* before = QApplication::focusWidget();
+    if (!before || text.isEmpty())
+        return fail(QStringLiteral("nothing to type onto cell %1 of row %2").arg(field).arg(row));
+    keys(before, text.left(1)); // the first key opens the cell's editor, which takes the rest
+    settle();
+    QWidget* editor = QApplication::focusWidget();
+    if (!editor || editor == before || !grid->isAncestorOf(editor))
+        return fail(QStringLiteral("cell %1 of row %2 takes no typing").arg(field).arg(row));
+    keys(editor, text.mid(1));
+    settle();
+    if (leaveKey != 0) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : editor, Qt::Key(leaveKey));
+        settle();
+    }
+    return true;
+}
+
 bool pickCell(tav::Grid* grid, int row, const QString& field, const QString& rowText, int leaveKey)
 {
     QWidget* before = nullptr;

@@ -91,6 +91,10 @@ bool pick(QWidget* root, const QString& name, const QString& rowText);
 bool clickCell(tav::Grid* grid, int row, const QString& field);
 bool doubleClickCell(tav::Grid* grid, int row, const QString& field);
 bool editCell(tav::Grid* grid, int row, const QString& field, const QString& text, int leaveKey = Qt::Key_Return);
+// Clicks the cell of `field` in `row` and types `text` straight onto it, as onto a spreadsheet's cell
+// (what it held is replaced), then leaves with `leaveKey` (0 leaves the editor open). Fails when the
+// cell does not become current or opens no editor for the keys.
+bool typeCell(tav::Grid* grid, int row, const QString& field, const QString& text, int leaveKey = Qt::Key_Return);
 // Opens the editor of a drop-down cell as editCell does, picks the row showing `rowText` from its list
 // and leaves with `leaveKey`. Fails when the cell opens no drop-down or its list has no such row.
 bool pickCell(tav::Grid* grid, int row, const QString& field, const QString& rowText, int leaveKey = Qt::Key_Return);

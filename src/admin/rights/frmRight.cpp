@@ -63,7 +63,7 @@ struct frmRight::Private
     void NodeClick(QTreeWidgetItem* node);
     void cmdsave_Click();
     void Copy(bool alongTheRow);
-    void ListGrid_DblClick();
+    void ListGrid_DblClick(int column);
 };
 
 frmRight::frmRight(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>(this))
@@ -130,7 +130,7 @@ void frmRight::Private::BuildLayout()
     connect(ListGrid, &tav::Grid::afterColUpdate, q,
             [this](int, int column) { SharedGridHelper().FillListOnGrid(*ListGrid, column); });
     connect(ListGrid, &tav::Grid::rowColChanged, q, [this] { SharedGridHelper().NumberCurrentRow(*ListGrid, RightSeqNo); });
-    connect(ListGrid, &tav::Grid::cellDoubleClicked, q, [this] { ListGrid_DblClick(); });
+    connect(ListGrid, &tav::Grid::cellDoubleClicked, q, [this](int, int column) { ListGrid_DblClick(column); });
 }
 
 void frmRight::Private::Form_Load()
@@ -180,10 +180,12 @@ void frmRight::Private::Copy(bool alongTheRow)
         gh.KeepColumnIdentical(*ListGrid, CopyExcept);
 }
 
-void frmRight::Private::ListGrid_DblClick()
+void frmRight::Private::ListGrid_DblClick(int column)
 {
-    // A cell being edited keeps the double click for itself.
-    if (ListGrid->isEditing() || !tvMain->currentItem())
+    // A cell being edited keeps the double click for itself; so does a right's tick (a double-click
+    // there changes it as a click does).
+    const tav::GridColumn* col = ListGrid->column(column);
+    if (ListGrid->isEditing() || !tvMain->currentItem() || (col && col->editor() == tav::GridEditor::CheckBox))
         return;
     frmGridListSet dialog(q);
     dialog.ShowForm(*ListGrid);

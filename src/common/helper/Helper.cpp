@@ -22,6 +22,13 @@ std::optional<QVariant> cachedMessageOfShared(const QString& key)
     return std::nullopt;
 }
 
+// A drop-down list's columns under the captions of the shared Helper's dictionary.
+void dressListOfShared(const QWidget* control, QVector<tav::ListColumn>& columns)
+{
+    if (const Helper* h = ExistingSharedHelper())
+        h->DressListColumns(HelperDepts::FormNameOf(control), columns);
+}
+
 void tellFormUnavailable(const QString& formName)
 {
     Helper& helper = SharedHelper();
@@ -44,6 +51,7 @@ Helper::Helper()
     // including it; the hooks ask for the shared Helper when they are called, and stay set when this
     // one goes (so nothing is touched while the program's statics are taken down).
     ServerDataConnection::SetMessageSource(&cachedMessageOfShared);
+    tav::RowSourceControl::setListDressing(&dressListOfShared);
     FormRegistry::instance().SetUnavailableNotice(&tellFormUnavailable);
 }
 

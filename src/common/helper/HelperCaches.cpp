@@ -368,3 +368,52 @@ std::optional<QVariant> HelperCaches::CachedFormatRemark(const QString& kindNo) 
         return std::nullopt;
     return *it;
 }
+
+void HelperCaches::TellCodesFromNames(const QStringList& fields, QStringList& captions)
+{
+    const auto indexOf = [&fields](const QString& field) {
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            if (fields[i].compare(field, Qt::CaseInsensitive) == 0)
+                return i;
+        return qsizetype(-1);
+    };
+    for (qsizetype n = 0; n < fields.size() && n < captions.size(); ++n) {
+        const QString& name = fields[n];
+        if (!name.endsWith(QLatin1String("_name"), Qt::CaseInsensitive))
+            continue;
+        const QString stem = name.left(name.size() - 5);
+        for (const QString& codeField : {stem + QStringLiteral("_no"), stem}) {
+            const qsizetype c = indexOf(codeField);
+            if (c >= 0 && c < captions.size() && captions[c] == captions[n] && !captions[n].isEmpty())
+                captions[c] = captions[n] + QStringLiteral("编号");
+        }
+    }
+}
+
+void HelperCaches::DressListColumns(const QString& formName, QVector<tav::ListColumn>& columns) const
+{
+    QStringList fields;
+    QStringList captions;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        tav::ListColumn& col = columns[i];
+        const QString field = col.dataField.trimmed();
+        const bool bound = i < 2; // the code and the name the combo binds
+        const FieldConfig entry = GetFieldConfig(formName, field);
+        QString caption = entry.ChineseName().trimmed();
+        if (caption.isEmpty() && field.endsWith(QLatin1String("_name"), Qt::CaseInsensitive))
+            caption = GetFieldConfig(formName, field.left(field.size() - 5) + QStringLiteral("_no")).ChineseName().trimmed();
+        if (caption.isEmpty() && bound)
+            caption = i == 0 ? QStringLiteral("编号") : QStringLiteral("名称");
+        const bool internal = field.compare(QLatin1String("seq_no"), Qt::CaseInsensitive) == 0
+                              || field.compare(QLatin1String("seq"), Qt::CaseInsensitive) == 0
+                              || entry.controlType() == QLatin1String("CheckBox")
+                              || field.compare(QLatin1String("selected"), Qt::CaseInsensitive) == 0;
+        if (!bound && (internal || caption.isEmpty()))
+            col.visible = false;
+        fields << field;
+        captions << (caption.isEmpty() ? field : caption);
+    }
+    TellCodesFromNames(fields, captions);
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        columns[i].caption = captions[i];
+}

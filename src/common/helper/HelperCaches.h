@@ -6,6 +6,7 @@
 #include "Decimal.h"
 #include "FieldConfig.h"
 #include "RecordSet.h"
+#include "RowSource.h"
 
 #include <QDate>
 #include <QString>
@@ -41,6 +42,15 @@ public:
     bool GetVisible(const QString& formName, const QString& Key) const;
     QString GetControlType(const QString& formName, const QString& Key) const;
     FieldConfig GetFieldConfig(const QString& formName, const QString& Key) const;
+    // Captions of a grid's or a list's columns (fields and captions in one order): a code column
+    // (xxx_no, or xxx) that stands beside its name column (xxx_name) under the same caption, as the
+    // dictionary gives 柜台 to store_no and store_name, is captioned apart as "柜台编号".
+    static void TellCodesFromNames(const QStringList& fields, QStringList& captions);
+    // The columns of a drop-down list shown under the window's dictionary captions: a name column
+    // without an entry takes its code column's caption, codes and names the dictionary does not know
+    // read 编号 and 名称, and a list's line numbers, ticks and fields the dictionary does not know are
+    // hidden. The list's first two columns (the code and the name it binds) always stay shown.
+    void DressListColumns(const QString& formName, QVector<tav::ListColumn>& columns) const;
 
     // Look-ups of the other copies, for the member groups that answer from them.
     std::optional<QString> CachedModelName(const QString& modelNo) const;

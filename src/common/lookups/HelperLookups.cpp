@@ -192,8 +192,12 @@ void HelperLookups::GetEmpl(QObject* tdd, const QString& deptNo) const
 
 void HelperLookups::GetKind(QObject* tdd, const QString& typeNo) const
 {
-    SetDataSource(tdd, statement(QStringLiteral("select kind_no, kind_name from tbKind_dtl where type_no = $1"),
-                                 {typeNo}));
+    SetDataSource(tdd, GetKindRS(typeNo));
+}
+
+tav::RecordSetPtr HelperLookups::GetKindRS(const QString& typeNo) const
+{
+    return statement(QStringLiteral("select kind_no, kind_name from tbKind_dtl where type_no = $1"), {typeNo});
 }
 
 void HelperLookups::GetFAccount(QObject* tdd, const QString& fAccount_type_no) const

@@ -57,6 +57,8 @@ public:
                     const QString& stone_no, const QString& goods_id) const;
     void GetEmpl(QObject* tdd, const QString& deptNo) const;
     void GetKind(QObject* tdd, const QString& typeNo) const;
+    // The entries (kind_no, kind_name) of one code list; nullptr when the statement failed.
+    tav::RecordSetPtr GetKindRS(const QString& typeNo) const;
     void GetFAccount(QObject* tdd, const QString& fAccount_type_no) const;
     void GetIncome(QObject* tdd, const QString& income_type_no) const;
     void Getoutlay(QObject* tdd, const QString& outlay_type_no) const;

@@ -27,18 +27,6 @@ void writeCell(tav::GridModel* m, int row, int col, const QVariant& v, bool trim
     m->setText(row, col, trim ? text.trimmed() : text);
 }
 
-void footerSums(tav::Grid* grid)
-{
-    tav::GridModel* m = grid->model();
-    for (int c = 0; c < m->columnCount(); ++c) {
-        tav::GridColumn* col = m->column(c);
-        if (!col->isNumeric())
-            continue;
-        const tav::Decimal sum = m->sum(c, 4);
-        col->setFooterText(col->format().isNumeric() ? col->format().format(sum) : sum.normalized().toString());
-    }
-}
-
 } // namespace
 
 int columnOf(const tav::Grid* grid, const QString& dataField)
@@ -87,7 +75,7 @@ int appendRecords(tav::Grid* grid, const tav::RecordSetPtr& rs, const QString& k
         if (m->columnCount() == 0)
             row = first + rs->count();
     }
-    footerSums(grid);
+    grid->refreshFooters();
     return row - 1;
 }
 
@@ -121,9 +109,7 @@ void replaceRecords(tav::Grid* grid, const tav::RecordSetPtr& rs, const QString&
             }
         }
     }
-    footerSums(grid);
-    if (m->columnCount() > 0)
-        m->column(0)->setFooterText(QString::number(rs->count()));
+    grid->refreshFooters();
 }
 
 int findText(tav::Grid* grid, const QString& columnName, const QString& value, int beginRow)

@@ -77,12 +77,19 @@ void GridHelper::FillListWithKind(const tav::RecordSetPtr& rs, tav::Grid& list, 
     if (sc < 0 || list.currentRow() < 0)
         return;
     const QString typed = VariantText(list.value(sc)).trimmed();
-    const QString name = HelperProcedures::GetRSValue1(rs, typed);
+    QString code = typed;
+    QString name = HelperProcedures::GetRSValue1(rs, typed);
+    if (name.isEmpty()) {
+        // the name itself, typed or typed again over the cell, stands for its row as its code does
+        code = HelperProcedures::GetRSValue2(rs, typed);
+        if (!code.isEmpty())
+            name = HelperProcedures::GetRSValue1(rs, code);
+    }
     list.setValue(sc, name);
     if (name.isEmpty())
         ShowWrongData();
     else if (dc >= 0)
-        list.setValue(dc, typed);
+        list.setValue(dc, code);
 }
 
 void GridHelper::FillListWithKindName(const tav::RecordSetPtr& rs, tav::Grid& list, const QString& sCol,

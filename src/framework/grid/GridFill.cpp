@@ -2,6 +2,7 @@
 
 #include "GridHelper.h"
 
+#include "GridDropDown.h"
 #include "GridHelperPrivate.h"
 #include "GridNumberFormat.h"
 #include "Helper.h"
@@ -44,8 +45,46 @@ int GridHelper::FillRows(tav::Grid& grid, const tav::RecordSetPtr& rs, const QSt
             }
         }
     }
+    FillNamesOfCodes(grid, first, n);
     rs->moveTo(rs->count());
     return first + n - 1;
+}
+
+void GridHelper::FillNamesOfCodes(tav::Grid& grid, int first, int count)
+{
+    // Lines that come with their codes alone (a returned piece, a look-up that answers no names) show
+    // the names at once: from the column's list, else from the code list named by the field.
+    tav::GridModel& m = *grid.model();
+    for (int c = 0; c < m.columnCount(); ++c) {
+        const QString field = m.column(c)->dataField();
+        if (!field.endsWith(QLatin1String("_name")))
+            continue;
+        const QString stem = field.left(field.size() - 5);
+        const int code = m.columnIndex(QString(stem + QStringLiteral("_no")));
+        if (code < 0)
+            continue;
+        const tav::GridDropDown* list = grid.dropDown(m.column(c)->dropDown());
+        tav::RecordSetPtr kinds;
+        bool asked = false;
+        for (int row = first; row < first + count && row < m.rowCount(); ++row) {
+            const QString value = gridhelper::CellText(m, row, code);
+            if (value.isEmpty() || !m.isBlank(row, c))
+                continue;
+            QString name;
+            if (list) {
+                const int r = list->findCode(value);
+                name = r < 0 ? QString() : list->name(r);
+            } else {
+                if (!asked) {
+                    kinds = SharedHelper().GetKindRS(stem);
+                    asked = true;
+                }
+                name = HelperProcedures::GetRSValue1(kinds, value);
+            }
+            if (!name.isEmpty())
+                m.setText(row, c, name);
+        }
+    }
 }
 
 int GridHelper::FillRSToGrid(tav::Grid& grid, const tav::RecordSetPtr& rs, const QString& keyColumn)
@@ -125,9 +164,15 @@ void GridHelper::FillAllRows(tav::Grid& grid, const tav::RecordSetPtr& rs, const
 {
     if (!rs)
         return;
-    tav::GridModel& m = *grid.model();
-    const int n = rs->count();
     grid.cancelEdit();
+    FillAllRowsData(*grid.model(), rs, materialType);
+    grid.refreshFooters();
+    rs->moveTo(rs->count());
+}
+
+void GridHelper::FillAllRowsData(tav::GridModel& m, const tav::RecordSetPtr& rs, const QString& materialType)
+{
+    const int n = rs->count();
     tav::GridModel::Batch batch(m);
     m.clear(n + 1);
     const QString mtrNo = materialType + QStringLiteral("_no");
@@ -148,7 +193,6 @@ void GridHelper::FillAllRows(tav::Grid& grid, const tav::RecordSetPtr& rs, const
             fallback = serNo;
         else if (!materialType.isEmpty() && field == mtrName)
             fallback = goodsName;
-        tav::Decimal sum(0);
         for (int k = 0; k < n; ++k) {
             QVariant v = f >= 0 ? rs->value(k, f) : QVariant();
             if (v.isNull() || !v.isValid()) {
@@ -160,19 +204,12 @@ void GridHelper::FillAllRows(tav::Grid& grid, const tav::RecordSetPtr& rs, const
                 const auto number = NumberOf(v);
                 if (!number)
                     continue;
-                const tav::Decimal shown = col->format().round(*number);
-                m.setNumber(k, c, shown);
-                sum += shown;
+                m.setNumber(k, c, col->format().round(*number));
             } else {
                 m.setText(k, c, gridhelper::TextOf(*col, v).trimmed());
             }
         }
-        if (col->isNumeric())
-            col->setFooterText(col->format().format(sum));
     }
-    if (m.columnCount() > 0)
-        m.column(0)->setFooterText(QString::number(n));
-    rs->moveTo(rs->count());
 }
 
 void GridHelper::FillRsToGridNoSplash(tav::Grid& grid, const tav::RecordSetPtr& rs)

@@ -6,7 +6,6 @@
 #include "GridHelperPrivate.h"
 #include "Helper.h"
 
-using gridhelper::IsSeqField;
 using gridhelper::NumberOf;
 
 namespace {
@@ -60,10 +59,20 @@ void GridHelper::CalculateFormulaInGrid(tav::Grid& grid, const QString& leftColu
     grid.setValue(target->index(), target->format().round(*result).toVariant());
 }
 
+namespace {
+
+// The empty entry row under the lines is no line: a formula over its empty cells writes nothing there.
+bool IsEntryRow(const tav::GridModel& m, int row)
+{
+    return m.keepsEntryRow() && row >= m.dataRowCount();
+}
+
+} // namespace
+
 void GridHelper::CalculateFormelaInArray(tav::Grid& grid, int row, const QString& leftColumn, QString& formula)
 {
     tav::GridModel& m = *grid.model();
-    if (row < 0 || row >= m.rowCount())
+    if (row < 0 || row >= m.rowCount() || IsEntryRow(m, row))
         return;
     const tav::GridColumn* target = m.column(leftColumn);
     const auto result = CalculateFormulaWithArray(grid, row, formula);
@@ -75,7 +84,7 @@ void GridHelper::CalculateFormelaInArray(tav::Grid& grid, int row, const QString
 bool GridHelper::CalculateFormulasInArray(tav::Grid& grid, int row,
                                           const QList<std::pair<QString, QString>>& steps)
 {
-    if (row < 0 || row >= grid.rowCount())
+    if (row < 0 || row >= grid.rowCount() || IsEntryRow(*grid.model(), row))
         return true;
     QList<QVariant> before;
     for (const auto& step : steps)
@@ -96,23 +105,8 @@ bool GridHelper::CalculateFormulasInArray(tav::Grid& grid, int row,
 void GridHelper::CalculateSumOnGrid(tav::Grid& grid)
 {
     grid.commitEdit();
-    const tav::GridModel& m = *grid.model();
-    for (int c = 0; c < m.columnCount(); ++c) {
-        tav::GridColumn* col = m.column(c);
-        if (IsSeqField(col->dataField())) {
-            int count = 0;
-            for (int r = 0; r < m.dataRowCount(); ++r) {
-                const auto n = m.number(r, c);
-                if (n && n->rounded(4) >= tav::Decimal(1))
-                    ++count;
-            }
-            const QString shown =
-                col->format().isNumeric() ? col->format().format(tav::Decimal(count)) : QString::number(count);
-            col->setFooterText(shown + QStringLiteral("行"));
-        } else if (col->isNumeric()) {
-            col->setFooterText(col->format().format(m.sum(c, 4)));
-        }
-    }
+    // The grid keeps its footers with its lines; asked here, they are made at once.
+    grid.refreshFooters();
 }
 
 bool GridHelper::CheckColumnValue(tav::Grid& grid, const QString& lowColumn, const QString& highColumn,

@@ -42,6 +42,9 @@ public:
     // Captions, visibility, formats, focus and editors of every column from the field dictionary of
     // the grid's window; cost columns are hidden and lose the configurable flag without the cost right.
     void FormatGrid(tav::Grid& grid, bool isAllowCost);
+    // A code column beside its name column with the same caption (柜台 for store_no and store_name) is
+    // captioned apart ("柜台编号"); FormatGrid does it, grids captioned otherwise call it themselves.
+    static void TellCodesFromNames(tav::Grid& grid);
     void FormatGridColumn(tav::Grid& grid, int colIndex, bool isAllowCost);
     // An empty read-only grid in the view look; also hooks the column settings on the header menu.
     void InitGrid(tav::Grid& grid);
@@ -181,6 +184,8 @@ private:
     void ApplySplitLayout(tav::Grid& grid, const tav::RecordSetPtr& rs);
     int FillRows(tav::Grid& grid, const tav::RecordSetPtr& rs, const QString& keyColumn);
     void FillAllRows(tav::Grid& grid, const tav::RecordSetPtr& rs, const QString& materialType);
+    static void FillAllRowsData(tav::GridModel& m, const tav::RecordSetPtr& rs, const QString& materialType);
+    void FillNamesOfCodes(tav::Grid& grid, int first, int count);
     QString DetailDocument(tav::Grid& grid);
     void RenumberLines(tav::Grid& grid, int first, int last);
 };

@@ -8,6 +8,7 @@
 #include "GridSplit.h"
 #include "Helper.h"
 #include "OperatorNo.h"
+#include "SerialField.h"
 #include "frmGridListSet.h"
 
 #include <QCoreApplication>
@@ -80,8 +81,22 @@ void GridHelper::FormatGrid(tav::Grid& grid, bool isAllowCost)
         col->setCaption(h.GetWordChinese(form, col->dataField()));
         FormatGridColumn(grid, c, isAllowCost);
     }
+    TellCodesFromNames(grid);
     if (!grid.caption().isEmpty())
         grid.setCaption(h.GetWordChinese(form, grid.caption()));
+}
+
+void GridHelper::TellCodesFromNames(tav::Grid& grid)
+{
+    QStringList fields;
+    QStringList captions;
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        fields << grid.column(c)->dataField();
+        captions << grid.column(c)->caption();
+    }
+    HelperCaches::TellCodesFromNames(fields, captions);
+    for (int c = 0; c < grid.columnCount(); ++c)
+        grid.column(c)->setCaption(captions[c]);
 }
 
 void GridHelper::FormatGridColumn(tav::Grid& grid, int colIndex, bool isAllowCost)
@@ -114,6 +129,13 @@ void GridHelper::FormatGridColumn(tav::Grid& grid, int colIndex, bool isAllowCos
         col->setFormatKind(entry.FormatNo()); // a date column shows its dates in this format
         col->setFooterText(QString());
     }
+    if (type == QLatin1String("CheckBox")) {
+        // a flag shows as a tick and changes by a click or Space, never as a typed -1 or 0
+        col->setEditor(tav::GridEditor::CheckBox);
+        col->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    }
+    if (tav::holdsSerial(col->dataField()))
+        col->setWidth(std::max(col->width(), tav::serialTextWidth(grid.fontMetrics())));
     if (type == QLatin1String("TDBCombo")) {
         col->setDropDown(entry.DropDown());
         col->setEditor(tav::GridEditor::DropDown);

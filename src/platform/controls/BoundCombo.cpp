@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -132,7 +133,15 @@ void BoundCombo::followText()
     const int current = selectedRow();
     if (current >= 0 && trimSpaces(rowText(current)).compare(t, Qt::CaseInsensitive) == 0)
         return;
-    setSelectedRowOnly(findText(t));
+    // A name, else a code: the clerk who knows the code types it, as he does in the grids.
+    const int byName = findText(t);
+    setSelectedRowOnly(byName >= 0 ? byName : findCode(t));
+}
+
+bool BoundCombo::showsCode() const
+{
+    const int row = selectedRow();
+    return row >= 0 && trimSpaces(rowText(row)).compare(trimSpaces(text()), Qt::CaseInsensitive) != 0;
 }
 
 void BoundCombo::onTextEdited(const QString& typed)
@@ -154,6 +163,10 @@ void BoundCombo::onTextEdited(const QString& typed)
         }
     }
     followText();
+    // A code typed whole chooses its row at once (the window's defaults for it come now); the name
+    // shows when the field is left.
+    if (selectedRow() >= 0)
+        emit rowChosen(selectedRow());
 }
 
 void BoundCombo::selectionChangedHook()
@@ -213,7 +226,15 @@ void BoundCombo::showDropDown()
             2 * popup_->frameWidth() + 4;
     }
     popup_->resize(w, h);
-    popup_->move(mapToGlobal(QPoint(0, height())));
+    // Within the screen: a list near its right edge opens leftwards, one near its foot above the field.
+    QPoint at = mapToGlobal(QPoint(0, height()));
+    if (const QScreen* s = screen()) {
+        const QRect area = s->availableGeometry();
+        at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - w)));
+        if (at.y() + h > area.bottom() + 1)
+            at.setY(std::max(area.top(), mapToGlobal(QPoint(0, 0)).y() - h));
+    }
+    popup_->move(at);
     popup_->show();
     view->setFocus(Qt::PopupFocusReason);
 }
@@ -272,8 +293,11 @@ void BoundCombo::focusInEvent(QFocusEvent* e)
 void BoundCombo::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
-    if (isFieldFocusChange(this, e))
-        emit focusLeft();
+    if (!isFieldFocusChange(this, e))
+        return;
+    if (showsCode())
+        showRowText(selectedRow());
+    emit focusLeft();
 }
 
 } // namespace tav

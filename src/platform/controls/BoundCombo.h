@@ -71,6 +71,7 @@ private:
     class Popup;
     void onTextEdited(const QString& typed);
     void followText();
+    bool showsCode() const; // the text is the code of the chosen row, not its name
     void showRowText(int row);
 
     Popup* popup_ = nullptr;

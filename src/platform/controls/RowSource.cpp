@@ -74,13 +74,35 @@ QVariant RowSourceModel::headerData(int section, Qt::Orientation orientation, in
     return c.caption.isEmpty() ? c.dataField : c.caption;
 }
 
+namespace {
+
+RowSourceControl::ListDressing& listDressing()
+{
+    static RowSourceControl::ListDressing dressing = nullptr;
+    return dressing;
+}
+
+} // namespace
+
+void RowSourceControl::setListDressing(ListDressing dressing)
+{
+    listDressing() = dressing;
+}
+
 RowSourceControl::RowSourceControl(ControlKind kind, RowSourceModel* model) : BoundControl(kind), model_(model)
 {
 }
 
 void RowSourceControl::setRowSource(RecordSetPtr rs)
 {
+    const bool fieldsFromRecords = model_->columns().isEmpty() && rs;
     model_->setRowSource(std::move(rs));
+    // Columns named by the record set's fields are keys, not captions: the program's dressing names them.
+    if (fieldsFromRecords && listDressing()) {
+        QVector<ListColumn> columns = model_->columns();
+        listDressing()(widget(), columns);
+        model_->setColumns(std::move(columns));
+    }
     selectedRow_ = -1;
     rowsReplacedHook();
 }

@@ -50,6 +50,11 @@ private:
 class RowSourceControl : public BoundControl
 {
 public:
+    // How the columns a record set brings are shown (captions, which are shown) before the list
+    // opens; the program sets it once (the field dictionary's captions), the platform knows none.
+    using ListDressing = void (*)(const QWidget* control, QVector<ListColumn>& columns);
+    static void setListDressing(ListDressing dressing);
+
     RecordSetPtr rowSource() const { return model_->rowSource(); }
     // Keeps the column layout; an empty layout takes the record set's fields. nullptr removes the rows.
     void setRowSource(RecordSetPtr rs);

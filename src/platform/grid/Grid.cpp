@@ -27,6 +27,18 @@ bool sameValue(const QVariant& a, const QVariant& b)
     return a == b;
 }
 
+bool isLineNumberColumn(const GridColumn& column)
+{
+    return column.dataField().compare(QLatin1String("seq"), Qt::CaseInsensitive) == 0
+           || column.dataField().compare(QLatin1String("seq_no"), Qt::CaseInsensitive) == 0;
+}
+
+void setFooter(GridColumn& column, const QString& text)
+{
+    if (column.footerText() != text)
+        column.setFooterText(text);
+}
+
 } // namespace
 
 // ---- the one current cell ----
@@ -148,6 +160,7 @@ void Grid::Private::editorOpened(QWidget* e, const QModelIndex& index, GridDeleg
     editor = e;
     editIndex = index;
     editDelegate = delegate;
+    editTouched = false;
 }
 
 void Grid::Private::editorClosed(QWidget* e)
@@ -166,7 +179,7 @@ bool Grid::Private::commitEdit()
     committing = true;
     QWidget* e = editor;
     GridDelegate* delegate = editDelegate;
-    const bool ok = commitValue(editIndex, delegate->editorValue(e));
+    const bool ok = commitValue(editIndex, delegate->editorValue(e), editTouched);
     if (editor == e)
         emit delegate->closeEditor(e, QAbstractItemDelegate::NoHint);
     committing = false;
@@ -179,14 +192,14 @@ void Grid::Private::cancelEdit()
         emit editDelegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
-bool Grid::Private::commitValue(const QModelIndex& index, const QVariant& value)
+bool Grid::Private::commitValue(const QModelIndex& index, const QVariant& value, bool typed)
 {
     if (!index.isValid())
         return false;
     const int row = index.row();
     const int column = index.column();
     GridCellUpdate update{row, column, model->value(row, column), value, false};
-    if (sameValue(update.oldValue, update.newValue))
+    if (!typed && sameValue(update.oldValue, update.newValue))
         return true; // nothing typed: no update events
     emit q->beforeColUpdate(&update);
     if (update.cancel)
@@ -203,7 +216,56 @@ bool Grid::Private::commitValue(const QModelIndex& index, const QVariant& value)
     if (intoEntryRow && model->rowCount() == row + 2 && model->isRowBlank(row + 1) && !model->holdsLine(row))
         model->removeRows(row + 1, 1);
     model->settleEntryRow();
+    refreshFooters();
     return true;
+}
+
+void Grid::Private::refreshFooters()
+{
+    footersPending = false;
+    // Lines are the rows that hold a value, whatever their line numbers say; the entry row is none.
+    int lines = 0;
+    for (int r = 0, n = model->dataRowCount(); r < n; ++r)
+        if (model->holdsLine(r))
+            ++lines;
+    const auto countText = [lines](const GridColumn& col) {
+        const QString n = col.format().isNumeric() ? col.format().format(Decimal(lines)) : QString::number(lines);
+        return n + QStringLiteral("行");
+    };
+    bool counted = false;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        GridColumn& col = *model->column(c);
+        if (col.isFooterFixed())
+            continue;
+        if (isLineNumberColumn(col)) {
+            setFooter(col, countText(col));
+            counted = true;
+        } else if (col.editor() == GridEditor::CheckBox) {
+            setFooter(col, QString()); // ticks are no amounts
+        } else if (col.isNumeric()) {
+            const Decimal sum = model->sum(c, 4);
+            setFooter(col, col.format().isNumeric() ? col.format().format(sum) : sum.normalized().toString());
+        }
+    }
+    // Without a line-number column the count stands under the first column, where a reset put it.
+    GridColumn* first = model->column(0);
+    if (!counted && first && !first->isNumeric() && !first->isFooterFixed()
+        && first->footerText().endsWith(QStringLiteral("行")))
+        setFooter(*first, countText(*first));
+}
+
+void Grid::Private::refreshFootersLater()
+{
+    if (footersPending)
+        return;
+    footersPending = true;
+    QMetaObject::invokeMethod(
+        q,
+        [this] {
+            if (footersPending)
+                refreshFooters();
+        },
+        Qt::QueuedConnection);
 }
 
 bool Grid::Private::mayEdit(const QModelIndex& index)
@@ -221,13 +283,15 @@ bool Grid::Private::toggleTick(const QModelIndex& index)
     if (!index.isValid() || editor || !mayEdit(index))
         return false;
     const bool ticked = GridCheckDelegate::isTicked(model->text(index.row(), index.column()));
-    return commitValue(index, ticked ? 0 : -1);
+    return commitValue(index, ticked ? 0 : -1, true);
 }
 
 QModelIndex Grid::Private::focusTarget(const QModelIndex& index) const
 {
     const GridColumn* col = model->column(index.column());
-    if (!index.isValid() || !col || col->allowFocus())
+    // A cell the user clicks becomes current even where it takes no typing: what he types then goes
+    // nowhere rather than into a cell he did not choose.
+    if (!index.isValid() || !col || col->allowFocus() || pointing)
         return index;
     const QModelIndex current = selection->currentIndex();
     const GridColumn* cur = model->column(current.column());
@@ -293,6 +357,17 @@ void Grid::Private::navigate(bool forward)
     for (size_t i = 0; i < stops.size() && pos < 0; ++i)
         if (stops[i].column == column)
             pos = int(i);
+    if (pos < 0) {
+        // A cell clicked in a column that takes no focus: the move goes on from where it stands.
+        const GridView* v = viewOf(currentSplit);
+        const int at = v ? v->horizontalHeader()->visualIndex(column) : -1;
+        int before = 0;
+        for (const Stop& s : stops)
+            if (s.split < currentSplit
+                || (s.split == currentSplit && viewOf(s.split)->horizontalHeader()->visualIndex(s.column) < at))
+                ++before;
+        pos = forward ? before - 1 : before;
+    }
     pos += forward ? 1 : -1;
     if (pos >= int(stops.size())) {
         pos = 0;
@@ -381,6 +456,11 @@ Grid::Grid(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>(this)
         d->setSelected({});
     };
     connect(d->model, &GridModel::modelReset, this, forgetSelection);
+    auto footersLater = [this] { d->refreshFootersLater(); };
+    connect(d->model, &GridModel::modelReset, this, footersLater);
+    connect(d->model, &GridModel::rowsInserted, this, footersLater);
+    connect(d->model, &GridModel::rowsRemoved, this, footersLater);
+    connect(d->model, &GridModel::dataChanged, this, footersLater);
     connect(d->model, &GridModel::rowsInserted, this, forgetSelection);
     connect(d->model, &GridModel::rowsRemoved, this, forgetSelection);
     connect(d->selection, &QItemSelectionModel::currentChanged, this,
@@ -576,6 +656,11 @@ void Grid::setRowHeight(int pixels)
     d->rowHeight = std::max(pixels, 1);
     for (const auto& s : d->splits)
         s->view_->verticalHeader()->setDefaultSectionSize(d->rowHeight);
+}
+
+void Grid::refreshFooters()
+{
+    d->refreshFooters();
 }
 
 bool Grid::isFooterVisible() const

@@ -17,6 +17,15 @@ int cellColumn(const Grid& grid, int row, QStringView field)
     return c < 0 || row < 0 || row >= grid.rowCount() ? -1 : c;
 }
 
+// A zero that line code works out for an empty cell of the entry row (a sum over its empty cells, an
+// allocation reset) is no line: it stays out, so the row stays the entry row.
+bool nothingForEntryRow(const Grid& grid, int row, int column, const Decimal& value)
+{
+    const GridModel& m = *grid.model();
+    return value.isZero() && m.keepsEntryRow() && row == m.rowCount() - 1 && m.isBlank(row, column)
+           && !m.holdsLine(row);
+}
+
 } // namespace
 
 QString cellText(const Grid& grid, int row, QStringView field)
@@ -39,13 +48,13 @@ Decimal cellNumber(const Grid& grid, int row, QStringView field)
 
 void setCellNumber(Grid& grid, int row, QStringView field, const Decimal& value)
 {
-    if (const int c = cellColumn(grid, row, field); c >= 0)
+    if (const int c = cellColumn(grid, row, field); c >= 0 && !nothingForEntryRow(grid, row, c, value))
         grid.model()->setNumber(row, c, grid.column(c)->format().round(value));
 }
 
 void setCellNumberUnrounded(Grid& grid, int row, QStringView field, const Decimal& value)
 {
-    if (const int c = cellColumn(grid, row, field); c >= 0)
+    if (const int c = cellColumn(grid, row, field); c >= 0 && !nothingForEntryRow(grid, row, c, value))
         grid.model()->setNumber(row, c, value);
 }
 

@@ -62,6 +62,9 @@ public:
 
     const QString& footerText() const { return footerText_; }
     void setFooterText(const QString& text);
+    // A footer the window works out itself (not a sum or a count of the lines): the grid leaves it.
+    bool isFooterFixed() const { return footerFixed_; }
+    void setFooterFixed(bool fixed) { footerFixed_ = fixed; }
 
     // Entering and editing
     bool allowFocus() const { return allowFocus_; }
@@ -105,6 +108,7 @@ private:
     bool mandatory_ = false;
     bool button_ = false;
     bool configurable_ = true;
+    bool footerFixed_ = false;
 };
 
 // What a column asks of the model that holds it: where it is shown, how many columns there are, and

@@ -4,6 +4,7 @@
 #include "GridPrivate.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -23,6 +24,25 @@ constexpr char PartOfEditor[] = "tavGridEditorPart";
 constexpr char DatePattern[] = "tavGridDatePattern";
 constexpr char DateWasEmpty[] = "tavGridDateWasEmpty";
 constexpr char DateInitial[] = "tavGridDateInitial";
+constexpr char StartsEmpty[] = "tavGridStartsEmpty";
+
+// Keys that change what an editor holds (moving keys and shortcuts do not).
+bool changesValue(const QKeyEvent& key)
+{
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (key.key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return !key.text().isEmpty() && key.text().at(0).isPrint();
+    }
+}
 
 QRect buttonRect(const QRect& cell)
 {
@@ -152,6 +172,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         return nullptr;
     QWidget* editor = makeEditor(parent, *col);
     editor->setAutoFillBackground(true);
+    editor->setProperty(StartsEmpty, grid_->d->opening == Grid::Private::Opening::Typing);
     auto* self = const_cast<GridDelegate*>(this);
     // Keys typed into the line edit inside a combo or date box reach this filter too.
     for (QLineEdit* part : editor->findChildren<QLineEdit*>()) {
@@ -172,6 +193,12 @@ QWidget* GridDelegate::makeEditor(QWidget* parent, const GridColumn& column) con
 
 void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
+    // An editor opened by a key typed onto the cell starts empty and takes that key.
+    if (editor->property(StartsEmpty).toBool()) {
+        editor->setProperty(StartsEmpty, false);
+        setEditorValue(editor, QVariant());
+        return;
+    }
     setEditorValue(editor, index.data(Qt::EditRole));
 }
 
@@ -181,8 +208,18 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QMod
     if (d.committing)
         return;
     d.committing = true;
-    d.commitValue(index, editorValue(editor));
+    d.commitValue(index, editorValue(editor), d.editTouched);
     d.committing = false;
+}
+
+void GridDelegate::markTouched() const
+{
+    grid_->d->editTouched = true;
+}
+
+bool GridDelegate::isTouched() const
+{
+    return grid_->d->editTouched;
 }
 
 void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
@@ -242,7 +279,11 @@ bool GridDelegate::eventFilter(QObject* watched, QEvent* event)
         default:
             break;
         }
+        if (changesValue(*key))
+            d.editTouched = true;
     }
+    if (event->type() == QEvent::Wheel && d.editor)
+        d.editTouched = true; // a wheel steps a date
     if (watched->property(PartOfEditor).toBool())
         return false;
     return QStyledItemDelegate::eventFilter(watched, event);
@@ -322,7 +363,34 @@ QWidget* GridDateDelegate::makeEditor(QWidget* parent, const GridColumn& column)
     const QString pattern = qtDatePattern(column.numberFormat());
     edit->setDisplayFormat(pattern.contains(u'y') ? pattern : QStringLiteral("yyyy-MM-dd"));
     edit->setProperty(DatePattern, edit->displayFormat());
+    // A day picked from the calendar is chosen, today's too.
+    connect(edit->calendarWidget(), &QCalendarWidget::clicked, edit, [this] { markTouched(); });
+    connect(edit->calendarWidget(), &QCalendarWidget::activated, edit, [this] { markTouched(); });
     return edit;
+}
+
+bool GridDateDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    // A date typed with its separators ("2025/03/01") fills section by section: a section full of
+    // digits moves on by itself, so the separator typed after it is skipped rather than moving on once
+    // more (which would put the month's digits into the day).
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* date = qobject_cast<QDateTimeEdit*>(watched);
+        if (!date && watched->parent())
+            date = qobject_cast<QDateTimeEdit*>(watched->parent());
+        const QString text = key->text();
+        const bool separator = text.size() == 1 && text[0].isPrint() && !text[0].isDigit()
+                               && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (date && separator) {
+            const QLineEdit* line = date->findChild<QLineEdit*>();
+            if (line && line->hasSelectedText() && line->selectedText() == date->sectionText(date->currentSection())) {
+                markTouched();
+                return true;
+            }
+        }
+    }
+    return GridDelegate::eventFilter(watched, event);
 }
 
 QVariant GridDateDelegate::editorValue(QWidget* editor) const
@@ -330,7 +398,9 @@ QVariant GridDateDelegate::editorValue(QWidget* editor) const
     auto* edit = qobject_cast<QDateEdit*>(editor);
     if (!edit)
         return {};
-    if (edit->property(DateWasEmpty).toBool() && edit->date() == edit->property(DateInitial).toDate())
+    // An empty cell shows today in its editor: left untouched it stays empty; a date the user typed or
+    // picked is kept whatever it is, today's included.
+    if (edit->property(DateWasEmpty).toBool() && !isTouched() && edit->date() == edit->property(DateInitial).toDate())
         return {};
     return edit->date().toString(edit->property(DatePattern).toString());
 }
@@ -379,6 +449,7 @@ QWidget* GridDropDownDelegate::makeEditor(QWidget* parent, const GridColumn& col
     combo->setView(view);
     combo->setModel(items);
     combo->setModelColumn(std::clamp(list->valueField(), 0, std::max(fields - 1, 0)));
+    connect(combo, &QComboBox::activated, combo, [this] { markTouched(); });
     combo->setCurrentIndex(-1);
     view->resizeColumnsToContents();
     view->setMinimumWidth(view->horizontalHeader()->length() + 24);

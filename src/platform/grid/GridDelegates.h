@@ -34,6 +34,9 @@ protected:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
     Grid* grid() const { return grid_; }
+    // The user changed what the open editor holds (a key, a pick from its list or calendar).
+    void markTouched() const;
+    bool isTouched() const;
     // The grid's inner state, for the delegates of particular cell kinds.
     auto& gridState() const;
 
@@ -67,6 +70,7 @@ public:
 
 protected:
     QWidget* makeEditor(QWidget* parent, const GridColumn& column) const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // The column's drop-down list: its rows shown with all their fields; a pick writes the value field

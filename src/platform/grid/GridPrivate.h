@@ -50,10 +50,17 @@ public:
     void editorClosed(QWidget* editor);
     bool commitEdit();
     void cancelEdit();
-    bool commitValue(const QModelIndex& index, const QVariant& value);
+    // A value the user typed runs the update events even when it equals the cell's (a value retyped
+    // runs the window's chain again); an editor left untouched runs none.
+    bool commitValue(const QModelIndex& index, const QVariant& value, bool typed);
     bool mayEdit(const QModelIndex& index);
     // A tick cell the user may edit: unticked becomes -1, ticked 0, through the update events.
     bool toggleTick(const QModelIndex& index);
+
+    // Footers follow the lines: after every committed edit at once, after other changes of the rows
+    // once control returns to the event loop.
+    void refreshFooters();
+    void refreshFootersLater();
 
     // Moving
     QModelIndex focusTarget(const QModelIndex& index) const; // columns that take no focus are passed
@@ -93,6 +100,13 @@ public:
     GridDelegate* editDelegate = nullptr;
     bool committing = false;
     const QKeyEvent* reportedKey = nullptr;
+    // How the editor being opened starts: a key typed onto the cell replaces its value (the editor
+    // starts empty and takes the key); F2, a double-click or the program edit it in place.
+    enum class Opening { InPlace, Typing };
+    Opening opening = Opening::InPlace;
+    bool editTouched = false; // the user changed what the open editor holds
+    bool pointing = false;    // the mouse is choosing the current cell
+    bool footersPending = false;
 
     QList<int> selected;
     QSet<int> selectedSet;

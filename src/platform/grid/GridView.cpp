@@ -2,14 +2,42 @@
 
 #include "GridPrivate.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 
 namespace tav {
+namespace {
+
+// A printable key (or what an input method commits) typed onto a cell: it starts the cell afresh.
+bool typedOnto(QAbstractItemView::EditTrigger trigger, const QEvent* event)
+{
+    if (trigger != QAbstractItemView::AnyKeyPressed || !event)
+        return false;
+    if (event->type() == QEvent::InputMethod)
+        return true;
+    return event->type() == QEvent::KeyPress && !static_cast<const QKeyEvent*>(event)->text().isEmpty();
+}
+
+// Editing in place: the text as it stands, the cursor after it.
+void cursorToEnd(QWidget* editor)
+{
+    QLineEdit* edit = qobject_cast<QLineEdit*>(editor);
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+        edit = combo->lineEdit();
+    if (edit) {
+        edit->deselect();
+        edit->end(false);
+    }
+}
+
+} // namespace
 
 GridView::GridView(Grid* grid, GridSplit* split, QWidget* parent) : QTableView(parent), grid_(grid), split_(split)
 {
@@ -120,7 +148,17 @@ bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
     const bool opening = trigger == AllEditTriggers || (trigger & editTriggers());
     if (opening && index.isValid() && !d.editor && !d.mayEdit(index))
         return false;
-    return QTableView::edit(index, trigger, event);
+    if (!opening || d.editor)
+        return QTableView::edit(index, trigger, event);
+    // Typing onto a cell replaces its value, as in a spreadsheet; F2, a double-click and the program
+    // edit what it holds.
+    d.opening = typedOnto(trigger, event) ? Grid::Private::Opening::Typing : Grid::Private::Opening::InPlace;
+    const bool typed = d.opening == Grid::Private::Opening::Typing;
+    const bool opened = QTableView::edit(index, trigger, event);
+    d.opening = Grid::Private::Opening::InPlace;
+    if (opened && d.editor && !typed)
+        cursorToEnd(d.editor);
+    return opened;
 }
 
 void GridView::scrollTo(const QModelIndex& index, ScrollHint hint)
@@ -141,11 +179,29 @@ void GridView::focusInEvent(QFocusEvent* event)
     QTableView::focusInEvent(event);
 }
 
+void GridView::mousePressEvent(QMouseEvent* event)
+{
+    Grid::Private& d = *grid_->d;
+    d.pointing = true;
+    QTableView::mousePressEvent(event);
+    d.pointing = false;
+}
+
 void GridView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid())
+    const Grid::Private& d = *grid_->d;
+    const GridColumn* col = index.isValid() ? grid_->column(index.column()) : nullptr;
+    // A double-click on a tick the user may change changes it as a click does; a window that gives
+    // the double-click a use of its own (it listens for it) gets it, and no editor opens; elsewhere
+    // the double-click edits the cell in place.
+    const bool tick = col && col->editor() == GridEditor::CheckBox && d.allowUpdate && col->allowFocus()
+                      && !col->isLocked();
+    static const QMetaMethod doubleClicked = QMetaMethod::fromSignal(&Grid::cellDoubleClicked);
+    if (index.isValid() && !tick && grid_->isSignalConnected(doubleClicked)) {
         emit grid_->cellDoubleClicked(index.row(), index.column());
+        return;
+    }
     QTableView::mouseDoubleClickEvent(event);
 }
 

@@ -24,6 +24,7 @@ protected:
     void keyboardSearch(const QString&) override {}
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 

@@ -8,6 +8,7 @@
 #include "GridModel.h"
 #include "Helper.h"
 
+#include <QHash>
 #include <QVBoxLayout>
 
 frmSerNoFlow::frmSerNoFlow(QWidget* parent) : QWidget(parent)
@@ -47,6 +48,33 @@ void frmSerNoFlow::ShowForm(const QString& ser_no)
         SharedGridHelper().FillRsToGridNoSplash(*listGrid_, rows);
     else
         SharedGridHelper().ClearGrid(*listGrid_);
+    CountPieces();
+}
+
+void frmSerNoFlow::CountPieces()
+{
+    // Every row is a movement of a piece: its receipt and its sale are one piece, not two. The
+    // footers count the pieces and add the weight each has now (its last movement's).
+    const tav::GridModel& m = *listGrid_->model();
+    const int ser = listGrid_->columnIndex(u"ser_no");
+    const int wgt = listGrid_->columnIndex(u"wgt");
+    tav::GridColumn* qtyColumn = listGrid_->column(QStringLiteral("qty"));
+    tav::GridColumn* wgtColumn = listGrid_->column(QStringLiteral("wgt"));
+    if (ser < 0 || !qtyColumn || !wgtColumn)
+        return;
+    QHash<QString, tav::Decimal> weights; // by serial, the last movement's
+    for (int r = 0; r < m.dataRowCount(); ++r) {
+        const QString serial = m.text(r, ser).trimmed();
+        if (!serial.isEmpty())
+            weights[serial.toUpper()] = m.number(r, wgt).value_or(tav::Decimal(0)).abs();
+    }
+    tav::Decimal total(0);
+    for (const tav::Decimal& w : std::as_const(weights))
+        total += w;
+    qtyColumn->setFooterFixed(true);
+    wgtColumn->setFooterFixed(true);
+    qtyColumn->setFooterText(qtyColumn->format().format(tav::Decimal(qsizetype(weights.size()))));
+    wgtColumn->setFooterText(wgtColumn->format().format(total));
 }
 
 void frmSerNoFlow::OpenBill(int row)

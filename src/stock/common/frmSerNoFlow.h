@@ -26,6 +26,7 @@ public:
     tav::Grid* listGrid() const { return listGrid_; }
 
 private:
+    void CountPieces();
     tav::Grid* listGrid_ = nullptr;
     QString gridCaption_;
 };

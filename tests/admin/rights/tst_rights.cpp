@@ -240,15 +240,30 @@ private slots:
         QVERIFY(user::click(w->findChild<QAbstractButton*>(QStringLiteral("cmdedit"))));
         QVERIFY2(w->Handler().IsUpdate(), qPrintable(rec->texts().join(u'|')));
         const auto cell = [&](int r, const QString& f) { return grid->model()->text(r, grid->columnIndex(f)); };
-        QVERIFY(user::editCell(grid, zzr, QStringLiteral("allow_add"), QStringLiteral("-1")));
-        // the scope is chosen by its code in the name's list, which fills the code column
-        QVERIFY(user::editCell(grid, zzr, QStringLiteral("right_level_name"), QStringLiteral("3")));
-        QCOMPARE(cell(zzr, QStringLiteral("right_level_name")), QStringLiteral("本级别"));
+        // a right is a tick: a click or Space changes it, so does a double-click (never opening the
+        // column settings), and its column has no sum under it
+        QCOMPARE(cell(zzr, QStringLiteral("allow_add")), QStringLiteral("0"));
         QVERIFY(user::clickCell(grid, zzr, QStringLiteral("allow_add")));
+        QCOMPARE(cell(zzr, QStringLiteral("allow_add")), QStringLiteral("-1"));
+        QVERIFY(!grid->isEditing());
+        QVERIFY(user::press(Qt::Key_Space));
+        QCOMPARE(cell(zzr, QStringLiteral("allow_add")), QStringLiteral("0"));
+        QVERIFY(user::press(Qt::Key_Space));
+        QCOMPARE(cell(zzr, QStringLiteral("allow_add")), QStringLiteral("-1"));
+        QVERIFY(user::doubleClickCell(grid, zzr, QStringLiteral("allow_add")));
+        QCOMPARE(cell(zzr, QStringLiteral("allow_add")), QStringLiteral("0"));
+        QVERIFY(rec->dialogsShown.isEmpty());
+        QVERIFY(user::press(Qt::Key_Space));
+        QCOMPARE(cell(zzr, QStringLiteral("allow_add")), QStringLiteral("-1"));
+        for (const QString& flag : Flags)
+            QCOMPARE(grid->column(flag)->footerText(), QString());
         QVERIFY(user::click(alongTheRow));
         QCOMPARE(cell(zzr, QStringLiteral("allow_run")), QStringLiteral("0"));
         for (const QString& flag : Flags.mid(1))
             QCOMPARE(cell(zzr, flag), QStringLiteral("-1"));
+        // the scope is chosen by its code in the name's list, which fills the code column
+        QVERIFY(user::editCell(grid, zzr, QStringLiteral("right_level_name"), QStringLiteral("3")));
+        QCOMPARE(cell(zzr, QStringLiteral("right_level_name")), QStringLiteral("本级别"));
         QCOMPARE(cell(zzr, QStringLiteral("right_level")), QStringLiteral("3"));
         // the scope's column is one of those copying leaves alone
         QVERIFY(user::clickCell(grid, zzr, QStringLiteral("right_level_name")));
@@ -256,8 +271,11 @@ private slots:
         QVERIFY(user::click(down));
         QCOMPARE(cell(zzr, QStringLiteral("allow_run")), QStringLiteral("0"));
         // down the column: the first row's run right goes to every role below it
-        QVERIFY(user::editCell(grid, 0, QStringLiteral("allow_print"), QStringLiteral("-1")));
-        QVERIFY(user::clickCell(grid, 0, QStringLiteral("allow_print")));
+        if (cell(0, QStringLiteral("allow_print")) != u"-1")
+            QVERIFY(user::clickCell(grid, 0, QStringLiteral("allow_print")));
+        else
+            QVERIFY(user::clickCell(grid, 0, QStringLiteral("allow_print")) && user::press(Qt::Key_Space));
+        QCOMPARE(cell(0, QStringLiteral("allow_print")), QStringLiteral("-1"));
         QVERIFY(user::click(down));
         for (int r = 0; r < grid->rowCount(); ++r) {
             if (!cell(r, QStringLiteral("role_no")).isEmpty())

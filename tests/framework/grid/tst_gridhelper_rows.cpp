@@ -304,7 +304,7 @@ private slots:
         gh.FillRsToGridNoSplash(g, tav::RecordSet::create({{"wgt"}}));
         QCOMPARE(g.rowCount(), 1);
         QCOMPARE(g.column(3)->footerText(), QStringLiteral("0.000"));
-        QCOMPARE(g.column(0)->footerText(), QStringLiteral("0"));
+        QCOMPARE(g.column(0)->footerText(), QStringLiteral("0行")); // a count reads as one
 
         auto rs = tav::RecordSet::create({{"ser_no"}, {"goods_name"}, {"wgt", tav::FieldType::Numeric}});
         rs->addRow({QStringLiteral(" M1 "), QStringLiteral(" 足金 "), tav::toDecimal(QStringLiteral("1.23456"))->toVariant()});
@@ -315,6 +315,7 @@ private slots:
         QCOMPARE(Column(g, 2), QStringList({"足金", "铂金", ""}));
         QCOMPARE(Column(g, 3), QStringList({"1.235", "", ""}));
         QCOMPARE(g.column(3)->footerText(), QStringLiteral("1.235"));
+        QCOMPARE(g.column(0)->footerText(), QStringLiteral("2行"));
     }
 
     void gridAnswersAsGridKind()

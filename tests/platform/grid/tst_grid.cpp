@@ -2,6 +2,7 @@
 #include "GridDropDown.h"
 #include "GridModel.h"
 #include "GridSplit.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -99,6 +100,22 @@ struct Window
     }
 
     QString shown(int row, int column) const { return grid->model()->displayText(row, column); }
+
+    // What the grid services do after an edit of the name column: a code or a name in, name and code
+    // out (the window's update event).
+    void fillNamesFromTheList()
+    {
+        QObject::connect(grid, &Grid::afterColUpdate, grid, [this](int row, int column) {
+            if (column != metalName)
+                return;
+            const QString typed = grid->model()->text(row, column);
+            int r = metals->findCode(typed);
+            if (r < 0)
+                r = metals->findName(typed);
+            grid->setValue(metalName, r < 0 ? QString() : metals->name(r));
+            grid->model()->setValue(row, metalNo, r < 0 ? QString() : metals->code(r));
+        });
+    }
 };
 
 } // namespace
@@ -297,6 +314,137 @@ private slots:
         QCOMPARE(w.grid->model()->dataRowCount(), 2);
     }
 
+    // A key typed onto a cell that holds a value replaces it, as in a spreadsheet, whatever the cell's
+    // kind; a tick takes no typed text (a click or Space changes it).
+    void typingOntoAFilledCellReplacesIt_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("text") << "ser_no" << "2401AU00000000001" << "2401AU00000000002" << "2401AU00000000002";
+        QTest::newRow("number") << "amt" << "3071.97" << "2800" << "2,800.00";
+        QTest::newRow("date") << "sale_date" << "2024-02-29" << "2025/03/01" << "2025/03/01";
+        QTest::newRow("drop-down, a code") << "metal_name" << "足金" << "02" << "铂金";
+        QTest::newRow("drop-down, a name") << "metal_name" << "足金" << "铂金" << "铂金";
+        QTest::newRow("flag") << "selected" << "0" << "-1" << "-1"; // the click ticks it; "-1" typed is lost
+    }
+    void typingOntoAFilledCellReplacesIt()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        Window w;
+        const int tick = w.grid->addColumn(QStringLiteral("selected"))->index();
+        w.grid->column(tick)->setEditor(GridEditor::CheckBox);
+        w.fillNamesFromTheList();
+        QVERIFY(w.show());
+        const int c = w.grid->columnIndex(field);
+        if (field == u"amt")
+            w.grid->model()->setNumber(0, c, dec(qPrintable(before)));
+        else
+            w.grid->model()->setText(0, c, before);
+        if (c == tick) {
+            QVERIFY(user::clickCell(w.grid, 0, field));
+            QVERIFY(user::typeHere(typed));
+            QVERIFY(!w.grid->isEditing());
+            QVERIFY(user::press(Qt::Key_Tab));
+        } else {
+            QVERIFY(user::typeCell(w.grid, 0, field, typed, Qt::Key_Tab));
+        }
+        QCOMPARE(w.shown(0, c), shown);
+        QVERIFY(!w.grid->isEditing());
+    }
+
+    // F2, and a double-click where the window gives it no use of its own, edit the value in place.
+    void editingInPlaceKeepsTheValue()
+    {
+        Window w;
+        QVERIFY(w.show());
+        w.grid->model()->setText(0, w.ser, QStringLiteral("A1"));
+        QVERIFY(user::clickCell(w.grid, 0, QStringLiteral("ser_no")));
+        QVERIFY(user::press(Qt::Key_F2));
+        QVERIFY(user::typeHere(QStringLiteral("B")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(w.shown(0, w.ser), QStringLiteral("A1B"));
+        QVERIFY(user::doubleClickCell(w.grid, 0, QStringLiteral("ser_no")));
+        QVERIFY(w.grid->isEditing());
+        QVERIFY(user::typeHere(QStringLiteral("C")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(w.shown(0, w.ser), QStringLiteral("A1BC"));
+
+        // a window that gives the double-click a use of its own gets it, and no editor opens
+        QList<int> doubles;
+        connect(w.grid, &Grid::cellDoubleClicked, w.grid, [&](int row, int) { doubles << row; });
+        QVERIFY(user::doubleClickCell(w.grid, 0, QStringLiteral("ser_no")));
+        QCOMPARE(doubles, QList<int>{0});
+        QVERIFY(!w.grid->isEditing());
+    }
+
+    // A value typed again runs the window's chain again; an editor opened and left untouched does not.
+    void aRetypedValueRunsTheUpdateEvents()
+    {
+        Window w;
+        QVERIFY(w.show());
+        w.grid->model()->setNumber(0, w.wgt, dec("1.5"));
+        QSignalSpy before(w.grid, &Grid::beforeColUpdate);
+        QSignalSpy after(w.grid, &Grid::afterColUpdate);
+        QVERIFY(user::typeCell(w.grid, 0, QStringLiteral("wgt"), QStringLiteral("1.5"), Qt::Key_Return));
+        QCOMPARE(before.count(), 1);
+        QCOMPARE(after.count(), 1);
+        QVERIFY(user::editCell(w.grid, 0, QStringLiteral("wgt"), QStringLiteral("1.500")));
+        QCOMPARE(after.count(), 2);
+        QVERIFY(user::clickCell(w.grid, 0, QStringLiteral("wgt")));
+        QVERIFY(user::press(Qt::Key_F2));
+        QVERIFY(user::press(Qt::Key_Tab));
+        QCOMPARE(after.count(), 2);
+    }
+
+    // Today typed into an empty date cell is a date like any other; an empty cell whose editor is
+    // opened and left stays empty.
+    void todayTypedIntoAnEmptyDateCellIsKept()
+    {
+        Window w;
+        QVERIFY(w.show());
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
+        QVERIFY(user::typeCell(w.grid, 0, QStringLiteral("sale_date"), today, Qt::Key_Tab));
+        QCOMPARE(w.grid->model()->text(0, w.date), today);
+        QVERIFY(user::clickCell(w.grid, 1, QStringLiteral("sale_date")));
+        QVERIFY(user::press(Qt::Key_F2));
+        QVERIFY(user::press(Qt::Key_Tab));
+        QCOMPARE(w.grid->model()->kind(1, w.date), GridModel::CellKind::Empty);
+    }
+
+    // Footers follow every line as it is typed: the line-number column counts the lines (never adds
+    // their numbers), numbers add up, ticks add nothing.
+    void footersFollowEveryTypedEdit()
+    {
+        Window w;
+        const int tick = w.grid->addColumn(QStringLiteral("selected"))->index();
+        w.grid->column(tick)->setEditor(GridEditor::CheckBox);
+        w.grid->column(tick)->setNumeric(true);
+        w.grid->setAllowAddNew(true);
+        w.grid->model()->clear(1);
+        w.grid->model()->setKeepEntryRow(true);
+        QVERIFY(w.show());
+        const auto footer = [&](int c) { return w.grid->column(c)->footerText(); };
+        QVERIFY(user::typeCell(w.grid, 0, QStringLiteral("ser_no"), QStringLiteral("A1"), Qt::Key_Tab));
+        QVERIFY(user::typeCell(w.grid, 0, QStringLiteral("amt"), QStringLiteral("2"), Qt::Key_Tab));
+        QCOMPARE(footer(w.seq) + u'|' + footer(w.amt), QStringLiteral("1行|2.00"));
+        w.grid->model()->setNumber(0, w.seq, Decimal(1));
+        QVERIFY(user::typeCell(w.grid, 1, QStringLiteral("ser_no"), QStringLiteral("A2"), Qt::Key_Tab));
+        w.grid->model()->setNumber(1, w.seq, Decimal(2));
+        QVERIFY(user::typeCell(w.grid, 1, QStringLiteral("amt"), QStringLiteral("3.5"), Qt::Key_Tab));
+        QVERIFY(user::clickCell(w.grid, 1, QStringLiteral("selected")));
+        QCOMPARE(footer(w.seq) + u'|' + footer(w.amt) + u'|' + footer(tick), QStringLiteral("2行|5.50|"));
+        // a line taken away: the footers follow once the program is back in its loop
+        w.grid->setCurrentCell(0, w.ser);
+        w.grid->removeSelectedRows();
+        QCoreApplication::processEvents();
+        QCOMPARE(footer(w.seq) + u'|' + footer(w.amt), QStringLiteral("1行|3.50"));
+    }
+
     void footerRowShowsColumnTotals()
     {
         Window w;
@@ -362,18 +510,25 @@ private slots:
         QCOMPARE(w.grid->column(w.amt)->order(), 1);
         QCOMPARE(w.grid->split(0)->columnAt(1), w.amt);
 
-        // seq_no takes no focus: a click on it stays in the current column.
+        // seq_no takes no typing: a click on it makes it the cell the user sees, what he types there
+        // lands nowhere (never in a neighbour), and Tab moves on from it.
         w.click(0, w.amt);
         w.click(1, w.seq);
         QCOMPARE(w.grid->currentRow(), 1);
-        QCOMPARE(w.grid->currentColumn(), w.amt);
+        QCOMPARE(w.grid->currentColumn(), w.seq);
+        Window::type(QStringLiteral("7"));
+        QVERIFY(!w.grid->isEditing());
+        for (int c = 0; c < m->columnCount(); ++c)
+            QVERIFY(m->isBlank(1, c));
         QList<int> visited;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 6; ++i) {
             Window::key(Qt::Key_Tab);
             visited << w.grid->currentColumn();
         }
-        QCOMPARE(visited, QList<int>({w.ser, w.metalName, w.wgt, w.date, w.amt}));
+        QCOMPARE(visited, QList<int>({w.amt, w.ser, w.metalName, w.wgt, w.date, w.amt}));
         QCOMPARE(w.grid->currentRow(), 2); // wrapped to the next row, skipping the hidden column
+        w.grid->setCurrentCell(1, w.seq);  // the program's moves still pass such a column
+        QCOMPARE(w.grid->currentColumn(), w.amt);
 
         // A column is locked for the row being entered: pieces with a serial number keep their weight.
         m->setValue(0, w.ser, QStringLiteral("A1"));

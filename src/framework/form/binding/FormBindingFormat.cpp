@@ -17,6 +17,7 @@
 #include "GridDropDown.h"
 #include "Helper.h"
 #include "OperatorNo.h"
+#include "SerialField.h"
 #include "WindowFit.h"
 
 #include <QCoreApplication>
@@ -99,6 +100,9 @@ void FormBinding::FormatControl(QWidget* ctl, bool isAllowCost)
     case tav::ControlKind::TextBox:
     case tav::ControlKind::TDBText:
         setEntryText(ctl, QString());
+        // a field of serials, and a scan box, shows a whole serial
+        if (tav::holdsSerial(field.isEmpty() ? ctl->objectName() : field) || ctl->objectName() == u"txtInput")
+            tav::fitSerial(ctl);
         break;
     case tav::ControlKind::Label: {
         const QString caption = tav::captionOf(ctl);
