@@ -135,7 +135,7 @@ void GridHelper::FormatGridColumn(tav::Grid& grid, int colIndex, bool isAllowCos
         col->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     }
     if (tav::holdsSerial(col->dataField()))
-        col->setWidth(std::max(col->width(), tav::serialTextWidth(grid.fontMetrics())));
+        col->setWidthSample(tav::longestSerial());
     if (type == QLatin1String("TDBCombo")) {
         col->setDropDown(entry.DropDown());
         col->setEditor(tav::GridEditor::DropDown);

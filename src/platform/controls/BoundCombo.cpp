@@ -226,16 +226,20 @@ void BoundCombo::showDropDown()
             2 * popup_->frameWidth() + 4;
     }
     popup_->resize(w, h);
-    // Within the screen: a list near its right edge opens leftwards, one near its foot above the field.
-    QPoint at = mapToGlobal(QPoint(0, height()));
+    popup_->move(mapToGlobal(QPoint(0, height())));
+    popup_->show();
+    // Within the screen: a list near its right edge opens leftwards, one near its foot above the field
+    // (measured as shown, frame and all).
     if (const QScreen* s = screen()) {
         const QRect area = s->availableGeometry();
-        at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - w)));
-        if (at.y() + h > area.bottom() + 1)
-            at.setY(std::max(area.top(), mapToGlobal(QPoint(0, 0)).y() - h));
+        const QRect shown = popup_->frameGeometry();
+        QPoint at = shown.topLeft();
+        at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - shown.width())));
+        if (shown.bottom() > area.bottom())
+            at.setY(std::max(area.top(), mapToGlobal(QPoint(0, 0)).y() - shown.height()));
+        if (at != shown.topLeft())
+            popup_->move(popup_->pos() + (at - shown.topLeft()));
     }
-    popup_->move(at);
-    popup_->show();
     view->setFocus(Qt::PopupFocusReason);
 }
 

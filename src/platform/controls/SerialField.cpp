@@ -13,11 +13,15 @@ bool holdsSerial(QStringView dataField)
     return dataField.trimmed().endsWith(u"ser_no", Qt::CaseInsensitive);
 }
 
+const QString& longestSerial()
+{
+    static const QString longest = QStringLiteral("0000WW00000000000");
+    return longest;
+}
+
 int serialTextWidth(const QFontMetrics& fm)
 {
-    // Digits for the date and the number; the metal code's two letters as wide as letters come.
-    static const QString longest = QStringLiteral("0000WW00000000000");
-    return fm.horizontalAdvance(longest) + 12;
+    return fm.horizontalAdvance(longestSerial()) + 12;
 }
 
 void fitSerial(QWidget* field)

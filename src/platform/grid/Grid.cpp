@@ -145,6 +145,18 @@ void Grid::Private::applySplitSizes()
     splitter->setSizes(sizes);
 }
 
+void Grid::Private::fitWidthSample(int column)
+{
+    const GridColumn* col = model->column(column);
+    if (!col || col->widthSample().isEmpty())
+        return;
+    // the cell's margins on both sides of the text
+    const int wanted = q->fontMetrics().horizontalAdvance(col->widthSample()) + 12;
+    for (const auto& s : splits)
+        if (s->columnWidth(column) < wanted)
+            s->setColumnWidth(column, wanted);
+}
+
 void Grid::Private::updateFooters()
 {
     for (const auto& s : splits) {
@@ -450,6 +462,8 @@ Grid::Grid(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>(this)
             d->applyDelegates(column);
         else if (what == GridColumn::Change::Footer || what == GridColumn::Change::Display)
             d->updateFooters();
+        if (what == GridColumn::Change::Display)
+            d->fitWidthSample(column);
     });
     auto forgetSelection = [this] {
         d->anchorRow = -1;
@@ -656,6 +670,14 @@ void Grid::setRowHeight(int pixels)
     d->rowHeight = std::max(pixels, 1);
     for (const auto& s : d->splits)
         s->view_->verticalHeader()->setDefaultSectionSize(d->rowHeight);
+}
+
+void Grid::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        for (int c = 0; c < columnCount(); ++c)
+            d->fitWidthSample(c);
 }
 
 void Grid::refreshFooters()

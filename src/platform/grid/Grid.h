@@ -95,6 +95,9 @@ public:
     // The grid's own drop-downs first, then those of its window.
     GridDropDown* dropDown(const QString& name) const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 signals:
     void beforeColEdit(int row, int column, bool* cancel); // set column Locked here, or cancel
     void beforeColUpdate(tav::GridCellUpdate* update);

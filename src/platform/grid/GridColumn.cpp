@@ -95,6 +95,14 @@ void GridColumn::setAlignment(Qt::Alignment alignment)
     changed(Change::Display);
 }
 
+void GridColumn::setWidthSample(const QString& sample)
+{
+    if (sample == widthSample_)
+        return;
+    widthSample_ = sample;
+    changed(Change::Display);
+}
+
 void GridColumn::setFooterText(const QString& text)
 {
     if (text == footerText_)

@@ -62,6 +62,10 @@ public:
 
     const QString& footerText() const { return footerText_; }
     void setFooterText(const QString& text);
+    // Never narrower than this text in the grid's font, whatever font the grid takes later (a serial
+    // number shown whole); empty for no such floor.
+    const QString& widthSample() const { return widthSample_; }
+    void setWidthSample(const QString& sample);
     // A footer the window works out itself (not a sum or a count of the lines): the grid leaves it.
     bool isFooterFixed() const { return footerFixed_; }
     void setFooterFixed(bool fixed) { footerFixed_ = fixed; }
@@ -95,7 +99,7 @@ private:
 
     GridColumnOwner* owner_;
     int index_;
-    QString dataField_, caption_, footerText_, formatKind_, dropDown_, externalEditor_, defaultValue_;
+    QString dataField_, caption_, footerText_, formatKind_, dropDown_, externalEditor_, defaultValue_, widthSample_;
     GridNumberFormat format_;
     Qt::Alignment alignment_;
     GridEditor editor_ = GridEditor::Auto;

@@ -43,6 +43,7 @@ public:
     void applyLook();
     void applyChrome(); // scroll bars and record selectors by split position
     void applySplitSizes();
+    void fitWidthSample(int column); // a column with a width sample as wide as it is in the grid's font
     void updateFooters();
 
     // The pending edit

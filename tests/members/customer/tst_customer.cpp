@@ -478,6 +478,40 @@ private slots:
         w.close();
     }
 
+    // A range's dates typed straight onto their cells are kept, today's too (an empty date cell shows
+    // today in its editor); the footers follow each line as it is typed.
+    void batchDatesAndFootersAsTyped()
+    {
+        as(QStringLiteral("E1"));
+        tav::ScopedRecordingDialogs rec;
+        frmCashTicketManage w;
+        showWindow(w);
+        press(w, "cmdadd");
+        press(w, "cmdAllSelect");
+        tav::Grid* g = w.listGrid();
+        const QDate today = QDate::currentDate();
+        const auto typeRow = [&](int row, const char* begin, const char* end, const char* value) {
+            QVERIFY(user::typeCell(g, row, QStringLiteral("cash_id_begin"), QString::fromLatin1(begin)));
+            QVERIFY(user::typeCell(g, row, QStringLiteral("cash_id_end"), QString::fromLatin1(end)));
+            QVERIFY(user::typeCell(g, row, QStringLiteral("cash_value"), QString::fromLatin1(value)));
+            QVERIFY(user::typeCell(g, row, QStringLiteral("begin_date"), today.toString(QStringLiteral("yyyy/MM/dd"))));
+            QVERIFY(user::typeCell(g, row, QStringLiteral("end_date"), today.addDays(30).toString(QStringLiteral("yyyyMMdd"))));
+        };
+        typeRow(0, "T100", "T199", "20");
+        QCOMPARE(g->column(QStringLiteral("seq_no"))->footerText() + u'|' + g->column(QStringLiteral("cash_value"))->footerText(),
+                 QStringLiteral("1行|20.00"));
+        typeRow(1, "T200", "T299", "50");
+        QCOMPARE(g->column(QStringLiteral("seq_no"))->footerText() + u'|' + g->column(QStringLiteral("cash_value"))->footerText(),
+                 QStringLiteral("2行|70.00"));
+        press(w, "cmdsave");
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'\n')));
+        const QString bill = w.KeyControl()->text().trimmed();
+        QCOMPARE(value("select string_agg(begin_date::text || '/' || end_date::text, ',' order by seq_no) "
+                       "from tbCashTicketManage_dtl where bill_no = $1", {bill}),
+                 QStringList(2, today.toString(Qt::ISODate) + u'/' + today.addDays(30).toString(Qt::ISODate)).join(u','));
+        w.close();
+    }
+
     // New presets the user's shop; the saved record shows its "C" number; Edit offers the user's shops.
     void customerWindow()
     {

@@ -443,6 +443,39 @@ private slots:
         QCOMPARE(points("left_point"), leftAfter);
     }
 
+    // The member's card number takes no typing: a card number typed onto it lands nowhere (never in
+    // the line's points type beside it), and the saved line keeps its member and type.
+    void lockedCardCellTakesNoTyping()
+    {
+        (*boxes)->clear();
+        frmVipAjustPoint w;
+        w.resize(1400, 800);
+        w.show();
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+        w.SetVIP(QStringLiteral("M1"), QStringLiteral("会员1")); // the picker's hand-back
+        tav::Grid* g = w.listGrid();
+        const auto line = [&] {
+            QStringList cells;
+            for (int c = 0; c < g->columnCount(); ++c)
+                cells << g->model()->text(0, c);
+            return cells.join(u'|');
+        };
+        const QString before = line();
+        QVERIFY(user::clickCell(g, 0, QStringLiteral("vip_no")));
+        QCOMPARE(g->currentColumn(), g->columnIndex(u"vip_no")); // the cell he clicked is the one he sees
+        QVERIFY(user::typeHere(QStringLiteral("M2")));
+        QVERIFY(!g->isEditing());
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(line(), before);
+        QCOMPARE(g->model()->dataRowCount(), 1);
+        QVERIFY(user::editCell(g, 0, QStringLiteral("adjust_point"), QStringLiteral("5")));
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
+        QVERIFY2((*boxes)->texts().isEmpty(), qPrintable((*boxes)->texts().join(u'\n')));
+        QCOMPARE(value("select string_agg(vip_no || ':' || points_type_no, ',') from tbVipAjustPoint_dtl where bill_no = $1",
+                       {w.KeyControl()->text().trimmed()}),
+                 QStringLiteral("M1:99"));
+    }
+
     // A member handed over twice stays one row and the second time says so; the row is the member's
     // points row; the member button of a shown bill says it may not pick and opens nothing.
     void adjustmentMembers()

@@ -8,9 +8,12 @@
 #include "BoundText.h"
 #include "ControlTree.h"
 #include "EntryBehaviour.h"
+#include "UserInput.h"
 #include "ValueFormats.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
@@ -309,6 +312,69 @@ private slots:
         QCOMPARE(c->tag(), QStringLiteral("02"));
         QTest::keyClick(c, Qt::Key_Down);
         QCOMPARE(c->tag(), QStringLiteral("03"));
+    }
+
+    // A combo takes the code of a row as the grids do: typed and left, the row is chosen (its code in
+    // the Tag at once) and its name shown; a text that is neither chooses nothing.
+    void comboTakesACodeOrAName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("name") << "Necklace" << "02" << "Necklace";
+        QTest::newRow("code") << "02" << "02" << "Necklace";
+        QTest::newRow("code with blanks") << " 03 " << "03" << "Nose stud";
+        QTest::newRow("neither") << "77" << "" << "77";
+    }
+    void comboTakesACodeOrAName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, tag);
+        QFETCH(QString, shown);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* c = new BoundCombo;
+        auto* next = new BoundText;
+        layout->addWidget(c);
+        layout->addWidget(next);
+        c->setRowSource(goodsKinds());
+        c->setListField(QStringLiteral("kind_name"));
+        c->setBoundColumn(QStringLiteral("kind_no"));
+        QList<int> chosen;
+        connect(c, &BoundCombo::rowChosen, c, [&](int row) { chosen << row; });
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(user::type(c, typed));
+        QCOMPARE(c->tag(), tag); // the window may read it before the field is left
+        QCOMPARE(!chosen.isEmpty(), !tag.isEmpty());
+        QVERIFY(user::press(Qt::Key_Tab));
+        QCOMPARE(c->tag(), tag);
+        QCOMPARE(c->text(), shown);
+    }
+
+    // A list opened near the screen's right edge (or its foot) opens within the screen.
+    void dropDownOpensWithinTheScreen()
+    {
+        QWidget window(nullptr, Qt::FramelessWindowHint);
+        auto* c = new BoundCombo(&window);
+        c->setRowSource(goodsKinds());
+        c->setDropDownWidth(240);
+        window.resize(120, c->sizeHint().height());
+        const QRect area = window.screen()->availableGeometry();
+        window.move(area.right() + 1 - window.width(), area.bottom() + 1 - window.height());
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        c->setFocus();
+        QTest::keyClick(c, Qt::Key_F4);
+        QVERIFY(c->isDroppedDown());
+        const QWidget* list = c->dropDown()->window();
+        QVERIFY2(area.contains(list->frameGeometry()),
+                 qPrintable(QStringLiteral("list at %1,%2 %3x%4 outside %5x%6")
+                                .arg(list->x()).arg(list->y()).arg(list->width()).arg(list->height())
+                                .arg(area.width()).arg(area.height())));
+        c->hideDropDown(false);
     }
 
     void lockedComboTakesNoChange()

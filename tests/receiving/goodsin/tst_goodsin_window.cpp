@@ -360,6 +360,25 @@ private slots:
         cancel(*w, *rec);
     }
 
+    // The metal weight typed again runs its chain again: a metal cost typed over by mistake is worked
+    // out afresh from the weight, the loss and the price, as a different weight would.
+    void aRetypedMetalWeightCostsTheLineAgain()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = newReceipt();
+        tav::GridModel& m = *w->listGrid()->model();
+        type(*w, 0, "goods_id", QStringLiteral("AUCH01"));
+        type(*w, 0, "metal_prc", QStringLiteral("400"));
+        type(*w, 0, "metal_wgt", QStringLiteral("12.5"));
+        const QString worked = m.displayText(0, col(*w, "metal_cost"));
+        QVERIFY2(!m.number(0, col(*w, "metal_cost")).value_or(tav::Decimal(0)).isZero(), qPrintable(worked));
+        type(*w, 0, "metal_cost", QStringLiteral("9999"));
+        QCOMPARE(m.displayText(0, col(*w, "metal_cost")), QStringLiteral("9,999.00"));
+        QVERIFY(user::typeCell(w->listGrid(), 0, QStringLiteral("metal_wgt"), QStringLiteral("12.5")));
+        QCOMPARE(m.displayText(0, col(*w, "metal_cost")), worked);
+        cancel(*w, *rec);
+    }
+
     // The copy prompt takes 1 to 999 copies; anything else is refused with a message and adds nothing.
     void copyCountPrompt_data()
     {

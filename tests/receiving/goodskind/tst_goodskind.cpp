@@ -211,6 +211,32 @@ private slots:
         QVERIFY(w->Handler().isView());
     }
 
+    // A goods type typed as its code chooses it as its name does: the code in the Tag, the name
+    // shown once the field is left, the type's defaults brought.
+    void comboTakesCodeOrName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("name") << "足金";
+        QTest::newRow("code") << "01";
+        QTest::newRow("code with blanks around") << " 01 ";
+    }
+    void comboTakesCodeOrName()
+    {
+        QFETCH(QString, typed);
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        click(*w, "cmdadd");
+        QVERIFY(w->Handler().IsNew());
+        choose(combo(*w, 6), QStringLiteral("标价销售"));
+        choose(combo(*w, 4), typed);
+        QCOMPARE(combo(*w, 4)->tag() + u'/' + combo(*w, 4)->text(), QStringLiteral("01/足金"));
+        QCOMPARE(combo(*w, 6)->tag() + u'/' + combo(*w, 7)->tag() + u'/' + combo(*w, 10)->tag(),
+                 QStringLiteral("SK1/15/5"));
+        rec->replies = {tav::MsgReply::Yes};
+        click(*w, "cmdcancel");
+        QVERIFY(w->Handler().isView());
+    }
+
     // New ids go into the grid once; an id in the grid or in the catalogue is refused; Save adds
     // them all in one request, whose header document the server reads as a well-formed one.
     void insertAndSaveNewEntries()

@@ -6,6 +6,7 @@
 #include "BoundText.h"
 #include "ErrorState.h"
 #include "GoodsSaleLines.h"
+#include "CheckoutRegistration.h"
 #include "GoodsSaleRegistration.h"
 #include "Grid.h"
 #include "GridModel.h"
@@ -510,6 +511,58 @@ private slots:
                  QStringLiteral("/0"));
         QVERIFY(!w->Text(3)->isEnabled());
         QVERIFY(!w->Lines().HasPolicyCache());
+        w->close();
+    }
+
+    // A line returned through the return dialog (新增, 退货, the sale's number, 查询, a line clicked,
+    // quantity 1, Enter, close) is the one new line: the sale's recalculation writes nothing into the
+    // empty entry row under it, and the line shows its goods type, metal and kind at once.
+    void aReturnedLineStandsAloneWithItsNames()
+    {
+        QString err;
+        QVERIFY2(testdb::superScript(db, QStringLiteral(
+            "insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, "
+            "stock_manage_no, is_single, status, wgt, metal_wgt, label_prc, sale_wage, cost) values "
+            "('RT1', 'G1', '足金戒指', '01', 'AU', 'R', 1, 4, -1, 1, 5, 5, 3000, 10, 1500), "
+            "('RT2', 'G1', '足金戒指', '01', 'AU', 'R', 1, 4, -1, 1, 3, 3, 1800, 10, 900); "
+            "insert into tbGoodsSale (bill_no, dept_no, check_status, sum_amt) values ('XSR1', 'D010101', 1, 4800); "
+            "insert into tbGoodsSale_dtl (bill_no, seq_no, ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, "
+            "stock_manage_no, qty, wgt, metal_wgt, cost, amt, sale_amt, store_no, box_no) values "
+            "('XSR1', 1, 'RT1', 'G1', '足金戒指', '01', 'AU', 'R', 4, 1, 5, 5, 1500, 3000, 3000, 'C1', 'C1T1'), "
+            "('XSR1', 2, 'RT2', 'G1', '足金戒指', '01', 'AU', 'R', 4, 1, 3, 3, 900, 1800, 1800, 'C1', 'C1T1');"), &err),
+                 qPrintable(err));
+        RegisterCheckoutWindows();
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdadd")));
+        QVERIFY(w->Handler().IsNew());
+        rec->dialogActions.push_back([](QDialog& d) {
+            QVERIFY(user::type(user::find(&d, QStringLiteral("txtData"), 4), QStringLiteral("XSR1")));
+            QVERIFY(user::click(&d, QStringLiteral("cmdQuery")));
+            auto* list = static_cast<tav::Grid*>(user::find(&d, QStringLiteral("listGrid")));
+            int rt1 = -1;
+            for (int r = 0; r < list->model()->dataRowCount(); ++r)
+                if (user::cellText(list, r, QStringLiteral("ser_no")) == u"RT1")
+                    rt1 = r;
+            QVERIFY(rt1 >= 0);
+            QVERIFY(user::clickCell(list, rt1, QStringLiteral("ser_no")));
+            QVERIFY(user::type(&d, QStringLiteral("txt_qty"), QStringLiteral("1")));
+            QVERIFY(user::press(Qt::Key_Return));
+            d.close();
+        });
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdReturn")));
+        QVERIFY2(rec->dialogActions.empty(), "the return dialog did not open");
+        const tav::GridModel& m = *w->listGrid()->model();
+        QCOMPARE(m.dataRowCount(), 1);
+        QCOMPARE(m.rowCount(), 2);
+        QVERIFY(m.isRowBlank(1));
+        QCOMPARE(w->Lines().Text(*w->listGrid(), 0, QStringLiteral("ser_no")), QStringLiteral("RT1"));
+        QCOMPARE(w->Lines().Text(*w->listGrid(), 0, QStringLiteral("goods_type_name")) + u'/'
+                     + w->Lines().Text(*w->listGrid(), 0, QStringLiteral("metal_name")) + u'/'
+                     + w->Lines().Text(*w->listGrid(), 0, QStringLiteral("kind_name")),
+                 QStringLiteral("首饰/足金/戒指"));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdCancel")));
         w->close();
     }
 
