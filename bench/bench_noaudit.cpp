@@ -29,8 +29,9 @@ bool timeLogins(const QString& db, int runs, double* right, double* wrong)
         return false;
     const QString sql = QStringLiteral("select password_ok from sp_user_login($1, $2, 'bench')");
     std::vector<double> ok, bad;
-    for (int i = 0; i < runs; ++i) {
-        for (const bool good : {true, false}) {
+    // the right ones first: a wrong one starts a server process of its own, which should not weigh on them
+    for (const bool good : {true, false}) {
+        for (int i = 0; i < runs; ++i) {
             const QString user = good ? QStringLiteral("E0001") : QStringLiteral("E%1").arg(2 + i / 4 % 8, 4, 10, QLatin1Char('0'));
             QElapsedTimer t;
             t.start();
