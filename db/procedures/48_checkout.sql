@@ -341,6 +341,13 @@ select l.*, coalesce(a.faccount_name, '') as account_name, coalesce(k.kind_name,
   left join tbKind_dtl k on k.type_no = 'points_type' and k.kind_no = l.points_type_no
  where (select fn_session_ok());
 
+-- The payments of a sale as its printouts show them: each booking by account, what was handed over
+-- on it and the change given back.
+create view tbGoodsSale_Pay_View as
+select g.bill_no, g.seq_no, g.account_no, g.account_name, g.points_type_name, g.amt, g.real_amt,
+       g.real_amt - g.amt as change_amt
+  from tbGoodsSaleAccount_Grid_View g;
+
 -- The settlement of a sale: its header (the sale's amount due and the amounts of the last booking),
 -- the accounts it can be paid on and its bookings. INI, and a sale that does not exist or lies
 -- outside the user's scope, answer no header.
@@ -375,8 +382,8 @@ begin
   open v_acc for select * from fn_goodssale_accounts(h.bill_no) where h.bill_no is not null;
   return next v_acc;
   open v_grid for
-    select g.seq_no, g.bill_no, g.account_no, g.account_name, g.amt, g.points_type_no, g.points_type_name,
-           g.used_point
+    select g.seq_no, g.bill_no, g.account_no, g.account_name, g.amt, g.real_amt, g.points_type_no,
+           g.points_type_name, g.used_point
       from tbGoodsSaleAccount_Grid_View g
      where h.bill_no is not null and g.bill_no = h.bill_no
      order by g.seq_no;
@@ -428,6 +435,10 @@ begin
   for l in select d.* from tbGoodsSaleAccount_dtl d where d.bill_no = v_bill order by d.seq_no loop
     if (h.sum_amt >= 0 and l.amt < 0) or (h.sum_amt < 0 and l.amt > 0) then
       perform fn_raise('goodsSale.account.exceed', l.amt::text, h.sum_amt::text);
+    end if;
+    -- a booking that does not say what was handed over on it was handed over exactly (no change)
+    if l.real_amt = 0 then
+      update tbGoodsSaleAccount_dtl d set real_amt = d.amt where d.bill_no = v_bill and d.seq_no = l.seq_no;
     end if;
     if l.points_type_no = '' then
       if not exists (select 1 from fn_goodssale_accounts(v_bill) a

@@ -144,6 +144,17 @@ create table tbBillGrid (
   primary key (model, result_name)
 );
 
+-- Results a model's answer carries for its printouts only, no grid showing them (a sale's
+-- payments): the client copies them into the working database beside the grids' results, where the
+-- templates read them. line_view holds the rows, keyed by the header's key field.
+create table tbBillPrintResult (
+  model       citext not null default '' references tbBillModel (model),
+  result_name text not null default '',
+  seq         integer not null default 0,
+  line_view   text not null,
+  primary key (model, result_name)
+);
+
 -- Groups (parent "Root1") and levels of the organisation. A level number that reads as a
 -- number would be taken for one by the tree window, so it is refused.
 create table tbDeptLevel (

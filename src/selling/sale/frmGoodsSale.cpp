@@ -586,6 +586,9 @@ void frmGoodsSale::OpenSettlement()
     FormRegistry::instance().OpenShowForm(QStringLiteral("frmGoodsSaleAccount"), false, Q_ARG(QWidget*, this),
                                           Q_ARG(QString, billNo), Q_ARG(tav::Decimal, due),
                                           Q_ARG(bool, editable));
+    // the payments are the bill's too: shown again, it carries them to its printout
+    if (Handler().isView() && KeyControl()->text().trimmed() == billNo)
+        ShowBill(billNo);
     // the next customer's first scan
     FocusScanBox();
 }

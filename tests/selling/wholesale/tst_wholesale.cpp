@@ -19,6 +19,11 @@
 #include "UserInput.h"
 #include "WholesaleLines.h"
 #include "WholesaleRegistration.h"
+#include "PrintHands.h"
+#include "PrintingRegistration.h"
+#include "ReportHelper.h"
+#include "frmPrint.h"
+#include "frmPrintBill.h"
 #include "frmGoodsSelfSale.h"
 #include "frmGoodsWholesale.h"
 
@@ -29,6 +34,13 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QLineEdit>
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -214,6 +226,7 @@ private slots:
         SetOperatorNo(QStringLiteral("ADMIN"));
         ReleaseSharedHelper();
         RegisterWholesaleWindows();
+        RegisterPrintingWindows();
         goods = new tav::Grid;
         metal = new tav::Grid;
         WholesaleLines::AddGoodsColumns(*goods);
@@ -472,6 +485,86 @@ private slots:
         QCOMPARE(
             scalar("select coalesce(sum(qty), 0)::int::text from tbGoodsStock where ser_no in ('W1', 'B1')"),
             QStringLiteral("11"));
+        w->close();
+    }
+
+    // The wholesale bill on paper, printed to PDF through its print button and read back: the customer,
+    // his discount, the salesman and the settlement stand on it; each goods line shows its label
+    // price, metal amount, labour, discount and amount, its sale amount less its discount amount
+    // making its amount; the customer's metal comes off at the bill's gold price, and the amounts
+    // together make the bill's amount.
+    void billAddsUpOnPaper()
+    {
+        QString err;
+        QVERIFY2(testdb::superScript(db, QStringLiteral(
+                     "set role tavaro_owner; insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, role_no) "
+                     "values ('E72', '业务员乙', 'x', 'D010101', 'ADMIN') on conflict do nothing;"), &err),
+                 qPrintable(err));
+        QTemporaryDir work;
+        QVERIFY(QDir().mkpath(work.path() + QStringLiteral("/rp")));
+        QVERIFY(QFile::copy(testdb::sourcePath(QStringLiteral("resources/rp/GoodsWholesale.grf")),
+                            work.path() + QStringLiteral("/rp/GoodsWholesale.grf")));
+        ReportHelper::SetReportFolder(work.path() + QStringLiteral("/rp/"));
+        const QString pdf = work.path() + QStringLiteral("/bill.pdf");
+        frmPrint::SetPrinterSetup([pdf](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+        });
+
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        pressButton(*w, "cmdadd");
+        chooseCustomer(*w, QStringLiteral("金店甲"));
+        QVERIFY(user::pick(w->Combo(2), QStringLiteral("月结")));
+        QVERIFY(user::pick(w->Combo(3), QStringLiteral("业务员乙")));
+        QVERIFY(user::type(w->Number(0), QStringLiteral("380")));
+        scan(*w, QStringLiteral("W1")); // 10 g at 380, 12 labour
+        scan(*w, QStringLiteral("W2")); // label price 1,000 less his 10 %
+        QTabBar* tabs = w->findChild<QTabWidget*>(QStringLiteral("C1Tab1"))->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        tav::Grid& metalGrid = *w->GridNamed(QStringLiteral("listMetal"));
+        type(metalGrid, 0, "ser_no", QStringLiteral("MTR"));
+        typeLine(metalGrid, 0, QStringLiteral("store_no=C1;box_no=C1T1;wgt=10;loss_rate=2;return_wage=3"));
+        rec->clear();
+        pressButton(*w, "cmdsave");
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString bill = w->KeyControl()->text().trimmed();
+        const double amount = scalar("select wholesale_amt from tbGoodsWholesale where bill_no = $1", {bill}).toDouble();
+        // 3,812 + 900 + 29.40 labour on the metal - 9.8 g at 380
+        QCOMPARE(amount, 1017.4);
+
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdprint")));
+        QVERIFY(frmPrintBill::Instance());
+        QVERIFY(user::click(frmPrintBill::Instance(), QStringLiteral("PusPrint")));
+        const QString text = printhands::pdfText(pdf);
+        QVERIFY2(!text.isEmpty(), qPrintable(rec->texts().join(u'|')));
+        for (const char* word : {"金店甲", "0.90", "业务员乙", "月结", "标签价", "金料额", "工费", "折扣额", "1,017.40"})
+            QVERIFY2(text.contains(QString::fromUtf8(word)), qPrintable(QString::fromUtf8(word) + u'\n' + text));
+        static const QRegularExpression numberToken(QStringLiteral("-?[0-9][0-9,]*\\.[0-9]+"));
+        double sum = 0;
+        int goodsLines = 0;
+        std::optional<double> total;
+        for (const QString& line : printhands::linesFrom(text, {QStringLiteral("标签价"), QStringLiteral("金额")})) {
+            if (line.contains(QStringLiteral("合计"))) {
+                total = printhands::lineAmount(line);
+                break;
+            }
+            const std::optional<double> amt = printhands::lineAmount(line);
+            if (!amt)
+                continue;
+            sum += *amt;
+            if (line.contains(QStringLiteral("W1")) || line.contains(QStringLiteral("W2"))) {
+                ++goodsLines;
+                QList<double> n;
+                for (auto it = numberToken.globalMatch(line); it.hasNext();)
+                    n << it.next().captured().remove(u',').toDouble();
+                // …, sale amount, discount, discount amount, amount
+                QVERIFY2(n.size() >= 4 && std::abs(n[n.size() - 4] - n[n.size() - 2] - n.last()) < 0.005, qPrintable(line));
+            }
+        }
+        QCOMPARE(goodsLines, 2);
+        QVERIFY2(total && std::abs(*total - amount) < 0.005, qPrintable(text));
+        QVERIFY2(std::abs(sum - amount) < 0.005, qPrintable(text));
         w->close();
     }
 
