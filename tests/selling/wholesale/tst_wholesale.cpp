@@ -661,6 +661,50 @@ private slots:
         QCOMPARE(check(sold, 0), QString());
     }
 
+    // A clerk takes back only wholesale sales of the shops his rights reach, the return query's
+    // scope: a sale of the branch named by its bill and line is refused at his save, and at his check
+    // of a return head office saved, with nothing put back into stock.
+    void returnsOnlyOfShopsInReach()
+    {
+        const char* const branchSale = R"SQL(
+set role tavaro_owner;
+insert into tbDept (dept_no, dept_name, dept_level, dept_level1) values ('D010102', '分店', 'D0101', 'D01')
+on conflict do nothing;
+insert into tbRole (role_no, role_name) values ('WCLERK', '批发员');
+insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, role_no)
+  values ('WC', '批发员', crypt('wc-pass', gen_salt('bf', 4)), 'D010101', 'WCLERK');
+insert into tbRoleRight (role_no, model_no, allow_run, allow_add, allow_edit, allow_check)
+  values ('WCLERK', 'frmGoodsWholesale', -1, -1, -1, -1);
+insert into tbGoodsWholesale (bill_no, dept_no, cust_no, check_status) values ('PF9002', 'D010102', 'K1', 1);
+insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_manage_no, qty, wgt, cost, amt, sale_amt)
+  values ('PF9002', 1, 'B1', '耳钉', 0, 2, 2, 200, 200, 200);
+)SQL";
+        QString err;
+        QVERIFY2(testdb::superScript(db, QString::fromUtf8(branchSale), &err), qPrintable(err));
+        const QString clerk = testdb::superValue(db, "select session_token from sp_user_login('WC', 'wc-pass', 'test')")
+                                  .toString();
+        QVERIFY(!clerk.isEmpty());
+        const Line head{{"bill_date", QDate::currentDate().toString(Qt::ISODate)}, {"dept_no", "D010101"},
+                        {"cust_no", "K1"}, {"balance_type_no", "01"}, {"metal_prc", "380"}};
+        const Line back = goodsLine("B1", QStringLiteral("qty=-1;wgt=-1;box_no=C1T1;goods_sale_no=PF9002;goods_sale_seq_no=1"));
+        const QString stock = scalar("select sum(qty)::text from tbGoodsStock where ser_no = 'B1'");
+        auto c = testdb::clientConnection(db, clerk);
+        auto saved = c->exec(QStringLiteral("select count(*) from sp_goodswholesale_oprt(operatemode => 'NEW', keyvalue => 'PF', "
+                                            "main => $1, grid => $2, metal => '<ROOT></ROOT>')"),
+                             {testdb::requestDoc({head}), testdb::requestDoc({back})});
+        QVERIFY(!saved.ok);
+        QCOMPARE(saved.error.hint, QStringLiteral("goodsSale.return.noSale"));
+        QString key;
+        const QString bill = save({back}, &key);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        auto checked = c->exec(QStringLiteral("select count(*) from sp_goodswholesale_check(keyvalue => $1, check_value => 1)"),
+                               {bill});
+        QVERIFY(!checked.ok);
+        QCOMPARE(checked.error.hint, QStringLiteral("goodsSale.return.noSale"));
+        QCOMPARE(scalar("select sum(qty)::text from tbGoodsStock where ser_no = 'B1'"), stock);
+        scalar("delete from tbGoodsWholesale where bill_no = $1 returning 1", {bill});
+    }
+
     // The wholesale bill's own pricing holds on the server: a label line at its label price less
     // the customer's discount, a line by weight at the bill's gold price and not below the day's price
     // of its metal where one is kept.
