@@ -355,21 +355,22 @@ private slots:
     }
 
     // A round trip to the factory keeps each piece's cost build-up and adds the factory's labour where
-    // the bill puts it: a ring back with a processing fee of 50 keeps its metal, stones and fittings
-    // and has 80 + 50 of labour; metal kept by weight comes back at its cost to the cent whatever the
+    // the bill puts it: a ring back with a processing fee of 50 keeps its metal, stones, setting and
+    // fittings and has 80 + 50 of processing; metal kept by weight comes back at its cost to the cent whatever the
     // window worked out from a rounded cost per gram; a batch back in three parts adds up to its cost.
     void roundTripKeepsTheCostBuildUp()
     {
         QVERIFY(testdb::superExec(db, "insert into tbGoods (ser_no, type, goods_id, goods_name, goods_type_no, metal_no, "
                                       "kind_no, sale_kind_no, sale_type_no, stock_manage_no, is_single, wgt, metal_wgt, "
-                                      "metal_prc, metal_cost, mstone_cost, astone_cost, stone_cost, process_wage, wage, "
-                                      "fittings_cost, cost) select 'RT-RING', 'goods', k.goods_id, k.goods_name, "
-                                      "k.goods_type_no, k.metal_no, k.kind_no, k.sale_kind_no, k.sale_type_no, "
-                                      "k.stock_manage_no, -1, 5, 5, 13.14, 65.70, 500, 300, 800, 80, 80, 200, 1145.70 "
+                                      "metal_prc, metal_cost, mstone_qty, mstone_cost, mstone_wage, astone_qty, astone_cost, "
+                                      "astone_wage, stone_cost, stone_wage, process_wage, wage, fittings_cost, cost) "
+                                      "select 'RT-RING', 'goods', k.goods_id, k.goods_name, k.goods_type_no, k.metal_no, "
+                                      "k.kind_no, k.sale_kind_no, k.sale_type_no, k.stock_manage_no, -1, 5, 5, 13.14, "
+                                      "65.70, 1, 500, 10, 2, 300, 2.5, 800, 15, 80, 95, 200, 1160.70 "
                                       "from tbGoodsKind k where k.goods_id = 'GR01'")
                     .ok);
         QVERIFY(testdb::superExec(db, "insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, "
-                                      "metal_wgt, cost) values ('RT-RING', 'D010101', 'C1', 'C1T1', -1, 1, 5, 5, 1145.70)")
+                                      "metal_wgt, cost) values ('RT-RING', 'D010101', 'C1', 'C1T1', -1, 1, 5, 5, 1160.70)")
                     .ok);
         piece("RT-GOLD", "GW01", "0", "3.7", "1922.1");
         piece("RT-BATCH", "GC01", "3", "0", "1000");
@@ -395,9 +396,11 @@ private slots:
         QCOMPARE(check("GoodsReturnFactory", back, 1), QString());
 
         const auto buildUp = [&](const QString& ser) {
-            return value("select format('metal %s mstone %s astone %s stone %s fittings %s process %s wage %s cost %s', "
-                         "metal_cost::numeric(18,2), mstone_cost::numeric(18,2), astone_cost::numeric(18,2), "
-                         "stone_cost::numeric(18,2), fittings_cost::numeric(18,2), process_wage::numeric(18,2), "
+            return value("select format('metal %s mstone %s/%s astone %s/%s stone %s/%s fittings %s process %s "
+                         "per gram %s plating %s wage %s cost %s', metal_cost::numeric(18,2), mstone_cost::numeric(18,2), "
+                         "mstone_wage::numeric(18,2), astone_cost::numeric(18,2), astone_wage::numeric(18,2), "
+                         "stone_cost::numeric(18,2), stone_wage::numeric(18,2), fittings_cost::numeric(18,2), "
+                         "process_wage::numeric(18,2), metal_wage::numeric(18,2), plating_wage::numeric(18,2), "
                          "wage::numeric(18,2), cost) from tbGoods where ser_no = $1",
                          {ser})
                 .toString();
@@ -406,11 +409,12 @@ private slots:
             return value("select sum(cost)::text from tbGoodsStock where ser_no = $1", {ser}).toString();
         };
         QCOMPARE(buildUp("RT-RING"),
-                 QStringLiteral("metal 65.70 mstone 500.00 astone 300.00 stone 800.00 fittings 200.00 process 130.00 "
-                                "wage 130.00 cost 1195.7000"));
-        QCOMPARE(stockCost("RT-RING"), QStringLiteral("1195.7000"));
-        QCOMPARE(buildUp("RT-GOLD"), QStringLiteral("metal 0.00 mstone 0.00 astone 0.00 stone 0.00 fittings 0.00 "
-                                                    "process 0.00 wage 0.00 cost 1922.1000"));
+                 QStringLiteral("metal 65.70 mstone 500.00/10.00 astone 300.00/2.50 stone 800.00/15.00 fittings 200.00 "
+                                "process 130.00 per gram 0.00 plating 0.00 wage 145.00 cost 1210.7000"));
+        QCOMPARE(stockCost("RT-RING"), QStringLiteral("1210.7000"));
+        QCOMPARE(buildUp("RT-GOLD"), QStringLiteral("metal 0.00 mstone 0.00/0.00 astone 0.00/0.00 stone 0.00/0.00 "
+                                                    "fittings 0.00 process 0.00 per gram 0.00 plating 0.00 wage 0.00 "
+                                                    "cost 1922.1000"));
         QCOMPARE(stockCost("RT-GOLD"), QStringLiteral("1922.1000"));
 
         // the other two pieces of the batch come back one at a time: the three parts make 1000
