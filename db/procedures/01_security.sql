@@ -222,6 +222,10 @@ $$;
 -- stranger guessing at one till cannot lock a user, the administrator included, out of his own.
 -- Unknown user numbers are counted alike, so the answer never tells whether a user exists. Attempts
 -- refused while held do not count, so a hold ends on time.
+-- The failures are those committed over the loopback (fn_login_log), so they count whatever became of
+-- the transactions that made them; they are reckoned by the server's clock, so neither a session's time
+-- zone nor a long-open transaction moves them. A transaction that keeps one snapshot (repeatable read,
+-- serializable) would not see failures recorded after it began: for it the loopback reads them.
 create function fn_login_held(p_user text default null, p_addr inet default inet_client_addr())
 returns integer
 language plpgsql stable security definer
@@ -233,38 +237,73 @@ declare
   v_limit integer := fn_param_int('loginFailLimit', 5);
   v_window integer := fn_param_int('loginFailWindowMinutes', 15);
   v_hold integer := fn_param_int('loginLockMinutes', 15);
+  v_now timestamptz := clock_timestamp();
   v_since bigint;
   v_recent integer;
   v_total integer;
-  v_last timestamp;
+  v_last timestamptz;
   v_minutes integer;
 begin
+  if current_setting('transaction_isolation') <> 'read committed' and session_user <> 'tavaro_authlog' then
+    return tavaro_loopback.login_held(p_user, p_addr);
+  end if;
   select coalesce(max(s.id), 0) into v_since
     from tbLoginLog s
    where lower(s.user_id) = v_user and s.ok = 1 and s.client_addr is not distinct from p_addr;
-  select count(*) filter (where l.at > localtimestamp(0) - make_interval(mins => v_window)), count(*), max(l.at)
+  select count(*) filter (where l.at > v_now - make_interval(mins => v_window)), count(*), max(l.at)
     into v_recent, v_total, v_last
     from tbLoginLog l
    where lower(l.user_id) = v_user and l.ok = 0 and l.client_addr is not distinct from p_addr
-     and l.at > localtimestamp(0) - interval '1 day' and l.id > v_since;
+     and l.at > v_now - interval '24 hours' and l.id > v_since;
   if v_recent < v_limit then
     return 0;
   end if;
   v_minutes := least(1440, v_hold * power(2, least(10, (v_total - v_limit) / v_limit))::integer);
-  if v_last + make_interval(mins => v_minutes) <= localtimestamp(0) then
+  if v_last + make_interval(mins => v_minutes) <= v_now then
     return 0;
   end if;
-  return greatest(1, ceil(extract(epoch from v_last + make_interval(mins => v_minutes) - localtimestamp(0)) / 60)::integer);
+  -- whole seconds, as the log keeps them, so a hold just begun shows its full length
+  return greatest(1, ceil(floor(extract(epoch from v_last + make_interval(mins => v_minutes) - v_now)) / 60)::integer);
 end $$;
 
--- Logs one password attempt of p_user (1 accepted, 0 refused, 2 held back unchecked).
+-- Logs one password attempt of p_user (1 accepted, 0 refused, 2 held back unchecked) from the
+-- caller's address. An accepted one is written in the caller's transaction: it belongs with the
+-- session it opens, and a login stays as fast as it was. A refused one is committed at once over the
+-- server's loopback connection, so no rollback of the caller takes it back; when that cannot be done
+-- the attempt is refused with an error rather than left unrecorded.
 create function fn_login_log(p_user text default null, p_ok integer default null, p_workstation text default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+begin
+  if p_ok = 1 then
+    insert into tbLoginLog (user_id, ok, workstation, client_addr)
+    values (coalesce(p_user, ''), 1, coalesce(p_workstation, ''), inet_client_addr());
+    return;
+  end if;
+  begin
+    perform tavaro_loopback.login_failure(coalesce(p_user, ''), coalesce(p_ok, 0), coalesce(p_workstation, ''),
+                                          inet_client_addr());
+  exception when others then
+    raise warning 'password failure not recorded over the loopback: %', sqlerrm;
+    perform fn_raise('main.password.unrecorded');
+  end;
+end $$;
+
+-- The write of the loopback (fn_login_log): one refused attempt, as the session that made it saw it.
+-- Only the loopback role may call it, and it writes no success, so it can hold a user but never
+-- release one.
+create function fn_login_failure_write(p_user text default null, p_ok integer default null,
+                                       p_workstation text default null, p_addr inet default null)
 returns void
 language sql volatile security definer
 set search_path = public, pg_temp
 as $$
-  insert into tbLoginLog (user_id, ok, workstation, client_addr, at)
-  values (coalesce($1, ''), $2, coalesce($3, ''), inet_client_addr(), localtimestamp(0))
+  insert into tbLoginLog (user_id, ok, workstation, client_addr)
+  select coalesce($1, ''), $2, coalesce($3, ''), $4
+   where $2 in (0, 2)
 $$;
 
 -- Login (replaces the client-side comparison). An unknown user and a wrong password get the same
@@ -385,11 +424,12 @@ declare
 begin
   perform pg_advisory_xact_lock(hashtextextended('tavaro.login:' || lower(p_empl::text) || '@'
                                                  || coalesce(host(inet_client_addr()), ''), 0));
+  select s.workstation into v_workstation from tbSession s where s.token_hash = fn_session_hash();
   v_held := fn_login_held(p_empl::text);
   if v_held > 0 then
+    perform fn_login_log(p_empl::text, 2, v_workstation);
     perform fn_raise('main.password.held', v_held::text);
   end if;
-  select s.workstation into v_workstation from tbSession s where s.token_hash = fn_session_hash();
   select e.password_hash into v_hash from tbEmployee e where e.empl_no = p_empl;
   v_ok := fn_password_ok(v_hash, p_password);
   perform fn_login_log(p_empl::text, case when v_ok then 1 else 0 end, v_workstation);
@@ -397,8 +437,8 @@ begin
 end $$;
 
 -- Changes the session user's own password. The old password must match (a failure counts as in the
--- login and answers ok 0, so that it stays logged) and the new one must not be empty; only a bcrypt
--- hash of the new one is stored.
+-- login and answers ok 0, which the dialog reads as its refusal) and the new one must not be empty;
+-- only a bcrypt hash of the new one is stored.
 create function sp_password_change(user_id text default null, password text default null,
                                    old_password text default null)
 returns table (ok smallint)

@@ -313,19 +313,24 @@ create table tbSessionGrant (
   primary key (token_hash, model_no, right_name)
 );
 
--- Every login and supervisor-password attempt, successful or not. ok: 1 accepted, 0 refused, 2 refused
--- unchecked because the user's recent failures had reached the limit.
+-- Every password attempt (login, password dialogs, supervisor check), successful or not. ok: 1
+-- accepted, 0 refused, 2 refused unchecked because the user's recent failures had reached the limit.
+-- A refusal is written over the server's loopback connection, so the caller's rollback keeps it. at is
+-- a moment, not a wall-clock reading: the holds are reckoned from it whatever time zone a session
+-- sets, and it is written by the server's clock, not the caller's transaction start.
 create table tbLoginLog (
   id          bigint generated always as identity,
   user_id     text not null default '',
   ok          smallint not null default 0,
   workstation text not null default '',
   client_addr inet,
-  at          timestamp(0) without time zone not null,
+  at          timestamp(0) with time zone not null default clock_timestamp(),
   primary key (id)
 );
 -- the login throttle counts a user's recent failures
 create index tbLoginLog_user_at on tbLoginLog (lower(user_id), at);
+-- the security log reads the refusals of a period
+create index tbloginlog_refused_at on tbLoginLog (at) where ok <> 1;
 
 -- The day's metal prices.
 create table tbGoldPrice (
@@ -403,6 +408,30 @@ create table tbRoleChangeLog (
   empl_no     citext not null,
   old_role_no citext not null default '',
   new_role_no citext not null default '',
+  changed_by  citext not null default '',
+  at          timestamp(0) without time zone not null,
+  primary key (id)
+);
+
+-- Every change of a role's rights on a module: one row per right (allow_run … allow_data) or the
+-- department scope (right_level) that changed, with its value before and after.
+create table tbRightChangeLog (
+  id          bigint generated always as identity,
+  role_no     citext not null,
+  model_no    citext not null,
+  right_name  text not null,
+  old_value   smallint not null default 0,
+  new_value   smallint not null default 0,
+  changed_by  citext not null default '',
+  at          timestamp(0) without time zone not null,
+  primary key (id)
+);
+
+-- Every password set on an employee's record by somebody (the employee window), not the user's own
+-- change: who set it, for whom, when.
+create table tbPasswordResetLog (
+  id          bigint generated always as identity,
+  empl_no     citext not null,
   changed_by  citext not null default '',
   at          timestamp(0) without time zone not null,
   primary key (id)
