@@ -376,7 +376,7 @@ create table tbBillAuth (
   granted_by   citext not null default '',
   granted_at   timestamp(0) without time zone not null,
   lines_digest bytea not null default ''::bytea,
-  expires_at   timestamp(0) without time zone not null,
+  expires_at   timestamp(0) without time zone not null default localtimestamp(0),
   used_at      timestamp(0) without time zone,
   void_at      timestamp(0) without time zone,
   primary key (id)
