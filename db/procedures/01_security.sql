@@ -464,12 +464,109 @@ begin
   return query select (-1)::smallint;
 end $$;
 
--- Supervisor authorisation: when employee empl_no's password matches, one row of his role's ten
--- rights on model_no (all 0 without a rights row); no row otherwise. A right the supervisor holds is
--- then granted to the caller's session on that form for 10 minutes, so the server accepts the one
--- action it unlocks: right_name (default allow_data, the right the windows ask a supervisor for).
--- Asked for a bill (for_bill, with bill_no empty for a bill not saved yet), the grant is also recorded
--- for that bill, which lets a selling bill's lines pass below the selling policy. Every attempt is logged like a login.
+-- One supervisor password typed at the session's till: refused unchecked while the supervisor is
+-- held back at this address, otherwise compared; logged like a login either way. Whether it matched.
+create function fn_supervisor_password(p_sup citext, p_password text)
+returns boolean
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_workstation text;
+  v_stored text;
+  v_ok boolean;
+begin
+  select s.workstation into v_workstation from tbSession s where s.token_hash = fn_session_hash();
+  -- the supervisor's password is guarded like his login: the same failures count, the same hold
+  perform pg_advisory_xact_lock(hashtextextended('tavaro.login:' || lower(p_sup::text) || '@' || coalesce(host(inet_client_addr()), ''), 0));
+  if fn_login_held(p_sup::text) > 0 then
+    perform fn_login_log(p_sup::text, 2, v_workstation);
+    return false;
+  end if;
+  select e.password_hash into v_stored from tbEmployee e where e.empl_no = p_sup;
+  v_ok := found and fn_password_ok(v_stored, p_password);
+  perform fn_login_log(p_sup::text, case when v_ok then 1 else 0 end, v_workstation);
+  return v_ok;
+end $$;
+
+-- Whether employee p_empl may authorise a price below the selling policy in department p_dept: his
+-- role may set that department's selling policy, that is edit each of the policy bills (price list,
+-- temporary price, discount) with the department in his scope on each. Only his role's own rights
+-- count, never a grant lent to a session.
+create function fn_policy_authoriser(p_empl citext, p_dept citext)
+returns boolean
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select count(*) = 3
+    from unnest(array['frmGoodsPrice', 'frmTempGoodsPrice', 'frmDiscount']::citext[]) f(form)
+    join tbEmployee e on e.empl_no = $1
+    join tbRoleRight r on r.role_no = e.role_no and r.model_no = f.form and r.allow_edit <> 0
+   where fn_dept_in_scope($1, f.form, $2)
+$$;
+
+-- A supervisor's authorisation of the saved selling bill p_bill of form p_form, whose lines go below
+-- the selling policy. The server decides who may give it, whatever right the caller names: an
+-- employee other than the one asking and the bill's maker and editor, whose role may set the selling
+-- policy of the bill's department (fn_policy_authoriser). The bill must be saved, unchecked and in
+-- the asking user's scope. The authorisation is kept for the bill as its lines now stand and lasts
+-- billAuthMinutes. Answers the ten flags all -1 when given, all 0 when the supervisor may not give it,
+-- no row when his password does not match.
+create function fn_bill_authorise(p_sup citext, p_password text, p_form citext, p_bill citext)
+returns table (allow_run smallint, allow_add smallint, allow_edit smallint, allow_dele smallint,
+               allow_print smallint, allow_check smallint, allow_uncheck smallint,
+               allow_autocheck smallint, allow_cost smallint, allow_data smallint)
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_session_empl();
+  v_model text;
+  v_head jsonb;
+  v_dept citext;
+  v_ok smallint := 0;
+begin
+  if p_sup = '' then
+    return;
+  end if;
+  select m.model into v_model from tbBillModel m
+   where m.form_name = p_form and m.model in ('GoodsSale', 'GoodsWholesale', 'GoodsSelfSale');
+  if v_model is not null and p_bill <> '' then
+    execute format('select to_jsonb(h) from %I h where h.bill_no = $1', lower('tb' || v_model)) into v_head using p_bill;
+  end if;
+  v_dept := coalesce(v_head ->> 'dept_no', '');
+  if v_head is null or not fn_dept_in_scope(v_empl, p_form, v_dept) then
+    perform fn_raise('billAuth.bill.notSaved', p_bill::text);
+  end if;
+  if (v_head ->> 'check_status')::integer <> 0 then
+    perform fn_raise('main.bill.checked', p_bill::text);
+  end if;
+  if p_sup = v_empl or p_sup = (v_head ->> 'create_man')::citext or p_sup = (v_head ->> 'edit_man')::citext then
+    perform fn_raise('billAuth.self', p_sup::text);
+  end if;
+  if not fn_supervisor_password(p_sup, p_password) then
+    return;
+  end if;
+  if fn_policy_authoriser(p_sup, v_dept) then
+    insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, granted_by, granted_at,
+                            lines_digest, expires_at)
+    values (p_form, p_bill, 'policy', fn_session_hash(), v_empl, p_sup, localtimestamp(0),
+            fn_selling_digest(v_model, p_bill),
+            localtimestamp(0) + make_interval(mins => fn_param_int('billAuthMinutes', 5)));
+    v_ok := -1;
+  end if;
+  return query select v_ok, v_ok, v_ok, v_ok, v_ok, v_ok, v_ok, v_ok, v_ok, v_ok;
+end $$;
+
+-- Supervisor authorisation. For one action (for_bill 0): when employee empl_no's password matches,
+-- one row of his role's ten rights on model_no (all 0 without a rights row); no row otherwise. A
+-- right he holds is then lent to the caller's session on that form for 10 minutes, so the server
+-- accepts the one action it unlocks: right_name (default allow_data, the right the windows ask a
+-- supervisor for: another sale date). For a saved selling bill whose lines go below the selling policy
+-- (for_bill, with bill_no): fn_bill_authorise, where the server alone decides which right counts.
+-- Every password attempt is logged like a login.
 create function sp_userRight_check(empl_no text default null, password text default null,
                                    model_no text default null, right_name text default null,
                                    for_bill integer default null, bill_no text default null)
@@ -486,24 +583,14 @@ declare
   v_form citext := btrim(coalesce(sp_userRight_check.model_no, ''));
   v_right text := lower(coalesce(nullif(btrim(sp_userRight_check.right_name), ''), 'allow_data'));
   v_hash bytea := fn_session_hash();
-  v_stored text;
-  v_found boolean;
-  v_ok boolean;
-  v_workstation text;
   v_flags record;
 begin
-  select s.workstation into v_workstation from tbSession s where s.token_hash = v_hash;
-  -- the supervisor's password is guarded like his login: the same failures count, the same hold
-  perform pg_advisory_xact_lock(hashtextextended('tavaro.login:' || lower(v_sup::text) || '@' || coalesce(host(inet_client_addr()), ''), 0));
-  if fn_login_held(v_sup::text) > 0 then
-    perform fn_login_log(v_sup::text, 2, v_workstation);
+  if coalesce(sp_userRight_check.for_bill, 0) <> 0 then
+    return query select * from fn_bill_authorise(v_sup, v_password, v_form,
+                                                  btrim(coalesce(sp_userRight_check.bill_no, ''))::citext);
     return;
   end if;
-  select e.password_hash into v_stored from tbEmployee e where e.empl_no = v_sup;
-  v_found := found;
-  v_ok := v_found and fn_password_ok(v_stored, v_password);
-  perform fn_login_log(v_sup::text, case when v_ok then 1 else 0 end, v_workstation);
-  if not v_ok then
+  if not fn_supervisor_password(v_sup, v_password) then
     return;
   end if;
   select r.allow_run, r.allow_add, r.allow_edit, r.allow_dele, r.allow_print, r.allow_check,
@@ -530,13 +617,6 @@ begin
     values (v_hash, v_form, v_right, v_sup, localtimestamp(0) + interval '10 minutes')
     on conflict (token_hash, model_no, right_name)
     do update set granted_by = excluded.granted_by, expires_at = excluded.expires_at;
-    -- asked for a bill: the authorisation is kept with that bill (an unsaved one's waits for its save)
-    if coalesce(sp_userRight_check.for_bill, 0) <> 0 then
-      insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, granted_by, granted_at)
-      select v_form, btrim(coalesce(sp_userRight_check.bill_no, '')), v_right, v_hash, s.empl_no, v_sup,
-             localtimestamp(0)
-        from tbSession s where s.token_hash = v_hash;
-    end if;
   end if;
   return query select coalesce(v_flags.allow_run, 0)::smallint, coalesce(v_flags.allow_add, 0)::smallint,
                       coalesce(v_flags.allow_edit, 0)::smallint, coalesce(v_flags.allow_dele, 0)::smallint,

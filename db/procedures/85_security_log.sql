@@ -94,8 +94,12 @@ begin
          and (v_from is null or o.at >= v_from) and (v_to is null or o.at < v_to)
       union all
       select '6', a.granted_at, a.granted_by::text, coalesce(nullif(a.bill_no::text, ''), '（未保存单据）'),
-             coalesce(m.model_name, a.model_no::text), fn_security_log_caption('frmRight', a.right_name), '', '',
-             '申请人 ' || a.asked_by || coalesce(' ' || s.empl_name, ''), '', '',
+             coalesce(m.model_name, a.model_no::text),
+             case a.right_name when 'policy' then '低于销售策略的售价'
+                               else fn_security_log_caption('frmRight', a.right_name) end, '', '',
+             '申请人 ' || a.asked_by || coalesce(' ' || s.empl_name, '')
+               || case when a.used_at is not null then '，已用于审核'
+                       when a.void_at is not null then '，明细改动后作废' else '' end, '', '',
              case when a.bill_no <> '' then a.model_no::text else '' end, a.bill_no::text
         from tbBillAuth a
         left join tbModel m on m.model_no = a.model_no

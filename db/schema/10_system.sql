@@ -373,26 +373,32 @@ create table tbprodtree (
   primary key (prod_id)
 );
 
--- A supervisor's authorisation of one bill (the supervisor check asked with the bill's number; an
--- unsaved bill's authorisation waits with an empty number, for the session that asked, until that
--- session's next save of a bill of the form takes it). Kept with the bill as its record.
+-- A supervisor's authorisation of a saved selling bill's lines below the selling policy: given for
+-- the bill as its lines then stood (lines_digest), by an employee who may set the selling policy of
+-- its department and is not its operator; spent by one check (used_at) before it expires, voided by a
+-- save that changes the lines (void_at). Kept with the bill as its record.
 create table tbBillAuth (
-  id          bigint generated always as identity,
-  model_no    citext not null check (model_no = btrim(model_no) and char_length(model_no) <= 40),
-  bill_no     citext not null default '',
-  right_name  text not null default '',
-  token_hash  bytea not null,
-  asked_by    citext not null default '',
-  granted_by  citext not null default '',
-  granted_at  timestamp(0) without time zone not null,
+  id           bigint generated always as identity,
+  model_no     citext not null check (model_no = btrim(model_no) and char_length(model_no) <= 40),
+  bill_no      citext not null default '',
+  right_name   text not null default '',
+  token_hash   bytea not null,
+  asked_by     citext not null default '',
+  granted_by   citext not null default '',
+  granted_at   timestamp(0) without time zone not null,
+  lines_digest bytea not null default ''::bytea,
+  expires_at   timestamp(0) without time zone not null default localtimestamp(0),
+  used_at      timestamp(0) without time zone,
+  void_at      timestamp(0) without time zone,
   primary key (id)
 );
 create index tbbillauth_bill_idx on tbBillAuth (model_no, bill_no);
 
 -- The sold lines a check let pass below the selling policy on a supervisor's authorisation: what the
--- line carried, what the policy allowed, and who authorised it.
+-- line carried, what the policy allowed, and who authorised it (auth_id: the authorisation spent).
 create table tbSellingOverride (
   id          bigint generated always as identity,
+  auth_id     bigint,
   model_no    citext not null,
   bill_no     citext not null,
   seq_no      integer not null,

@@ -1000,6 +1000,9 @@ insert into tbSellingOverride (model_no, bill_no, seq_no, ser_no, what, value, a
   values ('GoodsSale', 'XS99999999', 1, 'SEC0001', 'sale_prc', 1, 17250, 'E0001', 'E0002', localtimestamp(0) - interval '1 day');
 insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, granted_by, granted_at)
   values ('frmGoodsSale', 'XS99999999', 'allow_data', '\x00', 'E0002', 'E0001', localtimestamp(0) - interval '1 day');
+insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, granted_by, granted_at, used_at)
+  values ('frmGoodsSale', 'XS99999998', 'policy', '\x00', 'E0002', 'E0001', localtimestamp(0) - interval '1 day',
+          localtimestamp(0) - interval '1 day');
 )SQL"), &err), qPrintable(err));
 
         // what the window shows, one line a row: the visible columns' texts, by their Chinese titles
@@ -1035,6 +1038,7 @@ insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, gra
         rows.sort();
         QStringList all{
             S("主管授权|E0001|XS99999999|数据|||申请人 E0002 林小燕"),
+            S("主管授权|E0001|XS99999998|低于销售策略的售价|||申请人 E0002 林小燕，已用于审核"),
             S("低于政策销售|E0002|XS99999999|第1行 售价|17250|1|授权人 E0001 陈国强"),
             S("密码错误||E0002|密码错误|||"),
             S("密码重置|E0001|E0002|密码||已重置|"),
