@@ -20,7 +20,8 @@ QString FillPlaceholders(const QString& text, const QStringList& args);
 // Title of every box: the company name, empty until it is read at start-up.
 const QString& MessageTitle();
 void SetMessageTitle(const QString& title);
-// The program's own title, for the few boxes that do not carry the company name.
+// The title of a box that names no title of its own: the company name, or the program's Chinese
+// name while none was read.
 QString DefaultTitle();
 
 void ShowInfo(const QString& text);

@@ -58,15 +58,15 @@ frmCheckUser::frmCheckUser(QWidget* parent)
     d->txtPassword->setEchoMode(QLineEdit::Password);
     d->txtPassword->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
 
-    auto* sure = new QPushButton(QStringLiteral("Sure"), this);
+    auto* sure = new QPushButton(QStringLiteral("确定"), this);
     sure->setObjectName(QStringLiteral("cmdsure"));
     sure->setGeometry(64, 128, 75, 25);
     sure->setAutoDefault(false);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
     cancel->setObjectName(QStringLiteral("cmdCancel1"));
     cancel->setGeometry(152, 128, 75, 25);
     cancel->setAutoDefault(false);
-    // "Sure" hides the dialog and keeps what was typed
+    // 确定 hides the dialog and keeps what was typed
     connect(sure, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &frmCheckUser::reject);
     setTabOrder(d->txtUserNo, d->txtPassword);
@@ -88,9 +88,10 @@ bool frmCheckUser::CheckUserAuth(const QString& parent_Model_No, const QString& 
     return Ask(parent_Model_No, right_type, nullptr);
 }
 
-bool frmCheckUser::CheckBillAuth(const QString& parent_Model_No, const QString& right_type, const QString& billNo)
+bool frmCheckUser::CheckBillAuth(const QString& parent_Model_No, const QString& billNo)
 {
-    return Ask(parent_Model_No, right_type, &billNo);
+    // the server answers every flag alike for a bill: whether the authorisation was given
+    return Ask(parent_Model_No, QStringLiteral("allow_edit"), &billNo);
 }
 
 bool frmCheckUser::Ask(const QString& parent_Model_No, const QString& right_type, const QString* billNo)
@@ -117,7 +118,14 @@ bool frmCheckUser::Authorise(const QString& parent_Model_No, const QString& righ
             params << QStringLiteral("for_bill") << 1 << QStringLiteral("bill_no") << billNo->trimmed();
         const auto rs = helper.ExecuteQueryWithParamArray(QStringLiteral("sp_userRight_check"), params);
         if (!rs) {
-            helper.ShowLocalMessage(kFailed);
+            // the server's refusal in its words (a bill not saved, the bill's own clerk); else ours
+            const bool refused = tav::Err::pending() && !tav::Err::current().hint.isEmpty()
+                                 && !tav::Err::current().description.isEmpty();
+            if (refused)
+                helper.ShowMessage(tav::Err::current().description);
+            else
+                helper.ShowLocalMessage(kFailed);
+            tav::Err::clear();
             return false;
         }
         if (rs->count() == 0) {

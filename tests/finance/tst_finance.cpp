@@ -1023,6 +1023,13 @@ insert into tbGoodsSale_dtl (bill_no, seq_no, ser_no, goods_type_no, metal_no, q
                  (QStringList{"XS-T1|SCHT-T1|270", "XS-T1|SCHT-T1|800", "XS-T2|LSHT-T1|1500", "XS-T2|SCHT-T1|800",
                               "XS-T3|SCHT-T2|1000"}));
         QCOMPARE(reportRows(token, call, {"2025-06-11", "2025-06-11", "D020102"}, columns).size(), 2);
+        // the bill kind the report shows is the module's name; the form name that opens the bill is
+        // in the answer but hidden by the report's dictionary
+        QCOMPARE(reportRows(token, call, {"2025-06-11", "2025-06-11", "D020102"}, {"model_no", "model_name"}).value(0),
+                 value("select 'frmGoodsSale|' || model_name from tbModel where model_no = 'frmGoodsSale'").toString());
+        QCOMPARE(value("select string_agg(field_name || ':' || visible, ',' order by field_name) from tbFieldName "
+                       "where model_no = 'R10' and field_name in ('model_no', 'model_name')").toString(),
+                 QStringLiteral("model_name:-1,model_no:0"));
         // a one-shop manager gets only his shop, whatever department he sends
         QCOMPARE(reportRows(shopToken, call, {"2025-06-01", "2025-06-30", "D020102"}, columns), QStringList());
         QCOMPARE(reportRows(shopToken, call, {"2025-06-01", "2025-06-30", ""}, columns), QStringList());

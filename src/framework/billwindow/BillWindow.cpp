@@ -1,5 +1,7 @@
 #include "BillWindow.h"
 
+#include "FittingHint.h"
+
 #include "BoundButton.h"
 #include "BoundCombo.h"
 #include "BoundContainer.h"
@@ -183,7 +185,8 @@ void BillWindow::BuildFunctionBar()
     bool delRow = false, configGrid = false;
     for (const bill::Button& b : plan_.functions) {
         functions_->addButton(b.name, b.caption);
-        delRow |= qstrcmp(b.name, "cmdDelRow") == 0;
+        // a window's own line delete (PusDelRow) stands in for the standard one: one 删除行 a window
+        delRow |= qstrcmp(b.name, "cmdDelRow") == 0 || qstrcmp(b.name, "PusDelRow") == 0;
         configGrid |= qstrcmp(b.name, "cmdConfigGrid") == 0;
     }
     if (!delRow)
@@ -394,8 +397,10 @@ void BillWindow::WireFields()
 void BillWindow::WireGrid(tav::Grid* grid, const bill::GridPlan& plan)
 {
     connect(grid, &tav::Grid::afterColUpdate, this, [this, grid, resolve = plan.resolvesLists](int, int column) {
-        if (resolve)
+        if (resolve) {
             SharedGridHelper().FillListOnGrid(*grid, column);
+            SharedGridHelper().FillNameOfCode(*grid, column);
+        }
         CellEdited(*grid, column);
     });
     if (grid != listGrid())
@@ -473,7 +478,7 @@ void BillWindow::FollowModeWithScan()
     // The closed box says why it takes nothing; what was left in it belongs to no bill any more.
     if (!open)
         txtInput_->clear();
-    txtInput_->setPlaceholderText(open ? QString() : SetData::GetResourceText(NotInEditMode));
+    tav::setFittingHint(txtInput_, open ? QString() : SetData::GetResourceText(NotInEditMode));
     txtInput_->setEnabled(open);
     if (auto* ok = Button("cmdOK"))
         ok->setEnabled(open);

@@ -100,7 +100,7 @@ void formHandler::FormLoad(QWidget* curForm, QWidget* KeyObj, const QString& com
     preChar_ = preChar;
     initShow_ = isInitShow;
     SetMode(View);
-    hasGetData_ = false;
+    listsRead_ = -1;
     queryRunning_ = false;
     if (!form_)
         return;
@@ -234,12 +234,35 @@ void formHandler::RefreshData()
         SharedFormHelper().QueryDropDownDataToForm(form_);
 }
 
+namespace {
+
+// Counts the saves and deletes of records the drop-down lists are read from (the dictionary, the
+// catalogues and settings, which have no bill number series): a window reads its lists again at its
+// next New or Edit after one, so that what was just added is offered at once.
+long long& listGeneration()
+{
+    static long long generation = 0;
+    return generation;
+}
+
+} // namespace
+
+void formHandler::ListsChanged()
+{
+    ++listGeneration();
+}
+
+bool formHandler::HasGetData() const
+{
+    return listsRead_ == listGeneration();
+}
+
 void formHandler::SetDropDownData()
 {
-    if (hasGetData_ || !form_)
+    if (HasGetData() || !form_)
         return;
     SharedFormHelper().QueryDropDownDataToForm(form_);
-    hasGetData_ = true;
+    listsRead_ = listGeneration();
 }
 
 // ---- new, edit, back to view ------------------------------------------------------------------------
@@ -352,6 +375,8 @@ bool formHandler::SaveBill(QString& billNo)
     tav::Err::clear();
     lastSaveRefusal_.clear();
     if (fh.OperateBillData(form_, QStringLiteral("sp_") + model_ + QStringLiteral("_oprt"), mode_, billNo)) {
+        if (preChar_.isEmpty())
+            ListsChanged();
         SetMode(View);
         CancelDo();
         return true;
@@ -396,6 +421,8 @@ bool formHandler::Delete(QString billNo)
         tav::Err::clear();
         return false;
     }
+    if (preChar_.isEmpty())
+        ListsChanged();
     QueryBill(FormBinding::INI, QString());
     CancelDo();
     return true;

@@ -26,7 +26,8 @@ public:
     QWidget* KeyObj() const { return keyObj_; }
     void SetKeyObj(QWidget* keyObj) { keyObj_ = keyObj; }
     QString OperateMode() const { return mode_; }
-    bool HasGetData() const { return hasGetData_; }
+    // The window's lists were read and nothing they come from was saved since.
+    bool HasGetData() const;
     bool IsUpdate() const { return mode_ == QLatin1String("UPDATE"); }
     bool IsNew() const { return mode_ == QLatin1String("NEW"); }
     bool isView() const { return mode_ == QLatin1String("VIEW"); }
@@ -71,6 +72,9 @@ public:
     void InitEditStatus();
     void InitNewStatus();
     void SetDropDownData();
+    // A record the lists are read from was saved or deleted (by this program): every window reads its
+    // drop-down lists again at its next New or Edit.
+    static void ListsChanged();
     void CancelDo();
 
 signals:
@@ -99,7 +103,8 @@ private:
     QString mode_ = QStringLiteral("VIEW");
     QString lastSaveRefusal_;
     tav::RecordSetPtr rights_;
-    bool hasGetData_ = false;
+    // the list generation (ListsChanged) the window's drop-down lists were read at; -1: never
+    long long listsRead_ = -1;
     bool queryRunning_ = false;
     bool initShow_ = false;
     quint64 editSession_ = 0;

@@ -856,6 +856,15 @@ private slots:
         QVERIFY(ended.wait(3000));
         QVERIFY(ended.first().at(1).toBool());
         QVERIFY2(t.elapsed() < 900, qPrintable(QString::number(t.elapsed())));
+
+        // no gateway set: the user is told in words which setting is missing, not its key
+        QVERIFY(testdb::superScript(db, QStringLiteral("set role tavaro_owner; update tbParam set key_value = '' "
+                                                       "where key_id = 'smsGatewayUrl';")));
+        rec->clear();
+        QVERIFY(user::click(&w, QStringLiteral("cmdSend")));
+        const QString told = rec->texts().join(u'|');
+        QVERIFY2(told.contains(QStringLiteral("短信网关地址")) && !told.contains(QStringLiteral("smsGatewayUrl")),
+                 qPrintable(told));
         w.close();
     }
 };
