@@ -259,10 +259,10 @@ void Grid::Private::refreshFooters()
             setFooter(col, col.format().isNumeric() ? col.format().format(sum) : sum.normalized().toString());
         }
     }
-    // Without a line-number column the count stands under the first column, where a reset put it.
+    // Without a line-number column the count stands under the first column (where a reset puts it),
+    // unless that column holds amounts or ticks of its own.
     GridColumn* first = model->column(0);
-    if (!counted && first && !first->isNumeric() && !first->isFooterFixed()
-        && first->footerText().endsWith(QStringLiteral("行")))
+    if (!counted && first && !first->isNumeric() && !first->isFooterFixed() && first->editor() != GridEditor::CheckBox)
         setFooter(*first, countText(*first));
 }
 

@@ -59,9 +59,9 @@ public:
     bool isFooterVisible() const;
     void setFooterVisible(bool visible);
     // Footers from the lines (rows holding a value, the entry row none): a line-number column (seq,
-    // seq_no; else the first column where it counts) shows their count followed by "行", a numeric
-    // column its sum in its format, a tick column nothing; a footer the window fixed stays. The grid
-    // does it after every edit and change of its rows by itself.
+    // seq_no; else the first column, unless it holds amounts or ticks) shows their count followed by
+    // "行", a numeric column its sum in its format, a tick column nothing; a footer the window fixed
+    // stays. The grid does it after every edit and change of its rows by itself.
     void refreshFooters();
     GridLook look() const;
     void setLook(GridLook look);
