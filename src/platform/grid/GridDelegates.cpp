@@ -451,6 +451,14 @@ QWidget* GridDropDownDelegate::makeEditor(QWidget* parent, const GridColumn& col
     combo->setModelColumn(std::clamp(list->valueField(), 0, std::max(fields - 1, 0)));
     connect(combo, &QComboBox::activated, combo, [this] { markTouched(); });
     combo->setCurrentIndex(-1);
+    // Beyond the code and the name, a list's line numbers and ticks are its own business, not a choice.
+    for (int f = 2; f < fields; ++f) {
+        const QString name = rows->field(f).name;
+        if (name.compare(QLatin1String("seq_no"), Qt::CaseInsensitive) == 0
+            || name.compare(QLatin1String("seq"), Qt::CaseInsensitive) == 0
+            || name.compare(QLatin1String("selected"), Qt::CaseInsensitive) == 0)
+            view->setColumnHidden(f, true);
+    }
     view->resizeColumnsToContents();
     view->setMinimumWidth(view->horizontalHeader()->length() + 24);
     return combo;

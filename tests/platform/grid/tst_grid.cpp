@@ -281,6 +281,27 @@ private slots:
         QCOMPARE(w.grid->model()->text(0, w.metalNo), QStringLiteral("02"));
     }
 
+    // A list that brings its line numbers and ticks (the departments') offers the code and the name.
+    void dropDownHidesTheListsOwnColumns()
+    {
+        Window w;
+        auto rows = RecordSet::create({{QStringLiteral("dept_no")}, {QStringLiteral("dept_name")},
+                                       {QStringLiteral("seq_no")}, {QStringLiteral("selected")}});
+        rows->addRow({QStringLiteral("D1"), QStringLiteral("总部"), 1, 0});
+        w.metals->setRows(rows);
+        QVERIFY(w.show());
+        w.click(0, w.metalName);
+        QVERIFY(w.grid->editCurrentCell());
+        auto* combo = Window::editor<QComboBox>();
+        QVERIFY(combo);
+        auto* list = qobject_cast<QTableView*>(combo->view());
+        QStringList shown;
+        for (int c = 0; c < combo->model()->columnCount(); ++c)
+            if (!list->isColumnHidden(c))
+                shown << rows->field(c).name;
+        QCOMPARE(shown, QStringList({"dept_no", "dept_name"}));
+    }
+
     // A window's update handler that takes a value typed into the entry row out again (a serial
     // refused) leaves that row the entry row: one empty row, not two.
     void valueClearedByTheHandlerLeavesOneEntryRow()
