@@ -1,5 +1,6 @@
 #include "frmMDImain.h"
 
+#include "EntryBehaviour.h"
 #include "AppHelp.h"
 #include "DataAccessor.h"
 #include "ErrorState.h"
@@ -703,7 +704,7 @@ bool frmMDImain::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == d->tree && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier
+        if (tav::isEnterKey(key) && tav::heldModifiers(key) == Qt::NoModifier
             && d->tree->currentItem() && d->tree->currentItem()->childCount() == 0) {
             OpenTreeItem(d->tree->currentItem());
             return true;

@@ -505,7 +505,7 @@ private slots:
                                                      "goods_type_no", "metal_no", "advanceCondition"};
         QTest::newRow("letter case after the prefix") << "rpt_GOODSSTOCKSUM"
                                          << QStringList{"dept_level1", "dept_level", "dept_no", "goods_type_no",
-                                                        "metal_no", "kind_no"};
+                                                        "metal_no", "kind_no", "advanceCondition"};
         QTest::newRow("not a report function") << "sp_query_right" << QStringList{};
         QTest::newRow("prefix in capitals") << "RPT_GoodsStock" << QStringList{};
         QTest::newRow("no such function") << "rpt_Missing" << QStringList{};
@@ -539,7 +539,7 @@ private slots:
         QCOMPARE(report(QStringLiteral("rpt_GoodsStockSum"), other)->count(), 0);
         for (const char* proc : {"rpt_GoodsStock", "rpt_GoodsStockSum"}) {
             const tav::RecordSetPtr own = report(QString::fromLatin1(proc), {});
-            QVERIFY(own && own->count() > 0);
+            QVERIFY2(own && own->count() > 0, proc);
             QCOMPARE(distinct(own, "dept_no"), QSet<QString>{QStringLiteral("D020101")});
             for (int r = 0; r < own->count(); ++r)
                 QVERIFY(own->value(r, QStringLiteral("cost")).isNull());
