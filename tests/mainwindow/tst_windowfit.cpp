@@ -315,10 +315,16 @@ private slots:
             if (!entry && w->width() < w->minimumSizeHint().width() - 1)
                 lost << nameOf(w) + QStringLiteral(" cut to %1").arg(w->width());
         }
-        // a folded command counts only through its toolbar's menu
-        for (tav::FoldingToolBar* bar : window->findChildren<tav::FoldingToolBar*>())
-            if (bar->isVisible())
-                checkOverflow(bar, workArea, lost);
+        // a folded command counts only through its toolbar's menu; what a toolbar shows beside its
+        // commands (the check-in's running totals) is never folded away
+        for (tav::FoldingToolBar* bar : window->findChildren<tav::FoldingToolBar*>()) {
+            if (!bar->isVisible())
+                continue;
+            checkOverflow(bar, workArea, lost);
+            for (QLineEdit* shown : bar->findChildren<QLineEdit*>())
+                if (!shown->isVisible() && !qobject_cast<QComboBox*>(shown->parentWidget()))
+                    lost << nameOf(shown) + QStringLiteral(" folded away");
+        }
         // the result of a report and the chart's picture: at least their upper left part, and the
         // rest by their own scroll bars
         for (const char* view : {"GRDisplayViewer1", "chartViewer"}) {

@@ -218,7 +218,9 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         auto w = window();
         auto* grid = w->findChild<tav::Grid*>(QStringLiteral("ListGrid"));
-        click(*w, "cmdadd");
+        // New by its key, as in every window with a toolbar
+        QVERIFY(user::focus(text(*w, 3))); // the query frame's field, open in VIEW
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
         QVERIFY(w->Handler().IsNew());
         QCOMPARE(ids(grid), QStringList());
         QCOMPARE(text(*w, 3)->text(), QString()); // New empties the query frame too
@@ -251,7 +253,7 @@ private slots:
         QCOMPARE(ids(grid), (QStringList{QStringLiteral("ZQ100"), QStringLiteral("ZQ101")}));
         QCOMPARE(grid->model()->text(1, grid->columnIndex(u"seq_no")), QStringLiteral("2"));
 
-        click(*w, "cmdsave");
+        QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         QVERIFY(w->findChild<tav::BoundContainer*>(QStringLiteral("frameMain"))->isEnabled());
         QCOMPARE(scalar(QStringLiteral("select string_agg(goods_id || ':' || goods_name || ':' || sale_kind_no || ':' "
