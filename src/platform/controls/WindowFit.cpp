@@ -76,6 +76,12 @@ namespace {
 constexpr int BarMargin = 1;
 constexpr int BarSpacing = 2;
 
+// The room an item takes in the row: what it asks for, within the bounds set on it.
+int itemWidth(const QWidget* w)
+{
+    return std::clamp(w->sizeHint().width(), w->minimumWidth(), std::max(w->minimumWidth(), w->maximumWidth()));
+}
+
 // The caption a menu entry shows for a folded item (without the mnemonic marks of a button text).
 QString menuCaption(const QWidget* w)
 {
@@ -195,9 +201,8 @@ QSize FoldingToolBar::sizeHint() const
     for (const Item& i : items_) {
         if (!i.shown)
             continue;
-        const QSize hint = i.widget->sizeHint();
-        width += hint.width();
-        height = std::max(height, hint.height());
+        width += itemWidth(i.widget);
+        height = std::max(height, i.widget->sizeHint().height());
         ++count;
     }
     if (count > 1)
@@ -212,7 +217,7 @@ QSize FoldingToolBar::minimumSizeHint() const
     int width = overflow_->sizeHint().width();
     for (const Item& i : items_)
         if (i.shown && !i.folds)
-            width += i.widget->sizeHint().width() + BarSpacing;
+            width += itemWidth(i.widget) + BarSpacing;
     return {width + 2 * BarMargin, sizeHint().height()};
 }
 
@@ -241,7 +246,7 @@ void FoldingToolBar::fold()
     for (const Item& i : items_) {
         if (!i.shown)
             continue;
-        const int w = i.widget->sizeHint().width();
+        const int w = itemWidth(i.widget);
         needed += w + (count++ ? BarSpacing : 0);
         if (!i.folds)
             pinned += w + BarSpacing;
@@ -256,7 +261,7 @@ void FoldingToolBar::fold()
         i.folded = false;
         if (!i.shown || !i.folds)
             continue;
-        const int w = i.widget->sizeHint().width();
+        const int w = itemWidth(i.widget);
         if (folding || (overflowing && used + w > room)) {
             folding = true;
             i.folded = true;
@@ -268,7 +273,7 @@ void FoldingToolBar::fold()
     for (const Item& i : items_) {
         const bool inSight = i.shown && !i.folded;
         if (inSight) {
-            const int w = i.widget->sizeHint().width();
+            const int w = itemWidth(i.widget);
             i.widget->setGeometry(x, BarMargin, w, height);
             x += w + BarSpacing;
         }
