@@ -220,6 +220,13 @@ private slots:
         auto* grid = w->findChild<tav::Grid*>(QStringLiteral("ListGrid"));
         // New by its key, as in every window with a toolbar
         QVERIFY(user::focus(text(*w, 3))); // the query frame's field, open in VIEW
+        // 查询's key is the toolbar's (which hides and shows the query frame), not the frame's own button's
+        auto* queryFrame = w->findChild<tav::BoundContainer*>(QStringLiteral("frameMain"));
+        QVERIFY(user::press(Qt::Key_F, Qt::ControlModifier));
+        QVERIFY(!queryFrame->isVisible());
+        QVERIFY(user::press(Qt::Key_F, Qt::ControlModifier));
+        QVERIFY(queryFrame->isVisible());
+        QVERIFY(user::focus(text(*w, 3)));
         QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
         QVERIFY(w->Handler().IsNew());
         QCOMPARE(ids(grid), QStringList());

@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QPointer>
 #include <QShortcut>
+#include <QStringList>
 #include <QWidget>
 
 namespace {
@@ -24,6 +25,9 @@ const std::pair<const char*, QKeyCombination> Keys[] = {
 
 // The dynamic property keeping a command button's tool tip from before its key was added.
 const char* const TipProperty = "tavCommandTip";
+// The dynamic property of a window listing the keys its commands took: one key, one command (a key
+// two shortcuts share would be left to neither).
+const char* const TakenProperty = "tavCommandKeys";
 
 // The window's own button of that name: not one of a window inside it (a report window's panel is
 // its own, a side window opened inside the main window is not).
@@ -45,11 +49,15 @@ void Wire(QWidget* window)
     using namespace command_keys;
     if (!window)
         return;
+    QStringList taken = window->property(TakenProperty).toStringList();
     for (const auto& [name, combination] : Keys) {
         QAbstractButton* button = ownButton(window, name);
-        if (!button || button->property(tav::CommandKeyProperty).isValid())
-            continue;
         const QKeySequence key(combination);
+        // the first command of the table keeps a key (the bill search's 查询 before a query frame's)
+        if (!button || button->property(tav::CommandKeyProperty).isValid() || taken.contains(key.toString()))
+            continue;
+        taken << key.toString();
+        window->setProperty(TakenProperty, taken);
         button->setProperty(tav::CommandKeyProperty, QVariant::fromValue(key));
         // the key shows in the button's tip, after the caption the window formatting gave it
         const QString caption = button->text().remove(QLatin1Char('&')).trimmed();
