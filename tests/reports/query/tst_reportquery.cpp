@@ -1381,7 +1381,10 @@ private slots:
         };
         look();
         QCOMPARE(offered, -1); // nothing recorded yet
-        query(*w);
+        // run by 查询's key, the one every window's toolbar gives it
+        QVERIFY(user::focus(w->chineseConditionBox()));
+        QVERIFY(user::press(Qt::Key_F, Qt::ControlModifier));
+        QVERIFY2(w->resultRS(), qPrintable(rec->texts().join(u'|')));
         look();
         QVERIFY2(offered > 0, qPrintable(field));
     }
