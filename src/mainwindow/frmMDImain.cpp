@@ -1,8 +1,8 @@
 #include "frmMDImain.h"
 
-#include "EntryBehaviour.h"
 #include "AppHelp.h"
 #include "DataAccessor.h"
+#include "EntryBehaviour.h"
 #include "ErrorState.h"
 #include "FormHelper.h"
 #include "FormRegistry.h"

@@ -1,12 +1,12 @@
 #include "frmGoodsSaleAccount.h"
 
-#include "EntryBehaviour.h"
 #include "BoundButton.h"
 #include "BoundContainer.h"
 #include "BoundLabel.h"
 #include "BoundNumber.h"
 #include "BoundText.h"
 #include "CheckoutRules.h"
+#include "EntryBehaviour.h"
 #include "FormHelper.h"
 #include "Grid.h"
 #include "GridCells.h"

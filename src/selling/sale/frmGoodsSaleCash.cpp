@@ -1,11 +1,11 @@
 #include "frmGoodsSaleCash.h"
 
-#include "EntryBehaviour.h"
 #include "BoundButton.h"
 #include "BoundContainer.h"
 #include "BoundLabel.h"
 #include "BoundNumber.h"
 #include "BoundText.h"
+#include "EntryBehaviour.h"
 #include "FormHelper.h"
 #include "Grid.h"
 #include "GridHelper.h"
