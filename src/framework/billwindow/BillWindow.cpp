@@ -24,7 +24,6 @@
 #include "frmImage.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -523,9 +522,9 @@ void BillWindow::OnNew()
 
 void BillWindow::FocusFirstField()
 {
-    // A window that put the focus in a field of its own keeps it; otherwise the first field the user
-    // can type in takes it, so what he types goes into the new bill.
-    QWidget* focused = QApplication::focusWidget();
+    // A window that put the focus in a field of its own keeps it (also while another window is active);
+    // otherwise the first field the user can type in takes it, so what he types goes into the new bill.
+    QWidget* focused = focusWidget();
     for (QWidget* f : fields_)
         if (focused && (focused == f || f->isAncestorOf(focused)))
             return;
