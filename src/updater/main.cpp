@@ -1,6 +1,7 @@
 // The updater Tavaro: brings this workstation up to the program, report and picture versions held
 // in the shop database, then starts the main program.
 
+#include "ScreenshotHook.h"
 #include "fMain.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavaro更新程序"));
+    tav::screenshot::install(1500);
     fMain window(QCoreApplication::applicationDirPath());
     if (!window.Load())
         return 0;
