@@ -86,6 +86,18 @@ void pickMember(BillWindow& w, const QString& vipNo)
     picker->close();
 }
 
+// A combo's row chosen by what it shows, as a user picks it.
+void pickRow(BillWindow& w, const char* field, const QString& shown)
+{
+    for (const tav::ControlEntry& e : tav::boundControls(&w))
+        if (auto* combo = dynamic_cast<tav::BoundCombo*>(e.widget); combo && combo->dataField() == QLatin1String(field)) {
+            QVERIFY(user::focus(combo));
+            QVERIFY2(user::pick(combo, shown), field);
+            return;
+        }
+    QFAIL(field);
+}
+
 const QHash<QString, Lines>& ModelLines()
 {
     static const QHash<QString, Lines> lines{
@@ -114,6 +126,10 @@ const QHash<QString, Lines>& ModelLines()
              QVERIFY(user::doubleClickCell(transfers, 0, QStringLiteral("bill_no")));
              list->close();
          }},
+        {QStringLiteral("GoodsCheckStock"),
+         [](BillWindow& w, const QString&) { QVERIFY(user::click(&w, QStringLiteral("cmdstart"))); }},
+        {QStringLiteral("GoodsReturnFactory"),
+         [](BillWindow& w, const QString&) { pickRow(w, "cust_no", QStringLiteral("番禺精工首饰加工厂")); }},
         {QStringLiteral("GoodsSale"), [](BillWindow& w, const QString& db) { scanPiece(w, db, QStringLiteral("D020101"), 0); }},
         {QStringLiteral("GoodsWholesale"),
          [](BillWindow& w, const QString& db) {
@@ -142,6 +158,34 @@ const QHash<QString, Lines>& ModelLines()
          }},
     };
     return lines;
+}
+
+// The models whose new bill is begun elsewhere than by their own New: a receipt's settlement is made from
+// the checked receipt, by its 结算 button. The window in NEW, or nullptr.
+using Start = std::function<BillWindow*(const QString& db)>;
+
+const QHash<QString, Start>& ModelStarts()
+{
+    static const QHash<QString, Start> starts{
+        {QStringLiteral("GoodsInSettlement"),
+         [](const QString& db) -> BillWindow* {
+             auto* receipt = qobject_cast<BillWindow*>(FormRegistry::instance().Window(QStringLiteral("frmGoodsIn")));
+             if (!receipt)
+                 return nullptr;
+             receipt->resize(1280, 760);
+             receipt->show();
+             if (!user::click(receipt, QStringLiteral("cmdadd")))
+                 return nullptr;
+             ModelLines().value(QStringLiteral("GoodsIn"))(*receipt, db);
+             if (!user::click(receipt, QStringLiteral("cmdsave")) || !receipt->Handler().isView())
+                 return nullptr;
+             if (!user::click(receipt, QStringLiteral("cmdcheck")) || !user::click(receipt, QStringLiteral("cmdSettlement")))
+                 return nullptr;
+             receipt->close();
+             return qobject_cast<BillWindow*>(shownWindow("frmGoodsInSettlement"));
+         }},
+    };
+    return starts;
 }
 
 // The demo's user who works a module when the first of DemoUsers may not: the check-in belongs to the
@@ -260,18 +304,26 @@ private slots:
         as(user);
 
         tav::ScopedRecordingDialogs rec;
-        auto* w = qobject_cast<BillWindow*>(windowOf(form));
-        QVERIFY2(w, qPrintable(rec->texts().join(u'|')));
-        w->resize(1280, 760);
-        w->show();
-        QApplication::setActiveWindow(w);
-        QVERIFY(user::click(w, QStringLiteral("cmdadd")));
+        BillWindow* w = nullptr;
+        if (const auto start = ModelStarts().constFind(model); start != ModelStarts().constEnd()) {
+            rec->replies = {tav::MsgReply::Yes}; // the check's question
+            w = (*start)(db);
+            QVERIFY2(w, qPrintable(rec->texts().join(u'|')));
+        } else {
+            w = qobject_cast<BillWindow*>(windowOf(form));
+            QVERIFY2(w, qPrintable(rec->texts().join(u'|')));
+            w->resize(1280, 760);
+            w->show();
+            QApplication::setActiveWindow(w);
+            QVERIFY(user::click(w, QStringLiteral("cmdadd")));
+        }
         QVERIFY2(w->Handler().IsNew(), qPrintable(rec->texts().join(u'|')));
         fillMandatoryFields(*w);
         if (const auto lines = ModelLines().constFind(model); lines != ModelLines().constEnd())
             (*lines)(*w, db);
         rec->clear();
-        QVERIFY(user::click(w, QStringLiteral("cmdsave")));
+        if (QAbstractButton* save = w->Button("cmdsave"); save && save->isEnabled())
+            QVERIFY(user::click(save));
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
 
