@@ -50,6 +50,9 @@ begin
   end loop;
 end $$;
 
+-- The loopback role (00_init.sql) records and reads refused passwords and does nothing else.
+grant execute on function fn_login_failure_write(text, integer, text, inet), fn_login_held(text, inet) to tavaro_authlog;
+
 -- Objects the client reads with plain statements. Views arrive with later parts of the system, so
 -- each grant is made only when its object exists. Columns listed: only those may be read.
 -- rls: the table shows rows only with a live session; the pre-login metadata does not need one.

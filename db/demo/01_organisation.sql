@@ -48,7 +48,8 @@ insert into tbRole (role_no, role_name, remark) values
   ('R03', '总部',   '全部部门、成本、入库、原料与财务，可审核与反审核');
 
 -- Rights rows for every module. Shop work: the sales, stock, member and report groups, the shop's
--- money bills and the shared look-ups; the settings group belongs to the administrator.
+-- money bills and the shared look-ups; the settings group and the security log belong to the
+-- administrator.
 with m as (
   select model_no, parent_model_no,
          parent_model_no in ('M01', 'M04', 'M05', 'M09')
@@ -58,6 +59,7 @@ with m as (
          model_no in ('frmGoodsSale', 'frmGoodsSelfSale', 'frmGoodsSaleAccount', 'frmVip', 'frmVipExchangeGift',
                       'frmVIPPointsRecharge', 'frmCustomerRepair') as clerk
     from tbModel
+   where report_name <> 'rpt_SecurityLog'
 )
 insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add, allow_edit, allow_dele, allow_print,
                          allow_check, allow_uncheck, allow_autocheck, allow_cost, allow_data)

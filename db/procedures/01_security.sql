@@ -222,6 +222,10 @@ $$;
 -- stranger guessing at one till cannot lock a user, the administrator included, out of his own.
 -- Unknown user numbers are counted alike, so the answer never tells whether a user exists. Attempts
 -- refused while held do not count, so a hold ends on time.
+-- The failures are those committed over the loopback (fn_login_log), so they count whatever became of
+-- the transactions that made them; they are reckoned by the server's clock, so neither a session's time
+-- zone nor a long-open transaction moves them. A transaction that keeps one snapshot (repeatable read,
+-- serializable) would not see failures recorded after it began: for it the loopback reads them.
 create function fn_login_held(p_user text default null, p_addr inet default inet_client_addr())
 returns integer
 language plpgsql stable security definer
@@ -233,38 +237,73 @@ declare
   v_limit integer := fn_param_int('loginFailLimit', 5);
   v_window integer := fn_param_int('loginFailWindowMinutes', 15);
   v_hold integer := fn_param_int('loginLockMinutes', 15);
+  v_now timestamptz := clock_timestamp();
   v_since bigint;
   v_recent integer;
   v_total integer;
-  v_last timestamp;
+  v_last timestamptz;
   v_minutes integer;
 begin
+  if current_setting('transaction_isolation') <> 'read committed' and session_user <> 'tavaro_authlog' then
+    return tavaro_loopback.login_held(p_user, p_addr);
+  end if;
   select coalesce(max(s.id), 0) into v_since
     from tbLoginLog s
    where lower(s.user_id) = v_user and s.ok = 1 and s.client_addr is not distinct from p_addr;
-  select count(*) filter (where l.at > localtimestamp(0) - make_interval(mins => v_window)), count(*), max(l.at)
+  select count(*) filter (where l.at > v_now - make_interval(mins => v_window)), count(*), max(l.at)
     into v_recent, v_total, v_last
     from tbLoginLog l
    where lower(l.user_id) = v_user and l.ok = 0 and l.client_addr is not distinct from p_addr
-     and l.at > localtimestamp(0) - interval '1 day' and l.id > v_since;
+     and l.at > v_now - interval '24 hours' and l.id > v_since;
   if v_recent < v_limit then
     return 0;
   end if;
   v_minutes := least(1440, v_hold * power(2, least(10, (v_total - v_limit) / v_limit))::integer);
-  if v_last + make_interval(mins => v_minutes) <= localtimestamp(0) then
+  if v_last + make_interval(mins => v_minutes) <= v_now then
     return 0;
   end if;
-  return greatest(1, ceil(extract(epoch from v_last + make_interval(mins => v_minutes) - localtimestamp(0)) / 60)::integer);
+  -- whole seconds, as the log keeps them, so a hold just begun shows its full length
+  return greatest(1, ceil(floor(extract(epoch from v_last + make_interval(mins => v_minutes) - v_now)) / 60)::integer);
 end $$;
 
--- Logs one password attempt of p_user (1 accepted, 0 refused, 2 held back unchecked).
+-- Logs one password attempt of p_user (1 accepted, 0 refused, 2 held back unchecked) from the
+-- caller's address. An accepted one is written in the caller's transaction: it belongs with the
+-- session it opens, and a login stays as fast as it was. A refused one is committed at once over the
+-- server's loopback connection, so no rollback of the caller takes it back; when that cannot be done
+-- the attempt is refused with an error rather than left unrecorded.
 create function fn_login_log(p_user text default null, p_ok integer default null, p_workstation text default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+begin
+  if p_ok = 1 then
+    insert into tbLoginLog (user_id, ok, workstation, client_addr)
+    values (coalesce(p_user, ''), 1, coalesce(p_workstation, ''), inet_client_addr());
+    return;
+  end if;
+  begin
+    perform tavaro_loopback.login_failure(coalesce(p_user, ''), coalesce(p_ok, 0), coalesce(p_workstation, ''),
+                                          inet_client_addr());
+  exception when others then
+    raise warning 'password failure not recorded over the loopback: %', sqlerrm;
+    perform fn_raise('main.password.unrecorded');
+  end;
+end $$;
+
+-- The write of the loopback (fn_login_log): one refused attempt, as the session that made it saw it.
+-- Only the loopback role may call it, and it writes no success, so it can hold a user but never
+-- release one.
+create function fn_login_failure_write(p_user text default null, p_ok integer default null,
+                                       p_workstation text default null, p_addr inet default null)
 returns void
 language sql volatile security definer
 set search_path = public, pg_temp
 as $$
-  insert into tbLoginLog (user_id, ok, workstation, client_addr, at)
-  values (coalesce($1, ''), $2, coalesce($3, ''), inet_client_addr(), localtimestamp(0))
+  insert into tbLoginLog (user_id, ok, workstation, client_addr)
+  select coalesce($1, ''), $2, coalesce($3, ''), $4
+   where $2 in (0, 2)
 $$;
 
 -- Login (replaces the client-side comparison). An unknown user and a wrong password get the same
@@ -385,11 +424,12 @@ declare
 begin
   perform pg_advisory_xact_lock(hashtextextended('tavaro.login:' || lower(p_empl::text) || '@'
                                                  || coalesce(host(inet_client_addr()), ''), 0));
+  select s.workstation into v_workstation from tbSession s where s.token_hash = fn_session_hash();
   v_held := fn_login_held(p_empl::text);
   if v_held > 0 then
+    perform fn_login_log(p_empl::text, 2, v_workstation);
     perform fn_raise('main.password.held', v_held::text);
   end if;
-  select s.workstation into v_workstation from tbSession s where s.token_hash = fn_session_hash();
   select e.password_hash into v_hash from tbEmployee e where e.empl_no = p_empl;
   v_ok := fn_password_ok(v_hash, p_password);
   perform fn_login_log(p_empl::text, case when v_ok then 1 else 0 end, v_workstation);
@@ -397,8 +437,8 @@ begin
 end $$;
 
 -- Changes the session user's own password. The old password must match (a failure counts as in the
--- login and answers ok 0, so that it stays logged) and the new one must not be empty; only a bcrypt
--- hash of the new one is stored.
+-- login and answers ok 0, which the dialog reads as its refusal) and the new one must not be empty;
+-- only a bcrypt hash of the new one is stored.
 create function sp_password_change(user_id text default null, password text default null,
                                    old_password text default null)
 returns table (ok smallint)
@@ -424,12 +464,109 @@ begin
   return query select (-1)::smallint;
 end $$;
 
--- Supervisor authorisation: when employee empl_no's password matches, one row of his role's ten
--- rights on model_no (all 0 without a rights row); no row otherwise. A right the supervisor holds is
--- then granted to the caller's session on that form for 10 minutes, so the server accepts the one
--- action it unlocks: right_name (default allow_data, the right the windows ask a supervisor for).
--- Asked for a bill (for_bill, with bill_no empty for a bill not saved yet), the grant is also recorded
--- for that bill, which lets a selling bill's lines pass below the selling policy. Every attempt is logged like a login.
+-- One supervisor password typed at the session's till: refused unchecked while the supervisor is
+-- held back at this address, otherwise compared; logged like a login either way. Whether it matched.
+create function fn_supervisor_password(p_sup citext, p_password text)
+returns boolean
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_workstation text;
+  v_stored text;
+  v_ok boolean;
+begin
+  select s.workstation into v_workstation from tbSession s where s.token_hash = fn_session_hash();
+  -- the supervisor's password is guarded like his login: the same failures count, the same hold
+  perform pg_advisory_xact_lock(hashtextextended('tavaro.login:' || lower(p_sup::text) || '@' || coalesce(host(inet_client_addr()), ''), 0));
+  if fn_login_held(p_sup::text) > 0 then
+    perform fn_login_log(p_sup::text, 2, v_workstation);
+    return false;
+  end if;
+  select e.password_hash into v_stored from tbEmployee e where e.empl_no = p_sup;
+  v_ok := found and fn_password_ok(v_stored, p_password);
+  perform fn_login_log(p_sup::text, case when v_ok then 1 else 0 end, v_workstation);
+  return v_ok;
+end $$;
+
+-- Whether employee p_empl may authorise a price below the selling policy in department p_dept: his
+-- role may set that department's selling policy, that is edit each of the policy bills (price list,
+-- temporary price, discount) with the department in his scope on each. Only his role's own rights
+-- count, never a grant lent to a session.
+create function fn_policy_authoriser(p_empl citext, p_dept citext)
+returns boolean
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select count(*) = 3
+    from unnest(array['frmGoodsPrice', 'frmTempGoodsPrice', 'frmDiscount']::citext[]) f(form)
+    join tbEmployee e on e.empl_no = $1
+    join tbRoleRight r on r.role_no = e.role_no and r.model_no = f.form and r.allow_edit <> 0
+   where fn_dept_in_scope($1, f.form, $2)
+$$;
+
+-- A supervisor's authorisation of the saved selling bill p_bill of form p_form, whose lines go below
+-- the selling policy. The server decides who may give it, whatever right the caller names: an
+-- employee other than the one asking and the bill's maker and editor, whose role may set the selling
+-- policy of the bill's department (fn_policy_authoriser). The bill must be saved, unchecked and in
+-- the asking user's scope. The authorisation is kept for the bill as its lines now stand and lasts
+-- billAuthMinutes. Answers the ten flags all -1 when given, all 0 when the supervisor may not give it,
+-- no row when his password does not match.
+create function fn_bill_authorise(p_sup citext, p_password text, p_form citext, p_bill citext)
+returns table (allow_run smallint, allow_add smallint, allow_edit smallint, allow_dele smallint,
+               allow_print smallint, allow_check smallint, allow_uncheck smallint,
+               allow_autocheck smallint, allow_cost smallint, allow_data smallint)
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_session_empl();
+  v_model text;
+  v_head jsonb;
+  v_dept citext;
+  v_ok smallint := 0;
+begin
+  if p_sup = '' then
+    return;
+  end if;
+  select m.model into v_model from tbBillModel m
+   where m.form_name = p_form and m.model in ('GoodsSale', 'GoodsWholesale', 'GoodsSelfSale');
+  if v_model is not null and p_bill <> '' then
+    execute format('select to_jsonb(h) from %I h where h.bill_no = $1', lower('tb' || v_model)) into v_head using p_bill;
+  end if;
+  v_dept := coalesce(v_head ->> 'dept_no', '');
+  if v_head is null or not fn_dept_in_scope(v_empl, p_form, v_dept) then
+    perform fn_raise('billAuth.bill.notSaved', p_bill::text);
+  end if;
+  if (v_head ->> 'check_status')::integer <> 0 then
+    perform fn_raise('main.bill.checked', p_bill::text);
+  end if;
+  if p_sup = v_empl or p_sup = (v_head ->> 'create_man')::citext or p_sup = (v_head ->> 'edit_man')::citext then
+    perform fn_raise('billAuth.self', p_sup::text);
+  end if;
+  if not fn_supervisor_password(p_sup, p_password) then
+    return;
+  end if;
+  if fn_policy_authoriser(p_sup, v_dept) then
+    insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, granted_by, granted_at,
+                            lines_digest, expires_at)
+    values (p_form, p_bill, 'policy', fn_session_hash(), v_empl, p_sup, localtimestamp(0),
+            fn_selling_digest(v_model, p_bill),
+            localtimestamp(0) + make_interval(mins => fn_param_int('billAuthMinutes', 5)));
+    v_ok := -1;
+  end if;
+  return query select v_ok, v_ok, v_ok, v_ok, v_ok, v_ok, v_ok, v_ok, v_ok, v_ok;
+end $$;
+
+-- Supervisor authorisation. For one action (for_bill 0): when employee empl_no's password matches,
+-- one row of his role's ten rights on model_no (all 0 without a rights row); no row otherwise. A
+-- right he holds is then lent to the caller's session on that form for 10 minutes, so the server
+-- accepts the one action it unlocks: right_name (default allow_data, the right the windows ask a
+-- supervisor for: another sale date). For a saved selling bill whose lines go below the selling policy
+-- (for_bill, with bill_no): fn_bill_authorise, where the server alone decides which right counts.
+-- Every password attempt is logged like a login.
 create function sp_userRight_check(empl_no text default null, password text default null,
                                    model_no text default null, right_name text default null,
                                    for_bill integer default null, bill_no text default null)
@@ -446,24 +583,14 @@ declare
   v_form citext := btrim(coalesce(sp_userRight_check.model_no, ''));
   v_right text := lower(coalesce(nullif(btrim(sp_userRight_check.right_name), ''), 'allow_data'));
   v_hash bytea := fn_session_hash();
-  v_stored text;
-  v_found boolean;
-  v_ok boolean;
-  v_workstation text;
   v_flags record;
 begin
-  select s.workstation into v_workstation from tbSession s where s.token_hash = v_hash;
-  -- the supervisor's password is guarded like his login: the same failures count, the same hold
-  perform pg_advisory_xact_lock(hashtextextended('tavaro.login:' || lower(v_sup::text) || '@' || coalesce(host(inet_client_addr()), ''), 0));
-  if fn_login_held(v_sup::text) > 0 then
-    perform fn_login_log(v_sup::text, 2, v_workstation);
+  if coalesce(sp_userRight_check.for_bill, 0) <> 0 then
+    return query select * from fn_bill_authorise(v_sup, v_password, v_form,
+                                                  btrim(coalesce(sp_userRight_check.bill_no, ''))::citext);
     return;
   end if;
-  select e.password_hash into v_stored from tbEmployee e where e.empl_no = v_sup;
-  v_found := found;
-  v_ok := v_found and fn_password_ok(v_stored, v_password);
-  perform fn_login_log(v_sup::text, case when v_ok then 1 else 0 end, v_workstation);
-  if not v_ok then
+  if not fn_supervisor_password(v_sup, v_password) then
     return;
   end if;
   select r.allow_run, r.allow_add, r.allow_edit, r.allow_dele, r.allow_print, r.allow_check,
@@ -490,13 +617,6 @@ begin
     values (v_hash, v_form, v_right, v_sup, localtimestamp(0) + interval '10 minutes')
     on conflict (token_hash, model_no, right_name)
     do update set granted_by = excluded.granted_by, expires_at = excluded.expires_at;
-    -- asked for a bill: the authorisation is kept with that bill (an unsaved one's waits for its save)
-    if coalesce(sp_userRight_check.for_bill, 0) <> 0 then
-      insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, granted_by, granted_at)
-      select v_form, btrim(coalesce(sp_userRight_check.bill_no, '')), v_right, v_hash, s.empl_no, v_sup,
-             localtimestamp(0)
-        from tbSession s where s.token_hash = v_hash;
-    end if;
   end if;
   return query select coalesce(v_flags.allow_run, 0)::smallint, coalesce(v_flags.allow_add, 0)::smallint,
                       coalesce(v_flags.allow_edit, 0)::smallint, coalesce(v_flags.allow_dele, 0)::smallint,

@@ -437,6 +437,8 @@ declare
 begin
   select coalesce(array_agg(b.result_name::text order by b.seq), '{}') into v_names
   from tbBillGrid b where b.model = v_m.model;
+  v_names := v_names || coalesce((select array_agg(p.result_name order by p.seq) from tbBillPrintResult p
+                                   where p.model = v_m.model), '{}');
   return next fn_dir(variadic array['main'] || v_names);
   return next fn_bill_answer_main(v_m.model, v_key);
 
@@ -446,6 +448,13 @@ begin
                     then 'seq_no' else '1' end;
     return next fn_bill_answer_open(fn_bill_answer_fn_name(v_m.model, g.result_name), v_lrel,
                                     fn_bill_line_fk(v_kf, v_lrel), v_order, v_key, v_cost);
+  end loop;
+  -- the printouts' own results, planned per call: few models have them, and only on showing
+  for g in select * from tbBillPrintResult p where p.model = v_m.model order by p.seq loop
+    v_lrel := fn_bill_rel(g.line_view);
+    return next fn_bill_answer_open(null, v_lrel, fn_bill_line_fk(v_kf, v_lrel),
+                                    case when fn_bill_has_column(v_lrel, 'seq_no') then 'seq_no' else '1' end,
+                                    v_key, v_cost);
   end loop;
 end $$;
 

@@ -56,22 +56,27 @@ as $$
       left join tbEmployee e on e.empl_no = $1
       left join tbRoleRight o on o.role_no = e.role_no and o.model_no = t.model_no
      where t.role_no = $2 and ($3 is null or t.model_no = $3)
-       and ((t.allow_run = -1 and coalesce(o.allow_run, 0) <> -1)
-            or (t.allow_add <> 0 and coalesce(o.allow_add, 0) = 0)
-            or (t.allow_edit <> 0 and coalesce(o.allow_edit, 0) = 0)
-            or (t.allow_dele <> 0 and coalesce(o.allow_dele, 0) = 0)
-            or (t.allow_print <> 0 and coalesce(o.allow_print, 0) = 0)
-            or (t.allow_check <> 0 and coalesce(o.allow_check, 0) = 0)
-            or (t.allow_uncheck <> 0 and coalesce(o.allow_uncheck, 0) = 0)
-            or (t.allow_autocheck <> 0 and coalesce(o.allow_autocheck, 0) = 0)
-            or (t.allow_cost <> 0 and coalesce(o.allow_cost, 0) = 0)
-            or (t.allow_data <> 0 and coalesce(o.allow_data, 0) = 0)
-            or ((t.allow_run = -1 or t.allow_add <> 0 or t.allow_edit <> 0 or t.allow_dele <> 0
-                 or t.allow_print <> 0 or t.allow_check <> 0 or t.allow_uncheck <> 0 or t.allow_autocheck <> 0
-                 or t.allow_cost <> 0 or t.allow_data <> 0)
-                and (case when t.right_level in (1, 2, 3) then t.right_level else 4 end)
-                    < (case when o.right_level in (1, 2, 3) then o.right_level else 4 end))))
+       and not fn_right_row_within(o, t))
 $$;
+
+-- Refuses the session user a change of employee p_key (an edit, a password reset, a delete) when
+-- p_key's present role goes beyond the session user's own (fn_role_within): a shop manager keeps his
+-- clerks, not his superiors. Administrators keep everybody.
+create function fn_employee_edit_check(p_key citext default null)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_session_empl();
+  v_role citext;
+begin
+  select e.role_no into v_role from tbEmployee e where e.empl_no = p_key;
+  if v_role is not null and not fn_right(v_empl, 'sysAdmin', 'allow_edit') and not fn_role_within(v_empl, v_role) then
+    perform fn_raise('employee.edit.beyondOwn', p_key::text);
+  end if;
+end $$;
 
 create function sp_Employee_show(operatemode text default null, keyvalue text default null,
                                  operator text default null)
@@ -98,6 +103,9 @@ declare
   v_empl citext;
 begin
   v_no := fn_bill_save_begin('Employee', $1, $2, $3, $4);
+  if v_mode <> 'NEW' then
+    perform fn_employee_edit_check(v_no);
+  end if;
   if v_mode = 'DELE' then
     return query select * from fn_bill_deleted('Employee', v_no);
     return;
@@ -136,6 +144,9 @@ begin
          dept_level = v_dept.dept_level,
          dept_level1 = v_dept.dept_level1
    where e.empl_no = v_no;
+  if coalesce(v_password, '') <> '' then
+    insert into tbPasswordResetLog (empl_no, changed_by, at) values (v_no, v_empl, localtimestamp(0));
+  end if;
   if v_role is distinct from v_old_role then
     insert into tbRoleChangeLog (empl_no, old_role_no, new_role_no, changed_by, at)
     values (v_no, v_old_role, v_role, v_empl, localtimestamp(0));
@@ -168,7 +179,7 @@ begin
 end $$;
 
 -- An employee who has ever logged in, holds a session or appears in a ledger stays: his number is
--- what the history names.
+-- what the history names. Nor does anybody delete an employee he could not edit.
 create function fn_employee_delete_check(p_key citext default null)
 returns void
 language plpgsql stable security definer
@@ -178,6 +189,7 @@ as $$
 declare
   v_key citext := btrim(coalesce(p_key::text, ''));
 begin
+  perform fn_employee_edit_check(v_key);
   if exists (select 1 from tbLoginLog g where lower(g.user_id) = lower(v_key::text) and g.ok = 1)
      or exists (select 1 from tbSession s where s.empl_no = v_key)
      or exists (select 1 from tbGridConfig c where c.empl_no = v_key)

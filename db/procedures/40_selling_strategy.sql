@@ -269,47 +269,65 @@ begin
   return next;
 end $$;
 
--- The supervisor's authorisation a selling bill carries: who gave it, or Null. At a save
--- (p_claim) an authorisation the session was given for an unsaved bill of the form within the last
--- ten minutes is taken by this bill first.
-create function fn_selling_auth(p_form citext, p_bill citext, p_claim boolean default false)
-returns citext
-language plpgsql volatile security definer
+-- What a supervisor's authorisation of selling bill p_bill (model GoodsSale, GoodsWholesale or
+-- GoodsSelfSale) is bound to: the SHA-256 of the header fields the selling policy depends on and of
+-- every line's piece, amounts, prices, discount, coupon and return link in line order. Any change of
+-- those gives another digest. Columns the save or the check fill from stock or recompute (costs,
+-- points, the trade-in allocation) are left out, so that a save of the same lines keeps it.
+create function fn_selling_digest(p_model text, p_bill citext)
+returns bytea
+language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
 declare
-  v_by citext;
+  v_head jsonb;
+  v_lines text;
 begin
-  if p_claim then
-    update tbBillAuth a set bill_no = p_bill
-     where a.model_no = p_form and a.bill_no = '' and a.token_hash = fn_session_hash()
-       and a.granted_at > localtimestamp(0) - interval '10 minutes';
-  end if;
-  select a.granted_by into v_by from tbBillAuth a
-   where a.model_no = p_form and a.bill_no = p_bill order by a.id desc limit 1;
-  return v_by;
+  execute format('select to_jsonb(h) from %I h where h.bill_no = $1', lower('tb' || p_model)) into v_head using p_bill;
+  execute format('select string_agg((select jsonb_object_agg(k, to_jsonb(d) -> k) '
+                 '                     from unnest($2::text[]) k)::text, E''\n'' order by d.seq_no) '
+                 '  from %I d where d.bill_no = $1', lower('tb' || p_model || '_dtl'))
+    into v_lines
+    using p_bill, array['seq_no', 'ser_no', 'goods_id', 'qty', 'wgt', 'metal_wgt', 'label_prc', 'metal_prc',
+                        'sale_prc', 'discount_prc', 'sale_wage', 'sum_wage', 'metal_amt', 'cash_no', 'cash_value',
+                        'sale_amt', 'discount', 'discount_amt', 'amt', 'goods_sale_no', 'goods_sale_seq_no'];
+  return sha256(convert_to(coalesce((select jsonb_object_agg(k, v_head -> k)
+                                       from unnest(array['dept_no', 'vip_no', 'cust_no', 'metal_prc']) k)::text, '')
+                           || coalesce(left(v_head ->> 'bill_date', 10), '') || E'\n' || coalesce(v_lines, ''),
+                           'UTF8'));
 end $$;
 
--- The money rules of the sold lines of a selling bill (model GoodsSale, GoodsWholesale or
--- GoodsSelfSale), at its save and again at its check, whatever the window sent: no sold line below
--- zero in any count, price or amount (returns go through the return path, which names the sold line);
--- a discount multiplier above 0; and price, labour, discount and amount within what fn_selling_limits
--- allows (the amount at least what the policy's lowest price and labour make at its lowest discount,
--- by the window's formula, whatever gross amount the line states), unless a supervisor authorised the bill, in which case a check records
--- every line that passed below the policy. The first fault refuses with the window's own message.
-create function fn_selling_lines_check(p_model text, p_bill citext, p_check boolean default false)
-returns void
-language plpgsql volatile security definer
+-- The supervisor's authorisation that lets the lines of selling bill p_bill (form p_form) pass below
+-- the selling policy: the latest one given for the bill as its lines now stand (p_digest), neither
+-- spent, voided nor expired. Its id, or Null.
+create function fn_selling_auth(p_form citext, p_bill citext, p_digest bytea)
+returns bigint
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select a.id from tbBillAuth a
+   where a.model_no = $1 and a.bill_no = $2 and a.lines_digest = $3
+     and a.used_at is null and a.void_at is null and a.expires_at > localtimestamp
+   order by a.id desc limit 1
+$$;
+
+-- The money faults of the sold lines of a saved selling bill against the selling policy, in line
+-- order: price, labour, discount (also as a typed amount implies it) and amount below what
+-- fn_selling_limits allows (the amount at least what the policy's lowest price and labour make at its
+-- lowest discount, by the window's formula, whatever gross amount the line states). A sold line below
+-- zero in any count, price or amount (returns go through the return path, which names the sold line),
+-- or a discount multiplier of 0 or less, is refused at once with the window's message: no
+-- authorisation lets those pass.
+create function fn_selling_faults(p_model text, p_bill citext)
+returns table (seq_no integer, ser_no text, key text, what text, value numeric, allowed numeric)
+language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
 declare
   v_kind text := lower(p_model);
-  v_form citext := ('frm' || p_model)::citext;
   v_head jsonb;
-  v_auth citext;
-  v_empl citext := fn_session_empl();
   j jsonb;
   lim record;
   v_seq text;
@@ -325,14 +343,8 @@ declare
   v_floor_amt numeric;
   v_implied numeric;
   v_gold numeric;
-  v_faults jsonb;
-  f jsonb;
 begin
   execute format('select to_jsonb(h) from %I h where h.bill_no = $1', lower('tb' || p_model)) into v_head using p_bill;
-  v_auth := fn_selling_auth(v_form, p_bill, not p_check);
-  if p_check then
-    delete from tbSellingOverride o where o.model_no = p_model and o.bill_no = p_bill;
-  end if;
   for j in execute format('select to_jsonb(d) from %I d where d.bill_no = $1 and d.goods_sale_no = '''' '
                           'order by d.seq_no', lower('tb' || p_model || '_dtl')) using p_bill loop
     v_seq := j ->> 'seq_no';
@@ -392,39 +404,128 @@ begin
       v_floor_amt := (v_floor_prc + v_floor_wage) * lim.max_dis;
       v_implied := case when v_sale_amt > 0 then v_amt / v_sale_amt else 1 end;
     end if;
-    v_faults := '[]'::jsonb;
+    seq_no := v_seq::integer;
+    ser_no := v_ser;
     if v_prc < v_floor_prc then
-      v_faults := v_faults || jsonb_build_object('key', 'selling.price.belowPolicy', 'what', 'sale_prc',
-                                                 'value', v_prc, 'allowed', v_floor_prc);
+      key := 'selling.price.belowPolicy'; what := 'sale_prc'; value := v_prc; allowed := v_floor_prc;
+      return next;
     end if;
     if v_wage < v_floor_wage then
-      v_faults := v_faults || jsonb_build_object('key', 'selling.wage.belowPolicy', 'what', 'sale_wage',
-                                                 'value', v_wage, 'allowed', v_floor_wage);
+      key := 'selling.wage.belowPolicy'; what := 'sale_wage'; value := v_wage; allowed := v_floor_wage;
+      return next;
     end if;
     if v_dis < lim.max_dis or v_implied < lim.max_dis - 0.00005 then
-      v_faults := v_faults || jsonb_build_object('key', 'goodsSale.discount.limit', 'what', 'discount',
-                                                 'value', least(v_dis, v_implied), 'allowed', lim.max_dis);
+      key := 'goodsSale.discount.limit'; what := 'discount'; value := least(v_dis, v_implied); allowed := lim.max_dis;
+      return next;
     end if;
     if v_amt < v_floor_amt - 0.02 then
-      v_faults := v_faults || jsonb_build_object('key', 'selling.amt.belowPolicy', 'what', 'amt',
-                                                 'value', v_amt, 'allowed', round(v_floor_amt, 2));
-    end if;
-    if jsonb_array_length(v_faults) = 0 then
-      continue;
-    end if;
-    if v_auth is null then
-      f := v_faults -> 0;
-      if f ->> 'key' = 'goodsSale.discount.limit' then
-        perform fn_raise('goodsSale.discount.limit', v_seq, v_ser, trim_scale(lim.max_dis)::text);
-      end if;
-      perform fn_raise(f ->> 'key', v_seq, v_ser, trim_scale((f ->> 'value')::numeric)::text,
-                      trim_scale((f ->> 'allowed')::numeric)::text);
-    end if;
-    if p_check then
-      insert into tbSellingOverride (model_no, bill_no, seq_no, ser_no, what, value, allowed, granted_by, checked_by, at)
-      select p_model, p_bill, v_seq::integer, v_ser, x ->> 'what', (x ->> 'value')::numeric, (x ->> 'allowed')::numeric,
-             v_auth, v_empl, localtimestamp(0)
-        from jsonb_array_elements(v_faults) x;
+      key := 'selling.amt.belowPolicy'; what := 'amt'; value := v_amt; allowed := round(v_floor_amt, 2);
+      return next;
     end if;
   end loop;
+end $$;
+
+-- The arguments of the window's message for a selling fault.
+create function fn_selling_fault_args(p_key text, p_seq integer, p_ser text, p_value numeric, p_allowed numeric)
+returns text[]
+language sql immutable security definer
+set search_path = public, pg_temp
+as $$
+  select case when $1 = 'goodsSale.discount.limit'
+              then array[$2::text, $3, trim_scale($5)::text]
+              else array[$2::text, $3, trim_scale($4)::text, trim_scale($5)::text] end
+$$;
+
+-- The money rules of the sold lines of a selling bill, at its save and again at its check, whatever
+-- the window sent (fn_selling_faults). A line below the selling policy passes only on a supervisor's
+-- authorisation of the bill as its lines stand (fn_bill_authorise); a check spends that authorisation
+-- and records every line that passed on it. Without one the first fault refuses with the window's
+-- message; except that a save asked to hold (p_hold: the retail sale, whose window then asks for the
+-- authorisation of the saved bill) stores the bill and answers true: it cannot be checked until a
+-- supervisor authorises it. A save voids the authorisations given for lines that are no longer the
+-- bill's.
+create function fn_selling_lines_check(p_model text, p_bill citext, p_check boolean default false,
+                                       p_hold boolean default false)
+returns boolean
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_form citext := ('frm' || p_model)::citext;
+  v_faults jsonb;
+  v_digest bytea;
+  v_auth bigint;
+  v_by citext;
+  f jsonb;
+begin
+  if p_check then
+    delete from tbSellingOverride o where o.model_no = p_model and o.bill_no = p_bill;
+  end if;
+  select coalesce(jsonb_agg(to_jsonb(x) order by x.seq_no), '[]') into v_faults
+    from fn_selling_faults(p_model, p_bill) x;
+  if not p_check and exists (select 1 from tbBillAuth a where a.model_no = v_form and a.bill_no = p_bill
+                                                        and a.used_at is null and a.void_at is null) then
+    v_digest := fn_selling_digest(p_model, p_bill);
+    update tbBillAuth a set void_at = localtimestamp(0)
+     where a.model_no = v_form and a.bill_no = p_bill and a.used_at is null and a.void_at is null
+       and a.lines_digest <> v_digest;
+  end if;
+  if jsonb_array_length(v_faults) = 0 then
+    return false;
+  end if;
+  v_auth := fn_selling_auth(v_form, p_bill, coalesce(v_digest, fn_selling_digest(p_model, p_bill)));
+  if v_auth is null then
+    if p_hold and not p_check then
+      return true;
+    end if;
+    f := v_faults -> 0;
+    perform fn_raise(f ->> 'key', variadic fn_selling_fault_args(f ->> 'key', (f ->> 'seq_no')::integer,
+                                                                 f ->> 'ser_no', (f ->> 'value')::numeric,
+                                                                 (f ->> 'allowed')::numeric));
+  end if;
+  if p_check then
+    update tbBillAuth a set used_at = localtimestamp(0) where a.id = v_auth returning a.granted_by into v_by;
+    insert into tbSellingOverride (auth_id, model_no, bill_no, seq_no, ser_no, what, value, allowed, granted_by,
+                                   checked_by, at)
+    select v_auth, p_model, p_bill, (x ->> 'seq_no')::integer, x ->> 'ser_no', x ->> 'what', (x ->> 'value')::numeric,
+           (x ->> 'allowed')::numeric, v_by, fn_session_empl(), localtimestamp(0)
+      from jsonb_array_elements(v_faults) x;
+  end if;
+  return false;
+end $$;
+
+-- Why the saved selling bill bill_no of form model_no cannot be checked yet: the text of its first
+-- line below the selling policy when no supervisor's authorisation covers its lines as they stand;
+-- empty when nothing stands in the way (the window then needs no supervisor).
+create function sp_sellingAuth_query(model_no text default null, bill_no text default null)
+returns table (reason text)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_form citext := btrim(coalesce(sp_sellingauth_query.model_no, ''));
+  v_bill citext := btrim(coalesce(sp_sellingauth_query.bill_no, ''));
+  v_empl citext := fn_require_right(v_form, 'allow_run');
+  v_model text;
+  v_dept citext;
+  f record;
+begin
+  select m.model into v_model from tbBillModel m
+   where m.form_name = v_form and m.model in ('GoodsSale', 'GoodsWholesale', 'GoodsSelfSale');
+  if v_model is not null and v_bill <> '' then
+    execute format('select h.dept_no from %I h where h.bill_no = $1 and h.check_status = 0', lower('tb' || v_model))
+       into v_dept using v_bill;
+  end if;
+  if v_dept is null or not fn_dept_in_scope(v_empl, v_form, v_dept) then
+    return query select ''::text;
+    return;
+  end if;
+  select * into f from fn_selling_faults(v_model, v_bill) x order by x.seq_no limit 1;
+  if f.key is null or fn_selling_auth(v_form, v_bill, fn_selling_digest(v_model, v_bill)) is not null then
+    return query select ''::text;
+    return;
+  end if;
+  return query select fn_msg(f.key, variadic fn_selling_fault_args(f.key, f.seq_no, f.ser_no, f.value, f.allowed));
 end $$;

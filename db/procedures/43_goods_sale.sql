@@ -218,9 +218,11 @@ begin
                       where t.bill_no = p_bill and t.goods_sale_metal_id = d.goods_sale_metal_id);
 end $$;
 
--- The line rules of a saved sale (after the framework stored it). The first fault refuses the save.
+-- The line rules of a saved sale (after the framework stored it). The first fault refuses the save;
+-- lines below the selling policy without a supervisor's authorisation are kept, and the answer true
+-- says that the bill waits for one before it can be checked.
 create function fn_goodssale_complete(p_bill_no text default null, p_old_date timestamp default null)
-returns void
+returns boolean
 language plpgsql volatile security definer
 set search_path = public, pg_temp
 as $$
@@ -234,6 +236,7 @@ declare
   v_piece tbGoods;
   v_line jsonb;
   v_rate numeric;
+  v_held boolean;
 begin
   select * into h from tbGoodsSale g where g.bill_no = v_bill;
 
@@ -305,14 +308,16 @@ begin
     end if;
   end loop;
 
-  -- price, labour, discount and amount of every sold line within the selling policy
-  perform fn_selling_lines_check('GoodsSale', v_bill, false);
+  -- price, labour, discount and amount of every sold line within the selling policy, or held for a
+  -- supervisor's authorisation of the saved bill
+  v_held := fn_selling_lines_check('GoodsSale', v_bill, false, true);
 
   perform fn_goodssale_coupons_check(v_bill, h.dept_no, h.bill_date::date);
   perform fn_goodssale_tradein_check(v_bill, h.dept_no);
 
-  -- points from the member's rate for each piece; none without a member
-  for l in select d.seq_no, d.ser_no, d.amt from tbGoodsSale_dtl d where d.bill_no = v_bill loop
+  -- points from the member's rate for each piece sold; none without a member. A return line gives
+  -- back its share of the points its sale earned (fn_goodssale_returns_check), whoever this bill names.
+  for l in select d.seq_no, d.ser_no, d.amt from tbGoodsSale_dtl d where d.bill_no = v_bill and d.goods_sale_no = '' loop
     v_rate := 0;
     if h.vip_no <> '' then
       select r.point_rate into v_rate from sp_pointRate_get(l.ser_no::text, h.vip_no::text, h.dept_no::text) r;
@@ -321,6 +326,7 @@ begin
        set points = case when coalesce(v_rate, 0) = 0 then 0 else round(l.amt / v_rate, 4) end
      where d.bill_no = v_bill and d.seq_no = l.seq_no;
   end loop;
+  perform fn_goodssale_return_points_check(v_bill);
 
   update tbGoodsSale g
      set sum_qty = trunc(x.qty), sum_wgt = x.wgt - y.return_wgt, sum_discount_amt = x.discount_amt,
@@ -333,6 +339,7 @@ begin
                  coalesce(sum(m.amt), 0) as amt
             from tbGoodsSale_metal m where m.bill_no = v_bill) y
    where g.bill_no = v_bill;
+  return v_held;
 end $$;
 
 create function sp_GoodsSale_show(operatemode text default null, keyvalue text default null,
@@ -363,8 +370,10 @@ begin
   perform fn_bill_store('GoodsSale', v_no, 'Grid', $5);
   perform fn_bill_store('GoodsSale', v_no, 'Metal', $6);
   perform fn_bill_store('GoodsSale', v_no, 'Man', $7);
-  perform fn_goodssale_complete(v_no, v_old);
-  perform fn_bill_save_end('GoodsSale', v_no, $3);
+  -- a bill waiting for a supervisor's authorisation is not checked with its save
+  if not fn_goodssale_complete(v_no, v_old) then
+    perform fn_bill_save_end('GoodsSale', v_no, $3);
+  end if;
   return query select * from fn_bill_show('GoodsSale', 'BYNO', v_no, $3);
 end $$;
 
@@ -504,8 +513,17 @@ begin
       end;
     end loop;
 
-    if h.vip_no <> '' and h.sum_points <> 0 then
-      perform fn_points_post(h.vip_no::text, '99', h.sum_points, h.sum_points, v_ctx);
+    -- the points its goods earn go to the bill's member; a return takes its share of the sale's points
+    -- back from the member of that sale (never below his balance), in member order
+    perform fn_goodssale_return_points_check(v_bill);
+    v_sum := null;
+    for l in select p.vip_no, p.points from fn_goodssale_points_due(v_bill) p loop
+      perform fn_points_post(l.vip_no::text, '99', l.points, l.points, v_ctx);
+      if l.vip_no = h.vip_no then
+        v_sum := l.points;
+      end if;
+    end loop;
+    if v_sum > 0 then
       -- the grade band of the department's effective grade bill that holds the member's points; a
       -- grade is only ever raised
       v_grade_bill := fn_vipgrade_bill(h.dept_no);

@@ -190,9 +190,10 @@ begin
 end $$;
 
 -- The return lines of a saved wholesale bill (lines naming a sold line, or with a negative count or
--- weight): each names a checked wholesale goods line of the same serial, takes back no more than is
--- left of it, goes onto a tray of the shop and gets the sold line's description and its money in
--- proportion, so that a credit is never more than the sale charged.
+-- weight): each names a checked wholesale goods line of the same serial, sold in a department of the
+-- user's scope (that of the return look-up), takes back no more than is left of it, goes onto a tray
+-- of the shop and gets the sold line's description and its money in proportion, so that a credit is
+-- never more than the sale charged.
 create function fn_goodswholesale_returns_check(p_bill citext, p_dept citext)
 returns void
 language plpgsql volatile security definer
@@ -211,7 +212,8 @@ begin
     s := null;
     select l.* into s from tbGoodsWholesale_dtl l join tbGoodsWholesale h on h.bill_no = l.bill_no
      where l.bill_no = r.goods_sale_no and l.seq_no = r.goods_sale_seq_no and h.check_status = 1
-       and l.goods_sale_no = '' and l.qty > 0 and l.bill_no <> p_bill;
+       and l.goods_sale_no = '' and l.qty > 0 and l.bill_no <> p_bill
+       and fn_dept_in_scope(fn_session_empl(), 'frmGoodsWholesale', h.dept_no);
     if s.bill_no is null or s.ser_no <> r.ser_no then
       perform fn_raise('goodsSale.return.noSale', r.seq_no::text, r.ser_no::text);
     end if;
@@ -424,7 +426,9 @@ begin
        where x.bill_no = l.goods_sale_no and x.seq_no = l.goods_sale_seq_no
          for update;
       if s.bill_no is null
-         or not exists (select 1 from tbGoodsWholesale g where g.bill_no = s.bill_no and g.check_status = 1) then
+         or not exists (select 1 from tbGoodsWholesale g
+                         where g.bill_no = s.bill_no and g.check_status = 1
+                           and fn_dept_in_scope(fn_session_empl(), 'frmGoodsWholesale', g.dept_no)) then
         perform fn_raise('goodsSale.return.noSale', l.seq_no::text, l.ser_no::text);
       end if;
       perform fn_goodswholesale_return_customer(v_bill, s.bill_no, l.seq_no, l.ser_no);

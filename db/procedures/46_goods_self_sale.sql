@@ -112,8 +112,9 @@ begin
   return next v_cur;
 end $$;
 
--- The line rules of a saved self-service sale; the first fault refuses the save.
-create function fn_goodsselfsale_complete(p_bill_no text default null)
+-- The line rules of a saved self-service sale; the first fault refuses the save. p_sent holds the
+-- header's totals as the window sent them (only those it sent): each must be the sum of the lines.
+create function fn_goodsselfsale_complete(p_bill_no text default null, p_sent jsonb default null)
 returns void
 language plpgsql volatile security definer
 set search_path = public, pg_temp
@@ -159,6 +160,24 @@ begin
   if found then
     perform fn_raise('goodsSelfSale.discount.invalid', v_bad.seq_no::text);
   end if;
+  select l.goods_id into v_bad from tbGoodsSelfSale_dtl l
+   where l.bill_no = v_bill and l.goods_id <> '' and not exists (select 1 from tbGoodsKind k where k.goods_id = l.goods_id)
+   order by l.seq_no limit 1;
+  if found then
+    perform fn_raise('main.GoodsID.notExists', v_bad.goods_id::text);
+  end if;
+  -- a line's discount amount and amount due are those of its sale amount and discount (the discount
+  -- kept to four places, the amounts to the cent), as the window works them out
+  select l.seq_no, l.sale_amt, l.discount, l.discount_amt, l.amt into v_bad from tbGoodsSelfSale_dtl l
+   where l.bill_no = v_bill
+     and (abs(l.sale_amt - l.discount_amt - l.amt) > 0.01
+          or abs(l.sale_amt * l.discount - l.amt) > 0.01 + abs(l.sale_amt) * 0.00005)
+   order by l.seq_no limit 1;
+  if found then
+    perform fn_raise('goodsSelfSale.line.amounts', v_bad.seq_no::text, trim_scale(v_bad.sale_amt)::text,
+                     trim_scale(v_bad.discount)::text, trim_scale(v_bad.discount_amt)::text,
+                     trim_scale(v_bad.amt)::text);
+  end if;
   select m.empl_no into v_bad from tbGoodsSale_man m
    where m.bill_no = v_bill and not exists (select 1 from tbEmployee e where e.empl_no = m.empl_no)
    order by m.seq_no limit 1;
@@ -166,6 +185,22 @@ begin
     perform fn_raise('goodsSale.saleMan.notExists', v_bad.empl_no::text);
   end if;
   perform fn_selling_lines_check('GoodsSelfSale', v_bill, false);
+  -- the totals the window showed are the sums of the lines
+  select t.caption, t.sent, t.summed into v_bad
+    from (select coalesce(sum(d.wgt), 0) as wgt, coalesce(sum(d.discount_amt), 0) as discount_amt,
+                 coalesce(sum(d.sale_amt), 0) as sale_amt, coalesce(sum(d.amt), 0) as amt
+            from tbGoodsSelfSale_dtl d where d.bill_no = v_bill) x
+   cross join lateral (values (1, 'sum_wgt', x.wgt, 0.0005), (2, 'sum_discount_amt', x.discount_amt, 0.005),
+                              (3, 'sum_sale_amt', x.sale_amt, 0.005), (4, 'sum_amt', x.amt, 0.005))
+                      v(ord, field, summed, tolerance)
+   cross join lateral (select fn_bill_caption('frmGoodsSelfSale', v.field) as caption,
+                              fn_num(p_sent ->> v.field) as sent, v.summed) t
+   where coalesce(p_sent, '{}') ? v.field and abs(t.sent - t.summed) > v.tolerance
+   order by v.ord limit 1;
+  if found then
+    perform fn_raise('goodsSelfSale.totals.mismatch', v_bad.caption, trim_scale(v_bad.sent)::text,
+                     trim_scale(v_bad.summed)::text);
+  end if;
 
   for l in select d.* from tbGoodsSelfSale_dtl d where d.bill_no = v_bill order by d.seq_no loop
     v_rate := fn_goodsselfsale_point_rate(l, h.vip_no, h.dept_no);
@@ -208,7 +243,10 @@ begin
   perform fn_bill_store('GoodsSelfSale', v_no, 'main', $4);
   perform fn_bill_store('GoodsSelfSale', v_no, 'Grid', $5);
   perform fn_bill_store('GoodsSelfSale', v_no, 'Man', $6);
-  perform fn_goodsselfsale_complete(v_no);
+  perform fn_goodsselfsale_complete(v_no, (select jsonb_object_agg(a.key, a.value)
+                                              from jsonb_each_text(fn_doc_main($4, 'tbGoodsSelfSale'::regclass,
+                                                                               'frmGoodsSelfSale')) a
+                                             where a.key in ('sum_wgt', 'sum_discount_amt', 'sum_sale_amt', 'sum_amt')));
   perform fn_bill_save_end('GoodsSelfSale', v_no, $3);
   return query select * from fn_bill_show('GoodsSelfSale', 'BYNO', v_no, $3);
 end $$;

@@ -144,11 +144,32 @@ begin
   end if;
 end $$;
 
+-- The checked retail line a return line of bill p_bill names (goods_sale_no, goods_sale_seq_no), when
+-- its sale lies in a department the session's user may work with on the retail sale, the scope of
+-- the return look-up; Null otherwise.
+create function fn_goodssale_sold_line(p_bill citext, p_sale citext, p_seq integer)
+returns tbGoodsSale_dtl
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  s tbGoodsSale_dtl;
+begin
+  select l.* into s from tbGoodsSale_dtl l join tbGoodsSale h on h.bill_no = l.bill_no
+   where l.bill_no = p_sale and l.seq_no = p_seq and h.check_status = 1
+     and l.goods_sale_no = '' and l.qty > 0 and l.bill_no <> p_bill
+     and fn_dept_in_scope(fn_session_empl(), 'frmGoodsSale', h.dept_no);
+  return s;
+end $$;
+
 -- The return lines of a saved sale (lines naming a sold line, or with a negative count or weight):
--- each names a checked retail goods line of the same serial, takes back no more than is left of it
--- in count and in weight (also with the other lines of this bill), goes onto a tray of the shop, and
--- gets the sold line's description and its money in proportion (by weight for goods kept by weight,
--- by pieces otherwise), so that a refund is never more than the sale paid.
+-- each names a checked retail goods line of the same serial, sold in a department of the user's
+-- scope, takes back no more than is left of it in count and in weight (also with the other lines of
+-- this bill), goes onto a tray of the shop, and gets the sold line's description and its money in
+-- proportion (by weight for goods kept by weight, by pieces otherwise), so that a refund is never more
+-- than the sale paid. Its points are the same share of the points the sold line earned (never more
+-- than the returns on checked bills left of them): they come off the member of that sale.
 create function fn_goodssale_returns_check(p_bill citext, p_dept citext)
 returns void
 language plpgsql volatile security definer
@@ -161,14 +182,12 @@ declare
   v_store citext;
   v_ratio numeric;
   v_metal_ratio numeric;
+  v_points_left numeric;
 begin
   for r in select d.* from tbGoodsSale_dtl d
             where d.bill_no = p_bill and (d.goods_sale_no <> '' or d.qty < 0 or d.wgt < 0)
             order by d.seq_no loop
-    s := null;
-    select l.* into s from tbGoodsSale_dtl l join tbGoodsSale h on h.bill_no = l.bill_no
-     where l.bill_no = r.goods_sale_no and l.seq_no = r.goods_sale_seq_no and h.check_status = 1
-       and l.goods_sale_no = '' and l.qty > 0 and l.bill_no <> p_bill;
+    s := fn_goodssale_sold_line(p_bill, r.goods_sale_no, r.goods_sale_seq_no);
     if s.bill_no is null or s.ser_no <> r.ser_no then
       perform fn_raise('goodsSale.return.noSale', r.seq_no::text, r.ser_no::text);
     end if;
@@ -186,17 +205,22 @@ begin
     v_ratio := case when (s.stock_manage_no & 1) <> 0 then -r.wgt / nullif(s.wgt, 0) else -r.qty / s.qty end;
     v_metal_ratio := case when (s.stock_manage_no & 3) <> 0 then coalesce(-r.wgt / nullif(s.wgt, 0), 0)
                           else -r.qty / s.qty end;
+    select s.points - coalesce(sum(-x.points), 0) into v_points_left
+      from tbGoodsSale_dtl x join tbGoodsSale xh on xh.bill_no = x.bill_no
+     where x.goods_sale_no = s.bill_no and x.goods_sale_seq_no = s.seq_no and xh.check_status = 1
+       and x.bill_no <> p_bill;
     update tbGoodsSale_dtl d
        set (goods_id, goods_name, goods_type_no, metal_no, kind_no, stone_no, sale_kind_no, sale_type_no,
             stock_manage_no, style_no, label_prc, metal_prc, sale_prc, sale_wage, discount, store_no,
             metal_wgt, cost, amt, sale_amt, sum_wage, metal_amt, discount_amt, cash_no, cash_value, return_wgt,
-            goods_sale_metal_id)
+            goods_sale_metal_id, points)
          = (s.goods_id, s.goods_name, s.goods_type_no, s.metal_no, s.kind_no, s.stone_no, s.sale_kind_no,
             s.sale_type_no, s.stock_manage_no, s.style_no, s.label_prc, s.metal_prc, s.sale_prc, s.sale_wage,
             s.discount, v_store,
             -round(s.metal_wgt * v_metal_ratio, 4), -round(s.cost * v_ratio, 4), -round(s.amt * v_ratio, 4),
             -round(s.sale_amt * v_ratio, 4), -round(s.sum_wage * v_ratio, 4), -round(s.metal_amt * v_ratio, 4),
-            -round(s.discount_amt * v_ratio, 4), '', 0, 0, '')
+            -round(s.discount_amt * v_ratio, 4), '', 0, 0, '',
+            -greatest(least(round(s.points * coalesce(v_ratio, 0), 4), v_points_left), 0))
      where d.bill_no = p_bill and d.seq_no = r.seq_no;
   end loop;
 end $$;
@@ -222,7 +246,10 @@ begin
     select l.* into s from tbGoodsSale_dtl l
      where l.bill_no = r.goods_sale_no and l.seq_no = r.goods_sale_seq_no
        for update;
-    if s.bill_no is null or not exists (select 1 from tbGoodsSale h where h.bill_no = s.bill_no and h.check_status = 1) then
+    if s.bill_no is null
+       or not exists (select 1 from tbGoodsSale h
+                       where h.bill_no = s.bill_no and h.check_status = 1
+                         and fn_dept_in_scope(fn_session_empl(), 'frmGoodsSale', h.dept_no)) then
       perform fn_raise('goodsSale.return.noSale', r.seq_no::text, r.ser_no::text);
     end if;
     perform fn_goodssale_return_within(p_bill, s);
@@ -233,6 +260,49 @@ begin
                          p_ctx || jsonb_build_object('seq_no', r.seq_no, 'flow_type', 'sale_return'));
     update tbGoodsSale_dtl d set cost = -coalesce(v_cost, 0) where d.bill_no = p_bill and d.seq_no = r.seq_no;
   end loop;
+end $$;
+
+-- The points sale p_bill moves, per member, in member order: what its goods earn for the member it
+-- names, less what its return lines take back from the members whose sales earned them (the member
+-- of each sold bill, whatever member this bill names).
+create function fn_goodssale_points_due(p_bill citext)
+returns table (vip_no citext, points numeric)
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select x.vip_no, sum(x.points)
+    from (select h.vip_no, d.points
+            from tbGoodsSale h join tbGoodsSale_dtl d on d.bill_no = h.bill_no
+           where h.bill_no = $1 and h.vip_no <> '' and d.goods_sale_no = ''
+          union all
+          select s.vip_no, r.points
+            from tbGoodsSale_dtl r join tbGoodsSale s on s.bill_no = r.goods_sale_no
+           where r.bill_no = $1 and r.goods_sale_no <> '' and s.vip_no <> '') x
+   group by x.vip_no
+  having sum(x.points) <> 0
+   order by x.vip_no
+$$;
+
+-- Refuses a sale whose returns would take more points from a member than he has: a return never
+-- takes a balance below zero.
+create function fn_goodssale_return_points_check(p_bill citext)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_bad record;
+begin
+  select d.vip_no, -d.points as due, coalesce(p.current_point, 0) as have into v_bad
+    from fn_goodssale_points_due(p_bill) d
+    left join tbVIP_points p on p.vip_no = d.vip_no and p.points_type_no = '99'
+   where coalesce(p.current_point, 0) + d.points < 0
+   order by d.vip_no limit 1;
+  if found then
+    perform fn_raise('goodsSale.return.points', v_bad.vip_no::text, trim_scale(v_bad.due)::text,
+                     trim_scale(v_bad.have)::text);
+  end if;
 end $$;
 
 -- ---- settlement ----
@@ -341,6 +411,13 @@ select l.*, coalesce(a.faccount_name, '') as account_name, coalesce(k.kind_name,
   left join tbKind_dtl k on k.type_no = 'points_type' and k.kind_no = l.points_type_no
  where (select fn_session_ok());
 
+-- The payments of a sale as its printouts show them: each booking by account, what was handed over
+-- on it and the change given back.
+create view tbGoodsSale_Pay_View as
+select g.bill_no, g.seq_no, g.account_no, g.account_name, g.points_type_name, g.amt, g.real_amt,
+       g.real_amt - g.amt as change_amt
+  from tbGoodsSaleAccount_Grid_View g;
+
 -- The settlement of a sale: its header (the sale's amount due and the amounts of the last booking),
 -- the accounts it can be paid on and its bookings. INI, and a sale that does not exist or lies
 -- outside the user's scope, answer no header.
@@ -375,8 +452,8 @@ begin
   open v_acc for select * from fn_goodssale_accounts(h.bill_no) where h.bill_no is not null;
   return next v_acc;
   open v_grid for
-    select g.seq_no, g.bill_no, g.account_no, g.account_name, g.amt, g.points_type_no, g.points_type_name,
-           g.used_point
+    select g.seq_no, g.bill_no, g.account_no, g.account_name, g.amt, g.real_amt, g.points_type_no,
+           g.points_type_name, g.used_point
       from tbGoodsSaleAccount_Grid_View g
      where h.bill_no is not null and g.bill_no = h.bill_no
      order by g.seq_no;
@@ -428,6 +505,10 @@ begin
   for l in select d.* from tbGoodsSaleAccount_dtl d where d.bill_no = v_bill order by d.seq_no loop
     if (h.sum_amt >= 0 and l.amt < 0) or (h.sum_amt < 0 and l.amt > 0) then
       perform fn_raise('goodsSale.account.exceed', l.amt::text, h.sum_amt::text);
+    end if;
+    -- a booking that does not say what was handed over on it was handed over exactly (no change)
+    if l.real_amt = 0 then
+      update tbGoodsSaleAccount_dtl d set real_amt = d.amt where d.bill_no = v_bill and d.seq_no = l.seq_no;
     end if;
     if l.points_type_no = '' then
       if not exists (select 1 from fn_goodssale_accounts(v_bill) a

@@ -157,6 +157,43 @@ begin
   perform fn_stockdoc_require_place(v_dept, v_store, v_box);
 end $$;
 
+-- The part of amount p_amount of a send-to-factory line that p_part of its p_whole (pieces, or grams
+-- for goods kept by weight) carries, when p_before of it came back before: the difference of the
+-- rounded shares up to and before this part, so that the parts of a line always add up to the line to
+-- the last decimal and a whole line keeps its amount exactly (a per-unit amount rounded and multiplied
+-- back drifts). A line of no amount gives the whole.
+create function fn_factory_share(p_amount numeric, p_whole numeric, p_before numeric, p_part numeric)
+returns numeric
+language sql immutable security definer
+set search_path = public, pg_temp
+as $$
+  select case when coalesce($2, 0) = 0 then $1
+              else round($1 * ($3 + $4) / $2, 4) - round($1 * $3 / $2, 4) end
+$$;
+
+-- The lines of back-from-factory bill p_bill with the send-to-factory line each takes back: the
+-- line's whole (pieces, or grams for goods kept by weight), what came back of it on checked bills
+-- before, the part this line takes back, and the send-to-factory line's cost build-up.
+create function fn_factory_back_lines(p_bill citext)
+returns table (seq_no integer, whole numeric, before numeric, part numeric, metal_wgt numeric,
+               metal_loss_wgt numeric, metal_prc numeric, metal_loss_rate numeric, metal_cost numeric,
+               mstone_cost numeric, mstone_wage numeric, astone_cost numeric, astone_wage numeric,
+               stone_cost numeric, stone_wage numeric, process_wage numeric, metal_wage numeric,
+               plating_wage numeric, fittings_cost numeric, wage numeric, cost numeric)
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select d.seq_no, x.whole, x.before, x.part, o.metal_wgt, o.metal_loss_wgt, o.metal_prc, o.metal_loss_rate,
+         o.metal_cost, o.mstone_cost, o.mstone_wage, o.astone_cost, o.astone_wage, o.stone_cost, o.stone_wage,
+         o.process_wage, o.metal_wage, o.plating_wage, o.fittings_cost, o.wage, o.cost
+    from tbGoodsReturnFactory_dtl d
+    join tbGoodsOutFactory_dtl o on o.bill_no = d.goods_out_factory_no and o.seq_no = d.goods_out_factory_seq_no
+   cross join lateral (select case when (o.stock_manage_no & 1) <> 0 then o.wgt else o.qty end as whole,
+                              case when (o.stock_manage_no & 1) <> 0 then o.returned_wgt else o.returned_qty end as before,
+                              case when (o.stock_manage_no & 1) <> 0 then d.original_wgt else d.original_qty end as part) x
+   where d.bill_no = $1
+$$;
+
 -- ---- send to factory ----
 
 -- The rules of a saved send-to-factory bill: a factory, counter and tray of the department; lines
@@ -288,9 +325,11 @@ begin
       select l.*, l.qty - l.returned_qty as rq, l.wgt - l.returned_wgt as rw,
              case when (l.stock_manage_no & 1) = 0 and l.qty <> 0 then round(l.cost / l.qty, 4) else 0 end as uq,
              case when (l.stock_manage_no & 1) <> 0 and l.wgt <> 0 then round(l.cost / l.wgt, 4) else 0 end as uw,
-             case when (l.stock_manage_no & 1) = 0 and l.qty <> 0 then (l.qty - l.returned_qty) / l.qty
-                  when l.wgt <> 0 then (l.wgt - l.returned_wgt) / l.wgt else 1 end as share
+             m.whole, m.before, m.whole - m.before as rest
         from tbGoodsOutFactory_dtl l join tbGoodsOutFactory f on f.bill_no = l.bill_no
+       cross join lateral (select case when (l.stock_manage_no & 1) = 0 then l.qty else l.wgt end as whole,
+                                  case when (l.stock_manage_no & 1) = 0 then l.returned_qty
+                                       else l.returned_wgt end as before) m
        where f.bill_no = v_bill and f.check_status = 1 and (v_cust = '' or f.supplier_no = v_cust)
          and fn_dept_in_scope(v_empl, 'frmGoodsReturnFactory', f.dept_no)
          and (l.qty - l.returned_qty > 0 or l.wgt - l.returned_wgt > 0)
@@ -303,14 +342,14 @@ begin
            o.stock_manage_no, coalesce(kg.kind_name, '') as stock_manage_name, o.goods_name, o.style_no,
            o.ser_no as out_factory_ser_no, o.goods_name as original_goods_name,
            o.stock_manage_no as original_stock_manage_no, o.rq as original_qty, o.rw as original_wgt,
-           round(o.metal_wgt * o.share, 4) as original_metal_wgt,
-           case when v_cost then round(o.cost * o.share, 4) end as original_cost,
+           fn_factory_share(o.metal_wgt, o.whole, o.before, o.rest) as original_metal_wgt,
+           case when v_cost then fn_factory_share(o.cost, o.whole, o.before, o.rest) end as original_cost,
            case when v_cost then o.uq end as original_unit_qty_cost,
            case when v_cost then o.uw end as original_unit_wgt_cost,
            o.certificate, o.image_id, o.description, o.size, o.rq as qty, o.rw as wgt,
-           round(o.metal_wgt * o.share, 4) as metal_wgt, o.mstone_qty, o.mstone_wgt, o.color, o.clarity, o.cut,
-           o.dimension, o.astone_name, o.astone_qty, o.astone_wgt,
-           case when v_cost then round(o.cost * o.share, 4) end as cost,
+           fn_factory_share(o.metal_wgt, o.whole, o.before, o.rest) as metal_wgt, o.mstone_qty, o.mstone_wgt,
+           o.color, o.clarity, o.cut, o.dimension, o.astone_name, o.astone_qty, o.astone_wgt,
+           case when v_cost then fn_factory_share(o.cost, o.whole, o.before, o.rest) end as cost,
            o.sale_wage, o.sale_rate, o.tax_rate, o.unit_label_prc, o.label_prc, 2 as goods_status, o.remark
       from out_lines o
       left join tbKind_dtl kt on kt.type_no = 'goods_type' and kt.kind_no = o.goods_type_no
@@ -360,22 +399,21 @@ begin
                      v_bad.goods_out_factory_seq_no::text);
   end if;
 
-  -- the piece that went out is described by its line, not by the document
+  -- the piece that went out is described by its line, not by the document; its cost and metal weight
+  -- are the part of the line's that comes back (fn_factory_share); the unit costs are shown only
   update tbGoodsReturnFactory_dtl l
      set out_factory_ser_no = o.ser_no, original_goods_name = o.goods_name,
          original_stock_manage_no = o.stock_manage_no,
          original_unit_qty_cost = case when (o.stock_manage_no & 1) = 0 and o.qty <> 0 then round(o.cost / o.qty, 4) else 0 end,
          original_unit_wgt_cost = case when (o.stock_manage_no & 1) <> 0 and o.wgt <> 0 then round(o.cost / o.wgt, 4) else 0 end,
-         original_metal_wgt = case when (o.stock_manage_no & 1) = 0 and o.qty <> 0 then round(o.metal_wgt * l.original_qty / o.qty, 4)
-                                   when o.wgt <> 0 then round(o.metal_wgt * l.original_wgt / o.wgt, 4) else o.metal_wgt end,
+         original_metal_wgt = fn_factory_share(b.metal_wgt, b.whole, b.before, b.part),
+         original_cost = fn_factory_share(b.cost, b.whole, b.before, b.part),
          qty = case when (l.stock_manage_no & 4) <> 0 then 1 else l.qty end,
          unique_id = case when l.unique_id = '' then upper(replace(gen_random_uuid()::text, '-', ''))::citext
                           else l.unique_id end
-    from tbGoodsOutFactory_dtl o
-   where l.bill_no = v_bill and o.bill_no = l.goods_out_factory_no and o.seq_no = l.goods_out_factory_seq_no;
-  update tbGoodsReturnFactory_dtl l
-     set original_cost = round(l.original_qty * l.original_unit_qty_cost + l.original_wgt * l.original_unit_wgt_cost, 4)
-   where l.bill_no = v_bill;
+    from tbGoodsOutFactory_dtl o, fn_factory_back_lines(v_bill) b
+   where l.bill_no = v_bill and o.bill_no = l.goods_out_factory_no and o.seq_no = l.goods_out_factory_seq_no
+     and b.seq_no = l.seq_no;
   update tbGoodsReturnFactory_dtl l
      set cost = l.stone_cost + l.wage + l.metal_cost + l.fittings_cost + l.original_cost
    where l.bill_no = v_bill;
@@ -534,6 +572,13 @@ begin
   if found then
     perform fn_raise('GoodsReturnFactory.exceed', v_bad.seq_no::text);
   end if;
+  -- the share of the cost a line brings back follows what came back before it, which another check
+  -- may have changed since the save
+  update tbGoodsReturnFactory_dtl l
+     set original_cost = x.share, cost = l.cost - l.original_cost + x.share
+    from (select b.seq_no, fn_factory_share(b.cost, b.whole, b.before, b.part) as share
+            from fn_factory_back_lines(v_bill) b) x
+   where l.bill_no = v_bill and l.seq_no = x.seq_no and l.original_cost <> x.share;
   update tbGoodsOutFactory_dtl o
      set returned_qty = o.returned_qty + x.q, returned_wgt = o.returned_wgt + x.w
     from (select d.goods_out_factory_no as no, d.goods_out_factory_seq_no as seq,
@@ -570,19 +615,38 @@ begin
          image_id = l.image_id, description = l.description, size = l.size, dimension = l.dimension,
          color = l.color, clarity = l.clarity, cut = l.cut, astone_name = l.astone_name,
          mstone_qty = l.mstone_qty, mstone_wgt = l.mstone_wgt, astone_qty = l.astone_qty, astone_wgt = l.astone_wgt,
-         wgt = l.wgt, metal_wgt = l.metal_wgt, metal_prc = l.metal_prc, metal_loss_rate = l.metal_loss_rate,
-         metal_loss_wgt = l.metal_loss_wgt, metal_cost = l.metal_cost, mstone_cost = l.mstone_cost,
-         mstone_wage = l.mstone_wage, astone_cost = l.astone_cost, astone_wage = l.astone_wage,
-         stone_cost = l.stone_cost, stone_wage = l.stone_wage, process_wage = l.process_wage,
-         metal_wage = l.metal_wage, plating_wage = l.plating_wage, fittings_cost = l.fittings_cost,
-         wage = l.wage, cost = l.cost,
+         wgt = l.wgt, metal_wgt = l.metal_wgt,
+         -- the build-up it went out with (its part of the send-to-factory line's) and what the factory
+         -- put in; a price or rate typed on the line replaces the old one
+         metal_prc = case when l.metal_prc <> 0 then l.metal_prc else b.metal_prc end,
+         metal_loss_rate = case when l.metal_loss_rate <> 0 then l.metal_loss_rate else b.metal_loss_rate end,
+         metal_loss_wgt = case when l.metal_loss_wgt <> 0 then l.metal_loss_wgt
+                               else fn_factory_share(b.metal_loss_wgt, b.whole, b.before, b.part) end,
+         metal_cost = fn_factory_share(b.metal_cost, b.whole, b.before, b.part) + l.metal_cost,
+         mstone_cost = fn_factory_share(b.mstone_cost, b.whole, b.before, b.part) + l.mstone_cost,
+         mstone_wage = fn_factory_share(b.mstone_wage, b.whole, b.before, b.part) + l.mstone_wage,
+         astone_cost = fn_factory_share(b.astone_cost, b.whole, b.before, b.part) + l.astone_cost,
+         astone_wage = fn_factory_share(b.astone_wage, b.whole, b.before, b.part) + l.astone_wage,
+         stone_cost = fn_factory_share(b.stone_cost, b.whole, b.before, b.part) + l.stone_cost,
+         stone_wage = fn_factory_share(b.stone_wage, b.whole, b.before, b.part) + l.stone_wage,
+         process_wage = fn_factory_share(b.process_wage, b.whole, b.before, b.part) + l.process_wage,
+         metal_wage = fn_factory_share(b.metal_wage, b.whole, b.before, b.part) + l.metal_wage,
+         plating_wage = fn_factory_share(b.plating_wage, b.whole, b.before, b.part) + l.plating_wage,
+         fittings_cost = fn_factory_share(b.fittings_cost, b.whole, b.before, b.part) + l.fittings_cost,
+         wage = fn_factory_share(b.wage, b.whole, b.before, b.part) + l.wage, cost = l.cost,
          unit_qty_cost = case when (l.stock_manage_no & 1) = 0 and l.qty <> 0 then round(l.cost / l.qty, 4) else 0 end,
          unit_wgt_cost = case when (l.stock_manage_no & 1) <> 0 and l.wgt <> 0 then round(l.cost / l.wgt, 4) else 0 end,
          unit_label_prc = l.unit_label_prc, sale_rate = l.sale_rate, tax_rate = l.tax_rate,
          sale_wage = l.sale_wage, label_prc = l.label_prc,
          is_single = case when (l.stock_manage_no & 4) <> 0 then -1 else 0 end, status = 0,
          unique_id = l.unique_id, remark = l.remark, edit_man = v_empl, edit_date = localtimestamp(0)
-    from tbGoodsReturnFactory_dtl l left join tbGoodsKind k on k.goods_id = l.goods_id
+    from tbGoodsReturnFactory_dtl l
+    left join tbGoodsKind k on k.goods_id = l.goods_id
+    -- what came back before this bill: its own part is counted in the send-to-factory line by now
+    join (select x.seq_no, x.whole, x.before - x.part as before, x.part, x.metal_loss_wgt, x.metal_prc,
+                 x.metal_loss_rate, x.metal_cost, x.mstone_cost, x.mstone_wage, x.astone_cost, x.astone_wage,
+                 x.stone_cost, x.stone_wage, x.process_wage, x.metal_wage, x.plating_wage, x.fittings_cost, x.wage
+            from fn_factory_back_lines(v_bill) x) b on b.seq_no = l.seq_no
    where l.bill_no = v_bill and g.ser_no = l.ser_no;
   perform fn_stock_put_lines(h.dept_no, h.store_no, h.box_no, '',
                              (select jsonb_agg(jsonb_build_object('ser_no', d.ser_no, 'seq_no', d.seq_no, 'qty', d.qty,

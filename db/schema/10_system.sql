@@ -144,6 +144,17 @@ create table tbBillGrid (
   primary key (model, result_name)
 );
 
+-- Results a model's answer carries for its printouts only, no grid showing them (a sale's
+-- payments): the client copies them into the working database beside the grids' results, where the
+-- templates read them. line_view holds the rows, keyed by the header's key field.
+create table tbBillPrintResult (
+  model       citext not null default '' references tbBillModel (model),
+  result_name text not null default '',
+  seq         integer not null default 0,
+  line_view   text not null,
+  primary key (model, result_name)
+);
+
 -- Groups (parent "Root1") and levels of the organisation. A level number that reads as a
 -- number would be taken for one by the tree window, so it is refused.
 create table tbDeptLevel (
@@ -313,19 +324,24 @@ create table tbSessionGrant (
   primary key (token_hash, model_no, right_name)
 );
 
--- Every login and supervisor-password attempt, successful or not. ok: 1 accepted, 0 refused, 2 refused
--- unchecked because the user's recent failures had reached the limit.
+-- Every password attempt (login, password dialogs, supervisor check), successful or not. ok: 1
+-- accepted, 0 refused, 2 refused unchecked because the user's recent failures had reached the limit.
+-- A refusal is written over the server's loopback connection, so the caller's rollback keeps it. at is
+-- a moment, not a wall-clock reading: the holds are reckoned from it whatever time zone a session
+-- sets, and it is written by the server's clock, not the caller's transaction start.
 create table tbLoginLog (
   id          bigint generated always as identity,
   user_id     text not null default '',
   ok          smallint not null default 0,
   workstation text not null default '',
   client_addr inet,
-  at          timestamp(0) without time zone not null,
+  at          timestamp(0) with time zone not null default clock_timestamp(),
   primary key (id)
 );
 -- the login throttle counts a user's recent failures
 create index tbLoginLog_user_at on tbLoginLog (lower(user_id), at);
+-- the security log reads the refusals of a period
+create index tbloginlog_refused_at on tbLoginLog (at) where ok <> 1;
 
 -- The day's metal prices.
 create table tbGoldPrice (
@@ -357,26 +373,32 @@ create table tbprodtree (
   primary key (prod_id)
 );
 
--- A supervisor's authorisation of one bill (the supervisor check asked with the bill's number; an
--- unsaved bill's authorisation waits with an empty number, for the session that asked, until that
--- session's next save of a bill of the form takes it). Kept with the bill as its record.
+-- A supervisor's authorisation of a saved selling bill's lines below the selling policy: given for
+-- the bill as its lines then stood (lines_digest), by an employee who may set the selling policy of
+-- its department and is not its operator; spent by one check (used_at) before it expires, voided by a
+-- save that changes the lines (void_at). Kept with the bill as its record.
 create table tbBillAuth (
-  id          bigint generated always as identity,
-  model_no    citext not null check (model_no = btrim(model_no) and char_length(model_no) <= 40),
-  bill_no     citext not null default '',
-  right_name  text not null default '',
-  token_hash  bytea not null,
-  asked_by    citext not null default '',
-  granted_by  citext not null default '',
-  granted_at  timestamp(0) without time zone not null,
+  id           bigint generated always as identity,
+  model_no     citext not null check (model_no = btrim(model_no) and char_length(model_no) <= 40),
+  bill_no      citext not null default '',
+  right_name   text not null default '',
+  token_hash   bytea not null,
+  asked_by     citext not null default '',
+  granted_by   citext not null default '',
+  granted_at   timestamp(0) without time zone not null,
+  lines_digest bytea not null default ''::bytea,
+  expires_at   timestamp(0) without time zone not null default localtimestamp(0),
+  used_at      timestamp(0) without time zone,
+  void_at      timestamp(0) without time zone,
   primary key (id)
 );
 create index tbbillauth_bill_idx on tbBillAuth (model_no, bill_no);
 
 -- The sold lines a check let pass below the selling policy on a supervisor's authorisation: what the
--- line carried, what the policy allowed, and who authorised it.
+-- line carried, what the policy allowed, and who authorised it (auth_id: the authorisation spent).
 create table tbSellingOverride (
   id          bigint generated always as identity,
+  auth_id     bigint,
   model_no    citext not null,
   bill_no     citext not null,
   seq_no      integer not null,
@@ -397,6 +419,30 @@ create table tbRoleChangeLog (
   empl_no     citext not null,
   old_role_no citext not null default '',
   new_role_no citext not null default '',
+  changed_by  citext not null default '',
+  at          timestamp(0) without time zone not null,
+  primary key (id)
+);
+
+-- Every change of a role's rights on a module: one row per right (allow_run … allow_data) or the
+-- department scope (right_level) that changed, with its value before and after.
+create table tbRightChangeLog (
+  id          bigint generated always as identity,
+  role_no     citext not null,
+  model_no    citext not null,
+  right_name  text not null,
+  old_value   smallint not null default 0,
+  new_value   smallint not null default 0,
+  changed_by  citext not null default '',
+  at          timestamp(0) without time zone not null,
+  primary key (id)
+);
+
+-- Every password set on an employee's record by somebody (the employee window), not the user's own
+-- change: who set it, for whom, when.
+create table tbPasswordResetLog (
+  id          bigint generated always as identity,
+  empl_no     citext not null,
   changed_by  citext not null default '',
   at          timestamp(0) without time zone not null,
   primary key (id)

@@ -337,6 +337,7 @@ create table tbGoodsSaleAccount_dtl (
   seq_no         integer not null default 0,
   account_no     citext not null,
   amt            numeric(18,4) not null default 0,
+  real_amt       numeric(18,4) not null default 0, -- tendered on the account; the change is real_amt - amt
   points_type_no citext not null default '',
   used_point     numeric(18,4) not null default 0,
   primary key (bill_no, seq_no)

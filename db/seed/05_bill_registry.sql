@@ -145,3 +145,7 @@ insert into tbBillGrid (model, result_name, seq, line_table, line_view, client_t
   ('VIPPointsRecharge',  'Grid',        1, 'tbVIPPointsRecharge_dtl',         'tbVIPPointsRecharge_Grid_View',         'tbVIPPointsTypeManage_dtl',       'points_type_no'),
   ('vipPointsTypeManage','Dept',        1, 'tbVipPointsTypeManage_dept',      'tbvipPointsTypeManage_Dept_View',       'tbVipRule',                       'dept_no'),
   ('vipPointsTypeManage','PointsType',  2, 'tbVIPPointsTypeManage_dtl',       'tbvipPointsTypeManage_PointsType_View', 'tbVIPPointsTypeManage_dtl',       'points_type_no');
+
+-- Results the printouts read beside the grids'.
+insert into tbBillPrintResult (model, result_name, seq, line_view) values
+  ('GoodsSale', 'Pay', 1, 'tbGoodsSale_Pay_View');

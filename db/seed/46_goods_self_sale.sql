@@ -4,7 +4,11 @@
 insert into tbSystemMessage (message_id, message) values
   ('goodsSelfSale.goodsName.empty',  '第{0}行没有商品名称！'),
   ('goodsSelfSale.serNo.exists',     '条码{0}已经存在，不能再用于自助销售！'),
-  ('goodsSelfSale.discount.invalid', '第{0}行的折扣须大于0！')
+  ('goodsSelfSale.discount.invalid', '第{0}行的折扣须大于0！'),
+  -- {0} the line, {1} its sale amount, {2} discount, {3} discount amount, {4} amount due
+  ('goodsSelfSale.line.amounts',     '第{0}行的金额前后不一致（销售金额{1}，折扣{2}，折扣金额{3}，应收金额{4}），请重新计算该行后再保存！'),
+  -- {0} the total's caption, {1} the total sent, {2} the sum of the lines
+  ('goodsSelfSale.totals.mismatch',  '单据的{0}{1}与明细合计{2}不符，请重新计算合计后再保存！')
 on conflict (message_id) do nothing;
 
 insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,

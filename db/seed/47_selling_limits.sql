@@ -9,5 +9,15 @@ insert into tbSystemMessage (message_id, message) values
   ('goodsWholesale.return.otherCustomer', '第{0}行（条码{1}）是其他客户在批发单{2}中购买的商品，只能退回本客户购买的商品！'),
   ('main.password.held',        '密码错误次数过多，请{0}分钟后再试！'),
   ('employee.role.beyondOwn',   '角色{0}的部门范围或权限超出您自己的权限，您不能分配此角色！'),
-  ('sendmsg.account.adminOnly', '只有系统管理员可以修改短信账号！')
+  ('sendmsg.account.adminOnly', '只有系统管理员可以修改短信账号！'),
+  -- {0} the bill number the supervisor was asked for
+  ('billAuth.bill.notSaved',    '单据{0}尚未保存或不在您的部门范围内：请先保存单据，再请主管授权！'),
+  -- {0} the supervisor's number as typed
+  ('billAuth.self',             '{0}是本单的制单人或经办人，不能为本单授权，请由其他主管授权！')
 on conflict (message_id) do nothing;
+
+-- How long a supervisor's authorisation of a bill's prices below the selling policy may wait for the
+-- check that uses it.
+insert into tbParam (key_id, key_value, type, remark) values
+  ('billAuthMinutes', '5', 0, '主管授权低于销售策略的有效分钟数')
+on conflict do nothing;

@@ -86,6 +86,7 @@ struct ReportDesigner::Private
     QDoubleSpinBox* numFontSize = nullptr;
     QCheckBox* chkBold = nullptr;
     QCheckBox* chkVisible = nullptr;
+    QCheckBox* chkBarcode = nullptr;
     QComboBox* cmbAlignment = nullptr;
     QLineEdit* txtColor = nullptr;
     QComboBox* cmbField = nullptr;
@@ -159,6 +160,9 @@ void ReportDesigner::buildPanel()
     d->chkBold->setObjectName(QStringLiteral("chkBold"));
     d->chkVisible = new QCheckBox(QStringLiteral("显示"), panel);
     d->chkVisible->setObjectName(QStringLiteral("chkVisible"));
+    d->chkBarcode = new QCheckBox(QStringLiteral("条码"), panel);
+    d->chkBarcode->setObjectName(QStringLiteral("chkBarcode"));
+    d->chkBarcode->setToolTip(QStringLiteral("列值印成条形码（Code 128），下方印出文字"));
     d->cmbAlignment = new QComboBox(panel);
     d->cmbAlignment->setObjectName(QStringLiteral("cmbAlignment"));
     d->cmbAlignment->addItem(QStringLiteral("自动"), AlignAuto);
@@ -181,12 +185,13 @@ void ReportDesigner::buildPanel()
     form->addRow(QStringLiteral("对齐"), d->cmbAlignment);
     form->addRow(QStringLiteral("颜色"), d->txtColor);
     form->addRow(QString(), d->chkVisible);
+    form->addRow(QString(), d->chkBarcode);
 
     for (QLineEdit* t : {d->txtName, d->txtText, d->txtTitle, d->txtDataField, d->txtFormat, d->txtColor})
         connect(t, &QLineEdit::textChanged, this, &ReportDesigner::applyProperties);
     for (QDoubleSpinBox* n : {d->numLeft, d->numTop, d->numWidth, d->numHeight, d->numFontSize})
         connect(n, &QDoubleSpinBox::valueChanged, this, &ReportDesigner::applyProperties);
-    for (QCheckBox* c : {d->chkBold, d->chkVisible})
+    for (QCheckBox* c : {d->chkBold, d->chkVisible, d->chkBarcode})
         connect(c, &QCheckBox::toggled, this, &ReportDesigner::applyProperties);
     connect(d->cmbAlignment, &QComboBox::currentIndexChanged, this, &ReportDesigner::applyProperties);
 
@@ -316,6 +321,7 @@ void ReportDesigner::loadProperties()
     show(d->cmbAlignment, b || c);
     show(d->txtColor, b);
     show(d->chkVisible, c);
+    show(d->chkBarcode, c);
     d->txtName->setText(b ? b->name : c ? c->name : QString());
     d->txtText->setText(b ? b->text : QString());
     d->txtTitle->setText(c ? c->title : QString());
@@ -328,6 +334,7 @@ void ReportDesigner::loadProperties()
     d->numFontSize->setValue(b ? b->fontSize : 0);
     d->chkBold->setChecked(b && b->bold);
     d->chkVisible->setChecked(c && c->visible);
+    d->chkBarcode->setChecked(c && c->barcode);
     const int align = b ? b->alignment : c ? c->alignment : 0;
     const int found = d->cmbAlignment->findData(align & (Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask));
     d->cmbAlignment->setCurrentIndex(found >= 0 ? found : 0);
@@ -373,6 +380,7 @@ void ReportDesigner::applyProperties()
         c->width = d->numWidth->value();
         c->alignment = align;
         c->visible = d->chkVisible->isChecked();
+        c->barcode = d->chkBarcode->isChecked();
     } else if (tav::ReportSection* s = d->section()) {
         s->height = d->numHeight->value();
     } else {

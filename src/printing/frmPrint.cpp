@@ -7,6 +7,7 @@
 #include "FormHelper.h"
 #include "Helper.h"
 #include "MessageSeam.h"
+#include "Report.h"
 #include "ReportHelper.h"
 #include "ReportPrint.h"
 #include "ReportPrintViewer.h"
@@ -50,6 +51,17 @@ int twipsToPixels(int twips)
 void showKitError(const QString& description)
 {
     tav::dialogs().message({tav::MsgIcon::Critical, tav::MsgButtons::Ok, SetData::MessageTitle(), description});
+}
+
+// The page as the user chose it: paper, orientation and margins in centimetres.
+QString describePage(const tav::ReportPageSettings& page)
+{
+    const auto cm = [](double v) { return QString::number(v, 'g', 4); };
+    const double w = std::min(page.paperWidth, page.paperHeight), h = std::max(page.paperWidth, page.paperHeight);
+    return QStringLiteral("纸张 %1×%2 厘米，%3，边距 左%4 上%5 右%6 下%7 厘米")
+        .arg(cm(w), cm(h),
+             page.orientation == tav::ReportOrientation::Landscape ? QStringLiteral("横向") : QStringLiteral("纵向"),
+             cm(page.leftMargin), cm(page.topMargin), cm(page.rightMargin), cm(page.bottomMargin));
 }
 
 } // namespace print_window
@@ -298,13 +310,23 @@ void frmPrint::SavePageSetup()
 {
     if (!d->report)
         return;
+    // The page set-up serves this preview; the template file, which every later print on this
+    // workstation reads, takes it only when the user says so.
+    const QString name = ShownReportName();
+    const tav::ReportPageSettings& page = d->report->design().page;
+    const QString question =
+        QStringLiteral("是否把页面设置（%1）保存到模板“%2”？\n保存后，本工作站以后打印该模板都按此设置；选“否”只用于本次预览。")
+            .arg(print_window::describePage(page), name);
+    if (tav::dialogs().message({tav::MsgIcon::Question, tav::MsgButtons::YesNo, SetData::MessageTitle(), question}) !=
+        tav::MsgReply::Yes)
+        return;
     // The template file takes the new page only: the report on screen carries translated titles and
     // this caller's parameter values, which must not become the template's.
-    const QString path = SharedReportHelper().CreateReportFileName(ShownReportName());
+    const QString path = SharedReportHelper().CreateReportFileName(name);
     tav::Report stored;
     tav::ReportResult r = stored.loadFromFile(path);
     if (r.ok) {
-        stored.design().page = d->report->design().page;
+        stored.design().page = page;
         r = stored.saveToFile(path);
     }
     if (!r.ok)

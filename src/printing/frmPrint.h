@@ -49,7 +49,8 @@ public:
 
     // The template the report on screen was loaded from.
     QString ShownReportName() const;
-    // The preview's page set-up: the page settings written into the shown template's file.
+    // The preview's page set-up: the page settings written into the shown template's file when the
+    // user confirms the question that names the template and the new page.
     void SavePageSetup();
 
     // What the designer opened from this window asks of it.

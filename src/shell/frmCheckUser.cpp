@@ -88,9 +88,10 @@ bool frmCheckUser::CheckUserAuth(const QString& parent_Model_No, const QString& 
     return Ask(parent_Model_No, right_type, nullptr);
 }
 
-bool frmCheckUser::CheckBillAuth(const QString& parent_Model_No, const QString& right_type, const QString& billNo)
+bool frmCheckUser::CheckBillAuth(const QString& parent_Model_No, const QString& billNo)
 {
-    return Ask(parent_Model_No, right_type, &billNo);
+    // the server answers every flag alike for a bill: whether the authorisation was given
+    return Ask(parent_Model_No, QStringLiteral("allow_edit"), &billNo);
 }
 
 bool frmCheckUser::Ask(const QString& parent_Model_No, const QString& right_type, const QString* billNo)
@@ -117,7 +118,14 @@ bool frmCheckUser::Authorise(const QString& parent_Model_No, const QString& righ
             params << QStringLiteral("for_bill") << 1 << QStringLiteral("bill_no") << billNo->trimmed();
         const auto rs = helper.ExecuteQueryWithParamArray(QStringLiteral("sp_userRight_check"), params);
         if (!rs) {
-            helper.ShowLocalMessage(kFailed);
+            // the server's refusal in its words (a bill not saved, the bill's own clerk); else ours
+            const bool refused = tav::Err::pending() && !tav::Err::current().hint.isEmpty()
+                                 && !tav::Err::current().description.isEmpty();
+            if (refused)
+                helper.ShowMessage(tav::Err::current().description);
+            else
+                helper.ShowLocalMessage(kFailed);
+            tav::Err::clear();
             return false;
         }
         if (rs->count() == 0) {

@@ -16,10 +16,11 @@ public:
     // Shows the dialog modally; true only when the typed employee exists with that password and
     // his role holds right_type (a rights column such as "allow_data") on parent_Model_No (a form name).
     static bool CheckUserAuth(const QString& parent_Model_No, const QString& right_type);
-    // The same for one bill: the server also keeps the authorisation with bill billNo of the form
-    // ("" for the bill not saved yet, which its next save takes), so that bill may go below the
-    // selling policy.
-    static bool CheckBillAuth(const QString& parent_Model_No, const QString& right_type, const QString& billNo);
+    // The authorisation of the saved selling bill billNo of form parent_Model_No, whose lines go below
+    // the selling policy: the server decides who may give it (not the bill's own staff; someone who
+    // may set the selling policy of its department) and keeps it for the bill as its lines now stand,
+    // for its next check. True when it was given.
+    static bool CheckBillAuth(const QString& parent_Model_No, const QString& billNo);
 
     // The one dialog every call uses.
     static frmCheckUser& instance();

@@ -37,6 +37,13 @@ begin
   if v_missing is not null then
     raise exception 'bill grids naming what does not exist: %', v_missing;
   end if;
+  -- and so does every result the printouts read
+  select string_agg(p.model || '.' || p.result_name || ': ' || p.line_view, ', ') into v_missing
+    from tbBillPrintResult p
+   where p.line_view !~ '^[A-Za-z_][A-Za-z0-9_]*$' or to_regclass('public.' || lower(p.line_view)) is null;
+  if v_missing is not null then
+    raise exception 'printout results naming what does not exist: %', v_missing;
+  end if;
 end $$;
 
 

@@ -536,7 +536,7 @@ private slots:
                  QStringLiteral("0"));
         QCOMPARE(value(QStringLiteral("select count(*) from tbRoleRight r join tbModel m on m.model_no = r.model_no "
                                       "where r.role_no in ('R01', 'R02', 'R03')")),
-                 value(QStringLiteral("select 3 * count(*) from tbModel")));
+                 value(QStringLiteral("select 3 * count(*) from tbModel where report_name <> 'rpt_SecurityLog'")));
 
         QCOMPARE(testdb::connectShared(demo), 1);
         testdb::logout();

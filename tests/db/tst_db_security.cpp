@@ -314,6 +314,12 @@ private slots:
         QTest::newRow("internal raise") << "select fn_raise('main.session.invalid')";
         QTest::newRow("internal rights") << "select fn_right('ADMIN', 'frmGoodsIn', 'allow_run')";
         QTest::newRow("internal numbers") << "select fn_number_next('GoodsIn', 'RK', 8)";
+        QTest::newRow("read the password log") << "select * from tbLoginLog";
+        QTest::newRow("read the rights log") << "select * from tbRightChangeLog";
+        QTest::newRow("write the password log as the loopback does") << "select fn_login_failure_write('ADMIN', 0, 'x', null)";
+        QTest::newRow("the loopback itself") << "select tavaro_loopback.login_failure('ADMIN', 0, 'x', null)";
+        QTest::newRow("the server's connection to itself")
+            << "select * from tavaro_loopback.dblink('dbname=postgres user=tavaro_authlog', 'select 1') t(x int)";
     }
     void clientRoleWritesNoTable()
     {
@@ -518,6 +524,95 @@ private slots:
                  1LL);
         testdb::logout();
         QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbLoginLog where user_id = 'E0001'")).ok);
+    }
+
+    // A wrong password stays counted whatever the caller does with his transaction: five guesses, wrapped
+    // as a guesser would wrap them, leave five refusals in the log and the user held; under repeatable
+    // read, whose snapshot never sees them, and in a session that moved its clock a day ahead by its time
+    // zone, the hold is found all the same.
+    void failuresOutliveTheCallersTransaction_data()
+    {
+        QTest::addColumn<QString>("wrap");
+        QTest::addColumn<QString>("guess"); // %1: the guess's number
+        QTest::addColumn<QString>("session"); // the user whose session makes the guesses; empty: none
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        const QString login = QStringLiteral("select password_ok from sp_user_login('E0003', 'guess%1', 'ws')");
+        const QString verify = QStringLiteral("select password_ok from sp_password_verify('E0005', 'guess%1')");
+        const QString change = QStringLiteral("select ok from sp_password_change('E0005', 'mine', 'guess%1')");
+        const QString supervisor = QStringLiteral("select count(*) from sp_userRight_check('E0003', 'guess%1', 'frmGoodsSale')");
+        for (const char* wrap : {"rollback", "savepoint", "failing statement after", "repeatable read", "time zone"}) {
+            const QString w = QString::fromLatin1(wrap);
+            QTest::addRow("login, %s", wrap) << w << login << QString() << "E0003" << "pw3";
+            QTest::addRow("password verify, %s", wrap) << w << verify << "E0005" << "E0005" << "pw5";
+            QTest::addRow("password change, %s", wrap) << w << change << "E0005" << "E0005" << "pw5";
+            QTest::addRow("supervisor check, %s", wrap) << w << supervisor << "E0001" << "E0003" << "pw3";
+        }
+    }
+    void failuresOutliveTheCallersTransaction()
+    {
+        QFETCH(QString, wrap);
+        QFETCH(QString, guess);
+        QFETCH(QString, session);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        const QString passwords = QStringLiteral("select count(*) from tbEmployee where fn_password_ok(password_hash, $1)");
+        QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbLoginLog")).ok);
+        QString token;
+        if (!session.isEmpty()) {
+            const auto pw = QStringLiteral("pw%1").arg(session.right(1));
+            token = testdb::superExec(db, QStringLiteral("select session_token from sp_user_login($1, $2, 'ws')"), {session, pw})
+                        .rows->value(0, 0).toString();
+            QVERIFY(!token.isEmpty());
+        }
+        auto c = testdb::clientConnection(db, token);
+        QVERIFY(c);
+        QStringList guesses;
+        for (int i = 0; i < 5; ++i)
+            guesses << guess.arg(i);
+        const QString rightLogin = QStringLiteral("select held_minutes from sp_user_login('%1', '%2', 'ws')").arg(user, password);
+        if (wrap == QLatin1String("failing statement after")) {
+            // one query string: one transaction, which the failure at its end takes back
+            const auto results = c->execScript(guesses + QStringList{QStringLiteral("select 1/0")});
+            QCOMPARE(results.size(), size_t(6));
+            QVERIFY(!results.back().ok);
+        } else {
+            // the time zone's guesses stand on their own, committed one by one
+            const bool inTransaction = wrap != QLatin1String("time zone");
+            const bool savepoint = wrap == QLatin1String("savepoint");
+            if (inTransaction) {
+                QVERIFY(c->exec(wrap == QLatin1String("repeatable read") ? QStringLiteral("begin isolation level repeatable read")
+                                                                         : QStringLiteral("begin")).ok);
+                QVERIFY(c->exec(QStringLiteral("select count(*) from tbDept")).ok); // the snapshot is taken here
+            }
+            for (const QString& g : guesses) {
+                if (savepoint)
+                    QVERIFY(c->exec(QStringLiteral("savepoint s")).ok);
+                const auto r = c->exec(g);
+                QVERIFY2(r.ok, qPrintable(r.error.description));
+                if (savepoint)
+                    QVERIFY(c->exec(QStringLiteral("rollback to savepoint s")).ok);
+            }
+            if (!inTransaction)
+                QVERIFY(c->exec(QStringLiteral("set timezone = 'Etc/GMT-14'")).ok);
+            if (!inTransaction || wrap == QLatin1String("repeatable read")) {
+                const auto held = c->exec(rightLogin);
+                QVERIFY2(held.ok, qPrintable(held.error.description));
+                QCOMPARE(held.rows->value(0, 0).toInt(), 15);
+            }
+            if (inTransaction)
+                QVERIFY(c->exec(QStringLiteral("rollback")).ok);
+        }
+        QCOMPARE(count(QStringLiteral("select count(*) from tbLoginLog where user_id = $1 and ok = 0 "
+                                      "and workstation = 'ws' and client_addr = '127.0.0.1'"), {user}),
+                 5LL);
+        // the right password now waits, from any connection of that till
+        const auto held = testdb::clientConnection(db, QString())->exec(rightLogin);
+        QVERIFY2(held.ok, qPrintable(held.error.description));
+        QCOMPARE(held.rows->value(0, 0).toInt(), 15);
+        QCOMPARE(count(passwords, {password}), 1LL);
+        QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbLoginLog")).ok);
+        QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbSession")).ok);
     }
 
     // Failures are held where they were made: guesses at another till hold the administrator there,

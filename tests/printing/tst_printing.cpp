@@ -460,17 +460,38 @@ private slots:
                 QVERIFY2(text.contains(lines->value(r, 0).toString()), qPrintable(lines->value(r, 0).toString()));
         }
 
-        // landscape through the page set-up: the preview turns at once, the template keeps it
+        // landscape through the page set-up: the preview turns at once; the template file, which
+        // every later print of this workstation reads, stays as it was unless the user says yes to
+        // the question that names it and the new page
         QCOMPARE(preview->CurrentReport()->design().page.orientation, tav::ReportOrientation::Portrait);
-        rec->dialogActions.push_back([](QDialog& d) {
+        const auto fileBytes = [this] {
+            QFile f(folder + QStringLiteral("GoodsIn.grf"));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray shipped = fileBytes();
+        QVERIFY(!shipped.isEmpty());
+        const auto landscape = [](QDialog& d) {
             QVERIFY(user::click(&d, "optLandscape"));
             QVERIFY(user::type(&d, "txtLeftMargin", QStringLiteral("2.5")));
             QVERIFY(user::click(&d, "cmdOK"));
-        });
+        };
+        rec->clear();
+        rec->dialogActions.push_back(landscape);
+        rec->replies.push_back(tav::MsgReply::No);
         QVERIFY(user::click(viewer, "cmdPageSetup"));
         QVERIFY(rec->dialogsShown.contains(QStringLiteral("PageSetup")));
         QCOMPARE(preview->CurrentReport()->design().page.orientation, tav::ReportOrientation::Landscape);
         QCOMPARE(viewer->printer()->pageLayout().orientation(), QPageLayout::Landscape);
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY2(rec->texts().first().contains(S("“GoodsIn”")) && rec->texts().first().contains(S("横向")) &&
+                     rec->texts().first().contains(S("左2.5")),
+                 qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(fileBytes(), shipped);
+        // asked again and answered yes, the template keeps the page
+        rec->dialogActions.push_back(landscape);
+        rec->replies.push_back(tav::MsgReply::Yes);
+        QVERIFY(user::click(viewer, "cmdPageSetup"));
+        QVERIFY(fileBytes() != shipped);
         QVERIFY(user::focus(viewer->preview()->findChild<QGraphicsView*>()));
         QVERIFY(user::press(Qt::Key_Escape));
         QVERIFY(printWindows().isEmpty());

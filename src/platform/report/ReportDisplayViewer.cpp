@@ -1,9 +1,13 @@
 #include "ReportDisplayViewer.h"
 
+#include "ReportLayout.h"
+
+#include <QAbstractItemDelegate>
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <cmath>
@@ -232,23 +236,23 @@ void ReportDisplayViewer::takeColumnChanges()
 void ReportDisplayViewer::fitColumns()
 {
     QHeaderView* header = d->view->horizontalHeader();
-    const int n = header->count();
-    if (n == 0)
-        return;
-    int total = 0;
-    for (int i = 0; i < n; ++i)
-        total += header->sectionSize(i);
-    const int available = d->view->viewport()->width();
-    if (total <= 0 || available <= 0)
-        return;
-    int used = 0;
-    for (int visual = 0; visual < n; ++visual) {
-        const int logical = header->logicalIndex(visual);
-        const int w = visual == n - 1
-                          ? available - used
-                          : int(std::lround(double(header->sectionSize(logical)) * available / total));
-        header->resizeSection(logical, std::max(8, w));
-        used += header->sectionSize(logical);
+    QAbstractItemDelegate* delegate = d->view->itemDelegate();
+    QStyleOptionViewItem option;
+    option.initFrom(d->view);
+    option.font = d->view->font();
+    const int rows = d->model->rowCount();
+    for (int c = 0; c < d->model->columnCount(); ++c) {
+        QStringList texts;
+        texts.reserve(rows);
+        for (int r = 0; r < rows; ++r)
+            texts << d->model->text(r, c);
+        // the delegate measures a cell as it draws it, margins included
+        int width = d->report && d->report->design().detail.titleVisible ? header->sectionSizeHint(c) : 0;
+        QStringList widest = widestTextCandidates(texts);
+        for (int r = 0; r < rows && !widest.isEmpty(); ++r)
+            if (widest.removeOne(texts[r]))
+                width = std::max(width, delegate->sizeHint(option, d->model->index(r, c)).width());
+        header->resizeSection(c, std::max(8, width + 4));
     }
 }
 

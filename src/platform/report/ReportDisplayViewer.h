@@ -34,7 +34,7 @@ public:
 
     // The on-screen widths and order of the columns become the design's.
     void takeColumnChanges();
-    // Widens or narrows the columns in proportion so that together they fill the view.
+    // Sizes every column to its title and its widest value.
     void fitColumns();
 
     int currentRecord() const;     // -1 when none

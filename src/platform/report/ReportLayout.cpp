@@ -1,11 +1,15 @@
 #include "ReportLayout.h"
 
+#include "Code128.h"
 #include "Decimal.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
 
 namespace tav {
 namespace report_layout {
@@ -16,15 +20,22 @@ constexpr int AlignRightMiddle = Qt::AlignRight | Qt::AlignVCenter;
 const QString PageNumberMark = QStringLiteral("\x01page\x01");
 const QString PageCountMark = QStringLiteral("\x01pages\x01");
 
+constexpr double MinBarHeightMm = 6.0;
+
+// The line under a bar code that prints its text.
+double barcodeTextHeightMm(double fontSize)
+{
+    return fontSize * 25.4 / 72 * 1.25 + 0.5;
+}
+
 bool isNumeric(ReportFieldType t)
 {
     return t == ReportFieldType::Integer || t == ReportFieldType::Float;
 }
 
-// Height in mm that a text needs when wrapped into a width in mm.
-double wrappedHeightMm(const QString& text, double widthMm, double fontSize, bool bold)
+// Text is measured on a device of 254 dots per inch: ten dots to the millimetre.
+QFontMetricsF metricsMm(double fontSize, bool bold)
 {
-    // A device of 254 dots per inch: ten dots to the millimetre.
     static QImage device = [] {
         QImage img(1, 1, QImage::Format_ARGB32);
         img.setDotsPerMeterX(10000);
@@ -34,8 +45,26 @@ double wrappedHeightMm(const QString& text, double widthMm, double fontSize, boo
     QFont font;
     font.setPointSizeF(fontSize);
     font.setBold(bold);
-    const QFontMetricsF fm(font, &device);
-    return fm.boundingRect(QRectF(0, 0, widthMm * 10, 1e7), Qt::TextWordWrap, text).height() / 10.0 + 1.0;
+    return QFontMetricsF(font, &device);
+}
+
+// Height in mm that a text needs when wrapped into a width in mm.
+double wrappedHeightMm(const QString& text, double widthMm, double fontSize, bool bold)
+{
+    return metricsMm(fontSize, bold).boundingRect(QRectF(0, 0, widthMm * 10, 1e7), Qt::TextWordWrap, text).height() /
+               10.0 +
+           1.0;
+}
+
+// Width in mm that the widest of these texts takes on one line, the cell's padding on both sides
+// and a little room for the printer's rounding included; 0 when all are empty.
+double neededWidthMm(const QStringList& texts, double fontSize, bool bold)
+{
+    const QFontMetricsF fm = metricsMm(fontSize, bold);
+    double widest = 0;
+    for (const QString& t : widestTextCandidates(texts))
+        widest = std::max(widest, fm.horizontalAdvance(t) / 10.0);
+    return widest > 0 ? widest + 2 * ReportCellPaddingMm + 0.8 : 0;
 }
 
 struct ColumnPlace
@@ -65,6 +94,7 @@ public:
                 footerHeight_ += s.height * MmPerCm;
         bottom_ = out_.paperSize.height() - d_.page.bottomMargin * MmPerCm - footerHeight_;
         placeColumns();
+        fitColumns();
 
         newPage();
         const int n = recs_.count();
@@ -99,6 +129,72 @@ private:
             p.alignment =
                 c.alignment ? c.alignment : (isNumeric(p.type) ? AlignRightMiddle : AlignLeftMiddle);
             columns_.append(p);
+            x += p.width;
+        }
+    }
+
+    // Every value a column shows, its title and the totals and fields aligned to it print whole:
+    // a column too narrow for them is widened, and when the columns together are then wider than the
+    // page, the whole grid is scaled to the page's width, its fonts with it.
+    void fitColumns()
+    {
+        const ReportDetailGrid& g = d_.detail;
+        const int n = recs_.count();
+        cellTexts_.resize(columns_.size());
+        QVector<QVector<const ReportBox*>> aligned(columns_.size());
+        QVector<const ReportSection*> sections;
+        for (const auto* list : {&d_.reportHeaders, &d_.pageHeaders, &d_.pageFooters, &d_.reportFooters})
+            for (const ReportSection& s : *list)
+                sections.append(&s);
+        for (const ReportGroup& gr : g.groups)
+            sections << &gr.header << &gr.footer;
+        for (const ReportSection* s : sections)
+            for (const ReportBox& b : s->boxes)
+                if (!b.alignColumn.isEmpty())
+                    for (int c = 0; c < columns_.size(); ++c)
+                        if (columns_[c].column->name.compare(b.alignColumn, Qt::CaseInsensitive) == 0)
+                            aligned[c].append(&b);
+
+        double total = 0;
+        for (int c = 0; c < columns_.size(); ++c) {
+            ColumnPlace& p = columns_[c];
+            QStringList& texts = cellTexts_[c];
+            texts.resize(n);
+            if (p.field >= 0)
+                for (int r = 0; r < n; ++r)
+                    texts[r] = rep_.formatValue(recs_.value(r, p.field), p.type, p.format);
+            double need = 0;
+            // wrapped text finds its room in the row's height; numbers never wrap
+            if (!g.rowWordWrap || isNumeric(p.type))
+                need = neededWidthMm(texts, d_.fontSize, false);
+            if (p.column->barcode)
+                for (const QString& t : widestTextCandidates(texts))
+                    need = std::max(need, code128Modules(code128Widths(t)) * Code128ModuleMm + 2 * ReportCellPaddingMm);
+            if (g.titleVisible && !g.titleWordWrap)
+                need = std::max(need, neededWidthMm({p.column->title}, d_.fontSize, true));
+            for (const ReportBox* b : aligned[c]) {
+                const double size = b->fontSize > 0 ? b->fontSize : d_.fontSize;
+                QStringList boxTexts;
+                if (b->kind == ReportBoxKind::Summary)
+                    boxTexts << summaryText(*b, 0, n);
+                else if (b->kind == ReportBoxKind::Field)
+                    for (int r = 0; r < n; ++r)
+                        boxTexts << rep_.displayText(r, b->dataField, b->format);
+                else if (b->kind == ReportBoxKind::StaticText)
+                    boxTexts << b->text;
+                need = std::max(need, neededWidthMm(boxTexts, size, true));
+            }
+            p.width = std::max(p.width, need);
+            total += p.width;
+        }
+        if (total > contentWidth_ + 1e-6) {
+            gridScale_ = contentWidth_ / total;
+            for (ColumnPlace& p : columns_)
+                p.width *= gridScale_;
+        }
+        double x = left_;
+        for (ColumnPlace& p : columns_) {
+            p.x = x;
             x += p.width;
         }
     }
@@ -184,7 +280,7 @@ private:
             double w = b.width > 0 ? b.width * MmPerCm : contentWidth_ - b.left * MmPerCm;
             if (!b.alignColumn.isEmpty())
                 if (const ColumnPlace* p = columnPlace(b.alignColumn))
-                    x = p->x, w = p->width;
+                    x = p->x, w = p->width, it.fontSize *= gridScale_;
             it.rect = QRectF(x, y + b.top * MmPerCm, w, b.height * MmPerCm);
             it.record = record;
             switch (b.kind) {
@@ -279,10 +375,11 @@ private:
         const ReportDetailGrid& g = d_.detail;
         if (!g.titleVisible || columns_.isEmpty())
             return;
+        const double fontSize = d_.fontSize * gridScale_;
         double h = g.titleHeight * MmPerCm;
         if (g.titleWordWrap)
             for (const ColumnPlace& p : columns_)
-                h = std::max(h, wrappedHeightMm(p.column->title, p.width, d_.fontSize, true));
+                h = std::max(h, wrappedHeightMm(p.column->title, p.width, fontSize, true));
         for (const ColumnPlace& p : columns_) {
             PlacedItem frame;
             frame.kind = PlacedItem::Kind::Frame;
@@ -293,7 +390,7 @@ private:
             t.kind = PlacedItem::Kind::Text;
             t.framed = true;
             t.text = p.column->title;
-            t.fontSize = d_.fontSize;
+            t.fontSize = fontSize;
             t.bold = true;
             t.alignment = p.column->titleAlignment ? p.column->titleAlignment : int(Qt::AlignCenter);
             t.wordWrap = g.titleWordWrap;
@@ -321,14 +418,16 @@ private:
     void placeRow(int r, bool alternate, const QVector<Occupied>& blank)
     {
         const ReportDetailGrid& g = d_.detail;
+        const double fontSize = d_.fontSize * gridScale_;
         QVector<QString> texts(columns_.size());
         double h = g.rowHeight * MmPerCm;
         for (int c = 0; c < columns_.size(); ++c) {
             const ColumnPlace& p = columns_[c];
-            if (p.field >= 0)
-                texts[c] = rep_.formatValue(recs_.value(r, p.field), p.type, p.format);
+            texts[c] = cellTexts_[c][r];
+            if (p.column->barcode && !texts[c].isEmpty())
+                h = std::max(h, barcodeTextHeightMm(fontSize) + MinBarHeightMm + 1.0);
             if (g.rowWordWrap && !texts[c].isEmpty())
-                h = std::max(h, wrappedHeightMm(texts[c], p.width, d_.fontSize, false));
+                h = std::max(h, wrappedHeightMm(texts[c], p.width - 2 * ReportCellPaddingMm, fontSize, false));
         }
         ensure(h);
         const bool pageStart = y_ <= freshY_ + 1e-6;
@@ -360,9 +459,23 @@ private:
             t.kind = PlacedItem::Kind::Text;
             t.framed = true;
             t.text = texts[c];
-            t.fontSize = d_.fontSize;
+            t.fontSize = fontSize;
             t.alignment = p.alignment;
             t.wordWrap = g.rowWordWrap;
+            if (p.column->barcode && !code128Widths(texts[c]).isEmpty()) {
+                // the bars over the whole width, the text centred under them
+                page().items.append(frame);
+                const double textH = barcodeTextHeightMm(fontSize);
+                PlacedItem bars = frame;
+                bars.kind = PlacedItem::Kind::Barcode;
+                bars.text = texts[c];
+                bars.rect = QRectF(p.x + ReportCellPaddingMm, y_ + 0.5, p.width - 2 * ReportCellPaddingMm, h - textH - 0.5);
+                page().items.append(bars);
+                t.framed = false;
+                t.wordWrap = false;
+                t.alignment = Qt::AlignHCenter | Qt::AlignBottom;
+                t.rect = QRectF(p.x, y_ + h - textH, p.width, textH);
+            }
             page().items.append(t);
         }
         y_ += h;
@@ -450,6 +563,8 @@ private:
     const RecordSet& recs_;
     ReportLayout out_;
     QVector<ColumnPlace> columns_;
+    QVector<QStringList> cellTexts_; // per column, the text of every record
+    double gridScale_ = 1;           // below 1 when the grid is scaled to the page's width
     QVector<std::pair<int, int>> marks_;
     double left_ = 0, top_ = 0, contentWidth_ = 0, bottom_ = 0, footerHeight_ = 0;
     double y_ = 0, freshY_ = 0;
@@ -458,6 +573,39 @@ private:
 };
 
 } // namespace report_layout
+
+QStringList widestTextCandidates(const QStringList& texts)
+{
+    // Digits and letters count two, wide (CJK) characters four, narrow punctuation and blanks one.
+    const auto weight = [](const QString& t) {
+        int w = 0;
+        for (const QChar ch : t)
+            w += ch.unicode() >= 0x2E80 ? 4 : QStringView(u".,:;'|!il1 ").contains(ch) ? 1 : 2;
+        return w;
+    };
+    constexpr int MostMeasured = 48;
+    QVector<std::pair<int, qsizetype>> order;
+    order.reserve(texts.size());
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        if (!texts[i].isEmpty())
+            order.append({weight(texts[i]), i});
+    const auto heavier = [](const auto& a, const auto& b) { return a.first > b.first; };
+    const qsizetype keep = std::min<qsizetype>(order.size(), MostMeasured * 4);
+    std::partial_sort(order.begin(), order.begin() + keep, order.end(), heavier);
+    QStringList out;
+    QSet<QString> seen;
+    for (qsizetype k = 0; k < keep && out.size() < MostMeasured; ++k) {
+        // a text much lighter than the heaviest is never the widest
+        if (order[k].first * 4 < order[0].first * 3)
+            break;
+        const QString& t = texts[order[k].second];
+        if (!seen.contains(t)) {
+            seen.insert(t);
+            out << t;
+        }
+    }
+    return out;
+}
 
 QSizeF paperSizeMm(const ReportPageSettings& page)
 {

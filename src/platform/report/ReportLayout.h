@@ -18,7 +18,8 @@ struct PlacedItem
         Text,
         Fill,
         Frame,
-        Chart
+        Chart,
+        Barcode // the text as a Code 128 bar code, its quiet zones inside the rectangle
     };
     enum class Role
     {
@@ -54,7 +55,15 @@ struct ReportLayout
     int pageCount() const { return int(pages.size()); }
 };
 
-// Lays out the report's records as they stand (fetch them first).
+// The room a cell's text keeps from its frame on either side, in mm.
+constexpr double ReportCellPaddingMm = 0.6;
+
+// Of many texts, those that may be the widest on one line: a text of wide (CJK) characters counts
+// twice its length, and only texts near the longest are worth measuring.
+QStringList widestTextCandidates(const QStringList& texts);
+
+// Lays out the report's records as they stand (fetch them first). Columns are widened to their
+// widest value, title and aligned total, and a grid then wider than the page is scaled to it.
 ReportLayout layoutReport(const Report& report);
 
 // The paper of the page settings, turned as the orientation says, in mm.

@@ -129,6 +129,7 @@ struct ReportColumn
     QString format;    // empty: the field's format
     int alignment = 0; // Qt::Alignment; 0: numbers right, others left
     int titleAlignment = 0; // Qt::Alignment of the title cell; 0: centred
+    bool barcode = false;   // the value is drawn as a Code 128 bar code with its text under it
     bool operator==(const ReportColumn&) const = default;
 };
 

@@ -1,5 +1,6 @@
 #include "ReportPrint.h"
 
+#include "Code128.h"
 #include "ReportChart.h"
 
 #include <QPageLayout>
@@ -9,7 +10,6 @@
 namespace tav {
 namespace report_print {
 
-constexpr double CellPaddingMm = 0.6;
 constexpr double LineWidthMm = 0.2;
 
 QRectF deviceRect(const QRectF& mm, double dotsPerMm)
@@ -38,6 +38,19 @@ void paintReportPage(QPainter& painter, const ReportPage& page)
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(r);
             break;
+        case PlacedItem::Kind::Barcode: {
+            const QVector<int> widths = code128Widths(it.text);
+            if (widths.isEmpty())
+                break;
+            const double module = r.width() / code128Modules(widths);
+            double x = r.left() + Code128QuietModules * module;
+            for (int i = 0; i < widths.size(); ++i) {
+                if (i % 2 == 0)
+                    painter.fillRect(QRectF(x, r.top(), widths[i] * module, r.height()), Qt::black);
+                x += widths[i] * module;
+            }
+            break;
+        }
         case PlacedItem::Kind::Chart:
             if (it.chart)
                 paintReportChart(painter, r, *it.chart);
@@ -57,7 +70,7 @@ void paintReportPage(QPainter& painter, const ReportPage& page)
                 painter.setFont(font);
             }
             painter.setPen(it.color.isValid() ? it.color : QColor(Qt::black));
-            const double pad = report_print::CellPaddingMm * dotsPerMm;
+            const double pad = ReportCellPaddingMm * dotsPerMm;
             int flags = it.alignment ? it.alignment : int(Qt::AlignLeft | Qt::AlignVCenter);
             if (it.wordWrap)
                 flags |= Qt::TextWordWrap;

@@ -152,6 +152,8 @@ QByteArray designXml(const ReportDesign& d)
             w.writeAttribute(QStringLiteral("format"), c.format);
             w.writeAttribute(QStringLiteral("alignment"), QString::number(c.alignment));
             w.writeAttribute(QStringLiteral("titleAlignment"), QString::number(c.titleAlignment));
+            if (c.barcode)
+                w.writeAttribute(QStringLiteral("barcode"), flag(c.barcode));
             w.writeEndElement();
         }
         for (const ReportGroup& grp : g.groups) {
@@ -399,6 +401,7 @@ private:
                 c.format = text(QStringLiteral("format"));
                 c.alignment = integer(QStringLiteral("alignment"), 0);
                 c.titleAlignment = integer(QStringLiteral("titleAlignment"), 0);
+                c.barcode = boolean(QStringLiteral("barcode"), false);
                 g.columns.append(c);
                 r_.skipCurrentElement();
             } else if (r_.name() == u"group") {

@@ -156,8 +156,10 @@ void frmQuery::PrintPreview()
     if (ReportNotLoaded())
         return;
     d->GRDisplayViewer1->takeColumnChanges();
-    tav::Report& report = *d->reportObject;
-    // the column titles stand on top of every page of the preview
+    // The preview shows a copy: its column titles stand on top of every page without that becoming
+    // the design's, which a later save of the template would keep.
+    tav::Report& design = *d->reportObject;
+    tav::Report report = design;
     report.design().detail.repeatTitle = true;
     QDialog preview(this);
     preview.setObjectName(QStringLiteral("PrintPreview"));
@@ -171,9 +173,10 @@ void frmQuery::PrintPreview()
     viewer->quickPrint = [](tav::Report& r, QPrinter& printer) {
         return SharedReportHelper().QuickPrint(r, printer) ? tav::ReportResult{} : tav::ReportResult::failure(QString());
     };
-    // the page set-up is the report's: a later save of the template keeps it
-    viewer->savePageSetting = [this](tav::Report& r, const QPrinter& printer) {
+    // the page set-up is the report's too (not its file): a later save of the template keeps it
+    viewer->savePageSetting = [this, &design](tav::Report& r, const QPrinter& printer) {
         SharedReportHelper().SavePrintSetting(r, printer);
+        design.design().page = r.design().page;
         tav::applyPageSettings(r.design().page, ReportPrinter());
     };
     viewer->setReport(&report);

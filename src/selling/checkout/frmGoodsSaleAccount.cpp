@@ -73,9 +73,9 @@ frmGoodsSaleAccount::frmGoodsSaleAccount(QWidget* parent) : QDialog(parent)
     listGrid_->setObjectName(QStringLiteral("listGrid"));
     listGrid_->setTableName(QStringLiteral("tbGoodsSaleAccount_dtl"));
     GridHelper::AddColumns(*listGrid_,
-                           {"seq_no", "bill_no", "account_no", "account_name", "amt", "points_type_no",
+                           {"seq_no", "bill_no", "account_no", "account_name", "amt", "real_amt", "points_type_no",
                             "points_type_name", "used_point"},
-                           {"seq_no", "amt", "used_point"});
+                           {"seq_no", "amt", "real_amt", "used_point"});
     outer->addWidget(listGrid_, 1);
 
     // change and amount follow every keystroke, not only the value the field takes when it is left
@@ -182,6 +182,8 @@ void frmGoodsSaleAccount::AppendBooking()
         for (const char* f : {"account_no", "account_name", "points_type_no", "points_type_name"})
             put(f, tav::cellText(*listAccount_, account, QString::fromLatin1(f)));
         put("amt", booked.toVariant());
+        // what was handed over on the account, so that the receipt shows the change it gave
+        put("real_amt", numdata_[1]->value().value_or(booked).toVariant());
         // points follow what is booked, not what was handed over
         const tav::Decimal rate = tav::cellNumber(*listAccount_, account, u"account_rate");
         put("used_point", rate == tav::Decimal(0) ? QVariant(QString()) : (rate * booked).toVariant());

@@ -235,28 +235,47 @@ bool frmGoodsSale::Save()
     SharedGridHelper().BuildSeqOnGrid(*listMetal_, true, true);
     RefreshTotals();
     QString billNo = QStringLiteral("-1");
-    bool saved = Handler().SaveBill(billNo);
-    // A line below the selling policy may go with a supervisor's authorisation of this bill (a new
-    // bill's number is empty until the save), which the server keeps with the bill.
-    static const QStringList belowPolicy{QStringLiteral("selling.price.belowPolicy"),
-                                         QStringLiteral("selling.wage.belowPolicy"),
-                                         QStringLiteral("selling.amt.belowPolicy"),
-                                         QStringLiteral("goodsSale.discount.limit")};
-    if (!saved && belowPolicy.contains(Handler().LastSaveRefusal())
-        && frmCheckUser::CheckBillAuth(QStringLiteral("frmGoodsSale"), QStringLiteral("allow_data"),
-                                       Handler().IsNew() ? QString() : billNo)) {
-        billNo = QStringLiteral("-1");
-        saved = Handler().SaveBill(billNo);
-    }
+    const bool saved = Handler().SaveBill(billNo);
     // A refused save leaves the bill in entry with its fields and the policies confirmed so far.
     if (saved && Handler().isView()) {
         EnableTotalFields(false);
         EnableEntryButtons(false);
         lines_->DropPolicyCache();
+        // Lines below the selling policy are saved but not checked: the supervisor at the till is
+        // asked now, and a user whose sales are checked with their save has it checked then.
+        if (AuthoriseBelowPolicy() && Handler().GetRight(QStringLiteral("allow_autocheck"))
+            && !CheckBox()->isChecked())
+            Handler().CheckBill(1);
     }
     ScanBox()->clear();
     FocusScanBox();
     return saved;
+}
+
+bool frmGoodsSale::AuthoriseBelowPolicy()
+{
+    const QString bill = BillNo();
+    Helper& helper = SharedHelper();
+    const tav::RecordSetPtr rs = helper.ExecuteQueryWithParamArray(
+        QStringLiteral("sp_sellingAuth_query"),
+        {QStringLiteral("model_no"), WindowPlan().formName, QStringLiteral("bill_no"), bill});
+    if (!rs) {
+        SetData::ShowErrorDescription();
+        return false;
+    }
+    const QString reason = rs->count() ? rs->value(0, QStringLiteral("reason")).toString().trimmed() : QString();
+    if (reason.isEmpty())
+        return true;
+    helper.ShowMessage(reason);
+    return frmCheckUser::CheckBillAuth(WindowPlan().formName, bill);
+}
+
+void frmGoodsSale::OnCheck(long value)
+{
+    // a line below the selling policy is checked only with a supervisor's authorisation of the bill
+    if (value == 1 && !AuthoriseBelowPolicy())
+        return;
+    BillWindow::OnCheck(value);
 }
 
 void frmGoodsSale::OnCancel()
@@ -585,6 +604,9 @@ void frmGoodsSale::OpenSettlement()
     FormRegistry::instance().OpenShowForm(QStringLiteral("frmGoodsSaleAccount"), false, Q_ARG(QWidget*, this),
                                           Q_ARG(QString, billNo), Q_ARG(tav::Decimal, due),
                                           Q_ARG(bool, editable));
+    // the payments are the bill's too: shown again, it carries them to its printout
+    if (Handler().isView() && KeyControl()->text().trimmed() == billNo)
+        ShowBill(billNo);
     // the next customer's first scan
     FocusScanBox();
 }

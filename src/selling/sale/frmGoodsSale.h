@@ -59,6 +59,7 @@ protected:
     void AfterEdit() override;
     bool OnSave() override;
     void OnCancel() override;
+    void OnCheck(long value) override;
     void CellEdited(tav::Grid& grid, int column) override;
     void Scan() override;
     void showEvent(QShowEvent* event) override;
@@ -81,6 +82,9 @@ private:
     bool IsEntryCell(int row, int column) const;
     void FocusScanBox();
     QString Shop() const;
+    // The saved bill's lines within the selling policy, or a supervisor's authorisation of them given
+    // now (the server says why one is needed, the supervisor types his number and password).
+    bool AuthoriseBelowPolicy();
 
     std::unique_ptr<GoodsSaleLines> lines_;
     tav::Grid* listGrid_ = nullptr;

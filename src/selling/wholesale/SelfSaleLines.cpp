@@ -4,6 +4,7 @@
 #include "ErrorState.h"
 #include "GoodsInSerNo.h"
 #include "Grid.h"
+#include "GridEvents.h"
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
@@ -137,7 +138,12 @@ bool SelfSaleLines::Recalculate(int row, const QString& field)
     } else if (field == u"MSTONE_WGT" || field == u"ASTONE_WGT") {
         steps = {{wgt, selfsale_lines::WgtFormula}};
     } else if (field == u"SALE_PRC" || field == u"DISCOUNT_PRC" || field == u"SALE_WAGE") {
-        steps = {{QStringLiteral("sale_amt"), QStringLiteral("{sale_prc}+{sale_wage}-{discount_prc}")}};
+        // the discount and the amount due follow the new sale amount, so the line never holds a due
+        // amount of an earlier one
+        NormaliseLineValues(row);
+        steps = {{QStringLiteral("sale_amt"), QStringLiteral("{sale_prc}+{sale_wage}-{discount_prc}")},
+                 {QStringLiteral("discount_amt"), QStringLiteral("{sale_amt}*(1-{discount})")},
+                 {QStringLiteral("amt"), QStringLiteral("{sale_amt}*{discount}")}};
     } else if (field == u"SALE_AMT" || field == u"DISCOUNT") {
         NormaliseLineValues(row);
         steps = {{QStringLiteral("discount_amt"), QStringLiteral("{sale_amt}*(1-{discount})")},
@@ -154,6 +160,29 @@ bool SelfSaleLines::Recalculate(int row, const QString& field)
         steps = {{QStringLiteral("cost"), QStringLiteral("{stone_cost}+{sum_wage}+{metal_amt}")}};
     }
     return steps.isEmpty() || WholesaleLines::Evaluate(grid_, row, steps);
+}
+
+bool SelfSaleLines::AcceptGoodsId(tav::GridCellUpdate& update) const
+{
+    const tav::GridColumn* col = grid_.column(update.column);
+    if (!col || col->dataField().compare(u"goods_id", Qt::CaseInsensitive) != 0)
+        return true;
+    const QString typed = update.newValue.toString().trimmed();
+    if (typed.isEmpty())
+        return true;
+    Helper& helper = SharedHelper();
+    const tav::RecordSetPtr rs = helper.GetGoodsIDRS(typed, false);
+    if (rs && rs->count() > 0) {
+        update.newValue = rs->value(0, QStringLiteral("goods_id")).toString().trimmed();
+        return true;
+    }
+    if (rs)
+        helper.ShowMessage(QStringLiteral("main.GoodsID.notExists"), {typed});
+    else
+        SetData::ShowErrorDescription();
+    tav::Err::clear();
+    update.cancel = true;
+    return false;
 }
 
 int SelfSaleLines::AssignNewSerialNumbers()

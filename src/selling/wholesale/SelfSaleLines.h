@@ -9,7 +9,8 @@
 
 namespace tav {
 class Grid;
-}
+struct GridCellUpdate;
+} // namespace tav
 
 class SelfSaleLines
 {
@@ -24,6 +25,10 @@ public:
     static void AddColumns(tav::Grid& grid);
     static void AddManColumns(tav::Grid& grid);
 
+    // A goods id typed into its cell is a catalogue entry (taken as the catalogue writes it) or
+    // nothing: another text is refused with a message and the cell keeps what it had (the update is
+    // cancelled). False when refused.
+    bool AcceptGoodsId(tav::GridCellUpdate& update) const;
     // The rules after a committed edit of `field` (upper case) on `row`; false when a formula failed.
     bool Recalculate(int row, const QString& field);
     // Empty counts and weights become 0, a discount of 0 or none becomes 1, empty points 0.

@@ -6,6 +6,7 @@
 #include "BoundText.h"
 #include "FormRegistry.h"
 #include "Grid.h"
+#include "GridEvents.h"
 #include "GridHelper.h"
 #include "Helper.h"
 #include "SelfSaleLines.h"
@@ -56,6 +57,8 @@ frmGoodsSelfSale::frmGoodsSelfSale(QWidget* parent) : BillWindow(selfsale_window
     GridRow()->setStretchFactor(listMan_, 0);
     lines_ = std::make_unique<SelfSaleLines>(*listGrid_);
     Load();
+    connect(listGrid_, &tav::Grid::beforeColUpdate, this,
+            [this](tav::GridCellUpdate* update) { lines_->AcceptGoodsId(*update); });
 
     // the line delete is PusDelRow; the standard button would do the same
     if (auto* standard = Button("cmdDelRow"))

@@ -103,6 +103,28 @@ class TestEmployee : public QObject
         return !testdb::login(no, password).isEmpty();
     }
 
+    // A shop manager ZGM (role ZGMGR: the employees of his shop), his clerk ZGC and a regional manager
+    // ZGW beside him (role ZGWIDE: every shop), as they start; nobody's password reset yet.
+    void superiorsFixture()
+    {
+        QVERIFY(testdb::superScript(db, QStringLiteral(R"SQL(
+set role tavaro_owner;
+insert into tbRole (role_no, role_name) values ('ZGMGR', '店长'), ('ZGWIDE', '区域经理') on conflict do nothing;
+insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add, allow_edit, allow_dele) values
+  ('ZGMGR', 'frmEmployee', 4, -1, -1, -1, -1), ('ZGWIDE', 'frmEmployee', 1, -1, -1, -1, -1),
+  ('ZGWIDE', 'frmGoodsSale', 1, -1, -1, -1, -1)
+on conflict do nothing;
+delete from tbPasswordResetLog;
+delete from tbDistributed;
+delete from tbSession where empl_no in ('ZGM', 'ZGC', 'ZGW');
+delete from tbEmployee where empl_no in ('ZGM', 'ZGC', 'ZGW');
+insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, dept_level, dept_level1, role_no) values
+  ('ZGM', '店长乙', crypt('boss1', gen_salt('bf', 4)), 'D010101', 'D0101', 'D01', 'ZGMGR'),
+  ('ZGC', '店员丙', crypt('clerk1', gen_salt('bf', 4)), 'D010101', 'D0101', 'D01', 'ZECLERK'),
+  ('ZGW', '经理丁', crypt('wide1', gen_salt('bf', 4)), 'D010101', 'D0101', 'D01', 'ZGWIDE');
+)SQL")));
+    }
+
     static QAbstractButton* button(QWidget& w, const char* name)
     {
         return w.findChild<QAbstractButton*>(QString::fromLatin1(name));
@@ -266,6 +288,104 @@ insert into tbSession (token_hash, empl_no, created_at, expires_at)
         testdb::superExec(db, QStringLiteral("delete from tbDistributed"));
         QCOMPARE(oprt("UPDATE", QStringLiteral("ZC2"), record(QStringLiteral("收银乙"), QStringLiteral("ZEWIDE"))),
                  QStringLiteral("ZC2"));
+    }
+
+    // A shop manager keeps his own clerks, his password resets logged, and not those above him: an edit,
+    // a password reset (through any operate mode) or a delete of an employee whose role goes beyond his
+    // own is refused with nothing written; the administrator keeps everybody.
+    void superiorsAreNotEdited_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("his clerk's password") << "ZGM" << "UPDATE" << "ZGC" << "clerk9" << "ZGC";
+        QTest::newRow("his own password") << "ZGM" << "UPDATE" << "ZGM" << "boss9" << "ZGM";
+        QTest::newRow("a superior's password") << "ZGM" << "UPDATE" << "ZGW" << "taken9" << "!employee.edit.beyondOwn";
+        QTest::newRow("a superior's name") << "ZGM" << "UPDATE" << "ZGW" << "" << "!employee.edit.beyondOwn";
+        QTest::newRow("a superior's password, sent as VIEW") << "ZGM" << "VIEW" << "ZGW" << "taken9" << "!employee.edit.beyondOwn";
+        QTest::newRow("the administrator's password") << "ZGM" << "UPDATE" << "ADMIN" << "taken9" << "!employee.edit.beyondOwn";
+        QTest::newRow("a superior deleted") << "ZGM" << "DELE" << "ZGW" << "" << "!employee.edit.beyondOwn";
+        QTest::newRow("the administrator resets anybody's") << "ADMIN" << "UPDATE" << "ZGW" << "wide9" << "ZGW";
+    }
+    void superiorsAreNotEdited()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, mode);
+        QFETCH(QString, target);
+        QFETCH(QString, password);
+        QFETCH(QString, result);
+        superiorsFixture();
+        const QString name = scalar(QStringLiteral("select empl_name from tbEmployee where empl_no = $1"), {target});
+        const QString role = scalar(QStringLiteral("select role_no from tbEmployee where empl_no = $1"), {target});
+        const QString hash = hashOf(target);
+        if (editor == u"ADMIN")
+            asAdmin();
+        else
+            as(editor, QStringLiteral("boss1"));
+        const QString got = oprt(mode, target,
+                                 {{"empl_name", name + QStringLiteral("改")}, {"password", password},
+                                  {"dept_no", "D010101"}, {"role_no", role}});
+        asAdmin();
+        QCOMPARE(got, result);
+        const bool saved = !result.startsWith(u'!');
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tbEmployee where empl_no = $1 and empl_name = $2"),
+                        {target, saved ? name + QStringLiteral("改") : name}),
+                 QStringLiteral("1"));
+        QCOMPARE(hashOf(target) != hash, saved);
+        QCOMPARE(scalar(QStringLiteral("select coalesce(string_agg(changed_by || '>' || empl_no, ','), '') "
+                                       "from tbPasswordResetLog where at >= localtimestamp(0) - interval '1 minute'")),
+                 saved ? editor + u'>' + target : QString());
+        if (saved)
+            QVERIFY(canLogIn(target, password));
+        asAdmin();
+        testdb::superExec(db, QStringLiteral("delete from tbDistributed"));
+    }
+
+    // The manager in the window: a new password typed on the regional manager's record is refused in the
+    // server's words and kept from the record; the same typed on his clerk's is saved.
+    void windowRefusesASuperior()
+    {
+        superiorsFixture();
+        as(QStringLiteral("ZGM"), QStringLiteral("boss1"));
+        tav::ScopedRecordingDialogs rec;
+        RegisterEmployeeWindows();
+        auto* w = qobject_cast<frmEmployee*>(FormRegistry::instance().Window(QStringLiteral("frmEmployee")));
+        QVERIFY(w);
+        w->resize(1024, 768);
+        w->show();
+        QTreeWidget* tree = w->Tree();
+        const auto typePassword = [&](const QString& empl, const QString& password) {
+            QTreeWidgetItem* node = employeetree::FindNode(tree, QLatin1Char('E') + empl);
+            QVERIFY(node);
+            QVERIFY(user::clickItem(tree, tree->indexFromItem(node)));
+            QCOMPARE(w->KeyControl()->text().trimmed(), empl);
+            QVERIFY(user::click(button(*w, "cmdedit")));
+            QVERIFY2(w->Handler().IsUpdate(), qPrintable(rec->texts().join(u'|')));
+            QVERIFY(user::type(w->Text(1), password));
+            QVERIFY(user::click(button(*w, "cmdsave")));
+        };
+        const QString wideHash = hashOf(QStringLiteral("ZGW"));
+        typePassword(QStringLiteral("ZGW"), QStringLiteral("taken9"));
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY2(rec->texts().first().contains(QStringLiteral("员工ZGW的角色超出您自己的权限，您不能修改或删除此员工！")),
+                 qPrintable(rec->texts().first()));
+        QCOMPARE(hashOf(QStringLiteral("ZGW")), wideHash);
+        rec->clear();
+        rec->replies.push_back(tav::MsgReply::Yes);
+        QVERIFY(user::click(button(*w, "cmdcancel")));
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+
+        rec->clear();
+        typePassword(QStringLiteral("ZGC"), QStringLiteral("clerk9"));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QVERIFY(w->Handler().isView());
+        QCOMPARE(scalar(QStringLiteral("select string_agg(changed_by || '>' || empl_no, ',') from tbPasswordResetLog")),
+                 QStringLiteral("ZGM>ZGC"));
+        FormRegistry::instance().Clear();
+        QVERIFY(canLogIn(QStringLiteral("ZGC"), QStringLiteral("clerk9")));
+        asAdmin();
     }
 
     // The window: the tree, the presets of a department node, the cascade of the combos, the save that

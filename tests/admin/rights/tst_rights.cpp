@@ -176,6 +176,93 @@ private slots:
         QCOMPARE(stored(QStringLiteral("ZZCLERK"), QStringLiteral("frmRight")), QStringLiteral("4:-1,0,0,0,0,0,0,0,0,0"));
     }
 
+    // Rights are weighed against the giver's own before anything is written. The giver ZZ5's role ZZMGR
+    // may edit rights and holds run and add in its own department on frmFieldName; every change is logged.
+    void rightsWithinTheGiversOwn_data()
+    {
+        using R = testdb::DocRow;
+        QTest::addColumn<QString>("giver");
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QList<R>>("rows");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("log");
+        const R adminAsStored{{"role_no", "ADMIN"}, {"right_level", "1"}, {"allow_run", "-1"}, {"allow_add", "-1"},
+                              {"allow_edit", "-1"}, {"allow_dele", "-1"}, {"allow_print", "-1"}, {"allow_check", "-1"},
+                              {"allow_uncheck", "-1"}, {"allow_autocheck", "0"}, {"allow_cost", "-1"}, {"allow_data", "-1"}};
+        R adminLowered = adminAsStored;
+        adminLowered["allow_dele"] = "0";
+        QTest::newRow("within his own")
+            << "ZZ5" << "frmFieldName" << QList<R>{{{"role_no", "ZZR"}, {"allow_run", "-1"}, {"allow_add", "-1"}}} << ""
+            << "ZZR:allow_run 0>-1 by ZZ5, ZZR:allow_add 0>-1 by ZZ5";
+        QTest::newRow("the whole grid, a superior's row as it stands")
+            << "ZZ5" << "frmFieldName" << QList<R>{adminAsStored, {{"role_no", "ZZR"}, {"allow_run", "-1"}}} << ""
+            << "ZZR:allow_run 0>-1 by ZZ5";
+        QTest::newRow("a right he lacks")
+            << "ZZ5" << "frmFieldName" << QList<R>{{{"role_no", "ZZR"}, {"allow_run", "-1"}, {"allow_edit", "-1"}}}
+            << "!right.role.beyondOwn" << "";
+        QTest::newRow("a scope wider than his")
+            << "ZZ5" << "frmFieldName" << QList<R>{{{"role_no", "ZZR"}, {"allow_run", "-1"}, {"right_level", "1"}}}
+            << "!right.role.beyondOwn" << "";
+        QTest::newRow("a superior's row lowered") << "ZZ5" << "frmFieldName" << QList<R>{adminLowered}
+                                                  << "!right.role.beyondOwn" << "";
+        QTest::newRow("his own role raised on the administration module")
+            << "ZZ5" << "sysAdmin" << QList<R>{{{"role_no", "ZZMGR"}, {"allow_run", "-1"}, {"allow_edit", "-1"}}}
+            << "!right.ownRole.raise" << "";
+        QTest::newRow("his own role raised where he may give it")
+            << "ZZ5" << "frmFieldName" << QList<R>{{{"role_no", "ZZMGR"}, {"allow_run", "-1"}, {"allow_edit", "-1"}}}
+            << "!right.ownRole.raise" << "";
+        QTest::newRow("his own role lowered")
+            << "ZZ5" << "frmFieldName" << QList<R>{{{"role_no", "ZZMGR"}, {"allow_add", "0"}}} << ""
+            << "ZZMGR:allow_add -1>0 by ZZ5";
+        QTest::newRow("the administrator gives any role more than it had")
+            << "ADMIN" << "frmFieldName"
+            << QList<R>{{{"role_no", "ZZR"}, {"allow_edit", "-1"}, {"allow_cost", "-1"}, {"right_level", "1"}}} << ""
+            << "ZZR:right_level 4>1 by ADMIN, ZZR:allow_edit 0>-1 by ADMIN, ZZR:allow_cost 0>-1 by ADMIN";
+        QTest::newRow("not even the administrator raises his own role")
+            << "ADMIN" << "frmFieldName" << QList<R>{{{"role_no", "ADMIN"}, {"allow_autocheck", "-1"}}}
+            << "!right.ownRole.raise" << "";
+    }
+
+    void rightsWithinTheGiversOwn()
+    {
+        QFETCH(QString, giver);
+        QFETCH(QString, module);
+        QFETCH(QList<testdb::DocRow>, rows);
+        QFETCH(QString, result);
+        QFETCH(QString, log);
+        tav::ScopedRecordingDialogs rec;
+        QString err;
+        QVERIFY2(testdb::superScript(db, QStringLiteral(R"SQL(
+insert into tbRole (role_no, role_name) values ('ZZMGR', '店长') on conflict do nothing;
+insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, dept_level, dept_level1, role_no)
+values ('ZZ5', '店长乙', crypt('mgr5', gen_salt('bf', 4)), 'D010101', 'D0101', 'D01', 'ZZMGR') on conflict do nothing;
+delete from tbRoleRight where role_no in ('ZZR', 'ZZMGR') and model_no in ('frmFieldName', 'sysAdmin', 'frmRight');
+insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add, allow_edit) values
+  ('ZZMGR', 'frmRight', 4, -1, 0, -1), ('ZZMGR', 'frmFieldName', 4, -1, -1, 0);
+delete from tbRightChangeLog;
+)SQL"), &err), qPrintable(err));
+        const auto rowsNow = [&] {
+            return scalar(QStringLiteral("select string_agg(role_no || '=' || right_level || ':' || concat_ws(',', allow_run, "
+                                         "allow_add, allow_edit, allow_dele, allow_print, allow_check, allow_uncheck, "
+                                         "allow_autocheck, allow_cost, allow_data), ' ' order by role_no) "
+                                         "from tbRoleRight where model_no = '%1'").arg(module));
+        };
+        const QString before = rowsNow();
+        if (giver != u"ADMIN")
+            as(giver, QStringLiteral("mgr5"));
+        const QString got = save(module, rows);
+        as(QStringLiteral("ADMIN"), testdb::env().adminPassword);
+        QCOMPARE(got, result);
+        QCOMPARE(scalar(QStringLiteral("select coalesce(string_agg(format('%s:%s %s>%s by %s', role_no, right_name, old_value, "
+                                       "new_value, changed_by), ', ' order by id), '') from tbRightChangeLog "
+                                       "where model_no = '%1'").arg(module)),
+                 log);
+        if (result.startsWith(u'!'))
+            QCOMPARE(rowsNow(), before);
+        else
+            QVERIFY(rowsNow() != before);
+    }
+
     void runRightTakesEffect_data()
     {
         QTest::addColumn<QString>("run");

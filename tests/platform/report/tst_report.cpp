@@ -9,6 +9,7 @@
 #include "ReportPrint.h"
 #include "ReportPrintViewer.h"
 #include "ReportTemplateFile.h"
+#include "PageFit.h"
 #include "SqliteDatabase.h"
 
 #include <QFile>
@@ -189,6 +190,58 @@ private slots:
         const ReportResult written = writeReportPdf(rep, pdf);
         QVERIFY2(written.ok, qPrintable(written.error));
         QCOMPARE(pdfPageCount(pdf), 2);
+    }
+
+    // A stock summary laid out in the narrow columns of a layout built in code: a value and a total
+    // too wide for their columns, and more columns than the page holds. Every value prints whole,
+    // the last column on the page, as the PDF's text shows.
+    void wideValuesAndColumnsFitThePage()
+    {
+        // a working file of its own: the others count the tables of theirs
+        const QString stockDb = path(QStringLiteral("stock.db"));
+        QFile(stockDb).open(QIODevice::WriteOnly);
+        SqliteDatabase db;
+        QVERIFY(db.open(stockDb));
+        QVERIFY(db.exec(QStringLiteral("create table stock (x integer primary key autoincrement, "
+                                       "goods text(20), label_amt numeric(18,4), cost numeric(18,4))"))
+                    .ok);
+        QVERIFY(db.execBatch(QStringLiteral("insert into stock (goods, label_amt, cost) values (?, ?, ?)"),
+                             {{"足金古法手镯", "267500", "198000.5"}, {"铂金钻石对戒", "937149.02", "1000"}})
+                    .ok);
+        db.close();
+
+        Report rep;
+        ReportDesign& d = rep.design();
+        d.queryText = QStringLiteral("select * from stock order by x");
+        rep.setConnection(stockDb);
+        rep.addField(QStringLiteral("goods"), ReportFieldType::Text);
+        rep.addField(QStringLiteral("label_amt"), ReportFieldType::Float, QStringLiteral("###,###,##0.00"));
+        rep.addField(QStringLiteral("cost"), ReportFieldType::Float, QStringLiteral("###,###,##0.00"));
+        // fourteen columns of 1.4 cm on 18 cm of A4 between the margins; the last one is the cost
+        for (int i = 0; i < 12; ++i)
+            rep.addColumn(QStringLiteral("goods%1").arg(i), QStringLiteral("品名"), QStringLiteral("goods"), 1.4);
+        rep.addColumn(QStringLiteral("label_amt"), QStringLiteral("标签金额"), QStringLiteral("label_amt"), 1.4);
+        rep.addColumn(QStringLiteral("cost"), QStringLiteral("成本"), QStringLiteral("cost"), 1.4);
+        ReportSection& footer = rep.insertReportFooter();
+        for (const char* f : {"label_amt", "cost"}) {
+            ReportBox sum = box(ReportBoxKind::Summary, QStringLiteral("sum_") + QLatin1String(f), 0, 0);
+            sum.dataField = sum.alignColumn = QLatin1String(f);
+            sum.alignment = Qt::AlignRight | Qt::AlignVCenter;
+            footer.boxes << sum;
+        }
+        QVERIFY(rep.fetch().ok);
+
+        const QStringList clipped = pagefit::clippedTexts(layoutReport(rep), d.page.rightMargin * 10);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u'\n')));
+
+        const QString pdf = path(QStringLiteral("stock.pdf"));
+        QVERIFY(writeReportPdf(rep, pdf).ok);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(30000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        for (const char* whole : {"267,500.00", "937,149.02", "1,204,649.02", "198,000.50", "199,000.50", "标签金额", "成本"})
+            QVERIFY2(text.contains(QString::fromUtf8(whole)), qPrintable(QString::fromUtf8(whole) + u'\n' + text));
     }
 
     void quickPrintUsesStoredPageSettings()
@@ -475,11 +528,18 @@ private slots:
         QCOMPARE(buttons.last().at(1).toInt(), 0);
         QCOMPARE(underButton.last(), QStringLiteral("a1"));
 
+        // fitting sizes every column to its widest value and its title, however narrow it was
+        header->resizeSection(0, 10);
+        header->resizeSection(2, 10);
         viewer.fitColumns();
-        int total = 0;
-        for (int i = 0; i < header->count(); ++i)
-            total += header->sectionSize(i);
-        QVERIFY(qAbs(total - view->viewport()->width()) <= header->count());
+        const QFontMetrics fm(view->font());
+        for (int c = 0; c < header->count(); ++c) {
+            QVERIFY(header->sectionSize(c) >= header->sectionSizeHint(c));
+            for (int r = 0; r < view->model()->rowCount(); ++r) {
+                const QString text = view->model()->index(r, c).data().toString();
+                QVERIFY2(header->sectionSize(c) > fm.horizontalAdvance(text), qPrintable(text));
+            }
+        }
     }
 
     void printViewerShowsPages()

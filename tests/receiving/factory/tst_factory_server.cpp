@@ -354,6 +354,89 @@ private slots:
         QCOMPARE(stock("FP-1"), QStringLiteral("D010101 1.0 5.0"));
     }
 
+    // A round trip to the factory keeps each piece's cost build-up and adds the factory's labour where
+    // the bill puts it: a ring back with a processing fee of 50 keeps its metal, stones, setting and
+    // fittings and has 80 + 50 of processing; metal kept by weight comes back at its cost to the cent whatever the
+    // window worked out from a rounded cost per gram; a batch back in three parts adds up to its cost.
+    void roundTripKeepsTheCostBuildUp()
+    {
+        QVERIFY(testdb::superExec(db, "insert into tbGoods (ser_no, type, goods_id, goods_name, goods_type_no, metal_no, "
+                                      "kind_no, sale_kind_no, sale_type_no, stock_manage_no, is_single, wgt, metal_wgt, "
+                                      "metal_prc, metal_cost, mstone_qty, mstone_cost, mstone_wage, astone_qty, astone_cost, "
+                                      "astone_wage, stone_cost, stone_wage, process_wage, wage, fittings_cost, cost) "
+                                      "select 'RT-RING', 'goods', k.goods_id, k.goods_name, k.goods_type_no, k.metal_no, "
+                                      "k.kind_no, k.sale_kind_no, k.sale_type_no, k.stock_manage_no, -1, 5, 5, 13.14, "
+                                      "65.70, 1, 500, 10, 2, 300, 2.5, 800, 15, 80, 95, 200, 1160.70 "
+                                      "from tbGoodsKind k where k.goods_id = 'GR01'")
+                    .ok);
+        QVERIFY(testdb::superExec(db, "insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, "
+                                      "metal_wgt, cost) values ('RT-RING', 'D010101', 'C1', 'C1T1', -1, 1, 5, 5, 1160.70)")
+                    .ok);
+        piece("RT-GOLD", "GW01", "0", "3.7", "1922.1");
+        piece("RT-BATCH", "GC01", "3", "0", "1000");
+        const QString fc = sentToFactory({outLine("RT-RING", "1"), outLine("RT-GOLD", "0", "3.7"),
+                                          outLine("RT-BATCH", "3")});
+        QList<Line> out = stillOut(fc);
+        QCOMPARE(out.size(), 3);
+        // the window: a fee of 50 typed on the ring runs its labour and cost steps; the gold's weight
+        // typed again runs the original cost from the rounded cost per gram (3.7 × 519.4865)
+        Line ring = out[0];
+        ring["process_wage"] = "50";
+        ring["wage"] = "50";
+        ring["cost"] = QString::number(ring["original_cost"].toDouble() + 50, 'f', 2);
+        Line gold = out[1];
+        gold["original_cost"] = "1922.1001";
+        gold["cost"] = "1922.1001";
+        Line part = out[2];
+        part["original_qty"] = "1";
+        part["qty"] = "1";
+        QString key;
+        const QString back = save("GoodsReturnFactory", kBackHeader, {ring, gold, part}, &key);
+        QVERIFY2(!back.isEmpty(), qPrintable(key + tav::Err::current().description));
+        QCOMPARE(check("GoodsReturnFactory", back, 1), QString());
+
+        const auto buildUp = [&](const QString& ser) {
+            return value("select format('metal %s mstone %s/%s astone %s/%s stone %s/%s fittings %s process %s "
+                         "per gram %s plating %s wage %s cost %s', metal_cost::numeric(18,2), mstone_cost::numeric(18,2), "
+                         "mstone_wage::numeric(18,2), astone_cost::numeric(18,2), astone_wage::numeric(18,2), "
+                         "stone_cost::numeric(18,2), stone_wage::numeric(18,2), fittings_cost::numeric(18,2), "
+                         "process_wage::numeric(18,2), metal_wage::numeric(18,2), plating_wage::numeric(18,2), "
+                         "wage::numeric(18,2), cost) from tbGoods where ser_no = $1",
+                         {ser})
+                .toString();
+        };
+        const auto stockCost = [&](const QString& ser) {
+            return value("select sum(cost)::text from tbGoodsStock where ser_no = $1", {ser}).toString();
+        };
+        QCOMPARE(buildUp("RT-RING"),
+                 QStringLiteral("metal 65.70 mstone 500.00/10.00 astone 300.00/2.50 stone 800.00/15.00 fittings 200.00 "
+                                "process 130.00 per gram 0.00 plating 0.00 wage 145.00 cost 1210.7000"));
+        QCOMPARE(stockCost("RT-RING"), QStringLiteral("1210.7000"));
+        QCOMPARE(buildUp("RT-GOLD"), QStringLiteral("metal 0.00 mstone 0.00/0.00 astone 0.00/0.00 stone 0.00/0.00 "
+                                                    "fittings 0.00 process 0.00 per gram 0.00 plating 0.00 wage 0.00 "
+                                                    "cost 1922.1000"));
+        QCOMPARE(stockCost("RT-GOLD"), QStringLiteral("1922.1000"));
+
+        // the other two pieces of the batch come back one at a time: the three parts make 1000
+        for (int i = 0; i < 2; ++i) {
+            out = stillOut(fc);
+            QCOMPARE(out.size(), 1);
+            part = out[0];
+            part["original_qty"] = "1";
+            part["qty"] = "1";
+            const QString more = save("GoodsReturnFactory", kBackHeader, {part}, &key);
+            QVERIFY2(!more.isEmpty(), qPrintable(key + tav::Err::current().description));
+            QCOMPARE(check("GoodsReturnFactory", more, 1), QString());
+        }
+        QCOMPARE(value("select string_agg(original_cost::text, ' ' order by bill_no) from tbGoodsReturnFactory_dtl "
+                       "where out_factory_ser_no = 'RT-BATCH'")
+                     .toString(),
+                 QStringLiteral("333.3333 333.3334 333.3333"));
+        QCOMPARE(value("select sum(original_cost)::text from tbGoodsReturnFactory_dtl where out_factory_ser_no = 'RT-BATCH'")
+                     .toString(),
+                 QStringLiteral("1000.0000"));
+    }
+
     void sendRefused_data()
     {
         QTest::addColumn<QList<Line>>("lines");

@@ -306,6 +306,47 @@ private slots:
         QVERIFY(fieldNames(*rows).contains(S("标签价")));
     }
 
+    // The longest serial the numbering makes, seventeen characters, prints whole on its label: the
+    // text, and the bar code a scanner reads back.
+    void longSerialsPrintWhole()
+    {
+        QString err;
+        QVERIFY2(testdb::superScript(db, QStringLiteral(R"SQL(
+set role tavaro_owner;
+insert into tbGoods
+select (jsonb_populate_record(null::tbGoods, to_jsonb(g) || jsonb_build_object('ser_no', s.n, 'source_bill_no', 'ZLONG1'))).*
+  from tbGoods g, (values ('2612AU75000000001'), ('2612AU75000000002')) s(n)
+ where g.ser_no = (select min(ser_no) from tbStockFlow where bill_no = 'QCD020101');
+insert into tbStockFlow (ser_no, model, form_name, bill_no, seq_no, bill_date, flow_type, from_dept, to_dept,
+                         to_store, to_box, qty, wgt, metal_wgt, cost, sign, empl_no, create_date)
+select s.n, f.model, f.form_name, 'ZLONG1', f.seq_no, f.bill_date, f.flow_type, f.from_dept, f.to_dept,
+       f.to_store, f.to_box, f.qty, f.wgt, f.metal_wgt, f.cost, f.sign, f.empl_no, f.create_date
+  from tbStockFlow f, (values ('2612AU75000000001'), ('2612AU75000000002')) s(n)
+ where f.flow_id = (select min(flow_id) from tbStockFlow where bill_no = 'QCD020101');
+)SQL"), &err), qPrintable(err));
+        as(QStringLiteral("E0010"));
+        frmLabelPrint* w = freshWindow();
+        tav::ScopedRecordingDialogs rec;
+        showByName(w, QString(), QStringLiteral("2612AU75000000001"), QStringLiteral("2612AU75000000002"));
+        const QStringList wanted{QStringLiteral("2612AU75000000001"), QStringLiteral("2612AU75000000002")};
+        QCOMPARE(serials(*w), wanted);
+        click(*w, "cmdPrintAll");
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        frmPrint* preview = w->PrintWindow();
+        QVERIFY(preview && preview->CurrentReport());
+        const QString pdf = work.path() + QStringLiteral("/long.pdf");
+        tav::ReportPrintViewer* viewer = preview->GRPrintViewer();
+        viewer->printer()->setOutputFormat(QPrinter::PdfFormat);
+        viewer->printer()->setOutputFileName(pdf);
+        QVERIFY(user::click(viewer, "cmdPrintNow"));
+        const QString printed = printhands::pdfText(pdf);
+        for (const QString& serial : wanted)
+            QVERIFY2(printed.contains(serial), qPrintable(printed));
+        QStringList read = printhands::pdfBarcodes(pdf);
+        read.sort();
+        QCOMPARE(read, wanted);
+    }
+
     void databaseNames_data()
     {
         QTest::addColumn<QString>("setting");

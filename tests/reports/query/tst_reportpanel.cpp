@@ -8,17 +8,21 @@
 #include "Helper.h"
 #include "MessageSeam.h"
 #include "OperatorNo.h"
+#include "PageFit.h"
+#include "PrintHands.h"
 #include "QueryRegistration.h"
 #include "Report.h"
 #include "ReportDisplayViewer.h"
 #include "ReportHelper.h"
 #include "ReportLayout.h"
+#include "ReportPrintViewer.h"
 #include "SetData.h"
 #include "TestDb.h"
 #include "UserInput.h"
 #include "frmQuery.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -58,6 +62,39 @@ insert into tbFieldName (model_no, field_name, chinese_name, control_type, forma
   ('RP1', 'dept_no', '部门', 'TDBText', '', -1), ('RP1', 'dept_name', '部门名', 'TDBText', '', 0),
   ('RP1', 'qty', '件数', 'TDBNumber', 'amt', -1), ('RP1', 'amt', '金额', 'TDBNumber', 'amt', -1),
   ('RP1', 'cost', '成本', 'TDBNumber', 'amt', -1);
+reset role;
+)SQL";
+
+// A stock summary of fourteen columns (more than A4 holds at the width of a layout built in code),
+// with values and totals too wide for that width.
+const char* const kStockSumFixture = R"SQL(
+set role tavaro_owner;
+create function rpt_TestStockSum(t text default null)
+returns setof refcursor language plpgsql stable security definer set search_path = public, pg_temp
+as $$
+declare c refcursor;
+begin
+  return next fn_dir('result');
+  open c for select * from (values
+      ('天河店', '足金古法手镯', '手镯', '足金', 3.00, 98.50, 98.50, 0.00, 1.00, 2675.00, 267500.00, 45000.00, 0.00, 198000.50),
+      ('北京路店', '铂金钻石对戒', '对戒', '铂金', 2.00, 12.30, 11.80, 0.62, 2.00, 9371.49, 937149.02, 3200.00, 81000.00, 1000.00))
+    x(dept_name, goods_name, kind_name, metal_name, qty, wgt, metal_wgt, stone_wgt, cost_prc, label_prc, label_amt,
+      metal_cost, stone_cost, cost);
+  return next c;
+end $$;
+grant execute on function rpt_TestStockSum to tavaro_app;
+insert into tbModel (model_no, model_name, parent_model_no, img, report_name, seq_no, visible, in_menu) values
+  ('RP2', '库存汇总样例', 'M09', 'report', 'rpt_TestStockSum', 99, 1, 1);
+insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_cost)
+select role_no, 'RP2', right_level, allow_run, allow_cost from tbRoleRight where model_no = 'R01';
+insert into tbFieldName (model_no, field_name, chinese_name, control_type, format_no, visible) values
+  ('RP2', 'dept_name', '部门', 'TDBText', '', -1), ('RP2', 'goods_name', '品名', 'TDBText', '', -1),
+  ('RP2', 'kind_name', '品类', 'TDBText', '', -1), ('RP2', 'metal_name', '成色', 'TDBText', '', -1),
+  ('RP2', 'qty', '件数', 'TDBNumber', 'amt', -1), ('RP2', 'wgt', '重量', 'TDBNumber', 'amt', -1),
+  ('RP2', 'metal_wgt', '金重', 'TDBNumber', 'amt', -1), ('RP2', 'stone_wgt', '石重', 'TDBNumber', 'amt', -1),
+  ('RP2', 'cost_prc', '成本价', 'TDBNumber', 'amt', -1), ('RP2', 'label_prc', '标签价', 'TDBNumber', 'amt', -1),
+  ('RP2', 'label_amt', '标签金额', 'TDBNumber', 'amt', -1), ('RP2', 'metal_cost', '金料成本', 'TDBNumber', 'amt', -1),
+  ('RP2', 'stone_cost', '石料成本', 'TDBNumber', 'amt', -1), ('RP2', 'cost', '成本', 'TDBNumber', 'amt', -1);
 reset role;
 )SQL";
 
@@ -193,6 +230,7 @@ private slots:
         db = testdb::createDatabase(QStringLiteral("demo"));
         QString err;
         QVERIFY2(testdb::superScript(db, QString::fromUtf8(panel_test::kPanelFixture), &err), qPrintable(err));
+        QVERIFY2(testdb::superScript(db, QString::fromUtf8(panel_test::kStockSumFixture), &err), qPrintable(err));
         QCOMPARE(testdb::connectShared(db), 1);
         ReleaseSharedHelper();
         RegisterQueryWindows();
@@ -561,7 +599,94 @@ private slots:
         QCOMPARE(w->reportObject()->design().detail.alternateColor, QColor(255, 255, 255));
         click(w.get(), "PushButton4");
         QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("PrintPreview")});
-        QVERIFY(w->reportObject()->design().detail.repeatTitle);
+    }
+
+    // The print preview puts the column titles on top of every page of what it shows, and leaves
+    // the design alone: a template whose titles stand on the first page only keeps them there when
+    // it is saved after a preview.
+    void previewLeavesTheDesign()
+    {
+        using panel_test::U;
+        login(QStringLiteral("E0010"));
+        tav::ScopedRecordingDialogs rec;
+        QTemporaryDir folder;
+        ReportHelper::SetReportFolder(folder.path() + u'/');
+        const QString file = folder.path() + QStringLiteral("/RP1-首页标题.grf");
+        {
+            const auto built = queried();
+            QVERIFY(built->reportObject());
+            tav::Report fixture = *built->reportObject();
+            fixture.design().detail.repeatTitle = false;
+            QVERIFY(fixture.saveToFile(file).ok);
+        }
+        const auto w = queried();
+        const QList<QListWidgetItem*> found = w->templateList()->findItems(U("首页标题"), Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        QVERIFY(user::clickItem(w->templateList(), w->templateList()->indexFromItem(found.first())));
+        QVERIFY(!w->reportObject()->design().detail.repeatTitle);
+        const tav::ReportDetailGrid before = w->reportObject()->design().detail;
+
+        rec->dialogActions.push_back([](QDialog& preview) {
+            auto* viewer = preview.findChild<tav::ReportPrintViewer*>(QStringLiteral("GRPrintViewer"));
+            QVERIFY(viewer && viewer->report());
+            QVERIFY(viewer->report()->design().detail.repeatTitle);
+        });
+        click(w.get(), "PushButton4");
+        QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("PrintPreview")});
+        QVERIFY(w->reportObject()->design().detail == before);
+        rec->clear();
+        click(w.get(), "PushButton2");
+        QCOMPARE(rec->texts(), QStringList{U("保存成功！")});
+        tav::Report saved;
+        QVERIFY(saved.loadFromFile(file).ok);
+        QVERIFY(!saved.design().detail.repeatTitle);
+    }
+
+    // A stock summary in the layout built in code, its columns too narrow for their values and too
+    // many for the page: fitted on screen, every column shows its widest value; printed to PDF from
+    // the preview, every value and total prints whole, the last column on the page.
+    void stockSummaryFitsScreenAndPaper()
+    {
+        using panel_test::U;
+        login(QStringLiteral("E0010"));
+        tav::ScopedRecordingDialogs rec;
+        QTemporaryDir folder;
+        ReportHelper::SetReportFolder(folder.path() + u'/');
+        auto w = std::make_unique<frmQuery>();
+        w->resize(1200, 600);
+        w->ShowForm(QStringLiteral("RP2"), QStringLiteral("RP2"), QStringLiteral("rpt_TestStockSum"));
+        w->show();
+        click(w.get(), "cmdQuery");
+        QVERIFY(w->reportObject());
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+
+        click(w.get(), "cmdfit");
+        QTableView* view = w->viewer()->view();
+        const QFontMetrics fm(view->font());
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            for (int r = 0; r < view->model()->rowCount(); ++r) {
+                const QString text = view->model()->index(r, c).data().toString();
+                QVERIFY2(view->horizontalHeader()->sectionSize(c) > fm.horizontalAdvance(text), qPrintable(text));
+            }
+
+        const QString pdf = folder.path() + QStringLiteral("/stock.pdf");
+        QStringList clipped{QStringLiteral("no preview")};
+        rec->dialogActions.push_back([&clipped](QDialog& preview) {
+            // the pages as the preview lays them out, then written as PDF by its button
+            auto* viewer = preview.findChild<tav::ReportPrintViewer*>(QStringLiteral("GRPrintViewer"));
+            QVERIFY(viewer && viewer->report());
+            clipped = pagefit::clippedTexts(tav::layoutReport(*viewer->report()),
+                                            viewer->report()->design().page.rightMargin * 10);
+            QVERIFY(user::click(&preview, QStringLiteral("cmdExportPdf")));
+        });
+        rec->dialogActions.push_back(user::chooseFile(pdf));
+        click(w.get(), "PushButton4");
+        QCOMPARE(rec->dialogsShown, (QStringList{QStringLiteral("PrintPreview"), QStringLiteral("PdfFileDialog")}));
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u'\n')));
+        const QString text = printhands::pdfText(pdf);
+        for (const char* whole : {"267,500.00", "937,149.02", "1,204,649.02", "198,000.50", "199,000.50",
+                                  "81,000.00", "标签金额", "成本"})
+            QVERIFY2(text.contains(U(whole)), qPrintable(U(whole) + u'\n' + text));
     }
 
     // A user without the cost right who marks the cost column shown and breaks a later row still

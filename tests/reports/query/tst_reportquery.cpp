@@ -978,6 +978,92 @@ private slots:
     }
 
 
+    // The security log through the report window, as the administrator types, picks and clicks: every
+    // kind of event of the dates asked for, in Chinese, one kind when he picks it; the head office's
+    // manager, who may run every other report, is refused it.
+    void securityLog()
+    {
+        tav::ScopedRecordingDialogs rec;
+        // a real refusal of a password, and what the other guards recorded, a day ago and forty days ago
+        testdb::logout();
+        QVERIFY(testdb::login(QStringLiteral("E0002"), QStringLiteral("wrong")).isEmpty());
+        QString err;
+        QVERIFY2(testdb::superScript(db, QStringLiteral(R"SQL(
+insert into tbRoleChangeLog (empl_no, old_role_no, new_role_no, changed_by, at) values
+  ('E0003', 'R02', 'R01', 'E0001', localtimestamp(0) - interval '1 day'),
+  ('E0005', 'R02', 'R01', 'E0004', localtimestamp(0) - interval '40 days');
+insert into tbRightChangeLog (role_no, model_no, right_name, old_value, new_value, changed_by, at) values
+  ('R02', 'frmGoodsPrice', 'allow_run', 0, -1, 'ADMIN', localtimestamp(0) - interval '1 day'),
+  ('R02', 'frmGoodsPrice', 'right_level', 4, 1, 'ADMIN', localtimestamp(0) - interval '1 day');
+insert into tbPasswordResetLog (empl_no, changed_by, at) values ('E0002', 'E0001', localtimestamp(0) - interval '1 day');
+insert into tbSellingOverride (model_no, bill_no, seq_no, ser_no, what, value, allowed, granted_by, checked_by, at)
+  values ('GoodsSale', 'XS99999999', 1, 'SEC0001', 'sale_prc', 1, 17250, 'E0001', 'E0002', localtimestamp(0) - interval '1 day');
+insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, granted_by, granted_at)
+  values ('frmGoodsSale', 'XS99999999', 'allow_data', '\x00', 'E0002', 'E0001', localtimestamp(0) - interval '1 day');
+insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, granted_by, granted_at, used_at)
+  values ('frmGoodsSale', 'XS99999998', 'policy', '\x00', 'E0002', 'E0001', localtimestamp(0) - interval '1 day',
+          localtimestamp(0) - interval '1 day');
+)SQL"), &err), qPrintable(err));
+
+        // what the window shows, one line a row: the visible columns' texts, by their Chinese titles
+        const auto shown = [](frmQuery& w, const QStringList& titles) {
+            QTableView* view = w.viewer()->view();
+            QList<int> columns;
+            for (const QString& title : titles)
+                for (int c = 0; c < view->model()->columnCount(); ++c)
+                    if (!view->isColumnHidden(c) && view->model()->headerData(c, Qt::Horizontal).toString() == title)
+                        columns << c;
+            QStringList rows;
+            for (int r = 0; r < view->model()->rowCount(); ++r) {
+                QStringList cells;
+                for (int c : columns)
+                    cells << view->model()->index(r, c).data().toString();
+                rows << cells.join(u'|');
+            }
+            return rows;
+        };
+        const QStringList titles{S("类别"), S("操作人"), S("对象"), S("项目"), S("原值"), S("新值"), S("说明")};
+
+        QVERIFY(!testdb::login(QStringLiteral("ADMIN"), testdb::env().adminPassword).isEmpty());
+        SetOperatorNo(QStringLiteral("ADMIN"));
+        const auto w = window(QStringLiteral("R11"), QStringLiteral("rpt_SecurityLog"));
+        ConditionPanel* panel = w->conditionPanel();
+        QVERIFY(user::type(panel->FindConditionControl(QStringLiteral("begin_date")),
+                           QDate::currentDate().addDays(-7).toString(QStringLiteral("yyyy-MM-dd"))));
+        QVERIFY(user::type(panel->FindConditionControl(QStringLiteral("end_date")),
+                           QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+        query(*w);
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QStringList rows = shown(*w, titles);
+        rows.sort();
+        QStringList all{
+            S("主管授权|E0001|XS99999999|数据|||申请人 E0002 林小燕"),
+            S("主管授权|E0001|XS99999998|低于销售策略的售价|||申请人 E0002 林小燕，已用于审核"),
+            S("低于政策销售|E0002|XS99999999|第1行 售价|17250|1|授权人 E0001 陈国强"),
+            S("密码错误||E0002|密码错误|||"),
+            S("密码重置|E0001|E0002|密码||已重置|"),
+            S("权限变更|ADMIN|R02|价格政策单：数据权限|本部门|全部部门|"),
+            S("权限变更|ADMIN|R02|价格政策单：运行|否|是|"),
+            S("角色变更|E0001|E0003|角色|R02 营业员|R01 店长|"),
+        };
+        all.sort();
+        QCOMPARE(rows, all);
+
+        // one kind, picked from its list
+        QVERIFY(user::pick(panel->FindConditionCombo(QStringLiteral("log_kind_no")), S("角色变更")));
+        query(*w);
+        QCOMPARE(shown(*w, titles), QStringList{S("角色变更|E0001|E0003|角色|R02 营业员|R01 店长|")});
+
+        // nobody but the administrator's role may read it
+        as(QStringLiteral("E0010"));
+        const auto refused = window(QStringLiteral("R11"), QStringLiteral("rpt_SecurityLog"));
+        rec->clear();
+        query(*refused);
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY2(rec->texts().first().contains(S("您没有安全日志的操作权限！")), qPrintable(rec->texts().first()));
+        QVERIFY(!refused->resultRS());
+    }
+
     // A grouped report through the export button: the option dialog, the file dialog offering
     // report.xlsx, and a workbook whose subtotal rows and total row hold the right sums as values.
     void groupedExport()

@@ -55,12 +55,25 @@ update tbRoleRight set allow_edit = -1 where role_no = 'SUP' and model_no = 'frm
 insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, stock_manage_no,
                      is_single, status, wgt, metal_wgt, label_prc, sale_wage, cost) values
   ('B1', 'G2', '足金吊坠', '01', 'AU', 'R', 1, 0, 0, 0, 0, 0, 0, 0, 0),
-  ('W1', 'G3', '足金料', '01', 'AU', 'R', 1, 1, 0, 0, 0, 0, 0, 0, 0);
+  ('W1', 'G3', '足金料', '01', 'AU', 'R', 1, 1, 0, 0, 0, 0, 0, 0, 0),
+  ('B9', 'G2', '足金手链', '01', 'AU', 'R', 1, 0, 0, 0, 0, 0, 0, 0, 0);
 insert into tbGoodsSale (bill_no, dept_no, check_status, sum_amt) values ('XS9001', 'D010101', 1, 7000);
 insert into tbGoodsSale_dtl (bill_no, seq_no, ser_no, goods_name, stock_manage_no, qty, wgt, metal_wgt, cost, amt,
                              sale_amt, sum_wage, store_no, box_no) values
   ('XS9001', 1, 'B1', '足金吊坠', 0, 3, 6, 6, 900, 3000, 3000, 30, 'C1', 'C1T1'),
   ('XS9001', 2, 'W1', '足金料', 1, 1, 10, 9.5, 2000, 4000, 4000, 0, 'C1', 'C1T1');
+-- "XS9002": member V1 bought 3 pieces of the batch for 3000 and earned 300 points; "XS9003" is a sale
+-- of the branch. The clerk S1 of the shop sells and checks there.
+insert into tbVIP (vip_no, vip_name, vip_level_no, dept_no, check_status) values ('V2', '李会员', 'G1', 'D010101', 1);
+insert into tbVIP_points (vip_no, points_type_no, sum_point, current_point) values ('V1', '99', 300, 300), ('V2', '99', 50, 50);
+insert into tbGoodsSale (bill_no, dept_no, vip_no, check_status, sum_amt, sum_points) values
+  ('XS9002', 'D010101', 'V1', 1, 3000, 300), ('XS9003', 'D010102', '', 1, 1000, 0);
+insert into tbGoodsSale_dtl (bill_no, seq_no, ser_no, goods_name, stock_manage_no, qty, wgt, metal_wgt, cost, amt,
+                             sale_amt, sum_wage, points, store_no, box_no) values
+  ('XS9002', 1, 'B9', '足金手链', 0, 3, 6, 6, 900, 3000, 3000, 30, 300, 'C1', 'C1T1'),
+  ('XS9003', 1, 'B9', '足金手链', 0, 1, 2, 2, 300, 1000, 1000, 10, 0, 'C2', 'C2T1');
+update tbRoleRight set allow_add = -1, allow_check = -1, allow_uncheck = -1
+ where role_no = 'SUP' and model_no = 'frmGoodsSale';
 )SQL";
 
 QString today()
@@ -137,6 +150,14 @@ class TestCheckout : public QObject
         const QString key = ds ? QString() : tav::Err::current().hint;
         tav::Err::clear();
         return key;
+    }
+
+    // The type-"99" balances of the members V1 and V2.
+    QString points()
+    {
+        return superValue("select string_agg(format('%s %s', vip_no, current_point::numeric(18,0)), ' ' order by vip_no) "
+                          "from tbVIP_points where points_type_no = '99' and vip_no in ('V1', 'V2')")
+            .toString();
     }
 
     QString bookings(const QString& bill)
@@ -644,6 +665,108 @@ private slots:
         QCOMPARE(refused, QStringList{QStringLiteral("main.goodsSale.noSale")});
         QCOMPARE(superValue("select qty::numeric(18,0)::text from tbGoodsStock where ser_no = 'B1' and box_no = 'C1T1'").toString(),
                  QStringLiteral("2"));
+    }
+
+    // ---- the points and the shop of a return ----
+
+    void returnTakesBackTheSalesPoints_data()
+    {
+        QTest::addColumn<QString>("vip");
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("balances");
+        // V1 bought 3 pieces for 3000 and earned 300 points; V2 holds 50
+        QTest::newRow("the member's own return") << "V1" << "-3" << "V1 0 V2 50";
+        QTest::newRow("a return bill without a member") << "" << "-3" << "V1 0 V2 50";
+        QTest::newRow("a return bill naming another member") << "V2" << "-3" << "V1 0 V2 50";
+        QTest::newRow("one piece of three") << "" << "-1" << "V1 200 V2 50";
+    }
+
+    // A return takes its share of the sale's points from the member of the sale, whatever member the
+    // return bill names; an uncheck gives them back.
+    void returnTakesBackTheSalesPoints()
+    {
+        QFETCH(QString, vip);
+        QFETCH(QString, qty);
+        QFETCH(QString, balances);
+        superValue("update tbVIP_points set current_point = case vip_no when 'V1' then 300 else 50 end, "
+                   "sum_point = case vip_no when 'V1' then 300 else 50 end "
+                   "where points_type_no = '99' returning 1");
+        Line back = giveBack("B9", 1, qty, QString::number(qty.toInt() * 2));
+        back["goods_sale_no"] = "XS9002";
+        QString key;
+        const QString bill = saveSale({back}, vip, &key);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        QCOMPARE(superValue("select points::numeric(18,0)::text from tbGoodsSale_dtl where bill_no = $1", {bill}).toString(),
+                 QString::number(qty.toInt() * 100));
+        QCOMPARE(check(bill, 1), QString());
+        QCOMPARE(points(), balances);
+        QCOMPARE(check(bill, 0), QString());
+        QCOMPARE(points(), QStringLiteral("V1 300 V2 50"));
+        superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
+    }
+
+    // A return never takes a member's balance below zero: refused at the save and, when he spent his
+    // points meanwhile, at the check, with nothing put back into stock or refunded.
+    void returnNeverTakesPointsBelowZero()
+    {
+        Line back = giveBack("B9", 1, "-3", "-6");
+        back["goods_sale_no"] = "XS9002";
+        superValue("update tbVIP_points set current_point = 120 where vip_no = 'V1' and points_type_no = '99' returning 1");
+        QString key;
+        QVERIFY(saveSale({back}, {}, &key).isEmpty());
+        QCOMPARE(key, QStringLiteral("goodsSale.return.points"));
+        superValue("update tbVIP_points set current_point = 300 where vip_no = 'V1' and points_type_no = '99' returning 1");
+        const QString bill = saveSale({back}, {}, &key);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        superValue("update tbVIP_points set current_point = 100 where vip_no = 'V1' and points_type_no = '99' returning 1");
+        const QString stock = superValue("select coalesce(sum(qty), 0)::text from tbGoodsStock where ser_no = 'B9'").toString();
+        QCOMPARE(check(bill, 1), QStringLiteral("goodsSale.return.points"));
+        QCOMPARE(superValue("select coalesce(sum(qty), 0)::text from tbGoodsStock where ser_no = 'B9'").toString(), stock);
+        QCOMPARE(superValue("select count(*) from tbFAccountFlow where bill_no = $1", {bill}).toInt(), 0);
+        QCOMPARE(points().left(6), QStringLiteral("V1 100"));
+        superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
+    }
+
+    // A clerk takes back only sales of the shops his rights reach, the return look-up's scope: another
+    // shop's sale named by its bill and line is refused at his save, and at his check of a bill someone
+    // else saved, with nothing put into stock or refunded from his till; his own shop's sale comes back.
+    void returnOfAnotherShopsSaleRefused()
+    {
+        Line foreign = giveBack("B9", 1, "-1", "-2");
+        foreign["goods_sale_no"] = "XS9003";
+        Line own = giveBack("B9", 1, "-1", "-2");
+        own["goods_sale_no"] = "XS9002";
+        const auto clerkSaves = [&](const Line& line) {
+            auto c = testdb::clientConnection(db, otherToken);
+            return c->exec(QStringLiteral("select count(*) from sp_goodssale_oprt(operatemode => 'NEW', keyvalue => 'XS', "
+                                          "main => $1, grid => $2, metal => '<ROOT></ROOT>', man => '<ROOT></ROOT>')"),
+                           {testdb::requestDoc({Line{{"bill_date", today()}, {"dept_no", "D010101"}}}),
+                            testdb::requestDoc({line})});
+        };
+        const auto clerkChecks = [&](const QString& bill) {
+            auto c = testdb::clientConnection(db, otherToken);
+            auto r = c->exec(QStringLiteral("select count(*) from sp_goodssale_check(keyvalue => $1, check_value => 1)"),
+                             {bill});
+            return r.ok ? QString() : r.error.hint;
+        };
+        const QString stock = superValue("select coalesce(sum(qty), 0)::text from tbGoodsStock where ser_no = 'B9'").toString();
+        auto saved = clerkSaves(foreign);
+        QVERIFY(!saved.ok);
+        QCOMPARE(saved.error.hint, QStringLiteral("goodsSale.return.noSale"));
+        // saved by head office, whose rights reach every shop, the clerk cannot check it either
+        QString key;
+        const QString bill = saveSale({foreign}, {}, &key);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        QCOMPARE(clerkChecks(bill), QStringLiteral("goodsSale.return.noSale"));
+        QCOMPARE(superValue("select coalesce(sum(qty), 0)::text from tbGoodsStock where ser_no = 'B9'").toString(), stock);
+        QCOMPARE(superValue("select count(*) from tbFAccountFlow where bill_no = $1", {bill}).toInt(), 0);
+        superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
+        // his own shop's sale: saved and checked
+        QVERIFY(clerkSaves(own).ok);
+        const QString mine = superValue("select max(bill_no)::text from tbGoodsSale where create_man = 'S1'").toString();
+        QCOMPARE(clerkChecks(mine), QString());
+        QCOMPARE(check(mine, 0), QString());
+        superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {mine});
     }
 
     // ---- the return dialog ----

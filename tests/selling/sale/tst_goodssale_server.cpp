@@ -171,10 +171,6 @@ private slots:
         QTest::addColumn<QList<Line>>("metal");
         QTest::addColumn<QString>("refusal");
         const QList<Line> none;
-        Line typedLow = goods("P1", "5", "0.7");
-        Line amtLow = goods("P1", "5");
-        amtLow["amt"] = "2000"; // a typed amount that gives a multiplier of 0.667 with discount 1
-        amtLow["discount_amt"] = "1000";
         const auto coupon = [](const QString& no, const QString& value) {
             Line l = goods("P1", "5");
             l["cash_no"] = no;
@@ -190,10 +186,6 @@ private slots:
             return Line{{"ser_no", ser}, {"wgt", "10"}, {"loss_rate", loss}, {"return_wgt", "9.8"}, {"box_no", box},
                         {"sale_prc", "500"}, {"goods_sale_metal_id", "M1"}};
         };
-        QTest::newRow("discount below the limit") << QList<Line>{typedLow} << header() << none
-                                                  << "goodsSale.discount.limit";
-        QTest::newRow("amount implying a discount below the limit") << QList<Line>{amtLow} << header() << none
-                                                                    << "goodsSale.discount.limit";
         QTest::newRow("another date without the right")
             << QList<Line>{goods("P1", "5")} << header({}, QDate::currentDate().addDays(-1).toString(Qt::ISODate))
             << none << "goodsSale.date.noRight";

@@ -117,6 +117,12 @@ private slots:
         QString err;
         QVERIFY2(testdb::superScript(db, QString::fromUtf8(sale_fixture::kSql), &err), qPrintable(err));
         QCOMPARE(testdb::connectShared(db), 1);
+        // the supervisor S1 may set the shop's selling policy, so he may authorise a price below it
+        QVERIFY2(testdb::superScript(db, QStringLiteral(
+                     "set role tavaro_owner; insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_edit) "
+                     "select 'SUP', f, 4, -1, -1 from unnest(array['frmGoodsPrice', 'frmTempGoodsPrice', 'frmDiscount']) f;"),
+                                     &err),
+                 qPrintable(err));
         QVERIFY(!testdb::login().isEmpty());
         SetOperatorNo(QStringLiteral("ADMIN"));
         ReleaseSharedHelper();
@@ -372,8 +378,9 @@ private slots:
         QCOMPARE(number(*w, 0, "discount_amt"), QStringLiteral("601.13"));
         QCOMPARE(user::focusedName(), QStringLiteral("listGrid"));
 
-        // 600 a gram is below the policy's price: the server refuses the save with its message, and the
-        // supervisor's authorisation asked then lets the same bill save
+        // 600 a gram is below the policy's price: the bill is saved, the window says why it cannot be
+        // checked as it stands and asks the shop's manager at once; his authorisation is kept for this
+        // bill as saved
         rec->clear();
         rec->dialogActions.push_back([&](QDialog& d) {
             QVERIFY(user::type(&d, QStringLiteral("txtUserNo"), QStringLiteral("S1")));
@@ -387,7 +394,9 @@ private slots:
         QVERIFY2(rec->texts().constFirst().contains(QStringLiteral("3000")), qPrintable(rec->texts().join(u'|')));
         const QString bill = w->KeyControl()->text().trimmed();
         QVERIFY(bill.startsWith(u"XS"));
-        QCOMPARE(scalar("select granted_by::text from tbBillAuth where bill_no = $1", {bill}), QStringLiteral("S1"));
+        QCOMPARE(scalar("select check_status from tbGoodsSale where bill_no = $1", {bill}), QStringLiteral("0"));
+        QCOMPARE(scalar("select granted_by::text from tbBillAuth where bill_no = $1 and used_at is null", {bill}),
+                 QStringLiteral("S1"));
         QCOMPARE(scalar("select amt::numeric(18,2)::text from tbGoodsSale_dtl where bill_no = $1", {bill}),
                  QStringLiteral("2410.87"));
         QCOMPARE(number(*w, 0, "amt"), QStringLiteral("2410.87"));
@@ -401,10 +410,19 @@ private slots:
         QCOMPARE(w->Lines().Text(*w->listGrid(), 0, QStringLiteral("ser_no")), QStringLiteral("P1"));
         QCOMPARE(rec->texts(), QStringList{SharedHelper().GetLocalMessage(12002)});
 
+        // the check spends the authorisation: checked again after an uncheck, the manager is asked again
+        rec->clear();
         QVERIFY(user::click(w.get(), QStringLiteral("cmdcheck")));
         QCOMPARE(scalar("select check_status from tbGoodsSale where bill_no = $1", {bill}), QStringLiteral("1"));
         QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no = 'P1'"), QStringLiteral("0"));
+        QCOMPARE(rec->dialogsShown, QStringList{});
         QVERIFY(user::click(w.get(), QStringLiteral("cmduncheck")));
+        QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no = 'P1'"), QStringLiteral("1"));
+        rec->clear();
+        rec->dialogActions.push_back([&](QDialog& d) { QVERIFY(user::click(&d, QStringLiteral("cmdCancel1"))); });
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdcheck")));
+        QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
+        QCOMPARE(scalar("select check_status from tbGoodsSale where bill_no = $1", {bill}), QStringLiteral("0"));
         QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no = 'P1'"), QStringLiteral("1"));
         w->close();
     }

@@ -1,8 +1,10 @@
-// The money rules of a retail sale on the server, called as a clerk's till calls them: a line priced,
-// discounted or summed below the selling policy, or below zero, is refused at save and again at check
-// with the window's message, and nothing is booked; a sale within the policy passes; a supervisor's
-// authorisation of the bill lets a price below the policy pass and is kept with the bill. Every
-// refusal the server functions raise has a text, so no till shows a bare key.
+// The money rules of a retail sale on the server, called as a clerk's till calls them: a line below
+// zero is refused at save; a line priced, discounted or summed below the selling policy is saved but
+// refused at check with the window's message, and nothing is booked; a sale within the policy passes.
+// A supervisor's authorisation of the saved bill lets its lines pass once: the server decides who may
+// give it (not the clerk, not the manager of another shop, nobody without the right to set the shop's
+// policy) and binds it to the lines as they stood, for a few minutes. Every refusal the server
+// functions raise has a text, so no till shows a bare key.
 
 #include "DataAccessor.h"
 #include "Decimal.h"
@@ -38,6 +40,15 @@ insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind
 insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost) values
   ('L1', 'D010101', 'C1', 'C1T1', -1, 1, 3, 0, 9000),
   ('L16', 'D010101', 'C1', 'C1T1', -1, 1, 2, 2, 1500);
+-- the shop's manager M1 and the branch's manager M2 set the selling policy of their own shop; C2 is
+-- another clerk of the shop
+insert into tbRole (role_no, role_name) values ('MGR', '店长');
+insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, role_no) values
+  ('M1', '店长甲', crypt('m1-pass', gen_salt('bf', 4)), 'D010101', 'MGR'),
+  ('M2', '店长乙', crypt('m2-pass', gen_salt('bf', 4)), 'D010102', 'MGR'),
+  ('C2', '营业员乙', crypt('c2-pass', gen_salt('bf', 4)), 'D010101', 'CLERK');
+insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add, allow_edit, allow_check, allow_uncheck)
+select 'MGR', f, 4, -1, -1, -1, -1, -1 from unnest(array['frmGoodsPrice', 'frmTempGoodsPrice', 'frmDiscount', 'frmGoodsSale']) f;
 )SQL";
 
 QString today() { return QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 10:00:00"); }
@@ -95,6 +106,44 @@ class TestSellingLimits : public QObject
         return main && main->count() ? main->value(0, QStringLiteral("bill_no")).toString() : QString();
     }
 
+    // Saves the clerk's bill again with other lines; its number, or "" with the refusal's key in *key.
+    QString update(const QString& bill, const QList<sl::Line>& lines, QString* key = nullptr)
+    {
+        auto ds = SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("sp_GoodsSale_oprt"),
+            {"operatemode", "UPDATE", "keyvalue", bill, "operator", "C1", "main", testdb::requestDoc({sl::header()}),
+             "grid", testdb::requestDoc(lines), "metal", testdb::requestDoc({}), "man", testdb::requestDoc({})});
+        if (key)
+            *key = ds ? QString() : tav::Err::current().hint;
+        tav::Err::clear();
+        auto main = ds ? ds->GetResult(QStringLiteral("main")) : nullptr;
+        return main && main->count() ? main->value(0, QStringLiteral("bill_no")).toString() : QString();
+    }
+
+    // A supervisor's authorisation of the clerk's bill typed at the clerk's till: "-1" given, "0" not
+    // his to give, "no row" (wrong password), or the refusal's key.
+    QString authorise(const QString& sup, const QString& password, const QString& bill,
+                      const QString& right = QStringLiteral("allow_data"))
+    {
+        auto rs = SharedHelper().ExecuteQueryWithParamArray(
+            QStringLiteral("sp_userRight_check"), {"empl_no", sup, "password", password, "model_no", "frmGoodsSale",
+                                                   "right_name", right, "for_bill", 1, "bill_no", bill});
+        const QString key = rs ? QString() : tav::Err::current().hint;
+        tav::Err::clear();
+        if (!rs)
+            return key;
+        return rs->count() ? rs->value(0, QStringLiteral("allow_edit")).toString() : QStringLiteral("no row");
+    }
+
+    // Why the window must ask a supervisor before the check ("" when it need not).
+    QString authNeed(const QString& bill)
+    {
+        auto rs = SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_sellingAuth_query"),
+                                                           {"model_no", "frmGoodsSale", "bill_no", bill});
+        tav::Err::clear();
+        return rs && rs->count() ? rs->value(0, QStringLiteral("reason")).toString() : QStringLiteral("<no answer>");
+    }
+
     QString check(const QString& bill, int value, QString* text = nullptr)
     {
         auto ds = SharedDataAccessor()->ExecuteProcedure(
@@ -136,50 +185,66 @@ private slots:
         testdb::logout();
     }
 
-    void saveRefusesBelowPolicy_data()
+    void belowPolicyRefused_data()
     {
         QTest::addColumn<sl::Line>("line");
         QTest::addColumn<QString>("refusal");
+        QTest::addColumn<bool>("atSave");
         // the discount policy of the shop goes down to 0.8
-        QTest::newRow("label price 17250 sold at 1") << sl::labelLine(1) << "selling.price.belowPolicy";
-        QTest::newRow("half price through the unit price") << sl::labelLine(8625) << "selling.price.belowPolicy";
+        QTest::newRow("label price 17250 sold at 1") << sl::labelLine(1) << "selling.price.belowPolicy" << false;
+        QTest::newRow("half price through the unit price") << sl::labelLine(8625) << "selling.price.belowPolicy"
+                                                           << false;
         QTest::newRow("price kept, amounts of 1") << sl::with(sl::labelLine(17250), {{"sale_amt", "1"}, {"amt", "1"}})
-                                                   << "selling.amt.belowPolicy";
+                                                   << "selling.amt.belowPolicy" << false;
         QTest::newRow("negative amount") << sl::with(sl::labelLine(17250), {{"sale_amt", "-500"}, {"amt", "-500"}})
-                                         << "selling.line.negative";
-        QTest::newRow("negative labour") << sl::with(sl::labelLine(17250), {{"sale_wage", "-100"}}) << "selling.line.negative";
-        QTest::newRow("discount below the limit") << sl::labelLine(17250, 0.7) << "goodsSale.discount.limit";
+                                         << "selling.line.negative" << true;
+        QTest::newRow("negative labour") << sl::with(sl::labelLine(17250), {{"sale_wage", "-100"}})
+                                         << "selling.line.negative" << true;
+        QTest::newRow("discount below the limit") << sl::labelLine(17250, 0.7) << "goodsSale.discount.limit" << false;
         QTest::newRow("typed amount implying a discount below the limit")
-            << sl::with(sl::labelLine(17250), {{"amt", "1"}, {"discount_amt", "17249"}}) << "goodsSale.discount.limit";
-        QTest::newRow("zero discount") << sl::labelLine(17250, 0) << "goodsSale.discount.limit";
+            << sl::with(sl::labelLine(17250), {{"amt", "1"}, {"discount_amt", "17249"}}) << "goodsSale.discount.limit"
+            << false;
+        QTest::newRow("zero discount") << sl::labelLine(17250, 0) << "goodsSale.discount.limit" << true;
         // label plus metal: 2 g at the list's 600 plus the label 2000
         QTest::newRow("label plus metal below the gram price")
             << sl::Line{{"ser_no", "L16"}, {"qty", "1"}, {"metal_wgt", "2"}, {"sale_type_no", "20"}, {"sale_prc", "1"},
                     {"label_prc", "2000"}, {"metal_amt", "2"}, {"sale_amt", "2002"}, {"discount", "1"},
                     {"amt", "2002"}}
-            << "selling.price.belowPolicy";
+            << "selling.price.belowPolicy" << false;
         QTest::newRow("gold by the gram below the price list")
             << sl::Line{{"ser_no", "P1"}, {"qty", "1"}, {"metal_wgt", "5"}, {"sale_type_no", "1"}, {"sale_prc", "300"},
                     {"metal_amt", "1500"}, {"sale_amt", "1500"}, {"discount", "1"}, {"amt", "1500"}}
-            << "selling.price.belowPolicy";
+            << "selling.price.belowPolicy" << false;
     }
 
-    // Each refused with its message and nothing stored, taken or booked.
-    void saveRefusesBelowPolicy()
+    // Each refused with its message and nothing taken or booked: a line below zero at once, a line
+    // below the policy at the check (it is saved to wait for a supervisor's authorisation).
+    void belowPolicyRefused()
     {
         QFETCH(sl::Line, line);
         QFETCH(QString, refusal);
+        QFETCH(bool, atSave);
         const QString ser = line.value("ser_no");
         const QString before = books(ser);
         const int bills = superValue("select count(*) from tbGoodsSale").toInt();
         QString key;
         QString text;
-        QCOMPARE(save({line}, &key, &text), QString());
-        QCOMPARE(key, refusal);
+        const QString bill = save({line}, &key, &text);
+        if (atSave) {
+            QCOMPARE(bill, QString());
+            QCOMPARE(key, refusal);
+            QCOMPARE(superValue("select count(*) from tbGoodsSale").toInt(), bills);
+        } else {
+            QVERIFY2(!bill.isEmpty(), qPrintable(key));
+            QCOMPARE(check(bill, 1, &text), refusal);
+            QCOMPARE(superValue("select check_status from tbGoodsSale where bill_no = $1", {bill}).toInt(), 0);
+            // the window learns why before it asks a supervisor
+            QCOMPARE(authNeed(bill), text);
+        }
         // the till shows the text with the line, never the key
         QVERIFY2(!text.contains(refusal) && text.contains(ser), qPrintable(text));
-        QCOMPARE(superValue("select count(*) from tbGoodsSale").toInt(), bills);
         QCOMPARE(books(ser), before);
+        superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
     }
 
     // What the window sells within the policy passes: the label price with the largest discount, and
@@ -222,42 +287,95 @@ private slots:
         superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
     }
 
-    // A supervisor's authorisation asked for the unsaved bill goes with the clerk's next save: that
-    // bill's price below the policy passes, its check records the line with who authorised it, and the
-    // next bill has no authorisation. A wrong supervisor password authorises nothing.
-    void supervisorAuthorisesOneBill()
+    // The ordinary path: the shop's manager authorises the clerk's saved bill at the clerk's till; its
+    // check passes once and records every line that went below the policy with who authorised it. The
+    // authorisation is spent: checked again after an uncheck, the bill is refused.
+    void managerAuthorisesOneCheck()
     {
-        const auto ask = [](const QString& password) {
-            auto rs = SharedHelper().ExecuteQueryWithParamArray(
-                QStringLiteral("sp_userRight_check"), {"empl_no", "S1", "password", password, "model_no",
-                                                       "frmGoodsSale", "right_name", "allow_data", "for_bill", 1, "bill_no", ""});
-            tav::Err::clear();
-            return rs ? rs->count() : -1;
-        };
-        QCOMPARE(ask(QStringLiteral("wrong")), 0);
-        QString key;
-        QCOMPARE(save({sl::labelLine(8625)}, &key), QString());
-        QCOMPARE(key, QStringLiteral("selling.price.belowPolicy"));
-
-        QCOMPARE(ask(QStringLiteral("sup-pass")), 1);
-        const QString bill = save({sl::labelLine(8625)}, &key);
-        QVERIFY2(!bill.isEmpty(), qPrintable(key));
-        QCOMPARE(superValue("select format('%s %s', asked_by, granted_by) from tbBillAuth where bill_no = $1", {bill})
-                     .toString(),
-                 QStringLiteral("C1 S1"));
+        const QString bill = save({sl::labelLine(8625)});
+        QVERIFY(!bill.isEmpty());
+        QCOMPARE(authNeed(bill).contains(QStringLiteral("L1")), true);
+        QCOMPARE(authorise(QStringLiteral("M1"), QStringLiteral("wrong"), bill), QStringLiteral("no row"));
+        QCOMPARE(authorise(QStringLiteral("M1"), QStringLiteral("m1-pass"), bill), QStringLiteral("-1"));
+        QCOMPARE(authNeed(bill), QString());
         QCOMPARE(check(bill, 1), QString());
-        QCOMPARE(superValue("select string_agg(format('%s %s<%s by %s', what, value::numeric(18,0), "
-                            "allowed::numeric(18,0), granted_by), '; ' order by what) "
-                            "from tbSellingOverride where bill_no = $1",
+        QCOMPARE(superValue("select string_agg(format('%s %s<%s by %s checked by %s', what, value::numeric(18,0), "
+                            "allowed::numeric(18,0), granted_by, checked_by), '; ' order by what) "
+                            "from tbSellingOverride where bill_no = $1 and auth_id is not null",
                             {bill})
                      .toString(),
-                 QStringLiteral("amt 8625<13800 by S1; sale_prc 8625<17250 by S1"));
+                 QStringLiteral("amt 8625<13800 by M1 checked by C1; sale_prc 8625<17250 by M1 checked by C1"));
         QCOMPARE(books("L1"), QStringLiteral("stock 0 money 8625.00"));
         QCOMPARE(check(bill, 0), QString());
-
-        QCOMPARE(save({sl::labelLine(8625)}, &key), QString());
-        QCOMPARE(key, QStringLiteral("selling.price.belowPolicy"));
+        QCOMPARE(check(bill, 1), QStringLiteral("selling.price.belowPolicy"));
+        QCOMPARE(books("L1"), QStringLiteral("stock 1 money 0.00"));
         superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
+    }
+
+    void authorisationRefused_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("answer");
+        // the clerk's own number and password, whatever right he names (he holds check and run)
+        QTest::newRow("the clerk himself") << "self" << "billAuth.self";
+        QTest::newRow("the clerk himself naming check") << "self check" << "billAuth.self";
+        QTest::newRow("another clerk of the shop") << "C2" << "0";
+        QTest::newRow("the manager of another shop") << "M2" << "0";
+        QTest::newRow("a supervisor who may only unlock the date") << "S1" << "0";
+        QTest::newRow("a bill number not drawn yet") << "future" << "billAuth.bill.notSaved";
+        QTest::newRow("lines rewritten after the authorisation") << "rewritten" << "-1";
+        QTest::newRow("expired") << "expired" << "-1";
+        QTest::newRow("the manager's password for another right") << "uncheck" << "row";
+    }
+
+    // Each way round the authorisation leaves the bill refused at its check, with nothing taken or
+    // booked.
+    void authorisationRefused()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, answer);
+        QString bill = save({sl::labelLine(1)});
+        QVERIFY(!bill.isEmpty());
+        if (how == u"self" || how == u"self check") {
+            QCOMPARE(authorise(QStringLiteral("C1"), QStringLiteral("clerk-pass"), bill,
+                               how == u"self" ? QStringLiteral("allow_data") : QStringLiteral("allow_check")),
+                     answer);
+        } else if (how == u"future") {
+            // asked for the number the next save will draw; another save then takes that number
+            const QString next = QStringLiteral("XS%1").arg(bill.mid(2).toInt() + 1, 8, 10, QLatin1Char('0'));
+            QCOMPARE(authorise(QStringLiteral("M1"), QStringLiteral("m1-pass"), next), answer);
+            superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
+            bill = save({sl::labelLine(1)});
+            QCOMPARE(bill, next);
+        } else if (how == u"rewritten") {
+            QCOMPARE(authorise(QStringLiteral("M1"), QStringLiteral("m1-pass"), bill), answer);
+            // the clerk puts two other pieces at 1 each on the authorised bill
+            QString key;
+            QCOMPARE(update(bill, {sl::labelLine(1), sl::with(sl::labelLine(1), {{"ser_no", "L16"}})}, &key), bill);
+            QCOMPARE(superValue("select count(*) from tbBillAuth where bill_no = $1 and void_at is not null", {bill}).toInt(),
+                     1);
+        } else if (how == u"expired") {
+            QCOMPARE(authorise(QStringLiteral("M1"), QStringLiteral("m1-pass"), bill), answer);
+            superValue("update tbBillAuth set expires_at = localtimestamp - interval '1 second' where bill_no = $1 "
+                       "returning 1",
+                       {bill});
+        } else if (how == u"uncheck") {
+            auto rs = SharedHelper().ExecuteQueryWithParamArray(
+                QStringLiteral("sp_userRight_check"),
+                {"empl_no", "M1", "password", "m1-pass", "model_no", "frmGoodsSale", "right_name", "allow_uncheck"});
+            tav::Err::clear();
+            QCOMPARE(rs && rs->count() == 1 ? QStringLiteral("row") : QStringLiteral("no row"), answer);
+        } else {
+            const QString password = how == u"S1" ? QStringLiteral("sup-pass") : how.toLower() + QStringLiteral("-pass");
+            QCOMPARE(authorise(how, password, bill), answer);
+        }
+        QString text;
+        QVERIFY(!authNeed(bill).isEmpty());
+        QCOMPARE(check(bill, 1, &text), QStringLiteral("selling.price.belowPolicy"));
+        QCOMPARE(books("L1"), QStringLiteral("stock 1 money 0.00"));
+        QCOMPARE(superValue("select count(*) from tbSellingOverride where bill_no = $1", {bill}).toInt(), 0);
+        superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
+        superValue("delete from tbSessionGrant returning 1");
     }
 
     // The window's strategy and the server's check answer alike for every kind of piece: the same

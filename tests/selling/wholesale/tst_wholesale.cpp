@@ -19,6 +19,11 @@
 #include "UserInput.h"
 #include "WholesaleLines.h"
 #include "WholesaleRegistration.h"
+#include "PrintHands.h"
+#include "PrintingRegistration.h"
+#include "ReportHelper.h"
+#include "frmPrint.h"
+#include "frmPrintBill.h"
 #include "frmGoodsSelfSale.h"
 #include "frmGoodsWholesale.h"
 
@@ -29,6 +34,13 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QLineEdit>
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -162,6 +174,16 @@ class TestWholesale : public QObject
         return w;
     }
 
+    std::unique_ptr<frmGoodsSelfSale> openSelfSale()
+    {
+        auto w = std::make_unique<frmGoodsSelfSale>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1400, 800);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        return w;
+    }
+
     // Types into a cell through its editor and moves on with Enter.
     static void type(tav::Grid& g, int row, const char* field, const QString& text)
     {
@@ -214,6 +236,7 @@ private slots:
         SetOperatorNo(QStringLiteral("ADMIN"));
         ReleaseSharedHelper();
         RegisterWholesaleWindows();
+        RegisterPrintingWindows();
         goods = new tav::Grid;
         metal = new tav::Grid;
         WholesaleLines::AddGoodsColumns(*goods);
@@ -479,6 +502,86 @@ private slots:
         w->close();
     }
 
+    // The wholesale bill on paper, printed to PDF through its print button and read back: the customer,
+    // his discount, the salesman and the settlement stand on it; each goods line shows its label
+    // price, metal amount, labour, discount and amount, its sale amount less its discount amount
+    // making its amount; the customer's metal comes off at the bill's gold price, and the amounts
+    // together make the bill's amount.
+    void billAddsUpOnPaper()
+    {
+        QString err;
+        QVERIFY2(testdb::superScript(db, QStringLiteral(
+                     "set role tavaro_owner; insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, role_no) "
+                     "values ('E72', '业务员乙', 'x', 'D010101', 'ADMIN') on conflict do nothing;"), &err),
+                 qPrintable(err));
+        QTemporaryDir work;
+        QVERIFY(QDir().mkpath(work.path() + QStringLiteral("/rp")));
+        QVERIFY(QFile::copy(testdb::sourcePath(QStringLiteral("resources/rp/GoodsWholesale.grf")),
+                            work.path() + QStringLiteral("/rp/GoodsWholesale.grf")));
+        ReportHelper::SetReportFolder(work.path() + QStringLiteral("/rp/"));
+        const QString pdf = work.path() + QStringLiteral("/bill.pdf");
+        frmPrint::SetPrinterSetup([pdf](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+        });
+
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        pressButton(*w, "cmdadd");
+        chooseCustomer(*w, QStringLiteral("金店甲"));
+        QVERIFY(user::pick(w->Combo(2), QStringLiteral("月结")));
+        QVERIFY(user::pick(w->Combo(3), QStringLiteral("业务员乙")));
+        QVERIFY(user::type(w->Number(0), QStringLiteral("380")));
+        scan(*w, QStringLiteral("W1")); // 10 g at 380, 12 labour
+        scan(*w, QStringLiteral("W2")); // label price 1,000 less his 10 %
+        QTabBar* tabs = w->findChild<QTabWidget*>(QStringLiteral("C1Tab1"))->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        tav::Grid& metalGrid = *w->GridNamed(QStringLiteral("listMetal"));
+        type(metalGrid, 0, "ser_no", QStringLiteral("MTR"));
+        typeLine(metalGrid, 0, QStringLiteral("store_no=C1;box_no=C1T1;wgt=10;loss_rate=2;return_wage=3"));
+        rec->clear();
+        pressButton(*w, "cmdsave");
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString bill = w->KeyControl()->text().trimmed();
+        const double amount = scalar("select wholesale_amt from tbGoodsWholesale where bill_no = $1", {bill}).toDouble();
+        // 3,812 + 900 + 29.40 labour on the metal - 9.8 g at 380
+        QCOMPARE(amount, 1017.4);
+
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdprint")));
+        QVERIFY(frmPrintBill::Instance());
+        QVERIFY(user::click(frmPrintBill::Instance(), QStringLiteral("PusPrint")));
+        const QString text = printhands::pdfText(pdf);
+        QVERIFY2(!text.isEmpty(), qPrintable(rec->texts().join(u'|')));
+        for (const char* word : {"金店甲", "0.90", "业务员乙", "月结", "标签价", "金料额", "工费", "折扣额", "1,017.40"})
+            QVERIFY2(text.contains(QString::fromUtf8(word)), qPrintable(QString::fromUtf8(word) + u'\n' + text));
+        static const QRegularExpression numberToken(QStringLiteral("-?[0-9][0-9,]*\\.[0-9]+"));
+        double sum = 0;
+        int goodsLines = 0;
+        std::optional<double> total;
+        for (const QString& line : printhands::linesFrom(text, {QStringLiteral("标签价"), QStringLiteral("金额")})) {
+            if (line.contains(QStringLiteral("合计"))) {
+                total = printhands::lineAmount(line);
+                break;
+            }
+            const std::optional<double> amt = printhands::lineAmount(line);
+            if (!amt)
+                continue;
+            sum += *amt;
+            if (line.contains(QStringLiteral("W1")) || line.contains(QStringLiteral("W2"))) {
+                ++goodsLines;
+                QList<double> n;
+                for (auto it = numberToken.globalMatch(line); it.hasNext();)
+                    n << it.next().captured().remove(u',').toDouble();
+                // …, sale amount, discount, discount amount, amount
+                QVERIFY2(n.size() >= 4 && std::abs(n[n.size() - 4] - n[n.size() - 2] - n.last()) < 0.005, qPrintable(line));
+            }
+        }
+        QCOMPARE(goodsLines, 2);
+        QVERIFY2(total && std::abs(*total - amount) < 0.005, qPrintable(text));
+        QVERIFY2(std::abs(sum - amount) < 0.005, qPrintable(text));
+        w->close();
+    }
+
     // ---- the server ----
 
     // The check takes the pieces (flow "wholesale"), puts the metal in at its tray (flow "tradein") and
@@ -655,6 +758,50 @@ private slots:
         QCOMPARE(check(sold, 0), QString());
     }
 
+    // A clerk takes back only wholesale sales of the shops his rights reach, the return query's
+    // scope: a sale of the branch named by its bill and line is refused at his save, and at his check
+    // of a return head office saved, with nothing put back into stock.
+    void returnsOnlyOfShopsInReach()
+    {
+        const char* const branchSale = R"SQL(
+set role tavaro_owner;
+insert into tbDept (dept_no, dept_name, dept_level, dept_level1) values ('D010102', '分店', 'D0101', 'D01')
+on conflict do nothing;
+insert into tbRole (role_no, role_name) values ('WCLERK', '批发员');
+insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, role_no)
+  values ('WC', '批发员', crypt('wc-pass', gen_salt('bf', 4)), 'D010101', 'WCLERK');
+insert into tbRoleRight (role_no, model_no, allow_run, allow_add, allow_edit, allow_check)
+  values ('WCLERK', 'frmGoodsWholesale', -1, -1, -1, -1);
+insert into tbGoodsWholesale (bill_no, dept_no, cust_no, check_status) values ('PF9002', 'D010102', 'K1', 1);
+insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_manage_no, qty, wgt, cost, amt, sale_amt)
+  values ('PF9002', 1, 'B1', '耳钉', 0, 2, 2, 200, 200, 200);
+)SQL";
+        QString err;
+        QVERIFY2(testdb::superScript(db, QString::fromUtf8(branchSale), &err), qPrintable(err));
+        const QString clerk = testdb::superValue(db, "select session_token from sp_user_login('WC', 'wc-pass', 'test')")
+                                  .toString();
+        QVERIFY(!clerk.isEmpty());
+        const Line head{{"bill_date", QDate::currentDate().toString(Qt::ISODate)}, {"dept_no", "D010101"},
+                        {"cust_no", "K1"}, {"balance_type_no", "01"}, {"metal_prc", "380"}};
+        const Line back = goodsLine("B1", QStringLiteral("qty=-1;wgt=-1;box_no=C1T1;goods_sale_no=PF9002;goods_sale_seq_no=1"));
+        const QString stock = scalar("select sum(qty)::text from tbGoodsStock where ser_no = 'B1'");
+        auto c = testdb::clientConnection(db, clerk);
+        auto saved = c->exec(QStringLiteral("select count(*) from sp_goodswholesale_oprt(operatemode => 'NEW', keyvalue => 'PF', "
+                                            "main => $1, grid => $2, metal => '<ROOT></ROOT>')"),
+                             {testdb::requestDoc({head}), testdb::requestDoc({back})});
+        QVERIFY(!saved.ok);
+        QCOMPARE(saved.error.hint, QStringLiteral("goodsSale.return.noSale"));
+        QString key;
+        const QString bill = save({back}, &key);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        auto checked = c->exec(QStringLiteral("select count(*) from sp_goodswholesale_check(keyvalue => $1, check_value => 1)"),
+                               {bill});
+        QVERIFY(!checked.ok);
+        QCOMPARE(checked.error.hint, QStringLiteral("goodsSale.return.noSale"));
+        QCOMPARE(scalar("select sum(qty)::text from tbGoodsStock where ser_no = 'B1'"), stock);
+        scalar("delete from tbGoodsWholesale where bill_no = $1 returning 1", {bill});
+    }
+
     // The wholesale bill's own pricing holds on the server: a label line at its label price less
     // the customer's discount, a line by weight at the bill's gold price and not below the day's price
     // of its metal where one is kept.
@@ -736,10 +883,13 @@ private slots:
         QTest::newRow("gold price") << "metal_prc=400;metal_wgt=2;mstone_wgt=0.5;astone_wgt=0.25"
                                     << "METAL_PRC"
                                     << "wgt=2.75;metal_amt=800";
-        QTest::newRow("sale price leaves the amounts")
-            << "sale_prc=300;sale_wage=20;discount_prc=10;amt=7;discount_amt=3"
-            << "SALE_PRC"
-            << "sale_amt=310;amt=7;discount_amt=3";
+        // the discount and the amount due follow every change of the sale amount
+        QTest::newRow("labour after a discount") << "sale_prc=1000;sale_wage=200;discount=0.9;discount_amt=100;amt=900"
+                                                 << "SALE_WAGE"
+                                                 << "sale_amt=1200;discount_amt=120;amt=1080";
+        QTest::newRow("sale price without a discount yet") << "sale_prc=300;sale_wage=20;discount_prc=10;amt=7"
+                                                           << "SALE_PRC"
+                                                           << "sale_amt=310;discount=1;discount_amt=0;amt=310";
         QTest::newRow("cost from the line's columns") << "stone_cost=100;sum_wage=20;metal_amt=800"
                                                       << "SUM_WAGE"
                                                       << "cost=920";
@@ -792,11 +942,7 @@ private slots:
     void selfSaleWindow()
     {
         tav::ScopedRecordingDialogs rec;
-        auto w = std::make_unique<frmGoodsSelfSale>();
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        w->resize(1400, 800);
-        w->show();
-        QApplication::setActiveWindow(w.get());
+        auto w = openSelfSale();
         pressButton(*w, "cmdadd");
         QVERIFY(w->Handler().IsNew());
         tav::Grid& g = *w->listGrid();
@@ -821,6 +967,98 @@ private slots:
                         {bill}),
                  QStringLiteral("2 1880.00"));
         w->close();
+    }
+
+    // Labour typed after a discount: the line's discount amount and amount due follow, and so do the
+    // bill's totals the clerk reads and the server keeps.
+    void selfSaleLabourAfterDiscount()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = openSelfSale();
+        pressButton(*w, "cmdadd");
+        tav::Grid& g = *w->listGrid();
+        typeLine(g, 0, QStringLiteral("goods_name=足金手镯;metal_no=AU;qty=1;sale_prc=1000"));
+        type(g, 0, "discount", QStringLiteral("0.9"));
+        type(g, 0, "sale_wage", QStringLiteral("200"));
+        QCOMPARE(differences(g, 0, QStringLiteral("sale_amt=1200;discount_amt=120;amt=1080")), QString());
+        const auto shown = [&](int box) { return w->Number(box)->text().remove(u','); };
+        QCOMPARE((QStringList{shown(2), shown(3), shown(4)}), (QStringList{"120.00", "1200.00", "1080.00"}));
+        pressButton(*w, "cmdsave");
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(scalar("select format('%s %s %s', sum_discount_amt::numeric(18,2), sum_sale_amt::numeric(18,2), "
+                        "sum_amt::numeric(18,2)) from tbGoodsSelfSale where bill_no = $1",
+                        {w->KeyControl()->text().trimmed()}),
+                 QStringLiteral("120.00 1200.00 1080.00"));
+        w->close();
+    }
+
+    // The goods id cell takes catalogue entries only: a text that is none is refused with a message and
+    // does not stay; an entry typed in another case is taken as the catalogue writes it.
+    void selfSaleGoodsIdIsACatalogueEntry()
+    {
+        scalar("insert into tbGoodsKind (goods_id, goods_name, goods_type_no, metal_no, kind_no, type) "
+               "values ('GK01', '足金手镯', '01', 'AU', 'R', 'goods') on conflict do nothing returning 1");
+        tav::ScopedRecordingDialogs rec;
+        auto w = openSelfSale();
+        pressButton(*w, "cmdadd");
+        tav::Grid& g = *w->listGrid();
+        user::editCell(&g, 0, QStringLiteral("goods_id"), QStringLiteral("手镯随便写"));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("main.GoodsID.notExists"),
+                                                                       {QStringLiteral("手镯随便写")})});
+        QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("goods_id")), QString());
+        rec->clear();
+        type(g, 0, "goods_id", QStringLiteral("gk01"));
+        QCOMPARE(rec->texts(), QStringList{});
+        QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("goods_id")), QStringLiteral("GK01"));
+        w->Handler().CancelBill();
+        w->close();
+    }
+
+    void selfSaleTotalsAgree_data()
+    {
+        QTest::addColumn<Line>("head");
+        QTest::addColumn<Line>("line");
+        QTest::addColumn<QString>("refusal");
+        const Line head{{"dept_no", "D010101"}, {"sum_discount_amt", "120"}, {"sum_sale_amt", "1200"}, {"sum_amt", "1080"}};
+        const Line line{{"goods_name", "足金手镯"}, {"qty", "1"},           {"sale_prc", "1000"}, {"sale_wage", "200"},
+                        {"sale_amt", "1200"},      {"discount", "0.9"},     {"discount_amt", "120"}, {"amt", "1080"}};
+        Line stale = line; // the labour changed after the discount, the amounts did not
+        stale["discount_amt"] = "100";
+        stale["amt"] = "900";
+        Line off = line;
+        off["discount_amt"] = "20";
+        Line unknown = line;
+        unknown["goods_id"] = "NOSUCH";
+        Line sums = head;
+        sums["sum_amt"] = "900";
+        QTest::newRow("amounts of an earlier sale amount") << head << stale << "goodsSelfSale.line.amounts";
+        QTest::newRow("a discount amount that is not the rest") << head << off << "goodsSelfSale.line.amounts";
+        QTest::newRow("a total amount due not the lines'") << sums << line << "goodsSelfSale.totals.mismatch";
+        QTest::newRow("a goods id of no catalogue entry") << head << unknown << "main.GoodsID.notExists";
+        QTest::newRow("all in step") << head << line << "";
+    }
+
+    // The server keeps a self-service sale only when its lines' amounts and its totals agree: each is
+    // refused in Chinese with nothing stored.
+    void selfSaleTotalsAgree()
+    {
+        QFETCH(Line, head);
+        QFETCH(Line, line);
+        QFETCH(QString, refusal);
+        const int before = scalar("select count(*) from tbGoodsSelfSale").toInt();
+        auto ds = SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("sp_GoodsSelfSale_oprt"),
+            {"operatemode", "NEW", "keyvalue", "ZX", "operator", "ADMIN", "main", testdb::requestDoc({head}), "grid",
+             testdb::requestDoc({line})});
+        const QString key = ds ? QString() : tav::Err::current().hint;
+        const QString text = ds ? QString() : tav::Err::current().description;
+        tav::Err::clear();
+        QCOMPARE(key, refusal);
+        QCOMPARE(scalar("select count(*) from tbGoodsSelfSale").toInt(), before + (refusal.isEmpty() ? 1 : 0));
+        // told in Chinese, the totals by their captions, never by a key or a field name
+        const bool chinese = std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4e00; });
+        if (!refusal.isEmpty())
+            QVERIFY2(chinese && !text.contains(refusal) && !text.contains(u"sum_"), qPrintable(text));
     }
 
     // A failed numbering saves nothing; a discount brought to 0 is refused by the window and the server.
@@ -893,7 +1131,7 @@ private slots:
         auto ds = SharedDataAccessor()->ExecuteProcedure(
             QStringLiteral("sp_GoodsSelfSale_oprt"),
             {"operatemode", "NEW", "keyvalue", "ZX", "operator", "ADMIN", "main",
-             testdb::requestDoc({Line{{"dept_no", "D010101"}, {"sum_amt", "1"}}}), "grid",
+             testdb::requestDoc({Line{{"dept_no", "D010101"}, {"sum_amt", "1500"}}}), "grid",
              testdb::requestDoc({line}), "man",
              testdb::requestDoc({Line{{"empl_no", "ADMIN"}, {"sale_rate", "1"}}})});
         QVERIFY2(ds, qPrintable(tav::Err::current().description));

@@ -69,16 +69,28 @@ void FormBinding::FillQueryResultToForm(QWidget* currentForm, const DataSetPtr& 
     }
     if (main)
         SharedDataAccessor()->CreateLocalTable(currentForm->objectName() + QStringLiteral("_view"), main);
+    QStringList shown{QStringLiteral("main")};
     for (const tav::ControlEntry& e : tav::boundControls(currentForm)) {
         if (e.kind == tav::ControlKind::TDBGrid) {
             if (tav::Grid* grid = DataGrid(e.widget)) {
                 const QString name = gridResultName(grid);
-                if (const tav::RecordSetPtr rs = resultOf(answer, name))
+                if (const tav::RecordSetPtr rs = resultOf(answer, name)) {
                     FillDetailGrid(grid, name, rs);
+                    shown << name;
+                }
             }
             continue;
         }
         FillDataToMainControl(e.widget, main);
+    }
+    // Results no grid shows (a sale's payments) are the bill's as well: its printouts read them from
+    // the working database beside the grids' tables.
+    for (int i = 0; i < answer->Count(); ++i) {
+        const QString name = answer->NameAt(i);
+        if (!name.isEmpty() && !shown.contains(name, Qt::CaseInsensitive))
+            if (const tav::RecordSetPtr rs = resultOf(answer, name))
+                SharedDataAccessor()->CreateLocalTable(
+                    currentForm->objectName() + QLatin1Char('_') + name + QStringLiteral("_view"), rs);
     }
 }
 
