@@ -98,6 +98,7 @@ BillWindow::BillWindow(const bill::Plan& plan, QWidget* parent) : QWidget(parent
     BuildHeader();
     BuildFunctionBar();
     BuildGrids();
+    BuildBillInfo();
 }
 
 BillWindow::~BillWindow() = default;
@@ -226,6 +227,45 @@ void BillWindow::BuildGrids()
     body_->addLayout(gridRow_, 1);
 }
 
+void BillWindow::BuildBillInfo()
+{
+    // A bill without a check (a settings document) records no maker or checker.
+    if (plan_.checkField.isEmpty())
+        return;
+    auto* info = new tav::BoundContainer(this);
+    info->setObjectName(QStringLiteral("frameBillInfo"));
+    info->setCaption(QStringLiteral("单据信息："));
+    // Left alone by the mode switch: the boxes are the server's record and stay read-only in every mode.
+    info->setTag(QStringLiteral("Frame"));
+    auto* flow = new tav::FieldFlowLayout(info);
+    const auto readOnly = [](QWidget* box) {
+        tav::boundControl(box)->setLocked(true);
+        box->setFocusPolicy(Qt::NoFocus);
+        return box;
+    };
+    // The numbers are kept for the controller and the printout; the user reads the names.
+    struct Audit
+    {
+        const char* man;
+        const char* date;
+        int dateIndex;
+    };
+    for (const Audit& a : {Audit{"create_man", "create_date", 0}, Audit{"edit_man", "edit_date", 2},
+                           Audit{"check_man", "check_date", 1}}) {
+        const QString man = QString::fromLatin1(a.man);
+        auto* number = entry<tav::BoundText>(info, qPrintable(QStringLiteral("txt") + man), -1, man);
+        number->setVisible(false);
+        readOnly(number);
+        auto* name = entry<tav::BoundText>(info, qPrintable(QStringLiteral("txt") + man + QStringLiteral("_name")), -1,
+                                           man + QStringLiteral("_name"));
+        flow->addPair(new tav::BoundLabel(man + QStringLiteral("_name"), info), readOnly(name));
+        auto* date = entry<tav::BoundDate>(info, "txtdate", a.dateIndex, QString::fromLatin1(a.date));
+        date->setKeepsEmpty(true);
+        flow->addPair(new tav::BoundLabel(QString::fromLatin1(a.date), info), readOnly(date));
+    }
+    body_->addWidget(info);
+}
+
 void BillWindow::OnClick(const char* name, std::function<void()> slot)
 {
     if (QAbstractButton* b = Button(name))
@@ -312,6 +352,15 @@ bool BillWindow::SaveCodedLines(const QString& codeColumn, const std::function<b
         return false;
     QString billNo = QStringLiteral("-1");
     return handler_.SaveBill(billNo);
+}
+
+void BillWindow::LeaveUnchosen(tav::BoundCombo* combo)
+{
+    if (!combo)
+        return;
+    combo->setSelectedRow(-1);
+    combo->setText(QString());
+    combo->setTag(QString());
 }
 
 QAbstractButton* BillWindow::Button(const char* name) const
