@@ -214,7 +214,7 @@ begin
   open v_cur for
     select a.faccount_type_no, coalesce(t.kind_name, '') as faccount_type_name, f.faccount_no, a.faccount_name,
            f.dept_no, coalesce(d.dept_name, '') as dept_name, f.bill_date, coalesce(m.form_name, f.model) as model_no,
-           f.bill_no, f.cust_no, coalesce(c.cust_name, '') as cust_name,
+           coalesce(mo.model_name, m.form_name, f.model) as model_name, f.bill_no, f.cust_no, coalesce(c.cust_name, '') as cust_name,
            greatest(f.amount * f.sign, 0) as in_amt, greatest(-f.amount * f.sign, 0) as out_amt,
            f.amount * f.sign as amount,
            coalesce(ob.opening, 0)
@@ -229,6 +229,7 @@ begin
       left join tbDept d on d.dept_no = f.dept_no
       left join tbcustomer c on c.cust_no = f.cust_no
       left join tbBillModel m on m.model = f.model
+      left join tbModel mo on mo.model_no = m.form_name
      where f.dept_no = any (v_depts)
        and (v_begin is null or f.bill_date >= v_begin)
        and (v_end is null or f.bill_date < v_end + 1)
@@ -368,7 +369,8 @@ begin
                    and (c.k_kind = '' or c.k_kind = o.k_kind) and (c.k_stone = '' or c.k_stone = o.k_stone)
                    and (c.k_id = '' or c.k_id = o.k_id)
        group by o.dkey, o.day, o.k_type, o.k_metal, o.k_kind, o.k_stone, o.k_id)
-    select s.dept_no, coalesce(d.dept_name, '') as dept_name, s.model_no, s.bill_no, s.bill_date, s.seq_no, s.ser_no,
+    select s.dept_no, coalesce(d.dept_name, '') as dept_name, s.model_no,
+           coalesce(mo.model_name, s.model_no) as model_name, s.bill_no, s.bill_date, s.seq_no, s.ser_no,
            s.goods_id, s.goods_type_no, s.metal_no, s.kind_no, s.stone_no, s.qty, s.wgt, s.amt,
            coalesce(c.bill_no, '') as contract_no,
            coalesce(c.qty_dis, 0) as qty_dis, coalesce(c.wgt_dis, 0) as wgt_dis, coalesce(c.amt_dis, 0) as amt_dis,
@@ -382,6 +384,7 @@ begin
                       and b.k_kind = s.k_kind and b.k_stone = s.k_stone and b.k_id = s.k_id
       left join cand c on c.dkey = s.dkey and c.day = s.day and c.prio = b.prio
       left join tbDept d on d.dept_no = s.dept_no
+      left join tbModel mo on mo.model_no = s.model_no::citext
      order by s.bill_date, s.bill_no, s.seq_no;
   return next v_cur;
 end $$;

@@ -33,8 +33,8 @@ select f.model_no, h.field_name, coalesce(h.chinese_by_form ->> f.model_no, h.ch
     ('out_dept_name', '{}', '出库部门', 'Department', 'TDBCombo', '', -1, 0, -1, 4),
     ('store_no',  '{"frmGoodsMoveBox": "目标柜台"}', '柜台', 'Counter', 'TDBCombo', '', -1, 0, -1, 5),
     ('store_name', '{"frmGoodsMoveBox": "目标柜台"}', '柜台', 'Counter', 'TDBCombo', '', -1, 0, -1, 6),
-    ('box_no',    '{"frmGoodsMoveBox": "目标托盘"}', '托盘', 'Tray', 'TDBCombo', '', -1, 0, -1, 7),
-    ('box_name',  '{"frmGoodsMoveBox": "目标托盘"}', '托盘', 'Tray', 'TDBCombo', '', -1, 0, -1, 8),
+    ('box_no',    '{"frmGoodsMoveBox": "原托盘号"}', '托盘', 'Tray', 'TDBCombo', '', -1, 0, -1, 7),
+    ('box_name',  '{"frmGoodsMoveBox": "原托盘"}', '托盘', 'Tray', 'TDBCombo', '', -1, 0, -1, 8),
     ('cust_no',   '{}', '客户', 'Customer', 'TDBCombo', '', -1, -1, -1, 9),
     ('cust_name', '{}', '客户', 'Customer', 'TDBCombo', '', -1, 0, -1, 10),
     ('goods_out_type_no',      '{}', '出库类型', 'Out Type', 'TDBCombo', '', -1, 0, -1, 11),
@@ -64,6 +64,13 @@ select f.model_no, r.field_name, r.chinese_name, r.english_name,
                         'stock_manage_name', 'description', 'size', 'color', 'clarity', 'cut', 'astone_name',
                         'qty', 'wgt', 'metal_wgt', 'metal_prc', 'metal_cost', 'mstone_qty', 'mstone_wgt',
                         'astone_qty', 'astone_wgt', 'stone_cost', 'wage', 'cost', 'sale_wage', 'label_prc', 'remark')
+on conflict (model_no, field_name) do nothing;
+
+-- The move-to-counter bill's lines show the tray each piece is in; the header's tray is where they go,
+-- so its label has a word of its own.
+insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,
+                         visible, must_input, allow_focus, seq_no) values
+  ('frmGoodsMoveBox', 'target_box_no', '目标托盘', 'Target Tray', 'Label', '', -1, 0, 0, 9)
 on conflict (model_no, field_name) do nothing;
 
 insert into tbKind_dtl (type_no, kind_no, kind_name, remark, is_type, visible, seq_no) values

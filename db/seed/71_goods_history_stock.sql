@@ -18,6 +18,6 @@ insert into tbFieldName (model_no, field_name, chinese_name, english_name, contr
   ('frmGoodsHistoryStock', 'stock_name',      '快照名称', 'Snapshot Name', 'TDBText',       '',    -1, 0, -1, 1),
   ('frmGoodsHistoryStock', 'SaveStock',       '保存快照', 'Take Snapshot', 'CommandButton', '',    -1, 0, -1, 2),
   ('frmGoodsHistoryStock', 'stock_no',        '快照编号', 'Snapshot No.',  'TDBText',       '',    -1, 0,  0, 3),
-  ('frmGoodsHistoryStock', 'stock_date',      '快照时间', 'Taken On',      'TDBDate',       'DTE', -1, 0,  0, 4),
+  ('frmGoodsHistoryStock', 'stock_date',      '快照时间', 'Taken On',      'TDBDate',       'DTM', -1, 0,  0, 4),
   ('frmGoodsHistoryStock', 'create_man_name', '快照人',   'Taken By',      'TDBText',       '',    -1, 0,  0, 5)
 on conflict (model_no, field_name) do nothing;

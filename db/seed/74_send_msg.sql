@@ -16,7 +16,7 @@ insert into tbSystemMessage (message_id, message) values
   ('sendmsg.send.AmountIsLess',      '短信网关：发送量大于当前余额！'),
   ('sendmsg.send.UnkownError',       '短信网关：其他错误！'),
   ('sendmsge.accountupdate.NoAccpt', '用户ID、账号和密码都必须填写！'),
-  ('sendmsg.gateway.invalid',        '短信网关地址（系统参数 smsGatewayUrl）未设置或不正确！')
+  ('sendmsg.gateway.invalid',        '短信网关地址未设置或不正确，请在系统参数中设置“短信网关地址”！')
 on conflict (message_id) do nothing;
 
 insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,

@@ -28,7 +28,7 @@ select f.model_no, h.field_name, coalesce(h.chinese_by_form ->> f.model_no, h.ch
     ('bill_no',   '{"frmVipAjustPoint": "调整单号", "frmVIPPointsRecharge": "充值单号", "frmVipExchangeGift": "兑换单号"}'::jsonb,
                   '单号', 'Bill No.', 'TDBText', '', -1, 0, 0, 1),
     ('bill_date', '{"frmVipAjustPoint": "调整日期", "frmVIPPointsRecharge": "充值日期", "frmVipExchangeGift": "兑换日期"}',
-                  '日期', 'Date', 'TDBDate', 'DTE', -1, -1, -1, 2),
+                  '日期', 'Date', 'TDBDate', 'DTM', -1, -1, -1, 2),
     ('dept_no',   '{"frmVipExchangeGift": "兑换部门", "frmVIPPointsRecharge": "充值部门"}', '部门', 'Department',
                   'TDBCombo', '', -1, -1, -1, 3),
     ('dept_name', '{"frmVipExchangeGift": "兑换部门", "frmVIPPointsRecharge": "充值部门"}', '部门', 'Department',

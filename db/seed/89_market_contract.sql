@@ -87,3 +87,13 @@ select r.model_no, f.field_name, f.chinese_name, f.english_name, f.control_type,
                                                 'qty_dis', 'wgt_dis', 'amt_dis', 'qty_dis_amt', 'wgt_dis_amt',
                                                 'amt_dis_amt', 'dis_amt'))
 on conflict do nothing;
+
+-- The bill kind a user reads is the module's name; the form name stays in the answer (a double-click
+-- opens the row's bill by it) but is not shown.
+insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,
+                         visible, must_input, allow_focus, seq_no)
+select r.model_no, 'model_name', '单据类型', 'Bill Kind', 'TDBText', '', -1, 0, -1, 13
+  from (values ('R08'), ('R10')) r(model_no)
+on conflict do nothing;
+update tbFieldName set chinese_name = '窗体名', visible = 0
+ where model_no in ('R08', 'R10') and field_name = 'model_no';

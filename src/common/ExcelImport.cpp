@@ -47,7 +47,7 @@ QString ImportExcelToGrid(tav::Grid& grid, const QString& keyDataField)
     if (fileName.size() <= 3)
         return kCancel;
     const QString sheetName =
-        tav::dialogs().input(QString(), QStringLiteral("请输入要导入的工作表名："), QStringLiteral("sheet1")).value_or(QString());
+        tav::dialogs().input(SetData::DefaultTitle(), QStringLiteral("请输入要导入的工作表名："), QStringLiteral("sheet1")).value_or(QString());
     if (sheetName.isEmpty())
         return kCancel;
     return ImportExcelToGrid(grid, keyDataField, fileName, sheetName);
@@ -129,9 +129,9 @@ void ImportFinish(tav::Grid& grid, const QString& errors)
     if (!m.keepsEntryRow() && (m.rowCount() == 0 || !m.isRowBlank(m.rowCount() - 1)))
         m.appendRows(1);
     if (errors.size() < 3)
-        tav::dialogs().message({tav::MsgIcon::Information, tav::MsgButtons::Ok, QString(), QStringLiteral("数据导入完成！")});
+        tav::dialogs().message({tav::MsgIcon::Information, tav::MsgButtons::Ok, SetData::DefaultTitle(), QStringLiteral("数据导入完成！")});
     else
-        tav::dialogs().message({tav::MsgIcon::Critical, tav::MsgButtons::Ok, QString(),
+        tav::dialogs().message({tav::MsgIcon::Critical, tav::MsgButtons::Ok, SetData::DefaultTitle(),
                                 QStringLiteral("数据导入完成！但以下数据有误！\r\n") + errors});
 }
 

@@ -61,7 +61,9 @@ void SetMessageTitle(const QString& t) { title() = t; }
 
 QString DefaultTitle()
 {
-    return QCoreApplication::instance() ? QCoreApplication::applicationName() : QStringLiteral("Tavaro_main");
+    // the company name once the start-up has read it; before that the program's own name, never the
+    // file name of the program
+    return title().isEmpty() ? QStringLiteral("澄岚珠宝管理软件") : title();
 }
 
 void ShowInfo(const QString& text) { box(tav::MsgIcon::Information, text); }
@@ -83,12 +85,17 @@ QString ScrambleConfigText(const QString& text) { return tav::configtext::scramb
 QString UnscrambleConfigText(const QString& text) { return tav::configtext::unscramble(text); }
 
 short TestServerConnection(const QString& server, const QString& user, const QString& password,
-                           const QString& database, short timeoutSeconds)
+                           const QString& database, short timeoutSeconds, QString* failure)
 {
     tav::PgSettings s = tav::PgSettings::fromAddress(server, user, password, database);
     s.connectTimeoutSeconds = timeoutSeconds > 0 ? timeoutSeconds : 15;
-    auto c = tav::PgConnection::connect(s); // never pooled: it tests the settings, not the session
-    return c && c->isOk() ? 1 : 0;
+    tav::ErrorInfo error;
+    auto c = tav::PgConnection::connect(s, &error); // never pooled: it tests the settings, not the session
+    if (c && c->isOk())
+        return 1;
+    if (failure)
+        *failure = error.description;
+    return 0;
 }
 
 } // namespace SetData

@@ -20,7 +20,8 @@ QString FillPlaceholders(const QString& text, const QStringList& args);
 // Title of every box: the company name, empty until it is read at start-up.
 const QString& MessageTitle();
 void SetMessageTitle(const QString& title);
-// The program's own title, for the few boxes that do not carry the company name.
+// The title of a box that names no title of its own: the company name, or the program's Chinese
+// name while none was read.
 QString DefaultTitle();
 
 void ShowInfo(const QString& text);
@@ -36,8 +37,9 @@ constexpr int ConfigShiftOffset = tav::configtext::ShiftOffset;
 QString ScrambleConfigText(const QString& text);
 QString UnscrambleConfigText(const QString& text);
 
-// Tries a connection with the given settings; 1 when it opened, 0 otherwise. Shows nothing.
+// Tries a connection with the given settings; 1 when it opened, 0 otherwise. Shows nothing; the
+// client library's message of a failure goes to *failure when asked for (ConnectionFailure.h reads it).
 short TestServerConnection(const QString& server, const QString& user, const QString& password,
-                           const QString& database, short timeoutSeconds);
+                           const QString& database, short timeoutSeconds, QString* failure = nullptr);
 
 } // namespace SetData

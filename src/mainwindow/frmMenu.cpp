@@ -111,8 +111,11 @@ frmMenu::frmMenu(QWidget* mainWindow, QWidget* parent) : QWidget(parent), d(std:
     d->grid = new tav::Grid(this);
     d->grid->setObjectName(QStringLiteral("listGrid"));
     d->grid->setCaption(QStringLiteral("单据未审核数据"));
-    for (const char* f : kFields)
-        d->grid->addColumn(QString::fromLatin1(f), caption(QString::fromLatin1(f)));
+    for (const char* f : kFields) {
+        const QString field = QString::fromLatin1(f);
+        // the dictionary hides what only the program reads (the form name that opens the bill)
+        d->grid->addColumn(field, caption(field))->setVisible(helper.GetVisible(QStringLiteral("frmMenu"), field));
+    }
     d->grid->setAllowAddNew(false);
     d->grid->setAllowUpdate(false);
     d->grid->setAllowDelete(false);

@@ -58,15 +58,15 @@ frmCheckUser::frmCheckUser(QWidget* parent)
     d->txtPassword->setEchoMode(QLineEdit::Password);
     d->txtPassword->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
 
-    auto* sure = new QPushButton(QStringLiteral("Sure"), this);
+    auto* sure = new QPushButton(QStringLiteral("确定"), this);
     sure->setObjectName(QStringLiteral("cmdsure"));
     sure->setGeometry(64, 128, 75, 25);
     sure->setAutoDefault(false);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
     cancel->setObjectName(QStringLiteral("cmdCancel1"));
     cancel->setGeometry(152, 128, 75, 25);
     cancel->setAutoDefault(false);
-    // "Sure" hides the dialog and keeps what was typed
+    // 确定 hides the dialog and keeps what was typed
     connect(sure, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &frmCheckUser::reject);
     setTabOrder(d->txtUserNo, d->txtPassword);

@@ -4,23 +4,42 @@
 // that are meant so are listed with their reason.
 #include "FormRegistry.h"
 #include "Grid.h"
+#include "frmCheckUser.h"
+#include "frmGoodsCheckStockDiff.h"
+#include "frmGoodsSaleCash.h"
+#include "frmGoodsSaleMetal.h"
+#include "frmGoodsSaleSerNo.h"
+#include "frmGridListSet.h"
+#include "frmMaterialStockShow.h"
+#include "frmQueryGoodsMove.h"
 #include "GridColumn.h"
 #include "Helper.h"
 #include "MessageSeam.h"
 #include "RegisterWindows.h"
+#include "ReportHelper.h"
 #include "WindowWalk.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAbstractItemView>
 #include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QXmlStreamReader>
+
+#include <functional>
 
 namespace {
 
@@ -72,12 +91,94 @@ QStringList visibleTexts(QWidget* window)
     return texts;
 }
 
+QStringList englishIn(QWidget* window)
+{
+    QStringList english;
+    for (const QString& text : visibleTexts(window))
+        if (identifierOnly(text))
+            english << text;
+    return english;
+}
+
+// A Latin word of two letters or more: what Qt's own dialogs show untranslated ("OK", "Print",
+// "Options >>"); digits, signs and paper sizes such as "A4" are no words.
+QStringList latinWordsIn(QWidget* dialog)
+{
+    static const QRegularExpression word(QStringLiteral("\\b[A-Za-z]{2,}\\b"));
+    // names that are the same in every language: the printer of PDF files, the units
+    static const QStringList names = {QStringLiteral("PDF"), QStringLiteral("mm"), QStringLiteral("cm"),
+                                      QStringLiteral("in"), QStringLiteral("pt")};
+    QStringList found;
+    for (const QString& text : visibleTexts(dialog)) {
+        auto it = word.globalMatch(QString(text).remove(u'&'));
+        while (it.hasNext()) {
+            const QString w = it.next().captured();
+            if (!names.contains(w))
+                found << text;
+        }
+    }
+    return found;
+}
+
+// The side dialogs the registered windows open for a line, a coupon, a member, a serial and so on,
+// as the user meets them. Each maker gives a new dialog, or one the program keeps for reuse.
+using DialogMaker = std::function<QWidget*()>;
+
+QWidget* created(const char* name) { return FormRegistry::instance().Create(QString::fromLatin1(name)); }
+QWidget* registered(const char* name) { return FormRegistry::instance().Window(QString::fromLatin1(name)); }
+
+// The shown top-level window of that object name; nullptr when none.
+QWidget* shownWindow(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == name)
+            return w;
+    return nullptr;
+}
+
+// An unchecked transfer of the demo shops, shown in its window as a user opens it from the home page.
+QWidget* shownTransfer(const QString& db)
+{
+    static bool added = false;
+    if (!added)
+        added = testdb::superScript(db, QStringLiteral(
+            "insert into tbGoodsMove (bill_no, bill_date, dept_no, out_dept_no, in_dept_no, remark, check_status, "
+            "create_man, create_date) values ('DB09999999', localtimestamp(0), 'D020101', 'D020101', 'D020201', "
+            "'', 0, 'ADMIN', localtimestamp(0));"));
+    QWidget* bill = registered("frmGoodsMove");
+    bill->resize(1280, 760);
+    bill->show();
+    QMetaObject::invokeMethod(bill, "ShowBill", Qt::DirectConnection, Q_ARG(QString, QStringLiteral("DB09999999")));
+    QCoreApplication::processEvents();
+    return bill;
+}
+
+// The print button of the shown transfer, then (with `preview`) the chooser's preview button: the
+// window the user sees next.
+QWidget* printedTransfer(const QString& db, bool preview)
+{
+    QWidget* bill = shownTransfer(db);
+    if (auto* print = bill->findChild<QAbstractButton*>(QStringLiteral("cmdprint")); print && print->isEnabled())
+        print->click();
+    QCoreApplication::processEvents();
+    QWidget* chooser = shownWindow(QStringLiteral("frmPrintBill"));
+    if (!preview || !chooser)
+        return chooser;
+    if (auto* button = chooser->findChild<QAbstractButton*>(QStringLiteral("PusPreview")))
+        button->click();
+    QCoreApplication::processEvents();
+    return shownWindow(QStringLiteral("frmPrint"));
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(DialogMaker)
 
 class TestWindowTexts : public QObject
 {
     Q_OBJECT
     QString db;
+    QTemporaryDir reports;
 
 private slots:
     void initTestCase()
@@ -85,6 +186,11 @@ private slots:
         db = windowwalk::openDemoAsAdmin();
         QVERIFY(!db.isEmpty());
         RegisterAllWindows();
+        // the transfer's shipped template, in a report folder of the test's own
+        QVERIFY(reports.isValid());
+        QVERIFY(QFile::copy(QStringLiteral(TAVARO_SOURCE_DIR "/resources/rp/GoodsMove.grf"),
+                            reports.filePath(QStringLiteral("GoodsMove.grf"))));
+        ReportHelper::SetReportFolder(reports.path() + u'/');
     }
 
     void cleanupTestCase()
@@ -120,6 +226,105 @@ private slots:
         window->close();
         QCoreApplication::processEvents();
         QVERIFY2(english.isEmpty(), qPrintable(english.join(QStringLiteral(", "))));
+    }
+
+    void everyDialogSpeaksChinese_data()
+    {
+        QTest::addColumn<DialogMaker>("make");
+        QTest::addRow("line") << DialogMaker([] { return new frmGoodsSaleSerNo; });
+        QTest::addRow("coupon") << DialogMaker([] { return new frmGoodsSaleCash; });
+        QTest::addRow("trade-in") << DialogMaker([] { return new frmGoodsSaleMetal; });
+        QTest::addRow("settlement") << DialogMaker([] { return registered("frmGoodsSaleAccount"); });
+        QTest::addRow("salesman") << DialogMaker([] { return registered("frmGoodsSaleMan"); });
+        QTest::addRow("return") << DialogMaker([] {
+            // dressed as the sale opens it, for a grid that takes lines
+            static tav::Grid lines;
+            lines.setAllowUpdate(true);
+            QWidget* dialog = registered("frmGoodsSaleReturn");
+            QMetaObject::invokeMethod(dialog, "ShowForm", Qt::DirectConnection, Q_ARG(tav::Grid*, &lines),
+                                      Q_ARG(QString, QStringLiteral("D020101")), Q_ARG(QString, QString()));
+            return dialog;
+        });
+        QTest::addRow("supervisor") << DialogMaker([] { return &frmCheckUser::instance(); });
+        QTest::addRow("member picker") << DialogMaker([] { return registered("frmQueryVIP"); });
+        QTest::addRow("stock picker") << DialogMaker([] { return created("frmGoodsStockShow"); });
+        QTest::addRow("material picker") << DialogMaker([] { return new frmMaterialStockShow; });
+        QTest::addRow("serial filter") << DialogMaker([] { return created("frmSerFilter"); });
+        QTest::addRow("incoming list") << DialogMaker([] { return &frmQueryGoodsMove::Instance(); });
+        QTest::addRow("differences") << DialogMaker([] { return new frmGoodsCheckStockDiff; });
+        QTest::addRow("snapshot") << DialogMaker([] { return registered("frmGoodsHistoryStock"); });
+        QTest::addRow("column settings") << DialogMaker([] {
+            // over a grid of a window, so that its lists and tabs show
+            auto* dialog = new frmGridListSet;
+            if (auto* grid = registered("frmGoodsMove")->findChild<tav::Grid*>(QStringLiteral("listGrid")))
+                dialog->PrepareForm(*grid);
+            return dialog;
+        });
+        QTest::addRow("advanced condition") << DialogMaker([] { return created("frmAdvanceConditon"); });
+        QTest::addRow("template chooser") << DialogMaker([this] { return printedTransfer(db, false); });
+        QTest::addRow("print window and preview") << DialogMaker([this] { return printedTransfer(db, true); });
+    }
+
+    // Titles, buttons, labels and headers of every side dialog: none is a class name, a field name or
+    // an English word (the title a dialog gives itself is kept when its module has no caption).
+    void everyDialogSpeaksChinese()
+    {
+        QFETCH(DialogMaker, make);
+        tav::ScopedRecordingDialogs rec;
+        QWidget* dialog = make();
+        QVERIFY2(dialog, qPrintable(rec->texts().join(u'|')));
+        dialog->show();
+        QCoreApplication::processEvents();
+        const QString title = dialog->windowTitle();
+        const QStringList english = englishIn(dialog);
+        dialog->hide();
+        QCoreApplication::processEvents();
+        QVERIFY2(!title.trimmed().isEmpty(), "the dialog has no title");
+        QVERIFY2(english.isEmpty(), qPrintable(english.join(QStringLiteral(", "))));
+    }
+
+    // Qt's own dialogs speak Chinese as the program's do: the check's confirmation (a real message box
+    // of the program's dialog seam, answered No), the printer dialog, the page set-up and a file choice.
+    void qtDialogsSpeakChinese()
+    {
+        QStringList english;
+        QStringList confirmButtons;
+        {
+            // the check of a shown bill asks before it checks
+            QWidget* bill = shownTransfer(db);
+            auto* check = bill->findChild<QAbstractButton*>(QStringLiteral("cmdcheck"));
+            QVERIFY(check);
+            bool asked = false;
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                asked = true;
+                for (QAbstractButton* b : box->buttons())
+                    confirmButtons << b->text();
+                english << latinWordsIn(box);
+                box->button(QMessageBox::No) ? box->button(QMessageBox::No)->click() : box->reject();
+            });
+            QVERIFY2(check->isEnabled(), "the demo's unchecked transfer is not shown");
+            check->click();
+            QVERIFY2(asked, "no confirmation was shown");
+            QVERIFY2(confirmButtons.contains(QStringLiteral("否(&N)")) || confirmButtons.contains(QStringLiteral("否")),
+                     qPrintable(confirmButtons.join(u',')));
+            bill->close();
+        }
+        QPrinter printer;
+        QPrintDialog print(&printer);
+        QPageSetupDialog page(&printer);
+        QFileDialog files(nullptr, QStringLiteral("导入"), QDir::tempPath(), QStringLiteral("Excel (*.xlsx)"));
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        for (QDialog* dialog : std::initializer_list<QDialog*>{&print, &page, &files}) {
+            dialog->show();
+            QCoreApplication::processEvents();
+            english << latinWordsIn(dialog);
+            dialog->hide();
+        }
+        english.removeAll(QStringLiteral("Excel (*.xlsx)")); // the file kind as the program names it
+        QVERIFY2(english.isEmpty(), qPrintable(english.join(QStringLiteral(" | "))));
     }
 
     // A template's static texts outside its report header print as they are written (the print

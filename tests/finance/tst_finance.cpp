@@ -46,6 +46,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -616,6 +617,9 @@ private slots:
         QApplication::setActiveWindow(&w);
         QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
         QVERIFY(w.Handler().IsNew());
+        // the customer is the clerk's to choose
+        QVERIFY(w.Combo(1)->rowCount() > 0);
+        QCOMPARE(w.Combo(1)->tag() + w.Combo(1)->text(), QString());
         tav::Grid* grid = w.listGrid();
         if (grid->rowCount() < 1)
             grid->model()->setRowCount(1);
@@ -837,6 +841,36 @@ private slots:
                  QStringLiteral("01/01=100,03/01=80"));
     }
 
+    // A customer settlement dated on a day whose daily settlement is checked is refused at its save, in
+    // the words its check would use: nothing is stored and the bill stays in hand to be dated otherwise.
+    void settlementOnAClosedDay()
+    {
+        QVERIFY(testdb::superExec(db, QStringLiteral("insert into tbDayClose (dept_no, close_date, bill_no) "
+                                                     "values ('D020101', current_date, 'AS-CLOSED')")).ok);
+        const auto reopen = qScopeGuard(
+            [this] { testdb::superExec(db, QStringLiteral("delete from tbDayClose where bill_no = 'AS-CLOSED'")); });
+        tav::ScopedRecordingDialogs boxes;
+        frmSettlement w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(1200, 600);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+        QVERIFY(user::pick(w.Combo(0), QStringLiteral("D020101")));
+        QVERIFY(user::pick(w.Combo(1), QStringLiteral("C00001")));
+        const qlonglong before = value("select count(*) from tbSettlement").toLongLong();
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
+        QVERIFY(w.Handler().IsNew());
+        const QString closed = SharedHelper().BuildMessage(
+            QStringLiteral("main.day.closed"),
+            {QStringLiteral("天河店"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))});
+        QCOMPARE(boxes->texts().size(), 1);
+        QVERIFY2(boxes->texts().first().contains(closed), qPrintable(boxes->texts().first()));
+        QCOMPARE(value("select count(*) from tbSettlement").toLongLong(), before);
+        boxes->replies.push_back(tav::MsgReply::Yes);
+        QVERIFY(user::click(&w, QStringLiteral("cmdCancel")));
+    }
+
     // A contract of either kind: the next number of its series; its rates stored and shown to the
     // fourth decimal, also after the check and in the bill search; a checked one is neither edited
     // nor deleted.
@@ -1023,6 +1057,13 @@ insert into tbGoodsSale_dtl (bill_no, seq_no, ser_no, goods_type_no, metal_no, q
                  (QStringList{"XS-T1|SCHT-T1|270", "XS-T1|SCHT-T1|800", "XS-T2|LSHT-T1|1500", "XS-T2|SCHT-T1|800",
                               "XS-T3|SCHT-T2|1000"}));
         QCOMPARE(reportRows(token, call, {"2025-06-11", "2025-06-11", "D020102"}, columns).size(), 2);
+        // the bill kind the report shows is the module's name; the form name that opens the bill is
+        // in the answer but hidden by the report's dictionary
+        QCOMPARE(reportRows(token, call, {"2025-06-11", "2025-06-11", "D020102"}, {"model_no", "model_name"}).value(0),
+                 value("select 'frmGoodsSale|' || model_name from tbModel where model_no = 'frmGoodsSale'").toString());
+        QCOMPARE(value("select string_agg(field_name || ':' || visible, ',' order by field_name) from tbFieldName "
+                       "where model_no = 'R10' and field_name in ('model_no', 'model_name')").toString(),
+                 QStringLiteral("model_name:-1,model_no:0"));
         // a one-shop manager gets only his shop, whatever department he sends
         QCOMPARE(reportRows(shopToken, call, {"2025-06-01", "2025-06-30", "D020102"}, columns), QStringList());
         QCOMPARE(reportRows(shopToken, call, {"2025-06-01", "2025-06-30", ""}, columns), QStringList());

@@ -60,6 +60,7 @@ struct frmDept::Private
     tav::BoundText* KeyField(const QString& kind) const;
     static QString FrameName(const QString& kind) { return QStringLiteral("frame") + kind; }
     void ShowFrameOfTag(const QString& tag);
+    void TitleBoxFrame(bool tray);
     void ReadRecord(const QString& key, const QString& mode);
     void NodeClick(QTreeWidgetItem* node);
     void SelectNode(const QString& key);
@@ -232,7 +233,15 @@ void frmDept::Private::ShowFrameOfTag(const QString& tag)
         return;
     frames.at(k)->setVisible(true);
     kind = k;
+    if (k == KindBox)
+        TitleBoxFrame(tag == QLatin1String("StoreBox1"));
     handler.SetKeyObj(KeyField(k));
+}
+
+// One frame edits counters and the trays inside them; its title says which the record is.
+void frmDept::Private::TitleBoxFrame(bool tray)
+{
+    frames.at(KindBox)->setCaption(tray ? QStringLiteral("托盘设置") : QStringLiteral("柜台设置"));
 }
 
 void frmDept::Private::ReadRecord(const QString& key, const QString& mode)
@@ -329,6 +338,8 @@ void frmDept::Private::Add(QTreeWidgetItem* node)
         newKind = KindBox;
         txtData.at(7)->setText(key);
         txtData.at(2)->setText(key);
+        // below a shop comes a counter, below a counter a tray
+        TitleBoxFrame(tag == QLatin1String("StoreBox0"));
     }
     kind = newKind;
     frames.at(kind)->setVisible(true);

@@ -149,6 +149,8 @@ QString HelperFormats::GetFromatString(const QString& formatType) const
         return {};
     if (trimBlanks(formatType).compare(u"DTE", Qt::CaseInsensitive) == 0)
         return QStringLiteral("yyyy/mm/dd");
+    if (trimBlanks(formatType).compare(u"DTM", Qt::CaseInsensitive) == 0)
+        return QStringLiteral("yyyy/mm/dd hh:nn:ss");
     const int n = GetFormatDecimals(formatType);
     if (n == 0)
         return QStringLiteral("###,###,##0");

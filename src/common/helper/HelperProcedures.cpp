@@ -37,7 +37,7 @@ QString HelperProcedures::CreateUniqueNo(const QString& Name, const QString& pre
         }
         const int c = rs->fieldIndex(QStringLiteral("keyvalue"));
         if (c < 0 || rs->bof() || rs->eof()) {
-            SetData::ShowErrorDescription(QStringLiteral("编号服务没有返回编号（keyvalue）。"));
+            SetData::ShowErrorDescription(QStringLiteral("编号服务没有返回编号。"));
             return {};
         }
         return HelperValueText(rs->value(rs->position(), c)).trimmed();

@@ -54,6 +54,13 @@ QString HelperRegistry::GetFormCaption(const QString& Name) const
     return caches_.CachedModelName(Name).value_or(Name);
 }
 
+QString HelperRegistry::GetWindowCaption(const QString& Name, const QString& ownTitle) const
+{
+    if (const auto caption = caches_.CachedModelName(Name))
+        return *caption;
+    return ownTitle.trimmed().isEmpty() ? Name : ownTitle;
+}
+
 bool HelperRegistry::GetCostShowRight(const QString& modeName) const
 {
     const auto rights = RightsRow(modeName);

@@ -26,6 +26,9 @@ public:
     void ShowFormByBillNo(const QString& modelNo, const QString& billNo) const;
     // The module table's caption of the form; the name itself when it has none.
     QString GetFormCaption(const QString& Name) const;
+    // The caption a window is dressed with: the module table's caption, else the title the window
+    // gave itself, else its name. Dialogs that are no module keep their own Chinese title this way.
+    QString GetWindowCaption(const QString& Name, const QString& ownTitle) const;
     bool IsCostField(const QString& fieldName) const;
     // The user may see cost values in the window (allow_cost of his rights row; no row: no).
     bool GetCostShowRight(const QString& modeName) const;

@@ -1,5 +1,8 @@
 #include "frmImage.h"
 
+#include <QPainter>
+#include <iterator>
+
 #include "PictureLoad.h"
 #include "SetData.h"
 
@@ -136,6 +139,39 @@ QString frmImage::FallbackPicturePath() const
     return {};
 }
 
+QImage frmImage::FallbackPicture() const
+{
+    if (const QString path = FallbackPicturePath(); !path.isEmpty()) {
+        const QImage own(path);
+        if (!own.isNull())
+            return own;
+    }
+    // drawn here, so the program always has one: a framed landscape over the words "暂无图片"
+    QImage picture(LoadedSize - 20, LoadedSize - 40, QImage::Format_RGB32);
+    picture.fill(QColor(245, 245, 245));
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect frame(picture.width() / 2 - 50, 30, 100, 76);
+    painter.setPen(QPen(QColor(150, 150, 150), 3));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(frame, 6, 6);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(190, 190, 190));
+    painter.drawEllipse(QPoint(frame.right() - 24, frame.top() + 22), 9, 9);
+    const QPoint hills[] = {{frame.left() + 8, frame.bottom() - 8},
+                            {frame.left() + 38, frame.top() + 30},
+                            {frame.left() + 58, frame.bottom() - 26},
+                            {frame.left() + 70, frame.bottom() - 36},
+                            {frame.right() - 8, frame.bottom() - 8}};
+    painter.drawPolygon(hills, int(std::size(hills)));
+    QFont font = painter.font();
+    font.setPixelSize(16);
+    painter.setFont(font);
+    painter.setPen(QColor(110, 110, 110));
+    painter.drawText(QRect(0, frame.bottom() + 14, picture.width(), 28), Qt::AlignCenter, QStringLiteral("暂无图片"));
+    return picture;
+}
+
 void frmImage::ShowPicture(const QImage& picture)
 {
     m_picture = picture;
@@ -162,8 +198,8 @@ void frmImage::LoadGoodsPicture(const QString& imageID)
             }
             ShowPicture(image);
             setWindowTitle(QStringLiteral("货品图片"));
-        } else if (const QString fallback = FallbackPicturePath(); !fallback.isEmpty()) {
-            ShowPicture(QImage(fallback));
+        } else {
+            ShowPicture(FallbackPicture());
             setWindowTitle(QStringLiteral("获取图片失败!"));
         }
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -175,10 +211,12 @@ void frmImage::LoadGoodsPicture(const QString& imageID)
         if (valid)
             image = SetData::LoadFtpPicture(s.CfgFtpHost, imageID + QLatin1Char('.') + s.PictureExtension,
                                             s.CfgFtpUser, s.CfgFtpPassword, s.FtpTimeoutSeconds);
-        ShowPicture(image);
-        setWindowTitle(QStringLiteral("货品图片"));
-    } else if (const QString fallback = FallbackPicturePath(); !fallback.isEmpty()) {
-        ShowPicture(QImage(fallback));
+        // a picture the server could not give is said, never shown as an empty box
+        const bool fetched = !image.isNull();
+        ShowPicture(fetched ? image : FallbackPicture());
+        setWindowTitle(fetched ? QStringLiteral("货品图片") : QStringLiteral("获取图片失败!"));
+    } else {
+        ShowPicture(FallbackPicture());
         setWindowTitle(QStringLiteral("暂无图片或未设置图号!"));
     }
 }

@@ -65,6 +65,9 @@ private:
     void PlaceAtLoad();
     void ShowPicture(const QImage& picture);
     QString FallbackPicturePath() const;
+    // The picture shown in place of a missing one: the program folder's own (image/1.JPG) where the
+    // shop put one, else the program's drawn "no picture" picture.
+    QImage FallbackPicture() const;
 
     QLabel* imgPicture = nullptr;
     QImage m_picture;

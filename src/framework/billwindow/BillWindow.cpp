@@ -1,5 +1,7 @@
 #include "BillWindow.h"
 
+#include "FittingHint.h"
+
 #include "BoundButton.h"
 #include "BoundCombo.h"
 #include "BoundContainer.h"
@@ -81,6 +83,7 @@ BillWindow::BillWindow(const bill::Plan& plan, QWidget* parent) : QWidget(parent
     BuildHeader();
     BuildFunctionBar();
     BuildGrids();
+    BuildBillInfo();
 }
 
 BillWindow::~BillWindow() = default;
@@ -184,7 +187,8 @@ void BillWindow::BuildFunctionBar()
     bool delRow = false, configGrid = false;
     for (const bill::Button& b : plan_.functions) {
         functions_->addButton(b.name, b.caption);
-        delRow |= qstrcmp(b.name, "cmdDelRow") == 0;
+        // a window's own line delete (PusDelRow) stands in for the standard one: one 删除行 a window
+        delRow |= qstrcmp(b.name, "cmdDelRow") == 0 || qstrcmp(b.name, "PusDelRow") == 0;
         configGrid |= qstrcmp(b.name, "cmdConfigGrid") == 0;
     }
     // the grid buttons only where there is a grid
@@ -218,6 +222,45 @@ void BillWindow::BuildGrids()
         gridRow_->addWidget(grid, 1);
     }
     body_->addLayout(gridRow_, 1);
+}
+
+void BillWindow::BuildBillInfo()
+{
+    // A bill without a check (a settings document) records no maker or checker.
+    if (plan_.checkField.isEmpty())
+        return;
+    auto* info = new tav::BoundContainer(this);
+    info->setObjectName(QStringLiteral("frameBillInfo"));
+    info->setCaption(QStringLiteral("单据信息："));
+    // Left alone by the mode switch: the boxes are the server's record and stay read-only in every mode.
+    info->setTag(QStringLiteral("Frame"));
+    auto* flow = new tav::FieldFlowLayout(info);
+    const auto readOnly = [](QWidget* box) {
+        tav::boundControl(box)->setLocked(true);
+        box->setFocusPolicy(Qt::NoFocus);
+        return box;
+    };
+    // The numbers are kept for the controller and the printout; the user reads the names.
+    struct Audit
+    {
+        const char* man;
+        const char* date;
+        int dateIndex;
+    };
+    for (const Audit& a : {Audit{"create_man", "create_date", 0}, Audit{"edit_man", "edit_date", 2},
+                           Audit{"check_man", "check_date", 1}}) {
+        const QString man = QString::fromLatin1(a.man);
+        auto* number = entry<tav::BoundText>(info, qPrintable(QStringLiteral("txt") + man), -1, man);
+        number->setVisible(false);
+        readOnly(number);
+        auto* name = entry<tav::BoundText>(info, qPrintable(QStringLiteral("txt") + man + QStringLiteral("_name")), -1,
+                                           man + QStringLiteral("_name"));
+        flow->addPair(new tav::BoundLabel(man + QStringLiteral("_name"), info), readOnly(name));
+        auto* date = entry<tav::BoundDate>(info, "txtdate", a.dateIndex, QString::fromLatin1(a.date));
+        date->setKeepsEmpty(true);
+        flow->addPair(new tav::BoundLabel(QString::fromLatin1(a.date), info), readOnly(date));
+    }
+    body_->addWidget(info);
 }
 
 void BillWindow::OnClick(const char* name, std::function<void()> slot)
@@ -308,6 +351,15 @@ bool BillWindow::SaveCodedLines(const QString& codeColumn, const std::function<b
     return handler_.SaveBill(billNo);
 }
 
+void BillWindow::LeaveUnchosen(tav::BoundCombo* combo)
+{
+    if (!combo)
+        return;
+    combo->setSelectedRow(-1);
+    combo->setText(QString());
+    combo->setTag(QString());
+}
+
 QAbstractButton* BillWindow::Button(const char* name) const
 {
     return findChild<QAbstractButton*>(QString::fromLatin1(name));
@@ -386,8 +438,10 @@ void BillWindow::WireFields()
 void BillWindow::WireGrid(tav::Grid* grid, const bill::GridPlan& plan)
 {
     connect(grid, &tav::Grid::afterColUpdate, this, [this, grid, resolve = plan.resolvesLists](int, int column) {
-        if (resolve)
+        if (resolve) {
             SharedGridHelper().FillListOnGrid(*grid, column);
+            SharedGridHelper().FillNameOfCode(*grid, column);
+        }
         CellEdited(*grid, column);
     });
     if (grid != listGrid())
@@ -465,7 +519,7 @@ void BillWindow::FollowModeWithScan()
     // The closed box says why it takes nothing; what was left in it belongs to no bill any more.
     if (!open)
         txtInput_->clear();
-    txtInput_->setPlaceholderText(open ? QString() : SetData::GetResourceText(NotInEditMode));
+    tav::setFittingHint(txtInput_, open ? QString() : SetData::GetResourceText(NotInEditMode));
     txtInput_->setEnabled(open);
     if (auto* ok = Button("cmdOK"))
         ok->setEnabled(open);

@@ -11,7 +11,21 @@
 #include <QAbstractButton>
 #include <QDateTime>
 
+#include <utility>
+
 namespace deptscope {
+
+namespace {
+
+// The scope grid stands beside the bill's own grid in a narrow panel: the number, the tick and the code
+// take little room, so that the shop's name shows beside its code.
+void fitScopeColumns(tav::Grid& grid)
+{
+    for (const auto& [field, width] : {std::pair{"seq_no", 36}, {"selected", 36}, {"dept_no", 64}, {"dept_name", 96}})
+        grid.column(QString::fromLatin1(field))->setWidth(width);
+}
+
+} // namespace
 
 void AddColumns(tav::Grid& grid)
 {
@@ -21,6 +35,7 @@ void AddColumns(tav::Grid& grid)
     tick->setEditor(tav::GridEditor::CheckBox);
     grid.addColumn(QStringLiteral("dept_no"))->setLocked(true);
     grid.addColumn(QStringLiteral("dept_name"))->setLocked(true);
+    fitScopeColumns(grid);
 }
 
 void AddOpenColumns(tav::Grid& grid)
@@ -30,6 +45,7 @@ void AddOpenColumns(tav::Grid& grid)
     grid.column(QStringLiteral("seq_no"))->setNumeric(true);
     grid.column(QStringLiteral("selected"))->setNumeric(true);
     grid.column(QStringLiteral("selected"))->setEditor(tav::GridEditor::CheckBox);
+    fitScopeColumns(grid);
 }
 
 bill::GridPlan ScopeGrid(const QString& tableName, void (*columns)(tav::Grid&))

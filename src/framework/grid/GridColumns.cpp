@@ -6,6 +6,7 @@
 #include "GridHelperPrivate.h"
 #include "Helper.h"
 #include "MessageSeam.h"
+#include "SetData.h"
 
 using gridhelper::VariantText;
 
@@ -14,7 +15,7 @@ namespace {
 void ShowWrongData()
 {
     tav::dialogs().message(
-        {tav::MsgIcon::Information, tav::MsgButtons::Ok, QString(), QStringLiteral("数据有误，请输入正确的数据！")});
+        {tav::MsgIcon::Information, tav::MsgButtons::Ok, SetData::DefaultTitle(), QStringLiteral("数据有误，请输入正确的数据！")});
 }
 
 } // namespace
@@ -66,6 +67,23 @@ void GridHelper::FillListOnGrid(tav::Grid& grid, int colIndex)
         grid.setValue(cc, QString());
         grid.setValue(sc, QString());
     }
+    grid.commitEdit();
+}
+
+void GridHelper::FillNameOfCode(tav::Grid& grid, int colIndex)
+{
+    const tav::GridColumn* col = grid.column(colIndex);
+    const QString codeField = col ? col->dataField().trimmed() : QString();
+    if (!codeField.endsWith(QLatin1String("_no")) || col->dropDown().size() >= 3)
+        return;
+    const int nc = grid.columnIndex(codeField.left(codeField.size() - 3) + QStringLiteral("_name"));
+    const tav::GridColumn* nameCol = nc >= 0 ? grid.column(nc) : nullptr;
+    const tav::GridDropDown* dropDown =
+        nameCol && nameCol->dropDown().size() >= 3 ? grid.dropDown(nameCol->dropDown()) : nullptr;
+    if (!dropDown || grid.currentRow() < 0)
+        return;
+    const QString code = VariantText(grid.value(colIndex)).trimmed();
+    grid.setValue(nc, code.isEmpty() ? QString() : HelperProcedures::GetRSValue1(dropDown->rows(), code));
     grid.commitEdit();
 }
 

@@ -117,6 +117,10 @@ void GridHelper::FormatGridColumn(tav::Grid& grid, int colIndex, bool isAllowCos
     if (type == QLatin1String("TDBCombo")) {
         col->setDropDown(entry.DropDown());
         col->setEditor(tav::GridEditor::DropDown);
+    } else if (type == QLatin1String("CheckBox")) {
+        // a flag the dictionary marks as a tick box shows a tick, never its 0 / 1 / -1
+        col->setNumeric(true);
+        col->setEditor(tav::GridEditor::CheckBox);
     } else {
         col->setExternalEditor(entry.ExtrEditer());
     }

@@ -48,7 +48,7 @@ public:
 frmGridListSet::frmGridListSet(QWidget* parent) : QDialog(parent), d(std::make_unique<Private>())
 {
     setObjectName(FormName);
-    setWindowTitle(SharedHelper().GetFormCaption(FormName));
+    setWindowTitle(SharedHelper().GetWindowCaption(FormName, QStringLiteral("列设置")));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     d->tabGrid = new QTabWidget(this);
@@ -96,18 +96,23 @@ frmGridListSet::frmGridListSet(QWidget* parent) : QDialog(parent), d(std::make_u
     }
 
     auto* buttons = new QHBoxLayout;
-    auto button = [this, buttons](const char* name, const QString& key, void (frmGridListSet::*slot)()) {
-        auto* b = new QPushButton(Word(key, key), this);
+    auto button = [this, buttons](const char* name, const QString& key, const QString& chinese,
+                                  void (frmGridListSet::*slot)()) {
+        auto* b = new QPushButton(Word(key, chinese), this);
         b->setObjectName(QString::fromLatin1(name));
         connect(b, &QPushButton::clicked, this, slot);
         buttons->addWidget(b);
     };
-    button("cmdMoveUp", QStringLiteral("MoveUp"), &frmGridListSet::cmdMoveUp_Click);
-    button("cmdMoveDown", QStringLiteral("MoveDown"), &frmGridListSet::cmdMoveDown_Click);
-    button("cmdDownIdentical", QStringLiteral("DownIdentical"), &frmGridListSet::cmdDownIdentical_Click);
+    button("cmdMoveUp", QStringLiteral("MoveUp"), QStringLiteral("上移"), &frmGridListSet::cmdMoveUp_Click);
+    button("cmdMoveDown", QStringLiteral("MoveDown"), QStringLiteral("下移"), &frmGridListSet::cmdMoveDown_Click);
+    button("cmdDownIdentical", QStringLiteral("DownIdentical"), QStringLiteral("向下同值"),
+           &frmGridListSet::cmdDownIdentical_Click);
     buttons->addStretch(1);
-    button("cmdOk", QStringLiteral("Ok"), &frmGridListSet::cmdOk_Click);
-    button("cmdSaveConfigGrid", QStringLiteral("SaveConfigGrid"), &frmGridListSet::cmdSaveConfigGrid_Click);
+    button("cmdOk", QStringLiteral("Ok"), QStringLiteral("应用"), &frmGridListSet::cmdOk_Click);
+    button("cmdSaveConfigGrid", QStringLiteral("SaveConfigGrid"), QStringLiteral("保存布局"),
+           &frmGridListSet::cmdSaveConfigGrid_Click);
+    // what was applied stays on the grid; the cancel only leaves without storing the layout
+    button("cmdCancel", QStringLiteral("Cancel"), QStringLiteral("取消"), &frmGridListSet::reject);
     layout->addLayout(buttons);
     resize(460, 420);
 }

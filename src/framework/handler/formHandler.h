@@ -7,12 +7,14 @@
 
 #include "RecordSet.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class formHandler : public QObject
 {
@@ -26,7 +28,8 @@ public:
     QWidget* KeyObj() const { return keyObj_; }
     void SetKeyObj(QWidget* keyObj) { keyObj_ = keyObj; }
     QString OperateMode() const { return mode_; }
-    bool HasGetData() const { return hasGetData_; }
+    // The window's lists were read and nothing they come from was saved since.
+    bool HasGetData() const;
     bool IsUpdate() const { return mode_ == QLatin1String("UPDATE"); }
     bool IsNew() const { return mode_ == QLatin1String("NEW"); }
     bool isView() const { return mode_ == QLatin1String("VIEW"); }
@@ -71,6 +74,9 @@ public:
     void InitEditStatus();
     void InitNewStatus();
     void SetDropDownData();
+    // A record the lists are read from was saved or deleted (by this program): every window reads its
+    // drop-down lists again at its next New or Edit.
+    static void ListsChanged();
     void CancelDo();
 
 signals:
@@ -86,11 +92,17 @@ private:
     bool LockBill();
     bool HasRight(const QString& name) const;
     void ShowCheckState(long value);
+    void ShowChecker(const QString& operatorNo, const std::optional<QDateTime>& at);
     void UpdateLocalCheckStatus(long value);
     static void SetGridStatusOfControl(QWidget* control, bool editable, bool emptied);
     QString KeyText() const;
     void ForEachControl(const std::function<void(QWidget*)>& step);
     bool Delete(QString billNo);
+    // Cancel of a new bill: the bill shown before it was begun, else the INI bill, else an empty window;
+    // never the lines given up.
+    void ShowAfterCancelledNew();
+    bool ShowIfFound(int action, const QString& keyNo);
+    void ClearWindow();
 
     QPointer<QWidget> form_;
     QPointer<QWidget> keyObj_;
@@ -99,9 +111,11 @@ private:
     QString mode_ = QStringLiteral("VIEW");
     QString lastSaveRefusal_;
     tav::RecordSetPtr rights_;
-    bool hasGetData_ = false;
+    // the list generation (ListsChanged) the window's drop-down lists were read at; -1: never
+    long long listsRead_ = -1;
     bool queryRunning_ = false;
     bool initShow_ = false;
     quint64 editSession_ = 0;
     QPointer<QWidget> searchWindow_;
+    QString shownBeforeNew_; // the number of the bill shown when NEW began; empty when none was
 };

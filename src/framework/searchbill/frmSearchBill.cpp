@@ -20,6 +20,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace search_bill {
@@ -43,6 +45,39 @@ void fillChoices(QComboBox* box, const tav::RecordSetPtr& rs, bool emptyFirst)
         const QString text = rs->fieldCount() > 1 ? rs->value(r, 1).toString() : code;
         box->addItem(text, code);
     }
+}
+
+// The searchable fields as the user picks them: a field the dictionary gives no caption (its caption
+// is its own name) is left out, and a code whose name column has the same caption is told apart as
+// the code ("入库部门编码" beside "入库部门"), so that every caption is listed once.
+tav::RecordSetPtr readableFields(const tav::RecordSetPtr& fields)
+{
+    if (!fields || fields->fieldIndex(QStringLiteral("caption")) < 0)
+        return fields;
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z0-9_]+$"));
+    auto out = tav::RecordSet::create(fields->fields());
+    QHash<QString, QString> captionOf;
+    for (int r = 0; r < fields->count(); ++r)
+        captionOf.insert(fields->value(r, QStringLiteral("field")).toString().toLower(),
+                         fields->value(r, QStringLiteral("caption")).toString().trimmed());
+    QSet<QString> listed;
+    for (int r = 0; r < fields->count(); ++r) {
+        const QString field = fields->value(r, QStringLiteral("field")).toString();
+        QString caption = fields->value(r, QStringLiteral("caption")).toString().trimmed();
+        if (caption.isEmpty() || identifier.match(caption).hasMatch())
+            continue;
+        const QString lower = field.toLower();
+        if (lower.endsWith(QLatin1String("_no"))
+            && captionOf.value(lower.left(lower.size() - 3) + QStringLiteral("_name")) == caption)
+            caption += QStringLiteral("编码");
+        if (listed.contains(caption))
+            continue;
+        listed.insert(caption);
+        QVector<QVariant> row = fields->row(r);
+        row[fields->fieldIndex(QStringLiteral("caption"))] = caption;
+        out->addRow(row);
+    }
+    return out;
 }
 
 QString codeOf(const QComboBox* box)
@@ -186,7 +221,7 @@ void frmSearchBill::LoadSearchChoices()
                                          {QStringLiteral("modelNo"), d->formName, QStringLiteral("viewName"), d->viewName});
     tav::Err::clear(); // the window opens without choices
     auto result = [&](const QString& name) { return ds ? ds->GetResult(name) : tav::RecordSetPtr(); };
-    d->fields = result(QStringLiteral("Fields"));
+    d->fields = search_bill::readableFields(result(QStringLiteral("Fields")));
     for (int i = 0; i < ConditionRows; ++i) {
         search_bill::fillChoices(d->tcbFields[i], d->fields, true);
         search_bill::fillChoices(d->tcbCondition[i], result(QStringLiteral("Condition")), true);
@@ -239,6 +274,23 @@ QString frmSearchBill::BuildConditionText() const
     return text;
 }
 
+QString frmSearchBill::ConditionInWords() const
+{
+    QStringList words;
+    for (int i = 0; i < ConditionRows; ++i) {
+        if (search_bill::codeOf(d->tcbFields[i]).isEmpty())
+            break;
+        if (i > 0) {
+            const QString relation = d->tcbRelation[i - 1]->currentText().trimmed();
+            words << (relation.isEmpty() ? QStringLiteral("并且") : relation);
+        }
+        const QString op = d->tcbCondition[i]->currentText().trimmed();
+        words << d->tcbFields[i]->currentText().trimmed() << (op.isEmpty() ? QStringLiteral("等于") : op)
+              << d->tcbvalue[i]->currentText().trimmed();
+    }
+    return words.join(u' ');
+}
+
 QString frmSearchBill::BuildConditionDocument() const
 {
     auto rows = tav::RecordSet::create({{QStringLiteral("field"), tav::FieldType::Text},
@@ -257,7 +309,7 @@ QString frmSearchBill::BuildConditionDocument() const
 
 bool frmSearchBill::RunSearch()
 {
-    d->lblCondition->setText(BuildConditionText());
+    d->lblCondition->setText(ConditionInWords());
     const tav::RecordSetPtr rs = SharedHelper().ExecuteQueryWithParamArray(
         QStringLiteral("sp_search_bill_query"),
         {QStringLiteral("modelNo"), d->formName, QStringLiteral("emplno"), OperatorNo(), QStringLiteral("viewName"),

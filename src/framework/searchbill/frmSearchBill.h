@@ -40,6 +40,9 @@ public:
     // The condition as text for the user (and the display line under the boxes); the rows up to
     // the first row without a field.
     QString BuildConditionText() const;
+    // The condition as the user reads it under the buttons: the captions, operators and relations as
+    // their lists show them ("单号 包含 RK0000 并且 …").
+    QString ConditionInWords() const;
     // The same rows as the condition document the server reads (field, operator, value, relation
     // to the row before).
     QString BuildConditionDocument() const;

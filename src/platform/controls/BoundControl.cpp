@@ -111,8 +111,10 @@ void setBackColor(QWidget* w, const QColor& colour)
 {
     if (!w)
         return;
+    // the colour of a field that takes typing: a disabled field keeps the look of one that refuses it
     QPalette p = w->palette();
-    p.setColor(QPalette::Base, colour);
+    p.setColor(QPalette::Active, QPalette::Base, colour);
+    p.setColor(QPalette::Inactive, QPalette::Base, colour);
     w->setPalette(p);
 }
 

@@ -1,5 +1,7 @@
 #include "EntryBehaviour.h"
 
+#include "QtTranslation.h"
+
 #include "BoundCombo.h"
 #include "BoundText.h"
 #include "ValueFormats.h"
@@ -223,6 +225,7 @@ void prepareApplication()
 {
     // the colours start as white and the palette's base until the start-up sets them
     installEntryBehaviour();
+    installQtTranslations();
 }
 
 } // namespace tav

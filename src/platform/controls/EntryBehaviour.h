@@ -51,7 +51,8 @@ EntryBehaviour* installEntryBehaviour();
 
 // What every run of the program sets up before its first window, the test programs included so
 // that a window under test feels as it does for the user: installEntryBehaviour() (the focus and
-// normal colours start as white and the palette's base). Safe to call as the application is made.
+// normal colours start as white and the palette's base) and Qt's own texts in Chinese
+// (installQtTranslations). Safe to call as the application is made.
 void prepareApplication();
 
 } // namespace tav

@@ -324,12 +324,16 @@ void frmGoodsInMaterial::Private::RebuildHeader()
         const QString text = row >= 0 ? receipt->model()->text(row, c) : QString();
         QString type = helper.GetControlType(receiptForm, field).trimmed();
         QWidget* w = nullptr;
-        if (type == u"TDBNumber") {
+        // a number column of the receipt is a number field here, in the format the receipt shows it in
+        if (type == u"TDBNumber" || column->isNumeric()) {
             auto* n = new tav::BoundNumber(c1eMain);
             n->setDataField(field);
             n->setRange(tav::Decimal(-99999999999LL), tav::Decimal(99999999999LL));
-            n->setFormat(column->numberFormat());
-            n->setDisplayFormat(column->numberFormat());
+            QString format = column->numberFormat();
+            if (format.isEmpty())
+                format = helper.GetFromatString(helper.GetFormatType(receiptForm, field));
+            n->setFormat(format);
+            n->setDisplayFormat(format);
             n->setValue(row >= 0 ? receipt->model()->number(row, c) : std::nullopt);
             n->setLocked(true);
             w = n;

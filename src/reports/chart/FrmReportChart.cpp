@@ -428,7 +428,8 @@ void FrmReportChart::FillXCandidates(const QStringList& columns)
             false, {column});
         if (marked && marked->count() > 0)
             continue;
-        d->tcbxdata->addItem(helper.GetWordChinese(QString(), column), column);
+        // titled as the report titles it: its module's dictionary rows, then the global ones
+        d->tcbxdata->addItem(helper.GetWordChinese(d->reportName.trimmed(), column), column);
     }
     d->tcbxdata->setCurrentIndex(d->tcbxdata->count() > 0 ? 0 : -1);
 }
@@ -444,7 +445,8 @@ void FrmReportChart::FillYList()
         visible->setCheckState(Qt::Checked);
         d->listGrid->setItem(r, YVisible, visible);
         d->listGrid->setItem(r, YFieldNo, new QTableWidgetItem(d->seriesColumns[r]));
-        d->listGrid->setItem(r, YFieldName, new QTableWidgetItem(helper.GetWordChinese(QString(), d->seriesColumns[r])));
+        d->listGrid->setItem(r, YFieldName,
+                             new QTableWidgetItem(helper.GetWordChinese(d->reportName.trimmed(), d->seriesColumns[r])));
     }
 }
 

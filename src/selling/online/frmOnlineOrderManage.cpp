@@ -370,6 +370,15 @@ void frmOnlineOrderManage::Private::RunOperation(const onlineorder::Operation& o
         helper.ShowLocalMessage(op.doneMessage, {order});
         return;
     }
+    // a completed order cannot be scrapped: said before the user is asked to type the word
+    if (op.state == onlineorder::Scrap.state) {
+        const int completed = listResult->columnIndex(QStringLiteral("isCompleted"));
+        const auto done = completed >= 0 ? listResult->model()->number(row, completed) : std::nullopt;
+        if (done && !done->isZero()) {
+            helper.ShowMessage(QStringLiteral("onlineOrder.state.error"), {order, QStringLiteral("已完成")});
+            return;
+        }
+    }
     if (op.state == onlineorder::Scrap.state) {
         const QString word = QString::fromLatin1(onlineorder::ScrapWord);
         if (!HelperServices::ValidateInputString(helper.GetLocalMessage(onlineorder::ScrapPrompt, {word, order}), word))
@@ -378,7 +387,16 @@ void frmOnlineOrderManage::Private::RunOperation(const onlineorder::Operation& o
     if (!onlineorder::SetOrderState(order, op.state))
         return;
     listResult->model()->setNumber(row, flagColumn, tav::Decimal(1));
+    if (const int status = listResult->columnIndex(QStringLiteral("StatusName")); status >= 0)
+        listResult->model()->setText(row, status,
+                                     op.state == onlineorder::Audit.state      ? QStringLiteral("已审核")
+                                     : op.state == onlineorder::Complete.state ? QStringLiteral("已完成")
+                                                                               : QStringLiteral("已作废"));
     listResult->commitEdit();
+    // the move is in the order's history and in the list's counts at once
+    SharedGridHelper().CalculateSumOnGrid(*listResult);
+    shownOrder.clear();
+    LoadOrderDetail(order);
     const auto* button = q->findChild<QWidget*>(QString::fromLatin1(op.button));
     helper.ShowLocalMessage(onlineorder::DoneMessage, {order, button ? tav::captionOf(button) : QString()});
 }

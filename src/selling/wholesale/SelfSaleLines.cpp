@@ -213,7 +213,7 @@ int SelfSaleLines::AssignNewSerialNumbers()
             if (tav::Err::pending() && !tav::Err::current().description.isEmpty())
                 SetData::ShowErrorDescription();
             else
-                SetData::ShowErrorDescription(QStringLiteral("编号服务没有返回编号（keyvalue）。"));
+                SetData::ShowErrorDescription(QStringLiteral("编号服务没有返回编号。"));
             tav::Err::clear();
         } else
             m.setText(row, ser, number);

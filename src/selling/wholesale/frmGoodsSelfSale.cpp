@@ -40,7 +40,7 @@ bill::Plan SelfSalePlan()
     plan.functions = {
         {"cmdsure", QStringLiteral("确认")},        {"cmdSaleMan", QStringLiteral("营业员")},
         {"cmdfrmQueryVIP", QStringLiteral("会员")}, {"PusDelRow", QStringLiteral("删除行")},
-        {"cmdDelRow", QStringLiteral("删除行")},    {"cmdConfigGrid", QStringLiteral("列设置")}};
+        {"cmdConfigGrid", QStringLiteral("列设置")}};
     plan.exitName = "cmdExit";
     return plan;
 }
@@ -60,9 +60,6 @@ frmGoodsSelfSale::frmGoodsSelfSale(QWidget* parent) : BillWindow(selfsale_window
     connect(listGrid_, &tav::Grid::beforeColUpdate, this,
             [this](tav::GridCellUpdate* update) { lines_->AcceptGoodsId(*update); });
 
-    // the line delete is PusDelRow; the standard button would do the same
-    if (auto* standard = Button("cmdDelRow"))
-        standard->hide();
     OnClick("PusDelRow", [this] {
         DeleteRow();
         RefreshTotals();

@@ -14,7 +14,9 @@
 #include "WindowFit.h"
 #include "Grid.h"
 #include "GridHelper.h"
+#include "ErrorState.h"
 #include "Helper.h"
+#include "OperatorNo.h"
 #include "SetData.h"
 #include "StockDocPlace.h"
 #include "frmGoodsCheckStockDiff.h"
@@ -141,8 +143,25 @@ void frmGoodsCheckStock::AfterNew()
     helper.ClearTDBCombo(tcbStore_, true);
     helper.ClearTDBCombo(tcbBox_, true);
     Date(0)->setValue(QDateTime::currentDateTime());
+    ReadSnapshots();
     ShowModeState();
     Date(0)->setFocus();
+}
+
+void frmGoodsCheckStock::ReadSnapshots()
+{
+    const tav::RecordSetPtr rows = SharedHelper().ExecuteQueryWithParamArray(
+        QStringLiteral("sp_query_ini"), {QStringLiteral("data_field"), tcbStock_->dataField(), QStringLiteral("empl_no"),
+                                         OperatorNo(), QStringLiteral("model_no"), objectName()});
+    if (!rows) {
+        tav::Err::clear(); // the list keeps what it offered
+        return;
+    }
+    const QString tag = tcbStock_->tag();
+    const QString text = tcbStock_->text();
+    SharedHelper().SetComboRowSource(tcbStock_, rows);
+    tcbStock_->setTag(tag);
+    tcbStock_->setText(text);
 }
 
 void frmGoodsCheckStock::AfterEdit()
@@ -260,8 +279,12 @@ bool frmGoodsCheckStock::eventFilter(QObject* watched, QEvent* event)
 
 void frmGoodsCheckStock::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         AppHelp::SetHelpFile(AppHelp::DefaultHelpFile());
+        // a snapshot may have been taken in its window meanwhile
+        if (!Handler().isView())
+            ReadSnapshots();
+    }
     BillWindow::changeEvent(event);
 }
 

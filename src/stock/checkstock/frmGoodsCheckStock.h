@@ -37,6 +37,8 @@ public:
     void Start();
     void ScanInput();
     void ShowDiff();
+    // The snapshot list read again (taken meanwhile here or at another till), the choice kept.
+    void ReadSnapshots();
 
 protected:
     void AfterNew() override;

@@ -18,6 +18,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace history_stock {
 
 const QString LabelCaption = QStringLiteral("goodsHistoryStock.label.Caption");
@@ -58,6 +60,12 @@ frmGoodsHistoryStock::frmGoodsHistoryStock(QWidget* parent) : QWidget(parent)
     lblMessage_->setText(helper.BuildMessage(history_stock::LabelCaption));
     listGrid_->setCaption(helper.BuildMessage(history_stock::GridCaption));
     LoadList();
+    // opens wide enough for every column of its list, the snapshot's maker included
+    int columns = 0;
+    for (int c = 0; c < listGrid_->columnCount(); ++c)
+        if (listGrid_->isColumnVisible(c))
+            columns += listGrid_->columnWidth(c);
+    resize(std::max(columns + 96, 560), 440);
 }
 
 frmGoodsHistoryStock::~frmGoodsHistoryStock() = default;

@@ -20,7 +20,9 @@ bill::Plan MoveBoxPlan()
     plan.header = {{FieldKind::Date, QStringLiteral("bill_date")},
                    {FieldKind::Combo, QStringLiteral("dept_no"), QStringLiteral("dept_name")},
                    {FieldKind::Combo, QStringLiteral("store_no"), QStringLiteral("store_name")},
-                   {FieldKind::Combo, QStringLiteral("box_no"), QStringLiteral("box_name")},
+                   // the lines' box_no is the tray a piece is in; the header's is where it goes
+                   {FieldKind::Combo, QStringLiteral("box_no"), QStringLiteral("box_name"),
+                    QStringLiteral("target_box_no")},
                    {FieldKind::Text, QStringLiteral("remark")}};
     bill::GridPlan lines;
     lines.tableName = QStringLiteral("tbGoodsMoveBox_dtl");

@@ -1,5 +1,7 @@
 #include "frmStockWarnSetting.h"
 
+#include "DeptScope.h"
+
 #include "BoundButton.h"
 #include "BoundCombo.h"
 #include "BoundContainer.h"
@@ -72,9 +74,8 @@ frmStockWarnSetting::frmStockWarnSetting(QWidget* parent) : BillWindow(WarnPlan(
 
     listDept_ = new tav::Grid(this);
     listDept_->setObjectName(QStringLiteral("list_dept"));
-    for (const char* f : {"seq_no", "selected", "dept_no", "dept_name"})
-        listDept_->addColumn(QString::fromLatin1(f));
-    listDept_->column(QStringLiteral("selected"))->setEditor(tav::GridEditor::CheckBox);
+    // the shops as every scope list shows them: number, tick, code and name
+    deptscope::AddColumns(*listDept_);
     listDept_->setAllowUpdate(false);
     GridRow()->insertWidget(0, listDept_);
 

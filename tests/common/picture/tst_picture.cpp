@@ -153,14 +153,17 @@ private slots:
         QCOMPARE(frmImage::Settings().CfgImageFolder, m_folder + QLatin1Char('/'));
     }
 
-    void withoutFallbackKeepsWhatItShowed()
+    // A shop that put no picture of its own in the program folder still sees a missing picture said:
+    // the program's drawn one under "获取图片失败!", never the last piece's picture or an empty box.
+    void withoutOwnFallbackShowsTheProgramsPicture()
     {
         folderMode();
         frmImage* form = show(QStringLiteral("123"));
         frmImage::Settings().ProgramFolder = m_dir.filePath(QStringLiteral("nowhere"));
         show(QStringLiteral("999"));
-        QCOMPARE(form->windowTitle(), QStringLiteral("货品图片"));
-        QVERIFY(near(centre(form->CurrentPicture()), Qt::red));
+        QCOMPARE(form->windowTitle(), QStringLiteral("获取图片失败!"));
+        QVERIFY(!form->CurrentPicture().isNull());
+        QVERIFY(!near(centre(form->CurrentPicture()), Qt::red));
     }
 
     void placedInsideWorkArea()
@@ -241,15 +244,16 @@ private slots:
         QVERIFY(commands.contains(QStringLiteral("PASS ") + QString::fromLatin1(FtpPassword)));
         QVERIFY(commands.contains(QStringLiteral("RETR 123.JPG")));
 
-        // a picture the server does not have: an empty box, no message
+        // a picture the server does not have: the fallback picture and its text, no message box
         show(QStringLiteral("555"));
-        QCOMPARE(form->windowTitle(), QStringLiteral("货品图片"));
-        QVERIFY(form->CurrentPicture().isNull());
+        QCOMPARE(form->windowTitle(), QStringLiteral("获取图片失败!"));
+        QVERIFY(near(centre(form->CurrentPicture()), Qt::blue));
 
         // a crafted number never reaches the server
         server.ClearCommands();
         show(QStringLiteral("../x"));
-        QVERIFY(form->CurrentPicture().isNull());
+        QCOMPARE(form->windowTitle(), QStringLiteral("获取图片失败!"));
+        QVERIFY(near(centre(form->CurrentPicture()), Qt::blue));
         QVERIFY(server.Commands().isEmpty());
 
         // no number: the fall-back picture
@@ -257,10 +261,11 @@ private slots:
         QCOMPARE(form->windowTitle(), QStringLiteral("暂无图片或未设置图号!"));
         QVERIFY(near(centre(form->CurrentPicture()), Qt::blue));
 
-        // a wrong password fails quietly
+        // a wrong password fails without a box: the picture is said missing
         frmImage::Settings().CfgFtpPassword = QStringLiteral("wrong");
         show(QStringLiteral("123"));
-        QVERIFY(form->CurrentPicture().isNull());
+        QCOMPARE(form->windowTitle(), QStringLiteral("获取图片失败!"));
+        QVERIFY(near(centre(form->CurrentPicture()), Qt::blue));
 
         qInstallMessageHandler(previous);
         QVERIFY(rec->shown.empty());

@@ -381,7 +381,7 @@ private slots:
         // a shown bill takes no lines: its scan box and button are closed to the user and say why
         QVERIFY(!user::whyNotUsable(out->ScanBox(), true).isEmpty());
         QVERIFY(!user::whyNotUsable(out->Button("cmdOK"), false).isEmpty());
-        QCOMPARE(out->ScanBox()->placeholderText(), SetData::GetResourceText(12002));
+        QCOMPARE(out->ScanBox()->toolTip(), SetData::GetResourceText(12002));
         QCOMPARE(lines(), (QStringList{"SL00000002", "CNT-1", "CNT-1", "CNT-1"}));
         QVERIFY(rec->texts().isEmpty());
 

@@ -11,10 +11,13 @@
 #include "OperatorNo.h"
 #include "TestDb.h"
 #include "UserInput.h"
+#include "KindTree.h"
 #include "frmGoodsType.h"
+#include "frmKind.h"
 
 #include <QAbstractButton>
 #include <QTest>
+#include <QTreeWidget>
 
 class TestGoodsType : public QObject
 {
@@ -156,6 +159,42 @@ private slots:
         QVERIFY(user::click(button(w, "cmdcancel")));
         QVERIFY(w.Handler().isView());
         QVERIFY(button(w, "cmdedit")->isEnabled());
+    }
+
+    // A goods type added in the classification dictionary is offered in the goods-type settings at
+    // once, though the settings window had read its lists before (the lists are read again after a
+    // save of what they come from).
+    void dictionaryEntryOfferedAtOnce()
+    {
+        tav::ScopedRecordingDialogs rec;
+        frmGoodsType types;
+        types.show();
+        auto* grid = types.findChild<tav::Grid*>(QStringLiteral("ListGrid"));
+        QVERIFY(user::click(button(types, "cmdedit")));
+        QVERIFY(user::click(button(types, "cmdcancel")));
+        QVERIFY2(types.Handler().isView(), qPrintable(rec->texts().join(u'|')));
+
+        {
+            frmKind kinds;
+            kinds.show();
+            auto* tree = kinds.findChild<QTreeWidget*>(QStringLiteral("tvMain"));
+            QTreeWidgetItem* node = kindtree::FindNode(tree, QStringLiteral("goods_type"));
+            QVERIFY(node);
+            QVERIFY(user::clickItem(tree, tree->indexFromItem(node)));
+            QVERIFY(user::click(button(kinds, "cmdedit")));
+            auto* list = kinds.findChild<tav::Grid*>(QStringLiteral("ListGrid"));
+            const int blank = list->model()->dataRowCount();
+            QVERIFY(user::editCell(list, blank, QStringLiteral("kind_no"), QStringLiteral("zzG9")));
+            QVERIFY(user::editCell(list, blank, QStringLiteral("kind_name"), QStringLiteral("耳环")));
+            QVERIFY(user::click(button(kinds, "cmdsave")));
+            QVERIFY2(kinds.Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        }
+
+        QVERIFY(user::click(button(types, "cmdedit")));
+        const int blank = grid->model()->dataRowCount();
+        QVERIFY(user::pickCell(grid, blank, QStringLiteral("goods_type_name"), QStringLiteral("耳环")));
+        QCOMPARE(cell(grid, blank, "goods_type_no"), QStringLiteral("zzG9"));
+        QVERIFY(user::click(button(types, "cmdcancel")));
     }
 
     void serverChecksTheList_data()

@@ -9,6 +9,7 @@
 #include "FormRegistry.h"
 #include "GoodsInRegistration.h"
 #include "Grid.h"
+#include "GridColumn.h"
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
@@ -263,6 +264,15 @@ private slots:
         frmGoodsInMaterial* w = openDetail(*receipt, 0);
         QVERIFY(w);
         QCOMPARE(w->LineKey(), key);
+        // the line's numbers read in the header as in the receipt: its format, right-aligned
+        for (int c = 0; c < g.columnCount(); ++c) {
+            const QString field = g.column(c)->dataField();
+            auto* shown = qobject_cast<QLineEdit*>(w->findChild<QWidget*>(QStringLiteral("hdr_") + field));
+            if (!g.column(c)->isNumeric() || !g.isColumnVisible(c) || !shown)
+                continue;
+            QCOMPARE(shown->text(), user::cellText(&g, 0, field));
+            QVERIFY2(shown->alignment() & Qt::AlignRight, qPrintable(field));
+        }
         typeMaterials(*w);
         QCOMPARE(num(*w->MetalGrid(), 0, "metalmtr_cost"), 100.0);
         QVERIFY(!cell(*w->MetalGrid(), 0, "metalmtr_name").isEmpty());

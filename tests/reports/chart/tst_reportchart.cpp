@@ -52,11 +52,12 @@ QString S(const char* text)
 }
 
 // Dictionary rows of the report's fields: a text and a combo field, a number and a check box;
-// cz_wgt and cz_note have no row.
+// cz_wgt has a row of the report's own module ("日报") only, cz_note none.
 const char* const kFixture = R"SQL(
 insert into tbFieldName (model_no, field_name, chinese_name, control_type) values
   ('global', 'cz_dept', '部门', 'TDBText'), ('global', 'cz_kind', '款式', 'TDBCombo'),
-  ('global', 'cz_amt', '金额', 'TDBNumber'), ('global', 'cz_flag', '勾选', 'CheckBox');
+  ('global', 'cz_amt', '金额', 'TDBNumber'), ('global', 'cz_flag', '勾选', 'CheckBox'),
+  ('日报', 'cz_wgt', '重量', 'TDBText');
 )SQL";
 
 struct Field
@@ -323,17 +324,17 @@ private slots:
         QCOMPARE(rs->value(1, "cz_note").toString(), QStringLiteral(" x "));
     }
 
-    // X: the columns the dictionary does not mark as number or check box, captioned from "global";
-    // Y: the visible floating-point fields, ticked.
+    // X: the columns the dictionary does not mark as number or check box, captioned as the report
+    // captions them (its module's rows, then "global"); Y: the visible floating-point fields, ticked.
     void candidates()
     {
         const auto report = salesReport();
         FrmReportChart* w = open(*report);
         QCOMPARE(comboCodes(w->xField()), (QStringList{"cz_dept", "cz_kind", "cz_wgt", "cz_note"}));
-        QCOMPARE(comboTexts(w->xField()), (QStringList{S("部门"), S("款式"), "cz_wgt", "cz_note"}));
+        QCOMPARE(comboTexts(w->xField()), (QStringList{S("部门"), S("款式"), S("重量"), "cz_note"}));
         QCOMPARE(w->xField()->currentData().toString(), QStringLiteral("cz_dept"));
         QCOMPARE(yRows(w->yList(), 1), (QStringList{"cz_amt", "cz_wgt"}));
-        QCOMPARE(yRows(w->yList(), 2), (QStringList{S("金额"), "cz_wgt"}));
+        QCOMPARE(yRows(w->yList(), 2), (QStringList{S("金额"), S("重量")}));
         for (int r = 0; r < w->yList()->rowCount(); ++r)
             QCOMPARE(w->yList()->item(r, 0)->checkState(), Qt::Checked);
         QCOMPARE(w->chartBox()->chartData.series.size(), 2);

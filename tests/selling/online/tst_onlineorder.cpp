@@ -9,6 +9,7 @@
 #include "ErrorState.h"
 #include "FormRegistry.h"
 #include "Grid.h"
+#include "GridColumn.h"
 #include "GridModel.h"
 #include "Helper.h"
 #include "MessageSeam.h"
@@ -304,10 +305,17 @@ private slots:
         selectOrder(*w, QStringLiteral("T-1001"));
         Helper& h = SharedHelper();
 
+        // the flags read as ticks, not as 0 and 1
+        for (const char* flag : {"isScraped", "isAudited", "isCompleted", "isBuildedSalingBill"})
+            QVERIFY2(grid(*w, "listResult")->column(QString::fromLatin1(flag))->editor() == tav::GridEditor::CheckBox, flag);
+        QCOMPARE(column(*w, "listOperator", "operateName"), QString());
         QVERIFY(user::click(w.get(), QStringLiteral("cmdCheck")));
         QCOMPARE((*rec)->texts(), QStringList{h.GetLocalMessage(50004, {"T-1001", S("审核")})});
         QCOMPARE(column(*w, "listResult", "isAudited"), QStringLiteral("1"));
         QCOMPARE(stateOf("T-1001"), S("2/1/0/0: 01 E0001 陈国强"));
+        // the history shows the move at once, and the list its state
+        QCOMPARE(column(*w, "listOperator", "operateName"), S("审核"));
+        QCOMPARE(column(*w, "listResult", "StatusName"), S("已审核"));
 
         (*rec)->clear();
         QVERIFY(user::click(w.get(), QStringLiteral("cmdCheck")));
@@ -320,9 +328,20 @@ private slots:
         QCOMPARE(column(*w, "listResult", "isCompleted"), QStringLiteral("1"));
         QCOMPARE(stateOf("T-1001"), S("8/1/1/0: 01 E0001 陈国强, 08 E0001 陈国强"));
 
+        QCOMPARE(column(*w, "listOperator", "operateName"), S("审核|完成"));
+
         (*rec)->clear();
         QVERIFY(user::click(w.get(), QStringLiteral("cmdComplete")));
         QCOMPARE((*rec)->texts(), QStringList{h.GetLocalMessage(50003, {"T-1001"})});
+
+        // a completed order cannot be scrapped: said before the word is asked for
+        (*rec)->clear();
+        (*rec)->inputs = {QStringLiteral("SCRAP")};
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdScraping")));
+        QCOMPARE((*rec)->texts(), QStringList{stateMessage("T-1001", "已完成")});
+        QCOMPARE((*rec)->inputs.size(), size_t(1));
+        QCOMPARE(stateOf("T-1001"), S("8/1/1/0: 01 E0001 陈国强, 08 E0001 陈国强"));
+        (*rec)->inputs.clear();
     }
 
     // Scrap asks for the word typed exactly; a scrapped order stays scrapped, whatever the desk's

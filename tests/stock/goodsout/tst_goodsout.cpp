@@ -513,7 +513,11 @@ private slots:
             QVERIFY(b->Handler().isView());
             QVERIFY2(!user::whyNotUsable(b->ScanBox(), true).isEmpty(), qPrintable(b->objectName()));
             QVERIFY(!user::whyNotUsable(b->Button("cmdOK"), false).isEmpty());
-            QCOMPARE(b->ScanBox()->placeholderText(), why);
+            QCOMPARE(b->ScanBox()->toolTip(), why);
+            // the hint is read whole: in the box itself only while it fits there
+            const QString shown = b->ScanBox()->placeholderText();
+            QVERIFY2(shown.isEmpty() || b->ScanBox()->fontMetrics().horizontalAdvance(shown) < b->ScanBox()->width(),
+                     qPrintable(b->objectName()));
         }
         QVERIFY(user::type(&w, QStringLiteral("bill_no"), out));
         QVERIFY(user::press(Qt::Key_Return));
@@ -522,7 +526,7 @@ private slots:
 
         QVERIFY(user::click(&w, QStringLiteral("cmdedit")));
         QVERIFY(w.Handler().IsUpdate());
-        QCOMPARE(w.ScanBox()->placeholderText(), QString());
+        QCOMPARE(w.ScanBox()->toolTip(), QString());
         QVERIFY(user::type(&w, QStringLiteral("txtInput"), QStringLiteral("R6")));
         QVERIFY(user::press(Qt::Key_Return));
         QCOMPARE(w.listGrid()->model()->dataRowCount(), 2);

@@ -137,7 +137,7 @@ private slots:
         // a shown bill takes no scanned lines: its scan box is closed and says why
         QVERIFY(!user::whyNotUsable(w->ScanBox(), true).isEmpty());
         QVERIFY(!user::whyNotUsable(w->Button("cmdOK"), false).isEmpty());
-        QCOMPARE(w->ScanBox()->placeholderText(), NotInEditMode);
+        QCOMPARE(w->ScanBox()->toolTip(), NotInEditMode);
         QCOMPARE(keyed(g, "ser_no"), 1);
 
         click(*w, "cmdedit");
@@ -247,7 +247,7 @@ private slots:
         // the scan box of a shown bill is closed and says why; its button takes no click
         QVERIFY(!user::whyNotUsable(w->ScanBox(), true).isEmpty());
         QVERIFY(!user::whyNotUsable(w->Button("cmdOK"), false).isEmpty());
-        QCOMPARE(w->ScanBox()->placeholderText(), NotInEditMode);
+        QCOMPARE(w->ScanBox()->toolTip(), NotInEditMode);
         click(*w, "cmdCheckAll");
         click(*w, "cmdQueryGoodsMove");
         QCOMPARE(rec->texts(), (QStringList{NotInEditMode, NotInEditMode}));

@@ -9,6 +9,7 @@
 #include "BoundButton.h"
 #include "BoundCombo.h"
 #include "BoundContainer.h"
+#include "BoundDate.h"
 #include "BoundList.h"
 #include "BoundNumber.h"
 #include "DataAccessor.h"
@@ -73,7 +74,7 @@ void FormBinding::FormatForm(QWidget* currentForm, bool isAllowCost)
         return;
     loadIcon(currentForm);
     const QString name = currentForm->objectName();
-    currentForm->setWindowTitle(SharedHelper().GetFormCaption(name));
+    currentForm->setWindowTitle(SharedHelper().GetWindowCaption(name, currentForm->windowTitle()));
     const tav::RecordSetPtr layouts = GetGridConfig(name);
     for (const tav::ControlEntry& e : tav::boundControls(currentForm)) {
         FormatControl(e.widget, isAllowCost);
@@ -116,6 +117,14 @@ void FormBinding::FormatControl(QWidget* ctl, bool isAllowCost)
             n->setFormat(format);
             n->setDisplayFormat(format);
             n->setRange(tav::Decimal(-9999999999LL), tav::Decimal(9999999999LL));
+        }
+        break;
+    case tav::ControlKind::TDBDate:
+        // a field the dictionary marks as date and time shows its time (a bill stamped when it was made)
+        if (auto* d = dynamic_cast<tav::BoundDate*>(ctl)) {
+            const QString format = helper.GetFromatString(helper.GetFormatType(form, field));
+            if (format.contains(u'y', Qt::CaseInsensitive))
+                d->setDisplayFormat(format);
         }
         break;
     case tav::ControlKind::TDBList:

@@ -88,7 +88,7 @@ void PrepareForm(QWidget* window)
     const QString icon = QCoreApplication::applicationDirPath() + QStringLiteral("/logo.ico");
     if (QFileInfo::exists(icon))
         window->setWindowIcon(QIcon(icon));
-    window->setWindowTitle(SharedHelper().GetFormCaption(window->objectName()));
+    window->setWindowTitle(SharedHelper().GetWindowCaption(window->objectName(), window->windowTitle()));
     for (const tav::ControlEntry& e : tav::boundControls(window))
         SharedFormHelper().FormatControl(e.widget, false);
 }
