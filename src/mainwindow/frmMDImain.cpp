@@ -2,6 +2,7 @@
 
 #include "AppHelp.h"
 #include "DataAccessor.h"
+#include "EntryBehaviour.h"
 #include "ErrorState.h"
 #include "FormHelper.h"
 #include "FormRegistry.h"
@@ -706,7 +707,7 @@ bool frmMDImain::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == d->tree && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier
+        if (tav::isEnterKey(key) && tav::heldModifiers(key) == Qt::NoModifier
             && d->tree->currentItem() && d->tree->currentItem()->childCount() == 0) {
             OpenTreeItem(d->tree->currentItem());
             return true;

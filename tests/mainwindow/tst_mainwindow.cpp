@@ -38,6 +38,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -208,6 +209,36 @@ private slots:
         w->ShowModels(QStringLiteral("frmGoodsSale"));
         w->ShowModels(QStringLiteral("frmGoodsIn"));
         QCOMPARE(rec->texts(), (QStringList{QStringLiteral("此功能尚未提供：零售单"), QStringLiteral("您没有使用该模块的权限！")}));
+        QVERIFY(w->close());
+    }
+
+    // The keypad's Enter opens the chosen module of the tree as Enter does; in the window's tab the
+    // exit key closes it, as its exit button does.
+    void keypadEnterOpensAModuleAndTheExitKeyClosesIt()
+    {
+        tav::ScopedRecordingDialogs rec;
+        as(QStringLiteral("ADMIN"));
+        auto w = mainWindow();
+        w->show();
+        QTreeWidget* tree = w->tvModels();
+        QTreeWidgetItem* node = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toString() == u"frmGoodsOut")
+                node = *it;
+        QVERIFY(node);
+        QVERIFY(user::clickItem(tree, tree->indexFromItem(node)));
+        QVERIFY(user::press(Qt::Key_Enter, Qt::KeypadModifier));
+        QPointer<QWidget> bill = FormRegistry::instance().Window(QStringLiteral("frmGoodsOut"));
+        QVERIFY2(bill && bill->isVisible(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(w->MdiArea()->activeSubWindow()->widget(), bill.data());
+        QVERIFY(tabTexts(w->C1Tab1()).contains(QStringLiteral("测试单")));
+
+        QVERIFY(user::focus(bill, QStringLiteral("txtData")));
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(bill.isNull() || !bill->isVisible());
+        QVERIFY(!tabTexts(w->C1Tab1()).contains(QStringLiteral("测试单")));
+        QVERIFY2(rec->shown.empty(), qPrintable(rec->texts().join(u'|')));
         QVERIFY(w->close());
     }
 

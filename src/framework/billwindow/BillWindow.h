@@ -137,8 +137,10 @@ private:
     void BuildGrids();
     // Who made, changed and checked the bill, and when: the contract's audit boxes under "单据信息：".
     void BuildBillInfo();
-    // Keys for the toolbar's commands (shown in the buttons' tips).
-    void WireCommandKeys();
+    // The scan box after the header fields, the go-to box last.
+    void PlaceInTabOrder();
+    // After New: the focus in the first field unless the window put it in one.
+    void FocusFirstField();
     void WireFields();
     void WireGrid(tav::Grid* grid, const bill::GridPlan& plan);
     void ShowLinePicture();

@@ -6,6 +6,7 @@
 #include "BoundDate.h"
 #include "BoundControl.h"
 #include "BoundLabel.h"
+#include "CommandKeys.h"
 #include "ControlTree.h"
 #include "DataAccessor.h"
 #include "DataSet.h"
@@ -160,6 +161,8 @@ void formHandler::RouteToolbar(const Actions& own)
     // F1 anywhere in the window opens the help file; without one it does nothing.
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), form_, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(help, &QShortcut::activated, this, [] { AppHelp::OpenHelp(); });
+    // the toolbar's keys, the same in every window with a toolbar
+    CommandKeys::Wire(form_);
     form_->installEventFilter(this);
 }
 

@@ -502,7 +502,16 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         frmCustomer w;
         showWindow(w);
-        press(w, "cmdadd");
+        // a record without lines shows no grid buttons
+        QVERIFY(!w.findChild<QAbstractButton*>(QStringLiteral("cmdDelRow")));
+        QVERIFY(!w.findChild<QAbstractButton*>(QStringLiteral("cmdConfigGrid")));
+        // New by its key puts the focus in the first field: what the user types lands there
+        QVERIFY(user::focus(&w, QStringLiteral("bill_no")));
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        QVERIFY(w.Handler().IsNew());
+        QCOMPARE(user::focused(), static_cast<QWidget*>(w.Text(1)));
+        QVERIFY(user::typeHere(QStringLiteral("KH-01")));
+        QCOMPARE(w.Text(1)->text(), QStringLiteral("KH-01"));
         QCOMPARE(w.Combo(1)->tag(), QStringLiteral("D010102"));
         QCOMPARE(w.Text(5)->index(), 6); // mobile_phone is txtData(6): there is no txtData(4)
         QVERIFY(user::type(w.Text(2), QStringLiteral("窗口客户")));

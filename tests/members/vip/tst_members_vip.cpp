@@ -39,6 +39,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -398,8 +399,11 @@ private slots:
         QVERIFY(!picker->Caller());
         QVERIFY(user::doubleClickCell(picker->ResultList(), row, QStringLiteral("vip_no")));
         QVERIFY(picker->isVisible());
-        picker->close();
+        // closed by its exit button
+        QPointer<QWidget> open = picker;
+        QVERIFY(user::click(picker, QStringLiteral("cmdExit")));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(open.isNull());
     }
 
     // The point adjustment takes a member from the picker: the same row double-clicked twice is one
@@ -429,8 +433,12 @@ private slots:
         QVERIFY2(rec->texts().first().contains(QStringLiteral("V1")), qPrintable(rec->texts().first()));
         QCOMPARE(w.listGrid()->model()->dataRowCount(), 1);
         QCOMPARE(user::cellText(w.listGrid(), 0, QStringLiteral("vip_name")), QStringLiteral("张三"));
-        picker->close();
+        // closed by Esc where the user types
+        QPointer<QWidget> open = picker;
+        QVERIFY(user::focus(picker->Text(0)));
+        QVERIFY(user::press(Qt::Key_Escape));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(open.isNull());
         rec->replies.push_back(tav::MsgReply::Yes);
         QVERIFY(user::click(&w, QStringLiteral("cmdcancel")));
     }
