@@ -65,6 +65,8 @@ select 'SCHT-B1', n, case when n % 2 = 0 then '07' else '' end, case when n % 3 
 insert into tbTempMarketContract (bill_no, bill_date, dept_no, begin_date, end_date, check_status)
 values ('LSHT-B1', '2024-05-01', 'D010101', '2024-06-10', '2024-06-20', 1);
 insert into tbTempMarketContract_dtl (bill_no, seq_no, goods_type_no, amt_dis) values ('LSHT-B1', 1, '07', 0.3);
+-- as the superuser: the owner role may not analyze the system catalogues, and says so for each one
+reset role;
 analyze;
 )SQL");
 }

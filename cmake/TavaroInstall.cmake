@@ -7,9 +7,15 @@ set(TAVARO_PROGRAM_FOLDER /opt/tavaro CACHE PATH "The program folder cmake --ins
 set(TAVARO_PROGRAM_DIR ${TAVARO_PROGRAM_FOLDER})
 set(tavaro_program_folder ${TAVARO_PROGRAM_FOLDER})
 
+# The build tree's program folder (build/src/app) is laid out the same way: the programs and the
+# component libraries side by side, so that each program started from there finds what it loads (the
+# updater registers libPelvan.so of its own folder, which must be there).
+set(TAVARO_BUILD_PROGRAM_FOLDER ${CMAKE_BINARY_DIR}/src/app)
 set(tavaro_programs Tavaro_main Tavaro tavaro-config tavaro-xlsread)
 foreach(target ${tavaro_programs} Pelvan Panelyx Sheetport)
   if(TARGET ${target})
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TAVARO_BUILD_PROGRAM_FOLDER}
+                                               LIBRARY_OUTPUT_DIRECTORY ${TAVARO_BUILD_PROGRAM_FOLDER})
     # the libraries lie beside the programs
     set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
     install(TARGETS ${target} RUNTIME DESTINATION ${TAVARO_PROGRAM_DIR} LIBRARY DESTINATION ${TAVARO_PROGRAM_DIR})
@@ -35,7 +41,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 find_program(TAVARO_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(TAVARO_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/src/dbcomponent ${CMAKE_BINARY_DIR}/src/framecontrol
-      ${CMAKE_BINARY_DIR}/src/exceltemplate)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${TAVARO_BUILD_PROGRAM_FOLDER})
 endif()
 include(CPack)

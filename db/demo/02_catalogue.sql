@@ -33,6 +33,29 @@ insert into tbKind_dtl (type_no, kind_no, kind_name, remark, is_type, visible, s
   ('stonemtr_type', 'second', '副石', '', 0, -1, 2)
 on conflict (type_no, kind_no) do nothing;
 
+-- The other lists a demo bill or record offers: labour kinds of a receipt line's material detail,
+-- settlement and balance kinds, the customers' and members' properties and zones.
+insert into tbKind_dtl (type_no, kind_no, kind_name, remark, is_type, visible, seq_no) values
+  ('wagemtr_type', '01', '基本工费', '', 0, -1, 1),
+  ('wagemtr_type', '02', '镶石工费', '', 0, -1, 2),
+  ('wagemtr_type', '03', '电镀工费', '', 0, -1, 3),
+  ('settlement_type', '01', '按金额结算', '', 0, -1, 1),
+  ('settlement_type', '02', '按金重结算', '', 0, -1, 2),
+  ('balance_type', '01', '货款结算', '', 0, -1, 1),
+  ('balance_type', '02', '料款结算', '', 0, -1, 2),
+  ('cust_prop', '01', '长期合作', '', 0, -1, 1),
+  ('cust_prop', '02', '临时往来', '', 0, -1, 2),
+  ('cust_prop1', '01', 'A类', '', 0, -1, 1),
+  ('cust_prop1', '02', 'B类', '', 0, -1, 2),
+  ('zone', '01', '华南', '', 0, -1, 1),
+  ('zone', '02', '华东', '', 0, -1, 2),
+  ('zone', '03', '华北', '', 0, -1, 3),
+  ('vip_prop', '01', '散客', '', 0, -1, 1),
+  ('vip_prop', '02', '团购', '', 0, -1, 2),
+  ('vip_prop1', '01', '门店', '', 0, -1, 1),
+  ('vip_prop1', '02', '网店', '', 0, -1, 2)
+on conflict (type_no, kind_no) do nothing;
+
 insert into tbGoodsType (goods_type_no, sale_kind_no, sale_type_no, stock_manage_no, type, remark, seq_no) values
   ('01', 'SK1', 15, 5, 'goods',    '', 1),
   ('02', 'SK2', 16, 4, 'goods',    '', 2),
@@ -122,6 +145,16 @@ select k.goods_id, 'goods', k.goods_id, k.goods_name, k.goods_type_no, k.metal_n
        k.stock_manage_no, 0, 0, 'ADMIN', localtimestamp(0)
   from tbGoodsKind k
  where k.goods_id in ('OLD-AU', 'OLD-PT');
+
+-- A fee item: a serial of its own sold at its label price without stock (the engraving a shop adds
+-- to a ring), tied to its catalogue entry.
+insert into tbGoods (ser_no, type, goods_id, goods_name, goods_type_no, metal_no, kind_no, stone_no, sale_kind_no,
+                     sale_type_no, stock_manage_no, is_single, status, label_prc, unit_label_prc, p_label_price,
+                     remark, create_man, create_date)
+select 'FEE-KZ001', 'fee', k.goods_id, '戒指刻字费', k.goods_type_no, k.metal_no, k.kind_no, k.stone_no,
+       k.sale_kind_no, k.sale_type_no, k.stock_manage_no, 0, 1, 30, 30, 30, '每枚戒指刻字', 'ADMIN', localtimestamp(0)
+  from tbGoodsKind k
+ where k.goods_id = 'AUR001';
 
 insert into tbNumber as n (name, pre_char, last_no) values ('Customer', 'C', 6)
 on conflict (name, pre_char) do update set last_no = greatest(n.last_no, excluded.last_no);

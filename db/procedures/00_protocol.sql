@@ -502,9 +502,15 @@ begin
      order by x.ord
   loop
     if v_row.bad_pos is not null then
-      select a.name, btrim(coalesce(a.value, ''), c_ws) as val into v_bad
+      -- the user is told the field by the caption he reads on the window, not by its name
+      select coalesce((select nullif(f.chinese_name, '') from tbFieldName f
+                        where f.model_no = v_form::citext and f.field_name = a.name::citext),
+                      (select nullif(f.chinese_name, '') from tbFieldName f
+                        where f.model_no = 'global' and f.field_name = a.name::citext),
+                      a.name) as caption,
+             btrim(coalesce(a.value, ''), c_ws) as val into v_bad
         from fn_doc_attrs(v_doc) a where a.ord = v_row.ord and a.pos = v_row.bad_pos;
-      perform fn_raise('main.number.invalid', v_bad.name || '="' || v_bad.val || '"');
+      perform fn_raise('main.number.invalid', v_bad.caption || '“' || v_bad.val || '”');
     end if;
     v_out := v_row.doc;
     if v_dates is not null and v_out ?| v_dates then

@@ -123,6 +123,7 @@ declare
   v_versions text[] := array[btrim(coalesce(sp_upfile.exe_version, '')), btrim(coalesce(sp_upfile.rpt_version, '')),
                              btrim(coalesce(sp_upfile.img_version, ''))];
   v_stored integer := 0;
+  v_upload bigint;
   i integer;
 begin
   for i in 1 .. 3 loop
@@ -133,14 +134,29 @@ begin
       perform fn_raise('main.upload.version', v_kinds[i], v_versions[i]);
     end if;
   end loop;
+  -- one upload or withdrawal at a time: each one's record of what it replaced stays its own
+  lock table tbdown in share row exclusive mode;
+  v_upload := nextval('tbdown_upload_no');
   for i in 1 .. 3 loop
     continue when length(v_data[i]) = 0;
-    insert into tbdown as d (type, version, data, sha256, upload_man, upload_date)
+    -- what this upload replaces, kept until the next upload of the kind, so that it can be withdrawn
+    insert into tbdown_prior as p (type, upload_no, had, version, data, sha256, upload_man, upload_date,
+                                   prior_upload_no)
+    select v_kinds[i], v_upload, d.type is not null, coalesce(d.version, ''), coalesce(d.data, ''::bytea),
+           coalesce(d.sha256, ''), coalesce(d.upload_man, ''), d.upload_date, coalesce(d.upload_no, 0)
+      from (select 1) one
+      left join tbdown d on d.type = v_kinds[i]::citext
+    on conflict (type) do update
+       set upload_no = excluded.upload_no, had = excluded.had, version = excluded.version, data = excluded.data,
+           sha256 = excluded.sha256, upload_man = excluded.upload_man, upload_date = excluded.upload_date,
+           prior_upload_no = excluded.prior_upload_no;
+    insert into tbdown as d (type, version, data, sha256, upload_man, upload_date, upload_no)
     values (v_kinds[i], case when i = 1 then v_versions[i]::integer::text else v_versions[i] end, v_data[i],
-            encode(digest(v_data[i], 'sha256'), 'hex'), v_empl, localtimestamp(0))
+            encode(digest(v_data[i], 'sha256'), 'hex'), v_empl, localtimestamp(0), v_upload)
     on conflict on constraint tbdown_pkey
     do update set version = excluded.version, data = excluded.data, sha256 = excluded.sha256,
-                  upload_man = excluded.upload_man, upload_date = excluded.upload_date;
+                  upload_man = excluded.upload_man, upload_date = excluded.upload_date,
+                  upload_no = excluded.upload_no;
     v_stored := v_stored + 1;
   end loop;
   if v_stored = 0 then
@@ -152,6 +168,46 @@ begin
      where d.type = any (array(select v_kinds[k] from generate_subscripts(v_kinds, 1) k
                                 where length(v_data[k]) > 0)::citext[])
      order by array_position(v_kinds, lower(d.type::text));
+end $$;
+
+-- Withdraws the latest upload: every kind it stored goes back to what it replaced (or away, when the
+-- kind was not stored before). Answers the kinds withdrawn with the version each now holds ('' when
+-- none). Only the upload right may withdraw; an upload whose predecessor was replaced since, or a
+-- second withdrawal in a row, is refused.
+create function sp_upfile_withdraw()
+returns table (type text, version text)
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_require_right('sysAdmin', 'allow_add');
+  v_last bigint;
+  v_kinds text[];
+begin
+  -- one withdrawal at a time, and no upload meanwhile
+  lock table tbdown in share row exclusive mode;
+  select max(d.upload_no) into v_last from tbdown d where d.upload_no > 0;
+  if v_last is null
+     or exists (select 1 from tbdown d
+                 where d.upload_no = v_last
+                   and not exists (select 1 from tbdown_prior p where p.type = d.type and p.upload_no = v_last)) then
+    perform fn_raise('main.upload.noWithdraw');
+  end if;
+  select array_agg(lower(p.type::text) order by array_position(array['exe', 'rpt', 'img'], lower(p.type::text)))
+    into v_kinds
+    from tbdown_prior p where p.upload_no = v_last;
+  delete from tbdown d using tbdown_prior p where p.type = d.type and p.upload_no = v_last and not p.had;
+  update tbdown d
+     set version = p.version, data = p.data, sha256 = p.sha256, upload_man = p.upload_man,
+         upload_date = p.upload_date, upload_no = p.prior_upload_no
+    from tbdown_prior p
+   where p.type = d.type and p.upload_no = v_last and p.had;
+  delete from tbdown_prior p where p.upload_no = v_last;
+  return query
+    select k, coalesce((select d.version from tbdown d where d.type = k::citext), '')
+      from unnest(v_kinds) k
+     order by array_position(array['exe', 'rpt', 'img'], k);
 end $$;
 
 -- The updater's questions before any login: which kinds the server holds newer than the

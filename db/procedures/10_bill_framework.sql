@@ -790,6 +790,37 @@ begin
   perform fn_bill_insert_rows(v_rel, v_rows);
 end $$;
 
+-- A closed day freezes the bills of its department dated on or before it: the bill p_row of model
+-- p_model (its header row; p_key its number) may be neither checked, unchecked nor saved then, except
+-- the daily settlement that closed the day.
+create function fn_bill_day_open(p_model text default null, p_row jsonb default null, p_key citext default null)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_m tbBillModel := fn_bill_model(p_model);
+  v_key citext := btrim(coalesce(p_key, ''));
+  v_day date;
+  v_dept text;
+  v_closed record;
+begin
+  if p_row is null or not (p_row ? 'bill_date') or p_row ->> 'bill_date' is null then
+    return;
+  end if;
+  v_day := (p_row ->> 'bill_date')::timestamp::date;
+  foreach v_dept in array fn_bill_dept_fields(v_m.model, fn_bill_rel(v_m.header_table)) loop
+    select c.dept_no, coalesce(d.dept_name, c.dept_no::text) as dept_name into v_closed
+    from tbDayClose c left join tbDept d on d.dept_no = c.dept_no
+    where c.dept_no = (p_row ->> v_dept)::citext and c.close_date >= v_day and c.bill_no <> v_key
+    limit 1;
+    if found then
+      perform fn_raise('main.day.closed', v_closed.dept_name, to_char(v_day, 'YYYY-MM-DD'));
+    end if;
+  end loop;
+end $$;
+
 -- Checks or unchecks a bill: lock, row lock, scope, state, closed day, postings, audit fields.
 -- p_need_right false is the automatic check of a save, which rests on allow_autocheck.
 create function fn_bill_check_apply(p_model text default null, p_empl text default null,
@@ -810,9 +841,6 @@ declare
   v_status integer;
   v_sign integer;
   v_post text;
-  v_day date;
-  v_dept text;
-  v_closed record;
   v_set text := '';
 begin
   if p_value is null then
@@ -841,19 +869,7 @@ begin
     perform fn_raise('main.bill.unchecked', v_key::text);
   end if;
 
-  -- a closed day freezes the bills of its department dated on or before it
-  if v_row ? 'bill_date' and v_row ->> 'bill_date' is not null then
-    v_day := (v_row ->> 'bill_date')::timestamp::date;
-    foreach v_dept in array fn_bill_dept_fields(v_m.model, v_rel) loop
-      select c.dept_no, coalesce(d.dept_name, c.dept_no::text) as dept_name into v_closed
-      from tbDayClose c left join tbDept d on d.dept_no = c.dept_no
-      where c.dept_no = (v_row ->> v_dept)::citext and c.close_date >= v_day and c.bill_no <> v_key
-      limit 1;
-      if found then
-        perform fn_raise('main.day.closed', v_closed.dept_name, to_char(v_day, 'YYYY-MM-DD'));
-      end if;
-    end loop;
-  end if;
+  perform fn_bill_day_open(v_m.model, v_row, v_key);
 
   select p.proname::text into v_post from pg_proc p
   where p.pronamespace = 'public'::regnamespace and p.pronargs = 2
@@ -895,8 +911,8 @@ begin
   return next fn_bill_answer_main(v_m.model, v_key);
 end $$;
 
--- Last step of every sp_<model>_oprt before the answer: the automatic check of a user with
--- allow_autocheck. Posting functions can tell from tavaro.autocheck that they run inside a
+-- Last step of every sp_<model>_oprt before the answer: a bill dated on a closed day is refused, then
+-- the automatic check of a user with allow_autocheck. Posting functions can tell from tavaro.autocheck that they run inside a
 -- save (the window then shows their text as it stands).
 create function fn_bill_save_end(p_model text default null, p_bill_no text default null,
                                  p_operator text default null)
@@ -908,7 +924,16 @@ as $$
 declare
   v_empl citext := fn_operator(p_operator);
   v_m tbBillModel := fn_bill_model(p_model);
+  v_row jsonb;
 begin
+  -- a bill that no check could take is refused now, with the check's own words, not after the clerk
+  -- has gone on thinking it stored
+  if v_m.has_check <> 0 then
+    execute format('select to_jsonb(h) from %s h where h.%I = $1', fn_bill_rel(v_m.header_table),
+                   lower(v_m.key_field))
+      into v_row using btrim(coalesce(p_bill_no, ''))::citext;
+    perform fn_bill_day_open(v_m.model, v_row, btrim(coalesce(p_bill_no, ''))::citext);
+  end if;
   if v_m.has_check <> 0 and fn_right(v_empl, v_m.form_name::text, 'allow_autocheck') then
     perform set_config('tavaro.autocheck', '1', true);
     perform fn_bill_check_apply(v_m.model, v_empl, p_bill_no, 1, false);

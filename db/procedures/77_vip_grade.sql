@@ -132,10 +132,21 @@ begin
   end if;
 end $$;
 
+-- A band as the message names it: "1000-4999", or "5000以上" when it is open upwards (end 0).
+create function fn_vipgrade_band_text(p_start numeric default null, p_end numeric default null)
+returns text
+language sql immutable security definer
+set search_path = public, pg_temp
+as $$
+  select trim_scale(coalesce($1, 0))::text
+         || case when coalesce($2, 0) = 0 then '以上' else '-' || trim_scale($2)::text end
+$$;
+
 -- The bands and rules of a stored grade bill: a band does not end below its start (an end of 0 leaves
--- it open upwards, as the sale's grade rule reads it), two bands of one grade share no points, and every
--- point rule has a rate above 0 (the points of a line are its amount divided by the rate). {0} of the
--- messages is the row as the window numbers it.
+-- it open upwards, as the sale's grade rule reads it), no two bands share a point (a member's points
+-- name one grade, whichever grades the bands are of), and every point rule has a rate above 0 (the
+-- points of a line are its amount divided by the rate). {0} of the messages is the row as the window
+-- numbers it.
 create function fn_vipgrade_complete(p_bill_no text default null)
 returns void
 language plpgsql stable security definer
@@ -153,15 +164,16 @@ begin
     perform fn_raise('vipGrade.band.order', r.seq_no::text);
   end if;
 
-  select b.seq_no as later, a.seq_no as earlier, b.vip_level_no::text as level into r
+  select b.seq_no as later, a.seq_no as earlier, fn_vipgrade_band_text(b.start_point, b.end_point) as later_band,
+         fn_vipgrade_band_text(a.start_point, a.end_point) as earlier_band into r
     from tbVipRule a
-    join tbVipRule b on b.bill_no = a.bill_no and b.vip_level_no = a.vip_level_no and b.seq_no > a.seq_no
+    join tbVipRule b on b.bill_no = a.bill_no and b.seq_no > a.seq_no
    where a.bill_no = v_bill
      and b.start_point <= case when a.end_point = 0 then b.start_point else a.end_point end
      and a.start_point <= case when b.end_point = 0 then a.start_point else b.end_point end
    order by b.seq_no, a.seq_no limit 1;
   if found then
-    perform fn_raise('vipGrade.band.overlap', r.later::text, r.earlier::text, r.level);
+    perform fn_raise('vipGrade.band.overlap', r.later::text, r.later_band, r.earlier::text, r.earlier_band);
   end if;
 
   select p.seq_no into r from tbPointRule p

@@ -167,9 +167,11 @@ begin
   return next v_cur;
 end $$;
 
--- Stock totals per department and classification (goods type, metal, kind).
+-- Stock totals per department and classification (goods type, metal, kind); the advanced condition
+-- filters the totals as the user sees them.
 create function rpt_GoodsStockSum(dept_level1 text default null, dept_level text default null, dept_no text default null,
-                                  goods_type_no text default null, metal_no text default null, kind_no text default null)
+                                  goods_type_no text default null, metal_no text default null, kind_no text default null,
+                                  "advanceCondition" text default null)
 returns setof refcursor
 language plpgsql stable security definer
 set search_path = public, pg_temp
@@ -181,17 +183,25 @@ declare
   v_depts citext[] := fn_report_depts(v_empl, v_form, rpt_goodsstocksum.dept_level1, rpt_goodsstocksum.dept_level,
                                       rpt_goodsstocksum.dept_no);
   v_cost boolean := fn_cost_visible(v_form);
+  v_cond text;
   v_cur refcursor;
 begin
+  v_cond := fn_condition_sql(rpt_goodsstocksum."advanceCondition",
+    '{"dept_no": "text", "dept_name": "text", "goods_type_no": "text", "goods_type_name": "text",
+      "metal_no": "text", "metal_name": "text", "kind_no": "text", "kind_name": "text", "qty": "numeric",
+      "wgt": "numeric", "metal_wgt": "numeric", "cost": "numeric", "label_amt": "numeric"}');
   return next fn_dir('result');
-  open v_cur for
-    select r.dept_no, r.dept_name, r.goods_type_no, r.goods_type_name, r.metal_no, r.metal_name, r.kind_no,
-           r.kind_name, sum(r.qty) as qty, sum(r.wgt) as wgt, sum(r.metal_wgt) as metal_wgt,
-           case when v_cost then sum(r.cost) end as cost, round(sum(r.label_prc * r.qty), 2) as label_amt
-      from fn_report_stock(v_depts, '', '', rpt_goodsstocksum.goods_type_no, rpt_goodsstocksum.metal_no,
-                           rpt_goodsstocksum.kind_no) r
-     group by r.dept_seq, r.dept_no, r.dept_name, r.goods_type_no, r.goods_type_name, r.metal_no, r.metal_name,
-              r.kind_no, r.kind_name
-     order by r.dept_seq, r.dept_no, r.goods_type_no, r.metal_no, r.kind_no;
+  open v_cur for execute format(
+    'select r.dept_no, r.dept_name, r.goods_type_no, r.goods_type_name, r.metal_no, r.metal_name, r.kind_no,
+            r.kind_name, r.qty, r.wgt, r.metal_wgt, r.cost, r.label_amt
+       from (select r.dept_seq, r.dept_no, r.dept_name, r.goods_type_no, r.goods_type_name, r.metal_no,
+                    r.metal_name, r.kind_no, r.kind_name, sum(r.qty) as qty, sum(r.wgt) as wgt,
+                    sum(r.metal_wgt) as metal_wgt, case when $2 then sum(r.cost) end as cost,
+                    round(sum(r.label_prc * r.qty), 2) as label_amt
+               from fn_report_stock($1, '''', '''', $3, $4, $5) r
+              group by r.dept_seq, r.dept_no, r.dept_name, r.goods_type_no, r.goods_type_name, r.metal_no,
+                       r.metal_name, r.kind_no, r.kind_name) r
+      where %s order by r.dept_seq, r.dept_no, r.goods_type_no, r.metal_no, r.kind_no', v_cond)
+    using v_depts, v_cost, rpt_goodsstocksum.goods_type_no, rpt_goodsstocksum.metal_no, rpt_goodsstocksum.kind_no;
   return next v_cur;
 end $$;

@@ -260,7 +260,8 @@ create table tbUserModel (
   primary key (empl_no, model_no)
 );
 
--- Update archives; sha256 lets the updater verify an archive before it unpacks it.
+-- Update archives; sha256 lets the updater verify an archive before it unpacks it. upload_no names
+-- the upload that stored the row (one number per call of the upload, whatever kinds it stored).
 create table tbdown (
   type        citext not null default '' check (type = btrim(type) and char_length(type) <= 40),
   version     text not null default '',
@@ -268,7 +269,23 @@ create table tbdown (
   sha256      text not null default '',
   upload_man  citext not null default '',
   upload_date timestamp(0) without time zone,
+  upload_no   bigint not null default 0,
   primary key (type)
+);
+create sequence tbdown_upload_no;
+
+-- What the latest upload of each kind replaced, so that the upload can be withdrawn: the row it
+-- replaced, or none (had false) when the kind was not stored before.
+create table tbdown_prior (
+  type        citext not null primary key,
+  upload_no   bigint not null, -- the upload that replaced it
+  had         boolean not null,
+  version     text not null default '',
+  data        bytea not null default ''::bytea,
+  sha256      text not null default '',
+  upload_man  citext not null default '',
+  upload_date timestamp(0) without time zone,
+  prior_upload_no bigint not null default 0
 );
 
 -- Number series, one counter row per name and prefix: drawing a number upserts the row,

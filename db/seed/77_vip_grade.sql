@@ -6,8 +6,8 @@
 insert into tbSystemMessage (message_id, message) values
   -- {0} the row
   ('vipGrade.band.order',          '第{0}行：积分段的结束积分不能小于开始积分！'),
-  -- {0} the later row, {1} the earlier row, {2} the grade
-  ('vipGrade.band.overlap',        '第{0}行的积分段与第{1}行重叠（会员等级{2}）！'),
+  -- {0} the later row, {1} its band, {2} the earlier row, {3} its band
+  ('vipGrade.band.overlap',        '第{0}行的积分段{1}与第{2}行的积分段{3}重叠，一个积分只能属于一个会员等级！'),
   -- {0} the row
   ('vipGrade.rate.notPositive',    '第{0}行的积分比率须大于0！'),
   -- {0} the row, {1} the account

@@ -1,32 +1,127 @@
-// tavaro-config: writes a connection file, for set-up scripts.
-//   tavaro-config <file> Key=Value [Key=Value …]
-// Values are shifted as the program expects; the file is readable by its user only.
+// tavaro-config: writes a connection file, for set-up scripts. Values are shifted as the programs
+// expect; the file is readable by its owner only. Passwords never come from the command line, where
+// the process list and the shell's history would show them: from standard input or the environment.
 
 #include "ConnectionFile.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+
+namespace {
+
+void usage(FILE* out)
+{
+    QString text = QStringLiteral(
+        "usage: tavaro-config <file> [Key=Value ...] [--stdin] [--env Key=VARIABLE ...]\n"
+        "  Key=Value          sets a key (not a password)\n"
+        "  --stdin            reads Key=Value lines from standard input (the way to give passwords):\n"
+        "                       printf 'Psw=%s\\n' \"$password\" | tavaro-config Tavaro_config.dat --stdin\n"
+        "  --env Key=VARIABLE sets a key to the value of an environment variable:\n"
+        "                       tavaro-config Tavaro_config.dat --env Psw=TAVARO_DB_PASSWORD\n"
+        "Keys left out keep the value the file holds. Every key (* a password: --stdin or --env only):\n");
+    for (const ConnectionFile::Key& k : ConnectionFile::keys())
+    {
+        const QString name = QString::fromLatin1(k.name) + (k.secret ? QStringLiteral("*") : QString());
+        text += QStringLiteral("  ") + name.leftJustified(14) + QLatin1String(k.meaning) + u'\n';
+    }
+    std::fputs(text.toUtf8().constData(), out);
+}
+
+// Key=Value into the file; false (and why on standard error) for an unknown key or a password on
+// the command line.
+bool set(ConnectionFile& file, const QString& keyValue, bool fromCommandLine)
+{
+    const qsizetype eq = keyValue.indexOf(u'=');
+    const QString name = eq < 0 ? keyValue : keyValue.left(eq);
+    const ConnectionFile::Key* key = eq > 0 ? ConnectionFile::key(name) : nullptr;
+    if (!key) {
+        QString near;
+        for (const ConnectionFile::Key& k : ConnectionFile::keys())
+            if (name.compare(QLatin1String(k.name), Qt::CaseInsensitive) == 0)
+                near = QStringLiteral(" (keys are spelt exactly: %1)").arg(QLatin1String(k.name));
+        std::fprintf(stderr, "tavaro-config: not a key of the connection file: %s%s\n", qPrintable(name),
+                     qPrintable(near));
+        return false;
+    }
+    if (key->secret && fromCommandLine) {
+        std::fprintf(stderr,
+                     "tavaro-config: %s is a password: give it on standard input (--stdin) or from the "
+                     "environment (--env %s=VARIABLE), never on the command line\n",
+                     key->name, key->name);
+        return false;
+    }
+    file.setValue(name, keyValue.mid(eq + 1));
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() < 2) {
-        std::fprintf(stderr, "usage: tavaro-config <file> Key=Value [Key=Value ...]\n");
+    if (!args.isEmpty() && (args[0] == u"--help" || args[0] == u"-h")) {
+        usage(stdout);
+        return 0;
+    }
+    if (args.isEmpty() || args[0].startsWith(u'-')) {
+        usage(stderr);
         return 2;
     }
-    ConnectionFile f = QFileInfo::exists(args[0]) ? ConnectionFile::read(args[0]) : ConnectionFile{};
-    for (const QString& kv : args.mid(1)) {
-        const qsizetype eq = kv.indexOf(u'=');
-        if (eq <= 0) {
-            std::fprintf(stderr, "tavaro-config: not Key=Value: %s\n", qPrintable(kv.left(eq < 0 ? kv.size() : eq)));
+    const QString path = args[0];
+    ConnectionFile f = QFileInfo::exists(path) ? ConnectionFile::read(path) : ConnectionFile{};
+    bool changed = false;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == u"--stdin") {
+            QFile in;
+            if (!in.open(stdin, QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "tavaro-config: cannot read standard input\n");
+                return 2;
+            }
+            while (!in.atEnd()) {
+                QString line = QString::fromUtf8(in.readLine());
+                while (line.endsWith(u'\n') || line.endsWith(u'\r'))
+                    line.chop(1);
+                if (line.trimmed().isEmpty())
+                    continue;
+                if (!set(f, line, false))
+                    return 2;
+                changed = true;
+            }
+        } else if (arg == u"--env") {
+            const QString spec = args.value(++i);
+            const qsizetype eq = spec.indexOf(u'=');
+            if (eq <= 0 || eq == spec.size() - 1) {
+                std::fprintf(stderr, "tavaro-config: --env takes Key=VARIABLE\n");
+                return 2;
+            }
+            const QByteArray variable = spec.mid(eq + 1).toLocal8Bit();
+            if (!qEnvironmentVariableIsSet(variable.constData())) {
+                std::fprintf(stderr, "tavaro-config: the environment variable %s is not set\n", variable.constData());
+                return 2;
+            }
+            if (!set(f, spec.left(eq) + u'=' + qEnvironmentVariable(variable.constData()), false))
+                return 2;
+            changed = true;
+        } else if (arg.startsWith(u"--")) {
+            std::fprintf(stderr, "tavaro-config: unknown option %s\n", qPrintable(arg));
+            usage(stderr);
             return 2;
+        } else {
+            if (!set(f, arg, true))
+                return 2;
+            changed = true;
         }
-        f.setValue(kv.left(eq), kv.mid(eq + 1));
     }
-    if (!f.write(args[0])) {
-        std::fprintf(stderr, "tavaro-config: cannot write %s\n", qPrintable(args[0]));
+    if (!changed) {
+        usage(stderr);
+        return 2;
+    }
+    if (!f.write(path)) {
+        std::fprintf(stderr, "tavaro-config: cannot write %s\n", qPrintable(path));
         return 1;
     }
     return 0;

@@ -6,6 +6,7 @@
 #include "frmSplash.h"
 #include "modMain.h"
 #include "ProgramIcon.h"
+#include "ScreenshotHook.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -14,22 +15,8 @@
 #include <QTimer>
 
 // For runs without a display (the demo under Xvfb): TAVARO_SCREENSHOT names a PNG file that gets a
-// picture of the first window shown; with TAVARO_SCREENSHOT_QUIT the program then ends. With
-// TAVARO_SCREENSHOT_USER (and TAVARO_SCREENSHOT_PASSWORD) the login is filled in and sent first, and
-// the picture is the main window's.
-static QWidget* shownWindow()
-{
-    if (QWidget* w = QApplication::activeModalWidget())
-        return w;
-    if (QWidget* w = QApplication::activeWindow())
-        return w;
-    const auto tops = QApplication::topLevelWidgets();
-    for (QWidget* t : tops)
-        if (t->isVisible())
-            return t;
-    return nullptr;
-}
-
+// picture of the first window shown (ScreenshotHook.h). With TAVARO_SCREENSHOT_USER (and
+// TAVARO_SCREENSHOT_PASSWORD) the login is filled in and sent first, and the picture is the main window's.
 static QLineEdit* visibleBox(QWidget* window, std::initializer_list<const char*> names)
 {
     for (const char* name : names)
@@ -40,14 +27,13 @@ static QLineEdit* visibleBox(QWidget* window, std::initializer_list<const char*>
 
 static void installScreenshotHook()
 {
-    const QString path = qEnvironmentVariable("TAVARO_SCREENSHOT");
-    if (path.isEmpty())
+    if (qEnvironmentVariable("TAVARO_SCREENSHOT").isEmpty())
         return;
     const QString user = qEnvironmentVariable("TAVARO_SCREENSHOT_USER");
     int delay = 2500;
     if (!user.isEmpty()) {
         QTimer::singleShot(delay, qApp, [user] {
-            QWidget* login = shownWindow();
+            QWidget* login = tav::screenshot::shownWindow();
             QLineEdit* userBox = login ? visibleBox(login, {"txtuser", "txtUser_ID"}) : nullptr;
             QLineEdit* passwordBox = login ? visibleBox(login, {"txtPsw", "txtPassword"}) : nullptr;
             if (!userBox || !passwordBox)
@@ -62,14 +48,7 @@ static void installScreenshotHook()
         });
         delay += 6000;
     }
-    QTimer::singleShot(delay, qApp, [path] {
-        if (QWidget* w = shownWindow())
-            w->grab().save(path, "PNG");
-        if (qEnvironmentVariableIsSet("TAVARO_SCREENSHOT_QUIT")) {
-            QApplication::closeAllWindows();
-            QApplication::exit(0);
-        }
-    });
+    tav::screenshot::install(delay);
 }
 
 #ifndef TAVARO_FILE_VERSION

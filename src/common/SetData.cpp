@@ -85,12 +85,17 @@ QString ScrambleConfigText(const QString& text) { return tav::configtext::scramb
 QString UnscrambleConfigText(const QString& text) { return tav::configtext::unscramble(text); }
 
 short TestServerConnection(const QString& server, const QString& user, const QString& password,
-                           const QString& database, short timeoutSeconds)
+                           const QString& database, short timeoutSeconds, QString* failure)
 {
     tav::PgSettings s = tav::PgSettings::fromAddress(server, user, password, database);
     s.connectTimeoutSeconds = timeoutSeconds > 0 ? timeoutSeconds : 15;
-    auto c = tav::PgConnection::connect(s); // never pooled: it tests the settings, not the session
-    return c && c->isOk() ? 1 : 0;
+    tav::ErrorInfo error;
+    auto c = tav::PgConnection::connect(s, &error); // never pooled: it tests the settings, not the session
+    if (c && c->isOk())
+        return 1;
+    if (failure)
+        *failure = error.description;
+    return 0;
 }
 
 } // namespace SetData

@@ -37,8 +37,9 @@ constexpr int ConfigShiftOffset = tav::configtext::ShiftOffset;
 QString ScrambleConfigText(const QString& text);
 QString UnscrambleConfigText(const QString& text);
 
-// Tries a connection with the given settings; 1 when it opened, 0 otherwise. Shows nothing.
+// Tries a connection with the given settings; 1 when it opened, 0 otherwise. Shows nothing; the
+// client library's message of a failure goes to *failure when asked for (ConnectionFailure.h reads it).
 short TestServerConnection(const QString& server, const QString& user, const QString& password,
-                           const QString& database, short timeoutSeconds);
+                           const QString& database, short timeoutSeconds, QString* failure = nullptr);
 
 } // namespace SetData

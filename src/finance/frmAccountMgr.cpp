@@ -79,6 +79,8 @@ void frmAccountMgr::AfterNew()
     Combo(0)->setEnabled(true);
     helper.SetComboText(Combo(0), helper.GetDeptByEmpl(Combo(0)).trimmed());
     Date(0)->setDate(QDate::currentDate());
+    // the customer is the clerk's to choose: the list's first is nobody's default
+    LeaveUnchosen(Combo(1));
     Combo(2)->setEnabled(true);
     Combo(2)->setLocked(false);
     Combo(2)->setFocus();

@@ -2,6 +2,7 @@
 
 #include "AppHelp.h"
 #include "DataAccessor.h"
+#include "EntryBehaviour.h"
 #include "ErrorState.h"
 #include "FormHelper.h"
 #include "FormRegistry.h"
@@ -16,6 +17,7 @@
 #include "frmImage.h"
 #include "frmPassword.h"
 #include "frmupdate.h"
+#include "ProgramUpdate.h"
 #include "modMain.h"
 
 #include <QAction>
@@ -50,7 +52,6 @@ namespace {
 
 constexpr int kTickPeriod = 1800;
 constexpr long kReconnectFailed = 10004;
-constexpr long kMissingFile = 10005;
 constexpr long kNoConfigEditor = 10007;
 const char* const kBuiltInTitle = "Tavaro 珠宝连锁管理系统";
 const char* const kServiceText = "服务热线：400-800-8888";
@@ -262,8 +263,11 @@ frmMDImain::frmMDImain(QWidget* parent) : QMainWindow(parent), d(std::make_uniqu
     });
     topLevel("MenuHelp", QStringLiteral("帮助"), [] {
         const QString file = AppHelp::DefaultHelpFile();
+        // no help file is shipped (README): the message says so, rather than blame the installation
         if (!QFileInfo::exists(file)) {
-            SetData::ShowResourceMessage(kMissingFile, {QFileInfo(file).fileName()});
+            SetData::ShowInfo(QStringLiteral("本软件没有附带帮助文件。需要帮助时，请联系系统管理员；如有自己的帮助文件，"
+                                             "可命名为“%1”放在程序目录中，“帮助”即打开它。")
+                                  .arg(QFileInfo(file).fileName()));
             return;
         }
         QDesktopServices::openUrl(QUrl::fromLocalFile(file));
@@ -703,7 +707,7 @@ bool frmMDImain::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == d->tree && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier
+        if (tav::isEnterKey(key) && tav::heldModifiers(key) == Qt::NoModifier
             && d->tree->currentItem() && d->tree->currentItem()->childCount() == 0) {
             OpenTreeItem(d->tree->currentItem());
             return true;
@@ -735,22 +739,19 @@ void frmMDImain::CheckProgramVersion()
 {
     if (!d->own)
         return;
-    const auto rs = d->own->Execute(QStringLiteral("select version from tbdown where type = 'exe'"));
-    if (!rs || rs->count() == 0 || rs->fieldCount() == 0)
-        return;
-    bool ok = false;
-    const double value = rs->value(0, 0).toString().trimmed().toDouble(&ok);
-    if (!ok || value < -32768.5 || value >= 32767.5)
-        return;
-    if (qRound(value) <= modMain::ProgramRevision())
+    const auto stored = modMain::StoredProgramFrom(d->own->Execute(modMain::StoredProgramQuery()));
+    const modMain::UpdateState state = modMain::ProgramUpdateState(stored);
+    // an update of this upload failed here: the login said so, and asking again would repeat it
+    if (!state.behind || state.failed)
         return;
     const auto reply = tav::dialogs().message(
         {tav::MsgIcon::Information, tav::MsgButtons::YesNo, SetData::MessageTitle(),
          QStringLiteral("程序版本已经进行了升级，请先升级程序再使用！是否现在关闭升级？")});
-    if (reply != tav::MsgReply::Yes)
+    if (reply != tav::MsgReply::Yes || !close())
         return;
-    if (close())
-        modMain::StartUpdater();
+    QString reason;
+    if (!modMain::StartProgramUpdate(*stored, &reason))
+        critical(modMain::UpdateFailedNotice(reason));
 }
 
 void frmMDImain::ShowGoldPrice()

@@ -1,9 +1,12 @@
 #include "frmupdate.h"
 
+#include "ArchiveSurvey.h"
 #include "DataAccessor.h"
 #include "ErrorState.h"
 #include "Helper.h"
 #include "MessageSeam.h"
+#include "ProgramFiles.h"
+#include "ProgramVersion.h"
 #include "SetData.h"
 #include "modMain.h"
 
@@ -26,10 +29,27 @@ void box(tav::MsgIcon icon, const QString& text)
     tav::dialogs().message({icon, tav::MsgButtons::Ok, SetData::MessageTitle(), text});
 }
 
+// A call the server refused: its reason, or the fallback when it gave none.
+void serverRefused(const QString& fallback)
+{
+    const QString why = tav::Err::pending() ? tav::Err::current().description : QString();
+    tav::Err::clear();
+    box(tav::MsgIcon::Critical, why.isEmpty() ? fallback : why);
+}
+
 QString programFolder()
 {
     const QString f = modMain::State().ProgramFolder;
     return f.isEmpty() ? QCoreApplication::applicationDirPath() : f;
+}
+
+const char* const kKindNames[3] = {"程序文件", "报表文件", "图片文件"};
+
+QString kindName(const QString& type)
+{
+    const QString t = type.trimmed().toLower();
+    const int i = t == u"exe" ? 0 : t == u"rpt" ? 1 : t == u"img" ? 2 : -1;
+    return i < 0 ? t : QString::fromUtf8(kKindNames[i]);
 }
 
 // The program version must be a whole revision number: the version checks compare it with the
@@ -64,13 +84,12 @@ frmupdate::frmupdate(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowT
     auto* layout = new QVBoxLayout(this);
     auto* info = new QGroupBox(QStringLiteral("填写信息"), this);
     auto* grid = new QGridLayout(info);
-    const QString captions[3] = {QStringLiteral("程序文件"), QStringLiteral("报表文件"), QStringLiteral("图片文件")};
     for (int i = 0; i < 3; ++i) {
         d->paths[i] = new QLineEdit(info);
         d->paths[i]->setObjectName(QStringLiteral("Text%1").arg(i + 1));
         auto* browse = new QPushButton(QStringLiteral("浏览"), info);
         browse->setObjectName(QStringLiteral("Command%1").arg(i + 2));
-        grid->addWidget(new QLabel(captions[i], info), i, 0);
+        grid->addWidget(new QLabel(QString::fromUtf8(kKindNames[i]), info), i, 0);
         grid->addWidget(d->paths[i], i, 1);
         grid->addWidget(browse, i, 2);
         connect(browse, &QPushButton::clicked, this, [this, i] {
@@ -92,9 +111,13 @@ frmupdate::frmupdate(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowT
     upload->setObjectName(QStringLiteral("Command1"));
     auto* download = new QPushButton(QStringLiteral("下载"), this);
     download->setObjectName(QStringLiteral("cmdDown"));
+    auto* withdraw = new QPushButton(QStringLiteral("撤回上传"), this);
+    withdraw->setObjectName(QStringLiteral("cmdWithdraw"));
+    withdraw->setToolTip(QStringLiteral("撤回最近一次上传，各工作站回到它之前的文件"));
     buttons->addStretch();
     buttons->addWidget(upload);
     buttons->addWidget(download);
+    buttons->addWidget(withdraw);
     layout->addLayout(buttons);
     auto* notice = new QGroupBox(QStringLiteral("信息提示"), this);
     auto* noticeLayout = new QVBoxLayout(notice);
@@ -103,6 +126,7 @@ frmupdate::frmupdate(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowT
 
     connect(upload, &QPushButton::clicked, this, [this] { Upload(); });
     connect(download, &QPushButton::clicked, this, [this] { Download(); });
+    connect(withdraw, &QPushButton::clicked, this, [this] { Withdraw(); });
 }
 
 frmupdate::~frmupdate() = default;
@@ -139,6 +163,23 @@ bool frmupdate::Upload()
         return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // every archive is read whole before anything is sent: what the updater would refuse, or a
+    // program that is not the version typed, never reaches the tills
+    for (int i = 0; i < 3; ++i) {
+        const QString path = d->paths[i]->text();
+        if (path.trimmed().isEmpty())
+            continue;
+        QString why;
+        if (i == 0)
+            why = ProgramArchiveRefusal(path, version);
+        else if (!tav::archive::survey(path, {}, &why))
+            why = QStringLiteral("%1不能上传：%2").arg(QString::fromUtf8(kKindNames[i]), why);
+        if (!why.isEmpty()) {
+            QApplication::restoreOverrideCursor();
+            box(tav::MsgIcon::Critical, why);
+            return false;
+        }
+    }
     const QString stamp = UploadStamp(QDateTime::currentDateTime());
     QVariantList params;
     const char* names[3][2] = {{"exe", "exe_version"}, {"rpt", "rpt_version"}, {"img", "img_version"}};
@@ -162,12 +203,61 @@ bool frmupdate::Upload()
     QApplication::restoreOverrideCursor();
     // the server's answer decides: a refused upload is reported, never "上传成功！"
     if (!stored || stored->count() == 0) {
-        const QString why = tav::Err::pending() ? tav::Err::current().description : QString();
-        tav::Err::clear();
-        box(tav::MsgIcon::Critical, why.isEmpty() ? QStringLiteral("上传失败！") : why);
+        serverRefused(QStringLiteral("上传失败！"));
         return false;
     }
     box(tav::MsgIcon::None, QStringLiteral("上传成功！"));
+    return true;
+}
+
+QString frmupdate::ProgramArchiveRefusal(const QString& path, const QString& version)
+{
+    const QString mainProgram = tav::programfiles::mainProgram();
+    tav::programfiles::VersionScanner scanner;
+    bool holdsMain = false;
+    QString why;
+    // the program archive unpacks into the program folder: only a main program at its top replaces it
+    const bool readable = tav::archive::survey(path, {}, &why, [&](const QString& inside, QByteArrayView block) {
+        if (inside == mainProgram) {
+            holdsMain = true;
+            scanner.feed(block);
+        }
+    });
+    if (!readable)
+        return QStringLiteral("程序文件不能上传：") + why;
+    if (!holdsMain)
+        return QStringLiteral("程序文件中没有主程序%1，不能上传！").arg(mainProgram);
+    scanner.feed(QByteArrayView("\n", 1));
+    const QString brought = tav::programfiles::revisionOf(scanner.version());
+    if (brought.isEmpty())
+        return QStringLiteral("程序文件中的主程序%1没有版本标记，不能上传！").arg(mainProgram);
+    bool ok = false;
+    if (brought.toInt(&ok) != version.trimmed().toInt() || !ok)
+        return QStringLiteral("程序文件中主程序%1的版本是%2，与填写的版本序号%3不符，不能上传！")
+            .arg(mainProgram, brought, version.trimmed());
+    return {};
+}
+
+bool frmupdate::Withdraw()
+{
+    if (tav::dialogs().message({tav::MsgIcon::Question, tav::MsgButtons::YesNo, SetData::MessageTitle(),
+                                QStringLiteral("是否撤回最近一次上传？各工作站将回到这次上传之前的文件。")})
+        != tav::MsgReply::Yes)
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto withdrawn = SharedHelper().ExecuteQueryWithArray(QStringLiteral("sp_upfile_withdraw"), {});
+    QApplication::restoreOverrideCursor();
+    if (!withdrawn || withdrawn->count() == 0) {
+        serverRefused(QStringLiteral("撤回失败！"));
+        return false;
+    }
+    QStringList now;
+    for (int row = 0; row < withdrawn->count(); ++row) {
+        const QString version = withdrawn->value(row, QStringLiteral("version")).toString().trimmed();
+        now << QStringLiteral("%1：%2").arg(kindName(withdrawn->value(row, QStringLiteral("type")).toString()),
+                                           version.isEmpty() ? QStringLiteral("已无") : QStringLiteral("现为") + version);
+    }
+    box(tav::MsgIcon::Information, QStringLiteral("已撤回最近一次上传。\n") + now.join(u'\n'));
     return true;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // Stores the update archives (program, reports, pictures) in the database, from which every
-// workstation's updater fetches them, and fetches the stored program archive back into a file.
-// The server accepts an upload only from a user with the upload right and keeps each archive's
-// SHA-256.
+// workstation's updater fetches them, fetches the stored program archive back into a file, and
+// withdraws the latest upload. An archive is checked before it is stored, as the updater will read
+// it: readable, every entry a file, folder or link inside its folder; the program archive must hold
+// the main program, and the version typed must be the one marked in that program's file (read from
+// the archive, never run). The server accepts an upload or a withdrawal only from a user with the
+// upload right and keeps each archive's SHA-256.
 
 #include <QWidget>
 #include <functional>
@@ -26,6 +29,11 @@ public:
     bool Upload();
     // "下载": the stored program archive into "EXE.RAR" of the program folder.
     void Download();
+    // "撤回上传": the latest upload withdrawn after the user confirmed; true when the server did it.
+    bool Withdraw();
+
+    // Why the program archive may not be stored with this version; "" when it may.
+    static QString ProgramArchiveRefusal(const QString& path, const QString& version);
 
     static bool FileCheck(const QString& fileName);
     // The upload's time stamp: "yyyy-MM-dd" directly followed by "hh:mm:ss".

@@ -41,6 +41,7 @@ bill::Plan materialOutPlan(const MaterialOutVariant& v)
                       {v.filterButton, QStringLiteral("条码筛选")},
                       {"cmdConfigGrid", QStringLiteral("列设置")}};
     plan.scan = true;
+    plan.scanCaption = v.codeColumn; // the material number column of the variant
     plan.cancelName = "cmdCancel";
     return plan;
 }

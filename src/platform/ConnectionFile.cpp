@@ -11,6 +11,43 @@ namespace {
 const QString kSection = QStringLiteral("Data");
 }
 
+const QList<ConnectionFile::Key>& ConnectionFile::keys()
+{
+    static const QList<Key> all = {
+        {"LabelProgram", "path of the external label-printing program", false},
+        {"ImgType", "where goods pictures come from: oplocal (picture folder) or opserver (FTP server)", false},
+        {"Server", "database server: host, or host,port", false},
+        {"UserID", "database login", false},
+        {"Psw", "database password", true},
+        {"DBName", "database name (empty: Tavaro)", false},
+        {"ftpip", "FTP server of the goods pictures", false},
+        {"ftpuser", "FTP login", false},
+        {"ftppsw", "FTP password", true},
+        {"DServer", "backup database server", false},
+        {"DPsw", "backup server password", true},
+        {"ServerMode", "Single or Double (main and backup server)", false},
+        {"Rserver", "kept, not used", false},
+        {"Ruserid", "kept, not used", false},
+        {"Rpsw", "kept, not used (a password)", true},
+        {"ImagePath", "folder of the goods pictures", false},
+        {"PrePrg", "path of an outside program", false},
+        {"DUserID", "backup server login", false},
+        {"ReportPath", "folder for reports", false},
+        {"BoxNo", "kept, not used (the settings editor writes 001)", false},
+        {"bb", "kept, not used", false},
+        {"vMode", "kept, not used", false},
+    };
+    return all;
+}
+
+const ConnectionFile::Key* ConnectionFile::key(const QString& name)
+{
+    for (const Key& k : keys())
+        if (name == QLatin1String(k.name))
+            return &k;
+    return nullptr;
+}
+
 QString ConnectionFile::defaultPath(const QString& programName)
 {
     QString name = programName;

@@ -3,6 +3,7 @@
 // section name, keys and values all stored shifted (ConfigShift.h). Written with
 // user-only permissions; its secrets are never logged or shown.
 
+#include <QList>
 #include <QString>
 
 #include "IniFile.h"
@@ -10,6 +11,17 @@
 class ConnectionFile
 {
 public:
+    // Every key the file may hold, in the order of the file's description, with what it means.
+    struct Key
+    {
+        const char* name;
+        const char* meaning;
+        bool secret; // a password: never shown, logged or taken from a command line
+    };
+    static const QList<Key>& keys();
+    // The key spelt exactly; nullptr for a name the file does not know.
+    static const Key* key(const QString& name);
+
     // Beside the program ("Tavaro_config.dat" for Tavaro_main, "shop.dat" for a program file "shop");
     // the user's data folder is looked at when the program folder has none (an installed program's
     // folder is not writable).

@@ -1,6 +1,7 @@
 #include "MessageSeam.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -122,8 +123,17 @@ int RecordingDialogs::exec(QDialog& dialog)
         dialog.activateWindow();
         QApplication::setActiveWindow(&dialog);
         QApplication::processEvents();
+        // A dialog that closes itself for good (a window deleted on close) is gone after the action:
+        // what it ended with is kept as it finishes, never read from the dialog afterwards.
+        const QPointer<QDialog> alive(&dialog);
+        int ended = QDialog::Rejected;
+        const QMetaObject::Connection finished =
+            QObject::connect(&dialog, &QDialog::finished, [&ended](int result) { ended = result; });
         action(dialog);
         QApplication::processEvents();
+        if (!alive)
+            return ended;
+        QObject::disconnect(finished);
         if (dialog.isVisible()) {
             dialog.hide();
             return QDialog::Rejected;

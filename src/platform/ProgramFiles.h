@@ -15,5 +15,7 @@ inline QString databaseComponent() { return QStringLiteral("libPelvan.so"); }
 // The marker in the main program's file that carries its version ("1.0.0.<revision>"), read by the
 // updater without running the program.
 inline QByteArray versionMarkerKey() { return QByteArrayLiteral("TAVARO_FILE_VERSION="); }
+// The record of a forced program update that the main program and the updater share (UpdateAttempt.h).
+inline QString updateAttemptFile() { return QStringLiteral("Tavaro_update.json"); }
 
 } // namespace tav::programfiles

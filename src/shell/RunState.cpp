@@ -11,7 +11,6 @@
 
 #include <QDialog>
 #include <QFileInfo>
-#include <QProcess>
 
 #ifndef TAVARO_REVISION
 #define TAVARO_REVISION 0
@@ -19,8 +18,6 @@
 
 namespace modMain {
 namespace {
-
-constexpr long kMissingFile = 10005;
 
 int& revision()
 {
@@ -125,16 +122,6 @@ bool ShowConfigEditor(bool isLogin, bool* available)
         return false;
     editor->setProperty("IsLogin", isLogin);
     return tav::dialogs().exec(*editor) == QDialog::Accepted;
-}
-
-bool StartUpdater()
-{
-    const QString updater = State().ProgramFolder + u'/' + tav::programfiles::updater();
-    const QFileInfo info(updater);
-    if (info.isFile() && info.isExecutable() && QProcess::startDetached(updater, {}, State().ProgramFolder))
-        return true;
-    SetData::ShowInfo(SetData::FillPlaceholders(SetData::GetResourceText(kMissingFile), {info.fileName()}));
-    return false;
 }
 
 } // namespace modMain

@@ -58,7 +58,4 @@ void ReloadConfiguration();
 // *available says whether there was an editor to open.
 bool ShowConfigEditor(bool isLogin, bool* available = nullptr);
 
-// Starts the updater program beside this program; when it is missing, says so. Whether it started.
-bool StartUpdater();
-
 } // namespace modMain

@@ -7,6 +7,7 @@
 #include "IniFile.h"
 #include "MessageSeam.h"
 #include "OperatorNo.h"
+#include "ProgramUpdate.h"
 #include "RunState.h"
 #include "SetData.h"
 #include "WaitCursor.h"
@@ -168,6 +169,7 @@ void messageBox(tav::MsgIcon icon, const QString& title, const QString& text)
 struct frmUserLogin::Private
 {
     Result outcome = Result::None;
+    bool updateFailed = false; // the forced update failed: only an administrator may log in
     short failedAttempts = 0;
     bool skin = false;
 
@@ -276,27 +278,33 @@ bool frmUserLogin::Load()
 
 bool frmUserLogin::CheckProgramVersion()
 {
-    std::optional<int> version;
+    std::optional<modMain::StoredProgram> stored;
     try {
-        const auto rs = SharedDataAccessor()->Execute(QStringLiteral("select version from tbdown where type = 'exe'"), false);
-        if (rs && rs->count() > 0 && rs->fieldCount() > 0 && !rs->value(0, 0).isNull()) {
-            bool ok = false;
-            const double v = rs->value(0, 0).toString().trimmed().toDouble(&ok);
-            const double rounded = ok ? std::nearbyint(v) : 0.0; // halves to even, as the conversion rounds
-            if (ok && std::isfinite(v) && rounded >= -32768 && rounded <= 32767)
-                version = int(rounded);
-        }
+        stored = modMain::StoredProgramFrom(SharedDataAccessor()->Execute(modMain::StoredProgramQuery(), false));
     } catch (const std::exception&) {
         // an unreadable version lets the login go on
     }
     tav::Err::clear();
-    if (!version || *version <= modMain::ProgramRevision())
+    d->updateFailed = false;
+    const modMain::UpdateState state = modMain::ProgramUpdateState(stored);
+    if (!state.behind)
         return true;
-    SetData::ShowInfo(SetData::GetResourceText(kNewerVersion));
-    d->outcome = Result::UpdateForced;
-    modMain::StartUpdater();
-    return false;
+    QString reason = state.reason;
+    if (!state.failed) {
+        SetData::ShowInfo(SetData::GetResourceText(kNewerVersion));
+        if (modMain::StartProgramUpdate(*stored, &reason)) {
+            d->outcome = Result::UpdateForced;
+            return false;
+        }
+    }
+    // The update this program asked for failed: asking again would only start the same failure
+    // over. An administrator logs in to withdraw or replace the upload.
+    messageBox(tav::MsgIcon::Critical, SetData::MessageTitle(), modMain::UpdateFailedNotice(reason));
+    d->updateFailed = true;
+    return true;
 }
+
+bool frmUserLogin::UpdateFailed() const { return d->updateFailed; }
 
 void frmUserLogin::ApplySkinLayout()
 {
@@ -367,6 +375,14 @@ void frmUserLogin::Login()
         }
         // the server compares user numbers without case and ignores surrounding blanks
         SetOperatorNo(user.trimmed().toUpper());
+        if (d->updateFailed && !modMain::MayReplaceUpload()) {
+            EndRefusedSession();
+            wait.restore();
+            messageBox(tav::MsgIcon::Critical, SetData::MessageTitle(), modMain::UpdateFailedAdminOnly());
+            passwordBox->clear();
+            userBox->setFocus();
+            return;
+        }
         if (SetData::MessageTitle().isEmpty())
             SetData::SetMessageTitle(modMain::DefaultTitle());
         d->outcome = Result::LoggedIn;
@@ -408,6 +424,18 @@ bool frmUserLogin::CheckLogin(const QString& userId, const QString& password)
     // every later connection carries the session; the login call was the last one without it
     ServerDataConnection::SetSessionToken(token);
     return true;
+}
+
+void frmUserLogin::EndRefusedSession()
+{
+    try {
+        SharedDataAccessor()->ExecuteProcedureNoResult(QStringLiteral("sp_user_logout"), {});
+    } catch (const std::exception&) {
+        // the session expires on the server by itself
+    }
+    tav::Err::clear();
+    ServerDataConnection::SetSessionToken(QString());
+    SetOperatorNo(QString());
 }
 
 void frmUserLogin::OpenConfig()

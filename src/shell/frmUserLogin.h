@@ -19,8 +19,11 @@ public:
     ~frmUserLogin() override;
 
     // The window's loading: the version check, empty boxes, the skin. False when the program must
-    // end because the database holds a newer version (the updater was started, or said missing).
+    // end because the database holds a newer version and the updater was started. When the update of
+    // that very upload failed before (or the updater cannot start), the failure is shown and only a
+    // user with the upload right may log in.
     bool Load();
+    bool UpdateFailed() const;
     Result Outcome() const;
     short FailedAttempts() const;
     bool SkinApplied() const;
@@ -44,6 +47,7 @@ private:
     bool CheckProgramVersion();
     void ApplySkinLayout();
     bool CheckLogin(const QString& userId, const QString& password);
+    void EndRefusedSession();
     void OpenConfig();
     struct Private;
     std::unique_ptr<Private> d;

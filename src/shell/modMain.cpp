@@ -28,6 +28,7 @@ constexpr long kNoConfigFile = 10001;
 constexpr long kConnectionRefused = 10002;
 constexpr long kNoConfigEditor = 10007;
 constexpr long kNoMainWindow = 10008;
+constexpr long kAlreadyRunning = 10010;
 
 // The start-up's own boxes carry the program's title, not the company name.
 tav::MsgReply startupBox(tav::MsgButtons buttons, const QString& text)
@@ -93,8 +94,13 @@ StartOutcome runOnce(const StartOptions& options, bool* restart)
     }
     LoadCompanyName();
 
-    if (!holdInstanceLock(options.lockFile))
+    if (!holdInstanceLock(options.lockFile)) {
+        // An ending without a word looks to the user like a program that failed to start: he is told
+        // it already runs.
+        tav::dialogs().message(
+            {tav::MsgIcon::Information, tav::MsgButtons::Ok, DefaultTitle(), SetData::GetResourceText(kAlreadyRunning)});
         return StartOutcome::SecondInstance;
+    }
 
     s.LoginCancelled = false;
     {

@@ -19,7 +19,7 @@ enum class StartOutcome {
     LoginCancelled,    // ends in order
     NoConfigFile,      // 10001 and the settings editor not saved: ends at once
     ConnectionRefused, // 10002 answered No (or the editor not saved): ends at once
-    SecondInstance,    // another instance runs: ends at once, silently
+    SecondInstance,    // another instance runs: told, then ends at once
     LoginFailed,       // three failed attempts: ends at once
     UpdateForced,      // the database holds a newer program: ends at once
     Error,             // a failure no step handles: shown; ends in order

@@ -16,10 +16,9 @@ bool writeArchiveChunks(QIODevice& file, QByteArrayView data, const ChunkWrite& 
         const qint64 n = put(file, data.sliced(at, size));
         if (n != size) {
             if (error)
-                *error = QStringLiteral("写入更新文件时只写入了 %1 / %2 字节：%3")
+                *error = QStringLiteral("写入更新文件时只写入了 %1 / %2 字节（磁盘已满或不能写入）")
                              .arg(qMax<qint64>(n, 0))
-                             .arg(size)
-                             .arg(file.errorString());
+                             .arg(size);
             return false;
         }
         at += size;

@@ -20,12 +20,9 @@ StartUpResult::~StartUpResult() = default;
 std::unique_ptr<pelvan::DbCore> createDbCore(const QString& folder)
 {
     const QString className = QStringLiteral("Pelvan.DbCore");
-    if (auto db = tav::components::create<pelvan::DbCore>(className))
-        return db;
     const QString library = folder + u'/' + tav::programfiles::databaseComponent();
-    if (!QFileInfo::exists(library)
-        || !tav::components::runRegistrationEntry(library, QStringLiteral("tavaro_pelvan_register")))
-        return nullptr;
+    if (QFileInfo::exists(library))
+        tav::components::runRegistrationEntry(library, QStringLiteral("tavaro_pelvan_register"));
     return tav::components::create<pelvan::DbCore>(className);
 }
 
@@ -49,13 +46,19 @@ StartUpResult runStartUp(const QString& folder)
         database = QStringLiteral("Tavaro");
 
     r.db = createDbCore(folder);
-    if (!r.db)
+    if (!r.db) {
+        r.failure = QStringLiteral("无法载入程序目录中的数据库组件%1，不能检查更新。")
+                        .arg(tav::programfiles::databaseComponent());
         return r;
+    }
     try {
         const qint16 code = r.db->Init(database, file.value(QStringLiteral("UserID")), file.value(QStringLiteral("Psw")),
                                        file.value(QStringLiteral("Server")), QString(), QString(), QString(), QString());
-        if (code != 1 && code != 4)
+        if (code != 1 && code != 4) {
+            r.failure = QStringLiteral("更新程序无法连接数据库服务器，不能检查更新。");
+            r.quietFailure = true; // the main program says so itself when it cannot connect either
             return r;
+        }
         r.mainProgramFound = QFileInfo::exists(folder + u'/' + tav::programfiles::mainProgram());
         if (!r.mainProgramFound) {
             r.showWindow = true;
@@ -70,10 +73,13 @@ StartUpResult runStartUp(const QString& folder)
         r.db->AddItem(QStringLiteral("mode"), QStringLiteral("exists"));
         r.db->Request();
         const tav::RecordSetPtr exists = r.db->GetResult(QStringLiteral("exists"));
+        r.answered = exists != nullptr;
         r.showWindow = exists && !exists->isEmpty();
+        if (!exists)
+            r.failure = QStringLiteral("服务器的回答中没有“exists”的结果，不能检查更新。");
     } catch (const tav::DbError&) {
-        // a server that cannot answer must not keep the shop from its program
         r.showWindow = false;
+        r.failure = QStringLiteral("更新程序未能向数据库服务器查询更新，不能检查更新。");
     }
     return r;
 }

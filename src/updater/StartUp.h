@@ -1,8 +1,8 @@
 #pragma once
 // The updater's start-up: the connection file of its folder, the database component connected
 // without backup settings, the workstation's versions, and the server's answer whether anything is
-// newer. Whenever it cannot ask (no file, no component, no connection) or nothing is newer, the
-// main program is started and the updater shows nothing.
+// newer. Whenever it cannot ask (no file, no component, no connection, no answer) or nothing is
+// newer, the window does not show; the result says why it could not ask.
 
 #include "LocalVersions.h"
 
@@ -19,6 +19,9 @@ struct StartUpResult
 {
     bool showWindow = false;
     bool mainProgramFound = false;
+    bool answered = false; // the server said whether anything is newer
+    QString failure;       // why it could not ask, in the user's words; "" without a connection file
+    bool quietFailure = false; // a failure the user need not be told of unless an update was asked for
     Versions versions;
     std::unique_ptr<pelvan::DbCore> db; // kept for the update command
     StartUpResult();
@@ -30,8 +33,9 @@ struct StartUpResult
 // Runs the start-up for the program folder; does not start the main program itself.
 StartUpResult runStartUp(const QString& folder);
 
-// The database component, created by name; registered from the folder's own libPelvan.so when
-// this user's registration does not name it yet. nullptr when neither works.
+// The database component, created by name: the folder's own libPelvan.so, registered for this user
+// when it is there (a registration left by another installation must not load another library);
+// else whatever the registration names. nullptr when neither works.
 std::unique_ptr<pelvan::DbCore> createDbCore(const QString& folder);
 
 // Starts the folder's main program without arguments and without waiting for it.

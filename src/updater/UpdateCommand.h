@@ -2,8 +2,9 @@
 // The update command: asks the server for the archives newer than this workstation's versions and
 // installs them kind by kind (program, reports, pictures). Each archive is written to a fresh
 // temporary file, must match the SHA-256 stored with it, and is unpacked into its folder; a report
-// or picture version file is written only after its archive was unpacked whole. The first failure
-// ends the command with its message: later kinds stay as they were and nothing is started.
+// or picture version file is written only after its archive was unpacked whole; a program archive
+// must bring the main program of the version the server holds for it. The first failure ends the
+// command with its message: later kinds stay as they were and nothing is started.
 
 #include "ArchiveFile.h"
 #include "LocalVersions.h"
@@ -30,8 +31,11 @@ struct UpdateHooks
 
 struct UpdateOutcome
 {
-    bool done = false;    // every kind the server offered is installed
-    qint64 seconds = 0;   // whole seconds the command took
+    bool done = false;  // every kind the server offered is installed
+    qint64 seconds = 0; // whole seconds the command took
+    QString failure;    // what the user was told when it failed
+    // the program archive the server offered ("" when none): its version and SHA-256
+    QString programVersion, programSha256;
 };
 
 class UpdateCommand
@@ -43,10 +47,13 @@ public:
 
 private:
     bool installKind(const struct ArchiveKind& kind, const tav::RecordSet& answer);
+    bool programReached(const QString& version);
+    void fail(const QString& text, const QString& title = {});
     pelvan::DbCore& db_;
     QString folder_;
     Versions versions_;
     UpdateHooks hooks_;
+    UpdateOutcome outcome_;
 };
 
 // The text of the time message (" 本次更新耗时：12秒").

@@ -3,7 +3,10 @@
 #include "DbCore.h"
 #include "MessageSeam.h"
 #include "ProgramFiles.h"
+#include "ProgramVersion.h"
+#include "UpdateAttempt.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -13,6 +16,7 @@
 #include <QMovie>
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
 
 static void initUpdaterResources() { Q_INIT_RESOURCE(updater); }
 
@@ -47,7 +51,6 @@ fMain::fMain(QString folder, QWidget* parent) : QWidget(parent), folder_(std::mo
     initUpdaterResources();
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("程序升级"));
-    setFixedSize(px(8700), px(2280));
     setMouseTracking(true);
 
     img_ = new QLabel(this);
@@ -63,8 +66,15 @@ fMain::fMain(QString folder, QWidget* parent) : QWidget(parent), folder_(std::mo
                          10.5, twipRect(2340, 945, 5820, 420));
     info->setWordWrap(true);
     info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    update_ = label(this, "Labupddate", QStringLiteral("更新程序"), 12, twipRect(3735, 1710, 1050, 330));
-    jump_ = label(this, "lab_jump", QStringLiteral("跳过更新"), 12, twipRect(5085, 1710, 1050, 330));
+    // The notice wraps to as many lines as its font needs; the commands below it and the window move
+    // down by what it needs beyond its drawn height, so nothing hides behind them.
+    noticeGrowth_ = std::max(0, info->heightForWidth(info->width()) - info->height());
+    info->resize(info->width(), info->height() + noticeGrowth_);
+    setFixedSize(px(8700), px(2280) + noticeGrowth_);
+    update_ = label(this, "Labupddate", QStringLiteral("更新程序"), 12,
+                    twipRect(3735, 1710, 1050, 330).translated(0, noticeGrowth_));
+    jump_ = label(this, "lab_jump", QStringLiteral("跳过更新"), 12,
+                  twipRect(5085, 1710, 1050, 330).translated(0, noticeGrowth_));
     for (QLabel* command : {update_, jump_}) {
         command->setMouseTracking(true);
         command->installEventFilter(this);
@@ -79,6 +89,39 @@ fMain::fMain(QString folder, QWidget* parent) : QWidget(parent), folder_(std::mo
 
 fMain::~fMain() = default;
 
+QString fMain::localRevision() const
+{
+    return tav::programfiles::revisionOf(
+        tav::programfiles::fileVersion(folder_ + u'/' + tav::programfiles::mainProgram()));
+}
+
+// A failure of a program update is recorded, so that the main program, still behind, does not start
+// the updater again; a failure with no program update asked for and none offered holds nothing back.
+void fMain::recordFailure(const QString& reason, const QString& version, const QString& sha256)
+{
+    failed_ = true;
+    auto attempt = tav::updateattempt::read(folder_);
+    if (!attempt) {
+        if (version.isEmpty())
+            return;
+        attempt = tav::updateattempt::Attempt{version, sha256, {}, {}};
+    }
+    attempt->program = localRevision();
+    attempt->reason = reason;
+    tav::updateattempt::write(folder_, *attempt);
+}
+
+void fMain::settleAfterUpdate()
+{
+    const auto attempt = tav::updateattempt::read(folder_);
+    if (!attempt)
+        return;
+    if (tav::updateattempt::reached(localRevision(), attempt->version))
+        tav::updateattempt::clear(folder_);
+    else
+        recordFailure(QStringLiteral("更新完成后，主程序的版本仍低于服务器上的%1。").arg(attempt->version));
+}
+
 bool fMain::Load()
 {
     const QString icon = folder_ + QStringLiteral("/logo.ico");
@@ -87,6 +130,20 @@ bool fMain::Load()
     start_ = updater::runStartUp(folder_);
     if (start_.showWindow)
         return true;
+    // Not shown: the main program starts. When the main program asked for this update and it cannot
+    // be done, the record says so, and the main program does not ask again (no loop).
+    const auto attempt = tav::updateattempt::read(folder_);
+    if (!start_.failure.isEmpty()) {
+        if (attempt || !start_.quietFailure)
+            tav::dialogs().message({tav::MsgIcon::Critical, tav::MsgButtons::Ok, QString(), start_.failure});
+        if (attempt)
+            recordFailure(start_.failure);
+    } else if (start_.answered && attempt) {
+        if (tav::updateattempt::reached(localRevision(), attempt->version))
+            tav::updateattempt::clear(folder_);
+        else
+            recordFailure(QStringLiteral("数据库服务器没有提供比本机主程序新的版本（更新程序与主程序读到的版本不一致）。"));
+    }
     updater::startMainProgram(folder_);
     return false;
 }
@@ -98,17 +155,22 @@ void fMain::UpdateProgram()
     timer_->start();
     if (!start_.db) {
         // no component, no connection: the window shows only with one, so this is a failed start
-        tav::dialogs().message({tav::MsgIcon::Critical, tav::MsgButtons::Ok, QString(),
-                                QStringLiteral("无法连接数据库，不能更新")});
+        const QString why = QStringLiteral("无法连接数据库，不能更新");
+        tav::dialogs().message({tav::MsgIcon::Critical, tav::MsgButtons::Ok, QString(), why});
+        recordFailure(why);
         return;
     }
     updater::UpdateCommand command(*start_.db, folder_, start_.versions, hooks_);
     const updater::UpdateOutcome outcome = command.run();
     repaint();
-    if (!outcome.done)
-        return; // the message is shown; the user may try again, skip or close
+    if (!outcome.done) {
+        // the message is shown; the user may try again, skip or close
+        recordFailure(outcome.failure, outcome.programVersion, outcome.programSha256);
+        return;
+    }
     tav::dialogs().message(
         {tav::MsgIcon::Information, tav::MsgButtons::Ok, QString(), updater::elapsedMessage(outcome.seconds)});
+    settleAfterUpdate();
     repaint();
     updater::startMainProgram(folder_);
     unsetCursor();
@@ -122,6 +184,10 @@ void fMain::SkipUpdate()
          QStringLiteral("建议用户等待更新完成后使用该软件，强制跳过请点击“是”！")});
     if (answer != tav::MsgReply::Yes)
         return;
+    // skipped before anything failed: the main program asks for the update again, as it always did;
+    // after a failure the record stays and the main program lets only an administrator in
+    if (!failed_)
+        tav::updateattempt::clear(folder_);
     if (!updater::startMainProgram(folder_)) {
         tav::dialogs().message({tav::MsgIcon::None, tav::MsgButtons::Ok, QString(),
                                 QStringLiteral("软件主程序") + tav::programfiles::mainProgram()
@@ -129,6 +195,14 @@ void fMain::SkipUpdate()
                                     + QStringLiteral("软件安装目录：") + QDir::toNativeSeparators(folder_)});
     }
     close();
+}
+
+void fMain::closeEvent(QCloseEvent* event)
+{
+    // closed without trying, or after a success (the record is gone then): the update is asked for again
+    if (!failed_)
+        tav::updateattempt::clear(folder_);
+    QWidget::closeEvent(event);
 }
 
 bool fMain::eventFilter(QObject* watched, QEvent* event)
@@ -179,7 +253,9 @@ void fMain::paintEvent(QPaintEvent* event)
     p.setPen(kTeal);
     p.setBrush(Qt::NoBrush);
     // Shape1 round the window, Shape3 and Shape2 round the two commands
-    for (const QRect& r : {twipRect(0, 0, 8700, 2265), twipRect(3645, 1620, 1275, 465), twipRect(4950, 1620, 1275, 465)})
+    for (const QRect& r : {twipRect(0, 0, 8700, 2265).adjusted(0, 0, 0, noticeGrowth_),
+                           twipRect(3645, 1620, 1275, 465).translated(0, noticeGrowth_),
+                           twipRect(4950, 1620, 1275, 465).translated(0, noticeGrowth_)})
         p.drawRect(r.adjusted(0, 0, -1, -1));
 }
 

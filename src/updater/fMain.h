@@ -29,13 +29,20 @@ public slots:
     void SkipUpdate();    // a click on lab_jump
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void setCommandColours(const QColor& update, const QColor& skip);
+    // The forced update's record (UpdateAttempt.h): why it failed, or done with.
+    void recordFailure(const QString& reason, const QString& version = {}, const QString& sha256 = {});
+    void settleAfterUpdate();
+    QString localRevision() const;
     QString folder_;
+    bool failed_ = false; // an update failure was met in this run
+    int noticeGrowth_ = 0; // pixels the notice needed beyond its design height
     updater::StartUpResult start_;
     updater::UpdateHooks hooks_;
     QLabel* img_ = nullptr;

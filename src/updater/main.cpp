@@ -2,6 +2,7 @@
 // in the shop database, then starts the main program.
 
 #include "QtTranslation.h"
+#include "ScreenshotHook.h"
 #include "fMain.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tavaro更新程序"));
     // its questions and boxes in Chinese, Qt's own buttons included
     tav::installQtTranslations();
+    tav::screenshot::install(1500);
     fMain window(QCoreApplication::applicationDirPath());
     if (!window.Load())
         return 0;

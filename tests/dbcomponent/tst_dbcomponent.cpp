@@ -217,7 +217,8 @@ void TestDbComponent::initTestCase()
     bool ok = false;
     primary_.dir = tmp_.path() + QStringLiteral("/primary");
     const QString root = QStringLiteral(TAVARO_SOURCE_DIR);
-    QVERIFY(parseEnv(runScript({root + QStringLiteral("/scripts/pg-cluster"), QStringLiteral("start"), primary_.dir}, &ok),
+    QVERIFY(parseEnv(runScript({root + QStringLiteral("/scripts/pg-cluster"), QStringLiteral("start"), primary_.dir,
+                                QStringLiteral("--throwaway")}, &ok),
                      primary_) && ok);
     password_ = QStringLiteral("Pv") + QString::number(QDateTime::currentMSecsSinceEpoch());
     {
@@ -260,7 +261,7 @@ void TestDbComponent::cleanupTestCase()
     const QString root = QStringLiteral(TAVARO_SOURCE_DIR);
     for (const Cluster* c : {&standby_, &primary_})
         if (!c->dir.isEmpty())
-            runScript({root + QStringLiteral("/scripts/pg-cluster"), QStringLiteral("stop"), c->dir}, &ok);
+            runScript({root + QStringLiteral("/scripts/pg-cluster"), QStringLiteral("stop"), c->dir, QStringLiteral("--throwaway")}, &ok);
 }
 
 void TestDbComponent::init()
@@ -292,7 +293,7 @@ bool TestDbComponent::stopPrimary()
     if (primaryStopped_)
         return true;
     bool ok = false;
-    runScript({QStringLiteral(TAVARO_SOURCE_DIR "/scripts/pg-cluster"), QStringLiteral("stop"), primary_.dir}, &ok);
+    runScript({QStringLiteral(TAVARO_SOURCE_DIR "/scripts/pg-cluster"), QStringLiteral("stop"), primary_.dir, QStringLiteral("--throwaway")}, &ok);
     primaryStopped_ = ok;
     return ok;
 }

@@ -46,6 +46,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -616,6 +617,9 @@ private slots:
         QApplication::setActiveWindow(&w);
         QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
         QVERIFY(w.Handler().IsNew());
+        // the customer is the clerk's to choose
+        QVERIFY(w.Combo(1)->rowCount() > 0);
+        QCOMPARE(w.Combo(1)->tag() + w.Combo(1)->text(), QString());
         tav::Grid* grid = w.listGrid();
         if (grid->rowCount() < 1)
             grid->model()->setRowCount(1);
@@ -835,6 +839,36 @@ private slots:
                        {bill})
                      .toString(),
                  QStringLiteral("01/01=100,03/01=80"));
+    }
+
+    // A customer settlement dated on a day whose daily settlement is checked is refused at its save, in
+    // the words its check would use: nothing is stored and the bill stays in hand to be dated otherwise.
+    void settlementOnAClosedDay()
+    {
+        QVERIFY(testdb::superExec(db, QStringLiteral("insert into tbDayClose (dept_no, close_date, bill_no) "
+                                                     "values ('D020101', current_date, 'AS-CLOSED')")).ok);
+        const auto reopen = qScopeGuard(
+            [this] { testdb::superExec(db, QStringLiteral("delete from tbDayClose where bill_no = 'AS-CLOSED'")); });
+        tav::ScopedRecordingDialogs boxes;
+        frmSettlement w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(1200, 600);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+        QVERIFY(user::pick(w.Combo(0), QStringLiteral("D020101")));
+        QVERIFY(user::pick(w.Combo(1), QStringLiteral("C00001")));
+        const qlonglong before = value("select count(*) from tbSettlement").toLongLong();
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
+        QVERIFY(w.Handler().IsNew());
+        const QString closed = SharedHelper().BuildMessage(
+            QStringLiteral("main.day.closed"),
+            {QStringLiteral("天河店"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))});
+        QCOMPARE(boxes->texts().size(), 1);
+        QVERIFY2(boxes->texts().first().contains(closed), qPrintable(boxes->texts().first()));
+        QCOMPARE(value("select count(*) from tbSettlement").toLongLong(), before);
+        boxes->replies.push_back(tav::MsgReply::Yes);
+        QVERIFY(user::click(&w, QStringLiteral("cmdCancel")));
     }
 
     // A contract of either kind: the next number of its series; its rates stored and shown to the

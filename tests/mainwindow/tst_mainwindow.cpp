@@ -1,6 +1,7 @@
 // The main window with real widgets against the demo chain: the module tree per role, opening
 // windows into tabs, the ordered shut-down with a bill that refuses to close, the gold price on the
 // timer, scale readings through a pseudo-terminal, and the upload of update archives.
+#include "ArchiveFixture.h"
 #include "BoundButton.h"
 #include "BoundContainer.h"
 #include "BoundNumber.h"
@@ -19,12 +20,14 @@
 #include "frmupdate.h"
 #include "ConfigFile.h"
 #include "ServerDataConnection.h"
+#include "UpdateAttempt.h"
 #include "modMain.h"
 
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QFile>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -35,6 +38,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -153,6 +157,7 @@ private slots:
         QVERIFY(runtimeDir.isValid());
         qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
         db = testdb::createDatabase(QStringLiteral("demo"));
+        modMain::State().ProgramFolder = runtimeDir.path(); // where the version check keeps its update record
         QString err;
         QVERIFY2(testdb::superFile(db, QStringLiteral("tests/db/test_model.sql"), &err), qPrintable(err));
         QCOMPARE(testdb::connectShared(db), 1);
@@ -204,6 +209,36 @@ private slots:
         w->ShowModels(QStringLiteral("frmGoodsSale"));
         w->ShowModels(QStringLiteral("frmGoodsIn"));
         QCOMPARE(rec->texts(), (QStringList{QStringLiteral("此功能尚未提供：零售单"), QStringLiteral("您没有使用该模块的权限！")}));
+        QVERIFY(w->close());
+    }
+
+    // The keypad's Enter opens the chosen module of the tree as Enter does; in the window's tab the
+    // exit key closes it, as its exit button does.
+    void keypadEnterOpensAModuleAndTheExitKeyClosesIt()
+    {
+        tav::ScopedRecordingDialogs rec;
+        as(QStringLiteral("ADMIN"));
+        auto w = mainWindow();
+        w->show();
+        QTreeWidget* tree = w->tvModels();
+        QTreeWidgetItem* node = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toString() == u"frmGoodsOut")
+                node = *it;
+        QVERIFY(node);
+        QVERIFY(user::clickItem(tree, tree->indexFromItem(node)));
+        QVERIFY(user::press(Qt::Key_Enter, Qt::KeypadModifier));
+        QPointer<QWidget> bill = FormRegistry::instance().Window(QStringLiteral("frmGoodsOut"));
+        QVERIFY2(bill && bill->isVisible(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(w->MdiArea()->activeSubWindow()->widget(), bill.data());
+        QVERIFY(tabTexts(w->C1Tab1()).contains(QStringLiteral("测试单")));
+
+        QVERIFY(user::focus(bill, QStringLiteral("txtData")));
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(bill.isNull() || !bill->isVisible());
+        QVERIFY(!tabTexts(w->C1Tab1()).contains(QStringLiteral("测试单")));
+        QVERIFY2(rec->shown.empty(), qPrintable(rec->texts().join(u'|')));
         QVERIFY(w->close());
     }
 
@@ -326,30 +361,42 @@ private slots:
         QCOMPARE(ScaleAssembler::ReadingNumberText(read), typed);
     }
 
+    // An archive written to a file of the test's folder.
+    QString archiveFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+    {
+        const QString file = dir.filePath(name);
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(bytes);
+        return file;
+    }
+
+    // Uploads through the window as the user does: paths and version typed, "上传" clicked.
+    void upload(const QString& program, const QString& version, const QString& reports = {})
+    {
+        frmupdate up;
+        up.show();
+        QVERIFY(user::type(&up, QStringLiteral("Text1"), program));
+        if (!reports.isEmpty())
+            QVERIFY(user::type(&up, QStringLiteral("Text2"), reports));
+        QVERIFY(user::type(&up, QStringLiteral("txtexe_version"), version));
+        QVERIFY(user::click(&up, QStringLiteral("Command1")));
+    }
+
     // Only the upload right stores an archive; the server keeps its SHA-256, and the version check
     // then offers the update to a program whose revision is older.
     void uploadAndVersionCheck()
     {
         tav::ScopedRecordingDialogs rec;
         QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("program.rar"));
-        const QByteArray bytes = QByteArray("Rar!\x1a\x07\x00", 7) + QByteArray(5000, 'x');
-        {
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-        }
+        const QByteArray bytes =
+            fixture::makeArchive({{"Tavaro_main", fixture::fakeMainProgram(QStringLiteral("1.0.0.7")), 0755},
+                                  {"libPelvan.so", QByteArray(5000, 'x')}});
+        const QString file = archiveFile(dir, QStringLiteral("program.tar"), bytes);
 
         as(QStringLiteral("E0002"));
-        {
-            frmupdate up;
-            up.show();
-            QVERIFY(user::type(&up, QStringLiteral("Text1"), file));
-            QVERIFY(user::type(&up, QStringLiteral("txtexe_version"), QStringLiteral("1.5")));
-            QVERIFY(user::click(&up, QStringLiteral("Command1")));
-            QVERIFY(user::type(&up, QStringLiteral("txtexe_version"), QStringLiteral(" 7 ")));
-            QVERIFY(user::click(&up, QStringLiteral("Command1")));
-        }
+        upload(file, QStringLiteral("1.5"));
+        upload(file, QStringLiteral(" 7 "));
         QCOMPARE(rec->texts().size(), qsizetype(2));
         QCOMPARE(rec->texts().at(0), QStringLiteral("错误的主文件版本号，请再次输入！"));
         QVERIFY2(rec->texts().at(1).contains(QStringLiteral("权限")), qPrintable(rec->texts().at(1)));
@@ -363,13 +410,7 @@ private slots:
         tav::Err::clear();
 
         rec->clear();
-        {
-            frmupdate up;
-            up.show();
-            QVERIFY(user::type(&up, QStringLiteral("Text1"), file));
-            QVERIFY(user::type(&up, QStringLiteral("txtexe_version"), QStringLiteral(" 7 ")));
-            QVERIFY(user::click(&up, QStringLiteral("Command1")));
-        }
+        upload(file, QStringLiteral(" 7 "));
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("上传成功！")});
         const auto row = testdb::superExec(db, QStringLiteral("select version, sha256, (data = $1::bytea)::int, upload_man from tbdown where type = 'exe'"),
                                            {bytes});
@@ -392,9 +433,149 @@ private slots:
         rec->replies.push_back(tav::MsgReply::No);
         for (int i = 0; i < 1800; ++i)
             w->TimerTick();
+        // an update of this very upload that failed here is not offered again: the login said so
+        QVERIFY(tav::updateattempt::write(modMain::State().ProgramFolder,
+                                          {QStringLiteral("7"), row.rows->value(0, 1).toString(), QStringLiteral("6"),
+                                           QStringLiteral("失败")}));
+        for (int i = 0; i < 1800; ++i)
+            w->TimerTick();
         modMain::SetProgramRevision(revision);
+        tav::updateattempt::clear(modMain::State().ProgramFolder);
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("程序版本已经进行了升级，请先升级程序再使用！是否现在关闭升级？")});
         QVERIFY(w->isVisible());
+        QVERIFY(w->close());
+    }
+
+    // Every archive is read whole before anything is stored, as the updater will read it: one the
+    // updater would refuse, a program archive without the main program or with another version
+    // than the one typed is refused with the reason, and nothing is stored.
+    void uploadChecksTheArchive_data()
+    {
+        using fixture::Entry;
+        using fixture::fakeMainProgram;
+        using fixture::makeArchive;
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<QByteArray>("reports");
+        QTest::addColumn<QString>("says");
+        const QByteArray main7 = makeArchive({{"Tavaro_main", fakeMainProgram(QStringLiteral("1.0.0.7")), 0755}});
+        QTest::newRow("no archive") << QByteArray("Rar!\x1a\x07\x00", 7) + QByteArray(5000, 'x') << QByteArray()
+                                    << QStringLiteral("程序文件不能上传：更新文件");
+        QTest::newRow("no main program") << makeArchive({{"libPelvan.so", "x"}, {"rp/a.grf", "a"}}) << QByteArray()
+                                         << QStringLiteral("程序文件中没有主程序Tavaro_main，不能上传！");
+        QTest::newRow("main program in a folder")
+            << makeArchive({{"new/Tavaro_main", fakeMainProgram(QStringLiteral("1.0.0.7")), 0755}}) << QByteArray()
+            << QStringLiteral("程序文件中没有主程序Tavaro_main，不能上传！");
+        QTest::newRow("another version") << makeArchive({{"Tavaro_main", fakeMainProgram(QStringLiteral("1.0.0.8")), 0755}})
+                                         << QByteArray()
+                                         << QStringLiteral("程序文件中主程序Tavaro_main的版本是8，与填写的版本序号7不符，不能上传！");
+        QTest::newRow("unmarked main program") << makeArchive({{"Tavaro_main", fakeMainProgram(QString()), 0755}})
+                                               << QByteArray()
+                                               << QStringLiteral("程序文件中的主程序Tavaro_main没有版本标记，不能上传！");
+        QTest::newRow("a device node") << makeArchive({{"Tavaro_main", fakeMainProgram(QStringLiteral("1.0.0.7")), 0755},
+                                                       Entry::special("null", AE_IFCHR)})
+                                       << QByteArray() << QStringLiteral("“null”是字符设备");
+        QTest::newRow("reports out of their folder")
+            << main7 << makeArchive({{"../escaped.grf", "x"}}) << QStringLiteral("报表文件不能上传：");
+    }
+    void uploadChecksTheArchive()
+    {
+        QFETCH(QByteArray, program);
+        QFETCH(QByteArray, reports);
+        QFETCH(QString, says);
+        QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbdown")).ok);
+        QTemporaryDir dir;
+        as(QStringLiteral("ADMIN"));
+        tav::ScopedRecordingDialogs rec;
+        upload(archiveFile(dir, QStringLiteral("program.rar"), program), QStringLiteral("7"),
+               reports.isEmpty() ? QString() : archiveFile(dir, QStringLiteral("reports.rar"), reports));
+        QCOMPARE(rec->texts().size(), qsizetype(1));
+        QVERIFY2(rec->texts()[0].contains(says), qPrintable(rec->texts()[0]));
+        // in the user's words: what remains without the program's name, the archive's path and the
+        // entry names is Chinese
+        QString words = rec->texts()[0];
+        words.remove(QStringLiteral("Tavaro_main"));
+        words.remove(QRegularExpression(QRegularExpression::escape(dir.path()) + QStringLiteral("/[A-Za-z0-9_.-]+")));
+        words.remove(QRegularExpression(QStringLiteral("“[^”]*”")));
+        QVERIFY2(!QRegularExpression(QStringLiteral("[A-Za-z]{3,}")).match(words).hasMatch(), qPrintable(rec->texts()[0]));
+        QCOMPARE(rec->shown[0].request.icon, tav::MsgIcon::Critical);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tbdown")).toLongLong(), 0LL);
+    }
+
+    // "撤回上传" takes back the latest upload: each kind it stored goes back to what it replaced (a
+    // kind stored for the first time goes away); a second withdrawal has nothing left to take back;
+    // only the upload right withdraws. A program behind the withdrawn upload is behind no more.
+    void withdrawsTheLatestUpload()
+    {
+        for (const char* table : {"tbdown", "tbdown_prior"})
+            QVERIFY(testdb::superExec(db, QStringLiteral("delete from ") + QLatin1String(table)).ok);
+        QTemporaryDir dir;
+        using fixture::fakeMainProgram;
+        using fixture::makeArchive;
+        const QByteArray seven = makeArchive({{"Tavaro_main", fakeMainProgram(QStringLiteral("1.0.0.7")), 0755}});
+        const QByteArray eight = makeArchive({{"Tavaro_main", fakeMainProgram(QStringLiteral("1.0.0.8")), 0755}});
+        const QByteArray reports = makeArchive({{"a.grf", "a"}});
+        as(QStringLiteral("ADMIN"));
+        tav::ScopedRecordingDialogs rec;
+        upload(archiveFile(dir, QStringLiteral("7.tar"), seven), QStringLiteral("7"));
+        upload(archiveFile(dir, QStringLiteral("8.tar"), eight), QStringLiteral("8"),
+               archiveFile(dir, QStringLiteral("rpt.tar"), reports));
+        QCOMPARE(rec->texts(), (QStringList{QStringLiteral("上传成功！"), QStringLiteral("上传成功！")}));
+        const auto stored = [this] {
+            return testdb::superExec(db, QStringLiteral("select string_agg(type || '=' || version || ':' || sha256, ' ' "
+                                                        "order by type) from tbdown"))
+                .rows->value(0, 0)
+                .toString();
+        };
+        const QString sha7 = QString::fromLatin1(QCryptographicHash::hash(seven, QCryptographicHash::Sha256).toHex());
+
+        // a clerk cannot
+        as(QStringLiteral("E0002"));
+        rec->clear();
+        rec->replies = {tav::MsgReply::Yes};
+        frmupdate up;
+        up.show();
+        QVERIFY(user::click(&up, QStringLiteral("cmdWithdraw")));
+        QCOMPARE(rec->texts().size(), qsizetype(2));
+        QVERIFY2(rec->texts().at(1).contains(QStringLiteral("权限")), qPrintable(rec->texts().at(1)));
+        QVERIFY(stored().startsWith(QStringLiteral("exe=8:")));
+
+        as(QStringLiteral("ADMIN"));
+        rec->clear();
+        rec->replies = {tav::MsgReply::No};
+        QVERIFY(user::click(&up, QStringLiteral("cmdWithdraw")));
+        QVERIFY(stored().startsWith(QStringLiteral("exe=8:")));
+        rec->clear();
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(&up, QStringLiteral("cmdWithdraw")));
+        QCOMPARE(rec->texts().at(1), QStringLiteral("已撤回最近一次上传。\n程序文件：现为7\n报表文件：已无"));
+        QCOMPARE(stored(), QStringLiteral("exe=7:") + sha7);
+        rec->clear();
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(&up, QStringLiteral("cmdWithdraw")));
+        QCOMPARE(rec->texts().at(1), QStringLiteral("没有可以撤回的上传：最近一次上传已经撤回，或它替换的文件已不在。"));
+        QCOMPARE(stored(), QStringLiteral("exe=7:") + sha7);
+
+        // a till whose update to 8 failed is behind no more: its record goes
+        QVERIFY(tav::updateattempt::write(modMain::State().ProgramFolder,
+                                          {QStringLiteral("8"), QStringLiteral("x"), QStringLiteral("7"), QStringLiteral("失败")}));
+        const int revision = modMain::ProgramRevision();
+        modMain::SetProgramRevision(7);
+        auto w = mainWindow();
+        w->TimerTick();
+        modMain::SetProgramRevision(revision);
+        QVERIFY(!tav::updateattempt::read(modMain::State().ProgramFolder));
+        QVERIFY(w->close());
+    }
+
+    // "帮助" says what is true: no help file is shipped.
+    void helpSaysNoneIsShipped()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = mainWindow();
+        rec->clear();
+        w->Action(QStringLiteral("MenuHelp"))->trigger();
+        QCOMPARE(rec->texts().size(), qsizetype(1));
+        QVERIFY2(rec->texts()[0].startsWith(QStringLiteral("本软件没有附带帮助文件。")), qPrintable(rec->texts()[0]));
         QVERIFY(w->close());
     }
 

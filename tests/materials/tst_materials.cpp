@@ -531,7 +531,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(&w, "InputSerNoCallBack", Qt::DirectConnection));
         QVERIFY(QMetaObject::invokeMethod(&w, "InputSerNoCallBack", Qt::DirectConnection, Q_ARG(int, 0), Q_ARG(int, 1)));
         QVERIFY(w.Handler().isView());
-        QVERIFY(user::click(w.Button("cmdFilterSerNo")));
+        QVERIFY(user::command(&w, QStringLiteral("cmdFilterSerNo")));
         QCOMPARE(rec->texts().value(0), SharedHelper().BuildMessage(QStringLiteral("main.searchSerNo.message")));
     }
 

@@ -395,7 +395,17 @@ private slots:
         preview->close();
         QVERIFY(user::click(w.get(), "cmduncheck"));
         QVERIFY(user::click(w.get(), "cmdprint"));
-        QVERIFY(user::click(frmPrintBill::Instance(), "PusPreview"));
+        // by the keyboard this time: Tab to 预览, and Enter presses it
+        chooser = frmPrintBill::Instance();
+        QVERIFY(chooser);
+        chooser->activateWindow();
+        QApplication::setActiveWindow(chooser);
+        if (!chooser->isAncestorOf(user::focused()))
+            chooser->focusWidget() ? chooser->focusWidget()->setFocus() : chooser->setFocus();
+        for (int i = 0; i < 12 && user::focusedName() != u"PusPreview"; ++i)
+            QVERIFY(user::press(Qt::Key_Tab));
+        QCOMPARE(user::focusedName(), QStringLiteral("PusPreview"));
+        QVERIFY(user::press(Qt::Key_Return));
         QCOMPARE(printWindows().size(), 1);
         QVERIFY(pageTexts(*printWindows().first()->CurrentReport()).contains(S("未审核")));
         printWindows().first()->close();

@@ -6,7 +6,9 @@
 #include "MessageSeam.h"
 #include "OperatorNo.h"
 #include "SetData.h"
+#include "ProgramUpdate.h"
 #include "TestDb.h"
+#include "UpdateAttempt.h"
 #include "UserInput.h"
 #include "frmCheckUser.h"
 #include "frmPassword.h"
@@ -18,6 +20,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +35,8 @@ insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, dept_level, 
 insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_data) values
   ('R02', 'frmGoodsSale', 4, -1, 0),
   ('R03', 'frmGoodsSale', 4, -1, -1);
+-- the store manager may upload update archives
+insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) values ('R03', 'sysAdmin', 1, -1, -1);
 )SQL";
 
 QLineEdit* box(QWidget* w, const char* name) { return w->findChild<QLineEdit*>(QLatin1String(name)); }
@@ -58,12 +63,33 @@ class TestShellLogin : public QObject
         return testdb::superExec(db, QStringLiteral("select password_hash from tbEmployee where empl_no = $1"), {empl})
             .rows->value(0, 0).toString();
     }
-    void setVersion(const QString& version)
+    void setVersion(const QString& version, const QString& sha256 = QStringLiteral("abc"))
     {
         QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbdown")).ok);
         if (!version.isNull())
-            QVERIFY(testdb::superExec(db, QStringLiteral("insert into tbdown (type, version) values ('exe', $1)"),
-                                      {version}).ok);
+            QVERIFY(testdb::superExec(db, QStringLiteral("insert into tbdown (type, version, sha256) values ('exe', $1, $2)"),
+                                      {version, sha256}).ok);
+    }
+    // A stand-in for the updater beside the program: it counts its starts.
+    void writeUpdater()
+    {
+        QFile f(folder.filePath(QStringLiteral("Tavaro")));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("#!/bin/sh\necho started >> \"$(dirname \"$0\")/updater.log\"\n");
+        f.close();
+        QVERIFY(f.setPermissions(f.permissions() | QFile::ExeOwner));
+    }
+    int updaterStarts()
+    {
+        QFile f(folder.filePath(QStringLiteral("updater.log")));
+        return f.open(QIODevice::ReadOnly) ? int(f.readAll().count("started")) : 0;
+    }
+    // Logs in through the plain look as the user does.
+    void logIn(frmUserLogin& login, const QString& userId, const QString& password)
+    {
+        QVERIFY(user::type(box(&login, "txtUser_ID"), userId));
+        QVERIFY(user::type(box(&login, "txtPassword"), password));
+        QVERIFY(user::click(button(&login, "cmdsure")));
     }
     // A skin folder beside the program: set.ini with the given lines and, when named, a picture.
     void writeSkin(const QStringList& lines, const QString& picture)
@@ -84,6 +110,7 @@ class TestShellLogin : public QObject
 private slots:
     void initTestCase()
     {
+        QStandardPaths::setTestModeEnabled(true); // an update record that falls back to the data folder stays the test's
         QVERIFY(folder.isValid());
         db = testdb::createDatabase();
         QString err;
@@ -100,6 +127,9 @@ private slots:
         SetOperatorNo(QString());
         setVersion(QString());
         removeSkin();
+        tav::updateattempt::clear(folder.path());
+        QFile::remove(folder.filePath(QStringLiteral("Tavaro")));
+        QFile::remove(folder.filePath(QStringLiteral("updater.log")));
         // each case starts with no failures on record, so the server's throttle holds back nobody
         QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbLoginLog")).ok);
     }
@@ -123,18 +153,93 @@ private slots:
         QFETCH(QString, version);
         QFETCH(bool, goesOn);
         setVersion(version);
+        writeUpdater();
         tav::ScopedRecordingDialogs rec;
         frmUserLogin login;
         QCOMPARE(login.Load(), goesOn);
         if (goesOn) {
             QCOMPARE(rec->texts(), QStringList{});
             QCOMPARE(login.Outcome(), frmUserLogin::Result::None);
+            QCOMPARE(updaterStarts(), 0);
             return;
         }
-        // even before anybody logged in; the updater is not beside the test program, which is said
+        // even before anybody logged in; the updater beside the program starts and the program ends
         QCOMPARE(login.Outcome(), frmUserLogin::Result::UpdateForced);
+        QCOMPARE(rec->texts(), QStringList{SetData::GetResourceText(10006)});
+        QTRY_COMPARE(updaterStarts(), 1);
+    }
+
+    // An updater that cannot start fails the update at once: said, and only an administrator logs in.
+    void updaterMissing()
+    {
+        setVersion(QStringLiteral("6"));
+        tav::ScopedRecordingDialogs rec;
+        frmUserLogin login;
+        QVERIFY(login.Load());
+        QVERIFY(login.UpdateFailed());
         QCOMPARE(rec->texts(), (QStringList{SetData::GetResourceText(10006),
-                                            SetData::FillPlaceholders(SetData::GetResourceText(10005), {"Tavaro"})}));
+                                            modMain::UpdateFailedNotice(QStringLiteral("更新程序Tavaro不在程序目录中或不能运行。"))}));
+    }
+
+    // A forced update that failed: the next start does not start the updater again (no loop), says
+    // why, and lets only a user with the upload right in (the administrator's role), who can then
+    // withdraw or replace the upload.
+    // A withdrawn upload ends it; a replaced one is tried afresh.
+    void failedUpdateLetsOnlyTheAdministratorIn()
+    {
+        writeUpdater();
+        setVersion(QStringLiteral("6"), QStringLiteral("first"));
+        tav::ScopedRecordingDialogs rec;
+        {
+            frmUserLogin login;
+            QVERIFY(!login.Load());
+            QTRY_COMPARE(updaterStarts(), 1);
+        }
+        // the updater failed, and said why in the record, then started the program again
+        auto attempt = tav::updateattempt::read(folder.path());
+        QVERIFY(attempt);
+        QCOMPARE(attempt->version, QStringLiteral("6"));
+        QCOMPARE(attempt->sha256, QStringLiteral("first"));
+        QCOMPARE(attempt->program, QStringLiteral("5"));
+        attempt->reason = QStringLiteral("上传的程序文件与登记的版本不符。");
+        QVERIFY(tav::updateattempt::write(folder.path(), *attempt));
+        for (int start = 0; start < 2; ++start) {
+            rec->clear();
+            frmUserLogin login;
+            QVERIFY(login.Load());
+            login.show();
+            QCOMPARE(rec->texts(), QStringList{modMain::UpdateFailedNotice(attempt->reason)});
+            QCOMPARE(rec->shown[0].request.icon, tav::MsgIcon::Critical);
+            // a clerk is told to ask the administrator; he is not logged in and may try again
+            rec->clear();
+            logIn(login, QStringLiteral("E0001"), QStringLiteral("pw1"));
+            QCOMPARE(rec->texts(), QStringList{modMain::UpdateFailedAdminOnly()});
+            QCOMPARE(login.Outcome(), frmUserLogin::Result::None);
+            QCOMPARE(login.FailedAttempts(), short(0));
+            QVERIFY(ServerDataConnection::SessionToken().isEmpty());
+            QVERIFY(OperatorNo().isEmpty());
+            // a user with the upload right is let in
+            logIn(login, QStringLiteral("E0009"), QStringLiteral("boss"));
+            QCOMPARE(login.Outcome(), frmUserLogin::Result::LoggedIn);
+            testdb::logout();
+        }
+        QCOMPARE(updaterStarts(), 1);
+
+        // replaced by another upload of the same version: tried afresh
+        setVersion(QStringLiteral("6"), QStringLiteral("second"));
+        {
+            frmUserLogin login;
+            QVERIFY(!login.Load());
+            QTRY_COMPARE(updaterStarts(), 2);
+        }
+        // withdrawn (the database back at this program's revision): nothing to do, the record goes
+        setVersion(QStringLiteral("5"));
+        rec->clear();
+        frmUserLogin login;
+        QVERIFY(login.Load());
+        QVERIFY(!login.UpdateFailed());
+        QCOMPARE(rec->texts(), QStringList{});
+        QVERIFY(!tav::updateattempt::read(folder.path()));
     }
 
     void attempts_data()

@@ -132,8 +132,8 @@ private slots:
                                                    << QList<long>{10002} << "";
         QTest::newRow("good file: the login window")
             << "good" << no << false << StartOutcome::LoginCancelled << QList<long>{} << "frmUserLogin";
-        QTest::newRow("second instance ends silently")
-            << "good" << no << true << StartOutcome::SecondInstance << QList<long>{} << "";
+        QTest::newRow("second instance is told the program runs")
+            << "good" << no << true << StartOutcome::SecondInstance << QList<long>{10010} << "";
     }
     void startUp()
     {
@@ -172,7 +172,8 @@ private slots:
         QCOMPARE(rec->texts(), expected);
         for (const auto& shown : rec->shown) {
             QCOMPARE(shown.request.title, QStringLiteral("Tavaro Information"));
-            QCOMPARE(shown.request.icon, tav::MsgIcon::Critical);
+            // a failure is an error; being told the program already runs is a notice
+            QCOMPARE(shown.request.icon, otherInstance ? tav::MsgIcon::Information : tav::MsgIcon::Critical);
         }
         QCOMPARE(rec->dialogsShown, dialog.isEmpty() ? QStringList{} : QStringList{dialog});
         QCOMPARE(modMain::State().CfgFilePath, cfg);

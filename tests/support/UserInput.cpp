@@ -1,6 +1,7 @@
 #include "UserInput.h"
 
 #include "EntryBehaviour.h"
+#include "WindowFit.h"
 
 #include "Grid.h"
 #include "GridModel.h"
@@ -15,6 +16,7 @@
 #include <QHeaderView>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabBar>
@@ -294,6 +296,38 @@ bool click(QWidget* root, const QString& name)
     if (!w)
         return fail(QStringLiteral("%1 has no control %2").arg(describe(root), name));
     return click(w);
+}
+
+bool command(QWidget* root, const QString& name)
+{
+    auto* button = qobject_cast<QAbstractButton*>(find(root, name));
+    if (!button)
+        return fail(QStringLiteral("%1 has no command %2").arg(describe(root), name));
+    auto* bar = qobject_cast<tav::FoldingToolBar*>(button->parentWidget());
+    if (!bar || !bar->isFolded(button))
+        return click(button);
+    if (!click(bar->overflowButton()))
+        return false;
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu)
+        return fail(QStringLiteral("the overflow of %1 opens no menu").arg(describe(bar)));
+    QAction* entry = nullptr;
+    QStringList offered;
+    for (QAction* a : menu->actions()) {
+        offered << a->text();
+        if (a->objectName() == name)
+            entry = a;
+    }
+    const QRect at = entry ? menu->actionGeometry(entry) : QRect();
+    if (!entry || !entry->isEnabled() || !entry->isVisible() || at.isEmpty()) {
+        QTest::keyClick(menu, Qt::Key_Escape);
+        settle();
+        return fail(QStringLiteral("the overflow menu of %1 offers no usable %2 (it offers: %3)")
+                        .arg(describe(bar), name, offered.join(QStringLiteral(", "))));
+    }
+    QTest::mouseClick(menu, Qt::LeftButton, {}, at.center());
+    settle();
+    return true;
 }
 
 bool doubleClick(QWidget* widget)

@@ -60,6 +60,10 @@ QString focusedName();
 bool click(QWidget* widget);
 bool click(QWidget* root, const QString& name);
 bool doubleClick(QWidget* widget);
+// A window's command: its button clicked where it shows, or, where it is folded behind its toolbar's
+// overflow button, that "»" clicked and the command's entry clicked in the menu it opens. Fails when
+// neither way reaches it (or its entry is disabled).
+bool command(QWidget* root, const QString& name);
 // The left button at a point of a shown, enabled widget (a drawing surface, a canvas), in the widget's
 // own pixels: a click, or a press there, moved to `to` (where that point stood on the screen when the
 // press began) and let go. Fails when the point is not where

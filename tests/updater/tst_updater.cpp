@@ -4,6 +4,7 @@
 // libarchive's writer, and one RAR archive (stored method) by the test itself.
 
 #include "ArchiveFile.h"
+#include "ArchiveFixture.h"
 #include "ArchiveUnpacker.h"
 #include "ComponentRegistry.h"
 #include "ConnectionFile.h"
@@ -12,6 +13,7 @@
 #include "ProgramFiles.h"
 #include "StartUp.h"
 #include "TestDb.h"
+#include "UpdateAttempt.h"
 #include "UpdateCommand.h"
 #include "fMain.h"
 
@@ -20,25 +22,18 @@
 #include <QFile>
 #include <QLabel>
 #include <QMovie>
+#include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
-#include <archive.h>
-#include <archive_entry.h>
-
 namespace {
 
-// A fake main program: its version marker (none when empty) and a line in started.log for every start.
-QByteArray fakeMainProgram(const QString& version)
-{
-    QByteArray script = "#!/bin/sh\n";
-    if (!version.isEmpty())
-        script += "# TAVARO_FILE_VERSION=" + version.toLatin1() + "\n";
-    script += "echo started >> \"$(dirname \"$0\")/started.log\"\n";
-    return script;
-}
+using fixture::Entry;
+using fixture::fakeMainProgram;
+using fixture::makeArchive;
 
 bool writeFile(const QString& path, const QByteArray& bytes, QFile::Permissions extra = {})
 {
@@ -59,71 +54,6 @@ QByteArray readFile(const QString& path)
 int startCount(const QString& folder)
 {
     return int(readFile(folder + QStringLiteral("/started.log")).count("started"));
-}
-
-// One entry of an archive made with libarchive's writer.
-struct Entry
-{
-    Entry(QByteArray n, QByteArray d, int m = 0644) : name(std::move(n)), data(std::move(d)), mode(m) {}
-    static Entry link(QByteArray n, QByteArray target)
-    {
-        Entry e(std::move(n), {}, 0777);
-        e.symlink = std::move(target);
-        return e;
-    }
-    static Entry hard(QByteArray n, QByteArray target)
-    {
-        Entry e(std::move(n), {});
-        e.hardlink = std::move(target);
-        return e;
-    }
-    QByteArray name;
-    QByteArray data;
-    int mode = 0644;
-    QByteArray symlink;  // a symbolic link to this target
-    QByteArray hardlink; // a hard link to this entry name
-};
-
-la_ssize_t appendToBuffer(archive*, void* buffer, const void* data, size_t size)
-{
-    static_cast<QByteArray*>(buffer)->append(static_cast<const char*>(data), qsizetype(size));
-    return la_ssize_t(size);
-}
-
-QByteArray makeArchive(const QList<Entry>& entries, bool zip = false)
-{
-    QByteArray out;
-    archive* a = archive_write_new();
-    if (zip)
-        archive_write_set_format_zip(a);
-    else
-        archive_write_set_format_pax_restricted(a);
-    archive_write_set_bytes_in_last_block(a, 1);
-    archive_write_open(a, &out, nullptr, appendToBuffer, nullptr);
-    for (const Entry& e : entries) {
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname(entry, e.name.constData());
-        if (!e.symlink.isEmpty()) {
-            archive_entry_set_filetype(entry, AE_IFLNK);
-            archive_entry_set_symlink(entry, e.symlink.constData());
-            archive_entry_set_perm(entry, 0777);
-        } else if (!e.hardlink.isEmpty()) {
-            archive_entry_set_filetype(entry, AE_IFREG);
-            archive_entry_set_hardlink(entry, e.hardlink.constData());
-            archive_entry_set_perm(entry, e.mode);
-        } else {
-            archive_entry_set_filetype(entry, AE_IFREG);
-            archive_entry_set_perm(entry, e.mode);
-            archive_entry_set_size(entry, e.data.size());
-        }
-        archive_write_header(a, entry);
-        if (e.symlink.isEmpty() && e.hardlink.isEmpty())
-            archive_write_data(a, e.data.constData(), size_t(e.data.size()));
-        archive_entry_free(entry);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
-    return out;
 }
 
 quint32 crc32Of(const QByteArray& bytes)
@@ -249,6 +179,7 @@ private:
 private slots:
     void initTestCase()
     {
+        QStandardPaths::setTestModeEnabled(true); // records that fall back to the data folder stay the test's
         qputenv("TAVARO_COMPONENTS", (registry_.path() + QStringLiteral("/components.conf")).toUtf8());
         QString error;
         QVERIFY2(tav::components::runRegistrationEntry(QStringLiteral(PELVAN_LIBRARY), QStringLiteral("tavaro_pelvan_register"),
@@ -281,27 +212,58 @@ grant execute on function sp_fileupdate(text, text, text, text, text) to %1;
 
     void init() { QVERIFY(testdb::superExec(db_, QStringLiteral("delete from tbdown")).ok); }
 
-    // Without a connection file or a server to ask, the main program starts and nothing is shown.
+    // Without a connection file or a server to ask, the main program starts. Nothing is said when
+    // the Part says nothing, unless the main program asked for this update: then why it cannot be
+    // done is shown and recorded, so that the main program does not ask again.
     void startsMainWhenItCannotAsk_data()
     {
         QTest::addColumn<bool>("withConfig");
         QTest::addColumn<QString>("server");
-        QTest::newRow("no connection file") << false << testdb::serverAddress();
-        QTest::newRow("server unreachable") << true << QStringLiteral("127.0.0.1,1");
+        QTest::addColumn<bool>("registered");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("no connection file") << false << testdb::serverAddress() << true << false << QString();
+        QTest::newRow("server unreachable") << true << QStringLiteral("127.0.0.1,1") << true << false << QString();
+        QTest::newRow("server unreachable, update asked for")
+            << true << QStringLiteral("127.0.0.1,1") << true << true << QStringLiteral("无法连接数据库服务器");
+        QTest::newRow("no database component") << true << testdb::serverAddress() << false << false
+                                               << QStringLiteral("无法载入程序目录中的数据库组件libPelvan.so");
+        QTest::newRow("no database component, update asked for")
+            << true << testdb::serverAddress() << false << true << QStringLiteral("libPelvan.so");
     }
     void startsMainWhenItCannotAsk()
     {
         QFETCH(bool, withConfig);
         QFETCH(QString, server);
+        QFETCH(bool, registered);
+        QFETCH(bool, asked);
+        QFETCH(QString, says);
         storeArchive(QStringLiteral("exe"), QStringLiteral("99"), makeArchive({{"Tavaro_main", "new", 0755}}));
         auto f = makeFolder(QStringLiteral("1.0.0.5"), withConfig, server);
+        if (asked)
+            QVERIFY(tav::updateattempt::write(f->path, {QStringLiteral("99"), QStringLiteral("abc"), QStringLiteral("5"), {}}));
+        const QByteArray registry = qgetenv("TAVARO_COMPONENTS");
+        if (!registered) // a till whose folder lacks the library and whose registration names none
+            qputenv("TAVARO_COMPONENTS", f->root.filePath(QStringLiteral("components.conf")).toUtf8());
         tav::ScopedRecordingDialogs rec;
         const qlonglong before = questions();
         fMain w(f->path);
-        QVERIFY(!w.Load());
+        const bool shown = w.Load();
+        qputenv("TAVARO_COMPONENTS", registry);
+        QVERIFY(!shown);
         QTRY_COMPARE(startCount(f->path), 1);
-        QVERIFY(rec->shown.empty());
         QCOMPARE(questions(), before);
+        if (says.isEmpty()) {
+            QVERIFY(rec->shown.empty());
+        } else {
+            QCOMPARE(rec->texts().size(), 1);
+            QVERIFY2(rec->texts()[0].contains(says), qPrintable(rec->texts()[0]));
+            QCOMPARE(rec->shown[0].request.icon, tav::MsgIcon::Critical);
+        }
+        const auto attempt = tav::updateattempt::read(f->path);
+        QCOMPARE(bool(attempt), asked);
+        if (asked)
+            QCOMPARE(attempt->reason, rec->texts().value(0));
     }
 
     // The three versions as the server gets them: the marker's last part, the last line of each
@@ -393,29 +355,41 @@ grant execute on function sp_fileupdate(text, text, text, text, text) to %1;
         QTest::addColumn<bool>("wrongHash");
         QTest::addColumn<bool>("shortWrite");
         QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("says"); // where it matters: the kind of entry, in the user's words
         const QByteArray good = makeArchive({{"a.grf", QByteArray(3000, 'a')}});
-        QTest::newRow("hash mismatch") << good << true << false << QString();
-        QTest::newRow("short write") << good << false << true << QStringLiteral("读图像数据出错!");
+        QTest::newRow("hash mismatch") << good << true << false << QString() << QString();
+        QTest::newRow("short write") << good << false << true << QStringLiteral("读图像数据出错!") << QString();
         QTest::newRow("dot-dot entry") << makeArchive({{"a.grf", "a"}, {"../../escaped.grf", "x"}}) << false << false
-                                       << QString();
+                                       << QString() << QString();
         QTest::newRow("dot-dot in zip") << makeArchive({{"sub/../../../escaped.grf", "x"}}, true) << false << false
-                                        << QString();
+                                        << QString() << QString();
         QTest::newRow("absolute entry") << makeArchive({{"/tmp/tavaro-updater-escaped.grf", "x"}}) << false << false
-                                        << QString();
+                                        << QString() << QString();
         QTest::newRow("link out of the folder")
-            << makeArchive({Entry::link("out", "../../"), {"out/escaped.grf", "x"}}) << false << false << QString();
-        QTest::newRow("absolute link") << makeArchive({Entry::link("etc", "/etc")}) << false << false << QString();
+            << makeArchive({Entry::link("out", "../../"), {"out/escaped.grf", "x"}}) << false << false << QString() << QString();
+        QTest::newRow("absolute link") << makeArchive({Entry::link("etc", "/etc")}) << false << false << QString() << QString();
         QTest::newRow("hard link out of the folder")
-            << makeArchive({{"a.grf", "a"}, Entry::hard("b.grf", "../../escaped.grf")}) << false << false << QString();
+            << makeArchive({{"a.grf", "a"}, Entry::hard("b.grf", "../../escaped.grf")}) << false << false << QString() << QString();
         // about 80 KB that unpack to 80 MB, past 20 times its size and the 64 MB floor; and more
         // entries than an update ever holds
         QTest::newRow("unpacks past its bound")
             << makeArchive({{"a.grf", "a"}, {"big.grf", QByteArray(80 * 1024 * 1024, '\0')}}, true) << false << false
-            << QString();
+            << QString() << QString();
         QList<Entry> many;
         for (int i = 0; i <= 20000; ++i)
             many.append({QByteArray("e") + QByteArray::number(i) + ".grf", "x"});
-        QTest::newRow("too many entries") << makeArchive(many, true) << false << false << QString();
+        QTest::newRow("too many entries") << makeArchive(many, true) << false << false << QString() << QString();
+        // only files, folders and links are written: whatever else an archive holds refuses it whole
+        QTest::newRow("named pipe") << makeArchive({{"a.grf", "a"}, Entry::special("pipe", AE_IFIFO)}) << false
+                                    << false << QString() << QStringLiteral("“pipe”是命名管道");
+        QTest::newRow("device node") << makeArchive({{"a.grf", "a"}, Entry::special("null", AE_IFCHR)}) << false
+                                     << false << QString() << QStringLiteral("“null”是字符设备");
+        QTest::newRow("hard link carrying data")
+            << fixture::tarWithDataHardlink("a.grf", "a", "b.grf", "written into a.grf") << false << false << QString()
+            << QStringLiteral("硬链接“b.grf”带有自己的数据");
+        // the library's own words never reach the user
+        QTest::newRow("damaged archive") << good.left(700) << false << false << QString()
+                                         << QStringLiteral("更新文件已损坏，无法读出其中的“a.grf”");
     }
 
     // The bounds are parameters: an archive within them unpacks, one entry or one byte more does not,
@@ -449,6 +423,7 @@ grant execute on function sp_fileupdate(text, text, text, text, text) to %1;
         QFETCH(bool, wrongHash);
         QFETCH(bool, shortWrite);
         QFETCH(QString, title);
+        QFETCH(QString, says);
         storeArchive(QStringLiteral("rpt"), QStringLiteral("2026-12-1410:00:00"), archive);
         if (wrongHash)
             QVERIFY(testdb::superExec(db_, QStringLiteral("update tbdown set sha256 = encode(digest('other', 'sha256'), 'hex')")).ok);
@@ -468,6 +443,7 @@ grant execute on function sp_fileupdate(text, text, text, text, text) to %1;
         QCOMPARE(rec->shown.size(), size_t(1));
         QCOMPARE(rec->shown[0].request.icon, tav::MsgIcon::Critical);
         QCOMPARE(rec->shown[0].request.title, title);
+        QVERIFY2(rec->texts()[0].contains(says), qPrintable(rec->texts()[0]));
         QCOMPARE(readFile(f->path + QStringLiteral("/rp/rpt_version.version")), QByteArray("2026-01-0100:00:00\r\n"));
         QCOMPARE(QDir(f->path + QStringLiteral("/rp")).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("rpt_version.version")});
@@ -491,6 +467,8 @@ grant execute on function sp_fileupdate(text, text, text, text, text) to %1;
         QVERIFY(running.waitForStarted());
         storeArchive(QStringLiteral("exe"), QStringLiteral("8"),
                      makeArchive({{"Tavaro_main", fakeMainProgram(QStringLiteral("1.0.0.8")), 0755}}));
+        // asked for by a main program behind: the record goes once the program is in
+        QVERIFY(tav::updateattempt::write(f->path, {QStringLiteral("8"), QStringLiteral("abc"), QStringLiteral("5"), {}}));
         tav::ScopedRecordingDialogs rec;
         {
             fMain w(f->path);
@@ -500,6 +478,7 @@ grant execute on function sp_fileupdate(text, text, text, text, text) to %1;
             QCOMPARE(rec->shown.size(), size_t(1));
             QCOMPARE(rec->shown[0].request.icon, tav::MsgIcon::Information);
         }
+        QVERIFY(!tav::updateattempt::read(f->path));
         QCOMPARE(readFile(program), fakeMainProgram(QStringLiteral("1.0.0.8")));
         QTRY_COMPARE(startCount(f->path), 1);
         {
@@ -593,6 +572,7 @@ grant execute on function sp_fileupdate(text, text, text, text, text) to %1;
     {
         storeArchive(QStringLiteral("rpt"), QStringLiteral("2026-12-1410:00:00"), makeArchive({{"a.grf", "a"}}));
         auto f = makeFolder();
+        QVERIFY(tav::updateattempt::write(f->path, {QStringLiteral("9"), QStringLiteral("abc"), QStringLiteral("5"), {}}));
         tav::ScopedRecordingDialogs rec;
         fMain w(f->path);
         QVERIFY(w.Load());
@@ -606,6 +586,8 @@ grant execute on function sp_fileupdate(text, text, text, text, text) to %1;
         w.SkipUpdate();
         QTRY_COMPARE(startCount(f->path), 1);
         QVERIFY(!w.isVisible());
+        // skipped before anything failed: the main program asks for the update again, as before
+        QVERIFY(!tav::updateattempt::read(f->path));
 
         QFile::remove(f->path + QStringLiteral("/Tavaro_main"));
         rec->clear();
@@ -628,10 +610,19 @@ grant execute on function sp_fileupdate(text, text, text, text, text) to %1;
         fMain w(f->path);
         QVERIFY(w.Load());
         w.show();
-        QCOMPARE(w.size(), QSize(580, 152));
         auto* update = w.findChild<QLabel*>(QStringLiteral("Labupddate"));
         auto* jump = w.findChild<QLabel*>(QStringLiteral("lab_jump"));
-        QCOMPARE(update->geometry(), QRect(249, 114, 70, 22));
+        // the notice wraps to the lines its font needs and ends above the commands, which stay inside
+        // the window (it is as wide as drawn, and only grows in height)
+        auto* info = w.findChild<QLabel*>(QStringLiteral("lab_info"));
+        QVERIFY(info->wordWrap());
+        QVERIFY(info->height() >= info->heightForWidth(info->width()));
+        QVERIFY2(info->geometry().bottom() < update->geometry().top(),
+                 qPrintable(QStringLiteral("%1 %2").arg(info->geometry().bottom()).arg(update->geometry().top())));
+        QCOMPARE(w.width(), 580);
+        QVERIFY(w.rect().contains(update->geometry()) && w.rect().contains(jump->geometry()));
+        QCOMPARE(update->size(), QSize(70, 22));
+        QCOMPARE(w.height() - update->geometry().top(), 152 - 114);
         QEvent enter(QEvent::Enter);
         QCoreApplication::sendEvent(update, &enter);
         QVERIFY(update->styleSheet().contains(QStringLiteral("#ff0000")));
@@ -643,6 +634,88 @@ grant execute on function sp_fileupdate(text, text, text, text, text) to %1;
         QCOMPARE(timer->interval(), 300);
         auto* img = w.findChild<QLabel*>(QStringLiteral("Img"));
         QVERIFY(img->movie() && img->movie()->isValid());
+    }
+
+    // A program archive that does not bring the version the server holds for it (no main program in
+    // it, or another one): the update says so and stops; the main program is not started, and the
+    // record of the update keeps why, so that the main program, still behind, asks no more.
+    void programArchiveMustBringItsVersion_data()
+    {
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("no main program in it") << makeArchive({{"libOther.so", "x"}}) << QStringLiteral("的版本是5");
+        QTest::newRow("another version") << makeArchive({{"Tavaro_main", fakeMainProgram(QStringLiteral("1.0.0.8")), 0755}})
+                                         << QStringLiteral("的版本是8");
+    }
+    void programArchiveMustBringItsVersion()
+    {
+        QFETCH(QByteArray, archive);
+        QFETCH(QString, after);
+        storeArchive(QStringLiteral("exe"), QStringLiteral("9"), archive);
+        const QString sha = testdb::superValue(db_, QStringLiteral("select sha256 from tbdown where type = 'exe'")).toString();
+        auto f = makeFolder(QStringLiteral("1.0.0.5"));
+        QVERIFY(tav::updateattempt::write(f->path, {QStringLiteral("9"), sha, QStringLiteral("5"), {}}));
+        tav::ScopedRecordingDialogs rec;
+        fMain w(f->path);
+        QVERIFY(w.Load());
+        w.show();
+        w.UpdateProgram();
+        QCOMPARE(rec->texts().size(), 1);
+        const QString told = rec->texts()[0];
+        QVERIFY2(told.contains(after) && told.contains(QStringLiteral("服务器上登记的程序版本是9"))
+                     && told.contains(QStringLiteral("请系统管理员撤回或重新上传更新")),
+                 qPrintable(told));
+        QCOMPARE(rec->shown[0].request.icon, tav::MsgIcon::Critical);
+        QVERIFY(w.isVisible());
+        auto attempt = tav::updateattempt::read(f->path);
+        QVERIFY(attempt);
+        QCOMPARE(attempt->reason, told);
+        QCOMPARE(attempt->version, QStringLiteral("9"));
+        QCOMPARE(attempt->sha256, sha);
+        QTest::qWait(300);
+        QCOMPARE(startCount(f->path), 0);
+
+        // skipped after the failure: the main program starts once, and the record stays for it
+        rec->replies = {tav::MsgReply::Yes};
+        w.SkipUpdate();
+        QTRY_COMPARE(startCount(f->path), 1);
+        attempt = tav::updateattempt::read(f->path);
+        QVERIFY(attempt);
+        QCOMPARE(attempt->reason, told);
+    }
+
+    // The updater of a fresh build, started from a copy of the build's program folder (file for file,
+    // whatever the build put there) on a till where nothing was ever registered: it loads the folder's
+    // own database component, finds the newer program and shows its window.
+    void startsFromTheBuildsProgramFolder()
+    {
+        storeArchive(QStringLiteral("exe"), QStringLiteral("99"), makeArchive({{"Tavaro_main", "new", 0755}}));
+        auto f = makeFolder(QStringLiteral("1.0.0.5"));
+        const QDir build(QStringLiteral(PROGRAM_FOLDER));
+        for (const QFileInfo& file : build.entryInfoList(QDir::Files)) {
+            // the program folder's programs and libraries; the fake main program and the test's
+            // connection file stay
+            const bool program = file.isExecutable() || file.suffix() == u"so";
+            if (!program || file.fileName() == tav::programfiles::mainProgram()
+                || QFileInfo::exists(f->path + u'/' + file.fileName()))
+                continue;
+            QVERIFY(QFile::copy(file.absoluteFilePath(), f->path + u'/' + file.fileName()));
+        }
+        const QString shot = f->root.filePath(QStringLiteral("shot.png"));
+        QProcess updater;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAVARO_COMPONENTS"), f->root.filePath(QStringLiteral("fresh-till.conf")));
+        env.insert(QStringLiteral("TAVARO_SCREENSHOT"), shot);
+        env.insert(QStringLiteral("TAVARO_SCREENSHOT_QUIT"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        updater.setProcessEnvironment(env);
+        updater.start(f->path + u'/' + tav::programfiles::updater(), {});
+        QVERIFY(updater.waitForFinished(60000));
+        QCOMPARE(updater.exitCode(), 0);
+        QImage picture(shot);
+        QVERIFY2(!picture.isNull(), updater.readAllStandardError().constData());
+        QCOMPARE(picture.text(QStringLiteral("Title")), QStringLiteral("程序升级"));
+        QCOMPARE(startCount(f->path), 0);
     }
 
     // On a till where the database component was never registered, the updater registers the copy in

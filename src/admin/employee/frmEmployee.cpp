@@ -46,6 +46,7 @@ enum ComboOf
     ComboGroup = 0,
     ComboLevel = 1,
     ComboDept = 2,
+    ComboRole = 3,
 };
 
 void presetCombo(tav::BoundCombo* combo, const QTreeWidgetItem* node)
@@ -68,7 +69,7 @@ frmEmployee::frmEmployee(QWidget* parent) : BillWindow(EmployeePlan(), parent)
     Text(5)->setIndex(10);
     Combo(ComboGroup)->setIndex(1);
     Combo(ComboLevel)->setIndex(0);
-    Combo(3)->setIndex(4);
+    Combo(ComboRole)->setIndex(4);
     Text(1)->setEchoMode(QLineEdit::Password);
     HeaderFrame()->setProperty("caption", QStringLiteral("empl_info"));
 
@@ -152,6 +153,9 @@ void frmEmployee::AfterNew()
     // the framework's reset has settled before the presets go over it
     QCoreApplication::processEvents();
     SetDeptDefault();
+    // A role is a grant of rights: nobody gets one (the first of the list is the administrators') without
+    // choosing it, and the save asks for it.
+    LeaveUnchosen(Combo(ComboRole));
     SyncTree();
 }
 

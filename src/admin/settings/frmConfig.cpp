@@ -1,6 +1,7 @@
 #include "frmConfig.h"
 
 #include "ConfigFile.h"
+#include "ConnectionFailure.h"
 #include "MessageSeam.h"
 #include "PgConnection.h"
 #include "SetData.h"
@@ -16,6 +17,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,9 +50,9 @@ struct TextField
     bool enterMovesOn;
 };
 
-// Shown, in tab order.
+// Shown, in tab order. The server's address is not masked: a wrong one must be seen to be mended.
 const TextField Shown[] = {
-    {"txtServer", "服务器名", "链接数据库实例地址", true, true},
+    {"txtServer", "服务器名", "链接数据库实例地址", false, true},
     {"txtUserID", "登陆帐户", "实例登陆账号", true, true},
     {"txtPsw", "登陆密码", "实例登陆密码", true, true},
     {"txtDBName", "数据库名", "数据库名,留空则为默认值", false, false},
@@ -63,10 +65,49 @@ const TextField Shown[] = {
 
 // Carried through the dialog without being shown.
 const TextField Carried[] = {
-    {"txtReportPath", "报表存放路径", "", false, true}, {"txtPrePrg", "外接程序路径", "", false, true},
-    {"txtDServer", "内网服务器名", "", false, true},    {"txtDPsw", "备份登陆密码", "", true, true},
-    {"txtBoxNo", "", "", false, true},                  {"txtbb", "", "", false, false},
+    {"txtReportPath", "报表存放路径", "", false, true},
+    {"txtPrePrg", "外接程序路径", "", false, true},
+    {"txtBoxNo", "", "", false, true},
+    {"txtbb", "", "", false, false},
 };
+// The backup server: carried too, and shown once its test fails, so that the field its error names
+// can be seen and mended (or emptied).
+const TextField Backup[] = {
+    {"txtDServer", "内网服务器名", "备份服务器地址，端口写在逗号之后，如 192.168.1.2,5432", false, true},
+    {"txtDPsw", "备份登陆密码", "", true, true},
+};
+
+// The connection file keeps the port in the server's address ("host,port", as the programs read it);
+// the editor shows it in a field of its own.
+void splitAddress(const QString& address, QString* host, QString* port)
+{
+    const QString a = address.trimmed();
+    qsizetype sep = a.lastIndexOf(u',');
+    if (sep < 0 && a.count(u':') == 1)
+        sep = a.indexOf(u':');
+    const QString tail = sep > 0 ? a.mid(sep + 1).trimmed() : QString();
+    bool number = false;
+    tail.toInt(&number);
+    *host = number ? a.left(sep).trimmed() : a;
+    *port = number ? tail : QString();
+}
+
+QString joinAddress(const QString& host, const QString& port)
+{
+    return port.trimmed().isEmpty() ? host.trimmed() : host.trimmed() + u',' + port.trimmed();
+}
+
+// The editor's boxes carry the program's title until the database names the company.
+QString boxTitle()
+{
+    return SetData::MessageTitle().isEmpty() ? modMain::DefaultTitle() : SetData::MessageTitle();
+}
+
+// The Part's message and, on a line of its own, why the server could not be reached, in plain words.
+QString failureText(const QString& message, const QString& libraryMessage)
+{
+    return message + u'\n' + QStringLiteral("原因：") + tav::connectionFailureText(libraryMessage) + u'。';
+}
 
 QString keyOf(const QObject* control) { return control->objectName().mid(3); }
 
@@ -82,6 +123,8 @@ struct frmConfig::Private
 {
     QHash<QString, QLineEdit*> texts; // by control name
     QLineEdit* text(const char* name) const { return texts.value(QString::fromLatin1(name)); }
+    QLineEdit* txtPort = nullptr; // part of the key Server, not a key of its own
+    QGroupBox* backup = nullptr;
     QCheckBox* ServerMode = nullptr;
     QRadioButton* oplocal = nullptr;
     QRadioButton* opserver = nullptr;
@@ -135,6 +178,30 @@ void frmConfig::BuildLayout()
     auto* dbGrid = new QGridLayout(database);
     for (int i = 0; i < 4; ++i)
         row(dbGrid, Shown[i], database);
+    // the port beside the server; the other fields span its columns
+    d->txtPort = new QLineEdit(database);
+    d->txtPort->setObjectName(QStringLiteral("txtPort"));
+    d->txtPort->setValidator(new QIntValidator(1, 65535, d->txtPort));
+    d->txtPort->setPlaceholderText(QStringLiteral("5432"));
+    d->txtPort->setToolTip(QStringLiteral("数据库服务的端口，留空则为5432"));
+    d->txtPort->setMaximumWidth(d->txtPort->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
+    d->txtPort->installEventFilter(this);
+    const auto rowOf = [dbGrid](QWidget* w) {
+        int r = 0, c = 0, rows = 0, columns = 0;
+        dbGrid->getItemPosition(dbGrid->indexOf(w), &r, &c, &rows, &columns);
+        return r;
+    };
+    const int serverRow = rowOf(d->text("txtServer"));
+    dbGrid->addWidget(new QLabel(QStringLiteral("端口"), database), serverRow, 2);
+    dbGrid->addWidget(d->txtPort, serverRow, 3);
+    for (const char* name : {"txtUserID", "txtPsw", "txtDBName"}) {
+        QWidget* w = d->text(name);
+        const int r = rowOf(w);
+        dbGrid->removeWidget(w);
+        dbGrid->addWidget(w, r, 1, 1, 3);
+    }
+    setTabOrder(d->text("txtServer"), d->txtPort);
+    setTabOrder(d->txtPort, d->text("txtUserID"));
 
     auto* ftp = new QGroupBox(QStringLiteral("FTP"), this);
     auto* ftpGrid = new QGridLayout(ftp);
@@ -190,14 +257,20 @@ void frmConfig::BuildLayout()
     auto* carriedGrid = new QGridLayout(carried);
     for (const TextField& f : Carried)
         row(carriedGrid, f, carried);
-    d->ServerMode = new QCheckBox(QStringLiteral("双服务器模式"), carried);
+    carried->setVisible(false);
+    d->backup = new QGroupBox(QStringLiteral("备份服务器"), this);
+    d->backup->setObjectName(QStringLiteral("backup"));
+    auto* backupGrid = new QGridLayout(d->backup);
+    for (const TextField& f : Backup)
+        row(backupGrid, f, d->backup);
+    d->ServerMode = new QCheckBox(QStringLiteral("双服务器模式"), d->backup);
     d->ServerMode->setObjectName(QStringLiteral("ServerMode"));
     d->ServerMode->setToolTip(QStringLiteral("(主服务器与备份服务器同时连接)"));
-    carriedGrid->addWidget(d->ServerMode, carriedGrid->rowCount(), 1);
-    d->cmdDtest = new QPushButton(QStringLiteral("测试"), carried);
+    backupGrid->addWidget(d->ServerMode, backupGrid->rowCount(), 1);
+    d->cmdDtest = new QPushButton(QStringLiteral("测试"), d->backup);
     d->cmdDtest->setObjectName(QStringLiteral("cmdDtest"));
-    carriedGrid->addWidget(d->cmdDtest, carriedGrid->rowCount(), 1);
-    carried->setVisible(false);
+    backupGrid->addWidget(d->cmdDtest, backupGrid->rowCount(), 1);
+    d->backup->setVisible(false);
 
     d->cmdtest = new QPushButton(QStringLiteral("测试"), this);
     d->cmdtest->setObjectName(QStringLiteral("cmdtest"));
@@ -226,13 +299,14 @@ void frmConfig::BuildLayout()
     root->addWidget(database);
     root->addWidget(ftp);
     root->addLayout(local);
+    root->addWidget(d->backup);
     root->addWidget(carried);
     root->addLayout(buttons);
 
     // Changing the main login asks for a new test before a save; the backup server's fields ask
     // for its own test once the main one has passed.
-    for (const char* name : {"txtServer", "txtUserID", "txtDBName"})
-        connect(d->text(name), &QLineEdit::textChanged, this, [this] {
+    for (QLineEdit* field : {d->text("txtServer"), d->txtPort, d->text("txtUserID"), d->text("txtDBName")})
+        connect(field, &QLineEdit::textChanged, this, [this] {
             if (!d->loading)
                 SetButtons(1, 0, 0);
         });
@@ -279,7 +353,14 @@ void frmConfig::LoadSettings()
     } else {
         d->ServerMode->setChecked(false);
     }
+    QString host, port;
+    config_editor::splitAddress(d->text("txtServer")->text(), &host, &port);
+    d->text("txtServer")->setText(host);
+    d->txtPort->setText(port);
     d->text("txtBoxNo")->setText(QStringLiteral("001"));
+    // a backup server in the file is tested at every save: it is shown, so its errors can be mended
+    d->backup->setVisible(!d->text("txtDServer")->text().trimmed().isEmpty());
+    adjustSize();
     d->loading = false;
     SetButtons(1, 0, 0);
 }
@@ -289,6 +370,7 @@ bool frmConfig::SaveSettings()
     QHash<QString, QString> values;
     for (QLineEdit* edit : std::as_const(d->texts))
         values.insert(config_editor::keyOf(edit), edit->text().trimmed());
+    values.insert(QStringLiteral("Server"), config_editor::joinAddress(d->text("txtServer")->text(), d->txtPort->text()));
     values.insert(QStringLiteral("ServerMode"), d->ServerMode->isChecked() ? QStringLiteral("Double")
                                                                            : QStringLiteral("Single"));
     const QAbstractButton* picture = d->pictures->checkedButton();
@@ -303,22 +385,31 @@ bool frmConfig::TestMainServer()
     QString database = d->text("txtDBName")->text().trimmed();
     if (database.isEmpty())
         database = s.CfgDbName.isEmpty() ? DefaultDatabase : s.CfgDbName;
-    const QString server = d->text("txtServer")->text().trimmed();
+    const QString server = joinAddress(d->text("txtServer")->text(), d->txtPort->text());
     const QString user = d->text("txtUserID")->text().trimmed();
     const QString password = d->text("txtPsw")->text().trimmed();
-    short state = SetData::TestServerConnection(server, user, password, MaintenanceDatabase, kTestSeconds);
+    const auto tell = [](const QString& text) {
+        box(tav::MsgIcon::Information, tav::MsgButtons::Ok, boxTitle(), text);
+    };
+    QString failure;
+    short state = SetData::TestServerConnection(server, user, password, MaintenanceDatabase, kTestSeconds, &failure);
     QCoreApplication::processEvents();
     if (state != 1) {
-        SetData::ShowResourceMessage(kLoginFailed);
+        tell(failureText(SetData::GetResourceText(kLoginFailed), failure));
+        d->text("txtServer")->setFocus();
         return false;
     }
-    state = SetData::TestServerConnection(server, user, password, database, kTestSeconds);
+    state = SetData::TestServerConnection(server, user, password, database, kTestSeconds, &failure);
     if (state != 1) {
-        SetData::ShowResourceMessage(kNoDatabase, {database});
+        const QString message = SetData::FillPlaceholders(SetData::GetResourceText(kNoDatabase), {database});
+        // the message names the missing database already; any other reason is added
+        tell(tav::connectionFailureOf(failure) == tav::ConnectionFailure::NoDatabase ? message
+                                                                                     : failureText(message, failure));
+        d->text("txtDBName")->setFocus();
         return false;
     }
     s.CfgServer = server;
-    SetData::ShowResourceMessage(kTestPassed);
+    tell(SetData::GetResourceText(kTestPassed));
     return true;
 }
 
@@ -337,8 +428,11 @@ bool frmConfig::TestBackupServer()
             SetData::GetResourceText(kTestPassed));
         return true;
     }
+    // the field the message names is shown, whatever the dialog carried hidden so far
+    d->backup->setVisible(true);
+    adjustSize();
     box(tav::MsgIcon::Critical, tav::MsgButtons::Ok, modMain::DefaultTitle(),
-        SetData::GetResourceText(kLoginFailed) + u'\n' + error.description);
+        failureText(SetData::GetResourceText(kLoginFailed), error.description));
     d->text("txtDServer")->setFocus();
     return false;
 }

@@ -1,8 +1,10 @@
 #pragma once
-// The connection settings "系统设置": the main database server and its login, the FTP server of the
-// goods pictures, where pictures come from, the picture folder and the label program, plus settings
-// carried without being shown (backup server, report folder, external program). Every field reads
-// and writes the key of the connection file named after it.
+// The connection settings "系统设置": the main database server (its address and port) and its login,
+// the FTP server of the goods pictures, where pictures come from, the picture folder and the label
+// program, plus settings carried without being shown (report folder, external program) and the
+// backup server, shown when the file names one or its test fails. Every field reads and writes the
+// key of the connection file named after it; the port is kept in the key Server ("host,port").
+// A failed test says why in plain words, never in the client library's English.
 //
 // A save needs a passing test of the main login after the last change of the login fields. The
 // dialog is accepted only when the settings were written; its callers put them into effect (the

@@ -69,6 +69,8 @@ struct Plan
     // cmdConfigGrid are added at the end unless listed.
     QList<Button> functions;
     bool scan = false; // txtInput with cmdOK
+    // The scan box's label: the caption word of what is scanned into it (a serial, a bill number).
+    QString scanCaption = QStringLiteral("ser_no");
     // The scan box takes scans only while a bill is entered or edited (NEW, UPDATE); a window whose
     // scan in VIEW starts a new bill (the till) keeps it open in VIEW too.
     bool scanStartsBill = false;

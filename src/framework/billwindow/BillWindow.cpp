@@ -9,6 +9,7 @@
 #include "BoundLabel.h"
 #include "BoundNumber.h"
 #include "BoundText.h"
+#include "CommandKeys.h"
 #include "EntryBehaviour.h"
 #include "ErrorState.h"
 #include "FieldFlowLayout.h"
@@ -28,10 +29,9 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QShortcut>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
-#include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -50,28 +50,13 @@ const std::pair<const char*, const char*> StandardTools[] = {
     {"cmdPrevious", "上一单"}, {"cmdnext", "下一单"},     {"cmdlast", "末单"},    {"cmdsearch", "查询"},
     {"cmdprint", "打印"},     {"cmdRefreshData", "刷新"}, {"cmd_exit", "退出"}};
 
-// The keys of the toolbar's commands, the same in every bill window (and the settle button of the
-// windows that have one). Ctrl+Delete, not Delete: Delete takes lines out of a grid.
-const std::pair<const char*, QKeyCombination> CommandKeys[] = {
-    {"cmdadd", Qt::CTRL | Qt::Key_N},      {"cmdsave", Qt::CTRL | Qt::Key_S},
-    {"cmdcheck", QKeyCombination(Qt::Key_F9)}, {"cmduncheck", Qt::SHIFT | Qt::Key_F9},
-    {"cmddele", Qt::CTRL | Qt::Key_Delete}, {"cmdprint", Qt::CTRL | Qt::Key_P},
-    {"cmdAccount", QKeyCombination(Qt::Key_F12)}};
-
-// The dynamic property keeping a command button's tool tip from before its key was added.
-const char* const CommandTipProperty = "tavCommandTip";
-
-// A command the user cannot see or press is not run by its key either.
-bool mayPress(const QAbstractButton* button)
+// A field that shows its value but takes nothing typed (locked, or read-only).
+bool takesNoTyping(const QWidget* field)
 {
-    if (!button || !button->isEnabled())
-        return false;
-    if (const auto* bar = qobject_cast<const QToolBar*>(button->parentWidget())) {
-        for (QAction* a : bar->actions())
-            if (bar->widgetForAction(a) == button)
-                return a->isVisible();
-    }
-    return !button->isHidden();
+    if (const tav::BoundControl* c = tav::boundControl(field); c && c->isLocked())
+        return true;
+    const auto* line = qobject_cast<const QLineEdit*>(field);
+    return line && line->isReadOnly();
 }
 
 bool isEnter(const QKeyEvent* k)
@@ -98,6 +83,7 @@ BillWindow::BillWindow(const bill::Plan& plan, QWidget* parent) : QWidget(parent
     BuildHeader();
     BuildFunctionBar();
     BuildGrids();
+    BuildBillInfo();
 }
 
 BillWindow::~BillWindow() = default;
@@ -181,6 +167,22 @@ void BillWindow::BuildHeader()
 
 void BillWindow::BuildFunctionBar()
 {
+    // The scan box is made first: it follows the header fields in the Tab and Enter order, before the
+    // function buttons.
+    QHBoxLayout* scanRow = nullptr;
+    if (plan_.scan) {
+        scanRow = new QHBoxLayout;
+        auto* label = new tav::BoundLabel(plan_.scanCaption, this);
+        label->setObjectName(QStringLiteral("lblInput"));
+        txtInput_ = entry<tav::BoundText>(this, "txtInput", -1, QString());
+        label->setBuddy(txtInput_);
+        // Enter in the scan box scans instead of moving on.
+        txtInput_->setEnterMovesOn(false);
+        txtInput_->setMinimumWidth(tav::entryMinWidth(txtInput_));
+        scanRow->addWidget(label);
+        scanRow->addWidget(txtInput_);
+        scanRow->addWidget(tav::BoundButton::create(this, "cmdOK", QStringLiteral("确定")));
+    }
     functions_ = new tav::FoldingToolBar(this, QStringLiteral("functions"));
     bool delRow = false, configGrid = false;
     for (const bill::Button& b : plan_.functions) {
@@ -189,18 +191,14 @@ void BillWindow::BuildFunctionBar()
         delRow |= qstrcmp(b.name, "cmdDelRow") == 0 || qstrcmp(b.name, "PusDelRow") == 0;
         configGrid |= qstrcmp(b.name, "cmdConfigGrid") == 0;
     }
-    if (!delRow)
-        functions_->addButton("cmdDelRow", QStringLiteral("删除行"));
-    if (!configGrid)
-        functions_->addButton("cmdConfigGrid", QStringLiteral("列设置"));
-    if (plan_.scan) {
-        auto* scanRow = new QHBoxLayout;
-        txtInput_ = entry<tav::BoundText>(this, "txtInput", -1, QString());
-        // Enter in the scan box scans instead of moving on.
-        txtInput_->setEnterMovesOn(false);
-        txtInput_->setMinimumWidth(tav::entryMinWidth(txtInput_));
-        scanRow->addWidget(txtInput_);
-        scanRow->addWidget(tav::BoundButton::create(this, "cmdOK", QStringLiteral("确定")));
+    // the grid buttons only where there is a grid
+    if (!plan_.grids.isEmpty()) {
+        if (!delRow)
+            functions_->addButton("cmdDelRow", QStringLiteral("删除行"));
+        if (!configGrid)
+            functions_->addButton("cmdConfigGrid", QStringLiteral("列设置"));
+    }
+    if (scanRow) {
         scanRow->addWidget(functions_, 1);
         body_->addLayout(scanRow);
     } else {
@@ -224,6 +222,45 @@ void BillWindow::BuildGrids()
         gridRow_->addWidget(grid, 1);
     }
     body_->addLayout(gridRow_, 1);
+}
+
+void BillWindow::BuildBillInfo()
+{
+    // A bill without a check (a settings document) records no maker or checker.
+    if (plan_.checkField.isEmpty())
+        return;
+    auto* info = new tav::BoundContainer(this);
+    info->setObjectName(QStringLiteral("frameBillInfo"));
+    info->setCaption(QStringLiteral("单据信息："));
+    // Left alone by the mode switch: the boxes are the server's record and stay read-only in every mode.
+    info->setTag(QStringLiteral("Frame"));
+    auto* flow = new tav::FieldFlowLayout(info);
+    const auto readOnly = [](QWidget* box) {
+        tav::boundControl(box)->setLocked(true);
+        box->setFocusPolicy(Qt::NoFocus);
+        return box;
+    };
+    // The numbers are kept for the controller and the printout; the user reads the names.
+    struct Audit
+    {
+        const char* man;
+        const char* date;
+        int dateIndex;
+    };
+    for (const Audit& a : {Audit{"create_man", "create_date", 0}, Audit{"edit_man", "edit_date", 2},
+                           Audit{"check_man", "check_date", 1}}) {
+        const QString man = QString::fromLatin1(a.man);
+        auto* number = entry<tav::BoundText>(info, qPrintable(QStringLiteral("txt") + man), -1, man);
+        number->setVisible(false);
+        readOnly(number);
+        auto* name = entry<tav::BoundText>(info, qPrintable(QStringLiteral("txt") + man + QStringLiteral("_name")), -1,
+                                           man + QStringLiteral("_name"));
+        flow->addPair(new tav::BoundLabel(man + QStringLiteral("_name"), info), readOnly(name));
+        auto* date = entry<tav::BoundDate>(info, "txtdate", a.dateIndex, QString::fromLatin1(a.date));
+        date->setKeepsEmpty(true);
+        flow->addPair(new tav::BoundLabel(QString::fromLatin1(a.date), info), readOnly(date));
+    }
+    body_->addWidget(info);
 }
 
 void BillWindow::OnClick(const char* name, std::function<void()> slot)
@@ -314,6 +351,15 @@ bool BillWindow::SaveCodedLines(const QString& codeColumn, const std::function<b
     return handler_.SaveBill(billNo);
 }
 
+void BillWindow::LeaveUnchosen(tav::BoundCombo* combo)
+{
+    if (!combo)
+        return;
+    combo->setSelectedRow(-1);
+    combo->setText(QString());
+    combo->setTag(QString());
+}
+
 QAbstractButton* BillWindow::Button(const char* name) const
 {
     return findChild<QAbstractButton*>(QString::fromLatin1(name));
@@ -350,7 +396,8 @@ void BillWindow::Load()
         connect(&handler_, &formHandler::modeChanged, this, [this] { FollowModeWithScan(); });
         FollowModeWithScan();
     }
-    WireCommandKeys();
+    CommandKeys::Wire(this);
+    PlaceInTabOrder();
     WireFields();
     for (int i = 0; i < grids_.size(); ++i)
         WireGrid(grids_[i], plan_.grids[i]);
@@ -358,33 +405,27 @@ void BillWindow::Load()
 
 QString BillWindow::CommandTip(const QAbstractButton* button)
 {
-    if (!button)
-        return {};
-    const QVariant tip = button->property(CommandTipProperty);
-    return tip.isValid() ? tip.toString() : button->toolTip();
+    return CommandKeys::TipBeforeKey(button);
 }
 
-void BillWindow::WireCommandKeys()
+void BillWindow::PlaceInTabOrder()
 {
-    for (const auto& [name, combination] : CommandKeys) {
-        QAbstractButton* button = Button(name);
-        if (!button)
-            continue;
-        const QKeySequence key(combination);
-        // the key shows in the button's tip, after the caption the window formatting gave it
-        const QString caption = button->text().trimmed();
-        if (!button->property(CommandTipProperty).isValid())
-            button->setProperty(CommandTipProperty, button->toolTip());
-        button->setToolTip(caption.isEmpty() ? key.toString(QKeySequence::NativeText)
-                                             : caption + QStringLiteral(" (") + key.toString(QKeySequence::NativeText)
-                                                   + QLatin1Char(')'));
-        // only while the focus is in this window: every open bill window has the same keys
-        auto* shortcut = new QShortcut(key, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [button = QPointer<QAbstractButton>(button)] {
-            if (mayPress(button))
-                button->click();
-        });
+    // The scan box follows the last header field, so Enter there lands in it.
+    if (txtInput_ && fields_.size() > 1) {
+        QWidget::setTabOrder(fields_.last(), txtInput_);
+        if (QAbstractButton* ok = Button("cmdOK"))
+            QWidget::setTabOrder(txtInput_, ok);
+    }
+    // The go-to box finds another bill; it is no field of this one: it stands last, so Enter in the
+    // fields moves on through the bill's own fields and never into it.
+    QWidget* goTo = findChild<QWidget*>(QStringLiteral("bill_no"));
+    QWidget* last = this;
+    for (QWidget* w = nextInFocusChain(); w != this && isAncestorOf(w); w = w->nextInFocusChain())
+        last = w;
+    if (goTo && last != goTo && last != this) {
+        QWidget::setTabOrder(last, goTo);
+        if (QAbstractButton* redirect = Button("redirect"))
+            QWidget::setTabOrder(goTo, redirect);
     }
 }
 
@@ -527,8 +568,27 @@ void BillWindow::InputSerNoCallBack(int, int) {}
 void BillWindow::OnNew()
 {
     handler_.NewBill();
-    if (handler_.IsNew())
-        AfterNew();
+    if (!handler_.IsNew())
+        return;
+    AfterNew();
+    FocusFirstField();
+}
+
+void BillWindow::FocusFirstField()
+{
+    // A window that put the focus in a field of its own keeps it (also while another window is active);
+    // otherwise the first field the user can type in takes it, so what he types goes into the new bill.
+    QWidget* focused = focusWidget();
+    for (QWidget* f : fields_)
+        if (focused && (focused == f || f->isAncestorOf(focused)))
+            return;
+    if (txtInput_ && focused == txtInput_)
+        return;
+    for (QWidget* f : fields_)
+        if (f->isVisible() && f->isEnabled() && f->focusPolicy() != Qt::NoFocus && !takesNoTyping(f)) {
+            Helper::SetFocus(f);
+            return;
+        }
 }
 
 void BillWindow::OnEdit()

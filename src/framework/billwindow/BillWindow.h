@@ -106,6 +106,10 @@ protected:
     bool SaveCodedLines(const QString& codeColumn, const std::function<bool()>& codesAccepted,
                         const std::function<bool()>& linesValid);
 
+    // A combo left without a choice (its rows kept): where the framework's first row would choose for
+    // the user something he must choose himself (a customer, a role).
+    static void LeaveUnchosen(tav::BoundCombo* combo);
+
     // Layout places for the window's own controls.
     QVBoxLayout* Body() const { return body_; }
     QHBoxLayout* KeyRow() const { return keyRow_; }
@@ -131,8 +135,12 @@ private:
     void BuildHeader();
     void BuildFunctionBar();
     void BuildGrids();
-    // Keys for the toolbar's commands (shown in the buttons' tips).
-    void WireCommandKeys();
+    // Who made, changed and checked the bill, and when: the contract's audit boxes under "单据信息：".
+    void BuildBillInfo();
+    // The scan box after the header fields, the go-to box last.
+    void PlaceInTabOrder();
+    // After New: the focus in the first field unless the window put it in one.
+    void FocusFirstField();
     void WireFields();
     void WireGrid(tav::Grid* grid, const bill::GridPlan& plan);
     void ShowLinePicture();

@@ -2,10 +2,14 @@
 
 #include "AppHelp.h"
 #include "BoundButton.h"
+#include "BoundCombo.h"
+#include "BoundDate.h"
 #include "BoundControl.h"
 #include "BoundLabel.h"
+#include "CommandKeys.h"
 #include "ControlTree.h"
 #include "DataAccessor.h"
+#include "DataSet.h"
 #include "ErrorState.h"
 #include "FormHelper.h"
 #include "FormRegistry.h"
@@ -19,6 +23,7 @@
 #include <QKeyEvent>
 #include <QShortcut>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -156,6 +161,8 @@ void formHandler::RouteToolbar(const Actions& own)
     // F1 anywhere in the window opens the help file; without one it does nothing.
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), form_, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(help, &QShortcut::activated, this, [] { AppHelp::OpenHelp(); });
+    // the toolbar's keys, the same in every window with a toolbar
+    CommandKeys::Wire(form_);
     form_->installEventFilter(this);
 }
 
@@ -298,6 +305,7 @@ void formHandler::NewBill()
 {
     if (!form_)
         return;
+    shownBeforeNew_ = isView() && !IsEmpty() ? KeyText().trimmed() : QString();
     SetDropDownData();
     InitNewStatus();
     if (keyObj_) {
@@ -398,7 +406,7 @@ void formHandler::CancelBill()
             const QString show = QStringLiteral("sp_") + model_ + QStringLiteral("_show");
             if (IsNew()) {
                 SetMode(View);
-                SharedFormHelper().QueryDataToForm(form_, show, FormBinding::INI, QString());
+                ShowAfterCancelledNew();
             } else if (IsUpdate()) {
                 SetMode(View);
                 SharedFormHelper().QueryDataToForm(form_, show, FormBinding::BYNO, KeyText());
@@ -409,6 +417,52 @@ void formHandler::CancelBill()
         // a cancel that fails half-way leaves the window as it is, as the user saw it
     }
     tav::Err::clear();
+}
+
+void formHandler::ShowAfterCancelledNew()
+{
+    if (!shownBeforeNew_.isEmpty() && ShowIfFound(FormBinding::BYNO, shownBeforeNew_))
+        return;
+    if (ShowIfFound(FormBinding::INI, QString()))
+        return;
+    ClearWindow();
+}
+
+// The answer is put on the window only when it holds the bill; otherwise nothing is said or shown.
+bool formHandler::ShowIfFound(int action, const QString& keyNo)
+{
+    const DataSetPtr answer = SharedHelper().ExecuteQuery(
+        QStringLiteral("sp_") + model_ + QStringLiteral("_show"),
+        {QStringLiteral("OPERATEMODE"), FormBinding::ActionText(action), QStringLiteral("KEYVALUE"), keyNo,
+         QStringLiteral("OPERATOR"), OperatorNo()});
+    tav::Err::clear();
+    const tav::RecordSetPtr main =
+        answer && answer->HasResult(QStringLiteral("main")) ? answer->GetResult(QStringLiteral("main")) : nullptr;
+    if (!main || main->count() == 0)
+        return false;
+    SharedFormHelper().FillQueryResultToForm(form_, answer, action);
+    return true;
+}
+
+// The window as it stands when no bill is there to show: no number, empty fields, combos without a
+// choice, empty grids, and no bill shown (the buttons that need one stay disabled).
+void formHandler::ClearWindow()
+{
+    FormHelper& fh = SharedFormHelper();
+    ForEachControl([&fh](QWidget* c) {
+        if (tav::Grid* grid = FormBinding::DataGrid(c)) {
+            SharedGridHelper().ClearGrid(*grid);
+        } else if (auto* combo = dynamic_cast<tav::BoundCombo*>(c)) {
+            combo->setSelectedRow(-1);
+            combo->setText(QString());
+            combo->setTag(QString());
+        } else {
+            fh.SetControlDefault(c);
+        }
+    });
+    setTextOf(keyObj_, QString());
+    setPicture(tav::findControl(form_, QStringLiteral("imgcheck")), QPixmap());
+    tav::setTagOf(form_, QString());
 }
 
 bool formHandler::Delete(QString billNo)
@@ -505,6 +559,7 @@ void formHandler::ShowCheckState(long value)
             tav::setTagOf(man, OperatorNo());
             setTextOf(man, OperatorName());
         }
+        ShowChecker(OperatorNo(), QDateTime::currentDateTime());
     } else {
         const bool mayCheck = HasRight(QStringLiteral("allow_check"));
         enable("Chkok", mayCheck);
@@ -518,9 +573,20 @@ void formHandler::ShowCheckState(long value)
             tav::setTagOf(man, QString());
             setTextOf(man, QString());
         }
+        ShowChecker(QString(), std::nullopt);
     }
     if (auto* chk = dynamic_cast<tav::BoundCheck*>(tav::findControl(form_, QStringLiteral("Chkok"))))
         chk->setValue(value == 1 ? 1 : 0);
+}
+
+// The checker's number and the check date beside his name, as the server now records them.
+void formHandler::ShowChecker(const QString& operatorNo, const std::optional<QDateTime>& at)
+{
+    setTextOf(tav::findControl(form_, QStringLiteral("txtcheck_man")), operatorNo);
+    ForEachControl([&at](QWidget* c) {
+        if (auto* date = dynamic_cast<tav::BoundDate*>(c); date && date->dataField() == u"check_date")
+            date->setValue(at);
+    });
 }
 
 void formHandler::UpdateLocalCheckStatus(long value)

@@ -7,12 +7,14 @@
 
 #include "RecordSet.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class formHandler : public QObject
 {
@@ -90,11 +92,17 @@ private:
     bool LockBill();
     bool HasRight(const QString& name) const;
     void ShowCheckState(long value);
+    void ShowChecker(const QString& operatorNo, const std::optional<QDateTime>& at);
     void UpdateLocalCheckStatus(long value);
     static void SetGridStatusOfControl(QWidget* control, bool editable, bool emptied);
     QString KeyText() const;
     void ForEachControl(const std::function<void(QWidget*)>& step);
     bool Delete(QString billNo);
+    // Cancel of a new bill: the bill shown before it was begun, else the INI bill, else an empty window;
+    // never the lines given up.
+    void ShowAfterCancelledNew();
+    bool ShowIfFound(int action, const QString& keyNo);
+    void ClearWindow();
 
     QPointer<QWidget> form_;
     QPointer<QWidget> keyObj_;
@@ -109,4 +117,5 @@ private:
     bool initShow_ = false;
     quint64 editSession_ = 0;
     QPointer<QWidget> searchWindow_;
+    QString shownBeforeNew_; // the number of the bill shown when NEW began; empty when none was
 };

@@ -8,7 +8,7 @@
 namespace {
 namespace ranges_rules {
 
-constexpr long CodeLengthOrOverlap = 12007;
+constexpr long CodeLength = 12007;
 constexpr long EndBeforeBegin = 12003;
 constexpr long EndCodeBelowBegin = 12004;
 
@@ -88,17 +88,12 @@ Finding FindOverlap(const QList<Range>& rows)
             const Range& j = rows[earlier];
             if (!complete(j))
                 continue;
-            Finding f;
-            if (inside(k.begin, j))
-                f.emptied = Finding::Cell::Begin;
-            else if (inside(k.end, j))
-                f.emptied = Finding::Cell::End;
-            else if (complete(k) && inside(j.begin, k) && inside(j.end, k))
-                f.emptied = Finding::Cell::End;
-            else
+            if (!inside(k.begin, j) && !inside(k.end, j) && !(complete(k) && inside(j.begin, k) && inside(j.end, k)))
                 continue;
+            Finding f;
             f.row = later;
-            f.localMessage = CodeLengthOrOverlap;
+            f.otherRow = earlier;
+            f.messageKey = QStringLiteral("cashTicket.range.overlapInBill");
             return f;
         }
     }
@@ -122,7 +117,7 @@ Finding CheckForSave(const QList<Range>& rows)
         if (length < 0)
             length = row.begin.size();
         if (row.begin.size() != row.end.size() || row.begin.size() != length) {
-            f.localMessage = CodeLengthOrOverlap;
+            f.localMessage = CodeLength;
             return f;
         }
         if (!notAbove(row.begin, row.end)) {
@@ -143,9 +138,15 @@ Finding CheckForSave(const QList<Range>& rows)
             return f;
         }
     }
-    Finding overlap = FindOverlap(rows);
-    overlap.emptied = Finding::Cell::None; // on save nothing is emptied: the user decides which to change
-    return overlap;
+    return FindOverlap(rows);
+}
+
+QStringList Finding::messageArgs() const
+{
+    QStringList args{QString::number(row + 1)};
+    if (otherRow >= 0)
+        args << QString::number(otherRow + 1);
+    return args;
 }
 
 } // namespace cashticket

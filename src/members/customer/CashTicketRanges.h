@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace tav {
 class GridModel;
@@ -27,31 +28,27 @@ struct Range
 // What a check found. row is -1 when all is well.
 struct Finding
 {
-    enum class Cell
-    {
-        None,
-        Begin,
-        End
-    };
     int row = -1;
-    Cell emptied = Cell::None; // the cell the window empties (overlap on entry)
-    long localMessage = 0;     // a message of the program's string table, or
-    QString messageKey;        // a database message whose {0} is the row number (1-based)
+    int otherRow = -1;     // the earlier row a range overlaps
+    long localMessage = 0; // a message of the program's string table, or
+    QString messageKey;    // a database message whose {0} is the row number (1-based)
     bool ok() const { return row < 0; }
+    // The database message's arguments: the row and, for an overlap, the earlier row (both 1-based).
+    QStringList messageArgs() const;
 };
 
 // The rows of the range grid.
 QList<Range> ReadRanges(const tav::GridModel& grid);
 
-// After a cell edit: the first later row that shares a code with an earlier one. A later row whose begin
-// (else its end) code lies in an earlier range loses that code; a later range around an earlier one
-// loses its end code. Message 12007.
+// The first later row that shares a code with an earlier one: its begin or end code lies in the earlier
+// range, or it lies around it. The database message "cashTicket.range.overlapInBill" names both rows;
+// what was typed stays for the user to put right.
 Finding FindOverlap(const QList<Range>& rows);
 
 // Before a save, every row that holds anything: both codes (the database message), codes of the batch's
 // one length (12007), end code not below the begin code (12004), both dates (the database message), the
 // end date not before the begin date (12003), a face value above zero (the database message), and no two
-// ranges sharing a code (12007).
+// ranges sharing a code (the overlap above).
 Finding CheckForSave(const QList<Range>& rows);
 
 } // namespace cashticket

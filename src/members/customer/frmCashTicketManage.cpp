@@ -37,6 +37,8 @@ bill::Plan CashTicketPlan()
             grid.column(QString::fromLatin1(field))->setNumeric(true);
         for (const char* field : {"begin_date", "end_date"})
             grid.column(QString::fromLatin1(field))->setEditor(tav::GridEditor::Date);
+        // a range's coupons may be used again or not: a tick, never free text
+        grid.column(QStringLiteral("reused"))->setEditor(tav::GridEditor::CheckBox);
     };
     plan.grids = {ranges,
                   deptscope::ScopeGrid(QStringLiteral("tbCashTicketManage_dept"), deptscope::AddOpenColumns)};
@@ -83,18 +85,17 @@ void frmCashTicketManage::AfterEdit()
     Combo(0)->setEnabled(false);
 }
 
-void frmCashTicketManage::CellEdited(tav::Grid& grid, int)
+// An overlap is said as soon as a code is typed; the codes stay as typed, so the user corrects the one
+// he means (the save refuses the batch until he has). The other cells of the row do not repeat it.
+void frmCashTicketManage::CellEdited(tav::Grid& grid, int column)
 {
     if (&grid != listGrid())
         return;
-    const cashticket::Finding found = cashticket::FindOverlap(cashticket::ReadRanges(*grid.model()));
-    if (found.ok())
+    if (column != grid.columnIndex(u"cash_id_begin") && column != grid.columnIndex(u"cash_id_end"))
         return;
-    SharedHelper().ShowLocalMessage(found.localMessage);
-    const int column = grid.columnIndex(found.emptied == cashticket::Finding::Cell::Begin ? u"cash_id_begin"
-                                                                                          : u"cash_id_end");
-    if (column >= 0)
-        grid.model()->clearCell(found.row, column);
+    const cashticket::Finding found = cashticket::FindOverlap(cashticket::ReadRanges(*grid.model()));
+    if (!found.ok())
+        SharedHelper().ShowMessage(found.messageKey, found.messageArgs());
 }
 
 bool frmCashTicketManage::OnSave()
@@ -106,7 +107,7 @@ bool frmCashTicketManage::OnSave()
         if (found.localMessage != 0)
             SharedHelper().ShowLocalMessage(found.localMessage);
         else
-            SharedHelper().ShowMessage(found.messageKey, {QString::number(found.row + 1)});
+            SharedHelper().ShowMessage(found.messageKey, found.messageArgs());
         listGrid()->setCurrentCell(found.row, qMax(0, listGrid()->columnIndex(u"cash_id_begin")));
         return false;
     }

@@ -2,6 +2,8 @@
 
 #include "BoundCombo.h"
 #include "BoundContainer.h"
+#include "BoundNumber.h"
+#include "Decimal.h"
 #include "BoundText.h"
 #include "Helper.h"
 
@@ -57,6 +59,8 @@ void frmCustomer::AfterNew()
     Helper& helper = SharedHelper();
     tav::BoundCombo* dept = Combo(1);
     helper.SetComboText(dept, helper.GetDeptByEmpl(dept).trimmed());
+    // the wholesale discount is a factor: a new customer pays the full price until one is agreed
+    Number(0)->setValue(tav::Decimal(1));
 }
 
 void frmCustomer::AfterEdit()

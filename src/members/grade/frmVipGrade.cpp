@@ -1,6 +1,7 @@
 #include "frmVipGrade.h"
 
 #include "BoundCombo.h"
+#include "Decimal.h"
 #include "DeptScope.h"
 #include "Grid.h"
 #include "GridColumn.h"
@@ -17,6 +18,28 @@
 namespace {
 
 const QString GradeSeqNo = QStringLiteral("seq_no");
+
+// One band of the grade list as the server keeps it: a row with a grade; an end of 0 leaves it open
+// upwards.
+struct GradeBand
+{
+    int row;
+    int seqNo;
+    tav::Decimal start;
+    tav::Decimal end;
+    bool open() const { return end.isZero(); }
+    bool sharesPointWith(const GradeBand& other) const
+    {
+        return (other.open() || start <= other.end) && (open() || other.start <= end);
+    }
+};
+
+// "1000-4999", or "5000以上" for a band open upwards, as the server's message names it.
+QString bandText(const GradeBand& b)
+{
+    return b.start.normalized().toString()
+           + (b.open() ? QStringLiteral("以上") : u'-' + b.end.normalized().toString());
+}
 
 // A code column with the name column its drop-down fills.
 void addListPair(tav::Grid& grid, const char* stem, const char* code = nullptr, const char* name = nullptr)
@@ -182,6 +205,52 @@ void frmVipGrade::DeleteRule()
     tav::Grid* list = ShownRuleList();
     if (SharedGridHelper().IsAllowUpdate(*list, true))
         SharedGridHelper().RemoveCurrentRow(*list);
+}
+
+bool frmVipGrade::OnSave()
+{
+    ListProd()->commitEdit();
+    listMark_->commitEdit();
+    if (!BandsValid())
+        return false;
+    return BillWindow::OnSave();
+}
+
+bool frmVipGrade::BandsValid()
+{
+    tav::Grid& grid = *ListProd();
+    const tav::GridModel& rows = *grid.model();
+    const int level = grid.columnIndex(u"vip_level_no");
+    const int start = grid.columnIndex(u"start_point");
+    const int end = grid.columnIndex(u"end_point");
+    const int seq = grid.columnIndex(GradeSeqNo);
+    if (level < 0 || start < 0 || end < 0)
+        return true;
+    QList<GradeBand> bands;
+    const int count = rows.keepsEntryRow() ? rows.dataRowCount() : rows.rowCount();
+    for (int r = 0; r < count; ++r) {
+        // a row without a grade is no band: the save leaves it out
+        if (rows.text(r, level).trimmed().isEmpty())
+            continue;
+        const auto seqNo = seq < 0 ? std::nullopt : rows.number(r, seq);
+        bands << GradeBand{r, seqNo && !seqNo->isZero() ? int(seqNo->toString().toDouble()) : r + 1,
+                           rows.number(r, start).value_or(tav::Decimal()), rows.number(r, end).value_or(tav::Decimal())};
+    }
+    const auto refuse = [&grid, start](const GradeBand& at, const QString& key, const QStringList& args) {
+        SharedHelper().ShowMessage(key, args);
+        grid.setCurrentCell(at.row, start);
+        return false;
+    };
+    for (const GradeBand& b : bands)
+        if (!b.open() && b.end < b.start)
+            return refuse(b, QStringLiteral("vipGrade.band.order"), {QString::number(b.seqNo)});
+    for (qsizetype later = 1; later < bands.size(); ++later)
+        for (qsizetype earlier = 0; earlier < later; ++earlier)
+            if (bands[later].sharesPointWith(bands[earlier]))
+                return refuse(bands[later], QStringLiteral("vipGrade.band.overlap"),
+                              {QString::number(bands[later].seqNo), bandText(bands[later]),
+                               QString::number(bands[earlier].seqNo), bandText(bands[earlier])});
+    return true;
 }
 
 // The delete-row button works on the point rules.

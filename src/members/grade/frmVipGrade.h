@@ -30,6 +30,9 @@ protected:
     void AfterNew() override;
     void AfterEdit() override;
     void DeleteRow() override;
+    // The bands are refused here as the server refuses them: one that ends below its start, two that
+    // share a point (a member's points name one grade).
+    bool OnSave() override;
 
 private:
     void Form_Load();
@@ -37,6 +40,7 @@ private:
     void MoveRules(bool up);
     void DeleteRule();
     void RenumberRules();
+    bool BandsValid();
 
     tav::Grid* listDept_ = nullptr;
     tav::Grid* listMark_ = nullptr;

@@ -6,6 +6,7 @@
 #include "BoundContainer.h"
 #include "BoundLabel.h"
 #include "BoundText.h"
+#include "EntryBehaviour.h"
 #include "ErrorState.h"
 #include "FieldFlowLayout.h"
 #include "FormHelper.h"
@@ -85,8 +86,10 @@ void frmQueryVIP::BuildLayout()
     auto* query = tav::BoundButton::create(this, "cmdOK", QStringLiteral("Query"));
     auto* clear = tav::BoundButton::create(this, "cmdClear", QStringLiteral("Clear"));
     auto* config = tav::BoundButton::create(this, "cmdConfigGrid", QStringLiteral("列设置"));
+    auto* exit = tav::BoundButton::create(this, "cmdExit", QStringLiteral("退出"));
     buttons->addStretch();
-    for (QWidget* b : {static_cast<QWidget*>(query), static_cast<QWidget*>(clear), static_cast<QWidget*>(config)})
+    for (QWidget* b : {static_cast<QWidget*>(query), static_cast<QWidget*>(clear), static_cast<QWidget*>(config),
+                       static_cast<QWidget*>(exit)})
         buttons->addWidget(b);
     outer->addLayout(buttons);
 
@@ -100,6 +103,7 @@ void frmQueryVIP::BuildLayout()
 
     connect(query, &QAbstractButton::clicked, this, [this] { Query(); });
     connect(clear, &QAbstractButton::clicked, this, [this] { Clear(); });
+    connect(exit, &QAbstractButton::clicked, this, &QWidget::close);
     connect(config, &QAbstractButton::clicked, this, [this] {
         frmGridListSet dialog(this);
         dialog.ShowForm(*listGrid_);
@@ -199,6 +203,16 @@ bool frmQueryVIP::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void frmQueryVIP::keyPressEvent(QKeyEvent* event)
+{
+    // Esc closes the picker, as its exit button does (a list or cell left open takes its Esc first)
+    if (event->key() == Qt::Key_Escape && tav::heldModifiers(event) == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void frmQueryVIP::changeEvent(QEvent* event)

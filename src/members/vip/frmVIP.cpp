@@ -147,6 +147,11 @@ void frmVIP::BuildFrames()
     }
     tcbDept_ = Combo(1);
     dateBegin_ = Date(0);
+    // A card without an end of validity never expires, and a member without a birthday has none: both
+    // stay empty when left empty, never today.
+    for (int i = 0; Date(i); ++i)
+        if (Date(i)->dataField() == u"end_date" || Date(i)->dataField() == u"birthday")
+            Date(i)->setKeepsEmpty(true);
 }
 
 void frmVIP::AfterNew()

@@ -32,6 +32,11 @@ public:
     void clearValue() { setValue(std::nullopt); }
     bool isEmpty() const { return !value().has_value(); }
 
+    // A date that may stay empty (a card's end of validity, a birthday, an audit date not yet there):
+    // a header document sends it empty instead of today's date.
+    bool keepsEmpty() const { return keepsEmpty_; }
+    void setKeepsEmpty(bool keep) { keepsEmpty_ = keep; }
+
     // Pattern in the notation of the window definitions ("yyyy/mm/dd", "yyyy-mm-dd hh:nn:ss").
     QString displayFormat() const { return displayFormat_; }
     void setDisplayFormat(const QString& pattern);
@@ -61,6 +66,7 @@ private:
     QWidget* popup_ = nullptr;
     QCalendarWidget* calendar_ = nullptr;
     bool dirty_ = false;
+    bool keepsEmpty_ = false;
 };
 
 } // namespace tav

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
 #include <QTimer>
 #include <optional>
 
@@ -59,12 +61,29 @@ public:
     }
 };
 
+// Enter on a focused push button presses it, as Space does, whether or not the button stands in a
+// dialog (Qt presses only a dialog's buttons, and only those of its own).
+bool pressButton(QWidget* focused, const QKeyEvent* k)
+{
+    auto* button = qobject_cast<QAbstractButton*>(focused);
+    if (!button || !(qobject_cast<QPushButton*>(button) || qobject_cast<QToolButton*>(button)))
+        return false;
+    if (heldModifiers(k) & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier))
+        return false;
+    if (!button->isEnabled() || !button->isVisible())
+        return true;
+    button->click();
+    return true;
+}
+
 bool onEnter(QWidget* focused, QKeyEvent* k)
 {
+    if (pressButton(focused, k))
+        return true;
     BoundControl* c = owningControl(focused);
     if (!c || !c->enterMovesOn() || !enterMovesOnKind(c->kind()))
         return false;
-    const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+    const Qt::KeyboardModifiers mods = heldModifiers(k);
     if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
         auto* memo = dynamic_cast<BoundMemo*>(c);
         if (memo && memo == focused && (mods & Qt::ControlModifier) && !memo->isReadOnly()) {
@@ -86,6 +105,16 @@ bool onEnter(QWidget* focused, QKeyEvent* k)
 }
 
 } // namespace
+
+bool isEnterKey(const QKeyEvent* key)
+{
+    return key && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
+}
+
+Qt::KeyboardModifiers heldModifiers(const QKeyEvent* key)
+{
+    return key ? key->modifiers() & ~Qt::KeypadModifier : Qt::NoModifier;
+}
 
 QColor focusBackColor()
 {
@@ -150,7 +179,7 @@ bool EntryBehaviour::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(event);
-        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
+        if (!isEnterKey(k))
             return false;
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w || w != QApplication::focusWidget())

@@ -1,6 +1,7 @@
 #pragma once
 // The feel every entry field of the program shares. Enter moves on like Tab (Shift+Enter back);
-// Ctrl+Enter is left to the field (it breaks the line in a multi-line text box). A field that gets
+// Ctrl+Enter is left to the field (it breaks the line in a multi-line text box). Enter on a focused
+// push button presses it, in every window and dialog. The keypad's Enter is Enter everywhere. A field that gets
 // the focus shows the focus colour with its whole text selected; a field that loses it is trimmed
 // of leading and trailing spaces, shows the normal colour again, and a list combo keeps the code of
 // its chosen row in its Tag (empty when its text is empty).
@@ -14,6 +15,7 @@
 #include <QObject>
 
 class QFocusEvent;
+class QKeyEvent;
 class QWidget;
 
 namespace tav {
@@ -26,6 +28,11 @@ void setEntryBackColors(const QColor& focus, const QColor& normal);
 
 void highlightOnFocus(QWidget* control);
 void restoreOnLostFocus(QWidget* control);
+// Enter, from the main keys or the keypad.
+bool isEnterKey(const QKeyEvent* key);
+// The modifiers held with a key, less the keypad's own flag: Ctrl + the keypad's Enter is Ctrl+Enter.
+Qt::KeyboardModifiers heldModifiers(const QKeyEvent* key);
+
 // Moves the focus to the next (or previous) control in tab order, as Tab (Shift+Tab) does.
 bool moveFocusOn(QWidget* from, bool forward = true);
 

@@ -5,6 +5,10 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QPointer>
+#include <QToolButton>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -59,15 +63,62 @@ void keepEntryWidths(QWidget* root)
     }
 }
 
-FoldingToolBar::FoldingToolBar(QWidget* parent, const QString& objectName) : QToolBar(parent)
+struct FoldingToolBar::Item
+{
+    QWidget* widget = nullptr;
+    bool shown = true;
+    bool folds = true; // buttons and tick boxes; anything else stays in sight
+    bool folded = false;
+};
+
+namespace {
+
+constexpr int BarMargin = 1;
+constexpr int BarSpacing = 2;
+
+// The room an item takes in the row: what it asks for, within the bounds set on it.
+int itemWidth(const QWidget* w)
+{
+    return std::clamp(w->sizeHint().width(), w->minimumWidth(), std::max(w->minimumWidth(), w->maximumWidth()));
+}
+
+// The caption a menu entry shows for a folded item (without the mnemonic marks of a button text).
+QString menuCaption(const QWidget* w)
+{
+    QString text;
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        text = b->text();
+    text.remove(QLatin1Char('&'));
+    if (text.trimmed().isEmpty())
+        text = w->toolTip();
+    return text;
+}
+
+} // namespace
+
+FoldingToolBar::FoldingToolBar(QWidget* parent, const QString& objectName) : QWidget(parent)
 {
     if (!objectName.isEmpty())
         setObjectName(objectName);
-    setMovable(false);
-    setFloatable(false);
-    setToolButtonStyle(Qt::ToolButtonTextOnly);
-    // the toolbar takes the width it is given and folds the rest, never more
+    // the bar takes the width it is given and folds the rest, never more
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto* overflow = new QToolButton(this);
+    overflow->setObjectName(QStringLiteral("overflow"));
+    overflow->setText(QStringLiteral("»"));
+    overflow->setToolTip(QStringLiteral("更多命令"));
+    overflow->setAutoRaise(true);
+    overflow->hide();
+    overflow_ = overflow;
+    menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("overflowMenu"));
+    connect(overflow, &QToolButton::clicked, this, &FoldingToolBar::showOverflowMenu);
+}
+
+FoldingToolBar::~FoldingToolBar()
+{
+    // the items go with the bar: their last signals must not reach a bar already half gone
+    for (const Item& i : items_)
+        i.widget->disconnect(this);
 }
 
 BoundButton* FoldingToolBar::addButton(const char* objectName, const QString& caption)
@@ -77,67 +128,218 @@ BoundButton* FoldingToolBar::addButton(const char* objectName, const QString& ca
     return button;
 }
 
-QAction* FoldingToolBar::addItem(QWidget* widget)
+void FoldingToolBar::addItem(QWidget* widget)
 {
-    QAction* action = addWidget(widget);
-    // In the overflow menu the entry stands for the widget: its caption, its state, its click.
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        connect(action, &QAction::triggered, button, [button] {
-            if (button->isCheckable())
-                button->toggle();
-            else
+    if (!widget || itemOf(widget))
+        return;
+    if (widget->parentWidget() != this)
+        widget->setParent(this);
+    Item item;
+    item.widget = widget;
+    item.folds = qobject_cast<QAbstractButton*>(widget) != nullptr;
+    items_ << item;
+    connect(widget, &QObject::destroyed, this, [this, widget] {
+        items_.removeIf([widget](const Item& i) { return i.widget == widget; });
+        fold();
+    });
+    updateGeometry();
+    fold();
+}
+
+const FoldingToolBar::Item* FoldingToolBar::itemOf(const QWidget* widget) const
+{
+    for (const Item& i : items_)
+        if (i.widget == widget)
+            return &i;
+    return nullptr;
+}
+
+void FoldingToolBar::setItemShown(QWidget* item, bool shown)
+{
+    for (Item& i : items_)
+        if (i.widget == item && i.shown != shown) {
+            i.shown = shown;
+            updateGeometry();
+            fold();
+        }
+}
+
+bool FoldingToolBar::isItemShown(const QWidget* item) const
+{
+    const Item* i = itemOf(item);
+    return i && i->shown;
+}
+
+bool FoldingToolBar::isFolded(const QWidget* item) const
+{
+    const Item* i = itemOf(item);
+    return i && i->shown && i->folded;
+}
+
+QList<QWidget*> FoldingToolBar::foldedItems() const
+{
+    QList<QWidget*> folded;
+    for (const Item& i : items_)
+        if (i.shown && i.folded)
+            folded << i.widget;
+    return folded;
+}
+
+QAbstractButton* FoldingToolBar::overflowButton() const
+{
+    return overflow_;
+}
+
+QMenu* FoldingToolBar::overflowMenu() const
+{
+    return menu_;
+}
+
+QSize FoldingToolBar::sizeHint() const
+{
+    int width = 0, height = 0, count = 0;
+    for (const Item& i : items_) {
+        if (!i.shown)
+            continue;
+        width += itemWidth(i.widget);
+        height = std::max(height, i.widget->sizeHint().height());
+        ++count;
+    }
+    if (count > 1)
+        width += (count - 1) * BarSpacing;
+    height = std::max(height, overflow_->sizeHint().height());
+    return {width + 2 * BarMargin, height + 2 * BarMargin};
+}
+
+QSize FoldingToolBar::minimumSizeHint() const
+{
+    // what never folds, and the overflow button for the rest
+    int width = overflow_->sizeHint().width();
+    for (const Item& i : items_)
+        if (i.shown && !i.folds)
+            width += itemWidth(i.widget) + BarSpacing;
+    return {width + 2 * BarMargin, sizeHint().height()};
+}
+
+bool FoldingToolBar::event(QEvent* event)
+{
+    // An item whose size changed (a caption from the field dictionary) asks its parent for a new
+    // layout; a bar just shown lays out what changed while it was hidden.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) {
+        updateGeometry();
+        fold();
+    }
+    return QWidget::event(event);
+}
+
+void FoldingToolBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fold();
+}
+
+void FoldingToolBar::fold()
+{
+    const int avail = width() - 2 * BarMargin;
+    const int height = this->height() - 2 * BarMargin;
+    int needed = 0, pinned = 0, count = 0;
+    for (const Item& i : items_) {
+        if (!i.shown)
+            continue;
+        const int w = itemWidth(i.widget);
+        needed += w + (count++ ? BarSpacing : 0);
+        if (!i.folds)
+            pinned += w + BarSpacing;
+    }
+    const bool overflowing = needed > avail;
+    // Items stand in their order while they fit; from the first that does not, every foldable item
+    // goes behind the overflow button (the pinned ones keep their room).
+    const int room = overflowing ? avail - pinned - overflow_->sizeHint().width() - BarSpacing : avail;
+    int used = 0;
+    bool folding = false;
+    for (Item& i : items_) {
+        i.folded = false;
+        if (!i.shown || !i.folds)
+            continue;
+        const int w = itemWidth(i.widget);
+        if (folding || (overflowing && used + w > room)) {
+            folding = true;
+            i.folded = true;
+            continue;
+        }
+        used += w + BarSpacing;
+    }
+    int x = BarMargin;
+    for (const Item& i : items_) {
+        const bool inSight = i.shown && !i.folded;
+        if (inSight) {
+            const int w = itemWidth(i.widget);
+            i.widget->setGeometry(x, BarMargin, w, height);
+            x += w + BarSpacing;
+        }
+        if (i.widget->isVisibleTo(this) != inSight)
+            i.widget->setVisible(inSight);
+    }
+    if (overflowing) {
+        const int w = overflow_->sizeHint().width();
+        overflow_->setGeometry(std::max(x, width() - BarMargin - w), BarMargin, w, height);
+    }
+    overflow_->setVisible(overflowing && !foldedItems().isEmpty());
+}
+
+void FoldingToolBar::fillMenu()
+{
+    menu_->clear();
+    for (QWidget* w : foldedItems()) {
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        if (!button)
+            continue;
+        QString text = menuCaption(button);
+        const QKeySequence key = button->property(CommandKeyProperty).value<QKeySequence>();
+        // the text after the tab is the key column of the menu
+        if (!key.isEmpty())
+            text += QLatin1Char('\t') + key.toString(QKeySequence::NativeText);
+        QAction* action = menu_->addAction(text);
+        action->setObjectName(button->objectName());
+        action->setEnabled(button->isEnabled());
+        action->setToolTip(button->toolTip());
+        if (button->isCheckable()) {
+            action->setCheckable(true);
+            action->setChecked(button->isChecked());
+        }
+        connect(action, &QAction::triggered, button, [button = QPointer<QAbstractButton>(button)] {
+            if (button && button->isEnabled())
                 button->click();
         });
     }
-    widget->installEventFilter(this);
-    syncAction(widget);
-    return action;
 }
 
-void FoldingToolBar::syncAction(QWidget* widget)
+void FoldingToolBar::showOverflowMenu()
 {
-    QAction* action = nullptr;
-    for (QAction* a : actions())
-        if (widgetForAction(a) == widget)
-            action = a;
-    if (!action)
+    fillMenu();
+    if (menu_->isEmpty())
         return;
-    if (auto* button = qobject_cast<QAbstractButton*>(widget))
-        action->setText(button->text());
-    else if (auto* label = qobject_cast<QLabel*>(widget))
-        action->setText(label->text());
-    action->setEnabled(widget->isEnabled());
-}
-
-bool FoldingToolBar::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::EnabledChange)
-        if (auto* w = qobject_cast<QWidget*>(watched))
-            syncAction(w);
-    return QToolBar::eventFilter(watched, event);
-}
-
-void FoldingToolBar::showEvent(QShowEvent* event)
-{
-    // captions come from the field dictionary after the buttons were made
-    for (QAction* a : actions())
-        if (QWidget* w = widgetForAction(a))
-            syncAction(w);
-    QToolBar::showEvent(event);
+    menu_->popup(overflow_->mapToGlobal(QPoint(0, overflow_->height())));
 }
 
 void setButtonShown(QWidget* button, bool shown)
 {
     if (!button)
         return;
-    if (auto* bar = qobject_cast<QToolBar*>(button->parentWidget())) {
-        for (QAction* a : bar->actions())
-            if (bar->widgetForAction(a) == button) {
-                a->setVisible(shown);
-                return;
-            }
+    if (auto* bar = qobject_cast<FoldingToolBar*>(button->parentWidget())) {
+        bar->setItemShown(button, shown);
+        return;
     }
     button->setVisible(shown);
+}
+
+bool commandReachable(const QAbstractButton* button)
+{
+    if (!button || !button->isEnabled())
+        return false;
+    if (const auto* bar = qobject_cast<const FoldingToolBar*>(button->parentWidget()))
+        return bar->isItemShown(button) && (button->isVisible() || bar->isFolded(button)) && bar->isVisible();
+    return button->isVisible();
 }
 
 QVBoxLayout* scrollBody(QWidget* window, QWidget* top)

@@ -44,6 +44,7 @@ bill::Plan ReturnFactoryPlan()
                        QStringLiteral("tdd_sale_kind"),  QStringLiteral("tdd_sale_type"), QStringLiteral("tdd_stock_manage")};
     plan.grids = {lines};
     plan.scan = true;
+    plan.scanCaption = QStringLiteral("out_factory_bill_no"); // a send-to-factory bill's number
     plan.functions = {{"cmdSettlement", QStringLiteral("结算")},
                       {"cmdDelRow", QStringLiteral("删除行")},
                       {"cmdConfigGrid", QStringLiteral("列设置")}};

@@ -14,6 +14,7 @@
 #include "ReportHelper.h"
 #include "SetData.h"
 #include "frmQueryPrivate.h"
+#include "WindowFit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,15 +43,15 @@ auto busyPointer()
 } // namespace query_settings
 } // namespace
 
-void frmQuery::BuildReportViewCommands(QWidget* frame, QHBoxLayout* row)
+void frmQuery::BuildReportViewCommands(tav::FoldingToolBar* frame)
 {
     using namespace query_settings;
-    d->cmdshowdetail = queryCommandButton(frame, row, "cmdshowdetail", DetailShown);
-    d->cmdchangecolor = queryCommandButton(frame, row, "cmdchangecolor", ColourOff);
-    auto* fit = queryCommandButton(frame, row, "cmdfit", QStringLiteral("适应列宽"));
+    d->cmdshowdetail = queryCommandButton(frame, "cmdshowdetail", DetailShown);
+    d->cmdchangecolor = queryCommandButton(frame, "cmdchangecolor", ColourOff);
+    auto* fit = queryCommandButton(frame, "cmdfit", QStringLiteral("适应列宽"));
     fit->setToolTip(QStringLiteral("根据列内容数据自动调整列宽度"));
-    auto* titles = queryCommandButton(frame, row, "cmdRefreshTitleName", QStringLiteral("刷新字段名"));
-    auto* preview = queryCommandButton(frame, row, "PushButton4", QStringLiteral("打印预览"));
+    auto* titles = queryCommandButton(frame, "cmdRefreshTitleName", QStringLiteral("刷新字段名"));
+    auto* preview = queryCommandButton(frame, "PushButton4", QStringLiteral("打印预览"));
 
     d->Pic_setup = new ColumnSettingsPanel(d->C1Elastic1);
     d->Pic_setup->hide();

@@ -17,6 +17,7 @@
 #include "SetData.h"
 #include "frmImage.h"
 #include "frmQueryPrivate.h"
+#include "WindowFit.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -76,6 +77,14 @@ QPushButton* queryCommandButton(QWidget* parent, QHBoxLayout* row, const char* n
     return b;
 }
 
+QPushButton* queryCommandButton(tav::FoldingToolBar* bar, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, bar);
+    b->setObjectName(QString::fromLatin1(name));
+    bar->addItem(b);
+    return b;
+}
+
 void frmQuery::BuildResultArea(QWidget* area)
 {
     using namespace query_display;
@@ -86,19 +95,16 @@ void frmQuery::BuildResultArea(QWidget* area)
     area->setObjectName(QStringLiteral("C1Elastic1"));
     auto* bar = new QHBoxLayout;
     auto* functions = queryCommandButton(area, bar, "PushButton6", QStringLiteral("功能"));
-    auto* commands = new QWidget(area);
-    commands->setObjectName(QStringLiteral("frameCommand"));
+    // the commands take the width the window has and fold the rest behind their "»"
+    auto* commands = new tav::FoldingToolBar(area, QStringLiteral("frameCommand"));
     d->frameCommand = commands;
-    auto* row = new QHBoxLayout(commands);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* design = queryCommandButton(commands, row, "PushButton1", QStringLiteral("模版设计"));
-    auto* save = queryCommandButton(commands, row, "PushButton2", QStringLiteral("保存模版"));
-    auto* saveAs = queryCommandButton(commands, row, "PushButton3", QStringLiteral("另存模版"));
-    auto* remove = queryCommandButton(commands, row, "cmdDeleteMudel", QStringLiteral("删除模板"));
-    auto* chart = queryCommandButton(commands, row, "cmdChartMode", QStringLiteral("图表模式"));
-    auto* exportButton = queryCommandButton(commands, row, "PushButton10", QStringLiteral("导出"));
-    BuildReportViewCommands(commands, row);
-    row->addStretch();
+    auto* design = queryCommandButton(commands, "PushButton1", QStringLiteral("模版设计"));
+    auto* save = queryCommandButton(commands, "PushButton2", QStringLiteral("保存模版"));
+    auto* saveAs = queryCommandButton(commands, "PushButton3", QStringLiteral("另存模版"));
+    auto* remove = queryCommandButton(commands, "cmdDeleteMudel", QStringLiteral("删除模板"));
+    auto* chart = queryCommandButton(commands, "cmdChartMode", QStringLiteral("图表模式"));
+    auto* exportButton = queryCommandButton(commands, "PushButton10", QStringLiteral("导出"));
+    BuildReportViewCommands(commands);
     bar->addWidget(commands, 1);
     box->addLayout(bar);
 
@@ -146,6 +152,8 @@ void frmQuery::BuildResultArea(QWidget* area)
         d->txt_saveas->setFocus();
     });
     connect(saveAsOk, &QPushButton::clicked, this, [this] { SaveTemplateAs(d->txt_saveas->text()); });
+    // Enter in the name box saves, as the button beside it does
+    connect(d->txt_saveas, &QLineEdit::returnPressed, saveAsOk, &QPushButton::click);
     connect(saveAsExit, &QPushButton::clicked, this, [this] {
         d->Pic_saveas->hide();
         d->txt_saveas->clear();

@@ -108,11 +108,21 @@ void frmAdvanceConditon::ShowForm(QWidget* pForm, const QString& model_no)
 {
     d->pForm = pForm;
     d->modelNo = model_no;
-    if (!d->loaded) {
+    // Loaded at the first opening and again after the close box. A dialog opened before the report's
+    // first run has no fields to offer (they are recorded by that run): it asks again while it has
+    // none, since without a field no row can hold anything to keep.
+    if (!d->loaded || !d->fields || d->fields->count() == 0) {
         d->loaded = true;
         LoadConditionChoices();
     }
     tav::dialogs().exec(*this);
+}
+
+void frmAdvanceConditon::reject()
+{
+    // the close box (or Esc) unloads the dialog: no call-back, and the next opening starts anew
+    d->loaded = false;
+    QDialog::reject();
 }
 
 void frmAdvanceConditon::LoadConditionChoices()

@@ -19,8 +19,9 @@ public:
     ~frmAdvanceConditon() override;
 
     // Keeps the calling report window and its model number and shows the dialog modally; the lists
-    // are loaded at the first opening only.
+    // are loaded at the first opening, after the close box, and while they offer no field.
     Q_INVOKABLE void ShowForm(QWidget* pForm, const QString& model_no);
+    void reject() override;
 
     QString BuildAdvanceCondition() const;
     QString BuildChineseCondition() const;

@@ -3,6 +3,7 @@
 #include "frmQueryPrivate.h"
 
 #include "BoundText.h"
+#include "CommandKeys.h"
 #include "ConditionPanel.h"
 #include "ErrorState.h"
 #include "FormRegistry.h"
@@ -138,6 +139,8 @@ void frmQuery::Form_Load()
     ApplyDataRights();
     FillTemplateList();
     setWindowTitle(d->reportCaption);
+    // 查询 and 退出 have the keys of every window's toolbar
+    CommandKeys::Wire(this);
     d->costAllowed = SharedHelper().GetCostShowRight(d->reportModelNo);
     tav::Err::clear();
 }

@@ -24,6 +24,7 @@ class QPrinter;
 
 namespace tav {
 class BoundText;
+class FoldingToolBar;
 class Report;
 class ReportDisplayViewer;
 } // namespace tav
@@ -140,7 +141,7 @@ private:
     void ApplyDataRights();
     void Exit();
     void BuildResultArea(QWidget* area);
-    void BuildReportViewCommands(QWidget* frame, QHBoxLayout* row);
+    void BuildReportViewCommands(tav::FoldingToolBar* frame);
     void PlaceBelowReportTop(QWidget* frame);
     void BuildDefaultLayout(tav::Report& report);
     void ApplyFieldDictionaryTo(tav::Report& report);

@@ -21,11 +21,14 @@ class QPushButton;
 
 namespace tav {
 class BoundText;
+class FoldingToolBar;
 class ReportDisplayViewer;
 } // namespace tav
 
 // A command button of the report area under its fixed name, added to the row.
 QPushButton* queryCommandButton(QWidget* parent, QHBoxLayout* row, const char* name, const QString& text);
+// The same on a row of commands that folds what does not fit behind its "»".
+QPushButton* queryCommandButton(tav::FoldingToolBar* bar, const char* name, const QString& text);
 
 struct frmQuery::Private
 {
@@ -54,7 +57,7 @@ struct frmQuery::Private
     QLineEdit* txt_saveas = nullptr;
     QCheckBox* Check_contect_rao = nullptr; // on the settings panel
     QWidget* C1Elastic1 = nullptr;           // the report area the floating frames stand in
-    QWidget* frameCommand = nullptr;
+    tav::FoldingToolBar* frameCommand = nullptr;
     ColumnSettingsPanel* Pic_setup = nullptr;
     QPushButton* cmdshowdetail = nullptr;
     QPushButton* cmdchangecolor = nullptr;

@@ -6,6 +6,7 @@
 #include "BoundNumber.h"
 #include "BoundText.h"
 #include "CheckoutRules.h"
+#include "EntryBehaviour.h"
 #include "FormHelper.h"
 #include "Grid.h"
 #include "GridCells.h"
@@ -217,19 +218,20 @@ bool frmGoodsSaleAccount::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const bool enter = tav::isEnterKey(key);
     if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
         const int row = listAccount_->currentRow() + (key->key() == Qt::Key_Up ? -1 : 1);
         if (row >= 0 && row < listAccount_->model()->rowCount())
             listAccount_->setCurrentCell(row, std::max(listAccount_->currentColumn(), 0));
         return true;
     }
-    if (enter && key->modifiers() == Qt::ControlModifier) {
+    // the keypad's Enter as well: its own flag is no modifier the user holds
+    if (enter && tav::heldModifiers(key) == Qt::ControlModifier) {
         BookPayment();
         Save();
         return true;
     }
-    if (enter && watched == numdata_[1] && key->modifiers() == Qt::NoModifier) {
+    if (enter && watched == numdata_[1] && tav::heldModifiers(key) == Qt::NoModifier) {
         BookPayment();
         return true;
     }

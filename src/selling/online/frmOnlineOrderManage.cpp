@@ -9,6 +9,7 @@
 #include "DataSet.h"
 #include "ErrorState.h"
 #include "FieldFlowLayout.h"
+#include "CommandKeys.h"
 #include "FormHelper.h"
 #include "Grid.h"
 #include "GridHelper.h"
@@ -229,6 +230,8 @@ void frmOnlineOrderManage::Private::Form_Load()
     FormHelper& fh = SharedFormHelper();
     try {
         fh.FormatForm(q, false);
+        // 查询 and 退出 have the keys of every window's toolbar
+        CommandKeys::Wire(q);
         picCompareStock->setCaption(SharedHelper().GetWordChinese(q->objectName(), picCompareStock->objectName()));
         fh.SetControlCaptionStyle(picCompareStock, true);
         // The moves are offered to those who may make them; the server checks again.

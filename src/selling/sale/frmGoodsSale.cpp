@@ -554,10 +554,9 @@ void frmGoodsSale::OpenMemberPicker()
 
 void frmGoodsSale::OpenPointsRecharge()
 {
-    if (!SharedHelper().IsHasRightRun(QStringLiteral("frmVIPPointsRecharge"))) {
-        SharedHelper().ShowMessage(QStringLiteral("main.right.refuse"));
+    // the refusal is said by the rights check itself, once
+    if (!SharedHelper().IsHasRightRun(QStringLiteral("frmVIPPointsRecharge")))
         return;
-    }
     FormRegistry::instance().OpenShowForm(QStringLiteral("frmVIPPointsRecharge"), false,
                                           Q_ARG(tav::Grid*, listGrid_), Q_ARG(QString, Shop()));
 }

@@ -5,6 +5,7 @@
 #include "BoundLabel.h"
 #include "BoundNumber.h"
 #include "BoundText.h"
+#include "EntryBehaviour.h"
 #include "FormHelper.h"
 #include "Grid.h"
 #include "GridHelper.h"
@@ -179,7 +180,7 @@ bool frmGoodsSaleCash::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == number_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+        if (tav::isEnterKey(key) && tav::heldModifiers(key) == Qt::NoModifier) {
             VerifyCashNo(number_->text());
             focusNextChild();
             return true;

@@ -187,6 +187,8 @@ void frmGoodsWholesale::TellNoGoldPrice()
 void frmGoodsWholesale::AfterNew()
 {
     StockLineWindow::AfterNew();
+    // the customer is the clerk's to choose: the list's first is nobody's default (nor his discount)
+    LeaveUnchosen(tcbCust_);
     txtMetalPrc_->setValue(tav::Decimal(0));
     tab_->setCurrentIndex(0);
     LockComputedFields();

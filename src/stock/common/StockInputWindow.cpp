@@ -6,6 +6,7 @@
 #include "BoundLabel.h"
 #include "BoundNumber.h"
 #include "BoundText.h"
+#include "EntryBehaviour.h"
 #include "FormHelper.h"
 #include "Grid.h"
 #include "GridHelper.h"
@@ -89,6 +90,9 @@ StockInputWindow::StockInputWindow(const QString& formName, const QString& title
     for (const auto& [name, caption] : captions)
         buttons->addWidget(tav::BoundButton::create(this, name, QString::fromUtf8(caption)));
     buttons->addStretch();
+    auto* exit = tav::BoundButton::create(this, "cmdExit", QStringLiteral("退出"));
+    buttons->addWidget(exit);
+    connect(exit, &QAbstractButton::clicked, this, &QWidget::close);
     outer->addLayout(buttons);
 
     listGrid_ = new tav::Grid(this);
@@ -198,6 +202,15 @@ void StockInputWindow::Give(const tav::RecordSetPtr& rows)
 {
     if (target_.Accepts())
         HandOver(rows);
+}
+
+void StockInputWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && tav::heldModifiers(event) == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void StockInputWindow::closeEvent(QCloseEvent* event)

@@ -71,6 +71,8 @@ protected:
     void AskAmount(int stockManage);
 
     void closeEvent(QCloseEvent* event) override;
+    // Esc closes the picker, as its exit button does (a list or cell left open takes its Esc first).
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -1,5 +1,9 @@
 #include "frmSerNoFlow.h"
 
+#include "BoundButton.h"
+#include "BoundLabel.h"
+#include "BoundText.h"
+#include "EntryBehaviour.h"
 #include "ErrorState.h"
 #include "FormHelper.h"
 #include "FormRegistry.h"
@@ -7,8 +11,14 @@
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
+#include "HelperServices.h"
+#include "WindowFit.h"
 
+#include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QHash>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 frmSerNoFlow::frmSerNoFlow(QWidget* parent) : QWidget(parent)
@@ -17,6 +27,22 @@ frmSerNoFlow::frmSerNoFlow(QWidget* parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("条码流水"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
+    // Opened from the module tree the window has no serial yet: the user types one here (the main
+    // window's serial box and the piece record fill it in).
+    auto* askRow = new QHBoxLayout;
+    auto* label = new tav::BoundLabel(QStringLiteral("ser_no"), this);
+    txtSerNo_ = tav::createEntry<tav::BoundText>(this, "txt_ser_no", -1, QString());
+    txtSerNo_->setEnterMovesOn(false);
+    txtSerNo_->setMinimumWidth(tav::entryMinWidth(txtSerNo_));
+    label->setBuddy(txtSerNo_);
+    auto* query = tav::BoundButton::create(this, "cmdQuery", QStringLiteral("查询"));
+    askRow->addWidget(label);
+    askRow->addWidget(txtSerNo_);
+    askRow->addWidget(query);
+    askRow->addStretch();
+    layout->addLayout(askRow);
+    connect(query, &QAbstractButton::clicked, this, [this] { ShowTyped(); });
+    txtSerNo_->installEventFilter(this);
     listGrid_ = new tav::Grid(this);
     listGrid_->setObjectName(QStringLiteral("listGrid"));
     listGrid_->setCaption(QStringLiteral("SerNoFlow"));
@@ -39,6 +65,7 @@ void frmSerNoFlow::ShowForm(const QString& ser_no)
     // The tab follows the caption, which names the serial shown.
     SharedFormHelper().RemoveTab(this);
     setWindowTitle(gridCaption_ + QLatin1Char(':') + ser_no);
+    txtSerNo_->setText(ser_no.trimmed());
     FormRegistry::instance().Present(this);
     const tav::RecordSetPtr rows = SharedHelper().ExecuteQueryWithParamArray(
         QStringLiteral("sp_serNo_flow"), {QStringLiteral("ser_no"), ser_no.trimmed()});
@@ -75,6 +102,39 @@ void frmSerNoFlow::CountPieces()
     wgtColumn->setFooterFixed(true);
     qtyColumn->setFooterText(qtyColumn->format().format(tav::Decimal(qsizetype(weights.size()))));
     wgtColumn->setFooterText(wgtColumn->format().format(total));
+}
+
+void frmSerNoFlow::ShowTyped()
+{
+    const QString typed = txtSerNo_->text();
+    if (typed.trimmed().isEmpty()) {
+        HelperServices::SetFocus(txtSerNo_);
+        return;
+    }
+    ShowForm(typed);
+    HelperServices::SetFocus(txtSerNo_);
+}
+
+bool frmSerNoFlow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtSerNo_ && event->type() == QEvent::KeyPress
+        && tav::isEnterKey(static_cast<QKeyEvent*>(event))
+        && tav::heldModifiers(static_cast<QKeyEvent*>(event)) == Qt::NoModifier) {
+        ShowTyped();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmSerNoFlow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // a window without a serial asks for one
+    if (txtSerNo_->text().trimmed().isEmpty())
+        QTimer::singleShot(0, txtSerNo_, [box = txtSerNo_] {
+            if (box->isVisible() && box->text().trimmed().isEmpty())
+                HelperServices::SetFocus(box);
+        });
 }
 
 void frmSerNoFlow::OpenBill(int row)

@@ -2,13 +2,15 @@
 // The history of one serial number: every bill that moved or changed the piece, reversals included,
 // one row each, from the stock ledger. A double-click opens the row's bill in its own window. The
 // main window's serial box and the single-piece record call ShowForm(QString) by name on the one
-// window registered as "frmSerNoFlow".
+// window registered as "frmSerNoFlow"; opened from the module tree it asks for the serial in its
+// own box (Enter or 查询 shows its history).
 
 #include <QWidget>
 
 namespace tav {
+class BoundText;
 class Grid;
-}
+} // namespace tav
 
 class frmSerNoFlow : public QWidget
 {
@@ -25,8 +27,16 @@ public:
 
     tav::Grid* listGrid() const { return listGrid_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void CountPieces();
+    // The history of the serial typed into the window's box.
+    void ShowTyped();
+
+    tav::BoundText* txtSerNo_ = nullptr;
     tav::Grid* listGrid_ = nullptr;
     QString gridCaption_;
 };

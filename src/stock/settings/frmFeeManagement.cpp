@@ -84,7 +84,11 @@ bool frmFeeManagement::CheckSerNo()
         return false;
     SharedHelper().ShowMessage(QStringLiteral("goods.check.SerNo"), {ser});
     // back to the serial once the focus change that led here is over
-    QTimer::singleShot(0, KeyControl(), [field = KeyControl()] { HelperServices::SetFocus(field); });
+    backToSerial_ = true;
+    QTimer::singleShot(0, KeyControl(), [this, field = KeyControl()] {
+        HelperServices::SetFocus(field);
+        backToSerial_ = false;
+    });
     return true;
 }
 
@@ -120,7 +124,7 @@ bool frmFeeManagement::eventFilter(QObject* watched, QEvent* event)
         if (w && tav::isFieldFocusChange(w, static_cast<QFocusEvent*>(event))) {
             if (w == KeyControl())
                 CheckSerNo();
-            else if (w == Text(1))
+            else if (w == Text(1) && !backToSerial_)
                 CheckGoodsID();
         }
     }

@@ -31,4 +31,7 @@ protected:
 private:
     QString confirmedGoodsId_; // found in the catalogue while this record is entered
     QString storedGoodsId_;    // the goods id of the record shown when Edit began
+    // The focus is on its way back to the serial: the field it passed through on the way out was not
+    // left by the user and is not checked.
+    bool backToSerial_ = false;
 };

@@ -421,6 +421,15 @@ insert into tbSession (token_hash, empl_no, created_at, expires_at)
         QCOMPARE(w->Combo(1)->tag(), QStringLiteral("D0102"));
         QCOMPARE(w->Combo(0)->tag(), QStringLiteral("D01"));
         QCOMPARE(w->Text(1)->echoMode(), QLineEdit::Password);
+        // no role is given without choosing one (the list's first is the administrators'): the save asks
+        QCOMPARE(w->Combo(3)->tag() + w->Combo(3)->text(), QString());
+        QVERIFY(w->Combo(3)->rowCount() > 0);
+        QVERIFY(user::type(w->Text(2), QStringLiteral("窗口员工")));
+        QVERIFY(user::click(button(*w, "cmdsave")));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("main.mustInput.empty"),
+                                                                       {QStringLiteral("角色")})});
+        QVERIFY(w->Handler().IsNew());
+        rec->clear();
 
         // the department list offers only the departments of the chosen level
         QVERIFY(user::focus(w->Combo(2)));

@@ -6,6 +6,7 @@
 #include "ConfigFile.h"
 #include "DataAccessor.h"
 #include "MessageSeam.h"
+#include "PgConnection.h"
 #include "SetData.h"
 #include "SettingsRegistration.h"
 #include "TestDb.h"
@@ -14,6 +15,7 @@
 #include "frmUserLogin.h"
 #include "modMain.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -72,8 +74,9 @@ QLineEdit* cfgField(frmConfig& w, const char* name) { return w.findChild<QLineEd
 void cfgType(frmConfig& w, const char* name, const QString& text)
 {
     QLineEdit* field = cfgField(w, name);
-    // the backup server's fields are carried without being shown: they hold what the file brings
-    if (field->parentWidget()->objectName() == u"carried") {
+    // carried fields are not shown: they hold what the file brings (the backup server's until the file
+    // names one or its test fails)
+    if (!field->isVisibleTo(&w)) {
         field->setText(text);
         return;
     }
@@ -249,13 +252,20 @@ private slots:
         QTest::addColumn<bool>("passes");
         QTest::addColumn<QString>("message");
         const QString good = testdb::env().clientPassword;
+        // a failure says why in plain words on a line of its own; the message naming the missing
+        // database needs none
+        const QString why = cfgText(32002) + QStringLiteral("\n原因：");
         QTest::newRow("good login") << testdb::serverAddress() << good << db << true << cfgText(32001);
-        QTest::newRow("wrong password") << testdb::serverAddress() << "wrong" << db << false << cfgText(32002);
+        QTest::newRow("wrong password") << testdb::serverAddress() << "wrong" << db << false
+                                        << why + QStringLiteral("登录帐户或密码不正确。");
         QTest::newRow("unknown database") << testdb::serverAddress() << good << "no_such_db" << false
                                           << cfgText(32005, {"no_such_db"});
         QTest::newRow("empty name means the start-up's default") << testdb::serverAddress() << good << "" << false
                                                                  << cfgText(32005, {"Tavaro"});
-        QTest::newRow("closed port") << kClosedPort << good << db << false << cfgText(32002);
+        QTest::newRow("closed port") << kClosedPort << good << db << false
+                                     << why + QStringLiteral("服务器拒绝连接：这个地址的这个端口上没有数据库服务（服务器没有启动，或端口不对）。");
+        QTest::newRow("unknown host") << "no-such-host.invalid" << good << db << false
+                                      << why + QStringLiteral("找不到这个服务器地址（地址写错了，或网络不通）。");
     }
     void mainTest()
     {
@@ -275,6 +285,8 @@ private slots:
         QCOMPARE(cfgButtons(w), passes ? QStringLiteral("011") : QStringLiteral("100"));
         QCOMPARE(rec->texts(), QStringList{message});
         QCOMPARE(rec->shown.front().request.icon, tav::MsgIcon::Information);
+        QCOMPARE(rec->shown.front().request.title, SetData::MessageTitle().isEmpty() ? modMain::DefaultTitle()
+                                                                                      : SetData::MessageTitle());
         QCOMPARE(modMain::State().CfgServer, passes ? server : QStringLiteral("before"));
     }
 
@@ -297,6 +309,9 @@ private slots:
         QCOMPARE(outcome, modMain::StartOutcome::LoginCancelled);
         QCOMPARE(rec->dialogsShown, (QStringList{"frmConfig", "frmUserLogin"}));
         QCOMPARE(rec->texts(), (QStringList{cfgText(10001), cfgText(32001), cfgText(32003)}));
+        // no company name yet: the boxes carry the program's title, never an empty one
+        for (const auto& shown : rec->shown)
+            QCOMPARE(shown.request.title, modMain::DefaultTitle());
 
         const QHash<QString, QString> expected{{"Server", testdb::serverAddress()},
                                                {"UserID", testdb::env().clientUser},
@@ -321,7 +336,9 @@ private slots:
         modMain::Shutdown();
     }
 
-    // A backup server that cannot be reached stops the save after its message; nothing is written.
+    // A backup server that cannot be reached stops the save after its message, which names the field
+    // and says why in plain words; the field shows, so that it can be mended or emptied, and then the
+    // settings save.
     void unreachableBackupStopsSave()
     {
         writeGoodFile({{"DServer", QString::fromLatin1(kClosedPort)}});
@@ -337,11 +354,73 @@ private slots:
         QCOMPARE(rec->shown.size(), size_t(1));
         QCOMPARE(rec->shown.front().request.icon, tav::MsgIcon::Critical);
         QCOMPARE(rec->shown.front().request.title, modMain::DefaultTitle());
-        QVERIFY(rec->texts().front().startsWith(cfgText(32002) + u'\n'));
-        QVERIFY(rec->texts().front().size() > cfgText(32002).size() + 1); // the failure's own description
+        QCOMPARE(rec->texts().front(),
+                 cfgText(32002) + QStringLiteral("\n原因：服务器拒绝连接：这个地址的这个端口上没有数据库服务（服务器没有启动，或端口不对）。"));
         QVERIFY(w.isVisible());
         QCOMPARE(w.result(), int(QDialog::Rejected));
         QVERIFY(modMain::ReadConfigValue(path(), QStringLiteral("ImagePath")).isEmpty());
+        QLineEdit* backup = cfgField(w, "txtDServer");
+        QVERIFY(backup->isVisible());
+        QCOMPARE(w.focusWidget(), backup);
+
+        // the user empties the field he sees and saves
+        rec->clear();
+        QVERIFY(user::type(backup, QString()));
+        QVERIFY(user::press(Qt::Key_Backspace));
+        QCOMPARE(backup->text(), QString());
+        cfgClick(w, "cmdOK");
+        QCOMPARE(rec->texts(), QStringList{cfgText(32003)});
+        QVERIFY(!w.isVisible());
+        QCOMPARE(modMain::ReadConfigValue(path(), QStringLiteral("ImagePath")), QStringLiteral("/changed"));
+        QCOMPARE(modMain::ReadConfigValue(path(), QStringLiteral("DServer")), QString());
+    }
+
+    // The port has a field of its own beside the server, whose address is not masked: the file's
+    // "host,port" (or "host:port") shows in the two fields, and a save writes "host,port" again.
+    void serverAndPort_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("port");
+        QTest::newRow("comma") << "db1,6543" << "db1" << "6543";
+        QTest::newRow("colon") << "db1:6543" << "db1" << "6543";
+        QTest::newRow("no port") << "db1" << "db1" << "";
+        QTest::newRow("not a port") << "db1,abc" << "db1,abc" << "";
+    }
+    void serverAndPort()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, host);
+        QFETCH(QString, port);
+        QVERIFY(modMain::WriteConnectionFile(path(), {{"Server", stored}}));
+        tav::ScopedRecordingDialogs rec;
+        frmConfig w;
+        w.show();
+        QLineEdit* server = cfgField(w, "txtServer");
+        QCOMPARE(server->text(), host);
+        QCOMPARE(server->echoMode(), QLineEdit::Normal);
+        QCOMPARE(cfgField(w, "txtPort")->text(), port);
+    }
+    void portFieldSaves()
+    {
+        tav::ScopedRecordingDialogs rec;
+        frmConfig w;
+        w.show();
+        const tav::PgSettings cluster = tav::PgSettings::fromAddress(testdb::serverAddress(), {}, {}, {});
+        typeGoodLogin(w, db);
+        cfgType(w, "txtServer", cluster.host);
+        QVERIFY(user::type(cfgField(w, "txtPort"), QString::number(cluster.port)));
+        cfgClick(w, "cmdtest");
+        QCOMPARE(rec->texts(), QStringList{cfgText(32001)});
+        // a changed port asks for a new test, as a changed server does
+        QVERIFY(user::type(cfgField(w, "txtPort"), QStringLiteral("1")));
+        QCOMPARE(cfgButtons(w), QStringLiteral("100"));
+        QVERIFY(user::type(cfgField(w, "txtPort"), QString::number(cluster.port)));
+        cfgClick(w, "cmdtest");
+        cfgClick(w, "cmdOK");
+        QVERIFY(!w.isVisible());
+        QCOMPARE(modMain::ReadConfigValue(path(), QStringLiteral("Server")),
+                 cluster.host + u',' + QString::number(cluster.port));
     }
 
     // A file that cannot be written is reported; the dialog is not accepted, so nothing restarts.

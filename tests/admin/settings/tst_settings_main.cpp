@@ -3,6 +3,7 @@
 
 int runBalanceSetTests(int argc, char* argv[]);
 int runConfigTests(int argc, char* argv[]);
+int runConfigToolTests(int argc, char* argv[]);
 int runParameterTests(int argc, char* argv[]);
 
 int main(int argc, char* argv[])
@@ -11,5 +12,6 @@ int main(int argc, char* argv[])
     const int balance = runBalanceSetTests(argc, argv);
     const int config = runConfigTests(argc, argv);
     const int parameter = runParameterTests(argc, argv);
-    return balance || config || parameter ? 1 : 0;
+    const int tool = runConfigToolTests(argc, argv);
+    return balance || config || parameter || tool ? 1 : 0;
 }

@@ -10,14 +10,18 @@
 #include "FormHelper.h"
 #include "Grid.h"
 #include "GridModel.h"
+#include "Helper.h"
 #include "MessageSeam.h"
 #include "OperatorNo.h"
+#include "SearchBillRegistration.h"
 #include "SetData.h"
 #include "TestDb.h"
 #include "UserInput.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -128,6 +132,7 @@ private slots:
         QVERIFY(!testdb::login(QStringLiteral("TB1"), QStringLiteral("test1")).isEmpty());
         SetOperatorNo(QStringLiteral("TB1"));
         SetOperatorName(QStringLiteral("测试员甲"));
+        RegisterSearchBillWindow();
         tav::ScopedRecordingDialogs rec;
         TestWindow w;
         w.show(); // the user types the bills in
@@ -259,6 +264,92 @@ private slots:
         QVERIFY(!w.Text(2)->hasFocus());
         QVERIFY(w.Handler().IsNew());
         w.Handler().CancelBill();
+    }
+
+    // Every toolbar command has its key, shown in its tip: 查询 opens the bill search beside the
+    // window, 退出 closes it (refused while a bill is entered, as its button is).
+    void searchAndExitKeys()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto* w = new TestWindow;
+        QPointer<QWidget> guard(w);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        QApplication::setActiveWindow(w);
+        const std::pair<const char*, QKeySequence> keys[] = {{"cmdsearch", QKeySequence(Qt::CTRL | Qt::Key_F)},
+                                                             {"cmd_exit", QKeySequence(Qt::CTRL | Qt::Key_Q)}};
+        for (const auto& [name, key] : keys) {
+            auto* b = w->findChild<QAbstractButton*>(QString::fromLatin1(name));
+            QVERIFY2(b && b->toolTip().contains(key.toString(QKeySequence::NativeText)), name);
+        }
+        QVERIFY(user::focus(&*w, QStringLiteral("bill_no")));
+        QVERIFY(user::press(Qt::Key_F, Qt::ControlModifier));
+        QWidget* search = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == u"frmSearchBill" && top->isVisible())
+                search = top;
+        QVERIFY2(search, qPrintable(rec->texts().join(u'|')));
+        search->close();
+        QApplication::setActiveWindow(w);
+
+        click(*w, QStringLiteral("cmdadd"));
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        QVERIFY(w->isVisible());
+        QVERIFY(w->Handler().IsNew());
+        QCOMPARE(rec->texts().size(), 1); // the framework's refusal
+        w->Handler().CancelBill();
+        QVERIFY(user::focus(&*w, QStringLiteral("bill_no")));
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(guard.isNull());
+    }
+
+    // After New the focus is in the first field, so what the user types goes into the new bill, by
+    // the button and by its key alike.
+    void newPutsTheFocusInTheFirstField()
+    {
+        tav::ScopedRecordingDialogs rec;
+        TestWindow w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(user::focus(&w, QStringLiteral("bill_no")));
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        QVERIFY(w.Handler().IsNew());
+        QCOMPARE(user::focused(), static_cast<QWidget*>(w.Text(1)));
+        QVERIFY(user::typeHere(QStringLiteral("D010101")));
+        QCOMPARE(w.Text(1)->text(), QStringLiteral("D010101"));
+        w.Handler().CancelBill();
+        click(w, QStringLiteral("cmdadd"));
+        QCOMPARE(user::focused(), static_cast<QWidget*>(w.Text(1)));
+        w.Handler().CancelBill();
+    }
+
+    // The scan box follows the last header field in the Enter chain, under the caption of what it
+    // takes; the go-to box is no field of the bill and Enter never lands in it. A window without a
+    // grid has no grid buttons.
+    void scanBoxInTheEnterChain()
+    {
+        tav::ScopedRecordingDialogs rec;
+        bill::Plan plan = TestPlan();
+        plan.scan = true;
+        TestWindow w(plan);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        auto* label = w.findChild<QLabel*>(QStringLiteral("lblInput"));
+        QVERIFY(label && label->isVisible());
+        QCOMPARE(label->text(), SharedHelper().GetWordChinese(plan.formName, QStringLiteral("ser_no")));
+        click(w, QStringLiteral("cmdadd"));
+        QVERIFY(user::type(w.Text(2), QStringLiteral("备注")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(user::focused(), static_cast<QWidget*>(w.ScanBox()));
+        w.Handler().CancelBill();
+        QVERIFY(w.findChild<QAbstractButton*>(QStringLiteral("cmdDelRow")));
+
+        bill::Plan record = TestPlan();
+        record.grids.clear();
+        TestWindow noGrid(record);
+        QVERIFY(!noGrid.findChild<QAbstractButton*>(QStringLiteral("cmdDelRow")));
+        QVERIFY(!noGrid.findChild<QAbstractButton*>(QStringLiteral("cmdConfigGrid")));
     }
 
     void closeOutsideViewIsRefused_data()

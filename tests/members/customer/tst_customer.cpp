@@ -195,39 +195,42 @@ private slots:
 
     // ---- the range rules of the window ----
 
-    // A range typed after others: the later row loses the code that falls into an earlier range.
+    // A range typed after others: the later row that shares a code with an earlier range is named with
+    // that range, as an overlap.
     void rangeOnEntry_data()
     {
         QTest::addColumn<QList<cashticket::Range>>("rows");
         QTest::addColumn<int>("row");
-        QTest::addColumn<int>("emptied"); // 0 none, 1 begin, 2 end
+        QTest::addColumn<int>("earlier");
         const auto a = range(QStringLiteral("A010"), QStringLiteral("A020"));
-        QTest::newRow("begin inside") << QList{a, range("A015", "A030")} << 1 << 1;
-        QTest::newRow("end inside") << QList{a, range("A001", "A012")} << 1 << 2;
-        QTest::newRow("enclosing") << QList{a, range("A001", "A099")} << 1 << 2;
-        QTest::newRow("inside") << QList{a, range("A011", "A012")} << 1 << 1;
-        QTest::newRow("touching the end") << QList{a, range("A020", "A030")} << 1 << 1;
-        QTest::newRow("next to the end") << QList{a, range("A021", "A030")} << -1 << 0;
-        QTest::newRow("single code") << QList{a, range("A021", "A021")} << -1 << 0;
-        QTest::newRow("single code inside") << QList{a, range("A013", "A013")} << 1 << 1;
-        QTest::newRow("lower case inside") << QList{a, range("a015", "a016")} << 1 << 1;
-        QTest::newRow("other length") << QList{a, range("A0150", "A0160")} << -1 << 0;
-        QTest::newRow("earlier range changed") << QList{range("A001", "A050"), range("A030", "A040")} << 1 << 1;
+        QTest::newRow("begin inside") << QList{a, range("A015", "A030")} << 1 << 0;
+        QTest::newRow("end inside") << QList{a, range("A001", "A012")} << 1 << 0;
+        QTest::newRow("enclosing") << QList{a, range("A001", "A099")} << 1 << 0;
+        QTest::newRow("inside") << QList{a, range("A011", "A012")} << 1 << 0;
+        QTest::newRow("touching the end") << QList{a, range("A020", "A030")} << 1 << 0;
+        QTest::newRow("next to the end") << QList{a, range("A021", "A030")} << -1 << -1;
+        QTest::newRow("single code") << QList{a, range("A021", "A021")} << -1 << -1;
+        QTest::newRow("single code inside") << QList{a, range("A013", "A013")} << 1 << 0;
+        QTest::newRow("lower case inside") << QList{a, range("a015", "a016")} << 1 << 0;
+        QTest::newRow("other length") << QList{a, range("A0150", "A0160")} << -1 << -1;
+        QTest::newRow("earlier range changed") << QList{range("A001", "A050"), range("A030", "A040")} << 1 << 0;
         QTest::newRow("third row against the first")
-            << QList{a, range("B001", "B002"), range("A019", "A025")} << 2 << 1;
-        QTest::newRow("only a begin typed") << QList{a, range("A012", "")} << 1 << 1;
+            << QList{a, range("B001", "B002"), range("A019", "A025")} << 2 << 0;
+        QTest::newRow("only a begin typed") << QList{a, range("A012", "")} << 1 << 0;
     }
 
     void rangeOnEntry()
     {
         QFETCH(QList<cashticket::Range>, rows);
         QFETCH(int, row);
-        QFETCH(int, emptied);
+        QFETCH(int, earlier);
         const cashticket::Finding f = cashticket::FindOverlap(rows);
         QCOMPARE(f.row, row);
-        QCOMPARE(int(f.emptied), emptied);
-        if (row >= 0)
-            QCOMPARE(f.localMessage, 12007L);
+        QCOMPARE(f.otherRow, earlier);
+        if (row >= 0) {
+            QCOMPARE(f.messageKey, QStringLiteral("cashTicket.range.overlapInBill"));
+            QCOMPARE(f.messageArgs(), (QStringList{QString::number(row + 1), QString::number(earlier + 1)}));
+        }
     }
 
     // Save looks at every row that holds anything.
@@ -251,7 +254,7 @@ private slots:
         QTest::newRow("2099 into 2100") << QList{range("A010", "A020", "2099-12-01", "2100-01-31")} << -1 << QString();
         QTest::newRow("face value 0") << QList{range("A010", "A020", "2026-01-01", "2026-12-31", "0")} << 0
                                       << "cashTicket.value.zero";
-        QTest::newRow("enclosing") << QList{a, range("A001", "A099")} << 1 << "12007";
+        QTest::newRow("enclosing") << QList{a, range("A001", "A099")} << 1 << "cashTicket.range.overlapInBill";
     }
 
     void rangesOnSave()
@@ -262,7 +265,6 @@ private slots:
         const cashticket::Finding f = cashticket::CheckForSave(rows);
         QCOMPARE(f.row, row);
         QCOMPARE(f.localMessage ? QString::number(f.localMessage) : f.messageKey, message);
-        QCOMPARE(int(f.emptied), 0);
     }
 
     // ---- the server ----
@@ -305,6 +307,18 @@ private slots:
         QVERIFY2(shown.startsWith(u'!'), qPrintable(shown));
         QVERIFY2(saysKey(shown, key), qPrintable(shown));
         QCOMPARE(value("select count(*) from tbCashTicketManage"), before);
+    }
+
+    // A value the server cannot read is refused naming the field as the window captions it.
+    void serverNamesTheFieldItRefuses()
+    {
+        as(QStringLiteral("E4"));
+        Row reused = line(QStringLiteral("M010"), QStringLiteral("M020"));
+        reused[QStringLiteral("reused")] = QStringLiteral("2026/12/20");
+        const QString shown = saveBatch({reused}, QStringLiteral("D010102"));
+        QVERIFY2(saysKey(shown, QStringLiteral("main.number.invalid")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("可重复使用“2026/12/20”")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("reused")), qPrintable(shown));
     }
 
     // Two workstations saving overlapping batches at the same moment: one is stored, the other refused.
@@ -424,8 +438,9 @@ private slots:
     // ---- the windows ----
 
     // New presets the user's shop (locked) and his shops in the department grid; an overlapping range is
-    // emptied as it is typed; a save with a reversed row is refused with nothing stored; a good batch is
-    // numbered and checked; there is no uncheck button.
+    // named as an overlap as it is typed and keeps what was typed; 可重复使用 is a tick; a save with a
+    // reversed row is refused with nothing stored; a good batch is numbered and checked; there is no
+    // uncheck button.
     void batchWindow()
     {
         as(QStringLiteral("E1"));
@@ -449,11 +464,13 @@ private slots:
         };
         typeRow(0, "V100", "V199");
         QVERIFY(rec->texts().isEmpty());
+        // each code typed into an overlap is told so; the other cells of the row say nothing
         typeRow(1, "V150", "V250");
-        QCOMPARE(rec->texts().size(), 1);
-        QVERIFY2(rec->texts().first().contains(QStringLiteral("现金券编码位数不一致")), qPrintable(rec->texts().first()));
-        QCOMPARE(cell(g, 1, "cash_id_begin"), QString());
+        QCOMPARE(rec->texts(), QStringList(2, QStringLiteral("第2行的现金券编码段与第1行重叠！")));
+        QCOMPARE(cell(g, 1, "cash_id_begin"), QStringLiteral("V150"));
         QCOMPARE(cell(g, 1, "cash_id_end"), QStringLiteral("V250"));
+        // the first range's coupons may be used again: a click ticks it
+        QVERIFY(user::clickCell(g, 0, QStringLiteral("reused")));
 
         rec->clear();
         QVERIFY(user::editCell(g, 1, QStringLiteral("cash_id_begin"), QStringLiteral("V260"))); // end below begin
@@ -468,9 +485,9 @@ private slots:
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'\n')));
         const QString bill = w.KeyControl()->text().trimmed();
         QVERIFY2(bill.startsWith(QStringLiteral("XJQ")), qPrintable(bill));
-        QCOMPARE(value("select string_agg(cash_id_begin || '-' || cash_id_end, ',' order by seq_no) "
+        QCOMPARE(value("select string_agg(cash_id_begin || '-' || cash_id_end || ':' || reused, ',' order by seq_no) "
                        "from tbCashTicketManage_dtl where bill_no = $1", {bill}),
-                 QStringLiteral("V100-V199,V200-V250"));
+                 QStringLiteral("V100-V199:-1,V200-V250:0"));
         QCOMPARE(value("select count(*) from tbCashTicketManage_dept where bill_no = $1 and selected <> 0", {bill}),
                  QStringLiteral("3"));
         press(w, "cmdcheck");
@@ -519,7 +536,16 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         frmCustomer w;
         showWindow(w);
-        press(w, "cmdadd");
+        // a record without lines shows no grid buttons
+        QVERIFY(!w.findChild<QAbstractButton*>(QStringLiteral("cmdDelRow")));
+        QVERIFY(!w.findChild<QAbstractButton*>(QStringLiteral("cmdConfigGrid")));
+        // New by its key puts the focus in the first field: what the user types lands there
+        QVERIFY(user::focus(&w, QStringLiteral("bill_no")));
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        QVERIFY(w.Handler().IsNew());
+        QCOMPARE(user::focused(), static_cast<QWidget*>(w.Text(1)));
+        QVERIFY(user::typeHere(QStringLiteral("KH-01")));
+        QCOMPARE(w.Text(1)->text(), QStringLiteral("KH-01"));
         QCOMPARE(w.Combo(1)->tag(), QStringLiteral("D010102"));
         QCOMPARE(w.Text(5)->index(), 6); // mobile_phone is txtData(6): there is no txtData(4)
         QVERIFY(user::type(w.Text(2), QStringLiteral("窗口客户")));
@@ -528,7 +554,7 @@ private slots:
         const QString no = w.KeyControl()->text().trimmed();
         QVERIFY2(no.startsWith(u'C') && no.size() == 6, qPrintable(no));
         QCOMPARE(value("select dept_no || ' ' || wholesale_discount::text from tbcustomer where cust_no = $1", {no}),
-                 QStringLiteral("D010102 0.000000"));
+                 QStringLiteral("D010102 1.000000"));
         // a shop clerk's one shop is all Edit offers
         press(w, "cmdedit");
         QCOMPARE(w.Combo(1)->rowCount(), 1);

@@ -295,6 +295,9 @@ private slots:
         QTest::newRow("an open band overlaps a later one")
             << QList<Row>{band("G01", "100", "0"), band("G01", "5000", "6000")} << okRules << "D010102"
             << "vipGrade.band.overlap";
+        QTest::newRow("bands of two grades share points")
+            << QList<Row>{band("G01", "1000", "4999"), band("G02", "4000", "99999")} << okRules << "D010102"
+            << "vipGrade.band.overlap";
         QTest::newRow("bands touch at one point")
             << QList<Row>{band("G01", "0", "1000"), band("G01", "1000", "2000")} << okRules << "D010102"
             << "vipGrade.band.overlap";
@@ -329,12 +332,12 @@ private slots:
                  QStringLiteral("0"));
     }
 
-    // Bands of different grades may share points, and bands of one grade may follow each other.
+    // Bands follow each other, of one grade or of several: a member's points name one grade.
     void acceptedBands()
     {
         as(QStringLiteral("E4"));
         const QString bill =
-            saveGrade({band("G01", "0", "999"), band("G02", "0", "999"), band("G01", "1000", "0")},
+            saveGrade({band("G01", "0", "999"), band("G02", "1000", "4999"), band("G01", "5000", "0")},
                       {rule("", "", "", "", "", "10")}, "D010102");
         QVERIFY2(!bill.startsWith(u'!'), qPrintable(bill));
         QCOMPARE(
@@ -343,7 +346,7 @@ private slots:
                     "select string_agg(vip_level_no || ':' || start_point::int || '-' || end_point::int, ',' "
                     "order by seq_no) from tbVipRule where bill_no = $1"),
                 {bill}),
-            QStringLiteral("G01:0-999,G02:0-999,G01:1000-0"));
+            QStringLiteral("G01:0-999,G02:1000-4999,G01:5000-0"));
         QCOMPARE(call(QStringLiteral("sp_VipGrade_oprt"),
                       {"operatemode", "DELE", "keyvalue", bill, "operator", "E4"}),
                  QString());
@@ -534,6 +537,47 @@ private slots:
         QVERIFY(w.Handler().IsUpdate());
         QVERIFY(!w.Combo(0)->isEnabled());
         press(w, "cmdcancel");
+        w.close();
+    }
+
+    // Bands that share points, of two grades, are refused at the save with one message naming both; once
+    // they follow each other the bill is saved.
+    void gradeWindowRefusesOverlappingBands()
+    {
+        as(QStringLiteral("E4"));
+        tav::ScopedRecordingDialogs rec;
+        frmVipGrade w;
+        showWindow(w);
+        press(w, "cmdadd");
+        press(w, "cmdAllSelect");
+        tav::Grid* bands = w.ListProd();
+        const char* levels[] = {"G01", "G02"};
+        const char* starts[] = {"1000", "4000"};
+        const char* ends[] = {"4999", "99999"};
+        for (int r = 0; r < 2; ++r) {
+            typeCell(bands, r, "vip_level_name", QString::fromLatin1(levels[r]));
+            typeCell(bands, r, "start_point", QString::fromLatin1(starts[r]));
+            typeCell(bands, r, "end_point", QString::fromLatin1(ends[r]));
+        }
+        QVERIFY(user::clickTab(&w, QStringLiteral("SSTab1"), QStringLiteral("积分规则")));
+        typeCell(w.ListMark(), 0, "point_rate", QStringLiteral("10"));
+        const QString before = value(QStringLiteral("select count(*) from tbVipGrade"));
+        rec->clear();
+        press(w, "cmdsave");
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral(
+                                   "第2行的积分段4000-99999与第1行的积分段1000-4999重叠，一个积分只能属于一个会员等级！")});
+        QVERIFY(w.Handler().IsNew());
+        QCOMPARE(value(QStringLiteral("select count(*) from tbVipGrade")), before);
+
+        QVERIFY(user::clickTab(&w, QStringLiteral("SSTab1"), QStringLiteral("会员等级")));
+        typeCell(bands, 1, "start_point", QStringLiteral("5000"));
+        rec->clear();
+        press(w, "cmdsave");
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'\n')));
+        QCOMPARE(value(QStringLiteral("select string_agg(vip_level_no || ':' || start_point::int || '-' || "
+                                      "end_point::int, ',' order by seq_no) from tbVipRule where bill_no = $1"),
+                       {w.KeyControl()->text().trimmed()}),
+                 QStringLiteral("G01:1000-4999,G02:5000-99999"));
         w.close();
     }
 

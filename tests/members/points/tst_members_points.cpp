@@ -24,6 +24,7 @@
 #include "frmVipExchangeGift.h"
 
 #include <QAbstractButton>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -577,6 +578,20 @@ private slots:
         QVERIFY(window && window->isVisible());
         QVERIFY(window->Handler().isView());
         window->close();
+
+        // without the run right on the recharge window: its refusal, once, and no window
+        QVERIFY(testdb::superExec(db, QStringLiteral("update tbRoleRight set allow_run = 0 where model_no = "
+                                                     "'frmVIPPointsRecharge' and role_no = 'ADMIN'")).ok);
+        const auto restore = qScopeGuard([this] {
+            testdb::superExec(db, QStringLiteral("update tbRoleRight set allow_run = -1 where model_no = "
+                                                 "'frmVIPPointsRecharge' and role_no = 'ADMIN'"));
+        });
+        (*boxes)->clear();
+        press("Cmdviprecharge");
+        QCOMPARE((*boxes)->texts(), QStringList{SharedHelper().GetMessage(QStringLiteral("main.right.refuse"))});
+        QVERIFY(!FormRegistry::instance().Window(QStringLiteral("frmVIPPointsRecharge"))->isVisible());
+        (*boxes)->replies.push_back(tav::MsgReply::Yes);
+        press("cmdCancel");
         sale->close();
     }
 

@@ -39,6 +39,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -398,8 +399,11 @@ private slots:
         QVERIFY(!picker->Caller());
         QVERIFY(user::doubleClickCell(picker->ResultList(), row, QStringLiteral("vip_no")));
         QVERIFY(picker->isVisible());
-        picker->close();
+        // closed by its exit button
+        QPointer<QWidget> open = picker;
+        QVERIFY(user::click(picker, QStringLiteral("cmdExit")));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(open.isNull());
     }
 
     // The point adjustment takes a member from the picker: the same row double-clicked twice is one
@@ -429,8 +433,12 @@ private slots:
         QVERIFY2(rec->texts().first().contains(QStringLiteral("V1")), qPrintable(rec->texts().first()));
         QCOMPARE(w.listGrid()->model()->dataRowCount(), 1);
         QCOMPARE(user::cellText(w.listGrid(), 0, QStringLiteral("vip_name")), QStringLiteral("张三"));
-        picker->close();
+        // closed by Esc where the user types
+        QPointer<QWidget> open = picker;
+        QVERIFY(user::focus(picker->Text(0)));
+        QVERIFY(user::press(Qt::Key_Escape));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(open.isNull());
         rec->replies.push_back(tav::MsgReply::Yes);
         QVERIFY(user::click(&w, QStringLiteral("cmdcancel")));
     }
@@ -588,9 +596,40 @@ private slots:
         QCOMPARE(value("select format('%s %s', vip_name, dept_no) from tbVIP where vip_no = $1", {cardNo}),
                  QStringLiteral("窗口会员 D010102"));
         QCOMPARE(w.listGrid()->model()->text(0, w.listGrid()->columnIndex(u"points_type_no")), QStringLiteral("99"));
+        // 有效期至 and the birthday left empty stay empty: the card does not expire, the member has no
+        // birthday today
+        QCOMPARE(value("select format('%s %s', coalesce(end_date::text, '-'), coalesce(birthday::text, '-')) "
+                       "from tbVIP where vip_no = $1", {cardNo}),
+                 QStringLiteral("- -"));
+        for (int i = 0; w.Date(i); ++i)
+            if (w.Date(i)->dataField() != u"begin_date")
+                QVERIFY2(w.Date(i)->text().trimmed().isEmpty(), qPrintable(w.Date(i)->dataField()));
         QVERIFY(user::click(&w, QStringLiteral("cmdedit")));
         QVERIFY(!w.listGrid()->allowUpdate());
         QVERIFY(user::click(&w, QStringLiteral("cmdcancel")));
+
+        // approved, the card without an end is taken by a sale of today
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(&w, QStringLiteral("cmdcheck")));
+        QCOMPARE(value("select check_status from tbVIP where vip_no = $1", {cardNo}), QStringLiteral("1"));
+        // who checked it and when, under 单据信息：, and so again when the card is shown anew
+        const auto shown = [&w](const char* name) {
+            return qobject_cast<tav::BoundText*>(user::find(&w, QString::fromLatin1(name)))->text().trimmed();
+        };
+        QCOMPARE(shown("txtcheck_man") + u' ' + shown("txtcheck_man_name"), QStringLiteral("CA CA"));
+        auto* checkedOn = qobject_cast<tav::BoundDate*>(user::find(&w, QStringLiteral("txtdate"), 1));
+        QCOMPARE(checkedOn->value().value_or(QDateTime()).date(), QDate::currentDate());
+        QVERIFY(user::type(&w, QStringLiteral("bill_no"), cardNo));
+        QVERIFY(user::click(&w, QStringLiteral("redirect")));
+        QCOMPARE(shown("txtcreate_man_name") + u'/' + shown("txtcheck_man_name"), QStringLiteral("店员甲/店员甲"));
+        QCOMPARE(checkedOn->value().value_or(QDateTime()).date(), QDate::currentDate());
+        as(QStringLiteral("ADMIN"));
+        QVERIFY(testdb::superScript(
+            db, QStringLiteral("set role tavaro_owner; insert into tbGoodsSale (bill_no, bill_date, dept_no, vip_no) "
+                               "values ('XSVNOEND', localtimestamp(0), 'D010101', '%1');")
+                    .arg(cardNo)));
+        QVERIFY(call(QStringLiteral("SP_GoodsSale_CHECK"), {"operator", "ADMIN", "keyvalue", "XSVNOEND", "check_value", 1})
+                != QLatin1String("goodsSale.vip.invalid"));
     }
 
     // ---- text messages ----

@@ -6,9 +6,12 @@
 #include "BoundText.h"
 #include "EntryBehaviour.h"
 
+#include <QDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <memory>
 
 using namespace tav;
 
@@ -122,6 +125,46 @@ private slots:
         const int key = modifiers == Qt::KeypadModifier ? Qt::Key_Enter : Qt::Key_Return;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(focusName(), focusAfter);
+    }
+
+    // Enter on a focused push button presses it, once, in a window and in a dialog alike, by either
+    // Enter key; Ctrl+Enter is not a press.
+    void enterPressesAFocusedButton_data()
+    {
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("presses");
+        QTest::newRow("window, Enter") << false << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
+        QTest::newRow("window, keypad Enter") << false << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+        QTest::newRow("window, Ctrl+Enter") << false << int(Qt::Key_Return) << int(Qt::ControlModifier) << 0;
+        QTest::newRow("dialog, Enter") << true << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
+        QTest::newRow("dialog, keypad Enter") << true << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+    }
+
+    void enterPressesAFocusedButton()
+    {
+        QFETCH(bool, dialog);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, presses);
+        std::unique_ptr<QWidget> window(dialog ? new QDialog : new QWidget(nullptr, Qt::Tool));
+        auto* layout = new QVBoxLayout(window.get());
+        auto* field = new BoundText;
+        auto* preview = new QPushButton(QStringLiteral("预览"));
+        auto* print = new QPushButton(QStringLiteral("打印"));
+        for (QWidget* w : {static_cast<QWidget*>(field), static_cast<QWidget*>(preview), static_cast<QWidget*>(print)})
+            layout->addWidget(w);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QSignalSpy previewed(preview, &QAbstractButton::clicked);
+        QSignalSpy printed(print, &QAbstractButton::clicked);
+        preview->setFocus(Qt::TabFocusReason);
+        QVERIFY(preview->hasFocus());
+        QTest::keyClick(preview, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(previewed.count(), presses);
+        QCOMPARE(printed.count(), 0);
     }
 
     void ctrlEnterBreaksTheLineOfAMemoOnly()

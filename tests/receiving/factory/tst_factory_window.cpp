@@ -28,6 +28,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTabWidget>
+#include <QLabel>
 #include <QTest>
 
 namespace {
@@ -313,6 +314,32 @@ private slots:
     }
 
     // Pieces scanned into a send-to-factory bill, then loaded back into a back-from-factory bill.
+    // The scan box follows 备注, the last header field: Enter there lands in it, and a serial typed
+    // and entered is taken as a line. Each scan box carries the caption of what it takes.
+    void scanBoxReachedByEnter()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto out = opened<frmGoodsOutFactory>();
+        auto captionOf = [](BillWindow& w) {
+            auto* label = w.findChild<QLabel*>(QStringLiteral("lblInput"));
+            return label && label->isVisible() ? label->text() : QString();
+        };
+        QCOMPARE(captionOf(*out), SharedHelper().GetWordChinese(QStringLiteral("frmGoodsOutFactory"), QStringLiteral("ser_no")));
+        click(*out, "cmdadd");
+        QVERIFY(user::type(out->Text(1), QStringLiteral("改圈口")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(user::focused(), static_cast<QWidget*>(out->ScanBox()));
+        QVERIFY(user::typeHere(QStringLiteral("SL00000002")));
+        QVERIFY(user::press(Qt::Key_Return));
+        tav::Grid* g = out->listGrid();
+        QCOMPARE(g->model()->text(0, g->columnIndex(QStringLiteral("ser_no"))).trimmed(), QStringLiteral("SL00000002"));
+        QCOMPARE(user::focused(), static_cast<QWidget*>(out->ScanBox()));
+        cancel(*out, *rec);
+
+        auto back = opened<frmGoodsReturnFactory>();
+        QCOMPARE(captionOf(*back), QStringLiteral("发厂单号"));
+    }
+
     void toTheFactoryAndBack()
     {
         tav::ScopedRecordingDialogs rec;

@@ -2,6 +2,7 @@
 // id through the grid, saved and checked into stock; the save's refusals (line checks, duplicate
 // serials, the open import window); copies, workbook import, settlement and uncheck guards.
 #include "BoundCombo.h"
+#include "BoundText.h"
 #include "ControlTree.h"
 #include "GoodsInLines.h"
 #include "GoodsInRegistration.h"
@@ -140,6 +141,44 @@ private slots:
     }
 
     void init() { as(QStringLiteral("E0010")); }
+
+    // Cancel of a new receipt gives up its lines: with no receipt stored the window is empty (no number,
+    // no line, nothing to edit or print); once one is, the receipt shown before comes back.
+    void cancelOfANewReceipt()
+    {
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tbGoodsIn")), QStringLiteral("0"));
+        tav::ScopedRecordingDialogs rec;
+        auto w = newReceipt();
+        const auto key = [&w] { return w->KeyControl()->text().trimmed(); };
+        const auto goodsIds = [&w] {
+            QStringList ids;
+            for (int r = 0; r < w->listGrid()->rowCount(); ++r)
+                if (const QString id = w->listGrid()->model()->text(r, col(*w, "goods_id")).trimmed(); !id.isEmpty())
+                    ids << id;
+            return ids;
+        };
+        type(*w, 0, "goods_id", QStringLiteral("AGR001"));
+        cancel(*w, *rec);
+        QCOMPARE(key(), QString());
+        QCOMPARE(goodsIds(), QStringList());
+        for (const char* button : {"cmdedit", "cmddele", "cmdprint", "cmdcheck"})
+            QVERIFY2(!w->Button(button)->isEnabled(), button);
+
+        click(*w, "cmdadd");
+        type(*w, 0, "goods_id", QStringLiteral("AGR001"));
+        type(*w, 0, "qty", QStringLiteral("2"));
+        rec->clear();
+        QVERIFY2(save(*w), qPrintable(rec->texts().join(u'|')));
+        const QString stored = key();
+        QVERIFY(stored.startsWith(u"RK"));
+        click(*w, "cmdadd");
+        type(*w, 0, "goods_id", QStringLiteral("AUR001"));
+        type(*w, 1, "goods_id", QStringLiteral("AUN001"));
+        cancel(*w, *rec);
+        QCOMPARE(key(), stored);
+        QCOMPARE(goodsIds(), QStringList{QStringLiteral("AGR001")});
+        QVERIFY(w->Button("cmdedit")->isEnabled());
+    }
 
     // The head office's clerk opens the receipt from the module tree; a shop assistant may not.
     void opensFromModuleTreeByRole()

@@ -244,7 +244,16 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         auto w = window();
         auto* grid = w->findChild<tav::Grid*>(QStringLiteral("ListGrid"));
-        click(*w, "cmdadd");
+        // New by its key, as in every window with a toolbar
+        QVERIFY(user::focus(text(*w, 3))); // the query frame's field, open in VIEW
+        // 查询's key is the toolbar's (which hides and shows the query frame), not the frame's own button's
+        auto* queryFrame = w->findChild<tav::BoundContainer*>(QStringLiteral("frameMain"));
+        QVERIFY(user::press(Qt::Key_F, Qt::ControlModifier));
+        QVERIFY(!queryFrame->isVisible());
+        QVERIFY(user::press(Qt::Key_F, Qt::ControlModifier));
+        QVERIFY(queryFrame->isVisible());
+        QVERIFY(user::focus(text(*w, 3)));
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
         QVERIFY(w->Handler().IsNew());
         QCOMPARE(ids(grid), QStringList());
         QCOMPARE(text(*w, 3)->text(), QString()); // New empties the query frame too
@@ -277,7 +286,7 @@ private slots:
         QCOMPARE(ids(grid), (QStringList{QStringLiteral("ZQ100"), QStringLiteral("ZQ101")}));
         QCOMPARE(grid->model()->text(1, grid->columnIndex(u"seq_no")), QStringLiteral("2"));
 
-        click(*w, "cmdsave");
+        QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         QVERIFY(w->findChild<tav::BoundContainer*>(QStringLiteral("frameMain"))->isEnabled());
         QCOMPARE(scalar(QStringLiteral("select string_agg(goods_id || ':' || goods_name || ':' || sale_kind_no || ':' "

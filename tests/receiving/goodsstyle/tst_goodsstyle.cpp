@@ -195,7 +195,7 @@ private slots:
                {{"supplier_name", QStringLiteral("C00004")}, {"supplier_style_no", QStringLiteral("JY-N0001")}});
         s.line("listSupplier", QStringLiteral("supplier_no"),
                {{"supplier_name", QStringLiteral("C00005")}, {"supplier_style_no", QStringLiteral("ZS-N0002")}});
-        s.click("cmdsave");
+        QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier)); // saved by its key, from the line just typed
         QVERIFY2(s.w.Handler().isView(), qPrintable(rec->texts().join(u'|')));
 
         QCOMPARE(count(QStringLiteral("select count(*) from tbGoodsStyle where style_no = 'KS-NEW-01' and goods_id = 'DIAR01' "

@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QKeySequence>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -166,7 +167,10 @@ private slots:
         QVERIFY(user::click(button(w, "PushButton3"))); // e1 removed
         QCOMPARE(column(grid, "kind_no"), (QStringList{"e3", "e2", "e4", "zzHid", "zzFlat"}));
 
-        QVERIFY(user::click(button(w, "cmdsave")));
+        // saved by the key every window with a toolbar has, from the grid the user works in
+        QVERIFY(button(w, "cmdsave")->toolTip().contains(QKeySequence(Qt::CTRL | Qt::Key_S).toString(QKeySequence::NativeText)));
+        QVERIFY(user::clickCell(grid, 0, QStringLiteral("kind_no")));
+        QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
         QVERIFY2(w.Handler().isView(), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(scalar(QStringLiteral("select string_agg(kind_no || ':' || seq_no || ':' || visible || ':' || is_type, ' ' "
                                        "order by seq_no) from tbKind_dtl where type_no = 'zzA'")),

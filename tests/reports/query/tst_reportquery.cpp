@@ -505,7 +505,7 @@ private slots:
                                                      "goods_type_no", "metal_no", "advanceCondition"};
         QTest::newRow("letter case after the prefix") << "rpt_GOODSSTOCKSUM"
                                          << QStringList{"dept_level1", "dept_level", "dept_no", "goods_type_no",
-                                                        "metal_no", "kind_no"};
+                                                        "metal_no", "kind_no", "advanceCondition"};
         QTest::newRow("not a report function") << "sp_query_right" << QStringList{};
         QTest::newRow("prefix in capitals") << "RPT_GoodsStock" << QStringList{};
         QTest::newRow("no such function") << "rpt_Missing" << QStringList{};
@@ -539,7 +539,7 @@ private slots:
         QCOMPARE(report(QStringLiteral("rpt_GoodsStockSum"), other)->count(), 0);
         for (const char* proc : {"rpt_GoodsStock", "rpt_GoodsStockSum"}) {
             const tav::RecordSetPtr own = report(QString::fromLatin1(proc), {});
-            QVERIFY(own && own->count() > 0);
+            QVERIFY2(own && own->count() > 0, proc);
             QCOMPARE(distinct(own, "dept_no"), QSet<QString>{QStringLiteral("D020101")});
             for (int r = 0; r < own->count(); ++r)
                 QVERIFY(own->value(r, QStringLiteral("cost")).isNull());
@@ -1248,10 +1248,14 @@ insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, gra
         query(*w);
         QVERIFY(user::click(w.get(), QStringLiteral("PushButton2")));
         QCOMPARE(rec->texts().last(), S("默认格式不需要保存！"));
-        const auto saveAs = [&w](const QString& name) {
+        // saved by its button, or by Enter in the name box
+        const auto saveAs = [&w](const QString& name, bool byEnter = false) {
             QVERIFY(user::click(w.get(), QStringLiteral("PushButton3")));
             QVERIFY(user::type(w.get(), QStringLiteral("txt_saveas"), name));
-            QVERIFY(user::click(w.get(), QStringLiteral("cmd_saveas_true")));
+            if (byEnter)
+                QVERIFY(user::press(Qt::Key_Return));
+            else
+                QVERIFY(user::click(w.get(), QStringLiteral("cmd_saveas_true")));
         };
         for (const QString& bad : {QStringLiteral("a/b"), QStringLiteral("..\\x"), QStringLiteral(".."), QStringLiteral("  "),
                                    S("默认格式-不推荐")}) {
@@ -1261,7 +1265,7 @@ insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, gra
         }
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{});
         rec->clear();
-        saveAs(S(" 乙 "));
+        saveAs(S(" 乙 "), true);
         QCOMPARE(rec->texts(), QStringList{S("保存成功！")});
         QVERIFY(QFile::exists(folder.filePath(S("RT4-乙.grf"))));
         QCOMPARE(w->templateNameBox()->text(), S("乙"));
@@ -1428,6 +1432,47 @@ insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, gra
         dialog.ShowForm(w.get(), QStringLiteral("RT4"));
         QCOMPARE(w->chineseConditionBox()->text(), QString());
         QCOMPARE(w->advanceConditionBox()->text(), QString());
+    }
+
+    // The dialog opened before the report's first run has no fields to offer; after its close box and
+    // a run it offers the recorded fields. 库存汇总 offers advanced conditions as 库存明细 does.
+    void advanceConditionListsAfterTheCloseBox_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("proc");
+        QTest::addColumn<QString>("field"); // one field the run records
+        QTest::newRow("库存明细") << "R01" << "rpt_GoodsStock" << "goods_name";
+        QTest::newRow("库存汇总") << "R02" << "rpt_GoodsStockSum" << "label_amt";
+    }
+    void advanceConditionListsAfterTheCloseBox()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, proc);
+        QFETCH(QString, field);
+        testdb::superExec(db, QStringLiteral("delete from tbQuery_Fields where model_no = $1"), {model});
+        tav::ScopedRecordingDialogs rec;
+        as(QStringLiteral("E0010"));
+        const auto w = window(model, proc);
+        int offered = -1;
+        // what the field list offers, then the dialog closed by its close box
+        const auto look = [&] {
+            rec->dialogActions.push_back([&offered, field](QDialog& d) {
+                auto* dialog = qobject_cast<frmAdvanceConditon*>(&d);
+                QVERIFY(dialog);
+                offered = dialog->FieldBox(0)->findData(field);
+                QVERIFY(d.close());
+            });
+            QVERIFY(user::click(w.get(), QStringLiteral("cmdAdvanceCondition")));
+            QVERIFY(rec->dialogActions.empty());
+        };
+        look();
+        QCOMPARE(offered, -1); // nothing recorded yet
+        // run by 查询's key, the one every window's toolbar gives it
+        QVERIFY(user::focus(w->chineseConditionBox()));
+        QVERIFY(user::press(Qt::Key_F, Qt::ControlModifier));
+        QVERIFY2(w->resultRS(), qPrintable(rec->texts().join(u'|')));
+        look();
+        QVERIFY2(offered > 0, qPrintable(field));
     }
 
     // At the server: a condition document finds the rows a hand-written query finds, refuses what is

@@ -554,14 +554,14 @@ private slots:
             QCOMPARE((*boxes)->texts(), QStringList{SharedHelper().GetLocalMessage(12001)});
             QCOMPARE(amount(d, 1), D("600")); // nothing booked
             QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 1), QStringLiteral("400")));
-            QVERIFY(user::press(Qt::Key_Return));
+            QVERIFY(user::press(Qt::Key_Enter, Qt::KeypadModifier)); // the keypad's Enter books as Enter does
             auto* booked = static_cast<tav::Grid*>(user::find(&d, QStringLiteral("listGrid")));
             QCOMPARE(booked->model()->number(0, booked->columnIndex(u"amt")), std::optional<Decimal>(D("400")));
             QCOMPARE(booked->model()->number(0, booked->columnIndex(u"used_point")), std::optional<Decimal>(D("800")));
             QCOMPARE(amount(d, 1), D("600"));
             QVERIFY(user::press(Qt::Key_Up)); // the card pays the rest
             QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 1), QStringLiteral("600")));
-            QVERIFY(user::press(Qt::Key_Return, Qt::ControlModifier)); // books and saves
+            QVERIFY(user::press(Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier)); // books and saves
             QVERIFY(!d.isVisible());
         });
         QCOMPARE(bookings(bill), QStringLiteral("0104 400.00 800.00; 0102 600.00 0.00"));

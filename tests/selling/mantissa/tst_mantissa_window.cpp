@@ -212,9 +212,10 @@ private slots:
             QVERIFY(user::clickCell(&grid, 2, QStringLiteral("remark")));
             QCOMPARE(cell(grid, 0, "aim_num"), QStringLiteral("11.0000"));
 
-            // an overlap the server refuses: said, and the edits and the editing state stay
+            // an overlap the server refuses: said, and the edits and the editing state stay (the save
+            // by its key this time, from the grid the user works in)
             const size_t before = rec->shown.size();
-            pressButton(editor, "cmdsave");
+            QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
             QCOMPARE(rec->shown.size(), before + 1);
             QVERIFY(editor.Handler().IsUpdate());
             QCOMPARE(cell(grid, 0, "aim_num"), QStringLiteral("11.0000"));

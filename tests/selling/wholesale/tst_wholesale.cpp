@@ -442,6 +442,10 @@ private slots:
         auto w = window();
         pressButton(*w, "cmdadd");
         QVERIFY(w->Handler().IsNew());
+        // no customer is chosen for the clerk, nor his discount
+        QVERIFY(w->Combo(1)->rowCount() > 0);
+        QCOMPARE(w->Combo(1)->tag() + w->Combo(1)->text(), QString());
+        QCOMPARE(w->Number(3)->value()->rounded(4), tav::Decimal(1));
         chooseCustomer(*w, QStringLiteral("金店甲"));
         QVERIFY(user::type(w->Number(0), QStringLiteral("380")));
         scan(*w, QStringLiteral("w1"));

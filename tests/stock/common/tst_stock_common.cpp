@@ -504,11 +504,17 @@ private slots:
         };
         QPointer<frmGoodsStockShow> goods = frmGoodsStockShow::Open(caller.listGrid(), QStringLiteral("D010101"));
         walk({goods->txtInput(), goods->txtQty(), goods->txtWgt(), goods->Combo(0), goods->Combo(1)});
-        goods->close();
+        // a picker closes by Esc, and by its exit button
+        QVERIFY(user::focus(goods->txtQty()));
+        QVERIFY(user::press(Qt::Key_Escape));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(goods.isNull());
         QPointer<frmMaterialStockShow> material =
             frmMaterialStockShow::Open(caller.listGrid(), QStringLiteral("D010101"), QStringLiteral("metalmtr"));
         walk({material->txtInput(), material->txtQty(), material->txtWgt(), material->Combo(0), material->Combo(1)});
-        material->close();
+        QVERIFY(user::click(material, QStringLiteral("cmdExit")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(material.isNull());
 
         frmSerFilter& filter = frmSerFilter::Instance();
         filter.ShowForm(caller.listGrid(), QStringLiteral("D010101"), {}, {}, {});
@@ -518,6 +524,29 @@ private slots:
         filter.close();
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
         leave(caller);
+    }
+
+    // Opened from the module tree the history has no serial yet: it asks for one in its own box, and
+    // Enter there (or 查询) shows that serial's history.
+    void historyAsksForASerial()
+    {
+        tav::ScopedRecordingDialogs rec;
+        if (QWidget* open = FormRegistry::instance().Window(QStringLiteral("frmSerNoFlow")); open && open->isVisible())
+            open->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* flow = qobject_cast<frmSerNoFlow*>(FormRegistry::instance().Open(QStringLiteral("frmSerNoFlow")));
+        QVERIFY(flow && flow->isVisible());
+        QApplication::setActiveWindow(flow);
+        QTRY_COMPARE(user::focusedName(), QStringLiteral("txt_ser_no"));
+        QVERIFY(user::typeHere(QStringLiteral("SP001")));
+        QVERIFY(user::press(Qt::Key_Enter, Qt::KeypadModifier));
+        QCOMPARE(flow->windowTitle(), QStringLiteral("条码流水:SP001"));
+        QCOMPARE(user::cellText(flow->listGrid(), 0, QStringLiteral("bill_no")), QStringLiteral("RK0001"));
+        QVERIFY(user::type(flow, QStringLiteral("txt_ser_no"), QStringLiteral("CH001")));
+        QVERIFY(user::click(flow, QStringLiteral("cmdQuery")));
+        QCOMPARE(flow->windowTitle(), QStringLiteral("条码流水:CH001"));
+        QCOMPARE(user::cellText(flow->listGrid(), 1, QStringLiteral("bill_no")), QStringLiteral("RK0001"));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
     }
 
     // The history lists every flow of the piece, the reversal with negative amounts; a second serial

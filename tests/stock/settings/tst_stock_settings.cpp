@@ -16,9 +16,11 @@
 #include "frmFeeManagement.h"
 #include "frmStockWarnSetting.h"
 #include "UserInput.h"
+#include "WindowFit.h"
 #include "BoundCombo.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QTest>
 
 namespace {
@@ -236,6 +238,11 @@ private slots:
     {
         frmFeeManagement w;
         showForHands(w);
+        // the buttons a record without lines uses, and no others
+        for (const char* unused : {"cmdcheck", "cmduncheck", "cmdfirst", "cmdnext", "cmdDelRow", "cmdConfigGrid"}) {
+            auto* b = w.findChild<QAbstractButton*>(QString::fromLatin1(unused));
+            QVERIFY2(!b || !tav::commandReachable(b), unused);
+        }
         auto saveClick = [&] {
             (*boxes)->clear();
             if (!user::click(&w, QStringLiteral("cmdsave")))
@@ -260,8 +267,12 @@ private slots:
         QCOMPARE((*boxes)->texts().size(), 1);
         QCOMPARE(user::focused(), static_cast<QWidget*>(w.KeyControl()));
 
+        // Enter in the serial moves on to the goods id, never into the go-to box
         QVERIFY(user::type(w.KeyControl(), QStringLiteral("F0010")));
-        QVERIFY(user::type(w.Text(1), QStringLiteral("GR01")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(user::focused(), static_cast<QWidget*>(w.Text(1)));
+        QVERIFY(user::typeHere(QStringLiteral("GR01")));
+        QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("bill_no"))->text(), QString());
         QCOMPARE(saveKey().size(), 1); // typed, never confirmed
         QCOMPARE(value("select count(*) from tbGoods where ser_no = 'F0010'").toInt(), 0);
         QCOMPARE(user::focused(), static_cast<QWidget*>(w.Text(1)));
@@ -295,6 +306,22 @@ private slots:
         QCOMPARE(saveClick(), QStringList());
         QCOMPARE(value("select label_prc::numeric(18,2)::text from tbGoods where ser_no = 'F0001'").toString(),
                  QStringLiteral("66.00"));
+    }
+
+    // The window opens on a record, as it does in the demo shop's database.
+    void feeWindowOpensOnARecord()
+    {
+        const QString demo = testdb::createDatabase(QStringLiteral("demo"));
+        QCOMPARE(testdb::connectShared(demo), 1);
+        QVERIFY(!testdb::login(QStringLiteral("ADMIN"), testdb::env().adminPassword).isEmpty());
+        {
+            frmFeeManagement w;
+            showForHands(w);
+            QVERIFY(!w.KeyControl()->text().trimmed().isEmpty());
+            QVERIFY(!w.Text(2)->text().trimmed().isEmpty()); // its goods name
+        }
+        QCOMPARE(testdb::connectShared(db), 1);
+        QVERIFY(!testdb::login().isEmpty());
     }
 
     // ---- stock warning levels ----

@@ -46,6 +46,8 @@ public:
 
     // --- bill answers into the window
     void QueryDataToForm(QWidget* currentForm, const QString& queryName, int actionMode, const QString& keyNo);
+    // Puts an answer of sp_<model>_show on the window as QueryDataToForm does with the answer it asked for.
+    void FillQueryResultToForm(QWidget* currentForm, const DataSetPtr& answer, int actionMode);
     void ConfigFormWithNoMainData(QWidget* currentForm, int actionMode);
     void FillDataToMainControl(QWidget* ctl, const tav::RecordSetPtr& rs);
     void FillMainDataToForm(QWidget* currentForm, const tav::RecordSetPtr& rs);
@@ -84,7 +86,6 @@ protected:
 
 private:
     std::optional<QString> ControlToXmlAttribute(QWidget* ctl);
-    void FillQueryResultToForm(QWidget* currentForm, const DataSetPtr& answer, int actionMode);
     void FillDetailGrid(tav::Grid* grid, const QString& resultName, const tav::RecordSetPtr& rs);
     void FormatPushButton(QWidget* button);
 };

@@ -60,8 +60,8 @@ std::optional<QString> FormBinding::ControlToXmlAttribute(QWidget* ctl)
         break;
     case tav::ControlKind::TDBDate:
         if (auto* d = dynamic_cast<tav::BoundDate*>(ctl)) {
-            // An empty date is sent, and then shown, as today.
-            if (!d->value())
+            // An empty date is sent, and then shown, as today, unless it may stay empty.
+            if (!d->value() && !d->keepsEmpty())
                 d->setDate(QDate::currentDate());
             value = d->formattedValue();
         }

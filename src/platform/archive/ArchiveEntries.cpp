@@ -1,0 +1,133 @@
+#include "ArchiveEntries.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+
+namespace tav::archive {
+namespace {
+namespace entries_detail {
+
+QString symlinkTarget(archive_entry* entry)
+{
+    if (const char* utf8 = archive_entry_symlink_utf8(entry))
+        return QString::fromUtf8(utf8);
+    const char* local = archive_entry_symlink(entry);
+    return local ? QString::fromLocal8Bit(local) : QString();
+}
+
+// The words for an entry that is none of a file, a folder and a link.
+QString kindName(mode_t type)
+{
+    switch (type) {
+    case AE_IFIFO: return QStringLiteral("命名管道");
+    case AE_IFCHR: return QStringLiteral("字符设备");
+    case AE_IFBLK: return QStringLiteral("块设备");
+    case AE_IFSOCK: return QStringLiteral("套接字");
+    default: return QStringLiteral("未知类型的条目");
+    }
+}
+
+} // namespace entries_detail
+} // namespace
+
+Reader openReader(const QString& archivePath, QString* error)
+{
+    Reader reader(archive_read_new());
+    archive_read_support_filter_all(reader.get());
+    archive_read_support_format_all(reader.get());
+    if (archive_read_open_filename(reader.get(), QFile::encodeName(archivePath).constData(), 64 * 1024) != ARCHIVE_OK) {
+        *error = QFileInfo::exists(archivePath)
+                     ? QStringLiteral("更新文件%1不是能识别的压缩文件，或已损坏").arg(QDir::toNativeSeparators(archivePath))
+                     : QStringLiteral("找不到更新文件%1").arg(QDir::toNativeSeparators(archivePath));
+        return nullptr;
+    }
+    return reader;
+}
+
+QString entryName(archive_entry* entry)
+{
+    if (const char* utf8 = archive_entry_pathname_utf8(entry))
+        return QString::fromUtf8(utf8);
+    return QString::fromLocal8Bit(archive_entry_pathname(entry));
+}
+
+QString hardlinkName(archive_entry* entry)
+{
+    if (const char* utf8 = archive_entry_hardlink_utf8(entry))
+        return QString::fromUtf8(utf8);
+    const char* local = archive_entry_hardlink(entry);
+    return local ? QString::fromLocal8Bit(local) : QString();
+}
+
+QString refusal(archive_entry* entry)
+{
+    using namespace entries_detail;
+    const QString name = entryName(entry);
+    if (entryPathInside(name).isEmpty())
+        return QStringLiteral("更新文件中的“%1”不在安装目录之内").arg(name);
+    const QString hardlink = hardlinkName(entry);
+    if (!hardlink.isEmpty()) {
+        if (entryPathInside(hardlink).isEmpty())
+            return QStringLiteral("更新文件中的链接“%1”指向安装目录之外").arg(name);
+        // a hard link names a file that is there already; data of its own would be written into that file
+        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0)
+            return QStringLiteral("更新文件中的硬链接“%1”带有自己的数据，不是普通的链接").arg(name);
+        return {};
+    }
+    const mode_t type = archive_entry_filetype(entry);
+    if (type == AE_IFLNK) {
+        const QString target = symlinkTarget(entry);
+        const QString dir = QFileInfo(entryPathInside(name)).path();
+        const QString joined = dir == u"." ? target : dir + u'/' + target;
+        if (target.isEmpty() || QDir::isAbsolutePath(target) || target.startsWith(u'\\')
+            || entryPathInside(joined).isEmpty())
+            return QStringLiteral("更新文件中的链接“%1”指向安装目录之外").arg(name);
+        return {};
+    }
+    if (type != AE_IFREG && type != AE_IFDIR)
+        return QStringLiteral("更新文件中的“%1”是%2，不是普通文件、目录或链接").arg(name, kindName(type));
+    if (archive_entry_is_encrypted(entry))
+        return QStringLiteral("更新文件中的“%1”已加密，无法解开").arg(name);
+    return {};
+}
+
+qint64 byteLimit(const QString& archivePath, const Limits& limits)
+{
+    if (limits.maxBytes > 0)
+        return limits.maxBytes;
+    const qint64 size = QFileInfo(archivePath).size();
+    return std::max(limits.minBytes, size * std::max<qint64>(1, limits.bytesPerArchiveByte));
+}
+
+QString tooLarge(qint64 limit)
+{
+    return QStringLiteral("更新文件解开后超过%1字节，未安装").arg(limit);
+}
+
+QString damaged(const QString& entry)
+{
+    return entry.isEmpty() ? QStringLiteral("更新文件已损坏，无法读出其中的内容")
+                           : QStringLiteral("更新文件已损坏，无法读出其中的“%1”").arg(entry);
+}
+
+QString notWritten(::archive* writer, const QString& entry)
+{
+    QString why;
+    switch (archive_errno(writer)) {
+    case EACCES:
+    case EPERM: why = QStringLiteral("没有写入权限"); break;
+    case ENOSPC:
+    case EDQUOT: why = QStringLiteral("磁盘空间不足"); break;
+    case EROFS: why = QStringLiteral("磁盘只能读、不能写"); break;
+    case ETXTBSY:
+    case EBUSY: why = QStringLiteral("文件正在使用"); break;
+    case ENAMETOOLONG: why = QStringLiteral("文件名太长"); break;
+    default: why = QStringLiteral("写入失败"); break;
+    }
+    return QStringLiteral("无法写入安装目录中的“%1”：%2").arg(entry, why);
+}
+
+} // namespace tav::archive

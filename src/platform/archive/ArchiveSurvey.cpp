@@ -1,0 +1,84 @@
+#include "ArchiveSurvey.h"
+
+#include "ArchiveEntries.h"
+
+#include <QStringList>
+
+namespace tav::archive {
+
+QString entryPathInside(const QString& name)
+{
+    QString path = name;
+    path.replace(u'\\', u'/');
+    // "C:…" and "/…" name places of their own, never a place below the folder
+    if (path.startsWith(u'/') || (path.size() >= 2 && path[1] == u':'))
+        return {};
+    QStringList kept;
+    for (const QString& step : path.split(u'/', Qt::SkipEmptyParts)) {
+        if (step == u"..")
+            return {};
+        if (step != u".")
+            kept << step;
+    }
+    return kept.isEmpty() ? QStringLiteral(".") : kept.join(u'/');
+}
+
+bool survey(const QString& archivePath, const Limits& limits, QString* error, const DataSink& sink)
+{
+    QString reason;
+    QString* why = error ? error : &reason;
+    Reader reader = openReader(archivePath, why);
+    if (!reader)
+        return false;
+    const qint64 maxBytes = byteLimit(archivePath, limits);
+    qint64 entries = 0;
+    qint64 bytes = 0;
+    QString last; // the entry read last, to say where a damaged archive broke off
+    archive_entry* entry = nullptr;
+    for (;;) {
+        const int r = archive_read_next_header(reader.get(), &entry);
+        if (r == ARCHIVE_EOF)
+            return true;
+        if (r < ARCHIVE_WARN) {
+            *why = damaged(last);
+            return false;
+        }
+        last = entryName(entry);
+        if (++entries > limits.maxEntries) {
+            *why = QStringLiteral("更新文件的条目超过%1个，未安装").arg(limits.maxEntries);
+            return false;
+        }
+        if (const QString refused = refusal(entry); !refused.isEmpty()) {
+            *why = refused;
+            return false;
+        }
+        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > maxBytes - bytes) {
+            *why = tooLarge(maxBytes);
+            return false;
+        }
+        const bool regular = archive_entry_filetype(entry) == AE_IFREG && hardlinkName(entry).isEmpty();
+        const QString inside = entryPathInside(last);
+        const void* block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        for (;;) {
+            const int d = archive_read_data_block(reader.get(), &block, &size, &offset);
+            if (d == ARCHIVE_EOF)
+                break;
+            if (d < ARCHIVE_WARN) {
+                *why = damaged(last);
+                return false;
+            }
+            // a sparse entry's holes are written too: where its block ends counts as well as its size
+            bytes += qint64(size);
+            if (bytes > maxBytes || qint64(offset) + qint64(size) > maxBytes) {
+                *why = tooLarge(maxBytes);
+                return false;
+            }
+            if (sink && regular && size > 0)
+                sink(inside, QByteArrayView(static_cast<const char*>(block), qsizetype(size)));
+        }
+    }
+}
+
+} // namespace tav::archive

@@ -1,0 +1,98 @@
+#include "ProgramUpdate.h"
+
+#include "ErrorState.h"
+#include "Helper.h"
+#include "ProgramFiles.h"
+#include "RunState.h"
+#include "UpdateAttempt.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <cmath>
+
+namespace modMain {
+
+QString StoredProgramQuery()
+{
+    return QStringLiteral("select version, sha256 from tbdown where type = 'exe'");
+}
+
+std::optional<StoredProgram> StoredProgramFrom(const tav::RecordSetPtr& rs)
+{
+    if (!rs || rs->count() == 0 || rs->fieldCount() == 0 || rs->value(0, 0).isNull())
+        return std::nullopt;
+    bool ok = false;
+    const double v = rs->value(0, 0).toString().trimmed().toDouble(&ok);
+    const double rounded = ok ? std::nearbyint(v) : 0.0; // halves to even, as the conversion rounds
+    if (!ok || !std::isfinite(v) || rounded < -32768 || rounded > 32767)
+        return std::nullopt;
+    StoredProgram stored;
+    stored.version = int(rounded);
+    if (rs->fieldCount() > 1)
+        stored.sha256 = rs->value(0, 1).toString().trimmed();
+    return stored;
+}
+
+UpdateState ProgramUpdateState(const std::optional<StoredProgram>& stored)
+{
+    const QString folder = State().ProgramFolder;
+    UpdateState state;
+    if (!stored || stored->version <= ProgramRevision()) {
+        tav::updateattempt::clear(folder);
+        return state;
+    }
+    state.behind = true;
+    const auto attempt = tav::updateattempt::read(folder);
+    if (attempt && tav::updateattempt::sameUpload(*attempt, QString::number(stored->version), stored->sha256,
+                                                  QString::number(ProgramRevision()))) {
+        state.failed = true;
+        state.reason = attempt->reason.trimmed().isEmpty() ? QStringLiteral("更新程序没有完成这次更新。")
+                                                            : attempt->reason.trimmed();
+    }
+    return state;
+}
+
+bool StartProgramUpdate(const StoredProgram& stored, QString* reason)
+{
+    const QString folder = State().ProgramFolder;
+    tav::updateattempt::Attempt attempt{QString::number(stored.version), stored.sha256,
+                                        QString::number(ProgramRevision()), QString()};
+    // without the record the program could not tell a failed update from a new one, and would start
+    // the updater on every start
+    if (!tav::updateattempt::write(folder, attempt)) {
+        *reason = QStringLiteral("无法在程序目录或用户数据目录中记下这次更新，更新程序没有启动。");
+        return false;
+    }
+    const QString updater = folder + u'/' + tav::programfiles::updater();
+    const QFileInfo info(updater);
+    if (info.isFile() && info.isExecutable() && QProcess::startDetached(updater, {}, folder))
+        return true;
+    *reason = QStringLiteral("更新程序%1不在程序目录中或不能运行。").arg(tav::programfiles::updater());
+    attempt.reason = *reason;
+    tav::updateattempt::write(folder, attempt);
+    return false;
+}
+
+QString UpdateFailedNotice(const QString& reason)
+{
+    return QStringLiteral("程序更新没有成功：%1\n在系统管理员撤回或重新上传更新之前，只有系统管理员可以登录。")
+        .arg(reason);
+}
+
+QString UpdateFailedAdminOnly()
+{
+    return QStringLiteral("程序需要更新，但更新没有成功，现在只有系统管理员可以登录。请联系系统管理员撤回或重新上传更新。");
+}
+
+bool MayReplaceUpload()
+{
+    const auto rights = SharedHelper().RightsRow(QStringLiteral("sysAdmin"));
+    tav::Err::clear();
+    if (!rights || rights->count() == 0)
+        return false;
+    bool ok = false;
+    const int add = rights->value(0, QStringLiteral("allow_add")).toString().toInt(&ok);
+    return ok && add != 0;
+}
+
+} // namespace modMain

@@ -1,0 +1,138 @@
+// tavaro-config, the set-up scripts' writer of the connection file, run as a script runs it: the
+// password comes on standard input or from the environment and the file is the one the command line
+// wrote before; a password on the command line is refused and changes nothing; the usage names
+// every key of the file.
+
+#include "ConnectionFile.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run
+{
+    int code = -1;
+    QByteArray out, err;
+};
+
+Run runTool(const QStringList& args, const QByteArray& input = {}, const QProcessEnvironment& env = {})
+{
+    QProcess tool;
+    if (!env.isEmpty())
+        tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(TAVARO_CONFIG_TOOL), args);
+    tool.waitForStarted();
+    tool.write(input);
+    tool.closeWriteChannel();
+    tool.waitForFinished(30000);
+    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1, tool.readAllStandardOutput(),
+            tool.readAllStandardError()};
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QString kPassword = QStringLiteral("s3cret=with equals");
+
+} // namespace
+
+class TestConfigTool : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+
+    // The file as the tool wrote it from its command line before ("Server=… UserID=… Psw=… DBName=…"):
+    // the keys set in their order.
+    QByteArray asBefore()
+    {
+        ConnectionFile f;
+        f.setValue(QStringLiteral("Server"), QStringLiteral("db1,5433"));
+        f.setValue(QStringLiteral("UserID"), QStringLiteral("tavaro_client"));
+        f.setValue(QStringLiteral("Psw"), kPassword);
+        f.setValue(QStringLiteral("DBName"), QStringLiteral("shop"));
+        const QString path = dir.filePath(QStringLiteral("before.dat"));
+        f.write(path);
+        return bytesOf(path);
+    }
+
+private slots:
+    void passwordFromStandardInputOrEnvironment_data()
+    {
+        QTest::addColumn<QStringList>("passing"); // how the password is passed
+        QTest::addColumn<QByteArray>("input");
+        QTest::newRow("standard input") << QStringList{"--stdin"} << (QStringLiteral("Psw=") + kPassword + u'\n').toUtf8();
+        QTest::newRow("standard input, CR LF, no last line end")
+            << QStringList{"--stdin"} << (QStringLiteral("\r\nPsw=") + kPassword).toUtf8();
+        QTest::newRow("environment") << QStringList{"--env", "Psw=SETUP_DB_PASSWORD"} << QByteArray();
+    }
+    void passwordFromStandardInputOrEnvironment()
+    {
+        QFETCH(QStringList, passing);
+        QFETCH(QByteArray, input);
+        const QString path = dir.filePath(QStringLiteral("Tavaro_config.dat"));
+        QFile::remove(path);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SETUP_DB_PASSWORD"), kPassword);
+        // the password where the command line had it: the tool takes its arguments in order
+        const Run run = runTool(QStringList{path, "Server=db1,5433", "UserID=tavaro_client"} + passing
+                                    + QStringList{"DBName=shop"},
+                                input, env);
+        QCOMPARE(run.code, 0);
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
+        QCOMPARE(bytesOf(path), asBefore());
+        QCOMPARE(ConnectionFile::read(path).value(QStringLiteral("Psw")), kPassword);
+        QCOMPARE(QFile(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    }
+
+    // A password on the command line, a key the file does not know (or spelt in another case) and an
+    // unset variable are refused; the file stays as it was.
+    void refusals_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("password on the command line") << QStringList{"Psw=visible"} << "Psw is a password";
+        QTest::newRow("FTP password on the command line") << QStringList{"ftppsw=visible"} << "ftppsw is a password";
+        QTest::newRow("unknown key") << QStringList{"Password=x"} << "not a key of the connection file: Password";
+        QTest::newRow("key in another case") << QStringList{"server=db2"} << "keys are spelt exactly: Server";
+        QTest::newRow("unset variable") << QStringList{"--env", "Psw=TAVARO_NO_SUCH_VARIABLE"} << "is not set";
+    }
+    void refusals()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, says);
+        const QString path = dir.filePath(QStringLiteral("kept.dat"));
+        ConnectionFile f;
+        f.setValue(QStringLiteral("Server"), QStringLiteral("db1"));
+        QVERIFY(f.write(path));
+        const QByteArray before = bytesOf(path);
+        const Run run = runTool(QStringList{path} + args);
+        QCOMPARE(run.code, 2);
+        QVERIFY2(run.err.contains(says.toUtf8()), run.err.constData());
+        QVERIFY(!run.err.contains("visible"));
+        QCOMPARE(bytesOf(path), before);
+    }
+
+    void usageNamesEveryKey()
+    {
+        const Run run = runTool({QStringLiteral("--help")});
+        QCOMPARE(run.code, 0);
+        for (const ConnectionFile::Key& k : ConnectionFile::keys())
+            QVERIFY2(run.out.contains(QByteArray("\n  ") + k.name), k.name);
+        QVERIFY(run.out.contains("--stdin") && run.out.contains("--env"));
+        QCOMPARE(runTool({}).code, 2);
+    }
+};
+
+int runConfigToolTests(int argc, char* argv[])
+{
+    TestConfigTool t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_configtool.moc"
