@@ -91,6 +91,29 @@ QStringList visibleTexts(QWidget* window)
     return texts;
 }
 
+// Captions a shown grid gives to more than one visible column: a code and its name both headed
+// "托盘" read as one column twice.
+QStringList repeatedCaptions(QWidget* window)
+{
+    QStringList repeated;
+    for (auto* grid : window->findChildren<tav::Grid*>()) {
+        if (!grid->isVisibleTo(window))
+            continue;
+        QStringList seen;
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            if (!grid->isColumnVisible(c))
+                continue;
+            const QString caption = grid->column(c)->caption().trimmed();
+            if (caption.isEmpty())
+                continue;
+            if (seen.contains(caption))
+                repeated << grid->objectName() + u':' + caption;
+            seen << caption;
+        }
+    }
+    return repeated;
+}
+
 QStringList englishIn(QWidget* window)
 {
     QStringList english;
@@ -223,9 +246,11 @@ private slots:
         for (const QString& text : visibleTexts(window))
             if (identifierOnly(text))
                 english << text;
+        const QStringList repeated = repeatedCaptions(window);
         window->close();
         QCoreApplication::processEvents();
         QVERIFY2(english.isEmpty(), qPrintable(english.join(QStringLiteral(", "))));
+        QVERIFY2(repeated.isEmpty(), qPrintable(QStringLiteral("one caption over two columns: ") + repeated.join(QStringLiteral(", "))));
     }
 
     void everyDialogSpeaksChinese_data()
