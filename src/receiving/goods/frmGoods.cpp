@@ -219,7 +219,7 @@ void frmGoods::BuildLayout()
           {"txtNum", 15, "mstone_wage"}, {"txtNum", 13, "metal_wage"}, {"txtNum", 19, "wage"},
           {"txtNum", 18, "sale_wage"}, {"txtNum", 2, "cost"}, {"txtNum", 21, "sale_rate"},
           {"txtNum", 20, "label_prc"}},
-         2, true);
+         3, true); // as many pairs to a row as the window's width holds: one at 1024 wide beside the tree
     middle->addWidget(d->frameCost);
     outer->addLayout(middle);
 

@@ -237,7 +237,9 @@ void frmGoodsStyle::Private::BuildLayout()
     middle->addWidget(FrameNo);
 
     FrameCost = makeFrame(q, "FrameCost", "styleCost");
-    auto* costLayout = new QGridLayout(FrameCost);
+    // the costs and the texts flow into as many pairs to a row as the window's width holds, so the
+    // window fits beside the module tree at 1024 wide
+    auto* costLayout = new tav::FieldFlowLayout(FrameCost);
     for (const IndexedField& f : {IndexedField{1, "ref_metal_cost"}, IndexedField{0, "ref_stone_cost"}, IndexedField{11, "ref_wage"},
                                IndexedField{6, "ref_metal_wage"}, IndexedField{14, "ref_process_wage"},
                                IndexedField{15, "ref_astone_wage"}, IndexedField{16, "ref_mstone_wage"},
@@ -256,7 +258,7 @@ void frmGoodsStyle::Private::BuildLayout()
     lower->addWidget(FrameStone);
 
     FrameInfo = makeFrame(q, "FrameInfo", "styleInfo");
-    auto* infoLayout = new QGridLayout(FrameInfo);
+    auto* infoLayout = new tav::FieldFlowLayout(FrameInfo);
     for (const IndexedField& f : {IndexedField{6, "image_id"}, IndexedField{7, "size"}, IndexedField{8, "description"},
                                IndexedField{9, "color"}, IndexedField{10, "clarity"}, IndexedField{11, "cut"}})
         text(FrameInfo, infoLayout, f.index, f.field);
