@@ -114,7 +114,11 @@ frmMenu::frmMenu(QWidget* mainWindow, QWidget* parent) : QWidget(parent), d(std:
     for (const char* f : kFields) {
         const QString field = QString::fromLatin1(f);
         // the dictionary hides what only the program reads (the form name that opens the bill)
-        d->grid->addColumn(field, caption(field))->setVisible(helper.GetVisible(QStringLiteral("frmMenu"), field));
+        tav::GridColumn* col = d->grid->addColumn(field, caption(field));
+        col->setVisible(helper.GetVisible(QStringLiteral("frmMenu"), field));
+        // the dates show with their time (no format of their own here)
+        col->setWidthSample(GridHelper::WholeValueSample(
+            field, helper.GetFieldConfig(QStringLiteral("frmMenu"), field).controlType(), QString()));
     }
     GridHelper::TellCodesFromNames(*d->grid);
     d->grid->setAllowAddNew(false);

@@ -45,6 +45,10 @@ public:
     // A code column beside its name column with the same caption (柜台 for store_no and store_name) is
     // captioned apart ("柜台编号"); FormatGrid does it, grids captioned otherwise call it themselves.
     static void TellCodesFromNames(tav::Grid& grid);
+    // The text a column must show whole by default, as a serial must: a bill number (up to four
+    // letters and eight digits) or a date, with its time unless the format is the bare date ("DTE");
+    // empty for other columns. FormatGridColumn sets it; grids laid out by hand use it themselves.
+    static QString WholeValueSample(const QString& dataField, const QString& controlType, const QString& format);
     void FormatGridColumn(tav::Grid& grid, int colIndex, bool isAllowCost);
     // An empty read-only grid in the view look; also hooks the column settings on the header menu.
     void InitGrid(tav::Grid& grid);

@@ -99,6 +99,18 @@ void GridHelper::TellCodesFromNames(tav::Grid& grid)
         grid.column(c)->setCaption(captions[c]);
 }
 
+// A cut bill number or date reads as another one.
+QString GridHelper::WholeValueSample(const QString& dataField, const QString& controlType, const QString& format)
+{
+    const QString field = dataField.trimmed();
+    if (field.compare(u"bill_no", Qt::CaseInsensitive) == 0 || field.endsWith(u"_bill_no", Qt::CaseInsensitive))
+        return QStringLiteral("ZCGL00000000");
+    if (controlType == QLatin1String("TDBDate"))
+        return format.trimmed().compare(u"DTE", Qt::CaseInsensitive) == 0 ? QStringLiteral("0000/00/00")
+                                                                           : QStringLiteral("0000/00/00 00:00:00");
+    return {};
+}
+
 void GridHelper::FormatGridColumn(tav::Grid& grid, int colIndex, bool isAllowCost)
 {
     tav::GridColumn* col = grid.column(colIndex);
@@ -136,6 +148,8 @@ void GridHelper::FormatGridColumn(tav::Grid& grid, int colIndex, bool isAllowCos
     }
     if (tav::holdsSerial(col->dataField()))
         col->setWidthSample(tav::longestSerial());
+    else if (const QString sample = WholeValueSample(col->dataField(), type, entry.FormatNo()); !sample.isEmpty())
+        col->setWidthSample(sample);
     if (type == QLatin1String("TDBCombo")) {
         col->setDropDown(entry.DropDown());
         col->setEditor(tav::GridEditor::DropDown);
