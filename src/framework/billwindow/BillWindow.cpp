@@ -235,9 +235,11 @@ void BillWindow::BuildBillInfo()
     // Left alone by the mode switch: the boxes are the server's record and stay read-only in every mode.
     info->setTag(QStringLiteral("Frame"));
     auto* flow = new tav::FieldFlowLayout(info);
+    // They look as the fields that refuse typing look (greyed), so nobody tries to type into them.
     const auto readOnly = [](QWidget* box) {
         tav::boundControl(box)->setLocked(true);
         box->setFocusPolicy(Qt::NoFocus);
+        box->setEnabled(false);
         return box;
     };
     // The numbers are kept for the controller and the printout; the user reads the names.
