@@ -105,9 +105,9 @@ begin
                      from tbSession s
                      join tbSessionGrant g on g.token_hash = s.token_hash
                     where s.token_hash = fn_token_hash(v_token)
-                      and s.expires_at > localtimestamp and s.empl_no = v_empl
+                      and s.expires_at > clock_timestamp()::timestamp and s.empl_no = v_empl
                       and g.model_no = v_form and g.right_name = v_right
-                      and g.expires_at > localtimestamp);
+                      and g.expires_at > clock_timestamp()::timestamp);
   end if;
   return false;
 end $$;
@@ -288,8 +288,35 @@ begin
                                           inet_client_addr());
   exception when others then
     raise warning 'password failure not recorded over the loopback: %', sqlerrm;
+    perform nextval('tbLoginUnrecorded_seq');
     perform fn_raise('main.password.unrecorded');
   end;
+end $$;
+
+-- Before any password is compared: when a refusal went unrecorded (fn_login_log), the loopback must
+-- answer again first, or every password check is refused without a comparison until it does.
+create function fn_password_checks_open()
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+declare
+  v_unrecorded bigint;
+  v_past bigint;
+begin
+  select case when s.is_called then s.last_value else 0 end into v_unrecorded from tbLoginUnrecorded_seq s;
+  select case when s.is_called then s.last_value else 0 end into v_past from tbLoginRecordedPast_seq s;
+  if v_unrecorded <= v_past then
+    return;
+  end if;
+  begin
+    -- a refusal of kind 3, which the loopback's write takes and records nothing of
+    perform tavaro_loopback.login_failure('', 3, '', null);
+  exception when others then
+    raise warning 'password checks closed, the loopback still fails: %', sqlerrm;
+    perform fn_raise('main.password.unavailable');
+  end;
+  perform setval('tbLoginRecordedPast_seq', v_unrecorded, true);
 end $$;
 
 -- The write of the loopback (fn_login_log): one refused attempt, as the session that made it saw it.
@@ -331,6 +358,7 @@ declare
   v_token text;
 begin
   perform pg_advisory_xact_lock(hashtextextended('tavaro.login:' || lower(v_user::text) || '@' || coalesce(host(inet_client_addr()), ''), 0));
+  perform fn_password_checks_open();
   v_held := fn_login_held(v_user::text);
   if v_held > 0 then
     perform fn_login_log(v_user::text, 2, v_workstation);
@@ -408,9 +436,11 @@ begin
   return query select case when v_ok then -1 else 0 end::smallint;
 end $$;
 
--- One password attempt of the session's own employee (the password dialogs): refused with a
--- message while he is held back at this address, otherwise compared and logged; whether it matched.
-create function fn_password_attempt(p_empl citext, p_password text)
+-- One password attempt of employee p_empl typed at the session's till (his own in the password
+-- dialogs, a supervisor's at another's till): while he is held back at this address refused without a
+-- comparison (with a message, or as a mismatch when p_raise_held is false), otherwise compared; logged
+-- like a login either way. Whether it matched.
+create function fn_password_attempt(p_empl citext, p_password text, p_raise_held boolean default true)
 returns boolean
 language plpgsql volatile security definer
 set search_path = public, pg_temp
@@ -425,9 +455,13 @@ begin
   perform pg_advisory_xact_lock(hashtextextended('tavaro.login:' || lower(p_empl::text) || '@'
                                                  || coalesce(host(inet_client_addr()), ''), 0));
   select s.workstation into v_workstation from tbSession s where s.token_hash = fn_session_hash();
+  perform fn_password_checks_open();
   v_held := fn_login_held(p_empl::text);
   if v_held > 0 then
     perform fn_login_log(p_empl::text, 2, v_workstation);
+    if not p_raise_held then
+      return false;
+    end if;
     perform fn_raise('main.password.held', v_held::text);
   end if;
   select e.password_hash into v_hash from tbEmployee e where e.empl_no = p_empl;
@@ -462,32 +496,6 @@ begin
   end if;
   update tbEmployee e set password_hash = crypt(v_password, gen_salt('bf', 10)) where e.empl_no = v_empl;
   return query select (-1)::smallint;
-end $$;
-
--- One supervisor password typed at the session's till: refused unchecked while the supervisor is
--- held back at this address, otherwise compared; logged like a login either way. Whether it matched.
-create function fn_supervisor_password(p_sup citext, p_password text)
-returns boolean
-language plpgsql volatile security definer
-set search_path = public, pg_temp
-as $$
-#variable_conflict use_column
-declare
-  v_workstation text;
-  v_stored text;
-  v_ok boolean;
-begin
-  select s.workstation into v_workstation from tbSession s where s.token_hash = fn_session_hash();
-  -- the supervisor's password is guarded like his login: the same failures count, the same hold
-  perform pg_advisory_xact_lock(hashtextextended('tavaro.login:' || lower(p_sup::text) || '@' || coalesce(host(inet_client_addr()), ''), 0));
-  if fn_login_held(p_sup::text) > 0 then
-    perform fn_login_log(p_sup::text, 2, v_workstation);
-    return false;
-  end if;
-  select e.password_hash into v_stored from tbEmployee e where e.empl_no = p_sup;
-  v_ok := found and fn_password_ok(v_stored, p_password);
-  perform fn_login_log(p_sup::text, case when v_ok then 1 else 0 end, v_workstation);
-  return v_ok;
 end $$;
 
 -- Whether employee p_empl may authorise a price below the selling policy in department p_dept: his
@@ -546,7 +554,7 @@ begin
   if p_sup = v_empl or p_sup = (v_head ->> 'create_man')::citext or p_sup = (v_head ->> 'edit_man')::citext then
     perform fn_raise('billAuth.self', p_sup::text);
   end if;
-  if not fn_supervisor_password(p_sup, p_password) then
+  if not fn_password_attempt(p_sup, p_password, false) then
     return;
   end if;
   if fn_policy_authoriser(p_sup, v_dept) then
@@ -590,7 +598,7 @@ begin
                                                   btrim(coalesce(sp_userRight_check.bill_no, ''))::citext);
     return;
   end if;
-  if not fn_supervisor_password(v_sup, v_password) then
+  if not fn_password_attempt(v_sup, v_password, false) then
     return;
   end if;
   select r.allow_run, r.allow_add, r.allow_edit, r.allow_dele, r.allow_print, r.allow_check,

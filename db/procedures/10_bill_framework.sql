@@ -915,7 +915,7 @@ end $$;
 -- the automatic check of a user with allow_autocheck. Posting functions can tell from tavaro.autocheck that they run inside a
 -- save (the window then shows their text as it stands).
 create function fn_bill_save_end(p_model text default null, p_bill_no text default null,
-                                 p_operator text default null)
+                                 p_operator text default null, p_autocheck boolean default true)
 returns void
 language plpgsql volatile security definer
 set search_path = public, pg_temp
@@ -934,7 +934,7 @@ begin
       into v_row using btrim(coalesce(p_bill_no, ''))::citext;
     perform fn_bill_day_open(v_m.model, v_row, btrim(coalesce(p_bill_no, ''))::citext);
   end if;
-  if v_m.has_check <> 0 and fn_right(v_empl, v_m.form_name::text, 'allow_autocheck') then
+  if p_autocheck and v_m.has_check <> 0 and fn_right(v_empl, v_m.form_name::text, 'allow_autocheck') then
     perform set_config('tavaro.autocheck', '1', true);
     perform fn_bill_check_apply(v_m.model, v_empl, p_bill_no, 1, false);
     perform set_config('tavaro.autocheck', '', true);

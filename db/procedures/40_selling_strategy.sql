@@ -308,7 +308,8 @@ set search_path = public, pg_temp
 as $$
   select a.id from tbBillAuth a
    where a.model_no = $1 and a.bill_no = $2 and a.lines_digest = $3
-     and a.used_at is null and a.void_at is null and a.expires_at > localtimestamp
+     -- the clock, not the transaction's start: a transaction held open keeps no authorisation alive
+     and a.used_at is null and a.void_at is null and a.expires_at > clock_timestamp()::timestamp
    order by a.id desc limit 1
 $$;
 
@@ -459,9 +460,6 @@ declare
   v_by citext;
   f jsonb;
 begin
-  if p_check then
-    delete from tbSellingOverride o where o.model_no = p_model and o.bill_no = p_bill;
-  end if;
   select coalesce(jsonb_agg(to_jsonb(x) order by x.seq_no), '[]') into v_faults
     from fn_selling_faults(p_model, p_bill) x;
   if not p_check and exists (select 1 from tbBillAuth a where a.model_no = v_form and a.bill_no = p_bill

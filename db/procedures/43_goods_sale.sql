@@ -370,10 +370,9 @@ begin
   perform fn_bill_store('GoodsSale', v_no, 'Grid', $5);
   perform fn_bill_store('GoodsSale', v_no, 'Metal', $6);
   perform fn_bill_store('GoodsSale', v_no, 'Man', $7);
-  -- a bill waiting for a supervisor's authorisation is not checked with its save
-  if not fn_goodssale_complete(v_no, v_old) then
-    perform fn_bill_save_end('GoodsSale', v_no, $3);
-  end if;
+  -- a bill waiting for a supervisor's authorisation is not checked with its save, but a closed day
+  -- refuses it all the same
+  perform fn_bill_save_end('GoodsSale', v_no, $3, not fn_goodssale_complete(v_no, v_old));
   return query select * from fn_bill_show('GoodsSale', 'BYNO', v_no, $3);
 end $$;
 

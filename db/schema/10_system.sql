@@ -359,6 +359,12 @@ create table tbLoginLog (
 create index tbLoginLog_user_at on tbLoginLog (lower(user_id), at);
 -- the security log reads the refusals of a period
 create index tbloginlog_refused_at on tbLoginLog (at) where ok <> 1;
+-- Refusals the loopback could not record, and how many of them a loopback that answered again has
+-- seen past. Sequences, because they count outside every transaction: while the first runs ahead of
+-- the second, no password is compared (fn_password_checks_open), so a loopback that is down or
+-- crowded out gives a guesser one answer, not many.
+create sequence tbLoginUnrecorded_seq;
+create sequence tbLoginRecordedPast_seq minvalue 0 start 0;
 
 -- The day's metal prices.
 create table tbGoldPrice (

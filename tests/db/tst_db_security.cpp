@@ -7,6 +7,7 @@
 #include "TestDb.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -613,6 +614,32 @@ private slots:
         QCOMPARE(count(passwords, {password}), 1LL);
         QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbLoginLog")).ok);
         QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbSession")).ok);
+    }
+
+    // A refusal the loopback cannot record is answered once; from then on no password is compared, the
+    // right one included, until the loopback answers again: a guesser who crowds the loopback out gets
+    // one answer, not many.
+    void anUnrecordedRefusalClosesPasswordChecks()
+    {
+        QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbLoginLog")).ok);
+        const QString loopback = QStringLiteral(
+            "%1 execute on function fn_login_failure_write(text, integer, text, inet), fn_login_held(text, inet) "
+            "%2 tavaro_authlog");
+        QVERIFY(testdb::superExec(db, loopback.arg(QStringLiteral("revoke"), QStringLiteral("from"))).ok);
+        const auto reopen = qScopeGuard([&] { testdb::superExec(db, loopback.arg(QStringLiteral("grant"), QStringLiteral("to"))); });
+        const auto refusal = [&](const QString& pw) {
+            auto rs = login(QStringLiteral("E0003"), pw);
+            return rs ? QStringLiteral("answered") : tav::Err::current().hint;
+        };
+        QCOMPARE(refusal(QStringLiteral("guess")), QStringLiteral("main.password.unrecorded"));
+        QCOMPARE(refusal(QStringLiteral("guess2")), QStringLiteral("main.password.unavailable"));
+        QCOMPARE(refusal(QStringLiteral("pw3")), QStringLiteral("main.password.unavailable"));
+        QCOMPARE(count(QStringLiteral("select count(*) from tbSession where empl_no = 'E0003'")), 0LL);
+        QVERIFY(testdb::superExec(db, loopback.arg(QStringLiteral("grant"), QStringLiteral("to"))).ok);
+        auto rs = login(QStringLiteral("E0003"), QStringLiteral("pw3"));
+        QVERIFY2(rs && rs->count() == 1, qPrintable(tav::Err::current().description));
+        QVERIFY(!rs->value(0, QStringLiteral("session_token")).toString().isEmpty());
+        testdb::superExec(db, QStringLiteral("delete from tbSession"));
     }
 
     // Failures are held where they were made: guesses at another till hold the administrator there,

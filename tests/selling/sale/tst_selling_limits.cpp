@@ -312,6 +312,20 @@ private slots:
         superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
     }
 
+    // A sale below the policy on a day the shop has closed is refused at its save, as every bill is,
+    // before anybody calls the manager over.
+    void closedDayRefusesAHeldSaleAtItsSave()
+    {
+        superValue("insert into tbDayClose (dept_no, close_date, bill_no) values ('D010101', current_date, 'RJ-TEST') "
+                   "returning 1");
+        const int before = superValue("select count(*) from tbGoodsSale").toInt();
+        QString key;
+        QCOMPARE(save({sl::labelLine(8625)}, &key), QString());
+        QCOMPARE(key, QStringLiteral("main.day.closed"));
+        QCOMPARE(superValue("select count(*) from tbGoodsSale").toInt(), before);
+        superValue("delete from tbDayClose where bill_no = 'RJ-TEST' returning 1");
+    }
+
     void authorisationRefused_data()
     {
         QTest::addColumn<QString>("how");
