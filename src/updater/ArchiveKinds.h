@@ -16,6 +16,7 @@ struct ArchiveKind
     QString archiveFile; // the archive's file, relative to the program folder
     QString folder;      // unpacked into; "" the program folder itself
     QString versionFile; // written after a complete unpack; "" none
+    QString caption;     // what the user reads for it (程序文件)
 };
 
 const std::array<ArchiveKind, 3>& archiveKinds();

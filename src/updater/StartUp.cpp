@@ -76,7 +76,7 @@ StartUpResult runStartUp(const QString& folder)
         r.answered = exists != nullptr;
         r.showWindow = exists && !exists->isEmpty();
         if (!exists)
-            r.failure = QStringLiteral("服务器的回答中没有“exists”的结果，不能检查更新。");
+            r.failure = QStringLiteral("服务器没有回答是否有更新，不能检查更新。");
     } catch (const tav::DbError&) {
         r.showWindow = false;
         r.failure = QStringLiteral("更新程序未能向数据库服务器查询更新，不能检查更新。");

@@ -74,7 +74,7 @@ UpdateOutcome UpdateCommand::run()
         for (const ArchiveKind& kind : archiveKinds()) {
             const tav::RecordSetPtr answer = db_.GetResult(kind.name);
             if (!answer) {
-                fail(QStringLiteral("服务器的回答中没有“%1”的结果").arg(kind.name));
+                fail(QStringLiteral("服务器没有回答是否有新的%1").arg(kind.caption));
                 return outcome_;
             }
             if (!installKind(kind, *answer))
@@ -123,7 +123,7 @@ bool UpdateCommand::installKind(const ArchiveKind& kind, const tav::RecordSet& a
         outcome_.programSha256 = stored;
     }
     if (version.isNull() || version.toString().trimmed().isEmpty()) {
-        fail(QStringLiteral("服务器上的“%1”更新文件没有版本号，未安装").arg(kind.name));
+        fail(QStringLiteral("服务器上的%1更新没有版本号，未安装").arg(kind.caption));
         return false;
     }
     if (QFileInfo::exists(archivePath) && !QFile::remove(archivePath)) {
@@ -153,7 +153,7 @@ bool UpdateCommand::installKind(const ArchiveKind& kind, const tav::RecordSet& a
     }
     file.close();
     if (stored.isEmpty() || fileSha256(file.fileName()) != stored) {
-        fail(QStringLiteral("“%1”更新文件的校验值与服务器上登记的不符，未安装").arg(kind.name));
+        fail(QStringLiteral("%1更新的校验值与服务器上登记的不符，未安装").arg(kind.caption));
         return false;
     }
     if (!unpackArchive(file.fileName(), target, &error)) {

@@ -396,7 +396,19 @@ bool frmConfig::TestMainServer()
     QCoreApplication::processEvents();
     if (state != 1) {
         tell(failureText(SetData::GetResourceText(kLoginFailed), failure));
-        d->text("txtServer")->setFocus();
+        // the field the reason points at
+        switch (tav::connectionFailureOf(failure)) {
+        case tav::ConnectionFailure::Login:
+        case tav::ConnectionFailure::NoPassword:
+            d->text("txtPsw")->setFocus();
+            break;
+        case tav::ConnectionFailure::Refused:
+        case tav::ConnectionFailure::BadPort:
+            d->txtPort->setFocus();
+            break;
+        default:
+            d->text("txtServer")->setFocus();
+        }
         return false;
     }
     state = SetData::TestServerConnection(server, user, password, database, kTestSeconds, &failure);

@@ -141,11 +141,6 @@ void GridHelper::FormatGridColumn(tav::Grid& grid, int colIndex, bool isAllowCos
         col->setFormatKind(entry.FormatNo()); // a date column shows its dates in this format
         col->setFooterText(QString());
     }
-    if (type == QLatin1String("CheckBox")) {
-        // a flag shows as a tick and changes by a click or Space, never as a typed -1 or 0
-        col->setEditor(tav::GridEditor::CheckBox);
-        col->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    }
     if (tav::holdsSerial(col->dataField()))
         col->setWidthSample(tav::longestSerial());
     else if (const QString sample = WholeValueSample(col->dataField(), type, entry.FormatNo()); !sample.isEmpty())
@@ -154,9 +149,11 @@ void GridHelper::FormatGridColumn(tav::Grid& grid, int colIndex, bool isAllowCos
         col->setDropDown(entry.DropDown());
         col->setEditor(tav::GridEditor::DropDown);
     } else if (type == QLatin1String("CheckBox")) {
-        // a flag the dictionary marks as a tick box shows a tick, never its 0 / 1 / -1
+        // a flag the dictionary marks as a tick box shows a tick and changes by a click or Space,
+        // never as a typed 0 / 1 / -1
         col->setNumeric(true);
         col->setEditor(tav::GridEditor::CheckBox);
+        col->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     } else {
         col->setExternalEditor(entry.ExtrEditer());
     }

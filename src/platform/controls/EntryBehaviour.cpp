@@ -70,7 +70,8 @@ bool pressButton(QWidget* focused, const QKeyEvent* k)
         return false;
     if (heldModifiers(k) & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier))
         return false;
-    if (!button->isEnabled() || !button->isVisible())
+    // a held Enter presses once: its repeats would answer the box the press opens
+    if (!button->isEnabled() || !button->isVisible() || k->isAutoRepeat())
         return true;
     button->click();
     return true;

@@ -100,7 +100,8 @@ FoldingToolBar::FoldingToolBar(QWidget* parent, const QString& objectName) : QWi
 {
     if (!objectName.isEmpty())
         setObjectName(objectName);
-    // the bar takes the width it is given and folds the rest, never more
+    // the bar takes the width it is given and folds the rest, never more; never less than what does
+    // not fold and the "»" (refit)
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto* overflow = new QToolButton(this);
     overflow->setObjectName(QStringLiteral("overflow"));
@@ -140,10 +141,9 @@ void FoldingToolBar::addItem(QWidget* widget)
     items_ << item;
     connect(widget, &QObject::destroyed, this, [this, widget] {
         items_.removeIf([widget](const Item& i) { return i.widget == widget; });
-        fold();
+        refit();
     });
-    updateGeometry();
-    fold();
+    refit();
 }
 
 const FoldingToolBar::Item* FoldingToolBar::itemOf(const QWidget* widget) const
@@ -159,8 +159,7 @@ void FoldingToolBar::setItemShown(QWidget* item, bool shown)
     for (Item& i : items_)
         if (i.widget == item && i.shown != shown) {
             i.shown = shown;
-            updateGeometry();
-            fold();
+            refit();
         }
 }
 
@@ -221,14 +220,21 @@ QSize FoldingToolBar::minimumSizeHint() const
     return {width + 2 * BarMargin, sizeHint().height()};
 }
 
+void FoldingToolBar::refit()
+{
+    // a layout ignores the minimum size hint of a widget whose size policy is Ignored, but not a
+    // minimum width of its own
+    setMinimumWidth(minimumSizeHint().width());
+    updateGeometry();
+    fold();
+}
+
 bool FoldingToolBar::event(QEvent* event)
 {
     // An item whose size changed (a caption from the field dictionary) asks its parent for a new
     // layout; a bar just shown lays out what changed while it was hidden.
-    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) {
-        updateGeometry();
-        fold();
-    }
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
+        refit();
     return QWidget::event(event);
 }
 

@@ -65,6 +65,7 @@ protected:
 private:
     struct Item;
     void fold();
+    void refit();
     void fillMenu();
     const Item* itemOf(const QWidget* widget) const;
 

@@ -26,19 +26,27 @@ constexpr char DateWasEmpty[] = "tavGridDateWasEmpty";
 constexpr char DateInitial[] = "tavGridDateInitial";
 constexpr char StartsEmpty[] = "tavGridStartsEmpty";
 
-// Keys that change what an editor holds (moving keys and shortcuts do not).
-bool changesValue(const QKeyEvent& key)
+// Whether the editor steps its value by the arrow keys and the wheel (a date, a list) rather than
+// leaving them to the grid, which moves to another cell.
+bool stepsValue(const QWidget* editor)
+{
+    return qobject_cast<const QAbstractSpinBox*>(editor) || qobject_cast<const QComboBox*>(editor);
+}
+
+// Keys that change what the editor holds (moving keys and shortcuts do not).
+bool changesValue(const QKeyEvent& key, const QWidget* editor)
 {
     if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     switch (key.key()) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
+        return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-        return true;
+        return stepsValue(editor);
     default:
         return !key.text().isEmpty() && key.text().at(0).isPrint();
     }
@@ -279,10 +287,10 @@ bool GridDelegate::eventFilter(QObject* watched, QEvent* event)
         default:
             break;
         }
-        if (changesValue(*key))
+        if (changesValue(*key, d.editor))
             d.editTouched = true;
     }
-    if (event->type() == QEvent::Wheel && d.editor)
+    if (event->type() == QEvent::Wheel && stepsValue(d.editor))
         d.editTouched = true; // a wheel steps a date
     if (watched->property(PartOfEditor).toBool())
         return false;
