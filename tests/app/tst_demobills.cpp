@@ -50,13 +50,7 @@ void typeCell(BillWindow& w, const char* grid, int row, const char* field, const
 }
 
 // A window another window opened, found among the shown top-level windows by its name.
-QWidget* shownWindow(const char* name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->objectName() == QLatin1String(name))
-            return w;
-    return nullptr;
-}
+QWidget* shownWindow(const char* name) { return user::shownWindow(QString::fromLatin1(name)); }
 
 // A single piece of the shop's stock that no demo bill holds, the n-th of them, scanned as the clerk
 // scans it.

@@ -231,10 +231,7 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         QWidget* receipt = window(QStringLiteral("frmGoodsIn"), {1280, 760});
         QVERIFY(user::click(receipt, QStringLiteral("cmdsearch")));
-        QWidget* search = nullptr;
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (t->isVisible() && t->objectName() == u"frmSearchBill")
-                search = t;
+        QWidget* search = user::shownWindow(QStringLiteral("frmSearchBill"));
         QVERIFY(search);
         auto* fields = search->findChildren<QComboBox*>(QStringLiteral("tcbFields")).value(0);
         QVERIFY(fields);

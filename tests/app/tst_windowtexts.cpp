@@ -4,6 +4,7 @@
 // that are meant so are listed with their reason.
 #include "FormRegistry.h"
 #include "Grid.h"
+#include "UserInput.h"
 #include "frmCheckUser.h"
 #include "frmGoodsCheckStockDiff.h"
 #include "frmGoodsSaleCash.h"
@@ -151,14 +152,6 @@ QWidget* created(const char* name) { return FormRegistry::instance().Create(QStr
 QWidget* registered(const char* name) { return FormRegistry::instance().Window(QString::fromLatin1(name)); }
 
 // The shown top-level window of that object name; nullptr when none.
-QWidget* shownWindow(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->objectName() == name)
-            return w;
-    return nullptr;
-}
-
 // An unchecked transfer of the demo shops, shown in its window as a user opens it from the home page.
 QWidget* shownTransfer(const QString& db)
 {
@@ -181,16 +174,12 @@ QWidget* shownTransfer(const QString& db)
 QWidget* printedTransfer(const QString& db, bool preview)
 {
     QWidget* bill = shownTransfer(db);
-    if (auto* print = bill->findChild<QAbstractButton*>(QStringLiteral("cmdprint")); print && print->isEnabled())
-        print->click();
-    QCoreApplication::processEvents();
-    QWidget* chooser = shownWindow(QStringLiteral("frmPrintBill"));
+    user::command(bill, QStringLiteral("cmdprint"));
+    QWidget* chooser = user::shownWindow(QStringLiteral("frmPrintBill"));
     if (!preview || !chooser)
         return chooser;
-    if (auto* button = chooser->findChild<QAbstractButton*>(QStringLiteral("PusPreview")))
-        button->click();
-    QCoreApplication::processEvents();
-    return shownWindow(QStringLiteral("frmPrint"));
+    user::click(chooser, QStringLiteral("PusPreview"));
+    return user::shownWindow(QStringLiteral("frmPrint"));
 }
 
 } // namespace
@@ -331,7 +320,7 @@ private slots:
                 box->button(QMessageBox::No) ? box->button(QMessageBox::No)->click() : box->reject();
             });
             QVERIFY2(check->isEnabled(), "the demo's unchecked transfer is not shown");
-            check->click();
+            QVERIFY(user::click(check));
             QVERIFY2(asked, "no confirmation was shown");
             QVERIFY2(confirmButtons.contains(QStringLiteral("否(&N)")) || confirmButtons.contains(QStringLiteral("否")),
                      qPrintable(confirmButtons.join(u',')));

@@ -76,14 +76,6 @@ struct WindowFields
     Opener open = nullptr; // a dialog: how it is opened
 };
 
-QWidget* topLevel(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
-
 // A module of the tree, opened by the main window.
 QWidget* openModule(Opening& o, const QString& module, const QString& form)
 {
@@ -134,7 +126,7 @@ void openFromNewBill(Opening& o, const QString& form, const char* button, const 
     QVERIFY2(bill, qPrintable(form));
     QVERIFY(user::click(bill, QStringLiteral("cmdadd")));
     QVERIFY(user::click(bill, QString::fromLatin1(button)));
-    if (QWidget* w = topLevel(picker)) {
+    if (QWidget* w = user::shownWindow(picker)) {
         o.run(w);
         w->close();
     }
@@ -150,7 +142,7 @@ void openSearchBill(Opening& o)
     QWidget* bill = openModule(o, QStringLiteral("frmGoodsMove"), QStringLiteral("frmGoodsMove"));
     QVERIFY(bill);
     QVERIFY(user::click(bill, QStringLiteral("cmdsearch")));
-    QWidget* w = topLevel(QStringLiteral("frmSearchBill"));
+    QWidget* w = user::shownWindow(QStringLiteral("frmSearchBill"));
     if (!w)
         w = windowwalk::mdiWindow(*o.main, QStringLiteral("frmSearchBill"));
     if (w) {

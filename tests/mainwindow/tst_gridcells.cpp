@@ -38,14 +38,6 @@ int serialWidthIn(const QWidget* w)
     return w->fontMetrics().horizontalAdvance(LongestSerialText);
 }
 
-QWidget* shownTopLevel(const QString& name)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible())
-            return w;
-    return nullptr;
-}
-
 // What a user finds wrong with the grids of a window: a flag column shown as numbers, a code and a
 // name column under one caption, a serial column too narrow for a whole serial.
 QStringList gridCellFaults(QWidget* window, const QStringList& flags = {})
@@ -198,7 +190,7 @@ class TestGridCells : public QObject
         QStringList out;
         if (!user::click(w, QStringLiteral("cmdadd")) || !user::click(w, QStringLiteral("cmdfrmQueryVIP")))
             out << QStringLiteral("the member picker cannot be opened");
-        else if (QWidget* picker = shownTopLevel(QStringLiteral("frmQueryVIP"))) {
+        else if (QWidget* picker = user::shownWindow(QStringLiteral("frmQueryVIP"))) {
             out << gridCellFaults(picker);
             picker->close();
         } else {

@@ -199,10 +199,7 @@ class TestWindowFit : public QObject
             if (!user::command(window, search->objectName()))
                 return;
             // the bill search is a window of its own beside the frame
-            QWidget* found = nullptr;
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (top->objectName() == u"frmSearchBill" && top->isVisible())
-                    found = top;
+            QWidget* found = user::shownWindow(QStringLiteral("frmSearchBill"));
             if (!found)
                 lost << QStringLiteral("查询 run from the menu opened no bill search (%1)").arg(rec.texts().join(u'|'));
             else

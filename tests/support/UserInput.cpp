@@ -141,6 +141,14 @@ QString whyNotUsable(const QWidget* w, bool forTyping)
     return {};
 }
 
+QWidget* shownWindow(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == name)
+            return w;
+    return nullptr;
+}
+
 QWidget* find(QWidget* root, const QString& name)
 {
     if (!root)

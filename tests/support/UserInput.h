@@ -35,6 +35,10 @@ QWidget* find(QWidget* root, const QString& name);
 // property; nullptr when none.
 QWidget* find(QWidget* root, const QString& name, int index);
 
+// The window of that object name the user sees on the screen (a shown top-level window: a dialog, the
+// bill search beside the frame); nullptr when none is shown.
+QWidget* shownWindow(const QString& name);
+
 // Clicks into the field, which takes the focus as it does under the mouse.
 bool focus(QWidget* field);
 bool focus(QWidget* root, const QString& name);

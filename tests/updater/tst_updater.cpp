@@ -15,6 +15,7 @@
 #include "TestDb.h"
 #include "UpdateAttempt.h"
 #include "UpdateCommand.h"
+#include "UserInput.h"
 #include "fMain.h"
 
 #include <QBuffer>
@@ -659,7 +660,7 @@ grant execute on function sp_fileupdate(text, text, text, text, text) to %1;
         fMain w(f->path);
         QVERIFY(w.Load());
         w.show();
-        w.UpdateProgram();
+        QVERIFY(user::click(&w, QStringLiteral("Labupddate")));
         QCOMPARE(rec->texts().size(), 1);
         const QString told = rec->texts()[0];
         QVERIFY2(told.contains(after) && told.contains(QStringLiteral("服务器上登记的程序版本是9"))
@@ -677,7 +678,7 @@ grant execute on function sp_fileupdate(text, text, text, text, text) to %1;
 
         // skipped after the failure: the main program starts once, and the record stays for it
         rec->replies = {tav::MsgReply::Yes};
-        w.SkipUpdate();
+        QVERIFY(user::click(&w, QStringLiteral("lab_jump")));
         QTRY_COMPARE(startCount(f->path), 1);
         attempt = tav::updateattempt::read(f->path);
         QVERIFY(attempt);

@@ -76,7 +76,8 @@ void cfgType(frmConfig& w, const char* name, const QString& text)
     QLineEdit* field = cfgField(w, name);
     // carried fields are not shown: they hold what the file brings (the backup server's until the file
     // names one or its test fails)
-    if (!field->isVisibleTo(&w)) {
+    const QString box = field->parentWidget() ? field->parentWidget()->objectName() : QString();
+    if ((box == u"carried" || box == u"backup") && !field->isVisibleTo(&w)) {
         field->setText(text);
         return;
     }

@@ -284,10 +284,7 @@ private slots:
         }
         QVERIFY(user::focus(&*w, QStringLiteral("bill_no")));
         QVERIFY(user::press(Qt::Key_F, Qt::ControlModifier));
-        QWidget* search = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->objectName() == u"frmSearchBill" && top->isVisible())
-                search = top;
+        QWidget* search = user::shownWindow(QStringLiteral("frmSearchBill"));
         QVERIFY2(search, qPrintable(rec->texts().join(u'|')));
         search->close();
         QApplication::setActiveWindow(w);

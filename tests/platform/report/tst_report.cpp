@@ -10,6 +10,7 @@
 #include "ReportPrintViewer.h"
 #include "ReportTemplateFile.h"
 #include "PageFit.h"
+#include "PrintHands.h"
 #include "SqliteDatabase.h"
 
 #include <QFile>
@@ -236,10 +237,8 @@ private slots:
 
         const QString pdf = path(QStringLiteral("stock.pdf"));
         QVERIFY(writeReportPdf(rep, pdf).ok);
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        QVERIFY(p.waitForFinished(30000));
-        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        const QString text = printhands::pdfText(pdf);
+        QVERIFY(!text.isEmpty());
         for (const char* whole : {"267,500.00", "937,149.02", "1,204,649.02", "198,000.50", "199,000.50", "标签金额", "成本"})
             QVERIFY2(text.contains(QString::fromUtf8(whole)), qPrintable(QString::fromUtf8(whole) + u'\n' + text));
     }

@@ -534,8 +534,7 @@ private slots:
         QVERIFY(user::type(w->Number(0), QStringLiteral("380")));
         scan(*w, QStringLiteral("W1")); // 10 g at 380, 12 labour
         scan(*w, QStringLiteral("W2")); // label price 1,000 less his 10 %
-        QTabBar* tabs = w->findChild<QTabWidget*>(QStringLiteral("C1Tab1"))->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        QVERIFY(user::clickTab(w.get(), QStringLiteral("C1Tab1"), QStringLiteral("旧料")));
         tav::Grid& metalGrid = *w->GridNamed(QStringLiteral("listMetal"));
         type(metalGrid, 0, "ser_no", QStringLiteral("MTR"));
         typeLine(metalGrid, 0, QStringLiteral("store_no=C1;box_no=C1T1;wgt=10;loss_rate=2;return_wage=3"));
@@ -1002,7 +1001,7 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         auto w = openSelfSale();
         pressButton(*w, "cmdadd");
         tav::Grid& g = *w->listGrid();
-        user::editCell(&g, 0, QStringLiteral("goods_id"), QStringLiteral("手镯随便写"));
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("goods_id"), QStringLiteral("手镯随便写")));
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("main.GoodsID.notExists"),
                                                                        {QStringLiteral("手镯随便写")})});
         QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("goods_id")), QString());

@@ -21,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -312,6 +313,11 @@ private slots:
     void feeWindowOpensOnARecord()
     {
         const QString demo = testdb::createDatabase(QStringLiteral("demo"));
+        // the later tests run on the test's own database whatever happens here
+        auto back = qScopeGuard([this] {
+            testdb::connectShared(db);
+            testdb::login();
+        });
         QCOMPARE(testdb::connectShared(demo), 1);
         QVERIFY(!testdb::login(QStringLiteral("ADMIN"), testdb::env().adminPassword).isEmpty());
         {
@@ -320,6 +326,7 @@ private slots:
             QVERIFY(!w.KeyControl()->text().trimmed().isEmpty());
             QVERIFY(!w.Text(2)->text().trimmed().isEmpty()); // its goods name
         }
+        back.dismiss();
         QCOMPARE(testdb::connectShared(db), 1);
         QVERIFY(!testdb::login().isEmpty());
     }
