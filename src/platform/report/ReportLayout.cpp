@@ -75,6 +75,7 @@ struct ColumnPlace
     ReportFieldType type = ReportFieldType::Text;
     QString format;
     int alignment = AlignLeftMiddle;
+    bool wraps = false; // a long text wraps within its share of the page instead of widening the grid
 };
 
 class Builder
@@ -164,9 +165,14 @@ private:
                 for (int r = 0; r < n; ++r)
                     texts[r] = rep_.formatValue(recs_.value(r, p.field), p.type, p.format);
             double need = 0;
-            // wrapped text finds its room in the row's height; numbers never wrap
+            // wrapped text finds its room in the row's height; numbers never wrap; a text wider than a
+            // third of the page (a remark, an address) wraps there rather than shrinking every column
             if (!g.rowWordWrap || isNumeric(p.type))
                 need = neededWidthMm(texts, d_.fontSize, false);
+            if (!isNumeric(p.type) && !p.column->barcode && need > contentWidth_ / 3) {
+                need = std::max(p.width, contentWidth_ / 3);
+                p.wraps = true;
+            }
             if (p.column->barcode)
                 for (const QString& t : widestTextCandidates(texts))
                     need = std::max(need, code128Modules(code128Widths(t)) * Code128ModuleMm + 2 * ReportCellPaddingMm);
@@ -426,7 +432,7 @@ private:
             texts[c] = cellTexts_[c][r];
             if (p.column->barcode && !texts[c].isEmpty())
                 h = std::max(h, barcodeTextHeightMm(fontSize) + MinBarHeightMm + 1.0);
-            if (g.rowWordWrap && !texts[c].isEmpty())
+            if ((g.rowWordWrap || p.wraps) && !texts[c].isEmpty())
                 h = std::max(h, wrappedHeightMm(texts[c], p.width - 2 * ReportCellPaddingMm, fontSize, false));
         }
         ensure(h);
@@ -461,7 +467,7 @@ private:
             t.text = texts[c];
             t.fontSize = fontSize;
             t.alignment = p.alignment;
-            t.wordWrap = g.rowWordWrap;
+            t.wordWrap = g.rowWordWrap || p.wraps;
             if (p.column->barcode && !code128Widths(texts[c]).isEmpty()) {
                 // the bars over the whole width, the text centred under them
                 page().items.append(frame);

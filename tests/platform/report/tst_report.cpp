@@ -243,6 +243,47 @@ private slots:
             QVERIFY2(text.contains(QString::fromUtf8(whole)), qPrintable(QString::fromUtf8(whole) + u'\n' + text));
     }
 
+    // A remark much longer than the page is wide wraps within a third of the page, in the design's own
+    // font: the amounts beside it keep their size, and no text runs off its cell.
+    void longTextWrapsRatherThanShrinkingThePrint()
+    {
+        const QString notesDb = path(QStringLiteral("notes.db"));
+        QFile(notesDb).open(QIODevice::WriteOnly);
+        SqliteDatabase db;
+        QVERIFY(db.open(notesDb));
+        QVERIFY(db.exec(QStringLiteral("create table notes (x integer primary key autoincrement, remark text, amt numeric)")).ok);
+        const QString remark = QStringLiteral("顾客要求改圈口并加刻字，取货前电话联系，").repeated(6);
+        QVERIFY(db.execBatch(QStringLiteral("insert into notes (remark, amt) values (?, ?)"), {{remark, "1234.5"}}).ok);
+        db.close();
+
+        Report rep;
+        ReportDesign& d = rep.design();
+        d.queryText = QStringLiteral("select * from notes order by x");
+        rep.setConnection(notesDb);
+        rep.addField(QStringLiteral("remark"), ReportFieldType::Text);
+        rep.addField(QStringLiteral("amt"), ReportFieldType::Float, QStringLiteral("###,###,##0.00"));
+        rep.addColumn(QStringLiteral("remark"), QStringLiteral("备注"), QStringLiteral("remark"), 3);
+        rep.addColumn(QStringLiteral("amt"), QStringLiteral("金额"), QStringLiteral("amt"), 2);
+        QVERIFY(rep.fetch().ok);
+
+        const ReportLayout layout = layoutReport(rep);
+        const double content = layout.paperSize.width() - (d.page.leftMargin + d.page.rightMargin) * 10;
+        bool remarkShown = false;
+        for (const PlacedItem& it : layout.pages[0].items) {
+            if (it.kind != PlacedItem::Kind::Text || it.role != PlacedItem::Role::Cell)
+                continue;
+            QCOMPARE(it.fontSize, d.fontSize);
+            if (it.text == remark) {
+                remarkShown = true;
+                QVERIFY(it.wordWrap);
+                QVERIFY2(it.rect.width() <= content / 3 + 1e-6, qPrintable(QString::number(it.rect.width())));
+            }
+        }
+        QVERIFY(remarkShown);
+        const QStringList clipped = pagefit::clippedTexts(layout, d.page.rightMargin * 10);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u'\n')));
+    }
+
     void quickPrintUsesStoredPageSettings()
     {
         Report rep = groupedReport();
