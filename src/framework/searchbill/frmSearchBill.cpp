@@ -4,6 +4,7 @@
 #include "DataSet.h"
 #include "ErrorState.h"
 #include "Helper.h"
+#include "HelperCaches.h"
 #include "MessageSeam.h"
 #include "OperatorNo.h"
 #include "Report.h"
@@ -49,28 +50,24 @@ void fillChoices(QComboBox* box, const tav::RecordSetPtr& rs, bool emptyFirst)
 
 // The searchable fields as the user picks them: a field the dictionary gives no caption (its caption
 // is its own name) is left out, and a code whose name column has the same caption is told apart as
-// the code ("入库部门编码" beside "入库部门"), so that every caption is listed once.
+// the code ("入库部门编号" beside "入库部门", as the grids tell them), so that every caption is listed once.
 tav::RecordSetPtr readableFields(const tav::RecordSetPtr& fields)
 {
     if (!fields || fields->fieldIndex(QStringLiteral("caption")) < 0)
         return fields;
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z0-9_]+$"));
+    QStringList names;
+    QStringList captions;
+    for (int r = 0; r < fields->count(); ++r) {
+        names << fields->value(r, QStringLiteral("field")).toString();
+        captions << fields->value(r, QStringLiteral("caption")).toString().trimmed();
+    }
+    HelperCaches::TellCodesFromNames(names, captions);
     auto out = tav::RecordSet::create(fields->fields());
-    QHash<QString, QString> captionOf;
-    for (int r = 0; r < fields->count(); ++r)
-        captionOf.insert(fields->value(r, QStringLiteral("field")).toString().toLower(),
-                         fields->value(r, QStringLiteral("caption")).toString().trimmed());
     QSet<QString> listed;
     for (int r = 0; r < fields->count(); ++r) {
-        const QString field = fields->value(r, QStringLiteral("field")).toString();
-        QString caption = fields->value(r, QStringLiteral("caption")).toString().trimmed();
-        if (caption.isEmpty() || identifier.match(caption).hasMatch())
-            continue;
-        const QString lower = field.toLower();
-        if (lower.endsWith(QLatin1String("_no"))
-            && captionOf.value(lower.left(lower.size() - 3) + QStringLiteral("_name")) == caption)
-            caption += QStringLiteral("编码");
-        if (listed.contains(caption))
+        const QString& caption = captions[r];
+        if (caption.isEmpty() || identifier.match(caption).hasMatch() || listed.contains(caption))
             continue;
         listed.insert(caption);
         QVector<QVariant> row = fields->row(r);
