@@ -355,11 +355,8 @@ bool BillWindow::SaveCodedLines(const QString& codeColumn, const std::function<b
 
 void BillWindow::LeaveUnchosen(tav::BoundCombo* combo)
 {
-    if (!combo)
-        return;
-    combo->setSelectedRow(-1);
-    combo->setText(QString());
-    combo->setTag(QString());
+    if (combo)
+        combo->clearChoice();
 }
 
 QAbstractButton* BillWindow::Button(const char* name) const

@@ -453,9 +453,7 @@ void formHandler::ClearWindow()
         if (tav::Grid* grid = FormBinding::DataGrid(c)) {
             SharedGridHelper().ClearGrid(*grid);
         } else if (auto* combo = dynamic_cast<tav::BoundCombo*>(c)) {
-            combo->setSelectedRow(-1);
-            combo->setText(QString());
-            combo->setTag(QString());
+            combo->clearChoice();
         } else {
             fh.SetControlDefault(c);
         }

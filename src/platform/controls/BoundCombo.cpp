@@ -96,6 +96,13 @@ BoundCombo::~BoundCombo()
     delete popup_; // before the model it shows
 }
 
+void BoundCombo::clearChoice()
+{
+    setSelectedRow(-1);
+    setText(QString());
+    setTag(QString());
+}
+
 void BoundCombo::setSelectedRow(int row)
 {
     setSelectedRowOnly(row);

@@ -33,6 +33,8 @@ public:
 
     // Selects a row and shows its text; -1 clears the selection and keeps the text.
     void setSelectedRow(int row) override;
+    // No row chosen: no selection, no text, no code.
+    void clearChoice();
     // Selects the row of that code and shows its text; a code no row has empties the text.
     void setBoundText(const QString& code) override;
 

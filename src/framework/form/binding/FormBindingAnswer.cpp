@@ -227,9 +227,7 @@ void FormBinding::SetControlDefault(QWidget* ctl)
                 c->setTag(c->boundText());
             } else {
                 // No first row to take: the combo is emptied rather than left with an old code.
-                c->setSelectedRow(-1);
-                c->setText(QString());
-                c->setTag(QString());
+                c->clearChoice();
             }
         }
         break;
