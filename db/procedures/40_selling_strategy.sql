@@ -273,7 +273,9 @@ end $$;
 -- GoodsSelfSale) is bound to: the SHA-256 of the header fields the selling policy depends on and of
 -- every line's piece, amounts, prices, discount, coupon and return link in line order. Any change of
 -- those gives another digest. Columns the save or the check fill from stock or recompute (costs,
--- points, the trade-in allocation) are left out, so that a save of the same lines keeps it.
+-- points, the trade-in allocation) are left out, so that a save of the same lines keeps it. A retail
+-- sale's trade-in lines (metal, tray, weights, loss, price and labour per gram) count too, where it has
+-- any: a trade-in line added or changed after the authorisation voids it.
 create function fn_selling_digest(p_model text, p_bill citext)
 returns bytea
 language plpgsql stable security definer
@@ -283,8 +285,14 @@ as $$
 declare
   v_head jsonb;
   v_lines text;
+  v_metal text;
 begin
   execute format('select to_jsonb(h) from %I h where h.bill_no = $1', lower('tb' || p_model)) into v_head using p_bill;
+  if lower(p_model) = 'goodssale' then
+    select string_agg(concat_ws('|', m.seq_no, m.ser_no, m.box_no, m.wgt, m.loss_rate, m.return_wgt, m.sale_prc,
+                                m.sale_wage), E'\n' order by m.seq_no)
+      into v_metal from tbGoodsSale_metal m where m.bill_no = p_bill;
+  end if;
   execute format('select string_agg((select jsonb_object_agg(k, to_jsonb(d) -> k) '
                  '                     from unnest($2::text[]) k)::text, E''\n'' order by d.seq_no) '
                  '  from %I d where d.bill_no = $1', lower('tb' || p_model || '_dtl'))
@@ -294,7 +302,8 @@ begin
                         'sale_amt', 'discount', 'discount_amt', 'amt', 'goods_sale_no', 'goods_sale_seq_no'];
   return sha256(convert_to(coalesce((select jsonb_object_agg(k, v_head -> k)
                                        from unnest(array['dept_no', 'vip_no', 'cust_no', 'metal_prc']) k)::text, '')
-                           || coalesce(left(v_head ->> 'bill_date', 10), '') || E'\n' || coalesce(v_lines, ''),
+                           || coalesce(left(v_head ->> 'bill_date', 10), '') || E'\n' || coalesce(v_lines, '')
+                           || coalesce(E'\ntrade-in\n' || v_metal, ''),
                            'UTF8'));
 end $$;
 
@@ -319,7 +328,8 @@ $$;
 -- lowest discount, by the window's formula, whatever gross amount the line states). A sold line below
 -- zero in any count, price or amount (returns go through the return path, which names the sold line),
 -- or a discount multiplier of 0 or less, is refused at once with the window's message: no
--- authorisation lets those pass.
+-- authorisation lets those pass. A retail sale's trade-in lines priced above the day's gold price
+-- (fn_goodssale_tradein_ceiling) follow, with what 'tradein_prc'.
 create function fn_selling_faults(p_model text, p_bill citext)
 returns table (seq_no integer, ser_no text, key text, what text, value numeric, allowed numeric)
 language plpgsql stable security definer
@@ -424,6 +434,19 @@ begin
       return next;
     end if;
   end loop;
+  -- old metal bought back above the day's gold price (and the buy-back margin) pays the customer more
+  -- than the metal is worth to the shop: a supervisor's matter, as a price below the policy
+  if v_kind = 'goodssale' then
+    v_gold := fn_goodssale_tradein_ceiling((v_head ->> 'bill_date')::date);
+    for j in select to_jsonb(m) from tbGoodsSale_metal m where m.bill_no = p_bill and m.sale_prc > v_gold
+              order by m.seq_no loop
+      seq_no := (j ->> 'seq_no')::integer;
+      ser_no := coalesce(j ->> 'ser_no', '');
+      key := 'goodsSale.tradeIn.aboveGold'; what := 'tradein_prc'; value := (j ->> 'sale_prc')::numeric;
+      allowed := v_gold;
+      return next;
+    end loop;
+  end if;
 end $$;
 
 -- The arguments of the window's message for a selling fault.
@@ -494,10 +517,12 @@ begin
 end $$;
 
 -- Why the saved selling bill bill_no of form model_no cannot be checked yet: the text of its first
--- line below the selling policy when no supervisor's authorisation covers its lines as they stand;
--- empty when nothing stands in the way (the window then needs no supervisor).
+-- line below the selling policy (reason) when no supervisor's authorisation covers its lines as they
+-- stand, one row for each fault with what a supervisor is asked to approve (approve: the line, its
+-- figure and the limit); one row with both empty when nothing stands in the way (the window then
+-- needs no supervisor).
 create function sp_sellingAuth_query(model_no text default null, bill_no text default null)
-returns table (reason text)
+returns table (reason text, approve text)
 language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
@@ -517,13 +542,18 @@ begin
        into v_dept using v_bill;
   end if;
   if v_dept is null or not fn_dept_in_scope(v_empl, v_form, v_dept) then
-    return query select ''::text;
+    return query select ''::text, ''::text;
     return;
   end if;
   select * into f from fn_selling_faults(v_model, v_bill) x order by x.seq_no limit 1;
   if f.key is null or fn_selling_auth(v_form, v_bill, fn_selling_digest(v_model, v_bill)) is not null then
-    return query select ''::text;
+    return query select ''::text, ''::text;
     return;
   end if;
-  return query select fn_msg(f.key, variadic fn_selling_fault_args(f.key, f.seq_no, f.ser_no, f.value, f.allowed));
+  return query
+    select fn_msg(f.key, variadic fn_selling_fault_args(f.key, f.seq_no, f.ser_no, f.value, f.allowed)),
+           fn_msg('selling.approve.' || x.what, x.seq_no::text, x.ser_no, trim_scale(round(x.value, 4))::text,
+                  trim_scale(round(x.allowed, 4))::text)
+      from fn_selling_faults(v_model, v_bill) x
+     order by x.seq_no, x.what;
 end $$;

@@ -176,10 +176,32 @@ begin
   end loop;
 end $$;
 
+-- The highest price per gram a trade-in line of a sale dated p_date takes without a supervisor's
+-- authorisation: the day's gold price as the main window shows it (the latest price on or before that
+-- day of the metal the parameter goldPriceMetal names; 0 when none is known) plus the buy-back margin
+-- of the parameter tradeInPriceMargin (a price per gram; unset, unreadable or negative counts as 0).
+create function fn_goodssale_tradein_ceiling(p_date date)
+returns numeric
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select coalesce((select g.price from tbGoldPrice g
+                    where g.metal_no = coalesce((select nullif(btrim(p.key_value), '') from tbParam p
+                                                  where p.key_id = 'goldPriceMetal'), 'AU')
+                      and g.price_date <= $1
+                    order by g.price_date desc limit 1), 0)
+       + coalesce((select btrim(p.key_value)::numeric from tbParam p
+                    where p.key_id = 'tradeInPriceMargin' and btrim(p.key_value) ~ '^[0-9]{1,12}([.][0-9]{1,4})?$'), 0)
+$$;
+
 -- The trade-in lines of a sale: a metal code (stock management code exactly 3), a loss rate from 0
--- to 100, a weight handed in and a credited weight not above it, a tray of one of the shop's
--- counters (the counter taken from the tray) and a line identifier; goods lines keep their link
--- only to a trade-in line of the bill.
+-- to 100, a weight handed in, a credited weight not above what is left of it after the loss, a tray
+-- of one of the shop's counters (the counter taken from the tray) and a line identifier; goods lines
+-- keep their link only to a trade-in line of the bill. The line's amounts are the server's, worked out
+-- from its credited weight, price and labour by the window's formulas (to the cent, as the window
+-- shows them): the till's figures must agree with them, and what is stored, booked and put into stock
+-- is the server's. A price above the day's gold price is the selling rules' matter (it waits for a
+-- supervisor like a price below the policy).
 create function fn_goodssale_tradein_check(p_bill citext, p_dept citext)
 returns void
 language plpgsql volatile security definer
@@ -189,6 +211,10 @@ as $$
 declare
   m record;
   v_store citext;
+  v_wage numeric;
+  v_metal numeric;
+  v_amt numeric;
+  v_return_cost numeric;
 begin
   for m in select t.* from tbGoodsSale_metal t where t.bill_no = p_bill order by t.seq_no loop
     if not exists (select 1 from tbGoods g where g.ser_no = m.ser_no and g.stock_manage_no = 3) then
@@ -197,16 +223,34 @@ begin
     if m.loss_rate < 0 or m.loss_rate > 100 then
       perform fn_raise('goodsSale.tradeIn.lossRate', m.seq_no::text);
     end if;
-    if m.wgt <= 0 or m.return_wgt < 0 or m.return_wgt > m.wgt or m.sale_prc < 0 or m.sale_wage < 0 then
+    if m.wgt <= 0 or m.return_wgt < 0 or m.return_wgt > m.wgt or m.sale_prc < 0 or m.sale_wage < 0
+       or m.sale_wgt < 0 or m.sale_wgt > m.return_wgt or m.sale_cost < 0 then
       perform fn_raise('goodsSale.tradeIn.weight', m.seq_no::text);
+    end if;
+    -- the weight credited may be typed lower than the loss leaves (an assay), never higher; half a
+    -- milligram is the window's rounding
+    if m.return_wgt > m.wgt * (1 - m.loss_rate / 100) + 0.0005 then
+      perform fn_raise('goodsSale.tradeIn.returnWgt', m.seq_no::text, trim_scale(m.return_wgt)::text,
+                       trim_scale(round(m.wgt * (1 - m.loss_rate / 100), 4))::text);
     end if;
     select s.no into v_store from tbStoreBox b join tbStoreBox s on s.no = b.parent_no and s.kind = 0
      where b.no = m.box_no and b.kind = 1 and s.parent_no = p_dept;
     if v_store is null then
       perform fn_raise('goodsSale.return.selectBox');
     end if;
+    v_wage := round(m.return_wgt * m.sale_wage, 2);
+    v_metal := round(m.return_wgt * m.sale_prc, 2);
+    v_amt := v_metal - v_wage;
+    if abs(m.sum_wage - v_wage) > 0.01 or abs(m.metal_amt - v_metal) > 0.01 or abs(m.sale_amt - v_amt) > 0.01
+       or abs(m.amt - v_amt) > 0.01 then
+      perform fn_raise('goodsSale.tradeIn.amt', m.seq_no::text, m.ser_no::text, trim_scale(m.amt)::text,
+                       trim_scale(v_amt)::text);
+    end if;
+    v_return_cost := round((m.return_wgt - m.sale_wgt) * m.sale_prc, 2);
     update tbGoodsSale_metal t
        set store_no = v_store,
+           sum_wage = v_wage, metal_amt = v_metal, sale_amt = v_amt, amt = v_amt,
+           return_cost = v_return_cost, cost = v_return_cost + t.sale_cost,
            goods_sale_metal_id = case when t.goods_sale_metal_id = ''
                                       then fn_number_next('goodsSaleMetalID', 'M', 12)::citext
                                       else t.goods_sale_metal_id end
@@ -308,12 +352,13 @@ begin
     end if;
   end loop;
 
-  -- price, labour, discount and amount of every sold line within the selling policy, or held for a
-  -- supervisor's authorisation of the saved bill
+  perform fn_goodssale_tradein_check(v_bill, h.dept_no);
+  -- price, labour, discount and amount of every sold line within the selling policy, and every
+  -- trade-in price within the day's gold price, or held for a supervisor's authorisation of the saved
+  -- bill
   v_held := fn_selling_lines_check('GoodsSale', v_bill, false, true);
 
   perform fn_goodssale_coupons_check(v_bill, h.dept_no, h.bill_date::date);
-  perform fn_goodssale_tradein_check(v_bill, h.dept_no);
 
   -- points from the member's rate for each piece sold; none without a member. A return line gives
   -- back its share of the points its sale earned (fn_goodssale_returns_check), whoever this bill names.
@@ -491,7 +536,8 @@ begin
 
     perform fn_goodssale_returns_post(v_bill, h.dept_no, v_ctx);
 
-    -- old metal handed in goes into stock at its counter and tray, worth what was credited for it
+    -- old metal handed in goes into stock at its counter and tray, worth what the save credited for it
+    -- (the server's figure, never the till's)
     for l in select m.* from tbGoodsSale_metal m where m.bill_no = v_bill and m.return_wgt > 0
               order by m.ser_no, m.seq_no loop
       perform fn_stock_put(l.ser_no::text, h.dept_no::text, l.store_no::text, l.box_no::text, '', 0, l.return_wgt,

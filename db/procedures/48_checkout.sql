@@ -127,20 +127,25 @@ begin
 end $$;
 
 -- Refuses the return lines of bill p_bill against sold line s when, with the returns on other checked
--- bills, they take back more pieces or more weight than were sold.
+-- bills, they take back more pieces or more weight than were sold; the refusal names the bill's lines,
+-- the serial and the sold line.
 create function fn_goodssale_return_within(p_bill citext, s tbGoodsSale_dtl)
 returns void
 language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
+declare
+  v_lines text;
 begin
-  if exists (select 1
-               from (select sum(-d.qty) as qty, sum(-d.wgt) as wgt from tbGoodsSale_dtl d
-                      where d.bill_no = p_bill and d.goods_sale_no = s.bill_no and d.goods_sale_seq_no = s.seq_no) t,
-                    fn_goodssale_returned(s.bill_no, s.seq_no, p_bill) x
-              where t.qty > s.qty - x.qty or t.wgt > s.wgt - x.wgt) then
-    perform fn_raise('main.goodsSale.noSale');
+  select t.lines into v_lines
+    from (select sum(-d.qty) as qty, sum(-d.wgt) as wgt, string_agg(d.seq_no::text, '、' order by d.seq_no) as lines
+            from tbGoodsSale_dtl d
+           where d.bill_no = p_bill and d.goods_sale_no = s.bill_no and d.goods_sale_seq_no = s.seq_no) t,
+         fn_goodssale_returned(s.bill_no, s.seq_no, p_bill) x
+   where t.qty > s.qty - x.qty or t.wgt > s.wgt - x.wgt;
+  if found then
+    perform fn_raise('goodsSale.return.tooMuch', v_lines, s.ser_no::text, s.bill_no::text, s.seq_no::text);
   end if;
 end $$;
 

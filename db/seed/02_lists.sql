@@ -54,6 +54,7 @@ insert into tbKind_dtl (type_no, kind_no, kind_name, remark, is_type, visible, s
   ('format', 'prc',   '单价', '2', 0, -1, 4),
   ('format', 'rate',  '比率', '4', 0, -1, 5),
   ('format', 'point', '积分', '2', 0, -1, 6),
+  ('format', 'pct',   '百分比', '2', 0, -1, 7),
   -- stock keeping (bit 1 by weight, bit 4 single piece)
   ('stock_manage', '0', '计件',     '', 0, -1, 1),
   ('stock_manage', '1', '计重',     '', 0, -1, 2),

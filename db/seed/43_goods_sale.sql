@@ -22,7 +22,22 @@ insert into tbSystemMessage (message_id, message) values
   ('goodsSale.check.noCashAccount',     '部门{0}没有收款账户，不能审核！'),
   ('goodsSale.salePrc.invalid',         '售价须大于0！'),
   ('goodsSale.saleWage.negative',       '工费不能为负数！'),
-  ('main.bill.referenced',              '单据已被{0}引用，不能反审核！')
+  ('main.bill.referenced',              '单据已被{0}引用，不能反审核！'),
+  -- {0} the trade-in line, {1} the weight credited, {2} what the loss rate leaves of the weight
+  ('goodsSale.tradeIn.returnWgt',       '第{0}行旧料的折后重量{1}大于扣除损耗后的重量{2}！'),
+  -- {0} the trade-in line, {1} its code, {2} the amount the till sent, {3} the amount of its weight, price and labour
+  ('goodsSale.tradeIn.amt',             '第{0}行旧料（条码{1}）的金额{2}与折后重量、回收单价和工费算出的金额{3}不符！'),
+  ('goodsSale.tradeIn.aboveGold',       '第{0}行旧料（条码{1}）的回收单价{2}高于当日金价允许的{3}，须主管授权后才能审核！'),
+  -- what a supervisor is asked to approve, one line each: {0} line, {1} code, {2} the bill's figure, {3} the limit
+  ('selling.approve.sale_prc',          '第{0}行（条码{1}）：售价{2}，销售策略最低售价{3}'),
+  ('selling.approve.sale_wage',         '第{0}行（条码{1}）：工费{2}，销售策略最低工费{3}'),
+  ('selling.approve.discount',          '第{0}行（条码{1}）：折扣{2}，销售策略最低折扣{3}'),
+  ('selling.approve.amt',               '第{0}行（条码{1}）：金额{2}，销售策略最低金额{3}'),
+  ('selling.approve.tradein_prc',       '旧料第{0}行（条码{1}）：回收单价{2}，当日金价{3}'),
+  -- {0} the bill number
+  ('goodsSale.auth.saved',              '销售单{0}已保存，审核前须主管授权：'),
+  ('goodsSale.auth.check',              '审核销售单{0}须主管授权：'),
+  ('goodsSale.auth.waiting',            '销售单{0}已保存，等待主管授权后才能审核。')
 on conflict (message_id) do nothing;
 
 insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,
@@ -66,10 +81,12 @@ insert into tbFieldName (model_no, field_name, chinese_name, english_name, contr
   ('frmGoodsSale', 'goods_sale_metal_id', '旧料行号',   'Trade-in Line',     'TDBText',   '',      0,  0,  0,  45),
   ('frmGoodsSale', 'goods_sale_no',       '原销售单',   'Sold On',           'TDBText',   '',     -1,  0,  0,  46),
   ('frmGoodsSale', 'goods_sale_seq_no',   '原行号',     'Sold Line',         'TDBNumber', 'qty',  -1,  0,  0,  47),
-  ('frmGoodsSale', 'loss_rate',           '损耗率',     'Loss Rate',         'TDBNumber', 'rate', -1,  0,  0,  50),
+  ('frmGoodsSale', 'loss_rate',           '损耗率(%)',  'Loss Rate (%)',     'TDBNumber', 'pct',  -1,  0,  0,  50),
   ('frmGoodsSale', 'sale_wgt',            '抵扣重量',   'Weight Set Off',    'TDBNumber', 'wgt',  -1,  0,  0,  51),
   ('frmGoodsSale', 'sale_cost',           '抵扣成本',   'Cost Set Off',      'TDBNumber', 'amt',  -1,  0,  0,  52),
   ('frmGoodsSale', 'return_cost',         '旧料成本',   'Trade-in Cost',     'TDBNumber', 'amt',  -1,  0,  0,  53),
+  -- the salesman's number travels with the bill; the list beside the goods shows his name
+  ('frmGoodsSale', 'empl_no',             '工号',       'Employee No.',      'TDBText',   '',      0,  0,  0,  59),
   ('frmGoodsSale', 'sale_man_name',       '营业员',     'Salesman',          'TDBText',   '',     -1,  0,  0,  60),
   ('frmGoodsSale', 'sale_rate',           '分成比例',   'Share',             'TDBNumber', 'rate', -1,  0, -1,  61),
   ('frmGoodsSaleSerNo', 'ser_no',         '条码',       'Serial No.',        'TDBText',   '',     -1,  0,  0,   1),
@@ -85,7 +102,7 @@ insert into tbFieldName (model_no, field_name, chinese_name, english_name, contr
   ('frmGoodsSaleMetal', 'goods_name',     '商品名称',   'Goods Name',        'TDBText',   '',     -1,  0,  0,   2),
   ('frmGoodsSaleMetal', 'goods_sale_metal_id', '旧料行号', 'Trade-in Line',   'TDBText',   '',     -1,  0,  0,   3),
   ('frmGoodsSaleMetal', 'wgt',            '重量',       'Weight',            'TDBNumber', 'wgt',  -1,  0, -1,   4),
-  ('frmGoodsSaleMetal', 'loss_rate',      '损耗率',     'Loss Rate',         'TDBNumber', 'rate', -1,  0, -1,   5),
+  ('frmGoodsSaleMetal', 'loss_rate',      '损耗率(%)',  'Loss Rate (%)',     'TDBNumber', 'pct',  -1,  0, -1,   5),
   ('frmGoodsSaleMetal', 'return_wgt',     '折后重量',   'Weight Credited',   'TDBNumber', 'wgt',  -1,  0, -1,   6),
   ('frmGoodsSaleMetal', 'sale_wage',      '工费',       'Labour',            'TDBNumber', 'prc',  -1,  0, -1,   7),
   ('frmGoodsSaleMetal', 'sale_prc',       '回收单价',   'Price',             'TDBNumber', 'prc',  -1,  0, -1,   8),
@@ -95,4 +112,10 @@ on conflict (model_no, field_name) do nothing;
 
 -- The trade-in dialog draws the identifiers of trade-in lines.
 insert into tbNumberSeries (name, form_name) values ('goodsSaleMetalID', 'frmGoodsSale')
+on conflict do nothing;
+
+-- A buy-back margin over the day's gold price, per gram, that a trade-in price may reach without a
+-- supervisor (0: the day's price is the limit).
+insert into tbParam (key_id, key_value, type, remark) values
+  ('tradeInPriceMargin', '0', 0, '旧料回收单价可高于当日金价的幅度（每克）')
 on conflict do nothing;

@@ -6,7 +6,12 @@ insert into tbSystemMessage (message_id, message) values
   ('goodsSale.return.noSale',   '第{0}行退货（条码{1}）没有对应的已审核销售记录！'),
   ('goodsSale.return.box',      '第{0}行退货的托盘不属于本部门，请选择退货托盘！'),
   -- {0} the member whose sale earned the points, {1} the points the return takes back, {2} his balance
-  ('goodsSale.return.points',   '退货须扣回会员{0}当初获得的{1}积分，该会员现有积分只有{2}，不能退货！')
+  ('goodsSale.return.points',   '退货须扣回会员{0}当初获得的{1}积分，该会员现有积分只有{2}，不能退货！'),
+  -- {0} this bill's return lines, {1} the serial, {2} the sale bill, {3} its line
+  ('goodsSale.return.tooMuch',  '第{0}行退货（条码{1}，销售单{2}第{3}行）超出该行可退的数量或重量，不能退货！'),
+  -- the return dialog: {0} the serial, {1} the sale bill, {2} its line, {3} pieces, {4} weight taken back
+  ('goodsSale.return.added',    '已退货：条码{0}（销售单{1}第{2}行）数量{3}，重量{4}，已加入本单。'),
+  ('goodsSale.return.onBill',   '条码{0}（销售单{1}第{2}行）已全部退回到本单，不能重复退货！')
 on conflict (message_id) do nothing;
 
 insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,

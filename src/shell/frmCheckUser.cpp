@@ -8,6 +8,7 @@
 #include "MessageSeam.h"
 
 #include <QKeyEvent>
+#include <functional>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -21,8 +22,12 @@ constexpr long kFailed = 52003;
 
 struct frmCheckUser::Private
 {
+    QLabel* lblWhat = nullptr;
     QLineEdit* txtUserNo = nullptr;
     QLineEdit* txtPassword = nullptr;
+    QPushButton* sure = nullptr;
+    QPushButton* cancel = nullptr;
+    std::function<void(int top)> place; // the boxes and buttons from `top` down
 };
 
 frmCheckUser::frmCheckUser(QWidget* parent)
@@ -35,20 +40,26 @@ frmCheckUser::frmCheckUser(QWidget* parent)
     setFixedSize(267, 179);
     setFont(QFont(QStringLiteral("Tahoma")));
 
+    // what the supervisor approves, above the boxes; the dialog grows by its height when it is given
+    d->lblWhat = new QLabel(this);
+    d->lblWhat->setObjectName(QStringLiteral("lblWhat"));
+    d->lblWhat->setWordWrap(true);
+    d->lblWhat->setTextFormat(Qt::PlainText);
+    d->lblWhat->hide();
+
     const struct
     {
         const char* name;
         const char* caption;
-        int y;
-    } rows[] = {{"txtUserNo", "用户编号", 36}, {"txtPassword", "密码", 76}};
+    } rows[] = {{"txtUserNo", "用户编号"}, {"txtPassword", "密码"}};
     QLineEdit* boxes[2] = {};
+    QLabel* labels[2] = {};
     for (int i = 0; i < 2; ++i) {
         auto* label = new QLabel(QString::fromUtf8(rows[i].caption), this);
         label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
-        label->setGeometry(24, rows[i].y, 72, 21);
+        labels[i] = label;
         auto* box = new QLineEdit(this);
         box->setObjectName(QLatin1String(rows[i].name));
-        box->setGeometry(100, rows[i].y, 140, 21);
         box->setMaxLength(16);
         box->installEventFilter(new PlainEntryFilter(box));
         boxes[i] = box;
@@ -57,20 +68,36 @@ frmCheckUser::frmCheckUser(QWidget* parent)
     d->txtPassword = boxes[1];
     d->txtPassword->setEchoMode(QLineEdit::Password);
     d->txtPassword->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    // nothing typed into the password box is ever shown, copied or dragged out of it
+    d->txtPassword->setContextMenuPolicy(Qt::NoContextMenu);
+    d->txtPassword->setDragEnabled(false);
+    // Enter in the password box confirms (this filter sees the key before the box's own Enter-moves-on)
+    d->txtPassword->installEventFilter(this);
 
-    auto* sure = new QPushButton(QStringLiteral("确定"), this);
-    sure->setObjectName(QStringLiteral("cmdsure"));
-    sure->setGeometry(64, 128, 75, 25);
-    sure->setAutoDefault(false);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("cmdCancel1"));
-    cancel->setGeometry(152, 128, 75, 25);
-    cancel->setAutoDefault(false);
+    d->sure = new QPushButton(QStringLiteral("确定"), this);
+    d->sure->setObjectName(QStringLiteral("cmdsure"));
+    d->cancel = new QPushButton(QStringLiteral("取消"), this);
+    d->cancel->setObjectName(QStringLiteral("cmdCancel1"));
+    // The keyboard stays in the two boxes (Tab goes between them, Enter in 密码 confirms, Esc cancels):
+    // no key meant for a box ever presses a button or is lost on one.
+    for (QPushButton* b : {d->sure, d->cancel}) {
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
     // 确定 hides the dialog and keeps what was typed
-    connect(sure, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &frmCheckUser::reject);
+    connect(d->sure, &QPushButton::clicked, this, &QDialog::accept);
+    connect(d->cancel, &QPushButton::clicked, this, &frmCheckUser::reject);
     setTabOrder(d->txtUserNo, d->txtPassword);
-    setTabOrder(d->txtPassword, sure);
+
+    d->place = [this, labels](int top) {
+        for (int i = 0; i < 2; ++i) {
+            labels[i]->setGeometry(24, top + i * 40, 72, 21);
+            (i ? d->txtPassword : d->txtUserNo)->setGeometry(100, top + i * 40, 140, 21);
+        }
+        d->sure->setGeometry(64, top + 92, 75, 25);
+        d->cancel->setGeometry(152, top + 92, 75, 25);
+    };
+    d->place(36);
 }
 
 frmCheckUser::~frmCheckUser() = default;
@@ -83,20 +110,22 @@ frmCheckUser& frmCheckUser::instance()
     return *dialog;
 }
 
-bool frmCheckUser::CheckUserAuth(const QString& parent_Model_No, const QString& right_type)
+bool frmCheckUser::CheckUserAuth(const QString& parent_Model_No, const QString& right_type, const QString& what)
 {
-    return Ask(parent_Model_No, right_type, nullptr);
+    return Ask(parent_Model_No, right_type, nullptr, what);
 }
 
-bool frmCheckUser::CheckBillAuth(const QString& parent_Model_No, const QString& billNo)
+bool frmCheckUser::CheckBillAuth(const QString& parent_Model_No, const QString& billNo, const QString& what)
 {
     // the server answers every flag alike for a bill: whether the authorisation was given
-    return Ask(parent_Model_No, QStringLiteral("allow_edit"), &billNo);
+    return Ask(parent_Model_No, QStringLiteral("allow_edit"), &billNo, what);
 }
 
-bool frmCheckUser::Ask(const QString& parent_Model_No, const QString& right_type, const QString* billNo)
+bool frmCheckUser::Ask(const QString& parent_Model_No, const QString& right_type, const QString* billNo,
+                       const QString& what)
 {
     frmCheckUser& dialog = instance();
+    dialog.ShowWhat(what.trimmed());
     const bool sure = tav::dialogs().exec(dialog) == QDialog::Accepted;
     const bool result = sure && dialog.Authorise(parent_Model_No, right_type, billNo);
     dialog.d->txtUserNo->clear();
@@ -147,6 +176,48 @@ bool frmCheckUser::Authorise(const QString& parent_Model_No, const QString& righ
         helper.ShowLocalMessage(kFailed);
         return false;
     }
+}
+
+void frmCheckUser::ShowWhat(const QString& what)
+{
+    constexpr int width = 267;
+    constexpr int wideWidth = 400;
+    if (what.isEmpty()) {
+        d->lblWhat->hide();
+        d->lblWhat->clear();
+        setFixedSize(width, 179);
+        d->place(36);
+        return;
+    }
+    d->lblWhat->setText(what);
+    d->lblWhat->setFixedWidth(wideWidth - 48);
+    const int textHeight = d->lblWhat->heightForWidth(wideWidth - 48);
+    d->lblWhat->setGeometry(24, 16, wideWidth - 48, textHeight);
+    d->lblWhat->show();
+    const int top = 16 + textHeight + 16;
+    setFixedSize(wideWidth, top + 143);
+    d->place(top);
+}
+
+void frmCheckUser::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // every opening starts empty with the focus in the user number, whatever had it when it last closed
+    d->txtUserNo->clear();
+    d->txtPassword->clear();
+    d->txtUserNo->setFocus(Qt::OtherFocusReason);
+}
+
+bool frmCheckUser::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == d->txtPassword && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmCheckUser::reject()

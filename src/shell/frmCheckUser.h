@@ -15,12 +15,14 @@ public:
 
     // Shows the dialog modally; true only when the typed employee exists with that password and
     // his role holds right_type (a rights column such as "allow_data") on parent_Model_No (a form name).
-    static bool CheckUserAuth(const QString& parent_Model_No, const QString& right_type);
+    // `what` tells the supervisor what he approves (shown above the boxes when given).
+    static bool CheckUserAuth(const QString& parent_Model_No, const QString& right_type,
+                              const QString& what = QString());
     // The authorisation of the saved selling bill billNo of form parent_Model_No, whose lines go below
     // the selling policy: the server decides who may give it (not the bill's own staff; someone who
     // may set the selling policy of its department) and keeps it for the bill as its lines now stand,
-    // for its next check. True when it was given.
-    static bool CheckBillAuth(const QString& parent_Model_No, const QString& billNo);
+    // for its next check. `what` names the bill and the lines he approves. True when it was given.
+    static bool CheckBillAuth(const QString& parent_Model_No, const QString& billNo, const QString& what = QString());
 
     // The one dialog every call uses.
     static frmCheckUser& instance();
@@ -29,11 +31,15 @@ public slots:
     void reject() override; // Cancel or closing: what was typed is discarded
 
 protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     explicit frmCheckUser(QWidget* parent = nullptr);
-    static bool Ask(const QString& parent_Model_No, const QString& right_type, const QString* billNo);
+    static bool Ask(const QString& parent_Model_No, const QString& right_type, const QString* billNo,
+                    const QString& what);
     bool Authorise(const QString& parent_Model_No, const QString& right_type, const QString* billNo);
+    void ShowWhat(const QString& what);
     struct Private;
     std::unique_ptr<Private> d;
 };

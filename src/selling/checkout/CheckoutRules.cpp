@@ -77,6 +77,34 @@ SplitResult SplitReturnLine(tav::RecordSet& work, int row, tav::RecordSet& line,
     return SplitResult::Split;
 }
 
+QList<int> DeductOnBill(tav::RecordSet& work, const tav::RecordSet& onBill)
+{
+    QList<int> gone;
+    const tav::Decimal zero(0);
+    for (int r = work.count() - 1; r >= 0; --r) {
+        const QString bill = work.value(r, QStringLiteral("bill_no")).toString().trimmed();
+        const int seq = work.value(r, QStringLiteral("seq_no")).toInt();
+        bool taken = false;
+        for (int b = 0; b < onBill.count(); ++b) {
+            if (onBill.value(b, QStringLiteral("goods_sale_no")).toString().trimmed().compare(bill, Qt::CaseInsensitive) != 0
+                || onBill.value(b, QStringLiteral("goods_sale_seq_no")).toInt() != seq)
+                continue;
+            taken = true;
+            for (const char* field : MovingFields)
+                if (work.hasField(QString::fromLatin1(field)) && onBill.hasField(QString::fromLatin1(field)))
+                    SetNum(work, r, field, Num(work, r, field) + Num(onBill, b, field));
+        }
+        if (!taken)
+            continue;
+        const bool nothingLeft = ReturnedByWeight(work, r) ? Num(work, r, "wgt") <= zero : Num(work, r, "qty") <= zero;
+        if (nothingLeft) {
+            work.removeRow(r);
+            gone.prepend(r);
+        }
+    }
+    return gone;
+}
+
 void NegateLines(tav::RecordSet& lines)
 {
     for (int r = 0; r < lines.count(); ++r)

@@ -34,4 +34,10 @@ SplitResult SplitReturnLine(tav::RecordSet& work, int row, tav::RecordSet& line,
 // Every record's pieces, weights, cost and amounts turned negative; unit values keep their sign.
 void NegateLines(tav::RecordSet& lines);
 
+// The returnable rows of `work` (sold lines keyed by bill_no and seq_no) less what the bill being
+// entered already takes back of them: `onBill` holds the bill's return lines (goods_sale_no,
+// goods_sale_seq_no and their negative pieces, weights, cost and amounts). A row with nothing left to
+// return (by weight or by pieces, as it comes back) leaves the set; the positions it had are answered.
+QList<int> DeductOnBill(tav::RecordSet& work, const tav::RecordSet& onBill);
+
 } // namespace checkout

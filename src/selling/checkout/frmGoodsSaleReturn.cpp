@@ -124,6 +124,12 @@ frmGoodsSaleReturn::frmGoodsSaleReturn(QWidget* parent) : QDialog(parent)
     hint->setObjectName(QStringLiteral("Label1"));
     hint->setIndex(2);
     outer->addWidget(hint);
+    // what the last return put on the bill behind the dialog
+    lblAdded_ = new QLabel(this);
+    lblAdded_->setObjectName(QStringLiteral("lblAdded"));
+    lblAdded_->setTextFormat(Qt::PlainText);
+    lblAdded_->setWordWrap(true);
+    outer->addWidget(lblAdded_);
 
     connect(cmdQuery, &QAbstractButton::clicked, this, [this] { QueryReturnLines(); });
     connect(cmdOk, &QAbstractButton::clicked, this, [this] { ConfirmReturn(); });
@@ -168,6 +174,7 @@ void frmGoodsSaleReturn::ShowForm(tav::Grid* grid, const QString& deptNo, const 
     txt_qty_->setValue(std::nullopt);
     txt_wgt_->setValue(std::nullopt);
     SharedGridHelper().ClearGrid(*listGrid_);
+    lblAdded_->clear();
     txtData_[2]->setText(dept_);
     txtDeptName_->setText(DeptName(dept_));
     listGrid_->setCaption(SharedHelper().GetLocalMessage(return_dialog::ListCaption));
@@ -191,7 +198,76 @@ QString frmGoodsSaleReturn::DeptName(const QString& deptNo)
 tav::RecordSetPtr frmGoodsSaleReturn::RunQuery()
 {
     tav::Err::clear();
-    return SharedHelper().ExecuteQueryWithForm(procedure_, this, QStringLiteral("frameSer"));
+    const tav::RecordSetPtr rows = SharedHelper().ExecuteQueryWithForm(procedure_, this, QStringLiteral("frameSer"));
+    // the server knows the checked returns; the bill on screen knows its own, not yet saved
+    onBill_.clear();
+    if (rows) {
+        const tav::RecordSetPtr before = Helper::CopyRs(rows);
+        const QList<int> gone = checkout::DeductOnBill(*rows, *ReturnsOnBill());
+        if (!gone.isEmpty())
+            onBill_ = SharedHelper().BuildMessage(QStringLiteral("goodsSale.return.onBill"),
+                                                  {before->value(gone.first(), return_dialog::SerNo).toString().trimmed(),
+                                                   before->value(gone.first(), QStringLiteral("bill_no")).toString().trimmed(),
+                                                   before->value(gone.first(), QStringLiteral("seq_no")).toString().trimmed()});
+    }
+    return rows;
+}
+
+tav::RecordSetPtr frmGoodsSaleReturn::ReturnsOnBill() const
+{
+    const char* const fields[] = {"goods_sale_no", "goods_sale_seq_no", "qty",      "wgt",
+                                  "metal_wgt",     "cost",              "amt",      "sale_amt", "sum_wage"};
+    QVector<tav::FieldInfo> info;
+    for (const char* f : fields)
+        info.push_back({QString::fromLatin1(f), f == fields[0] ? tav::FieldType::Text : tav::FieldType::Numeric});
+    const tav::RecordSetPtr out = tav::RecordSet::create(info);
+    if (!caller_)
+        return out;
+    const tav::GridModel& m = *caller_->model();
+    const int sale = caller_->columnIndex(QStringLiteral("goods_sale_no"));
+    if (sale < 0)
+        return out;
+    for (int r = 0; r < m.rowCount(); ++r) {
+        if (m.text(r, sale).trimmed().isEmpty())
+            continue;
+        const int row = out->addRow();
+        for (const char* f : fields) {
+            const int c = caller_->columnIndex(QString::fromLatin1(f));
+            if (c >= 0)
+                out->setValue(row, QString::fromLatin1(f), f == fields[0] ? QVariant(m.text(r, c).trimmed())
+                                                                           : m.number(r, c).value_or(tav::Decimal(0)).toVariant());
+        }
+    }
+    return out;
+}
+
+void frmGoodsSaleReturn::ShowAdded(const tav::RecordSet& line)
+{
+    if (line.count() == 0)
+        return;
+    const QString bill = line.value(0, QStringLiteral("bill_no")).toString().trimmed();
+    const QString seq = line.value(0, QStringLiteral("goods_sale_seq_no")).toString().trimmed();
+    const auto figure = [&](const char* field) {
+        // the line stands negated on the bill: the pieces and weight taken back are shown as such
+        return (-tav::toDecimal(line.value(0, QString::fromLatin1(field))).value_or(tav::Decimal(0))).normalized().toString();
+    };
+    lblAdded_->setText(SharedHelper().BuildMessage(
+        QStringLiteral("goodsSale.return.added"),
+        {line.value(0, return_dialog::SerNo).toString().trimmed(), bill, seq, figure("qty"), figure("wgt")}));
+    // a listed line with nothing left to return is no longer offered
+    if (work_ && work_->count() > 0)
+        return;
+    tav::GridModel& m = *listGrid_->model();
+    const int billCol = listGrid_->columnIndex(QStringLiteral("bill_no"));
+    const int seqCol = listGrid_->columnIndex(QStringLiteral("goods_sale_seq_no"));
+    for (int r = m.rowCount() - 1; r >= 0; --r)
+        if (m.text(r, billCol).trimmed().compare(bill, Qt::CaseInsensitive) == 0 && m.text(r, seqCol).trimmed() == seq)
+            m.removeRows(r, 1);
+}
+
+QString frmGoodsSaleReturn::AddedText() const
+{
+    return lblAdded_->text();
 }
 
 void frmGoodsSaleReturn::ShowList(const tav::RecordSetPtr& rows)
@@ -219,7 +295,10 @@ void frmGoodsSaleReturn::EnterSerial()
         return;
     }
     if (rows->count() == 0) {
-        SharedHelper().ShowMessage(QStringLiteral("main.serNo.notExists"), {txtInput_->text()});
+        if (!onBill_.isEmpty())
+            SharedHelper().ShowMessage(onBill_);
+        else
+            SharedHelper().ShowMessage(QStringLiteral("main.serNo.notExists"), {txtInput_->text()});
         return;
     }
     work_ = Helper::CopyRs(rows);
@@ -230,6 +309,7 @@ void frmGoodsSaleReturn::EnterSerial()
         checkout::NegateLines(*line);
         AppendToCaller(line, false);
         work_->clearRows();
+        ShowAdded(*line);
         QApplication::processEvents();
         Helper::SetFocus(txtInput_);
         txtInput_->selectAll();
@@ -250,7 +330,11 @@ void frmGoodsSaleReturn::QueryReturnLines()
     if (rows)
         ShowList(rows);
     tav::Err::clear();
-    SharedHelper().ShowMessage(QStringLiteral("main.goods.noRecord"));
+    // found, but already on this bill: said as such, not as nothing found
+    if (rows && !onBill_.isEmpty())
+        SharedHelper().ShowMessage(onBill_);
+    else
+        SharedHelper().ShowMessage(QStringLiteral("main.goods.noRecord"));
 }
 
 void frmGoodsSaleReturn::PickReturnLine(int listRow)
@@ -342,6 +426,7 @@ bool frmGoodsSaleReturn::GetGoodsSale(const tav::Decimal& qty, const tav::Decima
     }
     checkout::NegateLines(*line);
     AppendToCaller(line, true);
+    ShowAdded(*line);
     return true;
 }
 

@@ -2,12 +2,14 @@
 // Sold goods taken back into a sale being entered: sold lines found by serial number and other
 // conditions (the caller names the server procedure of its kind of sale), one chosen, its pieces or
 // weight and the tray it goes back to given; the line comes back negated, cut down in proportion for a
-// part, and is appended to the caller's goods grid. What is left of a partly returned line stays
-// returnable while the dialog is open; every opening starts afresh from the server's figures.
+// part, and is appended to the caller's goods grid, and the dialog says so. What is left of a partly
+// returned line stays returnable while the dialog is open; every query starts from the server's
+// figures less what the bill already takes back, so a sold line is never returned twice on one bill.
 
 #include "RecordSet.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <optional>
@@ -53,8 +55,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // What the dialog last said was added to the bill (empty before the first return).
+    QString AddedText() const;
+
 private:
     tav::RecordSetPtr RunQuery();
+    // The caller's return lines: their sold line and moving figures.
+    tav::RecordSetPtr ReturnsOnBill() const;
+    // Tells, in the dialog, the line just added to the bill, and drops it from the list when whole.
+    void ShowAdded(const tav::RecordSet& line);
     int ChosenRow() const;
     void AppendToCaller(const tav::RecordSetPtr& lines, bool withSums);
     void ShowList(const tav::RecordSetPtr& rows);
@@ -74,4 +83,6 @@ private:
     tav::BoundCombo* trayCombo_ = nullptr;
     tav::BoundNumber* txt_qty_ = nullptr;
     tav::BoundNumber* txt_wgt_ = nullptr;
+    QLabel* lblAdded_ = nullptr;
+    QString onBill_; // what the last query found already taken back whole on the bill
 };

@@ -24,6 +24,8 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QTabWidget>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -174,8 +176,32 @@ void frmGoodsSale::Form_Load()
     });
     for (tav::Grid* grid : {listMetal_, listMan_})
         NumberRows(grid);
+    FitSalesmen();
     EnableTotalFields(false);
     EnableEntryButtons(false);
+}
+
+void frmGoodsSale::FitSalesmen()
+{
+    // The salesmen beside the goods show who and what share at any window width: the number column
+    // narrow, the name and share as wide as their captions and values, and the list never narrower
+    // than that (the goods grid gives way and scrolls).
+    const QFontMetrics fm(listMan_->font());
+    const auto fit = [&](const char* field, const QString& widest) {
+        const int c = listMan_->columnIndex(QString::fromLatin1(field));
+        if (c < 0)
+            return;
+        const QString caption = listMan_->column(c)->caption();
+        listMan_->setColumnWidth(c, std::max(fm.horizontalAdvance(caption), fm.horizontalAdvance(widest)) + 16);
+    };
+    fit("seq_no", QStringLiteral("99"));
+    fit("sale_man_name", QStringLiteral("营业员姓名"));
+    fit("sale_rate", QStringLiteral("0.3333"));
+    int width = 0;
+    for (int c = 0; c < listMan_->columnCount(); ++c)
+        if (listMan_->isColumnVisible(c))
+            width += listMan_->columnWidth(c);
+    listMan_->setMinimumWidth(width + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
 }
 
 QString frmGoodsSale::Shop() const
@@ -243,7 +269,7 @@ bool frmGoodsSale::Save()
         lines_->DropPolicyCache();
         // Lines below the selling policy are saved but not checked: the supervisor at the till is
         // asked now, and a user whose sales are checked with their save has it checked then.
-        if (AuthoriseBelowPolicy() && Handler().GetRight(QStringLiteral("allow_autocheck"))
+        if (AuthoriseBelowPolicy(true) && Handler().GetRight(QStringLiteral("allow_autocheck"))
             && !CheckBox()->isChecked())
             Handler().CheckBill(1);
     }
@@ -252,7 +278,7 @@ bool frmGoodsSale::Save()
     return saved;
 }
 
-bool frmGoodsSale::AuthoriseBelowPolicy()
+bool frmGoodsSale::AuthoriseBelowPolicy(bool afterSave)
 {
     const QString bill = BillNo();
     Helper& helper = SharedHelper();
@@ -266,14 +292,30 @@ bool frmGoodsSale::AuthoriseBelowPolicy()
     const QString reason = rs->count() ? rs->value(0, QStringLiteral("reason")).toString().trimmed() : QString();
     if (reason.isEmpty())
         return true;
-    helper.ShowMessage(reason);
-    return frmCheckUser::CheckBillAuth(WindowPlan().formName, bill);
+    // the supervisor reads what he approves: the bill, and each line's figure against its limit
+    QStringList what{helper.BuildMessage(afterSave ? QStringLiteral("goodsSale.auth.saved")
+                                                   : QStringLiteral("goodsSale.auth.check"),
+                                         {bill})};
+    const int approve = rs->fieldIndex(QStringLiteral("approve"));
+    for (int r = 0; approve >= 0 && r < rs->count(); ++r)
+        if (const QString line = rs->value(r, approve).toString().trimmed(); !line.isEmpty())
+            what << line;
+    if (what.size() == 1)
+        what << reason;
+    if (frmCheckUser::CheckBillAuth(WindowPlan().formName, bill, what.join(u'\n')))
+        return true;
+    // not authorised now: a saved bill waits for a manager; a check says why it did not go through
+    if (afterSave)
+        helper.ShowMessage(QStringLiteral("goodsSale.auth.waiting"), {bill});
+    else
+        helper.ShowMessage(reason);
+    return false;
 }
 
 void frmGoodsSale::OnCheck(long value)
 {
     // a line below the selling policy is checked only with a supervisor's authorisation of the bill
-    if (value == 1 && !AuthoriseBelowPolicy())
+    if (value == 1 && !AuthoriseBelowPolicy(false))
         return;
     BillWindow::OnCheck(value);
 }
@@ -314,7 +356,8 @@ void frmGoodsSale::AllowEditDate()
     if (Handler().isView())
         return;
     // the server accepts another date only within the supervisor's grant to this session
-    if (!frmCheckUser::CheckUserAuth(QStringLiteral("frmGoodsSale"), QStringLiteral("allow_data")))
+    if (!frmCheckUser::CheckUserAuth(QStringLiteral("frmGoodsSale"), QStringLiteral("allow_data"),
+                                     QStringLiteral("修改本销售单的销售日期")))
         return;
     dateBill_->setReadOnly(false);
     dateBill_->setEnabled(true);
@@ -525,14 +568,25 @@ void frmGoodsSale::SetVIP(const QString& vipNo, const QString& vipName)
 
 // ---- lines ----
 
+void frmGoodsSale::DeleteRow()
+{
+    // the header's totals follow the line removed at once, not at the save
+    const int before = listGrid_->model()->dataRowCount();
+    BillWindow::DeleteRow();
+    if (listGrid_->model()->dataRowCount() != before)
+        RefreshTotals();
+}
+
 void frmGoodsSale::DeleteMetalRow()
 {
     if (!listMetal_->allowUpdate()) {
         SharedHelper().ShowMessage(QStringLiteral("goodsSale.notDelete.message"));
         return;
     }
-    if (listMetal_->currentRow() >= 0)
+    if (listMetal_->currentRow() >= 0) {
         SharedGridHelper().RemoveCurrentRow(*listMetal_);
+        RefreshTotals();
+    }
 }
 
 // ---- other windows ----

@@ -81,10 +81,14 @@ private:
     void MoveToNextEntryCell();
     bool IsEntryCell(int row, int column) const;
     void FocusScanBox();
+    void FitSalesmen();
     QString Shop() const;
-    // The saved bill's lines within the selling policy, or a supervisor's authorisation of them given
-    // now (the server says why one is needed, the supervisor types his number and password).
-    bool AuthoriseBelowPolicy();
+    // The saved bill's lines within the selling policy and its trade-in prices within the day's gold
+    // price, or a supervisor's authorisation of them given now: the dialog names the bill and every line
+    // he approves, the supervisor types his number and password. `afterSave`: the bill was just saved,
+    // and a bill left waiting is said to be so.
+    bool AuthoriseBelowPolicy(bool afterSave);
+    void DeleteRow() override;
 
     std::unique_ptr<GoodsSaleLines> lines_;
     tav::Grid* listGrid_ = nullptr;

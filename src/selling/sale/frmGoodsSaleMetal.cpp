@@ -8,6 +8,7 @@
 #include "BoundNumber.h"
 #include "BoundText.h"
 #include "DataAccessor.h"
+#include "ErrorState.h"
 #include "FormHelper.h"
 #include "Grid.h"
 #include "GridHelper.h"
@@ -27,6 +28,9 @@ namespace {
 namespace tradein_dialog {
 
 constexpr int MetalMaterial = 3;
+// sale type bits of a goods line priced by the gram
+constexpr int MetalByWeight = 1;
+constexpr int LabelPlusMetal = 16;
 
 } // namespace tradein_dialog
 
@@ -88,16 +92,38 @@ void frmGoodsSaleMetal::ShowForm(tav::Grid* grid, const QString& deptNo)
     SharedFormHelper().ClearControlsOnContainer(this, QStringLiteral("C1Elastic1"));
     for (tav::BoundCombo* c : combos_)
         SharedHelper().ClearTDBCombo(c, true);
-    // the price of the goods line the customer buys
+    numbers_[4]->setValue(PresetPrice(grid));
+    Helper::SetFocus(texts_[0]);
+    tav::dialogs().exec(*this);
+}
+
+std::optional<tav::Decimal> frmGoodsSaleMetal::PresetPrice(tav::Grid* grid) const
+{
+    // The price per gram of the goods line the customer buys, where that line is priced by the gram;
+    // a price per piece is no price for a gram of old metal: then the day's gold price.
     if (BillWindow* sale = sale_dialog::SaleWindowOf(grid); sale && sale->listGrid()) {
         tav::Grid* goods = sale->listGrid();
         const int row = goods->currentRow();
-        const int col = goods->columnIndex(QStringLiteral("sale_prc"));
-        if (row >= 0 && col >= 0)
-            numbers_[4]->setValue(goods->model()->number(row, col));
+        const int price = goods->columnIndex(QStringLiteral("sale_prc"));
+        const int type = goods->columnIndex(QStringLiteral("sale_type_no"));
+        const int ser = goods->columnIndex(QStringLiteral("ser_no"));
+        if (row >= 0 && row < goods->model()->rowCount() && price >= 0 && type >= 0 && ser >= 0
+            && !goods->model()->text(row, ser).trimmed().isEmpty()) {
+            const auto bits = goods->model()->number(row, type);
+            const int saleType = bits ? int(bits->toDouble()) : 0;
+            if (saleType & (tradein_dialog::MetalByWeight | tradein_dialog::LabelPlusMetal))
+                return goods->model()->number(row, price);
+        }
     }
-    Helper::SetFocus(texts_[0]);
-    tav::dialogs().exec(*this);
+    const tav::RecordSetPtr gold = SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_goldPrice_get"), {});
+    if (!gold || gold->count() == 0) {
+        tav::Err::clear();
+        return std::nullopt;
+    }
+    const auto price = tav::toDecimal(gold->value(0, QStringLiteral("price")));
+    if (!price || *price <= tav::Decimal(0))
+        return std::nullopt; // no price known: the cashier types it
+    return price;
 }
 
 bool frmGoodsSaleMetal::CheckTradeInSerial(const QString& serNo)
@@ -142,6 +168,13 @@ bool frmGoodsSaleMetal::Confirm()
         SharedHelper().ShowMessage(QStringLiteral("goodsSale.tradeIn.weight"), {line});
         return false;
     }
+    // the weight credited may be typed below what the loss leaves, not above it (the server refuses it)
+    const tav::Decimal left = (value(0) * (tav::Decimal(1) - value(1) / tav::Decimal(100))).rounded(4);
+    if (value(2) > left + *tav::Decimal::parse("0.0005")) {
+        SharedHelper().ShowMessage(QStringLiteral("goodsSale.tradeIn.returnWgt"),
+                                   {line, value(2).toString(), left.toString()});
+        return false;
+    }
     if (!grid_)
         return false;
     const auto data = SharedDataAccessor();
@@ -163,6 +196,8 @@ bool frmGoodsSaleMetal::Confirm()
         if (c >= 0)
             m.setValue(row, c, v);
     };
+    // the line is numbered as it is added, as every grid line a user starts is
+    put("seq_no", row + 1);
     put("ser_no", texts_[0]->text().trimmed());
     put("goods_name", texts_[1]->text().trimmed());
     put("goods_sale_metal_id", id);

@@ -1,11 +1,16 @@
 #pragma once
 // Old metal handed in on a retail sale: the bar code of a metal item (stock management code 3), the
-// counter and tray that take it, its weight and loss rate (the credited weight follows), the labour
-// deducted and the price (preset from the current goods line). OK gives the line an identifier of its
+// counter and tray that take it, its weight and loss rate in percent (the credited weight follows),
+// the labour deducted and the price per gram (preset from the current goods line where that line is
+// priced by the gram, else the day's gold price). OK gives the line an identifier of its
 // own, appends it to the sale's trade-in grid and has the sale set the metal against its goods.
+
+#include "Decimal.h"
 
 #include <QDialog>
 #include <QPointer>
+
+#include <optional>
 
 namespace tav {
 class BoundCombo;
@@ -45,6 +50,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The price per gram the dialog opens with for a sale whose trade-in grid is `grid`.
+    std::optional<tav::Decimal> PresetPrice(tav::Grid* grid) const;
+
     QPointer<tav::Grid> grid_;
     QString dept_;
     QList<tav::BoundText*> texts_;

@@ -626,8 +626,8 @@ private slots:
     {
         QTest::addColumn<Line>("line");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("more pieces than left") << giveBack("B1", 1, "-3", "-6") << "main.goodsSale.noSale";
-        QTest::newRow("more weight than left") << giveBack("W1", 2, "-1", "-7") << "main.goodsSale.noSale";
+        QTest::newRow("more pieces than left") << giveBack("B1", 1, "-3", "-6") << "goodsSale.return.tooMuch";
+        QTest::newRow("more weight than left") << giveBack("W1", 2, "-1", "-7") << "goodsSale.return.tooMuch";
         QTest::newRow("pieces kept, none returned") << giveBack("B1", 1, "0", "-2") << "main.stockManagement.noMatch";
         QTest::newRow("another serial than sold") << giveBack("W1", 1, "-1", "-2") << "goodsSale.return.noSale";
         QTest::newRow("a tray of another shop") << giveBack("B1", 1, "-1", "-2", "C2T1") << "goodsSale.return.box";
@@ -662,7 +662,7 @@ private slots:
                 refused << r.error.hint;
         }
         QCOMPARE(ok, 1);
-        QCOMPARE(refused, QStringList{QStringLiteral("main.goodsSale.noSale")});
+        QCOMPARE(refused, QStringList{QStringLiteral("goodsSale.return.tooMuch")});
         QCOMPARE(superValue("select qty::numeric(18,0)::text from tbGoodsStock where ser_no = 'B1' and box_no = 'C1T1'").toString(),
                  QStringLiteral("2"));
     }

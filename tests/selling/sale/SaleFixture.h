@@ -3,7 +3,7 @@
 // in stock (5 g, 3 g and 4 g of gold at 1500, 900 and 1200 cost), one without stock, a fee item sold
 // without stock, a trade-in metal code, members (one approved), a grade bill that rises at 100 points
 // and earns a point per 10, a discount policy limited to 0.8, a cash account, a supervisor "S1" and coupon
-// batches: Q… single use at 100, R… reusable at 50, E… expired, B… of another shop.
+// batches: Q… single use at 100, R… reusable at 50, E… expired, B… of another shop; the day's gold price 580.
 
 namespace sale_fixture {
 
@@ -54,6 +54,8 @@ values ('XJQ1', 1, 'Q0001', 'Q0099', 100, current_date - 30, current_date + 30, 
        ('XJQ1', 2, 'R0001', 'R0099', 50, current_date - 30, current_date + 30, -1),
        ('XJQ1', 3, 'E0001', 'E0099', 100, current_date - 30, current_date - 1, 0),
        ('XJQ2', 1, 'B0001', 'B0099', 100, current_date - 30, current_date + 30, 0);
+-- the day's gold price the main window shows: old gold is bought back at up to 580 a gram
+insert into tbGoldPrice (price_date, metal_no, price) values (current_date, 'AU', 580);
 -- the clerk may not sell on another day by himself, and checks his sales by hand
 update tbRoleRight set allow_data = 0, allow_autocheck = 0 where role_no = 'ADMIN' and model_no = 'frmGoodsSale';
 )SQL";

@@ -1,5 +1,5 @@
 // A piece sold at the counter by key presses alone: from the module tree to a checked sale whose
-// settlement books exactly the tenders the cashier typed.
+// settlement books exactly the tenders the cashier typed; the salesmen readable on a small screen.
 
 #include "CheckoutRegistration.h"
 #include "FormRegistry.h"
@@ -10,6 +10,9 @@
 #include "SaleFixture.h"
 #include "TestDb.h"
 #include "UserInput.h"
+#include "WindowWalk.h"
+#include "Grid.h"
+#include "GridColumn.h"
 #include "frmGoodsSale.h"
 #include "frmMDImain.h"
 
@@ -17,6 +20,7 @@
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -122,6 +126,60 @@ private slots:
         QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no = 'P1'"), QStringLiteral("1"));
         sale->setAttribute(Qt::WA_DeleteOnClose);
         sub->close();
+    }
+
+    // At 1024x768 with the module tree open, the salesmen beside the goods show each salesman's name
+    // and share in full, not a number and a cut code.
+    void salesmenReadAtTheSmallScreen()
+    {
+        tav::ScopedRecordingDialogs rec;
+        frmMDImain main;
+        windowwalk::showMain(main, QSize(1024, 768));
+        QApplication::setActiveWindow(&main);
+        QVERIFY(main.tvModels()->isVisible());
+        QTreeWidget* tree = main.tvModels();
+        QTreeWidgetItem* node = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toString() == u"frmGoodsSale")
+                node = *it;
+        QVERIFY(node);
+        QVERIFY(user::clickItem(tree, tree->indexFromItem(node)));
+        QVERIFY(user::press(Qt::Key_Return));
+        QTest::qWait(20);
+        auto* sale = qobject_cast<frmGoodsSale*>(windowwalk::mdiWindow(main, QStringLiteral("frmGoodsSale")));
+        QVERIFY(sale && sale->isVisible());
+        QVERIFY(user::click(sale, QStringLiteral("cmdadd")));
+        rec->dialogActions.push_back([](QDialog& d) {
+            QVERIFY(user::type(&d, QStringLiteral("txtempl_no"), QStringLiteral("S1")));
+            QVERIFY(user::press(Qt::Key_Return));
+            QVERIFY(user::click(&d, QStringLiteral("cmdOK")));
+        });
+        QVERIFY(user::click(sale, QStringLiteral("cmdSaleMan")));
+        tav::Grid* men = sale->GridNamed(QStringLiteral("ListMan"));
+        QCOMPARE(user::cellText(men, 0, QStringLiteral("sale_man_name")), QStringLiteral("店长"));
+        QApplication::processEvents();
+        QTableView* view = nullptr;
+        for (QTableView* v : men->findChildren<QTableView*>())
+            if (v->isVisible() && !view)
+                view = v;
+        QVERIFY(view);
+        for (const char* field : {"sale_man_name", "sale_rate"}) {
+            const int column = men->columnIndex(QString::fromLatin1(field));
+            QVERIFY(men->isColumnVisible(column));
+            const QRect cell = view->visualRect(view->model()->index(0, column));
+            const QString text = user::cellText(men, 0, QString::fromLatin1(field));
+            QVERIFY2(view->viewport()->rect().contains(cell), field);
+            QVERIFY2(cell.width() > view->fontMetrics().horizontalAdvance(text), qPrintable(text));
+            const QString caption = men->column(column)->caption();
+            QVERIFY2(cell.width() > view->fontMetrics().horizontalAdvance(caption), qPrintable(caption));
+        }
+        // the salesman's number is the bill's, not what the list shows
+        QVERIFY(!men->isColumnVisible(men->columnIndex(QStringLiteral("empl_no"))));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(sale, QStringLiteral("cmdCancel")));
+        sale->setAttribute(Qt::WA_DeleteOnClose);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(sale->parentWidget()))
+            sub->close();
     }
 };
 

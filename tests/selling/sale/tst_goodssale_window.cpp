@@ -25,6 +25,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -383,7 +384,9 @@ private slots:
         // checked as it stands and asks the shop's manager at once; his authorisation is kept for this
         // bill as saved
         rec->clear();
+        QString asked;
         rec->dialogActions.push_back([&](QDialog& d) {
+            asked = user::find(&d, QStringLiteral("lblWhat"))->property("text").toString();
             QVERIFY(user::type(&d, QStringLiteral("txtUserNo"), QStringLiteral("S1")));
             QVERIFY(user::type(&d, QStringLiteral("txtPassword"), QStringLiteral("sup-pass")));
             QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
@@ -391,9 +394,12 @@ private slots:
         QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
-        QCOMPARE(rec->texts().size(), 1);
-        QVERIFY2(rec->texts().constFirst().contains(QStringLiteral("3000")), qPrintable(rec->texts().join(u'|')));
+        // the supervisor reads the bill, saved, and the line with its price against the policy's
+        QVERIFY(rec->texts().isEmpty());
         const QString bill = w->KeyControl()->text().trimmed();
+        QVERIFY2(asked.contains(bill) && asked.contains(QStringLiteral("已保存")) && asked.contains(QStringLiteral("3000"))
+                     && asked.contains(QStringLiteral("P1")),
+                 qPrintable(asked));
         QVERIFY(bill.startsWith(u"XS"));
         QCOMPARE(scalar("select check_status from tbGoodsSale where bill_no = $1", {bill}), QStringLiteral("0"));
         QCOMPARE(scalar("select granted_by::text from tbBillAuth where bill_no = $1 and used_at is null", {bill}),
@@ -730,6 +736,190 @@ private slots:
         QVERIFY(user::click(w.get(), QStringLiteral("cmduncheck")));
         QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no = 'MTR'"), QStringLiteral("0"));
         QCOMPARE(scalar("select check_status from tbGoodsSale where bill_no = $1", {bill}), QStringLiteral("0"));
+        w->close();
+    }
+
+    // The supervisor's dialog, opened twice for one bill through the user's keys: each time empty with
+    // the focus in 用户编号 and the password masked; Enter in 用户编号 moves on, Enter in 密码
+    // confirms. The first time a wrong password: the bill is saved and said to wait for a manager; the
+    // second time (the check) the manager authorises it and the bill is checked.
+    void supervisorDialogOpenedTwice()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        QVERIFY(user::typeHere(QStringLiteral("P3")));
+        rec->dialogActions.push_back([](QDialog&) {
+            QVERIFY(user::typeHere(QStringLiteral("600"))); // 600 a gram, the policy's 2400 being its floor
+            QVERIFY(user::press(Qt::Key_Return, Qt::ControlModifier));
+        });
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY(w->Handler().IsNew());
+        QStringList seen;
+        const auto supervisor = [&](const QString& password) {
+            return [&, password](QDialog& d) {
+                auto* number = qobject_cast<QLineEdit*>(user::find(&d, QStringLiteral("txtUserNo")));
+                auto* secret = qobject_cast<QLineEdit*>(user::find(&d, QStringLiteral("txtPassword")));
+                QVERIFY(number && secret);
+                seen << QStringLiteral("%1 %2 %3 %4").arg(user::focusedName(), number->text(), secret->text(),
+                                                          secret->echoMode() == QLineEdit::Password ? u"masked" : u"shown");
+                seen << user::find(&d, QStringLiteral("lblWhat"))->property("text").toString();
+                QVERIFY(user::typeHere(QStringLiteral("S1")));
+                QVERIFY(user::press(Qt::Key_Return));
+                seen << user::focusedName();
+                QVERIFY(user::typeHere(password));
+                QVERIFY(user::press(Qt::Key_Return));
+                seen << QStringLiteral("%1 %2").arg(number->text(), d.isVisible() ? u"open" : u"closed");
+            };
+        };
+        rec->dialogActions.push_back(supervisor(QStringLiteral("wrong")));
+        QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString bill = w->KeyControl()->text().trimmed();
+        QCOMPARE(rec->texts(), (QStringList{SharedHelper().GetLocalMessage(52001),
+                                            SharedHelper().BuildMessage(QStringLiteral("goodsSale.auth.waiting"), {bill})}));
+        rec->clear();
+        rec->dialogActions.push_back(supervisor(QStringLiteral("sup-pass")));
+        QVERIFY(user::press(Qt::Key_F9));
+        QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
+        QCOMPARE(seen.size(), 8);
+        for (int i : {0, 4})
+            QCOMPARE(seen[i], QStringLiteral("txtUserNo   masked"));
+        QVERIFY2(seen[1].contains(bill) && seen[1].contains(QStringLiteral("P3")) && seen[1].contains(QStringLiteral("2400")),
+                 qPrintable(seen[1]));
+        QVERIFY2(seen[5].contains(bill) && seen[5].contains(QStringLiteral("2400")), qPrintable(seen[5]));
+        for (int i : {2, 6})
+            QCOMPARE(seen[i], QStringLiteral("txtPassword"));
+        for (int i : {3, 7})
+            QCOMPARE(seen[i], QStringLiteral("S1 closed"));
+        QVERIFY2(scalar("select check_status from tbGoodsSale where bill_no = $1", {bill}) == u"1",
+                 qPrintable(rec->texts().join(u'|')));
+        QVERIFY(user::click(w.get(), QStringLiteral("cmduncheck")));
+        w->close();
+    }
+
+    // 删除行 on a sale: the header's totals follow the line removed at once.
+    void deletedLineLeavesTheTotals()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        for (const char* ser : {"P2", "FEE1"}) {
+            QVERIFY(user::type(w.get(), QStringLiteral("txtInput"), QString::fromLatin1(ser)));
+            QVERIFY(user::press(Qt::Key_Return)); // the line dialog is closed: the policy's figures
+        }
+        QCOMPARE(w->listGrid()->model()->dataRowCount(), 2);
+        const double both = w->Number(4)->value()->toDouble();
+        QVERIFY(user::clickCell(w->listGrid(), 0, QStringLiteral("ser_no")));
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdDelRow")));
+        QCOMPARE(w->listGrid()->model()->dataRowCount(), 1);
+        QCOMPARE(w->Number(4)->value()->toDouble(), 50.0); // the fee alone
+        QVERIFY(both > 50.0);
+        QCOMPARE(w->Number(0)->value()->toDouble(), 1.0);
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdCancel")));
+        w->close();
+    }
+
+    // The trade-in dialog on a line sold by the piece opens at the day's gold price, never the piece's
+    // price; its loss rate reads as a percent; the line is numbered as it is added.
+    void tradeInPresetAndPercent()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        QVERIFY(user::typeHere(QStringLiteral("FEE1"))); // 50 a piece
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY(w->Handler().IsNew());
+        QStringList seen;
+        rec->dialogActions.push_back([&](QDialog& d) {
+            seen << user::find(&d, QStringLiteral("numdata"), 4)->property("text").toString().remove(u',');
+            for (const QLabel* l : d.findChildren<QLabel*>())
+                if (l->text().startsWith(QStringLiteral("损耗率")))
+                    seen << l->text();
+            QVERIFY(user::typeHere(QStringLiteral("MTR")));
+            QVERIFY(user::press(Qt::Key_Return));
+            QVERIFY(user::pick(user::find(&d, QStringLiteral("tcbData"), 0), QStringLiteral("一号柜")));
+            QVERIFY(user::pick(user::find(&d, QStringLiteral("tcbData"), 1), QStringLiteral("一号盘")));
+            QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 0), QStringLiteral("5")));
+            QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 1), QStringLiteral("2")));
+            QVERIFY(user::press(Qt::Key_Return));
+            seen << user::find(&d, QStringLiteral("numdata"), 1)->property("text").toString()
+                 << user::find(&d, QStringLiteral("numdata"), 2)->property("text").toString();
+            QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
+        });
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdReturnMetal")));
+        QCOMPARE(seen, (QStringList{QStringLiteral("580.00"), QStringLiteral("损耗率(%)"), QStringLiteral("2.00"),
+                                    QStringLiteral("4.900")}));
+        tav::Grid& metalGrid = *w->GridNamed(QStringLiteral("listMetal"));
+        QCOMPARE(user::cellText(&metalGrid, 0, QStringLiteral("seq_no")), QStringLiteral("1"));
+        QCOMPARE(user::cellText(&metalGrid, 0, QStringLiteral("loss_rate")), QStringLiteral("2.00"));
+        // 4.9 g at 580 against the fee of 50
+        QCOMPARE(QString::number(w->Number(4)->value()->toDouble(), 'f', 2), QStringLiteral("-2792.00"));
+        rec->clear();
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdsave")));
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString bill = w->KeyControl()->text().trimmed();
+        QCOMPARE(scalar("select format('%s %s %s', seq_no, loss_rate::numeric(18,2), amt::numeric(18,2)) "
+                        "from tbGoodsSale_metal where bill_no = $1", {bill}),
+                 QStringLiteral("1 2.00 2842.00"));
+        w->close();
+    }
+
+    // A sold piece returned through the return dialog by Enter in its serial box, then looked for
+    // again (查询) and 确定: the dialog says the line is on the bill, the list no longer offers it, and
+    // the bill holds it once.
+    void returnedOnceWhicheverWay()
+    {
+        QString err;
+        QVERIFY2(testdb::superScript(db, QStringLiteral(
+            "insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, "
+            "stock_manage_no, is_single, status, wgt, metal_wgt, label_prc, sale_wage, cost) values "
+            "('RT3', 'G1', '足金戒指', '01', 'AU', 'R', 1, 4, -1, 1, 5, 5, 3000, 10, 1500), "
+            "('RT4', 'G1', '足金戒指', '01', 'AU', 'R', 1, 4, -1, 1, 3, 3, 1800, 10, 900); "
+            "insert into tbGoodsSale (bill_no, dept_no, check_status, sum_amt) values ('XSR2', 'D010101', 1, 4800); "
+            "insert into tbGoodsSale_dtl (bill_no, seq_no, ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, "
+            "stock_manage_no, qty, wgt, metal_wgt, cost, amt, sale_amt, store_no, box_no) values "
+            "('XSR2', 1, 'RT3', 'G1', '足金戒指', '01', 'AU', 'R', 4, 1, 5, 5, 1500, 3000, 3000, 'C1', 'C1T1'), "
+            "('XSR2', 2, 'RT4', 'G1', '足金戒指', '01', 'AU', 'R', 4, 1, 3, 3, 900, 1800, 1800, 'C1', 'C1T1');"), &err),
+                 qPrintable(err));
+        RegisterCheckoutWindows();
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdadd")));
+        QStringList seen;
+        rec->dialogActions.push_back([&](QDialog& d) {
+            QVERIFY(user::typeHere(QStringLiteral("RT3")));
+            QVERIFY(user::press(Qt::Key_Return));
+            seen << user::find(&d, QStringLiteral("lblAdded"))->property("text").toString();
+            QVERIFY(user::type(user::find(&d, QStringLiteral("txtData"), 4), QStringLiteral("XSR2")));
+            QVERIFY(user::click(&d, QStringLiteral("cmdQuery")));
+            auto* list = static_cast<tav::Grid*>(user::find(&d, QStringLiteral("listGrid")));
+            QStringList listed;
+            for (int r = 0; r < list->model()->dataRowCount(); ++r)
+                listed << user::cellText(list, r, QStringLiteral("ser_no"));
+            seen << listed.join(u',');
+            QVERIFY(user::click(&d, QStringLiteral("cmdOk")));
+            seen << rec->texts().join(u'|');
+            rec->clear();
+            // the serial again, alone: it is on the bill already
+            QVERIFY(user::type(&d, QStringLiteral("txtInput"), QStringLiteral("RT3")));
+            QVERIFY(user::press(Qt::Key_Return));
+            seen << rec->texts().join(u'|');
+            d.close();
+        });
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdReturn")));
+        QCOMPARE(seen.size(), 4);
+        QCOMPARE(seen[0], SharedHelper().BuildMessage(QStringLiteral("goodsSale.return.added"),
+                                                      {QStringLiteral("RT3"), QStringLiteral("XSR2"), QStringLiteral("1"),
+                                                       QStringLiteral("1"), QStringLiteral("5")}));
+        QCOMPARE(seen[1], QStringLiteral("RT4"));
+        QCOMPARE(seen[2], SharedHelper().GetLocalMessage(15003));
+        QCOMPARE(seen[3], SharedHelper().BuildMessage(QStringLiteral("main.singleSerNo.remainExit"), {QStringLiteral("RT3")}));
+        int lines = 0;
+        for (int r = 0; r < w->listGrid()->model()->rowCount(); ++r)
+            if (w->Lines().Text(*w->listGrid(), r, QStringLiteral("ser_no")) == u"RT3")
+                ++lines;
+        QCOMPARE(lines, 1);
+        QCOMPARE(w->Lines().Number(*w->listGrid(), 0, QStringLiteral("qty")).toDouble(), -1.0);
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdCancel")));
         w->close();
     }
 

@@ -3,8 +3,10 @@
 // refused at check with the window's message, and nothing is booked; a sale within the policy passes.
 // A supervisor's authorisation of the saved bill lets its lines pass once: the server decides who may
 // give it (not the clerk, not the manager of another shop, nobody without the right to set the shop's
-// policy) and binds it to the lines as they stood, for a few minutes. Every refusal the server
-// functions raise has a text, so no till shows a bare key.
+// policy) and binds it to the lines as they stood, for a few minutes. A trade-in credit is the server's
+// figure from the line's weight, price and labour, and a buy-back price above the day's gold price
+// waits for the same authorisation. Every refusal the server functions raise has a text, so no till
+// shows a bare key.
 
 #include "DataAccessor.h"
 #include "Decimal.h"
@@ -40,6 +42,12 @@ insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind
 insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost) values
   ('L1', 'D010101', 'C1', 'C1T1', -1, 1, 3, 0, 9000),
   ('L16', 'D010101', 'C1', 'C1T1', -1, 1, 2, 2, 1500);
+-- a silver ring labelled 168
+insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, stock_manage_no,
+                     is_single, status, wgt, metal_wgt, label_prc, sale_wage, cost) values
+  ('L168', 'G4', '银戒指', '01', '', 'R', 0, 4, -1, 0, 2, 0, 168, 0, 80);
+insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost) values
+  ('L168', 'D010101', 'C1', 'C1T1', -1, 1, 2, 0, 80);
 -- the shop's manager M1 and the branch's manager M2 set the selling policy of their own shop; C2 is
 -- another clerk of the shop
 insert into tbRole (role_no, role_name) values ('MGR', '店长');
@@ -68,6 +76,29 @@ Line labelLine(double prc, double dis = 1)
                 {"amt", QString::number(prc * dis)}};
 }
 
+// One trade-in line of the old gold MTR into tray C1T1: `wgt` grams, loss rate `loss` percent, bought
+// back at `prc` a gram less `wage` a gram, with the amounts the window works out from them (or, given
+// `amt`, that amount sent for every one of them, as a till may send anything).
+Line tradeIn(const QString& wgt, const QString& prc, const QString& loss = QStringLiteral("0"),
+             const QString& wage = QStringLiteral("0"), const QString& amt = {})
+{
+    const double credited = wgt.toDouble() * (1 - loss.toDouble() / 100);
+    const double metalAmt = credited * prc.toDouble();
+    const double sumWage = credited * wage.toDouble();
+    const QString net = amt.isEmpty() ? QString::number(metalAmt - sumWage, 'f', 2) : amt;
+    return Line{{"ser_no", "MTR"},
+                {"box_no", "C1T1"},
+                {"wgt", wgt},
+                {"loss_rate", loss},
+                {"return_wgt", QString::number(credited, 'f', 3)},
+                {"sale_prc", prc},
+                {"sale_wage", wage},
+                {"sum_wage", amt.isEmpty() ? QString::number(sumWage, 'f', 2) : QStringLiteral("0")},
+                {"metal_amt", amt.isEmpty() ? QString::number(metalAmt, 'f', 2) : amt},
+                {"sale_amt", net},
+                {"amt", net}};
+}
+
 Line with(Line l, const Line& changes)
 {
     for (auto it = changes.begin(); it != changes.end(); ++it)
@@ -91,12 +122,13 @@ class TestSellingLimits : public QObject
     }
 
     // Saves a new sale as the clerk: its number, or "" with the refusal's key in *key and its text in *text.
-    QString save(const QList<sl::Line>& lines, QString* key = nullptr, QString* text = nullptr)
+    QString save(const QList<sl::Line>& lines, QString* key = nullptr, QString* text = nullptr,
+                 const QList<sl::Line>& metal = {})
     {
         auto ds = SharedDataAccessor()->ExecuteProcedure(
             QStringLiteral("sp_GoodsSale_oprt"),
             {"operatemode", "NEW", "keyvalue", "XS", "operator", "C1", "main", testdb::requestDoc({sl::header()}), "grid",
-             testdb::requestDoc(lines), "metal", testdb::requestDoc({}), "man", testdb::requestDoc({})});
+             testdb::requestDoc(lines), "metal", testdb::requestDoc(metal), "man", testdb::requestDoc({})});
         if (key)
             *key = ds ? QString() : tav::Err::current().hint;
         if (text)
@@ -107,12 +139,13 @@ class TestSellingLimits : public QObject
     }
 
     // Saves the clerk's bill again with other lines; its number, or "" with the refusal's key in *key.
-    QString update(const QString& bill, const QList<sl::Line>& lines, QString* key = nullptr)
+    QString update(const QString& bill, const QList<sl::Line>& lines, QString* key = nullptr,
+                   const QList<sl::Line>& metal = {})
     {
         auto ds = SharedDataAccessor()->ExecuteProcedure(
             QStringLiteral("sp_GoodsSale_oprt"),
             {"operatemode", "UPDATE", "keyvalue", bill, "operator", "C1", "main", testdb::requestDoc({sl::header()}),
-             "grid", testdb::requestDoc(lines), "metal", testdb::requestDoc({}), "man", testdb::requestDoc({})});
+             "grid", testdb::requestDoc(lines), "metal", testdb::requestDoc(metal), "man", testdb::requestDoc({})});
         if (key)
             *key = ds ? QString() : tav::Err::current().hint;
         tav::Err::clear();
@@ -142,6 +175,29 @@ class TestSellingLimits : public QObject
                                                            {"model_no", "frmGoodsSale", "bill_no", bill});
         tav::Err::clear();
         return rs && rs->count() ? rs->value(0, QStringLiteral("reason")).toString() : QStringLiteral("<no answer>");
+    }
+
+    // What the window shows the supervisor it asks, one line each.
+    QString approvals(const QString& bill)
+    {
+        auto rs = SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_sellingAuth_query"),
+                                                           {"model_no", "frmGoodsSale", "bill_no", bill});
+        tav::Err::clear();
+        QStringList out;
+        for (int r = 0; rs && r < rs->count(); ++r)
+            out << rs->value(r, QStringLiteral("approve")).toString();
+        return out.join(u'|');
+    }
+
+    // The old gold in stock and the money booked on the bill.
+    QString metalBooks(const QString& bill)
+    {
+        return superValue("select format('metal %s g at %s, money %s', "
+                          "(select coalesce(sum(wgt), 0)::numeric(18,3) from tbGoodsStock where ser_no = 'MTR'), "
+                          "(select coalesce(sum(cost), 0)::numeric(18,2) from tbGoodsStock where ser_no = 'MTR'), "
+                          "(select coalesce(sum(amount * sign), 0)::numeric(18,2) from tbFAccountFlow where bill_no = $1))",
+                          {bill})
+            .toString();
     }
 
     QString check(const QString& bill, int value, QString* text = nullptr)
@@ -309,6 +365,129 @@ private slots:
         QCOMPARE(check(bill, 0), QString());
         QCOMPARE(check(bill, 1), QStringLiteral("selling.price.belowPolicy"));
         QCOMPARE(books("L1"), QStringLiteral("stock 1 money 0.00"));
+        superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
+    }
+
+    void tradeInPricedByTheServer_data()
+    {
+        QTest::addColumn<sl::Line>("goods");
+        QTest::addColumn<sl::Line>("metal");
+        QTest::addColumn<QString>("atSave");  // the save's refusal; empty: saved
+        QTest::addColumn<QString>("atCheck"); // the check's refusal of the saved bill
+        const sl::Line ring = sl::with(sl::labelLine(168), {{"ser_no", "L168"}});
+        // a piece of 17,250 paid but for 1 with a gram of old gold, the day's price being 580
+        QTest::newRow("1 g at 17,249 a gram") << sl::labelLine(17250) << sl::tradeIn("1", "17249") << ""
+                                              << "goodsSale.tradeIn.aboveGold";
+        QTest::newRow("1 g at the day's price sent as 17,249")
+            << sl::labelLine(17250) << sl::tradeIn("1", "580", "0", "0", "17249") << "goodsSale.tradeIn.amt" << "";
+        // a ring of 168 and a gram credited at 100,000
+        QTest::newRow("1 g at 100,000 a gram") << ring << sl::tradeIn("1", "100000") << ""
+                                               << "goodsSale.tradeIn.aboveGold";
+        QTest::newRow("1 g at 100 sent as 100,000") << ring << sl::tradeIn("1", "100", "0", "0", "100000")
+                                                    << "goodsSale.tradeIn.amt" << "";
+        QTest::newRow("more weight credited than the loss leaves")
+            << sl::labelLine(17250) << sl::with(sl::tradeIn("10", "500", "2"), {{"return_wgt", "10"}})
+            << "goodsSale.tradeIn.returnWgt" << "";
+        QTest::newRow("labour credited instead of charged")
+            << sl::labelLine(17250) << sl::with(sl::tradeIn("10", "500", "0", "5"), {{"sum_wage", "-50"}})
+            << "goodsSale.tradeIn.amt" << "";
+    }
+
+    // A hostile till's trade-in credit: amounts that its weight, price and labour do not make are
+    // refused at the save; a price above the day's gold price is saved to wait for a supervisor and
+    // refused at the check. Either way nothing enters stock or is booked, and the text names the line.
+    void tradeInPricedByTheServer()
+    {
+        QFETCH(sl::Line, goods);
+        QFETCH(sl::Line, metal);
+        QFETCH(QString, atSave);
+        QFETCH(QString, atCheck);
+        const int bills = superValue("select count(*) from tbGoodsSale").toInt();
+        QString key;
+        QString text;
+        const QString bill = save({goods}, &key, &text, {metal});
+        if (!atSave.isEmpty()) {
+            QCOMPARE(bill, QString());
+            QCOMPARE(key, atSave);
+            QCOMPARE(superValue("select count(*) from tbGoodsSale").toInt(), bills);
+        } else {
+            QVERIFY2(!bill.isEmpty(), qPrintable(key));
+            QCOMPARE(check(bill, 1, &text), atCheck);
+            QCOMPARE(authNeed(bill), text);
+            QVERIFY2(text.contains(QStringLiteral("MTR")) && text.contains(QStringLiteral("580")), qPrintable(text));
+            QCOMPARE(metalBooks(bill), QStringLiteral("metal 0.000 g at 0.00, money 0.00"));
+            superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
+        }
+        QVERIFY2(!text.contains(atSave + atCheck) && text.contains(QStringLiteral("第1行")), qPrintable(text));
+    }
+
+    // At the day's gold price old gold is credited and booked as before: the amount due is the piece
+    // less the credit, and the metal enters stock at the server's figure. The buy-back margin of the
+    // parameter raises the limit.
+    void tradeInAtTheDaysPrice()
+    {
+        QString key;
+        // 10 g, 2 % lost: 9.8 g at 580 less 5 a gram of labour = 5,684 - 49
+        const QString bill = save({sl::labelLine(17250)}, &key, nullptr, {sl::tradeIn("10", "580", "2", "5")});
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        QCOMPARE(authNeed(bill), QString());
+        QCOMPARE(superValue("select format('%s %s %s', m.amt::numeric(18,2), m.cost::numeric(18,2), h.sum_amt::numeric(18,2)) "
+                            "from tbGoodsSale_metal m join tbGoodsSale h using (bill_no) where bill_no = $1",
+                            {bill})
+                     .toString(),
+                 QStringLiteral("5635.00 5684.00 11615.00"));
+        QCOMPARE(check(bill, 1), QString());
+        QCOMPARE(metalBooks(bill), QStringLiteral("metal 9.800 g at 5635.00, money 11615.00"));
+        QCOMPARE(check(bill, 0), QString());
+        QCOMPARE(metalBooks(bill), QStringLiteral("metal 0.000 g at 0.00, money 0.00"));
+        superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
+
+        superValue("update tbParam set key_value = '20' where key_id = 'tradeInPriceMargin' returning 1");
+        const QString within = save({sl::labelLine(17250)}, &key, nullptr, {sl::tradeIn("1", "600")});
+        const QString above = save({sl::labelLine(17250)}, &key, nullptr, {sl::tradeIn("1", "600.01")});
+        const QString withinNeeds = authNeed(within);
+        const QString aboveNeeds = authNeed(above);
+        superValue("update tbParam set key_value = '0' where key_id = 'tradeInPriceMargin' returning 1");
+        QVERIFY(!within.isEmpty() && !above.isEmpty());
+        QCOMPARE(withinNeeds, QString());
+        QVERIFY2(aboveNeeds.contains(QStringLiteral("600.01")) && aboveNeeds.contains(QStringLiteral("600")),
+                 qPrintable(aboveNeeds));
+        for (const QString& b : {within, above})
+            superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {b});
+    }
+
+    // The shop's manager authorises a buy-back price above the day's: told what he approves, he
+    // authorises; a trade-in line added after that voids it; authorised again, the check passes once
+    // and records the trade-in price with who authorised it.
+    void managerAuthorisesABuyBackPrice()
+    {
+        const QList<sl::Line> goods{sl::labelLine(17250)};
+        QString key;
+        const QString bill = save(goods, &key, nullptr, {sl::tradeIn("2", "600")});
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        QCOMPARE(approvals(bill), SharedHelper().BuildMessage(QStringLiteral("selling.approve.tradein_prc"),
+                                                              {QStringLiteral("1"), QStringLiteral("MTR"),
+                                                               QStringLiteral("600"), QStringLiteral("580")}));
+        QCOMPARE(authorise(QStringLiteral("M1"), QStringLiteral("m1-pass"), bill), QStringLiteral("-1"));
+        QCOMPARE(authNeed(bill), QString());
+
+        QCOMPARE(update(bill, goods, &key, {sl::tradeIn("2", "600"), sl::tradeIn("1", "580")}), bill);
+        QCOMPARE(superValue("select count(*) from tbBillAuth where bill_no = $1 and void_at is not null", {bill}).toInt(), 1);
+        QCOMPARE(check(bill, 1), QStringLiteral("goodsSale.tradeIn.aboveGold"));
+        QCOMPARE(metalBooks(bill), QStringLiteral("metal 0.000 g at 0.00, money 0.00"));
+
+        QCOMPARE(authorise(QStringLiteral("M1"), QStringLiteral("m1-pass"), bill), QStringLiteral("-1"));
+        QCOMPARE(check(bill, 1), QString());
+        QCOMPARE(superValue("select string_agg(format('%s %s>%s by %s checked by %s', what, value::numeric(18,0), "
+                            "allowed::numeric(18,0), granted_by, checked_by), '; ') "
+                            "from tbSellingOverride where bill_no = $1",
+                            {bill})
+                     .toString(),
+                 QStringLiteral("tradein_prc 600>580 by M1 checked by C1"));
+        // 17,250 less 2 g at 600 and 1 g at 580
+        QCOMPARE(metalBooks(bill), QStringLiteral("metal 3.000 g at 1780.00, money 15470.00"));
+        QCOMPARE(check(bill, 0), QString());
+        QCOMPARE(check(bill, 1), QStringLiteral("goodsSale.tradeIn.aboveGold"));
         superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
     }
 
