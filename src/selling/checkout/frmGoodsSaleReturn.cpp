@@ -275,8 +275,8 @@ void frmGoodsSaleReturn::ShowList(const tav::RecordSetPtr& rows)
     SharedGridHelper().ClearGrid(*listGrid_);
     if (rows && rows->count() > 0)
         SharedGridHelper().FillRsToGridNoSplash(*listGrid_, rows);
-    else
-        listGrid_->model()->setRowCount(0); // the list shows sold lines only, not an empty one to pick
+    // the list shows sold lines only, not an empty one to pick
+    listGrid_->model()->setRowCount(rows ? rows->count() : 0);
 }
 
 void frmGoodsSaleReturn::EnterSerial()

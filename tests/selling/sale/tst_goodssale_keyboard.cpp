@@ -154,7 +154,7 @@ private slots:
             QVERIFY(user::press(Qt::Key_Return));
             QVERIFY(user::click(&d, QStringLiteral("cmdOK")));
         });
-        QVERIFY(user::click(sale, QStringLiteral("cmdSaleMan")));
+        QVERIFY(user::command(sale, QStringLiteral("cmdSaleMan"))); // by its button, or "»" where it is folded
         tav::Grid* men = sale->GridNamed(QStringLiteral("ListMan"));
         QCOMPARE(user::cellText(men, 0, QStringLiteral("sale_man_name")), QStringLiteral("店长"));
         QApplication::processEvents();
@@ -180,6 +180,8 @@ private slots:
         sale->setAttribute(Qt::WA_DeleteOnClose);
         if (auto* sub = qobject_cast<QMdiSubWindow*>(sale->parentWidget()))
             sub->close();
+        // the picker keeps the shop's salesmen of this test's database: the next test reads its own
+        delete FormRegistry::instance().Window(QStringLiteral("frmGoodsSaleMan"));
     }
 };
 

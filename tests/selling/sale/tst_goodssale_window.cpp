@@ -885,19 +885,29 @@ private slots:
         QVERIFY(user::click(w.get(), QStringLiteral("cmdadd")));
         QStringList seen;
         rec->dialogActions.push_back([&](QDialog& d) {
+            auto* list = static_cast<tav::Grid*>(user::find(&d, QStringLiteral("listGrid")));
+            const auto listed = [&] {
+                QStringList out;
+                for (int r = 0; r < list->model()->dataRowCount(); ++r)
+                    out << user::cellText(list, r, QStringLiteral("ser_no"));
+                return out.join(u',');
+            };
             QVERIFY(user::typeHere(QStringLiteral("RT3")));
             QVERIFY(user::press(Qt::Key_Return));
             seen << user::find(&d, QStringLiteral("lblAdded"))->property("text").toString();
-            QVERIFY(user::type(user::find(&d, QStringLiteral("txtData"), 4), QStringLiteral("XSR2")));
+            // 查询 with the serial still typed finds the sale, whose line is on the bill already
+            rec->clear();
             QVERIFY(user::click(&d, QStringLiteral("cmdQuery")));
-            auto* list = static_cast<tav::Grid*>(user::find(&d, QStringLiteral("listGrid")));
-            QStringList listed;
-            for (int r = 0; r < list->model()->dataRowCount(); ++r)
-                listed << user::cellText(list, r, QStringLiteral("ser_no"));
-            seen << listed.join(u',');
+            seen << listed() + u'|' + rec->texts().join(u'|');
+            rec->clear();
             QVERIFY(user::click(&d, QStringLiteral("cmdOk")));
             seen << rec->texts().join(u'|');
+            // the sale's bill number alone: only the other line is offered
             rec->clear();
+            QVERIFY(user::type(&d, QStringLiteral("txtInput"), QString()));
+            QVERIFY(user::type(user::find(&d, QStringLiteral("txtData"), 4), QStringLiteral("XSR2")));
+            QVERIFY(user::click(&d, QStringLiteral("cmdQuery")));
+            seen << listed();
             // the serial again, alone: it is on the bill already
             QVERIFY(user::type(&d, QStringLiteral("txtInput"), QStringLiteral("RT3")));
             QVERIFY(user::press(Qt::Key_Return));
@@ -905,13 +915,15 @@ private slots:
             d.close();
         });
         QVERIFY(user::click(w.get(), QStringLiteral("cmdReturn")));
-        QCOMPARE(seen.size(), 4);
+        QCOMPARE(seen.size(), 5);
         QCOMPARE(seen[0], SharedHelper().BuildMessage(QStringLiteral("goodsSale.return.added"),
                                                       {QStringLiteral("RT3"), QStringLiteral("XSR2"), QStringLiteral("1"),
                                                        QStringLiteral("1"), QStringLiteral("5")}));
-        QCOMPARE(seen[1], QStringLiteral("RT4"));
+        QCOMPARE(seen[1], u'|' + SharedHelper().BuildMessage(QStringLiteral("goodsSale.return.onBill"),
+                                                            {QStringLiteral("RT3"), QStringLiteral("XSR2"), QStringLiteral("1")}));
         QCOMPARE(seen[2], SharedHelper().GetLocalMessage(15003));
-        QCOMPARE(seen[3], SharedHelper().BuildMessage(QStringLiteral("main.singleSerNo.remainExit"), {QStringLiteral("RT3")}));
+        QCOMPARE(seen[3], QStringLiteral("RT4"));
+        QCOMPARE(seen[4], SharedHelper().BuildMessage(QStringLiteral("main.singleSerNo.remainExit"), {QStringLiteral("RT3")}));
         int lines = 0;
         for (int r = 0; r < w->listGrid()->model()->rowCount(); ++r)
             if (w->Lines().Text(*w->listGrid(), r, QStringLiteral("ser_no")) == u"RT3")
