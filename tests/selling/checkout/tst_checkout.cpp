@@ -116,7 +116,7 @@ class TestCheckout : public QObject
         return testdb::superValue(db, sql, values);
     }
 
-    QString saveSale(const QList<Line>& lines, const QString& vip = {}, QString* key = nullptr)
+    QString saveSale(const QList<Line>& lines, const QString& vip = {}, QString* key = nullptr, QString* text = nullptr)
     {
         const Line head{{"bill_date", today()}, {"dept_no", "D010101"}, {"vip_no", vip}};
         auto ds = SharedDataAccessor()->ExecuteProcedure(
@@ -125,6 +125,8 @@ class TestCheckout : public QObject
              testdb::requestDoc(lines), "metal", testdb::requestDoc({}), "man", testdb::requestDoc({})});
         if (key)
             *key = ds ? QString() : tav::Err::current().hint;
+        if (text)
+            *text = ds ? QString() : tav::Err::current().description;
         tav::Err::clear();
         auto main = ds ? ds->GetResult(QStringLiteral("main")) : nullptr;
         return main && main->count() ? main->value(0, QStringLiteral("bill_no")).toString() : QString();
@@ -640,8 +642,13 @@ private slots:
         QFETCH(Line, line);
         QFETCH(QString, refusal);
         QString key;
-        QVERIFY(saveSale({line}, {}, &key).isEmpty());
+        QString text;
+        QVERIFY(saveSale({line}, {}, &key, &text).isEmpty());
         QCOMPARE(key, refusal);
+        // an over-return names the bill's line, the serial and the sold line it goes beyond
+        if (refusal == u"goodsSale.return.tooMuch")
+            QCOMPARE(text, SharedHelper().BuildMessage(refusal, {QStringLiteral("1"), line["ser_no"], QStringLiteral("XS9001"),
+                                                                 line["goods_sale_seq_no"]}));
     }
 
     // Two tills check returns of the same remaining pieces at once: one wins, the other is refused.
