@@ -8,11 +8,12 @@
 #include "MessageSeam.h"
 
 #include <QKeyEvent>
-#include <functional>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+
+#include <functional>
 
 namespace {
 constexpr long kNoMatch = 52001;

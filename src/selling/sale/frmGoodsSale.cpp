@@ -22,10 +22,10 @@
 
 #include <QAbstractButton>
 #include <QDate>
-#include <QHBoxLayout>
-#include <QTabWidget>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <algorithm>
