@@ -635,7 +635,7 @@ private slots:
     // 系统 → 参数设置 by an administrator; a clerk is refused there and sees no window.
     void parametersFromTheSystemMenu()
     {
-        FormRegistry::instance().Register(QStringLiteral("frmParameter"),
+        FormRegistry::instance().RegisterCreator(QStringLiteral("frmParameter"),
                                           [] { return static_cast<QWidget*>(new frmParameter); });
         tav::ScopedRecordingDialogs rec;
         as(QStringLiteral("E0002"));
