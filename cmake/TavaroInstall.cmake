@@ -38,6 +38,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tavaro head office")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# Beyond the shared libraries (dpkg-shlibdeps below), a bare Debian 12 till needs Qt's Chinese texts
+# (message-box buttons, file and print dialogs) and a Chinese font for the screens. These are the runtime
+# part of scripts/install-deps; the test package_depends_match_install_deps compares the two lists.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, qt6-translations-l10n")
 find_program(TAVARO_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(TAVARO_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -2,19 +2,25 @@
 -- all values at once. The values live in tbParam, the one store the start-up reads too, so a new
 -- company name titles the boxes after the next start.
 
--- The window's fields and the tbParam key of each, in the order the window sends them.
+-- The window's fields, the tbParam key of each and the caption a refusal names, in the order the window
+-- sends them; the SMS gateway's address and time-out come last (the member SMS window reads them).
 create function fn_parameter_keys()
-returns table (field text, key_id text, numeric_value boolean)
+returns table (field text, key_id text, numeric_value boolean, caption text)
 language sql immutable security definer
 set search_path = public, pg_temp
 as $$
-  values ('company_name', 'companyName', false), ('savedir', 'savedir', false), ('currency', 'currency', false),
-         ('log_time', 'log_time', true), ('right_date', 'right_date', true), ('qty_zero', 'qty_zero', true),
-         ('wgt_zero', 'wgt_zero', true), ('stonewgt_zero', 'stonewgt_zero', true), ('prc_zero', 'prc_zero', true),
-         ('tax_zero', 'tax_zero', true), ('timeout', 'timeout', true), ('mode_no', 'mode_no', false),
-         ('dept_no', 'dept_no', false), ('phone', 'phone', false), ('return_date', 'return_date', true),
-         ('main_prod', 'main_prod', false), ('type', 'type', false), ('label', 'label', false),
-         ('check_Opt', 'check_Opt', false)
+  values ('company_name', 'companyName', false, '公司名称'), ('savedir', 'savedir', false, '结存文件目录'),
+         ('currency', 'currency', false, '默认收款方式'), ('log_time', 'log_time', true, '日志有效时间'),
+         ('right_date', 'right_date', true, '有效积分时间'), ('qty_zero', 'qty_zero', true, '数量小数位数'),
+         ('wgt_zero', 'wgt_zero', true, '重量小数位数'), ('stonewgt_zero', 'stonewgt_zero', true, '石重小数位数'),
+         ('prc_zero', 'prc_zero', true, '价格小数位数'), ('tax_zero', 'tax_zero', true, '税率小数位数'),
+         ('timeout', 'timeout', true, '系统有效延迟'), ('mode_no', 'mode_no', false, '服务器模式'),
+         ('dept_no', 'dept_no', false, '部门'), ('phone', 'phone', false, '电话'),
+         ('return_date', 'return_date', true, '有效退货时间'), ('main_prod', 'main_prod', false, '默认产品类别'),
+         ('type', 'type', false, '默认入库模式'), ('label', 'label', false, '标签程序路径'),
+         ('check_Opt', 'check_Opt', false, '货品入库是否核算'),
+         ('sms_gateway_url', 'smsGatewayUrl', false, '短信网关地址'),
+         ('sms_timeout_seconds', 'smsTimeoutSeconds', true, '短信网关应答超时（秒）')
 $$;
 
 -- The choice lists of the window's combos: the code lists of tbKind_dtl and the departments.
@@ -84,14 +90,16 @@ begin
            (select k.kind_name from kind k where k.type_no = 'servermode' and k.kind_no = (p.v ->> 'mode_no')::citext)
              as mode_name,
            p.v ->> 'mode_no' as mode_no, p.v ->> 'qty_zero' as qty_zero, p.v ->> 'wgt_zero' as wgt_zero,
-           p.v ->> 'stonewgt_zero' as stonewgt_zero, p.v ->> 'prc_zero' as prc_zero, p.v ->> 'tax_zero' as tax_zero
+           p.v ->> 'stonewgt_zero' as stonewgt_zero, p.v ->> 'prc_zero' as prc_zero, p.v ->> 'tax_zero' as tax_zero,
+           p.v ->> 'smsgatewayurl' as sms_gateway_url, p.v ->> 'smstimeoutseconds' as sms_timeout_seconds
       from p;
   return next v_cur;
 end $$;
 
--- Stores the 19 values of the window; administrators only (the edit right on the system maintenance
--- module). Numbers must be whole and not negative (empty counts as 0), a department must exist; a
--- refused value changes nothing. A value not sent keeps its stored value.
+-- Stores the values of the window; administrators only (the edit right on the system maintenance
+-- module). Numbers must be whole and not negative (empty counts as 0), a department must exist, the
+-- SMS gateway's address is empty or an http(s) address with a host and its time-out at least a
+-- second; a refused value changes nothing. A value not sent keeps its stored value.
 create function sp_parameter_changeset(company_name text default null, savedir text default null,
                                        currency text default null, log_time text default null,
                                        right_date text default null, qty_zero text default null,
@@ -101,14 +109,16 @@ create function sp_parameter_changeset(company_name text default null, savedir t
                                        dept_no text default null, phone text default null,
                                        return_date text default null, main_prod text default null,
                                        type text default null, label text default null,
-                                       check_opt text default null)
+                                       check_opt text default null, sms_gateway_url text default null,
+                                       sms_timeout_seconds text default null)
 returns setof refcursor
 language plpgsql volatile security definer
 set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
 declare
-  v_values text[] := array[$1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18, $19];
+  v_values text[] := array[$1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18, $19,
+                           $20, $21];
   v_value text;
   r record;
   i integer := 0;
@@ -121,9 +131,15 @@ begin
     if r.numeric_value then
       v_value := coalesce(nullif(v_value, ''), '0');
       if v_value !~ '^[0-9]{1,9}$' then
-        perform fn_raise('parameter.value.notNumber', r.field, v_value);
+        perform fn_raise('parameter.value.notNumber', r.caption, v_value);
       end if;
       v_value := v_value::integer::text;
+      if r.field = 'sms_timeout_seconds' and v_value = '0' then
+        perform fn_raise('parameter.sms.timeout', v_value);
+      end if;
+    elsif r.field = 'sms_gateway_url' and v_value <> ''
+          and v_value !~* '^https?://[A-Za-z0-9.-]+(:[0-9]{1,5})?(/[^[:space:]]*)?$' then
+      perform fn_raise('parameter.sms.url', v_value);
     elsif r.field = 'dept_no' and v_value <> ''
           and not exists (select 1 from tbDept d where d.dept_no = v_value::citext) then
       perform fn_raise('parameter.dept.notExists', v_value);

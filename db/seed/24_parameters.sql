@@ -2,4 +2,6 @@
 insert into tbSystemMessage (message_id, message) values
   ('parameter.value.notNumber', '参数“{0}”必须是不小于0的整数，不能是“{1}”！'),
   ('parameter.dept.notExists',  '部门“{0}”不存在！'),
-  ('parameter.choice.notInList', '{0}中没有“{1}”，请从列表中选择！');
+  ('parameter.choice.notInList', '{0}中没有“{1}”，请从列表中选择！'),
+  ('parameter.sms.url',         '短信网关地址“{0}”不正确：应以 http:// 或 https:// 开头，后接服务器地址，如 http://sms.example.com:8080'),
+  ('parameter.sms.timeout',     '短信网关应答超时至少为1秒，不能是“{0}”！');

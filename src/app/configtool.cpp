@@ -29,13 +29,41 @@ void usage(FILE* out)
     std::fputs(text.toUtf8().constData(), out);
 }
 
-// Key=Value into the file; false (and why on standard error) for an unknown key or a password on
-// the command line.
+// The value a key takes, checked against what the usage says of it; an empty result is fine, else
+// it says what is wrong. Programs read these keys without a word about a bad value (a server mode
+// they do not know means "Double", a port they cannot parse ends in "no connection"), so a set-up
+// script learns of the slip here or not at all.
+QString refusalOf(const QString& key, const QString& value)
+{
+    if (key == u"ServerMode" && value != u"Single" && value != u"Double")
+        return QStringLiteral("ServerMode is Single or Double, not \"%1\"").arg(value);
+    if (key == u"ImgType" && value != u"oplocal" && value != u"opserver")
+        return QStringLiteral("ImgType is oplocal or opserver, not \"%1\"").arg(value);
+    if (key == u"Server" || key == u"DServer") {
+        if (value.isEmpty())
+            return key == u"Server" ? QStringLiteral("Server needs a host: Server=host or Server=host,port")
+                                    : QString(); // no backup server
+        const QStringList parts = value.split(u',');
+        const QString host = parts.constFirst().trimmed();
+        if (parts.size() > 2 || host.isEmpty() || host.contains(u' '))
+            return QStringLiteral("%1 is host or host,port, not \"%2\"").arg(key, value);
+        if (parts.size() == 2) {
+            bool number = false;
+            const int port = parts.at(1).trimmed().toInt(&number);
+            if (!number || port < 1 || port > 65535)
+                return QStringLiteral("%1: the port is a number from 1 to 65535, not \"%2\"").arg(key, parts.at(1));
+        }
+    }
+    return {};
+}
+
+// Key=Value into the file; false (and why on standard error) for an unknown key, a missing "=", a
+// value the usage does not allow or a password on the command line.
 bool set(ConnectionFile& file, const QString& keyValue, bool fromCommandLine)
 {
     const qsizetype eq = keyValue.indexOf(u'=');
     const QString name = eq < 0 ? keyValue : keyValue.left(eq);
-    const ConnectionFile::Key* key = eq > 0 ? ConnectionFile::key(name) : nullptr;
+    const ConnectionFile::Key* key = ConnectionFile::key(name);
     if (!key) {
         QString near;
         for (const ConnectionFile::Key& k : ConnectionFile::keys())
@@ -52,7 +80,18 @@ bool set(ConnectionFile& file, const QString& keyValue, bool fromCommandLine)
                      key->name, key->name);
         return false;
     }
-    file.setValue(name, keyValue.mid(eq + 1));
+    if (eq < 0) {
+        std::fprintf(stderr, "tavaro-config: %s has no value: write %s=VALUE (%s=, with nothing after it, empties it)\n",
+                     key->name, key->name, key->name);
+        return false;
+    }
+    // the value is stored trimmed, and checked as stored
+    const QString value = keyValue.mid(eq + 1).trimmed();
+    if (const QString refusal = refusalOf(name, value); !refusal.isEmpty()) {
+        std::fprintf(stderr, "tavaro-config: %s\n", qPrintable(refusal));
+        return false;
+    }
+    file.setValue(name, value);
     return true;
 }
 

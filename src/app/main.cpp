@@ -2,6 +2,7 @@
 // window's loop; the shell decides everything, this only hands it the application.
 
 #include "EntryBehaviour.h"
+#include "LocalDataConnection.h"
 #include "RegisterWindows.h"
 #include "frmSplash.h"
 #include "modMain.h"
@@ -61,6 +62,8 @@ extern "C" [[gnu::used]] const char tavaro_file_version_marker[] = "TAVARO_FILE_
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // a run ended by a signal leaves no working database behind
+    LocalDataConnection::RemoveWorkingFilesAtSignals();
     QApplication::setApplicationName(QStringLiteral("Tavaro_main"));
     QApplication::setOrganizationName(QStringLiteral("Tavaro"));
     QApplication::setWindowIcon(ProgramIcon());

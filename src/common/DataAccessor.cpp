@@ -38,6 +38,8 @@ DataAccessor::~DataAccessor()
 
 void DataAccessor::InitLocalDatabase()
 {
+    // the files that runs ended by a signal or a crash could not remove are removed by the next start
+    LocalDataConnection::RemoveStaleWorkingFiles();
     for (int attempt = 0; attempt < 1000; ++attempt)
         if (local_.InitLocalConnection(nextWorkingName(), true))
             break;

@@ -8,18 +8,121 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QRegularExpression>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 const char* const kLocalCannotConnect = "本地数据库无法连接上！";
+
+// The per-run files of this process, as plain paths a signal handler can unlink (it may call no
+// allocator): a slot is filled before its file can hold anything and emptied before it is removed.
+namespace working_files {
+constexpr int kSlots = 8;
+constexpr std::size_t kPathBytes = 4096;
+char paths[kSlots][kPathBytes];
+volatile std::sig_atomic_t used[kSlots];
+
+int remember(const QByteArray& path)
+{
+    if (static_cast<std::size_t>(path.size()) >= kPathBytes)
+        return -1;
+    for (int i = 0; i < kSlots; ++i) {
+        if (!used[i]) {
+            std::memcpy(paths[i], path.constData(), static_cast<std::size_t>(path.size()) + 1);
+            used[i] = 1;
+            return i;
+        }
+    }
+    return -1;
 }
+
+void forget(const QByteArray& path)
+{
+    for (int i = 0; i < kSlots; ++i)
+        if (used[i] && path == paths[i])
+            used[i] = 0;
+}
+
+void removeAtSignal(int signal)
+{
+    for (int i = 0; i < kSlots; ++i)
+        if (used[i])
+            ::unlink(paths[i]);
+    // then end as the signal ends a process, with its status
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    ::sigemptyset(&plain.sa_mask);
+    ::sigaction(signal, &plain, nullptr);
+    ::raise(signal);
+}
+
+// "<number>.db": the per-run files' names (DataAccessor names them by a number).
+bool isWorkingName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]+\\.db$"));
+    return pattern.match(name).hasMatch();
+}
+} // namespace working_files
+} // namespace
 
 LocalDataConnection::~LocalDataConnection()
 {
     CloseConnection();
-    if (isClear_ && !path_.isEmpty())
+    if (isClear_ && !path_.isEmpty()) {
+        working_files::forget(QFile::encodeName(path_));
         QFile::remove(path_);
+    }
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
+}
+
+int LocalDataConnection::RemoveStaleWorkingFiles()
+{
+    const QString folder = LocalFolder();
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const std::time_t now = std::time(nullptr);
+    int removed = 0;
+    for (const QString& name : names) {
+        if (!working_files::isWorkingName(name))
+            continue;
+        const QByteArray path = QFile::encodeName(folder + u'/' + name);
+        struct stat byName {};
+        // this user's plain files only, never a link, and none that is being made right now
+        if (::lstat(path.constData(), &byName) != 0 || !S_ISREG(byName.st_mode) || byName.st_uid != ::geteuid()
+            || now - byName.st_mtime < 60)
+            continue;
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened {};
+        // a running instance holds its file locked; the lock dies with its process
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && opened.st_ino == byName.st_ino
+            && opened.st_dev == byName.st_dev && ::unlink(path.constData()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
+
+void LocalDataConnection::RemoveWorkingFilesAtSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = working_files::removeAtSignal;
+    ::sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        struct sigaction before {};
+        // a signal the caller's parent ignores (nohup) stays ignored
+        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue;
+        ::sigaction(signal, &action, nullptr);
+    }
 }
 
 QString LocalDataConnection::LocalFolder()
@@ -41,13 +144,24 @@ bool LocalDataConnection::InitLocalConnection(const QString& databaseName, bool 
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0) {
-        ::close(fd); // an empty file is an empty database
+        // an empty file is an empty database; a per-run file stays open, locked, for the run
+        if (isClear && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (lockFd_ >= 0)
+                ::close(lockFd_);
+            lockFd_ = fd;
+        } else {
+            ::close(fd);
+        }
     } else if (isClear || !QFileInfo::exists(path)) {
         return false;
     }
     CloseConnection();
+    if (isClear_ && !path_.isEmpty())
+        working_files::forget(QFile::encodeName(path_));
     path_ = path;
     isClear_ = isClear;
+    if (isClear)
+        working_files::remember(native);
     return true;
 }
 

@@ -36,11 +36,22 @@ public:
     bool IsOpen() const { return db_.isOpen(); }
     // The folder of local files: the program folder when writable, else the user's data folder.
     static QString LocalFolder();
+
+    // A per-run file is held locked (flock) for as long as its run lives, so that a later start can
+    // tell the files of dead runs from those of running ones. This removes, in LocalFolder(), the
+    // per-run files ("<number>.db") of this user that no run holds and that are older than a minute
+    // (a file just being made is not yet locked); a file of a running instance is never touched.
+    // Gives how many were removed.
+    static int RemoveStaleWorkingFiles();
+    // Installs handlers for SIGTERM, SIGINT, SIGHUP and SIGQUIT that remove the per-run files of the
+    // process before it ends as the signal would have ended it. Called once by the main program.
+    static void RemoveWorkingFilesAtSignals();
     // Column type of a field in a local table.
     static QString ColumnType(const tav::FieldInfo& f);
 
 private:
     QString path_;
     bool isClear_ = false;
+    int lockFd_ = -1; // the per-run file, held locked for the run
     tav::SqliteDatabase db_;
 };

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -231,6 +232,16 @@ frmMDImain::frmMDImain(QWidget* parent) : QMainWindow(parent), d(std::make_uniqu
             SetData::ShowInfo(SetData::GetResourceText(kNoConfigEditor));
         else if (saved)
             ReLogin(); // the new settings take effect through the start-up
+    });
+    // the system parameters (the SMS gateway among them) are the administrators': the system
+    // maintenance module's run right
+    add(system, "menuParameter", QStringLiteral("参数设置"), [this] {
+        if (!SharedHelper().IsHasRightRun(QStringLiteral("sysAdmin")))
+            return;
+        if (auto* dialog = qobject_cast<QDialog*>(FormRegistry::instance().Create(QStringLiteral("frmParameter")))) {
+            dialog->setParent(this, dialog->windowFlags());
+            tav::dialogs().exec(*dialog);
+        }
     });
     add(system, "menuModifyPassword", QStringLiteral("修改密码"), [this] {
         frmPassword dialog(this);

@@ -3,7 +3,11 @@
 #include "ConnectionFile.h"
 #include "ProgramFiles.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace modMain {
 
@@ -26,6 +30,20 @@ QString ReadConfigValue(const QString& path, const QString& key)
         return {};
     // the platform's read gives at most 1023 characters of a value
     return ConnectionFile::read(path).value(key).left(1023).trimmed();
+}
+
+bool ConfigFileReadable(const QString& path)
+{
+    // opened, not asked: the answer is the effective user's, as the reading will be
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly);
+}
+
+QString CurrentUserName()
+{
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
+    return QString::number(::geteuid());
 }
 
 const QStringList& StartupConfigKeys()

@@ -16,6 +16,13 @@ QString ConfigFilePath(const QString& programFile);
 // The value of one key of the file at path, unshifted and trimmed; "" for a missing file or key.
 QString ReadConfigValue(const QString& path, const QString& key);
 
+// Whether this user can open the file at path for reading (false for a missing file). A file left
+// owned by another user (root, mode 0600) exists and still cannot be read: every key would read as
+// empty, which must never pass for an empty file.
+bool ConfigFileReadable(const QString& path);
+// The name of the user the program runs as, for messages that say who cannot read a file.
+QString CurrentUserName();
+
 // The keys the main program reads at start, in the order it reads them.
 const QStringList& StartupConfigKeys();
 // The keys the settings editor writes, in the order it writes them.

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QPalette>
@@ -29,6 +30,7 @@ constexpr long kConnectionRefused = 10002;
 constexpr long kNoConfigEditor = 10007;
 constexpr long kNoMainWindow = 10008;
 constexpr long kAlreadyRunning = 10010;
+constexpr long kConfigUnreadable = 32010;
 
 // The start-up's own boxes carry the program's title, not the company name.
 tav::MsgReply startupBox(tav::MsgButtons buttons, const QString& text)
@@ -73,6 +75,14 @@ StartOutcome runOnce(const StartOptions& options, bool* restart)
         startupBox(tav::MsgButtons::Ok, SetData::GetResourceText(kNoConfigFile));
         *restart = ShowConfigEditor(true);
         return StartOutcome::NoConfigFile;
+    }
+    // A file this user cannot read would read as empty and end in "no connection" and an empty
+    // editor: the user is told which file and why, and nothing offers to write over it.
+    if (!ConfigFileReadable(s.CfgFilePath)) {
+        startupBox(tav::MsgButtons::Ok,
+                   SetData::FillPlaceholders(SetData::GetResourceText(kConfigUnreadable),
+                                             {QDir::toNativeSeparators(s.CfgFilePath), CurrentUserName()}));
+        return StartOutcome::ConfigUnreadable;
     }
 
     s.PictureExtension = QStringLiteral("JPG");
@@ -145,6 +155,7 @@ bool EndsAtOnce(StartOutcome outcome)
     case StartOutcome::SecondInstance:
     case StartOutcome::LoginFailed:
     case StartOutcome::UpdateForced:
+    case StartOutcome::ConfigUnreadable:
         return true;
     default:
         return false;

@@ -23,6 +23,7 @@ enum class StartOutcome {
     LoginFailed,       // three failed attempts: ends at once
     UpdateForced,      // the database holds a newer program: ends at once
     Error,             // a failure no step handles: shown; ends in order
+    ConfigUnreadable,  // the connection file exists but this user cannot read it: told, ends at once
 };
 // Whether the outcome ends the process at once rather than in order.
 bool EndsAtOnce(StartOutcome outcome);

@@ -45,11 +45,6 @@ QWidget* window(const QString& form, const QSize& size = {1024, 700})
     return w;
 }
 
-QAbstractButton* button(QWidget* w, const char* name)
-{
-    return w->findChild<QAbstractButton*>(QString::fromLatin1(name));
-}
-
 // Whether the column shows whole inside its grid, unscrolled: its header section ends within the view.
 bool columnShowsWhole(tav::Grid* grid, const QString& field)
 {

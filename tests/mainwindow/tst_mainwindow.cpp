@@ -17,6 +17,7 @@
 #include "UserInput.h"
 #include "formHandler.h"
 #include "frmMDImain.h"
+#include "frmParameter.h"
 #include "frmupdate.h"
 #include "ConfigFile.h"
 #include "ServerDataConnection.h"
@@ -628,6 +629,42 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(vip.isNull());
         QVERIFY(ServerDataConnection::SessionToken().isEmpty());
+    }
+
+    // The SMS gateway that the member SMS window's message sends the administrator to set is set from
+    // 系统 → 参数设置 by an administrator; a clerk is refused there and sees no window.
+    void parametersFromTheSystemMenu()
+    {
+        FormRegistry::instance().RegisterCreator(QStringLiteral("frmParameter"),
+                                          [] { return static_cast<QWidget*>(new frmParameter); });
+        tav::ScopedRecordingDialogs rec;
+        as(QStringLiteral("E0002"));
+        {
+            auto w = mainWindow();
+            rec->clear();
+            w->Action(QStringLiteral("menuParameter"))->trigger();
+            QCOMPARE(rec->dialogsShown, QStringList{});
+            QCOMPARE(rec->texts().size(), qsizetype(1));
+            QVERIFY(w->close());
+        }
+        as(QStringLiteral("ADMIN"));
+        auto w = mainWindow();
+        QCOMPARE(w->Action(QStringLiteral("menuParameter"))->text(), QStringLiteral("参数设置"));
+        rec->clear();
+        rec->replies = {tav::MsgReply::No}; // no restart afterwards
+        rec->dialogActions.push_back([](QDialog& dialog) {
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("参数设置"));
+            QVERIFY(user::type(&dialog, QStringLiteral("txtsms_gateway_url"), QStringLiteral("http://sms.example.com:8080")));
+            QVERIFY(user::type(&dialog, QStringLiteral("numsms_timeout_seconds"), QStringLiteral("20")));
+            QVERIFY(user::click(&dialog, QStringLiteral("cmdok")));
+        });
+        w->Action(QStringLiteral("menuParameter"))->trigger();
+        QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmParameter")});
+        QCOMPARE(scalar(QStringLiteral("select key_value from tbParam where key_id = 'smsGatewayUrl'")).toString(),
+                 QStringLiteral("http://sms.example.com:8080"));
+        QCOMPARE(scalar(QStringLiteral("select key_value from tbParam where key_id = 'smsTimeoutSeconds'")).toString(),
+                 QStringLiteral("20"));
+        QVERIFY(w->close());
     }
 
     void cleanupTestCase()

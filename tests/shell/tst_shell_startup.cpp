@@ -16,9 +16,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QProcess>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
 
 using modMain::StartOutcome;
 Q_DECLARE_METATYPE(modMain::StartOutcome)
@@ -185,6 +194,101 @@ private slots:
             QCOMPARE(modMain::State().LoginCancelled, !otherInstance);
         }
         QCOMPARE(modMain::EndsAtOnce(got), got != StartOutcome::LoginCancelled);
+    }
+
+    // A connection file left owned by root with mode 0600: the till's user is told which file he cannot
+    // read, the settings editor does not open on it as if it were empty, and the program ends.
+    void unreadableConnectionFile()
+    {
+        QTemporaryDir dir;
+        const QString cfg = dir.filePath(QStringLiteral("Tavaro_config.dat"));
+        QVERIFY(modMain::WriteConnectionFile(cfg, {{"Server", testdb::serverAddress()},
+                                                   {"UserID", testdb::env().clientUser},
+                                                   {"Psw", testdb::env().clientPassword},
+                                                   {"DBName", db}}));
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+        ::chmod(QFile::encodeName(cfg).constData(), 0);
+        tav::ScopedRecordingDialogs rec;
+        ReleaseSharedDataAccessor();
+        StartOutcome got;
+        QString user;
+        {
+            // a root test process reads as "nobody" meanwhile, as the till's user reads root's file
+            const bool dropped = ::geteuid() == 0 && ::seteuid(65534) == 0;
+            user = modMain::CurrentUserName();
+            got = modMain::Main({dir.filePath(QStringLiteral("Tavaro_main")),
+                                 QDir::temp().filePath(QStringLiteral("tst_shell_startup.lock"))});
+            if (dropped && ::seteuid(0) != 0)
+                qFatal("cannot take back the test's user");
+        }
+        QFile::setPermissions(cfg, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(got, StartOutcome::ConfigUnreadable);
+        QVERIFY(modMain::EndsAtOnce(got));
+        QCOMPARE(rec->texts(), QStringList{SetData::FillPlaceholders(SetData::GetResourceText(32010),
+                                                                     {QDir::toNativeSeparators(cfg), user})});
+        QCOMPARE(rec->shown.front().request.icon, tav::MsgIcon::Critical);
+        QCOMPARE(rec->dialogsShown, QStringList{});
+        QVERIFY(QFileInfo::exists(cfg));
+    }
+
+    // Tavaro_main itself, started from a program folder of its own and ended by a signal while its
+    // start-up waits on the "no connection" question: its working database goes with it. The start
+    // removed the file a dead run left, and kept the one a running run holds.
+    void signalLeavesNoWorkingDatabase_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void signalLeavesNoWorkingDatabase()
+    {
+        QFETCH(int, signal);
+        // beside the build (one file system): the program is linked in, not copied
+        QTemporaryDir folder(QDir::currentPath() + QStringLiteral("/program-XXXXXX"));
+        QVERIFY(folder.isValid());
+        const QFileInfo built(QStringLiteral(TAVARO_MAIN_PROGRAM));
+        const QString program = folder.filePath(built.fileName());
+        if (::link(QFile::encodeName(built.absoluteFilePath()).constData(), QFile::encodeName(program).constData()) != 0)
+            QVERIFY(QFile::copy(built.absoluteFilePath(), program));
+        for (const QFileInfo& lib : QDir(built.absolutePath()).entryInfoList({QStringLiteral("*.so")}, QDir::Files))
+            QVERIFY(QFile::link(lib.absoluteFilePath(), folder.filePath(lib.fileName())));
+        QVERIFY(modMain::WriteConnectionFile(folder.filePath(QStringLiteral("Tavaro_config.dat")),
+                                             {{"Server", QStringLiteral("127.0.0.1,1")}, {"UserID", "u"}, {"DBName", "d"}}));
+        // a dead run's file and a running run's, both older than a minute
+        const auto oldFile = [&folder](const char* name) {
+            const QString path = folder.filePath(QString::fromLatin1(name));
+            const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY, 0600);
+            const utimbuf old{std::time(nullptr) - 600, std::time(nullptr) - 600};
+            ::utime(QFile::encodeName(path).constData(), &old);
+            return fd;
+        };
+        ::close(oldFile("123.db"));
+        const int held = oldFile("456.db");
+        QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
+
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("TAVARO_SCREENSHOT"));
+        run.setProcessEnvironment(env);
+        run.start(program, {});
+        QVERIFY(run.waitForStarted());
+        const auto workingFiles = [&folder] {
+            QStringList files = QDir(folder.path()).entryList({QStringLiteral("*.db")}, QDir::Files);
+            files.removeAll(QStringLiteral("456.db"));
+            return files;
+        };
+        // the dead run's file goes before the run's own comes
+        QTRY_VERIFY_WITH_TIMEOUT(workingFiles().size() == 1 && !workingFiles().contains(QStringLiteral("123.db")), 30000);
+        QTest::qWait(300);
+        QCOMPARE(run.state(), QProcess::Running);
+        ::kill(static_cast<pid_t>(run.processId()), signal);
+        QVERIFY(run.waitForFinished(20000));
+        QCOMPARE(run.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(workingFiles(), QStringList{});
+        QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("456.db"))));
+        ::close(held);
     }
 
     void configFilePath_data()

@@ -33,6 +33,13 @@ constexpr long kLoginFailed = 32002;
 constexpr long kSaveQuestion = 32003;
 constexpr long kNoDatabase = 32005;
 constexpr long kFileNotWritten = 32006;
+constexpr long kCheckLogin = 32007;
+constexpr long kCheckPort = 32008;
+constexpr long kNotAllowed = 32009;
+constexpr long kFileUnreadable = 32011;
+constexpr long kServerBusy = 32012;
+constexpr long kBackupAddress = 32013;
+constexpr long kBackupLogin = 32014;
 constexpr short kTestSeconds = 10;
 
 // A login "without a database" names the maintenance database: PostgreSQL would take an empty name
@@ -103,10 +110,41 @@ QString boxTitle()
     return SetData::MessageTitle().isEmpty() ? modMain::DefaultTitle() : SetData::MessageTitle();
 }
 
-// The Part's message and, on a line of its own, why the server could not be reached, in plain words.
+// The first line of a failed test says what to check, following the reason: the login, the port,
+// the address, the server's access rules; for the backup server, its own field or the main login.
+long firstLineOf(tav::ConnectionFailure failure, bool backup)
+{
+    using F = tav::ConnectionFailure;
+    const bool login = failure == F::Login || failure == F::NoPassword;
+    if (backup)
+        return login ? kBackupLogin : kBackupAddress;
+    switch (failure) {
+    case F::Login:
+    case F::NoPassword:
+        return kCheckLogin;
+    case F::Refused:
+    case F::BadPort:
+        return kCheckPort;
+    case F::NotAllowed:
+    case F::NoDatabaseRight:
+        return kNotAllowed;
+    case F::Busy:
+    case F::Starting:
+        return kServerBusy;
+    default:
+        return kLoginFailed; // the address: unknown, unreachable, silent
+    }
+}
+
+// That line and, on a line of its own, why the server could not be reached, in plain words.
 QString failureText(const QString& message, const QString& libraryMessage)
 {
     return message + u'\n' + QStringLiteral("原因：") + tav::connectionFailureText(libraryMessage) + u'。';
+}
+QString failureText(const QString& libraryMessage, bool backup)
+{
+    return failureText(SetData::GetResourceText(firstLineOf(tav::connectionFailureOf(libraryMessage), backup)),
+                       libraryMessage);
 }
 
 QString keyOf(const QObject* control) { return control->objectName().mid(3); }
@@ -130,6 +168,9 @@ struct frmConfig::Private
     QRadioButton* opserver = nullptr;
     QButtonGroup* pictures = nullptr;
     QLabel* ftpipLabel = nullptr;
+    QLabel* unreadableNote = nullptr; // shown while the file cannot be read
+    bool unreadable = false;          // the file exists and this user cannot read it: nothing is saved
+    QString storedImgType;            // ImgType as the file holds it, kept while no option is chosen
     QPushButton* cmdtest = nullptr;
     QPushButton* cmdDtest = nullptr;
     QPushButton* cmdOK = nullptr;
@@ -295,7 +336,14 @@ void frmConfig::BuildLayout()
     connect(d->cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(d->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    d->unreadableNote = new QLabel(this);
+    d->unreadableNote->setObjectName(QStringLiteral("unreadableNote"));
+    d->unreadableNote->setWordWrap(true);
+    d->unreadableNote->setStyleSheet(QStringLiteral("color: red"));
+    d->unreadableNote->setVisible(false);
+
     auto* root = new QVBoxLayout(this);
+    root->addWidget(d->unreadableNote);
     root->addWidget(database);
     root->addWidget(ftp);
     root->addLayout(local);
@@ -328,14 +376,19 @@ void frmConfig::SetButtons(int test, int backupTest, int ok)
     if (backupTest >= 0)
         d->cmdDtest->setEnabled(backupTest == 1);
     if (ok >= 0)
-        d->cmdOK->setEnabled(ok == 1);
+        d->cmdOK->setEnabled(ok == 1 && !d->unreadable);
 }
 
 void frmConfig::LoadSettings()
 {
     d->loading = true;
     const QString path = modMain::State().CfgFilePath;
-    const bool fromFile = !path.isEmpty() && QFileInfo::exists(path);
+    const bool exists = !path.isEmpty() && QFileInfo::exists(path);
+    // A file that exists but cannot be read is not an empty file: the editor says so, shows nothing
+    // as if read from it, and never writes over the settings it cannot see.
+    d->unreadable = exists && !modMain::ConfigFileReadable(path);
+    const bool fromFile = exists && !d->unreadable;
+    d->storedImgType = fromFile ? modMain::ReadConfigValue(path, QStringLiteral("ImgType")) : QString();
     for (QLineEdit* edit : std::as_const(d->texts)) {
         edit->setText(fromFile ? modMain::ReadConfigValue(path, config_editor::keyOf(edit)) : QString());
         if (edit->objectName() == u"txtftpip")
@@ -348,8 +401,9 @@ void frmConfig::LoadSettings()
     d->pictures->setExclusive(true);
     if (fromFile) {
         d->ServerMode->setChecked(modMain::ReadConfigValue(path, QStringLiteral("ServerMode")) != u"Single");
-        const bool local = modMain::ReadConfigValue(path, QStringLiteral("ImgType")) == u"oplocal";
-        (local ? d->oplocal : d->opserver)->setChecked(true);
+        // a file that names no picture source shows no choice, and keeps none until one is made
+        if (!d->storedImgType.isEmpty())
+            (d->storedImgType == u"oplocal" ? d->oplocal : d->opserver)->setChecked(true);
     } else {
         d->ServerMode->setChecked(false);
     }
@@ -360,9 +414,17 @@ void frmConfig::LoadSettings()
     d->text("txtBoxNo")->setText(QStringLiteral("001"));
     // a backup server in the file is tested at every save: it is shown, so its errors can be mended
     d->backup->setVisible(!d->text("txtDServer")->text().trimmed().isEmpty());
+    const QString unreadableText =
+        d->unreadable ? SetData::FillPlaceholders(SetData::GetResourceText(config_editor::kFileUnreadable),
+                                                  {QDir::toNativeSeparators(path), modMain::CurrentUserName()})
+                      : QString();
+    d->unreadableNote->setText(unreadableText);
+    d->unreadableNote->setVisible(d->unreadable);
     adjustSize();
     d->loading = false;
     SetButtons(1, 0, 0);
+    if (d->unreadable)
+        config_editor::box(tav::MsgIcon::Critical, tav::MsgButtons::Ok, modMain::DefaultTitle(), unreadableText);
 }
 
 bool frmConfig::SaveSettings()
@@ -374,7 +436,7 @@ bool frmConfig::SaveSettings()
     values.insert(QStringLiteral("ServerMode"), d->ServerMode->isChecked() ? QStringLiteral("Double")
                                                                            : QStringLiteral("Single"));
     const QAbstractButton* picture = d->pictures->checkedButton();
-    values.insert(QStringLiteral("ImgType"), picture ? picture->objectName() : QString());
+    values.insert(QStringLiteral("ImgType"), picture ? picture->objectName() : d->storedImgType);
     return modMain::WriteConnectionFile(modMain::State().CfgFilePath, values);
 }
 
@@ -395,7 +457,7 @@ bool frmConfig::TestMainServer()
     short state = SetData::TestServerConnection(server, user, password, MaintenanceDatabase, kTestSeconds, &failure);
     QCoreApplication::processEvents();
     if (state != 1) {
-        tell(failureText(SetData::GetResourceText(kLoginFailed), failure));
+        tell(failureText(failure, false));
         // the field the reason points at
         switch (tav::connectionFailureOf(failure)) {
         case tav::ConnectionFailure::Login:
@@ -444,7 +506,7 @@ bool frmConfig::TestBackupServer()
     d->backup->setVisible(true);
     adjustSize();
     box(tav::MsgIcon::Critical, tav::MsgButtons::Ok, modMain::DefaultTitle(),
-        failureText(SetData::GetResourceText(kLoginFailed), error.description));
+        failureText(error.description, true));
     d->text("txtDServer")->setFocus();
     return false;
 }
@@ -474,7 +536,7 @@ void frmConfig::cmdDtest_Click()
 void frmConfig::cmdOK_Click()
 {
     using namespace config_editor;
-    if (!d->cmdOK->isEnabled())
+    if (!d->cmdOK->isEnabled() || d->unreadable)
         return;
     if (d->cmdDtest->isEnabled() && !d->text("txtDServer")->text().trimmed().isEmpty() && !TestBackupServer())
         return;

@@ -59,6 +59,9 @@ const Field Fields[] = {
     {"numstonewgt_zero", "石重", Kind::Number, "stonewgt_zero", nullptr, false, true},
     {"numprc_zero", "价格", Kind::Number, "prc_zero", nullptr, false, true},
     {"numtax_zero", "税率", Kind::Number, "tax_zero", nullptr, false, true},
+    // the member SMS window's gateway: its messages send the administrator here
+    {"txtsms_gateway_url", "短信网关地址", Kind::Text, "sms_gateway_url", nullptr, true, true},
+    {"numsms_timeout_seconds", "短信网关应答超时（秒）", Kind::Number, "sms_timeout_seconds", nullptr, true, true},
 };
 
 // The values the server takes, in its order, each with the control that holds it.
@@ -69,7 +72,8 @@ const std::pair<const char*, const char*> Sent[] = {
     {"tax_zero", "numtax_zero"},         {"timeout", "numtimeout"},       {"mode_no", "tcbservermode"},
     {"dept_no", "tcbdept_no"},           {"phone", "phone"},              {"return_date", "numreturn_date"},
     {"main_prod", "tcbmain_prod"},       {"type", "tcbtype"},             {"label", "label"},
-    {"check_Opt", "tcbcheck_Opt"},
+    {"check_Opt", "tcbcheck_Opt"},       {"sms_gateway_url", "txtsms_gateway_url"},
+    {"sms_timeout_seconds", "numsms_timeout_seconds"},
 };
 
 } // namespace parameter_window

@@ -1,7 +1,8 @@
 #pragma once
 // The system parameters "参数设置": company name and telephone, department, default payment method,
-// validity periods, decimal places and a few defaults of goods receipt, kept on the server. OK sends
-// every value in one call and then offers to start the program over so that they take effect.
+// validity periods, decimal places, a few defaults of goods receipt and the SMS gateway (address and
+// time-out), kept on the server. OK sends every value in one call and then offers to start the
+// program over so that they take effect. Administrators open it from the main window's 系统 menu.
 
 #include <QDialog>
 #include <memory>
@@ -20,7 +21,7 @@ public:
     // shown with the server's text and the window stays open, as is a list's text that names none of
     // its rows.
     bool cmdok_Click();
-    // The 19 values in the order the server takes them (name, value, name, value …).
+    // The values in the order the server takes them (name, value, name, value …).
     QVariantList CollectValues() const;
 
 protected:

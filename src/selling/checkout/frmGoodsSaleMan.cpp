@@ -76,7 +76,7 @@ frmGoodsSaleMan::frmGoodsSaleMan(QWidget* parent) : QDialog(parent)
             ShareSalesEqually();
     });
     // Ctrl+Enter confirms from anywhere in the picker, the list and its cell editors included.
-    for (const QKeySequence keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
         auto* confirm = new QShortcut(keys, this);
         confirm->setContext(Qt::WindowShortcut);
         connect(confirm, &QShortcut::activated, this, [this] { Confirm(); });

@@ -52,7 +52,7 @@ frmGoodsSaleSerNo::frmGoodsSaleSerNo(QWidget* parent) : QDialog(parent)
     outer->addWidget(ok);
     connect(ok, &QAbstractButton::clicked, this, [this] { Confirm(); });
     // Ctrl+Enter anywhere in the dialog is OK; Enter alone moves on between the fields.
-    for (const QKeySequence key : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+    for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
         auto* shortcut = new QShortcut(key, this);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this] { Confirm(); });

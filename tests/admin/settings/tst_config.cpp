@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,6 +31,7 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -108,6 +110,26 @@ QString cfgText(long id, const QStringList& args = {})
     return SetData::FillPlaceholders(SetData::GetResourceText(id), args);
 }
 
+// Makes the file unreadable for the running user, as a file left owned by root with mode 0600 is for
+// the till's user: no rights for anyone, and a root test process reads as "nobody" meanwhile (its
+// folder open to him, so that he sees the file exists).
+struct UnreadableFile
+{
+    bool dropped = false;
+    UnreadableFile(const QString& file, const QString& folder)
+    {
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        ::chmod(QFile::encodeName(file).constData(), 0);
+        if (::geteuid() == 0)
+            dropped = ::seteuid(65534) == 0;
+    }
+    ~UnreadableFile()
+    {
+        if (dropped && ::seteuid(0) != 0)
+            qFatal("cannot take back the test's user");
+    }
+};
+
 // A port on which nothing listens.
 constexpr const char* kClosedPort = "127.0.0.1,1";
 
@@ -163,18 +185,23 @@ private slots:
         QTest::addColumn<QStringList>("file"); // key=value; empty: no file
         QTest::addColumn<QString>("shown");    // Server|DBName|ServerMode|picture|BoxNo
         QTest::addColumn<QString>("savedMode");
-        QTest::newRow("no file") << QStringList{} << "||0|none|001" << "Single";
+        QTest::addColumn<QString>("savedPicture"); // ImgType after a save that chose no picture option
+        QTest::newRow("no file") << QStringList{} << "||0|none|001" << "Single" << "";
         QTest::newRow("no ServerMode, odd ImgType") << QStringList{"Server=db1", "DBName=shop", "ImgType=ftp"}
-                                                    << "db1|shop|1|opserver|001" << "Double";
+                                                    << "db1|shop|1|opserver|001" << "Double" << "opserver";
         QTest::newRow("Single and oplocal") << QStringList{"ServerMode=Single", "ImgType=oplocal", "BoxNo=007"}
-                                            << "||0|oplocal|001" << "Single";
-        QTest::newRow("only Single unticks") << QStringList{"ServerMode=single"} << "||1|opserver|001" << "Double";
+                                            << "||0|oplocal|001" << "Single" << "oplocal";
+        // a file that names no picture source keeps naming none: the start-up reads that as the folder,
+        // a written "opserver" would switch the till to the FTP server
+        QTest::newRow("only Single unticks, no ImgType")
+            << QStringList{"ServerMode=single"} << "||1|none|001" << "Double" << "";
     }
     void opens()
     {
         QFETCH(QStringList, file);
         QFETCH(QString, shown);
         QFETCH(QString, savedMode);
+        QFETCH(QString, savedPicture);
         if (!file.isEmpty()) {
             QHash<QString, QString> values;
             for (const QString& kv : file)
@@ -198,6 +225,41 @@ private slots:
         QVERIFY2(!w.isVisible(), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(modMain::ReadConfigValue(path(), QStringLiteral("ServerMode")), savedMode);
         QCOMPARE(modMain::ReadConfigValue(path(), QStringLiteral("BoxNo")), QStringLiteral("001"));
+        QCOMPARE(modMain::ReadConfigValue(path(), QStringLiteral("ImgType")), savedPicture);
+    }
+
+    // A file the user cannot read is named with its path and the user, is not shown as an empty file,
+    // and is never written over: OK stays off even after a passing test.
+    void unreadableFile()
+    {
+        writeGoodFile({{"ImagePath", QStringLiteral("/srv/pictures")}});
+        const QByteArray before = [this] {
+            QFile f(path());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        tav::ScopedRecordingDialogs rec;
+        frmConfig w;
+        {
+            UnreadableFile unreadable(path(), dir.path());
+            w.show();
+        }
+        QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(rec->shown.size(), size_t(1));
+        QCOMPARE(rec->shown.front().request.icon, tav::MsgIcon::Critical);
+        const QString told = rec->texts().front();
+        QVERIFY2(told.contains(QDir::toNativeSeparators(path())) && told.contains(QStringLiteral("无法读取")),
+                 qPrintable(told));
+        auto* note = w.findChild<QLabel*>(QStringLiteral("unreadableNote"));
+        QVERIFY(note && note->isVisible());
+        QCOMPARE(note->text(), told);
+        QCOMPARE(cfgField(w, "txtImagePath")->text(), QString());
+        typeGoodLogin(w, db);
+        cfgClick(w, "cmdtest");
+        QCOMPARE(rec->texts().back(), cfgText(32001));
+        QCOMPARE(cfgButtons(w), QStringLiteral("010"));
+        QFile after(path());
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), before);
     }
 
     // The states of the test, backup test and OK buttons after each event (1 enabled).
@@ -255,16 +317,17 @@ private slots:
         const QString good = testdb::env().clientPassword;
         // a failure says why in plain words on a line of its own; the message naming the missing
         // database needs none
+        // the first line says what to check, following the reason
         const QString why = cfgText(32002) + QStringLiteral("\n原因：");
         QTest::newRow("good login") << testdb::serverAddress() << good << db << true << cfgText(32001);
         QTest::newRow("wrong password") << testdb::serverAddress() << "wrong" << db << false
-                                        << why + QStringLiteral("登录帐户或密码不正确。");
+                                        << cfgText(32007) + QStringLiteral("\n原因：登录帐户或密码不正确。");
         QTest::newRow("unknown database") << testdb::serverAddress() << good << "no_such_db" << false
                                           << cfgText(32005, {"no_such_db"});
         QTest::newRow("empty name means the start-up's default") << testdb::serverAddress() << good << "" << false
                                                                  << cfgText(32005, {"Tavaro"});
         QTest::newRow("closed port") << kClosedPort << good << db << false
-                                     << why + QStringLiteral("服务器拒绝连接：这个地址的这个端口上没有数据库服务（服务器没有启动，或端口不对）。");
+                                     << cfgText(32008) + QStringLiteral("\n原因：服务器拒绝连接：这个地址的这个端口上没有数据库服务（服务器没有启动，或端口不对）。");
         QTest::newRow("unknown host") << "no-such-host.invalid" << good << db << false
                                       << why + QStringLiteral("找不到这个服务器地址（地址写错了，或网络不通）。");
     }
@@ -356,7 +419,7 @@ private slots:
         QCOMPARE(rec->shown.front().request.icon, tav::MsgIcon::Critical);
         QCOMPARE(rec->shown.front().request.title, modMain::DefaultTitle());
         QCOMPARE(rec->texts().front(),
-                 cfgText(32002) + QStringLiteral("\n原因：服务器拒绝连接：这个地址的这个端口上没有数据库服务（服务器没有启动，或端口不对）。"));
+                 cfgText(32013) + QStringLiteral("\n原因：服务器拒绝连接：这个地址的这个端口上没有数据库服务（服务器没有启动，或端口不对）。"));
         QVERIFY(w.isVisible());
         QCOMPARE(w.result(), int(QDialog::Rejected));
         QVERIFY(modMain::ReadConfigValue(path(), QStringLiteral("ImagePath")).isEmpty());

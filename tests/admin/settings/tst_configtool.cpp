@@ -90,8 +90,9 @@ private slots:
         QCOMPARE(QFile(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     }
 
-    // A password on the command line, a key the file does not know (or spelt in another case) and an
-    // unset variable are refused; the file stays as it was.
+    // A password on the command line, a key the file does not know (or spelt in another case), a key
+    // without a value, a value its usage does not allow and an unset variable are refused, in the
+    // usage's language; the file stays as it was.
     void refusals_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -101,6 +102,19 @@ private slots:
         QTest::newRow("unknown key") << QStringList{"Password=x"} << "not a key of the connection file: Password";
         QTest::newRow("key in another case") << QStringList{"server=db2"} << "keys are spelt exactly: Server";
         QTest::newRow("unset variable") << QStringList{"--env", "Psw=TAVARO_NO_SUCH_VARIABLE"} << "is not set";
+        QTest::newRow("key without a value") << QStringList{"Server"} << "Server has no value: write Server=VALUE";
+        QTest::newRow("server mode not in the usage") << QStringList{"ServerMode=Triple"}
+                                                      << "ServerMode is Single or Double, not \"Triple\"";
+        QTest::newRow("picture source not in the usage") << QStringList{"ImgType=ftp"} << "ImgType is oplocal or opserver";
+        QTest::newRow("port above 65535") << QStringList{"Server=127.0.0.1,99999"}
+                                          << "Server: the port is a number from 1 to 65535, not \"99999\"";
+        QTest::newRow("port 0") << QStringList{"Server=127.0.0.1,0"} << "the port is a number from 1 to 65535";
+        QTest::newRow("port not a number") << QStringList{"DServer=db2,pg"} << "the port is a number from 1 to 65535";
+        QTest::newRow("server without a host") << QStringList{"Server=,5432"} << "Server is host or host,port";
+        QTest::newRow("two ports") << QStringList{"Server=db1,5432,5433"} << "Server is host or host,port";
+        QTest::newRow("empty server") << QStringList{"Server="} << "Server needs a host";
+        QTest::newRow("a bad value among good ones") << QStringList{"DBName=shop", "ServerMode=double"}
+                                                     << "ServerMode is Single or Double";
     }
     void refusals()
     {
@@ -115,6 +129,9 @@ private slots:
         QCOMPARE(run.code, 2);
         QVERIFY2(run.err.contains(says.toUtf8()), run.err.constData());
         QVERIFY(!run.err.contains("visible"));
+        // one language, the usage's
+        for (const char c : run.err)
+            QVERIFY2(static_cast<unsigned char>(c) < 0x80, run.err.constData());
         QCOMPARE(bytesOf(path), before);
     }
 
@@ -125,6 +142,7 @@ private slots:
         for (const ConnectionFile::Key& k : ConnectionFile::keys())
             QVERIFY2(run.out.contains(QByteArray("\n  ") + k.name), k.name);
         QVERIFY(run.out.contains("--stdin") && run.out.contains("--env"));
+        QVERIFY(run.out.contains("port 1-65535") && run.out.contains("Single or Double"));
         QCOMPARE(runTool({}).code, 2);
     }
 };

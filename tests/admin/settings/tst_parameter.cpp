@@ -1,5 +1,5 @@
 // The system parameter window and its server functions: the stored values shown with their names,
-// the 19 values stored in the parameter store that the start-up reads (so the new company name titles
+// the 21 values (the SMS gateway's two among them) stored in the parameter store that the start-up reads (so the new company name titles
 // the boxes), refusals shown with the server's text and without the restart question, and Yes
 // handing the restart to the main window.
 
@@ -83,6 +83,9 @@ const Change kChanges[] = {
     {"tcbtype", "type", "type", "1", nullptr},
     {"label", "label", "label", "/opt/label/print", nullptr},
     {"tcbcheck_Opt", "check_Opt", "check_Opt", "1", "是"},
+    {"txtsms_gateway_url", "sms_gateway_url", "smsGatewayUrl", "https://sms.example.com:8443/api",
+     " https://sms.example.com:8443/api "},
+    {"numsms_timeout_seconds", "sms_timeout_seconds", "smsTimeoutSeconds", "20", "20"},
 };
 
 // What the window holds without showing it, put in the store as an earlier setting left it.
@@ -188,6 +191,10 @@ private slots:
         QTest::newRow("a clerk") << "E0001" << "txtcompany_name" << "别家" << "main.operate.noRight";
         QTest::newRow("not a number") << "" << "numlog_time" << "two" << "parameter.value.notNumber";
         QTest::newRow("negative") << "" << "numtimeout" << "-1" << "parameter.value.notNumber";
+        QTest::newRow("SMS gateway not an http address") << "" << "txtsms_gateway_url" << "ftp://sms.example.com"
+                                                         << "parameter.sms.url";
+        QTest::newRow("SMS gateway without a host") << "" << "txtsms_gateway_url" << "http://" << "parameter.sms.url";
+        QTest::newRow("SMS time-out of no seconds") << "" << "numsms_timeout_seconds" << "0" << "parameter.sms.timeout";
     }
 
     // A department that does not exist cannot be chosen in the window (its list holds only real
