@@ -263,10 +263,15 @@ bool frmupdate::Upload()
         return false;
     }
     QString text = QStringLiteral("上传成功！");
-    for (int row = 0; row < stored->count(); ++row)
-        if (stored->value(row, QStringLiteral("same")).toBool())
-            text += QStringLiteral("\n%1与服务器上现有的相同：程序更新没有成功的工作站下次启动时会再试一次。")
-                        .arg(kindName(stored->value(row, QStringLiteral("type")).toString()));
+    // the same archive again is no new upload: say what it does instead
+    for (int row = 0; row < stored->count(); ++row) {
+        if (!stored->value(row, QStringLiteral("same")).toBool())
+            continue;
+        const QString type = stored->value(row, QStringLiteral("type")).toString();
+        text += type.trimmed().compare(u"exe", Qt::CaseInsensitive) == 0
+                    ? QStringLiteral("\n程序文件与服务器上现有的相同：程序更新没有成功的工作站下次启动时会再试一次。")
+                    : QStringLiteral("\n%1与服务器上现有的相同：各工作站下次启动时会重新装入。").arg(kindName(type));
+    }
     box(tav::MsgIcon::None, text);
     return true;
 }

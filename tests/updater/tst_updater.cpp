@@ -499,6 +499,14 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         // hard links are taken by no one: a plain one as little as one that carries data
         QTest::newRow("plain hard link") << makeArchive({{"a.grf", "a"}, Entry::hard("b.grf", "a.grf")}) << false
                                          << false << QString() << QStringLiteral("“b.grf”是指向“a.grf”的硬链接");
+        {
+            // as GNU tar writes one: an entry of no file type of its own (libarchive reads it so)
+            using namespace fixture::tar_detail;
+            QTest::newRow("hard link from tar") << header("a.grf", '0', 1) + block("a") + header("b.grf", '1', 0, "a.grf")
+                                                           + QByteArray(1024, '\0')
+                                                << false << false << QString()
+                                                << QStringLiteral("“b.grf”是指向“a.grf”的硬链接");
+        }
         QTest::newRow("hard link carrying data")
             << fixture::tarWithDataHardlink("a.grf", "a", "b.grf", "written into a.grf") << false << false << QString()
             << QStringLiteral("“b.grf”是指向“a.grf”的硬链接");
