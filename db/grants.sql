@@ -70,7 +70,7 @@ begin
       ('tbSystemMessage', null, false),
       ('tbKind_dtl', null, false),
       ('tbParam', null, false),
-      ('tbdown', 'type, version, sha256', false),
+      ('tbdown', 'type, version, sha256, stored_no', false),
       -- business tables
       ('tbGoodsKind', null, true),
       ('tbEmployee', 'empl_no, empl_name, dept_no', true),

@@ -106,11 +106,14 @@ end $$;
 -- number, the report (rpt) and picture (img) archives with their upload time stamps. Only a user with
 -- the add right on the system maintenance module may replace what every workstation installs. An
 -- archive passed empty leaves its kind as it was. The SHA-256 of each archive is kept for the updater
--- to verify. Answers one row per stored kind.
+-- to verify. What each upload replaced is kept (the latest uploads of each kind) so that uploads can
+-- be withdrawn one after another. The archive that is stored already, uploaded again, is no new
+-- upload to withdraw: the row only changes (stored_no), so that every till whose update of it failed
+-- tries it once more. Answers one row per stored kind; same tells the archive was stored already.
 create function sp_upfile(exe bytea default null, exe_version text default null,
                           rpt bytea default null, rpt_version text default null,
                           img bytea default null, img_version text default null)
-returns table (type text, version text, sha256 text)
+returns table (type text, version text, sha256 text, same boolean)
 language plpgsql volatile security definer
 set search_path = public, pg_temp
 as $$
@@ -122,8 +125,13 @@ declare
                           coalesce(sp_upfile.img, ''::bytea)];
   v_versions text[] := array[btrim(coalesce(sp_upfile.exe_version, '')), btrim(coalesce(sp_upfile.rpt_version, '')),
                              btrim(coalesce(sp_upfile.img_version, ''))];
+  -- uploads of a kind that can be withdrawn one after another
+  c_kept constant integer := 10;
+  v_same text[] := '{}';
   v_stored integer := 0;
   v_upload bigint;
+  v_version text;
+  v_sha text;
   i integer;
 begin
   for i in 1 .. 3 loop
@@ -139,43 +147,53 @@ begin
   v_upload := nextval('tbdown_upload_no');
   for i in 1 .. 3 loop
     continue when length(v_data[i]) = 0;
-    -- what this upload replaces, kept until the next upload of the kind, so that it can be withdrawn
-    insert into tbdown_prior as p (type, upload_no, had, version, data, sha256, upload_man, upload_date,
-                                   prior_upload_no)
-    select v_kinds[i], v_upload, d.type is not null, coalesce(d.version, ''), coalesce(d.data, ''::bytea),
-           coalesce(d.sha256, ''), coalesce(d.upload_man, ''), d.upload_date, coalesce(d.upload_no, 0)
-      from (select 1) one
-      left join tbdown d on d.type = v_kinds[i]::citext
-    on conflict (type) do update
-       set upload_no = excluded.upload_no, had = excluded.had, version = excluded.version, data = excluded.data,
-           sha256 = excluded.sha256, upload_man = excluded.upload_man, upload_date = excluded.upload_date,
-           prior_upload_no = excluded.prior_upload_no;
-    insert into tbdown as d (type, version, data, sha256, upload_man, upload_date, upload_no)
-    values (v_kinds[i], case when i = 1 then v_versions[i]::integer::text else v_versions[i] end, v_data[i],
-            encode(digest(v_data[i], 'sha256'), 'hex'), v_empl, localtimestamp(0), v_upload)
-    on conflict on constraint tbdown_pkey
-    do update set version = excluded.version, data = excluded.data, sha256 = excluded.sha256,
-                  upload_man = excluded.upload_man, upload_date = excluded.upload_date,
-                  upload_no = excluded.upload_no;
+    v_version := case when i = 1 then v_versions[i]::integer::text else v_versions[i] end;
+    v_sha := encode(digest(v_data[i], 'sha256'), 'hex');
+    if exists (select 1 from tbdown d
+                where d.type = v_kinds[i]::citext and d.sha256 = v_sha and (i > 1 or d.version = v_version)) then
+      update tbdown d
+         set version = v_version, upload_man = v_empl, upload_date = localtimestamp(0), stored_no = v_upload
+       where d.type = v_kinds[i]::citext;
+      v_same := v_same || v_kinds[i];
+    else
+      insert into tbdown_history (type, upload_no, had, version, data, sha256, upload_man, upload_date,
+                                  prior_upload_no)
+      select v_kinds[i], v_upload, d.type is not null, coalesce(d.version, ''), coalesce(d.data, ''::bytea),
+             coalesce(d.sha256, ''), coalesce(d.upload_man, ''), d.upload_date, coalesce(d.upload_no, 0)
+        from (select 1) one
+        left join tbdown d on d.type = v_kinds[i]::citext;
+      insert into tbdown as d (type, version, data, sha256, upload_man, upload_date, upload_no, stored_no)
+      values (v_kinds[i], v_version, v_data[i], v_sha, v_empl, localtimestamp(0), v_upload, v_upload)
+      on conflict on constraint tbdown_pkey
+      do update set version = excluded.version, data = excluded.data, sha256 = excluded.sha256,
+                    upload_man = excluded.upload_man, upload_date = excluded.upload_date,
+                    upload_no = excluded.upload_no, stored_no = excluded.stored_no;
+      delete from tbdown_history h
+       where h.type = v_kinds[i]::citext
+         and h.upload_no < (select min(k.upload_no)
+                              from (select x.upload_no from tbdown_history x where x.type = v_kinds[i]::citext
+                                     order by x.upload_no desc limit c_kept) k);
+    end if;
     v_stored := v_stored + 1;
   end loop;
   if v_stored = 0 then
     perform fn_raise('main.upload.empty');
   end if;
   return query
-    select d.type::text, d.version, d.sha256
+    select d.type::text, d.version, d.sha256, lower(d.type::text) = any (v_same)
       from tbdown d
      where d.type = any (array(select v_kinds[k] from generate_subscripts(v_kinds, 1) k
                                 where length(v_data[k]) > 0)::citext[])
      order by array_position(v_kinds, lower(d.type::text));
 end $$;
 
--- Withdraws the latest upload: every kind it stored goes back to what it replaced (or away, when the
--- kind was not stored before). Answers the kinds withdrawn with the version each now holds ('' when
--- none). Only the upload right may withdraw; an upload whose predecessor was replaced since, or a
--- second withdrawal in a row, is refused.
+-- Withdraws the latest upload still stored: every kind it stored goes back to what it replaced (or
+-- away, when the kind was not stored before), which a further withdrawal can take back in turn.
+-- Answers the kinds withdrawn with what each now holds: its version, who uploaded it and when ('' and
+-- null when none). Only the upload right may withdraw; an upload whose record of what it replaced is
+-- no longer kept is refused.
 create function sp_upfile_withdraw()
-returns table (type text, version text)
+returns table (type text, version text, upload_man text, upload_date timestamp(0) without time zone)
 language plpgsql volatile security definer
 set search_path = public, pg_temp
 as $$
@@ -191,23 +209,46 @@ begin
   if v_last is null
      or exists (select 1 from tbdown d
                  where d.upload_no = v_last
-                   and not exists (select 1 from tbdown_prior p where p.type = d.type and p.upload_no = v_last)) then
+                   and not exists (select 1 from tbdown_history h where h.type = d.type and h.upload_no = v_last)) then
     perform fn_raise('main.upload.noWithdraw');
   end if;
-  select array_agg(lower(p.type::text) order by array_position(array['exe', 'rpt', 'img'], lower(p.type::text)))
+  select array_agg(lower(h.type::text) order by array_position(array['exe', 'rpt', 'img'], lower(h.type::text)))
     into v_kinds
-    from tbdown_prior p where p.upload_no = v_last;
-  delete from tbdown d using tbdown_prior p where p.type = d.type and p.upload_no = v_last and not p.had;
+    from tbdown_history h where h.upload_no = v_last;
+  delete from tbdown d using tbdown_history h where h.type = d.type and h.upload_no = v_last and not h.had;
+  -- a changed row: a till whose update of it failed tries it once more
   update tbdown d
-     set version = p.version, data = p.data, sha256 = p.sha256, upload_man = p.upload_man,
-         upload_date = p.upload_date, upload_no = p.prior_upload_no
-    from tbdown_prior p
-   where p.type = d.type and p.upload_no = v_last and p.had;
-  delete from tbdown_prior p where p.upload_no = v_last;
+     set version = h.version, data = h.data, sha256 = h.sha256, upload_man = h.upload_man,
+         upload_date = h.upload_date, upload_no = h.prior_upload_no, stored_no = nextval('tbdown_upload_no')
+    from tbdown_history h
+   where h.type = d.type and h.upload_no = v_last and h.had;
+  delete from tbdown_history h where h.upload_no = v_last;
   return query
-    select k, coalesce((select d.version from tbdown d where d.type = k::citext), '')
+    select k, coalesce(d.version, ''), coalesce(d.upload_man::text, ''), d.upload_date
       from unnest(v_kinds) k
+      left join tbdown d on d.type = k::citext
      order by array_position(array['exe', 'rpt', 'img'], k);
+end $$;
+
+-- The administrator's "try again": the stored program archive changes its stored_no only, so that
+-- every till whose update of it failed (its folder could not be written, say) tries it once more.
+-- Tills that installed it are not affected.
+create function sp_upfile_retry()
+returns table (type text, version text)
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_require_right('sysAdmin', 'allow_add');
+begin
+  lock table tbdown in share row exclusive mode;
+  update tbdown d set stored_no = nextval('tbdown_upload_no')
+   where d.type = 'exe' and length(d.data) > 0;
+  if not found then
+    perform fn_raise('main.upload.noRetry');
+  end if;
+  return query select d.type::text, d.version from tbdown d where d.type = 'exe';
 end $$;
 
 -- The updater's questions before any login: which kinds the server holds newer than the
@@ -245,7 +286,7 @@ begin
     return next fn_dir('exe', 'rpt', 'img');
     foreach v_kind in array array['exe', 'rpt', 'img'] loop
       open v_cur for
-        select d.data, d.version, d.sha256 from tbdown d
+        select d.data, d.version, d.sha256, d.stored_no from tbdown d
          where d.type = v_kind::citext and v_kind = any (v_newer);
       return next v_cur;
       v_cur := null;

@@ -261,7 +261,10 @@ create table tbUserModel (
 );
 
 -- Update archives; sha256 lets the updater verify an archive before it unpacks it. upload_no names
--- the upload that stored the row (one number per call of the upload, whatever kinds it stored).
+-- the upload whose content the row holds (one number per call of the upload, whatever kinds it
+-- stored). stored_no changes with every change of the row (an upload, the same archive uploaded
+-- again, a withdrawal, the administrator's "try again"): a till whose update of the row failed tries
+-- it once more when it changes.
 create table tbdown (
   type        citext not null default '' check (type = btrim(type) and char_length(type) <= 40),
   version     text not null default '',
@@ -270,14 +273,16 @@ create table tbdown (
   upload_man  citext not null default '',
   upload_date timestamp(0) without time zone,
   upload_no   bigint not null default 0,
+  stored_no   bigint not null default 0,
   primary key (type)
 );
 create sequence tbdown_upload_no;
 
--- What the latest upload of each kind replaced, so that the upload can be withdrawn: the row it
--- replaced, or none (had false) when the kind was not stored before.
-create table tbdown_prior (
-  type        citext not null primary key,
+-- What each upload of a kind replaced, so that uploads can be withdrawn one after another: the row
+-- it replaced, or none (had false) when the kind was not stored before. Only the latest uploads of
+-- each kind are kept (sp_upfile).
+create table tbdown_history (
+  type        citext not null,
   upload_no   bigint not null, -- the upload that replaced it
   had         boolean not null,
   version     text not null default '',
@@ -285,7 +290,8 @@ create table tbdown_prior (
   sha256      text not null default '',
   upload_man  citext not null default '',
   upload_date timestamp(0) without time zone,
-  prior_upload_no bigint not null default 0
+  prior_upload_no bigint not null default 0,
+  primary key (type, upload_no)
 );
 
 -- Number series, one counter row per name and prefix: drawing a number upserts the row,

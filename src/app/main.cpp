@@ -52,13 +52,6 @@ static void installScreenshotHook()
     tav::screenshot::install(delay);
 }
 
-#ifndef TAVARO_FILE_VERSION
-#define TAVARO_FILE_VERSION "0.0.0.0"
-#endif
-// The program's version as text in its file (ELF files carry no version resource): the updater
-// reads "TAVARO_FILE_VERSION=<major>.<minor>.<patch>.<revision>" from here without running us.
-extern "C" [[gnu::used]] const char tavaro_file_version_marker[] = "TAVARO_FILE_VERSION=" TAVARO_FILE_VERSION;
-
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);

@@ -52,6 +52,13 @@ QString kindName(const QString& type)
     return i < 0 ? t : QString::fromUtf8(kKindNames[i]);
 }
 
+// What the upload window tells whoever makes an update (the README's "Making an update" says the same).
+const char* const kUploadHint =
+    "程序文件、报表文件、图片文件各打包成一个zip或RAR压缩文件，在对应位置上传。"
+    "程序文件的压缩文件里，主程序Tavaro_main等程序文件放在最上层，不要套一层文件夹。"
+    "版本序号填主程序的修订号：主窗口状态栏所示版本的最后一段（例如1.0.2填2），"
+    "即编译时设定的TAVARO_REVISION，必须大于各工作站现有的修订号。";
+
 // The program version must be a whole revision number: the version checks compare it with the
 // running program's revision as a 16-bit whole number.
 bool validRevision(const QString& text)
@@ -61,6 +68,36 @@ bool validRevision(const QString& text)
         return false;
     const int n = text.toInt();
     return n >= 1 && n <= 32767;
+}
+
+// What a program archive holds, read as the updater reads it (never run): the main program at its
+// top and the version marked in it, or where a main program lies below a folder.
+struct ProgramArchiveContent
+{
+    bool readable = false;
+    QString why;      // why it cannot be read or unpacked
+    bool holdsMain = false;
+    QString marked;   // the main program's marked version ("1.0.0.7"); "" unmarked
+    QString nested;   // "tavaro/Tavaro_main" when the main program lies in a folder only
+};
+
+ProgramArchiveContent readProgramArchive(const QString& path)
+{
+    const QString mainProgram = tav::programfiles::mainProgram();
+    ProgramArchiveContent c;
+    tav::programfiles::VersionScanner scanner;
+    // the program archive unpacks into the program folder: only a main program at its top replaces it
+    c.readable = tav::archive::survey(path, {}, &c.why, [&](const QString& inside, QByteArrayView block) {
+        if (inside == mainProgram) {
+            c.holdsMain = true;
+            scanner.feed(block);
+        } else if (c.nested.isEmpty() && inside.endsWith(u'/' + mainProgram)) {
+            c.nested = inside;
+        }
+    });
+    scanner.feed(QByteArrayView("\n", 1));
+    c.marked = scanner.version();
+    return c;
 }
 
 } // namespace
@@ -95,13 +132,15 @@ frmupdate::frmupdate(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowT
         connect(browse, &QPushButton::clicked, this, [this, i] {
             const QString file = d->chooser ? d->chooser()
                                             : QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                                           QStringLiteral("Text Files(*.rar) (*.rar);;All Files (*.*) (*);;Batch Files (*.bat) (*.bat)"));
+                                                                           QStringLiteral("压缩文件 (*.zip *.ZIP *.rar *.RAR);;所有文件 (*)"));
             if (!file.isEmpty())
                 d->paths[i]->setText(file);
         });
     }
     d->version = new QLineEdit(info);
     d->version->setObjectName(QStringLiteral("txtexe_version"));
+    d->version->setPlaceholderText(QStringLiteral("主程序的修订号，如 2"));
+    d->version->setToolTip(QStringLiteral("主窗口状态栏所示版本的最后一段（1.0.2填2），即编译时的TAVARO_REVISION"));
     grid->addWidget(new QLabel(QStringLiteral("版本序号"), info), 3, 0);
     grid->addWidget(d->version, 3, 1);
     layout->addWidget(info);
@@ -113,20 +152,28 @@ frmupdate::frmupdate(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowT
     download->setObjectName(QStringLiteral("cmdDown"));
     auto* withdraw = new QPushButton(QStringLiteral("撤回上传"), this);
     withdraw->setObjectName(QStringLiteral("cmdWithdraw"));
-    withdraw->setToolTip(QStringLiteral("撤回最近一次上传，各工作站回到它之前的文件"));
+    withdraw->setToolTip(QStringLiteral("撤回最近一次上传，各工作站回到它之前的文件；可一次次撤回更早的上传"));
+    auto* retry = new QPushButton(QStringLiteral("重新尝试"), this);
+    retry->setObjectName(QStringLiteral("cmdRetry"));
+    retry->setToolTip(QStringLiteral("程序更新没有成功的工作站（例如程序目录不能写入，已经修好）下次启动时再试一次"));
     buttons->addStretch();
     buttons->addWidget(upload);
     buttons->addWidget(download);
     buttons->addWidget(withdraw);
+    buttons->addWidget(retry);
     layout->addLayout(buttons);
     auto* notice = new QGroupBox(QStringLiteral("信息提示"), this);
     auto* noticeLayout = new QVBoxLayout(notice);
-    noticeLayout->addWidget(new QLabel(QStringLiteral("请将各种类型的文件打包成RAR格式对应位置上传即可"), notice));
+    auto* hint = new QLabel(QString::fromUtf8(kUploadHint), notice);
+    hint->setObjectName(QStringLiteral("labHint"));
+    hint->setWordWrap(true);
+    noticeLayout->addWidget(hint);
     layout->addWidget(notice);
 
     connect(upload, &QPushButton::clicked, this, [this] { Upload(); });
     connect(download, &QPushButton::clicked, this, [this] { Download(); });
     connect(withdraw, &QPushButton::clicked, this, [this] { Withdraw(); });
+    connect(retry, &QPushButton::clicked, this, [this] { Retry(); });
 }
 
 frmupdate::~frmupdate() = default;
@@ -159,7 +206,16 @@ bool frmupdate::Upload()
     }
     const QString version = d->version->text().trimmed();
     if (!d->paths[0]->text().trimmed().isEmpty() && !validRevision(version)) {
-        box(tav::MsgIcon::Critical, QStringLiteral("错误的主文件版本号，请再次输入！"));
+        // the number wanted, and the one the chosen archive's main program carries when it can be read
+        QString text = QStringLiteral("错误的主文件版本号，请再次输入！\n版本序号填主程序的修订号，即1到32767的整数："
+                                      "主窗口状态栏所示版本的最后一段（例如1.0.2填2）。");
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const ProgramArchiveContent content = readProgramArchive(d->paths[0]->text());
+        QApplication::restoreOverrideCursor();
+        const QString found = content.readable && content.holdsMain ? tav::programfiles::revisionOf(content.marked) : QString();
+        if (!found.isEmpty())
+            text += QStringLiteral("\n所选程序文件中主程序%1的修订号是%2。").arg(tav::programfiles::mainProgram(), found);
+        box(tav::MsgIcon::Critical, text);
         return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -206,35 +262,39 @@ bool frmupdate::Upload()
         serverRefused(QStringLiteral("上传失败！"));
         return false;
     }
-    box(tav::MsgIcon::None, QStringLiteral("上传成功！"));
+    QString text = QStringLiteral("上传成功！");
+    // the same archive again is no new upload: say what it does instead
+    for (int row = 0; row < stored->count(); ++row) {
+        if (!stored->value(row, QStringLiteral("same")).toBool())
+            continue;
+        const QString type = stored->value(row, QStringLiteral("type")).toString();
+        text += type.trimmed().compare(u"exe", Qt::CaseInsensitive) == 0
+                    ? QStringLiteral("\n程序文件与服务器上现有的相同：程序更新没有成功的工作站下次启动时会再试一次。")
+                    : QStringLiteral("\n%1与服务器上现有的相同：各工作站下次启动时会重新装入。").arg(kindName(type));
+    }
+    box(tav::MsgIcon::None, text);
     return true;
 }
 
 QString frmupdate::ProgramArchiveRefusal(const QString& path, const QString& version)
 {
     const QString mainProgram = tav::programfiles::mainProgram();
-    tav::programfiles::VersionScanner scanner;
-    bool holdsMain = false;
-    QString why;
-    // the program archive unpacks into the program folder: only a main program at its top replaces it
-    const bool readable = tav::archive::survey(path, {}, &why, [&](const QString& inside, QByteArrayView block) {
-        if (inside == mainProgram) {
-            holdsMain = true;
-            scanner.feed(block);
-        }
-    });
-    if (!readable)
-        return QStringLiteral("程序文件不能上传：") + why;
-    if (!holdsMain)
+    const ProgramArchiveContent content = readProgramArchive(path);
+    if (!content.readable)
+        return QStringLiteral("程序文件不能上传：") + content.why;
+    if (!content.holdsMain && !content.nested.isEmpty())
+        return QStringLiteral("程序文件中的主程序在“%1”，不在压缩文件的最上层，不能上传！"
+                              "请在程序目录中直接选中各程序文件打包，不要套一层文件夹。")
+            .arg(content.nested);
+    if (!content.holdsMain)
         return QStringLiteral("程序文件中没有主程序%1，不能上传！").arg(mainProgram);
-    scanner.feed(QByteArrayView("\n", 1));
-    const QString brought = tav::programfiles::revisionOf(scanner.version());
+    const QString brought = tav::programfiles::revisionOf(content.marked);
     if (brought.isEmpty())
         return QStringLiteral("程序文件中的主程序%1没有版本标记，不能上传！").arg(mainProgram);
     bool ok = false;
     if (brought.toInt(&ok) != version.trimmed().toInt() || !ok)
-        return QStringLiteral("程序文件中主程序%1的版本是%2，与填写的版本序号%3不符，不能上传！")
-            .arg(mainProgram, brought, version.trimmed());
+        return QStringLiteral("程序文件中主程序%1的版本是%2，修订号是%3，与填写的版本序号%4不符，不能上传！")
+            .arg(mainProgram, content.marked, brought, version.trimmed());
     return {};
 }
 
@@ -251,13 +311,45 @@ bool frmupdate::Withdraw()
         serverRefused(QStringLiteral("撤回失败！"));
         return false;
     }
+    // what each kind holds now, plainly: a withdrawal may go back to an upload of the same version
     QStringList now;
     for (int row = 0; row < withdrawn->count(); ++row) {
         const QString version = withdrawn->value(row, QStringLiteral("version")).toString().trimmed();
-        now << QStringLiteral("%1：%2").arg(kindName(withdrawn->value(row, QStringLiteral("type")).toString()),
-                                           version.isEmpty() ? QStringLiteral("已无") : QStringLiteral("现为") + version);
+        const QString kind = kindName(withdrawn->value(row, QStringLiteral("type")).toString());
+        if (version.isEmpty()) {
+            now << QStringLiteral("%1：已无").arg(kind);
+            continue;
+        }
+        const QString man = withdrawn->value(row, QStringLiteral("upload_man")).toString().trimmed();
+        const QDateTime at = withdrawn->value(row, QStringLiteral("upload_date")).toDateTime();
+        QString by;
+        if (at.isValid())
+            by = QStringLiteral("（%1%2上传）")
+                     .arg(man.isEmpty() ? QString() : man + QStringLiteral("于"),
+                          at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        now << QStringLiteral("%1：现为%2%3").arg(kind, version, by);
     }
     box(tav::MsgIcon::Information, QStringLiteral("已撤回最近一次上传。\n") + now.join(u'\n'));
+    return true;
+}
+
+bool frmupdate::Retry()
+{
+    if (tav::dialogs().message({tav::MsgIcon::Question, tav::MsgButtons::YesNo, SetData::MessageTitle(),
+                                QStringLiteral("是否让程序更新没有成功的工作站再试一次？\n"
+                                               "请先排除更新失败的原因（例如程序目录不能写入）。")})
+        != tav::MsgReply::Yes)
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto retried = SharedHelper().ExecuteQueryWithArray(QStringLiteral("sp_upfile_retry"), {});
+    QApplication::restoreOverrideCursor();
+    if (!retried || retried->count() == 0) {
+        serverRefused(QStringLiteral("操作失败！"));
+        return false;
+    }
+    box(tav::MsgIcon::Information,
+        QStringLiteral("程序更新没有成功的工作站下次启动时会再试一次更新到版本序号%1。")
+            .arg(retried->value(0, QStringLiteral("version")).toString().trimmed()));
     return true;
 }
 

@@ -2,9 +2,9 @@
 // Stores the update archives (program, reports, pictures) in the database, from which every
 // workstation's updater fetches them, fetches the stored program archive back into a file, and
 // withdraws the latest upload. An archive is checked before it is stored, as the updater will read
-// it: readable, every entry a file, folder or link inside its folder; the program archive must hold
-// the main program, and the version typed must be the one marked in that program's file (read from
-// the archive, never run). The server accepts an upload or a withdrawal only from a user with the
+// it: readable (zip, RAR, tar …), every entry a file, folder or symbolic link inside its folder; the
+// program archive must hold the main program at its top, and the version typed must be the revision
+// marked in that program's file (read from the archive, never run). The server accepts an upload or a withdrawal only from a user with the
 // upload right and keeps each archive's SHA-256.
 
 #include <QWidget>
@@ -30,7 +30,10 @@ public:
     // "下载": the stored program archive into "EXE.RAR" of the program folder.
     void Download();
     // "撤回上传": the latest upload withdrawn after the user confirmed; true when the server did it.
+    // Each press takes back one more upload, as far as the server keeps them.
     bool Withdraw();
+    // "重新尝试": tills whose program update failed try it once more (after the user confirmed).
+    bool Retry();
 
     // Why the program archive may not be stored with this version; "" when it may.
     static QString ProgramArchiveRefusal(const QString& path, const QString& version);

@@ -31,7 +31,8 @@ std::optional<Attempt> readFile(const QString& path)
     if (o.isEmpty())
         return std::nullopt;
     return Attempt{o.value(QStringLiteral("version")).toString(), o.value(QStringLiteral("sha256")).toString(),
-                   o.value(QStringLiteral("program")).toString(), o.value(QStringLiteral("reason")).toString()};
+                   o.value(QStringLiteral("program")).toString(), o.value(QStringLiteral("reason")).toString(),
+                   o.value(QStringLiteral("upload")).toString(), o.value(QStringLiteral("installed")).toBool()};
 }
 
 bool writeFile(const QString& path, const Attempt& a)
@@ -41,7 +42,9 @@ bool writeFile(const QString& path, const Attempt& a)
     const QJsonObject o{{QStringLiteral("version"), a.version},
                         {QStringLiteral("sha256"), a.sha256},
                         {QStringLiteral("program"), a.program},
-                        {QStringLiteral("reason"), a.reason}};
+                        {QStringLiteral("reason"), a.reason},
+                        {QStringLiteral("upload"), a.upload},
+                        {QStringLiteral("installed"), a.installed}};
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(o).toJson()) >= 0 && file.commit();
 }
@@ -82,11 +85,12 @@ void clear(const QString& folder)
         QFile::remove(data);
 }
 
-bool sameUpload(const Attempt& attempt, const QString& version, const QString& sha256, const QString& program)
+bool sameUpload(const Attempt& attempt, const QString& version, const QString& sha256, const QString& upload)
 {
+    if (!attempt.upload.trimmed().isEmpty() && !upload.trimmed().isEmpty())
+        return attempt.upload.trimmed() == upload.trimmed();
     return reached(attempt.version, version) && reached(version, attempt.version)
-           && attempt.sha256.trimmed().compare(sha256.trimmed(), Qt::CaseInsensitive) == 0
-           && reached(attempt.program, program) && reached(program, attempt.program);
+           && attempt.sha256.trimmed().compare(sha256.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 bool reached(const QString& revision, const QString& version)

@@ -14,7 +14,7 @@ namespace modMain {
 
 QString StoredProgramQuery()
 {
-    return QStringLiteral("select version, sha256 from tbdown where type = 'exe'");
+    return QStringLiteral("select version, sha256, stored_no from tbdown where type = 'exe'");
 }
 
 std::optional<StoredProgram> StoredProgramFrom(const tav::RecordSetPtr& rs)
@@ -30,6 +30,8 @@ std::optional<StoredProgram> StoredProgramFrom(const tav::RecordSetPtr& rs)
     stored.version = int(rounded);
     if (rs->fieldCount() > 1)
         stored.sha256 = rs->value(0, 1).toString().trimmed();
+    if (rs->fieldCount() > 2 && !rs->value(0, 2).isNull())
+        stored.upload = rs->value(0, 2).toString().trimmed();
     return stored;
 }
 
@@ -43,11 +45,19 @@ UpdateState ProgramUpdateState(const std::optional<StoredProgram>& stored)
     }
     state.behind = true;
     const auto attempt = tav::updateattempt::read(folder);
-    if (attempt && tav::updateattempt::sameUpload(*attempt, QString::number(stored->version), stored->sha256,
-                                                  QString::number(ProgramRevision()))) {
+    if (attempt && tav::updateattempt::sameUpload(*attempt, QString::number(stored->version), stored->sha256, stored->upload)) {
         state.failed = true;
-        state.reason = attempt->reason.trimmed().isEmpty() ? QStringLiteral("更新程序没有完成这次更新。")
-                                                            : attempt->reason.trimmed();
+        if (!attempt->reason.trimmed().isEmpty())
+            state.reason = attempt->reason.trimmed();
+        else if (attempt->installed)
+            // the archive's main program carries the stored version in its marker, yet this program,
+            // started from it, is older: starting the updater again would install the same and loop
+            state.reason = QStringLiteral("更新程序已装入服务器上版本序号为%1的程序文件，但装入后的主程序自身的版本序号是%2："
+                                          "程序文件中主程序的版本标记与程序本身不一致。")
+                               .arg(stored->version)
+                               .arg(ProgramRevision());
+        else
+            state.reason = QStringLiteral("更新程序没有完成这次更新。");
     }
     return state;
 }
@@ -56,7 +66,7 @@ bool StartProgramUpdate(const StoredProgram& stored, QString* reason)
 {
     const QString folder = State().ProgramFolder;
     tav::updateattempt::Attempt attempt{QString::number(stored.version), stored.sha256,
-                                        QString::number(ProgramRevision()), QString()};
+                                        QString::number(ProgramRevision()), QString(), stored.upload};
     // without the record the program could not tell a failed update from a new one, and would start
     // the updater on every start
     if (!tav::updateattempt::write(folder, attempt)) {
@@ -75,13 +85,15 @@ bool StartProgramUpdate(const StoredProgram& stored, QString* reason)
 
 QString UpdateFailedNotice(const QString& reason)
 {
-    return QStringLiteral("程序更新没有成功：%1\n在系统管理员撤回或重新上传更新之前，只有系统管理员可以登录。")
+    return QStringLiteral("程序更新没有成功：%1\n系统管理员重新上传更新、撤回上传，或在“上传更新”窗口中按“重新尝试”后，"
+                          "本机会自动再试一次更新；在此之前只有系统管理员可以登录。")
         .arg(reason);
 }
 
 QString UpdateFailedAdminOnly()
 {
-    return QStringLiteral("程序需要更新，但更新没有成功，现在只有系统管理员可以登录。请联系系统管理员撤回或重新上传更新。");
+    return QStringLiteral("程序需要更新，但更新没有成功，现在只有系统管理员可以登录。请联系系统管理员重新上传更新、"
+                          "撤回上传或在“上传更新”窗口中按“重新尝试”。");
 }
 
 bool MayReplaceUpload()

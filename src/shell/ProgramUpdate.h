@@ -1,9 +1,10 @@
 #pragma once
 // The forced program update, as the login and the main window's timer see it: the program archive
 // stored in the database against this program's revision, and the record of an update asked for
-// earlier (UpdateAttempt.h). An update of the very upload that already failed on this till is not
+// earlier (UpdateAttempt.h). The updater is started at most once per stored upload: an update of the
+// very upload that already failed on this till (or that left this program still behind) is not
 // asked for again: the program says why, and only an administrator (the upload right) may log in,
-// to withdraw or replace the upload.
+// to upload again, withdraw the upload or tell the tills to try again.
 
 #include "RecordSet.h"
 
@@ -12,11 +13,13 @@
 
 namespace modMain {
 
-// The program archive the database holds: the revision it brings and its SHA-256.
+// The program archive the database holds: the revision it brings, its SHA-256 and the number of its
+// last change (stored_no: every upload, withdrawal and "try again" gives a new one).
 struct StoredProgram
 {
     int version = 0;
     QString sha256;
+    QString upload;
 };
 // The statement that reads it, and its answer read: nothing without a row or with a version that is
 // no number within 16 bits (a fraction rounds).

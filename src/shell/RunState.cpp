@@ -6,22 +6,30 @@
 #include "Helper.h"
 #include "MessageSeam.h"
 #include "ProgramFiles.h"
+#include "ProgramVersion.h"
 #include "SetData.h"
 #include "frmImage.h"
 
 #include <QDialog>
 #include <QFileInfo>
 
-#ifndef TAVARO_REVISION
-#define TAVARO_REVISION 0
+#ifndef TAVARO_FILE_VERSION
+#define TAVARO_FILE_VERSION "0.0.0.0"
 #endif
+
+// The main program's version as text in its file (ELF files carry no version resource): the updater
+// reads "TAVARO_FILE_VERSION=<major>.<minor>.<patch>.<revision>" from the file without running it,
+// the upload from the file in an archive, and the program takes its own revision from this very text,
+// read the same way. The revision the program compares with the update table and the one its file is
+// known by are one value, so an update cannot bring a program that is older than it says.
+extern "C" [[gnu::used]] const char tavaro_file_version_marker[] = "TAVARO_FILE_VERSION=" TAVARO_FILE_VERSION;
 
 namespace modMain {
 namespace {
 
 int& revision()
 {
-    static int r = TAVARO_REVISION;
+    static int r = tav::programfiles::revisionOf(tav::programfiles::versionIn(tavaro_file_version_marker)).toInt();
     return r;
 }
 

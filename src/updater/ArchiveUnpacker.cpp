@@ -73,6 +73,7 @@ bool extractEntries(const QString& archivePath, const QString& folder, const Unp
                                                      | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
     archive_entry* entry = nullptr;
     QString name;
+    qint64 index = 0;
     for (;;) {
         const int r = archive_read_next_header(reader.get(), &entry);
         if (r == ARCHIVE_EOF)
@@ -82,17 +83,16 @@ bool extractEntries(const QString& archivePath, const QString& folder, const Unp
             return false;
         }
         name = entryName(entry);
+        ++index;
         const QString inside = entryPathInside(name);
         // the archive changed since it was checked
-        if (const QString refused = refusal(entry); inside.isEmpty() || !refused.isEmpty()) {
+        if (const QString refused = refusal(entry, index); inside.isEmpty() || !refused.isEmpty()) {
             *error = refused;
             return false;
         }
         if (inside == u".") // the folder itself, which is there
             continue;
         archive_entry_set_pathname_utf8(entry, (folder + u'/' + inside).toUtf8().constData());
-        if (const QString hardlink = hardlinkName(entry); !hardlink.isEmpty())
-            archive_entry_set_hardlink_utf8(entry, (folder + u'/' + entryPathInside(hardlink)).toUtf8().constData());
         keepProgramsRunnable(entry, folder + u'/' + inside);
         if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN) {
             *error = notWritten(writer.get(), name);

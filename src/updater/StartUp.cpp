@@ -6,6 +6,7 @@
 #include "ErrorState.h"
 #include "ProgramFiles.h"
 #include "RecordSet.h"
+#include "UpdateAttempt.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -65,6 +66,16 @@ StartUpResult runStartUp(const QString& folder)
             return r;
         }
         r.versions = localVersions(folder);
+        // The main program that asked for this update recorded its own revision: a file whose marker
+        // says more than the program that asked must not hide the update from it.
+        if (const auto attempt = tav::updateattempt::read(folder); attempt && !attempt->installed) {
+            bool askedOk = false;
+            bool markedOk = false;
+            const int asked = attempt->program.trimmed().toInt(&askedOk);
+            const int marked = r.versions.exe.trimmed().toInt(&markedOk);
+            if (askedOk && (!markedOk || asked < marked))
+                r.versions.exe = attempt->program.trimmed();
+        }
         r.db->Clear();
         r.db->setQueryName(QStringLiteral("sp_fileupdate"));
         r.db->AddItem(QStringLiteral("exe_version"), r.versions.exe.trimmed());

@@ -121,6 +121,7 @@ bool UpdateCommand::installKind(const ArchiveKind& kind, const tav::RecordSet& a
     if (kind.kind == Kind::Program) {
         outcome_.programVersion = version.toString().trimmed();
         outcome_.programSha256 = stored;
+        outcome_.programUpload = answer.value(0, QStringLiteral("stored_no")).toString().trimmed();
     }
     if (version.isNull() || version.toString().trimmed().isEmpty()) {
         fail(QStringLiteral("服务器上的%1更新没有版本号，未安装").arg(kind.caption));

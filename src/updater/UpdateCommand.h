@@ -34,8 +34,8 @@ struct UpdateOutcome
     bool done = false;  // every kind the server offered is installed
     qint64 seconds = 0; // whole seconds the command took
     QString failure;    // what the user was told when it failed
-    // the program archive the server offered ("" when none): its version and SHA-256
-    QString programVersion, programSha256;
+    // the program archive the server offered ("" when none): its version, SHA-256 and upload number
+    QString programVersion, programSha256, programUpload;
 };
 
 class UpdateCommand

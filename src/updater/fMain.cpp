@@ -97,29 +97,38 @@ QString fMain::localRevision() const
 
 // A failure of a program update is recorded, so that the main program, still behind, does not start
 // the updater again; a failure with no program update asked for and none offered holds nothing back.
-void fMain::recordFailure(const QString& reason, const QString& version, const QString& sha256)
+void fMain::recordFailure(const QString& reason, const updater::UpdateOutcome& offered)
 {
     failed_ = true;
     auto attempt = tav::updateattempt::read(folder_);
     if (!attempt) {
-        if (version.isEmpty())
+        if (offered.programVersion.isEmpty())
             return;
-        attempt = tav::updateattempt::Attempt{version, sha256, {}, {}};
+        attempt = tav::updateattempt::Attempt{offered.programVersion, offered.programSha256, localRevision(), {},
+                                              offered.programUpload};
     }
-    attempt->program = localRevision();
     attempt->reason = reason;
+    attempt->installed = false;
     tav::updateattempt::write(folder_, *attempt);
 }
 
+// The update the main program asked for is installed: the record stays, marked so, and only the main
+// program removes it once it finds itself no longer behind. A main program still behind after this
+// (its file's marker says the stored version, the program itself is older) then knows its update
+// brought nothing newer and does not start the updater again.
 void fMain::settleAfterUpdate()
 {
-    const auto attempt = tav::updateattempt::read(folder_);
+    auto attempt = tav::updateattempt::read(folder_);
     if (!attempt)
         return;
-    if (tav::updateattempt::reached(localRevision(), attempt->version))
-        tav::updateattempt::clear(folder_);
-    else
+    if (tav::updateattempt::reached(localRevision(), attempt->version)) {
+        installed_ = true;
+        attempt->installed = true;
+        attempt->reason.clear();
+        tav::updateattempt::write(folder_, *attempt);
+    } else {
         recordFailure(QStringLiteral("更新完成后，主程序的版本仍低于服务器上的%1。").arg(attempt->version));
+    }
 }
 
 bool fMain::Load()
@@ -140,7 +149,7 @@ bool fMain::Load()
             recordFailure(start_.failure);
     } else if (start_.answered && attempt) {
         if (tav::updateattempt::reached(localRevision(), attempt->version))
-            tav::updateattempt::clear(folder_);
+            settleAfterUpdate();
         else
             recordFailure(QStringLiteral("数据库服务器没有提供比本机主程序新的版本（更新程序与主程序读到的版本不一致）。"));
     }
@@ -165,7 +174,7 @@ void fMain::UpdateProgram()
     repaint();
     if (!outcome.done) {
         // the message is shown; the user may try again, skip or close
-        recordFailure(outcome.failure, outcome.programVersion, outcome.programSha256);
+        recordFailure(outcome.failure, outcome);
         return;
     }
     tav::dialogs().message(
@@ -186,7 +195,7 @@ void fMain::SkipUpdate()
         return;
     // skipped before anything failed: the main program asks for the update again, as it always did;
     // after a failure the record stays and the main program lets only an administrator in
-    if (!failed_)
+    if (!failed_ && !installed_)
         tav::updateattempt::clear(folder_);
     if (!updater::startMainProgram(folder_)) {
         tav::dialogs().message({tav::MsgIcon::None, tav::MsgButtons::Ok, QString(),
@@ -199,8 +208,9 @@ void fMain::SkipUpdate()
 
 void fMain::closeEvent(QCloseEvent* event)
 {
-    // closed without trying, or after a success (the record is gone then): the update is asked for again
-    if (!failed_)
+    // closed without trying: the update is asked for again; after a failure or an install the record
+    // stays for the main program
+    if (!failed_ && !installed_)
         tav::updateattempt::clear(folder_);
     QWidget::closeEvent(event);
 }

@@ -37,11 +37,12 @@ protected:
 private:
     void setCommandColours(const QColor& update, const QColor& skip);
     // The forced update's record (UpdateAttempt.h): why it failed, or done with.
-    void recordFailure(const QString& reason, const QString& version = {}, const QString& sha256 = {});
+    void recordFailure(const QString& reason, const updater::UpdateOutcome& offered = {});
     void settleAfterUpdate();
     QString localRevision() const;
     QString folder_;
     bool failed_ = false; // an update failure was met in this run
+    bool installed_ = false; // the program update the main program asked for is installed
     int noticeGrowth_ = 0; // pixels the notice needed beyond its design height
     updater::StartUpResult start_;
     updater::UpdateHooks hooks_;

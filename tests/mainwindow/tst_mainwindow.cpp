@@ -399,7 +399,11 @@ private slots:
         upload(file, QStringLiteral("1.5"));
         upload(file, QStringLiteral(" 7 "));
         QCOMPARE(rec->texts().size(), qsizetype(2));
-        QCOMPARE(rec->texts().at(0), QStringLiteral("错误的主文件版本号，请再次输入！"));
+        // the number wanted, and the one the chosen program carries
+        QVERIFY2(rec->texts().at(0).startsWith(QStringLiteral("错误的主文件版本号，请再次输入！\n版本序号填主程序的修订号"))
+                     && rec->texts().at(0).contains(QStringLiteral("例如1.0.2填2"))
+                     && rec->texts().at(0).endsWith(QStringLiteral("所选程序文件中主程序Tavaro_main的修订号是7。")),
+                 qPrintable(rec->texts().at(0)));
         QVERIFY2(rec->texts().at(1).contains(QStringLiteral("权限")), qPrintable(rec->texts().at(1)));
         QCOMPARE(scalar(QStringLiteral("select count(*) from tbdown")).toLongLong(), 0LL);
 
@@ -464,11 +468,14 @@ private slots:
         QTest::newRow("no main program") << makeArchive({{"libPelvan.so", "x"}, {"rp/a.grf", "a"}}) << QByteArray()
                                          << QStringLiteral("程序文件中没有主程序Tavaro_main，不能上传！");
         QTest::newRow("main program in a folder")
-            << makeArchive({{"new/Tavaro_main", fakeMainProgram(QStringLiteral("1.0.0.7")), 0755}}) << QByteArray()
-            << QStringLiteral("程序文件中没有主程序Tavaro_main，不能上传！");
+            << makeArchive({{"tavaro/Tavaro_main", fakeMainProgram(QStringLiteral("1.0.0.7")), 0755}}) << QByteArray()
+            << QStringLiteral("程序文件中的主程序在“tavaro/Tavaro_main”，不在压缩文件的最上层，不能上传！");
         QTest::newRow("another version") << makeArchive({{"Tavaro_main", fakeMainProgram(QStringLiteral("1.0.0.8")), 0755}})
                                          << QByteArray()
-                                         << QStringLiteral("程序文件中主程序Tavaro_main的版本是8，与填写的版本序号7不符，不能上传！");
+                                         << QStringLiteral("程序文件中主程序Tavaro_main的版本是1.0.0.8，修订号是8，与填写的版本序号7不符，不能上传！");
+        QTest::newRow("a hard link") << makeArchive({{"Tavaro_main", fakeMainProgram(QStringLiteral("1.0.0.7")), 0755},
+                                                     Entry::hard("Tavaro", "Tavaro_main")})
+                                     << QByteArray() << QStringLiteral("“Tavaro”是指向“Tavaro_main”的硬链接");
         QTest::newRow("unmarked main program") << makeArchive({{"Tavaro_main", fakeMainProgram(QString()), 0755}})
                                                << QByteArray()
                                                << QStringLiteral("程序文件中的主程序Tavaro_main没有版本标记，不能上传！");
@@ -503,11 +510,13 @@ private slots:
     }
 
     // "撤回上传" takes back the latest upload: each kind it stored goes back to what it replaced (a
-    // kind stored for the first time goes away); a second withdrawal has nothing left to take back;
-    // only the upload right withdraws. A program behind the withdrawn upload is behind no more.
+    // kind stored for the first time goes away), and each further press takes back the upload
+    // before, until nothing is left; the same archive uploaded again is no upload of its own, so a
+    // withdrawal after it goes back to the upload before the archive's first upload. Only the upload
+    // right withdraws. A program behind the withdrawn upload is behind no more.
     void withdrawsTheLatestUpload()
     {
-        for (const char* table : {"tbdown", "tbdown_prior"})
+        for (const char* table : {"tbdown", "tbdown_history"})
             QVERIFY(testdb::superExec(db, QStringLiteral("delete from ") + QLatin1String(table)).ok);
         QTemporaryDir dir;
         using fixture::fakeMainProgram;
@@ -520,10 +529,16 @@ private slots:
         upload(archiveFile(dir, QStringLiteral("7.tar"), seven), QStringLiteral("7"));
         upload(archiveFile(dir, QStringLiteral("8.tar"), eight), QStringLiteral("8"),
                archiveFile(dir, QStringLiteral("rpt.tar"), reports));
-        QCOMPARE(rec->texts(), (QStringList{QStringLiteral("上传成功！"), QStringLiteral("上传成功！")}));
+        const auto storedNo = [this] { return scalar(QStringLiteral("select stored_no from tbdown where type = 'exe'")); };
+        const QVariant before = storedNo();
+        // the update to 8 failed on a till; the same archive again
+        upload(archiveFile(dir, QStringLiteral("8.tar"), eight), QStringLiteral("8"));
+        QCOMPARE(rec->texts(), (QStringList{QStringLiteral("上传成功！"), QStringLiteral("上传成功！"),
+                                            QStringLiteral("上传成功！\n程序文件与服务器上现有的相同：程序更新没有成功的工作站下次启动时会再试一次。")}));
+        QVERIFY(storedNo() != before);
         const auto stored = [this] {
-            return testdb::superExec(db, QStringLiteral("select string_agg(type || '=' || version || ':' || sha256, ' ' "
-                                                        "order by type) from tbdown"))
+            return testdb::superExec(db, QStringLiteral("select coalesce(string_agg(type || '=' || version || ':' || sha256, ' ' "
+                                                        "order by type), '') from tbdown"))
                 .rows->value(0, 0)
                 .toString();
         };
@@ -548,12 +563,36 @@ private slots:
         rec->clear();
         rec->replies = {tav::MsgReply::Yes};
         QVERIFY(user::click(&up, QStringLiteral("cmdWithdraw")));
-        QCOMPARE(rec->texts().at(1), QStringLiteral("已撤回最近一次上传。\n程序文件：现为7\n报表文件：已无"));
+        // back before the failed upload, and said plainly what is there now
+        QVERIFY2(QRegularExpression(QStringLiteral("^已撤回最近一次上传。\n程序文件：现为7（ADMIN于\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d上传）\n"
+                                                   "报表文件：已无$"))
+                     .match(rec->texts().at(1))
+                     .hasMatch(),
+                 qPrintable(rec->texts().at(1)));
         QCOMPARE(stored(), QStringLiteral("exe=7:") + sha7);
+        // one more: the upload before that (the first: nothing was stored before it)
+        rec->clear();
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(&up, QStringLiteral("cmdWithdraw")));
+        QCOMPARE(rec->texts().at(1), QStringLiteral("已撤回最近一次上传。\n程序文件：已无"));
+        QCOMPARE(stored(), QString());
         rec->clear();
         rec->replies = {tav::MsgReply::Yes};
         QVERIFY(user::click(&up, QStringLiteral("cmdWithdraw")));
         QCOMPARE(rec->texts().at(1), QStringLiteral("没有可以撤回的上传：最近一次上传已经撤回，或它替换的文件已不在。"));
+
+        // "重新尝试" with nothing stored says so; with a program stored it changes the stored upload
+        rec->clear();
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(&up, QStringLiteral("cmdRetry")));
+        QCOMPARE(rec->texts().at(1), QStringLiteral("服务器上没有程序更新，无需重新尝试。"));
+        upload(archiveFile(dir, QStringLiteral("7.tar"), seven), QStringLiteral("7"));
+        const QVariant uploaded = storedNo();
+        rec->clear();
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(&up, QStringLiteral("cmdRetry")));
+        QCOMPARE(rec->texts().at(1), QStringLiteral("程序更新没有成功的工作站下次启动时会再试一次更新到版本序号7。"));
+        QVERIFY(storedNo() != uploaded);
         QCOMPARE(stored(), QStringLiteral("exe=7:") + sha7);
 
         // a till whose update to 8 failed is behind no more: its record goes

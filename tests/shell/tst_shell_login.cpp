@@ -67,7 +67,8 @@ class TestShellLogin : public QObject
     {
         QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbdown")).ok);
         if (!version.isNull())
-            QVERIFY(testdb::superExec(db, QStringLiteral("insert into tbdown (type, version, sha256) values ('exe', $1, $2)"),
+            QVERIFY(testdb::superExec(db, QStringLiteral("insert into tbdown (type, version, sha256, stored_no) "
+                                                         "values ('exe', $1, $2, nextval('tbdown_upload_no'))"),
                                       {version, sha256}).ok);
     }
     // A stand-in for the updater beside the program: it counts its starts.

@@ -5,6 +5,13 @@
 
 #include "ArchiveFile.h"
 #include "ArchiveFixture.h"
+#include "DataAccessor.h"
+#include "Helper.h"
+#include "OperatorNo.h"
+#include "ProgramUpdate.h"
+#include "RunState.h"
+#include "SetData.h"
+#include "frmUserLogin.h"
 #include "ArchiveUnpacker.h"
 #include "ComponentRegistry.h"
 #include "ConnectionFile.h"
@@ -155,8 +162,8 @@ private:
 
     void storeArchive(const QString& kind, const QString& version, const QByteArray& data)
     {
-        QVERIFY(testdb::superExec(db_, QStringLiteral("insert into tbdown (type, version, data, sha256) values ($1, $2, $3::bytea, "
-                                                      "encode(digest($3::bytea, 'sha256'), 'hex'))"),
+        QVERIFY(testdb::superExec(db_, QStringLiteral("insert into tbdown (type, version, data, sha256, stored_no) values ($1, $2, $3::bytea, "
+                                                      "encode(digest($3::bytea, 'sha256'), 'hex'), nextval('tbdown_upload_no'))"),
                                   {kind, version, data})
                     .ok);
     }
@@ -175,6 +182,93 @@ private:
     qlonglong questions()
     {
         return testdb::superValue(db_, QStringLiteral("select count(*) from fx_fileupdate_calls")).toLongLong();
+    }
+
+    // The administrator at head office: an upload, a withdrawal or "try again" through the server's own
+    // functions, as the upload window calls them.
+    void asAdministrator(const QString& procedure, const QVariantList& params = {})
+    {
+        QVERIFY(!testdb::login(QStringLiteral("ADMIN"), testdb::env().adminPassword).isEmpty());
+        const bool done = SharedDataAccessor()->ExecuteProcedureOnly(procedure, params) != nullptr;
+        const QString why = tav::Err::pending() ? tav::Err::current().description : QString();
+        tav::Err::clear();
+        testdb::logout();
+        QVERIFY2(done, qPrintable(why));
+    }
+    void upload(const QByteArray& archive, const QString& version)
+    {
+        asAdministrator(QStringLiteral("sp_upfile"), {QStringLiteral("exe"), archive, QStringLiteral("exe_version"), version});
+    }
+
+    // The till: its program folder with a stand-in for the updater that only counts its starts (the
+    // test then runs the updater's own window on the folder, as that start would), and the main
+    // program's start-up as a program of the given revision.
+    static void writeStandInUpdater(const QString& folder)
+    {
+        QVERIFY(writeFile(folder + QStringLiteral("/Tavaro"),
+                          "#!/bin/sh\necho started >> \"$(dirname \"$0\")/updater.log\"\n", QFile::ExeOwner));
+    }
+    static int updaterStarts(const QString& folder)
+    {
+        return int(readFile(folder + QStringLiteral("/updater.log")).count("started"));
+    }
+    static void becomeMainProgram(const QString& folder, int revision)
+    {
+        modMain::State().ProgramFolder = folder;
+        modMain::SetProgramRevision(revision);
+    }
+    // The updater's window on the folder, its update clicked as the user does.
+    static void runUpdater(const QString& folder, const updater::UpdateHooks& hooks = {})
+    {
+        fMain w(folder);
+        QVERIFY(w.Load());
+        w.show();
+        w.setUpdateHooks(hooks);
+        QVERIFY(user::click(&w, QStringLiteral("Labupddate")));
+    }
+    static void logIn(frmUserLogin& login, const QString& user, const QString& password)
+    {
+        QVERIFY(user::type(&login, QStringLiteral("txtUser_ID"), user));
+        QVERIFY(user::type(&login, QStringLiteral("txtPassword"), password));
+        QVERIFY(user::click(&login, QStringLiteral("cmdsure")));
+    }
+    // A start whose update failed: said why, a clerk is sent to the administrator, who logs in.
+    void onlyTheAdministratorLogsIn(const QStringList& reasonSays)
+    {
+        tav::ScopedRecordingDialogs rec;
+        frmUserLogin login;
+        QVERIFY(login.Load());
+        login.show();
+        QVERIFY(login.UpdateFailed());
+        QCOMPARE(rec->texts().size(), 1);
+        for (const QString& part : reasonSays)
+            QVERIFY2(rec->texts()[0].contains(part), qPrintable(rec->texts()[0]));
+        QVERIFY2(rec->texts()[0].contains(QStringLiteral("本机会自动再试一次更新")), qPrintable(rec->texts()[0]));
+        rec->clear();
+        logIn(login, QStringLiteral("E0001"), QStringLiteral("pw1"));
+        QCOMPARE(rec->texts(), QStringList{modMain::UpdateFailedAdminOnly()});
+        QCOMPARE(login.Outcome(), frmUserLogin::Result::None);
+        logIn(login, QStringLiteral("E0009"), QStringLiteral("boss"));
+        QVERIFY2(login.Outcome() == frmUserLogin::Result::LoggedIn, qPrintable(rec->texts().join(u'|')));
+        testdb::logout();
+        SetOperatorNo(QString());
+    }
+    // A start that asks for the update: the updater starts, the program ends.
+    static void startAsksForTheUpdate()
+    {
+        tav::ScopedRecordingDialogs rec;
+        frmUserLogin login;
+        QVERIFY(!login.Load());
+        QCOMPARE(login.Outcome(), frmUserLogin::Result::UpdateForced);
+    }
+    // A start that finds nothing to update: the login goes on without a word.
+    static void startGoesOn()
+    {
+        tav::ScopedRecordingDialogs rec;
+        frmUserLogin login;
+        QVERIFY(login.Load());
+        QVERIFY(!login.UpdateFailed());
+        QCOMPARE(rec->texts(), QStringList{});
     }
 
 private slots:
@@ -209,9 +303,26 @@ grant execute on function sp_fileupdate(text, text, text, text, text) to %1;
 )SQL")
                                     .arg(testdb::env().clientUser);
         QVERIFY2(testdb::superScript(db_, logging, &error), qPrintable(error));
+        // the till's users: a clerk, and a store manager who may upload updates (the upload right)
+        QVERIFY2(testdb::superScript(db_, QStringLiteral(R"SQL(
+insert into tbRole values ('R02', '营业员', ''), ('R03', '店长', '');
+insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, dept_level, dept_level1, role_no) values
+  ('E0001', '张三', crypt('pw1', gen_salt('bf', 4)), 'D010101', 'D0101', 'D01', 'R02'),
+  ('E0009', '钱九', crypt('boss', gen_salt('bf', 4)), 'D010101', 'D0101', 'D01', 'R03');
+insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) values ('R03', 'sysAdmin', 1, -1, -1);
+)SQL"), &error),
+                 qPrintable(error));
+        QCOMPARE(testdb::connectShared(db_), 1);
+        SharedHelper(); // the start-up's first use: loads the message table
+        SetData::SetMessageTitle(QStringLiteral("Tavaro 珠宝"));
     }
 
-    void init() { QVERIFY(testdb::superExec(db_, QStringLiteral("delete from tbdown")).ok); }
+    void init()
+    {
+        QVERIFY(testdb::superExec(db_, QStringLiteral("delete from tbdown")).ok);
+        QVERIFY(testdb::superExec(db_, QStringLiteral("delete from tbdown_history")).ok);
+        QVERIFY(testdb::superExec(db_, QStringLiteral("delete from tbLoginLog")).ok);
+    }
 
     // Without a connection file or a server to ask, the main program starts. Nothing is said when
     // the Part says nothing, unless the main program asked for this update: then why it cannot be
@@ -385,9 +496,20 @@ grant execute on function sp_fileupdate(text, text, text, text, text) to %1;
                                     << false << QString() << QStringLiteral("“pipe”是命名管道");
         QTest::newRow("device node") << makeArchive({{"a.grf", "a"}, Entry::special("null", AE_IFCHR)}) << false
                                      << false << QString() << QStringLiteral("“null”是字符设备");
+        // hard links are taken by no one: a plain one as little as one that carries data
+        QTest::newRow("plain hard link") << makeArchive({{"a.grf", "a"}, Entry::hard("b.grf", "a.grf")}) << false
+                                         << false << QString() << QStringLiteral("“b.grf”是指向“a.grf”的硬链接");
+        {
+            // as GNU tar writes one: an entry of no file type of its own (libarchive reads it so)
+            using namespace fixture::tar_detail;
+            QTest::newRow("hard link from tar") << header("a.grf", '0', 1) + block("a") + header("b.grf", '1', 0, "a.grf")
+                                                           + QByteArray(1024, '\0')
+                                                << false << false << QString()
+                                                << QStringLiteral("“b.grf”是指向“a.grf”的硬链接");
+        }
         QTest::newRow("hard link carrying data")
             << fixture::tarWithDataHardlink("a.grf", "a", "b.grf", "written into a.grf") << false << false << QString()
-            << QStringLiteral("硬链接“b.grf”带有自己的数据");
+            << QStringLiteral("“b.grf”是指向“a.grf”的硬链接");
         // the library's own words never reach the user
         QTest::newRow("damaged archive") << good.left(700) << false << false << QString()
                                          << QStringLiteral("更新文件已损坏，无法读出其中的“a.grf”");
@@ -468,18 +590,20 @@ grant execute on function sp_fileupdate(text, text, text, text, text) to %1;
         QVERIFY(running.waitForStarted());
         storeArchive(QStringLiteral("exe"), QStringLiteral("8"),
                      makeArchive({{"Tavaro_main", fakeMainProgram(QStringLiteral("1.0.0.8")), 0755}}));
-        // asked for by a main program behind: the record goes once the program is in
+        // asked for by a main program of revision 5 (the running file carries no marker): the record
+        // stays, marked installed, for the main program to remove once it is no longer behind
         QVERIFY(tav::updateattempt::write(f->path, {QStringLiteral("8"), QStringLiteral("abc"), QStringLiteral("5"), {}}));
         tav::ScopedRecordingDialogs rec;
         {
             fMain w(f->path);
             QVERIFY(w.Load());
-            QCOMPARE(lastQuestion().value(0), QString());
+            QCOMPARE(lastQuestion().value(0), QStringLiteral("5"));
             w.UpdateProgram();
             QCOMPARE(rec->shown.size(), size_t(1));
             QCOMPARE(rec->shown[0].request.icon, tav::MsgIcon::Information);
         }
-        QVERIFY(!tav::updateattempt::read(f->path));
+        const auto attempt = tav::updateattempt::read(f->path);
+        QVERIFY(attempt && attempt->installed && attempt->reason.isEmpty());
         QCOMPARE(readFile(program), fakeMainProgram(QStringLiteral("1.0.0.8")));
         QTRY_COMPARE(startCount(f->path), 1);
         {
@@ -683,6 +807,99 @@ grant execute on function sp_fileupdate(text, text, text, text, text) to %1;
         attempt = tav::updateattempt::read(f->path);
         QVERIFY(attempt);
         QCOMPARE(attempt->reason, told);
+    }
+
+    // A program archive whose main program's marker says 2 while the program itself is revision 1:
+    // the main program starts the updater once for that upload, the updater installs it, and the
+    // main program, still behind, starts it no more; it says why and lets the administrator in. A
+    // withdrawal clears the till's record, and a genuine version 2 uploaded later is installed,
+    // although the marker on the till says 2 already.
+    void markerDisagreeingWithItsProgramIsTriedOnce()
+    {
+        auto f = makeFolder(QStringLiteral("1.0.0.1"));
+        writeStandInUpdater(f->path);
+        becomeMainProgram(f->path, 1);
+        upload(makeArchive({{"Tavaro_main", fakeMainProgram(QStringLiteral("1.0.0.1")), 0755}}), QStringLiteral("1"));
+        const QByteArray lying = fakeMainProgram(QStringLiteral("1.0.0.2"));
+        upload(makeArchive({{"Tavaro_main", lying, 0755}}), QStringLiteral("2"));
+
+        startAsksForTheUpdate();
+        QTRY_COMPARE(updaterStarts(f->path), 1);
+        {
+            tav::ScopedRecordingDialogs rec;
+            runUpdater(f->path);
+            QCOMPARE(rec->texts().size(), 1);
+            QVERIFY2(rec->texts()[0].startsWith(QStringLiteral(" 本次更新耗时：")), qPrintable(rec->texts()[0]));
+        }
+        QCOMPARE(readFile(f->path + QStringLiteral("/Tavaro_main")), lying);
+        QTRY_COMPARE(startCount(f->path), 1);
+        // the program that started is still revision 1
+        for (int start = 0; start < 2; ++start)
+            onlyTheAdministratorLogsIn({QStringLiteral("版本序号为2"), QStringLiteral("版本序号是1"),
+                                        QStringLiteral("版本标记与程序本身不一致")});
+        QTest::qWait(200);
+        QCOMPARE(updaterStarts(f->path), 1);
+
+        // withdrawn: back at this program's revision, the record goes
+        asAdministrator(QStringLiteral("sp_upfile_withdraw"));
+        startGoesOn();
+        QVERIFY(!tav::updateattempt::read(f->path));
+
+        const QByteArray genuine = fakeMainProgram(QStringLiteral("1.0.0.2")) + "# the real one\n";
+        upload(makeArchive({{"Tavaro_main", genuine, 0755}}), QStringLiteral("2"));
+        startAsksForTheUpdate();
+        QTRY_COMPARE(updaterStarts(f->path), 2);
+        {
+            tav::ScopedRecordingDialogs rec;
+            runUpdater(f->path);
+        }
+        QCOMPARE(lastQuestion(), (QStringList{"1", "", "", "update"}));
+        QCOMPARE(readFile(f->path + QStringLiteral("/Tavaro_main")), genuine);
+        becomeMainProgram(f->path, 2);
+        startGoesOn();
+        QVERIFY(!tav::updateattempt::read(f->path));
+        QCOMPARE(updaterStarts(f->path), 2);
+    }
+
+    // An update that failed on a till (its archive could not be written) is not tried again at every
+    // start; it is tried once more when the administrator says so, and when the same archive is
+    // uploaded again, which then installs.
+    void failedUpdateIsTriedAgainWhenTheUploadChanges()
+    {
+        auto f = makeFolder(QStringLiteral("1.0.0.1"));
+        writeStandInUpdater(f->path);
+        becomeMainProgram(f->path, 1);
+        const QByteArray two = makeArchive({{"Tavaro_main", fakeMainProgram(QStringLiteral("1.0.0.2")), 0755}});
+        upload(two, QStringLiteral("2"));
+        const updater::UpdateHooks cannotWrite{{}, [](QIODevice&, QByteArrayView) { return qint64(-1); }};
+        auto failOnce = [&](int starts) {
+            startAsksForTheUpdate();
+            QTRY_COMPARE(updaterStarts(f->path), starts);
+            tav::ScopedRecordingDialogs rec;
+            runUpdater(f->path, cannotWrite);
+            QCOMPARE(rec->texts().size(), 1);
+            QVERIFY2(rec->texts()[0].contains(QStringLiteral("磁盘已满或不能写入")), qPrintable(rec->texts()[0]));
+            onlyTheAdministratorLogsIn({QStringLiteral("磁盘已满或不能写入")});
+            onlyTheAdministratorLogsIn({QStringLiteral("磁盘已满或不能写入")});
+            QTest::qWait(200);
+            QCOMPARE(updaterStarts(f->path), starts);
+        };
+        failOnce(1);
+        // the administrator says so ("重新尝试")
+        asAdministrator(QStringLiteral("sp_upfile_retry"));
+        failOnce(2);
+        // the same archive again, the folder mended meanwhile
+        upload(two, QStringLiteral("2"));
+        startAsksForTheUpdate();
+        QTRY_COMPARE(updaterStarts(f->path), 3);
+        {
+            tav::ScopedRecordingDialogs rec;
+            runUpdater(f->path);
+        }
+        QCOMPARE(readFile(f->path + QStringLiteral("/Tavaro_main")), fakeMainProgram(QStringLiteral("1.0.0.2")));
+        becomeMainProgram(f->path, 2);
+        startGoesOn();
+        QVERIFY(!tav::updateattempt::read(f->path));
     }
 
     // The updater of a fresh build, started from a copy of the build's program folder (file for file,

@@ -26,7 +26,8 @@ QString kindName(mode_t type)
     case AE_IFCHR: return QStringLiteral("字符设备");
     case AE_IFBLK: return QStringLiteral("块设备");
     case AE_IFSOCK: return QStringLiteral("套接字");
-    default: return QStringLiteral("未知类型的条目");
+    case 0: return QStringLiteral("没有标明类型的条目（既不是文件，也不是目录或链接）");
+    default: return QStringLiteral("类型码为%1的特殊条目").arg(unsigned(type), 0, 8);
     }
 }
 
@@ -62,21 +63,26 @@ QString hardlinkName(archive_entry* entry)
     return local ? QString::fromLocal8Bit(local) : QString();
 }
 
-QString refusal(archive_entry* entry)
+QString entryLabel(const QString& name, qint64 index)
+{
+    if (name.isEmpty())
+        return index > 0 ? QStringLiteral("第%1个条目（没有名字）").arg(index) : QStringLiteral("一个没有名字的条目");
+    return QStringLiteral("“%1”").arg(name);
+}
+
+QString refusal(archive_entry* entry, qint64 index)
 {
     using namespace entries_detail;
     const QString name = entryName(entry);
+    const QString label = entryLabel(name, index);
     if (entryPathInside(name).isEmpty())
-        return QStringLiteral("更新文件中的“%1”不在安装目录之内").arg(name);
-    const QString hardlink = hardlinkName(entry);
-    if (!hardlink.isEmpty()) {
-        if (entryPathInside(hardlink).isEmpty())
-            return QStringLiteral("更新文件中的链接“%1”指向安装目录之外").arg(name);
-        // a hard link names a file that is there already; data of its own would be written into that file
-        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0)
-            return QStringLiteral("更新文件中的硬链接“%1”带有自己的数据，不是普通的链接").arg(name);
-        return {};
-    }
+        return QStringLiteral("更新文件中的%1不在安装目录之内").arg(label);
+    // A hard link names a file that may already be in the folder, and a link that carries data of
+    // its own writes into that file: the updater takes none, whatever it points to. Debian's zip
+    // stores every file whole and never makes one.
+    if (const QString hardlink = hardlinkName(entry); !hardlink.isEmpty())
+        return QStringLiteral("更新文件中的%1是指向“%2”的硬链接：更新文件不能含有硬链接，请把文件本身打包")
+            .arg(label, hardlink);
     const mode_t type = archive_entry_filetype(entry);
     if (type == AE_IFLNK) {
         const QString target = symlinkTarget(entry);
@@ -84,13 +90,13 @@ QString refusal(archive_entry* entry)
         const QString joined = dir == u"." ? target : dir + u'/' + target;
         if (target.isEmpty() || QDir::isAbsolutePath(target) || target.startsWith(u'\\')
             || entryPathInside(joined).isEmpty())
-            return QStringLiteral("更新文件中的链接“%1”指向安装目录之外").arg(name);
+            return QStringLiteral("更新文件中的符号链接%1指向安装目录之外").arg(label);
         return {};
     }
     if (type != AE_IFREG && type != AE_IFDIR)
-        return QStringLiteral("更新文件中的“%1”是%2，不是普通文件、目录或链接").arg(name, kindName(type));
+        return QStringLiteral("更新文件中的%1是%2，不是普通文件、目录或符号链接").arg(label, kindName(type));
     if (archive_entry_is_encrypted(entry))
-        return QStringLiteral("更新文件中的“%1”已加密，无法解开").arg(name);
+        return QStringLiteral("更新文件中的%1已加密，无法解开").arg(label);
     return {};
 }
 

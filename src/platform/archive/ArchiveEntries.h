@@ -22,8 +22,11 @@ Reader openReader(const QString& archivePath, QString* error);
 QString entryName(archive_entry* entry);
 QString hardlinkName(archive_entry* entry);
 
-// Why an entry may not be unpacked (its place, its kind); "" when it may.
-QString refusal(archive_entry* entry);
+// Why an entry may not be unpacked (its place, its kind), naming it by its path (by its place in the
+// archive, counted from 1, when it has no name); "" when it may.
+QString refusal(archive_entry* entry, qint64 index = 0);
+// An entry as the user reads it: “name”, or its place when it has none.
+QString entryLabel(const QString& name, qint64 index);
 
 // The bound on the total unpacked bytes of the archive at archivePath, and its refusal.
 qint64 byteLimit(const QString& archivePath, const Limits& limits);

@@ -48,7 +48,7 @@ bool survey(const QString& archivePath, const Limits& limits, QString* error, co
             *why = QStringLiteral("更新文件的条目超过%1个，未安装").arg(limits.maxEntries);
             return false;
         }
-        if (const QString refused = refusal(entry); !refused.isEmpty()) {
+        if (const QString refused = refusal(entry, entries); !refused.isEmpty()) {
             *why = refused;
             return false;
         }
@@ -56,7 +56,7 @@ bool survey(const QString& archivePath, const Limits& limits, QString* error, co
             *why = tooLarge(maxBytes);
             return false;
         }
-        const bool regular = archive_entry_filetype(entry) == AE_IFREG && hardlinkName(entry).isEmpty();
+        const bool regular = archive_entry_filetype(entry) == AE_IFREG;
         const QString inside = entryPathInside(last);
         const void* block = nullptr;
         size_t size = 0;

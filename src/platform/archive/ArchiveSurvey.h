@@ -1,8 +1,8 @@
 #pragma once
 // Reading an update archive without writing anything. Every entry must land inside the folder it is
 // unpacked into (no absolute path, no "..", no link out of it) and be a regular file, a folder or a
-// link: a named pipe, a device node, a socket or a hard link that carries data of its own refuses
-// the whole archive. The entry count and the bytes it really unpacks to are bounded. The upload
+// symbolic link: a hard link (plain or carrying data of its own), a named pipe, a device node or a
+// socket refuses the whole archive. The entry count and the bytes it really unpacks to are bounded. The upload
 // window checks an archive this way before it is stored, the updater before it unpacks one; every
 // refusal is a sentence for the user (libarchive's own texts never reach him).
 
