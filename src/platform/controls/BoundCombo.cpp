@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTableView>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace tav {
@@ -272,6 +273,23 @@ void BoundCombo::setLocked(bool locked)
         hideDropDown(false);
 }
 
+void BoundCombo::refuseUnlistedText()
+{
+    const QString typed = trimSpaces(text());
+    if (!onlyListValues_ || isReadOnly() || typed.isEmpty() || selectedRow() >= 0 || rowCount() == 0)
+        return;
+    const int back = rowOnEntry_ >= 0 && rowOnEntry_ < rowCount() ? rowOnEntry_ : -1;
+    if (back >= 0) {
+        setSelectedRow(back);
+        setTag(boundText());
+        refusalNote_ = QStringLiteral("“%1”不在列表中，已恢复为“%2”。").arg(typed, rowText(back).trimmed());
+    } else {
+        clearChoice();
+        refusalNote_ = QStringLiteral("“%1”不在列表中，请从列表中选择。").arg(typed);
+    }
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), refusalNote_, this);
+}
+
 void BoundCombo::keyPressEvent(QKeyEvent* e)
 {
     const bool alt = e->modifiers() & Qt::AltModifier;
@@ -298,6 +316,7 @@ void BoundCombo::focusInEvent(QFocusEvent* e)
     if (!isFieldFocusChange(this, e))
         return;
     lastTyped_.clear();
+    rowOnEntry_ = selectedRow();
     emit focusEntered();
 }
 
@@ -308,6 +327,7 @@ void BoundCombo::focusOutEvent(QFocusEvent* e)
         return;
     if (showsCode())
         showRowText(selectedRow());
+    refuseUnlistedText();
     emit focusLeft();
 }
 
