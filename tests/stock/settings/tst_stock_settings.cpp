@@ -439,10 +439,22 @@ private slots:
         w.show();
         for (int i = 0; i < 4; ++i)
             QVERIFY2(w.Combo(i)->rowCount() > 0, qPrintable(w.Combo(i)->dataField()));
+        const int shops = w.ShopList()->rowCount();
         QVERIFY(user::clickCell(w.ShopList(), shopRow(w, "D010101"), QStringLiteral("dept_name")));
+        // the shop chosen shows by its code and its name
+        QCOMPARE(w.KeyControl()->text(), QStringLiteral("D010101"));
+        auto* deptName = w.findChild<QLineEdit*>(QStringLiteral("txtDept_name"));
+        QVERIFY(deptName && deptName->isVisible());
+        QCOMPARE(deptName->text(), value("select dept_name from tbDept where dept_no = 'D010101'").toString());
         QVERIFY(user::pick(w.Combo(1), QStringLiteral("足金")));
         QVERIFY(user::click(&w, QStringLiteral("cmdQuery")));
+        // the query adds no row to either list
+        QCOMPARE(w.ShopList()->rowCount(), shops);
+        for (int r = 0; r < w.ShopList()->rowCount(); ++r)
+            QVERIFY(!w.ShopList()->model()->text(r, w.ShopList()->columnIndex(u"dept_no")).trimmed().isEmpty());
         const tav::GridModel& m = *w.listGrid()->model();
+        for (int r = 0; r < m.rowCount(); ++r)
+            QVERIFY(!m.text(r, m.columnIndex(QStringLiteral("goods_id"))).trimmed().isEmpty());
         auto ids = [&m] {
             QStringList out;
             for (int r = 0; r < m.dataRowCount(); ++r)
