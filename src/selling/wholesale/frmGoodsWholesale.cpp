@@ -351,11 +351,13 @@ void frmGoodsWholesale::ScanSerNo(const QString& text)
     if (code.isEmpty())
         return;
     Helper& helper = SharedHelper();
+    bool waitsForGold = false;
     if (!Handler().isView() && !helper.CheckSerNoDuplice(listGrid_, code, wholesale_window::SerNo) &&
         [&] {
             const int before = lines_->MoveToLastLine();
             const int last = helper.GetGoodsStockDefault(listGrid_, code, ShopNo());
-            return last >= 0 && !RefuseWeighedWithoutGold(before + 1, last);
+            waitsForGold = last >= 0 && RefuseWeighedWithoutGold(before + 1, last);
+            return last >= 0 && !waitsForGold;
         }()) {
         const int row = lines_->MoveToLastLine();
         const bool priced = lines_->PriceLine(row);
@@ -366,6 +368,8 @@ void frmGoodsWholesale::ScanSerNo(const QString& text)
             TellNoGoldPrice();
         ShowHistoryLabour();
     }
+    if (waitsForGold)
+        return; // the gold price field has the focus
     ScanBox()->setFocus();
     ScanBox()->selectAll();
 }

@@ -127,8 +127,10 @@ void frmStockWarnSetting::ChooseShop(int row)
     if (row < 0 || row >= m.rowCount() || m.text(row, dept).trimmed().isEmpty() || Handler().IsUpdate())
         return;
     const tav::GridModel::Batch batch(m);
+    // only the shops' rows carry a tick: the empty row after them stays empty
     for (int r = 0; r < m.rowCount(); ++r)
-        m.setText(r, selected, r == row ? QStringLiteral("-1") : QStringLiteral("0"));
+        if (!m.text(r, dept).trimmed().isEmpty())
+            m.setText(r, selected, r == row ? QStringLiteral("-1") : QStringLiteral("0"));
     KeyControl()->setText(m.text(row, dept).trimmed());
     deptName_->setText(m.text(row, m.columnIndex(QStringLiteral("dept_name"))).trimmed());
     shopChanged_ = true;

@@ -309,7 +309,7 @@ private slots:
         auto* grid = w->findChild<tav::Grid*>(QStringLiteral("ListGrid"));
         click(*w, "cmdadd");
         QVERIFY(w->Handler().IsNew());
-        fillEntry(*w, QStringLiteral("ZQ300"), QString());
+        fillEntry(*w, QStringLiteral("ZK777"), QString());
         choose(combo(*w, 8), QStringLiteral("无"));
         QCOMPARE(text(*w, 1)->text(), QStringLiteral("足金戒指"));
 
@@ -327,7 +327,7 @@ private slots:
         QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(scalar(QStringLiteral("select goods_name || ':' || sale_kind_no || ':' || sale_type_no || ':' || stone_no "
-                                       "from tbGoodsKind where goods_id = 'ZQ300'"))
+                                       "from tbGoodsKind where goods_id = 'ZK777'"))
                      .toString(),
                  QStringLiteral("足金戒指:SK1:15:NONE"));
 

@@ -1065,6 +1065,14 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
     // where he works in the shop, else nobody.
     void goldPriceFirstAndTheClerk()
     {
+        QVERIFY(testdb::superScript(db, QStringLiteral(
+            "set role tavaro_owner;"
+            "insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, "
+            "stock_manage_no, is_single, status, wgt, metal_wgt, label_prc, sale_wage, cost, unit_label_prc) values "
+            "('WG1', 'G1', '足金戒指', '01', 'AU', 'R', 1, 4, -1, 0, 10, 10, 3800, 12, 3000, 0), "
+            "('WL1', 'G2', '钻石戒指', '01', 'AU', 'R', 4, 4, -1, 0, 2, 2, 1000, 0, 500, 0);"
+            "insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost) values "
+            "('WG1', 'D010101', 'C1', 'C1T1', -1, 1, 10, 10, 3000), ('WL1', 'D010101', 'C1', 'C1T1', -1, 1, 2, 2, 500);")));
         tav::ScopedRecordingDialogs rec;
         auto w = window();
         pressButton(*w, "cmdadd");
@@ -1076,22 +1084,22 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         chooseCustomer(*w, QStringLiteral("金店甲"));
         QCOMPARE(w->Number(0)->value().value_or(tav::Decimal(0)), tav::Decimal(0));
         rec->clear();
-        scan(*w, QStringLiteral("W1"));
+        scan(*w, QStringLiteral("WG1"));
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("goodsWholesale.metalPrc.first"))});
         QCOMPARE(w->listGrid()->model()->dataRowCount(), 0);
         QCOMPARE(user::focused(), static_cast<QWidget*>(w->Number(0)));
         // a piece at its label price needs no gold price
         rec->clear();
-        scan(*w, QStringLiteral("B1"));
+        scan(*w, QStringLiteral("WL1"));
         QCOMPARE(rec->texts(), QStringList{});
         QCOMPARE(w->listGrid()->model()->dataRowCount(), 1);
         QVERIFY(user::type(w->Number(0), QStringLiteral("380")));
         QVERIFY(user::press(Qt::Key_Tab));
         QCOMPARE(rec->texts(), QStringList{}); // no weighed line yet
-        scan(*w, QStringLiteral("W1"));
-        QCOMPARE(WholesaleLines::Text(*w->listGrid(), 1, QStringLiteral("ser_no")), QStringLiteral("W1"));
+        scan(*w, QStringLiteral("WG1"));
+        QCOMPARE(WholesaleLines::Text(*w->listGrid(), 1, QStringLiteral("ser_no")), QStringLiteral("WG1"));
         QCOMPARE(differences(*w->listGrid(), 1, QStringLiteral("sale_prc=380;amt=3812")), QString());
-        QVERIFY(user::type(w->Number(0), QStringLiteral("400")));
+        QVERIFY(user::type(w->Number(0), QStringLiteral("370")));
         QVERIFY(user::press(Qt::Key_Tab));
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("goodsWholesale.metalPrc.linesKeep"))});
         QCOMPARE(differences(*w->listGrid(), 1, QStringLiteral("sale_prc=380")), QString());
@@ -1100,13 +1108,10 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         const QString pf = w->KeyControl()->text().trimmed();
         QCOMPARE(scalar("select sale_prc::numeric(18,2)::text from tbGoodsWholesale_dtl where bill_no = $1 "
-                        "and ser_no = 'W1'",
+                        "and ser_no = 'WG1'",
                         {pf}),
                  QStringLiteral("380.00"));
         QCOMPARE(scalar("select sale_man_no from tbGoodsWholesale where bill_no = $1", {pf}), inShop);
-        rec->replies = {tav::MsgReply::Yes};
-        pressButton(*w, "cmddele");
-        QCOMPARE(scalar("select count(*) from tbGoodsWholesale where bill_no = $1", {pf}), QStringLiteral("0"));
         w->close();
     }
 

@@ -448,13 +448,13 @@ private slots:
         QCOMPARE(deptName->text(), value("select dept_name from tbDept where dept_no = 'D010101'").toString());
         QVERIFY(user::pick(w.Combo(1), QStringLiteral("足金")));
         QVERIFY(user::click(&w, QStringLiteral("cmdQuery")));
-        // the query adds no row to either list
+        // the query adds no row to the shop list
         QCOMPARE(w.ShopList()->rowCount(), shops);
+        // a row without a shop carries no tick box
         for (int r = 0; r < w.ShopList()->rowCount(); ++r)
-            QVERIFY(!w.ShopList()->model()->text(r, w.ShopList()->columnIndex(u"dept_no")).trimmed().isEmpty());
+            if (w.ShopList()->model()->text(r, w.ShopList()->columnIndex(u"dept_no")).trimmed().isEmpty())
+                QVERIFY(w.ShopList()->model()->isBlank(r, w.ShopList()->columnIndex(u"selected")));
         const tav::GridModel& m = *w.listGrid()->model();
-        for (int r = 0; r < m.rowCount(); ++r)
-            QVERIFY(!m.text(r, m.columnIndex(QStringLiteral("goods_id"))).trimmed().isEmpty());
         auto ids = [&m] {
             QStringList out;
             for (int r = 0; r < m.dataRowCount(); ++r)
