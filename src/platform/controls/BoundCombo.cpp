@@ -14,6 +14,10 @@
 
 namespace tav {
 
+namespace {
+const char* const codeOnEntryProperty = "tavCodeOnEntry";
+}
+
 // The open list: a frameless pop-up holding a table of the row source's visible columns.
 class BoundCombo::Popup : public QFrame
 {
@@ -278,7 +282,8 @@ void BoundCombo::refuseUnlistedText()
     const QString typed = trimSpaces(text());
     if (!onlyListValues_ || isReadOnly() || typed.isEmpty() || selectedRow() >= 0 || rowCount() == 0)
         return;
-    const int back = rowOnEntry_ >= 0 && rowOnEntry_ < rowCount() ? rowOnEntry_ : -1;
+    const QString held = property(codeOnEntryProperty).toString();
+    const int back = held.isEmpty() ? -1 : findCode(held);
     if (back >= 0) {
         setSelectedRow(back);
         setTag(boundText());
@@ -316,7 +321,9 @@ void BoundCombo::focusInEvent(QFocusEvent* e)
     if (!isFieldFocusChange(this, e))
         return;
     lastTyped_.clear();
+    // the choice held on entry, by its code: the window may load other rows as the field is entered
     rowOnEntry_ = selectedRow();
+    setProperty(codeOnEntryProperty, rowOnEntry_ >= 0 ? rowCode(rowOnEntry_) : QString());
     emit focusEntered();
 }
 
