@@ -325,6 +325,14 @@ begin
    where l.bill_no = v_bill and l.seq_no = w.seq_no and l.sale_wage is distinct from w.sale_wage;
 
   perform fn_goodswholesale_metal_check(v_bill, h.dept_no);
+  -- a line priced by the gold price (its piece's sale type) never goes at none: the window asks for
+  -- the gold price first
+  select l.seq_no into v_bad from tbGoodsWholesale_dtl l
+   where l.bill_no = v_bill and l.goods_sale_no = '' and l.qty >= 0 and (l.sale_type_no & 17) <> 0 and l.sale_prc <= 0
+   order by l.seq_no limit 1;
+  if found then
+    perform fn_raise('goodsWholesale.metalPrc.first');
+  end if;
   perform fn_selling_lines_check('GoodsWholesale', v_bill, false);
 
   update tbGoodsWholesale g

@@ -212,7 +212,8 @@ begin
       from tbGoodsType t
       left join tbKind_dtl kt on kt.type_no = 'goods_type' and kt.kind_no = t.goods_type_no
       left join tbKind_dtl ks on ks.type_no = 'sale_kind' and ks.kind_no = t.sale_kind_no
-      left join tbKind_dtl kp on kp.type_no = t.sale_kind_no and kp.kind_no = t.sale_type_no::text::citext
+      -- the name of a stored sale type is one for every goods type, whichever sale kind lists it
+      left join tbKind_dtl kp on kp.type_no = 'sale_type' and kp.kind_no = t.sale_type_no::text::citext
       left join tbKind_dtl km on km.type_no = 'stock_manage' and km.kind_no = t.stock_manage_no::text::citext
      order by t.seq_no, t.goods_type_no;
   return next v_cur;

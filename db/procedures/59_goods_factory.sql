@@ -322,7 +322,8 @@ begin
   return next fn_dir('result');
   open c for
     with out_lines as (
-      select l.*, l.qty - l.returned_qty as rq, l.wgt - l.returned_wgt as rw,
+      select l.*, f.supplier_no as f_supplier_no, f.dept_no as f_dept_no,
+             l.qty - l.returned_qty as rq, l.wgt - l.returned_wgt as rw,
              case when (l.stock_manage_no & 1) = 0 and l.qty <> 0 then round(l.cost / l.qty, 4) else 0 end as uq,
              case when (l.stock_manage_no & 1) <> 0 and l.wgt <> 0 then round(l.cost / l.wgt, 4) else 0 end as uw,
              m.whole, m.before, m.whole - m.before as rest
@@ -350,8 +351,15 @@ begin
            fn_factory_share(o.metal_wgt, o.whole, o.before, o.rest) as metal_wgt, o.mstone_qty, o.mstone_wgt,
            o.color, o.clarity, o.cut, o.dimension, o.astone_name, o.astone_qty, o.astone_wgt,
            case when v_cost then fn_factory_share(o.cost, o.whole, o.before, o.rest) end as cost,
-           o.sale_wage, o.sale_rate, o.tax_rate, o.unit_label_prc, o.label_prc, 2 as goods_status, o.remark
+           o.sale_wage, o.sale_rate, o.tax_rate, o.unit_label_prc, o.label_prc, 2 as goods_status, o.remark,
+           -- the bill's factory and the place each piece was sent from: the return's defaults
+           o.f_supplier_no as factory_no, coalesce(cf.cust_name, '') as factory_name, o.f_dept_no as from_dept_no,
+           o.store_no as from_store_no, coalesce(sb.name, '') as from_store_name,
+           o.box_no as from_box_no, coalesce(bb.name, '') as from_box_name
       from out_lines o
+      left join tbcustomer cf on cf.cust_no = o.f_supplier_no
+      left join tbStoreBox sb on sb.no = o.store_no and sb.kind = 0
+      left join tbStoreBox bb on bb.no = o.box_no and bb.kind = 1
       left join tbKind_dtl kt on kt.type_no = 'goods_type' and kt.kind_no = o.goods_type_no
       left join tbKind_dtl km on km.type_no = 'metal' and km.kind_no = o.metal_no
       left join tbKind_dtl kk on kk.type_no = 'kind' and kk.kind_no = o.kind_no
@@ -382,6 +390,10 @@ declare
 begin
   select * into h from tbGoodsReturnFactory g where g.bill_no = v_bill;
   perform fn_factory_header_check(h.cust_no, h.dept_no, h.store_no, h.box_no);
+  -- what comes back goes onto a counter and a tray: never into stock without a place
+  if btrim(h.store_no) = '' or btrim(h.box_no) = '' then
+    perform fn_raise('GoodsReturnFactory.place.empty');
+  end if;
 
   select l.seq_no into v_bad
     from tbGoodsReturnFactory_dtl l

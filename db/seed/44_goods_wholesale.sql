@@ -6,7 +6,9 @@ insert into tbSystemMessage (message_id, message) values
   ('goodsWholesale.metalPrc.empty',    '金价为空，按金价计价的商品售价按0计算！'),
   ('goodsWholesale.metalPrc.negative', '金价不能为负数！'),
   ('goodsWholesale.line.invalid',      '第{0}行（条码{1}）的售价、工费或折扣不正确（折扣须大于0，售价和工费不能为负）！'),
-  ('goodsWholesale.divideByZero',      '第{0}行的{1}为0，不能由金额推算折扣，本行未改动！')
+  ('goodsWholesale.divideByZero',      '第{0}行的{1}为0，不能由金额推算折扣，本行未改动！'),
+  ('goodsWholesale.metalPrc.first',    '请先输入金价：按金价计价的商品以录入时的金价计价，金价为0时不能录入！'),
+  ('goodsWholesale.metalPrc.linesKeep', '金价已改：已录入的按金价计价的商品仍按其录入时的金价计价；要按新金价计价，请删除后重新录入。')
 on conflict (message_id) do nothing;
 
 insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,

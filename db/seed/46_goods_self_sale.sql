@@ -51,5 +51,9 @@ insert into tbFieldName (model_no, field_name, chinese_name, english_name, contr
   ('frmGoodsSelfSale', 'astone_wgt',       '副石重',       'Side Stone Weight','TDBNumber','wgt',   -1,  0, -1,  42),
   ('frmGoodsSelfSale', 'sale_man_name',    '营业员',       'Salesman',        'TDBText',   '',      -1,  0,  0,  60),
   ('frmGoodsSelfSale', 'sale_rate',        '分成比例',     'Share',           'TDBNumber', 'rate',  -1,  0, -1,  61),
-  ('frmGoodsSelfSale', 'commission_rate',  '提成比例',     'Commission',      'TDBNumber', 'rate',  -1,  0, -1,  62)
+  ('frmGoodsSelfSale', 'commission_rate',  '提成比例',     'Commission',      'TDBNumber', 'rate',  -1,  0, -1,  62),
+  -- the tray's code typed names it at once and its name is chosen from the tray list, as with the
+  -- other code and name pairs of the line
+  ('frmGoodsSelfSale', 'box_no',           '托盘编号',     'Tray No.',        'TDBText',   '',      -1,  0, -1,  43),
+  ('frmGoodsSelfSale', 'box_name',         '托盘',         'Tray',            'TDBText',   '',      -1,  0, -1,  44)
 on conflict (model_no, field_name) do nothing;

@@ -12,7 +12,9 @@ insert into tbSystemMessage (message_id, message) values
   ('GoodsReturnFactory.line.repeat',        '发厂单{0}第{1}行在本单中重复！'),
   ('GoodsReturnFactory.exceed',             '第{0}行回库的数量或重量超过了发出未回的数量或重量！'),
   ('GoodsReturnFactory.amount.invalid',     '第{0}行的回库数量或重量有误（不能为负，也不能都为零）！'),
-  ('main.bill.referenced',                  '单据已被{0}引用，不能反审核！')
+  ('main.bill.referenced',                  '单据已被{0}引用，不能反审核！'),
+  ('GoodsReturnFactory.place.empty',        '请选择回库的柜台和托盘！'),
+  ('GoodsReturnFactory.otherFactory',       '发厂单{0}的加工厂是{1}，本单已有其他加工厂的回库商品！')
 on conflict (message_id) do nothing;
 
 insert into tbKind_dtl (type_no, kind_no, kind_name, remark, is_type, visible, seq_no) values
@@ -39,6 +41,11 @@ insert into tbFieldName (model_no, field_name, chinese_name, english_name, contr
   ('frmGoodsReturnFactory', 'goods_return_type_name', '回库类型', 'Return Kind', 'TDBCombo', '', -1, 0, -1, 6),
   ('frmGoodsReturnFactory', 'cust_no',     '加工厂',   'Factory',        'TDBCombo',  '',    -1, -1, -1,  7),
   ('frmGoodsReturnFactory', 'cust_name',   '加工厂',   'Factory',        'TDBCombo',  '',    -1,  0, -1,  8),
+  -- what comes back goes onto a counter and a tray, so both are required
+  ('frmGoodsReturnFactory', 'store_no',    '柜台',     'Counter',        'TDBCombo',  '',    -1, -1, -1, 10),
+  ('frmGoodsReturnFactory', 'store_name',  '柜台',     'Counter',        'TDBCombo',  '',    -1,  0, -1, 11),
+  ('frmGoodsReturnFactory', 'box_no',      '托盘',     'Tray',           'TDBCombo',  '',    -1, -1, -1, 12),
+  ('frmGoodsReturnFactory', 'box_name',    '托盘',     'Tray',           'TDBCombo',  '',    -1,  0, -1, 13),
   ('frmGoodsReturnFactory', 'out_factory_bill_no',      '发厂单号',     'Dispatch No.',       'TDBText',   '',    -1, 0, -1, 9),
   ('frmGoodsReturnFactory', 'goods_out_factory_no',     '发厂单号',     'Dispatch No.',       'TDBText',   '',    -1, 0,  0, 90),
   ('frmGoodsReturnFactory', 'goods_out_factory_seq_no', '发厂行号',     'Dispatch Line',      'TDBNumber', 'qty', -1, 0,  0, 91),

@@ -170,6 +170,9 @@ const QHash<QString, Start>& ModelStarts()
              receipt->show();
              if (!user::click(receipt, QStringLiteral("cmdadd")))
                  return nullptr;
+             // a receipt to be settled names its supplier, whom the settlement then settles with
+             if (!user::pick(receipt->Combo(1), QStringLiteral("C00004")))
+                 return nullptr;
              ModelLines().value(QStringLiteral("GoodsIn"))(*receipt, db);
              if (!user::click(receipt, QStringLiteral("cmdsave")) || !receipt->Handler().isView())
                  return nullptr;

@@ -283,6 +283,9 @@ private slots:
         w.resize(1400, 800);
         w.show();
         QVERIFY(user::click(w.Button("cmdadd")));
+        // the supplier is the clerk's to choose
+        QCOMPARE(w.Combo(1)->tag() + w.Combo(1)->text(), QString());
+        QVERIFY(user::pick(w.Combo(1), QStringLiteral("S001")));
         QVERIFY(user::pick(w.Combo(2), QStringLiteral("原料柜")));
         tav::Grid& g = *w.listGrid();
         for (const auto& [row, code, id, wgt] : {std::tuple{0, "JLZ9", "JM01", "10.5"}, std::tuple{1, "JLA1", "JM04", "31.1"},

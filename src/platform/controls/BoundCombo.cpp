@@ -9,9 +9,14 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTableView>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace tav {
+
+namespace {
+const char* const codeOnEntryProperty = "tavCodeOnEntry";
+}
 
 // The open list: a frameless pop-up holding a table of the row source's visible columns.
 class BoundCombo::Popup : public QFrame
@@ -272,6 +277,24 @@ void BoundCombo::setLocked(bool locked)
         hideDropDown(false);
 }
 
+void BoundCombo::refuseUnlistedText()
+{
+    const QString typed = trimSpaces(text());
+    if (!onlyListValues_ || isReadOnly() || typed.isEmpty() || selectedRow() >= 0 || rowCount() == 0)
+        return;
+    const QString held = property(codeOnEntryProperty).toString();
+    const int back = held.isEmpty() ? -1 : findCode(held);
+    if (back >= 0) {
+        setSelectedRow(back);
+        setTag(boundText());
+        refusalNote_ = QStringLiteral("“%1”不在列表中，已恢复为“%2”。").arg(typed, rowText(back).trimmed());
+    } else {
+        clearChoice();
+        refusalNote_ = QStringLiteral("“%1”不在列表中，请从列表中选择。").arg(typed);
+    }
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), refusalNote_, this);
+}
+
 void BoundCombo::keyPressEvent(QKeyEvent* e)
 {
     const bool alt = e->modifiers() & Qt::AltModifier;
@@ -298,6 +321,9 @@ void BoundCombo::focusInEvent(QFocusEvent* e)
     if (!isFieldFocusChange(this, e))
         return;
     lastTyped_.clear();
+    // the choice held on entry, by its code: the window may load other rows as the field is entered
+    rowOnEntry_ = selectedRow();
+    setProperty(codeOnEntryProperty, rowOnEntry_ >= 0 ? rowCode(rowOnEntry_) : QString());
     emit focusEntered();
 }
 
@@ -308,6 +334,7 @@ void BoundCombo::focusOutEvent(QFocusEvent* e)
         return;
     if (showsCode())
         showRowText(selectedRow());
+    refuseUnlistedText();
     emit focusLeft();
 }
 

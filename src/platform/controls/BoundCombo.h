@@ -56,6 +56,14 @@ public:
 
     void setLocked(bool locked) override;
 
+    // Only a row of the list may stay: a text that names no row is taken back when the field is left
+    // (to the choice it held when entered) and the user is told so beside the field. Off by default
+    // (a condition field may take any text); a list without rows takes any text.
+    bool onlyListValues() const { return onlyListValues_; }
+    void setOnlyListValues(bool on) { onlyListValues_ = on; }
+    // What the field said the last time it took a text back ("" when it never did).
+    QString refusalNote() const { return refusalNote_; }
+
 signals:
     void rowChosen(int row); // the user chose a row: drop-down, arrows or completion
     void selectedRowChanged(int row);
@@ -75,6 +83,7 @@ private:
     void followText();
     bool showsCode() const; // the text is the code of the chosen row, not its name
     void showRowText(int row);
+    void refuseUnlistedText();
 
     Popup* popup_ = nullptr;
     QAction* dropAction_ = nullptr;
@@ -83,6 +92,9 @@ private:
     int dropDownWidth_ = 0;
     int dropDownHeight_ = 0;
     bool settingText_ = false;
+    bool onlyListValues_ = false;
+    int rowOnEntry_ = -1;
+    QString refusalNote_;
 };
 
 } // namespace tav

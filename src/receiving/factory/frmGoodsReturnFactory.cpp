@@ -110,10 +110,12 @@ void frmGoodsReturnFactory::LoadFactoryBillLines()
         backToInput();
         return;
     }
+    // The send bill is found by its number alone: the factory shown is what the lines bring, not a
+    // filter that hides the bill.
     const tav::RecordSetPtr rows = SharedHelper().ExecuteQueryWithParamArray(
         QStringLiteral("sp_GoodsReturnFactory_Get"),
         {QStringLiteral("bill_no"), typed, QStringLiteral("dept_no"), Combo(0)->tag().trimmed(), QStringLiteral("cust_no"),
-         Combo(2)->tag().trimmed()});
+         QString()});
     if (!rows) {
         backToInput();
         return;
@@ -129,13 +131,24 @@ void frmGoodsReturnFactory::LoadFactoryBillLines()
     grid->commitEdit();
     QSet<QString> present;
     int next = 0;
+    bool fromFactory = false;
     for (int row = 0; row < grid->rowCount(); ++row) {
         const QString key = OutLineKey(*grid, row);
-        if (!key.isEmpty())
+        if (!key.isEmpty()) {
             present.insert(key);
+            fromFactory = true;
+        }
         for (const char* field : {"ser_no", "goods_id", "goods_out_factory_no", "goods_name"})
             if (!grid->model()->isBlank(row, grid->columnIndex(QString::fromLatin1(field))))
                 next = row + 1;
+    }
+    // One bill, one factory: lines of another factory's send bill do not join them.
+    const QString factory = rows->value(0, QStringLiteral("factory_no")).toString().trimmed();
+    if (fromFactory && factory.compare(Combo(2)->tag().trimmed(), Qt::CaseInsensitive) != 0) {
+        SharedHelper().ShowMessage(QStringLiteral("GoodsReturnFactory.otherFactory"),
+                                   {typed, rows->value(0, QStringLiteral("factory_name")).toString().trimmed()});
+        backToInput();
+        return;
     }
     const tav::RecordSetPtr fresh = rows->filtered([&present](const tav::RecordSet& rs, int r) {
         const QString bill = rs.value(r, OutBill).toString().trimmed().toUpper();
@@ -153,8 +166,39 @@ void frmGoodsReturnFactory::LoadFactoryBillLines()
         }
     }
     SharedGridHelper().CalculateSumOnGrid(*grid);
-    Combo(2)->setEnabled(false); // the bill's factory is the one the lines came from
+    // the bill's factory is the one the lines came from
+    SharedHelper().GetSupplier(Combo(2), QString());
+    SharedHelper().SetComboText(Combo(2), factory);
+    Combo(2)->setEnabled(false);
+    DefaultPlaceFrom(*rows);
     backToInput();
+}
+
+void frmGoodsReturnFactory::DefaultPlaceFrom(const tav::RecordSet& rows)
+{
+    // Pieces come back where they were sent from, when they all came from one counter and tray of
+    // this shop; otherwise the clerk chooses (both are required).
+    if (!place_->StoreNo().isEmpty() || rows.count() == 0)
+        return;
+    const auto same = [&rows](const QString& field) {
+        const QString first = rows.value(0, field).toString().trimmed();
+        for (int r = 1; r < rows.count(); ++r)
+            if (rows.value(r, field).toString().trimmed().compare(first, Qt::CaseInsensitive) != 0)
+                return QString();
+        return first;
+    };
+    const QString dept = same(QStringLiteral("from_dept_no"));
+    const QString store = same(QStringLiteral("from_store_no"));
+    const QString box = same(QStringLiteral("from_box_no"));
+    if (store.isEmpty() || dept.compare(place_->DeptNo(), Qt::CaseInsensitive) != 0)
+        return;
+    Helper& h = SharedHelper();
+    h.GetStore(Combo(3), place_->DeptNo());
+    h.SetComboText(Combo(3), store);
+    if (box.isEmpty())
+        return;
+    h.GetBox(Combo(4), place_->DeptNo(), store);
+    h.SetComboText(Combo(4), box);
 }
 
 bool frmGoodsReturnFactory::CheckLines()

@@ -9,6 +9,9 @@
 #include <memory>
 
 class ReturnFactoryLines;
+namespace tav {
+class RecordSet;
+}
 class StockDocPlace;
 
 class frmGoodsReturnFactory : public BillWindow
@@ -37,6 +40,7 @@ protected:
     void Scan() override { LoadFactoryBillLines(); }
 
 private:
+    void DefaultPlaceFrom(const tav::RecordSet& rows);
 
     std::unique_ptr<ReturnFactoryLines> lines_;
     StockDocPlace* place_ = nullptr;

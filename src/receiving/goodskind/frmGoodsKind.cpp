@@ -328,8 +328,27 @@ void frmGoodsKind::cmdedit_Click()
     pastLastRow_ = false;
 }
 
+bool frmGoodsKind::TakePendingEntry()
+{
+    if (!handler_.IsNew() && !handler_.IsUpdate())
+        return true;
+    const QString id = txtData[2]->text().trimmed();
+    if (id.isEmpty() && txtData[1]->text().trimmed().isEmpty())
+        return true;
+    const bool listed = !id.isEmpty() && SharedGridHelper().FindStringFromGridByName(*ListGrid, GoodsId, id) >= 0;
+    if (handler_.IsNew() && listed)
+        return true;
+    if (handler_.IsUpdate() && !listed)
+        return true;
+    // the entry on screen goes in as 插入 puts it; what stops it has been said, and nothing is saved
+    cmdInsert_Click();
+    return !id.isEmpty() && SharedGridHelper().FindStringFromGridByName(*ListGrid, GoodsId, id) >= 0;
+}
+
 void frmGoodsKind::cmdsave_Click()
 {
+    if (!TakePendingEntry())
+        return;
     {
         QueryIdAside aside(txtData[3]);
         QString no = QStringLiteral("-1");
@@ -423,7 +442,10 @@ void frmGoodsKind::LostFocusSteps(tav::BoundCombo* combo)
 
 void frmGoodsKind::ComposeGoodsName()
 {
-    txtData[1]->setText(tcbData[5]->text().trimmed() + tcbData[8]->text().trimmed() + tcbData[9]->text().trimmed());
+    // a stone of "无" is no stone: 18K金戒指, not 18K金无戒指
+    const QString stone = tcbData[8]->text().trimmed();
+    txtData[1]->setText(tcbData[5]->text().trimmed() + (stone == QStringLiteral("无") ? QString() : stone) +
+                        tcbData[9]->text().trimmed());
 }
 
 void frmGoodsKind::FillGoodsType(const QString& code)

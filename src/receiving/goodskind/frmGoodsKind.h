@@ -48,6 +48,9 @@ private:
     void ToggleQueryFrame();
     void cmdadd_Click();
     void cmdedit_Click();
+    // What the edit frame holds and the list does not yet (typed, 插入 not pressed) goes in before a
+    // save; false when it cannot (the reason has been shown).
+    bool TakePendingEntry();
     void cmdsave_Click();
     void cmddele_Click();
     void cmdcancel_Click();

@@ -154,4 +154,26 @@ void frmPolicyBill::LineCellEntered()
                               cell("stone_no"), QString());
 }
 
+void frmPolicyBill::CellEdited(tav::Grid& grid, int column)
+{
+    const tav::GridColumn* col = grid.column(column);
+    const int row = grid.currentRow();
+    if (&grid != listGrid() || !col || col->dataField() != u"goods_id" || row < 0)
+        return;
+    // a code typed into 商品编码 names its entry as a name chosen from the list does; an unknown one
+    // is said and taken away
+    const QString typed = tav::cellText(grid, row, QStringLiteral("goods_id")).trimmed();
+    QString code;
+    QString name;
+    if (!typed.isEmpty()) {
+        const tav::RecordSetPtr rs = SharedHelper().GetGoodsIDRS(typed, true);
+        if (rs && rs->count() > 0) {
+            code = rs->value(0, QStringLiteral("goods_id")).toString().trimmed();
+            name = rs->value(0, QStringLiteral("goods_name")).toString().trimmed();
+        }
+    }
+    grid.model()->setText(row, grid.columnIndex(QStringLiteral("goods_id")), code);
+    grid.model()->setText(row, grid.columnIndex(GoodsIdName), name);
+}
+
 #include "moc_frmPolicyBill.cpp"

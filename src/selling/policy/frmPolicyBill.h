@@ -32,6 +32,7 @@ public:
 protected:
     void AfterNew() override;
     void OnEdit() override;
+    void CellEdited(tav::Grid& grid, int column) override;
 
 private:
     void LineCellEntered();

@@ -116,7 +116,28 @@ void SelfSaleLines::BuildGoodsName(int row)
         const int col = grid_.columnIndex(QString::fromLatin1(f));
         return col < 0 ? QString() : grid_.model()->text(row, col);
     };
-    grid_.model()->setText(row, c, text("metal_name") + text("stone_name") + text("kind_name"));
+    // a stone of "无" is no stone in the name
+    const QString stone = text("stone_name").trimmed();
+    grid_.model()->setText(row, c, text("metal_name") + (stone == QStringLiteral("无") ? QString() : stone) +
+                                       text("kind_name"));
+}
+
+void SelfSaleLines::FillFromCatalogue(int row)
+{
+    const QString goodsId = WholesaleLines::Text(grid_, row, QStringLiteral("goods_id"));
+    if (goodsId.isEmpty())
+        return;
+    const tav::RecordSetPtr rs = SharedHelper().GetGoodsIDRS(goodsId, false);
+    tav::Err::clear();
+    if (!rs || rs->count() == 0)
+        return;
+    // the entry describes the piece as its code and name cells would
+    for (const char* f : {"goods_name", "goods_type_no", "goods_type_name", "metal_no", "metal_name", "stone_no",
+                          "stone_name", "kind_no", "kind_name"}) {
+        const int c = grid_.columnIndex(QString::fromLatin1(f));
+        if (c >= 0)
+            grid_.model()->setText(row, c, rs->value(0, QString::fromLatin1(f)).toString().trimmed());
+    }
 }
 
 bool SelfSaleLines::Recalculate(int row, const QString& field)
@@ -124,7 +145,13 @@ bool SelfSaleLines::Recalculate(int row, const QString& field)
     using Steps = WholesaleLines::Steps;
     const QString wgt = selfsale_lines::Wgt;
     Steps steps;
-    if (field == u"GOODS_TYPE_NAME") {
+    if (field == u"GOODS_ID") {
+        FillFromCatalogue(row);
+        FillGoodsTypeOfLine(row);
+        NormaliseLineValues(row);
+        grid_.commitEdit();
+        AssignNewSerialNumbers();
+    } else if (field == u"GOODS_TYPE_NAME") {
         FillGoodsTypeOfLine(row);
     } else if (field == u"KIND_NAME") {
         BuildGoodsName(row);
@@ -229,8 +256,14 @@ int SelfSaleLines::FirstUnsavableLine(QString* why) const
     const int name = m.columnIndex(u"goods_name");
     const int ser = m.columnIndex(u"ser_no");
     for (int row = 0; row < m.rowCount(); ++row) {
-        if (name < 0 || m.isBlank(row, name))
+        if (name < 0 || m.isBlank(row, name)) {
+            // a line typed in without a name would be left out of the sale: it is named instead
+            if (HoldsAnything(row)) {
+                *why = QStringLiteral("goodsSelfSale.goodsName.empty");
+                return row;
+            }
             continue;
+        }
         if (ser < 0 || m.isBlank(row, ser)) {
             *why = QStringLiteral("GoodsIn.SerNo.Empty");
             return row;
@@ -241,6 +274,24 @@ int SelfSaleLines::FirstUnsavableLine(QString* why) const
         }
     }
     return -1;
+}
+
+bool SelfSaleLines::HoldsAnything(int row) const
+{
+    const tav::GridModel& m = *grid_.model();
+    for (int c = 0; c < grid_.columnCount(); ++c) {
+        const tav::GridColumn* col = grid_.column(c);
+        if (!col || col->dataField().compare(u"seq_no", Qt::CaseInsensitive) == 0 || m.isBlank(row, c))
+            continue;
+        // a number the line was given on its way (0 quantities, discount 1) is not an entry
+        if (col->isNumeric()) {
+            const tav::Decimal v = m.number(row, c).value_or(tav::Decimal(0));
+            if (v.isZero() || (col->dataField().compare(u"discount", Qt::CaseInsensitive) == 0 && v == tav::Decimal(1)))
+                continue;
+        }
+        return true;
+    }
+    return false;
 }
 
 SelfSaleLines::Totals SelfSaleLines::RefreshTotals()

@@ -36,14 +36,17 @@ public:
     // The goods type's record copied into the line by field name; a code that finds nothing changes nothing.
     void FillGoodsTypeOfLine(int row);
     void BuildGoodsName(int row);
+    // The catalogue entry of the line's goods id describes it: name, goods type, metal, stone and kind.
+    void FillFromCatalogue(int row);
     // Every line with a goods name and no serial gets one, with the template's date parts of this
     // moment; gives how many failed (their serial stays empty).
     int AssignNewSerialNumbers();
-    // The first row (0-based) that cannot be saved: a described line without a serial, or a discount
-    // of 0 or less; -1 when all can. *why gets the message key.
+    // The first row (0-based) that cannot be saved: a line typed in without a goods name, a described
+    // line without a serial, or a discount of 0 or less; -1 when all can. *why gets the message key.
     int FirstUnsavableLine(QString* why) const;
     Totals RefreshTotals();
 
 private:
+    bool HoldsAnything(int row) const;
     tav::Grid& grid_;
 };

@@ -195,6 +195,12 @@ bool WholesaleLines::PriceLine(int row)
     return true;
 }
 
+bool WholesaleLines::UsesGoldPrice(int row) const
+{
+    return row >= 0 && row < goods_.rowCount() &&
+           (SaleType(row) & (wholesale_lines::MetalByWeight | wholesale_lines::LabelPlusMetal)) != 0;
+}
+
 bool WholesaleLines::RecalculateLine(int row)
 {
     return Evaluate(goods_, row, LineFormulas(SaleType(row)));

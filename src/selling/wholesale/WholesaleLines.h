@@ -49,6 +49,8 @@ public:
     // The entry price: false when the line is priced by metal weight and the bill has no gold price
     // (the line then takes 0).
     bool PriceLine(int row);
+    // The line is priced from the bill's gold price (by metal weight, or label plus metal).
+    bool UsesGoldPrice(int row) const;
     bool RecalculateLine(int row);
     // The edit rules after a committed edit of `field` (upper case); true when the line changed.
     bool EditLine(int row, const QString& field);

@@ -12,6 +12,7 @@
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
+#include "OperatorNo.h"
 #include "WholesaleLines.h"
 
 #include <QAbstractButton>
@@ -85,6 +86,8 @@ void frmGoodsWholesale::BuildLayout()
 {
     tcbCust_ = Combo(1);
     txtMetalPrc_ = Number(0);
+    connect(txtMetalPrc_, &tav::BoundNumber::focusEntered, this, [this] { goldOnEntry_ = GoldPrice(); });
+    connect(txtMetalPrc_, &tav::BoundNumber::focusLeft, this, [this] { GoldPriceLeft(); });
     txtWholesaleAmt_ = Number(1);
     txtAmt_ = Number(2);
     numDiscount_ = Number(3);
@@ -182,6 +185,49 @@ void frmGoodsWholesale::TellNoGoldPrice()
     SharedHelper().ShowMessage(QStringLiteral("goodsWholesale.metalPrc.empty"));
 }
 
+bool frmGoodsWholesale::HasGoldPrice() const
+{
+    const std::optional<tav::Decimal> gold = GoldPrice();
+    return gold && *gold > tav::Decimal(0);
+}
+
+bool frmGoodsWholesale::HasWeighedLines() const
+{
+    for (int row = 0; row < listGrid_->rowCount(); ++row)
+        if (!WholesaleLines::Text(*listGrid_, row, wholesale_window::SerNo).isEmpty() && lines_->UsesGoldPrice(row))
+            return true;
+    return false;
+}
+
+bool frmGoodsWholesale::RefuseWeighedWithoutGold(int first, int last)
+{
+    if (HasGoldPrice())
+        return false;
+    first = std::max(first, 0);
+    last = std::min(last, listGrid_->rowCount() - 1);
+    bool weighed = false;
+    for (int row = first; row <= last && !weighed; ++row)
+        weighed = lines_->UsesGoldPrice(row);
+    if (!weighed)
+        return false;
+    // a line keeps the gold price it entered with: it may not enter at none
+    listGrid_->model()->removeRows(first, last - first + 1);
+    listGrid_->update();
+    RefreshTotals();
+    SharedHelper().ShowMessage(QStringLiteral("goodsWholesale.metalPrc.first"));
+    txtMetalPrc_->setFocus();
+    return true;
+}
+
+void frmGoodsWholesale::GoldPriceLeft()
+{
+    const std::optional<tav::Decimal> now = GoldPrice();
+    const bool changed = now.value_or(tav::Decimal(0)) != goldOnEntry_.value_or(tav::Decimal(0));
+    goldOnEntry_ = now;
+    if (changed && !Handler().isView() && HasWeighedLines())
+        SharedHelper().ShowMessage(QStringLiteral("goodsWholesale.metalPrc.linesKeep"));
+}
+
 // ---- new, edit, save ----
 
 void frmGoodsWholesale::AfterNew()
@@ -189,7 +235,16 @@ void frmGoodsWholesale::AfterNew()
     StockLineWindow::AfterNew();
     // the customer is the clerk's to choose: the list's first is nobody's default (nor his discount)
     LeaveUnchosen(tcbCust_);
+    // the salesman is the clerk himself when he works in the shop, else nobody until chosen
+    if (tav::BoundCombo* man = SaleMan()) {
+        SharedHelper().GetEmpl(man, ShopNo());
+        if (man->findCode(OperatorNo()) >= 0)
+            SharedHelper().SetComboText(man, OperatorNo());
+        else
+            LeaveUnchosen(man);
+    }
     txtMetalPrc_->setValue(tav::Decimal(0));
+    goldOnEntry_ = txtMetalPrc_->value();
     tab_->setCurrentIndex(0);
     LockComputedFields();
     LoadCustomerDiscount();
@@ -266,6 +321,11 @@ void frmGoodsWholesale::LoadCustomerDiscount()
     numDiscount_->setValue(discount);
 }
 
+tav::BoundCombo* frmGoodsWholesale::SaleMan() const
+{
+    return Combo(3);
+}
+
 void frmGoodsWholesale::ComboFocused(tav::BoundCombo* combo)
 {
     if (combo->dataField().compare(u"sale_man_no", Qt::CaseInsensitive) == 0)
@@ -291,8 +351,14 @@ void frmGoodsWholesale::ScanSerNo(const QString& text)
     if (code.isEmpty())
         return;
     Helper& helper = SharedHelper();
+    bool waitsForGold = false;
     if (!Handler().isView() && !helper.CheckSerNoDuplice(listGrid_, code, wholesale_window::SerNo) &&
-        helper.GetGoodsStockDefault(listGrid_, code, ShopNo()) >= 0) {
+        [&] {
+            const int before = lines_->MoveToLastLine();
+            const int last = helper.GetGoodsStockDefault(listGrid_, code, ShopNo());
+            waitsForGold = last >= 0 && RefuseWeighedWithoutGold(before + 1, last);
+            return last >= 0 && !waitsForGold;
+        }()) {
         const int row = lines_->MoveToLastLine();
         const bool priced = lines_->PriceLine(row);
         lines_->RecalculateLine(row);
@@ -302,12 +368,16 @@ void frmGoodsWholesale::ScanSerNo(const QString& text)
             TellNoGoldPrice();
         ShowHistoryLabour();
     }
+    if (waitsForGold)
+        return; // the gold price field has the focus
     ScanBox()->setFocus();
     ScanBox()->selectAll();
 }
 
 void frmGoodsWholesale::InputSerNoCallBack(int row, int RSCount)
 {
+    if (RefuseWeighedWithoutGold(row, row + RSCount - 1))
+        return;
     bool priced = true;
     for (int r = std::max(row, 0); r < row + RSCount && r < listGrid_->rowCount(); ++r) {
         priced = lines_->PriceLine(r) && priced;
@@ -327,7 +397,24 @@ void frmGoodsWholesale::PriceRowsLater()
     pricingQueued_ = true;
     QTimer::singleShot(0, this, [this] {
         pricingQueued_ = false;
-        if (!Handler().isView() && lines_->PriceNewLines() > 0)
+        if (Handler().isView())
+            return;
+        // the serial filter's pieces: a weighed one waits for the gold price as a scanned one does
+        if (!HasGoldPrice()) {
+            bool refused = false;
+            for (int row = listGrid_->rowCount() - 1; row >= 0; --row) {
+                if (!lines_->IsPriced(row) && lines_->UsesGoldPrice(row)) {
+                    listGrid_->model()->removeRows(row, 1);
+                    refused = true;
+                }
+            }
+            if (refused) {
+                RefreshTotals();
+                SharedHelper().ShowMessage(QStringLiteral("goodsWholesale.metalPrc.first"));
+                txtMetalPrc_->setFocus();
+            }
+        }
+        if (lines_->PriceNewLines() > 0)
             RefreshTotals();
     });
 }

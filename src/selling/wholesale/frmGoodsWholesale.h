@@ -65,6 +65,13 @@ private:
     std::optional<tav::Decimal> GoldPrice() const;
     tav::Decimal Discount() const;
     void TellNoGoldPrice();
+    bool HasGoldPrice() const;
+    // Lines first..last just entered that are priced by the gold price while the bill has none are
+    // taken off again and the user is asked for the gold price first: true when that happened.
+    bool RefuseWeighedWithoutGold(int first, int last);
+    bool HasWeighedLines() const;
+    void GoldPriceLeft();
+    tav::BoundCombo* SaleMan() const;
     void LockComputedFields();
     void PriceRowsLater();
 
@@ -83,4 +90,5 @@ private:
     // the labour history of the piece last looked up, by serial and customer
     QMap<QString, tav::RecordSetPtr> historyCache_;
     bool pricingQueued_ = false;
+    std::optional<tav::Decimal> goldOnEntry_;
 };

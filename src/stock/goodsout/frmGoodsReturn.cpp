@@ -5,6 +5,7 @@
 #include "ErrorState.h"
 #include "Grid.h"
 #include "GridHelper.h"
+#include "GridModel.h"
 #include "Helper.h"
 #include "StockDocPlace.h"
 #include "StockLines.h"
@@ -51,6 +52,31 @@ frmGoodsReturn::frmGoodsReturn(QWidget* parent) : BillWindow(GoodsReturnPlan(), 
 {
     place_ = new StockDocPlace(Handler(), Shop(), Counter(), Tray(), this);
     Load();
+    for (tav::BoundCombo* c : {Counter(), Tray()}) {
+        connect(c, &tav::BoundCombo::rowChosen, this, [this] { ShowReturnTray(); });
+        connect(c, &tav::BoundCombo::focusLeft, this, [this] { ShowReturnTray(); });
+    }
+}
+
+void frmGoodsReturn::ShowReturnTray()
+{
+    if (Handler().isView())
+        return;
+    tav::Grid& grid = *listGrid();
+    tav::GridModel& m = *grid.model();
+    const int ser = grid.columnIndex(QStringLiteral("ser_no"));
+    const int box = grid.columnIndex(QStringLiteral("box_no"));
+    const int name = grid.columnIndex(QStringLiteral("box_name"));
+    if (ser < 0 || box < 0 || name < 0)
+        return;
+    const QString code = Tray()->tag().trimmed();
+    const QString shown = code.isEmpty() ? QString() : Tray()->text().trimmed();
+    for (int row = 0; row < m.rowCount(); ++row) {
+        if (m.text(row, ser).trimmed().isEmpty())
+            continue;
+        m.setText(row, box, code);
+        m.setText(row, name, shown);
+    }
 }
 
 frmGoodsReturn::~frmGoodsReturn() = default;
@@ -109,6 +135,7 @@ void frmGoodsReturn::Scan()
         }
     } else if (rows->count() > 0) {
         SharedGridHelper().FillRSToGrid(grid, rows, QStringLiteral("ser_no"));
+        ShowReturnTray();
         Customer()->setEnabled(false);
     } else {
         helper.ShowMessage(QStringLiteral("goodsout.goods.noStock"), {code});

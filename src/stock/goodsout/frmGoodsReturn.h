@@ -29,6 +29,8 @@ private:
     tav::BoundCombo* Customer() const { return Combo(2); }
     tav::BoundCombo* Counter() const { return Combo(3); }
     tav::BoundCombo* Tray() const { return Combo(4); }
+    // The lines show the tray they go back to (the bill's), not the one they were lent from.
+    void ShowReturnTray();
 
     StockDocPlace* place_ = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "WindowFit.h"
 
 #include <QAbstractButton>
+#include <QHBoxLayout>
 
 namespace {
 
@@ -58,6 +59,14 @@ frmStockWarnSetting::frmStockWarnSetting(QWidget* parent) : BillWindow(WarnPlan(
 {
     KeyControl()->setObjectName(QStringLiteral("txtDept_no"));
     KeyControl()->setReadOnly(true);
+    // the shop chosen is read by its name as well as its code
+    deptName_ = new tav::BoundText(this);
+    deptName_->setObjectName(QStringLiteral("txtDept_name"));
+    deptName_->setLocked(true);
+    deptName_->setFocusPolicy(Qt::NoFocus);
+    deptName_->setEnabled(false);
+    deptName_->setMinimumWidth(tav::entryMinWidth(deptName_));
+    KeyRow()->insertWidget(KeyRow()->indexOf(KeyControl()) + 1, deptName_);
     HeaderFrame()->setObjectName(QStringLiteral("frameMain"));
     HeaderFrame()->setTag(QStringLiteral("Frame"));
     // a settings document: no new, delete, check, navigation, print, search or go-to
@@ -77,6 +86,7 @@ frmStockWarnSetting::frmStockWarnSetting(QWidget* parent) : BillWindow(WarnPlan(
     // the shops as every scope list shows them: number, tick, code and name
     deptscope::AddColumns(*listDept_);
     listDept_->setAllowUpdate(false);
+    listDept_->setAllowAddNew(false); // the shops are the user's, none is added here
     GridRow()->insertWidget(0, listDept_);
 
     Load();
@@ -117,9 +127,12 @@ void frmStockWarnSetting::ChooseShop(int row)
     if (row < 0 || row >= m.rowCount() || m.text(row, dept).trimmed().isEmpty() || Handler().IsUpdate())
         return;
     const tav::GridModel::Batch batch(m);
+    // only the shops' rows carry a tick: the empty row after them stays empty
     for (int r = 0; r < m.rowCount(); ++r)
-        m.setText(r, selected, r == row ? QStringLiteral("-1") : QStringLiteral("0"));
+        if (!m.text(r, dept).trimmed().isEmpty())
+            m.setText(r, selected, r == row ? QStringLiteral("-1") : QStringLiteral("0"));
     KeyControl()->setText(m.text(row, dept).trimmed());
+    deptName_->setText(m.text(row, m.columnIndex(QStringLiteral("dept_name"))).trimmed());
     shopChanged_ = true;
 }
 

@@ -33,5 +33,6 @@ private:
     void ShowMode();
 
     tav::Grid* listDept_ = nullptr;
+    tav::BoundText* deptName_ = nullptr;
     bool shopChanged_ = false;
 };

@@ -123,7 +123,10 @@ void frmGoodsCheckIn::BuildTotals()
     auto total = [this, box, row](const char* name) {
         auto* text = new tav::BoundText(box);
         text->setObjectName(QString::fromLatin1(name));
-        text->setReadOnly(true);
+        // worked out, never typed: they look as the fields that refuse typing look, in every mode
+        text->setLocked(true);
+        text->setFocusPolicy(Qt::NoFocus);
+        text->setEnabled(false);
         text->setMinimumWidth(tav::entryMinWidth(text));
         row->addWidget(new tav::BoundLabel(QString::fromLatin1(name), box));
         row->addWidget(text);
@@ -143,8 +146,15 @@ void frmGoodsCheckIn::ShowTotals()
 {
     totalsPending_ = false;
     const CheckInMarks::Totals totals = marks_->Sum();
-    checkedQty_->setText(plainTotal(totals.qty));
-    checkedWgt_->setText(plainTotal(totals.wgt));
+    // in the dictionary's formats of the two fields, as every quantity and weight of the window shows
+    Helper& helper = SharedHelper();
+    const auto shown = [&helper](const tav::Decimal& value, const char* field) {
+        const QString format =
+            helper.GetFromatString(helper.GetFormatType(QStringLiteral("frmGoodsCheckIn"), QString::fromLatin1(field)));
+        return format.isEmpty() ? plainTotal(value) : Helper::FormatNumber(value, format);
+    };
+    checkedQty_->setText(shown(totals.qty, "checked_qty"));
+    checkedWgt_->setText(shown(totals.wgt, "checked_wgt"));
 }
 
 void frmGoodsCheckIn::ShowTotalsLater()

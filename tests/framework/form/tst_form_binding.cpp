@@ -310,8 +310,9 @@ private slots:
         QCOMPARE(bill.txtamount->maxValue(), std::optional<tav::Decimal>(tav::Decimal(9999999999LL)));
         QCOMPARE(number->format(), QStringLiteral("###,###,##0.00"));
         QCOMPARE(bill.txtbill_no->font().family(), FormBinding::DefaultFontName());
-        QCOMPARE(narrow->dropDownWidth(), tav::twipsToPixels(3600));
-        QCOMPARE(wide->dropDownWidth(), tav::twipsToPixels(5000));
+        // an open list is sized to its rows and columns, and a bound list keeps only its own rows
+        for (tav::BoundCombo* c : {narrow, wide})
+            QVERIFY(c->dropDownWidth() == 0 && c->dropDownHeight() == 0 && c->onlyListValues());
         QCOMPARE(bill.cmdCancel->palette().color(QPalette::ButtonText), QColor(255, 0, 0));
         QCOMPARE(bill.cmdcancel->palette().color(QPalette::ButtonText), QColor(0, 0, 128));
         QCOMPARE(bill.cmdCancel->text(), QStringLiteral("取消"));

@@ -25,6 +25,7 @@
 #include "frmCustomer.h"
 
 #include <QAbstractButton>
+#include <QTableView>
 #include <QDate>
 #include <QRegularExpression>
 #include <QTest>
@@ -546,6 +547,22 @@ private slots:
         QCOMPARE(user::focused(), static_cast<QWidget*>(w.Text(1)));
         QVERIFY(user::typeHere(QStringLiteral("KH-01")));
         QCOMPARE(w.Text(1)->text(), QStringLiteral("KH-01"));
+        // 单位类别's list opens around its rows and columns, not as a fixed square
+        QVERIFY(user::focus(w.Combo(0)));
+        QVERIFY(user::press(Qt::Key_F4));
+        QVERIFY(w.Combo(0)->isDroppedDown());
+        {
+            auto* view = qobject_cast<QTableView*>(w.Combo(0)->dropDown());
+            QWidget* list = view->window();
+            int columns = 0;
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                columns += view->isColumnHidden(c) ? 0 : view->columnWidth(c);
+            QVERIFY2(list->width() <= std::max(w.Combo(0)->width(), columns + 60),
+                     qPrintable(QStringLiteral("%1 for columns of %2").arg(list->width()).arg(columns)));
+            QVERIFY2(list->height() < 240 && view->model()->rowCount() < 6, qPrintable(QString::number(list->height())));
+        }
+        QVERIFY(user::press(Qt::Key_Escape));
+        QVERIFY(!w.Combo(0)->isDroppedDown());
         QCOMPARE(w.Combo(1)->tag(), QStringLiteral("D010102"));
         QCOMPARE(w.Text(5)->index(), 6); // mobile_phone is txtData(6): there is no txtData(4)
         QVERIFY(user::type(w.Text(2), QStringLiteral("窗口客户")));

@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QTabWidget>
 #include <QLabel>
+#include <QDate>
 #include <QTest>
 
 namespace {
@@ -432,6 +433,11 @@ private slots:
         QCOMPARE(r->currentRow(), 1);
         QCOMPARE(r->currentColumn(), qtyCol);
         QVERIFY(user::editCell(r, 1, QStringLiteral("qty"), QStringLiteral("1")));
+        // pieces sent from more than one place: the counter and tray are the clerk's to choose
+        if (back->Combo(4)->tag().isEmpty()) {
+            QVERIFY(user::pick(back->Combo(3), QStringLiteral("D01010101")));
+            QVERIFY(user::pick(back->Combo(4), QStringLiteral("D0101010101")));
+        }
         rec->clear();
         QVERIFY2(save(*back), qPrintable(rec->texts().join(u'|')));
         click(*back, "cmdcheck");
@@ -439,6 +445,66 @@ private slots:
         QCOMPARE(scalar("select check_status from tbGoodsReturnFactory where bill_no = $1", {fchk}), QStringLiteral("1"));
         QCOMPARE(scalar("select sum(qty)::int from tbGoodsStock where ser_no = 'CNT-1'"), QStringLiteral("3"));
         QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no = 'SL00000002'"), QStringLiteral("1"));
+    }
+
+    // A new back-from-factory bill names no partner: the send bill typed brings its factory (whatever
+    // the combo showed) and, when its pieces left from one counter and tray of the shop, that place;
+    // counter and tray are required, the server refuses a bill without them.
+    void returnTakesFactoryAndPlaceFromTheSendBill()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto ds = SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("sp_GoodsOutFactory_oprt"),
+            {"operatemode", "NEW", "keyvalue", "FC", "operator", "E0010", "main",
+             testdb::requestDoc({{{"bill_date", QDate::currentDate().toString(Qt::ISODate)}, {"dept_no", "D010101"},
+                                  {"supplier_no", "C00006"}}}),
+             "grid", testdb::requestDoc({{{"ser_no", "CNT-1"}, {"qty", "1"}, {"wgt", "0"},
+                                          {"store_no", "D01010101"}, {"box_no", "D0101010101"}}})});
+        QVERIFY2(ds, qPrintable(tav::Err::current().description));
+        const QString fc = ds->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("bill_no")).toString();
+        QVERIFY(SharedDataAccessor()->ExecuteProcedure(QStringLiteral("SP_GoodsOutFactory_CHECK"),
+                                                       {"operator", "E0010", "keyvalue", fc, "check_value", 1}));
+
+        auto back = opened<frmGoodsReturnFactory>();
+        click(*back, "cmdadd");
+        QCOMPARE(back->Combo(2)->tag() + back->Combo(2)->text(), QString());
+        QCOMPARE(back->Combo(3)->tag() + back->Combo(4)->tag(), QString());
+        // counter and tray are marked as required
+        QCOMPARE(back->Combo(3)->toolTip(), QStringLiteral("*"));
+        QCOMPARE(back->Combo(4)->toolTip(), QStringLiteral("*"));
+        // another factory shown does not hide the bill: its own factory comes with its lines
+        QVERIFY(user::pick(back->Combo(2), QStringLiteral("C00004")));
+        scan(*back, fc);
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(back->Combo(2)->tag(), QStringLiteral("C00006"));
+        QCOMPARE(back->Combo(2)->text(), scalar("select cust_name from tbcustomer where cust_no = 'C00006'"));
+        QVERIFY(!back->Combo(2)->isEnabled());
+        QCOMPARE(back->Combo(3)->tag(), QStringLiteral("D01010101"));
+        QCOMPARE(back->Combo(4)->tag(), QStringLiteral("D0101010101"));
+        QVERIFY(!back->Combo(4)->text().isEmpty());
+        QVERIFY2(save(*back), qPrintable(rec->texts().join(u'|')));
+        const QString fchk = back->KeyControl()->text().trimmed();
+        QCOMPARE(scalar("select cust_no || ' ' || store_no || ' ' || box_no from tbGoodsReturnFactory where bill_no = $1",
+                        {fchk}),
+                 QStringLiteral("C00006 D01010101 D0101010101"));
+        const QString before = scalar("select coalesce(sum(qty), 0)::int from tbGoodsStock where ser_no = 'CNT-1' "
+                                      "and box_no = 'D0101010101'");
+        click(*back, "cmdcheck");
+        QCOMPARE(scalar("select coalesce(sum(qty), 0)::int from tbGoodsStock where ser_no = 'CNT-1' "
+                        "and box_no = 'D0101010101'"),
+                 QString::number(before.toInt() + 1));
+        QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no = 'CNT-1' and (store_no = '' or box_no = '')"),
+                 QStringLiteral("0"));
+
+        // from any caller, a bill without a tray is refused
+        QVERIFY(!SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("sp_GoodsReturnFactory_oprt"),
+            {"operatemode", "NEW", "keyvalue", "FCHK", "operator", "E0010", "main",
+             testdb::requestDoc({{{"bill_date", QDate::currentDate().toString(Qt::ISODate)}, {"dept_no", "D010101"},
+                                  {"cust_no", "C00006"}, {"store_no", "D01010101"}}}),
+             "grid", QString()}));
+        QCOMPARE(tav::Err::current().hint, QStringLiteral("GoodsReturnFactory.place.empty"));
+        tav::Err::clear();
     }
 };
 

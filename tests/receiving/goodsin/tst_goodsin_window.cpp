@@ -105,6 +105,13 @@ class TestGoodsInWindow : public QObject
         w->show();
         QApplication::setActiveWindow(w.get());
         click(*w, "cmdadd");
+        // the supplier is the clerk's to choose: the list's first is nobody's default
+        [&] {
+            QVERIFY(w->Combo(1)->rowCount() > 0);
+            QCOMPARE(w->Combo(1)->tag() + w->Combo(1)->text(), QString());
+            QVERIFY(user::pick(w->Combo(1), QStringLiteral("C00004")));
+            QCOMPARE(w->Combo(1)->tag(), QStringLiteral("C00004"));
+        }();
         return w;
     }
 
@@ -165,6 +172,7 @@ private slots:
             QVERIFY2(!w->Button(button)->isEnabled(), button);
 
         click(*w, "cmdadd");
+        QVERIFY(user::pick(w->Combo(1), QStringLiteral("C00004")));
         type(*w, 0, "goods_id", QStringLiteral("AGR001"));
         type(*w, 0, "qty", QStringLiteral("2"));
         rec->clear();
@@ -172,6 +180,7 @@ private slots:
         const QString stored = key();
         QVERIFY(stored.startsWith(u"RK"));
         click(*w, "cmdadd");
+        QVERIFY(user::pick(w->Combo(1), QStringLiteral("C00004")));
         type(*w, 0, "goods_id", QStringLiteral("AUR001"));
         type(*w, 1, "goods_id", QStringLiteral("AUN001"));
         cancel(*w, *rec);

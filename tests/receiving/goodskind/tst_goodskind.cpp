@@ -299,6 +299,53 @@ private slots:
         QCOMPARE(text(*w, 3)->text(), QString());
     }
 
+    // What the edit frame holds is saved by Ctrl+S without 插入, or the save says why not and keeps
+    // the window in its edit; a list field keeps only a row of its list; a stone of "无" is left
+    // out of the composed name.
+    void entryOnScreenSavedOrRefused()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        auto* grid = w->findChild<tav::Grid*>(QStringLiteral("ListGrid"));
+        click(*w, "cmdadd");
+        QVERIFY(w->Handler().IsNew());
+        fillEntry(*w, QStringLiteral("ZK777"), QString());
+        choose(combo(*w, 8), QStringLiteral("无"));
+        QCOMPARE(text(*w, 1)->text(), QStringLiteral("足金戒指"));
+
+        // free text in a list field goes back to the row it held, with a word beside the field
+        QCOMPARE(combo(*w, 6)->tag(), QStringLiteral("SK1"));
+        choose(combo(*w, 6), QStringLiteral("随便写"));
+        QCOMPARE(combo(*w, 6)->tag() + u'/' + combo(*w, 6)->text(), QStringLiteral("SK1/计重销售"));
+        QVERIFY(combo(*w, 6)->refusalNote().contains(QStringLiteral("随便写")));
+        choose(combo(*w, 7), QStringLiteral("价格表金价及克工费"));
+        choose(combo(*w, 7), QStringLiteral("乱写的计价"));
+        QCOMPARE(combo(*w, 7)->tag() + u'/' + combo(*w, 7)->text(), QStringLiteral("15/价格表金价及克工费"));
+
+        rec->clear();
+        QVERIFY(user::focus(text(*w, 1)));
+        QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(scalar(QStringLiteral("select goods_name || ':' || sale_kind_no || ':' || sale_type_no || ':' || stone_no "
+                                       "from tbGoodsKind where goods_id = 'ZK777'"))
+                     .toString(),
+                 QStringLiteral("足金戒指:SK1:15:NONE"));
+
+        // an id taken already: the save says so, stays in the new entry and stores nothing
+        click(*w, "cmdadd");
+        fillEntry(*w, QStringLiteral("ZQ001"), QStringLiteral("重复的"));
+        rec->clear();
+        QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("商品编码ZQ001已经存在，请重新输入！")});
+        QVERIFY(w->Handler().IsNew());
+        QCOMPARE(ids(grid), QStringList());
+        QCOMPARE(scalar(QStringLiteral("select goods_name from tbGoodsKind where goods_id = 'ZQ001'")).toString(),
+                 QStringLiteral("测试甲"));
+        rec->replies = {tav::MsgReply::Yes};
+        click(*w, "cmdcancel");
+        QVERIFY(w->Handler().isView());
+    }
+
     // While editing: a double-clicked row is written back by Insert; Delete row asks and deletes the
     // entry at once, by its id and nothing else; an entry still in use stays.
     void editRowsAndDeleteAtOnce()

@@ -27,6 +27,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
+#include "BoundLabel.h"
+
 #include <QTabWidget>
 #include <QTimer>
 
@@ -164,6 +166,16 @@ private slots:
         s.click("cmdadd");
         QVERIFY(s.w.Handler().IsNew());
         QVERIFY(s.text(0)->isEnabled());
+        // the supplier is the clerk's to choose: the list's first is nobody's default
+        QCOMPARE(s.combo(7)->tag() + s.combo(7)->text(), QString());
+        // metal and stone under the captions the catalogue entries and pieces give them
+        QStringList captions;
+        for (auto* label : s.w.findChildren<tav::BoundLabel*>())
+            if (label->isVisible())
+                captions << label->text();
+        QVERIFY2(captions.contains(QStringLiteral("成色")) && captions.contains(QStringLiteral("石类")) &&
+                     !captions.contains(QStringLiteral("金属")) && !captions.contains(QStringLiteral("宝石")),
+                 qPrintable(captions.join(u',')));
         s.type(s.text(0), QStringLiteral("KS-NEW-01"), s.text(1));
         s.type(s.text(1), QStringLiteral("diar01"), s.text(3));
         QCOMPARE(s.text(1)->text(), QStringLiteral("DIAR01"));

@@ -131,6 +131,27 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("select count(*) from tbDistributed")), QStringLiteral("0"));
     }
 
+    // One stored sale type reads the same for every goods type, whichever sale kind the type has.
+    void storedSaleTypeShownAlike()
+    {
+        QVERIFY(testdb::superScript(db, QStringLiteral(
+            "insert into tbKind_dtl (type_no, kind_no, kind_name, seq_no) values ('goods_type', 'zzG4', '耳饰', 4), "
+            "('goods_type', 'zzG5', '摆件', 5);"
+            "insert into tbGoodsType (goods_type_no, sale_kind_no, sale_type_no, stock_manage_no, type, remark, seq_no) "
+            "values ('zzG4', 'SK1', 0, 4, 'goods', '', 4), ('zzG5', 'SK2', 0, 4, 'goods', '', 5);")));
+        tav::ScopedRecordingDialogs rec;
+        frmGoodsType w;
+        w.show();
+        auto* grid = w.findChild<tav::Grid*>(QStringLiteral("ListGrid"));
+        QStringList shown;
+        for (const char* type : {"zzG3", "zzG4", "zzG5"})
+            shown << cell(grid, rowOf(grid, QString::fromLatin1(type)), "sale_type_name");
+        QCOMPARE(shown, (QStringList{"标签价", "标签价", "标签价"}));
+        QVERIFY(testdb::superScript(db, QStringLiteral(
+            "delete from tbGoodsType where goods_type_no in ('zzG4', 'zzG5');"
+            "delete from tbKind_dtl where type_no = 'goods_type' and kind_no in ('zzG4', 'zzG5');")));
+    }
+
     void refusedSaveStaysEditingWithoutEdit()
     {
         tav::ScopedRecordingDialogs rec;

@@ -307,6 +307,45 @@ private slots:
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
     }
 
+    // A code typed into 商品编码 of a price list or temporary price names its entry, as a name chosen
+    // from the list does, and is saved so; an unknown code is said and does not stay.
+    void goodsIdTyped_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("price list") << int(PolicyKind::PriceList);
+        QTest::newRow("temporary price") << int(PolicyKind::TempPrice);
+    }
+    void goodsIdTyped()
+    {
+        QFETCH(int, kind);
+        tav::ScopedRecordingDialogs rec;
+        auto w = open(PolicyKind(kind));
+        pressButton(*w, "cmdadd");
+        tav::Grid* g = w->listGrid();
+        QVERIFY(user::editCell(g, 0, QStringLiteral("goods_id"), QStringLiteral("没有这个编码")));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("main.GoodsID.notExists"),
+                                                                       {QStringLiteral("没有这个编码")})});
+        QCOMPARE(cells(g, "goods_id"), QString());
+        rec->clear();
+        QVERIFY(user::editCell(g, 0, QStringLiteral("goods_id"), QStringLiteral("aur001")));
+        QCOMPARE(cells(g, "goods_id"), QStringLiteral("AUR001"));
+        QCOMPARE(cells(g, "goods_id_name"), scalar(QStringLiteral("select goods_name from tbGoodsKind where goods_id = 'AUR001'")));
+        QVERIFY(user::editCell(g, 0, QStringLiteral("sale_prc"), QStringLiteral("600")));
+        if (w->Date(1)) {
+            typeDate(w->Date(1), QDate::currentDate());
+            typeDate(w->Date(2), QDate::currentDate().addDays(3));
+        }
+        pressButton(*w, "cmdAllSelect");
+        pressButton(*w, "cmdsave");
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString table = kind == int(PolicyKind::PriceList) ? QStringLiteral("tbGoodsPrice_dtl")
+                                                                 : QStringLiteral("tbTempGoodsPrice_dtl");
+        QCOMPARE(scalar(QStringLiteral("select goods_id || ' ' || sale_prc::numeric(18,2) from %1 where bill_no = $1")
+                            .arg(table),
+                        {w->KeyControl()->text().trimmed()}),
+                 QStringLiteral("AUR001 600.00"));
+    }
+
     // Save refusals shown to the user; the window stays in NEW with every line as typed.
     void saveRefusals_data()
     {

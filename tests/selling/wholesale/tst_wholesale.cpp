@@ -654,6 +654,10 @@ private slots:
                                                << "sale_type_no=4;discount=1"
                                                << ""
                                                << "main.cust.notExists";
+        QTest::newRow("weighed line without a gold price") << "K1"
+                                                           << "sale_type_no=1;discount=1;sale_prc=0"
+                                                           << ""
+                                                           << "goodsWholesale.metalPrc.first";
         QTest::newRow("no discount") << "K1"
                                      << "sale_type_no=4;discount=0"
                                      << ""
@@ -1009,7 +1013,105 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         type(g, 0, "goods_id", QStringLiteral("gk01"));
         QCOMPARE(rec->texts(), QStringList{});
         QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("goods_id")), QStringLiteral("GK01"));
+        // the entry describes the line as its code and name cells would, and the line gets its number
+        QStringList described;
+        for (const char* f : {"goods_name", "goods_type_no", "goods_type_name", "metal_no", "metal_name", "kind_no",
+                              "kind_name"})
+            described << WholesaleLines::Text(g, 0, QString::fromLatin1(f));
+        QCOMPARE(described.join(u' '), QStringLiteral("足金手镯 01 首饰 AU 足金 R 戒指"));
+        QVERIFY(!WholesaleLines::Text(g, 0, QStringLiteral("ser_no")).isEmpty());
+        type(g, 0, "sale_amt", QStringLiteral("900"));
+        // a second line typed without a name is named at the save, never left out in silence
+        type(g, 1, "sale_amt", QStringLiteral("500"));
+        rec->clear();
+        pressButton(*w, "cmdsave");
+        QVERIFY(w->Handler().IsNew());
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("goodsSelfSale.goodsName.empty"),
+                                                                       {QStringLiteral("2")})});
+        QVERIFY(user::clickCell(&g, 1, QStringLiteral("remark")));
+        pressButton(*w, "PusDelRow");
+        rec->clear();
+        pressButton(*w, "cmdsave");
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(scalar("select string_agg(format('%s %s %s %s', goods_id, goods_name, metal_no, amt::numeric(18,2)), '|') "
+                        "from tbGoodsSelfSale_dtl where bill_no = $1",
+                        {w->KeyControl()->text().trimmed()}),
+                 QStringLiteral("GK01 足金手镯 AU 900.00"));
+        w->close();
+    }
+
+    // A tray code typed into its cell names the tray at once, as the other code cells do; a name
+    // composed from a stone of "无" leaves the stone out.
+    void selfSaleTrayCodeAndName()
+    {
+        scalar("insert into tbKind_dtl (type_no, kind_no, kind_name) values ('stone', 'NONE', '无') "
+               "on conflict do nothing returning 1");
+        tav::ScopedRecordingDialogs rec;
+        auto w = openSelfSale();
+        pressButton(*w, "cmdadd");
+        tav::Grid& g = *w->listGrid();
+        type(g, 0, "box_no", QStringLiteral("C1T1"));
+        QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("box_name")), QStringLiteral("一号盘"));
+        typeLine(g, 0, QStringLiteral("metal_no=AU;stone_no=NONE;kind_no=R"));
+        QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("goods_name")), QStringLiteral("足金戒指"));
+        QVERIFY(rec->texts().isEmpty());
+        rec->replies = {tav::MsgReply::Yes};
         w->Handler().CancelBill();
+        w->close();
+    }
+
+    // The wholesale bill asks for its gold price before a piece priced by it enters (a line keeps the
+    // price it entered with, and says so when the price changes); the salesman starts as the clerk
+    // where he works in the shop, else nobody.
+    void goldPriceFirstAndTheClerk()
+    {
+        QVERIFY(testdb::superScript(db, QStringLiteral(
+            "set role tavaro_owner;"
+            "insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, "
+            "stock_manage_no, is_single, status, wgt, metal_wgt, label_prc, sale_wage, cost, unit_label_prc) values "
+            "('WG1', 'G1', '足金戒指', '01', 'AU', 'R', 1, 4, -1, 0, 10, 10, 3800, 12, 3000, 0), "
+            "('WL1', 'G2', '钻石戒指', '01', 'AU', 'R', 4, 4, -1, 0, 2, 2, 1000, 0, 500, 0);"
+            "insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost) values "
+            "('WG1', 'D010101', 'C1', 'C1T1', -1, 1, 10, 10, 3000), ('WL1', 'D010101', 'C1', 'C1T1', -1, 1, 2, 2, 500);")));
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        pressButton(*w, "cmdadd");
+        const QString inShop =
+            scalar("select empl_no from tbEmployee where empl_no = 'ADMIN' and dept_no = 'D010101'");
+        QCOMPARE(w->Combo(3)->tag().trimmed(), inShop);
+        if (inShop.isEmpty())
+            QCOMPARE(w->Combo(3)->text(), QString());
+        chooseCustomer(*w, QStringLiteral("金店甲"));
+        QCOMPARE(w->Number(0)->value().value_or(tav::Decimal(0)), tav::Decimal(0));
+        rec->clear();
+        scan(*w, QStringLiteral("WG1"));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("goodsWholesale.metalPrc.first"))});
+        QCOMPARE(w->listGrid()->model()->dataRowCount(), 0);
+        QCOMPARE(user::focused(), static_cast<QWidget*>(w->Number(0)));
+        // a piece at its label price needs no gold price
+        rec->clear();
+        scan(*w, QStringLiteral("WL1"));
+        QCOMPARE(rec->texts(), QStringList{});
+        QCOMPARE(w->listGrid()->model()->dataRowCount(), 1);
+        QVERIFY(user::type(w->Number(0), QStringLiteral("380")));
+        QVERIFY(user::press(Qt::Key_Tab));
+        QCOMPARE(rec->texts(), QStringList{}); // no weighed line yet
+        scan(*w, QStringLiteral("WG1"));
+        QCOMPARE(WholesaleLines::Text(*w->listGrid(), 1, QStringLiteral("ser_no")), QStringLiteral("WG1"));
+        QCOMPARE(differences(*w->listGrid(), 1, QStringLiteral("sale_prc=380;amt=3812")), QString());
+        QVERIFY(user::type(w->Number(0), QStringLiteral("370")));
+        QVERIFY(user::press(Qt::Key_Tab));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("goodsWholesale.metalPrc.linesKeep"))});
+        QCOMPARE(differences(*w->listGrid(), 1, QStringLiteral("sale_prc=380")), QString());
+        rec->clear();
+        pressButton(*w, "cmdsave");
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString pf = w->KeyControl()->text().trimmed();
+        QCOMPARE(scalar("select sale_prc::numeric(18,2)::text from tbGoodsWholesale_dtl where bill_no = $1 "
+                        "and ser_no = 'WG1'",
+                        {pf}),
+                 QStringLiteral("380.00"));
+        QCOMPARE(scalar("select sale_man_no from tbGoodsWholesale where bill_no = $1", {pf}), inShop);
         w->close();
     }
 

@@ -139,8 +139,8 @@ private slots:
         QCOMPARE(w.Combo(0)->text(), QStringLiteral("一号店"));
         QVERIFY(w.Date(0)->value() && *w.Date(0)->value() >= before);
         QCOMPARE(w.Combo(1)->index(), 2);
-        // the factory stands at the framework's default, the first of the list
-        QCOMPARE(w.Combo(1)->tag(), w.Combo(1)->rowCount() ? w.Combo(1)->rowCode(0) : QString());
+        // the factory is the clerk's to choose: the list's first is nobody's default
+        QCOMPARE(w.Combo(1)->tag() + w.Combo(1)->text(), QString());
         QCOMPARE(w.Text(1)->text(), QString());
         QCOMPARE(w.Text(2)->text(), QString());
         for (int i = 0; i < 3; ++i) {

@@ -443,9 +443,20 @@ private slots:
         QVERIFY(w.Combo(2)->isEnabled());
 
         QVERIFY(user::pick(w.Combo(2), QStringLiteral("C0002")));
+        // the piece went out from 一号盘; it comes back to the tray the bill names
+        QVERIFY(user::pick(w.Combo(3), QStringLiteral("S3")));
+        QVERIFY(user::pick(w.Combo(4), QStringLiteral("S3B1")));
         QCOMPARE(scan(QStringLiteral("r2")), QStringList());
         QCOMPARE(m.dataRowCount(), 1);
         QCOMPARE(m.text(0, m.columnIndex(QStringLiteral("goods_out_no"))), out);
+        const auto trayShown = [&m] {
+            return m.text(0, m.columnIndex(QStringLiteral("box_no"))) + u'/' +
+                   m.text(0, m.columnIndex(QStringLiteral("box_name")));
+        };
+        QCOMPARE(trayShown(), QStringLiteral("S3B1/钻石盘"));
+        QVERIFY(user::pick(w.Combo(3), QStringLiteral("S1")));
+        QVERIFY(user::pick(w.Combo(4), QStringLiteral("S1B2")));
+        QCOMPARE(trayShown(), QStringLiteral("S1B2/二号盘"));
         QVERIFY(!w.Combo(2)->isEnabled());
         const QStringList again = scan(QStringLiteral("R2"));
         QCOMPARE(again.size(), 1);

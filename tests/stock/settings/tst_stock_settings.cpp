@@ -439,9 +439,21 @@ private slots:
         w.show();
         for (int i = 0; i < 4; ++i)
             QVERIFY2(w.Combo(i)->rowCount() > 0, qPrintable(w.Combo(i)->dataField()));
+        const int shops = w.ShopList()->rowCount();
         QVERIFY(user::clickCell(w.ShopList(), shopRow(w, "D010101"), QStringLiteral("dept_name")));
+        // the shop chosen shows by its code and its name
+        QCOMPARE(w.KeyControl()->text(), QStringLiteral("D010101"));
+        auto* deptName = w.findChild<QLineEdit*>(QStringLiteral("txtDept_name"));
+        QVERIFY(deptName && deptName->isVisible());
+        QCOMPARE(deptName->text(), value("select dept_name from tbDept where dept_no = 'D010101'").toString());
         QVERIFY(user::pick(w.Combo(1), QStringLiteral("足金")));
         QVERIFY(user::click(&w, QStringLiteral("cmdQuery")));
+        // the query adds no row to the shop list
+        QCOMPARE(w.ShopList()->rowCount(), shops);
+        // a row without a shop carries no tick box
+        for (int r = 0; r < w.ShopList()->rowCount(); ++r)
+            if (w.ShopList()->model()->text(r, w.ShopList()->columnIndex(u"dept_no")).trimmed().isEmpty())
+                QVERIFY(w.ShopList()->model()->isBlank(r, w.ShopList()->columnIndex(u"selected")));
         const tav::GridModel& m = *w.listGrid()->model();
         auto ids = [&m] {
             QStringList out;

@@ -102,6 +102,9 @@ private slots:
         auto w = open<frmGoodsMove>();
         click(*w, "cmdadd");
         QCOMPARE(w->Combo(0)->tag(), QStringLiteral("D020101"));
+        // the receiving shop is the clerk's to choose: the list's first is nobody's default
+        QVERIFY(w->Combo(1)->rowCount() > 0);
+        QCOMPARE(w->Combo(1)->tag() + w->Combo(1)->text(), QString());
         const QString piece =
             scalar("select ser_no from tbGoodsStock where dept_no = 'D020101' and is_single <> 0 "
                    "and in_transit_no = '' order by ser_no limit 1");
@@ -228,6 +231,11 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(number(w->CheckedQtyField()->text()), number(qty));
         QCOMPARE(number(w->CheckedWgtField()->text()), number(wgt));
+        // weights with three decimals, as everywhere; both totals refuse typing and look it
+        QCOMPARE(w->CheckedWgtField()->text().section(u'.', 1).size(), 3);
+        QVERIFY(!w->CheckedQtyField()->text().contains(u'.'));
+        for (QWidget* total : {static_cast<QWidget*>(w->CheckedQtyField()), static_cast<QWidget*>(w->CheckedWgtField())})
+            QVERIFY(!user::whyNotUsable(total, true).isEmpty() && !total->isEnabled());
         QCOMPARE(int(rec->shown.size()), notFound);
         for (const QString& text : rec->texts())
             QVERIFY2(text.contains(QString::fromUtf8("未验收")), qPrintable(text));

@@ -52,6 +52,9 @@ public:
     void FillDataToMainControl(QWidget* ctl, const tav::RecordSetPtr& rs);
     void FillMainDataToForm(QWidget* currentForm, const tav::RecordSetPtr& rs);
     void SetControlDefault(QWidget* ctl);
+    // A field that names a person or partner (customer, supplier, factory, employee, salesman,
+    // receiving shop): it starts a new record without a choice.
+    static bool NamesPersonOrPartner(const QString& dataField);
 
     // --- containers
     void FillRsToContainer(QWidget* Form, const QString& containerName, const tav::RecordSetPtr& rs, bool isTag);

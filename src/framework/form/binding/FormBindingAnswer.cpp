@@ -213,6 +213,17 @@ void FormBinding::FillDetailGrid(tav::Grid* grid, const QString& resultName, con
     gridFill(grid, rs, QStringLiteral("seq_no"));
 }
 
+bool FormBinding::NamesPersonOrPartner(const QString& dataField)
+{
+    static const QStringList stems{QStringLiteral("cust"),     QStringLiteral("supplier"), QStringLiteral("factory"),
+                                   QStringLiteral("empl"),     QStringLiteral("sale_man"), QStringLiteral("in_dept"),
+                                   QStringLiteral("salesman")};
+    QString stem = dataField.trimmed().toLower();
+    if (stem.endsWith(QLatin1String("_no")))
+        stem.chop(3);
+    return stems.contains(stem);
+}
+
 void FormBinding::SetControlDefault(QWidget* ctl)
 {
     switch (tav::controlKind(ctl)) {
@@ -222,7 +233,11 @@ void FormBinding::SetControlDefault(QWidget* ctl)
         break;
     case tav::ControlKind::TDBCombo:
         if (auto* c = dynamic_cast<tav::BoundCombo*>(ctl)) {
-            if (c->rowCount() > 0) {
+            // A person or partner is the user's to choose: the first row of a list is nobody's
+            // default (a window whose user is one of the choices puts him in itself).
+            if (NamesPersonOrPartner(tav::dataFieldOf(ctl))) {
+                c->clearChoice();
+            } else if (c->rowCount() > 0) {
                 c->setSelectedRow(0);
                 c->setTag(c->boundText());
             } else {

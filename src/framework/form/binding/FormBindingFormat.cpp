@@ -30,7 +30,6 @@ using namespace formbinding;
 namespace {
 
 // Widths and heights in the window definitions are twips.
-constexpr int kDropDownTwips = 3600;
 
 QString formNameOf(QWidget* ctl)
 {
@@ -158,8 +157,11 @@ void FormBinding::FormatControl(QWidget* ctl, bool isAllowCost)
             c->setText(QString());
             c->setTag(QString());
             tav::setBackColor(ctl, Qt::white);
-            c->setDropDownHeight(tav::twipsToPixels(kDropDownTwips));
-            c->setDropDownWidth(std::max(c->width(), tav::twipsToPixels(kDropDownTwips)));
+            // the open list fits its rows and columns (no fixed square around two narrow columns)
+            c->setDropDownHeight(0);
+            c->setDropDownWidth(0);
+            // a field bound to a list holds one of its rows, never free text
+            c->setOnlyListValues(true);
         }
         break;
     case tav::ControlKind::CheckBox:
