@@ -831,12 +831,12 @@ private slots:
     // securityLogMaxRows.
     void securityLogIsBounded()
     {
-        QVERIFY(testdb::superExec(db, QStringLiteral(
+        QVERIFY(testdb::superScript(db, QStringLiteral(
             "delete from tbLoginLog; "
             "insert into tbLoginLog (user_id, ok, workstation, client_addr, at) "
-            "select 'OLD', 0, 'ws', '10.1.1.1', now() - interval '40 days' union all "
-            "select 'NEW' || g, 0, 'ws', '10.1.1.1', now() - make_interval(mins => g) from generate_series(1, 5) g; "
-            "update tbParam set key_value = '3' where key_id = 'securityLogMaxRows'")).ok);
+            "select 'OLD', 0, 'ws', '10.1.1.1'::inet, now() - interval '40 days' union all "
+            "select 'NEW' || g, 0, 'ws', '10.1.1.1'::inet, now() - make_interval(mins => g) from generate_series(1, 5) g; "
+            "update tbParam set key_value = '3' where key_id = 'securityLogMaxRows'")));
         const auto reset = qScopeGuard([&] {
             testdb::superExec(db, QStringLiteral("update tbParam set key_value = '5000' where key_id = 'securityLogMaxRows'"));
             testdb::superExec(db, QStringLiteral("delete from tbLoginLog"));
@@ -982,12 +982,21 @@ private slots:
         for (int i = 0; i < 8; ++i)
             calls.push_back({QString(), QStringLiteral("select password_ok, held_minutes from sp_user_login($1, $2, 'ws')"),
                              {QStringLiteral("E0004"), QStringLiteral("guess%1").arg(i)}});
-        int held = 0;
+        // each waits its turn for a second at most: a guess that could not get it is refused unchecked
+        int held = 0, compared = 0, busy = 0;
         for (const auto& r : testdb::concurrently(db, calls)) {
-            QVERIFY2(r.ok, qPrintable(r.error.description));
-            held += r.rows->value(0, 1).toInt() > 0 ? 1 : 0;
+            if (!r.ok) {
+                QVERIFY2(r.error.hint == QLatin1String("main.login.busy"), qPrintable(r.error.description));
+                ++busy;
+                continue;
+            }
+            (r.rows->value(0, 1).toInt() > 0 ? held : compared) += 1;
         }
-        QCOMPARE(held, 3);
+        QCOMPARE(held + compared + busy, 8);
+        QVERIFY2(compared <= 5, qPrintable(QString::number(compared)));
+        QCOMPARE(count(QStringLiteral("select count(*) from tbLoginLog where user_id = 'E0004' and ok = 0")), qlonglong(compared));
+        if (busy == 0)
+            QCOMPARE(held, 3);
         QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbLoginLog where user_id = 'E0004'")).ok);
     }
 
