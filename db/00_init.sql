@@ -145,19 +145,29 @@ language plpgsql volatile security definer
 set search_path = pg_catalog, pg_temp
 as $$
 declare
+  v_db oid := (select d.oid from pg_database d where d.datname = current_database());
+  v_role oid := session_user::regrole::oid;
   v_own integer;
 begin
+  -- the activity function itself, not its view: a login on a new connection plans no join of it
   select count(*) into v_own
-    from pg_stat_activity a
-   where a.datname = current_database() and a.usename = session_user
-     and a.client_addr = inet_client_addr() and a.backend_type = 'client backend';
+    from pg_stat_get_activity(null) a
+   where a.datid = v_db and a.usesysid = v_role and a.client_addr = inet_client_addr()
+     and a.backend_type = 'client backend';
+  if v_own <= greatest(p_limit, 1) and not exists (
+       select 1 from pg_stat_get_activity(null) a
+        where a.datid = v_db and a.usesysid = v_role and a.client_addr is not null
+          and a.backend_type = 'client backend'
+        group by a.client_addr having count(*) > greatest(p_limit, 1)) then
+    return v_own;
+  end if;
   -- each waited for (half a second at most), so the next login counts what is left
   perform pg_terminate_backend(x.pid, 500)
      from (select a.pid, row_number() over (partition by a.client_addr
                                             order by (a.pid = pg_backend_pid()) desc, a.backend_start, a.pid) as n
-             from pg_stat_activity a
-            where a.datname = current_database() and a.usename = session_user
-              and a.client_addr is not null and a.backend_type = 'client backend') x
+             from pg_stat_get_activity(null) a
+            where a.datid = v_db and a.usesysid = v_role and a.client_addr is not null
+              and a.backend_type = 'client backend') x
     where x.n > greatest(p_limit, 1);
   return v_own;
 end $$;
