@@ -16,7 +16,7 @@ begin
   if v_token ~ '^[0-9a-fA-F]{64}$' then
     select s.token_hash into v_hash
       from tbSession s
-     where s.token_hash = fn_token_hash(v_token) and s.expires_at > localtimestamp;
+     where s.token_hash = fn_token_hash(v_token) and s.expires_at > clock_timestamp();
   end if;
   if v_hash is null then
     perform fn_raise('main.session.invalid');
@@ -38,7 +38,7 @@ begin
   if v_token ~ '^[0-9a-fA-F]{64}$' then
     select s.empl_no into v_empl
       from tbSession s
-     where s.token_hash = fn_token_hash(v_token) and s.expires_at > localtimestamp;
+     where s.token_hash = fn_token_hash(v_token) and s.expires_at > clock_timestamp();
   end if;
   if v_empl is null then
     perform fn_raise('main.session.invalid');
@@ -105,9 +105,9 @@ begin
                      from tbSession s
                      join tbSessionGrant g on g.token_hash = s.token_hash
                     where s.token_hash = fn_token_hash(v_token)
-                      and s.expires_at > clock_timestamp()::timestamp and s.empl_no = v_empl
+                      and s.expires_at > clock_timestamp() and s.empl_no = v_empl
                       and g.model_no = v_form and g.right_name = v_right
-                      and g.expires_at > clock_timestamp()::timestamp);
+                      and g.expires_at > clock_timestamp());
   end if;
   return false;
 end $$;
@@ -222,7 +222,7 @@ $$;
 -- stranger guessing at one till cannot lock a user, the administrator included, out of his own.
 -- Unknown user numbers are counted alike, so the answer never tells whether a user exists. Attempts
 -- refused while held do not count, so a hold ends on time.
--- The failures are those committed over the loopback (fn_login_log), so they count whatever became of
+-- The failures are those committed over the loopback (fn_login_record), so they count whatever became of
 -- the transactions that made them; they are reckoned by the server's clock, so neither a session's time
 -- zone nor a long-open transaction moves them. A transaction that keeps one snapshot (repeatable read,
 -- serializable) would not see failures recorded after it began: for it the loopback reads them.
@@ -266,79 +266,113 @@ begin
   return greatest(1, ceil(floor(extract(epoch from v_last + make_interval(mins => v_minutes) - v_now)) / 60)::integer);
 end $$;
 
--- Logs one password attempt of p_user (1 accepted, 0 refused, 2 held back unchecked) from the
--- caller's address. An accepted one is written in the caller's transaction: it belongs with the
--- session it opens, and a login stays as fast as it was. A refused one is committed at once over the
--- server's loopback connection, so no rollback of the caller takes it back; when that cannot be done
--- the attempt is refused with an error rather than left unrecorded.
-create function fn_login_log(p_user text default null, p_ok integer default null, p_workstation text default null)
+-- Records one password attempt of p_user from the caller's address before anything is compared: ok 0
+-- (refused: what it stays unless a match turns it into 1 in the caller's transaction) or 2 (refused
+-- unchecked while held). It is committed at once over the server's loopback connection, so neither a
+-- rollback of the caller nor a race between two of his calls can leave a comparison unrecorded. When it
+-- cannot be written the attempt is refused and nothing is compared. The row's id.
+create function fn_login_record(p_user text default null, p_ok integer default null, p_workstation text default null)
+returns bigint
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_id bigint;
+begin
+  begin
+    v_id := tavaro_loopback.login_failure(left(coalesce(p_user, ''), 40), coalesce(p_ok, 0),
+                                          left(coalesce(p_workstation, ''), 64), inet_client_addr());
+  exception when others then
+    raise warning 'password attempt not recorded over the loopback: %', sqlerrm;
+  end;
+  if v_id is null then
+    perform fn_raise('main.password.unrecorded');
+  end if;
+  return v_id;
+end $$;
+
+-- The attempt p_id (fn_login_record) matched: it becomes an accepted one, in the caller's transaction,
+-- so a rollback leaves it counted as refused. A caller whose snapshot cannot see the row (repeatable
+-- read) gets a row of its own for the success, which ends the count the same way.
+create function fn_login_accepted(p_id bigint, p_user text default null, p_workstation text default null)
 returns void
 language plpgsql volatile security definer
 set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
 begin
-  if p_ok = 1 then
+  update tbLoginLog l set ok = 1 where l.id = p_id and l.ok = 0;
+  if not found then
     insert into tbLoginLog (user_id, ok, workstation, client_addr)
-    values (coalesce(p_user, ''), 1, coalesce(p_workstation, ''), inet_client_addr());
-    return;
+    values (left(coalesce(p_user, ''), 40), 1, left(coalesce(p_workstation, ''), 64), inet_client_addr());
   end if;
-  begin
-    perform tavaro_loopback.login_failure(coalesce(p_user, ''), coalesce(p_ok, 0), coalesce(p_workstation, ''),
-                                          inet_client_addr());
-  exception when others then
-    raise warning 'password failure not recorded over the loopback: %', sqlerrm;
-    perform nextval('tbLoginUnrecorded_seq');
-    perform fn_raise('main.password.unrecorded');
-  end;
 end $$;
 
--- Before any password is compared: when a refusal went unrecorded (fn_login_log), the loopback must
--- answer again first, or every password check is refused without a comparison until it does.
-create function fn_password_checks_open()
+-- The turn of one user's password attempts from one address: parallel guesses cannot pass the limit
+-- between reading it and recording theirs. Taken with a bounded wait, so a connection that holds the
+-- lock (an advisory lock anyone can take) delays a login by a second at most, which then answers that
+-- the server is busy.
+create function fn_login_turn(p_user text default null)
 returns void
 language plpgsql volatile security definer
 set search_path = public, pg_temp
 as $$
 declare
-  v_unrecorded bigint;
-  v_past bigint;
+  v_key bigint := hashtextextended('tavaro.login:' || lower(coalesce(p_user, '')) || '@'
+                                   || coalesce(host(inet_client_addr()), ''), 0);
 begin
-  select case when s.is_called then s.last_value else 0 end into v_unrecorded from tbLoginUnrecorded_seq s;
-  select case when s.is_called then s.last_value else 0 end into v_past from tbLoginRecordedPast_seq s;
-  if v_unrecorded <= v_past then
-    return;
-  end if;
-  begin
-    -- a refusal of kind 3, which the loopback's write takes and records nothing of
-    perform tavaro_loopback.login_failure('', 3, '', null);
-  exception when others then
-    raise warning 'password checks closed, the loopback still fails: %', sqlerrm;
-    perform fn_raise('main.password.unavailable');
-  end;
-  perform setval('tbLoginRecordedPast_seq', v_unrecorded, true);
+  for i in 1..20 loop
+    if pg_try_advisory_xact_lock(v_key) then
+      return;
+    end if;
+    perform pg_sleep(0.05);
+  end loop;
+  perform fn_raise('main.login.busy');
 end $$;
 
--- The write of the loopback (fn_login_log): one refused attempt, as the session that made it saw it.
+-- The number of connections one workstation address may hold to this database (tbParam
+-- addressConnections, 64 when missing), so that no till takes the others' share of the client role's
+-- connections. At every login the connections of any address beyond that number are ended, newest
+-- first, the caller's own kept; a login from an address that holds more is refused.
+create function fn_address_connections_check()
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+declare
+  v_limit integer := fn_param_int('addressConnections', 64);
+begin
+  if inet_client_addr() is null then
+    return;   -- the server's own socket: the administrator and the loopback
+  end if;
+  if tavaro_loopback.address_connections(v_limit) > v_limit then
+    perform fn_raise('main.login.tooManyConnections', v_limit::text);
+  end if;
+end $$;
+
+-- The write of the loopback (fn_login_record): one refused attempt, as the session that made it saw it.
 -- Only the loopback role may call it, and it writes no success, so it can hold a user but never
 -- release one.
 create function fn_login_failure_write(p_user text default null, p_ok integer default null,
                                        p_workstation text default null, p_addr inet default null)
-returns void
+returns bigint
 language sql volatile security definer
 set search_path = public, pg_temp
 as $$
   insert into tbLoginLog (user_id, ok, workstation, client_addr)
-  select coalesce($1, ''), $2, coalesce($3, ''), $4
+  select left(coalesce($1, ''), 40), $2, left(coalesce($3, ''), 64), $4
    where $2 in (0, 2)
+  returning id
 $$;
 
 -- Login (replaces the client-side comparison). An unknown user and a wrong password get the same
 -- answer: one row with password_ok 0 and nothing else (and the same bcrypt work, so the time taken
 -- tells nothing either). A user whose recent failures reached the limit gets that row with
 -- held_minutes > 0, without his password being compared. On a match a new session and its token,
--- which is shown only here and stored only as its SHA-256. Every attempt is logged; the attempts on
--- one user number take their turn, so parallel guesses cannot pass the limit.
+-- which is shown only here and stored only as its SHA-256. Every attempt is recorded before the password
+-- is compared (fn_login_record); the attempts on one user number take their turn, so parallel guesses
+-- cannot pass the limit. A login from an address holding too many connections is refused.
 create function sp_user_login(user_id text default null, password text default null,
                               workstation text default null)
 returns table (empl_no text, empl_name text, role_name text, dept_no text, dept_name text,
@@ -350,21 +384,25 @@ as $$
 declare
   v_user citext := btrim(coalesce(sp_user_login.user_id, ''));
   v_password text := btrim(coalesce(sp_user_login.password, ''));
-  v_workstation text := btrim(coalesce(sp_user_login.workstation, ''));
+  v_workstation text := left(btrim(coalesce(sp_user_login.workstation, '')), 64);
+  -- a user number longer than any there is is nobody's: recorded cut short, and never compared
+  v_too_long boolean := char_length(v_user) > 40;
+  v_attempt bigint;
   v_empl record;
   v_ok boolean;
   v_held integer;
   v_hours numeric;
   v_token text;
 begin
-  perform pg_advisory_xact_lock(hashtextextended('tavaro.login:' || lower(v_user::text) || '@' || coalesce(host(inet_client_addr()), ''), 0));
-  perform fn_password_checks_open();
+  perform fn_address_connections_check();
+  perform fn_login_turn(v_user::text);
   v_held := fn_login_held(v_user::text);
   if v_held > 0 then
-    perform fn_login_log(v_user::text, 2, v_workstation);
+    perform fn_login_record(v_user::text, 2, v_workstation);
     return query select ''::text, ''::text, ''::text, ''::text, ''::text, 0::smallint, ''::text, v_held;
     return;
   end if;
+  v_attempt := fn_login_record(v_user::text, 0, v_workstation);
   select e.empl_no, e.empl_name, e.password_hash, e.dept_no, coalesce(r.role_name, '') as role_name,
          coalesce(d.dept_name, '') as dept_name
     into v_empl
@@ -372,26 +410,29 @@ begin
     left join tbRole r on r.role_no = e.role_no
     left join tbDept d on d.dept_no = e.dept_no
    where e.empl_no = v_user;
-  if found then
+  if found and not v_too_long then
     v_ok := fn_password_ok(v_empl.password_hash, v_password);
   else
     perform crypt(v_password, gen_salt('bf', 10));
     v_ok := false;
   end if;
-  perform fn_login_log(v_user::text, case when v_ok then 1 else 0 end, v_workstation);
   if not v_ok then
     return query select ''::text, ''::text, ''::text, ''::text, ''::text, 0::smallint, ''::text, 0;
     return;
   end if;
+  perform fn_login_accepted(v_attempt, v_user::text, v_workstation);
   select case when p.key_value ~ '^\s*[0-9]+(\.[0-9]+)?\s*$' then btrim(p.key_value)::numeric end
     into v_hours
     from tbParam p where p.key_id = 'sessionHours';
   v_hours := coalesce(nullif(v_hours, 0), 14);
-  delete from tbSession s where s.expires_at <= localtimestamp;
+  -- expired sessions go, but none that another transaction holds: a login never waits for a till
+  delete from tbSession s
+   where s.token_hash in (select x.token_hash from tbSession x where x.expires_at <= clock_timestamp()
+                             for update skip locked);
   v_token := encode(gen_random_bytes(32), 'hex');
   insert into tbSession (token_hash, empl_no, created_at, expires_at, workstation, client_addr)
-  values (fn_token_hash(v_token), v_empl.empl_no, localtimestamp(0),
-          localtimestamp(0) + make_interval(secs => (v_hours * 3600)::double precision),
+  values (fn_token_hash(v_token), v_empl.empl_no, now(),
+          clock_timestamp() + make_interval(secs => (v_hours * 3600)::double precision),
           v_workstation, inet_client_addr());
   return query select v_empl.empl_no::text, v_empl.empl_name::text, v_empl.role_name::text,
                       v_empl.dept_no::text, v_empl.dept_name::text, (-1)::smallint, v_token, 0;
@@ -438,8 +479,8 @@ end $$;
 
 -- One password attempt of employee p_empl typed at the session's till (his own in the password
 -- dialogs, a supervisor's at another's till): while he is held back at this address refused without a
--- comparison (with a message, or as a mismatch when p_raise_held is false), otherwise compared; logged
--- like a login either way. Whether it matched.
+-- comparison (with a message, or as a mismatch when p_raise_held is false), otherwise recorded and then
+-- compared, like a login. Whether it matched.
 create function fn_password_attempt(p_empl citext, p_password text, p_raise_held boolean default true)
 returns boolean
 language plpgsql volatile security definer
@@ -451,22 +492,24 @@ declare
   v_hash text;
   v_ok boolean;
   v_workstation text;
+  v_attempt bigint;
 begin
-  perform pg_advisory_xact_lock(hashtextextended('tavaro.login:' || lower(p_empl::text) || '@'
-                                                 || coalesce(host(inet_client_addr()), ''), 0));
+  perform fn_login_turn(p_empl::text);
   select s.workstation into v_workstation from tbSession s where s.token_hash = fn_session_hash();
-  perform fn_password_checks_open();
   v_held := fn_login_held(p_empl::text);
   if v_held > 0 then
-    perform fn_login_log(p_empl::text, 2, v_workstation);
+    perform fn_login_record(p_empl::text, 2, v_workstation);
     if not p_raise_held then
       return false;
     end if;
     perform fn_raise('main.password.held', v_held::text);
   end if;
+  v_attempt := fn_login_record(p_empl::text, 0, v_workstation);
   select e.password_hash into v_hash from tbEmployee e where e.empl_no = p_empl;
   v_ok := fn_password_ok(v_hash, p_password);
-  perform fn_login_log(p_empl::text, case when v_ok then 1 else 0 end, v_workstation);
+  if v_ok then
+    perform fn_login_accepted(v_attempt, p_empl::text, v_workstation);
+  end if;
   return v_ok;
 end $$;
 
@@ -560,9 +603,9 @@ begin
   if fn_policy_authoriser(p_sup, v_dept) then
     insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, granted_by, granted_at,
                             lines_digest, expires_at)
-    values (p_form, p_bill, 'policy', fn_session_hash(), v_empl, p_sup, localtimestamp(0),
+    values (p_form, p_bill, 'policy', fn_session_hash(), v_empl, p_sup, now(),
             fn_selling_digest(v_model, p_bill),
-            localtimestamp(0) + make_interval(mins => fn_param_int('billAuthMinutes', 5)));
+            clock_timestamp() + make_interval(mins => fn_param_int('billAuthMinutes', 5)));
     v_ok := -1;
   end if;
   return query select v_ok, v_ok, v_ok, v_ok, v_ok, v_ok, v_ok, v_ok, v_ok, v_ok;
@@ -622,7 +665,7 @@ begin
        else false
      end) then
     insert into tbSessionGrant as g (token_hash, model_no, right_name, granted_by, expires_at)
-    values (v_hash, v_form, v_right, v_sup, localtimestamp(0) + interval '10 minutes')
+    values (v_hash, v_form, v_right, v_sup, clock_timestamp() + interval '10 minutes')
     on conflict (token_hash, model_no, right_name)
     do update set granted_by = excluded.granted_by, expires_at = excluded.expires_at;
   end if;

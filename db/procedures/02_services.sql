@@ -128,7 +128,7 @@ begin
     perform fn_num(d.attrs ->> 'split_index'), fn_num(d.attrs ->> 'width'), fn_num(d.attrs ->> 'order');
   end loop;
   insert into tbGridConfig as c (empl_no, model_no, grid_name, table_name, detail, update_date)
-  values (v_empl, v_form, v_grid, v_table, v_detail, localtimestamp(0))
+  values (v_empl, v_form, v_grid, v_table, v_detail, fn_local_now())
   on conflict (empl_no, model_no, grid_name)
   do update set table_name = excluded.table_name, detail = excluded.detail, update_date = excluded.update_date;
   return next fn_dir();

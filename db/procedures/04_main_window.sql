@@ -72,7 +72,7 @@ begin
   v_metal := coalesce(nullif(v_metal, ''), 'AU');
   select g.* into v_row
     from tbGoldPrice g
-   where g.metal_no = v_metal and g.price_date <= current_date
+   where g.metal_no = v_metal and g.price_date <= fn_today()
    order by g.price_date desc
    limit 1;
   return query select coalesce(v_row.price, 0)::numeric, v_metal::text, v_row.price_date;
@@ -89,14 +89,14 @@ as $$
 declare
   v_empl citext := fn_require_right('sysAdmin', 'allow_edit');
   v_metal citext := btrim(coalesce(sp_goldprice_set.metal_no, ''));
-  v_date date := coalesce(sp_goldprice_set.price_date, current_date);
+  v_date date := coalesce(sp_goldprice_set.price_date, fn_today());
   v_price numeric := sp_goldprice_set.price;
 begin
   if v_metal = '' or v_price is null or v_price < 0 then
     perform fn_raise('main.goldPrice.invalid');
   end if;
   insert into tbGoldPrice as g (price_date, metal_no, price, create_man, create_date)
-  values (v_date, v_metal, v_price, v_empl, localtimestamp(0))
+  values (v_date, v_metal, v_price, v_empl, fn_local_now())
   on conflict (price_date, metal_no)
   do update set price = excluded.price, create_man = excluded.create_man, create_date = excluded.create_date;
   return query select v_date, v_metal::text, v_price;
@@ -152,7 +152,7 @@ begin
     if exists (select 1 from tbdown d
                 where d.type = v_kinds[i]::citext and d.sha256 = v_sha and (i > 1 or d.version = v_version)) then
       update tbdown d
-         set version = v_version, upload_man = v_empl, upload_date = localtimestamp(0), stored_no = v_upload
+         set version = v_version, upload_man = v_empl, upload_date = fn_local_now(), stored_no = v_upload
        where d.type = v_kinds[i]::citext;
       v_same := v_same || v_kinds[i];
     else
@@ -163,7 +163,7 @@ begin
         from (select 1) one
         left join tbdown d on d.type = v_kinds[i]::citext;
       insert into tbdown as d (type, version, data, sha256, upload_man, upload_date, upload_no, stored_no)
-      values (v_kinds[i], v_version, v_data[i], v_sha, v_empl, localtimestamp(0), v_upload, v_upload)
+      values (v_kinds[i], v_version, v_data[i], v_sha, v_empl, fn_local_now(), v_upload, v_upload)
       on conflict on constraint tbdown_pkey
       do update set version = excluded.version, data = excluded.data, sha256 = excluded.sha256,
                     upload_man = excluded.upload_man, upload_date = excluded.upload_date,

@@ -720,7 +720,7 @@ begin
     if v_old is null then
       v_new := fn_row_defaults(v_rel) || v_doc
                || jsonb_build_object(v_kf, v_key, 'check_status', 0, 'create_man', v_empl,
-                                     'create_date', localtimestamp(0), 'edit_man', '', 'check_man', '');
+                                     'create_date', fn_local_now(), 'edit_man', '', 'check_man', '');
       -- only what the table has
       select jsonb_object_agg(e.key, e.value) into v_new
       from jsonb_each(v_new) e
@@ -732,7 +732,7 @@ begin
     else
       v_new := v_old || v_doc;
       if v_new ? 'edit_man' then v_new := v_new || jsonb_build_object('edit_man', v_empl); end if;
-      if v_new ? 'edit_date' then v_new := v_new || jsonb_build_object('edit_date', localtimestamp(0)); end if;
+      if v_new ? 'edit_date' then v_new := v_new || jsonb_build_object('edit_date', fn_local_now()); end if;
       perform fn_bill_require_scope(v_m.model, v_empl, v_new);
       select string_agg(format('%I', c.col), ', ' order by c.ord),
              string_agg(format('r.%I', c.col), ', ' order by c.ord)
@@ -792,8 +792,9 @@ end $$;
 
 -- A closed day freezes the bills of its department dated on or before it: the bill p_row of model
 -- p_model (its header row; p_key its number) may be neither checked, unchecked nor saved then, except
--- the daily settlement that closed the day.
-create function fn_bill_day_open(p_model text default null, p_row jsonb default null, p_key citext default null)
+-- the daily settlement that closed the day. p_saving: the refusal names the save, not the check.
+create function fn_bill_day_open(p_model text default null, p_row jsonb default null, p_key citext default null,
+                                 p_saving boolean default false)
 returns void
 language plpgsql stable security definer
 set search_path = public, pg_temp
@@ -816,7 +817,8 @@ begin
     where c.dept_no = (p_row ->> v_dept)::citext and c.close_date >= v_day and c.bill_no <> v_key
     limit 1;
     if found then
-      perform fn_raise('main.day.closed', v_closed.dept_name, to_char(v_day, 'YYYY-MM-DD'));
+      perform fn_raise(case when p_saving then 'main.day.closedSave' else 'main.day.closed' end,
+                       v_closed.dept_name, to_char(v_day, 'YYYY-MM-DD'));
     end if;
   end loop;
 end $$;
@@ -888,7 +890,7 @@ begin
   execute format('update %s set check_status = $1%s where %I = $2', v_rel, v_set, v_kf)
     using case when v_sign = 1 then 1 else 0 end, v_key,
           case when v_sign = 1 then v_empl else ''::citext end,
-          case when v_sign = 1 then localtimestamp(0) end;
+          case when v_sign = 1 then fn_local_now() end;
 
   delete from tbDistributed d where d.model_name = v_m.model and d.bill_no = v_key and d.operator = v_empl;
 end $$;
@@ -932,7 +934,7 @@ begin
     execute format('select to_jsonb(h) from %s h where h.%I = $1', fn_bill_rel(v_m.header_table),
                    lower(v_m.key_field))
       into v_row using btrim(coalesce(p_bill_no, ''))::citext;
-    perform fn_bill_day_open(v_m.model, v_row, btrim(coalesce(p_bill_no, ''))::citext);
+    perform fn_bill_day_open(v_m.model, v_row, btrim(coalesce(p_bill_no, ''))::citext, true);
   end if;
   if p_autocheck and v_m.has_check <> 0 and fn_right(v_empl, v_m.form_name::text, 'allow_autocheck') then
     perform set_config('tavaro.autocheck', '1', true);

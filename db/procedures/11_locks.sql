@@ -13,13 +13,13 @@ as $$
 $$;
 
 -- Whether a lock taken at p_time by the session p_session_hash is still live.
-create function fn_lock_live(p_time timestamp default null, p_session_hash bytea default null)
+create function fn_lock_live(p_time timestamptz default null, p_session_hash bytea default null)
 returns boolean
 language sql stable security definer
 set search_path = public, pg_temp
 as $$
-  select $1 + make_interval(mins => fn_lock_minutes()) > localtimestamp(0)
-     and exists (select 1 from tbSession s where s.token_hash = $2 and s.expires_at > localtimestamp(0))
+  select $1 + make_interval(mins => fn_lock_minutes()) > clock_timestamp()
+     and exists (select 1 from tbSession s where s.token_hash = $2 and s.expires_at > clock_timestamp())
 $$;
 
 -- Refuses with the holder's name.
@@ -49,7 +49,7 @@ declare
   v_holder citext;
 begin
   insert into tbDistributed as d (model_name, bill_no, operator, session_hash, lock_time)
-  values (v_model, v_bill, v_empl, fn_session_hash(), localtimestamp(0))
+  values (v_model, v_bill, v_empl, fn_session_hash(), now())
   on conflict (model_name, bill_no) do update
     set operator = excluded.operator, session_hash = excluded.session_hash, lock_time = excluded.lock_time
     where d.operator = excluded.operator or not fn_lock_live(d.lock_time, d.session_hash)

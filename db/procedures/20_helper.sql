@@ -15,7 +15,7 @@ declare
 begin
   if exists (select 1 from tbModel m where m.model_no = v_model) then
     insert into tbUserModel as u (empl_no, model_no, use_count, last_used)
-    values (v_empl, v_model, 1, localtimestamp(0))
+    values (v_empl, v_model, 1, fn_local_now())
     on conflict (empl_no, model_no)
     do update set use_count = u.use_count + 1, last_used = excluded.last_used;
   end if;

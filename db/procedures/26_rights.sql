@@ -183,7 +183,7 @@ begin
            allow_data = excluded.allow_data;
     insert into tbRightChangeLog (role_no, model_no, right_name, old_value, new_value, changed_by, at)
     select (v_news[i]).role_no, v_key, k.name, (to_jsonb(v_olds[i]) ->> k.name)::smallint,
-           (to_jsonb(v_news[i]) ->> k.name)::smallint, v_empl, localtimestamp(0)
+           (to_jsonb(v_news[i]) ->> k.name)::smallint, v_empl, fn_local_now()
       from unnest('{right_level}'::text[] || v_flags) with ordinality k(name, ord)
      where to_jsonb(v_olds[i]) -> k.name is distinct from to_jsonb(v_news[i]) -> k.name
      order by k.ord;

@@ -145,11 +145,11 @@ begin
          dept_level1 = v_dept.dept_level1
    where e.empl_no = v_no;
   if coalesce(v_password, '') <> '' then
-    insert into tbPasswordResetLog (empl_no, changed_by, at) values (v_no, v_empl, localtimestamp(0));
+    insert into tbPasswordResetLog (empl_no, changed_by, at) values (v_no, v_empl, fn_local_now());
   end if;
   if v_role is distinct from v_old_role then
     insert into tbRoleChangeLog (empl_no, old_role_no, new_role_no, changed_by, at)
-    values (v_no, v_old_role, v_role, v_empl, localtimestamp(0));
+    values (v_no, v_old_role, v_role, v_empl, fn_local_now());
     -- his open sessions keep the rights they logged in with no longer: the new role comes with his
     -- next login (the giver's own session, whose role can only have narrowed, goes on)
     if v_old is not null then
@@ -168,14 +168,15 @@ returns setof refcursor language sql volatile security definer
 set search_path = public, pg_temp
 as $$ select * from fn_bill_check('Employee', $1, $2, $3) $$;
 
--- Check approves the record and uncheck withdraws the approval; neither writes anything else.
+-- Check approves the record and uncheck withdraws the approval; neither writes anything else. Both
+-- follow the test of an edit: nobody approves or withdraws the record of an employee he could not edit.
 create function fn_post_employee(p_bill_no citext default null, p_sign integer default null)
 returns void
 language plpgsql volatile security definer
 set search_path = public, pg_temp
 as $$
 begin
-  null;
+  perform fn_employee_edit_check(p_bill_no);
 end $$;
 
 -- An employee who has ever logged in, holds a session or appears in a ledger stays: his number is

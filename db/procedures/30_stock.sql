@@ -100,13 +100,13 @@ begin
                            qty, wgt, metal_wgt, cost, sign, reverses, empl_no, create_date)
   values (p_ser_no, v_model, coalesce(v_form, ''), btrim(p_ctx ->> 'bill_no'),
           coalesce(nullif(p_ctx ->> 'seq_no', '')::integer, 0),
-          coalesce(nullif(p_ctx ->> 'bill_date', '')::timestamp(0), localtimestamp(0)),
+          coalesce(nullif(p_ctx ->> 'bill_date', '')::timestamp(0), fn_local_now()),
           coalesce(nullif(btrim(p_ctx ->> 'flow_type'), ''), ''),
           coalesce(p_from_dept, ''), coalesce(p_from_store, ''), coalesce(p_from_box, ''),
           coalesce(p_from_transit, ''),
           coalesce(p_to_dept, ''), coalesce(p_to_store, ''), coalesce(p_to_box, ''), coalesce(p_to_transit, ''),
           coalesce(p_qty, 0), coalesce(p_wgt, 0), coalesce(p_metal_wgt, 0), coalesce(p_cost, 0),
-          p_sign, p_reverses, fn_ctx_empl(p_ctx), localtimestamp(0))
+          p_sign, p_reverses, fn_ctx_empl(p_ctx), fn_local_now())
   returning flow_id into v_id;
   return v_id;
 end $$;
@@ -230,7 +230,7 @@ begin
   else
     update tbGoodsStock s
        set qty = s.qty - p_qty, wgt = s.wgt - p_wgt, metal_wgt = greatest(s.metal_wgt - p_metal_wgt, 0),
-           cost = s.cost - p_cost, update_date = localtimestamp(0),
+           cost = s.cost - p_cost, update_date = fn_local_now(),
            last_model = btrim(coalesce(p_ctx ->> 'model', '')), last_bill_no = btrim(coalesce(p_ctx ->> 'bill_no', ''))
      where s.ser_no = p_row.ser_no and s.dept_no = p_row.dept_no and s.store_no = p_row.store_no
        and s.box_no = p_row.box_no and s.in_transit_no = p_row.in_transit_no;
@@ -256,7 +256,7 @@ begin
       insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt,
                                 cost, update_date, last_model, last_bill_no)
       values (p_ser_no, p_dept, p_store, p_box, p_transit, -1, p_qty, p_wgt, p_metal_wgt, p_cost,
-              localtimestamp(0), v_model, v_bill);
+              fn_local_now(), v_model, v_bill);
     exception when unique_violation then
       perform fn_stock_error(p_ser_no);
     end;
@@ -265,7 +265,7 @@ begin
   insert into tbGoodsStock as s (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt,
                                  cost, update_date, last_model, last_bill_no)
   values (p_ser_no, p_dept, p_store, p_box, p_transit, 0, p_qty, p_wgt, p_metal_wgt, p_cost,
-          localtimestamp(0), v_model, v_bill)
+          fn_local_now(), v_model, v_bill)
   on conflict (ser_no, dept_no, store_no, box_no, in_transit_no) do update
     set qty = s.qty + excluded.qty, wgt = s.wgt + excluded.wgt, metal_wgt = s.metal_wgt + excluded.metal_wgt,
         cost = s.cost + excluded.cost, update_date = excluded.update_date,
@@ -386,7 +386,7 @@ declare
   v_model citext := btrim(coalesce(p_ctx ->> 'model', ''));
   v_bill citext := btrim(coalesce(p_ctx ->> 'bill_no', ''));
   v_form citext := btrim(coalesce(p_ctx ->> 'form_name', ''));
-  v_date timestamp(0) := coalesce(nullif(p_ctx ->> 'bill_date', '')::timestamp(0), localtimestamp(0));
+  v_date timestamp(0) := coalesce(nullif(p_ctx ->> 'bill_date', '')::timestamp(0), fn_local_now());
   v_flow_type text := coalesce(nullif(btrim(p_ctx ->> 'flow_type'), ''), '');
   v_empl citext;
   v_lines jsonb;
@@ -435,7 +435,7 @@ begin
   insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt,
                             cost, update_date, last_model, last_bill_no)
   select l.ser_no, l.dept, l.store, l.box, l.transit, -1, l.qty, l.wgt, l.metal_wgt, l.cost,
-         localtimestamp(0), v_model, v_bill
+         fn_local_now(), v_model, v_bill
     from jsonb_to_recordset(v_lines) as l(n integer, ser_no citext, single boolean, dept citext, store citext,
                                           box citext, transit citext, qty numeric, wgt numeric, metal_wgt numeric,
                                           cost numeric)
@@ -463,7 +463,7 @@ begin
   insert into tbGoodsStock as s (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt,
                                  cost, update_date, last_model, last_bill_no)
   select l.ser_no, l.dept, l.store, l.box, l.transit, 0, sum(l.qty), sum(l.wgt), sum(l.metal_wgt), sum(l.cost),
-         localtimestamp(0), v_model, v_bill
+         fn_local_now(), v_model, v_bill
     from jsonb_to_recordset(v_lines) as l(n integer, ser_no citext, single boolean, dept citext, store citext,
                                           box citext, transit citext, qty numeric, wgt numeric, metal_wgt numeric,
                                           cost numeric)
@@ -480,7 +480,7 @@ begin
                            qty, wgt, metal_wgt, cost, sign, reverses, empl_no, create_date)
   select l.ser_no, v_model, coalesce(v_form, ''), v_bill, l.seq_no, v_date, v_flow_type,
          '', '', '', '', l.dept, l.store, l.box, l.transit, l.qty, l.wgt, l.metal_wgt, l.cost, 1, null, v_empl,
-         localtimestamp(0)
+         fn_local_now()
     from jsonb_to_recordset(v_lines) as l(n integer, ser_no citext, seq_no integer, dept citext, store citext,
                                           box citext, transit citext, qty numeric, wgt numeric, metal_wgt numeric,
                                           cost numeric)
@@ -751,7 +751,7 @@ begin
   perform fn_points_apply(v_vip, v_type, v_points, v_sum);
   insert into tbVipPointFlow (vip_no, points_type_no, model, bill_no, points, sum_points, sign, empl_no, create_date)
   values (v_vip, v_type, btrim(p_ctx ->> 'model'), btrim(p_ctx ->> 'bill_no'), v_points, v_sum, 1,
-          fn_ctx_empl(p_ctx), localtimestamp(0))
+          fn_ctx_empl(p_ctx), fn_local_now())
   returning flow_id into v_id;
   return v_id;
 end $$;
@@ -804,7 +804,7 @@ begin
     insert into tbVipPointFlow (vip_no, points_type_no, model, bill_no, points, sum_points, sign, reverses,
                                 empl_no, create_date)
     values (f.vip_no, f.points_type_no, f.model, f.bill_no, f.points, f.sum_points, -1, f.flow_id, v_empl,
-            localtimestamp(0));
+            fn_local_now());
     v_n := v_n + 1;
   end loop;
   return v_n;
@@ -832,8 +832,8 @@ begin
                               empl_no, create_date)
   values (v_acc, btrim(coalesce(p_dept_no, '')), btrim(coalesce(p_cust_no, '')), btrim(p_ctx ->> 'model'),
           btrim(p_ctx ->> 'bill_no'), coalesce(nullif(p_ctx ->> 'seq_no', '')::integer, 0),
-          coalesce(nullif(p_ctx ->> 'bill_date', '')::timestamp(0), localtimestamp(0)), coalesce(p_amount, 0), 1,
-          fn_ctx_empl(p_ctx), localtimestamp(0))
+          coalesce(nullif(p_ctx ->> 'bill_date', '')::timestamp(0), fn_local_now()), coalesce(p_amount, 0), 1,
+          fn_ctx_empl(p_ctx), fn_local_now())
   returning flow_id into v_id;
   return v_id;
 end $$;
@@ -854,7 +854,7 @@ begin
   insert into tbFAccountFlow (faccount_no, dept_no, cust_no, model, bill_no, seq_no, bill_date, amount, sign,
                               reverses, empl_no, create_date)
   select l.faccount_no, l.dept_no, l.cust_no, l.model, l.bill_no, l.seq_no, l.bill_date, l.amount, -1, l.flow_id,
-         v_empl, localtimestamp(0)
+         v_empl, fn_local_now()
     from tbFAccountFlow l
    where l.model = v_model and l.bill_no = v_bill and l.sign = 1
      and not exists (select 1 from tbFAccountFlow r where r.reverses = l.flow_id)
@@ -891,8 +891,8 @@ begin
           btrim(coalesce(p_sale_kind_no, '')), coalesce(p_stock_manage_no, 0), coalesce(p_qty, 0),
           coalesce(p_wgt, 0), coalesce(p_amt, 0), btrim(p_ctx ->> 'model'), btrim(p_ctx ->> 'bill_no'),
           coalesce(nullif(p_ctx ->> 'seq_no', '')::integer, 0),
-          coalesce(nullif(p_ctx ->> 'bill_date', '')::timestamp(0), localtimestamp(0)), 1,
-          fn_ctx_empl(p_ctx), localtimestamp(0))
+          coalesce(nullif(p_ctx ->> 'bill_date', '')::timestamp(0), fn_local_now()), 1,
+          fn_ctx_empl(p_ctx), fn_local_now())
   returning flow_id into v_id;
   return v_id;
 end $$;
@@ -931,7 +931,7 @@ begin
                                  empl_no, create_date)
   select l.cust_no, l.dept_no, l.account_type_no, l.account_item_no, l.material_no, l.sale_kind_no,
          l.stock_manage_no, l.qty, l.wgt, l.amt, l.model, l.bill_no, l.seq_no, l.bill_date, -1, l.flow_id,
-         v_empl, localtimestamp(0)
+         v_empl, fn_local_now()
     from tbCustAccountFlow l
    where l.model = v_model and l.bill_no = v_bill and l.sign = 1
      and not exists (select 1 from tbCustAccountFlow r where r.reverses = l.flow_id)

@@ -19,7 +19,7 @@ declare
   v_ser citext := btrim(coalesce(p_ser, ''));
   v_vip citext := btrim(coalesce(p_vip, ''));
   v_dept citext := btrim(coalesce(p_dept, ''));
-  v_date date := coalesce(p_date, current_date);
+  v_date date := coalesce(p_date, fn_today());
   v_piece tbGoods;
   v_grade citext := '';
   v_match text[];
@@ -96,7 +96,7 @@ as $$
 #variable_conflict use_column
 declare
   v_ser citext := btrim(coalesce(sp_sellingstrategy_query.ser_no, ''));
-  v_date date := coalesce(sp_sellingstrategy_query.sale_date, current_date);
+  v_date date := coalesce(sp_sellingstrategy_query.sale_date, fn_today());
   v_vip citext := btrim(coalesce(sp_sellingstrategy_query.vip_no, ''));
   v_dept citext := btrim(coalesce(sp_sellingstrategy_query.dept_no, ''));
   v_empl citext := fn_require_right('frmGoodsSale', 'allow_run');
@@ -175,8 +175,8 @@ begin
            case when g.sale_type_no & 4 <> 0 then coalesce(t.first_value, l.first_value, 0)
                 else g.label_prc end as sale_prc
       from tbGoods g
-      left join fn_selling_policies(v_ser, current_date, '', v_dept) t on t.policy = 'tempGoodsPrc'
-      left join fn_selling_policies(v_ser, current_date, '', v_dept) l on l.policy = 'goodsPrc'
+      left join fn_selling_policies(v_ser, fn_today(), '', v_dept) t on t.policy = 'tempGoodsPrc'
+      left join fn_selling_policies(v_ser, fn_today(), '', v_dept) l on l.policy = 'goodsPrc'
      where g.ser_no = v_ser;
   return next v_cur;
 end $$;
@@ -318,7 +318,7 @@ as $$
   select a.id from tbBillAuth a
    where a.model_no = $1 and a.bill_no = $2 and a.lines_digest = $3
      -- the clock, not the transaction's start: a transaction held open keeps no authorisation alive
-     and a.used_at is null and a.void_at is null and a.expires_at > clock_timestamp()::timestamp
+     and a.used_at is null and a.void_at is null and a.expires_at > clock_timestamp()
    order by a.id desc limit 1
 $$;
 
@@ -488,7 +488,7 @@ begin
   if not p_check and exists (select 1 from tbBillAuth a where a.model_no = v_form and a.bill_no = p_bill
                                                         and a.used_at is null and a.void_at is null) then
     v_digest := fn_selling_digest(p_model, p_bill);
-    update tbBillAuth a set void_at = localtimestamp(0)
+    update tbBillAuth a set void_at = now()
      where a.model_no = v_form and a.bill_no = p_bill and a.used_at is null and a.void_at is null
        and a.lines_digest <> v_digest;
   end if;
@@ -506,11 +506,11 @@ begin
                                                                  (f ->> 'allowed')::numeric));
   end if;
   if p_check then
-    update tbBillAuth a set used_at = localtimestamp(0) where a.id = v_auth returning a.granted_by into v_by;
+    update tbBillAuth a set used_at = now() where a.id = v_auth returning a.granted_by into v_by;
     insert into tbSellingOverride (auth_id, model_no, bill_no, seq_no, ser_no, what, value, allowed, granted_by,
                                    checked_by, at)
     select v_auth, p_model, p_bill, (x ->> 'seq_no')::integer, x ->> 'ser_no', x ->> 'what', (x ->> 'value')::numeric,
-           (x ->> 'allowed')::numeric, v_by, fn_session_empl(), localtimestamp(0)
+           (x ->> 'allowed')::numeric, v_by, fn_session_empl(), fn_local_now()
       from jsonb_array_elements(v_faults) x;
   end if;
   return false;

@@ -286,7 +286,7 @@ begin
 
   -- another sale date than today needs the right (or a supervisor's grant to this session); a saved
   -- bill may keep the date it has
-  if h.bill_date::date <> current_date
+  if h.bill_date::date <> fn_today()
      and (p_old_date is null or p_old_date::date <> h.bill_date::date)
      and not fn_right(v_empl, 'frmGoodsSale', 'allow_data') then
     perform fn_raise('goodsSale.date.noRight', to_char(h.bill_date, 'YYYY-MM-DD'));
@@ -640,7 +640,7 @@ declare
 begin
   perform fn_require_right('frmGoodsSale', 'allow_run');
   return query select c.cash_value, c.reused
-                 from fn_goodssale_coupon(v_no, v_dept, coalesce(sp_goodssale_cashnors.bill_date, current_date)) c;
+                 from fn_goodssale_coupon(v_no, v_dept, coalesce(sp_goodssale_cashnors.bill_date, fn_today())) c;
 end $$;
 
 -- The sale bills whose lines hold the coupon, checked ones first.

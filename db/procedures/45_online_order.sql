@@ -222,7 +222,7 @@ begin
          isscraped = case when v_state = 1 then 1 else o.isscraped end
    where o.ordernumber = v_row.ordernumber;
   insert into tbOnlineOrder_log (ordernumber, operatorname, empl_no, operatetime, operateno, operatename)
-  select v_row.ordernumber, e.empl_name, e.empl_no, localtimestamp(0), v_code, v_name
+  select v_row.ordernumber, e.empl_name, e.empl_no, fn_local_now(), v_code, v_name
     from tbEmployee e
    where e.empl_no = v_empl;
 

@@ -294,7 +294,7 @@ begin
                 l.original_ser_no, l.certificate, l.image_id, l.description, l.size, l.color, l.clarity, l.cut,
                 l.astone_name, l.mstone_qty, l.mstone_wgt, l.astone_qty, l.astone_wgt, l.wgt, l.metal_wgt, l.metal_prc,
                 l.metal_cost, l.stone_cost, l.cost, l.unit_qty_cost, l.unit_wgt_cost, l.unit_label_prc, l.label_prc,
-                l.sale_wage, -1, 1, 'GoodsSelfSale', v_bill, 1, fn_session_empl(), localtimestamp(0));
+                l.sale_wage, -1, 1, 'GoodsSelfSale', v_bill, 1, fn_session_empl(), fn_local_now());
       exception when unique_violation then
         perform fn_raise('goodsSelfSale.serNo.exists', l.ser_no::text);
       end;

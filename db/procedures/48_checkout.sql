@@ -504,7 +504,7 @@ begin
   perform fn_bill_store('GoodsSaleAccount', v_bill, 'main', sp_goodssaleaccount_oprt.main);
   delete from tbGoodsSaleAccount_dtl d where d.bill_no = v_bill;
   perform fn_bill_store('GoodsSaleAccount', v_bill, 'Grid', coalesce(sp_goodssaleaccount_oprt.grid, '<ROOT></ROOT>'));
-  update tbGoodsSaleAccount a set sum_amt = h.sum_amt, edit_man = v_empl, edit_date = localtimestamp(0)
+  update tbGoodsSaleAccount a set sum_amt = h.sum_amt, edit_man = v_empl, edit_date = fn_local_now()
    where a.bill_no = v_bill;
 
   for l in select d.* from tbGoodsSaleAccount_dtl d where d.bill_no = v_bill order by d.seq_no loop

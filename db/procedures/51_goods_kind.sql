@@ -201,7 +201,7 @@ begin
       if not v_may_add then
         perform fn_require_right('frmGoodsKind', 'allow_add');
       end if;
-      v_new := v_base || v_row || jsonb_build_object('create_man', v_empl, 'create_date', localtimestamp(0));
+      v_new := v_base || v_row || jsonb_build_object('create_man', v_empl, 'create_date', fn_local_now());
       begin
         perform fn_bill_insert_rows('tbgoodskind'::regclass, jsonb_build_array(v_new));
       exception when unique_violation then

@@ -136,7 +136,7 @@ begin
     v_rec.status := case when coalesce(v_rec.status, 0) <> 0 then 1 else 0 end;
     v_rec.check_status := 0;
     v_rec.create_man := v_empl;
-    v_rec.create_date := localtimestamp(0);
+    v_rec.create_date := fn_local_now();
   end if;
 
   if not exists (select 1 from tbGoodsKind k where k.goods_id = v_rec.goods_id) or v_rec.goods_id = '' then
@@ -156,7 +156,7 @@ begin
            original_ser_no = v_rec.original_ser_no, certificate = v_rec.certificate, image_id = v_rec.image_id,
            size = v_rec.size, description = v_rec.description, dimension = v_rec.dimension,
            remark = v_rec.remark, is_single = v_rec.is_single,
-           edit_man = v_empl, edit_date = localtimestamp(0)
+           edit_man = v_empl, edit_date = fn_local_now()
      where g.ser_no = v_no;
   else
     insert into tbGoods select (v_rec).*;

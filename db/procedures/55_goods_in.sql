@@ -339,7 +339,7 @@ begin
     -- right now is waited for, and then counts as known
     with made as (
       insert into tbGoods (ser_no, type, create_man, create_date)
-      select d.ser_no, coalesce(k.type, 'goods'), v_empl, localtimestamp(0)
+      select d.ser_no, coalesce(k.type, 'goods'), v_empl, fn_local_now()
         from tbGoodsIn_dtl d left join tbGoodsKind k on k.goods_id = d.goods_id
        where d.bill_no = v_bill
        order by d.ser_no
@@ -384,7 +384,7 @@ begin
            sale_wage = l.sale_wage, label_prc = l.label_prc, p_label_price = l.label_prc,
            is_single = case when (l.stock_manage_no & 4) <> 0 then -1 else 0 end, status = 0,
            supplier_no = h.supplier_no, unique_id = l.unique_id, source_model = 'GoodsIn',
-           source_bill_no = v_bill, remark = l.remark, edit_man = v_empl, edit_date = localtimestamp(0)
+           source_bill_no = v_bill, remark = l.remark, edit_man = v_empl, edit_date = fn_local_now()
       from tbGoodsIn_dtl l left join tbGoodsKind k on k.goods_id = l.goods_id
      where l.bill_no = v_bill and g.ser_no = l.ser_no;
     -- into stock in serial order, so that two checks never wait on each other in a cycle

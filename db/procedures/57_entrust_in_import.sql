@@ -112,7 +112,7 @@ begin
   delete from tbGoodsInMaterial_wage x using old where x.unique_id = old.goodsindtlid;
   delete from tbEntrustInImport b where b.batch_no = v_batch;
 
-  insert into tbEntrustInImport (batch_no, create_man, create_date) values (v_batch, v_empl, localtimestamp(0));
+  insert into tbEntrustInImport (batch_no, create_man, create_date) values (v_batch, v_empl, fn_local_now());
   -- the record in FROM: as (f(...)).* in the select list it would be built once per column
   insert into tbEntrustInImport_dtl
   select x.*

@@ -234,7 +234,7 @@ begin
   open c1 for
     select v_bill as relation_bill_no, s.model::citext as relation_model, s.dept_no,
            coalesce(d.dept_name, '') as dept_name, s.supplier_no, coalesce(c.cust_name, '') as supplier_name,
-           ''::citext as settlement_type_no, ''::text as settlement_type_name, localtimestamp(0) as bill_date,
+           ''::citext as settlement_type_no, ''::text as settlement_type_name, fn_local_now() as bill_date,
            ''::text as remark
       from (select 1) x
       left join tbDept d on d.dept_no = s.dept_no

@@ -600,7 +600,7 @@ begin
 
   with made as (
     insert into tbGoods (ser_no, type, create_man, create_date, source_model, source_bill_no)
-    select d.ser_no, coalesce(k.type, 'goods'), v_empl, localtimestamp(0), 'GoodsReturnFactory', v_bill
+    select d.ser_no, coalesce(k.type, 'goods'), v_empl, fn_local_now(), 'GoodsReturnFactory', v_bill
       from tbGoodsReturnFactory_dtl d left join tbGoodsKind k on k.goods_id = d.goods_id
      where d.bill_no = v_bill
      order by d.ser_no
@@ -651,7 +651,7 @@ begin
          unit_label_prc = l.unit_label_prc, sale_rate = l.sale_rate, tax_rate = l.tax_rate,
          sale_wage = l.sale_wage, label_prc = l.label_prc,
          is_single = case when (l.stock_manage_no & 4) <> 0 then -1 else 0 end, status = 0,
-         unique_id = l.unique_id, remark = l.remark, edit_man = v_empl, edit_date = localtimestamp(0)
+         unique_id = l.unique_id, remark = l.remark, edit_man = v_empl, edit_date = fn_local_now()
     from tbGoodsReturnFactory_dtl l
     left join tbGoodsKind k on k.goods_id = l.goods_id
     -- what came back before this bill: its own part is counted in the send-to-factory line by now

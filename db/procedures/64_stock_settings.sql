@@ -168,9 +168,9 @@ begin
          stock_manage_no = v_kind.stock_manage_no, label_prc = v_prc, unit_label_prc = v_prc, p_label_price = v_prc,
          remark = coalesce(v_doc ->> 'remark', g.remark),
          create_man = case when v_mode = 'NEW' then v_empl else g.create_man end,
-         create_date = case when v_mode = 'NEW' then localtimestamp(0) else g.create_date end,
+         create_date = case when v_mode = 'NEW' then fn_local_now() else g.create_date end,
          edit_man = case when v_mode = 'NEW' then g.edit_man else v_empl end,
-         edit_date = case when v_mode = 'NEW' then g.edit_date else localtimestamp(0) end
+         edit_date = case when v_mode = 'NEW' then g.edit_date else fn_local_now() end
    where g.ser_no = v_no;
   return query select * from fn_bill_answer('FeeManagement', v_no);
 end $$;
@@ -332,7 +332,7 @@ begin
   insert into tbStockWarnSetting (dept_no, goods_type_no, metal_no, stone_no, kind_no, goods_id, lower_warn_qty,
                                   upper_warn_qty, seq_no, edit_man, edit_date)
   select v_dept, k.goods_type_no, k.metal_no, k.stone_no, k.kind_no, k.goods_id,
-         coalesce(x.lower_warn_qty, 0), coalesce(x.upper_warn_qty, 0), x._ord, v_empl, localtimestamp(0)
+         coalesce(x.lower_warn_qty, 0), coalesce(x.upper_warn_qty, 0), x._ord, v_empl, fn_local_now()
     from jsonb_to_recordset(v_rows) as x(goods_id citext, lower_warn_qty numeric, upper_warn_qty numeric, _ord integer)
     join tbGoodsKind k on k.goods_id = x.goods_id
    where coalesce(x.lower_warn_qty, 0) <> 0 or coalesce(x.upper_warn_qty, 0) <> 0;

@@ -269,7 +269,7 @@ begin
   with moved as (
     update tbGoodsStock s
        set dept_no = h.dept_no, store_no = v_store, box_no = h.box_no, in_transit_no = '',
-           update_date = localtimestamp(0), last_model = 'GoodsCheckIn', last_bill_no = v_bill
+           update_date = fn_local_now(), last_model = 'GoodsCheckIn', last_bill_no = v_bill
       from fn_goodscheckin_marked(v_bill) k
      where k.single and s.ser_no = k.ser_no and s.is_single <> 0
     returning s.ser_no, k.seq_no, s.qty, s.wgt, s.metal_wgt, s.cost
@@ -279,7 +279,7 @@ begin
                            qty, wgt, metal_wgt, cost, sign, reverses, empl_no, create_date)
   select mv.ser_no, 'GoodsCheckIn', 'frmGoodsCheckIn', v_bill, mv.seq_no, h.bill_date, 'transfer_in',
          m.in_dept_no, '', '', m.bill_no, h.dept_no, v_store, h.box_no, '',
-         mv.qty, mv.wgt, mv.metal_wgt, mv.cost, 1, null, v_empl, localtimestamp(0)
+         mv.qty, mv.wgt, mv.metal_wgt, mv.cost, 1, null, v_empl, fn_local_now()
     from moved mv
    order by mv.ser_no;
 

@@ -171,9 +171,9 @@ begin
       into v_date using v_bill;
     execute format('insert into tbStockFlow (ser_no, model, form_name, bill_no, seq_no, bill_date, flow_type, sign,'
                    '                         empl_no, create_date)'
-                   ' select l.ser_no, $1, $2, $3, l.seq_no, $6, $4, 1, $5, localtimestamp(0)'
+                   ' select l.ser_no, $1, $2, $3, l.seq_no, $6, $4, 1, $5, fn_local_now()'
                    '   from %s l where l.bill_no = $3 order by l.ser_no', p_rel)
-      using v_model, coalesce(v_form, ''), v_bill, p_flow_type, v_empl, coalesce(v_date, localtimestamp(0));
+      using v_model, coalesce(v_form, ''), v_bill, p_flow_type, v_empl, coalesce(v_date, fn_local_now());
     return;
   end if;
   select f.ser_no, later.bill_no into v_later
@@ -192,7 +192,7 @@ begin
   insert into tbStockFlow (ser_no, model, form_name, bill_no, seq_no, bill_date, flow_type, sign, reverses,
                            empl_no, create_date)
   select f.ser_no, f.model, f.form_name, f.bill_no, f.seq_no, f.bill_date, f.flow_type, -1, f.flow_id,
-         v_empl, localtimestamp(0)
+         v_empl, fn_local_now()
     from tbStockFlow f
    where f.model = v_model and f.bill_no = v_bill and f.flow_type = p_flow_type and f.sign = 1
      and not exists (select 1 from tbStockFlow r where r.reverses = f.flow_id)

@@ -197,7 +197,7 @@ begin
     return;
   end if;
   update tbGoodsStock s
-     set qty = v_qty, wgt = v_wgt, metal_wgt = v_metal, cost = v_cost, update_date = localtimestamp(0),
+     set qty = v_qty, wgt = v_wgt, metal_wgt = v_metal, cost = v_cost, update_date = fn_local_now(),
          last_model = btrim(coalesce(p_ctx ->> 'model', '')), last_bill_no = btrim(coalesce(p_ctx ->> 'bill_no', ''))
    where s.ser_no = v_row.ser_no and s.dept_no = v_row.dept_no and s.store_no = v_row.store_no
      and s.box_no = v_row.box_no and s.in_transit_no = '';
@@ -226,7 +226,7 @@ begin
          stone_cost = g.stone_cost + p_sign * p_line.adjust_stone_cost,
          fittings_cost = g.fittings_cost + p_sign * p_line.adjust_fittings_cost,
          wage = g.wage + p_sign * p_line.adjust_wage, cost = g.cost + p_sign * p_line.adjust_cost,
-         edit_man = fn_session_empl(), edit_date = localtimestamp(0)
+         edit_man = fn_session_empl(), edit_date = fn_local_now()
    where g.ser_no = p_line.ser_no and g.is_single <> 0;
 end $$;
 

@@ -288,7 +288,7 @@ begin
                          is_single, status, source_model, source_bill_no, create_man, create_date)
     select n.code, k.type, k.goods_id, k.goods_name, k.goods_type_no, k.metal_no, k.kind_no, k.stone_no,
            k.sale_kind_no, k.sale_type_no, k.stock_manage_no, k.size, k.color, k.clarity, k.cut, k.image_id,
-           0, 0, 'GoodsSplit', v_bill, v_empl, localtimestamp(0)
+           0, 0, 'GoodsSplit', v_bill, v_empl, fn_local_now()
       from (select m.metalmtr_no as code, m.metalmtr_id as id from tbGoodsSplit_metal m where m.bill_no = v_bill
             union
             select s.stonemtr_no, s.stonemtr_id from tbGoodsSplit_stone s where s.bill_no = v_bill) n

@@ -53,7 +53,7 @@ begin
     from fn_scope_depts(v_empl, 'frmGoodsHistoryStock') s(d);
   v_no := fn_number_next('goodsHistoryStock', 'KZ', 8);
   insert into tbGoodsHistoryStock (stock_no, stock_name, stock_date, dept_scope, create_man)
-  values (v_no, v_name, localtimestamp(0), array_to_string(v_depts, ','), v_empl);
+  values (v_no, v_name, fn_local_now(), array_to_string(v_depts, ','), v_empl);
   -- In key order, so that the rows go into the key's index one after another. The pieces' names and
   -- prices stay in their records: a stock of 200,000 rows is copied in a second or two.
   insert into tbGoodsHistoryStock_dtl (stock_no, ser_no, dept_no, store_no, box_no, qty, wgt, metal_wgt, cost)

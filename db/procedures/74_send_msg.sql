@@ -102,7 +102,7 @@ begin
     v_md5 := upper(md5(convert_to(v_password, 'GBK')));
   end if;
   insert into tbmsgset as m (id, user_id, account, password_md5, edit_man, edit_date)
-  values (1, v_user, v_account, coalesce(v_md5, ''), v_empl, localtimestamp(0))
+  values (1, v_user, v_account, coalesce(v_md5, ''), v_empl, fn_local_now())
   on conflict (id) do update
      set user_id = excluded.user_id, account = excluded.account,
          password_md5 = coalesce(v_md5, m.password_md5), edit_man = excluded.edit_man,

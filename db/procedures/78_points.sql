@@ -153,7 +153,7 @@ begin
     perform fn_bill_require_scope('VipAjustPoint', v_empl,
                                   jsonb_build_object('dept_no', fn_points_empl_dept(v_empl)));
     insert into tbVipAjustPoint (bill_no, dept_no, create_man, create_date)
-    values (v_no, fn_points_empl_dept(v_empl), v_empl, localtimestamp(0));
+    values (v_no, fn_points_empl_dept(v_empl), v_empl, fn_local_now());
     v_new := true;
   end if;
   perform fn_bill_store('VipAjustPoint', v_no, 'main', $4);

@@ -302,6 +302,6 @@ begin
          is_completed = case when v_status = 4 then 1 else r.is_completed end
    where r.bill_no = v_bill;
   insert into tbCustomerRepair_log (bill_no, status, empl_no, operate_time, remark)
-  values (v_bill, v_status, v_empl, localtimestamp(0), v_remark);
+  values (v_bill, v_status, v_empl, fn_local_now(), v_remark);
   return next fn_dir();
 end $$;

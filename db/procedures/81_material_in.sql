@@ -380,7 +380,7 @@ begin
          case when v_stone then x.line ->> 'image_id' else k.image_id end,
          coalesce(x.line ->> 'description', ''),
          case when ((x.line ->> 'stock_manage_no')::integer & 4) <> 0 then -1 else 0 end, 0, h.supplier_no,
-         v_spec.model, v_bill, x.line ->> 'remark', v_empl, localtimestamp(0)
+         v_spec.model, v_bill, x.line ->> 'remark', v_empl, fn_local_now()
     from jsonb_array_elements(v_lines) x(line) join tbGoodsKind k on k.goods_id = (x.line ->> 'id')::citext
    order by 1
   on conflict (ser_no) do update
@@ -388,7 +388,7 @@ begin
          goods_type_no = excluded.goods_type_no, metal_no = excluded.metal_no, kind_no = excluded.kind_no,
          stone_no = excluded.stone_no, sale_kind_no = excluded.sale_kind_no, sale_type_no = excluded.sale_type_no,
          stock_manage_no = excluded.stock_manage_no, is_single = excluded.is_single,
-         supplier_no = excluded.supplier_no, edit_man = v_empl, edit_date = localtimestamp(0);
+         supplier_no = excluded.supplier_no, edit_man = v_empl, edit_date = fn_local_now();
 
   perform fn_stock_put_lines(h.dept_no, h.store_no, h.box_no, '',
                              (select jsonb_agg(jsonb_build_object('ser_no', x.line ->> 'code', 'seq_no', x.line -> 'seq_no',

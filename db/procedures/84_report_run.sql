@@ -267,8 +267,8 @@ begin
                            d.dept_name, v.vip_level_no::text as vip_level_no,
                            coalesce(kl.kind_name, '''') as vip_level_name, p.points_type_no::text as points_type_no,
                            coalesce(kp.kind_name, '''') as points_type_name, p.sum_point, p.current_point,
-                           case when v.check_status = 1 and (v.begin_date is null or v.begin_date <= current_date)
-                                     and (v.end_date is null or v.end_date >= current_date)
+                           case when v.check_status = 1 and (v.begin_date is null or v.begin_date <= fn_today())
+                                     and (v.end_date is null or v.end_date >= fn_today())
                                 then p.current_point else 0 end as avail_point
                       from tbVIP v
                       join tbDept d on d.dept_no = v.dept_no

@@ -15,7 +15,8 @@ as $$
                   $2)
 $$;
 
--- Events from begin_date to end_date (whole days; an open end narrows nothing), of one kind
+-- Events from begin_date to end_date (whole days of the chain; without either, the last 31 days up to
+-- today; at most securityLogMaxRows rows, the latest, 5000 when unset), of one kind
 -- (log_kind_no, the list "log_kind"; empty: all): refused passwords (1), role changes (2), rights
 -- changes (3), passwords set for somebody (4), sale lines let below the selling policy (5) and the
 -- supervisor authorisations given for bills (6). One shape for all: who did it, to what, the item
@@ -30,15 +31,25 @@ as $$
 declare
   v_form citext := fn_report_module('rpt_SecurityLog');
   v_empl citext := fn_require_right(v_form, 'allow_run');
+  v_zone text := fn_chain_zone();
   v_from timestamp := rpt_securitylog.begin_date;
   v_to timestamp := rpt_securitylog.end_date + 1;
   v_kind text := btrim(coalesce(rpt_securitylog.log_kind_no, ''));
+  v_max integer := fn_param_int('securityLogMaxRows', 5000);
+  -- the moments of the records that keep moments, read as the chain's wall clock
+  v_from_tz timestamptz;
+  v_to_tz timestamptz;
   v_cur refcursor;
 begin
+  if v_from is null and v_to is null then
+    v_from := fn_today() - 30;
+  end if;
+  v_from_tz := v_from at time zone v_zone;
+  v_to_tz := v_to at time zone v_zone;
   return next fn_dir('result');
   open v_cur for
     with events as (
-      select '1' as kind, l.at::timestamp(0) as log_time, ''::text as empl_no, l.user_id as object_no,
+      select '1' as kind, (l.at at time zone v_zone)::timestamp(0) as log_time, ''::text as empl_no, l.user_id as object_no,
              coalesce(e.empl_name, '') as object_name,
              case l.ok when 2 then '失败过多暂停期间再试' else '密码错误' end as item,
              '' as old_value, '' as new_value, '' as remark, l.workstation,
@@ -46,7 +57,7 @@ begin
         from tbLoginLog l
         left join tbEmployee e on e.empl_no = l.user_id::citext
        where l.ok <> 1 and (v_kind = '' or v_kind = '1')
-         and (v_from is null or l.at >= v_from) and (v_to is null or l.at < v_to)
+         and (v_from_tz is null or l.at >= v_from_tz) and (v_to_tz is null or l.at < v_to_tz)
       union all
       select '2', c.at, c.changed_by::text, c.empl_no::text, coalesce(e.empl_name, ''), '角色',
              trim(c.old_role_no || ' ' || coalesce(ro.role_name, '')), trim(c.new_role_no || ' ' || coalesce(rn.role_name, '')),
@@ -93,7 +104,7 @@ begin
        where (v_kind = '' or v_kind = '5')
          and (v_from is null or o.at >= v_from) and (v_to is null or o.at < v_to)
       union all
-      select '6', a.granted_at, a.granted_by::text, coalesce(nullif(a.bill_no::text, ''), '（未保存单据）'),
+      select '6', (a.granted_at at time zone v_zone)::timestamp(0), a.granted_by::text, coalesce(nullif(a.bill_no::text, ''), '（未保存单据）'),
              coalesce(m.model_name, a.model_no::text),
              case a.right_name when 'policy' then '低于销售策略的售价'
                                else fn_security_log_caption('frmRight', a.right_name) end, '', '',
@@ -105,11 +116,13 @@ begin
         left join tbModel m on m.model_no = a.model_no
         left join tbEmployee s on s.empl_no = a.asked_by
        where (v_kind = '' or v_kind = '6')
-         and (v_from is null or a.granted_at >= v_from) and (v_to is null or a.granted_at < v_to))
+         and (v_from_tz is null or a.granted_at >= v_from_tz) and (v_to_tz is null or a.granted_at < v_to_tz)),
+    latest as (
+      select * from events e order by e.log_time desc, e.kind desc limit v_max)
     select coalesce(k.kind_name, v.kind) as log_kind_name, v.log_time, v.empl_no,
            coalesce(w.empl_name, '') as empl_name, v.object_no, v.object_name, v.item, v.old_value, v.new_value,
            v.remark, v.workstation, v.client_addr, v.model_no, v.bill_no
-      from events v
+      from latest v
       left join tbKind_dtl k on k.type_no = 'log_kind' and k.kind_no = v.kind
       left join tbEmployee w on w.empl_no = v.empl_no::citext
      order by v.log_time, v.kind;

@@ -50,7 +50,7 @@ begin
   if p_day is null then
     perform fn_raise('main.billDate.noSelect');
   end if;
-  if p_day > current_date then
+  if p_day > fn_today() then
     perform fn_raise('main.billDate.NoMatch');
   end if;
 end $$;

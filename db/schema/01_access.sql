@@ -15,6 +15,46 @@ returns bytea
 language sql stable strict
 as $$ select pg_catalog.sha256(pg_catalog.convert_to(pg_catalog.lower(p_token), 'UTF8')) $$;
 
+-- The chain's clock. A session owns its TimeZone and DateStyle, so nothing the server decides may read
+-- them: moments are compared as moments (timestamptz) with the server's clock, and the chain's day and
+-- wall-clock time are read in the chain's own time zone, a system parameter (tbParam chainTimeZone,
+-- written when the database is built from the server's zone), never the caller's.
+
+-- The chain's time zone (UTC when the parameter is missing or empty).
+create function fn_chain_zone()
+returns text
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+declare
+  v_zone text;
+begin
+  select btrim(p.key_value) into v_zone from tbParam p where p.key_id = 'chainTimeZone';
+  return coalesce(nullif(v_zone, ''), 'UTC');
+end $$;
+
+-- Today in the chain, by the server's clock at this moment (not the start of the caller's transaction,
+-- which he can keep open).
+create function fn_today()
+returns date
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+begin
+  return (clock_timestamp() at time zone fn_chain_zone())::date;
+end $$;
+
+-- The chain's wall-clock time of the caller's transaction, to the second: the stamp of what a bill or a
+-- record saves (create_date, edit_date …), which are wall-clock readings of the chain.
+create function fn_local_now()
+returns timestamp(0)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+begin
+  return (now() at time zone fn_chain_zone())::timestamp(0);
+end $$;
+
 -- True when the connection carries the token of a live session.
 create function fn_session_ok()
 returns boolean
@@ -31,7 +71,7 @@ begin
   return exists (select 1
                    from tbSession s
                   where s.token_hash = fn_token_hash(v_token)
-                    and s.expires_at > localtimestamp);
+                    and s.expires_at > clock_timestamp());
 exception when others then
   return false;
 end $$;
@@ -56,7 +96,7 @@ begin
   v_hash := fn_token_hash(v_token);
   select s.empl_no into v_empl
     from tbSession s
-   where s.token_hash = v_hash and s.expires_at > localtimestamp;
+   where s.token_hash = v_hash and s.expires_at > clock_timestamp();
   if v_empl is null then
     return false;
   end if;
@@ -67,7 +107,7 @@ begin
       or exists (select 1
                    from tbSessionGrant g
                   where g.token_hash = v_hash and g.model_no = v_form
-                    and g.right_name = 'allow_cost' and g.expires_at > localtimestamp);
+                    and g.right_name = 'allow_cost' and g.expires_at > clock_timestamp());
 exception when others then
   return false;
 end $$;

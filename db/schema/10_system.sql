@@ -313,13 +313,14 @@ create table tbNumberSeries (
 );
 
 -- Login sessions. Only the SHA-256 of the token is kept, so reading the table yields no
--- usable token.
+-- usable token. The moments are moments (with zone), compared with the server's clock: a caller's
+-- time zone moves no expiry.
 create table tbSession (
   token_hash  bytea not null,
   empl_no     citext not null references tbEmployee (empl_no),
-  created_at  timestamp(0) without time zone not null,
-  expires_at  timestamp(0) without time zone not null,
-  workstation text not null default '',
+  created_at  timestamp(0) with time zone not null,
+  expires_at  timestamp(0) with time zone not null,
+  workstation text not null default '' check (char_length(workstation) <= 64),
   client_addr inet,
   primary key (token_hash)
 );
@@ -332,7 +333,7 @@ create table tbDistributed (
   bill_no      citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
   operator     citext not null default '',
   session_hash bytea not null default ''::bytea,
-  lock_time    timestamp(0) without time zone not null,
+  lock_time    timestamp(0) with time zone not null,
   primary key (model_name, bill_no)
 );
 create index tbdistributed_session_hash_idx on tbDistributed (session_hash);
@@ -343,20 +344,22 @@ create table tbSessionGrant (
   model_no   citext not null default '' check (model_no = btrim(model_no) and char_length(model_no) <= 40),
   right_name text not null default '',
   granted_by citext not null default '',
-  expires_at timestamp(0) without time zone not null,
+  expires_at timestamp(0) with time zone not null,
   primary key (token_hash, model_no, right_name)
 );
 
--- Every password attempt (login, password dialogs, supervisor check), successful or not. ok: 1
--- accepted, 0 refused, 2 refused unchecked because the user's recent failures had reached the limit.
--- A refusal is written over the server's loopback connection, so the caller's rollback keeps it. at is
--- a moment, not a wall-clock reading: the holds are reckoned from it whatever time zone a session
--- sets, and it is written by the server's clock, not the caller's transaction start.
+-- Every password attempt (login, password dialogs, supervisor check). ok: 1 accepted, 0 refused, 2
+-- refused unchecked because the user's recent failures had reached the limit. An attempt is written as
+-- refused over the server's loopback connection before its password is compared, so neither the
+-- caller's rollback nor a race between two steps leaves a comparison unrecorded; a match then turns it
+-- into 1 in the caller's transaction. at is a moment, not a wall-clock reading: the holds are reckoned
+-- from it whatever time zone a session sets, and it is written by the server's clock, not the caller's
+-- transaction start. The texts come from before any login, so their length is bounded.
 create table tbLoginLog (
   id          bigint generated always as identity,
-  user_id     text not null default '',
+  user_id     text not null default '' check (char_length(user_id) <= 40),
   ok          smallint not null default 0,
-  workstation text not null default '',
+  workstation text not null default '' check (char_length(workstation) <= 64),
   client_addr inet,
   at          timestamp(0) with time zone not null default clock_timestamp(),
   primary key (id)
@@ -365,12 +368,6 @@ create table tbLoginLog (
 create index tbLoginLog_user_at on tbLoginLog (lower(user_id), at);
 -- the security log reads the refusals of a period
 create index tbloginlog_refused_at on tbLoginLog (at) where ok <> 1;
--- Refusals the loopback could not record, and how many of them a loopback that answered again has
--- seen past. Sequences, because they count outside every transaction: while the first runs ahead of
--- the second, no password is compared (fn_password_checks_open), so a loopback that is down or
--- crowded out gives a guesser one answer, not many.
-create sequence tbLoginUnrecorded_seq;
-create sequence tbLoginRecordedPast_seq minvalue 0 start 0;
 
 -- The day's metal prices.
 create table tbGoldPrice (
@@ -414,11 +411,11 @@ create table tbBillAuth (
   token_hash   bytea not null,
   asked_by     citext not null default '',
   granted_by   citext not null default '',
-  granted_at   timestamp(0) without time zone not null,
+  granted_at   timestamp(0) with time zone not null,
   lines_digest bytea not null default ''::bytea,
-  expires_at   timestamp(0) without time zone not null default localtimestamp(0),
-  used_at      timestamp(0) without time zone,
-  void_at      timestamp(0) without time zone,
+  expires_at   timestamp(0) with time zone not null default now(),
+  used_at      timestamp(0) with time zone,
+  void_at      timestamp(0) with time zone,
   primary key (id)
 );
 create index tbbillauth_bill_idx on tbBillAuth (model_no, bill_no);

@@ -5,7 +5,7 @@
 
 create table tbGoodsPrice (
   bill_no      citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date    timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date    timestamp(0) without time zone not null default fn_local_now(),
   dept_no      citext not null references tbDept (dept_no),
   remark       text not null default '',
   check_status smallint not null default 0 check (check_status in (0, 1)),
@@ -44,7 +44,7 @@ create table tbGoodsPrice_dtl (
 
 create table tbTempGoodsPrice (
   bill_no      citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date    timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date    timestamp(0) without time zone not null default fn_local_now(),
   dept_no      citext not null references tbDept (dept_no),
   begin_date   date not null,
   end_date     date not null,
@@ -85,7 +85,7 @@ create table tbTempGoodsPrice_dtl (
 
 create table tbDiscount (
   bill_no      citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date    timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date    timestamp(0) without time zone not null default fn_local_now(),
   dept_no      citext not null references tbDept (dept_no),
   begin_date   date not null,
   end_date     date not null,
@@ -127,7 +127,7 @@ create table tbDiscount_dtl (
 -- Price tails: sections of a value range with their rounding rules.
 create table tbMantissaSetting (
   bill_no      citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date    timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date    timestamp(0) without time zone not null default fn_local_now(),
   dept_no      citext not null references tbDept (dept_no),
   remark       text not null default '',
   check_status smallint not null default 0 check (check_status in (0, 1)),
@@ -179,7 +179,7 @@ create table tbMantissaRule (
 -- Retail sales; the totals are recomputed by the server at save.
 create table tbGoodsSale (
   bill_no          citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date        timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date        timestamp(0) without time zone not null default fn_local_now(),
   dept_no          citext not null references tbDept (dept_no),
   vip_no           citext not null default '',
   sum_qty          numeric(18,4) not null default 0,
@@ -345,7 +345,7 @@ create table tbGoodsSaleAccount_dtl (
 
 create table tbGoodsWholesale (
   bill_no            citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date          timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date          timestamp(0) without time zone not null default fn_local_now(),
   dept_no            citext not null references tbDept (dept_no),
   cust_no            citext not null,
   balance_type_no    citext not null default '',
@@ -459,7 +459,7 @@ create table tbGoodsWholesale_metal (
 -- Self-service sales: goods that were never in stock get their piece record at check.
 create table tbGoodsSelfSale (
   bill_no          citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date        timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date        timestamp(0) without time zone not null default fn_local_now(),
   dept_no          citext not null references tbDept (dept_no),
   vip_no           citext not null default '',
   sum_qty          numeric(18,4) not null default 0,

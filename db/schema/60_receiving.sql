@@ -3,7 +3,7 @@
 -- Goods receipts: where pieces, their costs and their prices enter the system.
 create table tbGoodsIn (
   bill_no          citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date        timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date        timestamp(0) without time zone not null default fn_local_now(),
   dept_no          citext not null references tbDept (dept_no),
   supplier_no      citext not null default '',
   store_no         citext not null default '',
@@ -205,7 +205,7 @@ create index tbentrustinimport_dtl_goodsindtlid_idx on tbEntrustInImport_dtl (go
 -- Receipt settlements: one per source bill (a receipt or a back-from-factory bill).
 create table tbGoodsInSettlement (
   bill_no            citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date          timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date          timestamp(0) without time zone not null default fn_local_now(),
   dept_no            citext not null references tbDept (dept_no),
   supplier_no        citext not null,
   settlement_type_no citext not null default '',
@@ -256,7 +256,7 @@ create table tbGoodsInSettlement_dtl_amt (
 -- Goods sent to a factory.
 create table tbGoodsOutFactory (
   bill_no      citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date    timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date    timestamp(0) without time zone not null default fn_local_now(),
   dept_no      citext not null references tbDept (dept_no),
   supplier_no  citext not null,
   store_no     citext not null default '',
@@ -340,7 +340,7 @@ create index tbgoodsoutfactory_dtl_ser_no_idx on tbGoodsOutFactory_dtl (ser_no);
 -- Goods back from a factory.
 create table tbGoodsReturnFactory (
   bill_no              citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date            timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date            timestamp(0) without time zone not null default fn_local_now(),
   dept_no              citext not null references tbDept (dept_no),
   goods_return_type_no citext not null default '',
   cust_no              citext not null,

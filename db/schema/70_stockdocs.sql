@@ -5,7 +5,7 @@
 
 create table tbGoodsOut (
   bill_no           citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date         timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date         timestamp(0) without time zone not null default fn_local_now(),
   dept_no           citext not null references tbDept (dept_no),
   cust_no           citext not null,
   goods_out_type_no citext not null default '',
@@ -87,7 +87,7 @@ create index tbgoodsout_dtl_ser_no_idx on tbGoodsOut_dtl (ser_no);
 
 create table tbGoodsReturn (
   bill_no              citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date            timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date            timestamp(0) without time zone not null default fn_local_now(),
   dept_no              citext not null references tbDept (dept_no),
   store_no             citext not null default '',
   box_no               citext not null default '',
@@ -173,7 +173,7 @@ create index tbgoodsreturn_dtl_out_line_idx on tbGoodsReturn_dtl (goods_out_no, 
 -- dept_no is the sending department, so scope and navigation treat a transfer as the sender's bill.
 create table tbGoodsMove (
   bill_no      citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date    timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date    timestamp(0) without time zone not null default fn_local_now(),
   dept_no      citext not null references tbDept (dept_no),
   out_dept_no  citext not null references tbDept (dept_no),
   in_dept_no   citext not null references tbDept (dept_no),
@@ -256,7 +256,7 @@ create index tbgoodsmove_dtl_ser_no_idx on tbGoodsMove_dtl (ser_no);
 
 create table tbGoodsCheckIn (
   bill_no       citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date     timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date     timestamp(0) without time zone not null default fn_local_now(),
   dept_no       citext not null references tbDept (dept_no),
   store_no      citext not null default '',
   box_no        citext not null default '',
@@ -344,7 +344,7 @@ create index tbgoodscheckin_dtl_ser_no_idx on tbGoodsCheckIn_dtl (ser_no);
 -- Moves between counters and trays of one shop; the header names the target place.
 create table tbGoodsMoveBox (
   bill_no      citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date    timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date    timestamp(0) without time zone not null default fn_local_now(),
   dept_no      citext not null references tbDept (dept_no),
   store_no     citext not null default '',
   box_no       citext not null default '',
@@ -423,7 +423,7 @@ create index tbgoodsmovebox_dtl_ser_no_idx on tbGoodsMoveBox_dtl (ser_no);
 
 create table tbGoodsModifyPrice (
   bill_no      citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date    timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date    timestamp(0) without time zone not null default fn_local_now(),
   dept_no      citext not null references tbDept (dept_no),
   condition    text not null default '',
   value        text not null default '',
@@ -505,7 +505,7 @@ create index tbgoodsmodifyprice_dtl_ser_no_idx on tbGoodsModifyPrice_dtl (ser_no
 
 create table tbGoodsModify (
   bill_no      citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date    timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date    timestamp(0) without time zone not null default fn_local_now(),
   dept_no      citext not null references tbDept (dept_no),
   remark       text not null default '',
   check_status smallint not null default 0 check (check_status in (0, 1)),
@@ -593,7 +593,7 @@ create index tbgoodsmodify_dtl_ser_no_idx on tbGoodsModify_dtl (ser_no);
 
 create table tbAdjustGoodsStock (
   bill_no        citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date      timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date      timestamp(0) without time zone not null default fn_local_now(),
   dept_no        citext not null references tbDept (dept_no),
   store_no       citext not null default '',
   box_no         citext not null default '',
@@ -694,7 +694,7 @@ create index tbadjustgoodsstock_dtl_ser_no_idx on tbAdjustGoodsStock_dtl (ser_no
 
 create table tbGoodsSplit (
   bill_no      citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date    timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date    timestamp(0) without time zone not null default fn_local_now(),
   dept_no      citext not null references tbDept (dept_no),
   store_no     citext not null default '',
   box_no       citext not null default '',
@@ -807,7 +807,7 @@ create table tbGoodsSplit_stone (
 -- Stocktakes; counter and tray '' mean the whole department, stock_no the snapshot compared with.
 create table tbGoodsCheckStock (
   bill_no      citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date    timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date    timestamp(0) without time zone not null default fn_local_now(),
   dept_no      citext not null references tbDept (dept_no),
   store_no     citext not null default '',
   box_no       citext not null default '',

@@ -79,7 +79,7 @@ create unique index tbvippointflow_reverses_key on tbVipPointFlow (reverses) whe
 -- Member grades and point rules; the latest checked bill of a department applies.
 create table tbVipGrade (
   bill_no      citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date    timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date    timestamp(0) without time zone not null default fn_local_now(),
   dept_no      citext not null references tbDept (dept_no),
   remark       text not null default '',
   check_status smallint not null default 0 check (check_status in (0, 1)),
@@ -127,7 +127,7 @@ create table tbPointRule (
 
 create table tbVipAjustPoint (
   bill_no      citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date    timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date    timestamp(0) without time zone not null default fn_local_now(),
   dept_no      citext not null references tbDept (dept_no),
   remark       text not null default '',
   check_status smallint not null default 0 check (check_status in (0, 1)),
@@ -155,7 +155,7 @@ create table tbVipAjustPoint_dtl (
 
 create table tbVIPPointsRecharge (
   bill_no      citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date    timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date    timestamp(0) without time zone not null default fn_local_now(),
   dept_no      citext not null references tbDept (dept_no),
   vip_no       citext not null,
   recharge_amt numeric(18,4) not null default 0,
@@ -182,7 +182,7 @@ create table tbVIPPointsRecharge_dtl (
 -- Points types that may pay at the till, with their booking account and rate.
 create table tbVipPointsTypeManage (
   bill_no      citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date    timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date    timestamp(0) without time zone not null default fn_local_now(),
   dept_no      citext not null references tbDept (dept_no),
   remark       text not null default '',
   check_status smallint not null default 0 check (check_status in (0, 1)),
@@ -216,7 +216,7 @@ create table tbVIPPointsTypeManage_dtl (
 
 create table tbVipExchangeGift (
   bill_no            citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date          timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date          timestamp(0) without time zone not null default fn_local_now(),
   dept_no            citext not null references tbDept (dept_no),
   vip_no             citext not null,
   current_point      numeric(18,4) not null default 0,
@@ -299,7 +299,7 @@ create index tbvipexchangegift_dtl_ser_no_idx on tbVipExchangeGift_dtl (ser_no);
 -- Coupon batches: ranges of codes valid in the selected departments.
 create table tbCashTicketManage (
   bill_no      citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date    timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date    timestamp(0) without time zone not null default fn_local_now(),
   dept_no      citext not null references tbDept (dept_no),
   remark       text not null default '',
   check_status smallint not null default 0 check (check_status in (0, 1)),
@@ -351,7 +351,7 @@ create unique index tbcashticketuse_single_use_key on tbCashTicketUse (cash_no) 
 -- Repair orders; the step flags belong to the server once the order exists.
 create table tbCustomerRepair (
   bill_no           citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date         timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date         timestamp(0) without time zone not null default fn_local_now(),
   dept_no           citext not null references tbDept (dept_no),
   factory_no        citext not null default '',
   cust_name         text not null,

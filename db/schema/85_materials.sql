@@ -3,7 +3,7 @@
 -- Material receipts; a line without a material id is a blank row and is not stored.
 create table tbMetalMtrIn (
   bill_no             citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date           timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date           timestamp(0) without time zone not null default fn_local_now(),
   dept_no             citext not null references tbDept (dept_no),
   supplier_no         citext not null default '',
   store_no            citext not null default '',
@@ -40,7 +40,7 @@ create index tbmetalmtrin_dtl_metalmtr_no_idx on tbMetalMtrIn_dtl (metalmtr_no);
 
 create table tbStoneMtrIn (
   bill_no             citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date           timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date           timestamp(0) without time zone not null default fn_local_now(),
   dept_no             citext not null references tbDept (dept_no),
   supplier_no         citext not null default '',
   store_no            citext not null default '',
@@ -86,7 +86,7 @@ create index tbstonemtrin_dtl_stonemtr_no_idx on tbStoneMtrIn_dtl (stonemtr_no);
 
 create table tbMetalMtrOut (
   bill_no              citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date            timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date            timestamp(0) without time zone not null default fn_local_now(),
   dept_no              citext not null references tbDept (dept_no),
   material_out_type_no citext not null default '',
   supplier_no          citext not null default '',
@@ -119,7 +119,7 @@ create index tbmetalmtrout_dtl_metalmtr_no_idx on tbMetalMtrOut_dtl (metalmtr_no
 
 create table tbStoneMtrOut (
   bill_no              citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date            timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date            timestamp(0) without time zone not null default fn_local_now(),
   dept_no              citext not null references tbDept (dept_no),
   material_out_type_no citext not null default '',
   supplier_no          citext not null default '',
@@ -162,7 +162,7 @@ create index tbstonemtrout_dtl_stonemtr_no_idx on tbStoneMtrOut_dtl (stonemtr_no
 -- Materials handed over to a partner for money: the partner's account is credited per line.
 create table tbMaterialToAmt (
   bill_no      citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date    timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date    timestamp(0) without time zone not null default fn_local_now(),
   dept_no      citext not null references tbDept (dept_no),
   cust_no      citext not null,
   remark       text not null default '',

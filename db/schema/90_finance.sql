@@ -35,7 +35,7 @@ create index tbfaccount_faccount_type_no_idx on tbFAccount (faccount_type_no);
 
 create table tbIncomeManagement (
   bill_no      citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date    timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date    timestamp(0) without time zone not null default fn_local_now(),
   dept_no      citext not null references tbDept (dept_no),
   cust_no      citext not null default '',
   remark       text not null default '',
@@ -64,7 +64,7 @@ create index tbincomemanagement_dtl_income_no_idx on tbIncomeManagement_dtl (inc
 
 create table tbOutlayManagement (
   bill_no      citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date    timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date    timestamp(0) without time zone not null default fn_local_now(),
   dept_no      citext not null references tbDept (dept_no),
   cust_no      citext not null default '',
   remark       text not null default '',
@@ -93,7 +93,7 @@ create index tboutlaymanagement_dtl_outlay_no_idx on tbOutlayManagement_dtl (out
 
 create table tbTransferAccount (
   bill_no      citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date    timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date    timestamp(0) without time zone not null default fn_local_now(),
   dept_no      citext not null references tbDept (dept_no),
   cust_no      citext not null default '',
   remark       text not null default '',
@@ -123,7 +123,7 @@ create table tbTransferAccount_dtl (
 -- Partner account bills; the line's item belongs to the header's account type.
 create table tbAccountMgr (
   bill_no          citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date        timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date        timestamp(0) without time zone not null default fn_local_now(),
   dept_no          citext not null references tbDept (dept_no),
   cust_no          citext not null,
   account_type_no  citext not null,
@@ -158,7 +158,7 @@ create table tbAccountMgr_dtl (
 -- checked bill per department and day; settle_day is the day of bill_date, kept by the database.
 create table tbAccountSettlement (
   bill_no      citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date    timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date    timestamp(0) without time zone not null default fn_local_now(),
   dept_no      citext not null references tbDept (dept_no),
   settle_day   date generated always as (bill_date::date) stored,
   remark       text not null default '',
@@ -187,7 +187,7 @@ create table tbAccountSettlement_dtl (
 -- Partner settlements: they clear the partner flows dated on or before settle_date.
 create table tbSettlement (
   bill_no         citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date       timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date       timestamp(0) without time zone not null default fn_local_now(),
   dept_no         citext not null references tbDept (dept_no),
   cust_no         citext not null,
   balance_type_no citext not null default '',
@@ -230,7 +230,7 @@ create table tbSettlement_Amt (
 -- Mall contracts: commission rates for the mall commission report.
 create table tbMarketContract (
   bill_no      citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date    timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date    timestamp(0) without time zone not null default fn_local_now(),
   dept_no      citext not null references tbDept (dept_no),
   remark       text not null default '',
   check_status smallint not null default 0 check (check_status in (0, 1)),
@@ -260,7 +260,7 @@ create table tbMarketContract_dtl (
 
 create table tbTempMarketContract (
   bill_no      citext not null default '' check (bill_no = btrim(bill_no) and char_length(bill_no) <= 40),
-  bill_date    timestamp(0) without time zone not null default localtimestamp(0),
+  bill_date    timestamp(0) without time zone not null default fn_local_now(),
   dept_no      citext not null references tbDept (dept_no),
   begin_date   date not null,
   end_date     date not null,

@@ -1,10 +1,30 @@
 -- The refusals of the guards of passwords, employees and rights.
 insert into tbSystemMessage (message_id, message) values
-  ('main.password.unrecorded', '密码不正确，且本次错误无法记录，请联系系统管理员检查数据库设置！'),
-  ('main.password.unavailable', '密码错误记录暂时无法写入，现在不能核对密码，请联系系统管理员检查数据库设置！'),
+  ('main.password.unrecorded', '本次密码核对暂时无法记录，密码未核对，请稍后再试；一直如此请联系系统管理员检查数据库设置！'),
+  ('main.login.busy',          '服务器繁忙，请稍后再试！'),
+  -- {0} the number of connections one workstation may hold
+  ('main.login.tooManyConnections', '本工作站与服务器的连接过多（最多{0}个），请关闭多余的程序后再登录！'),
+  -- {0} the department's name, {1} the closed day
+  ('main.day.closedSave',      '部门{0}的{1}已日结，此单据不能保存！'),
   -- {0} the employee number
   ('employee.edit.beyondOwn',  '员工{0}的角色超出您自己的权限，您不能修改或删除此员工！'),
   -- {0} the role number
   ('right.role.beyondOwn',     '角色{0}在此模块的权限或部门范围超出您自己的，您不能修改！'),
   ('right.ownRole.raise',      '您不能提高自己所属角色{0}的权限或部门范围！')
+on conflict (message_id) do nothing;
+
+-- The chain's time zone, in which the server reads today and its wall clock (whatever zone a session
+-- sets): the zone of the server the database is built on, unless the build names one
+-- (TAVARO_TIME_ZONE). How many connections one workstation address may hold, and the longest security
+-- log a report answers.
+insert into tbParam (key_id, key_value, type, remark) values
+  ('chainTimeZone',      current_setting('TimeZone'), 0, '连锁所在时区'),
+  ('addressConnections', '64',   0, '每个工作站地址最多连接数'),
+  ('securityLogMaxRows', '5000', 0, '安全日志最多行数')
+on conflict do nothing;
+
+-- The employee window's 修改 on a checked record. {0} the employee number
+insert into tbSystemMessage (message_id, message) values
+  ('employee.edit.checked',      '员工{0}的资料已审核，须先反审核才能修改或重置密码；您没有反审核的权限，请联系有此权限的人员！'),
+  ('employee.edit.uncheckFirst', '员工{0}的资料已审核，须先反审核才能修改或重置密码。现在反审核并修改吗？')
 on conflict (message_id) do nothing;

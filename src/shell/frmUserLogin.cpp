@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QSysInfo>
 #include <QTimer>
+#include <utility>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -171,6 +172,9 @@ struct frmUserLogin::Private
     Result outcome = Result::None;
     bool updateFailed = false; // the forced update failed: only an administrator may log in
     short failedAttempts = 0;
+    // the last attempt was refused by the server before any password was compared (it was busy, or
+    // could not record the attempt): said in its words, and not counted as a wrong password
+    bool refusedUnchecked = false;
     bool skin = false;
 
     QLabel* picture1 = nullptr;
@@ -359,8 +363,10 @@ void frmUserLogin::Login()
     tav::WaitCursor wait; // back to normal on every way out
     try {
         const QString user = userBox->text();
+        d->refusedUnchecked = false;
         if (!CheckLogin(user, passwordBox->text())) {
-            ++d->failedAttempts;
+            if (!std::exchange(d->refusedUnchecked, false))
+                ++d->failedAttempts;
             wait.restore();
             if (d->failedAttempts >= 3) {
                 messageBox(tav::MsgIcon::Critical, QString::fromUtf8(kFailureTitle),
@@ -401,8 +407,14 @@ bool frmUserLogin::CheckLogin(const QString& userId, const QString& password)
     const auto rs = SharedHelper().ExecuteQueryWithParamArray(
         QStringLiteral("sp_user_login"), {QStringLiteral("user_id"), userId, QStringLiteral("password"), password,
                                           QStringLiteral("workstation"), QSysInfo::machineHostName()});
-    if (!rs)
+    if (!rs) {
+        if (tav::Err::pending()) {
+            d->refusedUnchecked = true;
+            SetData::ShowErrorDescription();
+            tav::Err::clear();
+        }
         return false;
+    }
     // An unknown user and a wrong password get one answer, so the window cannot tell them apart
     // either; a user held back after too many failures is told for how long.
     const int heldMinutes = rs->count() ? rs->value(0, QStringLiteral("held_minutes")).toInt() : 0;

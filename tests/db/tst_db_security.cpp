@@ -4,11 +4,16 @@
 #include "DataAccessor.h"
 #include "Decimal.h"
 #include "MessageSeam.h"
+#include "PgConnection.h"
 #include "TestDb.h"
 
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
+#include <thread>
 
 namespace {
 
@@ -616,10 +621,10 @@ private slots:
         QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbSession")).ok);
     }
 
-    // A refusal the loopback cannot record is answered once; from then on no password is compared, the
-    // right one included, until the loopback answers again: a guesser who crowds the loopback out gets
-    // one answer, not many.
-    void anUnrecordedRefusalClosesPasswordChecks()
+    // No password is compared before its attempt is recorded: while the loopback cannot record, every
+    // attempt is refused unchecked, the right password included, and no session comes of it; once it
+    // can, the right password logs in as before and leaves one accepted attempt.
+    void noComparisonWithoutARecord()
     {
         QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbLoginLog")).ok);
         const QString loopback = QStringLiteral(
@@ -632,14 +637,312 @@ private slots:
             return rs ? QStringLiteral("answered") : tav::Err::current().hint;
         };
         QCOMPARE(refusal(QStringLiteral("guess")), QStringLiteral("main.password.unrecorded"));
-        QCOMPARE(refusal(QStringLiteral("guess2")), QStringLiteral("main.password.unavailable"));
-        QCOMPARE(refusal(QStringLiteral("pw3")), QStringLiteral("main.password.unavailable"));
+        QCOMPARE(refusal(QStringLiteral("pw3")), QStringLiteral("main.password.unrecorded"));
         QCOMPARE(count(QStringLiteral("select count(*) from tbSession where empl_no = 'E0003'")), 0LL);
+        QCOMPARE(count(QStringLiteral("select count(*) from tbLoginLog")), 0LL);
         QVERIFY(testdb::superExec(db, loopback.arg(QStringLiteral("grant"), QStringLiteral("to"))).ok);
         auto rs = login(QStringLiteral("E0003"), QStringLiteral("pw3"));
         QVERIFY2(rs && rs->count() == 1, qPrintable(tav::Err::current().description));
         QVERIFY(!rs->value(0, QStringLiteral("session_token")).toString().isEmpty());
+        QCOMPARE(count(QStringLiteral("select string_agg(ok::text, ',') from tbLoginLog where user_id = 'E0003'")), 1LL);
         testdb::superExec(db, QStringLiteral("delete from tbSession"));
+        testdb::superExec(db, QStringLiteral("delete from tbLoginLog"));
+    }
+
+    // The race of a till that crowds the loopback out: the database is full but for the guesser, and a
+    // helper frees one connection before each guess and grabs it back at once. Whatever wins the slot,
+    // every guess that was answered is recorded, the hold starts after five, and the right password is
+    // then held back like any guess.
+    void crowdingTheLoopbackOutGainsNoGuess()
+    {
+        QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbLoginLog")).ok);
+        auto guesser = testdb::clientConnection(db, QString());
+        QVERIFY(guesser);
+        const auto unlimit = qScopeGuard([&] {
+            testdb::superExec(QStringLiteral("postgres"), QStringLiteral("alter database %1 connection limit -1").arg(db));
+        });
+        const int helpers = 3;
+        const qlonglong present = testdb::superValue(QStringLiteral("postgres"),
+                                                     QStringLiteral("select count(*) from pg_stat_activity where datname = $1"), {db})
+                                      .toLongLong();
+        QVERIFY(testdb::superExec(QStringLiteral("postgres"),
+                                  QStringLiteral("alter database %1 connection limit %2").arg(db).arg(present + helpers))
+                    .ok);
+        std::vector<std::unique_ptr<tav::PgConnection>> held;
+        for (int i = 0; i < helpers; ++i) {
+            held.push_back(testdb::clientConnection(db, QString()));
+            QVERIFY(held.back());
+        }
+        QVERIFY(!testdb::clientConnection(db, QString())); // full
+        int answered = 0, unrecorded = 0;
+        for (int i = 0; i < 60 && answered < 6; ++i) {
+            held.back().reset();
+            // the slot is taken back at once or a little later, while the guess is on its way
+            std::thread grab([&, i] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(i % 4 * 10));
+                for (int tries = 0; tries < 400 && !held.back(); ++tries)
+                    held.back() = testdb::clientConnection(db, QString());
+            });
+            const auto r = guesser->exec(QStringLiteral("select password_ok, held_minutes from sp_user_login('E0004', $1, 'ws')"),
+                                         {QStringLiteral("guess%1").arg(i)});
+            grab.join();
+            QVERIFY(held.back());
+            if (r.ok) {
+                QCOMPARE(r.rows->value(0, 0).toInt(), 0);
+                ++answered;
+            } else {
+                QVERIFY2(r.error.hint == QLatin1String("main.password.unrecorded"), qPrintable(r.error.description));
+                ++unrecorded;
+            }
+        }
+        QVERIFY2(answered >= 6, qPrintable(QStringLiteral("%1 answered, %2 unrecorded").arg(answered).arg(unrecorded)));
+        // five refusals counted, then the sixth and every later answer is a hold (ok 2)
+        QCOMPARE(count(QStringLiteral("select count(*) from tbLoginLog where user_id = 'E0004' and ok in (0, 2)")),
+                 qlonglong(answered));
+        QCOMPARE(count(QStringLiteral("select count(*) from tbLoginLog where user_id = 'E0004' and ok = 0")), 5LL);
+        held.clear();
+        const auto right = guesser->exec(QStringLiteral("select held_minutes, session_token from sp_user_login('E0004', 'pw4', 'ws')"));
+        QVERIFY2(right.ok, qPrintable(right.error.description));
+        QCOMPARE(right.rows->value(0, 0).toInt(), 15);
+        QCOMPARE(right.rows->value(0, 1).toString(), QString());
+        QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbLoginLog")).ok);
+    }
+
+    // The tills share the client role's connections, and the server's own loopback and the administrator
+    // keep a margin of their own that the role cannot take; one workstation address holds at most
+    // addressConnections of them: a login from an address holding more is refused, and its newest
+    // connections beyond the number are ended.
+    void connectionsAreShared()
+    {
+        const auto limits = testdb::superExec(
+            db, QStringLiteral("select r.rolconnlimit, current_setting('max_connections')::int "
+                               "- current_setting('superuser_reserved_connections')::int "
+                               "from pg_roles r where r.rolname = $1"),
+            {testdb::env().clientUser});
+        QVERIFY(limits.ok);
+        const int role = limits.rows->value(0, 0).toInt();
+        QVERIFY2(role > 0 && role <= limits.rows->value(0, 1).toInt() - 10, qPrintable(QString::number(role)));
+
+        testdb::logout();
+        const qlonglong mine = testdb::superValue(QStringLiteral("postgres"),
+                                                  QStringLiteral("select count(*) from pg_stat_activity where datname = $1 "
+                                                                 "and client_addr = '127.0.0.1'"),
+                                                  {db})
+                                   .toLongLong();
+        QVERIFY(testdb::superExec(db, QStringLiteral("update tbParam set key_value = $1 where key_id = 'addressConnections'"),
+                                  {QString::number(mine + 2)})
+                    .ok);
+        const auto reset = qScopeGuard([&] {
+            testdb::superExec(db, QStringLiteral("update tbParam set key_value = '64' where key_id = 'addressConnections'"));
+        });
+        std::vector<std::unique_ptr<tav::PgConnection>> crowd;
+        for (int i = 0; i < 4; ++i) {
+            crowd.push_back(testdb::clientConnection(db, QString()));
+            QVERIFY(crowd.back()->exec(QStringLiteral("select 1")).ok);
+        }
+        auto till = testdb::clientConnection(db, QString());
+        const QString admin = QStringLiteral("select session_token from sp_user_login('ADMIN', $1, 'ws')");
+        const auto refused = till->exec(admin, {testdb::env().adminPassword});
+        QVERIFY(!refused.ok);
+        QCOMPARE(refused.error.hint, QStringLiteral("main.login.tooManyConnections"));
+        QVERIFY(till->exec(QStringLiteral("select 1")).ok); // the caller's own connection is kept
+        // the newest of the crowd went, the oldest stay within the number
+        int alive = 0;
+        for (auto& c : crowd)
+            alive += c->exec(QStringLiteral("select 1")).ok ? 1 : 0;
+        QCOMPARE(alive, 1);
+        crowd.clear();
+        const auto accepted = till->exec(admin, {testdb::env().adminPassword});
+        QVERIFY2(accepted.ok, qPrintable(accepted.error.description));
+        QVERIFY(!accepted.rows->value(0, 0).toString().isEmpty());
+        testdb::superExec(db, QStringLiteral("delete from tbSession"));
+        testdb::superExec(db, QStringLiteral("delete from tbLoginLog"));
+    }
+
+    // A connection that holds a user's login turn (an advisory lock anybody can take) delays that user's
+    // login by about a second, which then says that the server is busy; the lock gone, he logs in.
+    void aHeldLoginTurnDelaysBriefly()
+    {
+        auto holder = testdb::clientConnection(db, QString());
+        QVERIFY(holder->exec(QStringLiteral("select pg_advisory_lock(hashtextextended('tavaro.login:admin@127.0.0.1', 0))")).ok);
+        auto till = testdb::clientConnection(db, QString());
+        const QString admin = QStringLiteral("select session_token from sp_user_login('ADMIN', $1, 'ws')");
+        QElapsedTimer waited;
+        waited.start();
+        const auto busy = till->exec(admin, {testdb::env().adminPassword});
+        QVERIFY2(waited.elapsed() < 5000, qPrintable(QString::number(waited.elapsed())));
+        QVERIFY(!busy.ok);
+        QCOMPARE(busy.error.hint, QStringLiteral("main.login.busy"));
+        QCOMPARE(busy.error.description, QStringLiteral("服务器繁忙，请稍后再试！"));
+        QVERIFY(holder->exec(QStringLiteral("select pg_advisory_unlock_all()")).ok);
+        const auto ok = till->exec(admin, {testdb::env().adminPassword});
+        QVERIFY2(ok.ok, qPrintable(ok.error.description));
+        QVERIFY(!ok.rows->value(0, 0).toString().isEmpty());
+        testdb::superExec(db, QStringLiteral("delete from tbSession"));
+        testdb::superExec(db, QStringLiteral("delete from tbLoginLog"));
+    }
+
+    // No till reads another's statements or address: the client role may not read the activity of the
+    // server's sessions, and its own sessions' statements are not even kept there.
+    void noTillReadsAnothersActivity_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("the activity view") << "select count(*) from pg_stat_activity";
+        QTest::newRow("its function") << "select count(*) from pg_stat_get_activity(null)";
+        QTest::newRow("a session's statement") << "select pg_stat_get_backend_activity(s) from pg_stat_get_backend_idset() s";
+        QTest::newRow("a session's address") << "select pg_stat_get_backend_client_addr(1)";
+    }
+    void noTillReadsAnothersActivity()
+    {
+        QFETCH(QString, sql);
+        auto other = testdb::clientConnection(db, QString());
+        QVERIFY(other->exec(QStringLiteral("select count(*) from sp_user_login('ADMIN', $1, 'ws')"), {QStringLiteral("secret-guess")}).ok);
+        const auto r = testdb::clientConnection(db, QString())->exec(sql);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.description.contains(QLatin1String("permission denied")), qPrintable(r.error.description));
+        // not even the administrator finds a till's statement there; a session cannot track itself again
+        QCOMPARE(count(QStringLiteral("select count(*) from pg_stat_activity where usename = $1 and query <> ''"),
+                       {testdb::env().clientUser}),
+                 0LL);
+        QVERIFY(!other->exec(QStringLiteral("set track_activities = on")).ok);
+        testdb::superExec(db, QStringLiteral("delete from tbLoginLog"));
+    }
+
+    // What the server keeps before any login is bounded: a workstation name or user number of millions
+    // of characters is recorded cut short (and that user number matches nobody).
+    void textsBeforeLoginAreBounded()
+    {
+        QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbLoginLog")).ok);
+        const QString huge(1000000, QLatin1Char('W'));
+        auto till = testdb::clientConnection(db, QString());
+        const auto r = till->exec(QStringLiteral("select password_ok from sp_user_login($1, 'pw1', $2)"),
+                                  {QStringLiteral("E0001") + huge, huge});
+        QVERIFY2(r.ok, qPrintable(r.error.description));
+        QCOMPARE(r.rows->value(0, 0).toInt(), 0);
+        const auto ok = till->exec(QStringLiteral("select password_ok from sp_user_login('E0001', 'pw1', $1)"), {huge});
+        QCOMPARE(ok.rows->value(0, 0).toInt(), -1);
+        QCOMPARE(count(QStringLiteral("select max(char_length(user_id)) + max(char_length(workstation)) from tbLoginLog")), 104LL);
+        QCOMPARE(count(QStringLiteral("select max(char_length(workstation)) from tbSession")), 64LL);
+        testdb::superExec(db, QStringLiteral("delete from tbSession"));
+        testdb::superExec(db, QStringLiteral("delete from tbLoginLog"));
+    }
+
+    // The security log answers the last 31 days when no dates are given, and its latest rows up to
+    // securityLogMaxRows.
+    void securityLogIsBounded()
+    {
+        QVERIFY(testdb::superScript(db, QStringLiteral(
+            "delete from tbLoginLog; "
+            "insert into tbLoginLog (user_id, ok, workstation, client_addr, at) "
+            "select 'OLD', 0, 'ws', '10.1.1.1'::inet, now() - interval '40 days' union all "
+            "select 'NEW' || g, 0, 'ws', '10.1.1.1'::inet, now() - make_interval(mins => g) from generate_series(1, 5) g; "
+            "update tbParam set key_value = '3' where key_id = 'securityLogMaxRows'")));
+        const auto reset = qScopeGuard([&] {
+            testdb::superExec(db, QStringLiteral("update tbParam set key_value = '5000' where key_id = 'securityLogMaxRows'"));
+            testdb::superExec(db, QStringLiteral("delete from tbLoginLog"));
+        });
+        QVERIFY(!loginAs(QStringLiteral("ADMIN"), testdb::env().adminPassword).isEmpty());
+        const auto report = [&](const QVariant& from) {
+            auto ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("rpt_SecurityLog"),
+                                                             L({"begin_date", from, "end_date", QVariant(), "log_kind_no", "1"}));
+            auto rs = ds ? ds->GetResult(QStringLiteral("result")) : nullptr;
+            return rs ? column(rs, QStringLiteral("object_no")) : QStringLiteral("!") + tav::Err::current().description;
+        };
+        QCOMPARE(report(QVariant()), QStringLiteral("NEW3,NEW2,NEW1"));
+        testdb::superExec(db, QStringLiteral("update tbParam set key_value = '10' where key_id = 'securityLogMaxRows'"));
+        QCOMPARE(report(QVariant()), QStringLiteral("NEW5,NEW4,NEW3,NEW2,NEW1"));
+        QCOMPARE(report(QDate::currentDate().addDays(-60)), QStringLiteral("OLD,NEW5,NEW4,NEW3,NEW2,NEW1"));
+        testdb::logout();
+    }
+
+    // The caller's session settings move no moment: from sessions whose clock reads a week ahead or
+    // behind (and whose dates are written otherwise), a login deletes no live session, an expired
+    // session and an expired supervisor's grant stay refused, and a clerk without the date right saves
+    // no sale dated on another day than the chain's today, while today's passes the date test.
+    void theCallersClockMovesNoMoment_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("dateStyle");
+        QTest::newRow("a week ahead") << "set time zone interval '+167 hours'" << "SQL, DMY";
+        QTest::newRow("a week behind") << "set time zone interval '-167 hours'" << "German";
+        QTest::newRow("the earliest zone") << "set time zone 'Etc/GMT-14'" << "Postgres, MDY";
+        QTest::newRow("the latest zone") << "set time zone 'Etc/GMT+12'" << "ISO, YMD";
+    }
+    void theCallersClockMovesNoMoment()
+    {
+        QFETCH(QString, zone);
+        QFETCH(QString, dateStyle);
+        testdb::superExec(db, QStringLiteral("delete from tbSession"));
+        testdb::superExec(db, QStringLiteral("delete from tbLoginLog"));
+        const QString adminToken = testdb::superExec(db, QStringLiteral("select session_token from sp_user_login('ADMIN', $1, 'ws')"),
+                                                     {testdb::env().adminPassword}).rows->value(0, 0).toString();
+        const QString clerk = testdb::superExec(db, QStringLiteral("select session_token from sp_user_login('E0001', 'pw1', 'ws')"))
+                                  .rows->value(0, 0).toString();
+        QVERIFY(!adminToken.isEmpty() && !clerk.isEmpty());
+        const QString expired = testdb::superExec(db, QStringLiteral("select session_token from sp_user_login('E0003', 'pw3', 'ws')"))
+                                    .rows->value(0, 0).toString();
+        QVERIFY(testdb::superExec(db, QStringLiteral("update tbSession set expires_at = now() - interval '6 days' "
+                                                     "where token_hash = digest($1, 'sha256')"), {expired}).ok);
+        // a supervisor's date grant to the clerk that ran out six days ago
+        QVERIFY(testdb::superExec(db, QStringLiteral("insert into tbSessionGrant (token_hash, model_no, right_name, granted_by, expires_at) "
+                                                     "values (digest($1, 'sha256'), 'frmGoodsSale', 'allow_data', 'ADMIN', "
+                                                     "now() - interval '6 days')"), {clerk}).ok);
+        const auto hostile = [&](const QString& token) {
+            auto c = testdb::clientConnection(db, token);
+            if (c) {
+                c->exec(zone);
+                c->exec(QStringLiteral("set datestyle = '%1'").arg(dateStyle));
+            }
+            return c;
+        };
+        const QString today = testdb::superValue(db, QStringLiteral("select to_char(fn_today(), 'YYYY-MM-DD')")).toString();
+        QCOMPARE(today, testdb::superValue(db, QStringLiteral("select to_char((now() at time zone key_value)::date, 'YYYY-MM-DD') "
+                                                             "from tbParam where key_id = 'chainTimeZone'")).toString());
+
+        // a login from that clock keeps every live session, and ends none
+        const auto login3 = hostile(QString())->exec(QStringLiteral("select session_token from sp_user_login('E0004', 'pw4', 'ws')"));
+        QVERIFY2(login3.ok, qPrintable(login3.error.description));
+        QCOMPARE(count(QStringLiteral("select count(*) from tbSession where token_hash in (digest($1, 'sha256'), digest($2, 'sha256'))"),
+                       {adminToken, clerk}),
+                 2LL);
+        QVERIFY(hostile(adminToken)->exec(QStringLiteral("select * from sp_t_require('frmGoodsSale', 'allow_run')")).ok);
+        // an expired session stays expired, an expired grant lends nothing
+        const auto dead = hostile(expired)->exec(QStringLiteral("select * from sp_t_require('frmGoodsSale', 'allow_run')"));
+        QVERIFY(!dead.ok);
+        QCOMPARE(dead.error.hint, QStringLiteral("main.session.invalid"));
+        const auto lent = hostile(clerk)->exec(QStringLiteral("select * from sp_t_require('frmGoodsSale', 'allow_data')"));
+        QVERIFY(!lent.ok);
+        QCOMPARE(lent.error.hint, QStringLiteral("main.operate.noRight"));
+
+        // the sale date against the chain's today: a week back is refused, today passes to the next test
+        const auto sale = [&](const QString& date) {
+            const QString main = testdb::requestDoc({{{"bill_date", date + QStringLiteral(" 10:00:00")}, {"dept_no", "D020101"},
+                                                      {"vip_no", ""}, {"remark", ""}}});
+            const auto r = hostile(clerk)->exec(QStringLiteral("select * from sp_goodssale_oprt(operatemode => 'NEW', keyvalue => 'XS', "
+                                                               "operator => '', main => $1, grid => $2, metal => $2, man => $2)"),
+                                                {main, testdb::requestDoc({})});
+            return r.ok ? QStringLiteral("saved") : r.error.hint;
+        };
+        const QDate day = QDate::fromString(today, Qt::ISODate);
+        QCOMPARE(sale(day.addDays(-7).toString(Qt::ISODate)), QStringLiteral("goodsSale.date.noRight"));
+        QCOMPARE(sale(day.addDays(1).toString(Qt::ISODate)), QStringLiteral("goodsSale.date.noRight"));
+        QCOMPARE(sale(today), QStringLiteral("goodsSale.lines.empty"));
+        testdb::superExec(db, QStringLiteral("delete from tbSession"));
+        testdb::superExec(db, QStringLiteral("delete from tbLoginLog"));
+    }
+
+    // The demo's and the tests' clusters take no stranger over their socket: no local line trusts, and
+    // the socket folder is the server's user's alone.
+    void theClusterSocketIsClosed()
+    {
+        QCOMPARE(count(QStringLiteral("select count(*) from pg_hba_file_rules where type = 'local' and auth_method <> 'peer'")),
+                 0LL);
+        QCOMPARE(count(QStringLiteral("select count(*) from pg_hba_file_rules where type = 'local' "
+                                      "and coalesce(array_to_string(options, ','), '') not like 'map=%'")),
+                 0LL);
+        QCOMPARE(QFileInfo(testdb::env().socketDir).permissions() & (QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                                                    | QFileDevice::ReadOther | QFileDevice::ExeOther),
+                 QFileDevice::Permissions());
     }
 
     // Failures are held where they were made: guesses at another till hold the administrator there,
@@ -679,12 +982,21 @@ private slots:
         for (int i = 0; i < 8; ++i)
             calls.push_back({QString(), QStringLiteral("select password_ok, held_minutes from sp_user_login($1, $2, 'ws')"),
                              {QStringLiteral("E0004"), QStringLiteral("guess%1").arg(i)}});
-        int held = 0;
+        // each waits its turn for a second at most: a guess that could not get it is refused unchecked
+        int held = 0, compared = 0, busy = 0;
         for (const auto& r : testdb::concurrently(db, calls)) {
-            QVERIFY2(r.ok, qPrintable(r.error.description));
-            held += r.rows->value(0, 1).toInt() > 0 ? 1 : 0;
+            if (!r.ok) {
+                QVERIFY2(r.error.hint == QLatin1String("main.login.busy"), qPrintable(r.error.description));
+                ++busy;
+                continue;
+            }
+            (r.rows->value(0, 1).toInt() > 0 ? held : compared) += 1;
         }
-        QCOMPARE(held, 3);
+        QCOMPARE(held + compared + busy, 8);
+        QVERIFY2(compared <= 5, qPrintable(QString::number(compared)));
+        QCOMPARE(count(QStringLiteral("select count(*) from tbLoginLog where user_id = 'E0004' and ok = 0")), qlonglong(compared));
+        if (busy == 0)
+            QCOMPARE(held, 3);
         QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbLoginLog where user_id = 'E0004'")).ok);
     }
 

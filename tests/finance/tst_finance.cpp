@@ -862,7 +862,7 @@ private slots:
         QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
         QVERIFY(w.Handler().IsNew());
         const QString closed = SharedHelper().BuildMessage(
-            QStringLiteral("main.day.closed"),
+            QStringLiteral("main.day.closedSave"),
             {QStringLiteral("天河店"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))});
         QCOMPARE(boxes->texts().size(), 1);
         QVERIFY2(boxes->texts().first().contains(closed), qPrintable(boxes->texts().first()));

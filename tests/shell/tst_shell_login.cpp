@@ -7,6 +7,7 @@
 #include "OperatorNo.h"
 #include "SetData.h"
 #include "ProgramUpdate.h"
+#include "PgConnection.h"
 #include "TestDb.h"
 #include "UpdateAttempt.h"
 #include "UserInput.h"
@@ -347,6 +348,27 @@ private slots:
         QVERIFY(ServerDataConnection::SessionToken().isEmpty());
         // once the failures are old enough the same entry logs in
         QVERIFY(testdb::superExec(db, QStringLiteral("update tbLoginLog set at = at - interval '1 hour'")).ok);
+        QVERIFY(user::type(box(&login, "txtPassword"), QStringLiteral("pw1")));
+        QVERIFY(user::click(button(&login, "cmdsure")));
+        QCOMPARE(login.Outcome(), frmUserLogin::Result::LoggedIn);
+    }
+
+    // Another connection holds this user's login turn (an advisory lock any connection can take): the
+    // login waits about a second and says in Chinese that the server is busy, then works once it is free.
+    void aHeldLoginTurnSaysTheServerIsBusy()
+    {
+        auto holder = testdb::clientConnection(db, QString());
+        QVERIFY(holder->exec(QStringLiteral("select pg_advisory_lock(hashtextextended('tavaro.login:e0001@127.0.0.1', 0))")).ok);
+        tav::ScopedRecordingDialogs rec;
+        frmUserLogin login;
+        QVERIFY(login.Load());
+        login.show();
+        logIn(login, QStringLiteral("E0001"), QStringLiteral("pw1"));
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("服务器繁忙，请稍后再试！")});
+        QCOMPARE(login.Outcome(), frmUserLogin::Result::None);
+        QCOMPARE(login.FailedAttempts(), short(0)); // no password was compared
+        QVERIFY(ServerDataConnection::SessionToken().isEmpty());
+        QVERIFY(holder->exec(QStringLiteral("select pg_advisory_unlock_all()")).ok);
         QVERIFY(user::type(box(&login, "txtPassword"), QStringLiteral("pw1")));
         QVERIFY(user::click(button(&login, "cmdsure")));
         QCOMPARE(login.Outcome(), frmUserLogin::Result::LoggedIn);

@@ -1,14 +1,18 @@
 #include "frmEmployee.h"
 
+#include "BoundButton.h"
 #include "BoundCombo.h"
 #include "BoundContainer.h"
 #include "BoundText.h"
+#include "ControlTree.h"
 #include "EmployeeTree.h"
 #include "Helper.h"
 #include "KeyTree.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -97,9 +101,39 @@ frmEmployee::frmEmployee(QWidget* parent) : BillWindow(EmployeePlan(), parent)
             SharedHelper().ClearTDBCombo(Combo(ComboDept), true);
     });
     SyncTree();
+    // 修改 stays offered on a checked record, where it says what comes first (see OnEdit); the framework
+    // greys it out whenever it sets the buttons, so it is offered again once they are set.
+    if (QAbstractButton* edit = Button("cmdedit"))
+        edit->installEventFilter(this);
 }
 
 frmEmployee::~frmEmployee() = default;
+
+bool frmEmployee::RecordChecked() const
+{
+    const auto* box = dynamic_cast<const tav::BoundCheck*>(tav::findControl(const_cast<frmEmployee*>(this), QStringLiteral("Chkok")));
+    return box && box->value() != 0;
+}
+
+bool frmEmployee::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange && watched == Button("cmdedit") && !offerPending_) {
+        offerPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            offerPending_ = false;
+            OfferEditOfCheckedRecord();
+        });
+    }
+    return BillWindow::eventFilter(watched, event);
+}
+
+void frmEmployee::OfferEditOfCheckedRecord()
+{
+    QAbstractButton* edit = Button("cmdedit");
+    if (edit && !edit->isEnabled() && Handler().isView() && !tav::tagOf(this).isEmpty() && RecordChecked()
+        && Handler().GetRight(QStringLiteral("allow_edit")))
+        edit->setEnabled(true);
+}
 
 void frmEmployee::LoadTree()
 {
@@ -161,6 +195,20 @@ void frmEmployee::AfterNew()
 
 void frmEmployee::OnEdit()
 {
+    // A checked record is changed (a new password included) only after its check is withdrawn: the user is
+    // told so, and offered the uncheck when he may do it.
+    if (Handler().isView() && RecordChecked()) {
+        const QString key = KeyControl() ? KeyControl()->text().trimmed() : QString();
+        if (!Handler().GetRight(QStringLiteral("allow_uncheck"))) {
+            SharedHelper().ShowErrorMessage(QStringLiteral("employee.edit.checked"), {key});
+            return;
+        }
+        if (!SharedHelper().ShowYesNoMessageByID(QStringLiteral("employee.edit.uncheckFirst"), {key}))
+            return;
+        OnCheck(0);
+        if (RecordChecked())
+            return;   // not withdrawn: the uncheck said why
+    }
     BillWindow::OnEdit();
     SyncTree();
 }

@@ -29,8 +29,12 @@ protected:
     void OnCancel() override;
     void OnDelete() override;
     void ComboFocused(tav::BoundCombo* combo) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool RecordChecked() const;
+    // 修改 enabled again on a checked record the user may edit.
+    void OfferEditOfCheckedRecord();
     void LoadTree();
     void NodeClick(QTreeWidgetItem* node);
     QString DeptKeyOfChoice() const;
@@ -39,4 +43,5 @@ private:
     void SyncTree();
 
     QTreeWidget* tvMain_ = nullptr;
+    bool offerPending_ = false;
 };

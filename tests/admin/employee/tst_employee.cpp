@@ -343,6 +343,104 @@ insert into tbSession (token_hash, empl_no, created_at, expires_at)
         testdb::superExec(db, QStringLiteral("delete from tbDistributed"));
     }
 
+    // Checking and unchecking a record follow the test of an edit: the shop manager approves or withdraws
+    // his clerk's record, never a superior's (nor the administrator's).
+    void superiorsAreNotCheckedOrUnchecked_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("checks his clerk") << "ZGC" << 1 << "";
+        QTest::newRow("unchecks his clerk") << "ZGC" << 0 << "";
+        QTest::newRow("checks a superior") << "ZGW" << 1 << "!employee.edit.beyondOwn";
+        QTest::newRow("unchecks a superior") << "ZGW" << 0 << "!employee.edit.beyondOwn";
+        QTest::newRow("unchecks the administrator") << "ADMIN" << 0 << "!employee.edit.beyondOwn";
+    }
+    void superiorsAreNotCheckedOrUnchecked()
+    {
+        QFETCH(QString, target);
+        QFETCH(int, value);
+        QFETCH(QString, result);
+        superiorsFixture();
+        QVERIFY(testdb::superExec(db, QStringLiteral("update tbRoleRight set allow_check = -1, allow_uncheck = -1 "
+                                                     "where role_no = 'ZGMGR' and model_no = 'frmEmployee'")).ok);
+        // what he is to withdraw stands checked, what he is to approve unchecked
+        QVERIFY(testdb::superExec(db, QStringLiteral("update tbEmployee set check_status = $2 where empl_no = $1"),
+                                  {target, value == 0 ? 1 : 0}).ok);
+        as(QStringLiteral("ZGM"), QStringLiteral("boss1"));
+        const QString got = check(target, value);
+        asAdmin();
+        QCOMPARE(got, result);
+        QCOMPARE(scalar(QStringLiteral("select check_status from tbEmployee where empl_no = $1"), {target}),
+                 QString::number(result.isEmpty() ? value : (value == 0 ? 1 : 0)));
+        testdb::superExec(db, QStringLiteral("update tbEmployee set check_status = 1 where empl_no = 'ADMIN'"));
+        testdb::superExec(db, QStringLiteral("delete from tbDistributed"));
+    }
+
+    // 修改 on a checked record says what comes first: the user who may uncheck is offered it and then
+    // edits (a new password included); one who may not is told whom to ask, and nothing changes.
+    void editOfACheckedRecordSaysWhatToDo()
+    {
+        superiorsFixture();
+        asAdmin();
+        QCOMPARE(check(QStringLiteral("ZGC"), 1), QString());
+        tav::ScopedRecordingDialogs rec;
+        RegisterEmployeeWindows();
+        auto* w = qobject_cast<frmEmployee*>(FormRegistry::instance().Window(QStringLiteral("frmEmployee")));
+        QVERIFY(w);
+        w->resize(1024, 768);
+        w->show();
+        const auto open = [&](const QString& empl) {
+            QTreeWidgetItem* node = employeetree::FindNode(w->Tree(), QLatin1Char('E') + empl);
+            QVERIFY(node);
+            QVERIFY(user::clickItem(w->Tree(), w->Tree()->indexFromItem(node)));
+            QCOMPARE(w->KeyControl()->text().trimmed(), empl);
+        };
+        open(QStringLiteral("ZGC"));
+        QVERIFY(button(*w, "cmdedit")->isEnabled());
+        // he says no: nothing changes
+        rec->replies.push_back(tav::MsgReply::No);
+        QVERIFY(user::click(button(*w, "cmdedit")));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("employee.edit.uncheckFirst"),
+                                                                       {QStringLiteral("ZGC")})});
+        QVERIFY(w->Handler().isView());
+        QCOMPARE(scalar(QStringLiteral("select check_status from tbEmployee where empl_no = 'ZGC'")), QStringLiteral("1"));
+        // he says yes, and yes to the uncheck: the record is withdrawn and open for a new password
+        rec->clear();
+        rec->replies.push_back(tav::MsgReply::Yes);
+        rec->replies.push_back(tav::MsgReply::Yes);
+        QVERIFY(user::click(button(*w, "cmdedit")));
+        QVERIFY2(w->Handler().IsUpdate(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(scalar(QStringLiteral("select check_status from tbEmployee where empl_no = 'ZGC'")), QStringLiteral("0"));
+        QVERIFY(user::type(w->Text(1), QStringLiteral("clerk7")));
+        QVERIFY(user::click(button(*w, "cmdsave")));
+        QVERIFY(w->Handler().isView());
+        FormRegistry::instance().Clear();
+        QVERIFY(canLogIn(QStringLiteral("ZGC"), QStringLiteral("clerk7")));
+
+        // the shop manager, who may edit but not uncheck, is told so
+        QVERIFY(testdb::superExec(db, QStringLiteral("update tbRoleRight set allow_uncheck = 0 "
+                                                     "where role_no = 'ZGMGR' and model_no = 'frmEmployee'")).ok);
+        asAdmin();
+        QCOMPARE(check(QStringLiteral("ZGC"), 1), QString());
+        as(QStringLiteral("ZGM"), QStringLiteral("boss1"));
+        rec->clear();
+        RegisterEmployeeWindows();
+        w = qobject_cast<frmEmployee*>(FormRegistry::instance().Window(QStringLiteral("frmEmployee")));
+        QVERIFY(w);
+        w->resize(1024, 768);
+        w->show();
+        open(QStringLiteral("ZGC"));
+        QVERIFY(button(*w, "cmdedit")->isEnabled());
+        QVERIFY(user::click(button(*w, "cmdedit")));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("employee.edit.checked"),
+                                                                       {QStringLiteral("ZGC")})});
+        QVERIFY(w->Handler().isView());
+        QCOMPARE(scalar(QStringLiteral("select check_status from tbEmployee where empl_no = 'ZGC'")), QStringLiteral("1"));
+        FormRegistry::instance().Clear();
+        asAdmin();
+    }
+
     // The manager in the window: a new password typed on the regional manager's record is refused in the
     // server's words and kept from the record; the same typed on his clerk's is saved.
     void windowRefusesASuperior()

@@ -500,7 +500,7 @@ private slots:
         const int before = superValue("select count(*) from tbGoodsSale").toInt();
         QString key;
         QCOMPARE(save({sl::labelLine(8625)}, &key), QString());
-        QCOMPARE(key, QStringLiteral("main.day.closed"));
+        QCOMPARE(key, QStringLiteral("main.day.closedSave"));
         QCOMPARE(superValue("select count(*) from tbGoodsSale").toInt(), before);
         superValue("delete from tbDayClose where bill_no = 'RJ-TEST' returning 1");
     }
