@@ -157,6 +157,16 @@ QString HelperFormats::GetFromatString(const QString& formatType) const
     return QStringLiteral("###,###,##0.") + QString(n, u'0');
 }
 
+bool HelperFormats::IsSummedField(const QString& dataField, const QString& formatKind)
+{
+    const QString field = dataField.trimmed().toLower();
+    if (field == u"seq" || field == u"line_no" || field.endsWith(u"_no") || field.endsWith(u"_id")
+        || field.endsWith(u"_seq") || field.endsWith(u"seq_no") || field.endsWith(u"_line"))
+        return false;
+    const QString kind = formatKind.trimmed().toLower();
+    return kind == u"qty" || kind == u"wgt" || kind == u"amt" || kind == u"point";
+}
+
 int HelperFormats::GetFormatDecimals(const QString& formatType) const
 {
     const auto remark = caches_.CachedFormatRemark(formatType);

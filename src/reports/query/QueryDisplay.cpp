@@ -322,6 +322,8 @@ void frmQuery::ApplyFieldDictionaryTo(tav::Report& report)
         const int at = report.fieldIndex(key);
         if (at >= 0)
             design.fields[at].format = format;
+        if (!HelperFormats::IsSummedField(key, entry.FormatNo()))
+            continue;
         tav::ReportBox sum;
         sum.kind = tav::ReportBoxKind::Summary;
         sum.summary = tav::ReportSummaryFn::Sum;
@@ -335,6 +337,7 @@ void frmQuery::ApplyFieldDictionaryTo(tav::Report& report)
         sum.alignment = Qt::AlignRight | Qt::AlignVCenter;
         design.reportFooters.first().boxes.append(sum);
     }
+    ReportHelper::TellCodesFromNames(report);
 }
 
 void frmQuery::ApplyCostRight()
@@ -491,7 +494,7 @@ bool frmQuery::ExportWithOptions()
     connect(cancel, &QPushButton::clicked, &options, &QDialog::reject);
     if (tav::dialogs().exec(options) != QDialog::Accepted)
         return false;
-    QString file = tav::askExportWorkbook(this);
+    QString file = tav::askExportWorkbook(this, d->reportCaption);
     if (file.isEmpty())
         return false;
     if (!file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
