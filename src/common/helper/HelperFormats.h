@@ -42,7 +42,7 @@ public:
     // search alike: only where the field dictionary marks it a quantity, weight, amount or points
     // (format kinds qty, wgt, amt, point). A line number or a code (seq, …seq_no, line_no, …_no, …_id)
     // is never summed whatever its kind; prices per unit (prc), rates and discounts (rate), bounds
-    // (bound) and ordinal numbers (num) are not.
+    // (bound) and ordinal numbers (num) are not. A field without a kind is judged by its name.
     static bool IsSummedField(const QString& dataField, const QString& formatKind);
     // Escapes &, <, > and " for an attribute value of a request document and trims blanks.
     static QString XMLCodeRepalce(const QString& str);

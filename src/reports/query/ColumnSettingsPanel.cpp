@@ -55,8 +55,8 @@ protected:
         if (event->type() == QEvent::MouseButtonRelease) {
             const auto* me = static_cast<QMouseEvent*>(event);
             toggle = me->button() == Qt::LeftButton && option.rect.contains(me->position().toPoint());
-        } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
-            return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton; // taken; the release toggles
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            return true; // its release toggles, as the first click's did
         } else if (event->type() == QEvent::KeyPress) {
             toggle = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
         }

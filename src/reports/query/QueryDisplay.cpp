@@ -316,6 +316,14 @@ void frmQuery::ApplyFieldDictionaryTo(tav::Report& report)
         const FieldConfig entry = h.GetFieldConfig(d->reportModelNo, key);
         column.title = entry.ChineseName();
         column.visible = entry.IsVisible();
+        if (entry.controlType() == u"TDBDate") {
+            // dates read as in the date boxes and the grids: in the dictionary's format
+            const int at = report.fieldIndex(key);
+            if (at >= 0)
+                design.fields[at].format = h.GetFromatString(entry.FormatNo().isEmpty() ? QStringLiteral("DTE")
+                                                                                        : entry.FormatNo());
+            continue;
+        }
         if (entry.controlType() != u"TDBNumber")
             continue;
         const QString format = h.GetFromatString(entry.FormatNo());

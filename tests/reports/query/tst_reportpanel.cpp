@@ -532,17 +532,27 @@ private slots:
 
         // the second click hides the panel and rebuilds the rows from the design
         QAbstractItemModel* rows = panel->grid()->model();
-        QVERIFY(user::editItem(panel->grid(), rows->index(0, ColumnSetting::Group), QStringLiteral("1")));
-        QCOMPARE(rows->index(0, ColumnSetting::Group).data().toString(), QStringLiteral("1"));
+        // the group, total and shown marks are ticks, not the numbers they are kept as
+        for (int flag : {int(ColumnSetting::Group), int(ColumnSetting::Sum), int(ColumnSetting::Visible)}) {
+            QVERIFY(rows->index(0, flag).data().toString().isEmpty());
+            QVERIFY(rows->index(0, flag).data(Qt::CheckStateRole).isValid());
+        }
+        const auto ticked = [rows](int row, int flag) {
+            return rows->index(row, flag).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        };
+        QVERIFY(user::clickItem(panel->grid(), rows->index(0, ColumnSetting::Group)));
+        QVERIFY(ticked(0, ColumnSetting::Group));
+        QCOMPARE(panel->columnArray()[0][ColumnSetting::Group], QStringLiteral("1"));
         click(w.get(), "PushButton1");
         QVERIFY(!panel->isVisibleTo(w.get()));
-        QCOMPARE(rows->index(0, ColumnSetting::Group).data().toString(), QStringLiteral("0"));
+        QVERIFY(!ticked(0, ColumnSetting::Group));
 
         // by department, no total of the quantity, one decimal of the amount, cost moved before it
         click(w.get(), "PushButton1");
         QVERIFY(panel->isVisible());
-        QVERIFY(user::editItem(panel->grid(), rows->index(0, ColumnSetting::Group), QStringLiteral("1")));
-        QVERIFY(user::editItem(panel->grid(), rows->index(1, ColumnSetting::Sum), QStringLiteral("0")));
+        QVERIFY(user::clickItem(panel->grid(), rows->index(0, ColumnSetting::Group)));
+        QVERIFY(user::clickItem(panel->grid(), rows->index(1, ColumnSetting::Sum)));
+        QVERIFY(ticked(0, ColumnSetting::Group) && !ticked(1, ColumnSetting::Sum));
         QVERIFY(user::editItem(panel->grid(), rows->index(2, ColumnSetting::DotQty), QStringLiteral("1")));
         QVERIFY(user::clickItem(panel->grid(), rows->index(3, ColumnSetting::Title)));
         click(panel, "cmdUp");
@@ -708,7 +718,8 @@ private slots:
                 cost = r;
         QVERIFY(cost > 0);
         // cost shown and moved first, so the column pass shows it before the broken last row stops it
-        QVERIFY(user::editItem(panel->grid(), rows->index(cost, ColumnSetting::Visible), QStringLiteral("-1")));
+        QVERIFY(user::clickItem(panel->grid(), rows->index(cost, ColumnSetting::Visible)));
+        QCOMPARE(panel->columnArray()[cost][ColumnSetting::Visible], QStringLiteral("-1"));
         for (int r = cost; r > 0; --r)
             click(panel, "cmdUp");
         QCOMPARE(rows->index(0, ColumnSetting::Title).data().toString(), panel_test::U("成本"));
