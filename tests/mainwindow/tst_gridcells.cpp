@@ -19,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -28,6 +29,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <tuple>
 
 namespace {
 
@@ -392,6 +394,63 @@ class TestGridCells : public QObject
         return out;
     }
 
+    // ---- reports: one caption per meaning ----
+
+    // The stock reports and the account flow as the administrator runs them: no two shown columns of
+    // the report grid under one title, no caption twice in the advanced condition's field list.
+    QStringList reportCaptions()
+    {
+        QStringList out;
+        for (const auto& [model, name, proc] : {std::tuple{"R01", "库存明细", "rpt_GoodsStock"},
+                                                std::tuple{"R02", "库存汇总", "rpt_GoodsStockSum"},
+                                                std::tuple{"R08", "账户流水", "rpt_FAccountFlow"}}) {
+            const QString report = QString::fromUtf8(name);
+            main->ShowReport(QString::fromLatin1(model), report, QString::fromLatin1(proc));
+            QApplication::processEvents();
+            QWidget* w = nullptr;
+            for (QMdiSubWindow* sub : main->MdiArea()->subWindowList())
+                if (sub->widget() && sub->widget()->objectName() == u"frmQuery" && sub->widget()->windowTitle() == report)
+                    w = sub->widget();
+            if (!w || !user::command(w, QStringLiteral("cmdQuery"))) {
+                out << QStringLiteral("%1 does not run").arg(report);
+                continue;
+            }
+            auto* viewer = w->findChild<QWidget*>(QStringLiteral("GRDisplayViewer1"));
+            auto* view = viewer ? viewer->findChild<QTableView*>() : nullptr;
+            QStringList seen;
+            for (int c = 0; view && c < view->model()->columnCount(); ++c) {
+                if (view->isColumnHidden(c))
+                    continue;
+                const QString title = view->model()->headerData(c, Qt::Horizontal).toString().trimmed();
+                if (seen.contains(title))
+                    out << QStringLiteral("%1: \"%2\" twice").arg(report, title);
+                seen << title;
+            }
+            if (seen.isEmpty())
+                out << QStringLiteral("%1 shows no columns").arg(report);
+            bool asked = false;
+            (*rec)->dialogActions.push_back([&](QDialog& d) {
+                asked = true;
+                auto* fields = d.findChild<QComboBox*>(QStringLiteral("tcbFields"));
+                QStringList listed;
+                for (int i = 0; fields && i < fields->count(); ++i) {
+                    const QString caption = fields->itemText(i).trimmed();
+                    if (!caption.isEmpty() && listed.contains(caption))
+                        out << QStringLiteral("%1's conditions: \"%2\" twice").arg(report, caption);
+                    listed << caption;
+                }
+                if (listed.size() < 2)
+                    out << QStringLiteral("%1's conditions offer no fields").arg(report);
+                d.close();
+            });
+            if (!user::click(w, QStringLiteral("cmdAdvanceCondition")) || !asked)
+                out << QStringLiteral("%1's advanced conditions do not open").arg(report);
+            (*rec)->dialogActions.clear();
+            close(w);
+        }
+        return out;
+    }
+
     // ---- footers: the windows where they summed what cannot be added ----
 
     QStringList footersInBillWindows()
@@ -525,6 +584,7 @@ private slots:
             {"transfer counts its lines", &TestGridCells::transferLines},
             {"serial history counts pieces, not movements", &TestGridCells::serialHistoryPieces},
             {"price list footers follow typing", &TestGridCells::priceListFooters},
+            {"reports: one title per column, one caption per condition field", &TestGridCells::reportCaptions},
             {"bill windows: no totals of codes, line numbers, prices, rates or bounds", &TestGridCells::footersInBillWindows},
             {"sale and return dialog: one count, no total of prices or discounts", &TestGridCells::saleAndReturnFooters},
             {"price-tail rules: no totals of tails or bounds", &TestGridCells::priceTailRuleFooters},

@@ -236,9 +236,10 @@ void Grid::Private::refreshFooters()
     for (int r = 0, n = model->dataRowCount(); r < n; ++r)
         if (model->holdsLine(r))
             ++lines;
-    const auto countText = [lines](const GridColumn& col) {
-        const QString n = col.format().isNumeric() ? col.format().format(Decimal(lines)) : QString::number(lines);
-        return n + QStringLiteral("行");
+    // a count reads as one, whatever the decimals of the column it stands under
+    const auto countText = [lines](const GridColumn&) {
+        static const GridNumberFormat whole(QStringLiteral("###,###,##0"));
+        return whole.format(Decimal(lines)) + QStringLiteral("行");
     };
     // The count stands under the column the eye starts from, whatever it holds, and only there.
     int first = -1;

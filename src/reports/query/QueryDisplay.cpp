@@ -317,11 +317,10 @@ void frmQuery::ApplyFieldDictionaryTo(tav::Report& report)
         column.title = entry.ChineseName();
         column.visible = entry.IsVisible();
         if (entry.controlType() == u"TDBDate") {
-            // dates read as in the date boxes and the grids: in the dictionary's format
+            // dates read as in the date boxes and the grids: in the dictionary's format, where it gives one
             const int at = report.fieldIndex(key);
-            if (at >= 0)
-                design.fields[at].format = h.GetFromatString(entry.FormatNo().isEmpty() ? QStringLiteral("DTE")
-                                                                                        : entry.FormatNo());
+            if (at >= 0 && !entry.FormatNo().trimmed().isEmpty())
+                design.fields[at].format = h.GetFromatString(entry.FormatNo());
             continue;
         }
         if (entry.controlType() != u"TDBNumber")

@@ -673,11 +673,32 @@ private slots:
         click(w.get(), "cmdfit");
         QTableView* view = w->viewer()->view();
         const QFontMetrics fm(view->font());
-        for (int c = 0; c < view->model()->columnCount(); ++c)
-            for (int r = 0; r < view->model()->rowCount(); ++r) {
-                const QString text = view->model()->index(r, c).data().toString();
-                QVERIFY2(view->horizontalHeader()->sectionSize(c) > fm.horizontalAdvance(text), qPrintable(text));
-            }
+        const auto cutTexts = [&] {
+            QStringList cut;
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                for (int r = 0; r < view->model()->rowCount(); ++r) {
+                    const QString text = view->model()->index(r, c).data().toString();
+                    if (view->horizontalHeader()->sectionSize(c) <= fm.horizontalAdvance(text))
+                        cut << text;
+                }
+            return cut;
+        };
+        QVERIFY2(cutTexts().isEmpty(), qPrintable(cutTexts().join(u'|')));
+        // fitted they stay, through the next run and an export, until the user sizes a column
+        click(w.get(), "cmdQuery");
+        QVERIFY2(cutTexts().isEmpty(), qPrintable(cutTexts().join(u'|')));
+        rec->dialogActions.push_back([](QDialog& d) {
+            QVERIFY(user::click(&d, "chkOpenFile"));
+            QVERIFY(user::click(&d, "cmdOK"));
+        });
+        QString offered;
+        rec->dialogActions.push_back(user::chooseFile(folder.path() + QStringLiteral("/stock.xlsx"), &offered));
+        if (!w->findChild<QWidget*>(QStringLiteral("PushButton10"))->isVisible())
+            click(w.get(), "PushButton6");
+        click(w.get(), "PushButton10");
+        QCOMPARE(offered, QStringLiteral("RP2.xlsx"));
+        QVERIFY2(cutTexts().isEmpty(), qPrintable(cutTexts().join(u'|')));
+        rec->clear();
 
         const QString pdf = folder.path() + QStringLiteral("/stock.pdf");
         QStringList clipped{QStringLiteral("no preview")};
