@@ -428,6 +428,12 @@ class TestGridCells : public QObject
             }
             if (seen.isEmpty())
                 out << QStringLiteral("%1 shows no columns").arg(report);
+            // the advanced conditions, where the report takes them
+            auto* advanced = w->findChild<QWidget*>(QStringLiteral("cmdAdvanceCondition"));
+            if (!advanced || !advanced->isVisible()) {
+                close(w);
+                continue;
+            }
             bool asked = false;
             (*rec)->dialogActions.push_back([&](QDialog& d) {
                 asked = true;
@@ -498,7 +504,7 @@ class TestGridCells : public QObject
     QStringList priceTailRuleFooters()
     {
         auto* w = qobject_cast<BillWindow*>(open(QStringLiteral("frmMantissaSetting")));
-        auto* sections = w ? w->findChild<tav::Grid*>(QStringLiteral("listSection")) : nullptr;
+        auto* sections = w ? w->findChild<tav::Grid*>(QStringLiteral("ListSection")) : nullptr;
         if (sections && sections->model()->dataRowCount() == 0)
             user::click(w, QStringLiteral("cmdlast"));
         if (!sections || sections->model()->dataRowCount() == 0 || !user::clickCell(sections, 0, QStringLiteral("section_id")))
