@@ -12,9 +12,13 @@ namespace qt_translation {
 // Qt reads the operating system's time format once, when the application object is made; a
 // translator or a default locale set later does not reach it. So the choice is made as the program
 // is loaded, before its main function runs.
+// The time format writes the dates, the messages' language the units of sizes ("字节", not "bytes").
 const bool chineseTimeFormat = [] {
-    if (qEnvironmentVariableIsEmpty("LC_ALL") && !qgetenv("LC_TIME").startsWith("zh"))
-        qputenv("LC_TIME", "zh_CN.UTF-8");
+    if (!qEnvironmentVariableIsEmpty("LC_ALL"))
+        return false;
+    for (const char* category : {"LC_TIME", "LC_MESSAGES"})
+        if (!qgetenv(category).startsWith("zh"))
+            qputenv(category, "zh_CN.UTF-8");
     return true;
 }();
 

@@ -6,9 +6,10 @@
 // The shipped catalogue leaves three things of the file dialog's file list in English, each mended
 // here where it comes from: the kind of a folder or drive ("Folder": the file icon provider's texts,
 // which the catalogue lacks, are given by a translator of our own); the kinds of files (the MIME
-// database's names, chosen by the default locale, set to Chinese); and the dates ("15 Dec 2026",
-// written in the operating system's time format: the program asks for the Chinese one by LC_TIME,
-// before Qt reads it as the program starts, unless LC_ALL fixes every category).
+// database's names, chosen by the default locale, set to Chinese); and the dates and sizes ("15 Dec
+// 2026", "0 bytes", written in the operating system's formats: the program asks for the Chinese ones by
+// LC_TIME and LC_MESSAGES, before Qt reads them as the program starts, unless LC_ALL fixes every
+// category).
 
 namespace tav {
 

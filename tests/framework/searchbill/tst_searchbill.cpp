@@ -205,7 +205,7 @@ private slots:
         const tav::Report* rep = s->CurrentReport();
         QVERIFY(rep);
         QCOMPARE(rep->columnByName(QStringLiteral("bill_no"))->title, S("入库单号"));
-        QVERIFY(rep->boxByName(QStringLiteral("sum_metal_prc")));
+        QVERIFY(!rep->boxByName(QStringLiteral("sum_metal_prc"))); // a price per unit has no total
         QVERIFY(!rep->boxByName(QStringLiteral("sum_remark")));
 
         QVERIFY(pick(s->FieldBox(0), QStringLiteral("bill_date")));
