@@ -226,7 +226,7 @@ private slots:
         rec->dialogActions.push_back(user::chooseFile(file, &offered));
         QVERIFY(user::click(s, QStringLiteral("cmdExport")));
         QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("ExportFile")});
-        QCOMPARE(offered, QStringLiteral("report.xlsx"));
+        QCOMPARE(offered, s->windowTitle() + QStringLiteral(".xlsx")); // the search's name, not "report"
         QVERIFY(QFileInfo(file).size() > 0);
         QVERIFY(user::doubleClickItem(s->Viewer()->view(), billNo));
         QCOMPARE(w.findChild<QWidget*>(QStringLiteral("txtData"))->property("text").toString(), QStringLiteral("RKT-B"));
