@@ -14,3 +14,10 @@ on conflict (model_no, field_name) do nothing;
 insert into tbKind_dtl (type_no, kind_no, kind_name, remark, is_type, visible, seq_no) values
   ('format', 'DTM', '日期时间', '', 0, -1, 8)
 on conflict (type_no, kind_no) do nothing;
+
+-- Number kinds whose totals mean nothing: the bounds of a band (prices, points) and ordinal numbers
+-- (price-tail digits and their count). Shown as amounts and quantities are; never summed.
+insert into tbKind_dtl (type_no, kind_no, kind_name, remark, is_type, visible, seq_no) values
+  ('format', 'bound', '界限', '2', 0, -1, 9),
+  ('format', 'num',   '序数', '0', 0, -1, 10)
+on conflict (type_no, kind_no) do nothing;

@@ -4,6 +4,7 @@
 #include "Grid.h"
 #include "GridModel.h"
 #include "Helper.h"
+#include "HelperCaches.h"
 #include "MessageSeam.h"
 #include "ReportDisplayViewer.h"
 #include "ReportPrint.h"
@@ -291,6 +292,20 @@ void ReportHelper::CreateReportColumnsByRS(tav::Report& report, const tav::Recor
         report.addField(fd.name, type);
         report.addColumn(fd.name, fd.name, fd.name, 1.4);
     }
+}
+
+void ReportHelper::TellCodesFromNames(tav::Report& report)
+{
+    QVector<tav::ReportColumn>& columns = report.design().detail.columns;
+    QStringList fields;
+    QStringList titles;
+    for (const tav::ReportColumn& c : columns) {
+        fields << c.dataField;
+        titles << c.title;
+    }
+    HelperCaches::TellCodesFromNames(fields, titles);
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        columns[i].title = titles[i];
 }
 
 void ReportHelper::HideCostColumn(tav::Report& report) const

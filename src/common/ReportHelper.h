@@ -88,6 +88,9 @@ public:
     // decimal fields, dates date-and-time fields, everything else text. Nothing when rs is none.
     void CreateReportColumnsByRS(tav::Report& report, const tav::RecordSetPtr& rs,
                                  bool isBeginLowBound) const;
+    // A code column and its name column under one title (部门 for dept_no and dept_name) are titled
+    // apart ("部门编号"), as the grids tell them; after the titles came from the field dictionary.
+    static void TellCodesFromNames(tav::Report& report);
     // Hides every detail column named after a cost field; hidden columns neither show, print nor
     // export, and totals placed under them are left out.
     void HideCostColumn(tav::Report& report) const;

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QDialog>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <cstdio>
@@ -174,13 +175,19 @@ ScopedRecordingDialogs::ScopedRecordingDialogs()
 
 ScopedRecordingDialogs::~ScopedRecordingDialogs() { setDialogs(std::move(previous_)); }
 
-QString askExportWorkbook(QWidget* parent)
+QString askExportWorkbook(QWidget* parent, const QString& name)
 {
+    // a name offered as a file name: no folder separators, no characters file systems refuse
+    QString offered = name.trimmed();
+    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\x00-\\x1f]"));
+    offered.replace(unsafe, QStringLiteral("_"));
+    if (offered.isEmpty() || offered.startsWith(u'.'))
+        offered = QStringLiteral("report");
     QFileDialog files(parent, QStringLiteral("导出"), QString(), QStringLiteral("Excel (*.xlsx)"));
     files.setObjectName(QStringLiteral("ExportFile"));
     files.setAcceptMode(QFileDialog::AcceptSave);
     files.setDefaultSuffix(QStringLiteral("xlsx"));
-    files.selectFile(QStringLiteral("report.xlsx"));
+    files.selectFile(offered + QStringLiteral(".xlsx"));
     if (dialogs().exec(files) != QDialog::Accepted || files.selectedFiles().isEmpty())
         return {};
     return files.selectedFiles().first();

@@ -40,8 +40,9 @@ public:
 
 DialogSeam& dialogs();
 // The workbook a list is exported to, asked through the seam (a save dialog named "ExportFile" for
-// Excel files, "report.xlsx" offered); empty when the user cancels.
-QString askExportWorkbook(QWidget* parent);
+// Excel files, the list's name offered as the file's, "report.xlsx" without one); empty when the user
+// cancels.
+QString askExportWorkbook(QWidget* parent, const QString& name = {});
 // Installs a seam; the previous one is given back so a test can restore it.
 std::unique_ptr<DialogSeam> setDialogs(std::unique_ptr<DialogSeam> seam);
 

@@ -13,6 +13,7 @@
 #include "frmGridListSet.h"
 #include "frmMaterialStockShow.h"
 #include "frmQueryGoodsMove.h"
+#include "frmupdate.h"
 #include "GridColumn.h"
 #include "Helper.h"
 #include "MessageSeam.h"
@@ -36,6 +37,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTableView>
+#include <QTreeView>
 #include <QTest>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -339,6 +341,60 @@ private slots:
         }
         english.removeAll(QStringLiteral("Excel (*.xlsx)")); // the file kind as the program names it
         QVERIFY2(english.isEmpty(), qPrintable(english.join(QStringLiteral(" | "))));
+    }
+
+    // Qt's file dialog as the upload window opens it: the list of a folder in its detail view names a
+    // folder's kind, a file's kind and the dates in Chinese, not "Folder", "executable" or "15 Dec".
+    void uploadFileDialogSpeaksChinese()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("archive")));
+        QFile archive(folder.filePath(QStringLiteral("update.rar"))); // what the first filter lists
+        QVERIFY(archive.open(QIODevice::WriteOnly));
+        archive.close();
+        frmupdate upload;
+        upload.show();
+        QStringList english;
+        QStringList rows;
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            QFileDialog* dialog = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
+                    dialog = d;
+            if (!dialog)
+                return;
+            opened = true;
+            // the user goes to the folder by typing it and switches to the detail view
+            user::type(dialog, QStringLiteral("fileNameEdit"), folder.path());
+            user::press(Qt::Key_Return);
+            user::click(dialog, QStringLiteral("detailModeButton"));
+            auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            if (view && QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 2; }, 5000)) {
+                QTest::qWait(200); // kinds and dates come after the names
+                for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r) {
+                    QStringList cells;
+                    for (int c = 1; c < view->model()->columnCount(view->rootIndex()); ++c)
+                        if (!view->isColumnHidden(c))
+                            cells << view->model()->index(r, c, view->rootIndex()).data().toString();
+                    rows << cells.join(u'|');
+                }
+            }
+            english << latinWordsIn(dialog);
+            dialog->reject();
+        });
+        QVERIFY(user::click(&upload, QStringLiteral("Command2")));
+        QVERIFY2(opened, "the upload window opened no file dialog");
+        QCOMPARE(rows.size(), 2);
+        // a word, not a kind's own abbreviation ("RAR 归档文件")
+        static const QRegularExpression word(QStringLiteral("\\b[A-Za-z][a-z]+\\b"));
+        for (const QString& row : rows)
+            if (row.contains(word))
+                english << row;
+        // the filters are the upload window's own texts and stay as they are
+        english.removeIf([](const QString& t) { return t.contains(QLatin1String("Files")); });
+        QVERIFY2(english.isEmpty(), qPrintable(english.join(QStringLiteral(" ; "))));
     }
 
     // A template's static texts outside its report header print as they are written (the print

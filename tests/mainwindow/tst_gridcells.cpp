@@ -6,6 +6,7 @@
 #include "BoundCombo.h"
 #include "BoundText.h"
 #include "Grid.h"
+#include "GridCells.h"
 #include "GridModel.h"
 #include "MessageSeam.h"
 #include "RegisterWindows.h"
@@ -18,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -27,6 +29,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <tuple>
 
 namespace {
 
@@ -75,6 +78,37 @@ QStringList gridFooterFault(tav::Grid* g, const QString& field, const QString& e
     if (col->footerText() != expected)
         return {QStringLiteral("%1.%2 footer \"%3\", not \"%4\"").arg(g->objectName(), field, col->footerText(), expected)};
     return {};
+}
+
+// What a user finds wrong with the footers of a window's shown grids: a line count anywhere but under
+// the first visible column, or twice; a figure under a column whose total means nothing (a code, a line
+// number, a price per unit, a rate or discount, a bound), whatever the lines hold.
+QStringList footerFaults(QWidget* window)
+{
+    QStringList out;
+    for (tav::Grid* g : window->findChildren<tav::Grid*>()) {
+        if (!g->isVisibleTo(window) || !g->isFooterVisible())
+            continue;
+        QApplication::processEvents(); // footers follow the rows once the code that changed them is done
+        int first = -1;
+        for (int c = 0; c < g->columnCount(); ++c)
+            if (g->isColumnVisible(c) && (first < 0 || g->columnOrder(c) < g->columnOrder(first)))
+                first = c;
+        for (int c = 0; c < g->columnCount(); ++c) {
+            const tav::GridColumn* col = g->column(c);
+            const QString field = col->dataField().toLower();
+            const QString footer = col->footerText().trimmed();
+            if (c == first || footer.isEmpty() || !g->isColumnVisible(c) || col->isFooterFixed())
+                continue;
+            const QString kind = col->formatKind().toLower();
+            const bool meaningless = field == u"seq" || field.endsWith(u"seq_no") || field.endsWith(u"_no")
+                                     || field.endsWith(u"_id") || field == u"line_no" || kind == u"prc"
+                                     || kind == u"rate" || kind == u"bound" || kind == u"num";
+            if (footer.endsWith(u'行') || meaningless)
+                out << QStringLiteral("%1.%2 (%3) footer \"%4\"").arg(g->objectName(), field, col->caption(), footer);
+        }
+    }
+    return out;
 }
 
 QStringList scanBoxWidthFault(QWidget* window)
@@ -353,8 +387,158 @@ class TestGridCells : public QObject
         if (!user::typeCell(g, 0, QStringLiteral("sale_prc"), QStringLiteral("500"))
             || !user::typeCell(g, 1, QStringLiteral("sale_prc"), QStringLiteral("20.5")))
             out << QStringLiteral("the prices cannot be typed");
-        out << gridFooterFault(g, QStringLiteral("sale_prc"), QStringLiteral("520.50"))
+        // the lines are counted as they are typed; a price per unit has no total
+        out << gridFooterFault(g, QStringLiteral("sale_prc"), QString())
             << gridFooterFault(g, QStringLiteral("seq_no"), QStringLiteral("2行"));
+        close(w);
+        return out;
+    }
+
+    // ---- reports: one caption per meaning ----
+
+    // The stock reports and the account flow as the administrator runs them: no two shown columns of
+    // the report grid under one title, no caption twice in the advanced condition's field list.
+    QStringList reportCaptions()
+    {
+        QStringList out;
+        for (const auto& [model, name, proc] : {std::tuple{"R01", "库存明细", "rpt_GoodsStock"},
+                                                std::tuple{"R02", "库存汇总", "rpt_GoodsStockSum"},
+                                                std::tuple{"R08", "账户流水", "rpt_FAccountFlow"}}) {
+            const QString report = QString::fromUtf8(name);
+            main->ShowReport(QString::fromLatin1(model), report, QString::fromLatin1(proc));
+            QApplication::processEvents();
+            QWidget* w = nullptr;
+            for (QMdiSubWindow* sub : main->MdiArea()->subWindowList())
+                if (sub->widget() && sub->widget()->objectName() == u"frmQuery" && sub->widget()->windowTitle() == report)
+                    w = sub->widget();
+            if (!w || !user::command(w, QStringLiteral("cmdQuery"))) {
+                out << QStringLiteral("%1 does not run").arg(report);
+                continue;
+            }
+            auto* viewer = w->findChild<QWidget*>(QStringLiteral("GRDisplayViewer1"));
+            auto* view = viewer ? viewer->findChild<QTableView*>() : nullptr;
+            QStringList seen;
+            for (int c = 0; view && c < view->model()->columnCount(); ++c) {
+                if (view->isColumnHidden(c))
+                    continue;
+                const QString title = view->model()->headerData(c, Qt::Horizontal).toString().trimmed();
+                if (seen.contains(title))
+                    out << QStringLiteral("%1: \"%2\" twice").arg(report, title);
+                seen << title;
+            }
+            if (seen.isEmpty())
+                out << QStringLiteral("%1 shows no columns").arg(report);
+            // the advanced conditions, where the report takes them
+            auto* advanced = w->findChild<QWidget*>(QStringLiteral("cmdAdvanceCondition"));
+            if (!advanced || !advanced->isVisible()) {
+                close(w);
+                continue;
+            }
+            bool asked = false;
+            (*rec)->dialogActions.push_back([&](QDialog& d) {
+                asked = true;
+                auto* fields = d.findChild<QComboBox*>(QStringLiteral("tcbFields"));
+                QStringList listed;
+                for (int i = 0; fields && i < fields->count(); ++i) {
+                    const QString caption = fields->itemText(i).trimmed();
+                    if (!caption.isEmpty() && listed.contains(caption))
+                        out << QStringLiteral("%1's conditions: \"%2\" twice").arg(report, caption);
+                    listed << caption;
+                }
+                if (listed.size() < 2)
+                    out << QStringLiteral("%1's conditions offer no fields").arg(report);
+                d.close();
+            });
+            if (!user::click(w, QStringLiteral("cmdAdvanceCondition")) || !asked)
+                out << QStringLiteral("%1's advanced conditions do not open").arg(report);
+            (*rec)->dialogActions.clear();
+            close(w);
+        }
+        return out;
+    }
+
+    // ---- footers: the windows where they summed what cannot be added ----
+
+    QStringList footersInBillWindows()
+    {
+        QStringList out;
+        for (const char* form : {"frmGoodsCheckIn", "frmGoodsReturn", "frmGoodsIn", "frmDiscount", "frmVipGrade",
+                                 "frmGoodsSale", "frmMantissaSetting", "frmGoodsPrice"}) {
+            QWidget* w = open(QString::fromLatin1(form));
+            if (!w) {
+                out << QStringLiteral("%1 does not open").arg(QString::fromLatin1(form));
+                continue;
+            }
+            out << footerFaults(w); // the bill shown
+            if (user::click(w, QStringLiteral("cmdadd")))
+                out << footerFaults(w); // a new one
+            close(w);
+        }
+        return out;
+    }
+
+    // The retail sale with a piece: its discount is no amount; the return dialog counts once.
+    QStringList saleAndReturnFooters()
+    {
+        auto* sale = qobject_cast<BillWindow*>(open(QStringLiteral("frmGoodsSale")));
+        const QString piece = value("select ser_no from tbGoodsStock where dept_no = 'D010101' and is_single <> 0 "
+                                    "order by ser_no limit 1");
+        if (!sale || !user::click(sale, QStringLiteral("cmdadd")) || !user::type(sale->ScanBox(), piece)
+            || !user::press(Qt::Key_Return))
+            return {QStringLiteral("no sale with %1").arg(piece)};
+        QStringList out = footerFaults(sale);
+        bool returned = false;
+        (*rec)->dialogActions.push_back([&](QDialog& d) {
+            returned = true;
+            out << footerFaults(&d);
+            d.close();
+        });
+        if (!user::click(sale, QStringLiteral("cmdReturn")) || !returned)
+            out << QStringLiteral("no return dialog");
+        (*rec)->dialogActions.clear();
+        close(sale);
+        return out;
+    }
+
+    // The price-tail setting of the demo: the sections' price bounds and tail digits are not summed.
+    QStringList priceTailRuleFooters()
+    {
+        auto* w = qobject_cast<BillWindow*>(open(QStringLiteral("frmMantissaSetting")));
+        auto* sections = w ? w->findChild<tav::Grid*>(QStringLiteral("ListSection")) : nullptr;
+        if (!sections || sections->model()->dataRowCount() == 0)
+            return {QStringLiteral("no price-tail sections shown")};
+        QStringList out = footerFaults(w);
+        for (const char* bound : {"section_begin", "section_end", "digital"})
+            out << gridFooterFault(sections, QString::fromLatin1(bound), QString());
+        close(w);
+        return out;
+    }
+
+    // The transfer list of the check-in: its rows numbered, its empty row not.
+    QStringList transferListNumbers()
+    {
+        auto* w = qobject_cast<BillWindow*>(open(QStringLiteral("frmGoodsCheckIn")));
+        if (!w || !user::click(w, QStringLiteral("cmdadd")))
+            return {QStringLiteral("no new check-in")};
+        QStringList out;
+        QWidget* list = user::click(w, QStringLiteral("cmdQueryGoodsMove"))
+                            ? user::shownWindow(QStringLiteral("frmQueryGoodsMove")) : nullptr;
+        if (!list || !user::click(list, QStringLiteral("cmdQuery"))) {
+            close(w);
+            return {QStringLiteral("the transfer list cannot be asked")};
+        }
+        auto* g = list->findChild<tav::Grid*>(QStringLiteral("listGrid"));
+        const int rows = g->model()->rowCount();
+        for (int r = 0; r < rows; ++r) {
+            const bool line = !tav::cellText(*g, r, u"bill_no").isEmpty();
+            const QString seq = tav::cellText(*g, r, u"seq_no");
+            if (!line && !seq.isEmpty())
+                out << QStringLiteral("the empty row %1 numbered \"%2\"").arg(r + 1).arg(seq);
+            if (line && seq != QString::number(r + 1))
+                out << QStringLiteral("row %1 numbered \"%2\"").arg(r + 1).arg(seq);
+        }
+        out << footerFaults(list);
+        list->close();
         close(w);
         return out;
     }
@@ -394,6 +578,11 @@ private slots:
             {"transfer counts its lines", &TestGridCells::transferLines},
             {"serial history counts pieces, not movements", &TestGridCells::serialHistoryPieces},
             {"price list footers follow typing", &TestGridCells::priceListFooters},
+            {"reports: one title per column, one caption per condition field", &TestGridCells::reportCaptions},
+            {"bill windows: no totals of codes, line numbers, prices, rates or bounds", &TestGridCells::footersInBillWindows},
+            {"sale and return dialog: one count, no total of prices or discounts", &TestGridCells::saleAndReturnFooters},
+            {"price-tail sections: no totals of tails or bounds", &TestGridCells::priceTailRuleFooters},
+            {"transfer list: the empty row has no number", &TestGridCells::transferListNumbers},
         };
         checks_.clear();
         for (const auto& [name, check] : rows) {

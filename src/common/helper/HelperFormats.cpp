@@ -1,5 +1,7 @@
 #include "HelperFormats.h"
 
+#include <QRegularExpression>
+
 #include "HelperCaches.h"
 #include "HelperClock.h"
 #include "XmlText.h"
@@ -155,6 +157,22 @@ QString HelperFormats::GetFromatString(const QString& formatType) const
     if (n == 0)
         return QStringLiteral("###,###,##0");
     return QStringLiteral("###,###,##0.") + QString(n, u'0');
+}
+
+bool HelperFormats::IsSummedField(const QString& dataField, const QString& formatKind)
+{
+    const QString field = dataField.trimmed().toLower();
+    if (field == u"seq" || field == u"line_no" || field.endsWith(u"_no") || field.endsWith(u"_id")
+        || field.endsWith(u"_seq") || field.endsWith(u"seq_no") || field.endsWith(u"_line"))
+        return false;
+    const QString kind = formatKind.trimmed().toLower();
+    if (!kind.isEmpty())
+        return kind == u"qty" || kind == u"wgt" || kind == u"amt" || kind == u"point";
+    // A field the dictionary gives no number kind is judged by its name: prices, rates, discounts and
+    // the ends of a band are no amounts.
+    static const QRegularExpression noTotal(QStringLiteral(
+        "((^|_)(prc|price|rate|discount|dis|begin|end|from|to)$)|(^(begin|end|start|min|max|lower|upper)_)"));
+    return !noTotal.match(field).hasMatch();
 }
 
 int HelperFormats::GetFormatDecimals(const QString& formatType) const

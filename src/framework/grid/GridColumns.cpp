@@ -125,8 +125,11 @@ void GridHelper::FillListWithKindName(const tav::RecordSetPtr& rs, tav::Grid& li
 
 void GridHelper::AddColumns(tav::Grid& grid, const QStringList& fields, const QStringList& numeric)
 {
-    for (const QString& field : fields)
-        grid.addColumn(field);
+    const QString form = FormNameOf(grid);
+    for (const QString& field : fields) {
+        const FieldConfig entry = SharedHelper().GetFieldConfig(form, field);
+        grid.addColumn(field)->setDateFormat(DateFormatOf(entry.controlType(), entry.FormatNo()));
+    }
     for (const QString& field : numeric)
         grid.column(field)->setNumeric(true);
 }

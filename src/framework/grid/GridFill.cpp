@@ -133,20 +133,14 @@ int GridHelper::CopyRow(tav::Grid& grid, int copyCount, const QStringList& excep
 
 void GridHelper::ClearGridFooter(tav::Grid& grid)
 {
-    for (int c = 0; c < grid.columnCount(); ++c) {
-        tav::GridColumn* col = grid.column(c);
-        if (c == 0)
-            col->setFooterText(QStringLiteral("0行"));
-        else if (col->isNumeric())
-            col->setFooterText(col->format().format(tav::Decimal(0)));
-    }
+    grid.refreshFooters(); // the grid's own rule: "0行" under the first visible column, zero sums
 }
 
 void GridHelper::ClearGrid(tav::Grid& grid)
 {
     grid.cancelEdit();
-    ClearGridFooter(grid);
     grid.model()->clear(1);
+    ClearGridFooter(grid);
 }
 
 void GridHelper::FillColumnValue(tav::Grid& grid, const QString& colName, const QVariant& value)

@@ -30,7 +30,19 @@ QString TextOf(const tav::GridColumn& column, const QVariant& v)
 
 } // namespace gridhelper
 
-GridHelper::GridHelper() = default;
+GridHelper::GridHelper()
+{
+    tav::Grid::setFooterSumRule(&GridHelper::SumsInFooter);
+}
+
+bool GridHelper::SumsInFooter(const tav::Grid& grid, const tav::GridColumn& column)
+{
+    // a column laid out by its window rather than the dictionary still follows the dictionary's kind
+    QString kind = column.formatKind();
+    if (kind.isEmpty())
+        kind = SharedHelper().GetFieldConfig(FormNameOf(grid), column.dataField()).FormatNo();
+    return HelperFormats::IsSummedField(column.dataField(), kind);
+}
 GridHelper::~GridHelper() = default;
 
 GridHelper& SharedGridHelper()

@@ -28,6 +28,7 @@ class QWidget;
 
 namespace tav {
 class Grid;
+class GridColumn;
 }
 
 class GridHelper
@@ -50,6 +51,9 @@ public:
     // empty for other columns. FormatGridColumn sets it; grids laid out by hand use it themselves.
     static QString WholeValueSample(const QString& dataField, const QString& controlType, const QString& format);
     void FormatGridColumn(tav::Grid& grid, int colIndex, bool isAllowCost);
+    // The date format a column of that control type and format kind shows its dates in; empty for a
+    // column that holds no dates.
+    static QString DateFormatOf(const QString& controlType, const QString& formatKind);
     // An empty read-only grid in the view look; also hooks the column settings on the header menu.
     void InitGrid(tav::Grid& grid);
     // Applies the user's layout rows (sp_GridConfig_show of the window) to the grid.
@@ -98,6 +102,10 @@ public:
     // row's written cells back and gives false. A row outside the array is left as it is (true).
     bool CalculateFormulasInArray(tav::Grid& grid, int row, const QList<std::pair<QString, QString>>& steps);
     void CalculateSumOnGrid(tav::Grid& grid);
+    // The footer rule of every grid (installed with the grid services): a column is summed only where
+    // HelperFormats::IsSummedField says a total of it means something, by the column's format kind or,
+    // for a column its window laid out, the dictionary's entry of its field.
+    static bool SumsInFooter(const tav::Grid& grid, const tav::GridColumn& column);
     bool CheckColumnValue(tav::Grid& grid, const QString& lowColumn, const QString& highColumn,
                           const QString& currentColumn);
 

@@ -99,6 +99,19 @@ void GridHelper::TellCodesFromNames(tav::Grid& grid)
         grid.column(c)->setCaption(captions[c]);
 }
 
+// Dates in grids read as the date boxes do: in the dictionary's format of the field (the bare date
+// unless it says DTM); a date field without a format shows its time when it has one.
+QString GridHelper::DateFormatOf(const QString& controlType, const QString& formatKind)
+{
+    const QString kind = formatKind.trimmed();
+    const bool dateKind = kind.compare(u"DTE", Qt::CaseInsensitive) == 0 || kind.compare(u"DTM", Qt::CaseInsensitive) == 0;
+    if (dateKind)
+        return SharedHelper().GetFromatString(kind);
+    if (controlType == QLatin1String("TDBDate") && kind.isEmpty())
+        return SharedHelper().GetFromatString(QStringLiteral("DTM"));
+    return {};
+}
+
 // A cut bill number or date reads as another one.
 QString GridHelper::WholeValueSample(const QString& dataField, const QString& controlType, const QString& format)
 {
@@ -132,15 +145,14 @@ void GridHelper::FormatGridColumn(tav::Grid& grid, int colIndex, bool isAllowCos
     if (type == QLatin1String("TDBNumber")) {
         col->setNumeric(true);
         col->setFormatKind(entry.FormatNo());
-        col->setFooterText(entry.FormatNo());
         col->setNumberFormat(h.GetFromatString(entry.FormatNo()));
         col->setAlignment(entry.FormatNo() == QLatin1String("qty") ? Qt::AlignHCenter | Qt::AlignVCenter
                                                                     : Qt::AlignRight | Qt::AlignVCenter);
     } else {
         col->setNumeric(false);
         col->setFormatKind(entry.FormatNo()); // a date column shows its dates in this format
-        col->setFooterText(QString());
     }
+    col->setDateFormat(DateFormatOf(type, entry.FormatNo()));
     if (tav::holdsSerial(col->dataField()))
         col->setWidthSample(tav::longestSerial());
     else if (const QString sample = WholeValueSample(col->dataField(), type, entry.FormatNo()); !sample.isEmpty())

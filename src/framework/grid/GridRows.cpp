@@ -69,7 +69,9 @@ void GridHelper::BuildSeqOnGrid(tav::Grid& grid, bool isAll, bool isRemain)
     if (grid.columnCount() == 0 || !IsSeqField(grid.column(0)->dataField()))
         return;
     tav::GridModel& m = *grid.model();
-    const int n = isAll ? m.dataRowCount() : FindFirstEmptyRow(grid, 0);
+    int n = isAll ? m.dataRowCount() : FindFirstEmptyRow(grid, 0);
+    while (n > 0 && !m.holdsLine(n - 1))
+        --n; // an empty row at the end is no line and gets no number
     if (n <= 0)
         return;
     if (!isRemain)

@@ -150,7 +150,7 @@ frmSearchBill::frmSearchBill(QWidget* parent) : QWidget(parent, Qt::Window), d(s
         if (!d->report)
             return;
         // through the dialog seam, as the report window's export asks for its file
-        const QString file = tav::askExportWorkbook(this);
+        const QString file = tav::askExportWorkbook(this, windowTitle());
         if (file.isEmpty())
             return;
         if (!ExportTo(file))
@@ -357,6 +357,8 @@ void frmSearchBill::BuildReport()
             const QString format = h.GetFromatString(c.FormatNo());
             if (tav::ReportField* f = const_cast<tav::ReportField*>(report->fieldByName(column.dataField)))
                 f->format = format;
+            if (!HelperFormats::IsSummedField(column.dataField, c.FormatNo()))
+                continue;
             tav::ReportBox sum;
             sum.kind = tav::ReportBoxKind::Summary;
             sum.summary = tav::ReportSummaryFn::Sum;
@@ -370,6 +372,7 @@ void frmSearchBill::BuildReport()
             sum.alignment = Qt::AlignRight | Qt::AlignVCenter;
             footer.boxes.append(sum);
         }
+        ReportHelper::TellCodesFromNames(*report);
         if (!d->costRight)
             rh.HideCostColumn(*report);
     }

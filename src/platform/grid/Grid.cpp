@@ -27,11 +27,7 @@ bool sameValue(const QVariant& a, const QVariant& b)
     return a == b;
 }
 
-bool isLineNumberColumn(const GridColumn& column)
-{
-    return column.dataField().compare(QLatin1String("seq"), Qt::CaseInsensitive) == 0
-           || column.dataField().compare(QLatin1String("seq_no"), Qt::CaseInsensitive) == 0;
-}
+Grid::FooterSumRule footerSumRule = nullptr;
 
 void setFooter(GridColumn& column, const QString& text)
 {
@@ -240,30 +236,32 @@ void Grid::Private::refreshFooters()
     for (int r = 0, n = model->dataRowCount(); r < n; ++r)
         if (model->holdsLine(r))
             ++lines;
-    const auto countText = [lines](const GridColumn& col) {
-        const QString n = col.format().isNumeric() ? col.format().format(Decimal(lines)) : QString::number(lines);
-        return n + QStringLiteral("行");
+    // a count reads as one, whatever the decimals of the column it stands under
+    const auto countText = [lines](const GridColumn&) {
+        static const GridNumberFormat whole(QStringLiteral("###,###,##0"));
+        return whole.format(Decimal(lines)) + QStringLiteral("行");
     };
-    bool counted = false;
+    // The count stands under the column the eye starts from, whatever it holds, and only there.
+    int first = -1;
+    if (!splits.empty()) {
+        const QHeaderView* h = splits.front()->view_->horizontalHeader();
+        for (int v = 0; v < h->count() && first < 0; ++v)
+            if (!h->isSectionHidden(h->logicalIndex(v)))
+                first = h->logicalIndex(v);
+    }
     for (int c = 0; c < model->columnCount(); ++c) {
         GridColumn& col = *model->column(c);
         if (col.isFooterFixed())
             continue;
-        if (isLineNumberColumn(col)) {
+        if (c == first) {
             setFooter(col, countText(col));
-            counted = true;
-        } else if (col.editor() == GridEditor::CheckBox) {
-            setFooter(col, QString()); // ticks are no amounts
-        } else if (col.isNumeric()) {
+        } else if (q->sumsInFooter(col)) {
             const Decimal sum = model->sum(c, 4);
             setFooter(col, col.format().isNumeric() ? col.format().format(sum) : sum.normalized().toString());
+        } else {
+            setFooter(col, QString());
         }
     }
-    // Without a line-number column the count stands under the first column (where a reset puts it),
-    // unless that column holds amounts or ticks of its own.
-    GridColumn* first = model->column(0);
-    if (!counted && first && !first->isNumeric() && !first->isFooterFixed() && first->editor() != GridEditor::CheckBox)
-        setFooter(*first, countText(*first));
 }
 
 void Grid::Private::refreshFootersLater()
@@ -683,6 +681,18 @@ void Grid::changeEvent(QEvent* event)
 void Grid::refreshFooters()
 {
     d->refreshFooters();
+}
+
+void Grid::setFooterSumRule(FooterSumRule rule)
+{
+    footerSumRule = rule;
+}
+
+bool Grid::sumsInFooter(const GridColumn& column) const
+{
+    if (!column.isNumeric() || column.editor() == GridEditor::CheckBox)
+        return false; // ticks are no amounts
+    return footerSumRule ? footerSumRule(*this, column) : true;
 }
 
 bool Grid::isFooterVisible() const

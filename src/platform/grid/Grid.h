@@ -58,11 +58,16 @@ public:
     void setRowHeight(int pixels);
     bool isFooterVisible() const;
     void setFooterVisible(bool visible);
-    // Footers from the lines (rows holding a value, the entry row none): a line-number column (seq,
-    // seq_no; else the first column, unless it holds amounts or ticks) shows their count followed by
-    // "行", a numeric column its sum in its format, a tick column nothing; a footer the window fixed
-    // stays. The grid does it after every edit and change of its rows by itself.
+    // Footers from the lines (rows holding a value, the entry row none): the first visible column
+    // shows their count followed by "行", a column the footer rule sums its sum in its format, every
+    // other column nothing; a footer the window fixed stays. The grid does it after every edit, change
+    // of its rows and move or hiding of a column by itself.
     void refreshFooters();
+    // Which columns a footer sums. The program sets one rule for every grid (the grid services: by
+    // the field dictionary); until it does, every numeric column but a tick column is summed.
+    using FooterSumRule = bool (*)(const Grid& grid, const GridColumn& column);
+    static void setFooterSumRule(FooterSumRule rule);
+    bool sumsInFooter(const GridColumn& column) const;
     GridLook look() const;
     void setLook(GridLook look);
     bool allowAddNew() const;

@@ -1,5 +1,8 @@
 #include "GridColumn.h"
 
+#include "GridDelegates.h"
+
+#include <QDateTime>
 #include <algorithm>
 
 namespace tav {
@@ -80,6 +83,32 @@ void GridColumn::setNumberFormat(const QString& pattern)
         return;
     format_ = GridNumberFormat(pattern);
     changed(Change::Display);
+}
+
+void GridColumn::setDateFormat(const QString& pattern)
+{
+    if (pattern == dateFormat_)
+        return;
+    dateFormat_ = pattern;
+    qtDateFormat_ = pattern.isEmpty() ? QString() : GridDateDelegate::qtDatePattern(pattern);
+    changed(Change::Display);
+}
+
+QString GridColumn::shownText(const QString& text) const
+{
+    if (qtDateFormat_.isEmpty() || text.size() < 10 || text[4] != u'-' || text[7] != u'-')
+        return text;
+    const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+    if (!date.isValid())
+        return text;
+    if (text.size() == 10) { // a bare date shows no time, whatever the format's time part
+        const qsizetype hour = qtDateFormat_.indexOf(u'H');
+        return date.toString(hour < 0 ? qtDateFormat_ : qtDateFormat_.left(hour).trimmed());
+    }
+    if (text.size() < 19 || (text[10] != u' ' && text[10] != u'T'))
+        return text;
+    const QTime time = QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss"));
+    return time.isValid() ? QDateTime(date, time).toString(qtDateFormat_) : text;
 }
 
 Qt::Alignment GridColumn::alignment() const

@@ -57,6 +57,13 @@ public:
     const GridNumberFormat& format() const { return format_; }
     const QString& formatKind() const { return formatKind_; } // the field dictionary's format kind
     void setFormatKind(const QString& kind) { formatKind_ = kind; }
+    // Dates: the format a date held as text ("2026-12-15", "2026-12-15 10:30:00") is shown in, in the
+    // notation of the field dictionary ("yyyy/mm/dd", "yyyy/mm/dd hh:nn:ss"); the cell keeps its text.
+    // Empty: shown as held.
+    const QString& dateFormat() const { return dateFormat_; }
+    void setDateFormat(const QString& pattern);
+    // The text as the column shows it: a date in the column's date format, anything else as it is.
+    QString shownText(const QString& text) const;
     Qt::Alignment alignment() const; // numbers right, texts left unless set
     void setAlignment(Qt::Alignment alignment);
 
@@ -99,7 +106,7 @@ private:
 
     GridColumnOwner* owner_;
     int index_;
-    QString dataField_, caption_, footerText_, formatKind_, dropDown_, externalEditor_, defaultValue_, widthSample_;
+    QString dataField_, caption_, footerText_, formatKind_, dateFormat_, qtDateFormat_, dropDown_, externalEditor_, defaultValue_, widthSample_;
     GridNumberFormat format_;
     Qt::Alignment alignment_;
     GridEditor editor_ = GridEditor::Auto;

@@ -337,7 +337,8 @@ QString GridModel::displayText(int row, int column) const
 {
     const CellKind k = kind(row, column);
     if (k != CellKind::Number)
-        return k == CellKind::Text ? cells_[size_t(column)].texts[size_t(row)] : QString();
+        return k == CellKind::Text ? columns_[size_t(column)]->shownText(cells_[size_t(column)].texts[size_t(row)])
+                                   : QString();
     const Cells& c = cells_[size_t(column)];
     auto it = c.shown.constFind(row);
     if (it != c.shown.constEnd())

@@ -28,6 +28,10 @@ GridSplit::GridSplit(Grid* grid, int index) : grid_(grid), index_(index), pane_(
     footer->setVisible(d.footerVisible);
 
     view_->setModel(d.model);
+    // the line count stands under the first visible column of the first split, wherever that goes
+    if (index == 0)
+        QObject::connect(view_->horizontalHeader(), &QHeaderView::sectionMoved, grid,
+                         [p = &d] { p->refreshFootersLater(); });
     QItemSelectionModel* own = view_->selectionModel();
     view_->setSelectionModel(d.selection);
     delete own;
@@ -126,6 +130,7 @@ void GridSplit::setColumnVisible(int column, bool visible)
     view_->setColumnHidden(column, !visible);
     if (visible)
         view_->horizontalHeader()->resizeSection(column, widths_[size_t(column)]);
+    grid_->d->refreshFootersLater();
 }
 
 int GridSplit::columnWidth(int column) const

@@ -5,6 +5,7 @@
 #include <QAbstractItemDelegate>
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QScopedValueRollback>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleOptionViewItem>
@@ -117,11 +118,39 @@ struct ReportDisplayViewer::Private
     report_display::RecordModel* model = nullptr;
     bool running = false;
     QVector<int> shownWidths; // pixels per logical column as the design gave them
+    // Fitted widths stay fitted, whatever is shown next, until the user sizes a column himself.
+    bool fitted = false;
+    bool sizing = false; // the viewer's own resizing, which is no user's change
+
+    void fit()
+    {
+        const QScopedValueRollback<bool> own(sizing, true);
+        QHeaderView* header = view->horizontalHeader();
+        QAbstractItemDelegate* delegate = view->itemDelegate();
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.font = view->font();
+        const int rows = model->rowCount();
+        for (int c = 0; c < model->columnCount(); ++c) {
+            QStringList texts;
+            texts.reserve(rows);
+            for (int r = 0; r < rows; ++r)
+                texts << model->text(r, c);
+            // the delegate measures a cell as it draws it, margins included
+            int width = report && report->design().detail.titleVisible ? header->sectionSizeHint(c) : 0;
+            QStringList widest = widestTextCandidates(texts);
+            for (int r = 0; r < rows && !widest.isEmpty(); ++r)
+                if (widest.removeOne(texts[r]))
+                    width = std::max(width, delegate->sizeHint(option, model->index(r, c)).width());
+            header->resizeSection(c, std::max(8, width + 4));
+        }
+    }
 
     double pixelsPerCm() const { return view->logicalDpiX() / report_display::CmPerInch; }
 
     void show()
     {
+        const QScopedValueRollback<bool> own(sizing, true);
         model->reset(report, running);
         if (!report)
             return;
@@ -135,6 +164,8 @@ struct ReportDisplayViewer::Private
         view->verticalHeader()->setDefaultSectionSize(std::max(12, int(std::lround(g.rowHeight * ppc))));
         view->setWordWrap(g.rowWordWrap);
         view->horizontalHeader()->setVisible(g.titleVisible);
+        if (fitted && running)
+            fit();
     }
 
     QString columnName(int logical) const
@@ -160,6 +191,10 @@ ReportDisplayViewer::ReportDisplayViewer(QWidget* parent) : QWidget(parent), d(s
     d->view->viewport()->installEventFilter(this);
     layout->addWidget(d->view);
 
+    connect(d->view->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!d->sizing)
+            d->fitted = false;
+    });
     connect(d->view, &QTableView::clicked, this,
             [this](const QModelIndex& i) { emit clicked(i.row(), d->columnName(i.column())); });
     connect(d->view, &QTableView::doubleClicked, this,
@@ -235,25 +270,19 @@ void ReportDisplayViewer::takeColumnChanges()
 
 void ReportDisplayViewer::fitColumns()
 {
-    QHeaderView* header = d->view->horizontalHeader();
-    QAbstractItemDelegate* delegate = d->view->itemDelegate();
-    QStyleOptionViewItem option;
-    option.initFrom(d->view);
-    option.font = d->view->font();
-    const int rows = d->model->rowCount();
-    for (int c = 0; c < d->model->columnCount(); ++c) {
-        QStringList texts;
-        texts.reserve(rows);
-        for (int r = 0; r < rows; ++r)
-            texts << d->model->text(r, c);
-        // the delegate measures a cell as it draws it, margins included
-        int width = d->report && d->report->design().detail.titleVisible ? header->sectionSizeHint(c) : 0;
-        QStringList widest = widestTextCandidates(texts);
-        for (int r = 0; r < rows && !widest.isEmpty(); ++r)
-            if (widest.removeOne(texts[r]))
-                width = std::max(width, delegate->sizeHint(option, d->model->index(r, c)).width());
-        header->resizeSection(c, std::max(8, width + 4));
-    }
+    d->fit();
+    d->fitted = true;
+}
+
+bool ReportDisplayViewer::columnsFitted() const
+{
+    return d->fitted;
+}
+
+void ReportDisplayViewer::keepDesignWidths()
+{
+    d->fitted = false;
+    d->show();
 }
 
 int ReportDisplayViewer::currentRecord() const

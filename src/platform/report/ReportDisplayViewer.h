@@ -34,8 +34,12 @@ public:
 
     // The on-screen widths and order of the columns become the design's.
     void takeColumnChanges();
-    // Sizes every column to its title and its widest value.
+    // Sizes every column to its title and its widest value; the columns stay so fitted whatever is
+    // shown next (another run, another design) until the user sizes a column or keepDesignWidths.
     void fitColumns();
+    bool columnsFitted() const;
+    // The columns take the design's widths again (widths the user set elsewhere than on screen).
+    void keepDesignWidths();
 
     int currentRecord() const;     // -1 when none
     QString currentColumn() const; // the design column's name; empty when none

@@ -84,6 +84,15 @@ frmGoodsInSettlement::frmGoodsInSettlement(QWidget* parent) : BillWindow(Settlem
     tabs_->addTab(amounts, QStringLiteral("金额"));
     GridRow()->addWidget(tabs_, 1);
     Text(1)->setReadOnly(true); // the source bill is given, never typed
+    // The source's kind reads as the module tree names it ("入库单"), not as the model the server keeps
+    // ("GoodsIn"); the server takes the model from the source bill at every save, whatever is shown.
+    for (auto* kind : findChildren<tav::BoundText*>())
+        if (kind->dataField() == u"relation_model")
+            connect(kind, &QLineEdit::textChanged, this, [kind](const QString& text) {
+                const auto name = SharedHelper().CachedModelName(QStringLiteral("frm") + text.trimmed());
+                if (name && !name->trimmed().isEmpty() && *name != text)
+                    kind->setText(name->trimmed());
+            });
     Load();
     // Each list numbers the row under its cursor by the row's place.
     connect(amounts, &tav::Grid::rowColChanged, this,

@@ -118,7 +118,8 @@ void frmGoodsIn::BuildLayout()
     auto* finder = new QVBoxLayout(frameGoodsID_);
     lstGoodsId_ = new QTableWidget(0, 2, frameGoodsID_);
     lstGoodsId_->setObjectName(QStringLiteral("lst_goods_id"));
-    lstGoodsId_->setHorizontalHeaderLabels({QStringLiteral("goods_id"), QStringLiteral("goods_name")});
+    lstGoodsId_->setHorizontalHeaderLabels({SharedHelper().GetWordChinese(objectName(), QStringLiteral("goods_id")),
+                                            SharedHelper().GetWordChinese(objectName(), QStringLiteral("goods_name"))});
     lstGoodsId_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstGoodsId_->verticalHeader()->setVisible(false);
     finder->addWidget(lstGoodsId_);

@@ -8,9 +8,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -30,6 +32,40 @@ QCheckBox* panelCheck(QWidget* parent, const char* name, const QString& text)
     c->setObjectName(QString::fromLatin1(name));
     return c;
 }
+
+// The group, total and shown marks are flags: a tick, never the 0 / 1 / -1 they are kept as.
+bool isFlagColumn(int column)
+{
+    return column == ColumnSetting::Group || column == ColumnSetting::Sum || column == ColumnSetting::Visible;
+}
+
+// A flag cell changes by a click anywhere in it or by Space, as the grids' tick boxes do.
+class FlagDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        if (!isFlagColumn(index.column()) || !(index.flags() & Qt::ItemIsUserCheckable))
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        bool toggle = false;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* me = static_cast<QMouseEvent*>(event);
+            toggle = me->button() == Qt::LeftButton && option.rect.contains(me->position().toPoint());
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            return true; // its release toggles, as the first click's did
+        } else if (event->type() == QEvent::KeyPress) {
+            toggle = static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
+        }
+        if (!toggle)
+            return false;
+        const bool ticked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return model->setData(index, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+};
 
 } // namespace settings_panel
 } // namespace
@@ -53,20 +89,41 @@ public:
     }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        if (!index.isValid())
             return {};
-        return rows_[index.row()][index.column()];
+        const QString& value = rows_[index.row()][index.column()];
+        const bool flag = settings_panel::isFlagColumn(index.column());
+        if (flag && role == Qt::CheckStateRole && !value.isEmpty())
+            return value.toDouble() != 0 ? Qt::Checked : Qt::Unchecked;
+        if (flag && role == Qt::DisplayRole)
+            return {};
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return {};
+        return value;
     }
     bool setData(const QModelIndex& index, const QVariant& value, int role) override
     {
-        if (!index.isValid() || role != Qt::EditRole)
+        if (!index.isValid())
             return false;
-        rows_[index.row()][index.column()] = value.toString();
+        QString text;
+        if (role == Qt::CheckStateRole && settings_panel::isFlagColumn(index.column()))
+            text = value.toInt() == Qt::Checked ? (index.column() == ColumnSetting::Visible ? QStringLiteral("-1")
+                                                                                           : QStringLiteral("1"))
+                                                : QStringLiteral("0");
+        else if (role == Qt::EditRole)
+            text = value.toString();
+        else
+            return false;
+        rows_[index.row()][index.column()] = text;
         emit dataChanged(index, index);
         return true;
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
+        if (settings_panel::isFlagColumn(index.column()))
+            return index.isValid() && !rows_[index.row()][index.column()].isEmpty()
+                       ? (QAbstractTableModel::flags(index) | Qt::ItemIsUserCheckable)
+                       : QAbstractTableModel::flags(index);
         return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
@@ -104,6 +161,7 @@ ColumnSettingsPanel::ColumnSettingsPanel(QWidget* parent) : QFrame(parent)
                                                       "rgb(240, 240, 240); selection-background-color: rgb(0, 192, "
                                                       "192); selection-color: white; }"));
     ListColumnsVisible_->setColumnHidden(ColumnSetting::Key, true);
+    ListColumnsVisible_->setItemDelegate(new FlagDelegate(ListColumnsVisible_));
     ListColumnsVisible_->setColumnWidth(ColumnSetting::Title, tav::twipsToPixels(1500));
     box->addWidget(ListColumnsVisible_, 1);
 

@@ -17,6 +17,7 @@
 #include "WindowFit.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QDialog>
@@ -101,8 +102,18 @@ QString frmQuery::cmdref_Click()
 {
     d->Pic_setup->commitEdit();
     QString stopped;
+    // a width typed into the settings is the user's: fitted widths give way to it
+    bool widthTyped = false;
+    if (d->reportObject)
+        for (const ColumnSetting& row : d->Pic_setup->columnArray())
+            for (const tav::ReportColumn& column : d->reportObject->design().detail.columns)
+                if (!row[ColumnSetting::Key].isEmpty() && column.dataField == row[ColumnSetting::Key]
+                    && QLocale::c().toString(column.width) != row[ColumnSetting::Width].trimmed())
+                    widthTyped = true;
     if (d->reportObject)
         stopped = applyColumnSettings(*d->reportObject, d->Pic_setup->columnArray(), d->Pic_setup->options());
+    if (widthTyped)
+        d->GRDisplayViewer1->keepDesignWidths();
     // whatever stopped the settings, a column they showed stays hidden from a user without the cost right
     ApplyCostRight();
     QApplication::processEvents();

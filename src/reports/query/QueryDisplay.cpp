@@ -316,12 +316,21 @@ void frmQuery::ApplyFieldDictionaryTo(tav::Report& report)
         const FieldConfig entry = h.GetFieldConfig(d->reportModelNo, key);
         column.title = entry.ChineseName();
         column.visible = entry.IsVisible();
+        if (entry.controlType() == u"TDBDate") {
+            // dates read as in the date boxes and the grids: in the dictionary's format, where it gives one
+            const int at = report.fieldIndex(key);
+            if (at >= 0 && !entry.FormatNo().trimmed().isEmpty())
+                design.fields[at].format = h.GetFromatString(entry.FormatNo());
+            continue;
+        }
         if (entry.controlType() != u"TDBNumber")
             continue;
         const QString format = h.GetFromatString(entry.FormatNo());
         const int at = report.fieldIndex(key);
         if (at >= 0)
             design.fields[at].format = format;
+        if (!HelperFormats::IsSummedField(key, entry.FormatNo()))
+            continue;
         tav::ReportBox sum;
         sum.kind = tav::ReportBoxKind::Summary;
         sum.summary = tav::ReportSummaryFn::Sum;
@@ -335,6 +344,7 @@ void frmQuery::ApplyFieldDictionaryTo(tav::Report& report)
         sum.alignment = Qt::AlignRight | Qt::AlignVCenter;
         design.reportFooters.first().boxes.append(sum);
     }
+    ReportHelper::TellCodesFromNames(report);
 }
 
 void frmQuery::ApplyCostRight()
@@ -491,7 +501,7 @@ bool frmQuery::ExportWithOptions()
     connect(cancel, &QPushButton::clicked, &options, &QDialog::reject);
     if (tav::dialogs().exec(options) != QDialog::Accepted)
         return false;
-    QString file = tav::askExportWorkbook(this);
+    QString file = tav::askExportWorkbook(this, d->reportCaption);
     if (file.isEmpty())
         return false;
     if (!file.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))

@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "ErrorState.h"
 #include "Helper.h"
+#include "HelperCaches.h"
 #include "MessageSeam.h"
 #include "OperatorNo.h"
 
@@ -27,6 +28,24 @@ void fillChoices(QComboBox* box, const tav::RecordSetPtr& rs, bool emptyFirst)
         const QString code = rs->value(r, 0).toString();
         box->addItem(rs->fieldCount() > 1 ? rs->value(r, 1).toString() : code, code);
     }
+}
+
+// The report's fields under their captions, a code told from its name column as the report's grid
+// tells them ("部门编号" beside "部门"), so that no caption is offered twice for two fields.
+void fillFieldChoices(QComboBox* box, const tav::RecordSetPtr& rs)
+{
+    QStringList fields;
+    QStringList captions;
+    for (int r = 0; rs && r < rs->count(); ++r) {
+        fields << rs->value(r, 0).toString().trimmed();
+        captions << (rs->fieldCount() > 1 ? rs->value(r, 1).toString().trimmed() : fields.last());
+    }
+    HelperCaches::TellCodesFromNames(fields, captions);
+    const QSignalBlocker quiet(box);
+    box->clear();
+    box->addItem(QString(), QString());
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        box->addItem(captions[i], fields[i]);
 }
 
 QString codeOf(const QComboBox* box)
@@ -133,7 +152,7 @@ void frmAdvanceConditon::LoadConditionChoices()
     const auto result = [&](const QString& name) { return ds ? ds->GetResult(name) : tav::RecordSetPtr(); };
     d->fields = result(QStringLiteral("Fields"));
     for (int i = 0; i < ConditionRows; ++i) {
-        advance_condition::fillChoices(d->tcbFields[i], d->fields, true);
+        advance_condition::fillFieldChoices(d->tcbFields[i], d->fields);
         advance_condition::fillChoices(d->tcbCondition[i], result(QStringLiteral("Condition")), true);
         advance_condition::fillChoices(d->tcbvalue[i], result(QStringLiteral("value")), false);
         d->tcbvalue[i]->setEditText(QString());

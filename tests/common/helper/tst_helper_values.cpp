@@ -95,6 +95,38 @@ private slots:
         QCOMPARE(HelperFormats::MetalRound(D("1.23456")), D("1.235"));
     }
 
+    // A total only where it means something: by the dictionary's kind, a code or line number never,
+    // a field without a kind by its name.
+    void summedFields_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("summed");
+        QTest::newRow("quantity") << "qty" << "qty" << true;
+        QTest::newRow("weight") << "metal_wgt" << "wgt" << true;
+        QTest::newRow("amount") << "label_amt" << "amt" << true;
+        QTest::newRow("points") << "recharge_point" << "point" << true;
+        QTest::newRow("line number of the bill") << "seq_no" << "qty" << false;
+        QTest::newRow("line number of another bill") << "goods_out_seq_no" << "qty" << false;
+        QTest::newRow("numeric code") << "stock_manage_no" << "qty" << false;
+        QTest::newRow("price per unit") << "sale_prc" << "prc" << false;
+        QTest::newRow("discount") << "discount" << "rate" << false;
+        QTest::newRow("bound of points") << "start_point" << "bound" << false;
+        QTest::newRow("price tail") << "num_begin" << "num" << false;
+        QTest::newRow("unknown amount") << "settle_amt" << "" << true;
+        QTest::newRow("unknown discount amount") << "dis_amt" << "" << true;
+        QTest::newRow("unknown price") << "wgt_prc" << "" << false;
+        QTest::newRow("unknown rate") << "rate" << "" << false;
+        QTest::newRow("unknown bound") << "section_begin" << "" << false;
+    }
+    void summedFields()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, kind);
+        QFETCH(bool, summed);
+        QCOMPARE(HelperFormats::IsSummedField(field, kind), summed);
+    }
+
     void numberFormats_data()
     {
         QTest::addColumn<QString>("value");

@@ -322,7 +322,7 @@ private slots:
         QCOMPARE(g.model()->number(1, 2)->isZero(), true); // "abc" in a numeric column
         QCOMPARE(g.column(u"seq_no")->footerText(), QStringLiteral("3行"));
         QCOMPARE(g.column(u"amt")->footerText(), QStringLiteral("11.26")); // 10.25 + 0 + 1.005
-        QCOMPARE(g.column(u"rate")->footerText(), QStringLiteral("0.0002")); // each cell rounded to 4 places first
+        QCOMPARE(g.column(u"rate")->footerText(), QString()); // a rate has no total
         QCOMPARE(g.column(u"ser_no")->footerText(), QString());
 
         auto more = tav::RecordSet::create({{"ser_no"}, {"amt", tav::FieldType::Numeric}});

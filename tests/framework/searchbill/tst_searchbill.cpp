@@ -205,7 +205,7 @@ private slots:
         const tav::Report* rep = s->CurrentReport();
         QVERIFY(rep);
         QCOMPARE(rep->columnByName(QStringLiteral("bill_no"))->title, S("入库单号"));
-        QVERIFY(rep->boxByName(QStringLiteral("sum_metal_prc")));
+        QVERIFY(!rep->boxByName(QStringLiteral("sum_metal_prc"))); // a price per unit has no total
         QVERIFY(!rep->boxByName(QStringLiteral("sum_remark")));
 
         QVERIFY(pick(s->FieldBox(0), QStringLiteral("bill_date")));
@@ -226,7 +226,7 @@ private slots:
         rec->dialogActions.push_back(user::chooseFile(file, &offered));
         QVERIFY(user::click(s, QStringLiteral("cmdExport")));
         QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("ExportFile")});
-        QCOMPARE(offered, QStringLiteral("report.xlsx"));
+        QCOMPARE(offered, s->windowTitle() + QStringLiteral(".xlsx")); // the search's name, not "report"
         QVERIFY(QFileInfo(file).size() > 0);
         QVERIFY(user::doubleClickItem(s->Viewer()->view(), billNo));
         QCOMPARE(w.findChild<QWidget*>(QStringLiteral("txtData"))->property("text").toString(), QStringLiteral("RKT-B"));

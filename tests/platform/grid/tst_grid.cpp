@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace tav;
@@ -464,6 +465,61 @@ private slots:
         w.grid->removeSelectedRows();
         QCoreApplication::processEvents();
         QCOMPARE(footer(w.seq) + u'|' + footer(w.amt), QStringLiteral("1行|3.50"));
+    }
+
+    // The count stands under the first visible column alone, wherever the user moves or hides columns;
+    // a column the program's rule does not sum shows nothing, its numbers whatever they are.
+    void footerCountFollowsTheFirstVisibleColumn()
+    {
+        Window w;
+        QVERIFY(w.show());
+        Grid::setFooterSumRule([](const Grid&, const GridColumn& c) { return c.dataField() != u"wgt"; });
+        const auto ruleBack = qScopeGuard([] { Grid::setFooterSumRule(nullptr); });
+        GridModel* m = w.grid->model();
+        m->setText(0, w.ser, QStringLiteral("A1"));
+        m->setNumber(0, w.wgt, dec("1.5"));
+        m->setNumber(0, w.amt, dec("2"));
+        w.grid->refreshFooters();
+        const auto footers = [&] {
+            QStringList out;
+            for (int c : {w.seq, w.ser, w.wgt, w.amt})
+                out << w.grid->column(c)->footerText();
+            return out.join(u'|');
+        };
+        QCOMPARE(footers(), QStringLiteral("1行|||2.00"));
+        w.grid->setColumnVisible(w.seq, false);
+        QCoreApplication::processEvents();
+        QCOMPARE(footers(), QStringLiteral("|1行||2.00"));
+        w.grid->setColumnVisible(w.seq, true);
+        w.grid->setColumnOrder(w.amt, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(footers(), QStringLiteral("|||1行"));
+    }
+
+    // A date held as text shows in the column's date format; the cell keeps its text.
+    void datesShowInTheColumnsFormat_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("date") << "yyyy/mm/dd" << "2026-12-15" << "2026/12/15";
+        QTest::newRow("moment as a date") << "yyyy/mm/dd" << "2026-12-15 10:30:05" << "2026/12/15";
+        QTest::newRow("moment") << "yyyy/mm/dd hh:nn:ss" << "2026-12-15T10:30:05" << "2026/12/15 10:30:05";
+        QTest::newRow("bare date in a moment's format") << "yyyy/mm/dd hh:nn:ss" << "2026-12-15" << "2026/12/15";
+        QTest::newRow("no format") << "" << "2026-12-15" << "2026-12-15";
+        QTest::newRow("not a date") << "yyyy/mm/dd" << "2026-13-45" << "2026-13-45";
+        QTest::newRow("text") << "yyyy/mm/dd" << "备注" << "备注";
+    }
+    void datesShowInTheColumnsFormat()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, held);
+        QFETCH(QString, shown);
+        Window w;
+        w.grid->column(w.ser)->setDateFormat(format);
+        w.grid->model()->setText(0, w.ser, held);
+        QCOMPARE(w.grid->model()->index(0, w.ser).data().toString(), shown);
+        QCOMPARE(w.grid->model()->text(0, w.ser), held);
     }
 
     void footerRowShowsColumnTotals()

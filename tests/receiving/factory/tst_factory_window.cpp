@@ -269,6 +269,12 @@ private slots:
         settlement->resize(1400, 700); // as the main window's work area gives it: the whole toolbar shows
         QVERIFY2(settlement->Handler().IsNew(), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(settlement->Text(1)->text(), rk);
+        // the source's kind reads as the module tree names it, not as the model the server keeps
+        QStringList kinds;
+        for (auto* box : settlement->findChildren<tav::BoundText*>())
+            if (box->dataField() == u"relation_model")
+                kinds << box->text();
+        QCOMPARE(kinds, QStringList{Zh("入库单")});
         tav::Grid* materials = settlement->GridNamed(QStringLiteral("ListGrid"));
         tav::Grid* amounts = settlement->GridNamed(QStringLiteral("listAmt"));
         QCOMPARE(materials->model()->text(0, materials->columnIndex(QStringLiteral("material_no"))), QStringLiteral("AU"));
@@ -288,6 +294,7 @@ private slots:
         const QString js = settlement->KeyControl()->text().trimmed();
         QVERIFY(js.startsWith(u"RKJS"));
         QCOMPARE(scalar("select relation_bill_no from tbGoodsInSettlement where bill_no = $1", {js}), rk);
+        QCOMPARE(scalar("select relation_model from tbGoodsInSettlement where bill_no = $1", {js}), QStringLiteral("GoodsIn"));
 
         // in the edit of a stored bill the department stays
         click(*settlement, "cmdedit");

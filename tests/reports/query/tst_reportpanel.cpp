@@ -296,7 +296,8 @@ private slots:
         QTest::newRow("down on last") << "down" << 2 << 5 << "a,b,c" << "-1,0,-1,";
         QTest::newRow("down in middle") << "down" << 1 << 5 << "a,c,b" << "-1,-1,0,";
         QTest::newRow("up in middle") << "up" << 1 << 5 << "b,a,c" << "0,-1,-1,";
-        QTest::newRow("copy visible") << "copy" << 1 << int(ColumnSetting::Visible) << "a,b,c" << "0,0,0,";
+        // a flag is a tick: the click that chooses the cell ticks it, and the copy gives every row that tick
+        QTest::newRow("copy visible") << "copy" << 1 << int(ColumnSetting::Visible) << "a,b,c" << "-1,-1,-1,";
         QTest::newRow("copy width") << "copy" << 2 << int(ColumnSetting::Width) << "a,b,c" << "-1,0,-1,";
     }
     void moveAndCopy()
@@ -330,7 +331,7 @@ private slots:
         QCOMPARE(gotVisible.join(u','), visible);
         if (action == u"copy")
             for (int r = 0; r < 3; ++r)
-                QCOMPARE(after[r][column], rows[row][column]);
+                QCOMPARE(after[r][column], after[row][column]);
         QVERIFY(after.last() == ColumnSetting{});
         // a moved row carries all seven values, title and width included
         for (const ColumnSetting& r : after)
@@ -532,17 +533,27 @@ private slots:
 
         // the second click hides the panel and rebuilds the rows from the design
         QAbstractItemModel* rows = panel->grid()->model();
-        QVERIFY(user::editItem(panel->grid(), rows->index(0, ColumnSetting::Group), QStringLiteral("1")));
-        QCOMPARE(rows->index(0, ColumnSetting::Group).data().toString(), QStringLiteral("1"));
+        // the group, total and shown marks are ticks, not the numbers they are kept as
+        for (int flag : {int(ColumnSetting::Group), int(ColumnSetting::Sum), int(ColumnSetting::Visible)}) {
+            QVERIFY(rows->index(0, flag).data().toString().isEmpty());
+            QVERIFY(rows->index(0, flag).data(Qt::CheckStateRole).isValid());
+        }
+        const auto ticked = [rows](int row, int flag) {
+            return rows->index(row, flag).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        };
+        QVERIFY(user::clickItem(panel->grid(), rows->index(0, ColumnSetting::Group)));
+        QVERIFY(ticked(0, ColumnSetting::Group));
+        QCOMPARE(panel->columnArray()[0][ColumnSetting::Group], QStringLiteral("1"));
         click(w.get(), "PushButton1");
         QVERIFY(!panel->isVisibleTo(w.get()));
-        QCOMPARE(rows->index(0, ColumnSetting::Group).data().toString(), QStringLiteral("0"));
+        QVERIFY(!ticked(0, ColumnSetting::Group));
 
         // by department, no total of the quantity, one decimal of the amount, cost moved before it
         click(w.get(), "PushButton1");
         QVERIFY(panel->isVisible());
-        QVERIFY(user::editItem(panel->grid(), rows->index(0, ColumnSetting::Group), QStringLiteral("1")));
-        QVERIFY(user::editItem(panel->grid(), rows->index(1, ColumnSetting::Sum), QStringLiteral("0")));
+        QVERIFY(user::clickItem(panel->grid(), rows->index(0, ColumnSetting::Group)));
+        QVERIFY(user::clickItem(panel->grid(), rows->index(1, ColumnSetting::Sum)));
+        QVERIFY(ticked(0, ColumnSetting::Group) && !ticked(1, ColumnSetting::Sum));
         QVERIFY(user::editItem(panel->grid(), rows->index(2, ColumnSetting::DotQty), QStringLiteral("1")));
         QVERIFY(user::clickItem(panel->grid(), rows->index(3, ColumnSetting::Title)));
         click(panel, "cmdUp");
@@ -663,11 +674,32 @@ private slots:
         click(w.get(), "cmdfit");
         QTableView* view = w->viewer()->view();
         const QFontMetrics fm(view->font());
-        for (int c = 0; c < view->model()->columnCount(); ++c)
-            for (int r = 0; r < view->model()->rowCount(); ++r) {
-                const QString text = view->model()->index(r, c).data().toString();
-                QVERIFY2(view->horizontalHeader()->sectionSize(c) > fm.horizontalAdvance(text), qPrintable(text));
-            }
+        const auto cutTexts = [&] {
+            QStringList cut;
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                for (int r = 0; r < view->model()->rowCount(); ++r) {
+                    const QString text = view->model()->index(r, c).data().toString();
+                    if (view->horizontalHeader()->sectionSize(c) <= fm.horizontalAdvance(text))
+                        cut << text;
+                }
+            return cut;
+        };
+        QVERIFY2(cutTexts().isEmpty(), qPrintable(cutTexts().join(u'|')));
+        // fitted they stay, through the next run and an export, until the user sizes a column
+        click(w.get(), "cmdQuery");
+        QVERIFY2(cutTexts().isEmpty(), qPrintable(cutTexts().join(u'|')));
+        rec->dialogActions.push_back([](QDialog& d) {
+            QVERIFY(user::click(&d, "chkOpenFile"));
+            QVERIFY(user::click(&d, "cmdOK"));
+        });
+        QString offered;
+        rec->dialogActions.push_back(user::chooseFile(folder.path() + QStringLiteral("/stock.xlsx"), &offered));
+        if (!w->findChild<QWidget*>(QStringLiteral("PushButton10"))->isVisible())
+            click(w.get(), "PushButton6");
+        click(w.get(), "PushButton10");
+        QCOMPARE(offered, QStringLiteral("RP2.xlsx"));
+        QVERIFY2(cutTexts().isEmpty(), qPrintable(cutTexts().join(u'|')));
+        rec->clear();
 
         const QString pdf = folder.path() + QStringLiteral("/stock.pdf");
         QStringList clipped{QStringLiteral("no preview")};
@@ -708,7 +740,8 @@ private slots:
                 cost = r;
         QVERIFY(cost > 0);
         // cost shown and moved first, so the column pass shows it before the broken last row stops it
-        QVERIFY(user::editItem(panel->grid(), rows->index(cost, ColumnSetting::Visible), QStringLiteral("-1")));
+        QVERIFY(user::clickItem(panel->grid(), rows->index(cost, ColumnSetting::Visible)));
+        QCOMPARE(panel->columnArray()[cost][ColumnSetting::Visible], QStringLiteral("-1"));
         for (int r = cost; r > 0; --r)
             click(panel, "cmdUp");
         QCOMPARE(rows->index(0, ColumnSetting::Title).data().toString(), panel_test::U("成本"));

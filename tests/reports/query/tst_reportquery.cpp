@@ -1105,7 +1105,7 @@ insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, gra
             QVERIFY(user::click(w.get(), "PushButton6"));
         QVERIFY(user::click(w.get(), "PushButton10"));
         QCOMPARE(rec->dialogsShown, (QStringList{QStringLiteral("ExportOptions"), QStringLiteral("ExportFile")}));
-        QCOMPARE(offered, QStringLiteral("report.xlsx"));
+        QCOMPARE(offered, QStringLiteral("R03.xlsx")); // the report's name (the window's caption here)
         const tav::WorkbookReadResult back = tav::readWorkbook(file);
         QVERIFY2(back.ok, qPrintable(back.error));
         const tav::WorkbookSheet& sheet = back.workbook.sheets.first();

@@ -22,6 +22,7 @@
 #include "PrintHands.h"
 #include "PrintingRegistration.h"
 #include "ReportHelper.h"
+#include "ReportPrintViewer.h"
 #include "frmPrint.h"
 #include "frmPrintBill.h"
 #include "frmGoodsSelfSale.h"
@@ -578,6 +579,22 @@ private slots:
         QCOMPARE(goodsLines, 2);
         QVERIFY2(total && std::abs(*total - amount) < 0.005, qPrintable(text));
         QVERIFY2(std::abs(sum - amount) < 0.005, qPrintable(text));
+
+        // the same unchecked bill previewed: its pages are there to see, and the preview's PDF has them
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdprint")));
+        QVERIFY(user::click(frmPrintBill::Instance(), QStringLiteral("PusPreview")));
+        QWidget* print = user::shownWindow(QStringLiteral("frmPrint"));
+        QVERIFY2(print, qPrintable(rec->texts().join(u'|')));
+        auto* viewer = print->findChild<tav::ReportPrintViewer*>(QStringLiteral("GRPrintViewer"));
+        QVERIFY(viewer);
+        QVERIFY2(viewer->pageCount() > 0, qPrintable(rec->texts().join(u'|')));
+        const QString previewed = work.path() + QStringLiteral("/preview.pdf");
+        rec->dialogActions.push_back(user::chooseFile(previewed));
+        QVERIFY(user::click(print, QStringLiteral("cmdExportPdf")));
+        const QString shown = printhands::pdfText(previewed);
+        for (const char* word : {"金店甲", "W1", "1,017.40"})
+            QVERIFY2(shown.contains(QString::fromUtf8(word)), qPrintable(QString::fromUtf8(word) + u'\n' + shown));
+        print->close();
         w->close();
     }
 
