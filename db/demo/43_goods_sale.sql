@@ -30,7 +30,8 @@ begin
     select * from jsonb_populate_record(null::tbGoodsSale_dtl,
                                         fn_row_defaults('tbGoodsSale_dtl') || v_line
                                         || jsonb_build_object('bill_no', v_bill, 'seq_no', 1, 'sale_type_no', 0,
-                                                              'wgt', r.wgt, 'sale_prc', r.unit_label_prc,
+                                                              'wgt', r.wgt, 'label_prc', r.unit_label_prc,
+                                                              'sale_prc', r.unit_label_prc,
                                                               'sale_wage', 0, 'discount', 1, 'sale_amt', v_amt,
                                                               'amt', v_amt));
     insert into tbGoodsSale_man (bill_no, seq_no, empl_no, sale_rate) values (v_bill, 1, 'E0002', 1);

@@ -330,6 +330,9 @@ begin
                 || jsonb_build_object('sale_wage', l.line -> 'sale_wage');
       if v_piece.is_single <> 0 then
         v_line := v_line || jsonb_build_object('qty', 1);
+      else
+        -- a sale line's label price is that of one piece, as its sale price per piece starts from it
+        v_line := v_line || jsonb_build_object('label_prc', v_piece.unit_label_prc);
       end if;
       update tbGoodsSale_dtl d
          set (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, stone_no, sale_kind_no, sale_type_no,

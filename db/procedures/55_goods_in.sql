@@ -381,7 +381,11 @@ begin
            metal_wage = l.metal_wage, plating_wage = l.plating_wage, fittings_cost = l.fittings_cost,
            wage = l.wage, cost = l.cost, unit_qty_cost = l.unit_qty_cost, unit_wgt_cost = l.unit_wgt_cost,
            unit_label_prc = l.unit_label_prc, sale_rate = l.sale_rate, tax_rate = l.tax_rate,
-           sale_wage = l.sale_wage, label_prc = l.label_prc, p_label_price = l.label_prc,
+           -- a piece record's label price is that of one piece: a counted lot's line amount would be
+           -- counted again by every reader that multiplies by the quantity in stock
+           sale_wage = l.sale_wage,
+           label_prc = case when (l.stock_manage_no & 4) <> 0 then l.label_prc else l.unit_label_prc end,
+           p_label_price = case when (l.stock_manage_no & 4) <> 0 then l.label_prc else l.unit_label_prc end,
            is_single = case when (l.stock_manage_no & 4) <> 0 then -1 else 0 end, status = 0,
            supplier_no = h.supplier_no, unique_id = l.unique_id, source_model = 'GoodsIn',
            source_bill_no = v_bill, remark = l.remark, edit_man = v_empl, edit_date = fn_local_now()

@@ -648,8 +648,13 @@ begin
          wage = fn_factory_share(b.wage, b.whole, b.before, b.part) + l.wage, cost = l.cost,
          unit_qty_cost = case when (l.stock_manage_no & 1) = 0 and l.qty <> 0 then round(l.cost / l.qty, 4) else 0 end,
          unit_wgt_cost = case when (l.stock_manage_no & 1) <> 0 and l.wgt <> 0 then round(l.cost / l.wgt, 4) else 0 end,
-         unit_label_prc = l.unit_label_prc, sale_rate = l.sale_rate, tax_rate = l.tax_rate,
-         sale_wage = l.sale_wage, label_prc = l.label_prc,
+         -- the record holds the label price of one piece (a counted line's label price is its amount)
+         unit_label_prc = case when (l.stock_manage_no & 4) <> 0 or l.unit_label_prc <> 0 or l.qty = 0
+                               then l.unit_label_prc else round(l.label_prc / l.qty, 4) end,
+         sale_rate = l.sale_rate, tax_rate = l.tax_rate, sale_wage = l.sale_wage,
+         label_prc = case when (l.stock_manage_no & 4) <> 0 then l.label_prc
+                          when l.unit_label_prc <> 0 or l.qty = 0 then l.unit_label_prc
+                          else round(l.label_prc / l.qty, 4) end,
          is_single = case when (l.stock_manage_no & 4) <> 0 then -1 else 0 end, status = 0,
          unique_id = l.unique_id, remark = l.remark, edit_man = v_empl, edit_date = fn_local_now()
     from tbGoodsReturnFactory_dtl l

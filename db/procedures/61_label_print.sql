@@ -49,7 +49,9 @@ begin
            g.original_ser_no::text as original_ser_no, g.certificate, g.image_id, g.description, g.size,
            g.wgt, g.metal_wgt, g.metal_prc, g.metal_cost, g.mstone_qty, g.mstone_wgt, g.color, g.clarity,
            g.cut, g.astone_name, g.astone_qty, g.astone_wgt, g.stone_cost, g.wage, g.sale_wage, g.sale_rate,
-           g.label_prc, coalesce(trim_scale(g.wgt)::text || 'g', '') as wgt_str
+           -- a tag hangs on one piece: a counted lot's tags show the price of one
+           case when g.is_single <> 0 then g.label_prc else g.unit_label_prc end as label_prc,
+           coalesce(trim_scale(g.wgt)::text || 'g', '') as wgt_str
       from picked p
       join tbGoods_View g on g.ser_no = p.ser_no
      where exists (select 1 from tbStockFlow f

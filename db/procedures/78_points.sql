@@ -448,7 +448,8 @@ as $$ select * from fn_bill_check('VipExchangeGift', $1, $2, $3) $$;
 -- Check (+1): the member's type-"99" balance row is locked first, so that two exchanges of one member
 -- check one after the other; the balance must still cover the total (another workstation may have
 -- lowered it since the save); the gifts leave the shop's stock (flow "gift") and the total leaves
--- the balance. Uncheck (-1): the stock and points flows are reversed.
+-- the balance. Uncheck (-1): the stock and points flows are reversed. Either way the bill's available
+-- points are read again, so that the bill shows the member's points as they now stand.
 create function fn_post_vipexchangegift(p_bill_no citext default null, p_sign integer default null)
 returns void
 language plpgsql volatile security definer
@@ -496,9 +497,12 @@ begin
     if v_sum <> 0 then
       perform fn_points_post(h.vip_no::text, '99', -v_sum, 0, v_ctx);
     end if;
-    update tbVipExchangeGift g set exchange_point_sum = v_sum where g.bill_no = v_bill;
+    -- 可用积分 shows what the member has left once the gifts are paid for
+    update tbVipExchangeGift g set exchange_point_sum = v_sum, current_point = fn_points_available(h.vip_no, v_bill)
+     where g.bill_no = v_bill;
     return;
   end if;
   perform fn_points_reverse('VipExchangeGift', v_bill);
   perform fn_stock_reverse('VipExchangeGift', v_bill);
+  update tbVipExchangeGift g set current_point = fn_points_available(h.vip_no, v_bill) where g.bill_no = v_bill;
 end $$;

@@ -317,7 +317,7 @@ begin
 end $$;
 
 -- Check (+1): every line leaves stock in serial order (flow "material_amt") and the customer's
--- account is owed its amount (−amt, with the line's account type and item). Uncheck (-1): refused
+-- account is owed its amount in money (−amt, with the line's account type and item, no material). Uncheck (-1): refused
 -- once a settlement cleared one of those rows; the rows and the stock flows are undone.
 create function fn_post_materialtoamt(p_bill_no citext default null, p_sign integer default null)
 returns void
@@ -350,8 +350,10 @@ begin
                          v_ctx || jsonb_build_object('seq_no', l.seq_no)) x;
     update tbMaterialToAmt_dtl d set cost = t.cost, store_no = t.store_no, box_no = t.box_no
      where d.bill_no = v_bill and d.seq_no = l.seq_no;
-    perform fn_cust_post(h.cust_no, h.dept_no, l.account_type_no, l.account_item_no, l.ser_no, l.sale_kind_no,
-                         l.stock_manage_no, t.qty, t.wgt, -l.amt, v_ctx || jsonb_build_object('seq_no', l.seq_no));
+    -- a money posting: the piece is the bill's line, not a material the customer's account keeps, so
+    -- the settlement finds it under the line's account type and item
+    perform fn_cust_post(h.cust_no, h.dept_no, l.account_type_no, l.account_item_no, '', '', 0, 0, 0, -l.amt,
+                         v_ctx || jsonb_build_object('seq_no', l.seq_no));
   end loop;
 end $$;
 

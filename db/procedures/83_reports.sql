@@ -84,7 +84,8 @@ begin
 end $$;
 
 -- The stock rows of the given departments at their places (goods in transit stand at no place and
--- are left out) with the names of their places and classification; an empty code narrows nothing.
+-- are left out) with the names of their places and classification and the label amount each place
+-- holds; an empty code narrows nothing.
 -- Costs are whole here: each report decides what its user may see.
 create function fn_report_stock(p_depts citext[] default '{}', p_store text default '', p_box text default '',
                                 p_type text default '', p_metal text default '', p_kind text default '')
@@ -109,7 +110,10 @@ begin
            coalesce(bx.name, ''), s.ser_no::text, g.goods_id::text, g.goods_name,
            g.goods_type_no::text, coalesce(kt.kind_name, ''), g.metal_no::text, coalesce(km.kind_name, ''),
            g.kind_no::text, coalesce(kk.kind_name, ''), g.stone_no::text, coalesce(ks.kind_name, ''),
-           s.qty, s.wgt, s.metal_wgt, s.cost, g.label_prc, g.image_id
+           s.qty, s.wgt, s.metal_wgt, s.cost,
+           -- the label amount of what the place holds: a piece's price, or a counted lot's pieces at
+           -- the price of one, as the stock look-ups answer it
+           case when s.is_single <> 0 then g.label_prc else round(g.unit_label_prc * s.qty, 4) end, g.image_id
       from tbGoodsStock s
       join tbDept d on d.dept_no = s.dept_no
       join tbGoods g on g.ser_no = s.ser_no
@@ -197,7 +201,7 @@ begin
        from (select r.dept_seq, r.dept_no, r.dept_name, r.goods_type_no, r.goods_type_name, r.metal_no,
                     r.metal_name, r.kind_no, r.kind_name, sum(r.qty) as qty, sum(r.wgt) as wgt,
                     sum(r.metal_wgt) as metal_wgt, case when $2 then sum(r.cost) end as cost,
-                    round(sum(r.label_prc * r.qty), 2) as label_amt
+                    round(sum(r.label_prc), 2) as label_amt
                from fn_report_stock($1, '''', '''', $3, $4, $5) r
               group by r.dept_seq, r.dept_no, r.dept_name, r.goods_type_no, r.goods_type_name, r.metal_no,
                        r.metal_name, r.kind_no, r.kind_name) r

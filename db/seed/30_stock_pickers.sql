@@ -44,3 +44,8 @@ insert into tbFieldName (model_no, field_name, chinese_name, english_name, contr
   ('frmSerNoFlow',  'begin_position', '起始位置', 'From',           'TDBText',   '',    -1, 0,  0, 10),
   ('frmSerNoFlow',  'end_position',   '结束位置', 'To',             'TDBText',   '',    -1, 0,  0, 11)
 on conflict (model_no, field_name) do nothing;
+
+-- The till's stock picker takes no whole lot on a guess: {0} the code looked up.
+insert into tbSystemMessage (message_id, message) values
+  ('stockPick.amount.required', '销售条码{0}时请输入数量（按重量管理的商品输入重量），数量和重量都为0时不计入销售单。')
+on conflict (message_id) do nothing;

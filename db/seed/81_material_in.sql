@@ -89,3 +89,8 @@ select w.form, f.field, replace(f.caption, '料', w.word), f.english, f.control,
    and not (w.form = 'frmStoneMtrIn' and f.field in ('metalmtr_no', 'metal_id', 'metal_status', 'metalmtr_name',
                                                      'AutoCreateMetalMtrNo'))
 on conflict (model_no, field_name) do nothing;
+
+-- {0} the lines (1-based, joined) whose single-piece material was typed with another quantity
+insert into tbSystemMessage (message_id, message) values
+  ('materialIn.single.qtyOne', '第{0}行的原料按单件管理，每个条码只有一件：数量已改为1后保存。')
+on conflict (message_id) do nothing;

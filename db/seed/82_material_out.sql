@@ -103,3 +103,8 @@ select 'frmMaterialToAmt', f.field, f.caption, f.english, f.control, f.format, f
   ('ConfigGrid',        '列设置',     'Columns',         'CommandButton', '', -1, -1)
   ) as f(field, caption, english, control, format, visible, focus)
 on conflict (model_no, field_name) do nothing;
+
+-- {0} a material kept by weight, scanned into an issue: the scan box takes no weight
+insert into tbSystemMessage (message_id, message) values
+  ('materialOut.weight.inPicker', '原料{0}按重量管理，扫描不能带出重量：请在打开的"多品输入"窗口的"重量"栏输入出库重量，回车后计入单据。')
+on conflict (message_id) do nothing;

@@ -138,11 +138,40 @@ std::optional<MaterialInSave::RowFault> MaterialInSave::FirstFaultyRow(tav::Grid
     return std::nullopt;
 }
 
+QList<int> MaterialInSave::CountSinglePiecesOnce(tav::Grid& grid, const MaterialVariant& v)
+{
+    tav::GridModel& m = *grid.model();
+    const int qty = m.columnIndex(u"qty");
+    QList<int> rows;
+    if (qty < 0)
+        return rows;
+    for (int row = 0; row < m.rowCount(); ++row) {
+        if (rawText(m, row, v.codeColumn).trimmed().isEmpty() && rawText(m, row, v.idColumn).trimmed().isEmpty())
+            continue;
+        if (!StockManage::SinglePiece(manageCode(m, row).value_or(0)))
+            continue;
+        const tav::Decimal typed = tav::leadingNumber(rawText(m, row, QStringLiteral("qty")));
+        if (typed.isZero() || typed == tav::Decimal(1))
+            continue;
+        m.setNumber(row, qty, tav::Decimal(1));
+        rows << row;
+    }
+    return rows;
+}
+
 bool MaterialInSave::ValidateMaterialRows(tav::Grid& grid, const MaterialVariant& v)
 {
+    const QList<int> counted = CountSinglePiecesOnce(grid, v);
     const std::optional<RowFault> fault = FirstFaultyRow(grid, v);
-    if (!fault)
+    if (!fault) {
+        if (!counted.isEmpty()) {
+            QStringList lines;
+            for (int row : counted)
+                lines << QString::number(row + 1);
+            SharedHelper().ShowMessage(QStringLiteral("materialIn.single.qtyOne"), {lines.join(QStringLiteral("、"))});
+        }
         return true;
+    }
     const QStringList line{QString::number(fault->row + 1)};
     if (fault->key.isEmpty())
         SharedHelper().ShowLocalMessage(fault->text, line);

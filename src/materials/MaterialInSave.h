@@ -3,6 +3,7 @@
 // counter "SerNo", the auto-create button fills empty quantities, the server checks the single-piece
 // bar codes (the check document), and every line is checked from the last up to the first.
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -34,7 +35,10 @@ struct RowFault
 };
 // Also sets quantity 1 on every single-piece line it passes.
 std::optional<RowFault> FirstFaultyRow(tav::Grid& grid, const MaterialVariant& v);
+// The single-piece lines whose quantity was neither empty, 0 nor 1, set to 1 now: their rows.
+QList<int> CountSinglePiecesOnce(tav::Grid& grid, const MaterialVariant& v);
 // FirstFaultyRow, told to the user with the cursor on the faulty cell; true when every line passes.
+// A single piece typed with another quantity is saved as one, and the user is told which lines.
 bool ValidateMaterialRows(tav::Grid& grid, const MaterialVariant& v);
 
 } // namespace MaterialInSave

@@ -2,10 +2,12 @@
 
 #include "BoundCombo.h"
 #include "BoundDate.h"
+#include "BoundNumber.h"
 #include "BoundText.h"
 #include "Grid.h"
 #include "Helper.h"
 #include "PickTarget.h"
+#include "StockManage.h"
 #include "frmMaterialStockShow.h"
 #include "frmSerFilter.h"
 
@@ -110,6 +112,24 @@ void frmMaterialOut::Scan()
         // a goods piece or the other material is no line of this bill
         if (piece->value(0, QStringLiteral("type")).toString().compare(v_.materialType, Qt::CaseInsensitive) != 0) {
             h.ShowMessage(QStringLiteral("main.MaterialNo.notExists"), {code});
+        } else if (const int manage = StockManage::Code(piece->value(0, QStringLiteral("stock_manage_no"))).value_or(0);
+                   StockManage::ByWeight(manage) && !StockManage::SinglePiece(manage)) {
+            // the scan box takes no weight: the picker's weight box does, so the code goes there once
+            // the shop holds some of it (none is said as for any code)
+            const tav::RecordSetPtr held = h.GetGoodsStock(code, DeptNo(), 0, tav::Decimal(), QString(), QString());
+            if (!held || held->isEmpty()) {
+                Helper::SetFocus(ScanBox());
+                return;
+            }
+            h.ShowMessage(QStringLiteral("materialOut.weight.inPicker"), {code});
+            frmMaterialStockShow* picker = frmMaterialStockShow::Open(listGrid(), DeptNo(), v_.materialType);
+            if (picker) {
+                picker->txtInput()->setText(code);
+                // empty, so that what is typed is the weight whenever the box takes the focus
+                picker->txtWgt()->clearValue();
+                Helper::SetFocus(picker->txtWgt());
+            }
+            return;
         } else {
             const tav::RecordSetPtr rows = h.GetGoodsStock(code, DeptNo(), 1, tav::Decimal(), QString(), QString());
             // Scanned lines go after the lines already there: replacing the grid at every scan, as

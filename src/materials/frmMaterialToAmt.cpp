@@ -100,8 +100,16 @@ void frmMaterialToAmt::CellEdited(tav::Grid& grid, int column)
     if (field == u"SER_NO") {
         const QString serNo = m.text(row, column).trimmed();
         const tav::RecordSetPtr piece = SharedHelper().GetGoodsSerNoRS(serNo, true);
-        if (piece && piece->isEmpty())
+        if (piece && piece->isEmpty()) {
             m.clearCell(row, column);
+        } else if (piece) {
+            // a goods number is no material: said when the cell is left, as the save would say it
+            const QString type = piece->value(0, QStringLiteral("type")).toString().trimmed();
+            if (type.compare(u"metalmtr", Qt::CaseInsensitive) != 0 && type.compare(u"stonemtr", Qt::CaseInsensitive) != 0) {
+                SharedHelper().ShowMessage(QStringLiteral("main.MaterialNo.notExists"), {serNo});
+                m.clearCell(row, column);
+            }
+        }
     } else if (field == u"QTY" || field == u"QTY_PRICE" || field == u"WGT" || field == u"WGT_PRICE") {
         QString formula = AmountFormula();
         SharedGridHelper().CalculateFormelaInArray(grid, row, QStringLiteral("amt"), formula);

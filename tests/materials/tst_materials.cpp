@@ -4,6 +4,7 @@
 // check right.
 
 #include "BoundCombo.h"
+#include "BoundNumber.h"
 #include "BoundText.h"
 #include "DataAccessor.h"
 #include "DataSet.h"
@@ -21,8 +22,10 @@
 #include "frmMaterialIn.h"
 #include "frmMaterialOut.h"
 #include "frmMaterialToAmt.h"
+#include "frmMaterialStockShow.h"
 
 #include <QAbstractButton>
+#include <QDate>
 #include <QTest>
 
 namespace {
@@ -488,7 +491,8 @@ private slots:
         QTest::newRow("unknown number") << QStringList{"JLQ"} << "NOPE'1" << "main.serNo.notExists" << "JLQ";
         QTest::newRow("single piece already a line") << QStringList{"JLS1"} << "jls1" << "main.singleSerNo.remainExit" << "JLS1";
         QTest::newRow("no stock in the shop") << QStringList{} << "JLNONE" << "main.goods.noStock" << "";
-        QTest::newRow("kept by weight, scanned") << QStringList{"JLQ"} << "JLW" << "main.stockManagement.noMatch" << "JLQ";
+        // the scan takes no weight: the picker opens on the code, its weight box waiting
+        QTest::newRow("kept by weight, scanned") << QStringList{"JLQ"} << "JLW" << "materialOut.weight.inPicker" << "JLQ";
         QTest::newRow("a goods piece") << QStringList{} << "GR1" << "main.MaterialNo.notExists" << "";
         QTest::newRow("appended after the lines") << QStringList{"JLQ"} << "JLS1" << "" << "JLQ,JLS1";
         QTest::newRow("counted material twice") << QStringList{"JLQ"} << "JLQ" << "" << "JLQ,JLQ";
@@ -520,7 +524,49 @@ private slots:
         QCOMPARE(got.join(','), lines);
         for (int r = 0; r < got.size(); ++r) // the name column takes the piece's name
             QVERIFY(!cell(*w.listGrid(), r, QStringLiteral("metalmtr_name")).isEmpty());
+        auto* picker = qobject_cast<frmMaterialStockShow*>(user::shownWindow(QStringLiteral("frmMaterialStockShow")));
+        QCOMPARE(picker != nullptr, message == u"materialOut.weight.inPicker");
+        if (picker) {
+            QCOMPARE(picker->txtInput()->text(), code);
+            QCOMPARE(user::focused(), static_cast<QWidget*>(picker->txtWgt()));
+            // the weight typed where the message said: the line comes in with it
+            QVERIFY(user::typeHere(QStringLiteral("2.5")));
+            QVERIFY(user::press(Qt::Key_Return));
+            QVERIFY2(cell(*w.listGrid(), 1, QStringLiteral("metalmtr_no")) == code,
+                     qPrintable(rec->texts().join(u'|') + u'/' + picker->txtWgt()->text() + u'/'
+                                + cell(*w.listGrid(), 1, QStringLiteral("wgt"))));
+            QVERIFY2(tav::Decimal::parse(cell(*w.listGrid(), 1, QStringLiteral("wgt"))) == tav::Decimal::parse(QStringLiteral("2.5")),
+                     qPrintable(cell(*w.listGrid(), 1, QStringLiteral("wgt")) + u'/' + picker->txtWgt()->text()));
+            picker->close();
+        }
         QVERIFY(user::click(w.Button("cmdCancel")));
+    }
+
+    // A single-piece stone typed with a quantity of 2 is saved as one piece, and the save says so.
+    void singlePieceStoneSavedAsOne()
+    {
+        tav::ScopedRecordingDialogs rec;
+        frmMaterialIn w(MaterialVariant::Stone());
+        w.resize(1400, 800);
+        w.show();
+        QVERIFY(user::click(w.Button("cmdadd")));
+        QVERIFY(user::pick(w.Combo(2), QStringLiteral("原料柜")));
+        tav::Grid& g = *w.listGrid();
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("stonemtr_no"), QStringLiteral("SLONE1")));
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("stone_id"), QStringLiteral("SD01")));
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("qty"), QStringLiteral("2")));
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("wgt"), QStringLiteral("0.3")));
+        QVERIFY(user::editCell(&g, 1, QStringLiteral("stonemtr_no"), QStringLiteral("SZLOT1")));
+        QVERIFY(user::editCell(&g, 1, QStringLiteral("stone_id"), QStringLiteral("SZ01")));
+        QVERIFY(user::editCell(&g, 1, QStringLiteral("qty"), QStringLiteral("2")));
+        rec->clear();
+        QVERIFY(user::click(w.Button("cmdsave")));
+        QVERIFY2(w.Handler().isView(), qPrintable(rec->texts().join('|')));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("materialIn.single.qtyOne"), {QStringLiteral("1")})});
+        const QString bill = w.KeyControl()->text().trimmed();
+        QCOMPARE(superValue("select string_agg(format('%s %s', stonemtr_no, qty::numeric(18,0)), ',' order by stonemtr_no) "
+                            "from tbStoneMtrIn_dtl where bill_no = $1", {bill}).toString(),
+                 QStringLiteral("SLONE1 1,SZLOT1 2"));
     }
 
     // The pickers call back by name with and without the stock window's two numbers; the serial
@@ -625,6 +671,27 @@ private slots:
         QVERIFY(user::click(w.Button("cmdCancel")));
     }
 
+    // A goods number typed as the material is refused when the cell is left, with the save's message,
+    // and the cell emptied; a material number stays.
+    void materialToAmtTakesMaterialsOnly()
+    {
+        tav::ScopedRecordingDialogs rec;
+        frmMaterialToAmt w;
+        w.resize(1400, 800);
+        w.show();
+        QVERIFY(user::click(w.Button("cmdadd")));
+        tav::Grid& g = *w.listGrid();
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("ser_no"), QStringLiteral("GR1")));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("main.MaterialNo.notExists"), {QStringLiteral("GR1")})});
+        QCOMPARE(cell(g, 0, QStringLiteral("ser_no")), QString());
+        rec->clear();
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("ser_no"), QStringLiteral("JLM1")));
+        QVERIFY(rec->texts().isEmpty());
+        QCOMPARE(cell(g, 0, QStringLiteral("ser_no")), QStringLiteral("JLM1"));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(w.Button("cmdCancel")));
+    }
+
     // A line whose item is not of its type is refused even without the window; a checked bill takes
     // the material out of stock and owes the customer the amount; the uncheck undoes both.
     void materialToAmtOnTheServer()
@@ -651,9 +718,24 @@ private slots:
                  QStringLiteral("2000.00"));
         QCOMPARE(check(QStringLiteral("MaterialToAmt"), bill, 1), QString());
         QCOMPARE(stock(QStringLiteral("JLM1")), QStringLiteral("D010101/M1 0 15.00 6000.00"));
-        QCOMPARE(superValue("select format('%s %s %s %s', account_type_no, account_item_no, material_no, amt::numeric(18,2)) "
-                            "from tbCustAccountFlow where bill_no = $1", {bill}).toString(),
-                 QStringLiteral("02 01 JLM1 -2000.00"));
+        // a money posting: no material number, so the customer settlement shows it under its account type
+        // and item, and nothing on the material side
+        QCOMPARE(superValue("select format('%s %s [%s] %s %s', account_type_no, account_item_no, material_no, "
+                            "wgt::numeric(18,0), amt::numeric(18,2)) from tbCustAccountFlow where bill_no = $1", {bill}).toString(),
+                 QStringLiteral("02 01 [] 0 -2000.00"));
+        {
+            auto settlement = SharedDataAccessor()->ExecuteProcedure(
+                QStringLiteral("SP_Settlement_Cal"),
+                {"dept_no", "D010101", "cust_no", "C001", "settle_date", QDate::currentDate().toString(Qt::ISODate)});
+            QVERIFY(settlement);
+            QCOMPARE(settlement->GetResult(QStringLiteral("Material"))->count(), 0);
+            const tav::RecordSetPtr amounts = settlement->GetResult(QStringLiteral("Amt"));
+            QCOMPARE(amounts->count(), 1);
+            QCOMPARE(QStringLiteral("%1 %2 %3").arg(amounts->value(0, "account_type_no").toString(),
+                                                    amounts->value(0, "account_item_no").toString(),
+                                                    tav::toDecimal(amounts->value(0, "settle_amt")).value().rounded(2).toString()),
+                     QStringLiteral("02 01 -2000.00"));
+        }
         QCOMPARE(superValue("select flow_type from tbStockFlow where bill_no = $1", {bill}).toString(), QStringLiteral("material_amt"));
         QCOMPARE(check(QStringLiteral("MaterialToAmt"), bill, 0), QString());
         QCOMPARE(stock(QStringLiteral("JLM1")), QStringLiteral("D010101/M1 0 20.00 8000.00"));

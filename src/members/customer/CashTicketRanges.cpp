@@ -29,9 +29,12 @@ bool inside(const QString& code, const cashticket::Range& r)
     return !code.isEmpty() && notAbove(r.begin, code) && notAbove(code, r.end);
 }
 
+// Both codes typed, of one length, the end not below the begin: a range, not one being typed. A row
+// half changed (A000-A050 becoming A101-A200, the begin typed first, reads A101-A050) is judged once
+// both its codes stand; the save judges every row.
 bool complete(const cashticket::Range& r)
 {
-    return !r.begin.isEmpty() && !r.end.isEmpty();
+    return !r.begin.isEmpty() && !r.end.isEmpty() && notAbove(r.begin, r.end);
 }
 
 QDate cellDate(const tav::GridModel& grid, int row, int column)
@@ -88,7 +91,9 @@ Finding FindOverlap(const QList<Range>& rows)
             const Range& j = rows[earlier];
             if (!complete(j))
                 continue;
-            if (!inside(k.begin, j) && !inside(k.end, j) && !(complete(k) && inside(j.begin, k) && inside(j.end, k)))
+            if (!complete(k))
+                break;
+            if (!inside(k.begin, j) && !inside(k.end, j) && !(inside(j.begin, k) && inside(j.end, k)))
                 continue;
             Finding f;
             f.row = later;

@@ -41,7 +41,8 @@ struct Finding
 QList<Range> ReadRanges(const tav::GridModel& grid);
 
 // The first later row that shares a code with an earlier one: its begin or end code lies in the earlier
-// range, or it lies around it. The database message "cashTicket.range.overlapInBill" names both rows;
+// range, or it lies around it. Only ranges whose two codes are typed (of one length, the end not below
+// the begin) are compared: a row being typed or changed is judged once both its codes stand. The database message "cashTicket.range.overlapInBill" names both rows;
 // what was typed stays for the user to put right.
 Finding FindOverlap(const QList<Range>& rows);
 

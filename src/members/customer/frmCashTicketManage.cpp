@@ -67,6 +67,10 @@ void frmCashTicketManage::Form_Load()
     red.setColor(QPalette::WindowText, Qt::red);
     notice_->setPalette(red);
     deptscope::WireSelectButtons(*this, listDept_);
+    // The scope grid stands in a narrow panel: its captions ("发行部门编号") still show whole.
+    for (const char* field : {"dept_no", "dept_name"})
+        if (tav::GridColumn* column = listDept_->column(QString::fromLatin1(field)))
+            column->setWidthSample(column->caption() + QStringLiteral("  "));
     connect(listGrid(), &tav::Grid::headerClicked, this,
             [this](int column) { SharedGridHelper().SortGridByColumn(*listGrid(), column); });
     // A batch is checked here and never unchecked; its print button does nothing.
@@ -85,8 +89,9 @@ void frmCashTicketManage::AfterEdit()
     Combo(0)->setEnabled(false);
 }
 
-// An overlap is said as soon as a code is typed; the codes stay as typed, so the user corrects the one
-// he means (the save refuses the batch until he has). The other cells of the row do not repeat it.
+// An overlap is said as soon as a row's two codes make a range; the codes stay as typed, so the user
+// corrects the one he means (the save refuses the batch until he has). The other cells of the row do
+// not repeat it.
 void frmCashTicketManage::CellEdited(tav::Grid& grid, int column)
 {
     if (&grid != listGrid())

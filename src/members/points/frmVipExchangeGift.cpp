@@ -148,4 +148,14 @@ bool frmVipExchangeGift::OnSave()
     return BillWindow::OnSave();
 }
 
+void frmVipExchangeGift::OnCheck(long value)
+{
+    BillWindow::OnCheck(value);
+    // the check spends the member's points (the uncheck gives them back): 可用积分 shows them as they
+    // now stand, as the server read them
+    const QString bill = KeyControl()->text().trimmed();
+    if (Handler().isView() && !bill.isEmpty())
+        ShowBill(bill);
+}
+
 #include "moc_frmVipExchangeGift.cpp"

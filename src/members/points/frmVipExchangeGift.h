@@ -28,6 +28,7 @@ protected:
     void AfterNew() override;
     void AfterEdit() override;
     bool OnSave() override;
+    void OnCheck(long value) override;
     void DeleteRow() override;
     void CellEdited(tav::Grid& grid, int column) override;
     void Scan() override;

@@ -73,6 +73,13 @@ void BoundDate::setDate(const QDate& date)
 void BoundDate::setDisplayFormat(const QString& pattern)
 {
     displayFormat_ = pattern;
+    // A date shows whole: a box narrower than its text scrolls the year (the start) out of sight.
+    const QString widest = QDateTime(QDate(2000, 12, 28), QTime(20, 58, 58)).toString(qtDateTimePattern(pattern));
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    const int button = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this) + 12;
+    const int whole = fontMetrics().horizontalAdvance(widest) + 2 * frame + 8 + button;
+    if (minimumWidth() < whole)
+        setMinimumWidth(whole);
     if (!dirty_)
         showValue();
 }

@@ -598,7 +598,7 @@ void frmGoodsSale::OpenStockPicker()
         if (Handler().isView())
             return;
     }
-    frmGoodsStockShow::Open(listGrid_, Shop());
+    frmGoodsStockShow::Open(listGrid_, Shop(), frmGoodsStockShow::Use::Sale);
 }
 
 void frmGoodsSale::OpenMemberPicker()

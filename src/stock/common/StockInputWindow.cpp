@@ -150,6 +150,12 @@ void StockInputWindow::AskAmount(int stockManage)
     HelperServices::SetFocus(byWeight ? txtWgt_ : txtQty_);
 }
 
+void StockInputWindow::RequireAmount(const QString& caption)
+{
+    amountRequired_ = true;
+    frameCondition_->setCaption(caption);
+}
+
 void StockInputWindow::QtyEntered()
 {
     HelperServices::SetFocus(txtWgt_);
@@ -164,6 +170,13 @@ void StockInputWindow::OK()
     if (CheckCode(code)) {
         const int qty = int(txtQty_->value().value_or(tav::Decimal()).toInt64());
         const tav::Decimal wgt = txtWgt_->value().value_or(tav::Decimal());
+        if (amountRequired_ && qty == 0 && wgt.isZero()) {
+            // Nothing taken on a guess: the whole lot of a place is rarely what a till sells. The
+            // amount the code's stock management asks is preset for the user to confirm.
+            SharedHelper().ShowMessage(QStringLiteral("stockPick.amount.required"), {code});
+            ScanCheck(code);
+            return;
+        }
         tav::RecordSetPtr rows = LookUp(code, qty, wgt, store_->tag().trimmed(), box_->tag().trimmed());
         SharedGridHelper().ClearGrid(*listGrid_);
         heldStock_ = rows && !rows->isEmpty() ? rows : nullptr;

@@ -64,6 +64,10 @@ protected:
     // Enter in the quantity box.
     virtual void QtyEntered();
 
+    // The caller takes only an amount it was given (the till): OK with quantity and weight both 0
+    // looks nothing up and asks for the amount; caption replaces the condition frame's hint.
+    void RequireAmount(const QString& caption);
+
     PickTarget& Target() { return target_; }
     void FocusCode();
     // The amount a code of that stock management asks: a weight (quantity 0) for goods kept by
@@ -82,6 +86,7 @@ private:
     QString deptNo_;
     QString listKey_;
     tav::RecordSetPtr heldStock_;
+    bool amountRequired_ = false;
     tav::BoundContainer* frameCondition_ = nullptr;
     tav::BoundText* txtInput_ = nullptr;
     tav::BoundNumber* txtQty_ = nullptr;

@@ -19,9 +19,12 @@ frmGoodsStockShow::frmGoodsStockShow()
 
 frmGoodsStockShow::~frmGoodsStockShow() = default;
 
-frmGoodsStockShow* frmGoodsStockShow::Open(tav::Grid* grid, const QString& deptNo)
+frmGoodsStockShow* frmGoodsStockShow::Open(tav::Grid* grid, const QString& deptNo, Use use)
 {
     auto* w = new frmGoodsStockShow;
+    w->use_ = use;
+    if (use == Use::Sale)
+        w->RequireAmount(QStringLiteral("销售时请输入数量（按重量管理的商品输入重量）。"));
     w->ShowForm(grid, deptNo);
     return w;
 }
@@ -78,9 +81,17 @@ void frmGoodsStockShow::changeEvent(QEvent* event)
 
 void frmGoodsStockShow::HandOver(const tav::RecordSetPtr& rows)
 {
-    const int first = Target().Append(rows, GoodsSerNo);
+    tav::RecordSetPtr given = rows;
+    // This picker takes no single piece, so every row is a counted or weighed lot whose label price
+    // is that of all it holds; a sale line's is the price of one.
+    if (use_ == Use::Sale && rows->hasField(QStringLiteral("unit_label_prc"))) {
+        given = rows->clone();
+        for (int r = 0; r < given->count(); ++r)
+            given->setValue(r, QStringLiteral("label_prc"), given->value(r, QStringLiteral("unit_label_prc")));
+    }
+    const int first = Target().Append(given, GoodsSerNo);
     if (first >= 0)
-        Target().CallBack(first, rows->count());
+        Target().CallBack(first, given->count());
 }
 
 #include "moc_frmGoodsStockShow.cpp"

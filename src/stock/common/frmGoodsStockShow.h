@@ -18,8 +18,13 @@ public:
     frmGoodsStockShow();
     ~frmGoodsStockShow() override;
 
+    // What the caller does with the rows. A sale prices a line per piece: it is given an amount it
+    // asked for, and every row with the label price of one piece (a place's label price is that of all
+    // it holds).
+    enum class Use { Stock, Sale };
+
     // A new picker for the grid and the department, shown top-most without blocking the caller.
-    static frmGoodsStockShow* Open(tav::Grid* grid, const QString& deptNo);
+    static frmGoodsStockShow* Open(tav::Grid* grid, const QString& deptNo, Use use = Use::Stock);
     Q_INVOKABLE void ShowForm(tav::Grid* grid, const QString& dept_no);
 
 protected:
@@ -34,4 +39,6 @@ private:
     // The stock management code of a known code; nullopt (after the message) for an unknown one or
     // a single piece, which this window does not take.
     std::optional<int> CountedCode(const QString& code);
+
+    Use use_ = Use::Stock;
 };

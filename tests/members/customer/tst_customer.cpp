@@ -217,7 +217,12 @@ private slots:
         QTest::newRow("earlier range changed") << QList{range("A001", "A050"), range("A030", "A040")} << 1 << 0;
         QTest::newRow("third row against the first")
             << QList{a, range("B001", "B002"), range("A019", "A025")} << 2 << 0;
-        QTest::newRow("only a begin typed") << QList{a, range("A012", "")} << 1 << 0;
+        // a row being typed or changed is judged once both its codes stand
+        QTest::newRow("only a begin typed") << QList{a, range("A012", "")} << -1 << -1;
+        QTest::newRow("only an end typed") << QList{a, range("", "A012")} << -1 << -1;
+        QTest::newRow("begin changed first") << QList{range("A000", "A100"), range("A101", "A050")} << -1 << -1;
+        QTest::newRow("earlier row half changed") << QList{range("A101", "A050"), range("A000", "A060")} << -1 << -1;
+        QTest::newRow("changed row complete again") << QList{range("A000", "A100"), range("A101", "A200")} << -1 << -1;
     }
 
     void rangeOnEntry()
@@ -454,6 +459,13 @@ private slots:
         QVERIFY(!w.Combo(0)->isEnabled());
         QCOMPARE(w.ListDept()->model()->findText(w.ListDept()->columnIndex(u"dept_no"), u"D010201") >= 0, true);
         press(w, "cmdAllSelect");
+        // the scope grid's code column shows its whole caption
+        {
+            tav::Grid* scope = w.ListDept();
+            const int code = scope->columnIndex(u"dept_no");
+            QCOMPARE(scope->column(code)->caption(), QStringLiteral("发行部门编号"));
+            QVERIFY(scope->columnWidth(code) >= scope->fontMetrics().horizontalAdvance(QStringLiteral("发行部门编号")) + 12);
+        }
 
         tav::Grid* g = w.listGrid();
         const auto typeRow = [&](int row, const char* begin, const char* end) {
@@ -465,11 +477,17 @@ private slots:
         };
         typeRow(0, "V100", "V199");
         QVERIFY(rec->texts().isEmpty());
-        // each code typed into an overlap is told so; the other cells of the row say nothing
-        typeRow(1, "V150", "V250");
-        QCOMPARE(rec->texts(), QStringList(2, QStringLiteral("第2行的现金券编码段与第1行重叠！")));
+        // a range typed into an overlap is told so once both its codes stand; the other cells of the row
+        // say nothing
+        typeRow(1, "V150", "V180");
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("第2行的现金券编码段与第1行重叠！")});
         QCOMPARE(cell(g, 1, "cash_id_begin"), QStringLiteral("V150"));
-        QCOMPARE(cell(g, 1, "cash_id_end"), QStringLiteral("V250"));
+        QCOMPARE(cell(g, 1, "cash_id_end"), QStringLiteral("V180"));
+        // put right by typing the begin first: the half-typed V200-V180 is no overlap, nor is V200-V250
+        rec->clear();
+        QVERIFY(user::editCell(g, 1, QStringLiteral("cash_id_begin"), QStringLiteral("V200")));
+        QVERIFY(user::editCell(g, 1, QStringLiteral("cash_id_end"), QStringLiteral("V250")));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
         // the first range's coupons may be used again: a click ticks it
         QVERIFY(user::clickCell(g, 0, QStringLiteral("reused")));
 

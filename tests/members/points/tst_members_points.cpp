@@ -4,6 +4,7 @@
 // the check right; and the three windows' own rules, driven through their controls.
 
 #include "BoundCombo.h"
+#include "BoundDate.h"
 #include "BoundNumber.h"
 #include "BoundText.h"
 #include "Grid.h"
@@ -25,6 +26,7 @@
 
 #include <QAbstractButton>
 #include <QScopeGuard>
+#include <QDate>
 #include <QTest>
 
 namespace {
@@ -659,6 +661,40 @@ private slots:
         QVERIFY(!w.Combo(0)->isEnabled());
         QCOMPARE(w.Combo(0)->tag(), kShop);
         QVERIFY(user::click(&w, QStringLiteral("cmdcancel")));
+        QVERIFY(call(admin, sqlOf("VipExchangeGift", false), {"DELE", bill, QString(), QString(), QString()}).ok);
+    }
+
+    // The exchange date shows whole, year and time; after the check 可用积分 shows the member's points
+    // left, after the uncheck his points again.
+    void exchangeShowsPointsAsTheyStand()
+    {
+        (*boxes)->clear();
+        frmVipExchangeGift w;
+        w.resize(1024, 768);
+        w.show();
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+        tav::BoundDate* date = w.Date(0);
+        QVERIFY(date->text().startsWith(QString::number(QDate::currentDate().year())));
+        QVERIFY2(date->width() >= date->fontMetrics().horizontalAdvance(date->text()) + 8,
+                 qPrintable(QStringLiteral("%1 px for %2").arg(date->width()).arg(date->text())));
+        w.SetVIP(QStringLiteral("M4"), QStringLiteral("会员4"));
+        QVERIFY(user::type(w.ScanBox(), QStringLiteral("G4")));
+        QVERIFY(user::click(&w, QStringLiteral("cmdOK")));
+        QVERIFY(user::editCell(w.listGrid(), 0, QStringLiteral("exchange_point"), QStringLiteral("60")));
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
+        QVERIFY2(w.Handler().isView(), qPrintable((*boxes)->texts().join(u'\n')));
+        const QString bill = w.KeyControl()->text().trimmed();
+        QCOMPARE(w.Number(0)->value().value().normalized().toString(), QStringLiteral("100"));
+        (*boxes)->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(&w, QStringLiteral("cmdcheck")));
+        QCOMPARE(value("select check_status from tbVipExchangeGift where bill_no = $1", {bill}), QStringLiteral("1"));
+        QCOMPARE(balance(QStringLiteral("M4")), QStringLiteral("40"));
+        QCOMPARE(w.Number(0)->value().value().normalized().toString(), QStringLiteral("40"));
+        (*boxes)->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(&w, QStringLiteral("cmduncheck")));
+        QCOMPARE(balance(QStringLiteral("M4")), QStringLiteral("100"));
+        QCOMPARE(w.Number(0)->value().value().normalized().toString(), QStringLiteral("100"));
+        (*boxes)->replies.clear();
         QVERIFY(call(admin, sqlOf("VipExchangeGift", false), {"DELE", bill, QString(), QString(), QString()}).ok);
     }
 
