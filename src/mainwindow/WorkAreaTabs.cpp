@@ -129,7 +129,8 @@ void WorkAreaTabs::SetModule(QWidget* window, const QString& module)
 
 QString WorkAreaTabs::TitleFor(const QWidget* window) const
 {
-    if (!window || window == home_ || window->windowTitle().isEmpty())
+    // the form the work area itself gives the frame's title while a window is shown maximised
+    if (!window || window->windowTitle().isEmpty())
         return baseTitle_;
     return QStringLiteral("%1 - [%2]").arg(baseTitle_, window->windowTitle());
 }
@@ -215,6 +216,11 @@ void WorkAreaTabs::DropTab(const QWidget* window)
     // the work area shows what the tab bar now highlights
     if (wasCurrent)
         OnTabChanged(tabs_->currentIndex());
+}
+
+void WorkAreaTabs::FollowCurrent()
+{
+    Follow(Current());
 }
 
 void WorkAreaTabs::OnTabChanged(int index)

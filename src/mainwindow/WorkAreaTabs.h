@@ -52,6 +52,11 @@ public:
     // The title the frame has while the window is shown.
     QString TitleFor(const QWidget* window) const;
 
+public slots:
+    // Title and tree back to the window shown (a window outside the work area, opened from the tree,
+    // has gone).
+    void FollowCurrent();
+
 signals:
     // Another window is now the one shown in the work area.
     void windowShown(QWidget* window);

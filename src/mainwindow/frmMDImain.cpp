@@ -605,6 +605,7 @@ void frmMDImain::ShowModels(const QString& modelNo)
         if (!d->freeWindows.contains(window))
             d->freeWindows.append(window);
         tav::showHelperWindow(window, d->mdi);
+        connect(window, &QObject::destroyed, d->windows, &WorkAreaTabs::FollowCurrent, Qt::UniqueConnection);
     } else {
         WorkAreaTabs::SetModule(window, modelNo);
         FormRegistry::instance().Present(window);

@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(f.frame.windowTitle(), QStringLiteral("珠宝 - [甲:SN1]"));
         f.windows->Present(f.home);
         FRAME_AGREES(f, f.home);
-        QCOMPARE(f.frame.windowTitle(), QStringLiteral("珠宝"));
+        QCOMPARE(f.frame.windowTitle(), QStringLiteral("珠宝 - [菜单]"));
     }
 
     // The focus put into a window behind (a window focusing its own box later) brings it forward: the

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -27,6 +28,28 @@ protected:
                     w->close();
                     return true;
                 }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// When the helper closes, the window it served takes the keyboard and the clicks again.
+class ReturnToServed : public QObject
+{
+public:
+    explicit ReturnToServed(QWidget* helper) : QObject(helper) { helper->installEventFilter(this); }
+    QPointer<QWidget> served;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && served && watched == parent() && static_cast<QWidget*>(watched)->isHidden()) {
+            QWidget* frame = served->window();
+            if (frame->isVisible()) {
+                frame->activateWindow();
+                if (served->isVisible())
+                    served->setFocus(Qt::ActiveWindowFocusReason);
             }
         }
         return QObject::eventFilter(watched, event);
@@ -71,12 +94,21 @@ void showHelperWindow(QWidget* helper, QWidget* served, QWidget* focus)
     if (!helper->isWindow())
         helper->setWindowFlag(Qt::Window, true);
     closeByEscape(helper);
+    helper_window::ReturnToServed* back = nullptr;
+    for (QObject* child : helper->children())
+        if (auto* r = dynamic_cast<helper_window::ReturnToServed*>(child))
+            back = r;
+    if (!back)
+        back = new helper_window::ReturnToServed(helper);
+    back->served = served;
     QRect area = helper_window::workAreaRect(served);
     if (area.isEmpty()) {
         const QScreen* screen = served ? served->screen() : QGuiApplication::primaryScreen();
         area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     }
-    if (!helper->isVisible()) {
+    // placed when it opens (a window its own loading showed already is placed the first time too)
+    if (!helper->isVisible() || !helper->property("tavaroHelperPlaced").toBool()) {
+        helper->setProperty("tavaroHelperPlaced", true);
         // the window's own size where it fits, else the area's; centred on the area
         const QSize own = helper->testAttribute(Qt::WA_Resized) ? helper->size() : helper->sizeHint();
         const QSize size = own.expandedTo(helper->minimumSizeHint()).boundedTo(area.size());
