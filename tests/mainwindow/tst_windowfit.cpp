@@ -686,8 +686,8 @@ private slots:
         QVERIFY(user::press(Qt::Key_Escape));
         settleWork();
         QVERIFY(!user::shownWindow(QStringLiteral("frmGoodsStockShow")));
-        rec->clear();
-
+        QVERIFY(user::command(out, QStringLiteral("cmdcancel")));
+        settleWork();
         QVERIFY(main.close());
     }
 };
