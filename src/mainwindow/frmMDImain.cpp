@@ -17,6 +17,8 @@
 #include "frmImage.h"
 #include "frmPassword.h"
 #include "frmupdate.h"
+#include "HelperWindow.h"
+#include "WorkAreaTabs.h"
 #include "ProgramUpdate.h"
 #include "modMain.h"
 
@@ -96,6 +98,7 @@ struct frmMDImain::Private
     ScaleAssembler* scale = nullptr;
     QString scaleInput;
     QPointer<frmMenu> home;
+    WorkAreaTabs* windows = nullptr;
     QList<QPointer<QWidget>> freeWindows;
     bool loaded = false;
     bool closed = false;
@@ -177,6 +180,7 @@ frmMDImain::frmMDImain(QWidget* parent) : QMainWindow(parent), d(std::make_uniqu
     d->mdi->setObjectName(QStringLiteral("MDIClient"));
     work->addWidget(d->tabs);
     work->addWidget(d->mdi, 1);
+    d->windows = new WorkAreaTabs(d->mdi, d->tabs, d->tree, this, this);
 
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
@@ -311,6 +315,19 @@ frmMDImain::frmMDImain(QWidget* parent) : QMainWindow(parent), d(std::make_uniqu
         const QString text = d->serNo->text();
         if (text.trimmed().isEmpty())
             return;
+        // a serial that never moved names no piece: say so, and open nothing
+        const tav::RecordSetPtr rows = SharedHelper().ExecuteQueryWithParamArray(
+            QStringLiteral("sp_serNo_flow"), {QStringLiteral("ser_no"), text.trimmed()});
+        if (tav::Err::pending()) {
+            SetData::ShowErrorDescription();
+            return;
+        }
+        if (!rows || rows->count() == 0) {
+            SharedHelper().ShowMessage(QStringLiteral("main.serNo.notExists"), {text.trimmed()});
+            d->serNo->setFocus();
+            d->serNo->selectAll();
+            return;
+        }
         QWidget* flow = SharedHelper().GetFormByName(QStringLiteral("frmSerNoFlow"));
         if (!flow || flow->metaObject()->indexOfMethod("ShowForm(QString)") < 0) {
             SharedHelper().ShowMessage(QStringLiteral("main.function.notAvailable"),
@@ -321,7 +338,6 @@ frmMDImain::frmMDImain(QWidget* parent) : QMainWindow(parent), d(std::make_uniqu
     };
     connect(search, &QPushButton::clicked, this, searchSerNo);
     connect(d->serNo, &QLineEdit::returnPressed, this, searchSerNo);
-    connect(d->tabs, &QTabBar::tabBarClicked, this, &frmMDImain::OnTabClicked);
 
     d->timer = new QTimer(this);
     d->timer->setObjectName(QStringLiteral("Timer"));
@@ -355,10 +371,14 @@ frmMDImain::~frmMDImain()
     // the windows inside go with the work area after d has gone: their tab handling must not run
     for (QMdiSubWindow* sub : d->mdi->subWindowList())
         disconnect(sub, nullptr, this, nullptr);
+    delete d->windows;
+    d->windows = nullptr;
     if (presentingWindow() == this || presentingWindow().isNull()) {
         FormRegistry::instance().SetPresenter(nullptr);
-        if (SharedFormHelper().TabStrip() == d->tabs)
+        if (SharedFormHelper().TabStrip() == d->tabs) {
             SharedFormHelper().SetTabStrip(nullptr);
+            SharedFormHelper().SetTabSteps({}, {});
+        }
     }
 }
 
@@ -417,6 +437,7 @@ void frmMDImain::Load()
     presentingWindow() = this;
     FormHelper& fh = SharedFormHelper();
     fh.SetTabStrip(d->tabs);
+    fh.SetTabSteps([this](QWidget* w) { d->windows->ShowTab(w); }, [this](QWidget* w) { d->windows->RemoveTab(w); });
     FormRegistry::instance().SetPresenter([this](QWidget* w) { PresentWindow(w); });
     auto da = SharedDataAccessor();
 
@@ -439,6 +460,7 @@ void frmMDImain::Load()
     if (title.isEmpty())
         title = QString::fromUtf8(kBuiltInTitle);
     setWindowTitle(title);
+    d->windows->SetBaseTitle(title);
     if (QFileInfo::exists(modMain::State().FormIconPath))
         setWindowIcon(QIcon(modMain::State().FormIconPath));
     else
@@ -476,7 +498,13 @@ void frmMDImain::Load()
     // 10. home page
     try {
         d->home = new frmMenu(this);
+        d->windows->SetHome(d->home);
         PresentWindow(d->home);
+        // the page made its list just now; from here on it lists them again whenever it is shown
+        connect(d->windows, &WorkAreaTabs::windowShown, d->home, [this](QWidget* w) {
+            if (w == d->home)
+                d->home->RefreshUnauditedBills();
+        });
     } catch (const std::exception&) {
     }
 
@@ -584,14 +612,13 @@ void frmMDImain::ShowModels(const QString& modelNo)
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (modelNo == u"frmGoodsHistoryStock") {
-        // a free window outside the frame, without a tab
+        // a free window without a tab, over the work area rather than the tree
         if (!d->freeWindows.contains(window))
             d->freeWindows.append(window);
-        window->show();
-        window->raise();
-        window->activateWindow();
-        window->setFocus();
+        tav::showHelperWindow(window, d->mdi);
+        connect(window, &QObject::destroyed, d->windows, &WorkAreaTabs::FollowCurrent, Qt::UniqueConnection);
     } else {
+        WorkAreaTabs::SetModule(window, modelNo);
         FormRegistry::instance().Present(window);
     }
     QApplication::restoreOverrideCursor();
@@ -629,6 +656,7 @@ void frmMDImain::ShowReport(const QString& modelNo, const QString& modelName, co
         }
         window->setObjectName(QStringLiteral("frmQuery"));
         window->setWindowTitle(modelName);
+        WorkAreaTabs::SetModule(window, modelNo);
         if (window->metaObject()->indexOfMethod("ShowForm(QString,QString,QString)") >= 0)
             QMetaObject::invokeMethod(window, "ShowForm", Qt::DirectConnection, Q_ARG(QString, modelNo),
                                       Q_ARG(QString, modelName), Q_ARG(QString, reportName));
@@ -638,68 +666,22 @@ void frmMDImain::ShowReport(const QString& modelNo, const QString& modelName, co
 
 void frmMDImain::PresentWindow(QWidget* window)
 {
-    if (!window)
-        return;
-    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
-    if (!sub) {
-        sub = d->mdi->addSubWindow(window);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        // the tab goes with the window: a window closed by its own close box leaves no tab behind
-        auto caption = std::make_shared<QString>(window->windowTitle());
-        connect(window, &QWidget::windowTitleChanged, sub, [caption](const QString& t) { *caption = t; });
-        QObject* gone = sub;
-        std::weak_ptr<int> alive = d->alive;
-        connect(sub, &QObject::destroyed, this, [this, caption, gone, alive] {
-            if (alive.expired())
-                return;
-            for (QMdiSubWindow* other : d->mdi->subWindowList())
-                if (other != gone && other->widget() && other->widget()->windowTitle() == *caption)
-                    return;
-            for (int i = 0; i < d->tabs->count(); ++i)
-                if (i > 0 && d->tabs->tabText(i) == *caption) {
-                    d->tabs->removeTab(i);
-                    return;
-                }
-        });
-    }
-    sub->showMaximized();
-    window->show();
-    d->mdi->setActiveSubWindow(sub);
-    window->setFocus();
-    if (window == d->home)
-        d->tabs->setCurrentIndex(0);
-    else
-        SharedFormHelper().Tabshow(window);
+    d->windows->Present(window);
 }
 
-void frmMDImain::OnTabClicked(int index)
+WorkAreaTabs* frmMDImain::Windows() const
 {
-    if (index < 0)
-        return;
-    try {
-        const QString caption = d->tabs->tabText(index);
-        for (QMdiSubWindow* sub : d->mdi->subWindowList()) {
-            if (sub->widget() && sub->widget()->windowTitle() == caption) {
-                sub->showMaximized();
-                d->mdi->setActiveSubWindow(sub);
-                sub->widget()->setFocus();
-            }
-        }
-    } catch (const std::exception& e) {
-        critical(QString::fromStdString(e.what()));
-    }
+    return d->windows;
 }
 
 void frmMDImain::ShowHomePage()
 {
     if (!d->home)
         return;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(d->home->parentWidget())) {
-        sub->showNormal();
-        sub->showMaximized();
-        d->mdi->setActiveSubWindow(sub);
-    }
-    d->tabs->setCurrentIndex(0);
+    const bool shownAlready = d->windows->Current() == d->home;
+    d->windows->Present(d->home);
+    if (shownAlready)
+        d->home->RefreshUnauditedBills();
 }
 
 void frmMDImain::OpenTreeItem(QTreeWidgetItem* item)
@@ -964,6 +946,7 @@ void frmMDImain::closeEvent(QCloseEvent* event)
     if (presentingWindow() == this) {
         FormRegistry::instance().SetPresenter(nullptr);
         SharedFormHelper().SetTabStrip(nullptr);
+        SharedFormHelper().SetTabSteps({}, {});
     }
     event->accept();
 }

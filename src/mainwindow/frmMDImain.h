@@ -16,6 +16,7 @@ class QLabel;
 class QAction;
 class QSerialPort;
 class ScaleAssembler;
+class WorkAreaTabs;
 
 class frmMDImain : public QMainWindow
 {
@@ -43,6 +44,8 @@ public:
     QLabel* StatusPanel(int index) const; // 1 … 9
     QWidget* HomePage() const;
     QAction* Action(const QString& name) const;
+    // The bookkeeping of the work area's windows and their tabs.
+    WorkAreaTabs* Windows() const;
     short TickCount() const;
 
     // Device names of the scale ports 1, 2, 3 …; a port number beyond the list does not exist.
@@ -75,7 +78,6 @@ private:
     void ShowGoldPrice();
     void OnScaleReadyRead();
     void PresentWindow(QWidget* window);
-    void OnTabClicked(int index);
 
     struct Private;
     std::unique_ptr<Private> d;

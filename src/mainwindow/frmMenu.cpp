@@ -58,6 +58,8 @@ struct frmMenu::Private
     QDateEdit* begin = nullptr;
     QDateEdit* end = nullptr;
     tav::Grid* grid = nullptr;
+    bool lastAll = false;
+    bool endIsToday = true;
 };
 
 frmMenu::frmMenu(QWidget* mainWindow, QWidget* parent) : QWidget(parent), d(std::make_unique<Private>())
@@ -187,8 +189,18 @@ void frmMenu::ClickShortcut(int index)
         QMetaObject::invokeMethod(d->main, "ShowModels", Qt::DirectConnection, Q_ARG(QString, tag));
 }
 
+void frmMenu::RefreshUnauditedBills()
+{
+    // a range that ended today when it was set goes on ending today
+    if (d->endIsToday && d->end->date() < QDate::currentDate())
+        d->end->setDate(QDate::currentDate());
+    QueryUnauditedBills(d->lastAll);
+}
+
 void frmMenu::QueryUnauditedBills(bool all)
 {
+    d->lastAll = all;
+    d->endIsToday = d->end->date() == QDate::currentDate();
     const QVariant begin = all ? QVariant(-1900) : QVariant(d->begin->date().toString(Qt::ISODate));
     const auto rs = SharedHelper().ExecuteQueryWithParamArray(
         QStringLiteral("sp_noAudit_Get"),

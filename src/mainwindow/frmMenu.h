@@ -29,6 +29,9 @@ public:
 
     // "查询": the unaudited bills of the date range; "查询全部": up to the end date.
     void QueryUnauditedBills(bool all = false);
+    // The unaudited bills again, as the last query asked for them: the list is current whenever the
+    // home page is shown (a bill saved a moment ago is in it).
+    void RefreshUnauditedBills();
     void LoadShortcutButtons();
     void OpenSelectedBill();
 

@@ -18,6 +18,7 @@
 #include "UserInput.h"
 #include "WindowFit.h"
 #include "WindowWalk.h"
+#include "WorkAreaTabs.h"
 #include "frmMDImain.h"
 #include "frmQuery.h"
 
@@ -32,8 +33,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -128,6 +131,77 @@ QString nameOf(const QWidget* w)
 {
     return QStringLiteral("%1 %2").arg(w->metaObject()->className(), w->objectName());
 }
+
+// The window the user sees in the work area: the top of its stack of shown frames.
+QWidget* workAreaTop(frmMDImain& main)
+{
+    const QList<QMdiSubWindow*> stack = main.MdiArea()->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = stack.crbegin(); it != stack.crend(); ++it)
+        if ((*it)->isVisible())
+            return (*it)->widget();
+    return nullptr;
+}
+
+// What a user would find wrong: the window shown in the work area, the highlighted tab, the title and
+// the tree's highlight not all naming `expected` (the module it was opened as, empty for the home
+// page); a frame left without its window or a window without its tab. Empty when all agree.
+QString tabsDisagreement(frmMDImain& main, QWidget* expected, const QString& module)
+{
+    QStringList wrong;
+    QTabBar* tabs = main.C1Tab1();
+    const QString caption = expected ? expected->windowTitle() : QString();
+    QWidget* top = workAreaTop(main);
+    if (!expected || top != expected)
+        wrong << QStringLiteral("the work area shows '%1'").arg(top ? top->windowTitle() : QString());
+    if (!main.MdiArea()->activeSubWindow() || main.MdiArea()->activeSubWindow()->widget() != expected)
+        wrong << QStringLiteral("another frame is active");
+    if (main.Windows()->Current() != expected || tabs->tabText(tabs->currentIndex()) != caption)
+        wrong << QStringLiteral("the tab '%1' is highlighted").arg(tabs->tabText(tabs->currentIndex()));
+    const bool home = expected == main.HomePage();
+    if (main.windowTitle() != main.Windows()->BaseTitle() + QStringLiteral(" - [%1]").arg(caption))
+        wrong << QStringLiteral("the title reads '%1'").arg(main.windowTitle());
+    QTreeWidgetItem* node = main.tvModels()->currentItem();
+    const QString highlighted = node && node->isSelected() ? node->data(0, Qt::UserRole).toString() : QString();
+    if (highlighted.compare(home ? QString() : module, Qt::CaseInsensitive) != 0)
+        wrong << QStringLiteral("the tree highlights '%1'").arg(highlighted);
+    int shown = 0;
+    for (QMdiSubWindow* sub : main.MdiArea()->subWindowList()) {
+        if (!sub->isVisible())
+            continue;
+        ++shown;
+        if (!sub->widget() || sub->widget()->isHidden())
+            wrong << QStringLiteral("an empty frame");
+        else if (main.Windows()->TabOf(sub->widget()) < 0)
+            wrong << QStringLiteral("'%1' has no tab").arg(sub->widget()->windowTitle());
+    }
+    if (shown != tabs->count())
+        wrong << QStringLiteral("%1 tabs for %2 windows").arg(tabs->count()).arg(shown);
+    return wrong.join(QStringLiteral("; "));
+}
+
+// The window shown after `module` was opened from the tree, found by the tree's own key.
+QWidget* windowOf(frmMDImain& main, const QString& module)
+{
+    for (QMdiSubWindow* sub : main.MdiArea()->subWindowList())
+        if (sub->widget() && WorkAreaTabs::ModuleOf(sub->widget()).compare(module, Qt::CaseInsensitive) == 0)
+            return sub->widget();
+    return nullptr;
+}
+
+// Lets the windows finish what they put off (a deferred focus, a late list) as a user's pause does.
+void settleWork()
+{
+    QApplication::processEvents();
+    QTest::qWait(30);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+}
+
+#define WORK_AREA_AGREES(main, window, module)                                                                             \
+    do {                                                                                                         \
+        const QString wrong = tabsDisagreement(main, window, module);                                                 \
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(module, wrong)));                      \
+    } while (false)
 
 } // namespace
 
@@ -353,7 +427,271 @@ private slots:
             window->close();
         main.close();
     }
+
+    // The windows of the module tree opened one after another as a user does (chosen, then Enter),
+    // every earlier one kept open: after each the work area shows the window just opened, under its
+    // highlighted tab, with the title and the tree naming it. The stock snapshots, a window of their
+    // own, open over the work area with the keyboard in them and close by Esc, leaving the work area
+    // as it was.
+    void treeWindowsOneAfterAnother_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        for (const QSize& size : ScreenSizes)
+            QTest::addRow("%dx%d", size.width(), size.height()) << size;
+    }
+
+    void treeWindowsOneAfterAnother()
+    {
+        QFETCH(QSize, screen);
+        tav::ScopedRecordingDialogs rec;
+        frmMDImain main;
+        windowwalk::showMain(main, screen);
+        QStringList modules;
+        for (QTreeWidgetItemIterator it(main.tvModels()); *it; ++it)
+            if ((*it)->childCount() == 0)
+                modules << (*it)->data(0, Qt::UserRole).toString();
+        QVERIFY(modules.size() >= 40);
+        QWidget* last = main.HomePage();
+        QString lastModule;
+        int opened = 0;
+        for (const QString& module : modules) {
+            QVERIFY(openFromTree(main, module));
+            settleWork();
+            if (module == u"frmGoodsHistoryStock") {
+                QWidget* snapshots = user::shownWindow(module);
+                QVERIFY(snapshots);
+                const QRect area(main.MdiArea()->viewport()->mapToGlobal(QPoint(0, 0)), main.MdiArea()->viewport()->size());
+                QVERIFY2(snapshots->frameGeometry().left() >= area.left() && snapshots->frameGeometry().top() >= area.top(),
+                         "the snapshots open over the tree");
+                QVERIFY2(QApplication::focusWidget() && snapshots->isAncestorOf(QApplication::focusWidget()),
+                         "the snapshots open without the keyboard");
+                QVERIFY(user::press(Qt::Key_Escape));
+                settleWork();
+                QVERIFY(!user::shownWindow(module));
+                WORK_AREA_AGREES(main, last, lastModule);
+                continue;
+            }
+            QWidget* window = windowOf(main, module);
+            if (!window)
+                continue; // a module without a window of its own yet (said so in a message)
+            ++opened;
+            WORK_AREA_AGREES(main, window, module);
+            last = window;
+            lastModule = module;
+        }
+        QVERIFY(opened >= 40);
+        QVERIFY(main.close());
+    }
+
+    // 条码流水 opened from the tree twice quickly (two double-clicks, the next window opened at once),
+    // then 出库单, a report and 菜单: each shows under its highlighted tab with the title and the tree
+    // agreeing. Then windows close every way a user closes them (退出, the toolbar's "»", Ctrl+Q, the
+    // tab's close box), the rightmost tab among them: after each, the highlighted tab's window shows and
+    // no empty frame is left. An unknown serial in the serial box says so and opens nothing.
+    void serialHistoryAmongOtherWindows()
+    {
+        tav::ScopedRecordingDialogs rec;
+        frmMDImain main;
+        windowwalk::showMain(main, QSize(1024, 768));
+        QTreeWidget* tree = main.tvModels();
+        QTreeWidgetItem* flowNode = treeNode(main, QStringLiteral("frmSerNoFlow"));
+        QVERIFY(flowNode);
+        QVERIFY(user::doubleClickItem(tree, tree->indexFromItem(flowNode)));
+        QVERIFY(user::doubleClickItem(tree, tree->indexFromItem(flowNode)));
+        QPointer<QWidget> flow = windowOf(main, QStringLiteral("frmSerNoFlow"));
+        QVERIFY(flow);
+        QVERIFY(openFromTree(main, QStringLiteral("frmGoodsOut")));
+        QPointer<QWidget> out = windowOf(main, QStringLiteral("frmGoodsOut"));
+        settleWork();
+        WORK_AREA_AGREES(main, out, QStringLiteral("frmGoodsOut"));
+        QVERIFY(openFromTree(main, QStringLiteral("R01")));
+        settleWork();
+        QPointer<QWidget> stockReport = windowOf(main, QStringLiteral("R01"));
+        WORK_AREA_AGREES(main, stockReport, QStringLiteral("R01"));
+        QVERIFY(user::clickTab(&main, QStringLiteral("C1Tab1"), QStringLiteral("菜单")));
+        settleWork();
+        WORK_AREA_AGREES(main, main.HomePage(), QString());
+        QVERIFY(user::clickTab(&main, QStringLiteral("C1Tab1"), flow->windowTitle()));
+        settleWork();
+        WORK_AREA_AGREES(main, flow, QStringLiteral("frmSerNoFlow"));
+        QVERIFY(user::clickTab(&main, QStringLiteral("C1Tab1"), out->windowTitle()));
+        settleWork();
+        WORK_AREA_AGREES(main, out, QStringLiteral("frmGoodsOut"));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+
+        // the rightmost tab closed three ways: the left neighbour, highlighted, shows
+        const auto closeRightmost = [&](const QString& module, auto close) {
+            QVERIFY(openFromTree(main, module));
+            settleWork();
+            QPointer<QWidget> w = windowOf(main, module);
+            QVERIFY(w);
+            QTabBar* tabs = main.C1Tab1();
+            QCOMPARE(tabs->currentIndex(), tabs->count() - 1);
+            QWidget* neighbour = main.Windows()->WindowAt(tabs->count() - 2);
+            close(w.data());
+            settleWork();
+            QVERIFY2(!w || !w->isVisible(), qPrintable(module));
+            WORK_AREA_AGREES(main, neighbour, WorkAreaTabs::ModuleOf(neighbour));
+        };
+        closeRightmost(QStringLiteral("frmGoodsCheckIn"), [](QWidget* w) { QVERIFY(user::command(w, QStringLiteral("cmd_exit"))); });
+        closeRightmost(QStringLiteral("frmGoodsMoveBox"), [](QWidget* w) { QVERIFY(user::command(w, QStringLiteral("cmdExit"))); });
+        closeRightmost(QStringLiteral("frmOutlayManagement"), [](QWidget*) {
+            QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        });
+        // the same through the "»" wherever the window is narrow enough to fold its exit
+        {
+            QVERIFY(openFromTree(main, QStringLiteral("frmGoodsMoveBox")));
+            settleWork();
+            QPointer<QWidget> move = windowOf(main, QStringLiteral("frmGoodsMoveBox"));
+            main.resize(800, 600);
+            settleWork();
+            bool folded = false;
+            for (tav::FoldingToolBar* bar : move->findChildren<tav::FoldingToolBar*>())
+                for (QWidget* item : bar->foldedItems())
+                    folded = folded || item->objectName() == u"cmdExit";
+            QVERIFY(user::command(move, QStringLiteral("cmdExit")));
+            settleWork();
+            QVERIFY(!move || !move->isVisible());
+            WORK_AREA_AGREES(main, main.Windows()->Current(), WorkAreaTabs::ModuleOf(main.Windows()->Current()));
+            main.resize(1024, 768);
+            settleWork();
+            if (!folded)
+                qInfo("the exit of 移柜单 was not folded at 800x600");
+        }
+
+        // reports and the member messages by 退出 and by Ctrl+Q: no empty frame stays behind
+        QVERIFY(user::clickTab(&main, QStringLiteral("C1Tab1"), stockReport->windowTitle()));
+        QVERIFY(user::click(stockReport, QStringLiteral("cmd_exit")));
+        settleWork();
+        QVERIFY(!stockReport || !stockReport->isVisible());
+        WORK_AREA_AGREES(main, main.Windows()->Current(), WorkAreaTabs::ModuleOf(main.Windows()->Current()));
+        QVERIFY(openFromTree(main, QStringLiteral("R03")));
+        settleWork();
+        QPointer<QWidget> saleReport = windowOf(main, QStringLiteral("R03"));
+        QVERIFY(saleReport);
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        settleWork();
+        QVERIFY(!saleReport || !saleReport->isVisible());
+        WORK_AREA_AGREES(main, main.Windows()->Current(), WorkAreaTabs::ModuleOf(main.Windows()->Current()));
+        QVERIFY(openFromTree(main, QStringLiteral("frmSendMsg")));
+        settleWork();
+        QPointer<QWidget> messages = windowOf(main, QStringLiteral("frmSendMsg"));
+        QVERIFY(messages);
+        QVERIFY(user::click(messages, QStringLiteral("cmdExit")));
+        settleWork();
+        QVERIFY(!messages || !messages->isVisible());
+        WORK_AREA_AGREES(main, main.Windows()->Current(), WorkAreaTabs::ModuleOf(main.Windows()->Current()));
+
+        // 条码流水 closes by 退出 and, opened again, by Ctrl+Q
+        QVERIFY(user::clickTab(&main, QStringLiteral("C1Tab1"), flow->windowTitle()));
+        QVERIFY(user::click(flow, QStringLiteral("cmdExit")));
+        settleWork();
+        QVERIFY(!flow || !flow->isVisible());
+        WORK_AREA_AGREES(main, main.Windows()->Current(), WorkAreaTabs::ModuleOf(main.Windows()->Current()));
+        QVERIFY(openFromTree(main, QStringLiteral("frmSerNoFlow")));
+        settleWork();
+        flow = windowOf(main, QStringLiteral("frmSerNoFlow"));
+        QVERIFY(flow);
+        WORK_AREA_AGREES(main, flow, QStringLiteral("frmSerNoFlow"));
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        settleWork();
+        QVERIFY(!flow || !flow->isVisible());
+        WORK_AREA_AGREES(main, main.Windows()->Current(), WorkAreaTabs::ModuleOf(main.Windows()->Current()));
+
+        // 出库单 by its tab's close box
+        const int outTab = main.Windows()->TabOf(out);
+        QVERIFY(outTab > 0);
+        QWidget* box = main.C1Tab1()->tabButton(outTab, QTabBar::RightSide);
+        if (!box)
+            box = main.C1Tab1()->tabButton(outTab, QTabBar::LeftSide);
+        QVERIFY(box);
+        QVERIFY(user::click(box));
+        settleWork();
+        QVERIFY(!out || !out->isVisible());
+        WORK_AREA_AGREES(main, main.Windows()->Current(), WorkAreaTabs::ModuleOf(main.Windows()->Current()));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+
+        // an unknown serial in the serial box: said in Chinese, nothing opened
+        const int tabsBefore = main.C1Tab1()->count();
+        QVERIFY(user::type(&main, QStringLiteral("txt_ser_no"), QStringLiteral("NOSUCH999")));
+        QVERIFY(user::press(Qt::Key_Return));
+        settleWork();
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("条码NOSUCH999不存在！")});
+        QCOMPARE(main.C1Tab1()->count(), tabsBefore);
+        QVERIFY(!windowOf(main, QStringLiteral("frmSerNoFlow")));
+        QVERIFY(main.close());
+    }
+
+    // Windows that open over a bill to serve it: 调拨单列表 of 调拨验收单 and 多品输入 of 出库单 open inside
+    // the work area (not over the tree), with the keyboard in them; Esc closes them
+    // at the first press, and so does their 退出; the bill below takes the clicks again.
+    void helperWindowsOverTheirBill()
+    {
+        tav::ScopedRecordingDialogs rec;
+        frmMDImain main;
+        windowwalk::showMain(main, QSize(1024, 768));
+        const QRect area(main.MdiArea()->viewport()->mapToGlobal(QPoint(0, 0)), main.MdiArea()->viewport()->size());
+        const auto helperShown = [&](const QString& name) -> QWidget* {
+            QWidget* w = user::shownWindow(name);
+            if (!w)
+                return nullptr;
+            // within the work area; one wider than it begins at its left edge, never over the tree
+            const QRect frame = w->frameGeometry();
+            const bool placed = frame.left() >= area.left() && frame.top() >= area.top()
+                                && (area.contains(frame) || frame.width() > area.width() || frame.height() > area.height());
+            if (!placed)
+                qWarning("%s at %d,%d %dx%d outside the work area", qPrintable(name), w->x(), w->y(), w->width(), w->height());
+            const bool keyboard = QApplication::focusWidget() && w->isAncestorOf(QApplication::focusWidget());
+            if (!keyboard)
+                qWarning("%s has not the keyboard", qPrintable(name));
+            return placed && keyboard ? w : nullptr;
+        };
+
+        QVERIFY(openFromTree(main, QStringLiteral("frmGoodsCheckIn")));
+        settleWork();
+        QWidget* checkIn = windowOf(main, QStringLiteral("frmGoodsCheckIn"));
+        QVERIFY(user::command(checkIn, QStringLiteral("cmdadd")));
+        settleWork();
+        QVERIFY(user::command(checkIn, QStringLiteral("cmdQueryGoodsMove")));
+        settleWork();
+        QVERIFY(helperShown(QStringLiteral("frmQueryGoodsMove")));
+        QVERIFY(user::press(Qt::Key_Escape));
+        settleWork();
+        QVERIFY(!user::shownWindow(QStringLiteral("frmQueryGoodsMove")));
+        QVERIFY(user::command(checkIn, QStringLiteral("cmdQueryGoodsMove")));
+        settleWork();
+        QWidget* list = helperShown(QStringLiteral("frmQueryGoodsMove"));
+        QVERIFY(list);
+        QVERIFY(user::click(list, QStringLiteral("cmdExit")));
+        settleWork();
+        QVERIFY(!user::shownWindow(QStringLiteral("frmQueryGoodsMove")));
+        QVERIFY(user::command(checkIn, QStringLiteral("cmdcancel")));
+        settleWork();
+        rec->clear();
+
+        QVERIFY(openFromTree(main, QStringLiteral("frmGoodsOut")));
+        settleWork();
+        QWidget* out = windowOf(main, QStringLiteral("frmGoodsOut"));
+        QVERIFY(user::command(out, QStringLiteral("cmdadd")));
+        settleWork();
+        QVERIFY(user::command(out, QStringLiteral("cmdInputSerNo")));
+        settleWork();
+        QVERIFY2(helperShown(QStringLiteral("frmGoodsStockShow")), qPrintable(rec->texts().join(u'|')));
+        QVERIFY(user::press(Qt::Key_Escape));
+        settleWork();
+        QVERIFY(!user::shownWindow(QStringLiteral("frmGoodsStockShow")));
+        // the bill takes the keyboard and the clicks again
+        QVERIFY(user::command(out, QStringLiteral("cmdInputSerNo")));
+        settleWork();
+        QVERIFY(user::press(Qt::Key_Escape));
+        settleWork();
+        QVERIFY(!user::shownWindow(QStringLiteral("frmGoodsStockShow")));
+        QVERIFY(user::command(out, QStringLiteral("cmdcancel")));
+        settleWork();
+        QVERIFY(main.close());
+    }
 };
 
 QTEST_MAIN(TestWindowFit)
 #include "tst_windowfit.moc"
+#undef WORK_AREA_AGREES

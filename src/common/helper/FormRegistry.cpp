@@ -127,6 +127,16 @@ QWidget* FormRegistry::Window(const QString& formName)
     return window;
 }
 
+QString FormRegistry::NameOf(const QWidget* window) const
+{
+    if (!window)
+        return {};
+    for (auto it = windows_.cbegin(); it != windows_.cend(); ++it)
+        if (it.value() == window)
+            return it.key();
+    return {};
+}
+
 void FormRegistry::RegisterCreator(const QString& name, Factory factory)
 {
     if (factory)

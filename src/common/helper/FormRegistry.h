@@ -32,6 +32,8 @@ public:
     bool IsRegistered(const QString& formName) const;
     // The window of a registered name (names compare exactly, case included); nullptr for any other.
     QWidget* Window(const QString& formName);
+    // The registered name of a window the registry made; empty for any other window.
+    QString NameOf(const QWidget* window) const;
 
     // The window of a registered name, brought to its tab first when `present`, for the caller to hand
     // it what it should show (a bill, a grid); nullptr after telling the user the function is not

@@ -1,5 +1,7 @@
 #include "formHandler.h"
 
+#include "HelperWindow.h"
+
 #include "AppHelp.h"
 #include "BoundButton.h"
 #include "BoundCombo.h"
@@ -626,8 +628,7 @@ void formHandler::SearchBill()
     if (!form_)
         return;
     if (searchWindow_) {
-        searchWindow_->show();
-        searchWindow_->raise();
+        tav::showHelperWindow(searchWindow_, form_);
         return;
     }
     QWidget* search = FormRegistry::instance().Create(QStringLiteral("frmSearchBill"));

@@ -1,5 +1,7 @@
 #include "frmSearchBill.h"
 
+#include "HelperWindow.h"
+
 #include "AppHelp.h"
 #include "DataSet.h"
 #include "ErrorState.h"
@@ -157,6 +159,7 @@ frmSearchBill::frmSearchBill(QWidget* parent) : QWidget(parent, Qt::Window), d(s
             SetData::ShowErrorDescription();
     });
     buttons->addStretch();
+    connect(button("cmdExit", QStringLiteral("退出")), &QPushButton::clicked, this, &QWidget::close);
     d->lblCondition = new QLabel(this);
     d->lblCondition->setObjectName(QStringLiteral("lblCondition"));
     d->lblCondition->setWordWrap(true);
@@ -198,8 +201,8 @@ void frmSearchBill::ShowForm(const QString& viewName, QWidget* billForm, const Q
         d->loaded = true;
         Form_Load();
     }
-    show();
-    raise();
+    // over the bill it searches for, inside the work area, the keyboard in the first condition
+    tav::showHelperWindow(this, billForm, d->tcbFields[0]);
 }
 
 void frmSearchBill::Form_Load()

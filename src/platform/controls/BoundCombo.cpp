@@ -4,6 +4,7 @@
 #include "ValueFormats.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
@@ -84,9 +85,6 @@ BoundCombo::BoundCombo(QWidget* parent)
             hideDropDown(false);
             return;
         }
-        // The button gives the field the focus, so that leaving it afterwards keeps the chosen code.
-        if (!hasFocus())
-            setFocus(Qt::MouseFocusReason);
         showDropDown();
     });
     connect(this, &QLineEdit::textEdited, this, &BoundCombo::onTextEdited);
@@ -203,10 +201,31 @@ QWidget* BoundCombo::dropDown() const
     return popup_ ? popup_->view() : nullptr;
 }
 
+void BoundCombo::enterBeforeDropping()
+{
+    // The field takes the focus first, so that leaving it afterwards keeps the chosen code, and so
+    // that its window fills the list on the field's entry, as windows do, before the list opens.
+    if (hasFocus())
+        return;
+    setFocus(Qt::MouseFocusReason);
+    if (hasFocus())
+        return;
+    // The field's window is not the active one (the click on the arrow is the one that activates it):
+    // the focus would arrive with the window, after the list had opened empty. The entry runs now; the
+    // focus that follows with the window is marked as no new entry.
+    QFocusEvent entered(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(this, &entered);
+    markEnteredAhead(this);
+    window()->activateWindow();
+}
+
 void BoundCombo::showDropDown()
 {
     if (isLocked() || !isEnabled() || isDroppedDown())
         return;
+    enterBeforeDropping();
+    if (isLocked() || !isEnabled())
+        return; // the field's entry step may lock it
     if (!popup_)
         popup_ = new Popup(this, rowModel());
     popup_->applyColumns(rowModel()->columns());

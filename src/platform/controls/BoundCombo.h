@@ -79,6 +79,7 @@ protected:
 
 private:
     class Popup;
+    void enterBeforeDropping();
     void onTextEdited(const QString& typed);
     void followText();
     bool showsCode() const; // the text is the code of the chosen row, not its name

@@ -7,11 +7,21 @@
 
 namespace tav {
 
+namespace {
+constexpr const char* fieldFocusAwayProperty = "tavaroFocusAway";
+} // namespace
+
+void markEnteredAhead(QWidget* field)
+{
+    if (field)
+        field->setProperty(fieldFocusAwayProperty, true);
+}
+
 bool isFieldFocusChange(QWidget* field, const QFocusEvent* e)
 {
     // Marks a field whose window went inactive while it had the focus; its return is no entry. The
     // filter and the field both ask, so the mark is cleared only after both have seen the event.
-    static const char* const away = "tavaroFocusAway";
+    static const char* const away = fieldFocusAwayProperty;
     switch (e->reason()) {
     case Qt::PopupFocusReason:
         return false;

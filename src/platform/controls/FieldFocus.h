@@ -11,4 +11,8 @@ namespace tav {
 // user turning to another window and back (a window's first focus on showing does count).
 bool isFieldFocusChange(QWidget* field, const QFocusEvent* e);
 
+// The focus the field gets when its window becomes active next is no entry: the field was entered
+// already (its entry ran while its window was still inactive).
+void markEnteredAhead(QWidget* field);
+
 } // namespace tav

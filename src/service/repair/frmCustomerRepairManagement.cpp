@@ -329,6 +329,8 @@ void frmCustomerRepairManagement::OperateRepairStatus(int step, const QString& r
             rows.setValue(row, column, code == step ? 1 : 0);
     }
     listResult_->commitEdit();
+    // the step answers at once: the order's log shows it (and the pieces as the server has them now)
+    ShowRepairDetail();
 }
 
 // ---- window ----

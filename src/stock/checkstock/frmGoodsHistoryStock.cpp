@@ -41,6 +41,8 @@ frmGoodsHistoryStock::frmGoodsHistoryStock(QWidget* parent) : QWidget(parent)
     nameRow->addWidget(txtName_, 1);
     auto* save = tav::BoundButton::create(this, "cmdSaveStock", QStringLiteral("SaveStock"));
     nameRow->addWidget(save);
+    auto* exit = tav::BoundButton::create(this, "cmdExit", QStringLiteral("退出"));
+    nameRow->addWidget(exit);
     layout->addLayout(nameRow);
     lblMessage_ = new tav::BoundLabel(history_stock::LabelCaption, this);
     lblMessage_->setObjectName(QStringLiteral("lblMessage"));
@@ -53,9 +55,11 @@ frmGoodsHistoryStock::frmGoodsHistoryStock(QWidget* parent) : QWidget(parent)
         listGrid_->addColumn(QString::fromLatin1(f));
     layout->addWidget(listGrid_, 1);
     connect(save, &QAbstractButton::clicked, this, [this] { SaveStock(); });
+    connect(exit, &QAbstractButton::clicked, this, [this] { close(); });
     connect(listGrid_, &tav::Grid::cellDoubleClicked, this, [this](int row, int) { DeleteStock(row); });
 
     SharedFormHelper().FormatForm(this, false);
+    exit->setText(QStringLiteral("退出"));
     Helper& helper = SharedHelper();
     lblMessage_->setText(helper.BuildMessage(history_stock::LabelCaption));
     listGrid_->setCaption(helper.BuildMessage(history_stock::GridCaption));

@@ -1,5 +1,7 @@
 #include "StockInputWindow.h"
 
+#include "HelperWindow.h"
+
 #include "BoundButton.h"
 #include "BoundCombo.h"
 #include "BoundContainer.h"
@@ -132,9 +134,8 @@ void StockInputWindow::Open(tav::Grid* grid, const QString& deptNo)
     // A caller that goes away takes its picker with it: nothing is left to write into.
     if (grid)
         connect(grid, &QObject::destroyed, this, &QWidget::close);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    move(screen ? screen->availableGeometry().topLeft() : QPoint(0, 0));
-    show();
+    // over the bill it serves, inside the work area, with the keyboard in the code box
+    tav::showHelperWindow(this, grid, txtInput_);
     FocusCode();
 }
 

@@ -48,7 +48,7 @@ protected:
     StockInputWindow(const QString& formName, const QString& title, const QString& codeCaption,
                      const QString& listKey, const QStringList& listColumns);
 
-    // Keeps the caller's grid and department and shows the window at the top left corner.
+    // Keeps the caller's grid and department and shows the window over the caller's window.
     void Open(tav::Grid* grid, const QString& deptNo);
 
     // Enter in the code box: true when the code may be looked up; it presets the amount fields and

@@ -3,6 +3,7 @@
 #include "BoundButton.h"
 #include "BoundLabel.h"
 #include "BoundText.h"
+#include "CommandKeys.h"
 #include "EntryBehaviour.h"
 #include "ErrorState.h"
 #include "FormHelper.h"
@@ -18,6 +19,8 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -40,6 +43,10 @@ frmSerNoFlow::frmSerNoFlow(QWidget* parent) : QWidget(parent)
     askRow->addWidget(txtSerNo_);
     askRow->addWidget(query);
     askRow->addStretch();
+    // closed like every other window: 退出, Ctrl+Q
+    auto* exit = tav::BoundButton::create(this, "cmdExit", QStringLiteral("退出"));
+    askRow->addWidget(exit);
+    connect(exit, &QAbstractButton::clicked, this, [this] { close(); });
     layout->addLayout(askRow);
     connect(query, &QAbstractButton::clicked, this, [this] { ShowTyped(); });
     txtSerNo_->installEventFilter(this);
@@ -56,14 +63,15 @@ frmSerNoFlow::frmSerNoFlow(QWidget* parent) : QWidget(parent)
     SharedFormHelper().FormatForm(this, false);
     gridCaption_ = listGrid_->caption();
     SharedGridHelper().ClearGrid(*listGrid_);
+    exit->setText(QStringLiteral("退出"));
+    CommandKeys::Wire(this);
 }
 
 frmSerNoFlow::~frmSerNoFlow() = default;
 
 void frmSerNoFlow::ShowForm(const QString& ser_no)
 {
-    // The tab follows the caption, which names the serial shown.
-    SharedFormHelper().RemoveTab(this);
+    // The caption names the serial shown; the window's tab follows it.
     setWindowTitle(gridCaption_ + QLatin1Char(':') + ser_no);
     txtSerNo_->setText(ser_no.trimmed());
     FormRegistry::instance().Present(this);
@@ -129,11 +137,14 @@ bool frmSerNoFlow::eventFilter(QObject* watched, QEvent* event)
 void frmSerNoFlow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // a window without a serial asks for one
+    // A window without a serial asks for one, but only while it is the window in front: the focus
+    // put into a window of the work area brings that window forward, over one opened since.
     if (txtSerNo_->text().trimmed().isEmpty())
-        QTimer::singleShot(0, txtSerNo_, [box = txtSerNo_] {
-            if (box->isVisible() && box->text().trimmed().isEmpty())
-                HelperServices::SetFocus(box);
+        QTimer::singleShot(0, txtSerNo_, [this] {
+            auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+            const bool inFront = !sub || !sub->mdiArea() || sub->mdiArea()->activeSubWindow() == sub;
+            if (inFront && txtSerNo_->isVisible() && txtSerNo_->text().trimmed().isEmpty())
+                HelperServices::SetFocus(txtSerNo_);
         });
 }
 

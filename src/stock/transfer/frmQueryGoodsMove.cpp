@@ -9,6 +9,7 @@
 #include "GridColumn.h"
 #include "GridHelper.h"
 #include "Helper.h"
+#include "HelperWindow.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -40,6 +41,8 @@ frmQueryGoodsMove::frmQueryGoodsMove() : QWidget(nullptr, Qt::Window)
     conditions->addWidget(outDept_, 1);
     auto* query = tav::BoundButton::create(this, "cmdQuery", QStringLiteral("查询"));
     conditions->addWidget(query);
+    auto* exit = tav::BoundButton::create(this, "cmdExit", QStringLiteral("退出"));
+    conditions->addWidget(exit);
     outer->addLayout(conditions);
 
     listGrid_ = new tav::Grid(this);
@@ -52,9 +55,11 @@ frmQueryGoodsMove::frmQueryGoodsMove() : QWidget(nullptr, Qt::Window)
     outer->addWidget(listGrid_, 1);
 
     connect(query, &QAbstractButton::clicked, this, [this] { Query(); });
+    connect(exit, &QAbstractButton::clicked, this, [this] { close(); });
     connect(listGrid_, &tav::Grid::cellDoubleClicked, this, [this](int row, int) { Pick(row); });
     SharedFormHelper().FormatForm(this, false);
     SharedGridHelper().ClearGrid(*listGrid_);
+    exit->setText(QStringLiteral("退出"));
     resize(760, 420);
 }
 
@@ -75,9 +80,8 @@ void frmQueryGoodsMove::ShowForm(IncomingTransferTaker* frm)
         loaded_ = true;
         SharedHelper().GetOutDept(outDept_, frm->ReceivingDept());
     }
-    show();
-    raise();
-    activateWindow();
+    // over the check window it serves, the keyboard in its shop box
+    tav::showHelperWindow(this, caller_, outDept_);
 }
 
 void frmQueryGoodsMove::Query()

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QScreen>
 #include <QTableView>
+#include <QToolButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -351,6 +352,48 @@ private slots:
         QVERIFY(user::press(Qt::Key_Tab));
         QCOMPARE(c->tag(), tag);
         QCOMPARE(c->text(), shown);
+    }
+
+    // A list its window fills when the field is entered (as the windows load counters, trays …) is
+    // full at the first click on the arrow, even when that click is the one that brings its window
+    // forward from another; the entry runs once, not again when the window's focus arrives.
+    void listFilledBeforeItOpens()
+    {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(new BoundText(&window));
+        auto* c = new BoundCombo(&window);
+        layout->addWidget(c);
+        int entries = 0;
+        connect(c, &BoundCombo::focusEntered, c, [c, &entries] {
+            ++entries;
+            c->setRowSource(goodsKinds());
+        });
+        QWidget other;
+        window.show();
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        other.activateWindow();
+        QApplication::setActiveWindow(&other);
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!window.isActiveWindow());
+
+        QToolButton* arrow = nullptr;
+        for (QToolButton* b : c->findChildren<QToolButton*>())
+            if (b->isVisible())
+                arrow = b;
+        QVERIFY(arrow);
+        QVERIFY(user::click(arrow));
+        QVERIFY(c->isDroppedDown());
+        auto* list = qobject_cast<QTableView*>(c->dropDown());
+        QVERIFY(list);
+        QCOMPARE(list->model()->rowCount(), 3);
+        QCOMPARE(entries, 1);
+        c->hideDropDown(false);
+        QApplication::setActiveWindow(&window);
+        QApplication::processEvents();
+        QVERIFY(c->hasFocus());
+        QCOMPARE(entries, 1);
     }
 
     // A list opened near the screen's right edge (or its foot) opens within the screen.

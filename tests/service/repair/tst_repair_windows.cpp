@@ -339,6 +339,8 @@ private slots:
         press(*w, "cmdSendFactory");
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'\n')));
         QCOMPARE(flags(*w, row), QStringLiteral("100"));
+        // the step answers at once: the order's log shows it without a new query
+        QCOMPARE(filledRows(w->OperateList(), "operate_name"), QStringList{"送厂"});
 
         press(*w, "cmdCompleted");
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("您无法对WX0002进行操作，状态数据不允许！")});
@@ -349,6 +351,7 @@ private slots:
         press(*w, "cmdRepaired");
         QVERIFY(rec->texts().isEmpty());
         QCOMPARE(flags(*w, row), QStringLiteral("010")); // the step just done, until the next query
+        QCOMPARE(filledRows(w->OperateList(), "operate_name"), (QStringList{"送厂", "维修完成"}));
         QCOMPARE(value("select format('%s%s%s', is_sended_factory, is_repaired, is_completed) from tbCustomerRepair "
                        "where bill_no = 'WX0002'"),
                  QStringLiteral("110"));

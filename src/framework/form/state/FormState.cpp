@@ -165,6 +165,12 @@ QTabBar* FormState::TabStrip() const
     return tabs_;
 }
 
+void FormState::SetTabSteps(TabStep show, TabStep remove)
+{
+    showStep_ = std::move(show);
+    removeStep_ = std::move(remove);
+}
+
 QWidget* FormState::FindForm(const QString& frmName, const QString& frmCaption)
 {
     // Open windows are the top-level windows and the windows inside the main window's work area.
@@ -185,12 +191,18 @@ QWidget* FormState::FindForm(const QString& frmName, const QString& frmCaption)
 
 void FormState::Tabshow(QWidget* frm)
 {
-    if (!frm || !tabs_)
+    if (!frm)
         return;
     if (!frm->property("tavaroOpened").isValid()) {
         static qint64 counter = 0;
         frm->setProperty("tavaroOpened", ++counter);
     }
+    if (showStep_) {
+        showStep_(frm);
+        return;
+    }
+    if (!tabs_)
+        return;
     const QString caption = frm->windowTitle();
     bool found = false;
     for (int i = 0; i < tabs_->count(); ++i) {
@@ -207,6 +219,10 @@ void FormState::Tabshow(QWidget* frm)
 
 void FormState::RemoveTab(QWidget* frm)
 {
+    if (frm && removeStep_) {
+        removeStep_(frm);
+        return;
+    }
     if (!frm || !tabs_)
         return;
     const QString caption = frm->windowTitle();

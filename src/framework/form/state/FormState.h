@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class QTabBar;
 class QWidget;
 
@@ -45,6 +47,10 @@ public:
     static QWidget* FindForm(const QString& frmName, const QString& frmCaption);
     void Tabshow(QWidget* frm);
     void RemoveTab(QWidget* frm);
+    // A main window that keeps its tabs by window rather than by caption takes both steps over
+    // (empty functions give them back to the caption rule above).
+    using TabStep = std::function<void(QWidget*)>;
+    void SetTabSteps(TabStep show, TabStep remove);
     // Removes the window's tab, then closes and deletes the window. While it closes the window
     // carries IsUnloading, so its own close handling does not ask again.
     void FormUnLoad(QWidget* frm);
@@ -53,4 +59,6 @@ public:
 private:
     bool allowEnd_ = false;
     QPointer<QTabBar> tabs_;
+    TabStep showStep_;
+    TabStep removeStep_;
 };

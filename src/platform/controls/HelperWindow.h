@@ -1,0 +1,22 @@
+#pragma once
+// Windows that open over another to serve it (pickers, lists, a bill's search, the stock snapshots):
+// they close by Esc as by their exit button, open over the window they serve inside the main window's
+// work area (never over the module tree), come up with the keyboard in them, and hand the clicks back to
+// the window below when they close.
+
+class QWidget;
+
+namespace tav {
+
+// Esc closes the window, as its exit button does; a list, a drop-down or a cell editor open inside it
+// takes its own Esc first. A second call changes nothing.
+void closeByEscape(QWidget* helper);
+
+// Shows the window (made a top-level window of its own if it is none yet) over `served`: centred on
+// the part of the work area `served` shows in (the work area itself when `served` is the work area or
+// a window in it; the screen when there is none), moved and shrunk to stay inside that area; then
+// raised, activated and given the keyboard (`focus`, or the first control that takes it). Esc closes
+// it.
+void showHelperWindow(QWidget* helper, QWidget* served, QWidget* focus = nullptr);
+
+} // namespace tav
