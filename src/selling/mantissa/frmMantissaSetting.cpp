@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QDate>
+#include <QPointer>
 
 namespace {
 
@@ -182,9 +183,12 @@ void frmMantissaSetting::OpenRuleEditor(bool fromButton)
     // Rules may change while the shown bill may still be checked by this user.
     const QAbstractButton* check = Button("cmdcheck");
     const bool allowEdit = check && check->isEnabled();
-    auto* editor = new frmMantissaRule(this);
+    // Closing the editor by 退出 or its title bar unloads it, and an unloaded window deletes itself:
+    // it may be gone by the time the modal loop returns here.
+    const QPointer<frmMantissaRule> editor = new frmMantissaRule(this);
     editor->ShowForm(*listSection_, allowEdit);
-    editor->deleteLater();
+    if (editor)
+        editor->deleteLater();
 }
 
 #include "moc_frmMantissaSetting.cpp"
