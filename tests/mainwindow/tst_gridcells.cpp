@@ -500,16 +500,30 @@ class TestGridCells : public QObject
         return out;
     }
 
-    // The price-tail setting of the demo: the sections' price bounds and tail digits are not summed.
+    // The price-tail setting of the demo and the rule editor of its first section: the sections'
+    // price bounds and tail digits, and the rules' tails, are not summed.
     QStringList priceTailRuleFooters()
     {
         auto* w = qobject_cast<BillWindow*>(open(QStringLiteral("frmMantissaSetting")));
         auto* sections = w ? w->findChild<tav::Grid*>(QStringLiteral("ListSection")) : nullptr;
-        if (!sections || sections->model()->dataRowCount() == 0)
+        if (!sections || sections->model()->dataRowCount() == 0 || !user::clickCell(sections, 0, QStringLiteral("section_id")))
             return {QStringLiteral("no price-tail sections shown")};
         QStringList out = footerFaults(w);
         for (const char* bound : {"section_begin", "section_end", "digital"})
             out << gridFooterFault(sections, QString::fromLatin1(bound), QString());
+        bool opened = false;
+        // the editor unloads itself when closed: nothing of it is read afterwards
+        (*rec)->dialogActions.push_back([&](QDialog& d) {
+            opened = true;
+            auto* rules = d.findChild<tav::Grid*>(QStringLiteral("ListRule"));
+            if (!rules || rules->model()->dataRowCount() == 0)
+                out << QStringLiteral("no rules shown");
+            out << footerFaults(&d);
+            d.close();
+        });
+        if (!user::click(w, QStringLiteral("cmdRuleSetting")) || !opened)
+            out << QStringLiteral("no rule editor");
+        (*rec)->dialogActions.clear();
         close(w);
         return out;
     }
@@ -581,7 +595,7 @@ private slots:
             {"reports: one title per column, one caption per condition field", &TestGridCells::reportCaptions},
             {"bill windows: no totals of codes, line numbers, prices, rates or bounds", &TestGridCells::footersInBillWindows},
             {"sale and return dialog: one count, no total of prices or discounts", &TestGridCells::saleAndReturnFooters},
-            {"price-tail sections: no totals of tails or bounds", &TestGridCells::priceTailRuleFooters},
+            {"price-tail sections and rules: no totals of tails or bounds", &TestGridCells::priceTailRuleFooters},
             {"transfer list: the empty row has no number", &TestGridCells::transferListNumbers},
         };
         checks_.clear();
