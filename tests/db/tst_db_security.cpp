@@ -673,6 +673,14 @@ private slots:
             held.push_back(testdb::clientConnection(db, QString()));
             QVERIFY(held.back());
         }
+        // a connection of the previous test still closing was counted above: take its slot too, so the
+        // database is full whatever was ending
+        for (int extra = 0; extra < 10; ++extra) {
+            auto more = testdb::clientConnection(db, QString());
+            if (!more)
+                break;
+            held.insert(held.begin(), std::move(more));
+        }
         QVERIFY(!testdb::clientConnection(db, QString())); // full
         int answered = 0, unrecorded = 0;
         for (int i = 0; i < 60 && answered < 6; ++i) {
