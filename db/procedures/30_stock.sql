@@ -863,8 +863,51 @@ begin
   return v_n;
 end $$;
 
--- Books on partner p_cust_no's account in department p_dept_no: money p_amt (+ the partner owes us,
--- - we owe the partner) and/or material (p_material_no with p_qty and p_wgt). Gives the flow_id.
+-- The key a partner's account keeps material p_code under, and whether it is a metal. Every posting
+-- that a settlement may set against another keys alike, whatever it names (a material piece's bar
+-- code, a catalogue entry, a trade-in metal code or the metal itself): a metal by its metal code, so
+-- that gold issued to a factory as bar JL00000002 and the gold the factory puts into rings meet under
+-- AU; a stone material, or a metal material of no metal code, by its material id; anything else as it
+-- is named.
+create function fn_cust_material_key(p_code text default null, out material_no citext, out is_metal boolean)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_code citext := btrim(coalesce(p_code, ''));
+  v record;
+begin
+  material_no := v_code;
+  is_metal := false;
+  if v_code = '' then
+    return;
+  end if;
+  if exists (select 1 from tbKind_dtl k where k.type_no = 'metal' and k.kind_no = v_code) then
+    is_metal := true;
+    return;
+  end if;
+  select g.type, g.goods_id, g.metal_no, g.stone_no into v from tbGoods g where g.ser_no = v_code;
+  if not found then
+    select k.type, k.goods_id, k.metal_no, k.stone_no into v from tbGoodsKind k where k.goods_id = v_code;
+    if not found then
+      return;
+    end if;
+  end if;
+  is_metal := v.type = 'metalmtr' or (v.type <> 'stonemtr' and v.metal_no <> '' and v.stone_no = '');
+  if not is_metal and v.type <> 'stonemtr' then
+    return;
+  end if;
+  material_no := case when is_metal and v.metal_no <> '' then v.metal_no
+                      when v.goods_id <> '' then v.goods_id else v_code end;
+end $$;
+
+-- Books on partner p_cust_no's account in department p_dept_no: money p_amt and/or material
+-- (p_material_no with p_qty and p_wgt), all with one sign: + the partner owes us (holds our material,
+-- owes us money), - we owe the partner. Material given to a partner books +, material or metal he
+-- delivers or returns books -. The material is kept under its key (fn_cust_material_key); a metal by
+-- weight alone, with no sale kind, in stock management mode 1, so that every posting of one metal
+-- meets in one balance. A posting of nothing is not written. Gives the flow_id (null when none).
 create function fn_cust_post(p_cust_no text default null, p_dept_no text default null,
                              p_account_type_no text default null, p_account_item_no text default null,
                              p_material_no text default null, p_sale_kind_no text default null,
@@ -877,18 +920,30 @@ as $$
 #variable_conflict use_column
 declare
   v_cust citext := btrim(coalesce(p_cust_no, ''));
+  v_key record := fn_cust_material_key(p_material_no);
+  v_sale_kind citext := btrim(coalesce(p_sale_kind_no, ''));
+  v_manage integer := coalesce(p_stock_manage_no, 0);
+  v_qty numeric := coalesce(p_qty, 0);
   v_id bigint;
 begin
   perform fn_ctx_check(p_ctx);
   if not exists (select 1 from tbcustomer c where c.cust_no = v_cust) then
     raise exception 'unknown partner %', v_cust;
   end if;
+  if v_key.is_metal then
+    v_sale_kind := '';
+    v_manage := 1;
+    v_qty := 0;
+  end if;
+  if v_qty = 0 and coalesce(p_wgt, 0) = 0 and coalesce(p_amt, 0) = 0 then
+    return null;
+  end if;
   insert into tbCustAccountFlow (cust_no, dept_no, account_type_no, account_item_no, material_no, sale_kind_no,
                                  stock_manage_no, qty, wgt, amt, model, bill_no, seq_no, bill_date, sign, empl_no,
                                  create_date)
   values (v_cust, btrim(coalesce(p_dept_no, '')), btrim(coalesce(p_account_type_no, '')),
-          btrim(coalesce(p_account_item_no, '')), btrim(coalesce(p_material_no, '')),
-          btrim(coalesce(p_sale_kind_no, '')), coalesce(p_stock_manage_no, 0), coalesce(p_qty, 0),
+          btrim(coalesce(p_account_item_no, '')), v_key.material_no,
+          v_sale_kind, v_manage, v_qty,
           coalesce(p_wgt, 0), coalesce(p_amt, 0), btrim(p_ctx ->> 'model'), btrim(p_ctx ->> 'bill_no'),
           coalesce(nullif(p_ctx ->> 'seq_no', '')::integer, 0),
           coalesce(nullif(p_ctx ->> 'bill_date', '')::timestamp(0), fn_local_now()), 1,

@@ -221,7 +221,9 @@ end $$;
 
 -- The movements of a serial in ledger order, reversals included (their amounts negative), as far
 -- as they touch a department of the user's scope for the serial-history window; places as names,
--- "在途" for goods in transit.
+-- "在途" for goods in transit. Each row also says whether the serial is a single piece and what of it
+-- the shops of that scope hold now (in transit not counted): the sum a counted or weighed lot's
+-- history closes with, where its movements themselves add up to nothing the shop has.
 create function sp_serNo_flow(ser_no text default null)
 returns setof refcursor
 language plpgsql stable security definer
@@ -232,14 +234,22 @@ declare
   v_ser citext := btrim(coalesce(sp_serno_flow.ser_no, ''));
   v_empl citext := fn_require_right('frmSerNoFlow', 'allow_run');
   v_depts citext[] := fn_stock_pick_depts(v_empl, 'frmSerNoFlow', '');
+  v_single smallint := coalesce((select case when g.is_single <> 0 then -1 else 0 end
+                                   from tbGoods g where g.ser_no = v_ser), 0);
+  v_left_qty numeric;
+  v_left_wgt numeric;
   v_cur refcursor;
 begin
+  select coalesce(sum(s.qty), 0), coalesce(sum(s.wgt), 0) into v_left_qty, v_left_wgt
+    from tbGoodsStock s
+   where s.ser_no = v_ser and s.dept_no = any(v_depts) and s.in_transit_no = '';
   return next fn_dir('result');
   open v_cur for
     select row_number() over (order by f.flow_id)::integer as seq_no, f.ser_no::text as ser_no,
            f.bill_no::text as bill_no, f.bill_date, f.sign * f.qty as qty, f.sign * f.wgt as wgt,
            f.form_name::text as model_no, coalesce(k.kind_name, f.flow_type) as type,
-           pos.begin_position, pos.end_position
+           pos.begin_position, pos.end_position,
+           v_single as is_single, v_left_qty as left_qty, v_left_wgt as left_wgt
       from tbStockFlow f
       left join tbKind_dtl k on k.type_no = 'flow_type' and k.kind_no = f.flow_type::citext
       cross join lateral (

@@ -169,8 +169,9 @@ returns setof refcursor language sql volatile security definer
 set search_path = public, pg_temp
 as $$ select * from fn_bill_check('GoodsInSettlement', $1, $2, $3) $$;
 
--- Check (+1): the supplier is owed every line's settle_amt, a material line with its material,
--- quantity and weight, an amount line under its account type and item. Uncheck (-1): the flows are
+-- Check (+1): the supplier is owed every line's settle_amt (-), a material line with its material,
+-- quantity and weight (-: the metal in his goods is his, delivered to us, or what he held of ours
+-- comes back in them), an amount line under its account type and item. Uncheck (-1): the flows are
 -- reversed unless a customer settlement has cleared them.
 create function fn_post_goodsinsettlement(p_bill_no citext default null, p_sign integer default null)
 returns void
@@ -191,20 +192,25 @@ begin
   select * into h from tbGoodsInSettlement g where g.bill_no = v_bill;
   v_ctx := jsonb_build_object('model', 'GoodsInSettlement', 'bill_no', v_bill, 'bill_date', h.bill_date);
   for l in select * from tbGoodsInSettlement_dtl_material m where m.bill_no = v_bill order by m.seq_no loop
-    perform fn_cust_post(h.supplier_no, h.dept_no, '', '', l.material_no, '', l.stock_manage_no, l.qty, l.wgt,
+    perform fn_cust_post(h.supplier_no, h.dept_no, '', '', l.material_no, '', l.stock_manage_no, -l.qty, -l.wgt,
                          -l.settle_amt, v_ctx || jsonb_build_object('seq_no', l.seq_no));
   end loop;
+  -- money alone: the quantity and weight of an amount line only priced it
   for l in select * from tbGoodsInSettlement_dtl_amt a where a.bill_no = v_bill order by a.seq_no loop
-    perform fn_cust_post(h.supplier_no, h.dept_no, l.account_type_no, l.account_item_no, '', '', 0, l.qty, l.wgt,
+    perform fn_cust_post(h.supplier_no, h.dept_no, l.account_type_no, l.account_item_no, '', '', 0, 0, 0,
                          -l.settle_amt, v_ctx || jsonb_build_object('seq_no', 100000 + l.seq_no));
   end loop;
 end $$;
 
 -- The proposal of a new settlement for source bill keyvalue: the header (the source's department
--- and supplier, today), one material line per metal of the source's lines (weight with loss on a
--- receipt, metal weight on a back-from-factory bill, at the average price of the metal cost) and one
--- amount line per kind of cost on account type "03" (labour, stones, fittings). Refuses a source
--- that is not checked or already settled.
+-- and supplier, today), one material line per metal that the supplier delivered in the source's
+-- goods, by weight (a metal is owed by weight: no quantity), and one amount line per kind of cost on
+-- account type "03" (labour, stones, fittings). On a receipt every piece is the supplier's: the weight
+-- with loss at the average price of the metal cost. On a back-from-factory bill the pieces are our own
+-- come back from re-work: only the metal the factory put in beyond the metal that went out in them
+-- (per metal: what came back less what went; less than went is metal the factory kept, a line of
+-- negative weight), at the average metal price of the returned lines. Refuses a source that is not
+-- checked or already settled.
 create function SP_GoodsInSettlementData_get(operatemode text default null, keyvalue text default null,
                                              operator text default null)
 returns setof refcursor
@@ -215,6 +221,8 @@ as $$
 declare
   v_empl citext := fn_operator($3);
   v_bill citext := btrim(coalesce($2, ''));
+  v_digits integer := coalesce((select nullif(btrim(k.remark), '')::integer from tbKind_dtl k
+                                 where k.type_no = 'format' and k.kind_no = 'amt'), 2);
   v_settled citext;
   s record;
   c1 refcursor;
@@ -242,20 +250,30 @@ begin
   return next c1;
   open c2 for
     select row_number() over (order by t.metal_no)::integer as seq_no, t.metal_no as material_no,
-           coalesce(k.kind_name, t.metal_no::text) as material_name, t.qty, 0::numeric(18,4) as qty_prc, t.wgt,
-           case when t.wgt <> 0 then round(t.cost / t.wgt, 4) else 0 end::numeric(18,4) as wgt_prc,
-           t.cost::numeric(18,4) as settle_amt, 0 as sale_type_no, ''::text as sale_type_name,
+           coalesce(k.kind_name, t.metal_no::text) as material_name, 0::numeric(18,4) as qty,
+           0::numeric(18,4) as qty_prc, t.wgt::numeric(18,4) as wgt, p.prc::numeric(18,4) as wgt_prc,
+           (case when s.model = 'GoodsIn' then t.cost else round(t.wgt * p.prc, v_digits) end)::numeric(18,4)
+             as settle_amt,
+           0 as sale_type_no, ''::text as sale_type_name,
            1 as stock_manage_no, coalesce(sm.kind_name, '') as stock_manage_name, ''::text as remark
-      from (select x.metal_no, sum(x.qty) as qty, sum(x.wgt) as wgt, sum(x.metal_cost) as cost
-              from (select l.metal_no, l.qty, l.metal_loss_wgt as wgt, l.metal_cost, l.wage, l.stone_cost, l.fittings_cost
-                 from tbGoodsIn_dtl l where s.model = 'GoodsIn' and l.bill_no = v_bill
-               union all
-               select l.metal_no, l.qty, l.metal_wgt, l.metal_cost, l.wage, l.stone_cost, l.fittings_cost
-                 from tbGoodsReturnFactory_dtl l where s.model <> 'GoodsIn' and l.bill_no = v_bill) x
+      from (select x.metal_no, sum(x.wgt) as wgt, sum(x.priced_wgt) as priced_wgt, sum(x.metal_cost) as cost
+              from (select l.metal_no, l.metal_loss_wgt as wgt, l.metal_loss_wgt as priced_wgt, l.metal_cost
+                      from tbGoodsIn_dtl l where s.model = 'GoodsIn' and l.bill_no = v_bill
+                    union all
+                    select l.metal_no, l.metal_wgt, l.metal_wgt, l.metal_cost
+                      from tbGoodsReturnFactory_dtl l where s.model <> 'GoodsIn' and l.bill_no = v_bill
+                    union all
+                    -- the metal of our own pieces, which went out in them and is no delivery
+                    select o.metal_no, -l.original_metal_wgt, 0, 0
+                      from tbGoodsReturnFactory_dtl l
+                      join tbGoodsOutFactory_dtl o on o.bill_no = l.goods_out_factory_no
+                                                  and o.seq_no = l.goods_out_factory_seq_no
+                     where s.model <> 'GoodsIn' and l.bill_no = v_bill) x
              where x.metal_no <> '' group by x.metal_no) t
+      cross join lateral (select case when t.priced_wgt <> 0 then round(t.cost / t.priced_wgt, 4) else 0 end as prc) p
       left join tbKind_dtl k on k.type_no = 'metal' and k.kind_no = t.metal_no
       left join tbKind_dtl sm on sm.type_no = 'stock_manage' and sm.kind_no = '1'
-     where t.wgt <> 0 or t.cost <> 0
+     where t.wgt <> 0 or (s.model = 'GoodsIn' and t.cost <> 0)
      order by t.metal_no;
   return next c2;
   open c3 for

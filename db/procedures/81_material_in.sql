@@ -230,9 +230,14 @@ declare
   v_slot integer;
   l record;
 begin
-  execute format('select h.dept_no, h.store_no, h.box_no from %I h where h.bill_no = $1', v_spec.header_table)
+  execute format('select h.dept_no, h.store_no, h.box_no, h.supplier_no from %I h where h.bill_no = $1',
+                 v_spec.header_table)
     into v_head using v_bill;
   perform fn_stockdoc_require_place(v_head.dept_no, v_head.store_no, v_head.box_no);
+  -- the supplier named is a partner: his account receives the material at the check
+  if v_head.supplier_no <> '' and not exists (select 1 from tbcustomer c where c.cust_no = v_head.supplier_no) then
+    perform fn_raise('MaterialIn.supplier.notExists', v_head.supplier_no::text);
+  end if;
 
   -- a typed bar code of a known piece: of this material type, and the line is that piece's material
   execute format('select l.seq_no, l.%1$I as code, g.type from %2$I l join tbGoods g on g.ser_no = l.%1$I '
@@ -326,8 +331,12 @@ as $$ select fn_materialin_complete('StoneMtrIn', $1) $$;
 -- Check (+1): each line's material piece is created (new bar code) or written over with the line's
 -- material, mode and attributes (a known piece received again; it must hold no stock), and goes into
 -- stock at the header's place with its quantity, weight and cost (flow "material_in"), in bar-code
--- order so that two checks never wait on each other in a cycle. Uncheck (-1): the flows are undone
--- (refused once a piece moved on) and the records this receipt created and nobody else moved go.
+-- order so that two checks never wait on each other in a cycle. With a supplier named, the material
+-- came from him (bought, a customer's own, or a factory's return of what it was issued): one material
+-- row per line on his account, - its quantity, weight and cost (we owe it to him, or he holds that much
+-- less of ours). Uncheck (-1): refused once a settlement cleared one of those rows; the rows and the
+-- stock flows are undone (refused once a piece moved on) and the records this receipt created and
+-- nobody else moved go.
 create function fn_post_materialin(p_model text, p_bill_no citext, p_sign integer)
 returns void
 language plpgsql volatile security definer
@@ -345,6 +354,7 @@ declare
 begin
   execute format('select h.* from %I h where h.bill_no = $1', v_spec.header_table) into h using v_bill;
   if p_sign <> 1 then
+    perform fn_cust_reverse(v_spec.model, v_bill);
     perform fn_stock_reverse(v_spec.model, v_bill);
     delete from tbGoods g
      where g.source_model = v_spec.model and g.source_bill_no = v_bill
@@ -399,6 +409,16 @@ begin
                                 from jsonb_array_elements(v_lines) with ordinality x(line, n)),
                              jsonb_build_object('model', v_spec.model, 'bill_no', v_bill, 'bill_date', h.bill_date,
                                                 'flow_type', 'material_in'));
+  if h.supplier_no <> '' then
+    perform fn_cust_post(h.supplier_no, h.dept_no, '', '', x.line ->> 'code', k.sale_kind_no,
+                         (x.line ->> 'stock_manage_no')::integer, -(x.line ->> 'qty')::numeric,
+                         -(x.line ->> 'wgt')::numeric, -(x.line ->> 'cost')::numeric,
+                         jsonb_build_object('model', v_spec.model, 'bill_no', v_bill, 'bill_date', h.bill_date,
+                                            'seq_no', x.line -> 'seq_no'))
+       from jsonb_array_elements(v_lines) with ordinality x(line, n)
+       join tbGoodsKind k on k.goods_id = (x.line ->> 'id')::citext
+      order by x.n;
+  end if;
 end $$;
 
 create function fn_post_metalmtrin(p_bill_no citext default null, p_sign integer default null)

@@ -137,9 +137,11 @@ set search_path = public, pg_temp
 as $$ select fn_materialout_complete('StoneMtrOut', $1) $$;
 
 -- Check (+1): every line leaves stock in bar-code order (flow "material_out"), the line taking the
--- cost and place it left with; with a supplier named, one material row per line on his account (+
--- the cost: he now holds our material). Uncheck (-1): refused once a settlement cleared one of those
--- rows; the rows and the stock flows are undone (refused when the stock changed since).
+-- cost and place it left with; with a supplier named, one material row per line on his account, under
+-- the piece's metal (or material id), + its weight and cost: he now holds our material, and what he
+-- delivers of it later (a material receipt, the metal a settlement finds in his goods) books - under
+-- the same key. Uncheck (-1): refused once a settlement cleared one of those rows; the rows and the
+-- stock flows are undone (refused when the stock changed since).
 create function fn_post_materialout(p_model text, p_bill_no citext, p_sign integer)
 returns void
 language plpgsql volatile security definer

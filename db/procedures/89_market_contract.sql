@@ -241,7 +241,8 @@ end $$;
 
 -- R09: per department and partner what is still open up to end_date (flows no settlement cleared and
 -- no reversal undid): one money row (no material) and one row per material with its quantity, weight
--- and amount.
+-- and amount. Every posting keys a metal by its metal code (fn_cust_post), so what a factory was given
+-- and what came back of it meet in one row: + it holds ours, - we owe it.
 create function rpt_CustAccount(dept_no text default null, cust_no text default null, end_date date default null)
 returns setof refcursor
 language plpgsql stable security definer

@@ -18,6 +18,8 @@ insert into tbSystemMessage (message_id, message) values
   ('MetalMtrIn.MetalId.Empty',      '第{0}行的金料编码不能为空！'),
   ('StoneMtrIn.StoneId.Empty',      '第{0}行的石料编码不能为空！'),
   ('MaterialIn.qty.zero',           '第{0}行的数量不允许为空或零！'),
+  -- {0} the supplier's code
+  ('MaterialIn.supplier.notExists', '供应商{0}不存在！'),
   ('MaterialIn.wgt.zero',           '第{0}行的重量不允许为空或零！'),
   -- {0} the line, {1} the bar code
   ('MaterialIn.code.otherType',     '第{0}行的条码{1}不是本单的原料类型！'),

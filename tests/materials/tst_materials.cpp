@@ -585,7 +585,8 @@ private slots:
     }
 
     // A checked issue takes exactly its pieces and weights out of stock and writes the supplier's
-    // material rows; the uncheck puts everything back.
+    // material rows, under the material (these kinds name no metal: their material ids) and by weight;
+    // the uncheck puts everything back.
     void issueCheckAndUncheck()
     {
         QString key;
@@ -598,9 +599,10 @@ private slots:
         QCOMPARE(check(QStringLiteral("MetalMtrOut"), bill, 1), QString());
         QCOMPARE(stock(QStringLiteral("JLS1")), QString());
         QCOMPARE(stock(QStringLiteral("JLW")), QStringLiteral("D010101/M1 0 7.00 2800.00"));
-        QCOMPARE(superValue("select string_agg(format('%s %s %s', material_no, wgt::numeric(18,2), amt::numeric(18,2)), ',' "
-                            "order by material_no) from tbCustAccountFlow where cust_no = 'S001' and bill_no = $1", {bill}).toString(),
-                 QStringLiteral("JLS1 10.00 4000.00,JLW 3.00 1200.00"));
+        QCOMPARE(superValue("select string_agg(format('%s %s %s %s', material_no, qty::numeric(18,0), wgt::numeric(18,2), "
+                            "amt::numeric(18,2)), ',' order by material_no) from tbCustAccountFlow "
+                            "where cust_no = 'S001' and bill_no = $1", {bill}).toString(),
+                 QStringLiteral("JM01 0 3.00 1200.00,JM04 0 10.00 4000.00"));
         QCOMPARE(check(QStringLiteral("MetalMtrOut"), bill, 0), QString());
         QCOMPARE(stock(QStringLiteral("JLS1")), QStringLiteral("D010101/M1 1 10.00 4000.00"));
         QCOMPARE(stock(QStringLiteral("JLW")), QStringLiteral("D010101/M1 0 10.00 4000.00"));

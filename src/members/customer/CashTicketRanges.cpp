@@ -29,12 +29,18 @@ bool inside(const QString& code, const cashticket::Range& r)
     return !code.isEmpty() && notAbove(r.begin, code) && notAbove(code, r.end);
 }
 
-// Both codes typed, of one length, the end not below the begin: a range, not one being typed. A row
-// half changed (A000-A050 becoming A101-A200, the begin typed first, reads A101-A050) is judged once
-// both its codes stand; the save judges every row.
+// Both codes typed, of one length, the end not below the begin: a range, not one being typed.
 bool complete(const cashticket::Range& r)
 {
     return !r.begin.isEmpty() && !r.end.isEmpty() && notAbove(r.begin, r.end);
+}
+
+// Both codes typed, of one length, the begin past the end: a row half changed (A000-A050 becoming
+// A101-A200, the begin typed first, reads A101-A050). Its codes mean nothing yet; it is judged once the
+// other code is typed too, and the save judges every row.
+bool reversed(const cashticket::Range& r)
+{
+    return !r.begin.isEmpty() && !r.end.isEmpty() && r.begin.size() == r.end.size() && !notAbove(r.begin, r.end);
 }
 
 QDate cellDate(const tav::GridModel& grid, int row, int column)
@@ -87,13 +93,15 @@ Finding FindOverlap(const QList<Range>& rows)
     using namespace ranges_rules;
     for (int later = 1; later < rows.size(); ++later) {
         const Range& k = rows[later];
+        if (reversed(k))
+            continue;
         for (int earlier = 0; earlier < later; ++earlier) {
             const Range& j = rows[earlier];
             if (!complete(j))
                 continue;
-            if (!complete(k))
-                break;
-            if (!inside(k.begin, j) && !inside(k.end, j) && !(inside(j.begin, k) && inside(j.end, k)))
+            // a code alone is judged as soon as it is typed; lying around a range needs both
+            const bool around = complete(k) && inside(j.begin, k) && inside(j.end, k);
+            if (!inside(k.begin, j) && !inside(k.end, j) && !around)
                 continue;
             Finding f;
             f.row = later;

@@ -41,9 +41,11 @@ struct Finding
 QList<Range> ReadRanges(const tav::GridModel& grid);
 
 // The first later row that shares a code with an earlier one: its begin or end code lies in the earlier
-// range, or it lies around it. Only ranges whose two codes are typed (of one length, the end not below
-// the begin) are compared: a row being typed or changed is judged once both its codes stand. The database message "cashTicket.range.overlapInBill" names both rows;
-// what was typed stays for the user to put right.
+// range, or it lies around it. The earlier range counts once its two codes are typed (of one length, the
+// end not below the begin); a begin or an end of the later row counts as soon as it is typed, alone or
+// with the other, except in a pair typed in reverse (the begin past the end: a row being changed), which
+// is judged once both its codes stand right. The database message "cashTicket.range.overlapInBill" names
+// both rows; what was typed stays for the user to put right.
 Finding FindOverlap(const QList<Range>& rows);
 
 // Before a save, every row that holds anything: both codes (the database message), codes of the batch's

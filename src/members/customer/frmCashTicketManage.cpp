@@ -89,9 +89,9 @@ void frmCashTicketManage::AfterEdit()
     Combo(0)->setEnabled(false);
 }
 
-// An overlap is said as soon as a row's two codes make a range; the codes stay as typed, so the user
-// corrects the one he means (the save refuses the batch until he has). The other cells of the row do
-// not repeat it.
+// An overlap is said as soon as a code typed falls into another row's range (a pair typed in reverse
+// waits for its other code); the codes stay as typed, so the user corrects the one he means (the save
+// refuses the batch until he has). The other cells of the row do not repeat it.
 void frmCashTicketManage::CellEdited(tav::Grid& grid, int column)
 {
     if (&grid != listGrid())

@@ -4,6 +4,7 @@
 #include "BoundLabel.h"
 #include "BoundText.h"
 #include "CommandKeys.h"
+#include "Decimal.h"
 #include "EntryBehaviour.h"
 #include "ErrorState.h"
 #include "FormHelper.h"
@@ -83,19 +84,34 @@ void frmSerNoFlow::ShowForm(const QString& ser_no)
         SharedGridHelper().FillRsToGridNoSplash(*listGrid_, rows);
     else
         SharedGridHelper().ClearGrid(*listGrid_);
-    CountPieces();
+    CountPieces(rows);
 }
 
-void frmSerNoFlow::CountPieces()
+void frmSerNoFlow::CountPieces(const tav::RecordSetPtr& rows)
 {
-    // Every row is a movement of a piece: its receipt and its sale are one piece, not two. The
-    // footers count the pieces and add the weight each has now (its last movement's).
+    tav::GridColumn* qtyColumn = listGrid_->column(QStringLiteral("qty"));
+    tav::GridColumn* wgtColumn = listGrid_->column(QStringLiteral("wgt"));
+    if (!qtyColumn || !wgtColumn)
+        return;
+    // A counted or weighed lot comes in whole and leaves a few at a time: its movements add up to
+    // nothing the shop has. Its footers say what the shops the user sees hold of it now, as the
+    // server counts it with the history.
+    if (rows && rows->count() > 0 && rows->hasField(QStringLiteral("left_qty"))
+        && tav::toDecimal(rows->value(0, QStringLiteral("is_single"))).value_or(tav::Decimal(0)).isZero()) {
+        qtyColumn->setFooterFixed(true);
+        wgtColumn->setFooterFixed(true);
+        qtyColumn->setFooterText(qtyColumn->format().format(
+            tav::toDecimal(rows->value(0, QStringLiteral("left_qty"))).value_or(tav::Decimal(0))));
+        wgtColumn->setFooterText(wgtColumn->format().format(
+            tav::toDecimal(rows->value(0, QStringLiteral("left_wgt"))).value_or(tav::Decimal(0))));
+        return;
+    }
+    // A single piece's rows are movements of one piece: its receipt and its sale are one piece, not
+    // two. The footers count the pieces and add the weight each has now (its last movement's).
     const tav::GridModel& m = *listGrid_->model();
     const int ser = listGrid_->columnIndex(u"ser_no");
     const int wgt = listGrid_->columnIndex(u"wgt");
-    tav::GridColumn* qtyColumn = listGrid_->column(QStringLiteral("qty"));
-    tav::GridColumn* wgtColumn = listGrid_->column(QStringLiteral("wgt"));
-    if (ser < 0 || !qtyColumn || !wgtColumn)
+    if (ser < 0)
         return;
     QHash<QString, tav::Decimal> weights; // by serial, the last movement's
     for (int r = 0; r < m.dataRowCount(); ++r) {

@@ -5,6 +5,8 @@
 // window registered as "frmSerNoFlow"; opened from the module tree it asks for the serial in its
 // own box (Enter or 查询 shows its history).
 
+#include "RecordSet.h"
+
 #include <QWidget>
 
 namespace tav {
@@ -32,7 +34,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void CountPieces();
+    // The footers under quantity and weight, from the history's rows.
+    void CountPieces(const tav::RecordSetPtr& rows);
     // The history of the serial typed into the window's box.
     void ShowTyped();
 

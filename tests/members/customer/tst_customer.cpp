@@ -217,9 +217,14 @@ private slots:
         QTest::newRow("earlier range changed") << QList{range("A001", "A050"), range("A030", "A040")} << 1 << 0;
         QTest::newRow("third row against the first")
             << QList{a, range("B001", "B002"), range("A019", "A025")} << 2 << 0;
-        // a row being typed or changed is judged once both its codes stand
-        QTest::newRow("only a begin typed") << QList{a, range("A012", "")} << -1 << -1;
-        QTest::newRow("only an end typed") << QList{a, range("", "A012")} << -1 << -1;
+        // a code is judged as soon as it is typed, against ranges whose two codes stand
+        QTest::newRow("only a begin typed") << QList{a, range("A012", "")} << 1 << 0;
+        QTest::newRow("only an end typed") << QList{a, range("", "A012")} << 1 << 0;
+        QTest::newRow("begin typed on the end") << QList{range("A001", "A100"), range("A100", "")} << 1 << 0;
+        QTest::newRow("begin typed outside") << QList{a, range("A021", "")} << -1 << -1;
+        QTest::newRow("begin inside, end of another length") << QList{a, range("A015", "A01")} << 1 << 0;
+        QTest::newRow("earlier row half typed") << QList{range("A010", ""), range("A010", "A020")} << -1 << -1;
+        // a pair typed in reverse is a row being changed: judged once both its codes stand right
         QTest::newRow("begin changed first") << QList{range("A000", "A100"), range("A101", "A050")} << -1 << -1;
         QTest::newRow("earlier row half changed") << QList{range("A101", "A050"), range("A000", "A060")} << -1 << -1;
         QTest::newRow("changed row complete again") << QList{range("A000", "A100"), range("A101", "A200")} << -1 << -1;
@@ -477,10 +482,18 @@ private slots:
         };
         typeRow(0, "V100", "V199");
         QVERIFY(rec->texts().isEmpty());
-        // a range typed into an overlap is told so once both its codes stand; the other cells of the row
-        // say nothing
-        typeRow(1, "V150", "V180");
+        // a begin typed into another range is told so at once, before its end is typed; the other cells
+        // of the row say nothing
+        QVERIFY(user::editCell(g, 1, QStringLiteral("cash_id_begin"), QStringLiteral("V150")));
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("第2行的现金券编码段与第1行重叠！")});
+        rec->clear();
+        QVERIFY(user::editCell(g, 1, QStringLiteral("cash_id_end"), QStringLiteral("V180")));
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("第2行的现金券编码段与第1行重叠！")});
+        rec->clear();
+        QVERIFY(user::editCell(g, 1, QStringLiteral("cash_value"), QStringLiteral("20")));
+        QVERIFY(user::editCell(g, 1, QStringLiteral("begin_date"), QStringLiteral("2026-07-01")));
+        QVERIFY(user::editCell(g, 1, QStringLiteral("end_date"), QStringLiteral("2026-07-31")));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(cell(g, 1, "cash_id_begin"), QStringLiteral("V150"));
         QCOMPARE(cell(g, 1, "cash_id_end"), QStringLiteral("V180"));
         // put right by typing the begin first: the half-typed V200-V180 is no overlap, nor is V200-V250

@@ -19,13 +19,16 @@ using Line = QMap<QString, QString>;
 const char* const kFactoryFixture = R"SQL(
 set role tavaro_owner;
 insert into tbKind_dtl (type_no, kind_no, kind_name) values
-  ('metal', 'AU', '足金'), ('kind', 'R', '戒指'), ('sale_kind', 'SK1', '一口价'), ('goods_type', '01', '首饰')
+  ('metal', 'AU', '足金'), ('metal', 'AU750', '18K金'), ('kind', 'R', '戒指'), ('sale_kind', 'SK1', '一口价'),
+  ('goods_type', '01', '首饰'), ('goods_type', '91', '金料')
 on conflict do nothing;
 insert into tbGoodsKind (goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_kind_no, sale_type_no,
                          stock_manage_no, type) values
   ('GR01', '足金戒指', '01', 'AU', 'R', 'SK1', 1, 4, 'goods'),
   ('GC01', '足金吊坠', '01', 'AU', 'R', 'SK1', 1, 0, 'goods'),
-  ('GW01', '足金散件', '01', 'AU', 'R', 'SK1', 1, 1, 'goods');
+  ('GW01', '足金散件', '01', 'AU', 'R', 'SK1', 1, 1, 'goods'),
+  ('GR75', '18K金戒指', '01', 'AU750', 'R', 'SK1', 1, 4, 'goods'),
+  ('M-AU', '足金金料', '91', 'AU', '', 'SK1', 0, 1, 'metalmtr');
 insert into tbcustomer (cust_no, cust_name, cust_kind_no) values
   ('S1', '金源供应', '03'), ('F1', '精工加工厂', '04'), ('C1', '散客', '01');
 insert into tbStoreBox (no, name, parent_no, seq_no, kind) values ('C1', '一号柜', 'D010101', 1, 0), ('C1T1', '一号盘', 'C1', 1, 1);
@@ -118,7 +121,8 @@ class TestFactoryServer : public QObject
                  const QString& mode = "NEW", const QString& bill = {}, const QList<Line>& amounts = {})
     {
         static const QHash<QString, QString> prefix{
-            {"GoodsOutFactory", "FC"}, {"GoodsReturnFactory", "FCHK"}, {"GoodsInSettlement", "RKJS"}, {"GoodsIn", "RK"}};
+            {"GoodsOutFactory", "FC"}, {"GoodsReturnFactory", "FCHK"}, {"GoodsInSettlement", "RKJS"}, {"GoodsIn", "RK"},
+            {"MetalMtrOut", "JLCK"}, {"MetalMtrIn", "JLRK"}};
         QVariantList params{"operatemode", mode, "keyvalue", bill.isEmpty() ? prefix.value(model) : bill,
                             "operator", "ADMIN", "main", docOf({header}), "grid", docOf(lines)};
         if (model == u"GoodsInSettlement")
@@ -253,14 +257,101 @@ private slots:
         QCOMPARE(check("GoodsInSettlement", js, 1), QString());
         QCOMPARE(value("select sum(amt) from tbCustAccountFlow where cust_no = 'S1' and bill_no = $1", {js}).toDouble(),
                  -4800.0);
+        // the metal in his goods is his: owed to him by weight, with the same sign as the money
         QCOMPARE(value("select count(*) from tbCustAccountFlow where bill_no = $1 and material_no = 'AU' "
-                       "and wgt = 15", {js}).toInt(), 1);
+                       "and wgt = -15 and qty = 0", {js}).toInt(), 1);
         QCOMPARE(check("GoodsInSettlement", js, 0), QString());
         QCOMPARE(value("select sum(sign * amt) from tbCustAccountFlow where bill_no = $1", {js}).toDouble(), 0.0);
 
         QCOMPARE(save("GoodsInSettlement", main, {}, &key, "DELE", js), QString());
         QCOMPARE(key, QString());
         QCOMPARE(check("GoodsIn", rk, 0), QString());
+    }
+
+    // A factory's metal nets: 30 g of gold issued to it as a bar code, its rings sent for re-work, 10 g
+    // of unused gold returned, the rings back (the gold one 0.23 g heavier, the 18K one as it went) and
+    // settled. What the factory holds is what it was given less what came back, under one key per metal:
+    // our own rings' metal books nothing, the 18K ring no line at all.
+    void factoryMetalNets()
+    {
+        QVERIFY(testdb::superExec(db, "insert into tbGoods (ser_no, type, goods_id, goods_name, goods_type_no, metal_no, "
+                                      "sale_kind_no, stock_manage_no, is_single, wgt, metal_wgt, cost) values "
+                                      "('JL-AU', 'metalmtr', 'M-AU', '足金金料', '91', 'AU', 'SK1', 1, 0, 50, 50, 20000)")
+                    .ok);
+        QVERIFY(testdb::superExec(db, "insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, "
+                                      "metal_wgt, cost) values ('JL-AU', 'D010101', 'C1', 'C1T1', 0, 0, 50, 50, 20000)")
+                    .ok);
+        piece("MN-AU", "GR01", "1", "5", "2000");
+        piece("MN-18K", "GR75", "1", "2.9", "1500");
+        const auto balance = [&] {
+            return value("select coalesce(string_agg(format('%s %s %s', material_no, w, a), ',' order by material_no), '') "
+                         "from (select f.material_no, sum(f.wgt)::numeric(18,2) as w, sum(f.amt)::numeric(18,2) as a "
+                         "from tbCustAccountFlow f where f.cust_no = 'F1' and f.sign = 1 and f.settled_by = '' "
+                         "and not exists (select 1 from tbCustAccountFlow r where r.reverses = f.flow_id) "
+                         "group by f.material_no) b")
+                .toString();
+        };
+
+        QString key;
+        const QString issue = save("MetalMtrOut", {{"bill_date", "2024-03-05 09:00:00"}, {"dept_no", "D010101"},
+                                                  {"supplier_no", "F1"}},
+                                   {{{"metalmtr_no", "JL-AU"}, {"qty", "0"}, {"wgt", "30"}}}, &key);
+        QVERIFY2(!issue.isEmpty(), qPrintable(key));
+        QCOMPARE(check("MetalMtrOut", issue, 1), QString());
+        QCOMPARE(balance(), QStringLiteral("AU 30.00 12000.00"));
+
+        const QString fc = sentToFactory({outLine("MN-AU", "1"), outLine("MN-18K", "1")});
+        QCOMPARE(balance(), QStringLiteral("AU 30.00 12000.00")); // our pieces at the factory are our stock
+
+        const QString back_metal = save("MetalMtrIn", {{"bill_date", "2024-03-05 16:00:00"}, {"dept_no", "D010101"},
+                                                      {"supplier_no", "F1"}, {"store_no", "C1"}, {"box_no", "C1T1"}},
+                                        {{{"metal_id", "M-AU"}, {"qty", "0"}, {"wgt", "10"}, {"wgt_prc", "400"}}}, &key);
+        QVERIFY2(!back_metal.isEmpty(), qPrintable(key));
+        QCOMPARE(check("MetalMtrIn", back_metal, 1), QString());
+        QCOMPARE(balance(), QStringLiteral("AU 20.00 8000.00"));
+
+        QList<Line> out = stillOut(fc);
+        QCOMPARE(out.size(), 2);
+        out[0]["metal_wgt"] = "5.23";
+        out[0]["wgt"] = "5.23";
+        out[0]["metal_prc"] = "400";
+        out[0]["metal_cost"] = "2092";
+        out[0]["wage"] = "60";
+        out[1]["wage"] = "40";
+        const QString back = save("GoodsReturnFactory", kBackHeader, out, &key);
+        QVERIFY2(!back.isEmpty(), qPrintable(key + tav::Err::current().description));
+        QCOMPARE(check("GoodsReturnFactory", back, 1), QString());
+        QCOMPARE(balance(), QStringLiteral("AU 20.00 8000.00")); // a return posts nothing to the partner
+
+        auto [main, grid, amt] = proposal(back, &key);
+        QCOMPARE(key, QString());
+        QCOMPARE(grid.size(), 1); // the gold the factory put in; the 18K ring came back as it went
+        QCOMPARE(grid[0]["material_no"], QStringLiteral("AU"));
+        QCOMPARE(grid[0]["wgt"].toDouble(), 0.23);
+        QCOMPARE(grid[0]["wgt_prc"].toDouble(), 400.0);
+        QCOMPARE(grid[0]["settle_amt"].toDouble(), 92.0);
+        QCOMPARE(amt.size(), 1);
+        QCOMPARE(amt[0]["settle_amt"].toDouble(), 100.0);
+        const QString js = save("GoodsInSettlement", main, grid, &key, "NEW", {}, amt);
+        QVERIFY2(!js.isEmpty(), qPrintable(key + tav::Err::current().description));
+        QCOMPARE(check("GoodsInSettlement", js, 1), QString());
+        QCOMPARE(balance(), QStringLiteral(" 0.00 -100.00,AU 19.77 7908.00"));
+
+        // the partner balance report reads the same (up to today: the settlement is dated the day it is made)
+        auto ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("rpt_CustAccount"),
+                                                         {"dept_no", "D010101", "cust_no", "F1"});
+        QVERIFY2(ds, qPrintable(tav::Err::current().description));
+        QStringList report;
+        for (const Line& r : linesOf(ds->GetResult(QStringLiteral("result"))))
+            report << QStringLiteral("%1 %2 %3").arg(r["material_name"], QString::number(r["wgt"].toDouble()),
+                                                     QString::number(r["amt"].toDouble()));
+        QCOMPARE(report, (QStringList{" 0 -100", "足金 19.77 7908"}));
+
+        // each step undone gives back exactly what it booked
+        QCOMPARE(check("GoodsInSettlement", js, 0), QString());
+        QCOMPARE(balance(), QStringLiteral("AU 20.00 8000.00"));
+        QCOMPARE(check("MetalMtrIn", back_metal, 0), QString());
+        QCOMPARE(balance(), QStringLiteral("AU 30.00 12000.00"));
     }
 
     // Two workstations save a settlement for the same source at once: one settlement exists.

@@ -6,6 +6,7 @@
 #include "BoundCombo.h"
 #include "BoundNumber.h"
 #include "BoundText.h"
+#include "Decimal.h"
 #include "FormRegistry.h"
 #include "GoodsInRegistration.h"
 #include "Grid.h"
@@ -575,12 +576,30 @@ private slots:
         QCOMPARE(column("qty"), (QStringList{"1", "1", "1", "-1"}));
         QVERIFY2(column("end_position")[1].contains(QStringLiteral("二号盘")), qPrintable(column("end_position")[1]));
 
+        const auto footer = [flow](const char* field) {
+            return tav::Decimal::parse(QString(flow->listGrid()->column(QString::fromLatin1(field))->footerText()).remove(u','))
+                .value_or(tav::Decimal(-1));
+        };
+        // a single piece: one piece, the weight of its last movement, however often it moved
+        QCOMPARE(footer("qty"), tav::Decimal(1));
+        QCOMPARE(footer("wgt"), tav::Decimal(5));
+
         flow->ShowForm(QStringLiteral("CH001"));
         QCOMPARE(column("bill_no"), (QStringList{"RK0001", "RK0001"}));
-        as(QStringLiteral("TB2")); // sees no flow outside its shop
+        // a counted lot that came in as 5 + 3 and gave 2 away: its footers say what the shop holds
+        QVERIFY(testdb::superExec(db, QStringLiteral("select fn_stock_take('CH001', 'D010101', 'S1', 'S1B1', '', 2, 20, "
+                                                     "jsonb_build_object('model', 'GoodsOut', 'form_name', 'frmGoodsOut', "
+                                                     "'bill_no', 'CK0002', 'empl_no', 'ADMIN', 'flow_type', 'out'))"))
+                    .ok);
+        flow->ShowForm(QStringLiteral("CH001"));
+        QCOMPARE(column("qty"), (QStringList{"5", "3", "2"}));
+        QCOMPARE(footer("qty"), tav::Decimal(6));
+        QCOMPARE(footer("wgt"), tav::Decimal(60));
+        as(QStringLiteral("TB2")); // sees no flow outside its shop, nor its stock
         flow->ShowForm(QStringLiteral("CH001"));
         QCOMPARE(flow->windowTitle(), QStringLiteral("条码流水:CH001"));
         QVERIFY(column("bill_no").isEmpty());
+        QCOMPARE(footer("qty"), tav::Decimal(0));
         testdb::superExec(db, QStringLiteral("update tbRoleRight set allow_run = 0 where role_no = 'TBCLERK' and model_no = 'frmSerNoFlow'"));
         flow->ShowForm(QStringLiteral("R0013")); // refused by the server
         QVERIFY(column("bill_no").isEmpty());
