@@ -89,13 +89,13 @@ class TestFactoryServer : public QObject
 
     QVariant value(const QString& sql, const QVariantList& values = {}) { return testdb::superValue(db, sql, values); }
 
-    // A piece of goods_id in stock at D010101/C1/C1T1.
+    // A piece (or a material piece, by its catalogue entry's type) of goods_id in stock at D010101/C1/C1T1.
     void piece(const QString& ser, const QString& goods, const QString& qty, const QString& wgt, const QString& cost)
     {
         QVERIFY(testdb::superExec(db,
                                   "insert into tbGoods (ser_no, type, goods_id, goods_name, goods_type_no, metal_no, kind_no, "
                                   "sale_kind_no, sale_type_no, stock_manage_no, is_single, wgt, metal_wgt, cost) "
-                                  "select $1, 'goods', k.goods_id, k.goods_name, k.goods_type_no, k.metal_no, k.kind_no, "
+                                  "select $1, k.type, k.goods_id, k.goods_name, k.goods_type_no, k.metal_no, k.kind_no, "
                                   "k.sale_kind_no, k.sale_type_no, k.stock_manage_no, "
                                   "case when k.stock_manage_no & 4 <> 0 then -1 else 0 end, $3::numeric, $3::numeric, "
                                   "$4::numeric from tbGoodsKind k where k.goods_id = $2",
@@ -274,13 +274,7 @@ private slots:
     // our own rings' metal books nothing, the 18K ring no line at all.
     void factoryMetalNets()
     {
-        QVERIFY(testdb::superExec(db, "insert into tbGoods (ser_no, type, goods_id, goods_name, goods_type_no, metal_no, "
-                                      "sale_kind_no, stock_manage_no, is_single, wgt, metal_wgt, cost) values "
-                                      "('JL-AU', 'metalmtr', 'M-AU', '足金金料', '91', 'AU', 'SK1', 1, 0, 50, 50, 20000)")
-                    .ok);
-        QVERIFY(testdb::superExec(db, "insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, "
-                                      "metal_wgt, cost) values ('JL-AU', 'D010101', 'C1', 'C1T1', 0, 0, 50, 50, 20000)")
-                    .ok);
+        piece("JL-AU", "M-AU", "0", "50", "20000");
         piece("MN-AU", "GR01", "1", "5", "2000");
         piece("MN-18K", "GR75", "1", "2.9", "1500");
         const auto balance = [&] {
