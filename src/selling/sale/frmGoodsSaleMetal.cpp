@@ -156,14 +156,13 @@ void frmGoodsSaleMetal::PresetForMetal(const QString& serNo)
     if (numbers_[4]->value() != preset_ || serNo.trimmed().compare(presetCode_, Qt::CaseInsensitive) == 0)
         return;
     presetCode_ = serNo.trimmed();
-    // the sale's own day: a sale of another day buys at that day's price
-    QVariant day;
+    // the sale's own day: a sale of another day buys at that day's price (without one, today's)
+    QVariantList params{QStringLiteral("ser_no"), serNo.trimmed()};
     if (BillWindow* sale = sale_dialog::SaleWindowOf(grid_); sale && sale->Date(0))
         if (const auto when = sale->Date(0)->value())
-            day = when->date();
-    const tav::RecordSetPtr rs = SharedHelper().ExecuteQueryWithParamArray(
-        QStringLiteral("sp_GoodsSale_TradeInPrice"),
-        {QStringLiteral("ser_no"), serNo.trimmed(), QStringLiteral("sale_date"), day});
+            params << QStringLiteral("sale_date") << when->date();
+    const tav::RecordSetPtr rs =
+        SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_GoodsSale_TradeInPrice"), params);
     if (!rs || rs->count() == 0) {
         tav::Err::clear();
         return;

@@ -968,13 +968,16 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         w->close();
     }
 
-    // A self-service line below the selling policy (a discount beyond the policy's 0.8 for its goods
-    // type) is saved and held, not refused: its check waits for the manager, then passes once.
+    // A self-service line below the selling policy (half off, the policy allowing 0.8 for its goods
+    // type), typed in the window: the bill is saved and held, not refused; the window asks the manager
+    // at once, he authorises it, and the clerk's check then passes with the authorisation recorded.
     void selfSaleBelowPolicyHeldForAManager()
     {
         QString err;
         QVERIFY2(testdb::superScript(db, QStringLiteral(
                      "set role tavaro_owner;"
+                     "insert into tbKind_dtl (type_no, kind_no, kind_name) values ('goods_type', '02', '素金') "
+                     "on conflict do nothing;"
                      "insert into tbDiscount (bill_no, dept_no, begin_date, end_date, check_status) values "
                      "('ZKSELF', 'D010101', current_date - 1, current_date + 1, 1);"
                      "insert into tbDiscount_dept (bill_no, seq_no, selected, dept_no) values ('ZKSELF', 1, -1, 'D010101');"
@@ -982,30 +985,39 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
                      "values ('ZKSELF', 1, '02', 1, 0.8);"),
                                      &err),
                  qPrintable(err));
-        const Line line{{"goods_name", "金手镯"}, {"goods_type_no", "02"}, {"qty", "1"}, {"sale_prc", "1000"},
-                        {"sale_amt", "1000"}, {"discount", "0.5"}, {"discount_amt", "500"}, {"amt", "500"}};
-        auto ds = SharedDataAccessor()->ExecuteProcedure(
-            QStringLiteral("sp_GoodsSelfSale_oprt"),
-            {"operatemode", "NEW", "keyvalue", "ZX", "operator", "ADMIN", "main",
-             testdb::requestDoc({Line{{"dept_no", "D010101"}}}), "grid", testdb::requestDoc({line})});
-        QVERIFY2(ds, qPrintable(tav::Err::current().description));
-        const QString bill = ds->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("bill_no")).toString();
-        const auto checkSelf = [&] {
-            auto c = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("SP_GoodsSelfSale_CHECK"),
-                                                            {"operator", "ADMIN", "keyvalue", bill, "check_value", 1});
-            const QString key = c ? QString() : tav::Err::current().hint;
-            tav::Err::clear();
-            return key;
-        };
-        QCOMPARE(checkSelf(), QStringLiteral("goodsSale.discount.limit"));
-        auto granted = SharedHelper().ExecuteQueryWithParamArray(
-            QStringLiteral("sp_userRight_check"), {"empl_no", "M1", "password", "m1-pass", "model_no", "frmGoodsSelfSale",
-                                                   "for_bill", 1, "bill_no", bill});
-        QVERIFY2(granted && granted->count() == 1, qPrintable(tav::Err::current().description));
-        QCOMPARE(granted->value(0, QStringLiteral("allow_edit")).toInt(), -1);
-        QCOMPARE(checkSelf(), QString());
+        const auto noPolicy =
+            qScopeGuard([this] { testdb::superExec(db, QStringLiteral("delete from tbDiscount where bill_no = 'ZKSELF'")); });
+        tav::ScopedRecordingDialogs rec;
+        auto w = openSelfSale();
+        pressButton(*w, "cmdadd");
+        QVERIFY(w->Handler().IsNew());
+        typeLine(*w->listGrid(), 0,
+                 QStringLiteral("goods_name=金手镯;goods_type_no=02;qty=1;sale_amt=1000;discount=0.5"));
+        QCOMPARE(differences(*w->listGrid(), 0, QStringLiteral("discount_amt=500;amt=500")), QString());
+        QString asked;
+        rec->clear();
+        rec->dialogActions.push_back([&](QDialog& d) {
+            asked = user::find(&d, QStringLiteral("lblWhat"))->property("text").toString();
+            QVERIFY(user::type(&d, QStringLiteral("txtUserNo"), QStringLiteral("M1")));
+            QVERIFY(user::type(&d, QStringLiteral("txtPassword"), QStringLiteral("m1-pass")));
+            QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
+        });
+        pressButton(*w, "cmdsave");
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString bill = w->KeyControl()->text().trimmed();
+        QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
+        QVERIFY2(asked.contains(bill) && asked.contains(QStringLiteral("0.8")), qPrintable(asked));
+        QCOMPARE(scalar("select format('%s %s', check_status, sum_amt::numeric(18,2)) from tbGoodsSelfSale "
+                        "where bill_no = $1",
+                        {bill}),
+                 QStringLiteral("0 500.00"));
+        rec->clear();
+        pressButton(*w, "cmdcheck");
+        QCOMPARE(rec->dialogsShown, QStringList{});
         QCOMPARE(scalar("select check_status from tbGoodsSelfSale where bill_no = $1", {bill}), QStringLiteral("1"));
-        scalar("delete from tbDiscount where bill_no = 'ZKSELF' returning 1");
+        QCOMPARE(scalar("select format('%s by %s', what, granted_by) from tbSellingOverride where bill_no = $1", {bill}),
+                 QStringLiteral("discount by M1"));
+        w->close();
     }
 
     // Two bills of one piece checked at the same moment: one wins, the piece is taken once and the
