@@ -12,7 +12,7 @@
 -- whatever sale type the catalogue entry it is tied to has (a fee on a gold ring is no gold by the gram).
 create function fn_priced_sale_type(p_kind citext, p_sale_type integer)
 returns integer
-language sql immutable
+language sql immutable security definer
 set search_path = public, pg_temp
 as $$
   select case when $1 = 'fee' then 0 else $2 end
