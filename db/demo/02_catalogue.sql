@@ -146,13 +146,13 @@ select k.goods_id, 'goods', k.goods_id, k.goods_name, k.goods_type_no, k.metal_n
   from tbGoodsKind k
  where k.goods_id in ('OLD-AU', 'OLD-PT');
 
--- A fee item: a serial of its own sold at its label price without stock (the engraving a shop adds
--- to a ring), tied to its catalogue entry.
+-- A fee item: a serial of its own sold at its label price per piece without stock (the engraving a
+-- shop adds to a ring), tied to its catalogue entry.
 insert into tbGoods (ser_no, type, goods_id, goods_name, goods_type_no, metal_no, kind_no, stone_no, sale_kind_no,
                      sale_type_no, stock_manage_no, is_single, status, label_prc, unit_label_prc, p_label_price,
                      remark, create_man, create_date)
 select 'FEE-KZ001', 'fee', k.goods_id, '戒指刻字费', k.goods_type_no, k.metal_no, k.kind_no, k.stone_no,
-       k.sale_kind_no, k.sale_type_no, k.stock_manage_no, 0, 1, 30, 30, 30, '每枚戒指刻字', 'ADMIN', localtimestamp(0)
+       k.sale_kind_no, 0, k.stock_manage_no, 0, 1, 30, 30, 30, '每枚戒指刻字', 'ADMIN', localtimestamp(0)
   from tbGoodsKind k
  where k.goods_id = 'AUR001';
 

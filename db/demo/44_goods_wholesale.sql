@@ -1,11 +1,12 @@
 -- One wholesale bill of 天河店 (D020101) to the trade customer 广州金辉珠宝行 (C00003, 5 % off), saved
--- today and not yet checked: two pieces of the shop's stock at the bill's gold price of 520 or at their
--- label price less the customer's discount, worked out as the window does.
+-- today and not yet checked: two pieces of the shop's stock at the bill's gold price of 560 (within his
+-- terms: the day's 580 less his 5 %) or at their label price less the customer's discount, worked out as
+-- the window does.
 do $$
 declare
   r record;
   v_bill text := 'PF00000001';
-  v_gold numeric := 520;
+  v_gold numeric := 560;
   v_date timestamp(0) := current_date + time '10:30';
   v_line jsonb;
   v_seq integer := 0;

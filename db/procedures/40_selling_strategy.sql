@@ -8,6 +8,28 @@
 -- lines that count, a policy takes the most specific one (a goods id first, then the most criteria
 -- set), then the latest checked bill, then the first line of it: each policy gives at most one line.
 
+-- The sale type a piece is priced by: a fee item (type 'fee') is sold at its own fee price per piece,
+-- whatever sale type the catalogue entry it is tied to has (a fee on a gold ring is no gold by the gram).
+create function fn_priced_sale_type(p_kind citext, p_sale_type integer)
+returns integer
+language sql immutable security definer
+set search_path = public, pg_temp
+as $$
+  select case when $1 = 'fee' then 0 else $2 end
+$$;
+
+-- The day's price of metal p_metal for a bill of day p_date: the latest price kept on or before that
+-- day, as the main window shows the gold price. Null when none is kept (or the metal is empty).
+create function fn_metal_day_price(p_metal citext, p_date date)
+returns numeric
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select g.price from tbGoldPrice g
+   where $1 <> '' and g.metal_no = $1 and g.price_date <= coalesce($2, fn_today())
+   order by g.price_date desc limit 1
+$$;
+
 create function fn_selling_policies(p_ser text default null, p_date date default null, p_vip text default null,
                                     p_dept text default null, p_codes jsonb default null)
 returns table (policy text, first_value numeric, second_value numeric)
@@ -120,7 +142,8 @@ begin
   end if;
   return next fn_dir('serInf', 'tempGoodsPrc', 'goodsPrc', 'discount');
   open v_cur for
-    select g.sale_type_no, g.label_prc, g.sale_wage from tbGoods g where g.ser_no = v_ser;
+    select fn_priced_sale_type(g.type, g.sale_type_no) as sale_type_no, g.label_prc, g.sale_wage
+      from tbGoods g where g.ser_no = v_ser;
   return next v_cur;
   -- the policies are found once; each cursor answers its line, or no row
   for v_line in select * from fn_selling_policies(v_ser, v_date, v_vip, v_dept) loop
@@ -170,10 +193,10 @@ begin
   return next fn_dir('result');
   open v_cur for
     select g.ser_no::text as ser_no, g.label_prc,
-           case when g.sale_type_no & 8 <> 0 then coalesce(t.second_value, l.second_value, 0)
-                else g.sale_wage end as sale_wage,
-           case when g.sale_type_no & 4 <> 0 then coalesce(t.first_value, l.first_value, 0)
-                else g.label_prc end as sale_prc
+           case when fn_priced_sale_type(g.type, g.sale_type_no) & 8 <> 0
+                then coalesce(t.second_value, l.second_value, 0) else g.sale_wage end as sale_wage,
+           case when fn_priced_sale_type(g.type, g.sale_type_no) & 4 <> 0
+                then coalesce(t.first_value, l.first_value, 0) else g.label_prc end as sale_prc
       from tbGoods g
       left join fn_selling_policies(v_ser, fn_today(), '', v_dept) t on t.policy = 'tempGoodsPrc'
       left join fn_selling_policies(v_ser, fn_today(), '', v_dept) l on l.policy = 'goodsPrc'
@@ -185,12 +208,15 @@ end $$;
 -- and labour, the discount it starts with and the lowest discount multiplier. The retail sale's are
 -- the window's strategy's own: the price from the temporary price, else the price list, else 0 when
 -- the sale type takes it from the tables (bit 4), otherwise the piece's label price; the labour the
--- same way by bit 8; the discount policy's default and limit (1 and 0 without one). The wholesale
--- bill prices as its window does: lines by weight (bit 1 or 16) at the bill's gold price, the others
--- at their label price, and its discount goes down to the customer's own wholesale discount, or to
--- the policy's limit where that is lower; its labour is the bill's to agree. A self-service line is a
--- piece described by hand: its codes find the policies, its goods type the sale type, and without a
--- price from the tables nothing bounds its price. No row for an unknown piece.
+-- same way by bit 8; the discount policy's default and limit (1 and 0 without one). A fee item is
+-- priced by its own fee price (fn_priced_sale_type). The wholesale bill follows the customer's terms:
+-- a line by weight (bit 1 or 16) goes down to the day's price of the piece's metal with the
+-- customer's wholesale discount applied (where no day's price of that metal is kept, to the bill's own
+-- gold price), a line by label price to its label price; its discount (default_dis: the customer's)
+-- goes down to the customer's discount, or to the policy's limit where that is lower; its labour is
+-- the bill's to agree. A self-service line is a piece described by hand: its codes find the policies,
+-- its goods type the sale type, and without a price from the tables nothing bounds its price. No row
+-- for an unknown piece.
 create function fn_selling_limits(p_model text default null, p_ser text default null, p_date date default null,
                                   p_vip text default null, p_dept text default null, p_line jsonb default null,
                                   p_head jsonb default null)
@@ -214,6 +240,8 @@ declare
   v_dis_default numeric; v_dis_max numeric;
   v_prc numeric;
   v_cust_dis numeric;
+  v_metal citext := '';
+  v_day numeric;
 begin
   if v_model = 'goodsselfsale' then
     v_codes := jsonb_build_object('goods_type_no', coalesce(p_line ->> 'goods_type_no', ''),
@@ -224,7 +252,9 @@ begin
     select t.sale_type_no into v_type from tbGoodsType t where t.goods_type_no = (v_codes ->> 'goods_type_no')::citext;
     v_type := coalesce(v_type, 0) & (4 | 8 | 1 | 2 | 16);
   else
-    select g.sale_type_no, coalesce(g.label_prc, 0), coalesce(g.sale_wage, 0) into v_type, v_label, v_wage
+    select fn_priced_sale_type(g.type, g.sale_type_no), coalesce(g.label_prc, 0), coalesce(g.sale_wage, 0),
+           g.metal_no
+      into v_type, v_label, v_wage, v_metal
       from tbGoods g where g.ser_no = btrim(coalesce(p_ser, ''))::citext;
     if not found then
       return;
@@ -258,11 +288,16 @@ begin
                     when v_model = 'goodsselfsale' then 0
                     else v_wage end;
   if v_model = 'goodswholesale' then
-    sale_prc := case when v_type & (1 | 16) <> 0 then coalesce((p_head ->> 'metal_prc')::numeric, 0) else v_label end;
-    sale_wage := 0;
     select c.wholesale_discount into v_cust_dis from tbCustomer c
      where c.cust_no = btrim(coalesce(p_head ->> 'cust_no', ''))::citext;
     v_cust_dis := case when coalesce(v_cust_dis, 0) <= 0 then 1 else v_cust_dis end;
+    if v_type & (1 | 16) <> 0 then
+      v_day := fn_metal_day_price(v_metal, p_date);
+      sale_prc := coalesce(round(v_day * v_cust_dis, 4), (p_head ->> 'metal_prc')::numeric, 0);
+    else
+      sale_prc := v_label;
+    end if;
+    sale_wage := 0;
     default_dis := v_cust_dis;
     max_dis := case when v_dis then least(v_cust_dis, coalesce(v_dis_max, 0)) else v_cust_dis end;
   end if;
@@ -328,8 +363,9 @@ $$;
 -- lowest discount, by the window's formula, whatever gross amount the line states). A sold line below
 -- zero in any count, price or amount (returns go through the return path, which names the sold line),
 -- or a discount multiplier of 0 or less, is refused at once with the window's message: no
--- authorisation lets those pass. A retail sale's trade-in lines priced above the day's gold price
--- (fn_goodssale_tradein_ceiling) follow, with what 'tradein_prc'.
+-- authorisation lets those pass. A retail sale's trade-in lines priced above the day's price of their
+-- metal (fn_goodssale_tradein_ceiling) follow, with what 'tradein_prc', and those of a metal without a
+-- day's price, with what 'tradein_noprice'.
 create function fn_selling_faults(p_model text, p_bill citext)
 returns table (seq_no integer, ser_no text, key text, what text, value numeric, allowed numeric)
 language plpgsql stable security definer
@@ -398,14 +434,11 @@ begin
       v_implied := case when v_bits & 16 <> 0 and v_label > 0 then 1 - (v_sale_amt - v_amt) / v_label
                         when v_bits & 16 = 0 and v_sale_amt > 0 then v_amt / v_sale_amt else 1 end;
     elsif v_kind = 'goodswholesale' then
-      -- the day's price of the piece's metal, where one is kept, bounds the bill's gold price
-      if v_bits & (1 | 16) <> 0 then
-        select p.price into v_gold from tbGoldPrice p join tbGoods g on g.metal_no = p.metal_no
-         where g.ser_no = v_ser::citext and p.price_date = (v_head ->> 'bill_date')::date;
-        v_floor_prc := greatest(v_floor_prc, coalesce(v_gold, 0));
-      end if;
-      -- the labour is the bill's to agree: the line's own counts
+      -- the labour is the bill's to agree: the line's own counts. The metal of a line by weight goes at
+      -- no less than the customer's gold price (the customer's terms are in it already); its label
+      -- price and labour down to the lowest discount.
       v_floor_amt := case when v_bits & 16 <> 0 then v_label * lim.max_dis + v_mw * v_floor_prc
+                          when v_bits & 1 <> 0 then v_mw * v_floor_prc + v_sum_wage * lim.max_dis
                           else (v_unit * v_floor_prc + v_sum_wage) * lim.max_dis end;
       v_implied := case when v_bits & 16 <> 0 and v_label > 0 then (v_amt - v_metal_amt) / v_label
                         when v_bits & 16 = 0 and v_sale_amt > 0 then v_amt / v_sale_amt else 1 end;
@@ -434,16 +467,25 @@ begin
       return next;
     end if;
   end loop;
-  -- old metal bought back above the day's gold price (and the buy-back margin) pays the customer more
-  -- than the metal is worth to the shop: a supervisor's matter, as a price below the policy
+  -- old metal bought back above the day's price of its own metal (and the buy-back margin) pays the
+  -- customer more than the metal is worth to the shop: a supervisor's matter, as a price below the
+  -- policy. A metal of which no day's price is kept has no such bound: any price of it is his matter.
   if v_kind = 'goodssale' then
-    v_gold := fn_goodssale_tradein_ceiling((v_head ->> 'bill_date')::date);
-    for j in select to_jsonb(m) from tbGoodsSale_metal m where m.bill_no = p_bill and m.sale_prc > v_gold
+    for j in select to_jsonb(m) || jsonb_build_object('ceiling', fn_goodssale_tradein_ceiling(g.metal_no,
+                                                                                           (v_head ->> 'bill_date')::date))
+               from tbGoodsSale_metal m left join tbGoods g on g.ser_no = m.ser_no
+              where m.bill_no = p_bill and m.sale_prc > 0
               order by m.seq_no loop
+      v_gold := (j ->> 'ceiling')::numeric;
+      continue when v_gold is not null and (j ->> 'sale_prc')::numeric <= v_gold;
       seq_no := (j ->> 'seq_no')::integer;
       ser_no := coalesce(j ->> 'ser_no', '');
-      key := 'goodsSale.tradeIn.aboveGold'; what := 'tradein_prc'; value := (j ->> 'sale_prc')::numeric;
-      allowed := v_gold;
+      value := (j ->> 'sale_prc')::numeric;
+      if v_gold is null then
+        key := 'goodsSale.tradeIn.noDayPrice'; what := 'tradein_noprice'; allowed := 0;
+      else
+        key := 'goodsSale.tradeIn.aboveGold'; what := 'tradein_prc'; allowed := v_gold;
+      end if;
       return next;
     end loop;
   end if;
@@ -464,9 +506,9 @@ $$;
 -- the window sent (fn_selling_faults). A line below the selling policy passes only on a supervisor's
 -- authorisation of the bill as its lines stand (fn_bill_authorise); a check spends that authorisation
 -- and records every line that passed on it. Without one the first fault refuses with the window's
--- message; except that a save asked to hold (p_hold: the retail sale, whose window then asks for the
--- authorisation of the saved bill) stores the bill and answers true: it cannot be checked until a
--- supervisor authorises it. A save voids the authorisations given for lines that are no longer the
+-- message; except that a save asked to hold (p_hold: every selling bill's save, whose window then asks
+-- for the authorisation of the saved bill) stores the bill and answers true: it cannot be checked until
+-- a supervisor authorises it. A save voids the authorisations given for lines that are no longer the
 -- bill's.
 create function fn_selling_lines_check(p_model text, p_bill citext, p_check boolean default false,
                                        p_hold boolean default false)

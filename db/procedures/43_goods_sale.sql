@@ -176,23 +176,36 @@ begin
   end loop;
 end $$;
 
--- The highest price per gram a trade-in line of a sale dated p_date takes without a supervisor's
--- authorisation: the day's gold price as the main window shows it (the latest price on or before that
--- day of the metal the parameter goldPriceMetal names; 0 when none is known) plus the buy-back margin
--- of the parameter tradeInPriceMargin (a price per gram; unset, unreadable or negative counts as 0).
-create function fn_goodssale_tradein_ceiling(p_date date)
+-- The highest price per gram a trade-in line of metal p_metal on a sale dated p_date takes without a
+-- supervisor's authorisation: the day's price of that metal (fn_metal_day_price: gold from gold's
+-- price, platinum from platinum's) plus the buy-back margin of the parameter tradeInPriceMargin (a
+-- price per gram; unset, unreadable or negative counts as 0). Null when no day's price of the metal
+-- is kept: then every price of it is a supervisor's matter.
+create function fn_goodssale_tradein_ceiling(p_metal citext, p_date date)
 returns numeric
 language sql stable security definer
 set search_path = public, pg_temp
 as $$
-  select coalesce((select g.price from tbGoldPrice g
-                    where g.metal_no = coalesce((select nullif(btrim(p.key_value), '') from tbParam p
-                                                  where p.key_id = 'goldPriceMetal'), 'AU')
-                      and g.price_date <= $1
-                    order by g.price_date desc limit 1), 0)
+  select fn_metal_day_price($1, $2)
        + coalesce((select btrim(p.key_value)::numeric from tbParam p
                     where p.key_id = 'tradeInPriceMargin' and btrim(p.key_value) ~ '^[0-9]{1,12}([.][0-9]{1,4})?$'), 0)
 $$;
+
+-- The price per gram the trade-in dialog offers for the metal code p_ser on a sale of day p_date:
+-- the metal and its day's price (null when none is kept; no row for an unknown code).
+create function sp_GoodsSale_TradeInPrice(ser_no text default null, sale_date date default null)
+returns table (metal_no text, price numeric)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+begin
+  perform fn_require_right('frmGoodsSale', 'allow_run');
+  return query
+    select g.metal_no::text, fn_metal_day_price(g.metal_no, coalesce(sp_goodssale_tradeinprice.sale_date, fn_today()))
+      from tbGoods g
+     where g.ser_no = btrim(coalesce(sp_goodssale_tradeinprice.ser_no, ''))::citext;
+end $$;
 
 -- The trade-in lines of a sale: a metal code (stock management code exactly 3), a loss rate from 0
 -- to 100, a weight handed in, a credited weight not above what is left of it after the loss, a tray
@@ -200,8 +213,8 @@ $$;
 -- keep their link only to a trade-in line of the bill. The line's amounts are the server's, worked out
 -- from its credited weight, price and labour by the window's formulas (to the cent, as the window
 -- shows them): the till's figures must agree with them, and what is stored, booked and put into stock
--- is the server's. A price above the day's gold price is the selling rules' matter (it waits for a
--- supervisor like a price below the policy).
+-- is the server's, and never below 0. A price above the day's price of the line's metal is the
+-- selling rules' matter (it waits for a supervisor like a price below the policy).
 create function fn_goodssale_tradein_check(p_bill citext, p_dept citext)
 returns void
 language plpgsql volatile security definer
@@ -241,6 +254,11 @@ begin
     v_wage := round(m.return_wgt * m.sale_wage, 2);
     v_metal := round(m.return_wgt * m.sale_prc, 2);
     v_amt := v_metal - v_wage;
+    -- labour above the price would have the customer pay to hand his metal in
+    if v_amt < 0 then
+      perform fn_raise('goodsSale.tradeIn.wageAbovePrice', m.seq_no::text, m.ser_no::text,
+                       trim_scale(m.sale_wage)::text, trim_scale(m.sale_prc)::text);
+    end if;
     if abs(m.sum_wage - v_wage) > 0.01 or abs(m.metal_amt - v_metal) > 0.01 or abs(m.sale_amt - v_amt) > 0.01
        or abs(m.amt - v_amt) > 0.01 then
       perform fn_raise('goodsSale.tradeIn.amt', m.seq_no::text, m.ser_no::text, trim_scale(m.amt)::text,

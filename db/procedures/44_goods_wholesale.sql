@@ -287,9 +287,11 @@ end $$;
 
 -- The line rules of a saved wholesale bill (after the framework stored it); the first fault refuses
 -- the save. Goods lines are completed from the piece and the stock row they draw on (the bill's own
--- prices and labour stay); the header's amounts are worked out again from the lines.
+-- prices and labour stay); the header's amounts are worked out again from the lines. Lines below the
+-- customer's terms and the selling policy without a supervisor's authorisation are kept, and the answer
+-- true says that the bill waits for one before it can be checked.
 create function fn_goodswholesale_complete(p_bill_no text default null)
-returns void
+returns boolean
 language plpgsql volatile security definer
 set search_path = public, pg_temp
 as $$
@@ -299,6 +301,7 @@ declare
   h tbGoodsWholesale;
   v_bad record;
   v_wages jsonb;
+  v_held boolean;
 begin
   select * into h from tbGoodsWholesale g where g.bill_no = v_bill;
   perform fn_stockdoc_require_cust(h.cust_no, 'frmGoodsWholesale');
@@ -333,7 +336,7 @@ begin
   if found then
     perform fn_raise('goodsWholesale.metalPrc.first');
   end if;
-  perform fn_selling_lines_check('GoodsWholesale', v_bill, false);
+  v_held := fn_selling_lines_check('GoodsWholesale', v_bill, false, true);
 
   update tbGoodsWholesale g
      set wholesale_discount = case when g.wholesale_discount <= 0 then 1 else g.wholesale_discount end,
@@ -343,6 +346,7 @@ begin
          (select coalesce(sum(m.sum_wage), 0) as sum_wage, coalesce(sum(m.return_wgt), 0) as return_wgt
             from tbGoodsWholesale_metal m where m.bill_no = v_bill) y
    where g.bill_no = v_bill;
+  return v_held;
 end $$;
 
 create function sp_GoodsWholesale_show(operatemode text default null, keyvalue text default null,
@@ -370,8 +374,8 @@ begin
   perform fn_bill_store('GoodsWholesale', v_no, 'main', $4);
   perform fn_bill_store('GoodsWholesale', v_no, 'Grid', $5);
   perform fn_bill_store('GoodsWholesale', v_no, 'Metal', $6);
-  perform fn_goodswholesale_complete(v_no);
-  perform fn_bill_save_end('GoodsWholesale', v_no, $3);
+  -- a bill waiting for a supervisor's authorisation is not checked with its save
+  perform fn_bill_save_end('GoodsWholesale', v_no, $3, not fn_goodswholesale_complete(v_no));
   return query select * from fn_bill_show('GoodsWholesale', 'BYNO', v_no, $3);
 end $$;
 

@@ -114,8 +114,10 @@ end $$;
 
 -- The line rules of a saved self-service sale; the first fault refuses the save. p_sent holds the
 -- header's totals as the window sent them (only those it sent): each must be the sum of the lines.
+-- Lines below the selling policy without a supervisor's authorisation are kept, and the answer true
+-- says that the bill waits for one before it can be checked.
 create function fn_goodsselfsale_complete(p_bill_no text default null, p_sent jsonb default null)
-returns void
+returns boolean
 language plpgsql volatile security definer
 set search_path = public, pg_temp
 as $$
@@ -127,6 +129,7 @@ declare
   l tbGoodsSelfSale_dtl;
   v_bad record;
   v_rate numeric;
+  v_held boolean;
 begin
   select * into h from tbGoodsSelfSale g where g.bill_no = v_bill;
   perform fn_goodssale_member(h.vip_no, h.bill_date::date);
@@ -184,7 +187,7 @@ begin
   if found then
     perform fn_raise('goodsSale.saleMan.notExists', v_bad.empl_no::text);
   end if;
-  perform fn_selling_lines_check('GoodsSelfSale', v_bill, false);
+  v_held := fn_selling_lines_check('GoodsSelfSale', v_bill, false, true);
   -- the totals the window showed are the sums of the lines
   select t.caption, t.sent, t.summed into v_bad
     from (select coalesce(sum(d.wgt), 0) as wgt, coalesce(sum(d.discount_amt), 0) as discount_amt,
@@ -216,6 +219,7 @@ begin
                  coalesce(sum(d.amt), 0) as amt, coalesce(sum(d.points), 0) as points
             from tbGoodsSelfSale_dtl d where d.bill_no = v_bill) x
    where g.bill_no = v_bill;
+  return v_held;
 end $$;
 
 create function sp_GoodsSelfSale_show(operatemode text default null, keyvalue text default null,
@@ -243,11 +247,13 @@ begin
   perform fn_bill_store('GoodsSelfSale', v_no, 'main', $4);
   perform fn_bill_store('GoodsSelfSale', v_no, 'Grid', $5);
   perform fn_bill_store('GoodsSelfSale', v_no, 'Man', $6);
-  perform fn_goodsselfsale_complete(v_no, (select jsonb_object_agg(a.key, a.value)
-                                              from jsonb_each_text(fn_doc_main($4, 'tbGoodsSelfSale'::regclass,
-                                                                               'frmGoodsSelfSale')) a
-                                             where a.key in ('sum_wgt', 'sum_discount_amt', 'sum_sale_amt', 'sum_amt')));
-  perform fn_bill_save_end('GoodsSelfSale', v_no, $3);
+  -- a bill waiting for a supervisor's authorisation is not checked with its save
+  perform fn_bill_save_end('GoodsSelfSale', v_no, $3,
+                           not fn_goodsselfsale_complete(v_no, (select jsonb_object_agg(a.key, a.value)
+                                                                  from jsonb_each_text(fn_doc_main($4, 'tbGoodsSelfSale'::regclass,
+                                                                                                   'frmGoodsSelfSale')) a
+                                                                 where a.key in ('sum_wgt', 'sum_discount_amt', 'sum_sale_amt',
+                                                                                 'sum_amt'))));
   return query select * from fn_bill_show('GoodsSelfSale', 'BYNO', v_no, $3);
 end $$;
 

@@ -3,7 +3,8 @@
 -- entry and sold at its label price. The record views, the show over fee items only, and the save and
 -- delete with their rules:
 --   NEW     the serial must be new: neither a stock piece ("goods.check.SerNo") nor any other record;
---   NEW/UPDATE  the goods id must be a catalogue entry; the classification follows the entry;
+--   NEW/UPDATE  the goods id must be a catalogue entry; the classification follows the entry, but not
+--               its sale type: a fee is sold at its own price per piece (sale type 0), never by weight;
 --   UPDATE/DELE only fee items; DELE refused once a ledger row refers to the serial.
 
 create view tbFeeManagement_View as
@@ -155,7 +156,7 @@ begin
       insert into tbGoods (ser_no, type, status, goods_id, goods_name, goods_type_no, metal_no, kind_no, stone_no,
                            sale_kind_no, sale_type_no, stock_manage_no, is_single)
       values (v_no, 'fee', 1, v_kind.goods_id, v_name, v_kind.goods_type_no, v_kind.metal_no, v_kind.kind_no,
-              v_kind.stone_no, v_kind.sale_kind_no, v_kind.sale_type_no, v_kind.stock_manage_no, 0);
+              v_kind.stone_no, v_kind.sale_kind_no, 0, v_kind.stock_manage_no, 0);
     exception when unique_violation then
       -- another workstation registered the serial a moment ago
       perform fn_raise('feeManagement.serNo.exists', v_no::text);
@@ -164,7 +165,7 @@ begin
   update tbGoods g
      set goods_id = v_kind.goods_id, goods_name = v_name, goods_type_no = v_kind.goods_type_no,
          metal_no = v_kind.metal_no, kind_no = v_kind.kind_no, stone_no = v_kind.stone_no,
-         sale_kind_no = v_kind.sale_kind_no, sale_type_no = v_kind.sale_type_no,
+         sale_kind_no = v_kind.sale_kind_no, sale_type_no = 0,
          stock_manage_no = v_kind.stock_manage_no, label_prc = v_prc, unit_label_prc = v_prc, p_label_price = v_prc,
          remark = coalesce(v_doc ->> 'remark', g.remark),
          create_man = case when v_mode = 'NEW' then v_empl else g.create_man end,

@@ -27,13 +27,13 @@ insert into tbSystemMessage (message_id, message) values
   ('goodsSale.tradeIn.returnWgt',       '第{0}行旧料的折后重量{1}大于扣除损耗后的重量{2}！'),
   -- {0} the trade-in line, {1} its code, {2} the amount the till sent, {3} the amount of its weight, price and labour
   ('goodsSale.tradeIn.amt',             '第{0}行旧料（条码{1}）的金额{2}与折后重量、回收单价和工费算出的金额{3}不符！'),
-  ('goodsSale.tradeIn.aboveGold',       '第{0}行旧料（条码{1}）的回收单价{2}高于当日金价允许的{3}，须主管授权后才能审核！'),
+  ('goodsSale.tradeIn.aboveGold',       '第{0}行旧料（条码{1}）的回收单价{2}高于该金属当日牌价允许的{3}，须主管授权后才能审核！'),
   -- what a supervisor is asked to approve, one line each: {0} line, {1} code, {2} the bill's figure, {3} the limit
   ('selling.approve.sale_prc',          '第{0}行（条码{1}）：售价{2}，销售策略最低售价{3}'),
   ('selling.approve.sale_wage',         '第{0}行（条码{1}）：工费{2}，销售策略最低工费{3}'),
   ('selling.approve.discount',          '第{0}行（条码{1}）：折扣{2}，销售策略最低折扣{3}'),
   ('selling.approve.amt',               '第{0}行（条码{1}）：金额{2}，销售策略最低金额{3}'),
-  ('selling.approve.tradein_prc',       '旧料第{0}行（条码{1}）：回收单价{2}，当日金价{3}'),
+  ('selling.approve.tradein_prc',       '旧料第{0}行（条码{1}）：回收单价{2}，该金属当日牌价{3}'),
   -- {0} the bill number
   ('goodsSale.auth.saved',              '销售单{0}已保存，审核前须主管授权：'),
   ('goodsSale.auth.check',              '审核销售单{0}须主管授权：'),
@@ -117,5 +117,5 @@ on conflict do nothing;
 -- A buy-back margin over the day's gold price, per gram, that a trade-in price may reach without a
 -- supervisor (0: the day's price is the limit).
 insert into tbParam (key_id, key_value, type, remark) values
-  ('tradeInPriceMargin', '0', 0, '旧料回收单价可高于当日金价的幅度（每克）')
+  ('tradeInPriceMargin', '0', 0, '旧料回收单价可高于该金属当日牌价的幅度（每克）')
 on conflict do nothing;

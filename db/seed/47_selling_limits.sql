@@ -13,8 +13,20 @@ insert into tbSystemMessage (message_id, message) values
   -- {0} the bill number the supervisor was asked for
   ('billAuth.bill.notSaved',    '单据{0}尚未保存或不在您的部门范围内：请先保存单据，再请主管授权！'),
   -- {0} the supervisor's number as typed
-  ('billAuth.self',             '{0}是本单的制单人或经办人，不能为本单授权，请由其他主管授权！')
+  ('billAuth.self',             '{0}是本单的制单人或经办人，不能为本单授权，请由其他主管授权！'),
+  -- a trade-in line of a metal without a day's price: {0} line, {1} code, {2} its price per gram
+  ('goodsSale.tradeIn.noDayPrice', '第{0}行旧料（条码{1}）的回收单价{2}：该金属没有当日牌价，须主管授权后才能审核！'),
+  ('selling.approve.tradein_noprice', '旧料第{0}行（条码{1}）：回收单价{2}，该金属没有当日牌价'),
+  -- {0} the trade-in line, {1} its code, {2} its labour per gram, {3} its price per gram
+  ('goodsSale.tradeIn.wageAbovePrice', '第{0}行旧料（条码{1}）的工费{2}高于回收单价{3}：旧料金额不能为负数！')
 on conflict (message_id) do nothing;
+
+-- What the security log names a trade-in price let through by a supervisor.
+insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,
+                         visible, must_input, allow_focus, seq_no) values
+  ('frmGoodsSale', 'tradein_prc',     '旧料回收单价',             'Trade-in Price',          'TDBNumber', 'prc', 0, 0, 0, 90),
+  ('frmGoodsSale', 'tradein_noprice', '旧料回收单价（无当日牌价）', 'Trade-in Price, No Quote', 'TDBNumber', 'prc', 0, 0, 0, 91)
+on conflict (model_no, field_name) do nothing;
 
 -- How long a supervisor's authorisation of a bill's prices below the selling policy may wait for the
 -- check that uses it.

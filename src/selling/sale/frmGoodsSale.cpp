@@ -13,6 +13,7 @@
 #include "GridModel.h"
 #include "Helper.h"
 #include "HelperServices.h"
+#include "SellingAuth.h"
 #include "SetData.h"
 #include "frmCheckUser.h"
 #include "frmGoodsSaleCash.h"
@@ -280,36 +281,7 @@ bool frmGoodsSale::Save()
 
 bool frmGoodsSale::AuthoriseBelowPolicy(bool afterSave)
 {
-    const QString bill = BillNo();
-    Helper& helper = SharedHelper();
-    const tav::RecordSetPtr rs = helper.ExecuteQueryWithParamArray(
-        QStringLiteral("sp_sellingAuth_query"),
-        {QStringLiteral("model_no"), WindowPlan().formName, QStringLiteral("bill_no"), bill});
-    if (!rs) {
-        SetData::ShowErrorDescription();
-        return false;
-    }
-    const QString reason = rs->count() ? rs->value(0, QStringLiteral("reason")).toString().trimmed() : QString();
-    if (reason.isEmpty())
-        return true;
-    // the supervisor reads what he approves: the bill, and each line's figure against its limit
-    QStringList what{helper.BuildMessage(afterSave ? QStringLiteral("goodsSale.auth.saved")
-                                                   : QStringLiteral("goodsSale.auth.check"),
-                                         {bill})};
-    const int approve = rs->fieldIndex(QStringLiteral("approve"));
-    for (int r = 0; approve >= 0 && r < rs->count(); ++r)
-        if (const QString line = rs->value(r, approve).toString().trimmed(); !line.isEmpty())
-            what << line;
-    if (what.size() == 1)
-        what << reason;
-    if (frmCheckUser::CheckBillAuth(WindowPlan().formName, bill, what.join(u'\n')))
-        return true;
-    // not authorised now: a saved bill waits for a manager; a check says why it did not go through
-    if (afterSave)
-        helper.ShowMessage(QStringLiteral("goodsSale.auth.waiting"), {bill});
-    else
-        helper.ShowMessage(reason);
-    return false;
+    return sellingauth::AuthoriseBelowPolicy(WindowPlan().formName, BillNo(), afterSave);
 }
 
 void frmGoodsSale::OnCheck(long value)

@@ -4,6 +4,7 @@
 #include "BoundButton.h"
 #include "BoundCombo.h"
 #include "BoundContainer.h"
+#include "BoundDate.h"
 #include "BoundLabel.h"
 #include "BoundNumber.h"
 #include "BoundText.h"
@@ -64,6 +65,17 @@ frmGoodsSaleMetal::frmGoodsSaleMetal(QWidget* parent) : QDialog(parent)
     }
     for (int i : {0, 1})
         connect(numbers_[i], &tav::BoundNumber::focusLeft, this, [this] { CalculateReturnWeight(); });
+    // a code left by Tab or the mouse presets the price as Enter does, when it names a metal item
+    connect(texts_[0], &tav::BoundText::focusLeft, this, [this] {
+        const QString code = texts_[0]->text().trimmed();
+        if (code.isEmpty())
+            return;
+        const tav::RecordSetPtr item = SharedHelper().GetGoodsSerNoRS(code, false);
+        if (item && item->count() > 0
+            && item->value(0, QStringLiteral("stock_manage_no")).toInt() == tradein_dialog::MetalMaterial)
+            PresetForMetal(code);
+        tav::Err::clear();
+    });
     // another counter has other trays
     connect(combos_[0], &tav::BoundCombo::rowChosen, this, [this] { SharedHelper().ClearTDBCombo(combos_[1], true); });
     sale_dialog::SureAndCancel(*this, outer, [this] { Confirm(); });
@@ -92,29 +104,36 @@ void frmGoodsSaleMetal::ShowForm(tav::Grid* grid, const QString& deptNo)
     SharedFormHelper().ClearControlsOnContainer(this, QStringLiteral("C1Elastic1"));
     for (tav::BoundCombo* c : combos_)
         SharedHelper().ClearTDBCombo(c, true);
-    numbers_[4]->setValue(PresetPrice(grid));
+    linePrice_ = LinePricePerGram(grid);
+    presetCode_.clear();
+    ShowPreset(linePrice_ ? linePrice_ : GoldPriceOfTheDay());
     Helper::SetFocus(texts_[0]);
     tav::dialogs().exec(*this);
 }
 
-std::optional<tav::Decimal> frmGoodsSaleMetal::PresetPrice(tav::Grid* grid) const
+std::optional<tav::Decimal> frmGoodsSaleMetal::LinePricePerGram(tav::Grid* grid) const
 {
-    // The price per gram of the goods line the customer buys, where that line is priced by the gram;
-    // a price per piece is no price for a gram of old metal: then the day's gold price.
-    if (BillWindow* sale = sale_dialog::SaleWindowOf(grid); sale && sale->listGrid()) {
-        tav::Grid* goods = sale->listGrid();
-        const int row = goods->currentRow();
-        const int price = goods->columnIndex(QStringLiteral("sale_prc"));
-        const int type = goods->columnIndex(QStringLiteral("sale_type_no"));
-        const int ser = goods->columnIndex(QStringLiteral("ser_no"));
-        if (row >= 0 && row < goods->model()->rowCount() && price >= 0 && type >= 0 && ser >= 0
-            && !goods->model()->text(row, ser).trimmed().isEmpty()) {
-            const auto bits = goods->model()->number(row, type);
-            const int saleType = bits ? int(bits->toDouble()) : 0;
-            if (saleType & (tradein_dialog::MetalByWeight | tradein_dialog::LabelPlusMetal))
-                return goods->model()->number(row, price);
-        }
-    }
+    // a price per piece is no price for a gram of old metal
+    BillWindow* sale = sale_dialog::SaleWindowOf(grid);
+    if (!sale || !sale->listGrid())
+        return std::nullopt;
+    tav::Grid* goods = sale->listGrid();
+    const int row = goods->currentRow();
+    const int price = goods->columnIndex(QStringLiteral("sale_prc"));
+    const int type = goods->columnIndex(QStringLiteral("sale_type_no"));
+    const int ser = goods->columnIndex(QStringLiteral("ser_no"));
+    if (row < 0 || row >= goods->model()->rowCount() || price < 0 || type < 0 || ser < 0
+        || goods->model()->text(row, ser).trimmed().isEmpty())
+        return std::nullopt;
+    const auto bits = goods->model()->number(row, type);
+    const int saleType = bits ? int(bits->toDouble()) : 0;
+    if (!(saleType & (tradein_dialog::MetalByWeight | tradein_dialog::LabelPlusMetal)))
+        return std::nullopt;
+    return goods->model()->number(row, price);
+}
+
+std::optional<tav::Decimal> frmGoodsSaleMetal::GoldPriceOfTheDay()
+{
     const tav::RecordSetPtr gold = SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_goldPrice_get"), {});
     if (!gold || gold->count() == 0) {
         tav::Err::clear();
@@ -124,6 +143,36 @@ std::optional<tav::Decimal> frmGoodsSaleMetal::PresetPrice(tav::Grid* grid) cons
     if (!price || *price <= tav::Decimal(0))
         return std::nullopt; // no price known: the cashier types it
     return price;
+}
+
+void frmGoodsSaleMetal::ShowPreset(const std::optional<tav::Decimal>& price)
+{
+    numbers_[4]->setValue(price);
+    preset_ = numbers_[4]->value();
+}
+
+void frmGoodsSaleMetal::PresetForMetal(const QString& serNo)
+{
+    if (numbers_[4]->value() != preset_ || serNo.trimmed().compare(presetCode_, Qt::CaseInsensitive) == 0)
+        return;
+    presetCode_ = serNo.trimmed();
+    // the sale's own day: a sale of another day buys at that day's price (without one, today's)
+    QVariantList params{QStringLiteral("ser_no"), serNo.trimmed()};
+    if (BillWindow* sale = sale_dialog::SaleWindowOf(grid_); sale && sale->Date(0))
+        if (const auto when = sale->Date(0)->value())
+            params << QStringLiteral("sale_date") << when->date();
+    const tav::RecordSetPtr rs =
+        SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_GoodsSale_TradeInPrice"), params);
+    if (!rs || rs->count() == 0) {
+        tav::Err::clear();
+        return;
+    }
+    const auto metalPrice = tav::toDecimal(rs->value(0, QStringLiteral("price")));
+    if (!metalPrice) {
+        ShowPreset(std::nullopt); // a metal without a day's price: what it is bought at is the cashier's to type
+        return;
+    }
+    ShowPreset(linePrice_ && *linePrice_ < *metalPrice ? linePrice_ : metalPrice);
 }
 
 bool frmGoodsSaleMetal::CheckTradeInSerial(const QString& serNo)
@@ -166,6 +215,13 @@ bool frmGoodsSaleMetal::Confirm()
     }
     if (value(0) <= zero || value(2) < zero || value(2) > value(0) || value(3) < zero || value(4) < zero) {
         SharedHelper().ShowMessage(QStringLiteral("goodsSale.tradeIn.weight"), {line});
+        return false;
+    }
+    // labour above the price would have the customer pay to hand his metal in
+    if (value(3) > value(4)) {
+        SharedHelper().ShowMessage(QStringLiteral("goodsSale.tradeIn.wageAbovePrice"),
+                                   {line, texts_[0]->text().trimmed(), value(3).toString(), value(4).toString()});
+        Helper::SetFocus(numbers_[3]);
         return false;
     }
     // the weight credited may be typed below what the loss leaves, not above it (the server refuses it)
@@ -220,9 +276,11 @@ bool frmGoodsSaleMetal::eventFilter(QObject* watched, QEvent* event)
     if (watched == texts_.value(0) && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            // only a metal item lets the cashier move on
-            if (CheckTradeInSerial(texts_[0]->text()))
+            // only a metal item lets the cashier move on, its price preset by its own metal
+            if (CheckTradeInSerial(texts_[0]->text())) {
+                PresetForMetal(texts_[0]->text());
                 focusNextChild();
+            }
             return true;
         }
     }

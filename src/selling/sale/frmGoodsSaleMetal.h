@@ -1,9 +1,11 @@
 #pragma once
 // Old metal handed in on a retail sale: the bar code of a metal item (stock management code 3), the
 // counter and tray that take it, its weight and loss rate in percent (the credited weight follows),
-// the labour deducted and the price per gram (preset from the current goods line where that line is
-// priced by the gram, else the day's gold price). OK gives the line an identifier of its
-// own, appends it to the sale's trade-in grid and has the sale set the metal against its goods.
+// the labour deducted (never above the price) and the price per gram: preset from the current goods
+// line where that line is priced by the gram, else the day's gold price, and once the code is known
+// lowered to the day's price of the item's own metal (left empty for a metal without one). OK gives the
+// line an identifier of its own, appends it to the sale's trade-in grid and has the sale set the metal
+// against its goods.
 
 #include "Decimal.h"
 
@@ -50,12 +52,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The price per gram the dialog opens with for a sale whose trade-in grid is `grid`.
-    std::optional<tav::Decimal> PresetPrice(tav::Grid* grid) const;
+    // The price per gram of the goods line the customer buys, where that line is priced by the gram.
+    std::optional<tav::Decimal> LinePricePerGram(tav::Grid* grid) const;
+    // The day's gold price the main window shows, where one is known.
+    static std::optional<tav::Decimal> GoldPriceOfTheDay();
+    // The price preset once the code of a metal item is known: the lower of the line's price per gram
+    // and the day's price of the item's metal; nothing without a day's price. A price the cashier
+    // typed himself stays.
+    void PresetForMetal(const QString& serNo);
+    void ShowPreset(const std::optional<tav::Decimal>& price);
 
     QPointer<tav::Grid> grid_;
     QString dept_;
     QList<tav::BoundText*> texts_;
     QList<tav::BoundNumber*> numbers_;
     QList<tav::BoundCombo*> combos_;
+    std::optional<tav::Decimal> linePrice_; // the goods line's price per gram, where it has one
+    std::optional<tav::Decimal> preset_;    // what the dialog put into 回收单价 last, to tell it from typing
+    QString presetCode_;                    // the metal code the price was preset for
 };

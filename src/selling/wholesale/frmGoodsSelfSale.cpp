@@ -10,6 +10,7 @@
 #include "GridHelper.h"
 #include "Helper.h"
 #include "SelfSaleLines.h"
+#include "SellingAuth.h"
 #include "StockLines.h"
 
 #include <QAbstractButton>
@@ -141,7 +142,16 @@ bool frmGoodsSelfSale::OnSave()
         saved = BillWindow::OnSave();
     if (Handler().isView())
         SetSummaryEditable(false);
+    // lines below the selling policy are saved but not checked: the supervisor at hand is asked now
+    if (saved)
+        sellingauth::AfterSave(*this);
     return saved;
+}
+
+void frmGoodsSelfSale::OnCheck(long value)
+{
+    if (sellingauth::BeforeCheck(*this, value))
+        BillWindow::OnCheck(value);
 }
 
 void frmGoodsSelfSale::CellEdited(tav::Grid& grid, int column)

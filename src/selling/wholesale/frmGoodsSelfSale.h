@@ -40,6 +40,7 @@ protected:
     void AfterEdit() override;
     bool OnSave() override;
     void OnCancel() override;
+    void OnCheck(long value) override;
     void CellEdited(tav::Grid& grid, int column) override;
 
 private:

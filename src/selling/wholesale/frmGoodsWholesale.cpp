@@ -13,6 +13,7 @@
 #include "GridModel.h"
 #include "Helper.h"
 #include "OperatorNo.h"
+#include "SellingAuth.h"
 #include "WholesaleLines.h"
 
 #include <QAbstractButton>
@@ -299,7 +300,18 @@ bool frmGoodsWholesale::OnSave()
     lines_->PriceNewLines();
     SharedGridHelper().BuildSeqOnGrid(*listGrid_, true, true);
     RefreshTotals();
-    return StockLineWindow::OnSave();
+    if (!StockLineWindow::OnSave())
+        return false;
+    // Lines below the customer's terms are saved but not checked: the supervisor at hand is asked now.
+    sellingauth::AfterSave(*this);
+    return true;
+}
+
+void frmGoodsWholesale::OnCheck(long value)
+{
+    // a line below the customer's terms is checked only with a supervisor's authorisation of the bill
+    if (sellingauth::BeforeCheck(*this, value))
+        StockLineWindow::OnCheck(value);
 }
 
 void frmGoodsWholesale::LoadCustomerDiscount()

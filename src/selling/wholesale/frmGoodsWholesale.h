@@ -52,6 +52,7 @@ protected:
     void AfterNew() override;
     void AfterEdit() override;
     bool OnSave() override;
+    void OnCheck(long value) override;
     void ComboFocused(tav::BoundCombo* combo) override;
     void ComboLeft(tav::BoundCombo* combo) override;
     void CellEdited(tav::Grid& grid, int column) override;

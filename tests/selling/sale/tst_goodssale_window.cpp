@@ -862,6 +862,113 @@ private slots:
         w->close();
     }
 
+    // Old platinum handed in against a gold ring: 回收单价 starts at platinum's day's price (260), not
+    // the ring's price or gold's; labour above the price is refused in the dialog; bought back at the
+    // gold price (580) the sale is saved and held, the manager is asked at once, and without him the
+    // bill waits unchecked with the server's figures.
+    void platinumTradeInHeldForAManager()
+    {
+        QString err;
+        QVERIFY2(testdb::superScript(db, QStringLiteral(
+                     "set role tavaro_owner;"
+                     "insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, sale_type_no, "
+                     "stock_manage_no, is_single, status) values ('MTRPT', 'MPT', '旧铂金', '01', 'PT950', 1, 3, 0, 0);"
+                     "insert into tbGoldPrice (price_date, metal_no, price) values (current_date, 'PT950', 260);"),
+                                     &err),
+                 qPrintable(err));
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        QVERIFY(user::typeHere(QStringLiteral("P2"))); // its line editor closed: 1800 a gram
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY(w->Handler().IsNew());
+        QStringList seen;
+        rec->clear();
+        rec->dialogActions.push_back([&](QDialog& d) {
+            QVERIFY(user::typeHere(QStringLiteral("MTRPT")));
+            QVERIFY(user::press(Qt::Key_Return));
+            seen << user::find(&d, QStringLiteral("numdata"), 4)->property("text").toString().remove(u',');
+            QVERIFY(user::pick(user::find(&d, QStringLiteral("tcbData"), 0), QStringLiteral("一号柜")));
+            QVERIFY(user::pick(user::find(&d, QStringLiteral("tcbData"), 1), QStringLiteral("一号盘")));
+            QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 0), QStringLiteral("10")));
+            QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 3), QStringLiteral("600")));
+            QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 4), QStringLiteral("580")));
+            QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
+            seen << rec->texts().join(u'|');
+            QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 3), QStringLiteral("5")));
+            QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
+        });
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdReturnMetal")));
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen[0], QStringLiteral("260.00"));
+        QVERIFY2(seen[1].contains(QStringLiteral("MTRPT")) && seen[1].contains(QStringLiteral("不能为负数")),
+                 qPrintable(seen[1]));
+
+        rec->clear();
+        QString asked;
+        rec->dialogActions.push_back([&](QDialog& d) {
+            asked = user::find(&d, QStringLiteral("lblWhat"))->property("text").toString();
+            QVERIFY(user::click(&d, QStringLiteral("cmdCancel1")));
+        });
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdsave")));
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString bill = w->KeyControl()->text().trimmed();
+        QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
+        QVERIFY2(asked.contains(QStringLiteral("MTRPT")) && asked.contains(QStringLiteral("580"))
+                     && asked.contains(QStringLiteral("260")),
+                 qPrintable(asked));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("goodsSale.auth.waiting"), {bill})});
+        // 10 g at 580 less 5 a gram, as the server works it out; nothing taken in until a manager agrees
+        QCOMPARE(scalar("select format('%s %s %s', h.check_status, m.sale_prc::numeric(18,2), m.amt::numeric(18,2)) "
+                        "from tbGoodsSale h join tbGoodsSale_metal m using (bill_no) where bill_no = $1",
+                        {bill}),
+                 QStringLiteral("0 580.00 5750.00"));
+        QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no = 'MTRPT'"), QStringLiteral("0"));
+        rec->clear();
+        rec->dialogActions.push_back([&](QDialog& d) { QVERIFY(user::click(&d, QStringLiteral("cmdCancel1"))); });
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdcheck")));
+        QCOMPARE(scalar("select check_status from tbGoodsSale where bill_no = $1", {bill}), QStringLiteral("0"));
+        w->close();
+        scalar("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
+    }
+
+    // An engraving fee tied to a gold ring's catalogue entry, with a gold price list in force: the
+    // line is the fee's 30, and the clerk saves and checks the sale without anybody's authorisation.
+    void feeItemCheckedByTheClerkAlone()
+    {
+        QString err;
+        QVERIFY2(testdb::superScript(db, QStringLiteral(
+                     "set role tavaro_owner;"
+                     "insert into tbGoods (ser_no, type, goods_id, goods_name, goods_type_no, metal_no, kind_no, "
+                     "sale_type_no, stock_manage_no, is_single, status, label_prc, unit_label_prc) values "
+                     "('FEEKZ', 'fee', 'G1', '戒指刻字费', '01', 'AU', 'R', 15, 0, 0, 1, 30, 30);"
+                     "insert into tbGoodsPrice (bill_no, dept_no, check_status) values ('JGFEE', 'D010101', 1);"
+                     "insert into tbGoodsPrice_dept (bill_no, seq_no, selected, dept_no) values ('JGFEE', 1, -1, 'D010101');"
+                     "insert into tbGoodsPrice_dtl (bill_no, seq_no, metal_no, sale_prc, sale_wage) "
+                     "values ('JGFEE', 1, 'AU', 612, 11);"),
+                                     &err),
+                 qPrintable(err));
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        QVERIFY(user::typeHere(QStringLiteral("FEEKZ")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY(w->Handler().IsNew());
+        QCOMPARE(number(*w, 0, "amt"), QStringLiteral("30.00"));
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdsave")));
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString bill = w->KeyControl()->text().trimmed();
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdcheck")));
+        QCOMPARE(rec->dialogsShown, QStringList{});
+        // the check's own question is all the clerk is asked
+        QVERIFY2(rec->texts().size() == 1 && rec->texts().first().contains(bill), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(scalar("select format('%s %s', check_status, sum_amt::numeric(18,2)) from tbGoodsSale where bill_no = $1",
+                        {bill}),
+                 QStringLiteral("1 30.00"));
+        QVERIFY(user::click(w.get(), QStringLiteral("cmduncheck")));
+        w->close();
+        scalar("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
+        scalar("delete from tbGoodsPrice where bill_no = 'JGFEE' returning 1");
+    }
+
     // A sold piece returned through the return dialog by Enter in its serial box, then looked for
     // again (查询) and 确定: the dialog says the line is on the bill, the list no longer offers it, and
     // the bill holds it once.

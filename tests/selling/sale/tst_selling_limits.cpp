@@ -4,8 +4,8 @@
 // A supervisor's authorisation of the saved bill lets its lines pass once: the server decides who may
 // give it (not the clerk, not the manager of another shop, nobody without the right to set the shop's
 // policy) and binds it to the lines as they stood, for a few minutes. A trade-in credit is the server's
-// figure from the line's weight, price and labour, and a buy-back price above the day's gold price
-// waits for the same authorisation. Every refusal the server functions raise has a text, so no till
+// figure from the line's weight, price and labour, never below 0, and a buy-back price above the day's
+// price of its own metal waits for the same authorisation. A fee item is judged by its own fee. Every refusal the server functions raise has a text, so no till
 // shows a bare key.
 
 #include "DataAccessor.h"
@@ -57,6 +57,16 @@ insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, role_no) val
   ('C2', '营业员乙', crypt('c2-pass', gen_salt('bf', 4)), 'D010101', 'CLERK');
 insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add, allow_edit, allow_check, allow_uncheck)
 select 'MGR', f, 4, -1, -1, -1, -1, -1 from unnest(array['frmGoodsPrice', 'frmTempGoodsPrice', 'frmDiscount', 'frmGoodsSale']) f;
+-- an engraving fee of 30 tied to a gold ring's catalogue entry, saved when fee items still took the
+-- entry's sale type (13: gold by the gram from the price list)
+insert into tbGoods (ser_no, type, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, stock_manage_no,
+                     is_single, status, label_prc, unit_label_prc) values
+  ('FEEAU', 'fee', 'G1', '戒指刻字费', '01', 'AU', 'R', 13, 0, 0, 1, 30, 30);
+-- old platinum, whose day's price is 260, and old silver, of which no day's price is kept
+insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, sale_type_no, stock_manage_no, is_single,
+                     status) values
+  ('MTRPT', 'MPT', '旧铂金', '01', 'PT950', 1, 3, 0, 0), ('MTRAG', 'MAG', '旧银', '01', 'AG925', 1, 3, 0, 0);
+insert into tbGoldPrice (price_date, metal_no, price) values (current_date, 'PT950', 260);
 )SQL";
 
 QString today() { return QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 10:00:00"); }
@@ -456,6 +466,85 @@ private slots:
             superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {b});
     }
 
+    void tradeInBoundByItsOwnMetal_data()
+    {
+        QTest::addColumn<sl::Line>("metal");
+        QTest::addColumn<QString>("atSave");  // the save's refusal; empty: saved
+        QTest::addColumn<QString>("atCheck"); // the check's refusal; empty: checked by the clerk alone
+        QTest::addColumn<QString>("told");    // what the refusal names besides the code
+        const auto of = [](const char* code, const char* prc, const char* wage = "0") {
+            return sl::with(sl::tradeIn("10", QString::fromLatin1(prc), "0", QString::fromLatin1(wage)),
+                            {{"ser_no", QString::fromLatin1(code)}});
+        };
+        QTest::newRow("old platinum at the gold price") << of("MTRPT", "580") << "" << "goodsSale.tradeIn.aboveGold"
+                                                        << "260";
+        QTest::newRow("old platinum at its own day's price") << of("MTRPT", "260") << "" << "" << "";
+        QTest::newRow("old gold at its day's price") << of("MTR", "580") << "" << "" << "";
+        QTest::newRow("old silver without a day's price") << of("MTRAG", "5") << "" << "goodsSale.tradeIn.noDayPrice"
+                                                          << "5";
+        QTest::newRow("old silver taken for nothing") << of("MTRAG", "0") << "" << "" << "";
+        QTest::newRow("labour above the price") << of("MTR", "500", "501") << "goodsSale.tradeIn.wageAbovePrice" << ""
+                                                << "501";
+    }
+
+    // A trade-in line is bounded by the day's price of its own metal, not by gold's: old platinum
+    // at the gold price waits for a supervisor, at platinum's price the clerk checks it alone; a metal
+    // without a day's price waits whatever it is bought at. Labour above the price, which would have
+    // the customer pay to hand his metal in, is refused at the save. Nothing is booked on a refusal.
+    void tradeInBoundByItsOwnMetal()
+    {
+        QFETCH(sl::Line, metal);
+        QFETCH(QString, atSave);
+        QFETCH(QString, atCheck);
+        QFETCH(QString, told);
+        const int bills = superValue("select count(*) from tbGoodsSale").toInt();
+        QString key;
+        QString text;
+        const QString bill = save({sl::labelLine(17250)}, &key, &text, {metal});
+        QCOMPARE(key, atSave);
+        if (!atSave.isEmpty()) {
+            QCOMPARE(superValue("select count(*) from tbGoodsSale").toInt(), bills);
+        } else {
+            QCOMPARE(check(bill, 1, &text), atCheck);
+            if (atCheck.isEmpty()) {
+                QCOMPARE(superValue("select check_status from tbGoodsSale where bill_no = $1", {bill}).toInt(), 1);
+                QCOMPARE(check(bill, 0), QString());
+            } else {
+                QCOMPARE(authNeed(bill), text);
+                QCOMPARE(metalBooks(bill), QStringLiteral("metal 0.000 g at 0.00, money 0.00"));
+            }
+            superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
+        }
+        if (!told.isEmpty())
+            QVERIFY2(text.contains(metal.value("ser_no")) && text.contains(told) && !text.contains(atSave + atCheck),
+                     qPrintable(text));
+    }
+
+    // A fee item sells at its own fee, whatever catalogue entry it belongs to: the window's strategy
+    // offers the fee, a sale at it is checked by the clerk alone, one below it waits for a supervisor.
+    void feeItemByItsOwnPrice()
+    {
+        SellingStrategy s;
+        QVERIFY(s.Initialize(QStringLiteral("FEEAU"), QDate::currentDate(), QString(), QStringLiteral("D010101")));
+        QVERIFY2(s.SalePrice() == tav::Decimal(30), qPrintable(s.SalePrice().toString()));
+        const auto fee = [](const char* prc) {
+            return sl::with(sl::labelLine(QString::fromLatin1(prc).toDouble()), {{"ser_no", "FEEAU"}});
+        };
+        QString key;
+        const QString atFee = save({fee("30")}, &key);
+        QVERIFY2(!atFee.isEmpty(), qPrintable(key));
+        QCOMPARE(authNeed(atFee), QString());
+        QCOMPARE(check(atFee, 1), QString());
+        QCOMPARE(check(atFee, 0), QString());
+        const QString below = save({fee("20")}, &key);
+        QVERIFY2(!below.isEmpty(), qPrintable(key));
+        QString text;
+        QCOMPARE(check(below, 1, &text), QStringLiteral("selling.price.belowPolicy"));
+        QVERIFY2(text.contains(QStringLiteral("FEEAU")) && text.contains(QStringLiteral("30")), qPrintable(text));
+        for (const QString& b : {atFee, below})
+            superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {b});
+    }
+
     // The shop's manager authorises a buy-back price above the day's: told what he approves, he
     // authorises; a trade-in line added after that voids it; authorised again, the check passes once
     // and records the trade-in price with who authorised it.
@@ -580,6 +669,7 @@ private slots:
         QTest::newRow("label price") << "L1";
         QTest::newRow("label plus metal from the list") << "L16";
         QTest::newRow("fee item without stock") << "FEE1";
+        QTest::newRow("fee item of a gold ring") << "FEEAU";
     }
     void windowStrategyAndServerAgree()
     {

@@ -39,6 +39,7 @@
 #include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -76,6 +77,12 @@ insert into tbFAccount (faccount_no, faccount_name, faccount_type_no, dept_no, s
   ('0101', '现金', '01', 'D010101', 1);
 update tbRoleRight set allow_autocheck = 0 where role_no = 'ADMIN'
    and model_no in ('frmGoodsWholesale', 'frmGoodsSelfSale', 'frmGoodsSale');
+-- the shop's manager M1 sets its selling policy, so he may authorise a sale below it
+insert into tbRole (role_no, role_name) values ('MGR', '店长');
+insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, role_no)
+  values ('M1', '店长甲', crypt('m1-pass', gen_salt('bf', 4)), 'D010101', 'MGR');
+insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_edit)
+select 'MGR', f, 4, -1, -1 from unnest(array['frmGoodsPrice', 'frmTempGoodsPrice', 'frmDiscount']) f;
 )SQL";
 
 void put(tav::Grid& grid, int row, const QString& text)
@@ -823,37 +830,194 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
     }
 
     // The wholesale bill's own pricing holds on the server: a label line at its label price less
-    // the customer's discount, a line by weight at the bill's gold price and not below the day's price
-    // of its metal where one is kept.
+    // the customer's discount, a line by weight at the customer's terms (the day's price of its metal,
+    // 400, less his 10 %: 360 a gram) and not below them by a discount on top. A line below them is
+    // saved and held: its check is refused until a supervisor authorises it; a line below zero is
+    // refused at once.
     void linesWithinTheWholesalePricing_data()
     {
         QTest::addColumn<QString>("ser");
         QTest::addColumn<QString>("line");
-        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("atSave");
+        QTest::addColumn<QString>("atCheck");
         QTest::newRow("label price within the customer's discount")
-            << "W2" << "sale_type_no=4;sale_prc=1000;discount=0.9;sale_amt=1000;amt=900" << "";
+            << "W2" << "sale_type_no=4;sale_prc=1000;discount=0.9;sale_amt=1000;amt=900" << "" << "";
         QTest::newRow("below the label price") << "W2" << "sale_type_no=4;sale_prc=500;discount=1;sale_amt=500;amt=500"
-                                               << "selling.price.belowPolicy";
+                                               << "" << "selling.price.belowPolicy";
         QTest::newRow("below the customer's discount")
-            << "W2" << "sale_type_no=4;sale_prc=1000;discount=0.8;sale_amt=1000;amt=800" << "goodsSale.discount.limit";
-        QTest::newRow("gold below the day's price")
-            << "W1" << "sale_type_no=1;sale_prc=380;discount=1;sale_amt=3800;amt=3800" << "selling.price.belowPolicy";
+            << "W2" << "sale_type_no=4;sale_prc=1000;discount=0.8;sale_amt=1000;amt=800" << ""
+            << "goodsSale.discount.limit";
+        QTest::newRow("gold at the customer's terms")
+            << "W1" << "sale_type_no=1;sale_prc=360;discount=1;sale_amt=3600;amt=3600" << "" << "";
+        QTest::newRow("gold below the customer's terms")
+            << "W1" << "sale_type_no=1;sale_prc=350;discount=1;sale_amt=3500;amt=3500" << ""
+            << "selling.price.belowPolicy";
+        QTest::newRow("gold at his terms and his discount again")
+            << "W1" << "sale_type_no=1;sale_prc=380;discount=0.9;sale_amt=3800;discount_amt=380;amt=3420" << ""
+            << "selling.amt.belowPolicy";
         QTest::newRow("negative amount") << "W2" << "sale_type_no=4;sale_prc=1000;discount=1;sale_amt=-1;amt=-1"
-                                         << "selling.line.negative";
+                                         << "selling.line.negative" << "";
     }
     void linesWithinTheWholesalePricing()
     {
         QFETCH(QString, ser);
         QFETCH(QString, line);
-        QFETCH(QString, key);
+        QFETCH(QString, atSave);
+        QFETCH(QString, atCheck);
         QVERIFY(testdb::superExec(db, QStringLiteral("insert into tbGoldPrice (price_date, metal_no, price) "
                                                      "values (current_date, 'AU', 400)")).ok);
         QString got;
         const QString bill = save({goodsLine(ser, line)}, &got);
+        const QString checked = bill.isEmpty() ? QString() : check(bill, 1);
         QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbGoldPrice")).ok);
-        QCOMPARE(got, key);
-        if (!bill.isEmpty())
+        QCOMPARE(got, atSave);
+        QCOMPARE(bill.isEmpty(), !atSave.isEmpty());
+        QCOMPARE(checked, atCheck);
+        if (!bill.isEmpty()) {
+            if (atCheck.isEmpty())
+                QCOMPARE(check(bill, 0), QString());
             testdb::superValue(db, "delete from tbGoodsWholesale where bill_no = $1 returning 1", {bill});
+        }
+    }
+
+    // Through the window as the clerk types: a bill at the customer's terms (金价 560, the day's 580
+    // less his 10 % being 522) is saved and checked with no manager; one below them (500) is saved and
+    // held, the manager named by the dialog's lines is asked at the save (not at hand: the bill waits)
+    // and again at the check, where he authorises it and the bill is checked with the authorisation
+    // recorded. Each figure as the database holds it.
+    void billBelowTheCustomersTermsAuthorised()
+    {
+        QString err;
+        QVERIFY2(testdb::superScript(db, QStringLiteral(
+                     "set role tavaro_owner;"
+                     "insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, "
+                     "stock_manage_no, is_single, status, wgt, metal_wgt, label_prc, sale_wage, cost, unit_label_prc) values "
+                     "('WT1', 'G1', '足金链', '01', 'AU', 'R', 1, 4, -1, 0, 10, 10, 0, 0, 5000, 0), "
+                     "('WT2', 'G1', '足金链', '01', 'AU', 'R', 1, 4, -1, 0, 10, 10, 0, 0, 5000, 0);"
+                     "insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost) values "
+                     "('WT1', 'D010101', 'C1', 'C1T1', -1, 1, 10, 10, 5000), ('WT2', 'D010101', 'C1', 'C1T1', -1, 1, 10, 10, 5000);"
+                     "insert into tbGoldPrice (price_date, metal_no, price) values (current_date, 'AU', 580);"),
+                                     &err),
+                 qPrintable(err));
+        const auto noDayPrice = qScopeGuard([this] { testdb::superExec(db, QStringLiteral("delete from tbGoldPrice")); });
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        const auto bill = [&](const char* ser, const char* goldPrice) {
+            pressButton(*w, "cmdadd");
+            chooseCustomer(*w, QStringLiteral("金店甲"));
+            QVERIFY(user::type(w->Number(0), QString::fromLatin1(goldPrice)));
+            QVERIFY(user::press(Qt::Key_Tab));
+            scan(*w, QString::fromLatin1(ser));
+            QCOMPARE(WholesaleLines::Text(*w->listGrid(), 0, QStringLiteral("ser_no")), QString::fromLatin1(ser));
+        };
+
+        bill("WT1", "560");
+        rec->clear();
+        pressButton(*w, "cmdsave");
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString atTerms = w->KeyControl()->text().trimmed();
+        pressButton(*w, "cmdcheck");
+        QCOMPARE(rec->dialogsShown, QStringList{});
+        // the check's own question is all the clerk is asked
+        QVERIFY2(rec->texts().size() == 1 && rec->texts().first().contains(atTerms), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(scalar("select format('%s %s %s', h.check_status, l.sale_prc::numeric(18,2), h.amt::numeric(18,2)) "
+                        "from tbGoodsWholesale h join tbGoodsWholesale_dtl l using (bill_no) where bill_no = $1",
+                        {atTerms}),
+                 QStringLiteral("1 560.00 5600.00"));
+
+        bill("WT2", "500");
+        QStringList asked;
+        const auto manager = [&](const QString& user, const QString& password) {
+            return [&, user, password](QDialog& d) {
+                asked << user::find(&d, QStringLiteral("lblWhat"))->property("text").toString();
+                if (user.isEmpty()) {
+                    QVERIFY(user::click(&d, QStringLiteral("cmdCancel1")));
+                    return;
+                }
+                QVERIFY(user::type(&d, QStringLiteral("txtUserNo"), user));
+                QVERIFY(user::type(&d, QStringLiteral("txtPassword"), password));
+                QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
+            };
+        };
+        rec->clear();
+        rec->dialogActions.push_back(manager(QString(), QString()));
+        pressButton(*w, "cmdsave");
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString below = w->KeyControl()->text().trimmed();
+        QVERIFY(below.startsWith(u"PF") && below != atTerms);
+        QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("goodsSale.auth.waiting"), {below})});
+        QCOMPARE(scalar("select format('%s %s', check_status, amt::numeric(18,2)) from tbGoodsWholesale where bill_no = $1",
+                        {below}),
+                 QStringLiteral("0 5000.00"));
+        rec->clear();
+        rec->dialogActions.push_back(manager(QStringLiteral("M1"), QStringLiteral("m1-pass")));
+        pressButton(*w, "cmdcheck");
+        QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
+        QCOMPARE(asked.size(), 2);
+        for (const QString& text : asked)
+            QVERIFY2(text.contains(below) && text.contains(QStringLiteral("WT2")) && text.contains(QStringLiteral("500"))
+                         && text.contains(QStringLiteral("522")),
+                     qPrintable(text));
+        QCOMPARE(scalar("select check_status from tbGoodsWholesale where bill_no = $1", {below}), QStringLiteral("1"));
+        QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no in ('WT1', 'WT2')"), QStringLiteral("0"));
+        QCOMPARE(scalar("select string_agg(format('%s %s<%s by %s', what, value::numeric(18,0), allowed::numeric(18,0), "
+                        "granted_by), '; ' order by what) from tbSellingOverride where bill_no = $1",
+                        {below}),
+                 QStringLiteral("amt 5000<5220 by M1; sale_prc 500<522 by M1"));
+        w->close();
+    }
+
+    // A self-service line below the selling policy (half off, the policy allowing 0.8 for its goods
+    // type), typed in the window: the bill is saved and held, not refused; the window asks the manager
+    // at once, he authorises it, and the clerk's check then passes with the authorisation recorded.
+    void selfSaleBelowPolicyHeldForAManager()
+    {
+        QString err;
+        QVERIFY2(testdb::superScript(db, QStringLiteral(
+                     "set role tavaro_owner;"
+                     "insert into tbKind_dtl (type_no, kind_no, kind_name) values ('goods_type', '02', '素金') "
+                     "on conflict do nothing;"
+                     "insert into tbDiscount (bill_no, dept_no, begin_date, end_date, check_status) values "
+                     "('ZKSELF', 'D010101', current_date - 1, current_date + 1, 1);"
+                     "insert into tbDiscount_dept (bill_no, seq_no, selected, dept_no) values ('ZKSELF', 1, -1, 'D010101');"
+                     "insert into tbDiscount_dtl (bill_no, seq_no, goods_type_no, default_dis, max_dis) "
+                     "values ('ZKSELF', 1, '02', 1, 0.8);"),
+                                     &err),
+                 qPrintable(err));
+        const auto noPolicy =
+            qScopeGuard([this] { testdb::superExec(db, QStringLiteral("delete from tbDiscount where bill_no = 'ZKSELF'")); });
+        tav::ScopedRecordingDialogs rec;
+        auto w = openSelfSale();
+        pressButton(*w, "cmdadd");
+        QVERIFY(w->Handler().IsNew());
+        typeLine(*w->listGrid(), 0,
+                 QStringLiteral("goods_name=金手镯;goods_type_no=02;qty=1;sale_amt=1000;discount=0.5"));
+        QCOMPARE(differences(*w->listGrid(), 0, QStringLiteral("discount_amt=500;amt=500")), QString());
+        QString asked;
+        rec->clear();
+        rec->dialogActions.push_back([&](QDialog& d) {
+            asked = user::find(&d, QStringLiteral("lblWhat"))->property("text").toString();
+            QVERIFY(user::type(&d, QStringLiteral("txtUserNo"), QStringLiteral("M1")));
+            QVERIFY(user::type(&d, QStringLiteral("txtPassword"), QStringLiteral("m1-pass")));
+            QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
+        });
+        pressButton(*w, "cmdsave");
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString bill = w->KeyControl()->text().trimmed();
+        QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
+        QVERIFY2(asked.contains(bill) && asked.contains(QStringLiteral("0.8")), qPrintable(asked));
+        QCOMPARE(scalar("select format('%s %s', check_status, sum_amt::numeric(18,2)) from tbGoodsSelfSale "
+                        "where bill_no = $1",
+                        {bill}),
+                 QStringLiteral("0 500.00"));
+        rec->clear();
+        pressButton(*w, "cmdcheck");
+        QCOMPARE(rec->dialogsShown, QStringList{});
+        QCOMPARE(scalar("select check_status from tbGoodsSelfSale where bill_no = $1", {bill}), QStringLiteral("1"));
+        QCOMPARE(scalar("select format('%s by %s', what, granted_by) from tbSellingOverride where bill_no = $1", {bill}),
+                 QStringLiteral("discount by M1"));
+        w->close();
     }
 
     // Two bills of one piece checked at the same moment: one wins, the piece is taken once and the

@@ -169,13 +169,14 @@ private slots:
     }
 
     // A fee item saved under a new serial is a record of its own that the search and the show find;
-    // stepping through the window meets fee items only.
+    // stepping through the window meets fee items only. It sells at its own price by the piece (sale
+    // type 0), not by the weight its catalogue entry (sale type 1) is sold by.
     void savedFeeItemIsFoundAgain()
     {
         QCOMPARE(oprt("NEW", QString(), mainDoc("F0001", "gr01")), QString());
-        QCOMPARE(value("select format('%s %s %s %s %s', type, status, goods_id, goods_name, label_prc::numeric(18,2)) "
-                       "from tbGoods where ser_no = 'F0001'").toString(),
-                 QStringLiteral("fee 1 GR01 刻字费 50.00"));
+        QCOMPARE(value("select format('%s %s %s %s %s %s', type, status, goods_id, goods_name, label_prc::numeric(18,2), "
+                       "sale_type_no) from tbGoods where ser_no = 'F0001'").toString(),
+                 QStringLiteral("fee 1 GR01 刻字费 50.00 0"));
         auto found = SharedDataAccessor()->ExecuteProcedure(
             QStringLiteral("sp_search_bill_query"),
             {"modelno", "frmFeeManagement", "emplno", "ADMIN", "viewname", "tbFeeManagement_search", "consql", ""});

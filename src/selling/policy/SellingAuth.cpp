@@ -1,0 +1,60 @@
+#include "SellingAuth.h"
+
+#include "BillWindow.h"
+#include "BoundButton.h"
+#include "Helper.h"
+#include "SetData.h"
+#include "frmCheckUser.h"
+
+#include <QStringList>
+
+namespace sellingauth {
+
+bool AuthoriseBelowPolicy(const QString& formName, const QString& billNo, bool afterSave)
+{
+    Helper& helper = SharedHelper();
+    const tav::RecordSetPtr rs = helper.ExecuteQueryWithParamArray(
+        QStringLiteral("sp_sellingAuth_query"), {QStringLiteral("model_no"), formName, QStringLiteral("bill_no"), billNo});
+    if (!rs) {
+        SetData::ShowErrorDescription();
+        return false;
+    }
+    const QString reason = rs->count() ? rs->value(0, QStringLiteral("reason")).toString().trimmed() : QString();
+    if (reason.isEmpty())
+        return true;
+    // the supervisor reads what he approves: the bill, and each line's figure against its limit
+    QStringList what{helper.BuildMessage(afterSave ? QStringLiteral("goodsSale.auth.saved")
+                                                   : QStringLiteral("goodsSale.auth.check"),
+                                         {billNo})};
+    const int approve = rs->fieldIndex(QStringLiteral("approve"));
+    for (int r = 0; approve >= 0 && r < rs->count(); ++r)
+        if (const QString line = rs->value(r, approve).toString().trimmed(); !line.isEmpty())
+            what << line;
+    if (what.size() == 1)
+        what << reason;
+    if (frmCheckUser::CheckBillAuth(formName, billNo, what.join(u'\n')))
+        return true;
+    // not authorised now: a saved bill waits for a manager; a check says why it did not go through
+    if (afterSave)
+        helper.ShowMessage(QStringLiteral("goodsSale.auth.waiting"), {billNo});
+    else
+        helper.ShowMessage(reason);
+    return false;
+}
+
+void AfterSave(BillWindow& window)
+{
+    if (!window.Handler().isView())
+        return;
+    if (AuthoriseBelowPolicy(window.WindowPlan().formName, window.BillNo(), true)
+        && window.Handler().GetRight(QStringLiteral("allow_autocheck")) && window.CheckBox()
+        && !window.CheckBox()->isChecked())
+        window.Handler().CheckBill(1);
+}
+
+bool BeforeCheck(BillWindow& window, long value)
+{
+    return value != 1 || AuthoriseBelowPolicy(window.WindowPlan().formName, window.BillNo(), false);
+}
+
+} // namespace sellingauth

@@ -1,0 +1,27 @@
+#pragma once
+// The supervisor's authorisation of a saved selling bill (retail, wholesale, self-service) whose lines
+// go below the selling policy, or whose trade-in buys old metal above its day's price: the server
+// saves such a bill and holds it, and its check passes only once a supervisor authorised the lines as
+// they stand. Every selling window offers the same dialog after its save and before its check.
+
+#include <QString>
+
+class BillWindow;
+
+namespace sellingauth {
+
+// Whether nothing stands in the way of the check of the saved bill `billNo` of form `formName`, or a
+// supervisor authorised it now: the dialog names the bill and every line he approves with its figure
+// and limit, the supervisor types his number and password. `afterSave`: the bill was just saved, and a
+// bill left waiting is said to be so; else the reason the check cannot go through is told.
+bool AuthoriseBelowPolicy(const QString& formName, const QString& billNo, bool afterSave);
+
+// After a save of `window` (a selling bill now shown): a held bill asks for the authorisation, and a
+// user whose bills are checked with their save has it checked once it is given.
+void AfterSave(BillWindow& window);
+
+// Before the check (`value` 1) of the shown bill of `window`: false when it waits for an authorisation
+// nobody gave; an uncheck needs none.
+bool BeforeCheck(BillWindow& window, long value);
+
+} // namespace sellingauth
