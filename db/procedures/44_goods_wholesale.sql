@@ -464,12 +464,8 @@ begin
       perform fn_cust_post(h.cust_no::text, h.dept_no::text, h.balance_type_no::text, '', '', '', 0, 0, 0, h.amt,
                            v_ctx || jsonb_build_object('seq_no', 0));
     end if;
-    for l in select m.ser_no, min(m.seq_no) as seq_no, sum(m.return_wgt) as wgt
-               from tbGoodsWholesale_metal m where m.bill_no = v_bill and m.return_wgt > 0
-              group by m.ser_no order by m.ser_no loop
-      perform fn_cust_post(h.cust_no::text, h.dept_no::text, h.balance_type_no::text, '', l.ser_no::text, '', 3, 0,
-                           -l.wgt, 0, v_ctx || jsonb_build_object('seq_no', l.seq_no));
-    end loop;
+    -- The customer's metal is paid for in the bill's amount (at the bill's gold price), so it is not
+    -- booked again as metal we owe him: his balance would count it twice.
     return;
   end if;
 

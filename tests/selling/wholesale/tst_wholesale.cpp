@@ -644,7 +644,7 @@ private slots:
             scalar("select string_agg(format('%s %s %s %s', cust_no, material_no, wgt::numeric(18,1), "
                    "amt::numeric(18,2)), ',' order by flow_id) from tbCustAccountFlow where bill_no = $1",
                    {bill}),
-            QStringLiteral("K1  0.0 -2794.60,K1 AU -9.8 0.00")); // the metal taken back, under its metal
+            QStringLiteral("K1  0.0 -2794.60")); // the metal taken back is paid for in the amount
 
         testdb::superValue(
             db, "update tbCustAccountFlow set settled_by = 'JS1' where bill_no = $1 returning 1", {bill});
