@@ -128,6 +128,9 @@ bool frmGoodsSelfSale::OnSave()
 {
     listGrid_->commitEdit();
     listMan_->commitEdit();
+    // a sale nobody is credited with is missing from the salesmen's figures: asked first
+    if (!salesummary::ConfirmSalesmen(*listGrid_, QStringLiteral("goods_name"), *listMan_))
+        return false;
     SharedGridHelper().BuildSeqOnGrid(*listGrid_, true, true);
     lines_->AssignNewSerialNumbers();
     RefreshTotals();
