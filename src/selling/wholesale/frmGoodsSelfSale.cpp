@@ -128,9 +128,6 @@ bool frmGoodsSelfSale::OnSave()
 {
     listGrid_->commitEdit();
     listMan_->commitEdit();
-    // a sale nobody is credited with is missing from the salesmen's figures: asked first
-    if (!salesummary::ConfirmSalesmen(*listGrid_, QStringLiteral("goods_name"), *listMan_))
-        return false;
     SharedGridHelper().BuildSeqOnGrid(*listGrid_, true, true);
     lines_->AssignNewSerialNumbers();
     RefreshTotals();
@@ -140,7 +137,8 @@ bool frmGoodsSelfSale::OnSave()
     bool saved = false;
     if (bad >= 0)
         SharedHelper().ShowErrorMessage(why, {QString::number(bad + 1)});
-    else
+    // a sale nobody is credited with is missing from the salesmen's figures: asked first
+    else if (salesummary::ConfirmSalesmen(*listGrid_, QStringLiteral("goods_name"), *listMan_))
         saved = BillWindow::OnSave();
     if (Handler().isView())
         SetSummaryEditable(false);

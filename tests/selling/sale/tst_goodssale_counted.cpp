@@ -291,12 +291,18 @@ private slots:
         w.show();
         QApplication::setActiveWindow(&w);
         QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
-        rec->dialogActions.push_back([&serial](QDialog&) {
-            QVERIFY(user::typeHere(serial));
+        // the sale found by its number, its line chosen and its one ring given back
+        rec->dialogActions.push_back([&sold](QDialog& d) {
+            QVERIFY(user::type(user::find(&d, QStringLiteral("txtData"), 4), sold));
+            QVERIFY(user::click(&d, QStringLiteral("cmdQuery")));
+            QVERIFY(user::clickCell(static_cast<tav::Grid*>(user::find(&d, QStringLiteral("listGrid"))), 0,
+                                    QStringLiteral("ser_no")));
+            QVERIFY(user::type(&d, QStringLiteral("txt_qty"), QStringLiteral("1")));
             QVERIFY(user::press(Qt::Key_Return));
         });
         QVERIFY(user::click(&w, QStringLiteral("cmdReturn")));
-        QCOMPARE(w.listGrid()->model()->dataRowCount(), 1);
+        QVERIFY2(w.listGrid()->model()->dataRowCount() == 1,
+                 qPrintable(rec->texts().join(u'|') + u'/' + rec->dialogsShown.join(u'|')));
         const auto* card = qobject_cast<QLineEdit*>(user::find(&w, QStringLiteral("txtData"), 5));
         const auto* name = qobject_cast<QLineEdit*>(user::find(&w, QStringLiteral("txtData"), 2));
         QVERIFY(card && name);

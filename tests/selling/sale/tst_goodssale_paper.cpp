@@ -48,7 +48,7 @@ set role tavaro_owner;
 update tbGoods set sale_type_no = 3, sale_wage = 15 where ser_no = 'P2';
 insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, stock_manage_no,
                      is_single, status, wgt, metal_wgt, label_prc, unit_label_prc, sale_wage, cost) values
-  ('C5', 'G9', '银戒指', '01', '', 'R', 0, 0, 0, 0, 45, 0, 1680, 168, 0, 800);
+  ('C5', 'G9', '银戒指', '01', '', 'R', 0, 0, 0, 0, 45, 0, 168, 168, 0, 800);
 insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost) values
   ('C5', 'D010101', 'C1', 'C1T1', 0, 10, 45, 0, 800);
 insert into tbFAccount (faccount_no, faccount_name, faccount_type_no, dept_no, seq_no) values
@@ -301,8 +301,10 @@ private slots:
             QVERIFY2(read.join(u'|').contains(QRegularExpression(U("3\\.000克\\s+\\S+\\s+45\\.00"))),
                      qPrintable(read.join(u'|')));
         }
+        rec->clear();
         QVERIFY(user::click(&w, QStringLiteral("cmdcheck")));
-        QCOMPARE(scalar("select check_status from tbGoodsSale where bill_no = $1", {bill}), QStringLiteral("1"));
+        QVERIFY2(scalar("select check_status from tbGoodsSale where bill_no = $1", {bill}) == u"1",
+                 qPrintable(rec->texts().join(u'|')));
         QVERIFY(user::click(&w, QStringLiteral("cmduncheck")));
     }
 };

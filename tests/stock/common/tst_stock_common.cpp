@@ -316,7 +316,11 @@ private slots:
 
         // 确定 again with the amount cleared: the code's two places are listed, nothing is taken
         click(*picker, "cmdOK");
-        QCOMPARE(picker->listGrid()->model()->dataRowCount(), 2);
+        QStringList listed;
+        for (int r = 0; r < picker->listGrid()->rowCount(); ++r)
+            if (const QString box = user::cellText(picker->listGrid(), r, QStringLiteral("box_no")); !box.isEmpty())
+                listed << box + u':' + user::cellText(picker->listGrid(), r, QStringLiteral("qty"));
+        QCOMPARE(listed, (QStringList{"S1B1:5", "S1B2:3"}));
         QCOMPARE(caller.Lines().size(), 1);
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
 
@@ -349,6 +353,11 @@ private slots:
                 for (int i = 0; i < 20 && user::focused() != w; ++i)
                     QVERIFY(user::press(Qt::Key_Tab));
                 QCOMPARE(user::focused(), w);
+            } else if (w == picker->listGrid()) {
+                // a place of the code's list, clicked for 当前托盘
+                QVERIFY(user::type(picker->txtInput(), QStringLiteral("CH001")));
+                click(*picker, "cmdOK");
+                QVERIFY(user::clickCell(picker->listGrid(), 1, QStringLiteral("box_no")));
             } else {
                 QVERIFY(user::focus(w));
             }
