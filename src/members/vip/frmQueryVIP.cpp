@@ -11,10 +11,10 @@
 #include "FieldFlowLayout.h"
 #include "FormHelper.h"
 #include "Grid.h"
-#include "HelperWindow.h"
 #include "GridCells.h"
 #include "GridHelper.h"
 #include "Helper.h"
+#include "HelperWindow.h"
 #include "OperatorNo.h"
 #include "frmGridListSet.h"
 
