@@ -309,7 +309,9 @@ begin
      and not fn_right(v_empl, 'frmGoodsSale', 'allow_data') then
     perform fn_raise('goodsSale.date.noRight', to_char(h.bill_date, 'YYYY-MM-DD'));
   end if;
-  perform fn_goodssale_member(h.vip_no, h.bill_date::date);
+  -- the member: the bill's, or the one whose purchase it takes back
+  perform fn_goodssale_bill_member(v_bill);
+  select * into h from tbGoodsSale g where g.bill_no = v_bill;
 
   if not exists (select 1 from tbGoodsSale_dtl l where l.bill_no = v_bill) then
     perform fn_raise('goodsSale.lines.empty');
@@ -532,7 +534,7 @@ begin
   select * into h from tbGoodsSale g where g.bill_no = v_bill;
   v_ctx := jsonb_build_object('model', 'GoodsSale', 'bill_no', v_bill, 'bill_date', h.bill_date, 'flow_type', 'sale');
   if p_sign = 1 then
-    perform fn_goodssale_member(h.vip_no, h.bill_date::date);
+    perform fn_goodssale_bill_member(v_bill);
     perform fn_selling_lines_check('GoodsSale', v_bill, true);
     for l in select d.* from tbGoodsSale_dtl d where d.bill_no = v_bill and d.goods_sale_no = ''
               order by d.ser_no, d.seq_no loop

@@ -43,12 +43,13 @@ $$;
 
 -- Internal: the checked retail lines with something left to return (pieces, weights and money less
 -- the returns on checked bills), the sold line's values per piece (per gram for goods returned by
--- weight), the shop and the member's name.
+-- weight), the shop and the member (his card and name; the name also as the customer).
 create view tbGoodsSaleReturn_View as
 select l.bill_no, l.bill_no as goods_sale_no, l.seq_no, l.seq_no as goods_sale_seq_no, l.ser_no,
        l.goods_id, l.goods_name, l.goods_type_no, l.metal_no, l.kind_no, l.stone_no, l.sale_kind_no,
        l.sale_type_no, l.stock_manage_no, l.style_no, l.certificate, l.size, l.label_prc, l.metal_prc,
        l.sale_prc, l.sale_wage, l.discount, h.bill_date, h.dept_no, coalesce(v.vip_name, '') as cust_name,
+       h.vip_no, coalesce(v.vip_name, '') as vip_name,
        l.store_no, coalesce(s.name, '') as store_name, l.box_no, coalesce(b.name, '') as box_name,
        l.qty - x.qty as qty, l.wgt - x.wgt as wgt, l.metal_wgt - x.metal_wgt as metal_wgt,
        l.cost - x.cost as cost, l.amt - x.amt as amt, l.sale_amt - x.sale_amt as sale_amt,
@@ -124,6 +125,55 @@ begin
       using v_depts, v_ser, v_bill, v_cust, v_wgt, v_amt, v_metal;
   end if;
   return next v_cur;
+end $$;
+
+-- The member sale p_bill names. A bill that takes back a member's purchase carries that member, so
+-- that it shows and prints whose points its returns take back: a bill without a member takes him; the
+-- returns of another member's purchase than the bill names (or of two members') are refused. Sales
+-- outside the user's scope are left to the return rules, which refuse them. A card that earns points
+-- on goods sold must be approved and valid on the sale date; one that only takes back what its own
+-- purchases earned must merely exist.
+create function fn_goodssale_bill_member(p_bill citext)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  h tbGoodsSale;
+  v_first citext;
+  v_other record;
+begin
+  select * into h from tbGoodsSale g where g.bill_no = p_bill;
+  select s.vip_no into v_first
+    from tbGoodsSale_dtl r join tbGoodsSale s on s.bill_no = r.goods_sale_no
+   where r.bill_no = p_bill and r.goods_sale_no <> '' and s.vip_no <> '' and s.bill_no <> p_bill
+     and fn_dept_in_scope(fn_session_empl(), 'frmGoodsSale', s.dept_no)
+   order by r.seq_no limit 1;
+  if h.vip_no = '' and v_first is not null then
+    update tbGoodsSale g set vip_no = v_first where g.bill_no = p_bill;
+    h.vip_no := v_first;
+  end if;
+  select r.seq_no, r.ser_no, s.vip_no into v_other
+    from tbGoodsSale_dtl r join tbGoodsSale s on s.bill_no = r.goods_sale_no
+   where r.bill_no = p_bill and r.goods_sale_no <> '' and s.vip_no <> '' and s.vip_no <> h.vip_no
+     and s.bill_no <> p_bill and fn_dept_in_scope(fn_session_empl(), 'frmGoodsSale', s.dept_no)
+   order by r.seq_no limit 1;
+  if found then
+    perform fn_raise('goodsSale.return.otherMember', v_other.seq_no::text, v_other.ser_no::text,
+                     v_other.vip_no::text, h.vip_no::text);
+  end if;
+  if h.vip_no = '' then
+    return;
+  end if;
+  if exists (select 1 from tbGoodsSale_dtl d where d.bill_no = p_bill and d.goods_sale_no <> '')
+     and not exists (select 1 from tbGoodsSale_dtl d where d.bill_no = p_bill and d.goods_sale_no = '') then
+    if not exists (select 1 from tbVIP v where v.vip_no = h.vip_no) then
+      perform fn_raise('goodsSale.vip.invalid', h.vip_no::text);
+    end if;
+  else
+    perform fn_goodssale_member(h.vip_no, h.bill_date::date);
+  end if;
 end $$;
 
 -- Refuses the return lines of bill p_bill against sold line s when, with the returns on other checked

@@ -305,7 +305,9 @@ select s.ser_no, s.dept_no, coalesce(d.dept_name, '') as dept_name,
        case when n.visible then g.fittings_cost end as fittings_cost,
        case when n.visible then g.wage end as wage,
        g.sale_rate, g.tax_rate, g.sale_wage, g.p_label_price,
-       g.supplier_no, g.remark, s.ser_no as material_no, g.goods_name as material_name
+       g.supplier_no, g.remark, s.ser_no as material_no, g.goods_name as material_name,
+       -- the lot's cost as received: the build-up above is the lot's, and a line takes its share of it
+       case when n.visible then g.cost end as piece_cost
   from tbGoodsStock s
   cross join (select fn_cost_visible('sysShared') as visible,
                      coalesce(jsonb_object_agg(k.lower_no, k.kind_name) filter (where k.list = 'goods_type'), '{}')

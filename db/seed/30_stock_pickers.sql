@@ -49,3 +49,10 @@ on conflict (model_no, field_name) do nothing;
 insert into tbSystemMessage (message_id, message) values
   ('stockPick.amount.required', '销售条码{0}时请输入数量（按重量管理的商品输入重量），数量和重量都为0时不计入销售单。')
 on conflict (message_id) do nothing;
+
+-- What a picker's hand-over took, and the question before the same is taken again at once: {0} the
+-- code, {1} its name, {2} the rows, {3} the pieces, {4} the weight.
+insert into tbSystemMessage (message_id, message) values
+  ('stockPick.taken', '已加入：{0} {1}，{2}行，数量 {3}，重量 {4}'),
+  ('stockPick.taken.again', '刚才已加入 {0} {1}，{2}行，数量 {3}，重量 {4}。相同的再加入一次吗？')
+on conflict (message_id) do nothing;

@@ -11,7 +11,14 @@ insert into tbSystemMessage (message_id, message) values
   ('goodsSale.return.tooMuch',  '第{0}行退货（条码{1}，销售单{2}第{3}行）超出该行可退的数量或重量，不能退货！'),
   -- the return dialog: {0} the serial, {1} the sale bill, {2} its line, {3} pieces, {4} weight taken back
   ('goodsSale.return.added',    '已退货：条码{0}（销售单{1}第{2}行）数量{3}，重量{4}，已加入本单。'),
-  ('goodsSale.return.onBill',   '条码{0}（销售单{1}第{2}行）已全部退回到本单，不能重复退货！')
+  ('goodsSale.return.onBill',   '条码{0}（销售单{1}第{2}行）已全部退回到本单，不能重复退货！'),
+  -- a bill carries the member whose points its returns take back: {0} the serial, {1} the member of
+  -- its sale, {2} the member this bill names
+  ('goodsSale.return.member',   '条码{0}是会员{1}的购买，退货要扣回该会员的积分，而本单的会员是{2}：请另开一张销售单退货！'),
+  -- the same at the save: {0} the line, {1} the serial, {2} the member of its sale, {3} the bill's member
+  ('goodsSale.return.otherMember', '第{0}行退货（条码{1}）是会员{2}的购买，本单的会员是{3}：一张销售单只能退同一会员的购买！'),
+  -- a sale saved without salesmen is missing from their figures (营业员业绩)
+  ('goodsSale.saleMan.none',    '本单没有选择营业员，将不计入营业员业绩。不选营业员保存吗？')
 on conflict (message_id) do nothing;
 
 insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,

@@ -24,6 +24,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDate>
+#include <QPointer>
 #include <QTest>
 #include <functional>
 
@@ -66,18 +67,33 @@ void scanPiece(BillWindow& w, const QString& db, const QString& shop, int n)
     QVERIFY(user::press(Qt::Key_Return));
 }
 
-// The member picker of a points bill: the member's card found by its number and taken by a double-click.
+// The member picker of a points bill: the member's card found by its number and taken by a double-click,
+// which closes the picker.
 void pickMember(BillWindow& w, const QString& vipNo)
 {
     QVERIFY(user::click(&w, QStringLiteral("cmdfrmQueryVIP")));
-    auto* picker = qobject_cast<frmQueryVIP*>(shownWindow("frmQueryVIP"));
+    QPointer<frmQueryVIP> picker = qobject_cast<frmQueryVIP*>(shownWindow("frmQueryVIP"));
     QVERIFY(picker);
     QVERIFY(user::click(picker, QStringLiteral("cmdClear")));
     QVERIFY(user::type(picker->Text(0), vipNo));
     QVERIFY(user::click(picker, QStringLiteral("cmdOK")));
     QVERIFY(picker->ResultList()->rowCount() > 0);
     QVERIFY(user::doubleClickCell(picker->ResultList(), 0, QStringLiteral("vip_name")));
-    picker->close();
+    QVERIFY(!picker || !picker->isVisible());
+}
+
+// A sale credited to the clerk at the till: his number typed into the salesman picker, then 确定.
+void pickSalesman(BillWindow& w)
+{
+    auto* rec = dynamic_cast<tav::RecordingDialogs*>(&tav::dialogs());
+    QVERIFY(rec);
+    rec->dialogActions.push_back([](QDialog& d) {
+        QVERIFY(user::type(&d, QStringLiteral("txtempl_no"), OperatorNo()));
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY(user::click(&d, QStringLiteral("cmdOK")));
+    });
+    QVERIFY(user::click(&w, QStringLiteral("cmdSaleMan")));
+    QVERIFY(w.GridNamed(QStringLiteral("ListMan"))->model()->dataRowCount() > 0);
 }
 
 // A combo's row chosen by what it shows, as a user picks it.
@@ -124,7 +140,11 @@ const QHash<QString, Lines>& ModelLines()
          [](BillWindow& w, const QString&) { QVERIFY(user::click(&w, QStringLiteral("cmdstart"))); }},
         {QStringLiteral("GoodsReturnFactory"),
          [](BillWindow& w, const QString&) { pickRow(w, "cust_no", QStringLiteral("番禺精工首饰加工厂")); }},
-        {QStringLiteral("GoodsSale"), [](BillWindow& w, const QString& db) { scanPiece(w, db, QStringLiteral("D020101"), 0); }},
+        {QStringLiteral("GoodsSale"),
+         [](BillWindow& w, const QString& db) {
+             scanPiece(w, db, QStringLiteral("D020101"), 0);
+             pickSalesman(w);
+         }},
         {QStringLiteral("GoodsWholesale"),
          [](BillWindow& w, const QString& db) {
              QVERIFY(user::type(w.Number(0), QStringLiteral("520")));
@@ -136,6 +156,7 @@ const QHash<QString, Lines>& ModelLines()
                       {"goods_name", "足金吊坠"}, {"metal_name", "AU"}, {"qty", "1"}, {"sale_amt", "800"},
                       {"discount", "1"}, {"amt", "800"}})
                  typeCell(w, "listGrid", 0, field, QString::fromUtf8(typed));
+             pickSalesman(w);
          }},
         {QStringLiteral("VIPPointsRecharge"),
          [](BillWindow& w, const QString&) {

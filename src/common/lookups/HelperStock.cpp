@@ -75,11 +75,14 @@ tav::RecordSetPtr HelperStock::StockForAmount(tav::RecordSetPtr rows, const QStr
     if (manage & 4)
         return rows; // single pieces: every row as listed
     const tav::Decimal wantedQty(qty);
-    if ((wantedQty + wgt).isZero())
+    const bool byWeight = manage & 1;
+    if ((wantedQty + wgt).isZero()) {
+        // every place as it stands, each with the costs its whole lot would take along
+        StockPick::ShareCostsOfPlaces(*rows);
         return rows;
+    }
     tav::RecordSetPtr copy = HelperProcedures::CopyRs(rows);
     copy->moveFirst();
-    const bool byWeight = manage & 1;
     if (byWeight ? wgt.isZero() : wantedQty.isZero()) {
         h.ShowMessage(QStringLiteral("main.stockManagement.noMatch"), {serNo});
         return nullptr;
@@ -103,7 +106,7 @@ bool HelperStock::PickStockRow(const tav::RecordSetPtr& rows, const tav::Decimal
                                                    .value_or(tav::Decimal())
                                                    .toInt64())
                                          : 0;
-    return StockPick::Pick(*rows, qty, wgt, !(manage & 1));
+    return StockPick::Pick(*rows, qty, wgt, manage & 1);
 }
 
 int HelperStock::GetGoodsStockDefault(tav::Grid* grid, const QString& serNo, const QString& deptNo) const

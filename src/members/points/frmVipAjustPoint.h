@@ -9,6 +9,8 @@
 class frmVipAjustPoint : public BillWindow
 {
     Q_OBJECT
+    // one row per member: the member picker stays open for the next
+    Q_CLASSINFO("MemberPicker", "collects")
 
 public:
     explicit frmVipAjustPoint(QWidget* parent = nullptr);

@@ -14,12 +14,14 @@
 #include "GridCells.h"
 #include "GridHelper.h"
 #include "Helper.h"
+#include "HelperWindow.h"
 #include "OperatorNo.h"
 #include "frmGridListSet.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMetaClassInfo>
 #include <QVBoxLayout>
 
 namespace {
@@ -109,9 +111,12 @@ void frmQueryVIP::BuildLayout()
         dialog.ShowForm(*listGrid_);
     });
     connect(listGrid_, &tav::Grid::cellDoubleClicked, this, [this](int row, int) { HandOver(row); });
-    // Enter in the free search text moves on and then runs the query; elsewhere it only moves on.
-    texts_[5]->setEnterMovesOn(false);
-    texts_[5]->installEventFilter(this);
+    // Enter in a text condition moves on and then runs the query, when the condition holds text (the
+    // free search text always); in an empty one, and in the drop-downs, it only moves on.
+    for (tav::BoundText* t : texts_) {
+        t->setEnterMovesOn(false);
+        t->installEventFilter(this);
+    }
     resize(900, 560);
 }
 
@@ -158,9 +163,8 @@ tav::BoundCombo* frmQueryVIP::Combo(int index) const
 void frmQueryVIP::ShowForm(QWidget* frm)
 {
     caller_ = frm;
-    show();
-    raise();
-    activateWindow();
+    // over the bill it serves, the keyboard in the card number
+    tav::showHelperWindow(this, frm, texts_[0]);
 }
 
 void frmQueryVIP::Query()
@@ -188,17 +192,26 @@ void frmQueryVIP::HandOver(int row)
     const QString vipNo = tav::cellText(*listGrid_, row, u"vip_no");
     if (vipNo.isEmpty())
         return;
-    QMetaObject::invokeMethod(caller_.data(), "SetVIP", Qt::DirectConnection, Q_ARG(QString, vipNo),
+    QPointer<QWidget> caller = caller_;
+    QMetaObject::invokeMethod(caller.data(), "SetVIP", Qt::DirectConnection, Q_ARG(QString, vipNo),
                               Q_ARG(QString, tav::cellText(*listGrid_, row, u"vip_name")));
+    // the member is chosen: the picker gives way to the bill, unless its caller gathers members
+    const QMetaObject* meta = caller ? caller->metaObject() : nullptr;
+    const int info = meta ? meta->indexOfClassInfo("MemberPicker") : -1;
+    if (info < 0 || qstrcmp(meta->classInfo(info).value(), "collects") != 0)
+        close();
 }
 
 bool frmQueryVIP::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == texts_.value(5) && event->type() == QEvent::KeyPress) {
+    auto* text = qobject_cast<tav::BoundText*>(watched);
+    if (text && texts_.contains(text) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const bool search = text == texts_.value(5) || !text->text().trimmed().isEmpty();
             focusNextChild();
-            Query();
+            if (search)
+                Query();
             return true;
         }
     }

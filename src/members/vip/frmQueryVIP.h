@@ -1,8 +1,10 @@
 #pragma once
-// The member picker: a top-level window of its own (no tab of the main window) that finds members by
-// ten conditions and hands a member to the window that opened it last, by calling that window's
-// public SetVIP(vipNo, vipName) on a double-click. It knows no type of its callers; a caller closed
-// meanwhile is skipped. Closing the picker unloads it; the next ShowForm starts afresh.
+// The member picker: a top-level window of its own (no tab of the main window), shown over the window
+// that opened it, that finds members by ten conditions (Enter in a condition holding text runs the
+// query) and hands a member to the window that opened it last, by calling that window's public
+// SetVIP(vipNo, vipName) on a double-click. The choice closes the picker, unless the caller collects
+// members (it says so by Q_CLASSINFO("MemberPicker", "collects")). It knows no type of its callers; a
+// caller closed meanwhile is skipped. Closing the picker unloads it; the next ShowForm starts afresh.
 
 #include <QPointer>
 #include <QWidget>

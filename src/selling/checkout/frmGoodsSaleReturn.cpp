@@ -304,6 +304,8 @@ void frmGoodsSaleReturn::EnterSerial()
     work_ = Helper::CopyRs(rows);
     chosen_.reset();
     if (work_->count() == 1) {
+        if (!CallerTakesMember(*work_, 0))
+            return;
         // the one line comes back whole; nothing of it stays returnable in the working set
         const tav::RecordSetPtr line = Helper::CopyRs(work_);
         checkout::NegateLines(*line);
@@ -418,6 +420,8 @@ bool frmGoodsSaleReturn::GetGoodsSale(const tav::Decimal& qty, const tav::Decima
                                    {work_->value(row, return_dialog::SerNo).toString()});
         return false;
     }
+    if (!CallerTakesMember(*work_, row))
+        return false;
     if (qty < zero || wgt < zero
         || checkout::SplitReturnLine(*work_, row, *line, qty, wgt) == checkout::SplitResult::TooMuch) {
         SharedHelper().ShowLocalMessage(return_dialog::TooMuch);
@@ -427,6 +431,23 @@ bool frmGoodsSaleReturn::GetGoodsSale(const tav::Decimal& qty, const tav::Decima
     checkout::NegateLines(*line);
     AppendToCaller(line, true);
     ShowAdded(*line);
+    return true;
+}
+
+bool frmGoodsSaleReturn::CallerTakesMember(const tav::RecordSet& rows, int row) const
+{
+    if (!caller_ || !rows.hasField(QStringLiteral("vip_no")))
+        return true;
+    for (QWidget* w = caller_; w; w = w->parentWidget())
+        if (auto* bill = qobject_cast<BillWindow*>(w)) {
+            bool takes = true;
+            if (bill->metaObject()->indexOfMethod("AcceptReturnMember(QString,QString,QString)") >= 0)
+                QMetaObject::invokeMethod(bill, "AcceptReturnMember", Qt::DirectConnection, Q_RETURN_ARG(bool, takes),
+                                          Q_ARG(QString, rows.value(row, QStringLiteral("vip_no")).toString()),
+                                          Q_ARG(QString, rows.value(row, QStringLiteral("vip_name")).toString()),
+                                          Q_ARG(QString, rows.value(row, return_dialog::SerNo).toString()));
+            return takes;
+        }
     return true;
 }
 

@@ -66,6 +66,9 @@ private:
     void ShowAdded(const tav::RecordSet& line);
     int ChosenRow() const;
     void AppendToCaller(const tav::RecordSetPtr& lines, bool withSums);
+    // The caller's bill takes back a purchase of the member of the sold line (its AcceptReturnMember,
+    // where it has one: a retail sale carries that member).
+    bool CallerTakesMember(const tav::RecordSet& rows, int row) const;
     void ShowList(const tav::RecordSetPtr& rows);
     static QString DeptName(const QString& deptNo);
 

@@ -255,6 +255,10 @@ bool frmGoodsSale::Save()
         return false;
     listGrid_->commitEdit();
     listMetal_->commitEdit();
+    listMan_->commitEdit();
+    // a sale nobody is credited with is missing from the salesmen's figures: asked first
+    if (!salesummary::ConfirmSalesmen(*listGrid_, sale_window::SerNo, *listMan_))
+        return false;
     // The save keeps the trade-in allocation as it stands (it is made only when a trade-in line is
     // added): re-pricing the lines here would undo amounts the cashier typed. Links to trade-in lines
     // deleted since are dropped by the server.
@@ -536,6 +540,20 @@ void frmGoodsSale::RefreshTotals()
 void frmGoodsSale::SetVIP(const QString& vipNo, const QString& vipName)
 {
     salesummary::SetMember(summary_, vipNo, vipName);
+}
+
+bool frmGoodsSale::AcceptReturnMember(const QString& vipNo, const QString& vipName, const QString& serNo)
+{
+    const QString member = vipNo.trimmed();
+    const QString mine = summary_.vipNo->text().trimmed();
+    if (member.isEmpty() || mine.compare(member, Qt::CaseInsensitive) == 0)
+        return true;
+    if (mine.isEmpty()) {
+        SetVIP(member, vipName.trimmed());
+        return true;
+    }
+    SharedHelper().ShowMessage(QStringLiteral("goodsSale.return.member"), {serNo.trimmed(), member, mine});
+    return false;
 }
 
 // ---- lines ----

@@ -37,6 +37,10 @@ public:
     Q_INVOKABLE void CalculateAmt();
     // Recomputes a goods line after its coupon changed, then the totals.
     Q_INVOKABLE void calculateCashValue(int rowIndex);
+    // The return dialog is about to take back a purchase of member vipNo (empty: none): a bill carries
+    // the member whose points its returns take back, so a bill without one takes him; false (after
+    // saying so) when the bill names another member.
+    Q_INVOKABLE bool AcceptReturnMember(const QString& vipNo, const QString& vipName, const QString& serNo);
 
     GoodsSaleLines& Lines() { return *lines_; }
 

@@ -138,7 +138,8 @@ bool frmGoodsSelfSale::OnSave()
     bool saved = false;
     if (bad >= 0)
         SharedHelper().ShowErrorMessage(why, {QString::number(bad + 1)});
-    else
+    // a sale nobody is credited with is missing from the salesmen's figures: asked first
+    else if (salesummary::ConfirmSalesmen(*listGrid_, QStringLiteral("goods_name"), *listMan_))
         saved = BillWindow::OnSave();
     if (Handler().isView())
         SetSummaryEditable(false);

@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -96,6 +97,12 @@ StockInputWindow::StockInputWindow(const QString& formName, const QString& title
     buttons->addWidget(exit);
     connect(exit, &QAbstractButton::clicked, this, &QWidget::close);
     outer->addLayout(buttons);
+    // what the last hand-over put on the bill behind the picker
+    lblTaken_ = new QLabel(this);
+    lblTaken_->setObjectName(QStringLiteral("lblTaken"));
+    lblTaken_->setTextFormat(Qt::PlainText);
+    lblTaken_->setWordWrap(true);
+    outer->addWidget(lblTaken_);
 
     listGrid_ = new tav::Grid(this);
     listGrid_->setObjectName(QStringLiteral("listGrid"));
@@ -181,7 +188,12 @@ void StockInputWindow::OK()
         tav::RecordSetPtr rows = LookUp(code, qty, wgt, store_->tag().trimmed(), box_->tag().trimmed());
         SharedGridHelper().ClearGrid(*listGrid_);
         heldStock_ = rows && !rows->isEmpty() ? rows : nullptr;
-        if (heldStock_ && heldStock_->count() == 1)
+        // Asked with no amount, a lot's stock is shown, never taken unseen: the amount fields are
+        // empty again after every hand-over, and an Enter too many must not take a whole place.
+        const bool wholeStock = qty == 0 && wgt.isZero() && heldStock_
+                                && !StockManage::SinglePiece(
+                                    StockManage::Code(heldStock_->value(0, QStringLiteral("stock_manage_no"))).value_or(0));
+        if (heldStock_ && heldStock_->count() == 1 && !wholeStock)
             Give(heldStock_);
         else if (heldStock_)
             LookupGrids::appendRecords(listGrid_, heldStock_, listKey_);
@@ -212,10 +224,50 @@ void StockInputWindow::Clear()
     SharedFormHelper().ClearControlsOnContainer(this, QStringLiteral("frameCondition"));
 }
 
+QString StockInputWindow::TakenText() const
+{
+    return lblTaken_->text();
+}
+
+QString StockInputWindow::Taking(const QString& key, const tav::RecordSet& rows)
+{
+    QStringList parts;
+    for (int r = 0; r < rows.count(); ++r) {
+        QStringList row;
+        for (const QString& f : {key, StockStoreNo, StockBoxNo})
+            row << PickRows::CodeKey(rows.value(r, f));
+        for (const char* f : {"qty", "wgt"})
+            row << tav::toDecimal(rows.value(r, QString::fromLatin1(f))).value_or(tav::Decimal()).normalized().toString();
+        parts << row.join(u' ');
+    }
+    return parts.join(u'|');
+}
+
 void StockInputWindow::Give(const tav::RecordSetPtr& rows)
 {
-    if (target_.Accepts())
-        HandOver(rows);
+    if (!rows || rows->isEmpty() || !target_.Accepts())
+        return;
+    tav::Decimal qty;
+    tav::Decimal wgt;
+    for (int r = 0; r < rows->count(); ++r) {
+        qty += tav::toDecimal(rows->value(r, QStringLiteral("qty"))).value_or(tav::Decimal());
+        wgt += tav::toDecimal(rows->value(r, QStringLiteral("wgt"))).value_or(tav::Decimal());
+    }
+    // code, name, rows, pieces, weight: what the user reads of this hand-over
+    const QStringList what{rows->value(0, listKey_).toString().trimmed(),
+                           rows->value(0, QStringLiteral("goods_name")).toString().trimmed(),
+                           QString::number(rows->count()), qty.normalized().toString(), wgt.rounded(3).toString()};
+    Helper& h = SharedHelper();
+    // The same rows twice running is the usual slip (Enter, 确定 and 全部 on one look-up): asked first.
+    const QString taking = Taking(listKey_, *rows);
+    if (taking == lastTaken_ && !h.ShowYesNoMessageByID(QStringLiteral("stockPick.taken.again"), what))
+        return;
+    if (!HandOver(rows))
+        return;
+    lastTaken_ = taking;
+    lblTaken_->setText(h.BuildMessage(QStringLiteral("stockPick.taken"), what));
+    txtQty_->setValue(tav::Decimal());
+    txtWgt_->setValue(tav::Decimal());
 }
 
 void StockInputWindow::keyPressEvent(QKeyEvent* event)

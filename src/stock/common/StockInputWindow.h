@@ -2,8 +2,10 @@
 // The body that the goods and the material stock pickers share: a top-most window where a code is
 // scanned or typed, with the wanted quantity and weight and optionally a counter and a tray of the
 // caller's department; the stock found goes into the caller's grid after its lines, or, when the code
-// lies in several places, into the window's own list, from which the row buttons take all rows or the
-// rows of one tray. The two pickers differ in how a code is checked, looked up and handed over.
+// lies in several places (or is asked with no amount), into the window's own list, from which the row
+// buttons take all rows or the rows of one tray. Each hand-over is told in the window ("已加入：…") and
+// clears the amount, and the same rows handed over twice running are asked about first. The two
+// pickers differ in how a code is checked, looked up and handed over.
 
 #include "Decimal.h"
 #include "PickTarget.h"
@@ -19,6 +21,7 @@ class BoundNumber;
 class BoundText;
 class Grid;
 } // namespace tav
+class QLabel;
 
 class StockInputWindow : public QWidget
 {
@@ -32,6 +35,8 @@ public:
     tav::BoundNumber* txtWgt() const { return txtWgt_; }
     tav::BoundCombo* Combo(int index) const;
     tav::Grid* listGrid() const { return listGrid_; }
+    // What the last hand-over took, as the window tells it (empty before the first).
+    QString TakenText() const;
     // The last stock found (nullptr until a look-up found some); the row buttons hand over from it.
     tav::RecordSetPtr HeldStock() const { return heldStock_; }
     const QString& DeptNo() const { return deptNo_; }
@@ -59,8 +64,8 @@ protected:
     // The stock of the code for the wanted amount and place; nullptr after the look-up's message.
     virtual tav::RecordSetPtr LookUp(const QString& code, int qty, const tav::Decimal& wgt, const QString& storeNo,
                                      const QString& boxNo) = 0;
-    // Writes the rows into the caller's grid, which takes rows.
-    virtual void HandOver(const tav::RecordSetPtr& rows) = 0;
+    // Writes the rows into the caller's grid, which takes rows; true when it wrote them.
+    virtual bool HandOver(const tav::RecordSetPtr& rows) = 0;
     // Enter in the quantity box.
     virtual void QtyEntered();
 
@@ -81,12 +86,16 @@ protected:
 
 private:
     void Give(const tav::RecordSetPtr& rows);
+    // "code|place qty wgt|…": what a hand-over of the rows would take.
+    static QString Taking(const QString& code, const tav::RecordSet& rows);
 
     PickTarget target_;
     QString deptNo_;
     QString listKey_;
     tav::RecordSetPtr heldStock_;
     bool amountRequired_ = false;
+    QString lastTaken_; // Taking() of the last hand-over
+    QLabel* lblTaken_ = nullptr;
     tav::BoundContainer* frameCondition_ = nullptr;
     tav::BoundText* txtInput_ = nullptr;
     tav::BoundNumber* txtQty_ = nullptr;

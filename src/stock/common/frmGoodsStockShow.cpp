@@ -79,7 +79,7 @@ void frmGoodsStockShow::changeEvent(QEvent* event)
     StockInputWindow::changeEvent(event);
 }
 
-void frmGoodsStockShow::HandOver(const tav::RecordSetPtr& rows)
+bool frmGoodsStockShow::HandOver(const tav::RecordSetPtr& rows)
 {
     tav::RecordSetPtr given = rows;
     // This picker takes no single piece, so every row is a counted or weighed lot whose label price
@@ -90,8 +90,10 @@ void frmGoodsStockShow::HandOver(const tav::RecordSetPtr& rows)
             given->setValue(r, QStringLiteral("label_prc"), given->value(r, QStringLiteral("unit_label_prc")));
     }
     const int first = Target().Append(given, GoodsSerNo);
-    if (first >= 0)
-        Target().CallBack(first, given->count());
+    if (first < 0)
+        return false;
+    Target().CallBack(first, given->count());
+    return true;
 }
 
 #include "moc_frmGoodsStockShow.cpp"

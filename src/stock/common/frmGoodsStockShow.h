@@ -32,7 +32,7 @@ protected:
     bool CheckCode(const QString& code) override;
     tav::RecordSetPtr LookUp(const QString& code, int qty, const tav::Decimal& wgt, const QString& storeNo,
                              const QString& boxNo) override;
-    void HandOver(const tav::RecordSetPtr& rows) override;
+    bool HandOver(const tav::RecordSetPtr& rows) override;
     void changeEvent(QEvent* event) override;
 
 private:

@@ -75,9 +75,9 @@ tav::RecordSetPtr frmMaterialStockShow::LookUp(const QString& code, int qty, con
     return SharedHelper().GetMaterialStock(code, materialType_, DeptNo(), qty, wgt, storeNo, boxNo);
 }
 
-void frmMaterialStockShow::HandOver(const tav::RecordSetPtr& rows)
+bool frmMaterialStockShow::HandOver(const tav::RecordSetPtr& rows)
 {
-    Target().Append(PickRows::AsMaterial(rows, materialType_), CodeColumn());
+    return Target().Append(PickRows::AsMaterial(rows, materialType_), CodeColumn()) >= 0;
 }
 
 void frmMaterialStockShow::QtyEntered()

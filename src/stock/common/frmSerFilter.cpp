@@ -11,6 +11,7 @@
 #include "FormHelper.h"
 #include "Grid.h"
 #include "Helper.h"
+#include "StockPick.h"
 #include "StoreBoxCombos.h"
 
 #include <QAbstractButton>
@@ -147,8 +148,10 @@ void frmSerFilter::OK()
     }
     tav::Grid* grid = target_.grid();
     const QString key = serFilterKeyColumn(grid);
-    // The lines already taken stay as they are, and no piece comes twice.
-    target_.Append(PickRows::Without(rows, key, target_.Codes(key)), key);
+    // The lines already taken stay as they are, and no piece comes twice; a lot comes with its costs.
+    const tav::RecordSetPtr fresh = PickRows::Without(rows, key, target_.Codes(key));
+    StockPick::ShareCostsOfPlaces(*fresh);
+    target_.Append(fresh, key);
 }
 
 void frmSerFilter::changeEvent(QEvent* event)

@@ -79,9 +79,11 @@ insert into tbVIP_points (vip_no, points_type_no, sum_point, current_point) valu
 using Line = QMap<QString, QString>;
 
 // A stand-in for any window that takes members: it keeps what it was handed.
+// A window that collects members (the picker stays open for the next).
 class MemberTaker : public QWidget
 {
     Q_OBJECT
+    Q_CLASSINFO("MemberPicker", "collects")
 
 public:
     QStringList taken;
@@ -366,8 +368,9 @@ private slots:
         QCOMPARE(failure == QLatin1String("goodsSale.vip.invalid"), refused);
     }
 
-    // The picker from a retail sale in NEW: a double-click hands number and name over and the picker
-    // stays; with the sale closed first, a double-click does nothing.
+    // The retail sale in NEW finds a member by the card typed into 会员卡号 and Enter. The picker opens
+    // over the sale, searches on Enter in a condition, and a double-click hands number and name over
+    // and closes it; with the sale closed first, a double-click does nothing.
     void pickerToRetailSale()
     {
         as(QStringLiteral("ADMIN"));
@@ -377,33 +380,60 @@ private slots:
         sale->resize(1400, 800);
         sale->show();
         QVERIFY(user::click(sale, QStringLiteral("cmdadd")));
+        tav::BoundText* card = textOf(*sale, "vip_no");
+        tav::BoundText* name = textOf(*sale, "vip_name");
+        QVERIFY(user::type(card, QStringLiteral("v1")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(card->text(), QStringLiteral("V1"));
+        QCOMPARE(name->text(), QStringLiteral("张三"));
+        QVERIFY(user::focused() != card);
+        QVERIFY(rec->texts().isEmpty());
+        // another card typed: the name goes with the old card; one that is no member's is told and kept
+        QVERIFY(user::type(card, QStringLiteral("V40")));
+        QCOMPARE(name->text(), QString());
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().GetMessage(QStringLiteral("main.goods.noVIP"))});
+        QCOMPARE(user::focused(), static_cast<QWidget*>(card));
+        QCOMPARE(card->text(), QStringLiteral("V40"));
+        rec->clear();
+
         QVERIFY(user::click(sale, QStringLiteral("cmdfrmQueryVIP")));
-        auto* picker = qobject_cast<frmQueryVIP*>(FormRegistry::instance().Window(QStringLiteral("frmQueryVIP")));
+        QPointer<frmQueryVIP> picker = qobject_cast<frmQueryVIP*>(FormRegistry::instance().Window(QStringLiteral("frmQueryVIP")));
         QVERIFY(picker);
         QVERIFY(picker->isVisible());
         QVERIFY(picker->isWindow()); // its own window, not a tab of the main window
         QCOMPARE(picker->Caller(), sale);
+        QVERIFY2(sale->frameGeometry().contains(picker->frameGeometry().center()),
+                 qPrintable(QStringLiteral("picker at %1,%2").arg(picker->x()).arg(picker->y())));
+        QCOMPARE(user::focused(), static_cast<QWidget*>(picker->Text(0)));
 
-        // the administrator's own department is no shop with members: he clears it first
+        // the administrator's own department is no shop with members: he clears it first; Enter in the
+        // mobile number searches
         QVERIFY(user::click(picker, QStringLiteral("cmdClear")));
         QVERIFY(user::type(picker->Text(4), QStringLiteral("0002222")));
-        QVERIFY(user::click(picker, QStringLiteral("cmdOK")));
+        QVERIFY(user::press(Qt::Key_Return));
         const int row = rowOf(picker->ResultList(), QStringLiteral("V2"));
         QVERIFY2(row >= 0, qPrintable(rec->texts().join(u'\n')));
         QVERIFY(user::doubleClickCell(picker->ResultList(), row, QStringLiteral("vip_no")));
-        QCOMPARE(textOf(*sale, "vip_no")->text(), QStringLiteral("V2"));
-        QCOMPARE(textOf(*sale, "vip_name")->text(), QStringLiteral("李四"));
-        QVERIFY(picker->isVisible());
+        QCOMPARE(card->text(), QStringLiteral("V2"));
+        QCOMPARE(name->text(), QStringLiteral("李四"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(picker.isNull());
 
+        QVERIFY(user::click(sale, QStringLiteral("cmdfrmQueryVIP")));
+        picker = qobject_cast<frmQueryVIP*>(FormRegistry::instance().Window(QStringLiteral("frmQueryVIP")));
+        QVERIFY(picker);
+        QVERIFY(user::click(picker, QStringLiteral("cmdClear")));
+        QVERIFY(user::type(picker->Text(4), QStringLiteral("0002222")));
+        QVERIFY(user::press(Qt::Key_Return));
         delete sale;
         QVERIFY(!picker->Caller());
-        QVERIFY(user::doubleClickCell(picker->ResultList(), row, QStringLiteral("vip_no")));
-        QVERIFY(picker->isVisible());
+        QVERIFY(user::doubleClickCell(picker->ResultList(), rowOf(picker->ResultList(), QStringLiteral("V2")),
+                                      QStringLiteral("vip_no")));
         // closed by its exit button
-        QPointer<QWidget> open = picker;
         QVERIFY(user::click(picker, QStringLiteral("cmdExit")));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(open.isNull());
+        QVERIFY(picker.isNull());
     }
 
     // The point adjustment takes a member from the picker: the same row double-clicked twice is one
@@ -457,10 +487,16 @@ private slots:
         QCOMPARE(picker->Combo(1)->text(), QStringLiteral("一号店"));
         QVERIFY(!picker->Combo(1)->isEnabled()); // his own department only
 
-        QVERIFY(user::type(picker->Text(2), QStringLiteral("李")));
+        // Enter in an empty condition only moves on; in one holding text it moves on and searches
+        QVERIFY(user::focus(picker->Text(1)));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(user::focused(), static_cast<QWidget*>(picker->Text(2)));
+        QCOMPARE(rowOf(picker->ResultList(), QStringLiteral("V2")), -1);
+        QVERIFY(user::typeHere(QStringLiteral("李")));
         QVERIFY(user::press(Qt::Key_Return));
         QCOMPARE(user::focused(), static_cast<QWidget*>(picker->Text(3)));
-        QCOMPARE(rowOf(picker->ResultList(), QStringLiteral("V2")), -1);
+        QVERIFY(rowOf(picker->ResultList(), QStringLiteral("V2")) >= 0);
+        QVERIFY(user::click(picker, QStringLiteral("cmdClear")));
         QVERIFY(user::type(picker->Text(5), QStringLiteral("李")));
         QVERIFY(user::press(Qt::Key_Return));
         const int row = rowOf(picker->ResultList(), QStringLiteral("V2"));

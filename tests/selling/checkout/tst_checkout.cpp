@@ -680,20 +680,24 @@ private slots:
     {
         QTest::addColumn<QString>("vip");
         QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("refused"); // the refusal's key
         QTest::addColumn<QString>("balances");
         // V1 bought 3 pieces for 3000 and earned 300 points; V2 holds 50
-        QTest::newRow("the member's own return") << "V1" << "-3" << "V1 0 V2 50";
-        QTest::newRow("a return bill without a member") << "" << "-3" << "V1 0 V2 50";
-        QTest::newRow("a return bill naming another member") << "V2" << "-3" << "V1 0 V2 50";
-        QTest::newRow("one piece of three") << "" << "-1" << "V1 200 V2 50";
+        QTest::newRow("the member's own return") << "V1" << "-3" << "" << "V1 0 V2 50";
+        QTest::newRow("a return bill without a member") << "" << "-3" << "" << "V1 0 V2 50";
+        QTest::newRow("a return bill naming another member")
+            << "V2" << "-3" << "goodsSale.return.otherMember" << "V1 300 V2 50";
+        QTest::newRow("one piece of three") << "" << "-1" << "" << "V1 200 V2 50";
     }
 
-    // A return takes its share of the sale's points from the member of the sale, whatever member the
-    // return bill names; an uncheck gives them back.
+    // A return takes its share of the sale's points from the member of the sale, and the return bill
+    // carries that member (a bill without one takes him; one naming another member is refused); an
+    // uncheck gives the points back.
     void returnTakesBackTheSalesPoints()
     {
         QFETCH(QString, vip);
         QFETCH(QString, qty);
+        QFETCH(QString, refused);
         QFETCH(QString, balances);
         superValue("update tbVIP_points set current_point = case vip_no when 'V1' then 300 else 50 end, "
                    "sum_point = case vip_no when 'V1' then 300 else 50 end "
@@ -702,7 +706,15 @@ private slots:
         back["goods_sale_no"] = "XS9002";
         QString key;
         const QString bill = saveSale({back}, vip, &key);
+        if (!refused.isEmpty()) {
+            QVERIFY(bill.isEmpty());
+            QCOMPARE(key, refused);
+            QCOMPARE(points(), balances);
+            return;
+        }
         QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        QCOMPARE(superValue("select vip_no::text from tbGoodsSale where bill_no = $1", {bill}).toString(),
+                 QStringLiteral("V1"));
         QCOMPARE(superValue("select points::numeric(18,0)::text from tbGoodsSale_dtl where bill_no = $1", {bill}).toString(),
                  QString::number(qty.toInt() * 100));
         QCOMPARE(check(bill, 1), QString());

@@ -1,8 +1,9 @@
 // Counted goods in the demo shop, from the receipt to the till, each figure found once: a lot of silver
 // rings received at a label price per ring (the piece record keeps the price of one ring, the stock
 // reports the lot's label amount once, the tag the price of one ring), then sold through the till's
-// stock picker, which takes no lot without an amount and prices each line per ring. And the demo's
-// member scheme: a sale to a member earns points at its check and the return takes them back.
+// stock picker, which takes no lot without an amount, prices each line per ring and asks before it takes
+// the same rings twice running. And the demo's member scheme: a sale to a member earns points at its
+// check, and the return at the till carries the member and takes them back.
 
 #include "BoundNumber.h"
 #include "BoundText.h"
@@ -25,6 +26,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QDate>
 #include <QPointer>
 #include <QScopeGuard>
@@ -205,11 +207,20 @@ private slots:
         QCOMPARE(lineNumber(sale, 0, "label_prc"), QStringLiteral("91.50"));
         QCOMPARE(lineNumber(sale, 0, "sale_prc"), QStringLiteral("91.50"));
         QCOMPARE(lineNumber(sale, 0, "amt"), QStringLiteral("183.00"));
+        QVERIFY2(picker->TakenText().contains(serial), qPrintable(picker->TakenText()));
+        // the same 2 rings again at once, by 确定 and by 全部: asked each time, and no keeps one line
+        rec->clear();
+        rec->replies = {tav::MsgReply::No, tav::MsgReply::No};
+        QVERIFY(pick(sale, serial, QStringLiteral("2")));
+        QVERIFY(user::click(picker, QStringLiteral("cmdAllRow")));
+        QCOMPARE(rec->texts().size(), 2);
+        QCOMPARE(sale.listGrid()->model()->dataRowCount(), 1);
         picker->close();
         rec->clear();
         QVERIFY(user::click(&sale, QStringLiteral("cmdsave")));
         QVERIFY2(sale.Handler().isView(), qPrintable(rec->texts().join(u'|')));
         const QString saleNo = sale.KeyControl()->text().trimmed();
+        QCOMPARE(scalar("select count(*) from tbGoodsSale_dtl where bill_no = $1", {saleNo}), QStringLiteral("1"));
         QCOMPARE(scalar("select format('%s %s %s %s', qty::numeric(18,0), label_prc::numeric(18,2), sale_prc::numeric(18,2), "
                         "amt::numeric(18,2)) from tbGoodsSale_dtl where bill_no = $1", {saleNo}),
                  QStringLiteral("2 91.50 91.50 183.00"));
@@ -272,10 +283,40 @@ private slots:
         QCOMPARE(earned, QStringLiteral("16.80"));
         QCOMPARE(tav::Decimal::parse(balance()).value(), tav::Decimal::parse(start).value() + tav::Decimal::parse(earned).value());
 
-        const QString returned = save({{"ser_no", serial}, {"qty", "-1"}, {"amt", "-168"}, {"sale_amt", "-168"},
-                                       {"goods_sale_no", sold}, {"goods_sale_seq_no", "1"}, {"box_no", box}});
-        QVERIFY2(!returned.startsWith(u'!'), qPrintable(returned));
-        QCOMPARE(check(returned), QString());
+        // the piece comes back at the till on a bill of no member: the bill takes the member whose
+        // points the return takes back, shows him, stores him and the check takes the points
+        tav::ScopedRecordingDialogs rec;
+        frmGoodsSale w;
+        w.resize(1400, 800);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+        // the sale found by its number, its line chosen and its one ring given back
+        rec->dialogActions.push_back([&sold](QDialog& d) {
+            QVERIFY(user::type(user::find(&d, QStringLiteral("txtData"), 4), sold));
+            QVERIFY(user::click(&d, QStringLiteral("cmdQuery")));
+            QVERIFY(user::clickCell(static_cast<tav::Grid*>(user::find(&d, QStringLiteral("listGrid"))), 0,
+                                    QStringLiteral("ser_no")));
+            QVERIFY(user::type(&d, QStringLiteral("txt_qty"), QStringLiteral("1")));
+            QVERIFY(user::press(Qt::Key_Return));
+        });
+        QVERIFY(user::click(&w, QStringLiteral("cmdReturn")));
+        QVERIFY2(w.listGrid()->model()->dataRowCount() == 1,
+                 qPrintable(rec->texts().join(u'|') + u'/' + rec->dialogsShown.join(u'|')));
+        const auto* card = qobject_cast<QLineEdit*>(user::find(&w, QStringLiteral("txtData"), 5));
+        const auto* name = qobject_cast<QLineEdit*>(user::find(&w, QStringLiteral("txtData"), 2));
+        QVERIFY(card && name);
+        QCOMPARE(card->text(), vip);
+        QCOMPARE(name->text(), scalar("select vip_name from tbVIP where vip_no = $1", {vip}));
+        rec->clear();
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
+        QVERIFY2(w.Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString returned = w.KeyControl()->text().trimmed();
+        QCOMPARE(scalar("select vip_no from tbGoodsSale where bill_no = $1", {returned}), vip);
+        QCOMPARE(card->text(), vip);
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(&w, QStringLiteral("cmdcheck")));
+        QCOMPARE(scalar("select check_status from tbGoodsSale where bill_no = $1", {returned}), QStringLiteral("1"));
         QCOMPARE(balance(), start);
     }
 };

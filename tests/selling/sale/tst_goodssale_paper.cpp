@@ -1,7 +1,8 @@
-// The retail sale on paper: a sale of two pieces with a coupon, a trade-in, two salesmen and two
-// payments, entered through the window and its dialogs, printed on the till receipt and the A4 sheet
-// to PDF, and read back as a person reads it: the lines less the coupon and the trade-in make the
-// amount due, the payments less the change make it again.
+// The retail sale on paper: a sale of two pieces (one with labour by the gram) and two rings of a lot,
+// with a coupon, a trade-in, two salesmen and two payments, entered through the window and its dialogs,
+// printed on the till receipt and the A4 sheet to PDF, and read back as a person reads it: the lines
+// less the coupon and the trade-in make the amount due, the payments less the change make it again, and
+// on the receipt every line's pieces or grams times its price plus its labour make its amount.
 
 #include "BoundNumber.h"
 #include "CheckoutRegistration.h"
@@ -17,6 +18,7 @@
 #include "TestDb.h"
 #include "UserInput.h"
 #include "frmGoodsSale.h"
+#include "frmGoodsStockShow.h"
 #include "frmPrint.h"
 #include "frmPrintBill.h"
 
@@ -25,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,9 +41,16 @@ QString U(const char* text)
     return QString::fromUtf8(text);
 }
 
-// A second till account, and two salesmen of the shop.
+// A second till account, two salesmen of the shop, labour of 15 a gram on the second piece, and a lot
+// of 10 silver rings at 168 a ring.
 const char* const kPaperFixture = R"SQL(
 set role tavaro_owner;
+update tbGoods set sale_type_no = 3, sale_wage = 15 where ser_no = 'P2';
+insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, stock_manage_no,
+                     is_single, status, wgt, metal_wgt, label_prc, unit_label_prc, sale_wage, cost) values
+  ('C5', 'G9', '银戒指', '01', '', 'R', 0, 0, 0, 0, 45, 0, 168, 168, 0, 800);
+insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost) values
+  ('C5', 'D010101', 'C1', 'C1T1', 0, 10, 45, 0, 800);
 insert into tbFAccount (faccount_no, faccount_name, faccount_type_no, dept_no, seq_no) values
   ('0102', '银行卡', '01', 'D010101', 2);
 insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, role_no)
@@ -181,6 +191,17 @@ private slots:
         scan(*rec, "P2");
         QVERIFY2(w.Handler().IsNew(), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(w.listGrid()->model()->dataRowCount(), 2);
+        // two rings of the lot through 多品输入
+        QVERIFY(user::click(&w, QStringLiteral("cmdInputSerNo")));
+        auto* picker = qobject_cast<frmGoodsStockShow*>(user::shownWindow(QStringLiteral("frmGoodsStockShow")));
+        QVERIFY(picker);
+        QVERIFY(user::type(picker->txtInput(), QStringLiteral("C5")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY(user::typeHere(QStringLiteral("2")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY(user::press(Qt::Key_Return));
+        picker->close();
+        QCOMPARE(w.listGrid()->model()->dataRowCount(), 3);
         QVERIFY(user::clickCell(w.listGrid(), 1, QStringLiteral("ser_no")));
         rec->dialogActions.push_back([](QDialog& d) {
             QVERIFY(user::typeHere(QStringLiteral("Q0001")));
@@ -240,11 +261,11 @@ private slots:
             // lines less coupon less trade-in make the amount due printed under them
             QVERIFY2(goods.total && std::abs(*goods.total - due) < 0.005, qPrintable(seen));
             QVERIFY2(std::abs(goods.sum() - due) < 0.005, qPrintable(seen));
-            QCOMPARE(goods.amounts.size(), 4);
+            QCOMPARE(goods.amounts.size(), 5);
             const tav::StatementResult lines = testdb::superExec(
                 db, QStringLiteral("select amt + cash_value from tbGoodsSale_dtl where bill_no = $1 order by seq_no"), {bill});
-            QVERIFY(lines.ok && lines.rows->count() == 2);
-            for (int r = 0; r < 2; ++r)
+            QVERIFY(lines.ok && lines.rows->count() == 3);
+            for (int r = 0; r < 3; ++r)
                 QVERIFY2(sale_paper::has(goods.amounts, lines.rows->value(r, 0).toDouble()), qPrintable(seen));
             QVERIFY2(sale_paper::has(goods.amounts, -100), qPrintable(seen));
             QVERIFY2(sale_paper::has(goods.amounts, -number("select amt from tbGoodsSale_metal where bill_no = $1", bill)),
@@ -259,9 +280,31 @@ private slots:
                      qPrintable(seen));
             for (const char* word : {"现金", "银行卡", "找零", "营业员", "店长", "营业员甲"})
                 QVERIFY2(text.contains(U(word)), qPrintable(U(word) + u'\n' + seen));
+            if (entry != u"80mm")
+                continue;
+            // the receipt: pieces or grams, times the price of one, plus the line's labour, make the
+            // line's amount (the trade-in at its price taken off); the rings read 2 pieces at 168.00
+            static const QRegularExpression figures(
+                QStringLiteral("(-?[0-9.]+)(件|克)\\s+(-?[0-9,]+\\.[0-9]{2})\\s+(-?[0-9,]+\\.[0-9]{2})\\s+(-?[0-9,]+\\.[0-9]{2})"));
+            QStringList read;
+            for (const QString& line : printhands::linesFrom(text, {U("品名"), U("金额")})) {
+                const QRegularExpressionMatch m = figures.match(line);
+                if (!m.hasMatch())
+                    continue;
+                const auto n = [&m](int i) { return QString(m.captured(i)).remove(u',').toDouble(); };
+                read << m.captured(0);
+                QVERIFY2(std::abs(n(1) * n(3) + n(4) - n(5)) < 0.005, qPrintable(line + u'\n' + seen));
+            }
+            QCOMPARE(read.size(), 4);
+            QVERIFY2(read.join(u'|').contains(QRegularExpression(U("2件\\s+168\\.00\\s+0\\.00\\s+336\\.00"))),
+                     qPrintable(read.join(u'|')));
+            QVERIFY2(read.join(u'|').contains(QRegularExpression(U("3\\.000克\\s+\\S+\\s+45\\.00"))),
+                     qPrintable(read.join(u'|')));
         }
+        rec->clear();
         QVERIFY(user::click(&w, QStringLiteral("cmdcheck")));
-        QCOMPARE(scalar("select check_status from tbGoodsSale where bill_no = $1", {bill}), QStringLiteral("1"));
+        QVERIFY2(scalar("select check_status from tbGoodsSale where bill_no = $1", {bill}) == u"1",
+                 qPrintable(rec->texts().join(u'|')));
         QVERIFY(user::click(&w, QStringLiteral("cmduncheck")));
     }
 };

@@ -394,8 +394,9 @@ private slots:
         QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
-        // the supervisor reads the bill, saved, and the line with its price against the policy's
-        QVERIFY(rec->texts().isEmpty());
+        // the supervisor reads the bill, saved (without salesmen, the clerk said yes), and the line with
+        // its price against the policy's
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().GetMessage(QStringLiteral("goodsSale.saleMan.none"))});
         const QString bill = w->KeyControl()->text().trimmed();
         QVERIFY2(asked.contains(bill) && asked.contains(QStringLiteral("已保存")) && asked.contains(QStringLiteral("3000"))
                      && asked.contains(QStringLiteral("P1")),
@@ -775,7 +776,9 @@ private slots:
         QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         const QString bill = w->KeyControl()->text().trimmed();
-        QCOMPARE(rec->texts(), (QStringList{SharedHelper().GetLocalMessage(52001),
+        // saved without salesmen when asked, then held for the supervisor
+        QCOMPARE(rec->texts(), (QStringList{SharedHelper().GetMessage(QStringLiteral("goodsSale.saleMan.none")),
+                                            SharedHelper().GetLocalMessage(52001),
                                             SharedHelper().BuildMessage(QStringLiteral("goodsSale.auth.waiting"), {bill})}));
         rec->clear();
         rec->dialogActions.push_back(supervisor(QStringLiteral("sup-pass")));

@@ -1,7 +1,8 @@
 // Wholesale and self-service sales on the client and the server: the line amounts of each sale type at the
 // bill's gold price and the customer's discount, the edit rules, the metal lines and the net; the window's
-// picker hand-back, scan and customer discount; and the server's save, check, uncheck and returns, with two
-// bills of one piece checked at once; the self-service sale's rules, serial numbers and check.
+// picker hand-back, scan and customer discount, a cut lot costed as it is saved; and the server's save, check,
+// uncheck and returns, with two bills of one piece checked at once; the self-service sale's rules, serial
+// numbers and check.
 
 #include "BoundCombo.h"
 #include "BoundNumber.h"
@@ -15,6 +16,7 @@
 #include "MessageSeam.h"
 #include "OperatorNo.h"
 #include "SelfSaleLines.h"
+#include "StockCommonRegistration.h"
 #include "TestDb.h"
 #include "UserInput.h"
 #include "WholesaleLines.h"
@@ -26,6 +28,7 @@
 #include "frmPrint.h"
 #include "frmPrintBill.h"
 #include "frmGoodsSelfSale.h"
+#include "frmGoodsStockShow.h"
 #include "frmGoodsWholesale.h"
 
 #include <algorithm>
@@ -245,6 +248,7 @@ private slots:
         ReleaseSharedHelper();
         RegisterWholesaleWindows();
         RegisterPrintingWindows();
+        RegisterStockCommonWindows();
         goods = new tav::Grid;
         metal = new tav::Grid;
         WholesaleLines::AddGoodsColumns(*goods);
@@ -440,6 +444,65 @@ private slots:
         QTRY_COMPARE(differences(g, row, QStringLiteral("sale_prc=200;discount=0.9;amt=180")), QString());
         w->Handler().CancelBill();
         w->close();
+    }
+
+    // 10 g of a 500 g gold chain lot taken through 多品输入: the line and the footer show its share of
+    // every cost of the lot (received at 260,000: metal 250,000, stones 8,000, labour 2,000), and what
+    // the screen shows is what the save stores.
+    void cutLotCostsAsSaved()
+    {
+        QString err;
+        QVERIFY2(testdb::superScript(db, QStringLiteral(
+                     "set role tavaro_owner; "
+                     "insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, "
+                     "stock_manage_no, is_single, status, wgt, metal_wgt, label_prc, sale_wage, cost, unit_wgt_cost, "
+                     "metal_cost, stone_cost, wage, metal_loss_wgt) values "
+                     "('L500', 'G5', '足金链', '01', 'AU', 'R', 1, 1, 0, 0, 500, 500, 0, 0, 260000, 520, 250000, 8000, "
+                     "2000, 5); "
+                     "insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost) "
+                     "values ('L500', 'D010101', 'C1', 'C1T1', 0, 0, 500, 500, 260000);"),
+                                      &err),
+                 qPrintable(err));
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        pressButton(*w, "cmdadd");
+        chooseCustomer(*w, QStringLiteral("金店甲"));
+        QVERIFY(user::type(w->Number(0), QStringLiteral("380")));
+        pressButton(*w, "cmdInputSerNo");
+        auto* picker = qobject_cast<frmGoodsStockShow*>(user::shownWindow(QStringLiteral("frmGoodsStockShow")));
+        QVERIFY(picker);
+        QVERIFY(user::type(picker->txtInput(), QStringLiteral("L500")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY(user::typeHere(QStringLiteral("10")));
+        QVERIFY(user::press(Qt::Key_Return));
+        picker->close();
+        tav::Grid& g = *w->listGrid();
+        QCOMPARE(g.model()->dataRowCount(), 1);
+        const QStringList fields{"wgt", "metal_wgt", "metal_cost", "stone_cost", "cost"};
+        const auto shown = [&g](const QString& field) {
+            return tav::Decimal::parse(user::cellText(&g, 0, field).remove(u',')).value_or(tav::Decimal(-1)).rounded(2);
+        };
+        QCOMPARE(shown(QStringLiteral("metal_cost")), tav::Decimal(5000));
+        QCOMPARE(shown(QStringLiteral("stone_cost")), tav::Decimal(160));
+        QCOMPARE(shown(QStringLiteral("cost")), tav::Decimal(5200));
+        QCOMPARE(tav::Decimal::parse(QString(g.column(QStringLiteral("metal_cost"))->footerText()).remove(u',')),
+                 std::optional(tav::Decimal(5000).rounded(2)));
+        rec->clear();
+        pressButton(*w, "cmdsave");
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString bill = w->KeyControl()->text().trimmed();
+        for (const QString& field : fields)
+            QCOMPARE(tav::Decimal::parse(scalar(QStringLiteral("select %1::numeric(18,2)::text from tbGoodsWholesale_dtl "
+                                                               "where bill_no = $1").arg(field),
+                                                {bill})),
+                     std::optional(shown(field)));
+        QCOMPARE(scalar("select wage::numeric(18,2)::text from tbGoodsWholesale_dtl where bill_no = $1", {bill}),
+                 QStringLiteral("40.00"));
+        w->close();
+        QVERIFY(testdb::superScript(db, QStringLiteral("set role tavaro_owner; "
+                                                       "delete from tbGoodsWholesale where bill_no = '%1'; "
+                                                       "delete from tbGoodsStock where ser_no = 'L500';")
+                                            .arg(bill)));
     }
 
     // A scanned single piece comes once; a counted item may come twice; the window's save and check take

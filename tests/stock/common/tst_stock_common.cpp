@@ -293,6 +293,82 @@ private slots:
         leave(caller);
     }
 
+    // Each hand-over is told in the picker and clears the amount; an Enter or 确定 too many shows the
+    // code's places instead of taking one; the same rows twice running are asked about first; Esc
+    // closes the picker wherever its focus is.
+    void pickerTellsWhatItTook()
+    {
+        tav::ScopedRecordingDialogs rec;
+        CallerWindow caller;
+        caller.show();
+        caller.StartNew();
+        QPointer<frmGoodsStockShow> picker = frmGoodsStockShow::Open(caller.listGrid(), QStringLiteral("D010101"));
+        QVERIFY(user::type(picker->txtInput(), QStringLiteral("CH001")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY(user::typeHere(QStringLiteral("2")));
+        QVERIFY(user::press(Qt::Key_Return)); // on to the weight
+        QVERIFY(user::press(Qt::Key_Return)); // taken
+        QCOMPARE(caller.Lines(kSerNo, true), QStringList{"CH001:2:20"});
+        QVERIFY2(picker->TakenText().startsWith(QStringLiteral("已加入：CH001")) && picker->TakenText().contains(u'2'),
+                 qPrintable(picker->TakenText()));
+        QCOMPARE(picker->txtQty()->value().value_or(tav::Decimal(9)), tav::Decimal());
+        QCOMPARE(picker->txtWgt()->value().value_or(tav::Decimal(9)), tav::Decimal());
+        QCOMPARE(user::focused(), static_cast<QWidget*>(picker->txtInput()));
+
+        // 确定 again with the amount cleared: the code's two places are listed, nothing is taken
+        click(*picker, "cmdOK");
+        QStringList listed;
+        for (int r = 0; r < picker->listGrid()->rowCount(); ++r)
+            if (const QString box = user::cellText(picker->listGrid(), r, QStringLiteral("box_no")); !box.isEmpty())
+                listed << box + u':' + user::cellText(picker->listGrid(), r, QStringLiteral("qty"));
+        QCOMPARE(listed, (QStringList{"S1B1:5", "S1B2:3"}));
+        QCOMPARE(caller.Lines().size(), 1);
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+
+        // the same 2 pieces again: asked; no takes nothing, and 全部 of that look-up is asked again
+        QVERIFY(user::type(picker->txtQty(), QStringLiteral("2")));
+        rec->replies = {tav::MsgReply::No};
+        click(*picker, "cmdOK");
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY2(rec->texts().first().contains(QStringLiteral("再加入")), qPrintable(rec->texts().first()));
+        QCOMPARE(caller.Lines().size(), 1);
+        rec->clear();
+        rec->replies = {tav::MsgReply::Yes};
+        click(*picker, "cmdAllRow");
+        QCOMPARE(rec->texts().size(), 1);
+        QCOMPARE(caller.Lines(kSerNo, true), (QStringList{"CH001:2:20", "CH001:2:20"}));
+        QCOMPARE(caller.callBacks.join(u'|'), QStringLiteral("0,1|1,1"));
+        picker->close();
+
+        // Esc closes it from each of its controls
+        for (const QString& name : {QStringLiteral("txtInput"), QStringLiteral("txt_qty"), QStringLiteral("txt_wgt"),
+                                    QStringLiteral("tcbData0"), QStringLiteral("tcbData1"), QStringLiteral("listGrid"),
+                                    QStringLiteral("cmdOK"), QStringLiteral("cmdAllRow")}) {
+            picker = frmGoodsStockShow::Open(caller.listGrid(), QStringLiteral("D010101"));
+            QWidget* w = name.startsWith(u"tcbData") ? static_cast<QWidget*>(picker->Combo(name.right(1).toInt()))
+                                                      : user::find(picker, name);
+            QVERIFY2(w, qPrintable(name));
+            if (name.startsWith(u"cmd")) {
+                // a button is reached by Tab, as a keyboard user reaches it
+                QVERIFY(user::focus(picker->txtInput()));
+                for (int i = 0; i < 20 && user::focused() != w; ++i)
+                    QVERIFY(user::press(Qt::Key_Tab));
+                QCOMPARE(user::focused(), w);
+            } else if (w == picker->listGrid()) {
+                // a place of the code's list, clicked for 当前托盘
+                QVERIFY(user::type(picker->txtInput(), QStringLiteral("CH001")));
+                click(*picker, "cmdOK");
+                QVERIFY(user::clickCell(picker->listGrid(), 1, QStringLiteral("box_no")));
+            } else {
+                QVERIFY(user::focus(w));
+            }
+            QVERIFY(user::press(Qt::Key_Escape));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY2(picker.isNull(), qPrintable(name));
+        }
+        leave(caller);
+    }
+
     // The pickers and the filter write into no window that has closed, shows a bill (VIEW) or has
     // moved on to another bill since they were opened for it.
     void pickersWriteOnlyIntoTheirEntry()
