@@ -256,6 +256,17 @@ private:
         testdb::logout();
         SetOperatorNo(QString());
     }
+    // The main program asks for the update (the updater's starts come to `starts`), and the updater
+    // installs it in one go: only the time taken is said.
+    static void updateInstalls(const QString& folder, int starts)
+    {
+        startAsksForTheUpdate();
+        QTRY_COMPARE(updaterStarts(folder), starts);
+        tav::ScopedRecordingDialogs rec;
+        runUpdater(folder);
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY2(rec->texts()[0].startsWith(QStringLiteral(" 本次更新耗时：")), qPrintable(rec->texts()[0]));
+    }
     // A start that asks for the update: the updater starts, the program ends.
     static void startAsksForTheUpdate()
     {
@@ -836,14 +847,7 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         const QByteArray lying = fakeMainProgram(QStringLiteral("1.0.0.2"));
         upload(makeArchive({{"Tavaro_main", lying, 0755}}), QStringLiteral("2"));
 
-        startAsksForTheUpdate();
-        QTRY_COMPARE(updaterStarts(f->path), 1);
-        {
-            tav::ScopedRecordingDialogs rec;
-            runUpdater(f->path);
-            QCOMPARE(rec->texts().size(), 1);
-            QVERIFY2(rec->texts()[0].startsWith(QStringLiteral(" 本次更新耗时：")), qPrintable(rec->texts()[0]));
-        }
+        updateInstalls(f->path, 1);
         QCOMPARE(readFile(f->path + QStringLiteral("/Tavaro_main")), lying);
         QTRY_COMPARE(startCount(f->path), 1);
         // the program that started is still revision 1
@@ -933,14 +937,7 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         upload(makeArchive({{"Tavaro_main", one, 0755}, {"libPanelyx.so", "library of 1"}}, true), QStringLiteral("1"));
         upload(makeArchive({{"Tavaro_main", two, 0755}, {"libPanelyx.so", "library of 2"}}, true), QStringLiteral("2"));
 
-        startAsksForTheUpdate();
-        QTRY_COMPARE(updaterStarts(f->path), 1);
-        {
-            tav::ScopedRecordingDialogs rec;
-            runUpdater(f->path);
-            QCOMPARE(rec->texts().size(), 1);
-            QVERIFY2(rec->texts()[0].startsWith(QStringLiteral(" 本次更新耗时：")), qPrintable(rec->texts()[0]));
-        }
+        updateInstalls(f->path, 1);
         QCOMPARE(readFile(program), two);
         QCOMPARE(readFile(library), QByteArray("library of 2"));
         QTRY_COMPARE(startCount(f->path), 1);

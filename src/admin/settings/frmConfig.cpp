@@ -447,8 +447,9 @@ bool frmConfig::TestMainServer()
     const QString server = joinAddress(d->text("txtServer")->text(), d->txtPort->text());
     const QString user = d->text("txtUserID")->text().trimmed();
     const QString password = d->text("txtPsw")->text().trimmed();
-    const auto tell = [](const QString& text) {
-        box(tav::MsgIcon::Information, tav::MsgButtons::Ok, boxTitle(), text);
+    // a failed test is an error, with the error's icon; a passed one a notice
+    const auto tell = [](const QString& text, bool passed = false) {
+        box(passed ? tav::MsgIcon::Information : tav::MsgIcon::Critical, tav::MsgButtons::Ok, boxTitle(), text);
     };
     QString failure;
     short state = SetData::TestServerConnection(server, user, password, MaintenanceDatabase, kTestSeconds, &failure);
@@ -480,7 +481,7 @@ bool frmConfig::TestMainServer()
         return false;
     }
     s.CfgServer = server;
-    tell(SetData::GetResourceText(kTestPassed));
+    tell(SetData::GetResourceText(kTestPassed), true);
     return true;
 }
 

@@ -352,7 +352,7 @@ private slots:
         cfgClick(w, "cmdtest");
         QCOMPARE(cfgButtons(w), passes ? QStringLiteral("011") : QStringLiteral("100"));
         QCOMPARE(rec->texts(), QStringList{message});
-        QCOMPARE(rec->shown.front().request.icon, tav::MsgIcon::Information);
+        QCOMPARE(rec->shown.front().request.icon, passes ? tav::MsgIcon::Information : tav::MsgIcon::Critical);
         QCOMPARE(rec->shown.front().request.title, SetData::MessageTitle().isEmpty() ? modMain::DefaultTitle()
                                                                                       : SetData::MessageTitle());
         QCOMPARE(modMain::State().CfgServer, passes ? server : QStringLiteral("before"));
