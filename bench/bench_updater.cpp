@@ -43,9 +43,9 @@ QByteArray programArchive(qint64 bytes)
         QByteArray data(fileSize, Qt::Uninitialized);
         QRandomGenerator gen(quint32(i + 1));
         gen.fillRange(reinterpret_cast<quint32*>(data.data()), data.size() / 4);
-        if (i == 0) { // the main program carries the version the database holds for the archive
-            const QByteArray marker("TAVARO_FILE_VERSION=1.0.0.9\n");
-            data.replace(0, marker.size(), marker);
+        if (i == 0) { // the main program carries the version the database holds, and starts in its check mode
+            const QByteArray head("#!/bin/sh\n# TAVARO_FILE_VERSION=1.0.0.9\necho 1.0.0.9\nexit 0\n");
+            data.replace(0, head.size(), head);
         }
         archive_entry* e = archive_entry_new();
         const QByteArray name = i == 0 ? QByteArray("Tavaro_main") : "lib/libpart" + QByteArray::number(i) + ".so";

@@ -251,10 +251,12 @@ begin
   return query select d.type::text, d.version from tbdown d where d.type = 'exe';
 end $$;
 
--- The updater's questions before any login: which kinds the server holds newer than the
--- workstation's versions (mode "exists"), and those archives themselves (mode "update"). The program
--- revision compares as a whole number, the stamps as text; an empty workstation version is older
--- than anything stored.
+-- The updater's questions before any login: which kinds the server holds in another version than the
+-- workstation's (mode "exists"), and those archives themselves (mode "update"). A workstation takes
+-- whatever the server holds when it differs from what it has, an older version too: after a
+-- withdrawal every till goes back to the version the server holds again. The program revision
+-- compares as a whole number, the stamps as text; an empty workstation version differs from anything
+-- stored.
 create function sp_fileupdate(exe_version text default null, rpt_version text default null,
                               img_version text default null, mode text default null, main text default null)
 returns setof refcursor
@@ -278,10 +280,9 @@ begin
    where lower(d.type::text) in ('exe', 'rpt', 'img') and length(d.data) > 0
      and (v_have ->> lower(d.type::text) = ''
           or case when lower(d.type::text) = 'exe'
-                  then case when d.version ~ '^[0-9]{1,9}$' and (v_have ->> 'exe') ~ '^[0-9]{1,9}$'
-                            then d.version::integer > (v_have ->> 'exe')::integer
-                            else false end
-                  else d.version > (v_have ->> lower(d.type::text)) end);
+                       and d.version ~ '^[0-9]{1,9}$' and (v_have ->> 'exe') ~ '^[0-9]{1,9}$'
+                  then d.version::integer <> (v_have ->> 'exe')::integer
+                  else d.version <> (v_have ->> lower(d.type::text)) end);
   if v_mode = 'update' then
     return next fn_dir('exe', 'rpt', 'img');
     foreach v_kind in array array['exe', 'rpt', 'img'] loop
@@ -297,3 +298,62 @@ begin
     return next v_cur;
   end if;
 end $$;
+
+-- A workstation's updater tells what it made of the program it was offered: installed, or why not.
+-- Called before any login (the updater has none), so it takes only what it can bound: one row per
+-- workstation name (the latest report replaces the one before), texts cut to a few hundred
+-- characters, and the 500 latest workstations.
+create function sp_fileupdate_report(workstation text default null, version text default null,
+                                     program text default null, installed integer default null,
+                                     reason text default null)
+returns setof refcursor
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_station citext := left(btrim(coalesce(sp_fileupdate_report.workstation, '')), 64);
+  v_installed boolean := coalesce(sp_fileupdate_report.installed, 0) <> 0;
+  c_kept constant integer := 500;
+  v_cur refcursor;
+begin
+  -- answered as the database component reads answers: a directory, then the one result
+  return next fn_dir('report');
+  if v_station = '' then
+    open v_cur for select ''::text as workstation, false as installed where false;
+    return next v_cur;
+    return;
+  end if;
+  insert into tbdown_report as r (workstation, version, program, installed, reason, report_date)
+  values (v_station, left(btrim(coalesce(sp_fileupdate_report.version, '')), 20),
+          left(btrim(coalesce(sp_fileupdate_report.program, '')), 20), v_installed,
+          case when v_installed then '' else left(btrim(coalesce(sp_fileupdate_report.reason, '')), 800) end,
+          fn_local_now())
+  on conflict (workstation) do update
+    set version = excluded.version, program = excluded.program, installed = excluded.installed,
+        reason = excluded.reason, report_date = excluded.report_date;
+  delete from tbdown_report r
+   where r.workstation in (select x.workstation from tbdown_report x
+                            order by x.report_date desc, x.workstation offset c_kept);
+  open v_cur for select v_station::text as workstation, v_installed as installed;
+  return next v_cur;
+end $$;
+
+-- The workstations' reports for the upload window, failures first, the latest first among them.
+-- Only the upload right reads them.
+create function sp_fileupdate_reports()
+returns table (workstation text, version text, program text, installed boolean, reason text,
+               report_date timestamp(0) without time zone)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_require_right('sysAdmin', 'allow_add');
+begin
+  return query
+    select r.workstation::text, r.version, r.program, r.installed, r.reason, r.report_date
+      from tbdown_report r
+     order by r.installed, r.report_date desc, r.workstation;
+end $$;
+

@@ -278,6 +278,20 @@ create table tbdown (
 );
 create sequence tbdown_upload_no;
 
+-- What each workstation's updater made of the stored program it was offered: installed, or why not
+-- (its old program put back). One row per workstation, the latest; the upload window shows them to
+-- the administrator. The updater tells it before any login, so what one caller can put here is
+-- bounded: one row per workstation name, texts cut short, and only the latest workstations kept.
+create table tbdown_report (
+  workstation citext not null check (char_length(workstation) between 1 and 64),
+  version     text not null default '',  -- the program revision it was offered
+  program     text not null default '',  -- the revision its program folder holds afterwards
+  installed   boolean not null default false,
+  reason      text not null default '',
+  report_date timestamp(0) without time zone not null,
+  primary key (workstation)
+);
+
 -- What each upload of a kind replaced, so that uploads can be withdrawn one after another: the row
 -- it replaced, or none (had false) when the kind was not stored before. Only the latest uploads of
 -- each kind are kept (sp_upfile).

@@ -35,10 +35,11 @@ void usage(FILE* out)
 // script learns of the slip here or not at all.
 QString refusalOf(const QString& key, const QString& value)
 {
+    const QString given = value.isEmpty() ? QString() : QStringLiteral(", not \"%1\"").arg(value);
     if (key == u"ServerMode" && value != u"Single" && value != u"Double")
-        return QStringLiteral("ServerMode is Single or Double, not \"%1\"").arg(value);
+        return QStringLiteral("ServerMode is Single or Double") + given;
     if (key == u"ImgType" && value != u"oplocal" && value != u"opserver")
-        return QStringLiteral("ImgType is oplocal or opserver, not \"%1\"").arg(value);
+        return QStringLiteral("ImgType is oplocal or opserver") + given;
     if (key == u"Server" || key == u"DServer") {
         if (value.isEmpty())
             return key == u"Server" ? QStringLiteral("Server needs a host: Server=host or Server=host,port")
@@ -81,8 +82,13 @@ bool set(ConnectionFile& file, const QString& keyValue, bool fromCommandLine)
         return false;
     }
     if (eq < 0) {
-        std::fprintf(stderr, "tavaro-config: %s has no value: write %s=VALUE (%s=, with nothing after it, empties it)\n",
-                     key->name, key->name, key->name);
+        // what it suggests is what the next call takes: an empty value only where a key may be empty
+        const QString emptied = refusalOf(name, QString());
+        if (emptied.isEmpty())
+            std::fprintf(stderr, "tavaro-config: %s has no value: write %s=VALUE (%s=, with nothing after it, empties it)\n",
+                         key->name, key->name, key->name);
+        else
+            std::fprintf(stderr, "tavaro-config: %s has no value: %s\n", key->name, qPrintable(emptied));
         return false;
     }
     // the value is stored trimmed, and checked as stored

@@ -6,7 +6,9 @@
 #include "RegisterWindows.h"
 #include "frmSplash.h"
 #include "modMain.h"
+#include "ProgramFiles.h"
 #include "ProgramIcon.h"
+#include "RunState.h"
 #include "ScreenshotHook.h"
 
 #include <QApplication>
@@ -54,6 +56,11 @@ static void installScreenshotHook()
 
 int main(int argc, char* argv[])
 {
+    // the updater's and the upload's check of a new program: before anything needs a display
+    if (argc == 2 && QString::fromLocal8Bit(argv[1]) == tav::programfiles::selfCheckArgument()) {
+        QCoreApplication check(argc, argv);
+        return modMain::SelfCheck();
+    }
     QApplication app(argc, argv);
     // a run ended by a signal leaves no working database behind
     LocalDataConnection::RemoveWorkingFilesAtSignals();

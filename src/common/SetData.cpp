@@ -61,9 +61,9 @@ void SetMessageTitle(const QString& t) { title() = t; }
 
 QString DefaultTitle()
 {
-    // the company name once the start-up has read it; before that the program's own name, never the
-    // file name of the program
-    return title().isEmpty() ? QStringLiteral("澄岚珠宝管理软件") : title();
+    // the company name once the start-up has read it; before that the one the start-up's own boxes
+    // carry, never the file name of the program
+    return title().isEmpty() ? QStringLiteral("Tavaro Information") : title();
 }
 
 void ShowInfo(const QString& text) { box(tav::MsgIcon::Information, text); }

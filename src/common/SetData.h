@@ -20,8 +20,8 @@ QString FillPlaceholders(const QString& text, const QStringList& args);
 // Title of every box: the company name, empty until it is read at start-up.
 const QString& MessageTitle();
 void SetMessageTitle(const QString& title);
-// The title of a box that names no title of its own: the company name, or the program's Chinese
-// name while none was read.
+// The program's one title of its boxes: the company name, or "Tavaro Information" while none was
+// read (or the database names none).
 QString DefaultTitle();
 
 void ShowInfo(const QString& text);

@@ -92,6 +92,7 @@ struct frmMDImain::Private
     QHash<QString, QAction*> actions;
     QTimer* timer = nullptr;
     short tickCount = 0;
+    bool updatePostponed = false; // the update question was answered No once
     std::unique_ptr<ServerDataConnection> own;
     QSerialPort* port = nullptr;
     QStringList portNames = {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyS1"), QStringLiteral("/dev/ttyS2")};
@@ -252,10 +253,11 @@ frmMDImain::frmMDImain(QWidget* parent) : QMainWindow(parent), d(std::make_uniqu
         tav::dialogs().exec(dialog);
     });
     add(system, "updateVersion", QStringLiteral("上传更新"), [this] {
-        auto* w = new frmupdate;
+        auto* w = new frmupdate(this);
         w->setAttribute(Qt::WA_DeleteOnClose);
         d->freeWindows.append(w);
-        w->show();
+        // over the main window, centred on it
+        tav::showHelperWindow(w, this);
         w->raise();
     });
     QMenu* view = menuBar()->addMenu(QStringLiteral("视图"));
@@ -735,15 +737,31 @@ void frmMDImain::CheckProgramVersion()
     const auto stored = modMain::StoredProgramFrom(d->own->Execute(modMain::StoredProgramQuery()));
     const modMain::UpdateState state = modMain::ProgramUpdateState(stored);
     // an update of this upload failed here: the login said so, and asking again would repeat it
-    if (!state.behind || state.failed)
+    if (!state.outdated || state.failed) {
+        d->updatePostponed = false;
         return;
-    const auto reply = tav::dialogs().message(
-        {tav::MsgIcon::Information, tav::MsgButtons::YesNo, SetData::MessageTitle(),
-         QStringLiteral("程序版本已经进行了升级，请先升级程序再使用！是否现在关闭升级？")});
-    if (reply != tav::MsgReply::Yes || !close())
+    }
+    // Asked once: No lets the user finish what he has in hand. The next time the program closes for
+    // the update (a window that is being edited still refuses, and the question comes again), so
+    // nobody works on indefinitely on a program the shop has replaced.
+    const QString needed = modMain::UpdateNeededNotice(state, *stored);
+    if (!d->updatePostponed) {
+        const auto reply = tav::dialogs().message(
+            {tav::MsgIcon::Information, tav::MsgButtons::YesNo, SetData::MessageTitle(),
+             needed + QStringLiteral("是否现在关闭升级？\n选“否”可以先做完手头的工作，半小时后程序将关闭升级。")});
+        if (reply != tav::MsgReply::Yes) {
+            d->updatePostponed = true;
+            return;
+        }
+    } else {
+        tav::dialogs().message({tav::MsgIcon::Information, tav::MsgButtons::Ok, SetData::MessageTitle(),
+                                needed + QStringLiteral("程序现在关闭升级。")});
+    }
+    const QRect over = frameGeometry();
+    if (!close())
         return;
     QString reason;
-    if (!modMain::StartProgramUpdate(*stored, &reason))
+    if (!modMain::StartProgramUpdate(*stored, &reason, over))
         critical(modMain::UpdateFailedNotice(reason));
 }
 

@@ -1,17 +1,21 @@
 #include "frmupdate.h"
 
 #include "ArchiveSurvey.h"
+#include "ArchiveUnpack.h"
 #include "DataAccessor.h"
 #include "ErrorState.h"
 #include "Helper.h"
 #include "MessageSeam.h"
+#include "ProgramCheck.h"
 #include "ProgramFiles.h"
 #include "ProgramVersion.h"
 #include "SetData.h"
+#include "UpdateAttempt.h"
 #include "modMain.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -20,7 +24,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QHeaderView>
+#include <QShowEvent>
 
 namespace {
 
@@ -106,6 +115,7 @@ struct frmupdate::Private
 {
     QLineEdit* paths[3] = {};
     QLineEdit* version = nullptr;
+    QTreeWidget* reports = nullptr;
     std::function<QString()> chooser;
 };
 
@@ -162,6 +172,20 @@ frmupdate::frmupdate(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowT
     buttons->addWidget(withdraw);
     buttons->addWidget(retry);
     layout->addLayout(buttons);
+    // what each till's updater made of the stored program: which failed, and why
+    auto* tills = new QGroupBox(QStringLiteral("各工作站的程序更新"), this);
+    auto* tillsLayout = new QVBoxLayout(tills);
+    d->reports = new QTreeWidget(tills);
+    d->reports->setObjectName(QStringLiteral("lstReport"));
+    d->reports->setRootIsDecorated(false);
+    d->reports->setHeaderLabels({QStringLiteral("工作站"), QStringLiteral("版本序号"), QStringLiteral("结果"),
+                                 QStringLiteral("原因"), QStringLiteral("时间")});
+    d->reports->header()->setStretchLastSection(false);
+    d->reports->header()->setSectionResizeMode(3, QHeaderView::Stretch);
+    d->reports->setWordWrap(true);
+    d->reports->setMinimumHeight(110);
+    tillsLayout->addWidget(d->reports);
+    layout->addWidget(tills);
     auto* notice = new QGroupBox(QStringLiteral("信息提示"), this);
     auto* noticeLayout = new QVBoxLayout(notice);
     auto* hint = new QLabel(QString::fromUtf8(kUploadHint), notice);
@@ -170,13 +194,54 @@ frmupdate::frmupdate(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowT
     noticeLayout->addWidget(hint);
     layout->addWidget(notice);
 
-    connect(upload, &QPushButton::clicked, this, [this] { Upload(); });
+    connect(upload, &QPushButton::clicked, this, [this] {
+        if (Upload())
+            RefreshReports();
+    });
     connect(download, &QPushButton::clicked, this, [this] { Download(); });
-    connect(withdraw, &QPushButton::clicked, this, [this] { Withdraw(); });
-    connect(retry, &QPushButton::clicked, this, [this] { Retry(); });
+    connect(withdraw, &QPushButton::clicked, this, [this] {
+        if (Withdraw())
+            RefreshReports();
+    });
+    connect(retry, &QPushButton::clicked, this, [this] {
+        if (Retry())
+            RefreshReports();
+    });
 }
 
 frmupdate::~frmupdate() = default;
+
+void frmupdate::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        RefreshReports();
+}
+
+void frmupdate::RefreshReports()
+{
+    d->reports->clear();
+    const auto rows = SharedHelper().ExecuteQueryWithArray(QStringLiteral("sp_fileupdate_reports"), {});
+    // a user without the upload right sees none; the upload itself tells him why it is refused
+    tav::Err::clear();
+    for (int row = 0; rows && row < rows->count(); ++row) {
+        const bool installed = rows->value(row, QStringLiteral("installed")).toBool();
+        const QString program = rows->value(row, QStringLiteral("program")).toString().trimmed();
+        auto* item = new QTreeWidgetItem(d->reports);
+        item->setText(0, rows->value(row, QStringLiteral("workstation")).toString());
+        item->setText(1, rows->value(row, QStringLiteral("version")).toString());
+        item->setText(2, installed ? QStringLiteral("已装入")
+                                   : program.isEmpty() ? QStringLiteral("失败")
+                                                       : QStringLiteral("失败，仍在使用版本%1").arg(program));
+        item->setText(3, rows->value(row, QStringLiteral("reason")).toString());
+        item->setToolTip(3, item->text(3));
+        item->setText(4, rows->value(row, QStringLiteral("report_date")).toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        if (!installed)
+            item->setForeground(2, QColor(0xC0, 0x00, 0x00));
+    }
+    for (int column : {0, 1, 2, 4})
+        d->reports->resizeColumnToContents(column);
+}
 
 QLineEdit* frmupdate::Text1() const { return d->paths[0]; }
 QLineEdit* frmupdate::Text2() const { return d->paths[1]; }
@@ -295,13 +360,43 @@ QString frmupdate::ProgramArchiveRefusal(const QString& path, const QString& ver
     if (brought.toInt(&ok) != version.trimmed().toInt() || !ok)
         return QStringLiteral("程序文件中主程序%1的版本是%2，修订号是%3，与填写的版本序号%4不符，不能上传！")
             .arg(mainProgram, content.marked, brought, version.trimmed());
+    return ProgramTrialRefusal(path, version);
+}
+
+QString frmupdate::ProgramTrialRefusal(const QString& path, const QString& version)
+{
+    using namespace tav::programfiles;
+    // unpacked as a till unpacks it, into a folder of the user's own (the system's temporary folder
+    // may forbid running programs), and started in its check mode as the till's updater will
+    QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (base.isEmpty() || !QDir().mkpath(base))
+        base = QDir::tempPath();
+    QTemporaryDir trial(base + QStringLiteral("/tavaro-upload-check-XXXXXX"));
+    QString why;
+    if (!trial.isValid())
+        return QStringLiteral("程序文件不能上传：无法建立试运行主程序的临时目录。");
+    if (!tav::archive::unpack(path, trial.path(), &why))
+        return QStringLiteral("程序文件不能上传：") + why;
+    const ProgramCheck main = checkProgram(trial.path() + u'/' + mainProgram());
+    if (!main.ok)
+        return QStringLiteral("程序文件中的主程序%1在本机不能运行：%2。各工作站也不能运行它，不能上传！")
+            .arg(mainProgram(), main.why);
+    if (!tav::updateattempt::sameVersion(revisionOf(main.version), version))
+        return QStringLiteral("程序文件中的主程序%1启动后报告的版本是%2，与填写的版本序号%3不符，不能上传！")
+            .arg(mainProgram(), main.version.isEmpty() ? QStringLiteral("（空）") : main.version, version.trimmed());
+    if (QFileInfo::exists(trial.path() + u'/' + updater())) {
+        const ProgramCheck own = checkProgram(trial.path() + u'/' + updater());
+        if (!own.ok)
+            return QStringLiteral("程序文件中的更新程序%1在本机不能运行：%2。不能上传！").arg(updater(), own.why);
+    }
     return {};
 }
 
 bool frmupdate::Withdraw()
 {
     if (tav::dialogs().message({tav::MsgIcon::Question, tav::MsgButtons::YesNo, SetData::MessageTitle(),
-                                QStringLiteral("是否撤回最近一次上传？各工作站将回到这次上传之前的文件。")})
+                                QStringLiteral("是否撤回最近一次上传？各工作站将回到这次上传之前的文件："
+                                               "已经装了这次上传的工作站，下次启动时也会装回之前的版本。")})
         != tav::MsgReply::Yes)
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -329,7 +424,8 @@ bool frmupdate::Withdraw()
                           at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
         now << QStringLiteral("%1：现为%2%3").arg(kind, version, by);
     }
-    box(tav::MsgIcon::Information, QStringLiteral("已撤回最近一次上传。\n") + now.join(u'\n'));
+    box(tav::MsgIcon::Information, QStringLiteral("已撤回最近一次上传。\n") + now.join(u'\n')
+                                       + QStringLiteral("\n各工作站下次启动时装入服务器上现在的文件，比本机的旧也装入。"));
     return true;
 }
 
@@ -372,7 +468,7 @@ void frmupdate::Download()
     if (!exe || exe->count() == 0)
         return;
     const QByteArray data = exe->value(0, QStringLiteral("data")).toByteArray();
-    if (Helper::WriteFile(programFolder() + QStringLiteral("/EXE.RAR"), data))
+    if (Helper::WriteFile(programFolder() + QStringLiteral("/EXE.") + tav::archive::archiveSuffix(data.first(qMin<qsizetype>(data.size(), 512))), data))
         box(tav::MsgIcon::Information, QStringLiteral("下载成功！"));
     else
         box(tav::MsgIcon::Critical, QStringLiteral("下载失败，请重试！"));

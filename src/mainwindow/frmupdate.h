@@ -3,9 +3,11 @@
 // workstation's updater fetches them, fetches the stored program archive back into a file, and
 // withdraws the latest upload. An archive is checked before it is stored, as the updater will read
 // it: readable (zip, RAR, tar …), every entry a file, folder or symbolic link inside its folder; the
-// program archive must hold the main program at its top, and the version typed must be the revision
-// marked in that program's file (read from the archive, never run). The server accepts an upload or a withdrawal only from a user with the
-// upload right and keeps each archive's SHA-256.
+// program archive must hold the main program at its top, the version typed must be the revision
+// marked in that program's file, and the program, unpacked into a folder of its own as a till would
+// unpack it, must start on this machine in its check mode and report that version (ProgramCheck.h).
+// The server accepts an upload or a withdrawal only from a user with the upload right and keeps each
+// archive's SHA-256. The window lists what each till's updater made of the stored program.
 
 #include <QWidget>
 #include <functional>
@@ -27,7 +29,7 @@ public:
 
     // "上传": true when the server stored what was given.
     bool Upload();
-    // "下载": the stored program archive into "EXE.RAR" of the program folder.
+    // "下载": the stored program archive into the program folder, as "EXE." and its kind ("EXE.zip").
     void Download();
     // "撤回上传": the latest upload withdrawn after the user confirmed; true when the server did it.
     // Each press takes back one more upload, as far as the server keeps them.
@@ -37,6 +39,8 @@ public:
 
     // Why the program archive may not be stored with this version; "" when it may.
     static QString ProgramArchiveRefusal(const QString& path, const QString& version);
+    // Why its programs, unpacked and started in their check mode, do not serve; "" when they do.
+    static QString ProgramTrialRefusal(const QString& path, const QString& version);
 
     static bool FileCheck(const QString& fileName);
     // The upload's time stamp: "yyyy-MM-dd" directly followed by "hh:mm:ss".
@@ -44,6 +48,12 @@ public:
 
     // The file chooser of the "浏览" buttons (a file dialog by default; tests put their own).
     void SetFileChooser(std::function<QString()> chooser);
+
+    // Reads again what each till's updater reported (empty without the upload right).
+    void RefreshReports();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Private;

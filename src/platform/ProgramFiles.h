@@ -15,6 +15,13 @@ inline QString databaseComponent() { return QStringLiteral("libPelvan.so"); }
 // The marker in the main program's file that carries its version ("1.0.0.<revision>"), read by the
 // updater without running the program.
 inline QByteArray versionMarkerKey() { return QByteArrayLiteral("TAVARO_FILE_VERSION="); }
+// Started with this one argument, Tavaro_main and the updater only show that they start: they load
+// their libraries, write the version they take as their own (the updater: nothing) and end with 0,
+// without a display or a database (ProgramCheck.h).
+inline QString selfCheckArgument() { return QStringLiteral("--self-check"); }
+// The environment variable in which the main program hands the updater the place of the window it
+// was started from ("x,y,width,height"), so that the updater opens centred over it.
+inline const char* windowPlaceVariable() { return "TAVARO_WINDOW_PLACE"; }
 // The record of a forced program update that the main program and the updater share (UpdateAttempt.h).
 inline QString updateAttemptFile() { return QStringLiteral("Tavaro_update.json"); }
 

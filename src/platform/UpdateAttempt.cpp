@@ -89,18 +89,18 @@ bool sameUpload(const Attempt& attempt, const QString& version, const QString& s
 {
     if (!attempt.upload.trimmed().isEmpty() && !upload.trimmed().isEmpty())
         return attempt.upload.trimmed() == upload.trimmed();
-    return reached(attempt.version, version) && reached(version, attempt.version)
+    return sameVersion(attempt.version, version)
            && attempt.sha256.trimmed().compare(sha256.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-bool reached(const QString& revision, const QString& version)
+bool sameVersion(const QString& a, const QString& b)
 {
     using namespace attempt_files;
-    const auto r = number(revision);
-    const auto v = number(version);
-    if (r && v)
-        return *r >= *v;
-    return revision.trimmed() == version.trimmed() && !version.trimmed().isEmpty();
+    const auto x = number(a);
+    const auto y = number(b);
+    if (x && y)
+        return *x == *y;
+    return a.trimmed() == b.trimmed() && !b.trimmed().isEmpty();
 }
 
 } // namespace tav::updateattempt

@@ -4,6 +4,7 @@
 #include "Helper.h"
 #include "ProgramFiles.h"
 #include "RunState.h"
+#include "SetData.h"
 #include "UpdateAttempt.h"
 
 #include <QFileInfo>
@@ -11,6 +12,10 @@
 #include <cmath>
 
 namespace modMain {
+namespace {
+// "程序版本已经进行了升级，请先升级程序再使用！"
+constexpr long kNewerVersionText = 10006;
+} // namespace
 
 QString StoredProgramQuery()
 {
@@ -39,11 +44,12 @@ UpdateState ProgramUpdateState(const std::optional<StoredProgram>& stored)
 {
     const QString folder = State().ProgramFolder;
     UpdateState state;
-    if (!stored || stored->version <= ProgramRevision()) {
+    if (!stored || stored->version == ProgramRevision()) {
         tav::updateattempt::clear(folder);
         return state;
     }
-    state.behind = true;
+    state.outdated = true;
+    state.withdrawn = stored->version < ProgramRevision();
     const auto attempt = tav::updateattempt::read(folder);
     if (attempt && tav::updateattempt::sameUpload(*attempt, QString::number(stored->version), stored->sha256, stored->upload)) {
         state.failed = true;
@@ -51,7 +57,7 @@ UpdateState ProgramUpdateState(const std::optional<StoredProgram>& stored)
             state.reason = attempt->reason.trimmed();
         else if (attempt->installed)
             // the archive's main program carries the stored version in its marker, yet this program,
-            // started from it, is older: starting the updater again would install the same and loop
+            // started from it, is another: starting the updater again would install the same and loop
             state.reason = QStringLiteral("更新程序已装入服务器上版本序号为%1的程序文件，但装入后的主程序自身的版本序号是%2："
                                           "程序文件中主程序的版本标记与程序本身不一致。")
                                .arg(stored->version)
@@ -62,7 +68,16 @@ UpdateState ProgramUpdateState(const std::optional<StoredProgram>& stored)
     return state;
 }
 
-bool StartProgramUpdate(const StoredProgram& stored, QString* reason)
+QString UpdateNeededNotice(const UpdateState& state, const StoredProgram& stored)
+{
+    if (!state.withdrawn)
+        return SetData::GetResourceText(kNewerVersionText);
+    return QStringLiteral("服务器上的程序已退回到版本序号%1（较新的上传已撤回），本机的程序是%2，请先更新程序再使用！")
+        .arg(stored.version)
+        .arg(ProgramRevision());
+}
+
+bool StartProgramUpdate(const StoredProgram& stored, QString* reason, const QRect& over)
 {
     const QString folder = State().ProgramFolder;
     tav::updateattempt::Attempt attempt{QString::number(stored.version), stored.sha256,
@@ -75,7 +90,16 @@ bool StartProgramUpdate(const StoredProgram& stored, QString* reason)
     }
     const QString updater = folder + u'/' + tav::programfiles::updater();
     const QFileInfo info(updater);
-    if (info.isFile() && info.isExecutable() && QProcess::startDetached(updater, {}, folder))
+    QProcess start;
+    start.setProgram(updater);
+    start.setWorkingDirectory(folder);
+    if (over.isValid()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(tav::programfiles::windowPlaceVariable()),
+                           QStringLiteral("%1,%2,%3,%4").arg(over.x()).arg(over.y()).arg(over.width()).arg(over.height()));
+        start.setProcessEnvironment(environment);
+    }
+    if (info.isFile() && info.isExecutable() && start.startDetached())
         return true;
     *reason = QStringLiteral("更新程序%1不在程序目录中或不能运行。").arg(tav::programfiles::updater());
     attempt.reason = *reason;

@@ -1,13 +1,15 @@
 #pragma once
 // The forced program update, as the login and the main window's timer see it: the program archive
 // stored in the database against this program's revision, and the record of an update asked for
-// earlier (UpdateAttempt.h). The updater is started at most once per stored upload: an update of the
+// earlier (UpdateAttempt.h). A program whose revision is not the stored one is outdated, whether
+// the stored one is newer or older (an upload withdrawn): the till takes what the server holds. The updater is started at most once per stored upload: an update of the
 // very upload that already failed on this till (or that left this program still behind) is not
 // asked for again: the program says why, and only an administrator (the upload right) may log in,
 // to upload again, withdraw the upload or tell the tills to try again.
 
 #include "RecordSet.h"
 
+#include <QRect>
 #include <QString>
 #include <optional>
 
@@ -28,17 +30,23 @@ std::optional<StoredProgram> StoredProgramFrom(const tav::RecordSetPtr& rs);
 
 struct UpdateState
 {
-    bool behind = false; // the database holds a newer program
-    bool failed = false; // and the update of that upload already failed here
-    QString reason;      // why, when it failed
+    bool outdated = false;  // the database holds another program than this one
+    bool withdrawn = false; // an older one: a later upload was taken back
+    bool failed = false;    // and the update of that upload already failed here
+    QString reason;         // why, when it failed
 };
-// Where this program stands against the stored one. A program that is not behind drops the record
-// of an earlier update, so that the next upload is tried afresh.
+// Where this program stands against the stored one. A program that runs the stored version drops
+// the record of an earlier update, so that the next upload is tried afresh.
 UpdateState ProgramUpdateState(const std::optional<StoredProgram>& stored);
 
-// Records the update and starts the updater beside this program. False when it cannot (the updater
-// missing or not runnable, the record not written): the update then counts as failed, *reason says why.
-bool StartProgramUpdate(const StoredProgram& stored, QString* reason);
+// Records the update and starts the updater beside this program, centred over the window it is
+// started from (over: that window's place on the screen). False when it cannot (the updater missing
+// or not runnable, the record not written): the update then counts as failed, *reason says why.
+bool StartProgramUpdate(const StoredProgram& stored, QString* reason, const QRect& over = {});
+
+// What the user is told before the updater starts: the program must be updated first (to the older
+// version when an upload was withdrawn).
+QString UpdateNeededNotice(const UpdateState& state, const StoredProgram& stored);
 
 // What the user is told when the update failed.
 QString UpdateFailedNotice(const QString& reason);

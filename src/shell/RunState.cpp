@@ -8,10 +8,12 @@
 #include "ProgramFiles.h"
 #include "ProgramVersion.h"
 #include "SetData.h"
+#include "StringTable.h"
 #include "frmImage.h"
 
 #include <QDialog>
 #include <QFileInfo>
+#include <cstdio>
 
 #ifndef TAVARO_FILE_VERSION
 #define TAVARO_FILE_VERSION "0.0.0.0"
@@ -49,7 +51,7 @@ QPointer<QWidget>& CurrentForm()
 
 QString DefaultTitle()
 {
-    return QStringLiteral("Tavaro Information");
+    return SetData::DefaultTitle();
 }
 
 int ProgramRevision()
@@ -59,6 +61,27 @@ int ProgramRevision()
 void SetProgramRevision(int r)
 {
     revision() = r;
+}
+
+QString ProgramVersionText()
+{
+    return tav::programfiles::versionIn(tavaro_file_version_marker);
+}
+
+int SelfCheck()
+{
+    // the first text of the start-up: the program's resources came with it
+    if (!StringTable::instance().text(10001)) {
+        std::fputs("程序文件中缺少字符串表\n", stderr);
+        return 3;
+    }
+    const QString version = ProgramVersionText();
+    if (version.isEmpty()) {
+        std::fputs("程序文件中缺少版本标记\n", stderr);
+        return 3;
+    }
+    std::printf("%s\n", qPrintable(version));
+    return 0;
 }
 
 void LoadConnectionSettings()

@@ -35,14 +35,21 @@ RunState& State();
 // The window that last made itself the current one (login window, password dialog …).
 QPointer<QWidget>& CurrentForm();
 
-// Title of the start-up's own boxes (10001, 10002, its error box), whatever MessageTitle holds, and
-// of the boxes after a login while the database names no company.
+// The one title of the program's boxes: the company's name (MessageTitle) once the database gave it,
+// else "Tavaro Information" (the start-up's own boxes before it, a database that names no company).
 QString DefaultTitle();
 
 // The revision number of this program (the last part of its version), which the login compares
 // with the "exe" row of the update table. Tests may set another.
 int ProgramRevision();
 void SetProgramRevision(int revision);
+// The program's whole version as its file carries it ("1.0.0.<revision>").
+QString ProgramVersionText();
+
+// The check mode (ProgramFiles.h, selfCheckArgument()): the program got this far, so every library it
+// links was loaded; its string table answers and it writes its version. No display, no connection
+// file, no database. Gives the exit code: 0 when it serves.
+int SelfCheck();
 
 // Steps of the start-up, open to the login window and the settings editor.
 void LoadConnectionSettings();

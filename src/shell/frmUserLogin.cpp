@@ -33,11 +33,9 @@
 namespace {
 
 constexpr long kThreeFailures = 10003;
-constexpr long kNewerVersion = 10006;
 constexpr long kNoConfigEditorLogin = 10007;
 constexpr long kSkinPicture = 10009;
 constexpr int kTwipsPerPixel = 15;
-const char* const kFailureTitle = "澄岚珠宝温馨提示";
 
 QLineEdit* entryBox(QWidget* parent, const char* name, QRect place, int maxLength, bool masked)
 {
@@ -261,7 +259,7 @@ bool frmUserLogin::FileCheck(const QString& fileName)
 bool frmUserLogin::Load()
 {
     modMain::CurrentForm() = this;
-    if (!CheckProgramVersion())
+    if (!CheckProgramVersion(false))
         return false;
     d->txtUser_ID->clear();
     d->txtPassword->clear();
@@ -280,7 +278,7 @@ bool frmUserLogin::Load()
     return true;
 }
 
-bool frmUserLogin::CheckProgramVersion()
+bool frmUserLogin::CheckProgramVersion(bool pressed)
 {
     std::optional<modMain::StoredProgram> stored;
     try {
@@ -289,22 +287,24 @@ bool frmUserLogin::CheckProgramVersion()
         // an unreadable version lets the login go on
     }
     tav::Err::clear();
+    const bool saidFailed = d->updateFailed;
     d->updateFailed = false;
     const modMain::UpdateState state = modMain::ProgramUpdateState(stored);
-    if (!state.behind)
+    if (!state.outdated)
         return true;
     QString reason = state.reason;
     if (!state.failed) {
-        SetData::ShowInfo(SetData::GetResourceText(kNewerVersion));
-        if (modMain::StartProgramUpdate(*stored, &reason)) {
+        SetData::ShowInfo(modMain::UpdateNeededNotice(state, *stored));
+        if (modMain::StartProgramUpdate(*stored, &reason, frameGeometry())) {
             d->outcome = Result::UpdateForced;
             return false;
         }
     }
     // The update this program asked for failed: asking again would only start the same failure
-    // over. An administrator logs in to withdraw or replace the upload.
-    messageBox(tav::MsgIcon::Critical, SetData::MessageTitle(), modMain::UpdateFailedNotice(reason));
+    // over. An administrator logs in to withdraw or replace the upload. Said once per window.
     d->updateFailed = true;
+    if (!(pressed && saidFailed && state.failed))
+        messageBox(tav::MsgIcon::Critical, SetData::MessageTitle(), modMain::UpdateFailedNotice(reason));
     return true;
 }
 
@@ -357,6 +357,12 @@ void frmUserLogin::Login()
 {
     if (d->outcome != Result::None)
         return;
+    // The database may hold another program since the window opened (an upload, a withdrawal): a
+    // login on the outdated program takes the update's path as the opening of the window does.
+    if (!CheckProgramVersion(true)) {
+        done(QDialog::Rejected);
+        return;
+    }
     QLineEdit* userBox = d->userBox();
     QLineEdit* passwordBox = d->passwordBox();
     repaint();
@@ -369,7 +375,7 @@ void frmUserLogin::Login()
                 ++d->failedAttempts;
             wait.restore();
             if (d->failedAttempts >= 3) {
-                messageBox(tav::MsgIcon::Critical, QString::fromUtf8(kFailureTitle),
+                messageBox(tav::MsgIcon::Critical, modMain::DefaultTitle(),
                            SetData::GetResourceText(kThreeFailures));
                 d->outcome = Result::Failed;
                 done(QDialog::Rejected);

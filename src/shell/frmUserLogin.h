@@ -1,7 +1,8 @@
 #pragma once
-// The login window the start-up shows before the main window. While it loads it compares the
-// program's revision with the "exe" row of the update table and forces the update when the
-// database holds a newer program. It takes a user number and a password, which the server checks
+// The login window the start-up shows before the main window. While it loads, and again when the
+// login is pressed, it compares the program's revision with the "exe" row of the update table and
+// forces the update when the database holds another program (a newer one, or an older one after a
+// withdrawal). It takes a user number and a password, which the server checks
 // (the password never comes back), and fills the logged-in user's state. Three failed attempts end
 // the program. Two looks: the built-in picture, or a skin described by skin/set.ini in the program
 // folder.
@@ -19,7 +20,7 @@ public:
     ~frmUserLogin() override;
 
     // The window's loading: the version check, empty boxes, the skin. False when the program must
-    // end because the database holds a newer version and the updater was started. When the update of
+    // end because the database holds another version and the updater was started. When the update of
     // that very upload failed before (or the updater cannot start), the failure is shown and only a
     // user with the upload right may log in.
     bool Load();
@@ -44,7 +45,8 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
-    bool CheckProgramVersion();
+    // False when the updater was started and the program must end; pressed: at the login button.
+    bool CheckProgramVersion(bool pressed);
     void ApplySkinLayout();
     bool CheckLogin(const QString& userId, const QString& password);
     void EndRefusedSession();

@@ -123,6 +123,8 @@ StartOutcome runOnce(const StartOptions& options, bool* restart)
             break;
         case frmUserLogin::Result::Failed:
             return StartOutcome::LoginFailed;
+        case frmUserLogin::Result::UpdateForced: // at the login button: the updater runs
+            return StartOutcome::UpdateForced;
         default:
             s.LoginCancelled = true;
             return StartOutcome::LoginCancelled;

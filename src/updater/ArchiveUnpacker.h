@@ -1,20 +1,20 @@
 #pragma once
-// Unpacking an update archive into a folder. The whole archive is read and checked first
-// (ArchiveSurvey.h: places, entry kinds, counts and sizes); nothing is written unless every entry
-// passes. Files are replaced by removing the old one and creating the new, so a program or library
-// that is running keeps its old image and the new file takes its place.
+// The updater's unpacking: the platform's (ArchiveUnpack.h), which the upload window shares to try an
+// archive's program before it is stored.
 
-#include "ArchiveSurvey.h"
-
-#include <QString>
+#include "ArchiveUnpack.h"
 
 namespace updater {
 
 using UnpackLimits = tav::archive::Limits;
 using tav::archive::entryPathInside;
+using tav::archive::ReplacedFiles;
 
 // True when every entry was unpacked; otherwise the reason in *error, in the user's words.
-bool unpackArchive(const QString& archivePath, const QString& folder, QString* error,
-                   const UnpackLimits& limits = {});
+inline bool unpackArchive(const QString& archivePath, const QString& folder, QString* error,
+                          const UnpackLimits& limits = {}, ReplacedFiles* replaced = nullptr)
+{
+    return tav::archive::unpack(archivePath, folder, error, limits, replaced);
+}
 
 } // namespace updater

@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QSysInfo>
 
 namespace updater {
 
@@ -34,9 +35,51 @@ bool startMainProgram(const QString& folder)
     return info.isFile() && info.isExecutable() && QProcess::startDetached(program, {}, folder);
 }
 
+QString defaultTitle() { return QStringLiteral("Tavaro Information"); }
+
+void reportProgramUpdate(pelvan::DbCore& db, const QString& folder, const QString& version, bool installed,
+                         const QString& reason)
+{
+    try {
+        db.Clear();
+        db.setQueryName(QStringLiteral("sp_fileupdate_report"));
+        db.AddItem(QStringLiteral("workstation"), QSysInfo::machineHostName());
+        db.AddItem(QStringLiteral("version"), version.trimmed());
+        db.AddItem(QStringLiteral("program"), lastVersionPart(programFileVersion(folder + u'/' + tav::programfiles::mainProgram())));
+        db.AddItem(QStringLiteral("installed"), installed ? 1 : 0);
+        db.AddItem(QStringLiteral("reason"), reason);
+        db.Request();
+    } catch (const tav::DbError&) {
+        // the till's record keeps it; the administrator hears of it when the till logs in
+    }
+    tav::Err::clear();
+}
+
+namespace {
+namespace startup_detail {
+
+// The company's name from the parameters every workstation reads before any login; "" when the
+// database names none or cannot say.
+QString companyName(pelvan::DbCore& db)
+{
+    QString name;
+    try {
+        name = db.GetField(QStringLiteral("select key_value from sp_params_query() where key_id = 'companyName'"))
+                   .toString()
+                   .trimmed();
+    } catch (const tav::DbError&) {
+    }
+    tav::Err::clear();
+    return name;
+}
+
+} // namespace startup_detail
+} // namespace
+
 StartUpResult runStartUp(const QString& folder)
 {
     StartUpResult r;
+    r.title = defaultTitle();
     // the updater reads this one file whatever the main program's file is called
     const QString config = (folder.endsWith(u'/') ? folder : folder + u'/') + tav::programfiles::connectionFile();
     if (!QFileInfo::exists(config))
@@ -60,6 +103,8 @@ StartUpResult runStartUp(const QString& folder)
             r.quietFailure = true; // the main program says so itself when it cannot connect either
             return r;
         }
+        if (const QString company = startup_detail::companyName(*r.db); !company.isEmpty())
+            r.title = company;
         r.mainProgramFound = QFileInfo::exists(folder + u'/' + tav::programfiles::mainProgram());
         if (!r.mainProgramFound) {
             r.showWindow = true;
@@ -67,13 +112,13 @@ StartUpResult runStartUp(const QString& folder)
         }
         r.versions = localVersions(folder);
         // The main program that asked for this update recorded its own revision: a file whose marker
-        // says more than the program that asked must not hide the update from it.
+        // says another than the program that asked must not hide the update from it.
         if (const auto attempt = tav::updateattempt::read(folder); attempt && !attempt->installed) {
             bool askedOk = false;
             bool markedOk = false;
             const int asked = attempt->program.trimmed().toInt(&askedOk);
             const int marked = r.versions.exe.trimmed().toInt(&markedOk);
-            if (askedOk && (!markedOk || asked < marked))
+            if (askedOk && (!markedOk || asked != marked))
                 r.versions.exe = attempt->program.trimmed();
         }
         r.db->Clear();

@@ -23,6 +23,7 @@ struct StartUpResult
     QString failure;       // why it could not ask, in the user's words; "" without a connection file
     bool quietFailure = false; // a failure the user need not be told of unless an update was asked for
     Versions versions;
+    QString title; // of every box the updater shows: the company's name as the database gives it
     std::unique_ptr<pelvan::DbCore> db; // kept for the update command
     StartUpResult();
     StartUpResult(StartUpResult&&) noexcept;
@@ -40,5 +41,14 @@ std::unique_ptr<pelvan::DbCore> createDbCore(const QString& folder);
 
 // Starts the folder's main program without arguments and without waiting for it.
 bool startMainProgram(const QString& folder);
+
+// The title of the boxes of both programs while the database names no company.
+QString defaultTitle();
+
+// Tells the server what this workstation made of the stored program (installed, or why not), so
+// that the upload window shows the administrator which till failed and why. Says nothing when the
+// server cannot be told: the till's own record (UpdateAttempt.h) keeps it all the same.
+void reportProgramUpdate(pelvan::DbCore& db, const QString& folder, const QString& version, bool installed,
+                         const QString& reason);
 
 } // namespace updater

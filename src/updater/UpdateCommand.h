@@ -1,10 +1,13 @@
 #pragma once
-// The update command: asks the server for the archives newer than this workstation's versions and
-// installs them kind by kind (program, reports, pictures). Each archive is written to a fresh
-// temporary file, must match the SHA-256 stored with it, and is unpacked into its folder; a report
-// or picture version file is written only after its archive was unpacked whole; a program archive
-// must bring the main program of the version the server holds for it. The first failure ends the
-// command with its message: later kinds stay as they were and nothing is started.
+// The update command: asks the server for the archives that differ from this workstation's versions
+// (newer, or older after a withdrawal) and installs them kind by kind (program, reports, pictures).
+// Each archive is written to a fresh temporary file named for its kind (zip, rar …), must match the
+// SHA-256 stored with it, and is unpacked into its folder, the files it replaces kept aside. A
+// report or picture version file is written only after its archive was unpacked whole. A program
+// archive must bring the main program of the version the server holds for it, and that program
+// (and an updater it brings) must start in its check mode on this machine (ProgramCheck.h);
+// otherwise the files it replaced are put back, so the till keeps a program that starts. The first
+// failure ends the command with its message: later kinds stay as they were and nothing is started.
 
 #include "ArchiveFile.h"
 #include "LocalVersions.h"
@@ -18,6 +21,9 @@ class DbCore;
 }
 namespace tav {
 class RecordSet;
+namespace archive {
+class ReplacedFiles;
+}
 }
 
 namespace updater {
@@ -34,6 +40,7 @@ struct UpdateOutcome
     bool done = false;  // every kind the server offered is installed
     qint64 seconds = 0; // whole seconds the command took
     QString failure;    // what the user was told when it failed
+    bool programInstalled = false; // the program archive is installed and its programs start
     // the program archive the server offered ("" when none): its version, SHA-256 and upload number
     QString programVersion, programSha256, programUpload;
 };
@@ -41,18 +48,20 @@ struct UpdateOutcome
 class UpdateCommand
 {
 public:
-    UpdateCommand(pelvan::DbCore& db, QString folder, Versions versions, UpdateHooks hooks = {});
+    // title: of the boxes it shows (the program's one title)
+    UpdateCommand(pelvan::DbCore& db, QString folder, Versions versions, UpdateHooks hooks = {}, QString title = {});
     // Shows its failure messages itself (through the dialog seam).
     UpdateOutcome run();
 
 private:
     bool installKind(const struct ArchiveKind& kind, const tav::RecordSet& answer);
-    bool programReached(const QString& version);
-    void fail(const QString& text, const QString& title = {});
+    QString programRefusal(const QString& version, const tav::archive::ReplacedFiles& replaced) const;
+    void fail(const QString& text);
     pelvan::DbCore& db_;
     QString folder_;
     Versions versions_;
     UpdateHooks hooks_;
+    QString title_;
     UpdateOutcome outcome_;
 };
 

@@ -121,13 +121,13 @@ void fMain::settleAfterUpdate()
     auto attempt = tav::updateattempt::read(folder_);
     if (!attempt)
         return;
-    if (tav::updateattempt::reached(localRevision(), attempt->version)) {
+    if (tav::updateattempt::sameVersion(localRevision(), attempt->version)) {
         installed_ = true;
         attempt->installed = true;
         attempt->reason.clear();
         tav::updateattempt::write(folder_, *attempt);
     } else {
-        recordFailure(QStringLiteral("更新完成后，主程序的版本仍低于服务器上的%1。").arg(attempt->version));
+        recordFailure(QStringLiteral("更新完成后，主程序的版本仍不是服务器上的%1。").arg(attempt->version));
     }
 }
 
@@ -144,14 +144,14 @@ bool fMain::Load()
     const auto attempt = tav::updateattempt::read(folder_);
     if (!start_.failure.isEmpty()) {
         if (attempt || !start_.quietFailure)
-            tav::dialogs().message({tav::MsgIcon::Critical, tav::MsgButtons::Ok, QString(), start_.failure});
+            tav::dialogs().message({tav::MsgIcon::Critical, tav::MsgButtons::Ok, start_.title, start_.failure});
         if (attempt)
             recordFailure(start_.failure);
     } else if (start_.answered && attempt) {
-        if (tav::updateattempt::reached(localRevision(), attempt->version))
+        if (tav::updateattempt::sameVersion(localRevision(), attempt->version))
             settleAfterUpdate();
         else
-            recordFailure(QStringLiteral("数据库服务器没有提供比本机主程序新的版本（更新程序与主程序读到的版本不一致）。"));
+            recordFailure(QStringLiteral("数据库服务器没有提供与本机主程序不同的版本（更新程序与主程序读到的版本不一致）。"));
     }
     updater::startMainProgram(folder_);
     return false;
@@ -165,20 +165,24 @@ void fMain::UpdateProgram()
     if (!start_.db) {
         // no component, no connection: the window shows only with one, so this is a failed start
         const QString why = QStringLiteral("无法连接数据库，不能更新");
-        tav::dialogs().message({tav::MsgIcon::Critical, tav::MsgButtons::Ok, QString(), why});
+        tav::dialogs().message({tav::MsgIcon::Critical, tav::MsgButtons::Ok, start_.title, why});
         recordFailure(why);
         return;
     }
-    updater::UpdateCommand command(*start_.db, folder_, start_.versions, hooks_);
+    updater::UpdateCommand command(*start_.db, folder_, start_.versions, hooks_, start_.title);
     const updater::UpdateOutcome outcome = command.run();
     repaint();
+    // the administrator sees in the upload window what each till made of the program it was offered
+    if (!outcome.programVersion.isEmpty())
+        updater::reportProgramUpdate(*start_.db, folder_, outcome.programVersion, outcome.programInstalled,
+                                     outcome.programInstalled ? QString() : outcome.failure);
     if (!outcome.done) {
         // the message is shown; the user may try again, skip or close
         recordFailure(outcome.failure, outcome);
         return;
     }
     tav::dialogs().message(
-        {tav::MsgIcon::Information, tav::MsgButtons::Ok, QString(), updater::elapsedMessage(outcome.seconds)});
+        {tav::MsgIcon::Information, tav::MsgButtons::Ok, start_.title, updater::elapsedMessage(outcome.seconds)});
     settleAfterUpdate();
     repaint();
     updater::startMainProgram(folder_);
@@ -188,9 +192,10 @@ void fMain::UpdateProgram()
 
 void fMain::SkipUpdate()
 {
+    // the program's one title; the question itself opens the text
     const auto answer = tav::dialogs().message(
-        {tav::MsgIcon::None, tav::MsgButtons::YesNo, QStringLiteral("是否强制跳过？"),
-         QStringLiteral("建议用户等待更新完成后使用该软件，强制跳过请点击“是”！")});
+        {tav::MsgIcon::Question, tav::MsgButtons::YesNo, start_.title,
+         QStringLiteral("是否强制跳过？\n建议用户等待更新完成后使用该软件，强制跳过请点击“是”！")});
     if (answer != tav::MsgReply::Yes)
         return;
     // skipped before anything failed: the main program asks for the update again, as it always did;
@@ -198,7 +203,7 @@ void fMain::SkipUpdate()
     if (!failed_ && !installed_)
         tav::updateattempt::clear(folder_);
     if (!updater::startMainProgram(folder_)) {
-        tav::dialogs().message({tav::MsgIcon::None, tav::MsgButtons::Ok, QString(),
+        tav::dialogs().message({tav::MsgIcon::Critical, tav::MsgButtons::Ok, start_.title,
                                 QStringLiteral("软件主程序") + tav::programfiles::mainProgram()
                                     + QStringLiteral("未找到！请检查安装目录或者联系管理员！") + QString(15, u' ')
                                     + QStringLiteral("软件安装目录：") + QDir::toNativeSeparators(folder_)});

@@ -353,8 +353,9 @@ private slots:
         w->close();
     }
 
-    // A box without a title of its own carries the program's, never the program file's name: a name
-    // the list does not know, typed into a line.
+    // A box without a title of its own carries the program's one title (the company's name, or the
+    // start-up's "Tavaro Information" while none is known), never the program file's name: a name the
+    // list does not know, typed into a line.
     void boxesCarryTheProgramsTitle()
     {
         tav::ScopedRecordingDialogs rec;
@@ -365,8 +366,8 @@ private slots:
         user::editCell(grid, 0, QStringLiteral("points_type_name"), QStringLiteral("无此类型"), Qt::Key_Tab);
         QVERIFY2(!rec->shown.empty(), "the unknown name was taken");
         for (const auto& shown : rec->shown) {
-            QVERIFY(!shown.request.title.trimmed().isEmpty());
-            QVERIFY2(!shown.request.title.contains(QStringLiteral("Tavaro")), qPrintable(shown.request.title));
+            QCOMPARE(shown.request.title, SetData::DefaultTitle()); // the program's one title
+            QVERIFY2(!shown.request.title.contains(QStringLiteral("Tavaro_main")), qPrintable(shown.request.title));
         }
         QVERIFY(user::click(w, QStringLiteral("cmdcancel")));
         w->close();

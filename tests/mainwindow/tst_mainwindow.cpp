@@ -144,6 +144,20 @@ class TestMainWindow : public QObject
         return w;
     }
 
+    // A stand-in for the updater beside the program: writes where it was told to open.
+    static bool writeUpdater(const QString& folder)
+    {
+        QFile f(folder + QStringLiteral("/Tavaro"));
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate)
+               && f.write("#!/bin/sh\necho \"$TAVARO_WINDOW_PLACE\" >> \"$(dirname \"$0\")/updater.log\"\n") > 0
+               && f.setPermissions(f.permissions() | QFile::ExeOwner);
+    }
+    static QString readText(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
     QVariant scalar(const QString& sql)
     {
         const auto r = testdb::superExec(db, sql);
@@ -426,8 +440,8 @@ private slots:
         QCOMPARE(row.rows->value(0, 2).toInt(), 1);
         QCOMPARE(row.rows->value(0, 3).toString(), QStringLiteral("ADMIN"));
 
-        // same revision: nothing to offer; an older program: the question, answered No, comes again
-        // only after the next period
+        // same revision: nothing to offer. An update of this very upload that failed here is not
+        // offered again: the login said so.
         const int revision = modMain::ProgramRevision();
         modMain::SetProgramRevision(7);
         rec->clear();
@@ -435,20 +449,100 @@ private slots:
         w->TimerTick();
         QVERIFY(rec->shown.empty());
         modMain::SetProgramRevision(6);
+        const QString folder = modMain::State().ProgramFolder;
+        QVERIFY(tav::updateattempt::write(folder, {QStringLiteral("7"), row.rows->value(0, 1).toString(), QStringLiteral("6"),
+                                                   QStringLiteral("失败")}));
+        for (int i = 0; i < 1800; ++i)
+            w->TimerTick();
+        QVERIFY(rec->shown.empty());
+        tav::updateattempt::clear(folder);
+        // an older program: the question, answered No, lets the user finish what he has in hand; the
+        // next period the program closes for the update, centred over it
+        QVERIFY(writeUpdater(folder));
         rec->replies.push_back(tav::MsgReply::No);
         for (int i = 0; i < 1800; ++i)
             w->TimerTick();
-        // an update of this very upload that failed here is not offered again: the login said so
-        QVERIFY(tav::updateattempt::write(modMain::State().ProgramFolder,
-                                          {QStringLiteral("7"), row.rows->value(0, 1).toString(), QStringLiteral("6"),
-                                           QStringLiteral("失败")}));
-        for (int i = 0; i < 1800; ++i)
-            w->TimerTick();
-        modMain::SetProgramRevision(revision);
-        tav::updateattempt::clear(modMain::State().ProgramFolder);
-        QCOMPARE(rec->texts(), QStringList{QStringLiteral("程序版本已经进行了升级，请先升级程序再使用！是否现在关闭升级？")});
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("程序版本已经进行了升级，请先升级程序再使用！是否现在关闭升级？\n"
+                                                          "选“否”可以先做完手头的工作，半小时后程序将关闭升级。")});
         QVERIFY(w->isVisible());
+        rec->clear();
+        for (int i = 0; i < 1799; ++i)
+            w->TimerTick();
+        QVERIFY(rec->shown.empty());
+        w->TimerTick();
+        modMain::SetProgramRevision(revision);
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("程序版本已经进行了升级，请先升级程序再使用！程序现在关闭升级。")});
+        QCOMPARE(rec->shown[0].request.buttons, tav::MsgButtons::Ok);
+        QVERIFY(!w->isVisible());
+        QTRY_VERIFY(QFile::exists(folder + QStringLiteral("/updater.log")));
+        // told where the main window was
+        QTRY_VERIFY2(QRegularExpression(QStringLiteral("^-?\\d+,-?\\d+,[1-9]\\d*,[1-9]\\d*\n$"))
+                         .match(readText(folder + QStringLiteral("/updater.log")))
+                         .hasMatch(),
+                     qPrintable(readText(folder + QStringLiteral("/updater.log"))));
+        QFile::remove(folder + QStringLiteral("/Tavaro"));
+        tav::updateattempt::clear(folder);
+    }
+
+    // 系统 → 上传更新 opens over the main window, centred on it.
+    void uploadWindowOpensOverTheMainWindow()
+    {
+        tav::ScopedRecordingDialogs rec;
+        as(QStringLiteral("ADMIN"));
+        auto w = mainWindow();
+        w->show();
+        w->Action(QStringLiteral("updateVersion"))->trigger();
+        auto* up = w->findChild<frmupdate*>();
+        QVERIFY(up && up->isVisible() && up->isWindow());
+        QVERIFY2(w->geometry().contains(up->geometry().center()), qPrintable(QStringLiteral("%1,%2 in %3,%4 %5x%6")
+                                                                              .arg(up->geometry().center().x())
+                                                                              .arg(up->geometry().center().y())
+                                                                              .arg(w->geometry().x())
+                                                                              .arg(w->geometry().y())
+                                                                              .arg(w->width())
+                                                                              .arg(w->height())));
         QVERIFY(w->close());
+    }
+
+    // Each till's updater tells the server what it made of the program it was offered, before any
+    // login; the upload window lists them for the administrator, failures first, and nothing for a
+    // clerk.
+    void uploadWindowListsWhatEachTillReported()
+    {
+        QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbdown_report")).ok);
+        testdb::logout();
+        const auto tell = [](const QString& station, const QString& version, const QString& program, int installed,
+                             const QString& reason) {
+            QVERIFY(SharedDataAccessor()->ExecuteProcedureOnly(
+                QStringLiteral("sp_fileupdate_report"),
+                {QStringLiteral("workstation"), station, QStringLiteral("version"), version, QStringLiteral("program"), program,
+                 QStringLiteral("installed"), installed, QStringLiteral("reason"), reason}));
+        };
+        tell(QStringLiteral("till-1"), QStringLiteral("3"), QStringLiteral("3"), 1, QString());
+        tell(QStringLiteral("till-2"), QStringLiteral("3"), QStringLiteral("2"), 0, QStringLiteral("新的主程序不能运行"));
+        // a till reports again: its row is replaced, and a long reason is cut short
+        tell(QStringLiteral("till-2"), QStringLiteral("3"), QStringLiteral("2"), 0, QString(2000, u'因'));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tbdown_report")).toLongLong(), 2LL);
+
+        tav::ScopedRecordingDialogs rec;
+        as(QStringLiteral("ADMIN"));
+        frmupdate up;
+        up.show();
+        auto* list = up.findChild<QTreeWidget*>(QStringLiteral("lstReport"));
+        QVERIFY(list && list->isVisible());
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("till-2"));
+        QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("失败，仍在使用版本2"));
+        QCOMPARE(list->topLevelItem(0)->text(3), QString(800, u'因'));
+        QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("till-1"));
+        QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("已装入"));
+        up.close();
+
+        as(QStringLiteral("E0002"));
+        frmupdate clerks;
+        clerks.show();
+        QCOMPARE(clerks.findChild<QTreeWidget*>(QStringLiteral("lstReport"))->topLevelItemCount(), 0);
+        QVERIFY(rec->shown.empty());
     }
 
     // Every archive is read whole before anything is stored, as the updater will read it: one the
@@ -482,6 +576,22 @@ private slots:
         QTest::newRow("a device node") << makeArchive({{"Tavaro_main", fakeMainProgram(QStringLiteral("1.0.0.7")), 0755},
                                                        Entry::special("null", AE_IFCHR)})
                                        << QByteArray() << QStringLiteral("“null”是字符设备");
+        // the program itself, unpacked and started in its check mode as the tills' updater will
+        QTest::newRow("does not start here") << makeArchive({{"Tavaro_main", fixture::brokenMainProgram(QStringLiteral("1.0.0.7")), 0755}})
+                                             << QByteArray()
+                                             << QStringLiteral("程序文件中的主程序Tavaro_main在本机不能运行：一启动就出错退出："
+                                                               "本机的系统库缺少它需要的版本“GLIBC_2.99”");
+        QTest::newRow("reports another version")
+            << makeArchive({{"Tavaro_main", "#!/bin/sh\n# TAVARO_FILE_VERSION=1.0.0.7\necho 1.0.0.6\n", 0755}}) << QByteArray()
+            << QStringLiteral("程序文件中的主程序Tavaro_main启动后报告的版本是1.0.0.6，与填写的版本序号7不符，不能上传！");
+        {
+            QFile own(QStringLiteral("/proc/self/exe"));
+            QByteArray other = own.open(QIODevice::ReadOnly) ? own.read(4096) : QByteArray(4096, 'x');
+            other[18] = char(other[18] ^ 0x40);
+            QTest::newRow("another machine's program")
+                << makeArchive({{"Tavaro_main", other + "TAVARO_FILE_VERSION=1.0.0.7\n", 0755}}) << QByteArray()
+                << QStringLiteral("是为另一类电脑（另一种处理器）编译的程序");
+        }
         QTest::newRow("reports out of their folder")
             << main7 << makeArchive({{"../escaped.grf", "x"}}) << QStringLiteral("报表文件不能上传：");
     }
@@ -563,9 +673,12 @@ private slots:
         rec->clear();
         rec->replies = {tav::MsgReply::Yes};
         QVERIFY(user::click(&up, QStringLiteral("cmdWithdraw")));
+        // asked so that the tills that installed it are seen to go back too
+        QVERIFY2(rec->texts().at(0).contains(QStringLiteral("已经装了这次上传的工作站，下次启动时也会装回之前的版本")),
+                 qPrintable(rec->texts().at(0)));
         // back before the failed upload, and said plainly what is there now
         QVERIFY2(QRegularExpression(QStringLiteral("^已撤回最近一次上传。\n程序文件：现为7（ADMIN于\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d上传）\n"
-                                                   "报表文件：已无$"))
+                                                   "报表文件：已无\n各工作站下次启动时装入服务器上现在的文件，比本机的旧也装入。$"))
                      .match(rec->texts().at(1))
                      .hasMatch(),
                  qPrintable(rec->texts().at(1)));
@@ -574,7 +687,8 @@ private slots:
         rec->clear();
         rec->replies = {tav::MsgReply::Yes};
         QVERIFY(user::click(&up, QStringLiteral("cmdWithdraw")));
-        QCOMPARE(rec->texts().at(1), QStringLiteral("已撤回最近一次上传。\n程序文件：已无"));
+        QCOMPARE(rec->texts().at(1), QStringLiteral("已撤回最近一次上传。\n程序文件：已无\n"
+                                                    "各工作站下次启动时装入服务器上现在的文件，比本机的旧也装入。"));
         QCOMPARE(stored(), QString());
         rec->clear();
         rec->replies = {tav::MsgReply::Yes};

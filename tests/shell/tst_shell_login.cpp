@@ -140,20 +140,25 @@ private slots:
     {
         QTest::addColumn<QString>("version");
         QTest::addColumn<bool>("goesOn");
-        QTest::newRow("no row") << QString() << true;
-        QTest::newRow("equal to the revision") << "5" << true;
-        QTest::newRow("older") << "4" << true;
-        QTest::newRow("newer") << "6" << false;
-        QTest::newRow("fraction rounded up to newer") << "5.6" << false;
-        QTest::newRow("fraction rounded down") << "5.4" << true;
-        QTest::newRow("not a number") << "v6" << true;
-        QTest::newRow("empty") << "" << true;
-        QTest::newRow("outside 16 bits") << "70000" << true;
+        QTest::addColumn<QString>("says");
+        const QString newer = SetData::GetResourceText(10006);
+        QTest::newRow("no row") << QString() << true << QString();
+        QTest::newRow("equal to the revision") << "5" << true << QString();
+        // the till takes what the server holds: an older version after a withdrawal too
+        QTest::newRow("older") << "4" << false
+                               << QStringLiteral("服务器上的程序已退回到版本序号4（较新的上传已撤回），本机的程序是5，请先更新程序再使用！");
+        QTest::newRow("newer") << "6" << false << newer;
+        QTest::newRow("fraction rounded up to newer") << "5.6" << false << newer;
+        QTest::newRow("fraction rounded down") << "5.4" << true << QString();
+        QTest::newRow("not a number") << "v6" << true << QString();
+        QTest::newRow("empty") << "" << true << QString();
+        QTest::newRow("outside 16 bits") << "70000" << true << QString();
     }
     void versionCheck()
     {
         QFETCH(QString, version);
         QFETCH(bool, goesOn);
+        QFETCH(QString, says);
         setVersion(version);
         writeUpdater();
         tav::ScopedRecordingDialogs rec;
@@ -167,7 +172,7 @@ private slots:
         }
         // even before anybody logged in; the updater beside the program starts and the program ends
         QCOMPARE(login.Outcome(), frmUserLogin::Result::UpdateForced);
-        QCOMPARE(rec->texts(), QStringList{SetData::GetResourceText(10006)});
+        QCOMPARE(rec->texts(), QStringList{says});
         QTRY_COMPARE(updaterStarts(), 1);
     }
 
@@ -292,7 +297,7 @@ private slots:
         QCOMPARE(int(login.Outcome()), result);
         QCOMPARE(rec->texts(), messages);
         if (result == int(frmUserLogin::Result::Failed)) {
-            QCOMPARE(rec->shown.back().request.title, QStringLiteral("澄岚珠宝温馨提示"));
+            QCOMPARE(rec->shown.back().request.title, modMain::DefaultTitle()); // the program's one title
             QCOMPARE(rec->shown.back().request.icon, tav::MsgIcon::Critical);
             QCOMPARE(login.FailedAttempts(), short(3));
             QVERIFY(OperatorNo().isEmpty());

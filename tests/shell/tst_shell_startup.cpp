@@ -180,7 +180,8 @@ private slots:
             expected << SetData::GetResourceText(id);
         QCOMPARE(rec->texts(), expected);
         for (const auto& shown : rec->shown) {
-            QCOMPARE(shown.request.title, QStringLiteral("Tavaro Information"));
+            // the program's one title: the company's name once the database gave it
+            QCOMPARE(shown.request.title, otherInstance ? SetData::MessageTitle() : QStringLiteral("Tavaro Information"));
             // a failure is an error; being told the program already runs is a notice
             QCOMPARE(shown.request.icon, otherInstance ? tav::MsgIcon::Information : tav::MsgIcon::Critical);
         }

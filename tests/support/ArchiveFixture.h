@@ -14,14 +14,24 @@
 namespace fixture {
 
 // A fake main program: a shell script with the version marker (none when empty) that adds a line to
-// started.log beside itself at every start.
+// started.log beside itself at every start; in the check mode it writes its version and ends.
 inline QByteArray fakeMainProgram(const QString& version)
 {
     QByteArray script = "#!/bin/sh\n";
     if (!version.isEmpty())
         script += "# TAVARO_FILE_VERSION=" + version.toLatin1() + "\n";
+    script += "if [ \"$1\" = --self-check ]; then echo '" + version.toLatin1() + "'; exit 0; fi\n";
     script += "echo started >> \"$(dirname \"$0\")/started.log\"\n";
     return script;
+}
+
+// A main program with the right marker that does not start on this machine: the dynamic loader's
+// complaint of a program built for a newer system, and an error's exit (as the real one gives).
+inline QByteArray brokenMainProgram(const QString& version)
+{
+    return "#!/bin/sh\n# TAVARO_FILE_VERSION=" + version.toLatin1()
+           + "\necho \"$0: /lib/x86_64-linux-gnu/libc.so.6: version \\`GLIBC_2.99' not found (required by $0)\" >&2\n"
+             "exit 1\n";
 }
 
 // One entry of an archive.

@@ -17,7 +17,9 @@
 #include "ConnectionFile.h"
 #include "DbCore.h"
 #include "MessageSeam.h"
+#include "ProgramCheck.h"
 #include "ProgramFiles.h"
+#include "ProgramVersion.h"
 #include "StartUp.h"
 #include "TestDb.h"
 #include "UpdateAttempt.h"
@@ -33,6 +35,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -253,6 +256,17 @@ private:
         testdb::logout();
         SetOperatorNo(QString());
     }
+    // The main program asks for the update (the updater's starts come to `starts`), and the updater
+    // installs it in one go: only the time taken is said.
+    static void updateInstalls(const QString& folder, int starts)
+    {
+        startAsksForTheUpdate();
+        QTRY_COMPARE(updaterStarts(folder), starts);
+        tav::ScopedRecordingDialogs rec;
+        runUpdater(folder);
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY2(rec->texts()[0].startsWith(QStringLiteral(" 本次更新耗时：")), qPrintable(rec->texts()[0]));
+    }
     // A start that asks for the update: the updater starts, the program ends.
     static void startAsksForTheUpdate()
     {
@@ -260,6 +274,21 @@ private:
         frmUserLogin login;
         QVERIFY(!login.Load());
         QCOMPARE(login.Outcome(), frmUserLogin::Result::UpdateForced);
+    }
+    // The title of every box the updater shows: the company's name the database gives.
+    QString oneTitle()
+    {
+        const QString company =
+            testdb::superValue(db_, QStringLiteral("select key_value from tbParam where key_id = 'companyName'")).toString().trimmed();
+        return company.isEmpty() ? QStringLiteral("Tavaro Information") : company;
+    }
+    // What this workstation last told the server of its program update, as the upload window reads it.
+    QString report()
+    {
+        return testdb::superValue(db_, QStringLiteral("select version || '|' || program || '|' || installed || '|' || reason "
+                                                      "from tbdown_report where workstation = $1"),
+                                  {QSysInfo::machineHostName()})
+            .toString();
     }
     // A start that finds nothing to update: the login goes on without a word.
     static void startGoesOn()
@@ -321,6 +350,7 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
     {
         QVERIFY(testdb::superExec(db_, QStringLiteral("delete from tbdown")).ok);
         QVERIFY(testdb::superExec(db_, QStringLiteral("delete from tbdown_history")).ok);
+        QVERIFY(testdb::superExec(db_, QStringLiteral("delete from tbdown_report")).ok);
         QVERIFY(testdb::superExec(db_, QStringLiteral("delete from tbLoginLog")).ok);
     }
 
@@ -379,7 +409,7 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
     }
 
     // The three versions as the server gets them: the marker's last part, the last line of each
-    // version file, "" where a file is missing. Nothing newer on the server: main starts at once.
+    // version file, "" where a file is missing. Nothing other on the server: main starts at once.
     void sendsLocalVersions_data()
     {
         QTest::addColumn<QString>("marker");
@@ -402,8 +432,9 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         QFETCH(QByteArray, rptFile);
         QFETCH(QByteArray, imgFile);
         QFETCH(QStringList, sent);
-        // the stored rows are not newer than any version sent (empty versions excepted)
-        storeArchive(QStringLiteral("rpt"), QStringLiteral("2026-01-0100:00:00"), makeArchive({{"a.grf", "a"}}));
+        // the stored reports are the version sent (an empty version differs from anything)
+        storeArchive(QStringLiteral("rpt"), sent[1].isEmpty() ? QStringLiteral("2026-01-0100:00:00") : sent[1],
+                     makeArchive({{"a.grf", "a"}}));
         auto f = makeFolder(marker);
         if (!rptFile.isNull())
             writeFile(f->path + QStringLiteral("/rp/rpt_version.version"), rptFile);
@@ -446,7 +477,7 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         QCOMPARE(lastQuestion().value(3), QStringLiteral("update"));
         QCOMPARE(rec->texts(), QStringList{QStringLiteral(" 本次更新耗时：12秒")});
         QCOMPARE(rec->shown[0].request.icon, tav::MsgIcon::Information);
-        QVERIFY(rec->shown[0].request.title.isEmpty());
+        QCOMPARE(rec->shown[0].request.title, oneTitle());
         QCOMPARE(readFile(f->path + QStringLiteral("/rp/GoodsIn.grf")), design);
         QCOMPARE(readFile(f->path + QStringLiteral("/rp/LabelPrint.grf")), QByteArray("label"));
         QCOMPARE(readFile(f->path + QStringLiteral("/rp/rpt_version.version")), QByteArray("2026-12-1410:00:00\r\n"));
@@ -466,53 +497,42 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         QTest::addColumn<QByteArray>("archive");
         QTest::addColumn<bool>("wrongHash");
         QTest::addColumn<bool>("shortWrite");
-        QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("says"); // where it matters: the kind of entry, in the user's words
         const QByteArray good = makeArchive({{"a.grf", QByteArray(3000, 'a')}});
-        QTest::newRow("hash mismatch") << good << true << false << QString() << QString();
-        QTest::newRow("short write") << good << false << true << QStringLiteral("读图像数据出错!") << QString();
-        QTest::newRow("dot-dot entry") << makeArchive({{"a.grf", "a"}, {"../../escaped.grf", "x"}}) << false << false
-                                       << QString() << QString();
-        QTest::newRow("dot-dot in zip") << makeArchive({{"sub/../../../escaped.grf", "x"}}, true) << false << false
-                                        << QString() << QString();
-        QTest::newRow("absolute entry") << makeArchive({{"/tmp/tavaro-updater-escaped.grf", "x"}}) << false << false
-                                        << QString() << QString();
+        QTest::newRow("hash mismatch") << good << true << false << QString();
+        QTest::newRow("short write") << good << false << true << QStringLiteral("磁盘已满或不能写入");
+        QTest::newRow("dot-dot entry") << makeArchive({{"a.grf", "a"}, {"../../escaped.grf", "x"}}) << false << false << QString();
+        QTest::newRow("dot-dot in zip") << makeArchive({{"sub/../../../escaped.grf", "x"}}, true) << false << false << QString();
+        QTest::newRow("absolute entry") << makeArchive({{"/tmp/tavaro-updater-escaped.grf", "x"}}) << false << false << QString();
         QTest::newRow("link out of the folder")
-            << makeArchive({Entry::link("out", "../../"), {"out/escaped.grf", "x"}}) << false << false << QString() << QString();
-        QTest::newRow("absolute link") << makeArchive({Entry::link("etc", "/etc")}) << false << false << QString() << QString();
+            << makeArchive({Entry::link("out", "../../"), {"out/escaped.grf", "x"}}) << false << false << QString();
+        QTest::newRow("absolute link") << makeArchive({Entry::link("etc", "/etc")}) << false << false << QString();
         QTest::newRow("hard link out of the folder")
-            << makeArchive({{"a.grf", "a"}, Entry::hard("b.grf", "../../escaped.grf")}) << false << false << QString() << QString();
+            << makeArchive({{"a.grf", "a"}, Entry::hard("b.grf", "../../escaped.grf")}) << false << false << QString();
         // about 80 KB that unpack to 80 MB, past 20 times its size and the 64 MB floor; and more
         // entries than an update ever holds
         QTest::newRow("unpacks past its bound")
-            << makeArchive({{"a.grf", "a"}, {"big.grf", QByteArray(80 * 1024 * 1024, '\0')}}, true) << false << false
-            << QString() << QString();
+            << makeArchive({{"a.grf", "a"}, {"big.grf", QByteArray(80 * 1024 * 1024, '\0')}}, true) << false << false << QString();
         QList<Entry> many;
         for (int i = 0; i <= 20000; ++i)
             many.append({QByteArray("e") + QByteArray::number(i) + ".grf", "x"});
-        QTest::newRow("too many entries") << makeArchive(many, true) << false << false << QString() << QString();
+        QTest::newRow("too many entries") << makeArchive(many, true) << false << false << QString();
         // only files, folders and links are written: whatever else an archive holds refuses it whole
-        QTest::newRow("named pipe") << makeArchive({{"a.grf", "a"}, Entry::special("pipe", AE_IFIFO)}) << false
-                                    << false << QString() << QStringLiteral("“pipe”是命名管道");
-        QTest::newRow("device node") << makeArchive({{"a.grf", "a"}, Entry::special("null", AE_IFCHR)}) << false
-                                     << false << QString() << QStringLiteral("“null”是字符设备");
+        QTest::newRow("named pipe") << makeArchive({{"a.grf", "a"}, Entry::special("pipe", AE_IFIFO)}) << false << false << QStringLiteral("“pipe”是命名管道");
+        QTest::newRow("device node") << makeArchive({{"a.grf", "a"}, Entry::special("null", AE_IFCHR)}) << false << false << QStringLiteral("“null”是字符设备");
         // hard links are taken by no one: a plain one as little as one that carries data
-        QTest::newRow("plain hard link") << makeArchive({{"a.grf", "a"}, Entry::hard("b.grf", "a.grf")}) << false
-                                         << false << QString() << QStringLiteral("“b.grf”是指向“a.grf”的硬链接");
+        QTest::newRow("plain hard link") << makeArchive({{"a.grf", "a"}, Entry::hard("b.grf", "a.grf")}) << false << false << QStringLiteral("“b.grf”是指向“a.grf”的硬链接");
         {
             // as GNU tar writes one: an entry of no file type of its own (libarchive reads it so)
             using namespace fixture::tar_detail;
             QTest::newRow("hard link from tar") << header("a.grf", '0', 1) + block("a") + header("b.grf", '1', 0, "a.grf")
                                                            + QByteArray(1024, '\0')
-                                                << false << false << QString()
-                                                << QStringLiteral("“b.grf”是指向“a.grf”的硬链接");
+                                                << false << false << QStringLiteral("“b.grf”是指向“a.grf”的硬链接");
         }
         QTest::newRow("hard link carrying data")
-            << fixture::tarWithDataHardlink("a.grf", "a", "b.grf", "written into a.grf") << false << false << QString()
-            << QStringLiteral("“b.grf”是指向“a.grf”的硬链接");
+            << fixture::tarWithDataHardlink("a.grf", "a", "b.grf", "written into a.grf") << false << false << QStringLiteral("“b.grf”是指向“a.grf”的硬链接");
         // the library's own words never reach the user
-        QTest::newRow("damaged archive") << good.left(700) << false << false << QString()
-                                         << QStringLiteral("更新文件已损坏，无法读出其中的“a.grf”");
+        QTest::newRow("damaged archive") << good.left(700) << false << false << QStringLiteral("更新文件已损坏，无法读出其中的“a.grf”");
     }
 
     // The bounds are parameters: an archive within them unpacks, one entry or one byte more does not,
@@ -545,7 +565,6 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         QFETCH(QByteArray, archive);
         QFETCH(bool, wrongHash);
         QFETCH(bool, shortWrite);
-        QFETCH(QString, title);
         QFETCH(QString, says);
         storeArchive(QStringLiteral("rpt"), QStringLiteral("2026-12-1410:00:00"), archive);
         if (wrongHash)
@@ -565,7 +584,7 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         w.UpdateProgram();
         QCOMPARE(rec->shown.size(), size_t(1));
         QCOMPARE(rec->shown[0].request.icon, tav::MsgIcon::Critical);
-        QCOMPARE(rec->shown[0].request.title, title);
+        QCOMPARE(rec->shown[0].request.title, oneTitle());
         QVERIFY2(rec->texts()[0].contains(says), qPrintable(rec->texts()[0]));
         QCOMPARE(readFile(f->path + QStringLiteral("/rp/rpt_version.version")), QByteArray("2026-01-0100:00:00\r\n"));
         QCOMPARE(QDir(f->path + QStringLiteral("/rp")).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot),
@@ -704,7 +723,8 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         w.show();
         rec->replies = {tav::MsgReply::No};
         QTest::mouseClick(w.findChild<QLabel*>(QStringLiteral("lab_jump")), Qt::LeftButton);
-        QCOMPARE(rec->shown[0].request.title, QStringLiteral("是否强制跳过？"));
+        QVERIFY(rec->texts()[0].startsWith(QStringLiteral("是否强制跳过？\n建议用户等待更新完成后使用该软件")));
+        QCOMPARE(rec->shown[0].request.title, oneTitle());
         QCOMPARE(rec->shown[0].request.buttons, tav::MsgButtons::YesNo);
         QVERIFY(w.isVisible());
         rec->replies = {tav::MsgReply::Yes};
@@ -724,6 +744,7 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         QCOMPARE(rec->texts().size(), 2);
         QCOMPARE(rec->texts()[1], QStringLiteral("软件主程序Tavaro_main未找到！请检查安装目录或者联系管理员！") + QString(15, u' ')
                                       + QStringLiteral("软件安装目录：") + f->path);
+        QCOMPARE(rec->shown[1].request.icon, tav::MsgIcon::Critical);
         QVERIFY(!missing.isVisible());
     }
 
@@ -792,6 +813,9 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
                  qPrintable(told));
         QCOMPARE(rec->shown[0].request.icon, tav::MsgIcon::Critical);
         QVERIFY(w.isVisible());
+        // what the archive added goes again, what it replaced comes back
+        QVERIFY(!QFileInfo::exists(f->path + QStringLiteral("/libOther.so")));
+        QCOMPARE(readFile(f->path + QStringLiteral("/Tavaro_main")), fakeMainProgram(QStringLiteral("1.0.0.5")));
         auto attempt = tav::updateattempt::read(f->path);
         QVERIFY(attempt);
         QCOMPARE(attempt->reason, told);
@@ -823,14 +847,7 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         const QByteArray lying = fakeMainProgram(QStringLiteral("1.0.0.2"));
         upload(makeArchive({{"Tavaro_main", lying, 0755}}), QStringLiteral("2"));
 
-        startAsksForTheUpdate();
-        QTRY_COMPARE(updaterStarts(f->path), 1);
-        {
-            tav::ScopedRecordingDialogs rec;
-            runUpdater(f->path);
-            QCOMPARE(rec->texts().size(), 1);
-            QVERIFY2(rec->texts()[0].startsWith(QStringLiteral(" 本次更新耗时：")), qPrintable(rec->texts()[0]));
-        }
+        updateInstalls(f->path, 1);
         QCOMPARE(readFile(f->path + QStringLiteral("/Tavaro_main")), lying);
         QTRY_COMPARE(startCount(f->path), 1);
         // the program that started is still revision 1
@@ -900,6 +917,153 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         becomeMainProgram(f->path, 2);
         startGoesOn();
         QVERIFY(!tav::updateattempt::read(f->path));
+    }
+
+    // A till through two uploads, a withdrawal and an upload that does not start on it, by its own
+    // start-up and updater: the proper update installs in one start; the withdrawal takes the till
+    // back to the older version; the program that does not start is put back with everything its
+    // archive replaced or added, the old program goes on starting, and the till says why on its
+    // screen, in its record and to the administrator.
+    void updateWithdrawalAndBrokenProgram()
+    {
+        auto f = makeFolder(QStringLiteral("1.0.0.1"));
+        const QString program = f->path + QStringLiteral("/Tavaro_main");
+        const QString library = f->path + QStringLiteral("/libPanelyx.so");
+        QVERIFY(writeFile(library, "library of 1"));
+        writeStandInUpdater(f->path);
+        becomeMainProgram(f->path, 1);
+        const QByteArray one = fakeMainProgram(QStringLiteral("1.0.0.1"));
+        const QByteArray two = fakeMainProgram(QStringLiteral("1.0.0.2"));
+        upload(makeArchive({{"Tavaro_main", one, 0755}, {"libPanelyx.so", "library of 1"}}, true), QStringLiteral("1"));
+        upload(makeArchive({{"Tavaro_main", two, 0755}, {"libPanelyx.so", "library of 2"}}, true), QStringLiteral("2"));
+
+        updateInstalls(f->path, 1);
+        QCOMPARE(readFile(program), two);
+        QCOMPARE(readFile(library), QByteArray("library of 2"));
+        QTRY_COMPARE(startCount(f->path), 1);
+        becomeMainProgram(f->path, 2);
+        startGoesOn();
+        QCOMPARE(report(), QStringLiteral("2|2|true|"));
+
+        // withdrawn: the till that runs 2 is told and takes 1 again
+        asAdministrator(QStringLiteral("sp_upfile_withdraw"));
+        {
+            tav::ScopedRecordingDialogs rec;
+            frmUserLogin login;
+            QVERIFY(!login.Load());
+            QCOMPARE(rec->texts().size(), 1);
+            QVERIFY2(rec->texts()[0].contains(QStringLiteral("已退回到版本序号1")), qPrintable(rec->texts()[0]));
+        }
+        QTRY_COMPARE(updaterStarts(f->path), 2);
+        {
+            tav::ScopedRecordingDialogs rec;
+            runUpdater(f->path);
+        }
+        QCOMPARE(lastQuestion(), (QStringList{"2", "", "", "update"}));
+        QCOMPARE(readFile(program), one);
+        QCOMPARE(readFile(library), QByteArray("library of 1"));
+        QTRY_COMPARE(startCount(f->path), 2);
+        becomeMainProgram(f->path, 1);
+        startGoesOn();
+
+        // a program built for a newer system than the till's (accepted where it was uploaded)
+        upload(makeArchive({{"Tavaro_main", fixture::brokenMainProgram(QStringLiteral("1.0.0.3")), 0755},
+                            {"libPanelyx.so", "library of 3"},
+                            {"libAdded.so", "new"}},
+                           true),
+               QStringLiteral("3"));
+        startAsksForTheUpdate();
+        QTRY_COMPARE(updaterStarts(f->path), 3);
+        QString told;
+        {
+            tav::ScopedRecordingDialogs rec;
+            fMain w(f->path);
+            QVERIFY(w.Load());
+            w.show();
+            QVERIFY(user::click(&w, QStringLiteral("Labupddate")));
+            QCOMPARE(rec->texts().size(), 1);
+            told = rec->texts()[0];
+            QVERIFY2(told.contains(QStringLiteral("新的主程序Tavaro_main在本机不能运行"))
+                         && told.contains(QStringLiteral("“GLIBC_2.99”"))
+                         && told.contains(QStringLiteral("本机原来的程序已经恢复")),
+                     qPrintable(told));
+            QCOMPARE(rec->shown[0].request.icon, tav::MsgIcon::Critical);
+            QCOMPARE(rec->shown[0].request.title, oneTitle());
+            QVERIFY(w.isVisible());
+            rec->replies = {tav::MsgReply::Yes};
+            QVERIFY(user::click(&w, QStringLiteral("lab_jump")));
+        }
+        QCOMPARE(readFile(program), one);
+        QCOMPARE(readFile(library), QByteArray("library of 1"));
+        QStringList left = QDir(f->path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        left.sort();
+        QCOMPARE(left, (QStringList{"Tavaro", "Tavaro_config.dat", "Tavaro_main", "Tavaro_update.json", "libPanelyx.so",
+                                    "started.log", "updater.log"}));
+        // the old program starts, says why and lets the administrator in; the server has the reason
+        QTRY_COMPARE(startCount(f->path), 3);
+        QCOMPARE(tav::updateattempt::read(f->path)->reason, told);
+        QCOMPARE(report(), QStringLiteral("3|1|false|") + told);
+        onlyTheAdministratorLogsIn({QStringLiteral("“GLIBC_2.99”")});
+        QCOMPARE(updaterStarts(f->path), 3);
+    }
+
+    // The login window opened before an upload: the login pressed afterwards takes the update's
+    // path (the updater starts, the program ends) instead of letting the clerk in.
+    void loginPressedAfterAnUploadStartsTheUpdate()
+    {
+        auto f = makeFolder(QStringLiteral("1.0.0.1"));
+        writeStandInUpdater(f->path);
+        becomeMainProgram(f->path, 1);
+        upload(makeArchive({{"Tavaro_main", fakeMainProgram(QStringLiteral("1.0.0.1")), 0755}}), QStringLiteral("1"));
+        tav::ScopedRecordingDialogs rec;
+        frmUserLogin login;
+        QVERIFY(login.Load());
+        login.show();
+        upload(makeArchive({{"Tavaro_main", fakeMainProgram(QStringLiteral("1.0.0.2")), 0755}}), QStringLiteral("2"));
+        logIn(login, QStringLiteral("E0001"), QStringLiteral("pw1"));
+        QCOMPARE(login.Outcome(), frmUserLogin::Result::UpdateForced);
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("程序版本已经进行了升级，请先升级程序再使用！")});
+        QVERIFY(!login.isVisible());
+        QTRY_COMPARE(updaterStarts(f->path), 1);
+        QCOMPARE(testdb::superValue(db_, QStringLiteral("select count(*) from tbLoginLog where upper(user_id) = 'E0001'")).toLongLong(), 0LL);
+    }
+
+    // An unpacking that fails part way (a name the file system refuses) puts back what it replaced
+    // (a link on the way to an entry included) and removes what it added, and says why in words.
+    void unpackFailingPartWayPutsTheFolderBack()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("prog"));
+        QVERIFY(writeFile(folder + QStringLiteral("/a.grf"), "old"));
+        QVERIFY(QDir(folder).mkdir(QStringLiteral("real")));
+        QVERIFY(QFile::link(QStringLiteral("real"), folder + QStringLiteral("/sub")));
+        const QString archive = dir.filePath(QStringLiteral("u.zip"));
+        QVERIFY(writeFile(archive, makeArchive({{"a.grf", "new"},
+                                                {"sub/b.grf", "through the link"},
+                                                {"added/c.grf", "added"},
+                                                {QByteArray(300, 'n') + ".grf", "name too long"}},
+                                               true)));
+        QString error;
+        QVERIFY(!updater::unpackArchive(archive, folder, &error));
+        QVERIFY2(error.contains(QStringLiteral("文件名太长")), qPrintable(error));
+        QCOMPARE(readFile(folder + QStringLiteral("/a.grf")), QByteArray("old"));
+        QCOMPARE(QFileInfo(folder + QStringLiteral("/sub")).symLinkTarget(), folder + QStringLiteral("/real"));
+        QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        left.sort();
+        QCOMPARE(left, (QStringList{"a.grf", "real", "sub"}));
+        QVERIFY(QDir(folder + QStringLiteral("/real")).isEmpty());
+    }
+
+    // The built programs start in their check mode without a display or a database: the main program
+    // writes the very version its file's marker carries.
+    void builtProgramsStartInTheirCheckMode()
+    {
+        const QString folder = QStringLiteral(PROGRAM_FOLDER);
+        const auto main = tav::programfiles::checkProgram(folder + QStringLiteral("/Tavaro_main"));
+        QVERIFY2(main.ok, qPrintable(main.why));
+        QCOMPARE(main.version, tav::programfiles::fileVersion(folder + QStringLiteral("/Tavaro_main")));
+        const auto own = tav::programfiles::checkProgram(folder + QStringLiteral("/Tavaro"));
+        QVERIFY2(own.ok, qPrintable(own.why));
     }
 
     // The updater of a fresh build, started from a copy of the build's program folder (file for file,

@@ -57,14 +57,15 @@ struct TextField
     bool enterMovesOn;
 };
 
-// Shown, in tab order. The server's address is not masked: a wrong one must be seen to be mended.
+// Shown, in tab order. Only passwords are masked: a server's address or a login name typed wrong must
+// be seen to be mended.
 const TextField Shown[] = {
     {"txtServer", "服务器名", "链接数据库实例地址", false, true},
-    {"txtUserID", "登陆帐户", "实例登陆账号", true, true},
+    {"txtUserID", "登陆帐户", "实例登陆账号", false, true},
     {"txtPsw", "登陆密码", "实例登陆密码", true, true},
     {"txtDBName", "数据库名", "数据库名,留空则为默认值", false, false},
-    {"txtftpip", "服务器名", "链接FTP服务器地址", true, false},
-    {"txtftpuser", "登陆帐户", "FTP账号", true, false},
+    {"txtftpip", "服务器名", "链接FTP服务器地址", false, false},
+    {"txtftpuser", "登陆帐户", "FTP账号", false, false},
     {"txtftppsw", "登陆密码", "FTP密码", true, false},
     {"txtImagePath", "图片路径", "填写本地图片绝对地址", false, true},
     {"txtLabelProgram", "标签程序", "", false, false},
@@ -167,7 +168,6 @@ struct frmConfig::Private
     QRadioButton* oplocal = nullptr;
     QRadioButton* opserver = nullptr;
     QButtonGroup* pictures = nullptr;
-    QLabel* ftpipLabel = nullptr;
     QLabel* unreadableNote = nullptr; // shown while the file cannot be read
     bool unreadable = false;          // the file exists and this user cannot read it: nothing is saved
     QString storedImgType;            // ImgType as the file holds it, kept while no option is chosen
@@ -246,8 +246,7 @@ void frmConfig::BuildLayout()
 
     auto* ftp = new QGroupBox(QStringLiteral("FTP"), this);
     auto* ftpGrid = new QGridLayout(ftp);
-    d->ftpipLabel = row(ftpGrid, Shown[4], ftp);
-    d->ftpipLabel->installEventFilter(this);
+    row(ftpGrid, Shown[4], ftp);
     row(ftpGrid, Shown[5], ftp);
     row(ftpGrid, Shown[6], ftp);
 
@@ -391,8 +390,6 @@ void frmConfig::LoadSettings()
     d->storedImgType = fromFile ? modMain::ReadConfigValue(path, QStringLiteral("ImgType")) : QString();
     for (QLineEdit* edit : std::as_const(d->texts)) {
         edit->setText(fromFile ? modMain::ReadConfigValue(path, config_editor::keyOf(edit)) : QString());
-        if (edit->objectName() == u"txtftpip")
-            edit->setEchoMode(QLineEdit::Password);
     }
     // Without a file neither picture option is chosen; with one, anything but "oplocal" means the server.
     d->pictures->setExclusive(false);
@@ -450,8 +447,9 @@ bool frmConfig::TestMainServer()
     const QString server = joinAddress(d->text("txtServer")->text(), d->txtPort->text());
     const QString user = d->text("txtUserID")->text().trimmed();
     const QString password = d->text("txtPsw")->text().trimmed();
-    const auto tell = [](const QString& text) {
-        box(tav::MsgIcon::Information, tav::MsgButtons::Ok, boxTitle(), text);
+    // a failed test is an error, with the error's icon; a passed one a notice
+    const auto tell = [](const QString& text, bool passed = false) {
+        box(passed ? tav::MsgIcon::Information : tav::MsgIcon::Critical, tav::MsgButtons::Ok, boxTitle(), text);
     };
     QString failure;
     short state = SetData::TestServerConnection(server, user, password, MaintenanceDatabase, kTestSeconds, &failure);
@@ -483,7 +481,7 @@ bool frmConfig::TestMainServer()
         return false;
     }
     s.CfgServer = server;
-    tell(SetData::GetResourceText(kTestPassed));
+    tell(SetData::GetResourceText(kTestPassed), true);
     return true;
 }
 
@@ -569,10 +567,6 @@ void frmConfig::showEvent(QShowEvent* event)
 
 bool frmConfig::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == d->ftpipLabel && event->type() == QEvent::MouseButtonDblClick) {
-        d->text("txtftpip")->setEchoMode(QLineEdit::Normal);
-        return true;
-    }
     if (event->type() == QEvent::KeyPress && SetData::EnterToTab(static_cast<QKeyEvent*>(event)))
         return true;
     return QDialog::eventFilter(watched, event);

@@ -1,5 +1,7 @@
 #include "ArchiveEntries.h"
 
+#include "SystemError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -121,18 +123,8 @@ QString damaged(const QString& entry)
 
 QString notWritten(::archive* writer, const QString& entry)
 {
-    QString why;
-    switch (archive_errno(writer)) {
-    case EACCES:
-    case EPERM: why = QStringLiteral("没有写入权限"); break;
-    case ENOSPC:
-    case EDQUOT: why = QStringLiteral("磁盘空间不足"); break;
-    case EROFS: why = QStringLiteral("磁盘只能读、不能写"); break;
-    case ETXTBSY:
-    case EBUSY: why = QStringLiteral("文件正在使用"); break;
-    case ENAMETOOLONG: why = QStringLiteral("文件名太长"); break;
-    default: why = QStringLiteral("写入失败"); break;
-    }
+    const int number = archive_errno(writer);
+    const QString why = number > 0 ? tav::systemErrorText(number) : QStringLiteral("写入失败");
     return QStringLiteral("无法写入安装目录中的“%1”：%2").arg(entry, why);
 }
 

@@ -81,4 +81,25 @@ bool survey(const QString& archivePath, const Limits& limits, QString* error, co
     }
 }
 
+QString archiveSuffix(QByteArrayView head)
+{
+    struct Magic
+    {
+        qsizetype at;
+        QByteArrayView bytes;
+        const char* suffix;
+    };
+    static const Magic magics[] = {
+        {0, QByteArrayView("PK\x03\x04", 4), "zip"}, {0, QByteArrayView("PK\x05\x06", 4), "zip"},
+        {0, QByteArrayView("Rar!\x1a\x07", 6), "rar"}, {0, QByteArrayView("7z\xbc\xaf\x27\x1c", 6), "7z"},
+        {0, QByteArrayView("\x1f\x8b", 2), "gz"}, {0, QByteArrayView("\xfd" "7zXZ", 5), "xz"},
+        {0, QByteArrayView("BZh", 3), "bz2"}, {0, QByteArrayView("\x28\xb5\x2f\xfd", 4), "zst"},
+        {257, QByteArrayView("ustar", 5), "tar"},
+    };
+    for (const Magic& m : magics)
+        if (head.size() >= m.at + m.bytes.size() && head.sliced(m.at, m.bytes.size()) == m.bytes)
+            return QString::fromLatin1(m.suffix);
+    return QStringLiteral("bin");
+}
+
 } // namespace tav::archive

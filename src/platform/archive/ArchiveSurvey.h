@@ -30,6 +30,10 @@ QString entryPathInside(const QString& name);
 // Sees each regular file's place below the folder and its data, block by block, in order.
 using DataSink = std::function<void(const QString& inside, QByteArrayView block)>;
 
+// The file name suffix of an archive's kind, told by its first bytes ("zip", "rar", "7z", "tar",
+// "gz" …), so that a file written from it is named for what it is; "bin" for none known.
+QString archiveSuffix(QByteArrayView head);
+
 // Reads the whole archive: true when every entry passes; otherwise the reason in *error.
 bool survey(const QString& archivePath, const Limits& limits, QString* error, const DataSink& sink = {});
 

@@ -217,7 +217,11 @@ private slots:
                                 .join(u'|');
         QCOMPARE(got, shown);
         QCOMPARE(cfgButtons(w), QStringLiteral("100"));
-        QCOMPARE(cfgField(w, "txtPsw")->echoMode(), QLineEdit::Password);
+        // passwords masked; addresses and login names in clear, so that a typo shows
+        for (const char* name : {"txtPsw", "txtftppsw"})
+            QCOMPARE(cfgField(w, name)->echoMode(), QLineEdit::Password);
+        for (const char* name : {"txtServer", "txtUserID", "txtftpip", "txtftpuser"})
+            QCOMPARE(cfgField(w, name)->echoMode(), QLineEdit::Normal);
         // saved as the user saves: a tested login, then OK
         typeGoodLogin(w, db);
         cfgClick(w, "cmdtest");
@@ -348,7 +352,7 @@ private slots:
         cfgClick(w, "cmdtest");
         QCOMPARE(cfgButtons(w), passes ? QStringLiteral("011") : QStringLiteral("100"));
         QCOMPARE(rec->texts(), QStringList{message});
-        QCOMPARE(rec->shown.front().request.icon, tav::MsgIcon::Information);
+        QCOMPARE(rec->shown.front().request.icon, passes ? tav::MsgIcon::Information : tav::MsgIcon::Critical);
         QCOMPARE(rec->shown.front().request.title, SetData::MessageTitle().isEmpty() ? modMain::DefaultTitle()
                                                                                       : SetData::MessageTitle());
         QCOMPARE(modMain::State().CfgServer, passes ? server : QStringLiteral("before"));
@@ -375,7 +379,7 @@ private slots:
         QCOMPARE(rec->texts(), (QStringList{cfgText(10001), cfgText(32001), cfgText(32003)}));
         // no company name yet: the boxes carry the program's title, never an empty one
         for (const auto& shown : rec->shown)
-            QCOMPARE(shown.request.title, modMain::DefaultTitle());
+            QCOMPARE(shown.request.title, QStringLiteral("Tavaro Information"));
 
         const QHash<QString, QString> expected{{"Server", testdb::serverAddress()},
                                                {"UserID", testdb::env().clientUser},

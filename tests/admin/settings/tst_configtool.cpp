@@ -102,7 +102,11 @@ private slots:
         QTest::newRow("unknown key") << QStringList{"Password=x"} << "not a key of the connection file: Password";
         QTest::newRow("key in another case") << QStringList{"server=db2"} << "keys are spelt exactly: Server";
         QTest::newRow("unset variable") << QStringList{"--env", "Psw=TAVARO_NO_SUCH_VARIABLE"} << "is not set";
-        QTest::newRow("key without a value") << QStringList{"Server"} << "Server has no value: write Server=VALUE";
+        // what it suggests for a key that may not be empty is what the next call takes
+        QTest::newRow("key without a value") << QStringList{"Server"}
+                                             << "Server has no value: Server needs a host: Server=host or Server=host,port";
+        QTest::newRow("key that may be empty, without a value") << QStringList{"DBName"}
+                                                                << "DBName has no value: write DBName=VALUE (DBName=, with nothing";
         QTest::newRow("server mode not in the usage") << QStringList{"ServerMode=Triple"}
                                                       << "ServerMode is Single or Double, not \"Triple\"";
         QTest::newRow("picture source not in the usage") << QStringList{"ImgType=ftp"} << "ImgType is oplocal or opserver";
