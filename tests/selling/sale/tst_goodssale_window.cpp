@@ -919,7 +919,9 @@ private slots:
         QVERIFY2(asked.contains(QStringLiteral("MTRPT")) && asked.contains(QStringLiteral("580"))
                      && asked.contains(QStringLiteral("260")),
                  qPrintable(asked));
-        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("goodsSale.auth.waiting"), {bill})});
+        // saved without salesmen when asked, then held for the supervisor
+        QCOMPARE(rec->texts(), (QStringList{SharedHelper().GetMessage(QStringLiteral("goodsSale.saleMan.none")),
+                                            SharedHelper().BuildMessage(QStringLiteral("goodsSale.auth.waiting"), {bill})}));
         // 10 g at 580 less 5 a gram, as the server works it out; nothing taken in until a manager agrees
         QCOMPARE(scalar("select format('%s %s %s', h.check_status, m.sale_prc::numeric(18,2), m.amt::numeric(18,2)) "
                         "from tbGoodsSale h join tbGoodsSale_metal m using (bill_no) where bill_no = $1",
@@ -961,8 +963,11 @@ private slots:
         const QString bill = w->KeyControl()->text().trimmed();
         QVERIFY(user::click(w.get(), QStringLiteral("cmdcheck")));
         QCOMPARE(rec->dialogsShown, QStringList{});
-        // the check's own question is all the clerk is asked
-        QVERIFY2(rec->texts().size() == 1 && rec->texts().first().contains(bill), qPrintable(rec->texts().join(u'|')));
+        // whether to save without salesmen, and the check's own question, is all the clerk is asked
+        QVERIFY2(rec->texts().size() == 2
+                     && rec->texts().first() == SharedHelper().GetMessage(QStringLiteral("goodsSale.saleMan.none"))
+                     && rec->texts().last().contains(bill),
+                 qPrintable(rec->texts().join(u'|')));
         QCOMPARE(scalar("select format('%s %s', check_status, sum_amt::numeric(18,2)) from tbGoodsSale where bill_no = $1",
                         {bill}),
                  QStringLiteral("1 30.00"));
