@@ -299,14 +299,17 @@ begin
   v_cost := fn_cost_visible(v_model);
   return next fn_dir('Fields', 'Condition', 'Relation', 'value');
 
+  -- a field the dictionary gives no caption is a hidden column of the report: offering it would put
+  -- its bare name before the user
   open v_cur for
     select q.field_name::text as field,
-           coalesce(nullif(fm.chinese_name, ''), nullif(fg.chinese_name, ''), q.field_name::text) as caption,
+           coalesce(nullif(fm.chinese_name, ''), fg.chinese_name) as caption,
            coalesce(nullif(fm.control_type, ''), nullif(fg.control_type, ''), 'TDBText') as controltype
       from tbQuery_Fields q
       left join tbFieldName fm on fm.model_no = v_model and fm.field_name = q.field_name
       left join tbFieldName fg on fg.model_no = 'global' and fg.field_name = q.field_name
      where q.model_no = v_model
+       and coalesce(nullif(fm.chinese_name, ''), nullif(fg.chinese_name, '')) is not null
        and (v_cost or not exists (select 1 from tbCostField c where c.data_field = q.field_name))
      order by q.seq_no;
   return next v_cur;

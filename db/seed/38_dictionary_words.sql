@@ -21,3 +21,9 @@ insert into tbKind_dtl (type_no, kind_no, kind_name, remark, is_type, visible, s
   ('format', 'bound', '界限', '2', 0, -1, 9),
   ('format', 'num',   '序数', '0', 0, -1, 10)
 on conflict (type_no, kind_no) do nothing;
+
+-- A running balance (an account's balance after each flow): shown as an amount, and a total of it is
+-- its last value, never the balances added up.
+insert into tbKind_dtl (type_no, kind_no, kind_name, remark, is_type, visible, seq_no) values
+  ('format', 'bal', '余额', '2', 0, -1, 11)
+on conflict (type_no, kind_no) do nothing;

@@ -57,7 +57,7 @@ select f.form, x.field_name,
   ('goods_id',        '商品编码', 'Goods ID',        'TDBText',   '',     -1,  0, -1, 30, 'all'),
   ('goods_id_name',   '商品名称', 'Goods Name',      'TDBCombo',  '',     -1,  0, -1, 31, 'all'),
   ('sale_prc',        '销售价',   'Sale Price',      'TDBNumber', 'prc',  -1,  0, -1, 32, 'price'),
-  ('sale_wage',       '销售工费', 'Sale Wage',       'TDBNumber', 'amt',  -1,  0, -1, 33, 'price'),
+  ('sale_wage',       '销售工费', 'Sale Wage',       'TDBNumber', 'prc',  -1,  0, -1, 33, 'price'),
   ('default_dis',     '默认折扣', 'Default Discount', 'TDBNumber', 'rate', -1,  0, -1, 32, 'discount'),
   ('max_dis',         '最大折扣', 'Largest Discount', 'TDBNumber', 'rate', -1,  0, -1, 33, 'discount')
        ) x(field_name, chinese_name, english_name, control_type, format_no, visible, must_input, allow_focus, seq_no, used)

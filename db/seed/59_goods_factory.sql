@@ -56,8 +56,8 @@ insert into tbFieldName (model_no, field_name, chinese_name, english_name, contr
   ('frmGoodsReturnFactory', 'original_wgt',             '原重量',       'Weight Sent',        'TDBNumber', 'wgt', -1, 0, -1, 96),
   ('frmGoodsReturnFactory', 'original_metal_wgt',       '原金重',       'Metal Weight Sent',  'TDBNumber', 'wgt', -1, 0,  0, 97),
   ('frmGoodsReturnFactory', 'original_cost',            '原成本',       'Cost Sent',          'TDBNumber', 'amt', -1, 0,  0, 98),
-  ('frmGoodsReturnFactory', 'original_unit_qty_cost',   '原件成本',     'Unit Cost Sent',     'TDBNumber', 'amt', -1, 0,  0, 99),
-  ('frmGoodsReturnFactory', 'original_unit_wgt_cost',   '原克成本',     'Gram Cost Sent',     'TDBNumber', 'amt', -1, 0,  0, 100)
+  ('frmGoodsReturnFactory', 'original_unit_qty_cost',   '原件成本',     'Unit Cost Sent',     'TDBNumber', 'prc', -1, 0,  0, 99),
+  ('frmGoodsReturnFactory', 'original_unit_wgt_cost',   '原克成本',     'Gram Cost Sent',     'TDBNumber', 'prc', -1, 0,  0, 100)
 on conflict (model_no, field_name) do nothing;
 
 insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,

@@ -43,8 +43,8 @@ select f.model_no, h.field_name, coalesce(h.chinese_by_form ->> f.model_no, h.ch
     ('goods_return_type_name', '{}', '回库类型', 'Return Type', 'TDBCombo', '', -1, 0, -1, 12),
     ('goods_out_no',     '{}', '出库单号', 'Out Bill No.', 'TDBText', '', -1, 0, 0, 13),
     ('goods_out_seq_no', '{}', '出库行号', 'Out Line', 'TDBNumber', 'qty', -1, 0, 0, 14),
-    ('unit_qty_cost',    '{}', '件成本', 'Unit Cost', 'TDBNumber', 'amt', -1, 0, 0, 15),
-    ('unit_wgt_cost',    '{}', '克成本', 'Cost per Gram', 'TDBNumber', 'amt', -1, 0, 0, 16),
+    ('unit_qty_cost',    '{}', '件成本', 'Unit Cost', 'TDBNumber', 'prc', -1, 0, 0, 15),
+    ('unit_wgt_cost',    '{}', '克成本', 'Cost per Gram', 'TDBNumber', 'prc', -1, 0, 0, 16),
     ('p_label_price',    '{}', '原标签价', 'Label at Receipt', 'TDBNumber', 'prc', -1, 0, 0, 17)
   ) h(field_name, chinese_by_form, chinese_name, english_name, control_type, format_no, visible, must_input,
       allow_focus, seq_no) on true

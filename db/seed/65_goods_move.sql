@@ -59,7 +59,7 @@ select 'frmGoodsMove', f.field_name, f.chinese_name, f.english_name, f.control_t
     ('unit_wgt_cost',     '克成本',       'Cost per Gram',    'TDBNumber', 'prc',  -1,  0,  0, 47),
     ('cost',              '成本',         'Cost',             'TDBNumber', 'amt',  -1,  0,  0, 48),
     ('sale_wage',         '销售工费',     'Labour Charge',    'TDBNumber', 'prc',  -1,  0,  0, 49),
-    ('label_prc',         '标签价',       'Label Price',      'TDBNumber', 'prc',  -1,  0,  0, 50),
+    ('label_prc',         '标签价',       'Label Price',      'TDBNumber', 'amt',  -1,  0,  0, 50),
     ('box_no',            '托盘',         'Tray',             'TDBText',   '',      0,  0,  0, 51),
     ('box_name',          '托盘',         'Tray',             'TDBText',   '',     -1,  0,  0, 52),
     ('store_name',        '柜台',         'Counter',          'TDBText',   '',     -1,  0,  0, 53),

@@ -59,10 +59,10 @@ insert into tbFieldName (model_no, field_name, chinese_name, english_name, contr
   ('frmGoodsModifyPrice', 'astone_wgt',        '副石重',    'Side Stone Wgt',    'TDBNumber', 'wgt',  -1,  0,  0,  44),
   ('frmGoodsModifyPrice', 'stone_cost',        '石料成本',   'Stone Cost',        'TDBNumber', 'amt',  -1,  0,  0,  45),
   ('frmGoodsModifyPrice', 'wage',              '工费合计',   'Total Wage',        'TDBNumber', 'amt',  -1,  0,  0,  46),
-  ('frmGoodsModifyPrice', 'new_sale_wage',     '新销售工费', 'New Sale Wage',     'TDBNumber', 'amt',  -1,  0, -1,  47),
-  ('frmGoodsModifyPrice', 'new_label_prc',     '新标签价',   'New Label Price',   'TDBNumber', 'prc',  -1,  0, -1,  48),
+  ('frmGoodsModifyPrice', 'new_sale_wage',     '新销售工费', 'New Sale Wage',     'TDBNumber', 'prc',  -1,  0, -1,  47),
+  ('frmGoodsModifyPrice', 'new_label_prc',     '新标签价',   'New Label Price',   'TDBNumber', 'amt',  -1,  0, -1,  48),
   ('frmGoodsModifyPrice', 'cost',              '成本',      'Cost',              'TDBNumber', 'amt',  -1,  0,  0,  49),
-  ('frmGoodsModifyPrice', 'sale_wage',         '销售工费',   'Sale Wage',         'TDBNumber', 'amt',  -1,  0,  0,  50),
-  ('frmGoodsModifyPrice', 'label_prc',         '标签价',    'Label Price',       'TDBNumber', 'prc',  -1,  0,  0,  51),
+  ('frmGoodsModifyPrice', 'sale_wage',         '销售工费',   'Sale Wage',         'TDBNumber', 'prc',  -1,  0,  0,  50),
+  ('frmGoodsModifyPrice', 'label_prc',         '标签价',    'Label Price',       'TDBNumber', 'amt',  -1,  0,  0,  51),
   ('frmGoodsModifyPrice', 'remark',            '备注',      'Remark',            'TDBText',   '',     -1,  0, -1,  52)
 on conflict (model_no, field_name) do nothing;

@@ -79,7 +79,7 @@ select 'frmAdjustGoodsStock', f.field, f.caption, f.english, f.control, f.format
   ('adjust_wage',          '调整工费',     'Labour Change',     'TDBNumber', 'amt', -1, -1),
   ('adjust_cost',          '调整成本',     'Cost Change',       'TDBNumber', 'amt', -1, -1),
   ('sale_wage',            '销售工费',     'Sale Labour',       'TDBNumber', 'prc', -1,  0),
-  ('label_prc',            '标签价',       'Label Price',       'TDBNumber', 'prc', -1,  0),
+  ('label_prc',            '标签价',       'Label Price',       'TDBNumber', 'amt', -1,  0),
   ('dimension',            '规格',         'Dimension',         'TDBText',   '',    -1,  0)
   ) as f(field, caption, english, control, format, visible, focus)
 on conflict (model_no, field_name) do nothing;

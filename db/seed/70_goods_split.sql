@@ -54,7 +54,7 @@ select 'frmGoodsSplit', f.field, f.caption, f.english, f.control, f.format, f.vi
   ('sale_wage',        '销售工费',   'Sale Labour',      'TDBNumber', 'prc', -1,  0),
   ('cost',             '成本',       'Cost',             'TDBNumber', 'amt', -1,  0),
   ('p_label_price',    '入库标签价', 'Label at Receipt', 'TDBNumber', 'prc', -1,  0),
-  ('label_prc',        '标签价',     'Label Price',      'TDBNumber', 'prc', -1,  0),
+  ('label_prc',        '标签价',     'Label Price',      'TDBNumber', 'amt', -1,  0),
   ('metalmtr_no',      '金料条码',   'Metal Code',       'TDBText',   '',    -1, -1),
   ('metalmtr_name',    '金料名称',   'Metal Material',   'TDBText',   '',    -1,  0),
   ('metalmtr_qty',     '金料数量',   'Metal Qty',        'TDBNumber', 'qty', -1, -1),

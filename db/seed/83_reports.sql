@@ -31,3 +31,13 @@ select r.model_no, f.field_name, f.chinese_name, f.english_name, f.control_type,
  where not (r.model_no = 'R02' and f.field_name in ('store_no', 'box_no', 'store_name', 'box_name', 'stone_name', 'image_id'))
    and not (r.model_no = 'R01' and f.field_name in ('kind_no', 'label_amt'))
 on conflict do nothing;
+
+-- 库存明细's lines are pieces and lots: a lot's label_prc is the lot's label amount (its pieces times
+-- their label price), so it is titled and summed as 库存汇总 titles and sums label_amt. The codes
+-- behind the names are hidden and captioned, never shown by their field names.
+insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,
+                         visible, must_input, allow_focus, seq_no) values
+  ('R01', 'label_prc', '标签金额', 'Label Amount', 'TDBNumber', 'amt', -1, 0, -1, 18),
+  ('R01', 'kind_no',   '品类编号', 'Kind Code',    'TDBText',   '',     0, 0, -1, 19),
+  ('R01', 'stone_no',  '石料编号', 'Stone Code',   'TDBText',   '',     0, 0, -1, 20)
+on conflict do nothing;

@@ -5,6 +5,11 @@ insert into tbSystemMessage (message_id, message) values
   ('report.data.noLoad', '报表数据加载失败！{0}')
 on conflict do nothing;
 
+-- the advanced conditions' fields are those of the report's first answer
+insert into tbSystemMessage (message_id, message) values
+  ('report.advance.queryFirst', '该报表还没有查询过，没有可选的字段。请先点击“查询”，再添加高级条件。')
+on conflict do nothing;
+
 insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,
                          visible, must_input, allow_focus, seq_no)
 select r.model_no, f.field_name, f.chinese_name, f.english_name, f.control_type, f.format_no,
@@ -37,8 +42,8 @@ select r.model_no, f.field_name, f.chinese_name, f.english_name, f.control_type,
          ('goods_type_name',  '商品类别', 'Goods Type',      'TDBText',   '',    22),
          ('qty',              '数量',     'Qty',             'TDBNumber', 'qty', 23),
          ('wgt',              '重量',     'Weight',          'TDBNumber', 'wgt', 24),
-         ('label_prc',        '标签价',   'Label Price',     'TDBNumber', 'amt', 25),
-         ('sale_prc',         '售价',     'Sale Price',      'TDBNumber', 'amt', 26),
+         ('label_prc',        '标签价',   'Label Price',     'TDBNumber', 'prc', 25),
+         ('sale_prc',         '售价',     'Sale Price',      'TDBNumber', 'prc', 26),
          ('sale_amt',         '销售金额', 'Sale Amount',     'TDBNumber', 'amt', 27),
          ('discount_amt',     '折扣金额', 'Discount',        'TDBNumber', 'amt', 28),
          ('amt',              '实收金额', 'Amount',          'TDBNumber', 'amt', 29),
@@ -58,6 +63,9 @@ select r.model_no, f.field_name, f.chinese_name, f.english_name, f.control_type,
          ('sum_point',        '累计积分', 'Points Earned',   'TDBNumber', 'point', 44),
          ('current_point',    '当前积分', 'Points',          'TDBNumber', 'point', 45),
          ('avail_point',      '可用积分', 'Usable Points',   'TDBNumber', 'point', 46),
-         ('image_id',         '图片',     'Picture',         'TDBText',   '',    47)
+         ('image_id',         '图片',     'Picture',         'TDBText',   '',    47),
+         ('metal_no',         '成色编号', 'Metal Code',      'TDBText',   '',    48),
+         ('kind_no',          '品类编号', 'Kind Code',       'TDBText',   '',    49),
+         ('points_type_no',   '积分类型编号', 'Points Type Code', 'TDBText', '',  50)
        ) f(field_name, chinese_name, english_name, control_type, format_no, seq_no)
 on conflict do nothing;

@@ -35,6 +35,8 @@ select 'frmSettlement', v.field_name, v.chinese_name, v.english_name, v.control_
     ('account_type_no',   '往来类型', 'Account Type',    'TDBText',   '',     0,  0,  0, 30),
     ('account_type_name', '往来类型', 'Account Type',    'TDBCombo',  '',    -1,  0, -1, 31),
     ('account_item_no',   '往来项目', 'Account Item',    'TDBText',   '',     0,  0,  0, 32),
-    ('account_item_name', '往来项目', 'Account Item',    'TDBCombo',  '',    -1,  0, -1, 33)
+    ('account_item_name', '往来项目', 'Account Item',    'TDBCombo',  '',    -1,  0, -1, 33),
+    -- the printed bill's one column for a material line's material and a money line's account item
+    ('item_name',         '结算项目', 'Item',            'TDBText',   '',     0,  0,  0, 34)
   ) v(field_name, chinese_name, english_name, control_type, format_no, visible, must, focus, seq_no)
 on conflict (model_no, field_name) do nothing;

@@ -60,7 +60,7 @@ select r.model_no, f.field_name, f.chinese_name, f.english_name, f.control_type,
          ('in_amt',             '收入',     'In',               'TDBNumber', 'amt',  17),
          ('out_amt',            '支出',     'Out',              'TDBNumber', 'amt',  18),
          ('amount',             '发生额',   'Amount',           'TDBNumber', 'amt',  19),
-         ('balance',            '余额',     'Balance',          'TDBNumber', 'amt',  20),
+         ('balance',            '余额',     'Balance',          'TDBNumber', 'bal',  20),
          ('material_no',        '材料编码', 'Material',         'TDBText',   '',     21),
          ('material_name',      '材料',     'Material',         'TDBText',   '',     22),
          ('qty',                '数量',     'Qty',              'TDBNumber', 'qty',  23),
@@ -97,3 +97,12 @@ select r.model_no, 'model_name', '单据类型', 'Bill Kind', 'TDBText', '', -1,
 on conflict do nothing;
 update tbFieldName set chinese_name = '窗体名', visible = 0
  where model_no in ('R08', 'R10') and field_name = 'model_no';
+
+-- 商场扣点's codes behind its names: captioned and hidden
+insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,
+                         visible, must_input, allow_focus, seq_no) values
+  ('R10', 'goods_type_no', '商品类别编号', 'Goods Type Code', 'TDBText', '', 0, 0, -1, 40),
+  ('R10', 'metal_no',      '成色编号',     'Metal Code',      'TDBText', '', 0, 0, -1, 41),
+  ('R10', 'kind_no',       '品类编号',     'Kind Code',       'TDBText', '', 0, 0, -1, 42),
+  ('R10', 'stone_no',      '石料编号',     'Stone Code',      'TDBText', '', 0, 0, -1, 43)
+on conflict do nothing;

@@ -5,12 +5,14 @@
 #include "GridModel.h"
 #include "Helper.h"
 #include "HelperCaches.h"
+#include "HelperFormats.h"
 #include "MessageSeam.h"
 #include "ReportDisplayViewer.h"
 #include "ReportPrint.h"
 #include "SetData.h"
 
 #include <QClipboard>
+#include <QColor>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -21,6 +23,7 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QSignalBlocker>
+#include <algorithm>
 
 namespace report_helper_detail {
 
@@ -292,6 +295,92 @@ void ReportHelper::CreateReportColumnsByRS(tav::Report& report, const tav::Recor
         report.addField(fd.name, type);
         report.addColumn(fd.name, fd.name, fd.name, 1.4);
     }
+}
+
+void ReportHelper::ApplyFieldDictionary(tav::Report& report, const QString& formName) const
+{
+    tav::ReportDesign& design = report.design();
+    if (design.reportFooters.isEmpty())
+        report.insertReportFooter().height = 0.5;
+    QVector<tav::ReportBox>& boxes = design.reportFooters.first().boxes;
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
+                               [](const tav::ReportBox& b) {
+                                   return b.kind == tav::ReportBoxKind::Summary &&
+                                          b.name.startsWith(QStringLiteral("sum_"), Qt::CaseInsensitive);
+                               }),
+                boxes.end());
+    const Helper& h = SharedHelper();
+    for (int i = 1; i <= design.detail.columns.size(); ++i) {
+        tav::ReportColumn& column = design.detail.columns[i - 1];
+        const QString key = column.dataField;
+        const FieldConfig entry = h.GetFieldConfig(formName, key);
+        column.title = entry.ChineseName();
+        column.visible = entry.IsVisible();
+        const int at = report.fieldIndex(key);
+        if (entry.controlType() == u"CheckBox") {
+            // a flag reads as the words a user says, never as the number it is kept as
+            if (at >= 0)
+                design.fields[at].type = tav::ReportFieldType::Boolean;
+            continue;
+        }
+        if (entry.controlType() == u"TDBDate") {
+            // dates read as in the date boxes and the grids: in the dictionary's format, where it gives one
+            if (at >= 0 && !entry.FormatNo().trimmed().isEmpty())
+                design.fields[at].format = h.GetFromatString(entry.FormatNo());
+            continue;
+        }
+        if (entry.controlType() != u"TDBNumber")
+            continue;
+        const QString format = h.GetFromatString(entry.FormatNo());
+        if (at >= 0)
+            design.fields[at].format = format;
+        if (!HelperFormats::IsSummedField(key, entry.FormatNo()))
+            continue;
+        tav::ReportBox sum;
+        sum.kind = tav::ReportBoxKind::Summary;
+        sum.summary = tav::ReportSummaryFn::Sum;
+        sum.name = QStringLiteral("sum_") + key;
+        sum.dataField = key;
+        sum.alignColumn = column.name;
+        sum.format = format;
+        sum.color = QColor(255, 0, 0);
+        sum.top = (i % 2) * 0.05 + 0.01;
+        sum.height = 0.5;
+        sum.alignment = Qt::AlignRight | Qt::AlignVCenter;
+        boxes.append(sum);
+    }
+    TellCodesFromNames(report);
+}
+
+QStringList ReportHelper::DropMeaninglessTotals(tav::Report& report, const QString& formName) const
+{
+    const Helper& h = SharedHelper();
+    QStringList dropped;
+    const auto meaningless = [&](const tav::ReportBox& b) {
+        if (b.kind != tav::ReportBoxKind::Summary || b.summary != tav::ReportSummaryFn::Sum)
+            return false;
+        const FieldConfig entry = h.GetFieldConfig(formName, b.dataField);
+        if (HelperFormats::IsSummedField(b.dataField, entry.FormatNo()))
+            return false;
+        const QString caption = entry.ChineseName().isEmpty() ? b.dataField : entry.ChineseName();
+        if (!dropped.contains(caption))
+            dropped << caption;
+        return true;
+    };
+    const auto sweep = [&](tav::ReportSection& section) {
+        section.boxes.erase(std::remove_if(section.boxes.begin(), section.boxes.end(), meaningless),
+                            section.boxes.end());
+    };
+    tav::ReportDesign& design = report.design();
+    for (QVector<tav::ReportSection>* sections :
+         {&design.reportHeaders, &design.pageHeaders, &design.pageFooters, &design.reportFooters})
+        for (tav::ReportSection& s : *sections)
+            sweep(s);
+    for (tav::ReportGroup& g : design.detail.groups) {
+        sweep(g.header);
+        sweep(g.footer);
+    }
+    return dropped;
 }
 
 void ReportHelper::TellCodesFromNames(tav::Report& report)

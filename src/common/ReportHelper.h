@@ -88,6 +88,18 @@ public:
     // decimal fields, dates date-and-time fields, everything else text. Nothing when rs is none.
     void CreateReportColumnsByRS(tav::Report& report, const tav::RecordSetPtr& rs,
                                  bool isBeginLowBound) const;
+    // The field dictionary's dress of the detail columns, by the rows of formName (a window or a
+    // report module) or else the global ones: titles, shown or hidden (a field the dictionary does not
+    // know is hidden, untitled), number and date formats, check-box fields read as 是/否, a code column
+    // titled apart from its name column, and a red total in the first report footer ("sum_" + field,
+    // neighbours at two heights) under every column whose field is summed. The totals of an earlier
+    // pass go first, so a second pass gives one set, not two.
+    void ApplyFieldDictionary(tav::Report& report, const QString& formName) const;
+    // Takes out every sum (report and group footers) over a field whose sum means nothing by formName's
+    // dictionary (a price of one piece, a rate, a running balance, a code), whoever put it there: a
+    // saved template, a print template, the column settings. Gives the captions of the fields whose
+    // sums went, each once.
+    QStringList DropMeaninglessTotals(tav::Report& report, const QString& formName) const;
     // A code column and its name column under one title (部门 for dept_no and dept_name) are titled
     // apart ("部门编号"), as the grids tell them; after the titles came from the field dictionary.
     static void TellCodesFromNames(tav::Report& report);

@@ -224,6 +224,8 @@ bool frmPrint::LoadReport(const QString& name)
         report->setConnection(SharedDataAccessor()->LocalDatabaseConnectionString());
         FillReportParameters(*report);
         TranslateReportTexts(*report);
+        // whatever the template says, no price of one piece, rate or balance is added up on paper
+        SharedReportHelper().DropMeaninglessTotals(*report, d->callerName);
         if (d->printMode == print_window::PrintAtOnce) {
             QPrinter printer(QPrinter::HighResolution);
             if (print_window::printerSetup())

@@ -1325,6 +1325,23 @@ insert into tbGoodsSale_dtl (bill_no, seq_no, ser_no, goods_type_no, metal_no, q
                 QVERIFY2(text.contains(a), qPrintable(model + QStringLiteral(" line ") + a + u'\n' + text));
             if (k.totalled)
                 QVERIFY2(text.contains(money(total, 2)), qPrintable(model + QStringLiteral(" total ") + money(total, 2) + u'\n' + text));
+            if (model == u"Settlement") {
+                // its headings in Chinese and whole; its lines numbered on, the money lines after the materials
+                QVERIFY2(!text.contains(QStringLiteral("item_name")) && text.contains(QString::fromUtf8("结算项目"))
+                             && text.contains(QString::fromUtf8("结算截止日")),
+                         qPrintable(text));
+                QStringList numbers, expected;
+                for (const QString& line : text.split(u'\n')) {
+                    const QString first = line.trimmed().section(u' ', 0, 0);
+                    bool isNumber = false;
+                    first.toInt(&isNumber);
+                    if (isNumber && std::any_of(amounts.cbegin(), amounts.cend(), [&](const QString& a) { return line.contains(a); }))
+                        numbers << first;
+                }
+                for (int i = 1; i <= amounts.size(); ++i)
+                    expected << QString::number(i);
+                QCOMPARE(numbers, expected);
+            }
             w->close();
         }
         frmPrint::SetPrinterSetup({});

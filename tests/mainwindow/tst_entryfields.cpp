@@ -176,6 +176,8 @@ void openAdvanceCondition(Opening& o)
 {
     QWidget* report = openReportModule(o, QStringLiteral("R01"));
     QVERIFY(report);
+    // the report run once, which names the fields the dialog offers
+    QVERIFY(user::click(report, QStringLiteral("cmdQuery")));
     o.rec.dialogActions.push_back([&o](QDialog& d) { o.run(&d); });
     QVERIFY(user::click(report, QStringLiteral("cmdAdvanceCondition")));
     report->close();

@@ -82,7 +82,7 @@ QStringList gridFooterFault(tav::Grid* g, const QString& field, const QString& e
 
 // What a user finds wrong with the footers of a window's shown grids: a line count anywhere but under
 // the first visible column, or twice; a figure under a column whose total means nothing (a code, a line
-// number, a price per unit, a rate or discount, a bound), whatever the lines hold.
+// number, a price per unit, a rate or discount, a bound, a running balance), whatever the lines hold.
 QStringList footerFaults(QWidget* window)
 {
     QStringList out;
@@ -103,7 +103,7 @@ QStringList footerFaults(QWidget* window)
             const QString kind = col->formatKind().toLower();
             const bool meaningless = field == u"seq" || field.endsWith(u"seq_no") || field.endsWith(u"_no")
                                      || field.endsWith(u"_id") || field == u"line_no" || kind == u"prc"
-                                     || kind == u"rate" || kind == u"bound" || kind == u"num";
+                                     || kind == u"rate" || kind == u"bound" || kind == u"num" || kind == u"bal";
             if (footer.endsWith(u'行') || meaningless)
                 out << QStringLiteral("%1.%2 (%3) footer \"%4\"").arg(g->objectName(), field, col->caption(), footer);
         }

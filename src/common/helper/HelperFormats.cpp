@@ -159,20 +159,32 @@ QString HelperFormats::GetFromatString(const QString& formatType) const
     return QStringLiteral("###,###,##0.") + QString(n, u'0');
 }
 
-bool HelperFormats::IsSummedField(const QString& dataField, const QString& formatKind)
+HelperFormats::FieldTotal HelperFormats::TotalOf(const QString& dataField, const QString& formatKind)
 {
     const QString field = dataField.trimmed().toLower();
     if (field == u"seq" || field == u"line_no" || field.endsWith(u"_no") || field.endsWith(u"_id")
         || field.endsWith(u"_seq") || field.endsWith(u"seq_no") || field.endsWith(u"_line"))
-        return false;
+        return FieldTotal::None;
     const QString kind = formatKind.trimmed().toLower();
-    if (!kind.isEmpty())
-        return kind == u"qty" || kind == u"wgt" || kind == u"amt" || kind == u"point";
+    if (!kind.isEmpty()) {
+        if (kind == u"bal")
+            return FieldTotal::Last;
+        return kind == u"qty" || kind == u"wgt" || kind == u"amt" || kind == u"point" ? FieldTotal::Sum
+                                                                                      : FieldTotal::None;
+    }
     // A field the dictionary gives no number kind is judged by its name: prices, rates, discounts and
-    // the ends of a band are no amounts.
+    // the ends of a band are no amounts, and a balance is read at its last row.
+    static const QRegularExpression balance(QStringLiteral("(^|_)balance$"));
+    if (balance.match(field).hasMatch())
+        return FieldTotal::Last;
     static const QRegularExpression noTotal(QStringLiteral(
         "((^|_)(prc|price|rate|discount|dis|begin|end|from|to)$)|(^(begin|end|start|min|max|lower|upper)_)"));
-    return !noTotal.match(field).hasMatch();
+    return noTotal.match(field).hasMatch() ? FieldTotal::None : FieldTotal::Sum;
+}
+
+bool HelperFormats::IsSummedField(const QString& dataField, const QString& formatKind)
+{
+    return TotalOf(dataField, formatKind) == FieldTotal::Sum;
 }
 
 int HelperFormats::GetFormatDecimals(const QString& formatType) const

@@ -38,11 +38,21 @@ public:
     static tav::RecordSetPtr GetDateKeyValues();
     // Display format of a format kind: "###,###,##0[.00…]", "yyyy/mm/dd" for DTE, empty for none.
     QString GetFromatString(const QString& formatType) const;
-    // Whether a total of the field means anything, for the footers of grids, reports and the bill
-    // search alike: only where the field dictionary marks it a quantity, weight, amount or points
-    // (format kinds qty, wgt, amt, point). A line number or a code (seq, …seq_no, line_no, …_no, …_id)
-    // is never summed whatever its kind; prices per unit (prc), rates and discounts (rate), bounds
-    // (bound) and ordinal numbers (num) are not. A field without a kind is judged by its name.
+    // What a total of a field is, for every total a user reads (grid footers, report totals and
+    // subtotals on screen, on paper and in a workbook, the bill search's sum line, a chart's bars):
+    // Sum where the field dictionary marks it a quantity, weight, line amount or points (format kinds
+    // qty, wgt, amt, point); Last for a running balance (bal), whose total is the last balance, never
+    // the balances added; None for everything else. A line number or a code (seq, …seq_no, line_no,
+    // …_no, …_id) is None whatever its kind; so are a price of one piece (prc), rates and discounts
+    // (rate), bounds (bound) and ordinal numbers (num). A field without a kind is judged by its name.
+    enum class FieldTotal
+    {
+        None,
+        Sum,
+        Last
+    };
+    static FieldTotal TotalOf(const QString& dataField, const QString& formatKind);
+    // TotalOf(…) == Sum: the field is added up.
     static bool IsSummedField(const QString& dataField, const QString& formatKind);
     // Escapes &, <, > and " for an attribute value of a request document and trims blanks.
     static QString XMLCodeRepalce(const QString& str);

@@ -337,7 +337,6 @@ void frmSearchBill::BuildReport()
     if (d->last) {
         ReportHelper& rh = SharedReportHelper();
         rh.CreateReportColumnsByRS(*report, d->last, true);
-        const Helper& h = SharedHelper();
         tav::ReportSection& footer = report->insertReportFooter();
         footer.height = 0.8;
         tav::ReportBox caption;
@@ -350,32 +349,8 @@ void frmSearchBill::BuildReport()
         if (!design.detail.columns.isEmpty())
             caption.alignColumn = design.detail.columns.first().name;
         footer.boxes.append(caption);
-        for (int n = 0; n < design.detail.columns.size(); ++n) {
-            tav::ReportColumn& column = design.detail.columns[n];
-            const FieldConfig c = h.GetFieldConfig(d->formName, column.dataField);
-            column.title = c.ChineseName();
-            column.visible = c.IsVisible();
-            if (c.controlType() != u"TDBNumber")
-                continue;
-            const QString format = h.GetFromatString(c.FormatNo());
-            if (tav::ReportField* f = const_cast<tav::ReportField*>(report->fieldByName(column.dataField)))
-                f->format = format;
-            if (!HelperFormats::IsSummedField(column.dataField, c.FormatNo()))
-                continue;
-            tav::ReportBox sum;
-            sum.kind = tav::ReportBoxKind::Summary;
-            sum.summary = tav::ReportSummaryFn::Sum;
-            sum.name = QStringLiteral("sum_") + column.dataField;
-            sum.dataField = column.dataField;
-            sum.alignColumn = column.name;
-            sum.format = format;
-            sum.color = QColor(255, 0, 0);
-            sum.top = ((n + 1) % 2) * 0.05 + 0.01;
-            sum.height = 0.5;
-            sum.alignment = Qt::AlignRight | Qt::AlignVCenter;
-            footer.boxes.append(sum);
-        }
-        ReportHelper::TellCodesFromNames(*report);
+        // the dictionary's titles, formats, flags and totals, as the report window has them
+        rh.ApplyFieldDictionary(*report, d->formName);
         if (!d->costRight)
             rh.HideCostColumn(*report);
     }

@@ -329,6 +329,9 @@ QVariant Report::convertValue(const QVariant& value, ReportFieldType type)
             const QString t = value.toString().trimmed().toLower();
             return !(t.isEmpty() || t == u"0" || t == u"false");
         }
+        // a flag kept as a number (1 or -1 for yes) reads as yes whatever its number type
+        if (value.metaType() == QMetaType::fromType<Decimal>())
+            return !toDecimal(value).value_or(Decimal()).isZero();
         return value.toBool();
     case ReportFieldType::DateTime:
         if (value.typeId() == QMetaType::QDate)

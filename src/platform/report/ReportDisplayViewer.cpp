@@ -192,8 +192,10 @@ ReportDisplayViewer::ReportDisplayViewer(QWidget* parent) : QWidget(parent), d(s
     layout->addWidget(d->view);
 
     connect(d->view->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
-        if (!d->sizing)
+        if (!d->sizing) {
             d->fitted = false;
+            emit columnSizedByUser();
+        }
     });
     connect(d->view, &QTableView::clicked, this,
             [this](const QModelIndex& i) { emit clicked(i.row(), d->columnName(i.column())); });

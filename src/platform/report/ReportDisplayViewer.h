@@ -53,6 +53,8 @@ signals:
     void doubleClicked(int record, const QString& column);
     void keyDown(int key, Qt::KeyboardModifiers modifiers);
     void mouseButton(Qt::MouseButton button, int record, const QString& column);
+    // The user sized a column on screen.
+    void columnSizedByUser();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

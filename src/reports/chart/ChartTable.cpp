@@ -69,14 +69,20 @@ QString identifierProblem(const QString& name)
     return {};
 }
 
-QString sumQuery(const QString& table, const QString& xColumn, const QStringList& yColumns)
+QString sumQuery(const QString& table, const QString& xColumn, const QVector<Series>& series)
 {
     const QString x = QStringLiteral("coalesce(%1, '')").arg(tav::SqliteDatabase::quoteIdentifier(xColumn));
+    // the records numbered from the last of each X value back, so that the last one is number 1
+    const QString source = QStringLiteral("(select *, row_number() over (partition by %1 order by \"x\" desc) as "
+                                          "\"chart_last\" from %2)")
+                               .arg(x, tav::SqliteDatabase::quoteIdentifier(table));
     QString select;
-    for (const QString& y : yColumns)
-        select += QStringLiteral("sum(coalesce(%1, 0)), ").arg(tav::SqliteDatabase::quoteIdentifier(y));
-    return QStringLiteral("select %1%2 from %3 group by %2 order by %2")
-        .arg(select, x, tav::SqliteDatabase::quoteIdentifier(table));
+    for (const Series& s : series) {
+        const QString y = tav::SqliteDatabase::quoteIdentifier(s.column);
+        select += s.last ? QStringLiteral("coalesce(max(case when \"chart_last\" = 1 then %1 + 0 end), 0), ").arg(y)
+                         : QStringLiteral("sum(coalesce(%1, 0)), ").arg(y);
+    }
+    return QStringLiteral("select %1%2 from %3 group by %2 order by %2").arg(select, x, source);
 }
 
 } // namespace chart_table

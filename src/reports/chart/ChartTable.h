@@ -30,9 +30,18 @@ tav::RecordSetPtr chartRecords(const tav::Report& report, const QStringList& fie
 // characters; the name "x" is the table's key. Empty when fine, else why not.
 QString identifierProblem(const QString& name);
 
-// "select sum(coalesce(y1, 0)), …, coalesce(x, '') from table group by coalesce(x, '')" with every
-// name quoted: one row per X value (Null and empty text together), the sums by position, the X
-// value last. The names must have passed identifierProblem.
-QString sumQuery(const QString& table, const QString& xColumn, const QStringList& yColumns);
+// One series of the chart: a column of the chart table and how a group totals it.
+struct Series
+{
+    QString column;
+    // a running balance: the group's last value (the record last in the report's order), never the
+    // balances added up; otherwise the group's sum
+    bool last = false;
+};
+
+// One row per X value (Null and empty text together), in the order of the X values: each series'
+// sum (Null and non-numbers counting 0) or last value by position, the X value last; every name
+// quoted. The names must have passed identifierProblem.
+QString sumQuery(const QString& table, const QString& xColumn, const QVector<Series>& series);
 
 } // namespace chart_table

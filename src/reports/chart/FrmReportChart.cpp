@@ -5,6 +5,7 @@
 #include "DataAccessor.h"
 #include "FormRegistry.h"
 #include "Helper.h"
+#include "HelperFormats.h"
 #include "MessageSeam.h"
 #include "Report.h"
 #include "ReportChart.h"
@@ -27,6 +28,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -123,6 +125,13 @@ std::optional<int> roundedWhole(double v)
 
 int instanceCounter = 0;
 
+// A field that holds a code rather than what a user reads (dept_no beside dept_name).
+bool isCode(const QString& field)
+{
+    return field.endsWith(QStringLiteral("_no"), Qt::CaseInsensitive) ||
+           field.endsWith(QStringLiteral("_id"), Qt::CaseInsensitive);
+}
+
 } // namespace chart_window
 } // namespace
 
@@ -134,6 +143,7 @@ struct FrmReportChart::Private
     QString tableName;
     QStringList chartColumns;  // the chart table's columns after its key
     QStringList seriesColumns; // the Y candidates, from the report
+    QSet<QString> lastColumns;  // those among them whose group value is their last (running balances)
     bool isShowingSettings = false;
     bool refreshing = false;
     int initialYMax = 0;
@@ -184,6 +194,8 @@ void FrmReportChart::BuildControls()
     d->listGrid->setObjectName(QStringLiteral("listGrid"));
     d->listGrid->setHorizontalHeaderLabels({QStringLiteral("显示"), QStringLiteral("字段"), QStringLiteral("字段名称")});
     d->listGrid->verticalHeader()->hide();
+    // the field's name is the window's to know; the user reads its caption
+    d->listGrid->setColumnHidden(YFieldNo, true);
     d->listGrid->horizontalHeader()->setStretchLastSection(true);
     d->listGrid->setEditTriggers(QAbstractItemView::NoEditTriggers); // check marks only
     yLayout->addWidget(d->listGrid);
@@ -347,9 +359,21 @@ void FrmReportChart::Load(const tav::Report& report)
                 return fail(QStringLiteral("字段“%1”重复，不能用于图表。").arg(column));
         d->chartColumns << column;
     }
+    // A bar adds up quantities, weights, amounts and points; a running balance stands at its last
+    // value; a price of one piece, a rate or a code is no bar at all.
     d->seriesColumns.clear();
-    for (const QString& f : chart_table::seriesFields(report))
-        d->seriesColumns << f.trimmed();
+    d->lastColumns.clear();
+    const Helper& helper = SharedHelper();
+    for (const QString& f : chart_table::seriesFields(report)) {
+        const QString column = f.trimmed();
+        const HelperFormats::FieldTotal total =
+            HelperFormats::TotalOf(column, helper.GetFieldConfig(d->reportName.trimmed(), column).FormatNo());
+        if (total == HelperFormats::FieldTotal::None)
+            continue;
+        d->seriesColumns << column;
+        if (total == HelperFormats::FieldTotal::Last)
+            d->lastColumns.insert(column);
+    }
     // the table is written also without rows, so that the chart shows empty instead of failing
     if (!SharedDataAccessor()->CreateLocalTable(d->tableName, chart_table::chartRecords(report, fields)))
         return; // the data service has shown why
@@ -391,10 +415,12 @@ bool FrmReportChart::FillNormalValues(tav::ReportBox& pChart)
         Fail(QStringLiteral("没有可作为X轴的字段。"));
         return false;
     }
-    QStringList ys, labels;
+    QVector<chart_table::Series> ys;
+    QStringList labels;
     for (int r = 0; r < d->listGrid->rowCount(); ++r)
         if (d->listGrid->item(r, YVisible)->checkState() != Qt::Unchecked) {
-            ys << d->listGrid->item(r, YFieldNo)->text();
+            const QString column = d->listGrid->item(r, YFieldNo)->text();
+            ys.append({column, d->lastColumns.contains(column)});
             labels << d->listGrid->item(r, YFieldName)->text();
         }
     const tav::RecordSetPtr rs =
@@ -420,6 +446,7 @@ void FrmReportChart::FillXCandidates(const QStringList& columns)
 {
     d->tcbxdata->clear();
     Helper& helper = SharedHelper();
+    QStringList captions, codes;
     for (const QString& column : columns) {
         // number and check-box fields make no X axis
         const tav::RecordSetPtr marked = SharedDataAccessor()->Execute(
@@ -429,8 +456,19 @@ void FrmReportChart::FillXCandidates(const QStringList& columns)
         if (marked && marked->count() > 0)
             continue;
         // titled as the report titles it: its module's dictionary rows, then the global ones
-        d->tcbxdata->addItem(helper.GetWordChinese(d->reportName.trimmed(), column), column);
+        const QString caption = helper.GetWordChinese(d->reportName.trimmed(), column);
+        // A code and its name under one caption are one choice, the name: the axis reads 现金, not 01.
+        const int twin = int(captions.indexOf(caption));
+        if (twin >= 0) {
+            if (chart_window::isCode(codes[twin]) && !chart_window::isCode(column))
+                codes[twin] = column;
+            continue;
+        }
+        captions << caption;
+        codes << column;
     }
+    for (int i = 0; i < captions.size(); ++i)
+        d->tcbxdata->addItem(captions[i], codes[i]);
     d->tcbxdata->setCurrentIndex(d->tcbxdata->count() > 0 ? 0 : -1);
 }
 

@@ -110,16 +110,27 @@ QString frmQuery::cmdref_Click()
                 if (!row[ColumnSetting::Key].isEmpty() && column.dataField == row[ColumnSetting::Key]
                     && QLocale::c().toString(column.width) != row[ColumnSetting::Width].trimmed())
                     widthTyped = true;
-    if (d->reportObject)
+    QStringList notSummed;
+    if (d->reportObject) {
         stopped = applyColumnSettings(*d->reportObject, d->Pic_setup->columnArray(), d->Pic_setup->options());
-    if (widthTyped)
+        // a tick under a price of one piece, a rate or a balance adds nothing up
+        notSummed = SharedReportHelper().DropMeaninglessTotals(*d->reportObject, d->reportModelNo);
+    }
+    if (widthTyped) {
+        d->widthsByUser = true;
+        d->autoFitted = false;
         d->GRDisplayViewer1->keepDesignWidths();
+    }
     // whatever stopped the settings, a column they showed stays hidden from a user without the cost right
     ApplyCostRight();
     QApplication::processEvents();
     if (d->reportObject)
         d->GRDisplayViewer1->reload();
     d->Pic_setup->setCurrentCell(0, ColumnSetting::Title);
+    if (!notSummed.isEmpty())
+        tav::dialogs().message({tav::MsgIcon::Information, tav::MsgButtons::Ok, SetData::MessageTitle(),
+                                QStringLiteral("单价、比率和余额相加没有意义，不做合计：%1")
+                                    .arg(notSummed.join(QStringLiteral("、")))});
     return stopped;
 }
 
@@ -152,6 +163,9 @@ void frmQuery::FitColumnWidths()
         return;
     const auto restore = query_settings::busyPointer();
     d->GRDisplayViewer1->fitColumns();
+    // the user's own choice: it stays over templates and runs until he sizes a column
+    d->widthsByUser = false;
+    d->autoFitted = false;
 }
 
 void frmQuery::RefreshTitleNames()

@@ -28,6 +28,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,7 +42,6 @@
 namespace {
 namespace query_display {
 
-const QString SumPrefix = QStringLiteral("sum_");
 constexpr int TemplateNameRole = Qt::UserRole + 1;
 
 void infoBox(const QString& text)
@@ -176,6 +176,10 @@ void frmQuery::BuildResultArea(QWidget* area)
             item->setText(from);
         }
     });
+    connect(d->GRDisplayViewer1, &tav::ReportDisplayViewer::columnSizedByUser, this, [this] {
+        d->widthsByUser = true;
+        d->autoFitted = false;
+    });
     connect(d->GRDisplayViewer1, &tav::ReportDisplayViewer::doubleClicked, this, [this] { DrillDown(); });
     connect(d->GRDisplayViewer1, &tav::ReportDisplayViewer::keyDown, this, &frmQuery::OnViewerKey);
     connect(d->GRDisplayViewer1, &tav::ReportDisplayViewer::mouseButton, this,
@@ -247,17 +251,33 @@ bool frmQuery::LoadReportTemplate()
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     auto report = std::make_unique<tav::Report>();
     const QString file = CurrentTemplateFile();
-    if (QFileInfo(file).isFile()) {
+    const bool builtInCode = !QFileInfo(file).isFile();
+    // widths the user gave the layout built in code go on to its next run, column by column
+    QHash<QString, double> userWidths;
+    const bool carryWidths = builtInCode && d->widthsByUser && d->shownBuiltInCode && d->reportObject;
+    if (carryWidths) {
+        d->GRDisplayViewer1->takeColumnChanges();
+        for (const tav::ReportColumn& c : d->reportObject->design().detail.columns)
+            userWidths.insert(c.name, c.width);
+    }
+    if (!builtInCode) {
         const tav::ReportResult loaded = report->loadFromFile(file);
         if (!loaded.ok) {
             // a template that cannot be read is said, never shown as if it were the chosen one
             SharedHelper().ShowErrorMessage(QStringLiteral("report.data.noLoad"), {loaded.error});
             return false;
         }
+        // a template saved before, or made elsewhere, adds up no price of one piece and no balance
+        SharedReportHelper().DropMeaninglessTotals(*report, d->reportModelNo);
     } else {
         BuildDefaultLayout(*report);
         ApplyFieldDictionaryTo(*report);
+        for (tav::ReportColumn& c : report->design().detail.columns)
+            c.width = userWidths.value(c.name, c.width);
     }
+    // a printout or a PDF of the report is named after it
+    if (report->design().title.trimmed().isEmpty())
+        report->design().title = d->reportCaption;
     report->setConnection(SharedDataAccessor()->LocalDatabaseConnectionString());
     report->setQueryText(QStringLiteral("select * from \"rpt%1\"").arg(QString(d->reportModelNo).replace(u'"', QStringLiteral("\"\""))));
     if (!d->costAllowed)
@@ -271,6 +291,20 @@ bool frmQuery::LoadReportTemplate()
     if (!shown.ok) {
         SharedHelper().ShowErrorMessage(QStringLiteral("report.data.noLoad"), {shown.error});
         return false;
+    }
+    // The layout built in code fits its columns to the figures it shows; a template keeps the widths
+    // it was saved with, and widths the user set stay his.
+    d->shownBuiltInCode = builtInCode;
+    if (builtInCode && carryWidths) {
+        d->GRDisplayViewer1->keepDesignWidths();
+    } else if (builtInCode) {
+        d->GRDisplayViewer1->fitColumns();
+        d->autoFitted = true;
+        d->widthsByUser = false;
+    } else if (d->autoFitted) {
+        // the window's own fitting gives way to the template's widths; a fitting the user asked for stays
+        d->GRDisplayViewer1->keepDesignWidths();
+        d->autoFitted = false;
     }
     return true;
 }
@@ -298,53 +332,7 @@ void frmQuery::ApplyFieldDictionary()
 
 void frmQuery::ApplyFieldDictionaryTo(tav::Report& report)
 {
-    tav::ReportDesign& design = report.design();
-    if (design.reportFooters.isEmpty())
-        report.insertReportFooter().height = 0.5;
-    // totals of an earlier pass go first, so a second pass gives one set, not two
-    QVector<tav::ReportBox>& boxes = design.reportFooters.first().boxes;
-    boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
-                               [](const tav::ReportBox& b) {
-                                   return b.kind == tav::ReportBoxKind::Summary &&
-                                          b.name.startsWith(query_display::SumPrefix, Qt::CaseInsensitive);
-                               }),
-                boxes.end());
-    const Helper& h = SharedHelper();
-    for (int i = 1; i <= design.detail.columns.size(); ++i) {
-        tav::ReportColumn& column = design.detail.columns[i - 1];
-        const QString key = column.dataField;
-        const FieldConfig entry = h.GetFieldConfig(d->reportModelNo, key);
-        column.title = entry.ChineseName();
-        column.visible = entry.IsVisible();
-        if (entry.controlType() == u"TDBDate") {
-            // dates read as in the date boxes and the grids: in the dictionary's format, where it gives one
-            const int at = report.fieldIndex(key);
-            if (at >= 0 && !entry.FormatNo().trimmed().isEmpty())
-                design.fields[at].format = h.GetFromatString(entry.FormatNo());
-            continue;
-        }
-        if (entry.controlType() != u"TDBNumber")
-            continue;
-        const QString format = h.GetFromatString(entry.FormatNo());
-        const int at = report.fieldIndex(key);
-        if (at >= 0)
-            design.fields[at].format = format;
-        if (!HelperFormats::IsSummedField(key, entry.FormatNo()))
-            continue;
-        tav::ReportBox sum;
-        sum.kind = tav::ReportBoxKind::Summary;
-        sum.summary = tav::ReportSummaryFn::Sum;
-        sum.name = query_display::SumPrefix + key;
-        sum.dataField = key;
-        sum.alignColumn = column.name;
-        sum.format = format;
-        sum.color = QColor(255, 0, 0);
-        sum.top = (i % 2) * 0.05 + 0.01;
-        sum.height = 0.5;
-        sum.alignment = Qt::AlignRight | Qt::AlignVCenter;
-        design.reportFooters.first().boxes.append(sum);
-    }
-    ReportHelper::TellCodesFromNames(report);
+    SharedReportHelper().ApplyFieldDictionary(report, d->reportModelNo);
 }
 
 void frmQuery::ApplyCostRight()
@@ -532,11 +520,14 @@ bool frmQuery::ExportTo(const QString& fileName, const tav::ReportExportOptions&
 
 void frmQuery::ChartMode()
 {
-    Query();
+    // Refused before the run: the report on screen stays as the user arranged it, and he is told
+    // how to get a chart.
     if (query_display::isDefaultName(d->txt_report_name->text().trimmed())) {
-        query_display::criticalBox(QStringLiteral("默认格式不可使用图表模式"));
+        query_display::criticalBox(QStringLiteral("默认格式不可使用图表模式\n请先用“另存模版”把报表保存为模板，"
+                                                  "在左侧列表中选中该模板后再使用图表模式。"));
         return;
     }
+    Query();
     if (!d->resultRS || d->resultRS->count() == 0)
         return;
     OpenChart();

@@ -72,7 +72,7 @@ struct frmAdvanceConditon::Private
 frmAdvanceConditon::frmAdvanceConditon(QWidget* parent) : QDialog(parent), d(std::make_unique<Private>())
 {
     setObjectName(QStringLiteral("frmAdvanceConditon"));
-    setWindowTitle(QStringLiteral("frmAdvanceConditon"));
+    setWindowTitle(QStringLiteral("高级条件"));
     auto* mainForm = new QWidget(this);
     mainForm->setObjectName(QStringLiteral("mainForm"));
     auto* grid = new QGridLayout(mainForm);
@@ -133,6 +133,11 @@ void frmAdvanceConditon::ShowForm(QWidget* pForm, const QString& model_no)
     if (!d->loaded || !d->fields || d->fields->count() == 0) {
         d->loaded = true;
         LoadConditionChoices();
+    }
+    if (d->fields && d->fields->count() == 0) {
+        // an empty list of fields would leave the user guessing: the first run of the report names them
+        SharedHelper().ShowMessage(QStringLiteral("report.advance.queryFirst"));
+        return;
     }
     tav::dialogs().exec(*this);
 }

@@ -62,6 +62,11 @@ struct frmQuery::Private
     QPushButton* cmdshowdetail = nullptr;
     QPushButton* cmdchangecolor = nullptr;
     QPointer<QWidget> advanceDialog;
+    // Column widths: the layout built in code fits them to its figures unless the user sized them
+    // (on screen or in the settings), whose widths then go on to the next run of that layout.
+    bool shownBuiltInCode = false;
+    bool autoFitted = false;
+    bool widthsByUser = false;
     // The report's printer settings: the template's page when loaded, the preview's page set-up
     // after it; saving a template writes them into the design.
     std::shared_ptr<QPrinter> printer;

@@ -115,8 +115,16 @@ void frmMantissaRule::ShowForm(tav::Grid& grid, bool isAllowEdit)
     sectionId_ = cell("section_id");
     allowEdit_ = isAllowEdit;
     const char* const shown[] = {"section_begin", "section_end", "digital"};
-    for (int i = 0; i < 3; ++i)
+    const Helper& h = SharedHelper();
+    for (int i = 0; i < 3; ++i) {
+        // shown as the section grid shows them: a bound of 9,999.99 is not rounded up to 10,000
+        const QString field = QString::fromLatin1(shown[i]);
+        const QString format =
+            h.GetFromatString(h.GetFieldConfig(QStringLiteral("frmMantissaRule"), field).FormatNo());
+        txtNum_[i]->setFormat(format);
+        txtNum_[i]->setDisplayFormat(format);
         txtNum_[i]->setValue(tav::Decimal::parse(cell(shown[i])));
+    }
     LoadRules();
     txtSection_id_->setText(sectionId_);
     EnableEdit();

@@ -96,35 +96,41 @@ private slots:
     }
 
     // A total only where it means something: by the dictionary's kind, a code or line number never,
-    // a field without a kind by its name.
+    // a field without a kind by its name; a running balance totals as its last value.
     void summedFields_data()
     {
+        using T = HelperFormats::FieldTotal;
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<bool>("summed");
-        QTest::newRow("quantity") << "qty" << "qty" << true;
-        QTest::newRow("weight") << "metal_wgt" << "wgt" << true;
-        QTest::newRow("amount") << "label_amt" << "amt" << true;
-        QTest::newRow("points") << "recharge_point" << "point" << true;
-        QTest::newRow("line number of the bill") << "seq_no" << "qty" << false;
-        QTest::newRow("line number of another bill") << "goods_out_seq_no" << "qty" << false;
-        QTest::newRow("numeric code") << "stock_manage_no" << "qty" << false;
-        QTest::newRow("price per unit") << "sale_prc" << "prc" << false;
-        QTest::newRow("discount") << "discount" << "rate" << false;
-        QTest::newRow("bound of points") << "start_point" << "bound" << false;
-        QTest::newRow("price tail") << "num_begin" << "num" << false;
-        QTest::newRow("unknown amount") << "settle_amt" << "" << true;
-        QTest::newRow("unknown discount amount") << "dis_amt" << "" << true;
-        QTest::newRow("unknown price") << "wgt_prc" << "" << false;
-        QTest::newRow("unknown rate") << "rate" << "" << false;
-        QTest::newRow("unknown bound") << "section_begin" << "" << false;
+        QTest::addColumn<int>("total");
+        QTest::newRow("quantity") << "qty" << "qty" << int(T::Sum);
+        QTest::newRow("weight") << "metal_wgt" << "wgt" << int(T::Sum);
+        QTest::newRow("amount") << "label_amt" << "amt" << int(T::Sum);
+        QTest::newRow("line label amount") << "label_prc" << "amt" << int(T::Sum);
+        QTest::newRow("points") << "recharge_point" << "point" << int(T::Sum);
+        QTest::newRow("running balance") << "balance" << "bal" << int(T::Last);
+        QTest::newRow("line number of the bill") << "seq_no" << "qty" << int(T::None);
+        QTest::newRow("line number of another bill") << "goods_out_seq_no" << "qty" << int(T::None);
+        QTest::newRow("numeric code") << "stock_manage_no" << "qty" << int(T::None);
+        QTest::newRow("price per unit") << "sale_prc" << "prc" << int(T::None);
+        QTest::newRow("labour per piece") << "process_wage" << "prc" << int(T::None);
+        QTest::newRow("discount") << "discount" << "rate" << int(T::None);
+        QTest::newRow("bound of points") << "start_point" << "bound" << int(T::None);
+        QTest::newRow("price tail") << "num_begin" << "num" << int(T::None);
+        QTest::newRow("unknown amount") << "settle_amt" << "" << int(T::Sum);
+        QTest::newRow("unknown discount amount") << "dis_amt" << "" << int(T::Sum);
+        QTest::newRow("unknown price") << "wgt_prc" << "" << int(T::None);
+        QTest::newRow("unknown rate") << "rate" << "" << int(T::None);
+        QTest::newRow("unknown bound") << "section_begin" << "" << int(T::None);
+        QTest::newRow("unknown balance") << "card_balance" << "" << int(T::Last);
     }
     void summedFields()
     {
         QFETCH(QString, field);
         QFETCH(QString, kind);
-        QFETCH(bool, summed);
-        QCOMPARE(HelperFormats::IsSummedField(field, kind), summed);
+        QFETCH(int, total);
+        QCOMPARE(int(HelperFormats::TotalOf(field, kind)), total);
+        QCOMPARE(HelperFormats::IsSummedField(field, kind), total == int(HelperFormats::FieldTotal::Sum));
     }
 
     void numberFormats_data()

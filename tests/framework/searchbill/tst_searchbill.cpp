@@ -212,9 +212,14 @@ private slots:
         QCOMPARE(s->ValueBox(0)->count(), 31);
         QCOMPARE(s->ValueBox(0)->itemText(0), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
 
+        // a bill's check reads as a word, never as the number it is kept as
+        setRows(*s, {{"bill_no", "", "RKT-A", ""}});
+        QVERIFY(user::click(s, QStringLiteral("cmdQuery")));
+        QCOMPARE(shownCell(s->Viewer(), 0, S("审核")).data().toString(), S("是"));
         setRows(*s, {{"bill_no", "", "  RKT-B ", ""}});
         QVERIFY(user::click(s, QStringLiteral("cmdQuery")));
         QCOMPARE(s->CurrentReport()->recordCount(), 1);
+        QCOMPARE(shownCell(s->Viewer(), 0, S("审核")).data().toString(), S("否"));
         // the right button copies the cell under it
         const QModelIndex billNo = shownCell(s->Viewer(), 0, S("入库单号"));
         QVERIFY(billNo.isValid());

@@ -408,6 +408,25 @@ private slots:
         cancel(*w, *rec);
     }
 
+    // The footer adds up what a line holds, never a price of one piece: the processing fee is charged
+    // per piece, the labour total is the line's, the label price the line's label amount.
+    void footerAddsLinesNotPiecePrices()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = newReceipt();
+        tav::Grid* g = w->listGrid();
+        for (int row = 0; row < 3; ++row) {
+            type(*w, row, "goods_id", QStringLiteral("AGR001"));
+            type(*w, row, "qty", QStringLiteral("2"));
+            type(*w, row, "process_wage", QStringLiteral("38"));
+        }
+        QApplication::processEvents(); // footers follow the rows once the typing is done
+        QCOMPARE(g->column(u"process_wage")->footerText(), QString());
+        QCOMPARE(g->column(u"wage")->footerText(), QStringLiteral("228.00"));
+        QVERIFY(!g->column(u"label_prc")->footerText().isEmpty());
+        cancel(*w, *rec);
+    }
+
     // The metal weight typed again runs its chain again: a metal cost typed over by mistake is worked
     // out afresh from the weight, the loss and the price, as a different weight would.
     void aRetypedMetalWeightCostsTheLineAgain()

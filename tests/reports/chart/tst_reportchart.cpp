@@ -4,11 +4,15 @@
 // windows on the same report model, the failures, and the report window's chart button.
 #include "ChartPageView.h"
 #include "ChartRegistration.h"
+#include "ConditionPanel.h"
+#include "ColumnSettings.h"
+#include "ColumnSettingsPanel.h"
 #include "DataAccessor.h"
 #include "FormRegistry.h"
 #include "FrmReportChart.h"
 #include "Helper.h"
 #include "MessageSeam.h"
+#include "OperatorNo.h"
 #include "QueryRegistration.h"
 #include "Report.h"
 #include "ReportChart.h"
@@ -31,6 +35,8 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QPainter>
@@ -40,6 +46,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QPointer>
+#include <QSet>
 #include <QTest>
 #include <QValueAxis>
 #include <QXYSeries>
@@ -58,6 +65,11 @@ insert into tbFieldName (model_no, field_name, chinese_name, control_type) value
   ('global', 'cz_dept', '部门', 'TDBText'), ('global', 'cz_kind', '款式', 'TDBCombo'),
   ('global', 'cz_amt', '金额', 'TDBNumber'), ('global', 'cz_flag', '勾选', 'CheckBox'),
   ('日报', 'cz_wgt', '重量', 'TDBText');
+-- an account flow: a code and its name under one caption, a line amount, a running balance, a price
+insert into tbFieldName (model_no, field_name, chinese_name, control_type, format_no) values
+  ('流水', 'cz_type_no', '账户类型', 'TDBCombo', ''), ('流水', 'cz_type_name', '账户类型', 'TDBText', ''),
+  ('流水', 'cz_acct', '账户', 'TDBText', ''), ('流水', 'cz_amount', '发生额', 'TDBNumber', 'amt'),
+  ('流水', 'cz_balance', '余额', 'TDBNumber', 'bal'), ('流水', 'cz_prc', '单价', 'TDBNumber', 'prc');
 )SQL";
 
 struct Field
@@ -260,7 +272,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(work.isValid());
-        db = testdb::createDatabase(QStringLiteral("seed"));
+        db = testdb::createDatabase(QStringLiteral("demo")); // the demo shop's account flows
         QString err;
         QVERIFY2(testdb::superScript(db, QString::fromUtf8(kFixture), &err), qPrintable(err));
         QCOMPARE(testdb::connectShared(db), 1);
@@ -339,6 +351,36 @@ private slots:
             QCOMPARE(w->yList()->item(r, 0)->checkState(), Qt::Checked);
         QCOMPARE(w->chartBox()->chartData.series.size(), 2);
         QCOMPARE(w->chartBox()->chart.value(QStringLiteral("title")), S("销售日报"));
+    }
+
+    // An account flow: the axis offers a code and its name once, by the name; the series are the line
+    // amounts and the balance, each by its caption, no price of one piece; a group's balance is the
+    // last balance of the group, its amount the flows added up.
+    void runningBalance()
+    {
+        using T = tav::ReportFieldType;
+        const auto report = makeReport({{"cz_type_no", T::Text, true},
+                                        {"cz_type_name", T::Text, true},
+                                        {"cz_acct", T::Text, true},
+                                        {"cz_amount", T::Float, true},
+                                        {"cz_balance", T::Float, true},
+                                        {"cz_prc", T::Float, true}},
+                                       {{"01", S("现金"), "A", 100, 1100, 5},
+                                        {"01", S("现金"), "A", -30, 1070, 5},
+                                        {"02", S("银行卡"), "B", 500, 500, 5},
+                                        {"01", S("现金"), "A", 25, 1095, 5}});
+        FrmReportChart* w = open(*report, S("流水"));
+        QVERIFY2(rec->shown.empty(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(comboTexts(w->xField()), (QStringList{S("账户类型"), S("账户")}));
+        QCOMPARE(comboCodes(w->xField()), (QStringList{"cz_type_name", "cz_acct"}));
+        QCOMPARE(yRows(w->yList(), 1), (QStringList{"cz_amount", "cz_balance"}));
+        QCOMPARE(yRows(w->yList(), 2), (QStringList{S("发生额"), S("余额")}));
+        QVERIFY(w->yList()->isColumnHidden(1));
+        QCOMPARE(groupsText(*w->chartBox()), S("现金=95/1095;银行卡=500/500"));
+        // by account the same: each account's last balance
+        QVERIFY(user::pick(w->xField(), S("账户")));
+        QVERIFY(user::click(w, QStringLiteral("cmdrefresh")));
+        QCOMPARE(groupsText(*w->chartBox()), S("A=95/1095;B=500/500"));
     }
 
     // Sums per X value: Null and empty X together, Null and non-numeric Y as 0; a refresh keeps
@@ -638,6 +680,100 @@ private slots:
         // the window stays usable: controls do nothing harmful, a refresh stays quiet
         QVERIFY(user::click(w, QStringLiteral("cmdrefresh")));
         QCOMPARE(int(rec->shown.size()), 1);
+    }
+
+    // 账户流水 through the report window as its user works it: a chart of the layout built in code is
+    // refused with what to do, and the report stays as he arranged it; saved as a template, its chart
+    // by account type reads each type's flows added up and its balance where the flows leave it.
+    void accountFlowThroughTheReportWindow()
+    {
+        QVERIFY(!testdb::login(QStringLiteral("E0010"), testdb::env().demoPassword).isEmpty());
+        SetOperatorNo(QStringLiteral("E0010"));
+        QTemporaryDir folder;
+        QVERIFY(QFile::copy(shippedTemplates() + QStringLiteral("/chart.grf"), folder.filePath(QStringLiteral("chart.grf"))));
+        ReportHelper::SetReportFolder(folder.path() + u'/');
+        auto* w = qobject_cast<frmQuery*>(FormRegistry::instance().Create(QStringLiteral("frmQuery")));
+        QVERIFY(w);
+        w->resize(1400, 700);
+        w->ShowForm(QStringLiteral("R08"), S("账户流水"), QStringLiteral("rpt_FAccountFlow"));
+        w->show();
+        // the month behind: the demo shop's flows are of the last days
+        QVERIFY(user::type(w->conditionPanel()->FindConditionControl(QStringLiteral("begin_date")),
+                           QDate::currentDate().addDays(-30).toString(QStringLiteral("yyyy-MM-dd"))));
+        QVERIFY(user::click(w, QStringLiteral("cmdQuery")));
+        QVERIFY2(w->resultRS() && w->resultRS()->count() > 0, qPrintable(rec->texts().join(u'|')));
+
+        // the report's commands, behind its "功能" when they are folded away
+        const auto command = [w](const char* name) {
+            if (!w->findChild<QWidget*>(QString::fromLatin1(name))->isVisible()
+                && !w->findChild<QWidget*>(QStringLiteral("frameCommand"))->isVisible())
+                QVERIFY(user::click(w, QStringLiteral("PushButton6")));
+            QVERIFY2(user::command(w, QString::fromLatin1(name)), name);
+        };
+        // the customer column hidden through the column settings
+        command("PushButton1");
+        ColumnSettingsPanel* panel = w->settingsPanel();
+        QAbstractItemModel* rows = panel->grid()->model();
+        int customer = -1;
+        for (int r = 0; r < rows->rowCount(); ++r)
+            if (rows->index(r, ColumnSetting::Key).data().toString() == u"cust_name")
+                customer = r;
+        QVERIFY(customer >= 0);
+        QVERIFY(user::clickItem(panel->grid(), rows->index(customer, ColumnSetting::Visible)));
+        QVERIFY(user::click(panel, QStringLiteral("cmdref")));
+        QVERIFY(!w->reportObject()->columnByName(QStringLiteral("cust_name"))->visible);
+
+        const tav::RecordSetPtr before = w->resultRS();
+        command("cmdChartMode");
+        QCOMPARE(int(rec->shown.size()), 1);
+        QVERIFY(rec->texts().first().startsWith(S("默认格式不可使用图表模式")));
+        QVERIFY(rec->texts().first().contains(S("另存模版")));
+        QCOMPARE(w->resultRS(), before); // not run again
+        QVERIFY(!w->reportObject()->columnByName(QStringLiteral("cust_name"))->visible);
+        for (QWidget* t : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<FrmReportChart*>(t));
+        rec->clear();
+
+        // saved as a template, the chart opens on it
+        command("PushButton3");
+        QVERIFY(user::type(w, QStringLiteral("txt_saveas"), S("流水图")));
+        QVERIFY(user::click(w, QStringLiteral("cmd_saveas_true")));
+        QCOMPARE(rec->texts(), QStringList{S("保存成功！")});
+        rec->clear();
+        command("cmdChartMode");
+        QVERIFY2(rec->shown.empty(), qPrintable(rec->texts().join(u'|')));
+        FrmReportChart* chart = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* c = qobject_cast<FrmReportChart*>(t))
+                chart = c;
+        QVERIFY(chart);
+        // each field once, by its caption; the axis by the account type's name, not its code
+        const QStringList xs = comboTexts(chart->xField());
+        QCOMPARE(QSet<QString>(xs.begin(), xs.end()).size(), xs.size());
+        QVERIFY(xs.contains(S("账户类型")));
+        QVERIFY(user::pick(chart->xField(), S("账户类型")));
+        QCOMPARE(chart->xField()->currentData().toString(), QStringLiteral("faccount_type_name"));
+        QCOMPARE(yRows(chart->yList(), 2), (QStringList{S("收入"), S("支出"), S("发生额"), S("余额")}));
+        QVERIFY(user::click(chart, QStringLiteral("cmdrefresh")));
+
+        // what the ledger says per account type: the flows' sums, and the balance where the last flow
+        // of the type's account leaves it (one account a type in the demo shop)
+        const tav::ReportChartData& data = chart->chartBox()->chartData;
+        QCOMPARE(data.series.size(), 4);
+        QCOMPARE(data.series[3].label, S("余额"));
+        QVERIFY(!data.groupLabels.isEmpty());
+        for (int g = 0; g < data.groupLabels.size(); ++g) {
+            const QVariantList type{data.groupLabels[g]};
+            const QString flows = QStringLiteral(
+                "from tbFAccountFlow f join tbFAccount a on a.faccount_no = f.faccount_no "
+                "join tbKind_dtl k on k.type_no = 'fAccount_type' and k.kind_no = a.faccount_type_no where k.kind_name = $1");
+            QCOMPARE(testdb::superValue(db, QStringLiteral("select count(distinct f.faccount_no) ") + flows, type).toInt(), 1);
+            const double in = testdb::superValue(db, QStringLiteral("select sum(greatest(f.amount * f.sign, 0))::float8 ") + flows, type).toDouble();
+            const double balance = testdb::superValue(db, QStringLiteral("select sum(f.amount * f.sign)::float8 ") + flows, type).toDouble();
+            QCOMPARE(data.series[0].values.value(g), in);
+            QCOMPARE(data.series[3].values.value(g), balance);
+        }
+        delete w;
     }
 
     // The report window opens a new chart window on the report it shows at every press of its chart

@@ -671,7 +671,6 @@ private slots:
         QVERIFY(w->reportObject());
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
 
-        click(w.get(), "cmdfit");
         QTableView* view = w->viewer()->view();
         const QFontMetrics fm(view->font());
         const auto cutTexts = [&] {
@@ -684,6 +683,9 @@ private slots:
                 }
             return cut;
         };
+        // the first run shows every figure whole, without a press of 适应列宽
+        QVERIFY2(cutTexts().isEmpty(), qPrintable(cutTexts().join(u'|')));
+        click(w.get(), "cmdfit");
         QVERIFY2(cutTexts().isEmpty(), qPrintable(cutTexts().join(u'|')));
         // fitted they stay, through the next run and an export, until the user sizes a column
         click(w.get(), "cmdQuery");

@@ -6,19 +6,25 @@
 #include "BoundDate.h"
 #include "BoundNumber.h"
 #include "BoundText.h"
+#include "ColumnSettings.h"
+#include "ColumnSettingsPanel.h"
 #include "ConditionLayout.h"
 #include "ConditionPanel.h"
 #include "DataAccessor.h"
 #include "ErrorState.h"
 #include "FormRegistry.h"
 #include "Helper.h"
+#include "HelperFormats.h"
 #include "MessageSeam.h"
 #include "OperatorNo.h"
+#include "PrintHands.h"
 #include "QueryRegistration.h"
 #include "Report.h"
 #include "ReportDisplayViewer.h"
 #include "ReportExport.h"
 #include "ReportHelper.h"
+#include "ReportLayout.h"
+#include "ReportPrintViewer.h"
 #include "SetData.h"
 #include "TestDb.h"
 #include "UserInput.h"
@@ -38,6 +44,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTableView>
 #include <QTest>
@@ -1142,6 +1149,168 @@ insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, gra
         }
     }
 
+    // Every total a user reads of 销售明细, 库存明细 and 账户流水 means what it says, whichever design
+    // shows it (the layout built in code, a template saved with a total under every number, a total
+    // ticked in the column settings) and wherever he reads it: the preview's page, the PDF it writes,
+    // the workbook of the export. Quantities, weights and line amounts are summed; a price of one piece
+    // and a running balance never are.
+    void totalsMeanWhatTheySay_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("proc");
+        QTest::addColumn<QStringList>("summed");
+        QTest::addColumn<QStringList>("never");
+        QTest::newRow("销售明细") << "R03" << "rpt_GoodsSaleDetail" << QStringList{"qty", "wgt", "amt"}
+                              << QStringList{"label_prc", "sale_prc"};
+        // a lot's label_prc is its label amount, titled as 库存汇总 titles it
+        QTest::newRow("库存明细") << "R01" << "rpt_GoodsStock" << QStringList{"qty", "wgt", "label_prc"} << QStringList{};
+        QTest::newRow("账户流水") << "R08" << "rpt_FAccountFlow" << QStringList{"in_amt", "out_amt", "amount"}
+                              << QStringList{"balance"};
+    }
+    void totalsMeanWhatTheySay()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, proc);
+        QFETCH(QStringList, summed);
+        QFETCH(QStringList, never);
+        QTemporaryDir folder;
+        ReportHelper::SetReportFolder(folder.path() + u'/');
+        tav::ScopedRecordingDialogs rec;
+        as(QStringLiteral("E0010"));
+        const auto totals = [](const tav::Report& report) {
+            QStringList fields;
+            for (const tav::ReportSection& s : report.design().reportFooters)
+                for (const tav::ReportBox& b : s.boxes)
+                    if (b.kind == tav::ReportBoxKind::Summary)
+                        fields << b.dataField;
+            return fields;
+        };
+        const auto sumText = [](const tav::Report& report, const QString& field) {
+            tav::Decimal sum;
+            for (int r = 0; r < report.recordCount(); ++r)
+                sum += tav::toDecimal(report.recordValue(r, field)).value_or(tav::Decimal());
+            return HelperFormats::FormatNumber(sum, QStringLiteral("###,###,##0.00"));
+        };
+        const auto command = [](frmQuery& w, const char* name) {
+            if (!w.findChild<QWidget*>(QStringLiteral("frameCommand"))->isVisible())
+                QVERIFY(user::click(&w, QStringLiteral("PushButton6")));
+            QVERIFY2(user::command(&w, QString::fromLatin1(name)), name);
+        };
+
+        // the month behind, where the report asks for dates: the demo shop's sales and flows are recent
+        const auto run = [](frmQuery& w) {
+            if (QWidget* from = w.conditionPanel()->FindConditionControl(QStringLiteral("begin_date")))
+                QVERIFY(user::type(from, QDate::currentDate().addDays(-30).toString(QStringLiteral("yyyy-MM-dd"))));
+            query(w);
+        };
+        // a template as an older one may be: a total under every number column
+        {
+            const auto first = window(model, proc);
+            run(*first);
+            QVERIFY(first->reportObject() && first->reportObject()->recordCount() > 0);
+            tav::Report everything = *first->reportObject();
+            for (const tav::ReportField& f : everything.design().fields)
+                if (f.type == tav::ReportFieldType::Float && !everything.boxByName(QStringLiteral("sum_") + f.name)) {
+                    tav::ReportBox b;
+                    b.kind = tav::ReportBoxKind::Summary;
+                    b.name = QStringLiteral("sum_") + f.name;
+                    b.dataField = b.alignColumn = f.name;
+                    everything.design().reportFooters.first().boxes << b;
+                }
+            QVERIFY(everything.saveToFile(folder.filePath(model + S("-全部合计.grf"))).ok);
+        }
+
+        for (const QString& design : {S("默认格式-不推荐"), S("全部合计")}) {
+            const auto w = window(model, proc);
+            run(*w);
+            const QList<QListWidgetItem*> entry = w->templateList()->findItems(design, Qt::MatchExactly);
+            QCOMPARE(entry.size(), 1);
+            QVERIFY(user::clickItem(w->templateList(), w->templateList()->indexFromItem(entry.first())));
+            QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+            const tav::Report& report = *w->reportObject();
+            QVERIFY(report.recordCount() > 0);
+            if (model == u"R01")
+                QCOMPARE(report.columnByName(QStringLiteral("label_prc"))->title, S("标签金额"));
+            for (const QString& f : summed)
+                QVERIFY2(totals(report).contains(f), qPrintable(design + u' ' + f));
+            for (const QString& f : never)
+                QVERIFY2(!totals(report).contains(f), qPrintable(design + u' ' + f));
+
+            // a total ticked in the column settings under a price or a balance is said and not made
+            if (!never.isEmpty()) {
+                command(*w, "PushButton1");
+                ColumnSettingsPanel* panel = w->settingsPanel();
+                QAbstractItemModel* rows = panel->grid()->model();
+                int row = -1;
+                for (int r = 0; r < rows->rowCount(); ++r)
+                    if (rows->index(r, ColumnSetting::Key).data().toString() == never.first())
+                        row = r;
+                QVERIFY(row >= 0);
+                QVERIFY(user::clickItem(panel->grid(), rows->index(row, ColumnSetting::Sum)));
+                QVERIFY(user::click(panel, QStringLiteral("cmdref")));
+                QCOMPARE(rec->texts().size(), 1);
+                QVERIFY2(rec->texts().first().contains(SharedHelper().GetWordChinese(model, never.first())),
+                         qPrintable(rec->texts().first()));
+                rec->clear();
+                for (const QString& f : never)
+                    QVERIFY(!totals(*w->reportObject()).contains(f));
+                QVERIFY(totals(*w->reportObject()).contains(summed.last()));
+            }
+
+            // on paper: the preview's page and the PDF it writes under the report's name
+            const QString pdf = folder.filePath(model + QStringLiteral(".pdf"));
+            QFile::remove(pdf);
+            QStringList printed{QStringLiteral("no preview")};
+            QString offered;
+            rec->dialogActions.push_back([&printed](QDialog& preview) {
+                auto* viewer = preview.findChild<tav::ReportPrintViewer*>(QStringLiteral("GRPrintViewer"));
+                QVERIFY(viewer && viewer->report());
+                printed.clear();
+                for (const tav::ReportPage& page : tav::layoutReport(*viewer->report()).pages)
+                    for (const tav::PlacedItem& item : page.items)
+                        if (item.source.startsWith(QStringLiteral("sum_")))
+                            printed << item.source.mid(4);
+                QVERIFY(user::click(&preview, QStringLiteral("cmdExportPdf")));
+            });
+            rec->dialogActions.push_back(user::chooseFile(pdf, &offered));
+            command(*w, "PushButton4");
+            QCOMPARE(offered, model + QStringLiteral(".pdf"));
+            for (const QString& f : summed)
+                QVERIFY2(printed.contains(f), qPrintable(f));
+            for (const QString& f : never)
+                QVERIFY2(!printed.contains(f), qPrintable(f));
+            const QString paper = printhands::pdfText(pdf);
+            QVERIFY2(paper.contains(sumText(*w->reportObject(), summed.last())), qPrintable(paper));
+            for (const QString& f : never)
+                QVERIFY2(!paper.contains(sumText(*w->reportObject(), f)), qPrintable(f + u'\n' + paper));
+
+            // in the workbook: the 合计 row holds the sums under their columns and nothing under the others
+            const QString book = folder.filePath(model + QStringLiteral(".xlsx"));
+            QFile::remove(book);
+            rec->dialogActions.push_back([](QDialog& d) {
+                QVERIFY(user::click(&d, "chkOpenFile")); // no spreadsheet program here
+                QVERIFY(user::click(&d, "cmdOK"));
+            });
+            rec->dialogActions.push_back(user::chooseFile(book));
+            command(*w, "PushButton10");
+            const tav::WorkbookReadResult back = tav::readWorkbook(book);
+            QVERIFY2(back.ok, qPrintable(back.error));
+            const tav::WorkbookSheet& sheet = back.workbook.sheets.first();
+            const int last = sheet.rowCount() - 1;
+            int c = 0;
+            for (const tav::ReportColumn& column : w->reportObject()->design().detail.columns) {
+                if (!column.visible)
+                    continue;
+                if (summed.contains(column.dataField))
+                    QVERIFY2(sheet.cell(last, c).isNumber(), qPrintable(column.dataField));
+                if (never.contains(column.dataField))
+                    QVERIFY2(!sheet.cell(last, c).isNumber(), qPrintable(column.dataField));
+                ++c;
+            }
+            QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        }
+    }
+
     // Without the cost right, costs are absent from the working table, the view and the export.
     void costsWithheldOnScreen()
     {
@@ -1229,7 +1398,8 @@ insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, gra
             return;
         }
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
-        QCOMPARE(w->reportObject()->design().title, title);
+        // the layout built in code is titled after the report (a PDF of it is named so)
+        QCOMPARE(w->reportObject()->design().title, title.isEmpty() ? QStringLiteral("RT4") : title);
         if (title.isEmpty())
             QCOMPARE(w->reportObject()->design().detail.columns.size(), 7);
         QCOMPARE(w->reportObject()->recordCount(), 3);
@@ -1434,8 +1604,8 @@ insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, gra
         QCOMPARE(w->advanceConditionBox()->text(), QString());
     }
 
-    // The dialog opened before the report's first run has no fields to offer; after its close box and
-    // a run it offers the recorded fields. 库存汇总 offers advanced conditions as 库存明细 does.
+    // Before the report's first run there are no fields to offer, and the user is told to run it; after
+    // a run the dialog offers the recorded fields. 库存汇总 offers advanced conditions as 库存明细 does.
     void advanceConditionListsAfterTheCloseBox_data()
     {
         QTest::addColumn<QString>("model");
@@ -1454,25 +1624,37 @@ insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, gra
         as(QStringLiteral("E0010"));
         const auto w = window(model, proc);
         int offered = -1;
+        QStringList words; // what the field list shows, and the dialog's title
         // what the field list offers, then the dialog closed by its close box
         const auto look = [&] {
-            rec->dialogActions.push_back([&offered, field](QDialog& d) {
+            rec->dialogActions.push_back([&offered, &words, field](QDialog& d) {
                 auto* dialog = qobject_cast<frmAdvanceConditon*>(&d);
                 QVERIFY(dialog);
                 offered = dialog->FieldBox(0)->findData(field);
+                words = QStringList{d.windowTitle()};
+                for (int i = 0; i < dialog->FieldBox(0)->count(); ++i)
+                    words << dialog->FieldBox(0)->itemText(i);
                 QVERIFY(d.close());
             });
             QVERIFY(user::click(w.get(), QStringLiteral("cmdAdvanceCondition")));
             QVERIFY(rec->dialogActions.empty());
         };
-        look();
-        QCOMPARE(offered, -1); // nothing recorded yet
+        // nothing recorded yet: no empty list, but what to do
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdAdvanceCondition")));
+        QVERIFY(rec->dialogsShown.isEmpty());
+        QCOMPARE(rec->texts(), QStringList{S("该报表还没有查询过，没有可选的字段。请先点击“查询”，再添加高级条件。")});
+        rec->clear();
         // run by 查询's key, the one every window's toolbar gives it
         QVERIFY(user::focus(w->chineseConditionBox()));
         QVERIFY(user::press(Qt::Key_F, Qt::ControlModifier));
         QVERIFY2(w->resultRS(), qPrintable(rec->texts().join(u'|')));
         look();
         QVERIFY2(offered > 0, qPrintable(field));
+        // in Chinese, every one of them: no field name (kind_no, stone_no) and no class name
+        QCOMPARE(words.first(), S("高级条件"));
+        static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+        for (const QString& word : words)
+            QVERIFY2(!word.contains(latin), qPrintable(word));
     }
 
     // At the server: a condition document finds the rows a hand-written query finds, refuses what is

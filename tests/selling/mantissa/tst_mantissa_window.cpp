@@ -25,6 +25,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 class TestMantissaWindow : public QObject
@@ -146,10 +147,15 @@ private slots:
                  1);
     }
 
-    // A checked bill opens the editor read-only; deleting a section with rules asks first.
+    // A checked bill opens the editor read-only, its section's bounds shown as stored; deleting a
+    // section with rules asks first.
     void checkedBillAndSectionsWithRules()
     {
         tav::ScopedRecordingDialogs rec;
+        testdb::superExec(db, QStringLiteral("update tbMantissaSetting_section set section_end = 9999.99 where section_id = 'HUN'"));
+        const auto restore = qScopeGuard([this] {
+            testdb::superExec(db, QStringLiteral("update tbMantissaSetting_section set section_end = 9999 where section_id = 'HUN'"));
+        });
         auto w = window();
         showBill(*w, QStringLiteral("WS01"));
         tav::Grid& sections = *w->GridNamed(QStringLiteral("ListSection"));
@@ -159,6 +165,10 @@ private slots:
         rec->dialogActions.push_back([&seen](QDialog& d) {
             auto& editor = static_cast<frmMantissaRule&>(d);
             seen << cell(*editor.ListRule(), 3, "aim_num") << cell(*editor.ListRule(), 4, "aim_num");
+            QStringList bounds;
+            for (const QLineEdit* box : editor.findChildren<QLineEdit*>(QStringLiteral("txtNum")))
+                bounds << box->text();
+            QCOMPARE(bounds, (QStringList{QStringLiteral("1,000.00"), QStringLiteral("9,999.99"), QStringLiteral("2")}));
             // a checked bill's rules: Edit cannot be pressed
             seen << user::whyNotUsable(editor.findChild<QAbstractButton*>(QStringLiteral("cmdedit")), false);
         });
