@@ -627,9 +627,49 @@ begin
   return v_parts.constants;
 end $$;
 
+-- The counter of number series (p_name, p_pre): a sequence of its own in the schema tavaro_number,
+-- named after the series (names and prefixes compare without letter case, as tbNumber's keys do).
+create function fn_number_seq_name(p_name text, p_pre text)
+returns text
+language sql immutable
+set search_path = public, pg_temp
+as $$ select 'tavaro_number.n_' || md5(lower(coalesce($1, '')) || chr(31) || lower(coalesce($2, ''))) $$;
+
+-- Keeps a series' sequence with its row of tbNumber: the row's first write makes the sequence, and
+-- last_no written by an administrator or a build (a series set back, or moved past numbers given by
+-- hand) becomes the series' last number. fn_number_next's own record of the number it drew leaves the
+-- sequence alone, whatever order the draws commit in.
+create function fn_number_row_sync()
+returns trigger
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+declare
+  v_seq text := fn_number_seq_name(new.name::text, new.pre_char::text);
+  v_last bigint;
+begin
+  if to_regclass(v_seq) is null then
+    execute format('create sequence if not exists %s minvalue 0 start 1', v_seq);
+  elsif current_setting('tavaro.number_draw', true) = 'on' then
+    return new;   -- fn_number_next records a number its sequence gave
+  end if;
+  execute format('select case when s.is_called then s.last_value else s.last_value - 1 end from %s s', v_seq)
+    into v_last;
+  if new.last_no <> v_last then
+    perform setval(v_seq, new.last_no, true);
+  end if;
+  return new;
+end $$;
+
+create trigger tbNumber_sync before insert or update of last_no on tbNumber
+  for each row execute function fn_number_row_sync();
+
 -- The next number of series (p_name, p_pre): the prefix and the counter zero-filled to p_len digits,
--- never cut. The upsert holds the series row until the caller's transaction ends, so concurrent
--- callers wait for each other and never draw the same number.
+-- never cut. The counter is the series' sequence, which hands each caller a number of its own at once
+-- and holds nothing until his transaction ends: a till that leaves a save's transaction open stops no
+-- other till's numbers (a number drawn and then rolled back leaves a gap). Numbers stay unique and in
+-- the order they were drawn. The row of tbNumber is brought up to the number drawn when nobody else
+-- holds it, without waiting: it tells a reader how far the series has come.
 create function fn_number_next(p_name text default null, p_pre text default null, p_len integer default null)
 returns citext
 language plpgsql volatile security definer
@@ -640,15 +680,25 @@ declare
   v_name citext := btrim(p_name);
   v_pre citext := btrim(coalesce(p_pre, ''));
   v_len int := greatest(coalesce(p_len, 0), 0);
+  v_seq text;
   v_no bigint;
 begin
   if v_name is null or v_name = '' then
     perform fn_raise('main.argument.empty', 'name');
   end if;
-  insert into tbNumber as n (name, pre_char, last_no)
-  values (v_name, v_pre, 1)
-  on conflict (name, pre_char) do update set last_no = n.last_no + 1
-  returning n.last_no into v_no;
+  v_seq := fn_number_seq_name(v_name::text, v_pre::text);
+  if to_regclass(v_seq) is null then
+    -- a series' first number: its row, whose trigger makes the sequence
+    insert into tbNumber as n (name, pre_char, last_no) values (v_name, v_pre, 0)
+    on conflict (name, pre_char) do update set last_no = n.last_no;
+  end if;
+  v_no := nextval(v_seq);
+  perform set_config('tavaro.number_draw', 'on', true);
+  update tbNumber n set last_no = v_no
+   where n.ctid = (select x.ctid from tbNumber x
+                    where x.name = v_name and x.pre_char = v_pre and x.last_no < v_no
+                    for update skip locked);
+  perform set_config('tavaro.number_draw', '', true);
   return (v_pre || lpad(v_no::text, greatest(v_len, char_length(v_no::text)), '0'))::citext;
 end $$;
 
