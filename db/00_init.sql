@@ -122,6 +122,21 @@ begin
   return v_held;
 end $$;
 
+-- A number series' row and counter, made and committed over the loopback (fn_number_next): a series'
+-- first number then holds nothing in the caller's transaction.
+create or replace function tavaro_loopback.number_series(p_name text, p_pre text)
+returns void
+language plpgsql volatile security definer
+set search_path = pg_catalog, pg_temp
+as $$
+begin
+  perform t.made from tavaro_loopback.dblink(tavaro_loopback.conninfo(),
+    format('select public.fn_number_series_make(%L, %L)', p_name, p_pre)) as t(made integer);
+end $$;
+
+revoke all on function tavaro_loopback.number_series(text, text) from public;
+grant execute on function tavaro_loopback.number_series(text, text) to tavaro_owner;
+
 revoke all on function tavaro_loopback.conninfo(), tavaro_loopback.conn_quote(text),
   tavaro_loopback.login_failure(text, integer, text, inet), tavaro_loopback.login_held(text, inet) from public;
 grant execute on function tavaro_loopback.login_failure(text, integer, text, inet),

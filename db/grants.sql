@@ -50,8 +50,10 @@ begin
   end loop;
 end $$;
 
--- The loopback role (00_init.sql) records and reads refused passwords and does nothing else.
+-- The loopback role (00_init.sql) records and reads refused passwords, makes the counter of a new number
+-- series, and does nothing else.
 grant execute on function fn_login_failure_write(text, integer, text, inet), fn_login_held(text, inet) to tavaro_authlog;
+grant execute on function fn_number_series_make(text, text) to tavaro_authlog;
 
 -- Objects the client reads with plain statements. Views arrive with later parts of the system, so
 -- each grant is made only when its object exists. Columns listed: only those may be read.

@@ -631,14 +631,14 @@ end $$;
 -- named after the series (names and prefixes compare without letter case, as tbNumber's keys do).
 create function fn_number_seq_name(p_name text, p_pre text)
 returns text
-language sql immutable
+language sql immutable security definer
 set search_path = public, pg_temp
 as $$ select 'tavaro_number.n_' || md5(lower(coalesce($1, '')) || chr(31) || lower(coalesce($2, ''))) $$;
 
--- Keeps a series' sequence with its row of tbNumber: the row's first write makes the sequence, and
--- last_no written by an administrator or a build (a series set back, or moved past numbers given by
--- hand) becomes the series' last number. fn_number_next's own record of the number it drew leaves the
--- sequence alone, whatever order the draws commit in.
+-- Keeps a series' sequence with its row of tbNumber: the row's first write makes the sequence (from the
+-- row's last_no). A last_no written later by an administrator, the build or the demo moves the series:
+-- forward to it (never back behind a number already drawn), or, when it is set below the row's value,
+-- back to it, as asked. fn_number_next's own record of the number it drew leaves the sequence alone.
 create function fn_number_row_sync()
 returns trigger
 language plpgsql volatile security definer
@@ -650,12 +650,20 @@ declare
 begin
   if to_regclass(v_seq) is null then
     execute format('create sequence if not exists %s minvalue 0 start 1', v_seq);
-  elsif current_setting('tavaro.number_draw', true) = 'on' then
-    return new;   -- fn_number_next records a number its sequence gave
+    if new.last_no > 0 then
+      perform setval(v_seq, new.last_no, true);
+    end if;
+    return new;
+  end if;
+  if current_setting('tavaro.number_draw', true) = 'on'
+     or (tg_op = 'UPDATE' and new.last_no = old.last_no) then
+    return new;
   end if;
   execute format('select case when s.is_called then s.last_value else s.last_value - 1 end from %s s', v_seq)
     into v_last;
-  if new.last_no <> v_last then
+  if tg_op = 'UPDATE' and new.last_no < old.last_no then
+    perform setval(v_seq, new.last_no, true);
+  elsif new.last_no > v_last then
     perform setval(v_seq, new.last_no, true);
   end if;
   return new;
@@ -688,9 +696,18 @@ begin
   end if;
   v_seq := fn_number_seq_name(v_name::text, v_pre::text);
   if to_regclass(v_seq) is null then
-    -- a series' first number: its row, whose trigger makes the sequence
-    insert into tbNumber as n (name, pre_char, last_no) values (v_name, v_pre, 0)
-    on conflict (name, pre_char) do update set last_no = n.last_no;
+    -- a series' first number: its row, whose trigger makes the sequence, written and committed over the
+    -- server's loopback so that not even this holds anything in the caller's transaction; here only
+    -- when the loopback cannot be had
+    begin
+      perform tavaro_loopback.number_series(v_name::text, v_pre::text);
+    exception when others then
+      raise warning 'number series % % not made over the loopback: %', v_name, v_pre, sqlerrm;
+    end;
+    if to_regclass(v_seq) is null then
+      insert into tbNumber as n (name, pre_char, last_no) values (v_name, v_pre, 0)
+      on conflict (name, pre_char) do update set last_no = n.last_no;
+    end if;
   end if;
   v_no := nextval(v_seq);
   perform set_config('tavaro.number_draw', 'on', true);
@@ -701,6 +718,18 @@ begin
   perform set_config('tavaro.number_draw', '', true);
   return (v_pre || lpad(v_no::text, greatest(v_len, char_length(v_no::text)), '0'))::citext;
 end $$;
+
+-- A number series' row, which makes its counter: the loopback's call for fn_number_next, committed on
+-- its own. Only the loopback role may call it.
+create function fn_number_series_make(p_name text default null, p_pre text default null)
+returns integer
+language sql volatile security definer
+set search_path = public, pg_temp
+as $$
+  insert into tbNumber as n (name, pre_char, last_no) values (btrim($1), btrim(coalesce($2, '')), 0)
+  on conflict (name, pre_char) do update set last_no = n.last_no
+  returning 1
+$$;
 
 -- Helper.CreateUniqueNo: the next number of a series, drawn on the client's own connection. Only
 -- from a series registered in tbNumberSeries, by a session that may add or edit on its form; a bill

@@ -23,7 +23,7 @@ as $$ select pg_catalog.sha256(pg_catalog.convert_to(pg_catalog.lower(p_token), 
 -- Whether the server knows the time zone p_zone (a name, an abbreviation or an offset it accepts).
 create function fn_zone_known(p_zone text)
 returns boolean
-language plpgsql stable
+language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
 begin

@@ -222,6 +222,7 @@ private slots:
                 QVERIFY(c.Execute(QStringLiteral("set statement_timeout = 100")));
                 procedure = QStringLiteral("sp_t_sleep");
             } else {
+                QVERIFY(c.Execute(QStringLiteral("set statement_timeout = 0"))); // the pool's connection may carry one
                 procedure = QStringLiteral("sp_t_sleep");
             }
             std::thread killer;
