@@ -786,9 +786,11 @@ private slots:
             QVERIFY2(in.ok, qPrintable(in.error.description));
             QVERIFY(!in.rows->value(0, 0).toString().isEmpty());
             // what the till's sessions start with, and cannot change where it counts
-            QCOMPARE(till->exec(QStringLiteral("select current_setting('idle_in_transaction_session_timeout') || ' ' || "
-                                               "current_setting('temp_file_limit')")).rows->value(0, 0).toString(),
-                     QStringLiteral("15s 1GB"));
+            QCOMPARE(till->exec(QStringLiteral("select concat_ws(' ', current_setting('idle_session_timeout'), "
+                                               "current_setting('idle_in_transaction_session_timeout'), "
+                                               "current_setting('temp_file_limit'), current_setting('track_activities'))"))
+                         .rows->value(0, 0).toString(),
+                     QStringLiteral("5min 15s 1GB off"));
             QVERIFY(!till->exec(QStringLiteral("set temp_file_limit = -1")).ok);
         }
         QCOMPARE(testdb::superValue(QStringLiteral("postgres"), QStringLiteral("select 1")).toInt(), 1);
