@@ -733,7 +733,7 @@ $$;
 
 -- Helper.CreateUniqueNo: the next number of a series, drawn on the client's own connection. Only
 -- from a series registered in tbNumberSeries, by a session that may add or edit on its form; a bill
--- model's series is drawn by the save alone, so no caller can leave gaps in the bill numbers.
+-- model's series is drawn by the save alone, so no caller can spend bill numbers without a bill.
 create function sp_number_get(name text default null, pre_char text default null, length integer default null)
 returns setof refcursor
 language plpgsql volatile security definer
