@@ -3,19 +3,12 @@
 -- (the test cluster builds several databases).
 \set ON_ERROR_STOP 1
 
-select set_config('tavaro.client_role', :'client_role', false);
-select set_config('tavaro.client_password', :'client_password', false);
-select set_config('tavaro.statement_timeout', :'statement_timeout', false);
-
 do $$
-declare
-  v_client text := current_setting('tavaro.client_role');
-  v_pw text := current_setting('tavaro.client_password');
-  v_limit integer;
 begin
   if not exists (select 1 from pg_roles where rolname = 'tavaro_owner') then
     create role tavaro_owner nologin;
   end if;
+  -- the group of the workstation logins: it holds every grant of the client
   if not exists (select 1 from pg_roles where rolname = 'tavaro_app') then
     create role tavaro_app nologin;
   end if;
@@ -25,43 +18,21 @@ begin
   if not exists (select 1 from pg_roles where rolname = 'tavaro_authlog') then
     create role tavaro_authlog login noinherit;
   end if;
-  if not exists (select 1 from pg_roles where rolname = v_client) then
-    if coalesce(v_pw, '') = '' then
-      raise exception 'client_password is required to create the client role %', v_client;
-    end if;
-    execute format('create role %I login password %L in role tavaro_app', v_client, v_pw);
-  else
-    execute format('grant tavaro_app to %I', v_client);
-  end if;
-  -- No call of the shared login may hold the central server for long. Set on the role (the role
-  -- serves every shop database of the cluster, and copies of a database keep it), so it is in force
-  -- from a connection's first statement, before any login.
-  -- Written only when it differs: two databases built side by side must not update the role at once.
-  if not exists (select 1 from pg_db_role_setting s join pg_roles r on r.oid = s.setrole
-                 where r.rolname = v_client and s.setdatabase = 0
-                   and 'statement_timeout=' || current_setting('tavaro.statement_timeout') = any (s.setconfig)) then
-    execute format('alter role %I set statement_timeout = %L', v_client, current_setting('tavaro.statement_timeout'));
-  end if;
-  -- One till's statements (a password typed into a hostile statement included) are no other till's
-  -- business: the client role's sessions are not tracked in the activity view. Only a superuser may
-  -- set this, so a session cannot turn it back on.
-  if not exists (select 1 from pg_db_role_setting s join pg_roles r on r.oid = s.setrole
-                 where r.rolname = v_client and s.setdatabase = 0 and 'track_activities=off' = any (s.setconfig)) then
-    execute format('alter role %I set track_activities = off', v_client);
-  end if;
-  -- The tills together never take the server's last connections: a margin stays for the server's own
-  -- loopback, which records every password attempt, and for the administrator (a tenth of the
-  -- server's connections, at least ten, beyond the superuser's reserved ones).
-  v_limit := current_setting('max_connections')::integer - current_setting('superuser_reserved_connections')::integer
-             - greatest(10, current_setting('max_connections')::integer / 10);
-  if v_limit < 1 then
-    raise exception 'max_connections (%) leaves no connection for the tills beside the loopback''s margin',
-      current_setting('max_connections');
-  end if;
-  if (select r.rolconnlimit from pg_roles r where r.rolname = v_client) <> v_limit then
-    execute format('alter role %I connection limit %s', v_client, v_limit);
-  end if;
 end $$;
+
+-- The build's client login (client_role, tavaro_client unless TAVARO_DB_USER names another) is the
+-- first workstation's login: created when missing with client_password, its password and connection
+-- limit otherwise left as they are (client_connections, when given, sets the limit). Every further
+-- till gets a login of its own from scripts/workstation (db/workstation.sql, README).
+\if :{?client_connections}
+\else
+\set client_connections ''
+\endif
+\set ws_role :client_role
+\set ws_password :client_password
+\set ws_reset off
+\set ws_connections :client_connections
+\ir workstation.sql
 
 create extension if not exists citext schema public;
 create extension if not exists pg_trgm schema public;
@@ -135,43 +106,6 @@ begin
   return v_id;
 end $$;
 
--- The connections of the caller's workstation address to this database, counted for the login
--- (fn_address_connections_check) as they were when it came: every address that holds more than p_limit
--- of the caller's role then loses those beyond it, newest first, the calling connection kept. Here because only the superuser
--- sees the addresses of every session; the caller's role alone is touched.
-create or replace function tavaro_loopback.address_connections(p_limit integer)
-returns integer
-language plpgsql volatile security definer
-set search_path = pg_catalog, pg_temp
-as $$
-declare
-  v_db oid := (select d.oid from pg_database d where d.datname = current_database());
-  v_role oid := session_user::regrole::oid;
-  v_own integer;
-begin
-  -- the activity function itself, not its view: a login on a new connection plans no join of it
-  select count(*) into v_own
-    from pg_stat_get_activity(null) a
-   where a.datid = v_db and a.usesysid = v_role and a.client_addr = inet_client_addr()
-     and a.backend_type = 'client backend';
-  if v_own <= greatest(p_limit, 1) and not exists (
-       select 1 from pg_stat_get_activity(null) a
-        where a.datid = v_db and a.usesysid = v_role and a.client_addr is not null
-          and a.backend_type = 'client backend'
-        group by a.client_addr having count(*) > greatest(p_limit, 1)) then
-    return v_own;
-  end if;
-  -- each waited for (half a second at most), so the next login counts what is left
-  perform pg_terminate_backend(x.pid, 500)
-     from (select a.pid, row_number() over (partition by a.client_addr
-                                            order by (a.pid = pg_backend_pid()) desc, a.backend_start, a.pid) as n
-             from pg_stat_get_activity(null) a
-            where a.datid = v_db and a.usesysid = v_role and a.client_addr is not null
-              and a.backend_type = 'client backend') x
-    where x.n > greatest(p_limit, 1);
-  return v_own;
-end $$;
-
 -- The hold of p_user at p_addr as the loopback reads it: for a caller whose transaction keeps one
 -- snapshot, which would not see the failures recorded since it began.
 create or replace function tavaro_loopback.login_held(p_user text, p_addr inet)
@@ -188,11 +122,30 @@ begin
   return v_held;
 end $$;
 
+-- A number series' row and counter, made and committed over the loopback (fn_number_next): a series'
+-- first number then holds nothing in the caller's transaction.
+create or replace function tavaro_loopback.number_series(p_name text, p_pre text)
+returns void
+language plpgsql volatile security definer
+set search_path = pg_catalog, pg_temp
+as $$
+begin
+  perform t.made from tavaro_loopback.dblink(tavaro_loopback.conninfo(),
+    format('select public.fn_number_series_make(%L, %L)', p_name, p_pre)) as t(made integer);
+end $$;
+
+revoke all on function tavaro_loopback.number_series(text, text) from public;
+grant execute on function tavaro_loopback.number_series(text, text) to tavaro_owner;
+
 revoke all on function tavaro_loopback.conninfo(), tavaro_loopback.conn_quote(text),
-  tavaro_loopback.login_failure(text, integer, text, inet), tavaro_loopback.login_held(text, inet),
-  tavaro_loopback.address_connections(integer) from public;
+  tavaro_loopback.login_failure(text, integer, text, inet), tavaro_loopback.login_held(text, inet) from public;
 grant execute on function tavaro_loopback.login_failure(text, integer, text, inet),
-  tavaro_loopback.login_held(text, inet), tavaro_loopback.address_connections(integer) to tavaro_owner;
+  tavaro_loopback.login_held(text, inet) to tavaro_owner;
+
+-- The counters of the number series (fn_number_next): one sequence each, which hands out numbers
+-- without holding anything until the caller's transaction ends. The owner's alone.
+create schema if not exists tavaro_number authorization tavaro_owner;
+revoke all on schema tavaro_number from public;
 
 -- Every till logs in with the one client role, and PostgreSQL shows a session's statement and address
 -- to every other session of its role. So the client role reads no session's activity in this

@@ -50,8 +50,10 @@ begin
   end loop;
 end $$;
 
--- The loopback role (00_init.sql) records and reads refused passwords and does nothing else.
+-- The loopback role (00_init.sql) records and reads refused passwords, makes the counter of a new number
+-- series, and does nothing else.
 grant execute on function fn_login_failure_write(text, integer, text, inet), fn_login_held(text, inet) to tavaro_authlog;
+grant execute on function fn_number_series_make(text, text) to tavaro_authlog;
 
 -- Objects the client reads with plain statements. Views arrive with later parts of the system, so
 -- each grant is made only when its object exists. Columns listed: only those may be read.
@@ -135,4 +137,49 @@ begin
   loop
     execute format('revoke execute on function %s from public, tavaro_app', o.obj);
   end loop;
+end $$;
+
+-- What every connection of the server shares, or what shows the other sessions, is out of the
+-- workstation logins' reach (they are no different from anybody who copied a connection file):
+--   advisory locks: a connection that took tens of thousands filled the server's lock table, and no
+--     connection of any role, the superuser's included, could start until it closed;
+--   the lock table (pg_locks, pg_lock_status, who blocks whom): it showed the keys of other tills' locks;
+--   the statistics views and functions: they told the whole chain's logins and sessions, table by table.
+-- The owner's functions keep what they use (the advisory locks some saves serialise on), as does
+-- the superuser. Temporary tables count against no limit of a session (temp_file_limit covers only a
+-- query's own spill files), and neither the program nor the server functions use them, so only the
+-- owner may make them.
+do $$
+declare
+  o record;
+begin
+  for o in
+    select p.oid::regprocedure::text as obj
+      from pg_proc p
+     where p.pronamespace = 'pg_catalog'::regnamespace
+       and (p.proname like 'pg\_advisory\_%' or p.proname like 'pg\_try\_advisory\_%'
+            or p.proname like 'pg\_stat\_%' or p.proname like 'pg\_statio\_%'
+            or p.proname in ('pg_lock_status', 'pg_blocking_pids', 'pg_safe_snapshot_blocking_pids',
+                             'pg_isolation_test_session_is_blocked', 'pg_backend_memory_contexts',
+                             'pg_get_backend_memory_contexts', 'pg_log_backend_memory_contexts'))
+       -- what PUBLIC may run now (the superuser's own, such as resetting the statistics, stay his)
+       and (p.proacl is null or exists (select 1 from aclexplode(p.proacl) a
+                                         where a.grantee = 0 and a.privilege_type = 'EXECUTE'))
+  loop
+    execute format('revoke execute on function %s from public', o.obj);
+    execute format('grant execute on function %s to tavaro_owner', o.obj);
+  end loop;
+  for o in
+    select c.oid::regclass::text as obj
+      from pg_class c
+     where c.relnamespace = 'pg_catalog'::regnamespace and c.relkind = 'v'
+       and (c.relname = 'pg_locks' or c.relname like 'pg\_stat\_%' or c.relname like 'pg\_statio\_%'
+            or c.relname = 'pg_backend_memory_contexts')
+       and exists (select 1 from aclexplode(c.relacl) a where a.grantee = 0 and a.privilege_type = 'SELECT')
+  loop
+    execute format('revoke select on %s from public', o.obj);
+    execute format('grant select on %s to tavaro_owner', o.obj);
+  end loop;
+  execute format('revoke temporary on database %I from public', current_database());
+  execute format('grant temporary on database %I to tavaro_owner', current_database());
 end $$;

@@ -627,9 +627,57 @@ begin
   return v_parts.constants;
 end $$;
 
+-- The counter of number series (p_name, p_pre): a sequence of its own in the schema tavaro_number,
+-- named after the series (names and prefixes compare without letter case, as tbNumber's keys do).
+create function fn_number_seq_name(p_name text, p_pre text)
+returns text
+language sql immutable security definer
+set search_path = public, pg_temp
+as $$ select 'tavaro_number.n_' || md5(lower(coalesce($1, '')) || chr(31) || lower(coalesce($2, ''))) $$;
+
+-- Keeps a series' sequence with its row of tbNumber: the row's first write makes the sequence (from the
+-- row's last_no). A last_no written later by an administrator, the build or the demo moves the series:
+-- forward to it (never back behind a number already drawn), or, when it is set below the row's value,
+-- back to it, as asked. fn_number_next's own record of the number it drew leaves the sequence alone.
+create function fn_number_row_sync()
+returns trigger
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+declare
+  v_seq text := fn_number_seq_name(new.name::text, new.pre_char::text);
+  v_last bigint;
+begin
+  if to_regclass(v_seq) is null then
+    execute format('create sequence if not exists %s minvalue 0 start 1', v_seq);
+    if new.last_no > 0 then
+      perform setval(v_seq, new.last_no, true);
+    end if;
+    return new;
+  end if;
+  if current_setting('tavaro.number_draw', true) = 'on'
+     or (tg_op = 'UPDATE' and new.last_no = old.last_no) then
+    return new;
+  end if;
+  execute format('select case when s.is_called then s.last_value else s.last_value - 1 end from %s s', v_seq)
+    into v_last;
+  if tg_op = 'UPDATE' and new.last_no < old.last_no then
+    perform setval(v_seq, new.last_no, true);
+  elsif new.last_no > v_last then
+    perform setval(v_seq, new.last_no, true);
+  end if;
+  return new;
+end $$;
+
+create trigger tbNumber_sync before insert or update of last_no on tbNumber
+  for each row execute function fn_number_row_sync();
+
 -- The next number of series (p_name, p_pre): the prefix and the counter zero-filled to p_len digits,
--- never cut. The upsert holds the series row until the caller's transaction ends, so concurrent
--- callers wait for each other and never draw the same number.
+-- never cut. The counter is the series' sequence, which hands each caller a number of its own at once
+-- and holds nothing until his transaction ends: a till that leaves a save's transaction open stops no
+-- other till's numbers (a number drawn and then rolled back leaves a gap). Numbers stay unique and in
+-- the order they were drawn. The row of tbNumber is brought up to the number drawn when nobody else
+-- holds it, without waiting: it tells a reader how far the series has come.
 create function fn_number_next(p_name text default null, p_pre text default null, p_len integer default null)
 returns citext
 language plpgsql volatile security definer
@@ -640,21 +688,52 @@ declare
   v_name citext := btrim(p_name);
   v_pre citext := btrim(coalesce(p_pre, ''));
   v_len int := greatest(coalesce(p_len, 0), 0);
+  v_seq text;
   v_no bigint;
 begin
   if v_name is null or v_name = '' then
     perform fn_raise('main.argument.empty', 'name');
   end if;
-  insert into tbNumber as n (name, pre_char, last_no)
-  values (v_name, v_pre, 1)
-  on conflict (name, pre_char) do update set last_no = n.last_no + 1
-  returning n.last_no into v_no;
+  v_seq := fn_number_seq_name(v_name::text, v_pre::text);
+  if to_regclass(v_seq) is null then
+    -- a series' first number: its row, whose trigger makes the sequence, written and committed over the
+    -- server's loopback so that not even this holds anything in the caller's transaction; here only
+    -- when the loopback cannot be had
+    begin
+      perform tavaro_loopback.number_series(v_name::text, v_pre::text);
+    exception when others then
+      raise warning 'number series % % not made over the loopback: %', v_name, v_pre, sqlerrm;
+    end;
+    if to_regclass(v_seq) is null then
+      insert into tbNumber as n (name, pre_char, last_no) values (v_name, v_pre, 0)
+      on conflict (name, pre_char) do update set last_no = n.last_no;
+    end if;
+  end if;
+  v_no := nextval(v_seq);
+  perform set_config('tavaro.number_draw', 'on', true);
+  update tbNumber n set last_no = v_no
+   where n.ctid = (select x.ctid from tbNumber x
+                    where x.name = v_name and x.pre_char = v_pre and x.last_no < v_no
+                    for update skip locked);
+  perform set_config('tavaro.number_draw', '', true);
   return (v_pre || lpad(v_no::text, greatest(v_len, char_length(v_no::text)), '0'))::citext;
 end $$;
 
+-- A number series' row, which makes its counter: the loopback's call for fn_number_next, committed on
+-- its own. Only the loopback role may call it.
+create function fn_number_series_make(p_name text default null, p_pre text default null)
+returns integer
+language sql volatile security definer
+set search_path = public, pg_temp
+as $$
+  insert into tbNumber as n (name, pre_char, last_no) values (btrim($1), btrim(coalesce($2, '')), 0)
+  on conflict (name, pre_char) do update set last_no = n.last_no
+  returning 1
+$$;
+
 -- Helper.CreateUniqueNo: the next number of a series, drawn on the client's own connection. Only
 -- from a series registered in tbNumberSeries, by a session that may add or edit on its form; a bill
--- model's series is drawn by the save alone, so no caller can leave gaps in the bill numbers.
+-- model's series is drawn by the save alone, so no caller can spend bill numbers without a bill.
 create function sp_number_get(name text default null, pre_char text default null, length integer default null)
 returns setof refcursor
 language plpgsql volatile security definer

@@ -309,46 +309,25 @@ begin
   end if;
 end $$;
 
--- The turn of one user's password attempts from one address: parallel guesses cannot pass the limit
--- between reading it and recording theirs. Taken with a bounded wait, so a connection that holds the
--- lock (an advisory lock anyone can take) delays a login by a second at most, which then answers that
--- the server is busy.
+-- The turn of one user's password attempts at one workstation (its database login and address): parallel
+-- guesses cannot pass the limit between reading it and recording theirs. The turn is a row of a table
+-- only the owner touches, held until the caller's transaction ends and keyed by what the server knows of
+-- the workstation, so no till can take or see the turn of a login at another; a turn held longer than a
+-- second (a transaction left open at that very workstation) makes the login answer that the server is busy.
 create function fn_login_turn(p_user text default null)
 returns void
 language plpgsql volatile security definer
 set search_path = public, pg_temp
+set lock_timeout = '1s'
 as $$
 declare
-  v_key bigint := hashtextextended('tavaro.login:' || lower(coalesce(p_user, '')) || '@'
-                                   || coalesce(host(inet_client_addr()), ''), 0);
+  v_key text := left(lower(coalesce(p_user, '')), 40) || '@' || session_user || '@'
+                || coalesce(host(inet_client_addr()), '');
 begin
-  for i in 1..20 loop
-    if pg_try_advisory_xact_lock(v_key) then
-      return;
-    end if;
-    perform pg_sleep(0.05);
-  end loop;
+  insert into tbLoginTurn (turn_key) values (v_key);
+  delete from tbLoginTurn t where t.turn_key = v_key;
+exception when lock_not_available then
   perform fn_raise('main.login.busy');
-end $$;
-
--- The number of connections one workstation address may hold to this database (tbParam
--- addressConnections, 64 when missing), so that no till takes the others' share of the client role's
--- connections. At every login the connections of any address beyond that number are ended, newest
--- first, the caller's own kept; a login from an address that holds more is refused.
-create function fn_address_connections_check()
-returns void
-language plpgsql volatile security definer
-set search_path = public, pg_temp
-as $$
-declare
-  v_limit integer := fn_param_int('addressConnections', 64);
-begin
-  if inet_client_addr() is null then
-    return;   -- the server's own socket: the administrator and the loopback
-  end if;
-  if tavaro_loopback.address_connections(v_limit) > v_limit then
-    perform fn_raise('main.login.tooManyConnections', v_limit::text);
-  end if;
 end $$;
 
 -- The write of the loopback (fn_login_record): one refused attempt, as the session that made it saw it.
@@ -372,7 +351,7 @@ $$;
 -- held_minutes > 0, without his password being compared. On a match a new session and its token,
 -- which is shown only here and stored only as its SHA-256. Every attempt is recorded before the password
 -- is compared (fn_login_record); the attempts on one user number take their turn, so parallel guesses
--- cannot pass the limit. A login from an address holding too many connections is refused.
+-- cannot pass the limit.
 create function sp_user_login(user_id text default null, password text default null,
                               workstation text default null)
 returns table (empl_no text, empl_name text, role_name text, dept_no text, dept_name text,
@@ -394,7 +373,6 @@ declare
   v_hours numeric;
   v_token text;
 begin
-  perform fn_address_connections_check();
   perform fn_login_turn(v_user::text);
   v_held := fn_login_held(v_user::text);
   if v_held > 0 then

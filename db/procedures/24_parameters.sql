@@ -149,3 +149,47 @@ begin
   end loop;
   return next fn_dir();
 end $$;
+
+-- The bounds of the parameters that no window sets or that guard the server itself, checked wherever
+-- a value is written (the window, the build, an administrator's or the superuser's own statement): a
+-- time zone the server knows; limits, time-outs and margins within sane bounds (empty means the
+-- default). A value out of bounds is refused and the stored one stays.
+create function fn_param_row_check()
+returns trigger
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_value text := btrim(coalesce(new.key_value, ''));
+  v_rule record;
+begin
+  if lower(new.key_id) = 'chaintimezone' then
+    if v_value <> '' and not fn_zone_known(v_value) then
+      perform fn_raise('parameter.zone.unknown', v_value);
+    end if;
+    return new;
+  end if;
+  select * into v_rule
+    from (values ('trade_in', 'tradeinpricemargin', 0::numeric, 1000::numeric, '旧料回收单价可高于当日金价的幅度', 4),
+                 ('sms', 'smstimeoutseconds', 1, 300, '短信网关应答超时（秒）', 0),
+                 ('log', 'securitylogmaxrows', 1, 100000, '安全日志最多行数', 0),
+                 ('session', 'sessionhours', 1, 72, '登录有效小时数', 4),
+                 ('lock', 'lockminutes', 1, 1440, '单据编辑锁有效分钟数', 0),
+                 ('auth', 'billauthminutes', 1, 1440, '主管授权的有效分钟数', 0),
+                 ('fail', 'loginfaillimit', 1, 100, '登录失败次数上限', 0),
+                 ('window', 'loginfailwindowminutes', 1, 1440, '登录失败计数分钟数', 0),
+                 ('hold', 'loginlockminutes', 1, 1440, '登录失败过多后暂停分钟数', 0))
+           as r(kind, key_id, low, high, caption, scale)
+   where r.key_id = lower(new.key_id);
+  if found and v_value <> '' then
+    if v_value !~ (case when v_rule.scale = 0 then '^[0-9]{1,9}$' else '^[0-9]{1,9}([.][0-9]{1,4})?$' end)
+       or v_value::numeric not between v_rule.low and v_rule.high then
+      perform fn_raise('parameter.value.range', v_rule.caption, v_value, v_rule.low::text, v_rule.high::text);
+    end if;
+  end if;
+  return new;
+end $$;
+
+create trigger tbParam_check before insert or update of key_id, key_value on tbParam
+  for each row execute function fn_param_row_check();

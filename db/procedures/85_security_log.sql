@@ -16,7 +16,8 @@ as $$
 $$;
 
 -- Events from begin_date to end_date (whole days of the chain; without either, the last 31 days up to
--- today; at most securityLogMaxRows rows, the latest, 5000 when unset), of one kind
+-- today; at most securityLogMaxRows rows of each kind, the latest, 5000 when unset; refused logins of
+-- unknown user numbers counted apart from those of employees), of one kind
 -- (log_kind_no, the list "log_kind"; empty: all): refused passwords (1), role changes (2), rights
 -- changes (3), passwords set for somebody (4), sale lines let below the selling policy (5) and the
 -- supervisor authorisations given for bills (6). One shape for all: who did it, to what, the item
@@ -117,8 +118,14 @@ begin
         left join tbEmployee s on s.empl_no = a.asked_by
        where (v_kind = '' or v_kind = '6')
          and (v_from_tz is null or a.granted_at >= v_from_tz) and (v_to_tz is null or a.granted_at < v_to_tz)),
+    -- the latest of each kind, and refused logins of user numbers nobody has are a kind of their own,
+    -- so that a flood of one kind (guesses at made-up users) pushes no other out of the answer
     latest as (
-      select * from events e order by e.log_time desc, e.kind desc limit v_max)
+      select * from (
+        select e.*, row_number() over (partition by e.kind, (e.kind = '1' and e.object_name = '')
+                                       order by e.log_time desc) as n
+          from events e) x
+       where x.n <= v_max)
     select coalesce(k.kind_name, v.kind) as log_kind_name, v.log_time, v.empl_no,
            coalesce(w.empl_name, '') as empl_name, v.object_no, v.object_name, v.item, v.old_value, v.new_value,
            v.remark, v.workstation, v.client_addr, v.model_no, v.bill_no

@@ -20,7 +20,22 @@ as $$ select pg_catalog.sha256(pg_catalog.convert_to(pg_catalog.lower(p_token), 
 -- wall-clock time are read in the chain's own time zone, a system parameter (tbParam chainTimeZone,
 -- written when the database is built from the server's zone), never the caller's.
 
--- The chain's time zone (UTC when the parameter is missing or empty).
+-- Whether the server knows the time zone p_zone (a name, an abbreviation or an offset it accepts).
+create function fn_zone_known(p_zone text)
+returns boolean
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+begin
+  perform pg_catalog.now() at time zone p_zone;
+  return true;
+exception when others then
+  return false;
+end $$;
+
+-- The chain's time zone (UTC when the parameter is missing or empty). The parameter is checked when
+-- it is written; a zone the server no longer knows (its zone data changed under a stored value) is
+-- read as the server's own zone, with a warning in the server's log, rather than failing every save.
 create function fn_chain_zone()
 returns text
 language plpgsql stable security definer
@@ -30,7 +45,12 @@ declare
   v_zone text;
 begin
   select btrim(p.key_value) into v_zone from tbParam p where p.key_id = 'chainTimeZone';
-  return coalesce(nullif(v_zone, ''), 'UTC');
+  v_zone := coalesce(nullif(v_zone, ''), 'UTC');
+  if v_zone not in ('UTC', 'Asia/Shanghai', 'PRC', 'Etc/UTC') and not fn_zone_known(v_zone) then
+    raise warning 'chainTimeZone % is no time zone this server knows; the server''s own zone is read instead', v_zone;
+    return current_setting('log_timezone');
+  end if;
+  return v_zone;
 end $$;
 
 -- Today in the chain, by the server's clock at this moment (not the start of the caller's transaction,

@@ -383,6 +383,15 @@ create index tbLoginLog_user_at on tbLoginLog (lower(user_id), at);
 -- the security log reads the refusals of a period
 create index tbloginlog_refused_at on tbLoginLog (at) where ok <> 1;
 
+-- The turn of one user's password attempts at one workstation (fn_login_turn): a login inserts its key
+-- and removes it again in its own transaction, so a second attempt with that key waits until the first
+-- has ended, and no row stays. The key carries the workstation's database login and address as the
+-- server sees them, so no till can take another's turn; only the owner's functions touch the table.
+create table tbLoginTurn (
+  turn_key text not null,
+  primary key (turn_key)
+);
+
 -- The day's metal prices.
 create table tbGoldPrice (
   price_date  date not null,

@@ -2,8 +2,6 @@
 insert into tbSystemMessage (message_id, message) values
   ('main.password.unrecorded', '本次密码核对暂时无法记录，密码未核对，请稍后再试；一直如此请联系系统管理员检查数据库设置！'),
   ('main.login.busy',          '服务器繁忙，请稍后再试！'),
-  -- {0} the number of connections one workstation may hold
-  ('main.login.tooManyConnections', '本工作站与服务器的连接过多（最多{0}个），请关闭多余的程序后再登录！'),
   -- {0} the department's name, {1} the closed day
   ('main.day.closedSave',      '部门{0}的{1}已日结，此单据不能保存！'),
   -- {0} the employee number
@@ -15,11 +13,9 @@ on conflict (message_id) do nothing;
 
 -- The chain's time zone, in which the server reads today and its wall clock (whatever zone a session
 -- sets): the zone of the server the database is built on, unless the build names one
--- (TAVARO_TIME_ZONE). How many connections one workstation address may hold, and the longest security
--- log a report answers.
+-- (TAVARO_TIME_ZONE). The longest security log a report answers, of each kind.
 insert into tbParam (key_id, key_value, type, remark) values
   ('chainTimeZone',      current_setting('TimeZone'), 0, '连锁所在时区'),
-  ('addressConnections', '64',   0, '每个工作站地址最多连接数'),
   ('securityLogMaxRows', '5000', 0, '安全日志最多行数')
 on conflict do nothing;
 

@@ -125,6 +125,17 @@ bool ServerDataConnection::OpenConnection()
     return true;
 }
 
+bool ServerDataConnection::live(tav::ErrorInfo* error)
+{
+    if (!conn_)
+        return false;
+    if (userTransaction_ || conn_->alive())
+        return true;
+    conn_.reset();
+    conn_ = tav::PgPool::instance().acquire(currentSettings(), error);
+    return conn_ != nullptr;
+}
+
 void ServerDataConnection::CloseConnection()
 {
     if (!conn_)
@@ -137,6 +148,8 @@ void ServerDataConnection::BeginTrans()
 {
     if (!conn_)
         throw tav::DbError(localError(tav::ErrNo::NotOpen, QStringLiteral("连接未打开")));
+    if (tav::ErrorInfo lost; !live(&lost))
+        throw tav::DbError(explained(lost));
     const auto r = conn_->exec(QStringLiteral("begin"));
     if (!r.ok)
         throw tav::DbError(explained(r.error));
@@ -169,6 +182,10 @@ tav::RecordSetPtr ServerDataConnection::Execute(const QString& sqlString, const 
         SetData::ShowErrorDescription(QStringLiteral("连接未打开，无法执行语句。"));
         return nullptr;
     }
+    if (tav::ErrorInfo lost; !live(&lost)) {
+        SetData::ShowErrorDescription(explained(lost).description);
+        return nullptr;
+    }
     const auto r = conn_->exec(sqlString, values);
     if (!r.ok) {
         SetData::ShowErrorDescription(explained(r.error).description);
@@ -187,6 +204,10 @@ ServerDataConnection::Results ServerDataConnection::run(const QString& procedure
     }
     if (!conn_) {
         tav::Err::set(localError(tav::ErrNo::NotOpen, QStringLiteral("连接未打开，无法调用 %1").arg(procedureName)));
+        return out;
+    }
+    if (tav::ErrorInfo lost; !live(&lost)) {
+        tav::Err::set(explained(lost));
         return out;
     }
     const QString scope = settings_.host + u'|' + QString::number(settings_.port) + u'|' + settings_.database;

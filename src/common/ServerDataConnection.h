@@ -65,6 +65,9 @@ private:
     struct Results;
     Results run(const QString& procedureName, const QVariantList& params, bool fetch);
     tav::PgSettings currentSettings() const;
+    // The open connection, taken anew from the pool when the server has ended it since its last use
+    // (its idle time-out) and no transaction of the caller's was open on it; false with the error.
+    bool live(tav::ErrorInfo* error);
 
     tav::PgSettings settings_;
     bool initialised_ = false;

@@ -17,6 +17,8 @@ ConnectionFailure connectionFailureOf(const QString& libraryMessage)
         return ConnectionFailure::NotAllowed;
     if (has("permission denied for database") || has("connect privilege"))
         return ConnectionFailure::NoDatabaseRight;
+    if (has("too many connections for role"))
+        return ConnectionFailure::LoginBusy;
     if (has("too many clients") || has("remaining connection slots"))
         return ConnectionFailure::Busy;
     if (has("starting up") || has("shutting down") || has("recovery mode") || has("not yet accepting"))
@@ -53,6 +55,9 @@ QString connectionFailureText(ConnectionFailure failure)
         return QStringLiteral("服务器不允许本机用这个帐户登录（请服务器管理员检查访问设置）");
     case ConnectionFailure::NoDatabaseRight: return QStringLiteral("这个帐户没有进入该数据库的权限");
     case ConnectionFailure::Busy: return QStringLiteral("服务器的连接已满，请稍后再试");
+    case ConnectionFailure::LoginBusy:
+        return QStringLiteral("这个登录帐户的数据库连接已用满（请关闭本机多余的程序；"
+                              "各工作站应使用各自的登录帐户，请服务器管理员检查）");
     case ConnectionFailure::Starting: return QStringLiteral("数据库服务正在启动或停止，请稍后再试");
     case ConnectionFailure::BadPort: return QStringLiteral("端口号不正确");
     case ConnectionFailure::Encryption: return QStringLiteral("与服务器的加密连接没有建立");

@@ -18,6 +18,7 @@ enum class ConnectionFailure {
     NotAllowed,     // the server does not let this workstation or account in
     NoDatabaseRight,
     Busy,           // no free connection
+    LoginBusy,      // the workstation's login holds all the connections it may
     Starting,       // the server is starting, stopping or recovering
     BadPort,
     Encryption,

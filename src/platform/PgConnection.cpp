@@ -198,6 +198,19 @@ std::unique_ptr<PgConnection> PgConnection::connect(const PgSettings& s, ErrorIn
 
 bool PgConnection::isOk() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
 
+bool PgConnection::alive()
+{
+    if (!isOk())
+        return false;
+    if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+        // the server's farewell (an error message) first, then the end of the stream
+        for (int read = 0; read < 2 && PQstatus(conn_) == CONNECTION_OK; ++read)
+            if (!PQconsumeInput(conn_))
+                return false;
+    }
+    return isOk();
+}
+
 bool PgConnection::inTransaction() const
 {
     return conn_ && PQtransactionStatus(conn_) != PQTRANS_IDLE;
@@ -445,7 +458,7 @@ std::unique_ptr<PgConnection> PgPool::acquire(const PgSettings& s, ErrorInfo* er
         if (it->key == key) {
             auto c = std::move(it->conn);
             idle_.erase(std::next(it).base());
-            if (c->isOk())
+            if (c->alive())
                 return c;
             break;
         }

@@ -53,6 +53,10 @@ public:
     static std::unique_ptr<PgConnection> connect(const PgSettings& s, ErrorInfo* error = nullptr);
 
     bool isOk() const;
+    // Whether an idle connection is still there: the server ends one it finds unused too long (its
+    // idle time-out), and says so only by closing it, which is read here without waiting. Nothing is
+    // sent, so a caller that finds it gone may connect anew and lose no statement.
+    bool alive();
     bool inTransaction() const;
     // Runs one statement; values are bound untyped in text form, so the server coerces them to the
     // declared types: numbers with "." and no separators, dates as yyyy-MM-dd[ HH:mm:ss], booleans

@@ -7,6 +7,8 @@
 #include "TestDb.h"
 
 #include <QTest>
+#include <chrono>
+#include <thread>
 
 namespace {
 QVariantList L(std::initializer_list<QVariant> v) { return QVariantList(v); }
@@ -23,6 +25,18 @@ class TestServerData : public QObject
         return ds ? ds->GetResult(QStringLiteral("result")) : nullptr;
     }
     int calls() { return testdb::superExec(db, QStringLiteral("select count(*) from t_calls")).rows->value(0, 0).toInt(); }
+
+    // Ends backend `pid` once it sleeps in a call (the call is then under way on the server).
+    void endWhileItSleeps(const QVariant& pid)
+    {
+        for (int i = 0; i < 500; ++i) {
+            if (testdb::superValue(db, QStringLiteral("select count(*) from pg_stat_activity where pid = $1::int "
+                                                      "and wait_event = 'PgSleep'"), {pid}).toInt() == 1)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        testdb::superValue(db, QStringLiteral("select pg_terminate_backend($1::int, 5000)"), {pid});
+    }
 
 private slots:
     void initTestCase()
@@ -184,8 +198,7 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::newRow("numeric field overflow") << "overflow" << "main.db.numericOverflow";
         QTest::newRow("statement timeout") << "timeout" << "main.db.timeout";
-        QTest::newRow("backend ended") << "killed" << "main.db.connectionLost";
-        QTest::newRow("connection already gone") << "gone" << "main.db.connectionLost";
+        QTest::newRow("backend ended under the call") << "killed" << "main.db.connectionLost";
     }
     void serverFailuresInMessageTableWords()
     {
@@ -209,14 +222,20 @@ private slots:
                 QVERIFY(c.Execute(QStringLiteral("set statement_timeout = 100")));
                 procedure = QStringLiteral("sp_t_sleep");
             } else {
+                QVERIFY(c.Execute(QStringLiteral("set statement_timeout = 0"))); // the pool's connection may carry one
+                procedure = QStringLiteral("sp_t_sleep");
+            }
+            std::thread killer;
+            if (failure == u"killed") {
                 const auto pid = c.Execute(QStringLiteral("select pg_backend_pid()"));
                 QVERIFY(pid);
-                QVERIFY(testdb::superValue(db, QStringLiteral("select pg_terminate_backend($1::int, 5000)"), {pid->value(0, 0)}).toBool());
-                if (failure == u"gone") // the first call finds the connection lost; the next one finds none
-                    c.ExecuteProcedure(procedure, L({"secs", 5}));
+                killer = std::thread([this, pid = pid->value(0, 0)] { endWhileItSleeps(pid); });
             }
             tav::ScopedRecordingDialogs rec;
-            QVERIFY(!c.ExecuteProcedure(procedure, L({"secs", 5})));
+            const bool answered = c.ExecuteProcedure(procedure, L({"secs", 5})) != nullptr;
+            if (killer.joinable())
+                killer.join();
+            QVERIFY(!answered);
             QVERIFY(tav::Err::pending());
             QCOMPARE(tav::Err::current().hint, key);
             QCOMPARE(tav::Err::current().description, held ? changed : seeded);
@@ -225,6 +244,44 @@ private slots:
         }
         ReleaseSharedHelper();
         testdb::superExec(db, QStringLiteral("update tbSystemMessage set message = $2 where message_id = $1"), {key, seeded});
+    }
+
+    // A connection the server ended while it stood unused (its idle time-out, an administrator, a
+    // restart) is taken anew before the next call, which answers: nothing had been sent on it. One
+    // ended under a call reports that call lost, and the next call connects again.
+    void aConnectionTheServerEndedIsTakenAnew()
+    {
+        tav::ScopedRecordingDialogs rec;
+        ServerDataConnection c;
+        QCOMPARE(c.InitConnection(testdb::serverAddress(), testdb::env().clientUser, testdb::env().clientPassword, db), 1);
+        const auto answers = [&c] { return c.ExecuteProcedure(QStringLiteral("sp_t_echo"), L({"keyvalue", "x"})) != nullptr; };
+        QVERIFY(c.Execute(QStringLiteral("set idle_session_timeout = 100")));
+        QTest::qWait(400);
+        QVERIFY2(answers(), qPrintable(tav::Err::current().description));
+        const auto pid = c.Execute(QStringLiteral("select pg_backend_pid()"));
+        QVERIFY(testdb::superValue(db, QStringLiteral("select pg_terminate_backend($1::int, 5000)"), {pid->value(0, 0)}).toBool());
+        QVERIFY2(answers(), qPrintable(tav::Err::current().description));
+        QVERIFY(c.Execute(QStringLiteral("select 1")));
+        std::thread killer([this, pid = c.Execute(QStringLiteral("select pg_backend_pid()"))->value(0, 0)] { endWhileItSleeps(pid); });
+        const bool answered = c.ExecuteProcedure(QStringLiteral("sp_t_sleep"), L({"secs", 5})) != nullptr;
+        killer.join();
+        QVERIFY(!answered);
+        QCOMPARE(tav::Err::current().hint, QStringLiteral("main.db.connectionLost"));
+        QVERIFY2(answers(), qPrintable(tav::Err::current().description));
+        QVERIFY(rec->shown.empty());
+        c.CloseConnection();
+        // the pool hands out no connection the server ended while it lay idle there
+        auto& pool = tav::PgPool::instance();
+        pool.clear();
+        ServerDataConnection d;
+        QCOMPARE(d.InitConnection(testdb::serverAddress(), testdb::env().clientUser, testdb::env().clientPassword, db), 1);
+        QVERIFY(d.Execute(QStringLiteral("set idle_session_timeout = 100")));
+        d.CloseConnection();
+        QCOMPARE(pool.idleCount(), 1);
+        QTest::qWait(400);
+        QVERIFY(d.OpenConnection());
+        QVERIFY(d.Execute(QStringLiteral("select 1")));
+        d.CloseConnection();
     }
 
     void connectionsArePooledAndCarryTheSession()

@@ -335,9 +335,13 @@ private slots:
         QVERIFY(ds);
         QCOMPARE(ds->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("bill_no")).toString(),
                  QStringLiteral("TBX00000001"));
-        // a refused save gives its number back with everything else
+        // a refused save stores nothing; a number it drew is not given back (numbers are drawn apart
+        // from the save's transaction, so that no save left open holds the series), and the next bill
+        // takes one after it
         QVERIFY(!save(QStringLiteral("NEW"), QStringLiteral("TB"), billHeader(QStringLiteral("NOSUCH"))));
-        QCOMPARE(newBill(), QStringLiteral("TB00000004"));
+        QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill where bill_no like 'TB0%'")), 3);
+        const QString next = newBill();
+        QVERIFY2(next > QStringLiteral("TB00000003") && next.size() == 10, qPrintable(next));
     }
 
     void saveTakesOnlyWhatTheClientOwns()
@@ -415,7 +419,8 @@ private slots:
         QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill_dtl where ser_no = 'S1'")), 1);
         QCOMPARE(superValue(QStringLiteral("select remark from tbTestBill")).toString(), QStringLiteral("x"));
         QCOMPARE(count(QStringLiteral("select count(*) from tbDistributed")), 0);
-        QCOMPARE(newBill(), QStringLiteral("TB00000002"));
+        const QString next = newBill();
+        QVERIFY2(next > QStringLiteral("TB00000001") && next.size() == 10, qPrintable(next));
     }
 
     void checkedBillRefusesChanges()

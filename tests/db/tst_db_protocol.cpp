@@ -6,6 +6,7 @@
 #include "DataAccessor.h"
 #include "Decimal.h"
 #include "MessageSeam.h"
+#include "PgConnection.h"
 #include "TestDb.h"
 
 #include <QDir>
@@ -410,6 +411,27 @@ private slots:
         }
         QCOMPARE(all.size(), kThreads * kDraws);
         QVERIFY(all.contains(QStringLiteral("R000001")) && all.contains(QStringLiteral("R000240")));
+    }
+
+    // A number drawn inside a transaction left open holds nothing: another till draws the next one at
+    // once. A counter an administrator sets back or moves on is where the next number comes from.
+    void anOpenDrawHoldsNothing()
+    {
+        const QString token = testdb::login();
+        auto open = testdb::clientConnection(db, token);
+        auto other = testdb::clientConnection(db, token);
+        QVERIFY(open && other);
+        QVERIFY(open->exec(QStringLiteral("begin")).ok);
+        QVERIFY(open->exec(QStringLiteral("select * from sp_number_get(name => 'Race', pre_char => 'H', length => 3)")).ok);
+        QVERIFY(other->exec(QStringLiteral("set statement_timeout = '3s'")).ok);
+        const auto next = other->exec(QStringLiteral("select * from sp_number_get(name => 'Race', pre_char => 'H', length => 3)"));
+        QVERIFY2(next.ok, qPrintable(next.error.description));
+        QVERIFY(open->exec(QStringLiteral("rollback")).ok);
+        QCOMPARE(draw(QStringLiteral("Race"), QStringLiteral("H"), 3), QStringLiteral("H003"));
+        QVERIFY(testdb::superExec(db, QStringLiteral("update tbNumber set last_no = 41 where name = 'Race' and pre_char = 'H'")).ok);
+        QCOMPARE(draw(QStringLiteral("Race"), QStringLiteral("H"), 3), QStringLiteral("H042"));
+        QVERIFY(testdb::superExec(db, QStringLiteral("update tbNumber set last_no = 7 where name = 'Race' and pre_char = 'H'")).ok);
+        QCOMPARE(draw(QStringLiteral("Race"), QStringLiteral("H"), 3), QStringLiteral("H008"));
     }
 
     void lookupsIgnoreLetterCase_data()

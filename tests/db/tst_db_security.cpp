@@ -1,6 +1,7 @@
 // Login, sessions, rights, department scope and what the shared client role may do, tested through
 // the client's data layer as the client role, the way the program calls the server.
 
+#include "ConnectionFailure.h"
 #include "DataAccessor.h"
 #include "Decimal.h"
 #include "MessageSeam.h"
@@ -10,6 +11,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
@@ -716,65 +718,107 @@ private slots:
         QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbLoginLog")).ok);
     }
 
-    // The tills share the client role's connections, and the server's own loopback and the administrator
-    // keep a margin of their own that the role cannot take; one workstation address holds at most
-    // addressConnections of them: a login from an address holding more is refused, and its newest
-    // connections beyond the number are ended.
-    void connectionsAreShared()
+    // A workstation login of a till, made by the administrator's script (scripts/workstation) with the
+    // cluster superuser's connection; its password, empty when the script failed.
+    QString workstation(const QStringList& args, const QString& password = {})
     {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("PGHOST"), testdb::env().socketDir);
+        e.insert(QStringLiteral("PGPORT"), QString::number(testdb::env().port));
+        e.insert(QStringLiteral("PGUSER"), QStringLiteral("postgres"));
+        p.setProcessEnvironment(e);
+        p.start(testdb::sourcePath(QStringLiteral("scripts/workstation")), args);
+        p.write((password + QLatin1Char('\n')).toUtf8());
+        p.closeWriteChannel();
+        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+            qWarning("workstation %s: %s", qPrintable(args.join(u' ')), p.readAllStandardError().constData());
+            return {};
+        }
+        return password.isEmpty() ? QStringLiteral("generated") : password;
+    }
+    // A connection of workstation login `user`, as its till holds one; the failure's words in *error.
+    std::unique_ptr<tav::PgConnection> tillConnection(const QString& user, const QString& password, QString* error = nullptr)
+    {
+        tav::PgSettings s = tav::PgSettings::fromAddress(testdb::serverAddress(), user, password, db);
+        tav::ErrorInfo e;
+        auto c = tav::PgConnection::connect(s, &e);
+        if (error)
+            *error = e.description;
+        return c;
+    }
+
+    // Every workstation logs in with a login of its own, which holds the client's grants through its
+    // group and as many connections as its own limit allows. The first till holds all of its slots (and
+    // asks for more): the second and third, behind the same address, connect and log the administrator
+    // in, and so does the superuser; dropped, the first is shut out alone.
+    void eachWorkstationHasItsOwnConnections()
+    {
+        const QString tag = db.toLower();
+        const QString first = tag + QStringLiteral("_a"), second = tag + QStringLiteral("_b"), third = tag + QStringLiteral("_c");
+        const auto drop = qScopeGuard([&] {
+            for (const QString& w : {first, second, third})
+                workstation({QStringLiteral("drop"), w});
+        });
+        for (const QString& w : {first, second, third})
+            QVERIFY(!workstation({QStringLiteral("add"), w, QStringLiteral("2")}, QStringLiteral("pw-") + w).isEmpty());
+        // the build's first login stays within the tills' share of the server
         const auto limits = testdb::superExec(
             db, QStringLiteral("select r.rolconnlimit, current_setting('max_connections')::int "
                                "- current_setting('superuser_reserved_connections')::int "
                                "from pg_roles r where r.rolname = $1"),
             {testdb::env().clientUser});
-        QVERIFY(limits.ok);
         const int role = limits.rows->value(0, 0).toInt();
         QVERIFY2(role > 0 && role <= limits.rows->value(0, 1).toInt() - 10, qPrintable(QString::number(role)));
 
-        testdb::logout();
-        const qlonglong mine = testdb::superValue(QStringLiteral("postgres"),
-                                                  QStringLiteral("select count(*) from pg_stat_activity where datname = $1 "
-                                                                 "and client_addr = '127.0.0.1'"),
-                                                  {db})
-                                   .toLongLong();
-        QVERIFY(testdb::superExec(db, QStringLiteral("update tbParam set key_value = $1 where key_id = 'addressConnections'"),
-                                  {QString::number(mine + 2)})
-                    .ok);
-        const auto reset = qScopeGuard([&] {
-            testdb::superExec(db, QStringLiteral("update tbParam set key_value = '64' where key_id = 'addressConnections'"));
-        });
-        std::vector<std::unique_ptr<tav::PgConnection>> crowd;
-        for (int i = 0; i < 4; ++i) {
-            crowd.push_back(testdb::clientConnection(db, QString()));
-            QVERIFY(crowd.back()->exec(QStringLiteral("select 1")).ok);
-        }
-        auto till = testdb::clientConnection(db, QString());
+        std::vector<std::unique_ptr<tav::PgConnection>> held;
+        QString refusal;
+        for (int i = 0; i < 6; ++i)
+            if (auto c = tillConnection(first, QStringLiteral("pw-") + first, &refusal))
+                held.push_back(std::move(c));
+        QCOMPARE(int(held.size()), 2);
+        QCOMPARE(tav::connectionFailureOf(refusal), tav::ConnectionFailure::LoginBusy);
         const QString admin = QStringLiteral("select session_token from sp_user_login('ADMIN', $1, 'ws')");
-        const auto refused = till->exec(admin, {testdb::env().adminPassword});
-        QVERIFY(!refused.ok);
-        QCOMPARE(refused.error.hint, QStringLiteral("main.login.tooManyConnections"));
-        QVERIFY(till->exec(QStringLiteral("select 1")).ok); // the caller's own connection is kept
-        // the newest of the crowd went, the oldest stay within the number
-        int alive = 0;
-        for (auto& c : crowd)
-            alive += c->exec(QStringLiteral("select 1")).ok ? 1 : 0;
-        QCOMPARE(alive, 1);
-        crowd.clear();
-        const auto accepted = till->exec(admin, {testdb::env().adminPassword});
-        QVERIFY2(accepted.ok, qPrintable(accepted.error.description));
-        QVERIFY(!accepted.rows->value(0, 0).toString().isEmpty());
+        for (const QString& w : {second, third}) {
+            auto till = tillConnection(w, QStringLiteral("pw-") + w, &refusal);
+            QVERIFY2(till, qPrintable(refusal));
+            const auto in = till->exec(admin, {testdb::env().adminPassword});
+            QVERIFY2(in.ok, qPrintable(in.error.description));
+            QVERIFY(!in.rows->value(0, 0).toString().isEmpty());
+            // what the till's sessions start with, and cannot change where it counts
+            QCOMPARE(till->exec(QStringLiteral("select concat_ws(' ', current_setting('idle_session_timeout'), "
+                                               "current_setting('idle_in_transaction_session_timeout'), "
+                                               "current_setting('temp_file_limit'), current_setting('track_activities'))"))
+                         .rows->value(0, 0).toString(),
+                     QStringLiteral("5min 15s 1GB off"));
+            QVERIFY(!till->exec(QStringLiteral("set temp_file_limit = -1")).ok);
+        }
+        QCOMPARE(testdb::superValue(QStringLiteral("postgres"), QStringLiteral("select 1")).toInt(), 1);
+        QVERIFY(!workstation({QStringLiteral("drop"), first}).isEmpty());
+        for (auto& c : held)
+            QVERIFY(!c->exec(QStringLiteral("select 1")).ok);
+        QVERIFY(!tillConnection(first, QStringLiteral("pw-") + first));
+        QVERIFY(tillConnection(second, QStringLiteral("pw-") + second));
         testdb::superExec(db, QStringLiteral("delete from tbSession"));
-        testdb::superExec(db, QStringLiteral("delete from tbLoginLog"));
     }
 
-    // A connection that holds a user's login turn (an advisory lock anybody can take) delays that user's
-    // login by about a second, which then says that the server is busy; the lock gone, he logs in.
-    void aHeldLoginTurnDelaysBriefly()
+    // A user's login turn at one workstation is held by a transaction left open there after a login
+    // call: that user's next login at that workstation waits about a second and says the server is
+    // busy; at another workstation behind the same address he logs in at once.
+    void aHeldLoginTurnDelaysOnlyItsWorkstation()
     {
-        auto holder = testdb::clientConnection(db, QString());
-        QVERIFY(holder->exec(QStringLiteral("select pg_advisory_lock(hashtextextended('tavaro.login:admin@127.0.0.1', 0))")).ok);
-        auto till = testdb::clientConnection(db, QString());
+        const QString mine = db.toLower() + QStringLiteral("_t"), other = db.toLower() + QStringLiteral("_u");
+        const auto drop = qScopeGuard([&] {
+            workstation({QStringLiteral("drop"), mine});
+            workstation({QStringLiteral("drop"), other});
+        });
+        QVERIFY(!workstation({QStringLiteral("add"), mine}, QStringLiteral("pw-t")).isEmpty());
+        QVERIFY(!workstation({QStringLiteral("add"), other}, QStringLiteral("pw-u")).isEmpty());
+        auto holder = tillConnection(mine, QStringLiteral("pw-t"));
+        QVERIFY(holder->exec(QStringLiteral("begin")).ok);
+        QVERIFY(holder->exec(QStringLiteral("select count(*) from sp_user_login('ADMIN', 'a guess', 'ws')")).ok);
         const QString admin = QStringLiteral("select session_token from sp_user_login('ADMIN', $1, 'ws')");
+        auto till = tillConnection(mine, QStringLiteral("pw-t"));
         QElapsedTimer waited;
         waited.start();
         const auto busy = till->exec(admin, {testdb::env().adminPassword});
@@ -782,12 +826,42 @@ private slots:
         QVERIFY(!busy.ok);
         QCOMPARE(busy.error.hint, QStringLiteral("main.login.busy"));
         QCOMPARE(busy.error.description, QStringLiteral("服务器繁忙，请稍后再试！"));
-        QVERIFY(holder->exec(QStringLiteral("select pg_advisory_unlock_all()")).ok);
+        waited.restart();
+        const auto elsewhere = tillConnection(other, QStringLiteral("pw-u"))->exec(admin, {testdb::env().adminPassword});
+        QVERIFY2(elsewhere.ok, qPrintable(elsewhere.error.description));
+        QVERIFY(!elsewhere.rows->value(0, 0).toString().isEmpty());
+        QVERIFY2(waited.elapsed() < 900, qPrintable(QString::number(waited.elapsed())));
+        QVERIFY(holder->exec(QStringLiteral("rollback")).ok);
         const auto ok = till->exec(admin, {testdb::env().adminPassword});
         QVERIFY2(ok.ok, qPrintable(ok.error.description));
         QVERIFY(!ok.rows->value(0, 0).toString().isEmpty());
+        QCOMPARE(count(QStringLiteral("select count(*) from tbLoginTurn")), 0LL);
         testdb::superExec(db, QStringLiteral("delete from tbSession"));
         testdb::superExec(db, QStringLiteral("delete from tbLoginLog"));
+    }
+
+    // The cluster's own databases take no till: there every database's statistics and locks are shown.
+    void theClusterDatabasesTakeNoTill_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::newRow("postgres") << "postgres";
+        QTest::newRow("template1") << "template1";
+    }
+    void theClusterDatabasesTakeNoTill()
+    {
+        QFETCH(QString, database);
+        tav::PgSettings s = tav::PgSettings::fromAddress(testdb::serverAddress(), testdb::env().clientUser,
+                                                         testdb::env().clientPassword, database);
+        tav::ErrorInfo e;
+        QVERIFY(!tav::PgConnection::connect(s, &e));
+        QCOMPARE(tav::connectionFailureOf(e.description), tav::ConnectionFailure::NoDatabaseRight);
+        // and a database the build made takes no till's temporary tables, which no limit counts (a copy
+        // of it gets the rights of a new database, so the build's own is asked)
+        QCOMPARE(testdb::superValue(QStringLiteral("postgres"),
+                                    QStringLiteral("select count(*) from pg_database d, aclexplode(d.datacl) a "
+                                                   "where d.datname = 'tavaro_tpl_seed' and a.grantee = 0 "
+                                                   "and a.privilege_type = 'TEMPORARY'")).toInt(),
+                 0);
     }
 
     // No till reads another's statements or address: the client role may not read the activity of the
@@ -860,7 +934,47 @@ private slots:
         testdb::superExec(db, QStringLiteral("update tbParam set key_value = '10' where key_id = 'securityLogMaxRows'"));
         QCOMPARE(report(QVariant()), QStringLiteral("NEW5,NEW4,NEW3,NEW2,NEW1"));
         QCOMPARE(report(QDate::currentDate().addDays(-60)), QStringLiteral("OLD,NEW5,NEW4,NEW3,NEW2,NEW1"));
+        // guesses at user numbers nobody has, however many and however late, push out no refusal of an
+        // employee: each is kept to the limit apart
+        testdb::superExec(db, QStringLiteral("update tbParam set key_value = '3' where key_id = 'securityLogMaxRows'"));
+        QVERIFY(testdb::superScript(db, QStringLiteral(
+            "insert into tbLoginLog (user_id, ok, workstation, client_addr, at) "
+            "select 'E0001', 0, 'ws', '10.1.1.2'::inet, now() - interval '2 days' union all "
+            "select 'X' || g, 0, 'ws', '10.1.1.3'::inet, now() - make_interval(secs => g) from generate_series(1, 200) g")));
+        QCOMPARE(report(QVariant()), QStringLiteral("E0001,X3,X2,X1"));
         testdb::logout();
+    }
+
+    // Values the superuser or an administrator writes are checked whoever writes them: a time zone the
+    // server knows, margins, limits and time-outs within their bounds; a refused value leaves the stored one.
+    void parametersAreBounded_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("a zone nobody has") << "chainTimeZone" << "Mars/Olympus" << "parameter.zone.unknown";
+        QTest::newRow("a far zone") << "chainTimeZone" << "Pacific/Kiritimati" << "";
+        QTest::newRow("a trade-in margin past all reason") << "tradeInPriceMargin" << "999999999999" << "parameter.value.range";
+        QTest::newRow("a trade-in margin") << "tradeInPriceMargin" << "25.5" << "";
+        QTest::newRow("a negative margin") << "tradeInPriceMargin" << "-5" << "parameter.value.range";
+        QTest::newRow("an SMS time-out of years") << "smsTimeoutSeconds" << "999999999" << "parameter.value.range";
+        QTest::newRow("no SMS time-out") << "smsTimeoutSeconds" << "0" << "parameter.value.range";
+        QTest::newRow("an empty security log") << "securityLogMaxRows" << "0" << "parameter.value.range";
+        QTest::newRow("sessions of a month") << "sessionHours" << "720" << "parameter.value.range";
+        QTest::newRow("empty is the default") << "lockMinutes" << "" << "";
+    }
+    void parametersAreBounded()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, refusal);
+        const QString before = testdb::superValue(db, QStringLiteral("select key_value from tbParam where key_id = $1"), {key}).toString();
+        auto c = testdb::superConnection(db);
+        const auto r = c->exec(QStringLiteral("update tbParam set key_value = $2 where key_id = $1"), {key, value});
+        QCOMPARE(r.ok ? QString() : r.error.hint, refusal);
+        QCOMPARE(testdb::superValue(db, QStringLiteral("select key_value from tbParam where key_id = $1"), {key}).toString(),
+                 refusal.isEmpty() ? value : before);
+        testdb::superExec(db, QStringLiteral("update tbParam set key_value = $2 where key_id = $1"), {key, before});
     }
 
     // The caller's session settings move no moment: from sessions whose clock reads a week ahead or
@@ -1023,6 +1137,17 @@ private slots:
         QTest::newRow("remove one") << "select lo_unlink(1)";
         QTest::newRow("import a server file") << "select lo_import('/etc/hostname')";
         QTest::newRow("export to a server file") << "select lo_export(1, '/tmp/tavaro-lo')";
+        // what every connection of the server shares, and what shows the other sessions
+        QTest::newRow("advisory locks by the thousand") << "select count(pg_advisory_lock(g)) from generate_series(1, 30000) g";
+        QTest::newRow("an advisory lock tried") << "select pg_try_advisory_lock(1)";
+        QTest::newRow("a transaction's advisory lock") << "select pg_advisory_xact_lock(1)";
+        QTest::newRow("a shared advisory lock") << "select pg_advisory_lock_shared(1)";
+        QTest::newRow("the lock table") << "select count(*) from pg_locks";
+        QTest::newRow("its function") << "select count(*) from pg_lock_status()";
+        QTest::newRow("who blocks whom") << "select pg_blocking_pids($1)";
+        QTest::newRow("table statistics") << "select sum(n_tup_ins) from pg_stat_all_tables";
+        QTest::newRow("a statistics function") << "select pg_stat_get_tuples_inserted('tbsession'::regclass)";
+        QTest::newRow("database statistics") << "select count(*) from pg_stat_database";
     }
     void sharedLoginReachesNoSystemFunction()
     {
@@ -1036,6 +1161,7 @@ private slots:
         QVERIFY(!r.ok);
         QVERIFY2(r.error.description.contains(QLatin1String("permission denied")), qPrintable(r.error.description));
         QVERIFY(other->exec(QStringLiteral("select 1")).ok);
+        QCOMPARE(testdb::superValue(QStringLiteral("postgres"), QStringLiteral("select 1")).toInt(), 1);
     }
 
     void clientStatementsAreBounded()

@@ -358,12 +358,14 @@ private slots:
         QCOMPARE(login.Outcome(), frmUserLogin::Result::LoggedIn);
     }
 
-    // Another connection holds this user's login turn (an advisory lock any connection can take): the
-    // login waits about a second and says in Chinese that the server is busy, then works once it is free.
+    // Another connection of this workstation holds this user's login turn (a login call in a transaction
+    // left open): the login waits about a second and says in Chinese that the server is busy, then works
+    // once the turn is free.
     void aHeldLoginTurnSaysTheServerIsBusy()
     {
         auto holder = testdb::clientConnection(db, QString());
-        QVERIFY(holder->exec(QStringLiteral("select pg_advisory_lock(hashtextextended('tavaro.login:e0001@127.0.0.1', 0))")).ok);
+        QVERIFY(holder->exec(QStringLiteral("begin")).ok);
+        QVERIFY(holder->exec(QStringLiteral("select count(*) from sp_user_login('E0001', 'a guess', 'ws')")).ok);
         tav::ScopedRecordingDialogs rec;
         frmUserLogin login;
         QVERIFY(login.Load());
@@ -373,10 +375,11 @@ private slots:
         QCOMPARE(login.Outcome(), frmUserLogin::Result::None);
         QCOMPARE(login.FailedAttempts(), short(0)); // no password was compared
         QVERIFY(ServerDataConnection::SessionToken().isEmpty());
-        QVERIFY(holder->exec(QStringLiteral("select pg_advisory_unlock_all()")).ok);
+        QVERIFY(holder->exec(QStringLiteral("rollback")).ok);
         QVERIFY(user::type(box(&login, "txtPassword"), QStringLiteral("pw1")));
         QVERIFY(user::click(button(&login, "cmdsure")));
         QCOMPARE(login.Outcome(), frmUserLogin::Result::LoggedIn);
+        QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbLoginLog")).ok);
     }
 
     void escapeCancels()

@@ -43,8 +43,15 @@ constexpr long kBackupLogin = 32014;
 constexpr short kTestSeconds = 10;
 
 // A login "without a database" names the maintenance database: PostgreSQL would take an empty name
-// for a database named like the user, and report a good login as failed.
+// for a database named like the user, and report a good login as failed. A server closes that database
+// to the tills' logins (README): its refusal comes after the password was accepted, so it proves the
+// login as well as an open connection does.
 const QString MaintenanceDatabase = QStringLiteral("postgres");
+
+bool loginAccepted(short state, const QString& failure)
+{
+    return state == 1 || tav::connectionFailureOf(failure) == tav::ConnectionFailure::NoDatabaseRight;
+}
 // What the start-up connects to when the file names no database.
 const QString DefaultDatabase = QStringLiteral("Tavaro");
 
@@ -454,7 +461,7 @@ bool frmConfig::TestMainServer()
     QString failure;
     short state = SetData::TestServerConnection(server, user, password, MaintenanceDatabase, kTestSeconds, &failure);
     QCoreApplication::processEvents();
-    if (state != 1) {
+    if (!config_editor::loginAccepted(state, failure)) {
         tell(failureText(failure, false));
         // the field the reason points at
         switch (tav::connectionFailureOf(failure)) {
@@ -495,7 +502,7 @@ bool frmConfig::TestBackupServer()
     settings.connectTimeoutSeconds = kTestSeconds;
     tav::ErrorInfo error;
     const bool opened = tav::PgConnection::connect(settings, &error) != nullptr;
-    if (opened) {
+    if (config_editor::loginAccepted(opened ? 1 : 0, error.description)) {
         box(tav::MsgIcon::Information, tav::MsgButtons::Ok, modMain::DefaultTitle(),
             SetData::GetResourceText(kTestPassed));
         return true;

@@ -9,8 +9,11 @@
 #include "SaleFixture.h"
 #include "TestDb.h"
 
+#include "PgConnection.h"
+
 #include <QDate>
 #include <QTest>
+#include <utility>
 
 namespace {
 
@@ -393,6 +396,48 @@ private slots:
         QCOMPARE(stock("P3"), QString());
         QCOMPARE(superValue("select count(*) from tbStockFlow where ser_no = 'P3'").toInt(), 1);
         QCOMPARE(superValue("select count(*) from tbFAccountFlow where bill_no in ($1, $2)", {a, b}).toInt(), 1);
+    }
+
+    // A till that saves a new sale and leaves its transaction open (anybody with the connection file can)
+    // stops no other shop: the sales of two other shops are saved meanwhile, at once, numbered after it.
+    void anOpenSaleStopsNoOtherShop()
+    {
+        QVERIFY(testdb::superScript(db, QStringLiteral(
+            "set role tavaro_owner;"
+            "insert into tbDept (dept_no, dept_name, dept_level, dept_level1) values ('D010103', '三店', 'D0101', 'D01');"
+            "insert into tbStoreBox (no, name, parent_no, seq_no, kind) values ('C2', '二号柜', 'D010102', 1, 0),"
+            "  ('C2T1', '二号盘', 'C2', 1, 1), ('C3', '三号柜', 'D010103', 1, 0), ('C3T1', '三号盘', 'C3', 1, 1);"
+            "insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, stock_manage_no,"
+            "  is_single, status, wgt, metal_wgt, label_prc, sale_wage, cost)"
+            "  select s, 'G1', '足金戒指', '01', 'AU', 'R', 13, 4, -1, 0, 2, 2, 1200, 10, 600 from unnest('{Q1,Q2,Q3}'::text[]) s;"
+            "insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost) values"
+            "  ('Q1', 'D010101', 'C1', 'C1T1', -1, 1, 2, 2, 600), ('Q2', 'D010102', 'C2', 'C2T1', -1, 1, 2, 2, 600),"
+            "  ('Q3', 'D010103', 'C3', 'C3T1', -1, 1, 2, 2, 600);"
+            "insert into tbGoodsPrice_dept (bill_no, seq_no, selected, dept_no) values ('JG1', 2, -1, 'D010102'), ('JG1', 3, -1, 'D010103');"
+            "insert into tbDiscount_dept (bill_no, seq_no, selected, dept_no) values ('ZK1', 2, -1, 'D010102'), ('ZK1', 3, -1, 'D010103');")));
+        const QString sql = QStringLiteral(
+            "select * from sp_goodssale_oprt(operatemode => 'NEW', keyvalue => 'XS', \"operator\" => '', main => $1, grid => $2)");
+        const auto args = [](const QString& dept, const QString& ser) {
+            Line head = header();
+            head[QStringLiteral("dept_no")] = dept;
+            return QVariantList{testdb::requestDoc({head}), testdb::requestDoc({goods(ser, "2")})};
+        };
+        auto open = testdb::clientConnection(db, token);
+        QVERIFY(open && open->exec(QStringLiteral("begin")).ok);
+        const auto held = open->exec(sql, args(QStringLiteral("D010101"), QStringLiteral("Q1")));
+        QVERIFY2(held.ok, qPrintable(held.error.description));
+        for (const auto& [dept, ser] : {std::pair{"D010102", "Q2"}, std::pair{"D010103", "Q3"}}) {
+            auto till = testdb::clientConnection(db, token);
+            QVERIFY(till->exec(QStringLiteral("set statement_timeout = '5s'")).ok);
+            const auto saved = till->exec(sql, args(QString::fromLatin1(dept), QString::fromLatin1(ser)));
+            QVERIFY2(saved.ok, qPrintable(saved.error.description));
+        }
+        QCOMPARE(superValue("select count(*) from tbGoodsSale_dtl where ser_no in ('Q2', 'Q3')").toInt(), 2);
+        QVERIFY(open->exec(QStringLiteral("commit")).ok);
+        // three numbers of their own, in the order they were drawn
+        QCOMPARE(superValue("select string_agg(ser_no::text, ',' order by bill_no) || ' ' || count(distinct bill_no) "
+                            "from tbGoodsSale_dtl where ser_no in ('Q1', 'Q2', 'Q3')").toString(),
+                 QStringLiteral("Q1,Q2,Q3 3"));
     }
 };
 
