@@ -300,9 +300,10 @@ begin
 end $$;
 
 -- A workstation's updater tells what it made of the program it was offered: installed, or why not.
--- Called before any login (the updater has none), so it takes only what it can bound: one row per
--- workstation name (the latest report replaces the one before), texts cut to a few hundred
--- characters, and the 500 latest workstations.
+-- Called before any login (the updater has none), so it takes only what it can bound by the database
+-- login the call came over: one row per workstation name (the latest report replaces the one before),
+-- texts cut to a few hundred characters, and the latest workstation names of each login (a login
+-- shared by several tills keeps each of them, up to a bound).
 create function sp_fileupdate_report(workstation text default null, version text default null,
                                      program text default null, installed integer default null,
                                      reason text default null)
@@ -314,7 +315,8 @@ as $$
 declare
   v_station citext := left(btrim(coalesce(sp_fileupdate_report.workstation, '')), 64);
   v_installed boolean := coalesce(sp_fileupdate_report.installed, 0) <> 0;
-  c_kept constant integer := 500;
+  v_login citext := session_user::text;
+  c_kept constant integer := 50;
   v_cur refcursor;
 begin
   -- answered as the database component reads answers: a directory, then the one result
@@ -324,16 +326,17 @@ begin
     return next v_cur;
     return;
   end if;
-  insert into tbdown_report as r (workstation, version, program, installed, reason, report_date)
-  values (v_station, left(btrim(coalesce(sp_fileupdate_report.version, '')), 20),
+  insert into tbdown_report as r (db_login, workstation, version, program, installed, reason, report_date)
+  values (v_login, v_station, left(btrim(coalesce(sp_fileupdate_report.version, '')), 20),
           left(btrim(coalesce(sp_fileupdate_report.program, '')), 20), v_installed,
           case when v_installed then '' else left(btrim(coalesce(sp_fileupdate_report.reason, '')), 800) end,
           fn_local_now())
-  on conflict (workstation) do update
+  on conflict (db_login, workstation) do update
     set version = excluded.version, program = excluded.program, installed = excluded.installed,
         reason = excluded.reason, report_date = excluded.report_date;
   delete from tbdown_report r
-   where r.workstation in (select x.workstation from tbdown_report x
+   where r.db_login = v_login
+     and r.workstation in (select x.workstation from tbdown_report x where x.db_login = v_login
                             order by x.report_date desc, x.workstation offset c_kept);
   open v_cur for select v_station::text as workstation, v_installed as installed;
   return next v_cur;

@@ -281,15 +281,18 @@ create sequence tbdown_upload_no;
 -- What each workstation's updater made of the stored program it was offered: installed, or why not
 -- (its old program put back). One row per workstation, the latest; the upload window shows them to
 -- the administrator. The updater tells it before any login, so what one caller can put here is
--- bounded: one row per workstation name, texts cut short, and only the latest workstations kept.
+-- bounded by the database login it connects with, which no till can forge: one row per workstation
+-- name, texts cut short, and only the latest few names of each login kept, so a till can push out
+-- nobody's report but its own login's.
 create table tbdown_report (
+  db_login    citext not null,           -- the database login the report came over
   workstation citext not null check (char_length(workstation) between 1 and 64),
   version     text not null default '',  -- the program revision it was offered
   program     text not null default '',  -- the revision its program folder holds afterwards
   installed   boolean not null default false,
   reason      text not null default '',
   report_date timestamp(0) without time zone not null,
-  primary key (workstation)
+  primary key (db_login, workstation)
 );
 
 -- What each upload of a kind replaced, so that uploads can be withdrawn one after another: the row

@@ -802,6 +802,36 @@ private slots:
         testdb::superExec(db, QStringLiteral("delete from tbSession"));
     }
 
+    // The updaters' reports reach the server before any login: a till that floods them with made-up
+    // workstation names pushes out only its own login's, never another till's report.
+    void updateReportsBoundedPerLogin()
+    {
+        const QString flood = db.toLower() + QStringLiteral("_f"), honest = db.toLower() + QStringLiteral("_h");
+        const auto drop = qScopeGuard([&] {
+            workstation({QStringLiteral("drop"), flood});
+            workstation({QStringLiteral("drop"), honest});
+        });
+        QVERIFY(!workstation({QStringLiteral("add"), flood}, QStringLiteral("pw-f")).isEmpty());
+        QVERIFY(!workstation({QStringLiteral("add"), honest}, QStringLiteral("pw-h")).isEmpty());
+        const QString report = QStringLiteral("select count(*) from sp_fileupdate_report($1, '2', '1', 0, 'reason')");
+        auto mine = tillConnection(honest, QStringLiteral("pw-h"));
+        QVERIFY(mine->exec(report, {QStringLiteral("SHOP-TILL-1")}).ok);
+        auto hostile = tillConnection(flood, QStringLiteral("pw-f"));
+        QVERIFY(hostile->exec(QStringLiteral("select count(*) from generate_series(1, 300) g, "
+                                             "lateral sp_fileupdate_report('fake-' || g, '2', '1', 0, 'x')"))
+                    .ok);
+        const auto kept = [&](const QString& login) {
+            return testdb::superValue(db, QStringLiteral("select count(*) from tbdown_report where db_login = $1"), {login})
+                .toLongLong();
+        };
+        QCOMPARE(kept(honest), 1LL);
+        QVERIFY2(kept(flood) <= 50, qPrintable(QString::number(kept(flood))));
+        QCOMPARE(testdb::superValue(db, QStringLiteral("select reason from tbdown_report where workstation = 'SHOP-TILL-1'"))
+                     .toString(),
+                 QStringLiteral("reason"));
+        testdb::superExec(db, QStringLiteral("delete from tbdown_report"));
+    }
+
     // A user's login turn at one workstation is held by a transaction left open there after a login
     // call: that user's next login at that workstation waits about a second and says the server is
     // busy; at another workstation behind the same address he logs in at once.
