@@ -574,7 +574,9 @@ insert into tbSession (token_hash, empl_no, created_at, expires_at)
         QVERIFY(w->Handler().isView());
 
         // 转到 another employee: his node is the one highlighted, not the department clicked before
-        QVERIFY(user::clickItem(tree, tree->indexFromItem(shop)));
+        QTreeWidgetItem* shopNow = employeetree::FindNode(tree, QStringLiteral("D010201")); // the tree was rebuilt
+        QVERIFY(shopNow);
+        QVERIFY(user::clickItem(tree, tree->indexFromItem(shopNow)));
         QVERIFY(user::type(w, QStringLiteral("bill_no"), QStringLiteral("ZE1")));
         QVERIFY(user::press(Qt::Key_Return));
         QCOMPARE(w->KeyControl()->text().trimmed(), QStringLiteral("ZE1"));

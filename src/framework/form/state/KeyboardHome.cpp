@@ -198,15 +198,14 @@ protected:
             if (borrower->isHidden()) {
                 QPointer<QWidget> from = lent_.take(watched);
                 borrower->removeEventFilter(this);
-                QTimer::singleShot(0, this, [from, borrower = QPointer<QWidget>(borrower)] {
-                    QWidget* active = QApplication::activeWindow();
-                    if (!from || !isShownWindow(from) || (active && active != borrower && active != from->window()))
-                        return;
-                    from->window()->activateWindow();
-                    if (!usable(from->window()->focusWidget()) || !keptWindowOf(from->window()->focusWidget()))
-                        holdInWindow(from);
+                QWidget* active = QApplication::activeWindow();
+                if (from && isShownWindow(from) && (!active || active == borrower || active == from->window())) {
+                    if (active != from->window())
+                        from->window()->activateWindow();
+                    if (!usable(from->window()->focusWidget()) || keptWindowOf(from->window()->focusWidget()) != from)
+                        from->setFocus(Qt::ActiveWindowFocusReason);
                     settleLater(from, false);
-                });
+                }
             }
             return false;
         }
