@@ -30,6 +30,7 @@ const char* const HostProperty = "tavKeyboardHost";
 // A placement is on its way to the window (one at a time).
 const char* const PendingProperty = "tavKeyboardPending";
 const char* const AfterCommandProperty = "tavKeyboardAfterCommand";
+const char* const PassOverProperty = "tavKeyboardPassesOver";
 
 // The commands of a toolbar after which the keyboard goes back to where the window takes typing.
 const char* const Commands[] = {"cmdadd",   "cmdedit",  "cmdsave",     "cmdcancel", "cmdCancel", "cmddele",
@@ -308,9 +309,15 @@ QWidget* FirstTypingField(QWidget* window)
     if (!window)
         return nullptr;
     for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
-        if (isOwnWidget(window, w) && inTabOrder(w) && TakesTyping(w))
+        if (isOwnWidget(window, w) && inTabOrder(w) && TakesTyping(w) && !w->property(PassOverProperty).toBool())
             return w;
     return nullptr;
+}
+
+void PassOver(QWidget* field, bool passOver)
+{
+    if (field)
+        field->setProperty(keyboard_home::PassOverProperty, passOver);
 }
 
 } // namespace KeyboardHome
