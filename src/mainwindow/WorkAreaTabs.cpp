@@ -22,6 +22,17 @@ quintptr keyOf(const QWidget* window)
     return reinterpret_cast<quintptr>(window);
 }
 
+// The keyboard back into the window: to the field it had last, else to the window itself (which
+// hands it on to its first field).
+void focusInside(QWidget* window)
+{
+    QWidget* last = window->focusWidget();
+    if (last && last != window && window->isAncestorOf(last) && last->isVisible() && last->isEnabled())
+        last->setFocus(Qt::TabFocusReason);
+    else
+        window->setFocus(Qt::TabFocusReason);
+}
+
 } // namespace work_area_tabs
 } // namespace
 
@@ -30,6 +41,8 @@ WorkAreaTabs::WorkAreaTabs(QMdiArea* area, QTabBar* tabs, QTreeWidget* tree, QWi
 {
     baseTitle_ = frame ? frame->windowTitle() : QString();
     tabs_->setTabsClosable(true);
+    // a closed tab hands over to its left neighbour, whichever way it closes
+    tabs_->setSelectionBehaviorOnRemove(QTabBar::SelectLeftTab);
     connect(tabs_, &QTabBar::currentChanged, this, &WorkAreaTabs::OnTabChanged);
     // a click on the highlighted tab brings its window forward too, with the keyboard in it
     connect(tabs_, &QTabBar::tabBarClicked, this, [this](int index) {
@@ -37,16 +50,29 @@ WorkAreaTabs::WorkAreaTabs(QMdiArea* area, QTabBar* tabs, QTreeWidget* tree, QWi
             return;
         OnTabChanged(index);
         if (QWidget* w = WindowAt(index))
-            w->setFocus();
+            work_area_tabs::focusInside(w);
     });
     connect(tabs_, &QTabBar::tabCloseRequested, this, [this](int index) {
-        QWidget* w = WindowAt(index);
+        QPointer<QWidget> w = WindowAt(index);
         if (!w || w == home_)
             return;
-        if (QMdiSubWindow* sub = SubOf(w))
-            sub->close(); // the window may refuse (a bill being entered); its tab goes when it closes
-        else
+        // The window shown afterwards: the left neighbour of the closed one, or the one shown now when
+        // another tab's box was clicked; not what the work area would bring forward by its own order.
+        QPointer<QWidget> next = index == tabs_->currentIndex() ? WindowAt(index - 1) : Current();
+        QMdiSubWindow* sub = SubOf(w);
+        if (!sub) {
             DropTab(w);
+            return;
+        }
+        // the window may refuse (a bill being entered); its tab goes when it closes
+        holdFollow_ = true;
+        const bool closed = sub->close();
+        holdFollow_ = false;
+        if (closed && w)
+            DropTab(w);
+        QWidget* shown = closed ? next.data() : w.data();
+        if (shown && SubOf(shown) && !SubOf(shown)->isHidden())
+            Present(shown);
     });
     connect(area_, &QMdiArea::subWindowActivated, this, &WorkAreaTabs::OnSubActivated);
 }
@@ -188,7 +214,7 @@ void WorkAreaTabs::Present(QWidget* window)
     }
     following_ = false;
     Follow(window);
-    window->setFocus();
+    work_area_tabs::focusInside(window);
 }
 
 void WorkAreaTabs::ShowTab(QWidget* window)
@@ -240,8 +266,10 @@ void WorkAreaTabs::OnTabChanged(int index)
 
 void WorkAreaTabs::OnSubActivated(QMdiSubWindow* sub)
 {
-    // nullptr: the whole frame lost the keyboard to another window (a dialog); nothing changed inside
-    if (following_ || !tabs_ || !sub || !sub->widget() || sub->isHidden())
+    // nullptr: the whole frame lost the keyboard to another window (a dialog); nothing changed inside.
+    // While a window closes, the work area's choice of the next one is not followed: the closed tab's
+    // neighbour comes forward once it has gone, and the tab strip stays where it was meanwhile.
+    if (following_ || holdFollow_ || !tabs_ || !sub || !sub->widget() || sub->isHidden())
         return;
     QWidget* window = sub->widget();
     if (FormHelper::IsUnloading(window))
@@ -264,23 +292,29 @@ void WorkAreaTabs::WhenHidden(QMdiSubWindow* sub)
     const int index = TabOf(window);
     if (index <= 0)
         return;
-    // What the bar highlights once the tab has gone (its right neighbour, the left one for the last):
-    // the work area shows that, not the window it would bring forward by its own order.
-    QPointer<QWidget> successor;
-    if (index == tabs_->currentIndex())
-        successor = WindowAt(index + 1 < tabs_->count() ? index + 1 : index - 1);
+    // What the bar highlights once the tab has gone (its left neighbour): the work area shows that,
+    // not the window it would bring forward by its own order, which is not followed meanwhile.
+    QPointer<QWidget> successor = index == tabs_->currentIndex() ? WindowAt(index - 1) : Current();
     QPointer<QMdiSubWindow> frame = sub;
     QPointer<QWidget> gone = window;
+    holdFollow_ = true;
     // The work area hides a frame for a moment when it rearranges them: only a frame that stays hidden
     // has closed.
     QTimer::singleShot(0, this, [this, frame, gone, successor] {
-        if (frame && !frame->isHidden())
+        holdFollow_ = false;
+        if (frame && !frame->isHidden()) {
+            // what the work area brought forward meanwhile is followed now
+            if (QMdiSubWindow* active = area_->activeSubWindow())
+                OnSubActivated(active);
             return;
+        }
         if (gone)
             DropTab(gone);
         QMdiSubWindow* next = SubOf(successor);
-        if (next && !next->isHidden() && Current() != successor)
+        if (next && !next->isHidden() && (Current() != successor || area_->activeSubWindow() != next))
             Present(successor);
+        else
+            FollowCurrent();
     });
 }
 
@@ -293,6 +327,12 @@ QTreeWidgetItem* WorkAreaTabs::NodeOf(const QString& module) const
             && (*it)->data(0, HelperRegistry::TreeKeyRole).toString().compare(module, Qt::CaseInsensitive) == 0)
             return *it;
     return nullptr;
+}
+
+QTreeWidgetItem* WorkAreaTabs::ShownNode() const
+{
+    QWidget* window = Current();
+    return window && window != home_ ? NodeOf(ModuleOf(window)) : nullptr;
 }
 
 void WorkAreaTabs::Follow(QWidget* window)

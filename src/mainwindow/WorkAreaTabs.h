@@ -4,7 +4,8 @@
 // the main window's title and the module tree's highlight always naming the same window. Whichever
 // way the work area changes (a window presented, a tab clicked or closed, a window that closes or hides
 // itself, a window the work area activates because a control in it took the focus), the other three
-// follow. The first tab is the home page's and cannot be closed.
+// follow. A closed tab, however it closes, hands over to its left neighbour, and the tab strip stays
+// where it was. The first tab is the home page's and cannot be closed.
 
 #include <QObject>
 #include <QPointer>
@@ -51,6 +52,8 @@ public:
     static void SetModule(QWidget* window, const QString& module);
     // The title the frame has while the window is shown.
     QString TitleFor(const QWidget* window) const;
+    // The tree's node of the window shown (none for the home page or a window without a node).
+    QTreeWidgetItem* ShownNode() const;
 
 public slots:
     // Title and tree back to the window shown (a window outside the work area, opened from the tree,
@@ -83,4 +86,5 @@ private:
     QPointer<QWidget> shown_;
     QString baseTitle_;
     bool following_ = false;
+    bool holdFollow_ = false; // a window is closing: the work area's own activations are not followed
 };

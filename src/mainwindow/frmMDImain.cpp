@@ -39,6 +39,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QSerialPort>
 #include <QSettings>
 #include <QStatusBar>
@@ -197,7 +198,7 @@ frmMDImain::frmMDImain(QWidget* parent) : QMainWindow(parent), d(std::make_uniqu
     setCentralWidget(central);
 
     // status bar: nine panels
-    const QString fixed[9] = {QStringLiteral("登陆用户名："), QString(), QStringLiteral("用户信息："), QString(),
+    const QString fixed[9] = {QStringLiteral("登录用户名："), QString(), QStringLiteral("用户信息："), QString(),
                               QStringLiteral("登录时间："), QString(), QStringLiteral("澄岚珠宝管理软件"),
                               QString::fromUtf8(kServiceText), QString()};
     auto* bar = new QStatusBar(this);
@@ -301,12 +302,15 @@ frmMDImain::frmMDImain(QWidget* parent) : QMainWindow(parent), d(std::make_uniqu
         }
     });
     connect(d->tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
-        // one open branch per level
+        // one open branch per level, but for the branch of the window shown: its node stays in sight
+        QSet<QTreeWidgetItem*> shownBranch;
+        for (QTreeWidgetItem* n = d->windows->ShownNode(); n; n = n->parent())
+            shownBranch.insert(n);
         QTreeWidgetItem* parent = item->parent();
         const int n = parent ? parent->childCount() : d->tree->topLevelItemCount();
         for (int i = 0; i < n; ++i) {
             QTreeWidgetItem* sibling = parent ? parent->child(i) : d->tree->topLevelItem(i);
-            if (sibling != item && sibling->text(0) != item->text(0))
+            if (sibling != item && sibling->text(0) != item->text(0) && !shownBranch.contains(sibling))
                 sibling->setExpanded(false);
         }
     });

@@ -1,5 +1,7 @@
 #include "frmMenu.h"
 
+#include "ValueFormats.h"
+
 #include "ErrorState.h"
 #include "Grid.h"
 #include "GridHelper.h"
@@ -95,7 +97,7 @@ frmMenu::frmMenu(QWidget* mainWindow, QWidget* parent) : QWidget(parent), d(std:
     d->end->setObjectName(QStringLiteral("dateEndDate"));
     for (QDateEdit* e : {d->begin, d->end}) {
         e->setCalendarPopup(true);
-        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        e->setDisplayFormat(tav::qtDateTimePattern(tav::DateKindPattern));
     }
     auto* query = new QPushButton(QStringLiteral("查询"), this);
     query->setObjectName(QStringLiteral("cmdQuery"));

@@ -25,9 +25,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
@@ -166,7 +168,8 @@ private slots:
         QVERIFY(user::click(recharge, QStringLiteral("cmdadd")));
         auto* date = qobject_cast<tav::BoundDate*>(fieldOf(recharge, QStringLiteral("bill_date")));
         QVERIFY(date);
-        QVERIFY2(date->text().contains(u':'), qPrintable(date->text()));
+        static const QRegularExpression dateTimePattern(QStringLiteral("^\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
+        QVERIFY2(dateTimePattern.match(date->text()).hasMatch(), qPrintable(date->text()));
         QVERIFY(user::click(recharge, QStringLiteral("cmdcancel")));
         recharge->close();
 
@@ -175,7 +178,7 @@ private slots:
         QVERIFY(user::click(snapshots, QStringLiteral("cmdSaveStock")));
         auto* list = snapshots->findChild<tav::Grid*>(QStringLiteral("listGrid"));
         const QString taken = user::cellText(list, 0, QStringLiteral("stock_date"));
-        QVERIFY2(taken.contains(u':'), qPrintable(taken));
+        QVERIFY2(dateTimePattern.match(taken).hasMatch(), qPrintable(taken));
         snapshots->close();
     }
 
@@ -262,6 +265,12 @@ private slots:
         frmMenu home(&main);
         home.resize(1024, 600);
         home.show();
+        // its date range reads as the dates of the bills do
+        static const QRegularExpression datePattern(QStringLiteral("^\\d{4}/\\d{2}/\\d{2}$"));
+        for (QWidget* box : {static_cast<QWidget*>(home.dateBeginDate()), static_cast<QWidget*>(home.dateEndDate())}) {
+            const QString shownDate = box->property("text").toString();
+            QVERIFY2(datePattern.match(shownDate).hasMatch(), qPrintable(shownDate));
+        }
         QVERIFY(user::click(&home, QStringLiteral("cmdQueryAll")));
         tav::Grid* grid = home.listGrid();
         QStringList shown;
@@ -335,6 +344,23 @@ private slots:
         for (QLabel* label : w->findChildren<QLabel*>())
             headerSaysTarget |= label->isVisible() && label->text().contains(QStringLiteral("目标托盘"));
         QVERIFY(headerSaysTarget);
+        // the target tray's list is headed as the field it fills
+        QVERIFY(user::click(w, QStringLiteral("cmdadd")));
+        auto* target = qobject_cast<tav::BoundCombo*>(fieldOf(w, QStringLiteral("box_no")));
+        QVERIFY(target);
+        QVERIFY(user::focus(target));
+        QVERIFY(user::press(Qt::Key_F4));
+        auto* list = qobject_cast<QTableView*>(target->dropDown());
+        QVERIFY(list && list->isVisible());
+        QStringList headings;
+        for (int c = 0; c < list->model()->columnCount(); ++c)
+            if (!list->isColumnHidden(c))
+                headings << list->model()->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(headings.contains(QStringLiteral("目标托盘")) && !headings.join(u' ').contains(QStringLiteral("原托盘")),
+                 qPrintable(headings.join(u' ')));
+        QVERIFY(user::press(Qt::Key_Escape));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(w, QStringLiteral("cmdcancel")));
         w->close();
     }
 

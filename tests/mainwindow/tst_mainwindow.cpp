@@ -198,6 +198,8 @@ private slots:
         expected.sort();
         QCOMPARE(keys, expected);
         QCOMPARE(tabTexts(w->C1Tab1()), QStringList{QStringLiteral("菜单")});
+        // the status bar says 登录 as the login does
+        QCOMPARE(w->StatusPanel(1)->text(), QStringLiteral("登录用户名："));
 
         // double-click on the tree node, then once more through the home page's path
         QTreeWidgetItem* vip = nullptr;

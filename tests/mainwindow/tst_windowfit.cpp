@@ -19,8 +19,16 @@
 #include "WindowFit.h"
 #include "WindowWalk.h"
 #include "WorkAreaTabs.h"
+#include "BillWindow.h"
+#include "BoundCombo.h"
+#include "BoundDate.h"
+#include "ControlTree.h"
+#include "Grid.h"
+#include "RecordWindow.h"
+#include "frmGoodsKind.h"
 #include "frmMDImain.h"
 #include "frmQuery.h"
+#include "frmQueryVIP.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -619,6 +627,59 @@ private slots:
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("条码NOSUCH999不存在！")});
         QCOMPARE(main.C1Tab1()->count(), tabsBefore);
         QVERIFY(!windowOf(main, QStringLiteral("frmSerNoFlow")));
+
+        // So many windows that the strip scrolls: a report among them closed by its tab's close box
+        // shows its left neighbour, and the strip stays where it was (it does not jump to 菜单)
+        QTabBar* tabs = main.C1Tab1();
+        for (const char* module : {"frmGoodsIn", "frmGoodsMove", "frmGoodsReturn", "frmCustomer", "frmVip",
+                                   "frmGoodsMoveBox", "frmGoodsCheckIn", "frmGoodsOut", "frmOutlayManagement",
+                                   "frmVipAjustPoint", "frmGoodsKind", "frmKind"}) {
+            if (tabs->tabRect(0).left() < 0)
+                break;
+            QVERIFY(openFromTree(main, QString::fromLatin1(module)));
+            settleWork();
+        }
+        QVERIFY(openFromTree(main, QStringLiteral("R03")));
+        settleWork();
+        QPointer<QWidget> report = windowOf(main, QStringLiteral("R03"));
+        QVERIFY(report);
+        QVERIFY(openFromTree(main, QStringLiteral("frmGoodsSplit")));
+        settleWork();
+        QVERIFY2(tabs->tabRect(0).left() < 0, "the tab strip does not scroll");
+        QVERIFY(user::clickTab(&main, QStringLiteral("C1Tab1"), report->windowTitle()));
+        settleWork();
+        const int reportTab = main.Windows()->TabOf(report);
+        QVERIFY(reportTab < tabs->count() - 1);
+        QWidget* left = main.Windows()->WindowAt(reportTab - 1);
+        QWidget* reportBox = tabs->tabButton(reportTab, QTabBar::RightSide);
+        if (!reportBox)
+            reportBox = tabs->tabButton(reportTab, QTabBar::LeftSide);
+        QVERIFY(reportBox);
+        QVERIFY(user::click(reportBox));
+        settleWork();
+        QVERIFY(!report || !report->isVisible());
+        WORK_AREA_AGREES(main, left, WorkAreaTabs::ModuleOf(left));
+        QVERIFY2(tabs->tabRect(0).left() < 0, "the tab strip went back to its start");
+
+        // the module tree keeps the shown window's node in sight when another branch is opened
+        QTreeWidgetItem* shownNode = main.Windows()->ShownNode();
+        QVERIFY(shownNode);
+        QTreeWidgetItem* shownTop = shownNode;
+        while (shownTop->parent())
+            shownTop = shownTop->parent();
+        QTreeWidget* modules = main.tvModels();
+        for (int i = 0; i < modules->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* other = modules->topLevelItem(i);
+            if (other == shownTop || other->childCount() == 0)
+                continue;
+            if (other->isExpanded()) // folded first, as the user folds it
+                QVERIFY(user::doubleClickItem(modules, modules->indexFromItem(other)));
+            QVERIFY(user::doubleClickItem(modules, modules->indexFromItem(other)));
+            QVERIFY(other->isExpanded());
+            break;
+        }
+        for (QTreeWidgetItem* up = shownNode->parent(); up; up = up->parent())
+            QVERIFY2(up->isExpanded(), qPrintable(up->text(0)));
         QVERIFY(main.close());
     }
 
@@ -688,6 +749,182 @@ private slots:
         QVERIFY(!user::shownWindow(QStringLiteral("frmGoodsStockShow")));
         QVERIFY(user::command(out, QStringLiteral("cmdcancel")));
         settleWork();
+        QVERIFY(main.close());
+    }
+
+    // A day's work by keys in three kinds of window, each left open when the next one opens: a bill
+    // (积分调整单, with the member picker), the goods catalogue (商品编码) and a record window (分类字典).
+    // After every save, cancel, check, confirmation and picker the toolbar's keys work at once, in that
+    // window and no other, without a click into it: Ctrl+N puts the cursor into the first field, F9
+    // asks before it checks, Esc gives up the entry after asking, Ctrl+Q closes and shows the left
+    // neighbour with the keys in it.
+    void keysAloneThroughTheDay()
+    {
+        tav::ScopedRecordingDialogs rec;
+        frmMDImain main;
+        windowwalk::showMain(main, QSize(1024, 768));
+        const auto keysIn = [](QWidget* w) {
+            QWidget* f = QApplication::focusWidget();
+            return f && (f == w || w->isAncestorOf(f));
+        };
+        const auto answerYes = [&] {
+            rec->clear();
+            rec->replies = {tav::MsgReply::Yes};
+        };
+#define KEYS_IN(w) QVERIFY2(keysIn(w), qPrintable(QStringLiteral("the keyboard is in '%1'").arg(user::focusedName())))
+
+        // ---- 积分调整单 ----
+        QVERIFY(openFromTree(main, QStringLiteral("frmVipAjustPoint")));
+        settleWork();
+        auto* points = qobject_cast<BillWindow*>(windowOf(main, QStringLiteral("frmVipAjustPoint")));
+        QVERIFY(points);
+        KEYS_IN(points);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        QVERIFY(points->Handler().IsNew());
+        QCOMPARE(user::focused(), static_cast<QWidget*>(points->Date(0)));
+        // the member from the picker, a window of its own closed by Esc: the keys come back to the bill
+        QVERIFY(user::command(points, QStringLiteral("cmdfrmQueryVIP")));
+        settleWork();
+        auto* picker = qobject_cast<frmQueryVIP*>(user::shownWindow(QStringLiteral("frmQueryVIP")));
+        QVERIFY(picker);
+        QVERIFY(user::click(picker, QStringLiteral("cmdClear")));
+        QVERIFY(user::type(picker->Text(0), QStringLiteral("V00000001")));
+        QVERIFY(user::click(picker, QStringLiteral("cmdOK")));
+        int member = -1;
+        for (int r = 0; r < picker->ResultList()->rowCount() && member < 0; ++r)
+            if (user::cellText(picker->ResultList(), r, QStringLiteral("vip_no")) == u"V00000001")
+                member = r;
+        QVERIFY2(member >= 0, qPrintable(rec->texts().join(u'|')));
+        QVERIFY(user::doubleClickCell(picker->ResultList(), member, QStringLiteral("vip_name")));
+        QVERIFY(user::focus(picker->Text(0)));
+        QVERIFY(user::press(Qt::Key_Escape));
+        settleWork();
+        QVERIFY(!user::shownWindow(QStringLiteral("frmQueryVIP")));
+        KEYS_IN(points);
+        tav::Grid* lines = points->listGrid();
+        QCOMPARE(user::cellText(lines, 0, QStringLiteral("vip_no")), QStringLiteral("V00000001"));
+        // the member's number takes no typing, and says so
+        rec->clear();
+        QVERIFY(user::clickCell(lines, 0, QStringLiteral("vip_no")));
+        QVERIFY(user::typeHere(QStringLiteral("9")));
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("会员卡号不能直接输入，请用“会员”按钮选择会员！")});
+        QCOMPARE(user::cellText(lines, 0, QStringLiteral("vip_no")), QStringLiteral("V00000001"));
+        QVERIFY(user::editCell(lines, 0, QStringLiteral("adjust_point"), QStringLiteral("-20")));
+        rec->clear();
+        QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
+        QVERIFY2(points->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString bill = points->BillNo();
+        QVERIFY(bill.startsWith(u"JT"));
+        KEYS_IN(points);
+        // the shown bill's first field that takes typing: the box that finds another bill (not the
+        // bill's own number, which the arrows and Edit go by)
+        QCOMPARE(user::focusedName(), QStringLiteral("bill_no"));
+        answerYes();
+        QVERIFY(user::press(Qt::Key_F9));
+        QCOMPARE(rec->shown.size(), size_t(1)); // the question before the check
+        QCOMPARE(testdb::superExec(db, QStringLiteral("select check_status from tbVipAjustPoint where bill_no = $1"), {bill})
+                     .rows->value(0, 0).toInt(),
+                 1);
+        KEYS_IN(points);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        QVERIFY(points->Handler().IsNew());
+        answerYes();
+        QVERIFY(user::press(Qt::Key_Escape));
+        QVERIFY(points->Handler().isView());
+        QCOMPARE(rec->shown.size(), size_t(1)); // 是否撤销该单？
+        KEYS_IN(points);
+
+        // ---- 商品编码, the bill left open ----
+        QVERIFY(openFromTree(main, QStringLiteral("frmGoodsKind")));
+        settleWork();
+        auto* kinds = qobject_cast<frmGoodsKind*>(windowOf(main, QStringLiteral("frmGoodsKind")));
+        QVERIFY(kinds);
+        KEYS_IN(kinds);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        QVERIFY(kinds->Handler().IsNew());
+        QCOMPARE(user::focusedName(), QStringLiteral("txtData"));
+        QCOMPARE(tav::boundControl(user::focused())->index(), 2); // 商品编码, nothing preset around it
+        for (int i : {5, 8, 9, 10})
+            QCOMPARE(tav::findControl<tav::BoundCombo>(kinds, QStringLiteral("tcbData"), i)->text(), QString());
+        // the entry typed field after field, Enter moving on
+        for (const QString& typed : {QStringLiteral("ZK901"), QStringLiteral("键盘戒指"), QStringLiteral("足金"),
+                                     QStringLiteral("足金")}) {
+            QVERIFY(user::typeHere(typed));
+            QVERIFY(user::press(Qt::Key_Return));
+        }
+        // passing through 销售方式 and 计价方式 by Enter keeps what the goods type brought
+        const auto* saleType = tav::findControl<tav::BoundCombo>(kinds, QStringLiteral("tcbData"), 7);
+        const QString chosenSaleType = saleType->tag();
+        QVERIFY(!chosenSaleType.isEmpty());
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(saleType->tag(), chosenSaleType);
+        rec->clear();
+        QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
+        QVERIFY2(kinds->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(testdb::superExec(db, QStringLiteral("select count(*) from tbGoodsKind where goods_id = 'ZK901'"))
+                     .rows->value(0, 0).toInt(),
+                 1);
+        KEYS_IN(kinds);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        QVERIFY(kinds->Handler().IsNew());
+        QCOMPARE(tav::boundControl(user::focused())->index(), 2);
+        answerYes();
+        QVERIFY(user::press(Qt::Key_Escape));
+        QVERIFY(kinds->Handler().isView());
+        KEYS_IN(kinds);
+
+        // ---- 分类字典, both left open ----
+        QVERIFY(openFromTree(main, QStringLiteral("frmKind")));
+        settleWork();
+        auto* dictionary = qobject_cast<RecordWindow*>(windowOf(main, QStringLiteral("frmKind")));
+        QVERIFY(dictionary);
+        KEYS_IN(dictionary);
+        tav::Grid* entries = dictionary->RecordGrid();
+        QVERIFY(user::command(dictionary, QStringLiteral("cmdedit")));
+        QVERIFY(dictionary->Handler().IsUpdate());
+        KEYS_IN(dictionary);
+        // a double-click edits the cell clicked and stays on the window's tab
+        QVERIFY(user::doubleClickCell(entries, 0, QStringLiteral("remark")));
+        QCOMPARE(main.Windows()->Current(), static_cast<QWidget*>(dictionary));
+        QVERIFY(entries->isEditing());
+        QVERIFY(user::press(Qt::Key_Escape)); // the cell's own: the list stays in its edit
+        QVERIFY(dictionary->Handler().IsUpdate());
+        QVERIFY(user::editCell(entries, 0, QStringLiteral("remark"), QStringLiteral("键盘")));
+        const QString list = dictionary->KeyControl()->text();
+        const QString code = user::cellText(entries, 0, QStringLiteral("kind_no"));
+        rec->clear();
+        QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
+        QVERIFY2(dictionary->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(testdb::superExec(db, QStringLiteral("select remark from tbKind_dtl where type_no = $1 and kind_no = $2"),
+                                   {list, code})
+                     .rows->value(0, 0)
+                     .toString(),
+                 QStringLiteral("键盘"));
+        KEYS_IN(dictionary);
+        QVERIFY(user::command(dictionary, QStringLiteral("cmdedit")));
+        answerYes();
+        QVERIFY(user::press(Qt::Key_Escape));
+        QVERIFY(dictionary->Handler().isView());
+        KEYS_IN(dictionary);
+
+        // ---- closed by keys, each showing its left neighbour with the keys in it ----
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        settleWork();
+        WORK_AREA_AGREES(main, kinds, QStringLiteral("frmGoodsKind"));
+        KEYS_IN(kinds);
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        settleWork();
+        WORK_AREA_AGREES(main, points, QStringLiteral("frmVipAjustPoint"));
+        KEYS_IN(points);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        answerYes();
+        QVERIFY(user::press(Qt::Key_Escape));
+        QVERIFY(points->Handler().isView());
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        settleWork();
+        WORK_AREA_AGREES(main, main.HomePage(), QString());
+#undef KEYS_IN
         QVERIFY(main.close());
     }
 };

@@ -100,6 +100,9 @@ frmEmployee::frmEmployee(QWidget* parent) : BillWindow(EmployeePlan(), parent)
         if (!Handler().isView())
             SharedHelper().ClearTDBCombo(Combo(ComboDept), true);
     });
+    // The tree follows the record shown, however it came (转到, the arrows, the search): its node is
+    // the highlighted one, not the department clicked before.
+    connect(KeyControl(), &QLineEdit::textChanged, this, [this](const QString& no) { ShowRecordInTree(no.trimmed()); });
     SyncTree();
     // 修改 stays offered on a checked record, where it says what comes first (see OnEdit); the framework
     // greys it out whenever it sets the buttons, so it is offered again once they are set.
@@ -250,6 +253,17 @@ void frmEmployee::RefreshTree(const QString& deptKey)
     tvMain_->setCurrentItem(node);
     tvMain_->scrollToItem(node);
     NodeClick(node);
+}
+
+void frmEmployee::ShowRecordInTree(const QString& emplNo)
+{
+    QTreeWidgetItem* node = emplNo.isEmpty() ? nullptr : employeetree::FindNode(tvMain_, QStringLiteral("E") + emplNo);
+    if (!node || tvMain_->currentItem() == node)
+        return;
+    for (QTreeWidgetItem* up = node->parent(); up; up = up->parent())
+        up->setExpanded(true);
+    tvMain_->setCurrentItem(node);
+    tvMain_->scrollToItem(node);
 }
 
 void frmEmployee::SyncTree()

@@ -41,6 +41,8 @@ private:
     // Rebuilds the tree and opens it at that department; a key without a node leaves nothing chosen.
     void RefreshTree(const QString& deptKey);
     void SyncTree();
+    // The record's node highlighted in the tree (its department opened); nothing when it has none.
+    void ShowRecordInTree(const QString& emplNo);
 
     QTreeWidget* tvMain_ = nullptr;
     bool offerPending_ = false;

@@ -8,6 +8,7 @@
 #include "GridDropDown.h"
 #include "GridHelper.h"
 #include "GridModel.h"
+#include "GridSplit.h"
 #include "KeyTree.h"
 #include "WindowFit.h"
 #include "frmGridListSet.h"
@@ -15,6 +16,8 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -25,6 +28,10 @@ const QString RightSeqNo = QStringLiteral("seq_no");
 // The columns that copying leaves alone: the key column first, then the role and its scope.
 const QStringList CopyExcept = {QStringLiteral("seq_no"), QStringLiteral("role_no"), QStringLiteral("role_name"),
                                 QStringLiteral("right_level"), QStringLiteral("right_level_name")};
+
+// The column naming the role of a row: it stands in a pane of its own, so it stays in sight however
+// far the rights are scrolled (the rest scrolls: at 1024x768 the window leaves the grid little room).
+const QStringList RoleColumns = {QStringLiteral("role_name")};
 
 // The visible modules grouped by their parent (in lower case), in their order; a module below a
 // hidden one is never reached from the top. Empty when the statement failed (the data layer said why).
@@ -64,6 +71,7 @@ struct frmRight::Private
     void cmdsave_Click();
     void Copy(bool alongTheRow);
     void ListGrid_DblClick(int column);
+    void FreezeRoleColumns();
 };
 
 frmRight::frmRight(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>(this))
@@ -135,9 +143,34 @@ void frmRight::Private::BuildLayout()
 
 void frmRight::Private::Form_Load()
 {
+    // the pane of the roles beside that of the rights; the field dictionary and the user's layout
+    // dress both, then each keeps its own columns
+    if (ListGrid->splitCount() < 2)
+        ListGrid->addSplit();
     handler.FormLoad(q, txtType_no, QStringLiteral("right"), QString(), true);
     handler.RouteToolbar({{QStringLiteral("cmdsave"), [this] { cmdsave_Click(); }}});
+    FreezeRoleColumns();
     LoadTree();
+}
+
+void frmRight::Private::FreezeRoleColumns()
+{
+    tav::GridSplit* roles = ListGrid->split(0);
+    tav::GridSplit* rights = ListGrid->split(ListGrid->splitCount() - 1);
+    int rolesWidth = roles->view()->verticalHeader()->width() + 2 * roles->view()->frameWidth();
+    for (int c = 0; c < ListGrid->columnCount(); ++c) {
+        const bool shown = roles->isColumnVisible(c) || rights->isColumnVisible(c);
+        const bool role = RoleColumns.contains(ListGrid->column(c)->dataField());
+        for (int i = 0; i < ListGrid->splitCount(); ++i)
+            ListGrid->split(i)->setColumnVisible(c, shown && (role ? i == 0 : i == ListGrid->splitCount() - 1));
+        if (shown && role)
+            rolesWidth += roles->columnWidth(c);
+    }
+    // the roles' pane as wide as its columns; what the window gains or loses goes to the rights
+    roles->setStretch(0);
+    rights->setStretch(1);
+    roles->setSize(rolesWidth);
+    rights->setSize(std::max(ListGrid->width() - rolesWidth, rolesWidth));
 }
 
 void frmRight::Private::LoadTree()

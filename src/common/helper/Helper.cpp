@@ -26,7 +26,8 @@ std::optional<QVariant> cachedMessageOfShared(const QString& key)
 void dressListOfShared(const QWidget* control, QVector<tav::ListColumn>& columns)
 {
     if (const Helper* h = ExistingSharedHelper())
-        h->DressListColumns(HelperDepts::FormNameOf(control), columns);
+        h->DressListColumns(HelperDepts::FormNameOf(control), columns,
+                            control ? control->property(tav::RowSourceControl::CaptionKeyProperty).toString() : QString());
 }
 
 void tellFormUnavailable(const QString& formName)

@@ -390,8 +390,10 @@ void HelperCaches::TellCodesFromNames(const QStringList& fields, QStringList& ca
     }
 }
 
-void HelperCaches::DressListColumns(const QString& formName, QVector<tav::ListColumn>& columns) const
+void HelperCaches::DressListColumns(const QString& formName, QVector<tav::ListColumn>& columns,
+                                    const QString& captionKey) const
 {
+    const QString ownCaption = captionKey.isEmpty() ? QString() : GetFieldConfig(formName, captionKey).ChineseName().trimmed();
     QStringList fields;
     QStringList captions;
     for (qsizetype i = 0; i < columns.size(); ++i) {
@@ -399,7 +401,7 @@ void HelperCaches::DressListColumns(const QString& formName, QVector<tav::ListCo
         const QString field = col.dataField.trimmed();
         const bool bound = i < 2; // the code and the name the combo binds
         const FieldConfig entry = GetFieldConfig(formName, field);
-        QString caption = entry.ChineseName().trimmed();
+        QString caption = bound && !ownCaption.isEmpty() ? ownCaption : entry.ChineseName().trimmed();
         if (caption.isEmpty() && field.endsWith(QLatin1String("_name"), Qt::CaseInsensitive))
             caption = GetFieldConfig(formName, field.left(field.size() - 5) + QStringLiteral("_no")).ChineseName().trimmed();
         if (caption.isEmpty() && bound)

@@ -49,8 +49,10 @@ public:
     // The columns of a drop-down list shown under the window's dictionary captions: a name column
     // without an entry takes its code column's caption, codes and names the dictionary does not know
     // read 编号 and 名称, and a list's line numbers, ticks and fields the dictionary does not know are
-    // hidden. The list's first two columns (the code and the name it binds) always stay shown.
-    void DressListColumns(const QString& formName, QVector<tav::ListColumn>& columns) const;
+    // hidden. The list's first two columns (the code and the name it binds) always stay shown; with a
+    // caption key (the field's own label) they are headed by its caption.
+    void DressListColumns(const QString& formName, QVector<tav::ListColumn>& columns,
+                          const QString& captionKey = {}) const;
 
     // Look-ups of the other copies, for the member groups that answer from them.
     std::optional<QString> CachedModelName(const QString& modelNo) const;

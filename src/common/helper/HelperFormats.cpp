@@ -4,6 +4,7 @@
 
 #include "HelperCaches.h"
 #include "HelperClock.h"
+#include "ValueFormats.h"
 #include "XmlText.h"
 
 namespace {
@@ -150,9 +151,9 @@ QString HelperFormats::GetFromatString(const QString& formatType) const
     if (formatType.isEmpty())
         return {};
     if (trimBlanks(formatType).compare(u"DTE", Qt::CaseInsensitive) == 0)
-        return QStringLiteral("yyyy/mm/dd");
+        return tav::DateKindPattern;
     if (trimBlanks(formatType).compare(u"DTM", Qt::CaseInsensitive) == 0)
-        return QStringLiteral("yyyy/mm/dd hh:nn:ss");
+        return tav::DateTimeKindPattern;
     const int n = GetFormatDecimals(formatType);
     if (n == 0)
         return QStringLiteral("###,###,##0");

@@ -17,6 +17,7 @@
 #include "GridDropDown.h"
 #include "GridHelper.h"
 #include "GridModel.h"
+#include "KeyboardHome.h"
 #include "Helper.h"
 #include "MessageSeam.h"
 #include "SetData.h"
@@ -49,15 +50,6 @@ const std::pair<const char*, const char*> StandardTools[] = {
     {"cmddele", "删除"},      {"cmdcheck", "审核"},       {"cmduncheck", "反审核"}, {"cmdfirst", "首单"},
     {"cmdPrevious", "上一单"}, {"cmdnext", "下一单"},     {"cmdlast", "末单"},    {"cmdsearch", "查询"},
     {"cmdprint", "打印"},     {"cmdRefreshData", "刷新"}, {"cmd_exit", "退出"}};
-
-// A field that shows its value but takes nothing typed (locked, or read-only).
-bool takesNoTyping(const QWidget* field)
-{
-    if (const tav::BoundControl* c = tav::boundControl(field); c && c->isLocked())
-        return true;
-    const auto* line = qobject_cast<const QLineEdit*>(field);
-    return line && line->isReadOnly();
-}
 
 bool isEnter(const QKeyEvent* k)
 {
@@ -146,6 +138,9 @@ void BillWindow::BuildHeader()
             combos_ << entry<tav::BoundCombo>(frameMain_, "tcbData", place(f, combos_.size()), f.field);
             if (!f.listName.isEmpty())
                 combos_.last()->setLayoutName(f.listName);
+            // a field whose label names what it is for heads its list the same way
+            if (!f.captionKey.isEmpty() && f.captionKey != f.field && f.captionKey != f.listName)
+                combos_.last()->setProperty(tav::RowSourceControl::CaptionKeyProperty, f.captionKey);
             control = combos_.last();
             break;
         }
@@ -515,8 +510,9 @@ bool BillWindow::ScanOpen() const
 void BillWindow::FollowModeWithScan()
 {
     const bool open = ScanOpen();
-    // The closed box says why it takes nothing; what was left in it belongs to no bill any more.
-    if (!open)
+    // The closed box says why it takes nothing; what was left in it belongs to no bill any more, nor
+    // does it once the bill is saved or given up (a box that starts bills stays open in VIEW).
+    if (!open || handler_.isView())
         txtInput_->clear();
     tav::setFittingHint(txtInput_, open ? QString() : SetData::GetResourceText(NotInEditMode));
     txtInput_->setEnabled(open);
@@ -584,7 +580,7 @@ void BillWindow::FocusFirstField()
     if (txtInput_ && focused == txtInput_)
         return;
     for (QWidget* f : fields_)
-        if (f->isVisible() && f->isEnabled() && f->focusPolicy() != Qt::NoFocus && !takesNoTyping(f)) {
+        if (f->focusPolicy() != Qt::NoFocus && KeyboardHome::TakesTyping(f)) {
             Helper::SetFocus(f);
             return;
         }

@@ -10,15 +10,11 @@
 
 using gridhelper::VariantText;
 
-namespace {
-
-void ShowWrongData()
+void GridHelper::ShowWrongData()
 {
     tav::dialogs().message(
         {tav::MsgIcon::Information, tav::MsgButtons::Ok, SetData::DefaultTitle(), QStringLiteral("数据有误，请输入正确的数据！")});
 }
-
-} // namespace
 
 int GridHelper::GetGridColumnIndex(const tav::Grid& grid, const QString& columnName) const
 {

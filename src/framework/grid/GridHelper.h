@@ -128,6 +128,8 @@ public:
     void FillListWithKind(const tav::RecordSetPtr& rs, tav::Grid& list, const QString& sCol, const QString& dCol);
     void FillListWithKindName(const tav::RecordSetPtr& rs, tav::Grid& list, const QString& sCol,
                               const QString& dCol);
+    // What a list (a cell's drop-down, a combo bound to a list) answers a text none of its rows has.
+    static void ShowWrongData();
 
     // ---- row operations ----
     // One past the last row from beginRow on whose keyColumn cell is not blank; 0 when none. An empty

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPoint>
 #include <QSettings>
 #include <QStandardPaths>
 #include <algorithm>
@@ -23,6 +24,8 @@ namespace {
 
 const QString SplitsSize = QStringLiteral("splits_size");
 const char* const MenuHooked = "gridHelperMenuHooked";
+// The cell (column, row) whose refusal of typing was told last; told again once another cell was current.
+const char* const RefusalTold = "gridHelperRefusalTold";
 
 QString FieldText(const tav::RecordSet& rs, int row, const char* field)
 {
@@ -185,6 +188,19 @@ void GridHelper::InitGrid(tav::Grid& grid)
                              if (menu.exec(pos) == settings)
                                  SharedGridHelper().ShowColumnSettings(*g);
                          });
+        // Typing onto a cell the grid keeps from typing is answered with the reason (the column's
+        // own, else the general word naming the column), once while the user stays in that cell.
+        QObject::connect(&grid, &tav::Grid::rowColChanged, &grid,
+                         [g = &grid] { g->setProperty(RefusalTold, QVariant()); });
+        QObject::connect(&grid, &tav::Grid::typingRefused, &grid, [g = &grid](int row, int column) {
+            const tav::GridColumn* col = g->column(column);
+            if (!col || g->property(RefusalTold) == QPoint(column, row))
+                return;
+            g->setProperty(RefusalTold, QPoint(column, row));
+            const QString why = col->typingRefusal();
+            SharedHelper().ShowMessage(why.isEmpty() ? QStringLiteral("main.grid.cellLocked") : why,
+                                       {col->caption().trimmed()});
+        });
     }
 }
 

@@ -17,6 +17,7 @@
 #include "FormRegistry.h"
 #include "GridHelper.h"
 #include "Helper.h"
+#include "KeyboardHome.h"
 #include "OperatorNo.h"
 #include "SetData.h"
 
@@ -207,6 +208,8 @@ bool formHandler::HasRight(const QString& name) const
 
 void formHandler::SetMode(const QString& mode)
 {
+    // the bill's number is no place for the keyboard while the bill is only shown
+    KeyboardHome::PassOver(keyObj_, mode == View);
     if (mode_ == mode)
         return;
     mode_ = mode;

@@ -40,6 +40,9 @@ frmVipAjustPoint::frmVipAjustPoint(QWidget* parent) : BillWindow(AjustPointPlan(
 {
     Load();
     connect(Button("cmdfrmQueryVIP"), &QAbstractButton::clicked, this, [this] { pointsbill::OpenMemberPicker(*this); });
+    // the member of a line comes from the member picker, never typed: typing there says so
+    if (tav::GridColumn* member = listGrid()->column(QStringLiteral("vip_no")))
+        member->setTypingRefusal(QStringLiteral("vipAjustPoint.vipNo.picked"));
 }
 
 frmVipAjustPoint::~frmVipAjustPoint() = default;

@@ -26,6 +26,44 @@ size_t collectReply(char* data, size_t size, size_t count, void* target)
     return n;
 }
 
+// What went wrong on the way to the gateway, in the words of the program (libcurl's own texts are
+// English).
+QString transferFailure(CURLcode code)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QObject::tr("找不到短信网关的服务器（地址无法解析）");
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QObject::tr("找不到代理服务器");
+    case CURLE_COULDNT_CONNECT:
+        return QObject::tr("连不上服务器（服务器未开启或网络不通）");
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return QObject::tr("网关地址的协议不受支持");
+    case CURLE_URL_MALFORMAT:
+        return QObject::tr("网关地址格式不正确");
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+        return QObject::tr("安全连接失败（证书或加密协商出错）");
+    case CURLE_SEND_ERROR:
+        return QObject::tr("发送数据时网络中断");
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+        return QObject::tr("接收应答时网络中断");
+    case CURLE_GOT_NOTHING:
+        return QObject::tr("服务器没有应答");
+    case CURLE_WRITE_ERROR:
+        return QObject::tr("应答过长，已停止接收");
+    case CURLE_TOO_MANY_REDIRECTS:
+        return QObject::tr("服务器转向次数过多");
+    case CURLE_OUT_OF_MEMORY:
+        return QObject::tr("内存不足");
+    default:
+        return QObject::tr("网络错误（代码 %1）").arg(int(code));
+    }
+}
+
 struct Outcome
 {
     bool ok = false;
@@ -58,7 +96,7 @@ Outcome getOnce(const QByteArray& url, int timeoutSeconds)
     if (code == CURLE_OPERATION_TIMEDOUT)
         return {false, QObject::tr("短信网关在 %1 秒内没有应答。").arg(timeoutSeconds)};
     if (code != CURLE_OK)
-        return {false, QObject::tr("无法连接短信网关：%1").arg(QString::fromUtf8(curl_easy_strerror(code)))};
+        return {false, QObject::tr("无法连接短信网关：%1。").arg(transferFailure(code))};
     if (status >= 400)
         return {false, QObject::tr("短信网关应答错误（HTTP %1）。").arg(status)};
     // the gateway answers in GBK (its address says so); a UTF-8 answer is taken as such

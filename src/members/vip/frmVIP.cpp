@@ -160,6 +160,10 @@ void frmVIP::AfterNew()
     helper.SetComboText(tcbDept_, helper.GetDeptByEmpl(tcbDept_).trimmed());
     dateBegin_->setValue(QDateTime::currentDateTime());
     listGrid()->setAllowUpdate(false);
+    // the member's sex is what the clerk asks him, never the first of the list
+    for (tav::BoundCombo* combo : findChildren<tav::BoundCombo*>())
+        if (combo->dataField() == u"sex_no")
+            LeaveUnchosen(combo);
 }
 
 void frmVIP::AfterEdit()

@@ -10,7 +10,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTableView>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace tav {
@@ -244,15 +243,20 @@ void BoundCombo::showDropDown()
     }
 
     int w = std::max(width(), dropDownWidth_);
+    const int shownRows = std::clamp(rowCount(), 1, 10);
     if (dropDownWidth_ <= 0) {
-        int contents = view->verticalHeader()->width() + 2 * popup_->frameWidth() + 4;
+        // every column whole: the list's own frame and, for a list longer than it shows, its scroll bar
+        // take their room beside the columns, not out of the last one
+        int contents = 2 * popup_->frameWidth() + 2 * view->frameWidth() + 4;
+        if (rowCount() > shownRows)
+            contents += view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
         for (int i = 0; i < columnCount(); ++i)
             contents += view->isColumnHidden(i) ? 0 : view->columnWidth(i);
         w = std::max(width(), contents);
     }
     int h = dropDownHeight_;
     if (h <= 0) {
-        const int rows = std::clamp(rowCount(), 1, 10);
+        const int rows = shownRows;
         h = view->horizontalHeader()->sizeHint().height() + rows * view->verticalHeader()->defaultSectionSize() +
             2 * popup_->frameWidth() + 4;
     }
@@ -311,7 +315,8 @@ void BoundCombo::refuseUnlistedText()
         clearChoice();
         refusalNote_ = QStringLiteral("“%1”不在列表中，请从列表中选择。").arg(typed);
     }
-    QToolTip::showText(mapToGlobal(QPoint(0, height())), refusalNote_, this);
+    // said once the focus has moved on, as a grid says it of a cell (the program shows the message)
+    QMetaObject::invokeMethod(this, [this, typed] { emit unlistedTextRefused(typed); }, Qt::QueuedConnection);
 }
 
 void BoundCombo::keyPressEvent(QKeyEvent* e)

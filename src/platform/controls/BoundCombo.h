@@ -57,8 +57,9 @@ public:
     void setLocked(bool locked) override;
 
     // Only a row of the list may stay: a text that names no row is taken back when the field is left
-    // (to the choice it held when entered) and the user is told so beside the field. Off by default
-    // (a condition field may take any text); a list without rows takes any text.
+    // (to the choice it held when entered) and unlistedTextRefused tells the program so, once the
+    // focus has moved on, for it to tell the user. Off by default (a condition field may take any
+    // text); a list without rows takes any text.
     bool onlyListValues() const { return onlyListValues_; }
     void setOnlyListValues(bool on) { onlyListValues_ = on; }
     // What the field said the last time it took a text back ("" when it never did).
@@ -69,6 +70,7 @@ signals:
     void selectedRowChanged(int row);
     void focusEntered();
     void focusLeft(); // after the text has been trimmed and the Tag set
+    void unlistedTextRefused(const QString& typed);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

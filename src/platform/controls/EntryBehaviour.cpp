@@ -6,6 +6,7 @@
 #include "BoundText.h"
 #include "ValueFormats.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -77,6 +78,36 @@ bool pressButton(QWidget* focused, const QKeyEvent* k)
     return true;
 }
 
+// A field that shows a value but takes no typing (read-only, or locked by its window).
+bool refusesTyping(const QWidget* w)
+{
+    if (const BoundControl* c = boundControl(w); c && c->isLocked())
+        return true;
+    if (auto* line = qobject_cast<const QLineEdit*>(w))
+        return line->isReadOnly();
+    if (auto* spin = qobject_cast<const QAbstractSpinBox*>(w))
+        return spin->isReadOnly();
+    if (auto* memo = qobject_cast<const QPlainTextEdit*>(w))
+        return memo->isReadOnly();
+    return false;
+}
+
+// Enter moves on as Tab does, past the fields that take no typing (a greyed catalogue field): the
+// next field it lands in is one to type into. Tab still stops there, for a user who wants to copy.
+void enterOnward(QWidget* from, bool forward)
+{
+    moveFocusOn(from, forward);
+    QWidget* first = QApplication::focusWidget();
+    for (int steps = 0; steps < 200; ++steps) {
+        QWidget* now = QApplication::focusWidget();
+        if (!now || !refusesTyping(now) || now == from)
+            return;
+        moveFocusOn(now, forward);
+        if (QApplication::focusWidget() == now || QApplication::focusWidget() == first)
+            return; // nothing further takes the focus, or the round is done
+    }
+}
+
 bool onEnter(QWidget* focused, QKeyEvent* k)
 {
     if (pressButton(focused, k))
@@ -101,7 +132,7 @@ bool onEnter(QWidget* focused, QKeyEvent* k)
             return false;
         combo->hideDropDown(true);
     }
-    moveFocusOn(control, !(mods & Qt::ShiftModifier));
+    enterOnward(control, !(mods & Qt::ShiftModifier));
     return true;
 }
 

@@ -54,6 +54,10 @@ public:
     // opens; the program sets it once (the field dictionary's captions), the platform knows none.
     using ListDressing = void (*)(const QWidget* control, QVector<ListColumn>& columns);
     static void setListDressing(ListDressing dressing);
+    // The dynamic property of a list field captioned otherwise than its data field (a header field
+    // whose label names what it is for, "目标托盘" over box_no): the key of that caption, under which
+    // the list's code and name columns are headed too.
+    static constexpr const char* CaptionKeyProperty = "listCaptionKey";
 
     RecordSetPtr rowSource() const { return model_->rowSource(); }
     // Keeps the column layout; an empty layout takes the record set's fields. nullptr removes the rows.

@@ -169,12 +169,13 @@ QString cellText(const QVariant& value, const QString& numberFormat)
     if (!value.isValid() || value.isNull())
         return {};
     const int type = value.metaType().id();
+    static const QString date = qtDateTimePattern(DateKindPattern);
+    static const QString dateTime = qtDateTimePattern(DateTimeKindPattern);
     if (type == QMetaType::QDate)
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return value.toDate().toString(date);
     if (type == QMetaType::QDateTime) {
         const QDateTime dt = value.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
-                                        : dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return dt.time() == QTime(0, 0) ? dt.toString(date) : dt.toString(dateTime);
     }
     if (type == QMetaType::QTime)
         return value.toTime().toString(QStringLiteral("hh:mm:ss"));

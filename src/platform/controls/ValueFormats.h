@@ -23,8 +23,13 @@ int patternDecimals(const QString& pattern);
 // "n" is the minute. Other characters stand for themselves ("/" is written as "/").
 QString qtDateTimePattern(const QString& pattern);
 
-// A record-set value as a list shows it: numbers plain or in numberFormat, dates "yyyy-MM-dd" (with
-// " hh:mm:ss" when they carry a time), Null as the empty text.
+// The one way the program shows dates, the field dictionary's date kinds (DTE, DTM), in the
+// notation of the definitions: bills, grids, lists and date boxes alike.
+inline const QString DateKindPattern = QStringLiteral("yyyy/mm/dd");
+inline const QString DateTimeKindPattern = QStringLiteral("yyyy/mm/dd hh:nn:ss");
+
+// A record-set value as a list shows it: numbers plain or in numberFormat, dates in the date kind's
+// pattern (the date and time pattern when they carry a time), Null as the empty text.
 QString cellText(const QVariant& value, const QString& numberFormat = {});
 
 // Leading and trailing space characters removed; tabs and other blanks stay.

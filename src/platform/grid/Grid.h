@@ -112,6 +112,9 @@ signals:
     void buttonClicked(int column);
     void keyPressed(tav::GridKeyEvent* key);
     void cellDoubleClicked(int row, int column);
+    // Something was typed onto a cell its column or the window keeps from typing, while the grid
+    // takes edits (the program says why; nothing changed).
+    void typingRefused(int row, int column);
     void headerClicked(int column);
     void headerMenuRequested(int split, int column, const QPoint& globalPos);
     void selectionChanged();

@@ -82,6 +82,10 @@ public:
     void setAllowFocus(bool allow);
     bool isLocked() const { return locked_; }
     void setLocked(bool locked) { locked_ = locked; }
+    // Why the column takes no typing where the grid takes edits (what the user is told when he types
+    // into it); empty: the program's general word.
+    const QString& typingRefusal() const { return typingRefusal_; }
+    void setTypingRefusal(const QString& why) { typingRefusal_ = why; }
     bool isMandatory() const { return mandatory_; } // caption shown in red
     void setMandatory(bool mandatory);
     GridEditor editor() const; // Auto resolves to DropDown, Number or Text
@@ -106,7 +110,8 @@ private:
 
     GridColumnOwner* owner_;
     int index_;
-    QString dataField_, caption_, footerText_, formatKind_, dateFormat_, qtDateFormat_, dropDown_, externalEditor_, defaultValue_, widthSample_;
+    QString dataField_, caption_, footerText_, formatKind_, dateFormat_, qtDateFormat_, dropDown_, externalEditor_, defaultValue_, widthSample_,
+        typingRefusal_;
     GridNumberFormat format_;
     Qt::Alignment alignment_;
     GridEditor editor_ = GridEditor::Auto;

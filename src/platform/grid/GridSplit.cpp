@@ -101,6 +101,11 @@ void GridSplit::setSize(int size)
     grid_->d->applySplitSizes();
 }
 
+void GridSplit::setStretch(int factor)
+{
+    grid_->d->splitter->setStretchFactor(index_, std::max(factor, 0));
+}
+
 void GridSplit::setAllowSizing(bool allow)
 {
     allowSizing_ = allow;

@@ -21,6 +21,9 @@ public:
 
     int size() const { return size_; } // the pane's share of the width
     void setSize(int size);
+    // How much of the room the grid gains or loses when it is resized goes to this pane (relative
+    // to the other panes; 0: the pane keeps its size while another pane can give).
+    void setStretch(int factor);
     bool allowSizing() const { return allowSizing_; }
     void setAllowSizing(bool allow);
     bool allowColMove() const;

@@ -146,14 +146,24 @@ bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
 {
     Grid::Private& d = *grid_->d;
     const bool opening = trigger == AllEditTriggers || (trigger & editTriggers());
-    if (opening && index.isValid() && !d.editor && !d.mayEdit(index))
+    if (opening && index.isValid() && !d.editor && !d.mayEdit(index)) {
+        // A key typed onto a cell kept from typing is not dropped without a word.
+        const GridColumn* col = grid_->column(index.column());
+        const bool keyTyped = event && event->type() == QEvent::KeyPress && typedOnto(trigger, event)
+                              && !static_cast<const QKeyEvent*>(event)->isAutoRepeat();
+        if (keyTyped && d.allowUpdate && col && (!col->allowFocus() || col->isLocked()))
+            emit grid_->typingRefused(index.row(), index.column());
         return false;
+    }
     if (!opening || d.editor)
         return QTableView::edit(index, trigger, event);
     // Typing onto a cell replaces its value, as in a spreadsheet; F2, a double-click and the program
     // edit what it holds.
     d.opening = typedOnto(trigger, event) ? Grid::Private::Opening::Typing : Grid::Private::Opening::InPlace;
     const bool typed = d.opening == Grid::Private::Opening::Typing;
+    // The cell edited is in sight, however far the grid was scrolled: what is typed can be read.
+    if (index.isValid())
+        scrollTo(index, EnsureVisible);
     const bool opened = QTableView::edit(index, trigger, event);
     d.opening = Grid::Private::Opening::InPlace;
     if (opened && d.editor && !typed)

@@ -314,6 +314,10 @@ void frmGoodsKind::cmdadd_Click()
     frameMain->setEnabled(false);
     txtData[2]->setEnabled(true);
     pastLastRow_ = false;
+    // A new entry starts with nothing chosen for it: no metal, stone or stock management is the
+    // first of its list (the goods type's defaults come when a goods type is chosen).
+    for (const EditCombo& e : kEditCombos)
+        tcbData[e.index]->clearChoice();
 }
 
 void frmGoodsKind::cmdedit_Click()
@@ -403,6 +407,8 @@ void frmGoodsKind::Combo_GotFocus(tav::BoundCombo* combo)
                 return;
             }
         }
+        if (combo == tcbData[6])
+            saleKindOnEntry_ = combo->tag().trimmed();
         if (combo == tcbData[7])
             SharedHelper().GetKind(combo, tcbData[6]->tag().trimmed());
     } catch (const tav::DbError& e) {
@@ -432,9 +438,12 @@ void frmGoodsKind::LostFocusSteps(tav::BoundCombo* combo)
     if (field == QLatin1String("metal_no") || field == QLatin1String("stone_no") || field == QLatin1String("kind_no")) {
         ComposeGoodsName();
     } else if (field == QLatin1String("sale_kind_no")) {
-        // The sale types belong to the sale kind: leaving it always asks for the sale type again.
-        tcbData[7]->setTag(QString());
-        tcbData[7]->setText(QString());
+        // The sale types belong to the sale kind: another sale kind asks for the sale type again. Only
+        // passing through the field (Enter on the way) keeps the sale type chosen.
+        if (combo->tag().trimmed() != saleKindOnEntry_) {
+            tcbData[7]->setTag(QString());
+            tcbData[7]->setText(QString());
+        }
     } else if (field == QLatin1String("goods_type_no")) {
         FillGoodsType(tcbData[4]->tag().trimmed());
     }
@@ -444,8 +453,11 @@ void frmGoodsKind::ComposeGoodsName()
 {
     // a stone of "无" is no stone: 18K金戒指, not 18K金无戒指
     const QString stone = tcbData[8]->text().trimmed();
-    txtData[1]->setText(tcbData[5]->text().trimmed() + (stone == QStringLiteral("无") ? QString() : stone) +
-                        tcbData[9]->text().trimmed());
+    const QString composed = tcbData[5]->text().trimmed() + (stone == QStringLiteral("无") ? QString() : stone) +
+                             tcbData[9]->text().trimmed();
+    // with nothing chosen yet there is nothing to name the entry by: a name typed stays
+    if (!composed.isEmpty())
+        txtData[1]->setText(composed);
 }
 
 void frmGoodsKind::FillGoodsType(const QString& code)

@@ -34,7 +34,8 @@ public:
     // True (and said) when the id is in the grid or in the catalogue already; also true when the
     // catalogue could not be asked, so that nothing unchecked is added.
     bool GoodsIdExists(const QString& goodsId);
-    // goods_name = metal + stone + kind texts of the edit frame, nothing between them.
+    // goods_name = metal + stone + kind texts of the edit frame, nothing between them; a name typed
+    // stays while none of the three is chosen.
     void ComposeGoodsName();
     void CopyQuerySelection(tav::BoundCombo* queryCombo, tav::BoundCombo* editCombo);
 
@@ -93,4 +94,6 @@ private:
     bool pastLastRow_ = false;
     // The entry whose lock the edit took; the key field may show another one by the time it ends.
     QString lockedId_;
+    // The sale kind's code when its field was entered.
+    QString saleKindOnEntry_;
 };

@@ -103,9 +103,14 @@ bool frmKind::OnSave()
 
 void frmKind::ListGrid_DblClick()
 {
-    // A cell being edited keeps the double click for itself.
+    // A cell being edited keeps the double click for itself; while the list is edited the double
+    // click edits the cell clicked, as in any grid: the window stays on its tab with the edit.
     if (RecordGrid()->isEditing())
         return;
+    if (!Handler().isView()) {
+        RecordGrid()->editCurrentCell();
+        return;
+    }
     QTreeWidgetItem* node = Tree()->currentItem();
     if (!node)
         return;

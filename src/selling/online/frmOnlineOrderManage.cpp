@@ -1,5 +1,7 @@
 #include "frmOnlineOrderManage.h"
 
+#include "ValueFormats.h"
+
 #include "BoundButton.h"
 #include "BoundContainer.h"
 #include "BoundDate.h"
@@ -154,7 +156,7 @@ void frmOnlineOrderManage::Private::BuildLayout()
         QWidget* field = nullptr;
         if (c.date) {
             auto* date = new tav::BoundDate(frmMain);
-            date->setDisplayFormat(QStringLiteral("yyyy-mm-dd"));
+            date->setDisplayFormat(tav::DateKindPattern);
             date->setDataField(QString::fromLatin1(c.field));
             date->setObjectName(QStringLiteral("dateData"));
             date->setIndex(index);

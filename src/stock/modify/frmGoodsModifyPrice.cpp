@@ -215,8 +215,19 @@ void frmGoodsModifyPrice::OnEdit()
 
 bool frmGoodsModifyPrice::OnSave()
 {
+    // The bill is saved with the panel at rest ("+" and "0"); the user's base, operator and value are
+    // his again afterwards, whether the save went through or not, for the next lines he adjusts.
+    const bool byLabelPrice = checkLabelPrc_->isChecked();
+    const bool byCost = checkCost_->isChecked();
+    const QString op = Text(OperatorField)->text();
+    const QString value = Text(ValueField)->text();
     ResetPanel();
-    return BillWindow::OnSave();
+    const bool saved = BillWindow::OnSave();
+    checkCost_->setChecked(byCost);
+    checkLabelPrc_->setChecked(byLabelPrice);
+    Text(OperatorField)->setText(op);
+    Text(ValueField)->setText(value);
+    return saved;
 }
 
 void frmGoodsModifyPrice::OnCancel()

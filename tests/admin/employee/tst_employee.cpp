@@ -572,6 +572,15 @@ insert into tbSession (token_hash, empl_no, created_at, expires_at)
         QCOMPARE(scalar(QStringLiteral("select count(*) from tbEmployee where empl_no = $1"), {no}), QStringLiteral("0"));
         QCOMPARE(scalar(QStringLiteral("select count(*) from tbDistributed")), QStringLiteral("0"));
         QVERIFY(w->Handler().isView());
+
+        // 转到 another employee: his node is the one highlighted, not the department clicked before
+        QTreeWidgetItem* shopNow = employeetree::FindNode(tree, QStringLiteral("D010201")); // the tree was rebuilt
+        QVERIFY(shopNow);
+        QVERIFY(user::clickItem(tree, tree->indexFromItem(shopNow)));
+        QVERIFY(user::type(w, QStringLiteral("bill_no"), QStringLiteral("ZE1")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(w->KeyControl()->text().trimmed(), QStringLiteral("ZE1"));
+        QCOMPARE(employeetree::NodeKey(tree->currentItem()), QStringLiteral("EZE1"));
         FormRegistry::instance().Clear();
     }
 };

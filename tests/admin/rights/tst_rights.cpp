@@ -5,6 +5,7 @@
 #include "ErrorState.h"
 #include "FormRegistry.h"
 #include "Grid.h"
+#include "GridSplit.h"
 #include "GridModel.h"
 #include "Helper.h"
 #include "KeyTree.h"
@@ -19,6 +20,8 @@
 #include <QAbstractButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QApplication>
+#include <QTableView>
 
 namespace {
 
@@ -314,6 +317,17 @@ delete from tbRightChangeLog;
             return -1;
         }();
         QVERIFY(zzr >= 0);
+        // however far the rights are scrolled in a window of a 1024x768 screen, the role's name stays
+        // in sight beside them
+        w->resize(700, 560);
+        QApplication::processEvents();
+        QVERIFY(user::clickCell(grid, zzr, QStringLiteral("allow_data")));
+        const int roleName = grid->columnIndex(u"role_name");
+        QTableView* roles = grid->split(0)->view();
+        QVERIFY(grid->split(0)->isColumnVisible(roleName));
+        QVERIFY(!grid->split(0)->isColumnVisible(grid->columnIndex(u"allow_data")));
+        QVERIFY(roles->viewport()->rect().contains(roles->visualRect(grid->model()->index(zzr, roleName))));
+        QCOMPARE(grid->currentColumn(), grid->columnIndex(u"allow_data"));
 
         auto* alongTheRow = w->findChild<QAbstractButton*>(QStringLiteral("PusRightIdentical"));
         auto* down = w->findChild<QAbstractButton*>(QStringLiteral("PusDownIdentical"));

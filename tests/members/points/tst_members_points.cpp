@@ -447,7 +447,8 @@ private slots:
     }
 
     // The member's card number takes no typing: a card number typed onto it lands nowhere (never in
-    // the line's points type beside it), and the saved line keeps its member and type.
+    // the line's points type beside it) and the user is told, once, where the member comes from; the
+    // saved line keeps its member and type.
     void lockedCardCellTakesNoTyping()
     {
         (*boxes)->clear();
@@ -468,6 +469,8 @@ private slots:
         QCOMPARE(g->currentColumn(), g->columnIndex(u"vip_no")); // the cell he clicked is the one he sees
         QVERIFY(user::typeHere(QStringLiteral("M2")));
         QVERIFY(!g->isEditing());
+        QCOMPARE((*boxes)->texts(), QStringList{msg(QStringLiteral("vipAjustPoint.vipNo.picked"))});
+        (*boxes)->clear();
         QVERIFY(user::press(Qt::Key_Return));
         QCOMPARE(line(), before);
         QCOMPARE(g->model()->dataRowCount(), 1);

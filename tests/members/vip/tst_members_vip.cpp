@@ -623,6 +623,10 @@ private slots:
         QCOMPARE(w.Combo(1)->tag(), QStringLiteral("D010102"));
         QVERIFY(w.Date(0)->value() && *w.Date(0)->value() >= before);
         QVERIFY(!w.listGrid()->allowUpdate());
+        // the member's sex is asked, never the first of its list
+        for (tav::BoundCombo* c : w.findChildren<tav::BoundCombo*>())
+            if (c->dataField() == u"sex_no")
+                QCOMPARE(c->tag() + c->text(), QString());
 
         QVERIFY(user::type(textOf(w, "vip_name"), QStringLiteral("窗口会员")));
         QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
@@ -927,10 +931,16 @@ private slots:
                                                        "where key_id = 'smsGatewayUrl';").arg(closedUrl)));
         ended.clear();
         t.restart();
+        rec->clear();
         QVERIFY(user::click(&w, QStringLiteral("cmdSend")));
         QVERIFY(ended.wait(3000));
         QVERIFY(ended.first().at(1).toBool());
         QVERIFY2(t.elapsed() < 900, qPrintable(QString::number(t.elapsed())));
+        // said in Chinese, not in the network library's English
+        QTRY_VERIFY(!rec->texts().isEmpty());
+        const QString refusedSaid = rec->texts().join(u'\n');
+        QVERIFY2(refusedSaid.contains(QStringLiteral("连不上服务器")) && !refusedSaid.contains(QStringLiteral("connect")),
+                 qPrintable(refusedSaid));
 
         // no gateway set: the user is told in words which setting is missing, not its key
         QVERIFY(testdb::superScript(db, QStringLiteral("set role tavaro_owner; update tbParam set key_value = '' "

@@ -127,6 +127,24 @@ private slots:
         QCOMPARE(focusName(), focusAfter);
     }
 
+    // Enter passes over the fields that take no typing (read-only, locked), both ways; Tab still
+    // stops in them (a value may be copied from there).
+    void enterPassesOverFieldsTakingNoTyping()
+    {
+        EntryWindow w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        w.text->setReadOnly(true);
+        w.memo->setReadOnly(true);
+        w.number->setLocked(true);
+        w.first->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(focusName(), QStringLiteral("dateData"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(focusName(), QStringLiteral("txtFirst"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(focusName(), QStringLiteral("txtData"));
+    }
+
     // Enter on a focused push button presses it, once, in a window and in a dialog alike, by either
     // Enter key; Ctrl+Enter is not a press.
     void enterPressesAFocusedButton_data()

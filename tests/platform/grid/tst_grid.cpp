@@ -593,8 +593,12 @@ private slots:
         w.click(1, w.seq);
         QCOMPARE(w.grid->currentRow(), 1);
         QCOMPARE(w.grid->currentColumn(), w.seq);
+        // what is typed there is refused with a word (the program says why), once a key
+        QSignalSpy refused(w.grid, &Grid::typingRefused);
         Window::type(QStringLiteral("7"));
         QVERIFY(!w.grid->isEditing());
+        QCOMPARE(refused.count(), 1);
+        QCOMPARE(refused.first(), (QVariantList{1, w.seq}));
         for (int c = 0; c < m->columnCount(); ++c)
             QVERIFY(m->isBlank(1, c));
         QList<int> visited;
@@ -618,17 +622,40 @@ private slots:
         Window::type(QStringLiteral("9"));
         QVERIFY(!w.grid->isEditing());
         QCOMPARE(m->value(0, w.wgt).value<Decimal>(), dec("1.5"));
+        QCOMPARE(refused.count(), 2);
+        QCOMPARE(refused.last(), (QVariantList{0, w.wgt}));
         w.click(1, w.wgt);
         Window::type(QStringLiteral("9"));
         QVERIFY(w.grid->isEditing());
         QVERIFY(w.grid->commitEdit());
         QCOMPARE(m->value(1, w.wgt).value<Decimal>(), Decimal(9));
 
-        // A read-only grid opens no editor at all.
+        // A read-only grid opens no editor at all, and says nothing of a single cell.
         w.grid->setAllowUpdate(false);
         w.click(2, w.wgt);
         Window::type(QStringLiteral("9"));
         QVERIFY(!w.grid->isEditing());
+        QCOMPARE(refused.count(), 2);
+    }
+
+    // The cell typed onto comes into sight, however far the grid was scrolled away from it.
+    void editedCellComesIntoView()
+    {
+        Window w;
+        w.window.resize(260, 300);
+        w.grid->setGeometry(0, 0, 260, 300);
+        QVERIFY(w.show());
+        w.click(0, w.ser);
+        QScrollBar* bar = w.view()->horizontalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum()); // the user scrolled to the last column
+        const QModelIndex cell = w.grid->model()->index(0, w.ser);
+        QVERIFY(!w.view()->viewport()->rect().contains(w.view()->visualRect(cell)));
+        Window::type(QStringLiteral("A9"));
+        QVERIFY(w.grid->isEditing());
+        QVERIFY(w.view()->viewport()->rect().contains(w.view()->visualRect(cell)));
+        QVERIFY(w.grid->commitEdit());
+        QCOMPARE(w.shown(0, w.ser), QStringLiteral("A9"));
     }
 
     void splitLayoutKeepsWidthsOfHiddenColumnsAndClampsOrder()

@@ -118,11 +118,13 @@ class TestGoodsKind : public QObject
         return w;
     }
 
-    // The fields of a new entry, with the goods type's defaults.
+    // The fields of a new entry, with the goods type's defaults, its metal and its kind.
     void fillEntry(frmGoodsKind& w, const QString& id, const QString& name)
     {
         type(text(w, 2), id);
         choose(combo(w, 4), QStringLiteral("足金"));
+        choose(combo(w, 5), QStringLiteral("足金"));
+        choose(combo(w, 9), QStringLiteral("戒指"));
         type(text(w, 1), name);
     }
 
@@ -174,6 +176,9 @@ private slots:
         click(*w, "cmdadd");
         QVERIFY(w->Handler().IsNew());
         QCOMPARE(text(*w, 1)->text(), QString());
+        // nothing is chosen for a new entry: no first metal, stone, kind or stock management
+        for (int i : {4, 5, 6, 7, 8, 9, 10})
+            QCOMPARE(combo(*w, i)->tag() + combo(*w, i)->text(), QString());
 
         // the goods type's defaults replace what was chosen before, every time
         choose(combo(*w, 6), QStringLiteral("标价销售"));
@@ -186,15 +191,20 @@ private slots:
         QCOMPARE(combo(*w, 10)->tag(), QStringLiteral("5"));
         QCOMPARE(combo(*w, 10)->text(), QStringLiteral("单品计重"));
 
-        // the sale types offered are those of the sale kind; leaving the sale kind asks again
+        // the sale types offered are those of the sale kind; passing through the sale kind keeps the
+        // sale type, another sale kind asks for it again
         choose(combo(*w, 7), QStringLiteral("价格表金价×重量"));
         QCOMPARE(combo(*w, 7)->tag(), QStringLiteral("5"));
         passThrough(combo(*w, 6));
+        QCOMPARE(combo(*w, 7)->tag() + u'/' + combo(*w, 7)->text(), QStringLiteral("5/价格表金价×重量"));
+        choose(combo(*w, 6), QStringLiteral("标价销售"));
         QCOMPARE(combo(*w, 7)->tag(), QString());
         QCOMPARE(combo(*w, 7)->text(), QString());
 
-        // metal, stone, kind joined in that order with nothing between (a new entry starts on the
-        // first metal and kind); an empty stone adds nothing; a typed name is overwritten
+        // metal, stone, kind joined in that order with nothing between; an empty stone adds nothing;
+        // a typed name is overwritten
+        choose(combo(*w, 5), QStringLiteral("足金"));
+        choose(combo(*w, 9), QStringLiteral("戒指"));
         type(text(*w, 1), QStringLiteral("手写名称"));
         choose(combo(*w, 8), QString());
         QCOMPARE(text(*w, 1)->text(), QStringLiteral("足金戒指"));
@@ -313,14 +323,17 @@ private slots:
         choose(combo(*w, 8), QStringLiteral("无"));
         QCOMPARE(text(*w, 1)->text(), QStringLiteral("足金戒指"));
 
-        // free text in a list field goes back to the row it held, with a word beside the field
+        // free text in a list field goes back to the row it held, and is answered as the grids answer it
         QCOMPARE(combo(*w, 6)->tag(), QStringLiteral("SK1"));
+        rec->clear();
         choose(combo(*w, 6), QStringLiteral("随便写"));
         QCOMPARE(combo(*w, 6)->tag() + u'/' + combo(*w, 6)->text(), QStringLiteral("SK1/计重销售"));
-        QVERIFY(combo(*w, 6)->refusalNote().contains(QStringLiteral("随便写")));
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("数据有误，请输入正确的数据！")});
         choose(combo(*w, 7), QStringLiteral("价格表金价及克工费"));
+        rec->clear();
         choose(combo(*w, 7), QStringLiteral("乱写的计价"));
         QCOMPARE(combo(*w, 7)->tag() + u'/' + combo(*w, 7)->text(), QStringLiteral("15/价格表金价及克工费"));
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("数据有误，请输入正确的数据！")});
 
         rec->clear();
         QVERIFY(user::focus(text(*w, 1)));

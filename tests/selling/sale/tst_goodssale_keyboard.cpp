@@ -124,6 +124,16 @@ private slots:
                  QStringLiteral("15010.00"));
         QVERIFY(user::press(Qt::Key_F9, Qt::ShiftModifier));
         QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no = 'P1'"), QStringLiteral("1"));
+
+        // a serial left in the scan box of a new sale given up by Esc goes with the sale
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        QVERIFY(sale->Handler().IsNew());
+        QVERIFY(user::focus(sale->ScanBox()));
+        QVERIFY(user::typeHere(QStringLiteral("P7")));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Escape));
+        QVERIFY(sale->Handler().isView());
+        QCOMPARE(sale->ScanBox()->text(), QString());
         sale->setAttribute(Qt::WA_DeleteOnClose);
         sub->close();
     }

@@ -27,6 +27,8 @@
 #include <QMdiSubWindow>
 #include <QTabBar>
 #include <QTimer>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -127,6 +129,10 @@ private slots:
     // ticked into the server; Edit keeps the shop and locks it.
     void orderWindow()
     {
+        QVERIFY(testdb::superScript(db, QStringLiteral(
+            "set role tavaro_owner; insert into tbcustomer (cust_no, cust_name, cust_kind_no) "
+            "select 'FL' || i, '深圳市水贝金辉珠宝首饰加工制造有限公司第' || i || '分厂', '04' from generate_series(1, 12) i "
+            "on conflict do nothing;")));
         as(QStringLiteral("E2"));
         tav::ScopedRecordingDialogs rec;
         frmCustomerRepair w;
@@ -149,6 +155,14 @@ private slots:
         }
 
         QVERIFY(user::type(w.Text(1), QStringLiteral("孙八")));
+        // a list of many factories with long names shows every name whole (its scroll bar beside them)
+        QVERIFY(user::focus(w.Combo(1)));
+        QVERIFY(user::press(Qt::Key_F4));
+        auto* factories = qobject_cast<QTableView*>(w.Combo(1)->dropDown());
+        QVERIFY(factories && factories->isVisible());
+        QVERIFY2(factories->model()->rowCount() > 10, "the list has no more rows than it shows");
+        QCOMPARE(factories->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(user::press(Qt::Key_Escape));
         QVERIFY(user::pick(w.Combo(1), QStringLiteral("金辉工厂")));
         QVERIFY(user::editCell(w.listGrid(), 0, QStringLiteral("goods_name"), QStringLiteral("足金项链")));
         QVERIFY(user::editCell(w.listGrid(), 0, QStringLiteral("wgt"), QStringLiteral("8.5")));

@@ -266,8 +266,9 @@ private slots:
         rec->clear();
         QVERIFY(user::click(button(w, "cmdsave")));
         QVERIFY2(w.Handler().isView(), qPrintable(rec->texts().join(u'|')));
-        // the save reset the panel and sent it that way
-        QVERIFY(w.CheckCost()->isChecked() && !w.CheckLabelPrc()->isChecked());
+        // the bill went with the panel at rest; the user's base, operator and value stay his
+        QVERIFY(w.CheckLabelPrc()->isChecked() && !w.CheckCost()->isChecked());
+        QCOMPARE(opField->text() + valueField->text(), QStringLiteral("+5"));
         const QString bill = w.BillNo();
         QVERIFY(bill.startsWith(u"TJ"));
         QCOMPARE(scalar(QStringLiteral("select condition || value from tbGoodsModifyPrice where bill_no = $1"), {bill}),

@@ -16,6 +16,7 @@
 #include "FormState.h"
 #include "Grid.h"
 #include "GridDropDown.h"
+#include "GridHelper.h"
 #include "Helper.h"
 #include "OperatorNo.h"
 #include "SerialField.h"
@@ -160,8 +161,12 @@ void FormBinding::FormatControl(QWidget* ctl, bool isAllowCost)
             // the open list fits its rows and columns (no fixed square around two narrow columns)
             c->setDropDownHeight(0);
             c->setDropDownWidth(0);
-            // a field bound to a list holds one of its rows, never free text
+            // a field bound to a list holds one of its rows, never free text: it says so as the grids do
             c->setOnlyListValues(true);
+            if (!c->property("tavSaysWrongData").toBool()) {
+                c->setProperty("tavSaysWrongData", true);
+                QObject::connect(c, &tav::BoundCombo::unlistedTextRefused, c, [] { GridHelper::ShowWrongData(); });
+            }
         }
         break;
     case tav::ControlKind::CheckBox:

@@ -1,8 +1,10 @@
 #include "CommandKeys.h"
 
+#include "KeyboardHome.h"
 #include "WindowFit.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QPointer>
 #include <QShortcut>
@@ -23,6 +25,11 @@ const std::pair<const char*, QKeyCombination> Keys[] = {
     {"cmd_exit", Qt::CTRL | Qt::Key_Q},        {"cmdExit", Qt::CTRL | Qt::Key_Q},
     {"cmdexit", Qt::CTRL | Qt::Key_Q},         {"cmdAccount", QKeyCombination(Qt::Key_F12)}};
 
+// The entry given up by Esc (撤销): no shortcut of its own, since Esc belongs first to whatever the
+// focus is in (a cell being edited, an open list, a field's own use of it). Only an Esc that nothing
+// in the window took reaches the window and cancels the entry there; the cancel asks first.
+const char* const CancelButtons[] = {"cmdcancel", "cmdCancel"};
+
 // The dynamic property keeping a command button's tool tip from before its key was added.
 const char* const TipProperty = "tavCommandTip";
 // The dynamic property of a window listing the keys its commands took: one key, one command (a key
@@ -38,6 +45,40 @@ QAbstractButton* ownButton(QWidget* window, const char* name)
             return b;
     return nullptr;
 }
+
+// Shows the key in the button's tip, after the caption the window formatting gave it.
+void showKeyInTip(QAbstractButton* button, const QKeySequence& key)
+{
+    button->setProperty(tav::CommandKeyProperty, QVariant::fromValue(key));
+    const QString caption = button->text().remove(QLatin1Char('&')).trimmed();
+    button->setProperty(TipProperty, button->toolTip());
+    const QString keyText = key.toString(QKeySequence::NativeText);
+    button->setToolTip(caption.isEmpty() ? keyText : caption + QStringLiteral(" (") + keyText + QLatin1Char(')'));
+}
+
+// Esc that came up to the window unused presses its 撤销 where the user could press it.
+class CancelByEscape : public QObject
+{
+public:
+    CancelByEscape(QWidget* window, QAbstractButton* cancel) : QObject(window), cancel_(cancel) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() != Qt::Key_Escape || (k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || k->isAutoRepeat())
+            return false;
+        if (!tav::commandReachable(cancel_))
+            return false;
+        cancel_->click();
+        return true;
+    }
+
+private:
+    QPointer<QAbstractButton> cancel_;
+};
 
 } // namespace command_keys
 } // namespace
@@ -58,12 +99,7 @@ void Wire(QWidget* window)
             continue;
         taken << key.toString();
         window->setProperty(TakenProperty, taken);
-        button->setProperty(tav::CommandKeyProperty, QVariant::fromValue(key));
-        // the key shows in the button's tip, after the caption the window formatting gave it
-        const QString caption = button->text().remove(QLatin1Char('&')).trimmed();
-        button->setProperty(TipProperty, button->toolTip());
-        const QString keyText = key.toString(QKeySequence::NativeText);
-        button->setToolTip(caption.isEmpty() ? keyText : caption + QStringLiteral(" (") + keyText + QLatin1Char(')'));
+        showKeyInTip(button, key);
         // only while the focus is in this window: every open window has the same keys
         auto* shortcut = new QShortcut(key, window);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
@@ -72,6 +108,15 @@ void Wire(QWidget* window)
                 button->click();
         });
     }
+    for (const char* name : CancelButtons) {
+        QAbstractButton* cancel = ownButton(window, name);
+        if (!cancel || cancel->property(tav::CommandKeyProperty).isValid())
+            continue;
+        showKeyInTip(cancel, QKeySequence(Qt::Key_Escape));
+        window->installEventFilter(new CancelByEscape(window, cancel));
+        break;
+    }
+    KeyboardHome::Keep(window);
 }
 
 QString TipBeforeKey(const QAbstractButton* button)
