@@ -87,14 +87,19 @@ class TestDbBillFramework : public QObject
 {
     Q_OBJECT
     QString db;
+    QString modelDb;  // the seed with the test model, built once and copied by every fresh database
     QString tokAdmin, tokTb1, tokTb2;
 
     // A fresh copy of the seed with the test model, logged in as ADMIN (TB1 and TB2 have sessions too).
     void freshDatabase()
     {
-        db = testdb::createDatabase();
-        QString err;
-        QVERIFY2(testdb::superFile(db, QStringLiteral("tests/db/test_model.sql"), &err), qPrintable(err));
+        if (modelDb.isEmpty()) {
+            const QString model = testdb::createDatabase();
+            QString err;
+            QVERIFY2(testdb::superFile(model, QStringLiteral("tests/db/test_model.sql"), &err), qPrintable(err));
+            modelDb = model;
+        }
+        db = testdb::copyDatabase(modelDb);
         QCOMPARE(testdb::connectShared(db), 1);
         tokTb1 = testdb::login(QStringLiteral("TB1"), QStringLiteral("test1"));
         tokTb2 = testdb::login(QStringLiteral("TB2"), QStringLiteral("test1"));

@@ -67,22 +67,43 @@ const Env& env()
 
 QString serverAddress() { return QStringLiteral("127.0.0.1,%1").arg(env().port); }
 
-QString createDatabase(const QString& templateName)
+namespace {
+
+// The superuser session of superExec, kept for the database it last ran in (superSession below).
+thread_local QString superSessionDatabase;
+thread_local std::unique_ptr<tav::PgConnection> superSessionConnection;
+
+QString copyOf(const QString& source)
 {
     static std::atomic<int> counter{0};
     const QString name = QStringLiteral("t_%1_%2").arg(::getpid()).arg(++counter);
-    const QString tpl = QStringLiteral("tavaro_tpl_") + templateName;
-    if (!env().templates.split(u' ').contains(tpl))
-        qFatal("template %s was not built", qPrintable(tpl));
     auto c = tav::PgConnection::connect(superSettings(QStringLiteral("postgres")));
     if (!c)
         qFatal("cannot reach the test cluster");
     // names are ours, never input; a file copy of the template is three times quicker than the default
     // WAL-logged copy, and the throw-away cluster needs no crash safety
-    const auto r = c->exec(QStringLiteral("create database %1 template %2 strategy file_copy").arg(name, tpl));
+    const auto r = c->exec(QStringLiteral("create database %1 template %2 strategy file_copy").arg(name, source));
     if (!r.ok)
         qFatal("create database failed: %s", qPrintable(r.error.description));
     return name;
+}
+
+} // namespace
+
+QString createDatabase(const QString& templateName)
+{
+    const QString tpl = QStringLiteral("tavaro_tpl_") + templateName;
+    if (!env().templates.split(u' ').contains(tpl))
+        qFatal("template %s was not built", qPrintable(tpl));
+    return copyOf(tpl);
+}
+
+QString copyDatabase(const QString& source)
+{
+    // a database is copied only while nobody is connected to it
+    if (superSessionConnection && superSessionDatabase == source)
+        superSessionConnection.reset();
+    return copyOf(source);
 }
 
 namespace {
@@ -92,13 +113,12 @@ namespace {
 // so a program that makes many databases holds no more connections than before.
 tav::PgConnection* superSession(const QString& database, bool fresh, tav::ErrorInfo* err)
 {
-    thread_local QString sessionDatabase;
-    thread_local std::unique_ptr<tav::PgConnection> session;
-    if (session && (fresh || sessionDatabase != database || !session->isOk() || session->inTransaction()))
+    auto& session = superSessionConnection;
+    if (session && (fresh || superSessionDatabase != database || !session->isOk() || session->inTransaction()))
         session.reset();
     if (!session) {
         session = tav::PgConnection::connect(superSettings(database), err);
-        sessionDatabase = database;
+        superSessionDatabase = database;
     }
     return session.get();
 }

@@ -33,6 +33,12 @@ QString serverAddress();
 
 // A new database copied from a template ("seed" or "demo"); its name.
 QString createDatabase(const QString& templateName = QStringLiteral("seed"));
+// A new database copied from another database of this program: cases that each need a fresh database
+// with the same fixture build the fixture once, in a database of their own made by createDatabase, and
+// take a copy of it per case. Nothing may be connected to the source while it is copied (the superuser
+// session superExec keeps on it is closed here; set it up with superExec, superScript or superFile, not
+// through the client's session). Its name.
+QString copyDatabase(const QString& source);
 // A statement as the cluster superuser (for fixtures only); fails the test on error unless allowed.
 tav::StatementResult superExec(const QString& database, const QString& sql, const QVariantList& values = {});
 // The first value of a superuser statement's first row; invalid when it gives no row or fails (the
