@@ -15,7 +15,7 @@ namespace {
 
 // Shop A (D010102) and shop B (D010103). E1 is a clerk of shop A: shared look-ups of his own shop,
 // no cost. E2 works at the head office: every department, with costs. E3 has no shared-look-up row.
-const char* const kFixture = R"SQL(
+const char* const kFixture_lku = R"SQL(
 set role tavaro_owner;
 insert into tbDept (dept_no, dept_name, dept_level, dept_level1, seq_no) values
   ('D010102', '一号店', 'D0101', 'D01', 2), ('D010103', '二号店', 'D0101', 'D01', 3);
@@ -91,7 +91,7 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_cost) 
   ('CLERK', 'frmGoodsSale', 4, -1, 0), ('HQ', 'frmGoodsSale', 1, -1, 0);
 )SQL";
 
-QString text(const QVariant& v)
+QString text_lku(const QVariant& v)
 {
     if (v.isNull())
         return QStringLiteral("NULL");
@@ -101,13 +101,13 @@ QString text(const QVariant& v)
 }
 
 // The values of one column, joined by commas.
-QString column(const tav::RecordSetPtr& rs, const QString& field)
+QString column_lku(const tav::RecordSetPtr& rs, const QString& field)
 {
     if (!rs)
         return QStringLiteral("ERR ") + tav::Err::current().hint;
     QStringList out;
     for (int r = 0; r < rs->count(); ++r)
-        out << text(rs->value(r, field));
+        out << text_lku(rs->value(r, field));
     return out.join(QLatin1Char(','));
 }
 
@@ -142,7 +142,7 @@ private slots:
     {
         db = testdb::createDatabase();
         QString err;
-        QVERIFY2(testdb::superScript(db, QString::fromUtf8(kFixture), &err), qPrintable(err));
+        QVERIFY2(testdb::superScript(db, QString::fromUtf8(kFixture_lku), &err), qPrintable(err));
         QCOMPARE(testdb::connectShared(db), 1);
     }
 
@@ -163,11 +163,11 @@ private slots:
         QFETCH(QString, found);
         as(QStringLiteral("E2"));
         tav::ScopedRecordingDialogs rec;
-        QCOMPARE(column(statement(QStringLiteral("select *, 1 as qty from tbGoods_View where ser_no = $1"), {typed}),
+        QCOMPARE(column_lku(statement(QStringLiteral("select *, 1 as qty from tbGoods_View where ser_no = $1"), {typed}),
                         QStringLiteral("ser_no")),
                  found);
-        QCOMPARE(column(stockOf(typed), QStringLiteral("ser_no")), found);
-        QCOMPARE(column(call(QStringLiteral("SP_CheckSerNoType"), {"ser_no", typed, "ser_no_type", "goods"}),
+        QCOMPARE(column_lku(stockOf(typed), QStringLiteral("ser_no")), found);
+        QCOMPARE(column_lku(call(QStringLiteral("SP_CheckSerNoType"), {"ser_no", typed, "ser_no_type", "goods"}),
                         QStringLiteral("info")),
                  found.isEmpty() ? QString() : QStringLiteral("goods"));
         QVERIFY(rec->shown.empty());
@@ -177,12 +177,12 @@ private slots:
     void materialLookups()
     {
         as(QStringLiteral("E2"));
-        QCOMPARE(column(statement(QStringLiteral("select * from tbGoods_View where ser_no = $1 and type = $2"),
+        QCOMPARE(column_lku(statement(QStringLiteral("select * from tbGoods_View where ser_no = $1 and type = $2"),
                                   {"jl001", "METALMTR"}),
                         QStringLiteral("ser_no")),
                  QStringLiteral("JL001"));
         auto byId = [&](const QString& no, const QString& type) {
-            return column(call(QStringLiteral("sp_MaterialStock_Get"), {"material_no", no, "material_type", type,
+            return column_lku(call(QStringLiteral("sp_MaterialStock_Get"), {"material_no", no, "material_type", type,
                                                                         "dept_no", "", "store_no", "", "box_no", ""}),
                           QStringLiteral("material_no"));
         };
@@ -191,14 +191,14 @@ private slots:
         QCOMPARE(byId(QStringLiteral("m-au999"), QStringLiteral("stonemtr")), QString());
         QCOMPARE(byId(QString(), QString()), QString());
         auto info = call(QStringLiteral("sp_MetalMtrInfo_Get"), {"mtr_no", "jl001", "dept_no", "", "supplier_no", ""});
-        QCOMPARE(column(info, QStringLiteral("metalmtr_no")) + '|' + column(info, QStringLiteral("metal_id")) + '|'
-                     + column(info, QStringLiteral("metalmtr_wgt_prc")),
+        QCOMPARE(column_lku(info, QStringLiteral("metalmtr_no")) + '|' + column_lku(info, QStringLiteral("metal_id")) + '|'
+                     + column_lku(info, QStringLiteral("metalmtr_wgt_prc")),
                  QStringLiteral("JL001|M-AU999|0"));
-        QCOMPARE(column(call(QStringLiteral("sp_MetalMtrInfo_Get"), {"mtr_no", "M-AU999"}), QStringLiteral("metal_id")),
+        QCOMPARE(column_lku(call(QStringLiteral("sp_MetalMtrInfo_Get"), {"mtr_no", "M-AU999"}), QStringLiteral("metal_id")),
                  QStringLiteral("M-AU999"));
-        QCOMPARE(column(call(QStringLiteral("sp_StoneMtrInfo_Get"), {"mtr_no", "jl001"}), QStringLiteral("stonemtr_no")),
+        QCOMPARE(column_lku(call(QStringLiteral("sp_StoneMtrInfo_Get"), {"mtr_no", "jl001"}), QStringLiteral("stonemtr_no")),
                  QString());
-        QCOMPARE(column(statement(QStringLiteral("select * from tbMaterialKind_View where goods_id = $1"), {"m-au999"}),
+        QCOMPARE(column_lku(statement(QStringLiteral("select * from tbMaterialKind_View where goods_id = $1"), {"m-au999"}),
                         QStringLiteral("metal_id")),
                  QStringLiteral("M-AU999"));
     }
@@ -221,9 +221,9 @@ private slots:
         QFETCH(QString, dept);
         QFETCH(QString, places);
         as(user);
-        QCOMPARE(column(stockOf(QStringLiteral("ch001"), dept), QStringLiteral("dept_no")), places);
+        QCOMPARE(column_lku(stockOf(QStringLiteral("ch001"), dept), QStringLiteral("dept_no")), places);
         const bool shopB = places.contains(QLatin1String("D010103"));
-        QCOMPARE(column(call(QStringLiteral("sp_serNo_flow"), {"ser_no", "b2048"}), QStringLiteral("bill_no")),
+        QCOMPARE(column_lku(call(QStringLiteral("sp_serNo_flow"), {"ser_no", "b2048"}), QStringLiteral("bill_no")),
                  shopB ? QStringLiteral("FXD010103") : QString());
         if (!dept.isEmpty()) {
             auto rs = call(QStringLiteral("sp_SerFilter_Get"),
@@ -265,19 +265,19 @@ private slots:
         QFETCH(QString, cost);
         as(user);
         auto stock = stockOf(QStringLiteral("A1024"));
-        QCOMPARE(column(stock, QStringLiteral("cost")), cost);
-        QCOMPARE(column(stock, QStringLiteral("metal_cost")) == QLatin1String("NULL"), cost == QLatin1String("NULL"));
-        QCOMPARE(column(stock, QStringLiteral("label_prc")), QStringLiteral("2300.0000"));
-        QCOMPARE(column(statement(QStringLiteral("select * from tbGoods_View where ser_no = $1"), {"A1024"}),
+        QCOMPARE(column_lku(stock, QStringLiteral("cost")), cost);
+        QCOMPARE(column_lku(stock, QStringLiteral("metal_cost")) == QLatin1String("NULL"), cost == QLatin1String("NULL"));
+        QCOMPARE(column_lku(stock, QStringLiteral("label_prc")), QStringLiteral("2300.0000"));
+        QCOMPARE(column_lku(statement(QStringLiteral("select * from tbGoods_View where ser_no = $1"), {"A1024"}),
                         QStringLiteral("cost")),
                  cost);
         auto filter = call(QStringLiteral("sp_SerFilter_Get"),
                            {"begin_ser_no", "A1024", "end_ser_no", "A1024", "dept_no", "D010102"});
-        QCOMPARE(column(filter, QStringLiteral("cost")), cost);
-        QCOMPARE(column(filter, QStringLiteral("adjust_cost")), cost == QLatin1String("NULL") ? cost : QStringLiteral("0"));
-        QCOMPARE(column(filter, QStringLiteral("adjust_qty")), QStringLiteral("0"));
-        QCOMPARE(column(filter, QStringLiteral("new_label_prc")), QStringLiteral("2300.0000"));
-        QCOMPARE(column(statement(QStringLiteral("select * from tbMaterialKind_View where goods_id = $1"), {"M-AU999"}),
+        QCOMPARE(column_lku(filter, QStringLiteral("cost")), cost);
+        QCOMPARE(column_lku(filter, QStringLiteral("adjust_cost")), cost == QLatin1String("NULL") ? cost : QStringLiteral("0"));
+        QCOMPARE(column_lku(filter, QStringLiteral("adjust_qty")), QStringLiteral("0"));
+        QCOMPARE(column_lku(filter, QStringLiteral("new_label_prc")), QStringLiteral("2300.0000"));
+        QCOMPARE(column_lku(statement(QStringLiteral("select * from tbMaterialKind_View where goods_id = $1"), {"M-AU999"}),
                         QStringLiteral("wgt_prc")),
                  cost == QLatin1String("NULL") ? cost : QStringLiteral("0"));
     }
@@ -313,7 +313,7 @@ private slots:
         auto rs = call(QStringLiteral("sp_SerFilter_Get"),
                        {"bill_no", bill, "begin_ser_no", begin, "end_ser_no", end, "store_no", "", "box_no", box,
                         "goods_name", name, "dept_no", "D010102"});
-        QCOMPARE(column(rs, QStringLiteral("ser_no")), sers);
+        QCOMPARE(column_lku(rs, QStringLiteral("ser_no")), sers);
         if (rs && rs->count()) {
             QCOMPARE(rs->value(0, QStringLiteral("metalmtr_no")), rs->value(0, QStringLiteral("ser_no")));
             QCOMPARE(rs->value(0, QStringLiteral("stonemtr_name")), rs->value(0, QStringLiteral("goods_name")));
@@ -368,7 +368,7 @@ private slots:
                 return QStringLiteral("missing");
             QStringList rows;
             for (int r = 0; r < rs->count(); ++r)
-                rows << text(rs->value(r, a)) + u'/' + text(rs->value(r, b));
+                rows << text_lku(rs->value(r, a)) + u'/' + text_lku(rs->value(r, b));
             return rows.join(u',');
         };
         QCOMPARE(pair(QStringLiteral("serInf"), QStringLiteral("label_prc"), QStringLiteral("sale_wage")).isEmpty(),
@@ -399,11 +399,11 @@ private slots:
                           {saleType});
         as(QStringLiteral("E1"));
         auto rs = call(QStringLiteral("sp_GoodsSerNoPrc_Get"), {"ser_no", "a1024", "dept_no", "D010102"});
-        QCOMPARE(column(rs, QStringLiteral("ser_no")), QStringLiteral("A1024"));
-        QCOMPARE(column(rs, QStringLiteral("label_prc")), QStringLiteral("2300.0000"));
-        QCOMPARE(column(rs, QStringLiteral("sale_prc")), price);
-        QCOMPARE(column(rs, QStringLiteral("sale_wage")), wage);
-        QCOMPARE(column(call(QStringLiteral("sp_GoodsSerNoPrc_Get"), {"ser_no", "ZZ999", "dept_no", "D010102"}),
+        QCOMPARE(column_lku(rs, QStringLiteral("ser_no")), QStringLiteral("A1024"));
+        QCOMPARE(column_lku(rs, QStringLiteral("label_prc")), QStringLiteral("2300.0000"));
+        QCOMPARE(column_lku(rs, QStringLiteral("sale_prc")), price);
+        QCOMPARE(column_lku(rs, QStringLiteral("sale_wage")), wage);
+        QCOMPARE(column_lku(call(QStringLiteral("sp_GoodsSerNoPrc_Get"), {"ser_no", "ZZ999", "dept_no", "D010102"}),
                         QStringLiteral("ser_no")),
                  QString());
         {
@@ -431,44 +431,44 @@ private slots:
         // the goods-id finder: escaped prefix, without regard to case, at most 20 in order
         const QString finder = QStringLiteral(
             "select goods_id, goods_name from tbGoodsKind_View where goods_id like $1 order by goods_id limit 20");
-        QCOMPARE(column(statement(finder, {"au%"}), QStringLiteral("goods_id")), QStringLiteral("AUR001,AUR002"));
-        QCOMPARE(column(statement(finder, {"a\\_%"}), QStringLiteral("goods_id")), QStringLiteral("A_B01"));
-        QCOMPARE(column(statement(finder, {"%"}), QStringLiteral("goods_id")).count(u','), 4);
-        QCOMPARE(column(statement(QStringLiteral("select * from tbGoodsKind_View where goods_id = $1"), {"aur001"}),
+        QCOMPARE(column_lku(statement(finder, {"au%"}), QStringLiteral("goods_id")), QStringLiteral("AUR001,AUR002"));
+        QCOMPARE(column_lku(statement(finder, {"a\\_%"}), QStringLiteral("goods_id")), QStringLiteral("A_B01"));
+        QCOMPARE(column_lku(statement(finder, {"%"}), QStringLiteral("goods_id")).count(u','), 4);
+        QCOMPARE(column_lku(statement(QStringLiteral("select * from tbGoodsKind_View where goods_id = $1"), {"aur001"}),
                         QStringLiteral("metal_name")),
                  QStringLiteral("足金"));
 
         auto goodsIds = [&](const QVariantList& p) {
-            return column(call(QStringLiteral("sp_GoodsId_Get"), p), QStringLiteral("goods_id"));
+            return column_lku(call(QStringLiteral("sp_GoodsId_Get"), p), QStringLiteral("goods_id"));
         };
         QCOMPARE(goodsIds({"goods_type_no", "01", "metal_no", "au", "kind_no", "", "stone_no", "", "goods_id", "aur"}),
                  QStringLiteral("AUR001,AUR002"));
         QCOMPARE(goodsIds({"goods_id", "A_"}), QStringLiteral("A_B01"));
         QCOMPARE(goodsIds({"goods_id", "'"}), QString());
 
-        QCOMPARE(column(call(QStringLiteral("sp_cust_get"), {"dept_no", "D010102"}), QStringLiteral("cust_no")),
+        QCOMPARE(column_lku(call(QStringLiteral("sp_cust_get"), {"dept_no", "D010102"}), QStringLiteral("cust_no")),
                  QStringLiteral("C00001,C00002"));
-        QCOMPARE(column(call(QStringLiteral("sp_Supplier_get"), {"supplier_no", ""}), QStringLiteral("supplier_no")),
+        QCOMPARE(column_lku(call(QStringLiteral("sp_Supplier_get"), {"supplier_no", ""}), QStringLiteral("supplier_no")),
                  QStringLiteral("C00004,C00005,C_X01"));
-        QCOMPARE(column(call(QStringLiteral("sp_Supplier_get"), {"supplier_no", "c_"}), QStringLiteral("supplier_name")),
+        QCOMPARE(column_lku(call(QStringLiteral("sp_Supplier_get"), {"supplier_no", "c_"}), QStringLiteral("supplier_name")),
                  QStringLiteral("下划线供应商"));
-        QCOMPARE(column(call(QStringLiteral("sp_AccountTypeItem_get"), {"type_no", "02"}),
+        QCOMPARE(column_lku(call(QStringLiteral("sp_AccountTypeItem_get"), {"type_no", "02"}),
                         QStringLiteral("account_item_no")),
                  QStringLiteral("01,02"));
-        QCOMPARE(column(call(QStringLiteral("sp_AccountTypeItem_get"), {"type_no", "cust_kind"}),
+        QCOMPARE(column_lku(call(QStringLiteral("sp_AccountTypeItem_get"), {"type_no", "cust_kind"}),
                         QStringLiteral("account_item_no")),
                  QString());
-        QCOMPARE(column(call(QStringLiteral("sp_checkbill_get"), {"dept_no", "D010102", "out_dept_no", ""}),
+        QCOMPARE(column_lku(call(QStringLiteral("sp_checkbill_get"), {"dept_no", "D010102", "out_dept_no", ""}),
                         QStringLiteral("bill_no")),
                  QString());
 
         // a member's row of points type 99 exists even before he has such points
         auto vip = statement(QStringLiteral("select * from tbvip_search where vip_no = $1 and points_type_no = '99'"),
                              {"v001"});
-        QCOMPARE(column(vip, QStringLiteral("vip_no")) + '|' + column(vip, QStringLiteral("current_point")) + '|'
-                     + column(vip, QStringLiteral("vip_level_name")),
+        QCOMPARE(column_lku(vip, QStringLiteral("vip_no")) + '|' + column_lku(vip, QStringLiteral("current_point")) + '|'
+                     + column_lku(vip, QStringLiteral("vip_level_name")),
                  QStringLiteral("V001|0.0000|普通"));
-        QCOMPARE(column(statement(QStringLiteral("select * from tbvip_search where vip_no = $1 order by points_type_no"),
+        QCOMPARE(column_lku(statement(QStringLiteral("select * from tbvip_search where vip_no = $1 order by points_type_no"),
                                   {"V001"}),
                         QStringLiteral("points_type_no")),
                  QStringLiteral("02,99"));
@@ -480,10 +480,10 @@ private slots:
     {
         const QString copy = testdb::createDatabase();
         QString err;
-        QVERIFY2(testdb::superScript(copy, QString::fromUtf8(kFixture), &err), qPrintable(err));
+        QVERIFY2(testdb::superScript(copy, QString::fromUtf8(kFixture_lku), &err), qPrintable(err));
         auto value = [&](const QString& sql) {
             auto r = testdb::superExec(copy, sql);
-            return r.ok && r.rows->count() ? text(r.rows->value(0, 0)) : QStringLiteral("ERR ") + r.error.description;
+            return r.ok && r.rows->count() ? text_lku(r.rows->value(0, 0)) : QStringLiteral("ERR ") + r.error.description;
         };
         const QString spelled = QStringLiteral(
             "select string_agg(s.ser_no::text || ':' || v.ser_no::text, ',' order by s.box_no) from tbGoodsStock s "
@@ -512,7 +512,7 @@ private slots:
         const QString demo = testdb::createDatabase(QStringLiteral("demo"));
         auto value = [&](const QString& sql) {
             auto r = testdb::superExec(demo, sql);
-            return r.ok && r.rows->count() ? text(r.rows->value(0, 0)) : QStringLiteral("ERR ") + r.error.description;
+            return r.ok && r.rows->count() ? text_lku(r.rows->value(0, 0)) : QStringLiteral("ERR ") + r.error.description;
         };
         QCOMPARE(value(QStringLiteral("select count(*) from tbGoodsStock s join tbGoods g on g.ser_no = s.ser_no "
                                       "where g.type = 'goods' and s.is_single <> 0")),
@@ -542,9 +542,9 @@ private slots:
         testdb::logout();
         QVERIFY(!testdb::login(QStringLiteral("E0002"), testdb::env().demoPassword).isEmpty());
         auto mine = stockOf(QStringLiteral("2401au00000001"));
-        QCOMPARE(column(mine, QStringLiteral("dept_name")) + '|' + column(mine, QStringLiteral("cost")),
+        QCOMPARE(column_lku(mine, QStringLiteral("dept_name")) + '|' + column_lku(mine, QStringLiteral("cost")),
                  QStringLiteral("天河店|NULL"));
-        QCOMPARE(column(call(QStringLiteral("sp_SerFilter_Get"), {"dept_no", "D020201"}), QStringLiteral("ser_no")),
+        QCOMPARE(column_lku(call(QStringLiteral("sp_SerFilter_Get"), {"dept_no", "D020201"}), QStringLiteral("ser_no")),
                  QString());
         testdb::logout();
         QVERIFY(!testdb::login(QStringLiteral("E0010"), testdb::env().demoPassword).isEmpty());

@@ -19,9 +19,9 @@
 
 namespace {
 
-QVariantList L(std::initializer_list<QVariant> v) { return QVariantList(v); }
+QVariantList L_sec(std::initializer_list<QVariant> v) { return QVariantList(v); }
 
-QString text(const QVariant& v)
+QString text_sec(const QVariant& v)
 {
     if (auto d = tav::toDecimal(v); d && v.typeId() != QMetaType::QString)
         return d->toString();
@@ -29,15 +29,15 @@ QString text(const QVariant& v)
 }
 
 // The values of one column, joined by commas.
-QString column(const tav::RecordSetPtr& rs, const QString& field)
+QString column_sec(const tav::RecordSetPtr& rs, const QString& field)
 {
     QStringList out;
     for (int r = 0; rs && r < rs->count(); ++r)
-        out << text(rs->value(r, field));
+        out << text_sec(rs->value(r, field));
     return out.join(QLatin1Char(','));
 }
 
-const char* const kFixture = R"SQL(
+const char* const kFixture_sec = R"SQL(
 insert into tbDeptLevel values ('D02', '华南区', 'Root1', 2), ('D0201', '广州', 'D02', 1), ('D0202', '深圳', 'D02', 2);
 insert into tbDept (dept_no, dept_name, dept_level, dept_level1, seq_no) values
   ('D020101', '天河店', 'D0201', 'D02', 2), ('D020102', '北京路店', 'D0201', 'D02', 3),
@@ -83,7 +83,7 @@ class TestDbSecurity : public QObject
     tav::RecordSetPtr login(const QString& user, const QString& password)
     {
         return call(QStringLiteral("sp_user_login"),
-                    L({"user_id", user, "password", password, "workstation", "ws-test"}));
+                    L_sec({"user_id", user, "password", password, "workstation", "ws-test"}));
     }
     qlonglong count(const QString& sql, const QVariantList& values = {})
     {
@@ -103,7 +103,7 @@ private slots:
     {
         db = testdb::createDatabase();
         QString err;
-        QVERIFY2(testdb::superScript(db, QString::fromUtf8(kFixture), &err), qPrintable(err));
+        QVERIFY2(testdb::superScript(db, QString::fromUtf8(kFixture_sec), &err), qPrintable(err));
         QCOMPARE(testdb::connectShared(db), 1);
     }
 
@@ -206,16 +206,16 @@ private slots:
     {
         QTest::addColumn<QString>("proc");
         QTest::addColumn<QVariantList>("params");
-        QTest::newRow("SP_RIGHT_QUERY") << "SP_RIGHT_QUERY" << L({"empl_no", "E0001", "model_no", "frmGoodsIn"});
-        QTest::newRow("sp_query_right") << "sp_query_right" << L({"empl_no", "E0001", "model_no", "frmGoodsIn"});
-        QTest::newRow("sp_query_ini") << "sp_query_ini" << L({"empl_no", "E0001", "data_field", "dept_no"});
-        QTest::newRow("sp_password_verify") << "sp_password_verify" << L({"user_id", "E0001", "password", "pw1"});
+        QTest::newRow("SP_RIGHT_QUERY") << "SP_RIGHT_QUERY" << L_sec({"empl_no", "E0001", "model_no", "frmGoodsIn"});
+        QTest::newRow("sp_query_right") << "sp_query_right" << L_sec({"empl_no", "E0001", "model_no", "frmGoodsIn"});
+        QTest::newRow("sp_query_ini") << "sp_query_ini" << L_sec({"empl_no", "E0001", "data_field", "dept_no"});
+        QTest::newRow("sp_password_verify") << "sp_password_verify" << L_sec({"user_id", "E0001", "password", "pw1"});
         QTest::newRow("sp_password_change")
-            << "sp_password_change" << L({"user_id", "E0001", "password", "x", "old_password", "pw1"});
-        QTest::newRow("sp_GridConfig_show") << "sp_GridConfig_show" << L({"empl_no", "E0001", "model_no", "frmGoodsIn"});
+            << "sp_password_change" << L_sec({"user_id", "E0001", "password", "x", "old_password", "pw1"});
+        QTest::newRow("sp_GridConfig_show") << "sp_GridConfig_show" << L_sec({"empl_no", "E0001", "model_no", "frmGoodsIn"});
         QTest::newRow("sp_GridConfig_oprt")
             << "sp_GridConfig_oprt"
-            << L({"empl_no", "E0001", "model_no", "frmGoodsIn", "grid_name", "listGrid", "detail", "<ROOT></ROOT>"});
+            << L_sec({"empl_no", "E0001", "model_no", "frmGoodsIn", "grid_name", "listGrid", "detail", "<ROOT></ROOT>"});
     }
     void operatorMustBeTheSessionUser()
     {
@@ -254,7 +254,7 @@ private slots:
         QFETCH(QString, right);
         QFETCH(bool, granted);
         QVERIFY(!loginAs(QStringLiteral("E0001"), QStringLiteral("pw1")).isEmpty());
-        auto rs = call(QStringLiteral("sp_t_require"), L({"form", form, "right_name", right}));
+        auto rs = call(QStringLiteral("sp_t_require"), L_sec({"form", form, "right_name", right}));
         QCOMPARE(bool(rs), granted);
         if (granted) {
             QCOMPARE(rs->value(0, 0).toString(), QStringLiteral("E0001"));
@@ -263,7 +263,7 @@ private slots:
         QCOMPARE(tav::Err::current().hint, QStringLiteral("main.operate.noRight"));
         if (form == QLatin1String("frmGoodsCheckIn")) {
             QCOMPARE(tav::Err::current().description, QStringLiteral("您没有调拨验收单的操作权限！"));
-            auto own = call(QStringLiteral("SP_RIGHT_QUERY"), L({"empl_no", "E0001", "model_no", form}));
+            auto own = call(QStringLiteral("SP_RIGHT_QUERY"), L_sec({"empl_no", "E0001", "model_no", form}));
             QVERIFY(own);
             QCOMPARE(own->count(), 0);
         }
@@ -294,13 +294,13 @@ private slots:
         QFETCH(int, level);
         QFETCH(QString, depts);
         QVERIFY(!loginAs(user, password).isEmpty());
-        auto right = call(QStringLiteral("sp_query_right"), L({"empl_no", user, "model_no", form}));
+        auto right = call(QStringLiteral("sp_query_right"), L_sec({"empl_no", user, "model_no", form}));
         QVERIFY2(right, qPrintable(tav::Err::current().description));
         QCOMPARE(right->count(), 1);
         QCOMPARE(right->value(0, QStringLiteral("right_level")).toInt(), level);
-        auto choices = call(QStringLiteral("sp_query_ini"), L({"data_field", "dept_no", "empl_no", user, "model_no", form}));
+        auto choices = call(QStringLiteral("sp_query_ini"), L_sec({"data_field", "dept_no", "empl_no", user, "model_no", form}));
         QVERIFY2(choices, qPrintable(tav::Err::current().description));
-        QStringList codes = column(choices, QStringLiteral("code")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        QStringList codes = column_sec(choices, QStringLiteral("code")).split(QLatin1Char(','), Qt::SkipEmptyParts);
         codes.sort();
         QCOMPARE(codes.join(QLatin1Char(',')), depts);
     }
@@ -393,7 +393,7 @@ private slots:
         QVERIFY(!token.isEmpty());
         const qlonglong logged = count(QStringLiteral("select count(*) from tbLoginLog"));
         auto check = [&](const QString& empl, const QString& pw, const QString& form, const QString& right = {}) {
-            QVariantList p = L({"empl_no", empl, "password", pw, "model_no", form});
+            QVariantList p = L_sec({"empl_no", empl, "password", pw, "model_no", form});
             if (!right.isEmpty())
                 p << QStringLiteral("right_name") << right;
             return call(QStringLiteral("sp_userRight_check"), p);
@@ -434,14 +434,14 @@ private slots:
     {
         QVERIFY(!loginAs(QStringLiteral("E0004"), QStringLiteral("pw4")).isEmpty());
         auto verify = [&](const QString& pw) {
-            return call(QStringLiteral("sp_password_verify"), L({"user_id", "E0004", "password", pw}))
+            return call(QStringLiteral("sp_password_verify"), L_sec({"user_id", "E0004", "password", pw}))
                 ->value(0, QStringLiteral("password_ok")).toInt();
         };
         QCOMPARE(verify(QStringLiteral(" pw4 ")), -1);
         QCOMPARE(verify(QStringLiteral("PW4")), 0);
         auto change = [&](const QVariant& pw, const QVariant& old) {
             return call(QStringLiteral("sp_password_change"),
-                        L({"user_id", "E0004", "password", pw, "old_password", old}));
+                        L_sec({"user_id", "E0004", "password", pw, "old_password", old}));
         };
         // a wrong old password answers ok 0 and stays counted (a refusal would take its log row back)
         QCOMPARE(change(QStringLiteral("new4"), QStringLiteral("bad"))->value(0, QStringLiteral("ok")).toInt(), 0);
@@ -487,7 +487,7 @@ private slots:
         // the supervisor check guards the same password the same way
         QVERIFY(!loginAs(QStringLiteral("E0001"), QStringLiteral("pw1")).isEmpty());
         auto sup = call(QStringLiteral("sp_userRight_check"),
-                        L({"empl_no", user, "password", password, "model_no", "frmGoodsSale"}));
+                        L_sec({"empl_no", user, "password", password, "model_no", "frmGoodsSale"}));
         QVERIFY(sup && sup->count() == 0);
         testdb::logout();
         QCOMPARE(count(QStringLiteral("select count(*) from tbLoginLog where lower(user_id) = lower($1) and ok = 2"), {user}),
@@ -512,7 +512,7 @@ private slots:
     {
         QVERIFY(!loginAs(QStringLiteral("E0001"), QStringLiteral("pw1")).isEmpty());
         auto verify = [&](const QString& pw) {
-            auto rs = call(QStringLiteral("sp_password_verify"), L({"user_id", "E0001", "password", pw}));
+            auto rs = call(QStringLiteral("sp_password_verify"), L_sec({"user_id", "E0001", "password", pw}));
             return rs ? QString::number(rs->value(0, QStringLiteral("password_ok")).toInt())
                       : QStringLiteral("!") + tav::Err::current().hint;
         };
@@ -520,7 +520,7 @@ private slots:
             QCOMPARE(verify(QStringLiteral("guess%1").arg(i)), QStringLiteral("0"));
         for (int i = 0; i < 2; ++i)
             QCOMPARE(call(QStringLiteral("sp_password_change"),
-                          L({"user_id", "E0001", "password", "mine", "old_password", "guess"}))
+                          L_sec({"user_id", "E0001", "password", "mine", "old_password", "guess"}))
                          ->value(0, QStringLiteral("ok")).toInt(),
                      0);
         QCOMPARE(count(QStringLiteral("select count(*) from tbLoginLog where user_id = 'E0001' and ok = 0")), 5LL);
@@ -956,9 +956,9 @@ private slots:
         QVERIFY(!loginAs(QStringLiteral("ADMIN"), testdb::env().adminPassword).isEmpty());
         const auto report = [&](const QVariant& from) {
             auto ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("rpt_SecurityLog"),
-                                                             L({"begin_date", from, "end_date", QVariant(), "log_kind_no", "1"}));
+                                                             L_sec({"begin_date", from, "end_date", QVariant(), "log_kind_no", "1"}));
             auto rs = ds ? ds->GetResult(QStringLiteral("result")) : nullptr;
-            return rs ? column(rs, QStringLiteral("object_no")) : QStringLiteral("!") + tav::Err::current().description;
+            return rs ? column_sec(rs, QStringLiteral("object_no")) : QStringLiteral("!") + tav::Err::current().description;
         };
         QCOMPARE(report(QVariant()), QStringLiteral("NEW3,NEW2,NEW1"));
         testdb::superExec(db, QStringLiteral("update tbParam set key_value = '10' where key_id = 'securityLogMaxRows'"));
@@ -1229,7 +1229,7 @@ private slots:
         QVERIFY(!loginAs(user, password).isEmpty());
         QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbDistributed")).ok);
         auto rs = call(QStringLiteral("sp_distributed_limit"),
-                       L({"model_name", model, "bill_no", key, "operate_mode", 0, "operator", user}));
+                       L_sec({"model_name", model, "bill_no", key, "operate_mode", 0, "operator", user}));
         QCOMPARE(rs ? QString() : tav::Err::current().hint, refusal);
         QCOMPARE(count(QStringLiteral("select count(*) from tbDistributed where operator = $1"), {user.toUpper()}),
                  refusal.isEmpty() ? 1LL : 0LL);
@@ -1257,7 +1257,7 @@ private slots:
         QFETCH(QString, refusal);
         QVERIFY(!loginAs(user, password).isEmpty());
         const qlonglong drawn = count(QStringLiteral("select coalesce(sum(last_no), 0) from tbNumber"));
-        auto rs = call(QStringLiteral("sp_number_get"), L({"name", series, "pre_char", "2503AU", "length", 6}));
+        auto rs = call(QStringLiteral("sp_number_get"), L_sec({"name", series, "pre_char", "2503AU", "length", 6}));
         QCOMPARE(rs ? QString() : tav::Err::current().hint, refusal);
         QCOMPARE(count(QStringLiteral("select coalesce(sum(last_no), 0) from tbNumber")), drawn + (refusal.isEmpty() ? 1 : 0));
         if (refusal.isEmpty())

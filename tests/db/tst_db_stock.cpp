@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const kFixture = R"SQL(
+const char* const kFixture_stk = R"SQL(
 set role tavaro_owner;
 insert into tbDept (dept_no, dept_name, dept_level, dept_level1, seq_no) values
   ('D010102', '一号店', 'D0101', 'D01', 2), ('D010103', '二号店', 'D0101', 'D01', 3);
@@ -169,7 +169,7 @@ class TestDbStock : public QObject
     {
         db = testdb::createDatabase();
         QString err;
-        QVERIFY2(testdb::superScript(db, QString::fromUtf8(kFixture), &err), qPrintable(err));
+        QVERIFY2(testdb::superScript(db, QString::fromUtf8(kFixture_stk), &err), qPrintable(err));
         QCOMPARE(testdb::connectShared(db), 1);
         token = testdb::login();
         QVERIFY(!token.isEmpty());

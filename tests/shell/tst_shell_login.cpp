@@ -27,7 +27,7 @@
 
 namespace {
 
-const char* const kFixture = R"SQL(
+const char* const kFixture_login = R"SQL(
 insert into tbRole values ('R02', '营业员', ''), ('R03', '店长', '');
 insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, dept_level, dept_level1, role_no) values
   ('E0001', '张三', crypt('pw1', gen_salt('bf', 4)), 'D010101', 'D0101', 'D01', 'R02'),
@@ -116,7 +116,7 @@ private slots:
         QVERIFY(folder.isValid());
         db = testdb::createDatabase();
         QString err;
-        QVERIFY2(testdb::superScript(db, QString::fromUtf8(kFixture), &err), qPrintable(err));
+        QVERIFY2(testdb::superScript(db, QString::fromUtf8(kFixture_login), &err), qPrintable(err));
         QCOMPARE(testdb::connectShared(db), 1);
         SharedHelper(); // the start-up's first use: loads the message table
         modMain::State().ProgramFolder = folder.path();

@@ -68,7 +68,7 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, qty, sale_wage) value
   ('PF5', 1, 'A1024', 1, 88), ('PF5', 2, 'A1024', -1, 66);
 )SQL";
 
-QString text(const QVariant& v)
+QString text_lk(const QVariant& v)
 {
     if (v.isNull())
         return QStringLiteral("NULL");
@@ -84,7 +84,7 @@ QString column(const tav::RecordSetPtr& rs, const QString& field)
         return QStringLiteral("none");
     QStringList out;
     for (int r = 0; r < rs->count(); ++r)
-        out << text(rs->value(r, field));
+        out << text_lk(rs->value(r, field));
     return out.join(u',');
 }
 
@@ -291,7 +291,7 @@ private slots:
         for (int r = 0; rs && r < rs->count(); ++r) {
             QStringList v;
             for (const char* f : {"qty", "wgt", "metal_wgt", "cost"})
-                v << text(rs->value(r, QString::fromLatin1(f)));
+                v << text_lk(rs->value(r, QString::fromLatin1(f)));
             got << v.join(u'/');
         }
         QCOMPARE(rs ? got.join(u',') : QStringLiteral("none"), rows);

@@ -20,11 +20,11 @@
 
 namespace {
 
-struct Window
+struct Window_rows
 {
     std::unique_ptr<QWidget> win = std::make_unique<QWidget>();
     tav::Grid* grid = nullptr;
-    Window(const QString& form, const QStringList& fields)
+    Window_rows(const QString& form, const QStringList& fields)
     {
         win->setObjectName(form);
         grid = new tav::Grid(win.get());
@@ -91,7 +91,7 @@ private slots:
 
     void sortRangeByTwoKeys()
     {
-        Window w(QStringLiteral("frmSort"), {"seq_no", "kind", "amt"});
+        Window_rows w(QStringLiteral("frmSort"), {"seq_no", "kind", "amt"});
         tav::Grid& g = *w.grid;
         g.column(2)->setNumeric(true);
         Fill(g, {{"1", "B", "5"}, {"2", "A", "10"}, {"3", "B", "20"}, {"4", "A", "9"}});
@@ -104,9 +104,9 @@ private slots:
     void headerSortsAlternatePerGrid()
     {
         GridHelper& gh = SharedGridHelper();
-        Window a(QStringLiteral("frmSort"), {"seq_no", "amt", "code"});
-        Window b(QStringLiteral("frmSort"), {"seq_no", "amt", "code"});
-        for (Window* w : {&a, &b}) {
+        Window_rows a(QStringLiteral("frmSort"), {"seq_no", "amt", "code"});
+        Window_rows b(QStringLiteral("frmSort"), {"seq_no", "amt", "code"});
+        for (Window_rows* w : {&a, &b}) {
             w->grid->column(1)->setNumeric(true);
             Fill(*w->grid, {{"1", "10", "10"}, {"2", "9", "9"}, {"3", "100", "100"}});
         }
@@ -122,7 +122,7 @@ private slots:
     void movingLines()
     {
         GridHelper& gh = SharedGridHelper();
-        Window w(QStringLiteral("frmMove"), {"seq_no", "name"});
+        Window_rows w(QStringLiteral("frmMove"), {"seq_no", "name"});
         tav::Grid& g = *w.grid;
         g.column(0)->setNumeric(true);
         Fill(g, {{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}, {"5", "e"}});
@@ -172,7 +172,7 @@ private slots:
         QFETCH(QStringList, serials);
         QFETCH(QString, report);
         QFETCH(QStringList, sorted);
-        Window w(QStringLiteral("frmDup"), {"seq_no", "ser_no"});
+        Window_rows w(QStringLiteral("frmDup"), {"seq_no", "ser_no"});
         QList<QStringList> lines;
         for (int i = 0; i < serials.size(); ++i)
             lines << QStringList{QString::number(i + 1), serials[i]};
@@ -183,7 +183,7 @@ private slots:
 
     void refusedLayoutIsReportedAsFailure()
     {
-        Window w(QStringLiteral("frmRefuse"), {"a", "b"});
+        Window_rows w(QStringLiteral("frmRefuse"), {"a", "b"});
         w.grid->setObjectName(QString()); // the server keeps no layout without a grid name
         QVERIFY(!SharedGridHelper().SaveGridColumnConfig(*w.grid));
         QVERIFY(tav::Err::pending());
@@ -203,7 +203,7 @@ private slots:
         const QStringList fields = {"a", "b", "c", "d", "e"};
         QStringList split1;
         {
-            Window w(QStringLiteral("frmListSet"), fields);
+            Window_rows w(QStringLiteral("frmListSet"), fields);
             tav::Grid& g = *w.grid;
             g.column(u"e")->setConfigurable(false);
             g.setColumnVisible(4, true);
@@ -230,7 +230,7 @@ private slots:
             Click(dialog, "cmdSaveConfigGrid");
             QCOMPARE(rec->texts(), QStringList{SharedHelper().GetMessage(QStringLiteral("main.SaveConfigGrid.message"))});
         }
-        Window w(QStringLiteral("frmListSet"), fields);
+        Window_rows w(QStringLiteral("frmListSet"), fields);
         w.grid->column(u"e")->setConfigurable(false);
         SharedGridHelper().ConfigGridByRS(
             *w.grid, SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_GridConfig_show"),
@@ -243,7 +243,7 @@ private slots:
 
     void settingsDialogOnOneSplitAndReadOnlyFillDown()
     {
-        Window w(QStringLiteral("frmListSet1"), {"a", "b", "c"});
+        Window_rows w(QStringLiteral("frmListSet1"), {"a", "b", "c"});
         frmGridListSet dialog(w.win.get());
         dialog.PrepareForm(*w.grid);
         dialog.show();
@@ -266,7 +266,7 @@ private slots:
 
     void dropDownNameFilling()
     {
-        Window w(QStringLiteral("frmDrop"), {"seq_no", "supplier_name", "supplier_no"});
+        Window_rows w(QStringLiteral("frmDrop"), {"seq_no", "supplier_name", "supplier_no"});
         tav::Grid& g = *w.grid;
         auto* dd = new tav::GridDropDown(QStringLiteral("tdd_supplier"), w.win.get());
         auto rows = tav::RecordSet::create({{"code"}, {"name"}});
@@ -296,7 +296,7 @@ private slots:
 
     void wholeGridFill()
     {
-        Window w(QStringLiteral("frmWhole"), {"seq_no", "metalmtr_no", "metalmtr_name", "wgt"});
+        Window_rows w(QStringLiteral("frmWhole"), {"seq_no", "metalmtr_no", "metalmtr_name", "wgt"});
         tav::Grid& g = *w.grid;
         g.column(3)->setNumeric(true);
         g.column(3)->setNumberFormat(QStringLiteral("###,###,##0.000"));

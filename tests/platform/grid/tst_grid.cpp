@@ -19,7 +19,7 @@ using namespace tav;
 
 namespace {
 
-Decimal dec(const char* s)
+Decimal dec_grid(const char* s)
 {
     return *Decimal::parse(s);
 }
@@ -185,7 +185,7 @@ private slots:
     {
         Window w;
         QVERIFY(w.show());
-        w.grid->model()->setNumber(0, w.amt, dec("5"));
+        w.grid->model()->setNumber(0, w.amt, dec_grid("5"));
         QSignalSpy updates(w.grid, &Grid::beforeColUpdate);
         w.click(0, w.amt);
         Window::type(QStringLiteral("9"));
@@ -219,7 +219,7 @@ private slots:
         QFETCH(int, afterCount);
         Window w;
         QVERIFY(w.show());
-        w.grid->model()->setNumber(0, w.amt, dec("5"));
+        w.grid->model()->setNumber(0, w.amt, dec_grid("5"));
         connect(w.grid, &Grid::beforeColUpdate, w.grid, [&](GridCellUpdate* u) {
             if (cancel)
                 u->cancel = true;
@@ -364,7 +364,7 @@ private slots:
         QVERIFY(w.show());
         const int c = w.grid->columnIndex(field);
         if (field == u"amt")
-            w.grid->model()->setNumber(0, c, dec(qPrintable(before)));
+            w.grid->model()->setNumber(0, c, dec_grid(qPrintable(before)));
         else
             w.grid->model()->setText(0, c, before);
         if (c == tick) {
@@ -409,7 +409,7 @@ private slots:
     {
         Window w;
         QVERIFY(w.show());
-        w.grid->model()->setNumber(0, w.wgt, dec("1.5"));
+        w.grid->model()->setNumber(0, w.wgt, dec_grid("1.5"));
         QSignalSpy before(w.grid, &Grid::beforeColUpdate);
         QSignalSpy after(w.grid, &Grid::afterColUpdate);
         QVERIFY(user::typeCell(w.grid, 0, QStringLiteral("wgt"), QStringLiteral("1.5"), Qt::Key_Return));
@@ -477,8 +477,8 @@ private slots:
         const auto ruleBack = qScopeGuard([] { Grid::setFooterSumRule(nullptr); });
         GridModel* m = w.grid->model();
         m->setText(0, w.ser, QStringLiteral("A1"));
-        m->setNumber(0, w.wgt, dec("1.5"));
-        m->setNumber(0, w.amt, dec("2"));
+        m->setNumber(0, w.wgt, dec_grid("1.5"));
+        m->setNumber(0, w.amt, dec_grid("2"));
         w.grid->refreshFooters();
         const auto footers = [&] {
             QStringList out;
@@ -527,8 +527,8 @@ private slots:
         Window w;
         QVERIFY(w.show());
         GridModel* m = w.grid->model();
-        m->setNumber(0, w.amt, dec("1.5"));
-        m->setNumber(1, w.amt, dec("2.25"));
+        m->setNumber(0, w.amt, dec_grid("1.5"));
+        m->setNumber(1, w.amt, dec_grid("2.25"));
         m->setValue(2, w.amt, QStringLiteral("abc"));
         GridColumn* amt = w.grid->column(w.amt);
         amt->setFooterText(amt->format().format(m->sum(w.amt)));
@@ -613,7 +613,7 @@ private slots:
 
         // A column is locked for the row being entered: pieces with a serial number keep their weight.
         m->setValue(0, w.ser, QStringLiteral("A1"));
-        m->setNumber(0, w.wgt, dec("1.5"));
+        m->setNumber(0, w.wgt, dec_grid("1.5"));
         connect(w.grid, &Grid::beforeColEdit, w.grid, [&](int row, int column, bool*) {
             if (column == w.wgt)
                 w.grid->column(w.wgt)->setLocked(!m->isBlank(row, w.ser));
@@ -621,7 +621,7 @@ private slots:
         w.click(0, w.wgt);
         Window::type(QStringLiteral("9"));
         QVERIFY(!w.grid->isEditing());
-        QCOMPARE(m->value(0, w.wgt).value<Decimal>(), dec("1.5"));
+        QCOMPARE(m->value(0, w.wgt).value<Decimal>(), dec_grid("1.5"));
         QCOMPARE(refused.count(), 2);
         QCOMPARE(refused.last(), (QVariantList{0, w.wgt}));
         w.click(1, w.wgt);
@@ -958,7 +958,7 @@ private slots:
         QCOMPARE(m->displayText(rows - 1, w.amt), QStringLiteral("1,000.00"));
         QCOMPARE(m->text(rows - 2, w.ser), QStringLiteral("S99998"));
         // 0.00 + 0.01 + ... + 999.98, and 1000 in the last row
-        QCOMPARE(m->sum(w.amt, 2), dec("49999500") - dec("999.99") + dec("1000"));
+        QCOMPARE(m->sum(w.amt, 2), dec_grid("49999500") - dec_grid("999.99") + dec_grid("1000"));
         QCOMPARE(m->findText(w.ser, u"S99990"), 99990);
     }
 };
