@@ -120,7 +120,9 @@ frmMenu::frmMenu(QWidget* mainWindow, QWidget* parent) : QWidget(parent), d(std:
         // the dictionary hides what only the program reads (the form name that opens the bill)
         tav::GridColumn* col = d->grid->addColumn(field, caption(field));
         col->setVisible(helper.GetVisible(QStringLiteral("frmMenu"), field));
-        // the dates show with their time (no format of their own here)
+        // the dates show with their time, as a bill's do (no format of their own in the dictionary here)
+        if (field == u"create_date")
+            col->setDateFormat(tav::DateTimeKindPattern);
         col->setWidthSample(GridHelper::WholeValueSample(
             field, helper.GetFieldConfig(QStringLiteral("frmMenu"), field).controlType(), QString()));
     }

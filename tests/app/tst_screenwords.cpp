@@ -282,12 +282,19 @@ private slots:
         QVERIFY(grid->isColumnVisible(kind));
         QVERIFY(!grid->isColumnVisible(grid->columnIndex(u"model_no")));
         bool transfer = false;
+        int dated = 0;
         for (int r = 0; r < grid->model()->dataRowCount(); ++r) {
             const QString text = user::cellText(grid, r, QStringLiteral("model_name"));
             QVERIFY2(!text.startsWith(QLatin1String("frm")), qPrintable(text));
             transfer |= text == u"调拨单";
+            // and the bills' dates read as everywhere else
+            const QString made = user::cellText(grid, r, QStringLiteral("create_date"));
+            static const QRegularExpression madePattern(QStringLiteral("^\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
+            QVERIFY2(made.isEmpty() || madePattern.match(made).hasMatch(), qPrintable(made));
+            dated += made.isEmpty() ? 0 : 1;
         }
         QVERIFY(transfer);
+        QVERIFY(dated > 0);
     }
 
     // One 删除行 a window, whether the window deletes its lines itself or the bill base does.
