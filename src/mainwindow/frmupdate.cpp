@@ -9,6 +9,7 @@
 #include "ProgramCheck.h"
 #include "ProgramFiles.h"
 #include "ProgramVersion.h"
+#include "ValueFormats.h"
 #include "SetData.h"
 #include "UpdateAttempt.h"
 #include "modMain.h"
@@ -235,7 +236,7 @@ void frmupdate::RefreshReports()
                                                        : QStringLiteral("失败，仍在使用版本%1").arg(program));
         item->setText(3, rows->value(row, QStringLiteral("reason")).toString());
         item->setToolTip(3, item->text(3));
-        item->setText(4, rows->value(row, QStringLiteral("report_date")).toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        item->setText(4, rows->value(row, QStringLiteral("report_date")).toDateTime().toString(tav::qtDateTimePattern(tav::DateTimeKindPattern)));
         if (!installed)
             item->setForeground(2, QColor(0xC0, 0x00, 0x00));
     }
@@ -421,7 +422,7 @@ bool frmupdate::Withdraw()
         if (at.isValid())
             by = QStringLiteral("（%1%2上传）")
                      .arg(man.isEmpty() ? QString() : man + QStringLiteral("于"),
-                          at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+                          at.toString(tav::qtDateTimePattern(tav::DateTimeKindPattern)));
         now << QStringLiteral("%1：现为%2%3").arg(kind, version, by);
     }
     box(tav::MsgIcon::Information, QStringLiteral("已撤回最近一次上传。\n") + now.join(u'\n')

@@ -538,6 +538,10 @@ private slots:
         QCOMPARE(list->topLevelItem(0)->text(3), QString(800, u'因'));
         QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("till-1"));
         QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("已装入"));
+        // the time of the report reads as every date of the program
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
+                     .match(list->topLevelItem(1)->text(4)).hasMatch(),
+                 qPrintable(list->topLevelItem(1)->text(4)));
         up.close();
 
         as(QStringLiteral("E0002"));
@@ -679,7 +683,7 @@ private slots:
         QVERIFY2(rec->texts().at(0).contains(QStringLiteral("已经装了这次上传的工作站，下次启动时也会装回之前的版本")),
                  qPrintable(rec->texts().at(0)));
         // back before the failed upload, and said plainly what is there now
-        QVERIFY2(QRegularExpression(QStringLiteral("^已撤回最近一次上传。\n程序文件：现为7（ADMIN于\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d上传）\n"
+        QVERIFY2(QRegularExpression(QStringLiteral("^已撤回最近一次上传。\n程序文件：现为7（ADMIN于\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d上传）\n"
                                                    "报表文件：已无\n各工作站下次启动时装入服务器上现在的文件，比本机的旧也装入。$"))
                      .match(rec->texts().at(1))
                      .hasMatch(),
