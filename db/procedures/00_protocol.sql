@@ -695,6 +695,14 @@ begin
     perform fn_raise('main.argument.empty', 'name');
   end if;
   v_seq := fn_number_seq_name(v_name::text, v_pre::text);
+  -- Every series drawn from holds its counter's lock until the caller's transaction ends. A save draws
+  -- from a few; a till drawing from thousands of made-up series in one open transaction would fill the
+  -- server's lock table, and no connection of any role could start.
+  if (select count(*) from pg_locks l join pg_class c on c.oid = l.relation
+       where l.pid = pg_backend_pid() and l.locktype = 'relation'
+         and c.relnamespace = 'tavaro_number'::regnamespace) >= 32 then
+    perform fn_raise('main.number.tooManySeries');
+  end if;
   if to_regclass(v_seq) is null then
     -- a series' first number: its row, whose trigger makes the sequence, written and committed over the
     -- server's loopback so that not even this holds anything in the caller's transaction; here only

@@ -10,4 +10,5 @@ insert into tbSystemMessage (message_id, message) values
   ('main.document.tooLarge', '单据数据过大：每单最多{0}行、{1}MB，请分单保存！'),
   ('main.date.invalid',      '日期格式错误：{0}'),
   ('main.number.invalid',    '数值格式错误：{0}'),
-  ('main.argument.empty',    '参数{0}不能为空！');
+  ('main.argument.empty',    '参数{0}不能为空！'),
+  ('main.number.tooManySeries', '一次保存取号的编号序列过多，已拒绝！');

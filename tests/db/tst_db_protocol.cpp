@@ -432,6 +432,24 @@ private slots:
         QCOMPARE(draw(QStringLiteral("Race"), QStringLiteral("H"), 3), QStringLiteral("H042"));
         QVERIFY(testdb::superExec(db, QStringLiteral("update tbNumber set last_no = 7 where name = 'Race' and pre_char = 'H'")).ok);
         QCOMPARE(draw(QStringLiteral("Race"), QStringLiteral("H"), 3), QStringLiteral("H008"));
+
+        // made-up prefixes in one open transaction hold a counter each: refused at the limit, before the
+        // server's lock table fills; another till draws on
+        QVERIFY(open->exec(QStringLiteral("begin")).ok);
+        int drawn = 0;
+        QString refusal;
+        for (int i = 0; i < 40 && refusal.isEmpty(); ++i) {
+            const auto r = open->exec(QStringLiteral("select * from sp_number_get(name => 'Race', pre_char => 'Z%1', length => 3)").arg(i));
+            if (r.ok)
+                ++drawn;
+            else
+                refusal = r.error.description;
+        }
+        QVERIFY2(drawn >= 8 && drawn < 40, qPrintable(QString::number(drawn)));
+        QVERIFY2(refusal.contains(QStringLiteral("编号序列过多")), qPrintable(refusal));
+        const auto meanwhile = other->exec(QStringLiteral("select * from sp_number_get(name => 'Race', pre_char => 'H', length => 3)"));
+        QVERIFY2(meanwhile.ok, qPrintable(meanwhile.error.description));
+        QVERIFY(open->exec(QStringLiteral("rollback")).ok);
     }
 
     void lookupsIgnoreLetterCase_data()

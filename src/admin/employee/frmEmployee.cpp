@@ -166,9 +166,10 @@ void frmEmployee::NodeClick(QTreeWidgetItem* node)
 
 QString frmEmployee::DeptKeyOfChoice() const
 {
-    const QTreeWidgetItem* node = tvMain_->currentItem();
-    if (node && employeetree::NodeTag(node) == employeetree::TagDept)
-        return employeetree::NodeKey(node);
+    // the department chosen, or the one of the employee shown (the tree follows the record shown)
+    for (const QTreeWidgetItem* node = tvMain_->currentItem(); node; node = node->parent())
+        if (employeetree::NodeTag(node) == employeetree::TagDept)
+            return employeetree::NodeKey(node);
     return Combo(ComboDept)->tag().trimmed();
 }
 

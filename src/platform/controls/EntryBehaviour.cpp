@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -78,20 +79,6 @@ bool pressButton(QWidget* focused, const QKeyEvent* k)
     return true;
 }
 
-// A field that shows a value but takes no typing (read-only, or locked by its window).
-bool refusesTyping(const QWidget* w)
-{
-    if (const BoundControl* c = boundControl(w); c && c->isLocked())
-        return true;
-    if (auto* line = qobject_cast<const QLineEdit*>(w))
-        return line->isReadOnly();
-    if (auto* spin = qobject_cast<const QAbstractSpinBox*>(w))
-        return spin->isReadOnly();
-    if (auto* memo = qobject_cast<const QPlainTextEdit*>(w))
-        return memo->isReadOnly();
-    return false;
-}
-
 // Enter moves on as Tab does, past the fields that take no typing (a greyed catalogue field): the
 // next field it lands in is one to type into. Tab still stops there, for a user who wants to copy.
 void enterOnward(QWidget* from, bool forward)
@@ -137,6 +124,21 @@ bool onEnter(QWidget* focused, QKeyEvent* k)
 }
 
 } // namespace
+
+bool refusesTyping(const QWidget* w)
+{
+    if (const BoundControl* c = boundControl(w); c && c->isLocked())
+        return true;
+    if (auto* line = qobject_cast<const QLineEdit*>(w))
+        return line->isReadOnly();
+    if (auto* spin = qobject_cast<const QAbstractSpinBox*>(w))
+        return spin->isReadOnly();
+    if (auto* memo = qobject_cast<const QPlainTextEdit*>(w))
+        return memo->isReadOnly();
+    if (auto* text = qobject_cast<const QTextEdit*>(w))
+        return text->isReadOnly();
+    return false;
+}
 
 bool isEnterKey(const QKeyEvent* key)
 {

@@ -164,7 +164,9 @@ void frmGoodsSaleMetal::PresetForMetal(const QString& serNo)
     const tav::RecordSetPtr rs =
         SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_GoodsSale_TradeInPrice"), params);
     if (!rs || rs->count() == 0) {
+        // the day's price of its metal is not known here: no preset that the server may refuse
         tav::Err::clear();
+        ShowPreset(std::nullopt);
         return;
     }
     const auto metalPrice = tav::toDecimal(rs->value(0, QStringLiteral("price")));

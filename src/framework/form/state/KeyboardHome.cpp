@@ -3,6 +3,7 @@
 #include "FormState.h"
 
 #include "BoundControl.h"
+#include "EntryBehaviour.h"
 #include "Grid.h"
 
 #include <QAbstractButton>
@@ -284,19 +285,10 @@ void Keep(QWidget* window)
 
 bool TakesTyping(const QWidget* w)
 {
-    if (!keyboard_home::usable(w))
+    if (!keyboard_home::usable(w) || tav::refusesTyping(w))
         return false;
-    if (const tav::BoundControl* c = tav::boundControl(w); c && c->isLocked())
-        return false;
-    if (auto* line = qobject_cast<const QLineEdit*>(w))
-        return !line->isReadOnly();
-    if (auto* spin = qobject_cast<const QAbstractSpinBox*>(w))
-        return !spin->isReadOnly();
-    if (auto* plain = qobject_cast<const QPlainTextEdit*>(w))
-        return !plain->isReadOnly();
-    if (auto* text = qobject_cast<const QTextEdit*>(w))
-        return !text->isReadOnly();
-    if (qobject_cast<const QComboBox*>(w))
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+        || qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QComboBox*>(w))
         return true;
     if (const tav::Grid* grid = keyboard_home::gridOf(w))
         return grid->allowUpdate();
