@@ -4,6 +4,7 @@
 #include "ErrorState.h"
 #include "HelperFormats.h"
 #include "Report.h"
+#include "ReportHelper.h"
 
 namespace bill_base_layout {
 
@@ -144,5 +145,7 @@ std::unique_ptr<tav::Report> BuildBaseBillLayout(const QString& windowName, cons
     design.queryText = lines ? QStringLiteral("select %1 from %2 l cross join %3 h order by l.seq_no")
                                    .arg(select.join(QStringLiteral(", ")), quoted(lineTable), quoted(headerTable))
                              : QStringLiteral("select %1 from %2 h").arg(select.join(QStringLiteral(", ")), quoted(headerTable));
+    // a total only where one means something, by the bill window's dictionary (no sum of a price)
+    SharedReportHelper().DropMeaninglessTotals(*report, windowName);
     return report;
 }

@@ -104,8 +104,6 @@ bool frmPrintBill::NewFromBaseLayout()
                                 QStringLiteral("请先在单据窗口中显示一张单据，再从基础格式新建模板。")});
         return false;
     }
-    // the new template sums what a total of means something, by the bill window's dictionary
-    SharedReportHelper().DropMeaninglessTotals(*base, caller_->objectName());
     const tav::ReportResult saved = base->saveToFile(path);
     if (!saved.ok) {
         SetData::ShowErrorDescription(saved.error);

@@ -42,7 +42,8 @@ public:
     // subtotals on screen, on paper and in a workbook, the bill search's sum line, a chart's bars):
     // Sum where the field dictionary marks it a quantity, weight, line amount or points (format kinds
     // qty, wgt, amt, point); Last for a running balance (bal), whose total is the last balance, never
-    // the balances added; None for everything else. A line number or a code (seq, …seq_no, line_no,
+    // the balances added (a chart's bar takes it; the footers and report totals show none); None for
+    // everything else. A line number or a code (seq, …seq_no, line_no,
     // …_no, …_id) is None whatever its kind; so are a price of one piece (prc), rates and discounts
     // (rate), bounds (bound) and ordinal numbers (num). A field without a kind is judged by its name.
     enum class FieldTotal
