@@ -75,7 +75,7 @@ ServerDataConnection::~ServerDataConnection() { CloseConnection(); }
 void ServerDataConnection::SetSessionToken(const QString& token)
 {
     sessionToken() = token;
-    tav::PgPool::instance().clear();
+    tav::PgPool::instance().clearSessions();
 }
 
 QString ServerDataConnection::SessionToken() { return sessionToken(); }

@@ -48,7 +48,8 @@ public:
     void ExecuteProcedureNoResult(const QString& procedureName, const QVariantList& params);
 
     // The session of the logged-in user, sent on every physical connection from now on; a new
-    // token empties the pool so that no connection of the old session is used again.
+    // token drops the pooled connections of every session, so that none of the old session is used
+    // again (pooled connections without a session stay: the next login takes one, not a new one).
     static void SetSessionToken(const QString& token);
     static QString SessionToken();
     // Drops the cached argument lists of the procedures (after the schema changed).

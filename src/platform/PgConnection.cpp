@@ -475,7 +475,7 @@ void PgPool::release(const PgSettings& s, std::unique_ptr<PgConnection> c)
         return;
     c->lastUsed = std::chrono::steady_clock::now();
     std::lock_guard g(mutex_);
-    idle_.push_back(Idle{s.poolKey(), std::move(c)});
+    idle_.push_back(Idle{s.poolKey(), std::move(c), !s.sessionToken.isEmpty()});
     prune();
 }
 
@@ -483,6 +483,12 @@ void PgPool::clear()
 {
     std::lock_guard g(mutex_);
     idle_.clear();
+}
+
+void PgPool::clearSessions()
+{
+    std::lock_guard g(mutex_);
+    std::erase_if(idle_, [](const Idle& i) { return i.session; });
 }
 
 int PgPool::idleCount() const

@@ -107,7 +107,10 @@ public:
     std::unique_ptr<PgConnection> acquire(const PgSettings& s, ErrorInfo* error = nullptr);
     // Gives a connection back; an unusable one, or one left inside a transaction, is rolled back or dropped.
     void release(const PgSettings& s, std::unique_ptr<PgConnection> c);
-    void clear(); // a new login empties the pool
+    void clear();
+    // A new login or logout: the connections that carry a session go (none of the old session is used
+    // again); those without one carry nobody's identity and stay for the next login.
+    void clearSessions();
     int idleCount() const;
     std::chrono::seconds idleLimit{60};
 
@@ -117,6 +120,7 @@ private:
     {
         QString key;
         std::unique_ptr<PgConnection> conn;
+        bool session = false; // carries a session token
     };
     std::vector<Idle> idle_;
     mutable std::mutex mutex_; // tests draw from several threads; the program from one

@@ -298,10 +298,12 @@ private slots:
         da->CloseConnection();
 
         ServerDataConnection::SetSessionToken(QStringLiteral("abc123"));
-        QCOMPARE(pool.idleCount(), 0); // a new session empties the pool
+        QCOMPARE(pool.idleCount(), idle); // a connection without a session stays for the next login
         auto rs = da->ExecuteProcedureOnly(QStringLiteral("sp_t_session"), {});
         QCOMPARE(rs->value(0, 0).toString(), QStringLiteral("abc123"));
+        QCOMPARE(pool.idleCount(), idle + 1);
         ServerDataConnection::SetSessionToken(QString());
+        QCOMPARE(pool.idleCount(), idle); // the session's connection is gone with it
         rs = da->ExecuteProcedureOnly(QStringLiteral("sp_t_session"), {});
         QVERIFY(rs->value(0, 0).toString().isEmpty());
     }
