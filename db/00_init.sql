@@ -89,39 +89,9 @@ language sql immutable
 set search_path = pg_catalog, pg_temp
 as $$ select '''' || replace(replace($1, '\', '\\'), '''', '\''') || '''' $$;
 
--- The loopback connection a login keeps (named tavaro_loopback) for the rest of its own connection: a
--- login screen's further attempts, and the tests' many logins, would each start a server process for
--- it. It goes with the connection that made it (a till's login connection closes once it lay idle a
--- minute). True when it was there already, false when it was made now.
-create or replace function tavaro_loopback.kept_connection()
-returns boolean
-language plpgsql volatile security definer
-set search_path = pg_catalog, pg_temp
-as $$
-begin
-  if coalesce('tavaro_loopback' = any(tavaro_loopback.dblink_get_connections()), false) then
-    return true;
-  end if;
-  perform tavaro_loopback.dblink_connect('tavaro_loopback', tavaro_loopback.conninfo());
-  return false;
-end $$;
-
--- The kept loopback connection dropped, after it failed (the server may have ended it since).
-create or replace function tavaro_loopback.drop_kept_connection()
-returns void
-language plpgsql volatile security definer
-set search_path = pg_catalog, pg_temp
-as $$
-begin
-  if coalesce('tavaro_loopback' = any(tavaro_loopback.dblink_get_connections()), false) then
-    perform tavaro_loopback.dblink_disconnect('tavaro_loopback');
-  end if;
-end $$;
-
 -- Records one password attempt as refused (ok 0 refused until its comparison matches, 2 refused
 -- unchecked while held) of p_user from the address p_addr, committed at once over the loopback; the
--- row's id. A kept connection that fails is dropped and the attempt written over a new one; a new one
--- that fails raises (the attempt is then refused, nothing recorded twice).
+-- row's id.
 create or replace function tavaro_loopback.login_failure(p_user text, p_ok integer, p_workstation text, p_addr inet)
 returns bigint
 language plpgsql volatile security definer
@@ -129,20 +99,10 @@ set search_path = pg_catalog, pg_temp
 as $$
 declare
   v_id bigint;
-  v_sql text := format('select public.fn_login_failure_write(%L, %s, %L, %L)', p_user, coalesce(p_ok, 0),
-                       p_workstation, p_addr);
-  v_kept boolean := tavaro_loopback.kept_connection();
 begin
-  begin
-    select t.id into v_id from tavaro_loopback.dblink('tavaro_loopback', v_sql) as t(id bigint);
-  exception when others then
-    perform tavaro_loopback.drop_kept_connection();
-    if not v_kept then
-      raise;
-    end if;
-    perform tavaro_loopback.kept_connection();
-    select t.id into v_id from tavaro_loopback.dblink('tavaro_loopback', v_sql) as t(id bigint);
-  end;
+  select t.id into v_id from tavaro_loopback.dblink(tavaro_loopback.conninfo(),
+    format('select public.fn_login_failure_write(%L, %s, %L, %L)', p_user, coalesce(p_ok, 0), p_workstation, p_addr))
+    as t(id bigint);
   return v_id;
 end $$;
 
@@ -155,19 +115,10 @@ set search_path = pg_catalog, pg_temp
 as $$
 declare
   v_held integer;
-  v_sql text := format('select public.fn_login_held(%L, %L::inet)', p_user, p_addr);
-  v_kept boolean := tavaro_loopback.kept_connection();
 begin
-  begin
-    select t.held into v_held from tavaro_loopback.dblink('tavaro_loopback', v_sql) as t(held integer);
-  exception when others then
-    perform tavaro_loopback.drop_kept_connection();
-    if not v_kept then
-      raise;
-    end if;
-    perform tavaro_loopback.kept_connection();
-    select t.held into v_held from tavaro_loopback.dblink('tavaro_loopback', v_sql) as t(held integer);
-  end;
+  select t.held into v_held
+    from tavaro_loopback.dblink(tavaro_loopback.conninfo(),
+                                format('select public.fn_login_held(%L, %L::inet)', p_user, p_addr)) as t(held integer);
   return v_held;
 end $$;
 
@@ -187,7 +138,6 @@ revoke all on function tavaro_loopback.number_series(text, text) from public;
 grant execute on function tavaro_loopback.number_series(text, text) to tavaro_owner;
 
 revoke all on function tavaro_loopback.conninfo(), tavaro_loopback.conn_quote(text),
-  tavaro_loopback.kept_connection(), tavaro_loopback.drop_kept_connection(),
   tavaro_loopback.login_failure(text, integer, text, inet), tavaro_loopback.login_held(text, inet) from public;
 grant execute on function tavaro_loopback.login_failure(text, integer, text, inet),
   tavaro_loopback.login_held(text, inet) to tavaro_owner;

@@ -651,37 +651,10 @@ private slots:
         testdb::superExec(db, QStringLiteral("delete from tbLoginLog"));
     }
 
-    // A login connection keeps its loopback for its further attempts (one server process, not one an
-    // attempt); one the server ended since is replaced, and the attempt is still recorded.
-    void aLoginConnectionKeepsItsLoopback()
-    {
-        QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbLoginLog")).ok);
-        auto till = testdb::clientConnection(db, QString());
-        QVERIFY(till);
-        const QString guess = QStringLiteral("select password_ok from sp_user_login('E0005', $1, 'ws')");
-        const QString loopbacks = QStringLiteral(
-            "select count(*) from pg_stat_activity where datname = $1 and usename = 'tavaro_authlog'");
-        const qlonglong before = testdb::superValue(QStringLiteral("postgres"), loopbacks, {db}).toLongLong();
-        for (int i = 0; i < 3; ++i)
-            QVERIFY(till->exec(guess, {QStringLiteral("guess%1").arg(i)}).ok);
-        QCOMPARE(testdb::superValue(QStringLiteral("postgres"), loopbacks, {db}).toLongLong(), before + 1);
-        // the server ends every loopback of the database: the next attempt makes a new one
-        QVERIFY(testdb::superExec(QStringLiteral("postgres"),
-                                  QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
-                                                 "where datname = $1 and usename = 'tavaro_authlog'"),
-                                  {db})
-                    .ok);
-        const auto r = till->exec(guess, {QStringLiteral("guess3")});
-        QVERIFY2(r.ok, qPrintable(r.error.description));
-        QCOMPARE(count(QStringLiteral("select count(*) from tbLoginLog where user_id = 'E0005' and ok = 0")), 4LL);
-        QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbLoginLog")).ok);
-    }
-
     // The race of a till that crowds the loopback out: the database is full but for the guesser, and a
     // helper frees one connection before each guess and grabs it back at once. Whatever wins the slot,
     // every guess that was answered is recorded, the hold starts after five, and the right password is
-    // then held back like any guess. (A loopback that won a slot keeps it while the guesser's
-    // connection lasts.)
+    // then held back like any guess.
     void crowdingTheLoopbackOutGainsNoGuess()
     {
         QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbLoginLog")).ok);
@@ -723,17 +696,7 @@ private slots:
             const auto r = guesser->exec(QStringLiteral("select password_ok, held_minutes from sp_user_login('E0004', $1, 'ws')"),
                                          {QStringLiteral("guess%1").arg(i)});
             grab.join();
-            if (!held.back()) {
-                // the guesser's loopback took the slot, and keeps it for his later guesses
-                QVERIFY(testdb::superValue(QStringLiteral("postgres"),
-                                           QStringLiteral("select count(*) from pg_stat_activity "
-                                                          "where datname = $1 and usename = 'tavaro_authlog'"),
-                                           {db})
-                            .toLongLong()
-                        >= 1);
-                held.pop_back();
-            }
-            QVERIFY(!held.empty());
+            QVERIFY(held.back());
             if (r.ok) {
                 QCOMPARE(r.rows->value(0, 0).toInt(), 0);
                 ++answered;
