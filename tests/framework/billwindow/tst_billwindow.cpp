@@ -56,16 +56,14 @@ public:
         Load();
     }
     QString key() const { return KeyControl()->text(); }
+    // Lines typed as the clerk types them: serial and quantity into the grid's entry row.
     void addLines(int n)
     {
         tav::GridModel& m = *listGrid()->model();
-        const tav::GridModel::Batch batch(m); // the entry row follows once the lines are in
         for (int i = 0; i < n; ++i) {
-            const int row = m.dataRowCount(); // the entry row, when the grid keeps one
-            if (row >= m.rowCount())
-                m.appendRows(1);
-            m.setText(row, listGrid()->columnIndex(u"ser_no"), QStringLiteral("S-%1").arg(row + 1));
-            m.setNumber(row, listGrid()->columnIndex(u"qty"), tav::Decimal(1));
+            const int row = m.dataRowCount(); // the entry row
+            QVERIFY(user::editCell(listGrid(), row, QStringLiteral("ser_no"), QStringLiteral("S-%1").arg(row + 1)));
+            QVERIFY(user::editCell(listGrid(), row, QStringLiteral("qty"), QStringLiteral("1")));
         }
     }
 };
@@ -402,8 +400,13 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         TestWindow w;
         w.show();
-        click(w, QStringLiteral("cmdadd"));
-        w.addLines(3);
+        if (current >= 0) {
+            click(w, QStringLiteral("cmdadd"));
+            w.addLines(3);
+        } else { // a stored bill taken into editing: nobody has clicked into its lines yet
+            w.ShowBill(bills[0]);
+            click(w, QStringLiteral("cmdedit"));
+        }
         const int rows = w.listGrid()->rowCount(); // the lines and the grid's empty entry row
         if (current >= 0)
             QVERIFY(user::clickCell(w.listGrid(), current, QStringLiteral("ser_no")));
