@@ -64,7 +64,7 @@ bool isCompiler()
 // the file cannot be read: the caller then maps the file as asked.
 void* privateCopyOfFile(void* addr, std::size_t len, int prot, int flags, int fd, off_t off)
 {
-    void* p = systemMmap(addr, len, prot, (flags & ~MAP_SHARED) | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* p = systemMmap(addr, len, prot, flags | MAP_ANONYMOUS, -1, 0); // private already
     if (p == MAP_FAILED)
         return nullptr;
     ::madvise(p, len, MADV_HUGEPAGE);

@@ -107,7 +107,7 @@ public:
     std::unique_ptr<PgConnection> acquire(const PgSettings& s, ErrorInfo* error = nullptr);
     // Gives a connection back; an unusable one, or one left inside a transaction, is rolled back or dropped.
     void release(const PgSettings& s, std::unique_ptr<PgConnection> c);
-    void clear();
+    void clear(); // every idle connection
     // A new login or logout: the connections that carry a session go (none of the old session is used
     // again); those without one carry nobody's identity and stay for the next login.
     void clearSessions();
