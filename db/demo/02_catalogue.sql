@@ -64,7 +64,7 @@ insert into tbGoodsType (goods_type_no, sale_kind_no, sale_type_no, stock_manage
   ('05', 'SK2', 0,  4, 'goods',    '', 5),
   ('06', 'SK2', 0,  0, 'goods',    '', 6),
   ('07', 'SK1', 15, 1, 'goods',    '', 7),
-  ('91', 'SK1', 0,  1, 'metalmtr', '', 91),
+  ('91', 'SK1', 1,  1, 'metalmtr', '', 91),
   ('92', 'SK2', 0,  4, 'stonemtr', '', 92),
   ('93', 'SK1', 0,  3, 'goods',    '', 93)
 on conflict (goods_type_no) do nothing;

@@ -205,11 +205,12 @@ end $$;
 -- The proposal of a new settlement for source bill keyvalue: the header (the source's department
 -- and supplier, today), one material line per metal that the supplier delivered in the source's
 -- goods, by weight (a metal is owed by weight: no quantity), and one amount line per kind of cost on
--- account type "03" (labour, stones, fittings). On a receipt every piece is the supplier's: the weight
--- with loss at the average price of the metal cost. On a back-from-factory bill the pieces are our own
--- come back from re-work: only the metal the factory put in beyond the metal that went out in them
--- (per metal: what came back less what went; less than went is metal the factory kept, a line of
--- negative weight), at the average metal price of the returned lines. Refuses a source that is not
+-- account type "03" (labour, stones, fittings). A metal line is priced by weight (sale type 1). On a
+-- receipt every piece is the supplier's: the weight with loss at the average price of the metal cost.
+-- On a back-from-factory bill the pieces are our own come back from re-work: only the metal the factory
+-- put in beyond the metal that went out in them (per metal: what came back less what went; less than
+-- went is metal the factory kept, a line of negative weight), one line per metal and price, at the
+-- price and for the metal cost the returned lines were costed with. Refuses a source that is not
 -- checked or already settled.
 create function SP_GoodsInSettlementData_get(operatemode text default null, keyvalue text default null,
                                              operator text default null)
@@ -221,8 +222,6 @@ as $$
 declare
   v_empl citext := fn_operator($3);
   v_bill citext := btrim(coalesce($2, ''));
-  v_digits integer := coalesce((select nullif(btrim(k.remark), '')::integer from tbKind_dtl k
-                                 where k.type_no = 'format' and k.kind_no = 'amt'), 2);
   v_settled citext;
   s record;
   c1 refcursor;
@@ -249,32 +248,35 @@ begin
       left join tbcustomer c on c.cust_no = s.supplier_no;
   return next c1;
   open c2 for
-    select row_number() over (order by t.metal_no)::integer as seq_no, t.metal_no as material_no,
+    select row_number() over (order by t.metal_no, t.prc)::integer as seq_no, t.metal_no as material_no,
            coalesce(k.kind_name, t.metal_no::text) as material_name, 0::numeric(18,4) as qty,
            0::numeric(18,4) as qty_prc, t.wgt::numeric(18,4) as wgt, p.prc::numeric(18,4) as wgt_prc,
-           (case when s.model = 'GoodsIn' then t.cost else round(t.wgt * p.prc, v_digits) end)::numeric(18,4)
-             as settle_amt,
-           0 as sale_type_no, ''::text as sale_type_name,
+           t.cost::numeric(18,4) as settle_amt,
+           1 as sale_type_no, coalesce(st.kind_name, '') as sale_type_name,
            1 as stock_manage_no, coalesce(sm.kind_name, '') as stock_manage_name, ''::text as remark
-      from (select x.metal_no, sum(x.wgt) as wgt, sum(x.priced_wgt) as priced_wgt, sum(x.metal_cost) as cost
-              from (select l.metal_no, l.metal_loss_wgt as wgt, l.metal_loss_wgt as priced_wgt, l.metal_cost
+      from (select x.metal_no, x.prc, sum(x.wgt) as wgt, sum(x.priced_wgt) as priced_wgt, sum(x.metal_cost) as cost
+              from (select l.metal_no, null::numeric as prc, l.metal_loss_wgt as wgt, l.metal_loss_wgt as priced_wgt,
+                           l.metal_cost
                       from tbGoodsIn_dtl l where s.model = 'GoodsIn' and l.bill_no = v_bill
                     union all
-                    select l.metal_no, l.metal_wgt, l.metal_wgt, l.metal_cost
+                    -- a returned line's metal cost is that of the metal the factory added or kept
+                    select l.metal_no, l.metal_prc, l.metal_wgt, 0, l.metal_cost
                       from tbGoodsReturnFactory_dtl l where s.model <> 'GoodsIn' and l.bill_no = v_bill
                     union all
                     -- the metal of our own pieces, which went out in them and is no delivery
-                    select o.metal_no, -l.original_metal_wgt, 0, 0
+                    select o.metal_no, l.metal_prc, -l.original_metal_wgt, 0, 0
                       from tbGoodsReturnFactory_dtl l
                       join tbGoodsOutFactory_dtl o on o.bill_no = l.goods_out_factory_no
                                                   and o.seq_no = l.goods_out_factory_seq_no
                      where s.model <> 'GoodsIn' and l.bill_no = v_bill) x
-             where x.metal_no <> '' group by x.metal_no) t
-      cross join lateral (select case when t.priced_wgt <> 0 then round(t.cost / t.priced_wgt, 4) else 0 end as prc) p
+             where x.metal_no <> '' group by x.metal_no, x.prc) t
+      cross join lateral (select coalesce(t.prc, case when t.priced_wgt <> 0 then round(t.cost / t.priced_wgt, 4)
+                                                      else 0 end) as prc) p
       left join tbKind_dtl k on k.type_no = 'metal' and k.kind_no = t.metal_no
+      left join tbKind_dtl st on st.type_no = 'sale_type' and st.kind_no = '1'
       left join tbKind_dtl sm on sm.type_no = 'stock_manage' and sm.kind_no = '1'
-     where t.wgt <> 0 or (s.model = 'GoodsIn' and t.cost <> 0)
-     order by t.metal_no;
+     where t.wgt <> 0 or t.cost <> 0
+     order by t.metal_no, t.prc;
   return next c2;
   open c3 for
     select row_number() over (order by a.item)::integer as seq_no, a.item as account_item_no,

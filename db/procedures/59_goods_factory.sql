@@ -176,7 +176,8 @@ $$;
 -- before, the part this line takes back, and the send-to-factory line's cost build-up.
 create function fn_factory_back_lines(p_bill citext)
 returns table (seq_no integer, whole numeric, before numeric, part numeric, metal_wgt numeric,
-               metal_loss_wgt numeric, metal_prc numeric, metal_loss_rate numeric, metal_cost numeric,
+               metal_loss_wgt numeric, metal_prc numeric, metal_loss_rate numeric, mstone_wgt numeric,
+               astone_wgt numeric, metal_cost numeric,
                mstone_cost numeric, mstone_wage numeric, astone_cost numeric, astone_wage numeric,
                stone_cost numeric, stone_wage numeric, process_wage numeric, metal_wage numeric,
                plating_wage numeric, fittings_cost numeric, wage numeric, cost numeric)
@@ -184,7 +185,7 @@ language sql stable security definer
 set search_path = public, pg_temp
 as $$
   select d.seq_no, x.whole, x.before, x.part, o.metal_wgt, o.metal_loss_wgt, o.metal_prc, o.metal_loss_rate,
-         o.metal_cost, o.mstone_cost, o.mstone_wage, o.astone_cost, o.astone_wage, o.stone_cost, o.stone_wage,
+         o.mstone_wgt, o.astone_wgt, o.metal_cost, o.mstone_cost, o.mstone_wage, o.astone_cost, o.astone_wage, o.stone_cost, o.stone_wage,
          o.process_wage, o.metal_wage, o.plating_wage, o.fittings_cost, o.wage, o.cost
     from tbGoodsReturnFactory_dtl d
     join tbGoodsOutFactory_dtl o on o.bill_no = d.goods_out_factory_no and o.seq_no = d.goods_out_factory_seq_no
@@ -303,8 +304,10 @@ end $$;
 
 -- The lines of checked send-to-factory bill bill_no (of factory cust_no when given) still out, in the
 -- names of the back-from-factory grid: the piece as it went out (original_*, its cost in proportion to
--- what is still out) and the present values a return starts from (the amount still out, the metal
--- weight that went, the original cost as its cost). None when everything came back.
+-- what is still out, its metal and stone weights) and the present values a return starts from (the
+-- amount still out, the metal weight that went with its loss rate and loss weight, the stones, the
+-- original cost as its cost). No metal price: what the factory adds or keeps is priced by the clerk.
+-- None when everything came back.
 create function sp_GoodsReturnFactory_Get(bill_no text default null, dept_no text default null,
                                           cust_no text default null)
 returns setof refcursor
@@ -344,11 +347,13 @@ begin
            o.ser_no as out_factory_ser_no, o.goods_name as original_goods_name,
            o.stock_manage_no as original_stock_manage_no, o.rq as original_qty, o.rw as original_wgt,
            fn_factory_share(o.metal_wgt, o.whole, o.before, o.rest) as original_metal_wgt,
+           o.mstone_wgt as original_mstone_wgt, o.astone_wgt as original_astone_wgt,
            case when v_cost then fn_factory_share(o.cost, o.whole, o.before, o.rest) end as original_cost,
            case when v_cost then o.uq end as original_unit_qty_cost,
            case when v_cost then o.uw end as original_unit_wgt_cost,
            o.certificate, o.image_id, o.description, o.size, o.rq as qty, o.rw as wgt,
-           fn_factory_share(o.metal_wgt, o.whole, o.before, o.rest) as metal_wgt, o.mstone_qty, o.mstone_wgt,
+           fn_factory_share(o.metal_wgt, o.whole, o.before, o.rest) as metal_wgt, o.metal_loss_rate,
+           fn_factory_share(o.metal_loss_wgt, o.whole, o.before, o.rest) as metal_loss_wgt, o.mstone_qty, o.mstone_wgt,
            o.color, o.clarity, o.cut, o.dimension, o.astone_name, o.astone_qty, o.astone_wgt,
            case when v_cost then fn_factory_share(o.cost, o.whole, o.before, o.rest) end as cost,
            o.sale_wage, o.sale_rate, o.tax_rate, o.unit_label_prc, o.label_prc, 2 as goods_status, o.remark,
@@ -374,9 +379,11 @@ end $$;
 -- The rules of a saved back-from-factory bill: a factory, counter and tray of the department; every
 -- line takes back part of a line of a checked send-to-factory bill of that factory, each such line
 -- once, never more than is still out; what describes the piece that went out is the server's (from
--- that line) and the cost adds its share of the original cost; a typed serial other than the one that
--- went out names no piece of another stock management code than 0, 2 or 3; single pieces quantity 1
--- and once; the amount kept (weight for bit 1, else quantity) not zero.
+-- that line) and the cost adds its share of the original cost; the metal the factory put in beyond
+-- the metal that went out (or kept: a negative addition) is costed alone, at the price typed for it,
+-- which such a line must have; the loss weight follows the metal weight and the loss rate; a typed
+-- serial other than the one that went out names no piece of another stock management code than 0, 2
+-- or 3; single pieces quantity 1 and once; the amount kept (weight for bit 1, else quantity) not zero.
 create function fn_goodsreturnfactory_complete(p_bill_no text default null)
 returns void
 language plpgsql volatile security definer
@@ -385,6 +392,10 @@ as $$
 #variable_conflict use_column
 declare
   v_bill citext := btrim(coalesce(p_bill_no, ''));
+  v_amt integer := coalesce((select nullif(btrim(k.remark), '')::integer from tbKind_dtl k
+                              where k.type_no = 'format' and k.kind_no = 'amt'), 2);
+  v_wgt integer := coalesce((select nullif(btrim(k.remark), '')::integer from tbKind_dtl k
+                              where k.type_no = 'format' and k.kind_no = 'wgt'), 3);
   h tbGoodsReturnFactory;
   v_bad record;
 begin
@@ -419,6 +430,7 @@ begin
          original_unit_qty_cost = case when (o.stock_manage_no & 1) = 0 and o.qty <> 0 then round(o.cost / o.qty, 4) else 0 end,
          original_unit_wgt_cost = case when (o.stock_manage_no & 1) <> 0 and o.wgt <> 0 then round(o.cost / o.wgt, 4) else 0 end,
          original_metal_wgt = fn_factory_share(b.metal_wgt, b.whole, b.before, b.part),
+         original_mstone_wgt = b.mstone_wgt, original_astone_wgt = b.astone_wgt,
          original_cost = fn_factory_share(b.cost, b.whole, b.before, b.part),
          qty = case when (l.stock_manage_no & 4) <> 0 then 1 else l.qty end,
          unique_id = case when l.unique_id = '' then upper(replace(gen_random_uuid()::text, '-', ''))::citext
@@ -426,9 +438,6 @@ begin
     from tbGoodsOutFactory_dtl o, fn_factory_back_lines(v_bill) b
    where l.bill_no = v_bill and o.bill_no = l.goods_out_factory_no and o.seq_no = l.goods_out_factory_seq_no
      and b.seq_no = l.seq_no;
-  update tbGoodsReturnFactory_dtl l
-     set cost = l.stone_cost + l.wage + l.metal_cost + l.fittings_cost + l.original_cost
-   where l.bill_no = v_bill;
 
   select l.seq_no into v_bad
     from tbGoodsReturnFactory_dtl l
@@ -441,6 +450,24 @@ begin
   if found then
     perform fn_raise('GoodsReturnFactory.amount.invalid', v_bad.seq_no::text);
   end if;
+  -- metal added or kept needs its price: it is never costed at nothing
+  select l.seq_no into v_bad from tbGoodsReturnFactory_dtl l
+   where l.bill_no = v_bill and (l.metal_prc < 0 or (l.metal_wgt <> l.original_metal_wgt and l.metal_prc = 0))
+   order by l.seq_no limit 1;
+  if found then
+    perform fn_raise('GoodsReturnFactory.metalPrice.empty', v_bad.seq_no::text);
+  end if;
+  -- a piece whose metal weight and loss rate stayed keeps the loss weight it went out with
+  update tbGoodsReturnFactory_dtl l
+     set metal_cost = round((l.metal_wgt - l.original_metal_wgt) * l.metal_prc, v_amt),
+         metal_loss_wgt = case when l.metal_wgt = l.original_metal_wgt and l.metal_loss_rate = b.metal_loss_rate
+                               then fn_factory_share(b.metal_loss_wgt, b.whole, b.before, b.part)
+                               else round(l.metal_wgt * (1 + l.metal_loss_rate), v_wgt) end
+    from fn_factory_back_lines(v_bill) b
+   where l.bill_no = v_bill and b.seq_no = l.seq_no;
+  update tbGoodsReturnFactory_dtl l
+     set cost = l.stone_cost + l.wage + l.metal_cost + l.fittings_cost + l.original_cost
+   where l.bill_no = v_bill;
   select l.seq_no into v_bad
     from tbGoodsReturnFactory_dtl l
     join tbGoodsOutFactory_dtl o on o.bill_no = l.goods_out_factory_no and o.seq_no = l.goods_out_factory_seq_no
@@ -629,11 +656,10 @@ begin
          mstone_qty = l.mstone_qty, mstone_wgt = l.mstone_wgt, astone_qty = l.astone_qty, astone_wgt = l.astone_wgt,
          wgt = l.wgt, metal_wgt = l.metal_wgt,
          -- the build-up it went out with (its part of the send-to-factory line's) and what the factory
-         -- put in; a price or rate typed on the line replaces the old one
+         -- put in (the metal cost of what it added or kept); a price typed on the line replaces the old
+         -- one, the loss rate and weight are the line's
          metal_prc = case when l.metal_prc <> 0 then l.metal_prc else b.metal_prc end,
-         metal_loss_rate = case when l.metal_loss_rate <> 0 then l.metal_loss_rate else b.metal_loss_rate end,
-         metal_loss_wgt = case when l.metal_loss_wgt <> 0 then l.metal_loss_wgt
-                               else fn_factory_share(b.metal_loss_wgt, b.whole, b.before, b.part) end,
+         metal_loss_rate = l.metal_loss_rate, metal_loss_wgt = l.metal_loss_wgt,
          metal_cost = fn_factory_share(b.metal_cost, b.whole, b.before, b.part) + l.metal_cost,
          mstone_cost = fn_factory_share(b.mstone_cost, b.whole, b.before, b.part) + l.mstone_cost,
          mstone_wage = fn_factory_share(b.mstone_wage, b.whole, b.before, b.part) + l.mstone_wage,
@@ -660,8 +686,7 @@ begin
     from tbGoodsReturnFactory_dtl l
     left join tbGoodsKind k on k.goods_id = l.goods_id
     -- what came back before this bill: its own part is counted in the send-to-factory line by now
-    join (select x.seq_no, x.whole, x.before - x.part as before, x.part, x.metal_loss_wgt, x.metal_prc,
-                 x.metal_loss_rate, x.metal_cost, x.mstone_cost, x.mstone_wage, x.astone_cost, x.astone_wage,
+    join (select x.seq_no, x.whole, x.before - x.part as before, x.part, x.metal_prc, x.metal_cost, x.mstone_cost, x.mstone_wage, x.astone_cost, x.astone_wage,
                  x.stone_cost, x.stone_wage, x.process_wage, x.metal_wage, x.plating_wage, x.fittings_cost, x.wage
             from fn_factory_back_lines(v_bill) x) b on b.seq_no = l.seq_no
    where l.bill_no = v_bill and g.ser_no = l.ser_no;

@@ -229,9 +229,14 @@ set search_path = public, pg_temp
 as $$ select * from fn_bill_check('StoneMtrOut', $1, $2, $3) $$;
 
 -- ---- materials turned into money (model MaterialToAmt "LK" on frmMaterialToAmt) ----
--- A customer's material pieces leave the shop's stock and their value is owed to him: each line a
--- material piece, valued quantity × price per piece + weight × price per weight unit, booked to an
--- account type and one of that type's items.
+-- A partner's material on his account with the shop turned into money. Each line names the material
+-- by the key his account keeps it under (a metal by its metal code, a stone by its material id; a
+-- material piece's bar code or a material kind stands for its key) and takes its quantity and weight
+-- from his open balance of it; its value, quantity × price per piece + weight × price per weight
+-- unit, goes onto his money account under the line's account type and item. Both postings keep the
+-- side his balance stands on: a partner who holds our metal owes its value in money instead, metal he
+-- left with us is owed to him in money instead. No stock moves: the metal is where it already was,
+-- with him or in our stock since he delivered it.
 
 create view tbMaterialToAmt_View as
 select h.*,
@@ -278,10 +283,143 @@ select h.bill_no, h.bill_date, h.dept_no, coalesce(d.dept_name, '') as dept_name
                        from tbMaterialToAmt_dtl l where l.bill_no = h.bill_no) x on true
  where (select fn_session_ok());
 
--- The line rules of a saved materials-to-money bill: a known customer; every line a material piece
--- of the department's stock in its amount (place and cost from the stock it draws on), an account
--- type of the list and an item of that type, and its amount by the bill's formula, rounded as the
--- amount column shows it. The first fault refuses the save.
+-- The key partner accounts keep material p_code under, when p_code names a material: a metal code,
+-- a material piece's bar code or a material kind (fn_cust_material_key); with its name and the sale
+-- kind and stock management mode its postings carry. No row for anything else.
+create function fn_material_key_of(p_code text default null)
+returns table (material_no citext, is_metal boolean, material_name text, sale_kind_no citext,
+               stock_manage_no integer)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_code citext := btrim(coalesce(p_code, ''));
+  v_key record;
+begin
+  if v_code = ''
+     or not (exists (select 1 from tbKind_dtl k where k.type_no = 'metal' and k.kind_no = v_code)
+             or exists (select 1 from tbGoods g where g.ser_no = v_code and g.type in ('metalmtr', 'stonemtr'))
+             or exists (select 1 from tbGoodsKind k where k.goods_id = v_code and k.type in ('metalmtr', 'stonemtr'))) then
+    return;
+  end if;
+  v_key := fn_cust_material_key(v_code);
+  return query
+    -- the key as the lists spell it, whatever case it was typed in
+    select coalesce(mt.kind_no, gk.goods_id, v_key.material_no), v_key.is_metal,
+           coalesce(mt.kind_name, gk.goods_name, v_key.material_no::text),
+           case when v_key.is_metal then ''::citext else coalesce(gk.sale_kind_no, ''::citext) end,
+           case when v_key.is_metal then 1 else coalesce(gk.stock_manage_no, 0) end
+      from (select 1) x
+      left join tbKind_dtl mt on mt.type_no = 'metal' and mt.kind_no = v_key.material_no
+      left join tbGoodsKind gk on gk.goods_id = v_key.material_no;
+end $$;
+
+-- The open balance of partner p_cust in department p_dept of the material kept under key p_key: the
+-- flows no settlement cleared and no reversal undid, as the partner balance report reads them.
+create function fn_cust_material_balance(p_cust text default null, p_dept text default null,
+                                         p_key text default null,
+                                         out qty numeric, out wgt numeric, out amt numeric)
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select coalesce(sum(f.qty), 0), coalesce(sum(f.wgt), 0), coalesce(sum(f.amt), 0)
+    from tbCustAccountFlow f
+   where f.cust_no = btrim(coalesce($1, ''))::citext and f.dept_no = btrim(coalesce($2, ''))::citext
+     and f.material_no = btrim(coalesce($3, ''))::citext
+     and f.sign = 1 and f.settled_by = ''
+     and not exists (select 1 from tbCustAccountFlow r where r.reverses = f.flow_id)
+$$;
+
+-- The material a materials-to-money line names (code: a metal code, a material piece's bar code or a
+-- material kind) as partner cust_no's account in department dept_no keeps it: its key, its name and
+-- his open quantity and weight of it (+ he holds ours, - we hold his). No row when code names no
+-- material.
+create function sp_MaterialToAmt_material(dept_no text default null, cust_no text default null,
+                                          code text default null)
+returns setof refcursor
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_require_right('frmMaterialToAmt', 'allow_run');
+  v_dept citext := btrim(coalesce(sp_materialtoamt_material.dept_no, ''));
+  v_cust citext := btrim(coalesce(sp_materialtoamt_material.cust_no, ''));
+  c refcursor;
+begin
+  if v_dept <> '' and not fn_dept_in_scope(v_empl, 'frmMaterialToAmt', v_dept) then
+    perform fn_raise('main.dept.noRight', v_dept::text);
+  end if;
+  return next fn_dir('result');
+  open c for
+    select k.material_no, k.material_name, case when k.is_metal then 1 else 0 end as is_metal,
+           b.qty::numeric(18,4) as qty, b.wgt::numeric(18,4) as wgt
+      from fn_material_key_of(sp_materialtoamt_material.code) k
+     cross join lateral fn_cust_material_balance(v_cust, v_dept, k.material_no) b;
+  return next c;
+end $$;
+
+-- Whether the partner's balances cover the lines of materials-to-money bill p_bill_no: per material,
+-- what its lines take (quantity and weight) against his open balance of it. Refuses a material he
+-- holds none of ("MaterialToAmt.material.none") and one he holds less of than the lines take
+-- ("MaterialToAmt.material.short"). With p_lock the flows of each balance are locked first (in flow
+-- order, as a settlement and an uncheck lock them), so that two bills of one partner checked at once
+-- take from his balance one after the other.
+create function fn_materialtoamt_cover(p_bill_no text default null, p_lock boolean default false)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_bill citext := btrim(coalesce(p_bill_no, ''));
+  h tbMaterialToAmt;
+  m record;
+  b record;
+  v_cust_name text;
+  v_name text;
+begin
+  select * into h from tbMaterialToAmt g where g.bill_no = v_bill;
+  select coalesce(nullif(c.cust_name, ''), c.cust_no::text) into v_cust_name from tbcustomer c where c.cust_no = h.cust_no;
+  for m in select l.ser_no as key, sum(l.qty) as qty, sum(l.wgt) as wgt
+             from tbMaterialToAmt_dtl l where l.bill_no = v_bill group by l.ser_no order by l.ser_no loop
+    if p_lock then
+      perform 1 from tbCustAccountFlow f
+       where f.cust_no = h.cust_no and f.dept_no = h.dept_no and f.material_no = m.key and f.sign = 1
+         and f.settled_by = ''
+       order by f.flow_id
+         for update;
+    end if;
+    b := fn_cust_material_balance(h.cust_no, h.dept_no, m.key);
+    v_name := coalesce((select k.material_name from fn_material_key_of(m.key) k), m.key::text);
+    if b.qty = 0 and b.wgt = 0 then
+      perform fn_raise('MaterialToAmt.material.none', coalesce(v_cust_name, h.cust_no::text), v_name);
+    end if;
+    if abs(b.qty) < m.qty or abs(b.wgt) < m.wgt then
+      perform fn_raise('MaterialToAmt.material.short', coalesce(v_cust_name, h.cust_no::text), v_name,
+                       fn_materialtoamt_amount_text(abs(b.qty), abs(b.wgt)),
+                       fn_materialtoamt_amount_text(m.qty, m.wgt));
+    end if;
+  end loop;
+end $$;
+
+-- A quantity and weight as a message says them: "2件 1.500克", "10.000克".
+create function fn_materialtoamt_amount_text(p_qty numeric default null, p_wgt numeric default null)
+returns text
+language sql immutable security definer
+set search_path = public, pg_temp
+as $$
+  select btrim(case when coalesce($1, 0) <> 0 then to_char($1, 'FM999999999990') || '件 ' else '' end
+               || case when coalesce($2, 0) <> 0 or coalesce($1, 0) = 0 then to_char(coalesce($2, 0), 'FM999999999990.000') || '克'
+                       else '' end)
+$$;
+
+-- The line rules of a saved materials-to-money bill: a known customer; every line names a material
+-- (stored under the key his account keeps it by) with a quantity and weight not below zero and not
+-- both zero (a metal by weight alone), an account type of the list and an item of that type, and its
+-- amount by the bill's formula, rounded as the amount column shows it; the customer's balances cover
+-- the lines. The first fault refuses the save.
 create function fn_materialtoamt_complete(p_bill_no text default null)
 returns void
 language plpgsql volatile security definer
@@ -298,10 +436,23 @@ begin
   select * into h from tbMaterialToAmt m where m.bill_no = v_bill;
   perform fn_stockdoc_require_cust(h.cust_no, 'frmMaterialToAmt');
   select l.seq_no, l.ser_no into v_bad
-    from tbMaterialToAmt_dtl l left join tbGoods g on g.ser_no = l.ser_no and g.type in ('metalmtr', 'stonemtr')
-   where l.bill_no = v_bill and g.ser_no is null order by l.seq_no limit 1;
+    from tbMaterialToAmt_dtl l
+   where l.bill_no = v_bill and not exists (select 1 from fn_material_key_of(l.ser_no))
+   order by l.seq_no limit 1;
   if found then
     perform fn_raise('main.MaterialNo.notExists', v_bad.ser_no::text);
+  end if;
+  update tbMaterialToAmt_dtl l
+     set ser_no = (select k.material_no from fn_material_key_of(l.ser_no) k), store_no = '', box_no = '', cost = 0
+   where l.bill_no = v_bill;
+  select l.seq_no into v_bad
+    from tbMaterialToAmt_dtl l
+   where l.bill_no = v_bill
+     and (l.qty < 0 or l.wgt < 0 or (l.qty = 0 and l.wgt = 0)
+          or ((select k.is_metal from fn_material_key_of(l.ser_no) k) and (l.qty <> 0 or l.wgt = 0)))
+   order by l.seq_no limit 1;
+  if found then
+    perform fn_raise('MaterialToAmt.amount.invalid', v_bad.seq_no::text);
   end if;
   -- an item belongs to the type the line names (the type is itself the list of its items)
   select l.seq_no into v_bad
@@ -313,14 +464,17 @@ begin
   if found then
     perform fn_raise('MaterialToAmt.item.notOfType', v_bad.seq_no::text);
   end if;
-  perform fn_stock_lines_fill('tbmaterialtoamt_dtl'::regclass, v_bill, h.dept_no);
   update tbMaterialToAmt_dtl l set amt = round(l.qty * l.qty_price + l.wgt * l.wgt_price, v_digits)
    where l.bill_no = v_bill;
+  perform fn_materialtoamt_cover(v_bill, false);
 end $$;
 
--- Check (+1): every line leaves stock in serial order (flow "material_amt") and the customer's
--- account is owed its amount in money (−amt, with the line's account type and item, no material). Uncheck (-1): refused
--- once a settlement cleared one of those rows; the rows and the stock flows are undone.
+-- Check (+1): under the locks of the partner's balances, which must still cover the lines, each line
+-- takes its quantity and weight from his balance of its material, with the part of that balance's
+-- amount they carry (the lines of one material one after the other, so that lines taking the whole
+-- balance take its whole amount), and books its amount on his money account under its account type
+-- and item, on the side his balance of the material stands (+ he owes it in money, - we owe it).
+-- Uncheck (-1): refused once a settlement cleared one of those rows; the rows are undone.
 create function fn_post_materialtoamt(p_bill_no citext default null, p_sign integer default null)
 returns void
 language plpgsql volatile security definer
@@ -331,31 +485,36 @@ declare
   v_bill citext := btrim(coalesce(p_bill_no, ''));
   h tbMaterialToAmt;
   l record;
-  t record;
+  b record;
+  v_key citext;
+  v_before numeric;
+  v_side integer;
   v_ctx jsonb;
 begin
-  select * into h from tbMaterialToAmt m where m.bill_no = v_bill;
   if p_sign <> 1 then
     perform fn_cust_reverse('MaterialToAmt', v_bill);
-    perform fn_stock_reverse('MaterialToAmt', v_bill);
     return;
   end if;
-  v_ctx := jsonb_build_object('model', 'MaterialToAmt', 'bill_no', v_bill, 'bill_date', h.bill_date,
-                              'flow_type', 'material_amt');
-  for l in select d.*, coalesce(g.is_single, 0) <> 0 as single, coalesce(g.sale_kind_no, '') as sale_kind_no,
-                  coalesce(g.stock_manage_no, 0) as stock_manage_no
-             from tbMaterialToAmt_dtl d left join tbGoods g on g.ser_no = d.ser_no
+  select * into h from tbMaterialToAmt m where m.bill_no = v_bill;
+  perform fn_materialtoamt_cover(v_bill, true);
+  v_ctx := jsonb_build_object('model', 'MaterialToAmt', 'bill_no', v_bill, 'bill_date', h.bill_date);
+  for l in select d.*, k.sale_kind_no, k.stock_manage_no
+             from tbMaterialToAmt_dtl d cross join lateral fn_material_key_of(d.ser_no) k
             where d.bill_no = v_bill order by d.ser_no, d.seq_no loop
-    select * into t
-      from fn_stock_take(l.ser_no, h.dept_no, case when l.single then '' else l.store_no end,
-                         case when l.single then '' else l.box_no end, '', l.qty, l.wgt,
-                         v_ctx || jsonb_build_object('seq_no', l.seq_no)) x;
-    update tbMaterialToAmt_dtl d set cost = t.cost, store_no = t.store_no, box_no = t.box_no
-     where d.bill_no = v_bill and d.seq_no = l.seq_no;
-    -- a money posting: the piece is the bill's line, not a material the customer's account keeps, so
-    -- the settlement finds it under the line's account type and item
-    perform fn_cust_post(h.cust_no, h.dept_no, l.account_type_no, l.account_item_no, '', '', 0, 0, 0, -l.amt,
+    if v_key is distinct from l.ser_no then
+      v_key := l.ser_no;
+      b := fn_cust_material_balance(h.cust_no, h.dept_no, v_key);
+      v_before := 0;
+    end if;
+    v_side := case when b.wgt <> 0 then sign(b.wgt) else sign(b.qty) end;
+    perform fn_cust_post(h.cust_no, h.dept_no, '', '', l.ser_no, l.sale_kind_no, l.stock_manage_no,
+                         -sign(b.qty) * l.qty, -sign(b.wgt) * l.wgt,
+                         -case when b.wgt <> 0 then fn_factory_share(b.amt, abs(b.wgt), v_before, l.wgt)
+                               else fn_factory_share(b.amt, abs(b.qty), v_before, l.qty) end,
                          v_ctx || jsonb_build_object('seq_no', l.seq_no));
+    v_before := v_before + case when b.wgt <> 0 then l.wgt else l.qty end;
+    perform fn_cust_post(h.cust_no, h.dept_no, l.account_type_no, l.account_item_no, '', '', 0, 0, 0,
+                         v_side * l.amt, v_ctx || jsonb_build_object('seq_no', l.seq_no));
   end loop;
 end $$;
 

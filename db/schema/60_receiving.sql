@@ -418,6 +418,8 @@ create table tbGoodsReturnFactory_dtl (
   original_qty             numeric(18,4) not null default 0,
   original_wgt             numeric(18,4) not null default 0,
   original_metal_wgt       numeric(18,4) not null default 0,
+  original_mstone_wgt      numeric(18,4) not null default 0,
+  original_astone_wgt      numeric(18,4) not null default 0,
   original_cost            numeric(18,4) not null default 0,
   original_unit_qty_cost   numeric(18,4) not null default 0,
   original_unit_wgt_cost   numeric(18,4) not null default 0,

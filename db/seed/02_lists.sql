@@ -65,6 +65,7 @@ insert into tbKind_dtl (type_no, kind_no, kind_name, remark, is_type, visible, s
   -- every sale type (bits: 1 metal weight × price, 2 labour per gram, 4 price from the tables,
   -- 8 labour from the tables, 16 label price + metal value)
   ('sale_type', '0',  '标签价',                '', 0, -1, 1),
+  ('sale_type', '1',  '金价×重量',             '', 0, -1, 2),
   ('sale_type', '3',  '标签金价×重量+克工费',  '', 0, -1, 2),
   ('sale_type', '5',  '价格表金价×重量',       '', 0, -1, 3),
   ('sale_type', '7',  '价格表金价×重量+克工费', '', 0, -1, 4),
@@ -75,6 +76,7 @@ insert into tbKind_dtl (type_no, kind_no, kind_name, remark, is_type, visible, s
   -- sale kinds; each is itself the list of its sale types
   ('sale_kind', 'SK1', '计重销售', '', 1, -1, 1),
   ('sale_kind', 'SK2', '标价销售', '', 1, -1, 2),
+  ('SK1', '1',  '金价×重量',              '', 0, -1, 0),
   ('SK1', '3',  '标签金价×重量+克工费',   '', 0, -1, 1),
   ('SK1', '5',  '价格表金价×重量',        '', 0, -1, 2),
   ('SK1', '7',  '价格表金价×重量+克工费', '', 0, -1, 3),

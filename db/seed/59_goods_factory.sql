@@ -14,7 +14,8 @@ insert into tbSystemMessage (message_id, message) values
   ('GoodsReturnFactory.amount.invalid',     '第{0}行的回库数量或重量有误（不能为负，也不能都为零）！'),
   ('main.bill.referenced',                  '单据已被{0}引用，不能反审核！'),
   ('GoodsReturnFactory.place.empty',        '请选择回库的柜台和托盘！'),
-  ('GoodsReturnFactory.otherFactory',       '发厂单{0}的加工厂是{1}，本单已有其他加工厂的回库商品！')
+  ('GoodsReturnFactory.otherFactory',       '发厂单{0}的加工厂是{1}，本单已有其他加工厂的回库商品！'),
+  ('GoodsReturnFactory.metalPrice.empty',   '第{0}行的金重比发出时有增减，请输入增减金料的金价！')
 on conflict (message_id) do nothing;
 
 insert into tbKind_dtl (type_no, kind_no, kind_name, remark, is_type, visible, seq_no) values
@@ -55,6 +56,8 @@ insert into tbFieldName (model_no, field_name, chinese_name, english_name, contr
   ('frmGoodsReturnFactory', 'original_qty',             '原数量',       'Qty Sent',           'TDBNumber', 'qty', -1, 0, -1, 95),
   ('frmGoodsReturnFactory', 'original_wgt',             '原重量',       'Weight Sent',        'TDBNumber', 'wgt', -1, 0, -1, 96),
   ('frmGoodsReturnFactory', 'original_metal_wgt',       '原金重',       'Metal Weight Sent',  'TDBNumber', 'wgt', -1, 0,  0, 97),
+  ('frmGoodsReturnFactory', 'original_mstone_wgt',      '原主石重',     'Main Stone Sent',    'TDBNumber', 'wgt',  0, 0,  0, 97),
+  ('frmGoodsReturnFactory', 'original_astone_wgt',      '原副石重',     'Side Stones Sent',   'TDBNumber', 'wgt',  0, 0,  0, 97),
   ('frmGoodsReturnFactory', 'original_cost',            '原成本',       'Cost Sent',          'TDBNumber', 'amt', -1, 0,  0, 98),
   ('frmGoodsReturnFactory', 'original_unit_qty_cost',   '原件成本',     'Unit Cost Sent',     'TDBNumber', 'prc', -1, 0,  0, 99),
   ('frmGoodsReturnFactory', 'original_unit_wgt_cost',   '原克成本',     'Gram Cost Sent',     'TDBNumber', 'prc', -1, 0,  0, 100)

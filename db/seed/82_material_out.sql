@@ -71,7 +71,12 @@ on conflict (model_no, field_name) do nothing;
 -- Materials turned into money (frmMaterialToAmt).
 insert into tbSystemMessage (message_id, message) values
   -- {0} the line
-  ('MaterialToAmt.item.notOfType', '第{0}行的往来项目不属于它的往来类型！')
+  ('MaterialToAmt.item.notOfType', '第{0}行的往来项目不属于它的往来类型！'),
+  ('MaterialToAmt.amount.invalid', '第{0}行的数量或重量有误：不能为负，不能都为零；金属只按重量转款，数量须为零！'),
+  -- {0} the customer, {1} the material
+  ('MaterialToAmt.material.none',  '{0}在本部门没有{1}的料账余额，不能转款！'),
+  -- {0} the customer, {1} the material, {2} his balance, {3} what the bill takes
+  ('MaterialToAmt.material.short', '{0}的{1}料账余额只有{2}，不够本单转款的{3}！')
 on conflict (message_id) do nothing;
 
 insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,
@@ -89,7 +94,7 @@ select 'frmMaterialToAmt', f.field, f.caption, f.english, f.control, f.format, f
   ('cust_name',         '客户',       'Customer',        'TDBCombo',  '',    -1, -1),
   ('remark',            '备注',       'Remark',          'TDBText',   '',    -1, -1),
   ('seq_no',            '序号',       'No.',             'TDBNumber', 'qty', -1,  0),
-  ('ser_no',            '原料条码',   'Material Code',   'TDBText',   '',    -1, -1),
+  ('ser_no',            '原料',       'Material',        'TDBText',   '',    -1, -1),
   ('qty',               '数量',       'Qty',             'TDBNumber', 'qty', -1, -1),
   ('wgt',               '重量',       'Weight',          'TDBNumber', 'wgt', -1, -1),
   ('qty_price',         '件价',       'Price per Piece', 'TDBNumber', 'prc', -1, -1),

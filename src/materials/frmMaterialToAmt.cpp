@@ -7,6 +7,7 @@
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
+#include "RecordSet.h"
 
 #include <QDateTime>
 
@@ -89,6 +90,36 @@ void frmMaterialToAmt::LoadItemsOfRow(int row)
         SharedHelper().GetAccountTypeItem(items, g.model()->text(row, g.columnIndex(u"account_type_no")).trimmed());
 }
 
+void frmMaterialToAmt::LookUpMaterial(int row, int column)
+{
+    tav::Grid& grid = *listGrid();
+    tav::GridModel& m = *grid.model();
+    const QString code = m.text(row, column).trimmed();
+    // the material as the customer's account keeps it, and what he holds of it in this department
+    const tav::RecordSetPtr material = SharedHelper().ExecuteQueryWithParamArray(
+        QStringLiteral("sp_MaterialToAmt_material"),
+        {QStringLiteral("dept_no"), Combo(0)->tag().trimmed(), QStringLiteral("cust_no"), Combo(1)->tag().trimmed(),
+         QStringLiteral("code"), code});
+    if (!material)
+        return; // the data layer has said why
+    if (material->isEmpty()) {
+        SharedHelper().ShowMessage(QStringLiteral("main.MaterialNo.notExists"), {code});
+        m.clearCell(row, column);
+        return;
+    }
+    const auto amount = [&material](const char* field) {
+        return tav::toDecimal(material->value(0, QString::fromLatin1(field))).value_or(tav::Decimal(0));
+    };
+    if (!Combo(1)->tag().trimmed().isEmpty() && amount("qty").isZero() && amount("wgt").isZero()) {
+        SharedHelper().ShowMessage(QStringLiteral("MaterialToAmt.material.none"),
+                                   {Combo(1)->text().trimmed(), material->value(0, QStringLiteral("material_name")).toString()});
+        m.clearCell(row, column);
+        return;
+    }
+    // a bar code or material kind stands for the key the account keeps it under
+    m.setText(row, column, material->value(0, QStringLiteral("material_no")).toString().trimmed());
+}
+
 void frmMaterialToAmt::CellEdited(tav::Grid& grid, int column)
 {
     const tav::GridColumn* col = grid.column(column);
@@ -98,18 +129,7 @@ void frmMaterialToAmt::CellEdited(tav::Grid& grid, int column)
     const QString field = col->dataField().toUpper();
     tav::GridModel& m = *grid.model();
     if (field == u"SER_NO") {
-        const QString serNo = m.text(row, column).trimmed();
-        const tav::RecordSetPtr piece = SharedHelper().GetGoodsSerNoRS(serNo, true);
-        if (piece && piece->isEmpty()) {
-            m.clearCell(row, column);
-        } else if (piece) {
-            // a goods number is no material: said when the cell is left, as the save would say it
-            const QString type = piece->value(0, QStringLiteral("type")).toString().trimmed();
-            if (type.compare(u"metalmtr", Qt::CaseInsensitive) != 0 && type.compare(u"stonemtr", Qt::CaseInsensitive) != 0) {
-                SharedHelper().ShowMessage(QStringLiteral("main.MaterialNo.notExists"), {serNo});
-                m.clearCell(row, column);
-            }
-        }
+        LookUpMaterial(row, column);
     } else if (field == u"QTY" || field == u"QTY_PRICE" || field == u"WGT" || field == u"WGT_PRICE") {
         QString formula = AmountFormula();
         SharedGridHelper().CalculateFormelaInArray(grid, row, QStringLiteral("amt"), formula);

@@ -1,7 +1,8 @@
 #pragma once
-// The materials-to-money bill (model "MaterialToAmt", prefix "LK"): a customer's material pieces,
-// typed by number into listGrid, each valued as quantity × price per piece + weight × price per
-// weight unit and booked to an account type and one of its items. The item list offered is always
+// The materials-to-money bill (model "MaterialToAmt", prefix "LK"): what a customer holds of a
+// material on his account (a metal by its code, a stone by its material id; a material piece's bar
+// code stands for its material) turned into money, each line valued as quantity × price per piece +
+// weight × price per weight unit and booked to an account type and one of its items. The item list offered is always
 // the one of the line being edited, and the footers follow every edit and every deleted line.
 
 #include "BillWindow.h"
@@ -23,6 +24,9 @@ protected:
     void DeleteRow() override;
 
 private:
+    // The material a line's code names, as the customer's account keeps it: the key replaces the
+    // code; an unknown material, or one the customer holds none of, is said and the cell emptied.
+    void LookUpMaterial(int row, int column);
     // Binds the item drop-down to the items of the row's account type.
     void LoadItemsOfRow(int row);
 };

@@ -43,4 +43,23 @@ begin
   end if;
 end $$;
 
+-- metal material kept by weight is priced by weight: its sale type has the metal-weight bit and is
+-- one its sale kind offers (a weighed material line never reads 标签价)
+do $$
+declare
+  v_bad text;
+begin
+  select string_agg(x.code || ' ' || x.sale_type_no, ', ' order by x.code) into v_bad
+    from (select t.goods_type_no::text as code, t.sale_kind_no, t.sale_type_no from tbGoodsType t
+           where t.type = 'metalmtr' and (t.stock_manage_no & 1) <> 0
+          union all
+          select k.goods_id::text, k.sale_kind_no, k.sale_type_no from tbGoodsKind k
+           where k.type = 'metalmtr' and (k.stock_manage_no & 1) <> 0) x
+   where (x.sale_type_no & 1) = 0
+      or not exists (select 1 from tbKind_dtl l where l.type_no = x.sale_kind_no and l.kind_no = x.sale_type_no::text);
+  if v_bad is not null then
+    raise exception 'weighed metal material not priced by weight: %', v_bad;
+  end if;
+end $$;
+
 rollback;

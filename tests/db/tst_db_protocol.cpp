@@ -475,7 +475,7 @@ private slots:
         QTest::newRow("code list") << "sp_query_ini" << L({"data_field", "RIGHT_LEVEL"}) << "name" << "全部部门,本区域,本级别,本部门";
         QTest::newRow("code list of another name")
             << "sp_query_ini" << L({"data_field", "out_faccount_type_no"}) << "code" << "01,02,03,04";
-        QTest::newRow("list named by the field") << "sp_query_ini" << L({"data_field", "sk1"}) << "code" << "3,5,7,15";
+        QTest::newRow("list named by the field") << "sp_query_ini" << L({"data_field", "sk1"}) << "code" << "1,3,5,7,15";
         QTest::newRow("query source") << "sp_query_ini" << L({"data_field", "DEPT_LEVEL1_NO"}) << "name" << "总部,华南区";
         QTest::newRow("no source") << "sp_query_ini" << L({"data_field", "no_such_field"}) << "code" << "";
     }

@@ -1,7 +1,8 @@
 // Metal and stone receipts: the cost formula of each window on a table of edits, the single-piece
 // check document, the bottom-up line checks, and on the server what a save refuses, what a check puts
 // into stock and an uncheck takes out again, two workstations receiving one bar code at once, and the
-// check right.
+// check right; material issues; a partner's material turned into money on both sides of his account,
+// on the server and through the window, read back in the partner balance report and the settlement.
 
 #include "BoundCombo.h"
 #include "BoundNumber.h"
@@ -23,8 +24,11 @@
 #include "frmMaterialOut.h"
 #include "frmMaterialToAmt.h"
 #include "frmMaterialStockShow.h"
+#include "frmSettlement.h"
+#include "ReportHands.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDate>
 #include <QTest>
 
@@ -46,13 +50,20 @@ insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, in_transit_no, is_s
   ('JLS1', 'D010101', 'M1', '', '', -1, 1, 10, 10, 4000), ('JLW', 'D010101', 'M1', '', '', 0, 0, 10, 10, 4000),
   ('JLQ', 'D010101', 'M1', '', '', 0, 5, 5, 5, 500), ('JLW2', 'D010101', 'M1', '', '', 0, 0, 10, 10, 4000),
   ('GR1', 'D010101', 'M1', '', '', -1, 1, 5, 5, 100);
-insert into tbcustomer (cust_no, cust_name, cust_kind_no) values ('S001', '金源加工厂', '04'), ('C001', '王女士', '01');
-insert into tbGoods (ser_no, goods_id, goods_name, type, stock_manage_no, is_single, cost) values
-  ('JLM1', 'JM01', '足金料', 'metalmtr', 1, 0, 0);
-insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt, cost) values
-  ('JLM1', 'D010101', 'M1', '', '', 0, 0, 20, 20, 8000);
+insert into tbcustomer (cust_no, cust_name, cust_kind_no) values ('S001', '金源加工厂', '04');
 update tbRoleRight set allow_autocheck = 0
- where model_no in ('frmMetalMtrIn', 'frmStoneMtrIn', 'frmMetalMtrOut', 'frmStoneMtrOut', 'frmMaterialToAmt');
+ where model_no in ('frmMetalMtrIn', 'frmStoneMtrIn', 'frmMetalMtrOut', 'frmStoneMtrOut', 'frmMaterialToAmt', 'frmSettlement');
+-- gold kept under its metal on partner accounts, and partners whose material is turned into money
+insert into tbKind_dtl (type_no, kind_no, kind_name) values ('metal', 'AU', '足金') on conflict do nothing;
+insert into tbGoodsKind (goods_id, goods_name, goods_type_no, type, metal_no, stock_manage_no, sale_type_no) values
+  ('JMAU', '足金金料', 'M1', 'metalmtr', 'AU', 1, 1);
+insert into tbGoods (ser_no, goods_id, goods_name, type, metal_no, stock_manage_no, is_single, cost) values
+  ('JLAU1', 'JMAU', '足金金料', 'metalmtr', 'AU', 1, 0, 50000);
+insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt, cost) values
+  ('JLAU1', 'D010101', 'M1', '', '', 0, 0, 100, 100, 50000);
+insert into tbcustomer (cust_no, cust_name, cust_kind_no) values
+  ('C116', '广州金辉珠宝行', '02'), ('C117', '老周金铺', '02'), ('C118', '荔湾金行', '02'), ('C119', '无料客户', '02'),
+  ('C120', '东山金行', '02'), ('C121', '城西金行', '02');
 )SQL";
 
 QString docOf(const QStringList& rows)
@@ -673,75 +684,268 @@ private slots:
         QVERIFY(user::click(w.Button("cmdCancel")));
     }
 
-    // A goods number typed as the material is refused when the cell is left, with the save's message,
-    // and the cell emptied; a material number stays.
-    void materialToAmtTakesMaterialsOnly()
+    // A materials-to-money bill of partner cust with the lines given ("field=value" attributes, one
+    // text a line); its number, or "" with the refusal's key in *key.
+    QString saveToAmt(const QString& cust, const QStringList& lines, QString* key)
     {
+        const QString header = docOf({QStringLiteral("bill_date=\"2024-03-07 10:00:00\" dept_no=\"D010101\" cust_no=\"%1\"").arg(cust)});
+        auto ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_MaterialToAmt_oprt"),
+                                                         {"operatemode", "NEW", "keyvalue", "LK", "operator", "", "main",
+                                                          header, "grid", docOf(lines)});
+        *key = ds ? QString() : tav::Err::current().hint;
+        auto main = ds ? ds->GetResult(QStringLiteral("main")) : nullptr;
+        return main && main->count() ? main->value(0, QStringLiteral("bill_no")).toString() : QString();
+    }
+
+    // Partner cust takes grams of our gold on account (a checked issue of the gold bar JLAU1, at 500 a gram).
+    void givesGold(const QString& cust, const QString& grams)
+    {
+        QString key;
+        const QString bill = saveIssue(QStringLiteral("MetalMtrOut"), cust,
+                                       {QStringLiteral("metalmtr_no=\"JLAU1\" qty=\"0\" wgt=\"%1\"").arg(grams)}, &key);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        QCOMPARE(check(QStringLiteral("MetalMtrOut"), bill, 1), QString());
+    }
+
+    // Partner cust's open rows as the ledger keeps them: "material weight amount", the money row with
+    // an empty material.
+    QString balanceOf(const QString& cust)
+    {
+        return superValue("select coalesce(string_agg(format('%s %s %s', m, w, a), ',' order by m), '') "
+                          "from (select f.material_no as m, sum(f.wgt)::numeric(18,3) as w, sum(f.amt)::numeric(18,2) as a "
+                          "from tbCustAccountFlow f where f.cust_no = $1 and f.sign = 1 and f.settled_by = '' "
+                          "and not exists (select 1 from tbCustAccountFlow r where r.reverses = f.flow_id) "
+                          "group by f.material_no having sum(f.wgt) <> 0 or sum(f.amt) <> 0) b",
+                          {cust})
+            .toString();
+    }
+
+    // The material a partner holds, turned into money on both sides of his account: what the bill
+    // credits or charges him in money it takes from his balance of that material, keyed as the
+    // ledger keeps it (a material piece's bar code stands for its metal), with the part of the
+    // balance's value the weight carries; the money keeps the side the metal stood on. The shop's
+    // stock does not move; the uncheck gives back exactly what the check booked.
+    void materialToAmtBooksBothSides_data()
+    {
+        QTest::addColumn<QString>("cust");
+        QTest::addColumn<QString>("before"); // "issue N" he takes N g of our gold; "receipt N" he delivers N g at 520
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("booked"); // the bill's partner rows: material weight amount / type item amount
+        QTest::addColumn<QString>("after");  // his open rows afterwards
+        QTest::newRow("he holds our gold, named by a bar code")
+            << "C121" << "issue 12" << "ser_no=\"JLAU1\" wgt=\"10\" wgt_price=\"560\""
+            << "AU -10.000 -5000.00,02/01 5600.00" << " 0.000 5600.00,AU 2.000 1000.00";
+        QTest::newRow("gold he left with us, all of it")
+            << "C117" << "receipt 30" << "ser_no=\"au\" wgt=\"30\" wgt_price=\"540\""
+            << "AU 30.000 15600.00,02/01 -16200.00" << " 0.000 -16200.00";
+    }
+    void materialToAmtBooksBothSides()
+    {
+        QFETCH(QString, cust);
+        QFETCH(QString, before);
+        QFETCH(QString, line);
+        QFETCH(QString, booked);
+        QFETCH(QString, after);
+        QString key;
+        if (before.startsWith(u"issue")) {
+            givesGold(cust, before.section(' ', 1));
+        } else {
+            const QString header = docOf({QStringLiteral("bill_date=\"2024-03-05 10:00:00\" dept_no=\"D010101\" "
+                                                         "supplier_no=\"%1\" store_no=\"M1\" box_no=\"\" "
+                                                         "material_in_type_no=\"01\" remark=\"\"").arg(cust)});
+            auto ds = SharedDataAccessor()->ExecuteProcedure(
+                QStringLiteral("sp_MetalMtrIn_oprt"),
+                {"operatemode", "NEW", "keyvalue", "JLRK", "operator", "", "main", header, "grid",
+                 docOf({QStringLiteral("metal_id=\"JMAU\" qty=\"0\" wgt=\"%1\" wgt_prc=\"520\"").arg(before.section(' ', 1))})});
+            QVERIFY2(ds, qPrintable(tav::Err::current().description));
+            QCOMPARE(check(QStringLiteral("MetalMtrIn"),
+                           ds->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("bill_no")).toString(), 1),
+                     QString());
+        }
+        const QString held = balanceOf(cust);
+        const QString stockBefore = stock(QStringLiteral("JLAU1"));
+        const QString bill = saveToAmt(cust, {line + QStringLiteral(" account_type_no=\"02\" account_item_no=\"01\"")}, &key);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        // the line names the material by the key his account keeps it under
+        QCOMPARE(superValue("select ser_no from tbMaterialToAmt_dtl where bill_no = $1", {bill}).toString(), QStringLiteral("AU"));
+        QCOMPARE(check(QStringLiteral("MaterialToAmt"), bill, 1), QString());
+        QCOMPARE(superValue("select string_agg(case when material_no <> '' then format('%s %s %s', material_no, "
+                            "wgt::numeric(18,3), amt::numeric(18,2)) else format('%s/%s %s', account_type_no, account_item_no, "
+                            "amt::numeric(18,2)) end, ',' order by material_no desc) from tbCustAccountFlow where bill_no = $1",
+                            {bill})
+                     .toString(),
+                 booked);
+        QCOMPARE(balanceOf(cust), after);
+        QCOMPARE(stock(QStringLiteral("JLAU1")), stockBefore);
+        QCOMPARE(check(QStringLiteral("MaterialToAmt"), bill, 0), QString());
+        QCOMPARE(balanceOf(cust), held);
+    }
+
+    // What a materials-to-money save refuses, whoever sends it: a line that names no material, a
+    // material the partner holds none of or less than the lines take, a metal by count, nothing to
+    // take, an item of another type, no partner. Nothing is stored.
+    void materialToAmtRefused_data()
+    {
+        QTest::addColumn<QString>("cust");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("key");
+        const QString item = QStringLiteral(" account_type_no=\"02\" account_item_no=\"01\"");
+        QTest::newRow("no partner") << "" << QStringList{"ser_no=\"AU\" wgt=\"1\"" + item} << "main.mustInput.empty";
+        QTest::newRow("a piece of goods") << "C118" << QStringList{"ser_no=\"GR1\" qty=\"1\"" + item}
+                                          << "main.MaterialNo.notExists";
+        QTest::newRow("an unknown code") << "C118" << QStringList{"ser_no=\"NOPE\" wgt=\"1\"" + item}
+                                         << "main.MaterialNo.notExists";
+        QTest::newRow("a partner who holds no gold") << "C119" << QStringList{"ser_no=\"AU\" wgt=\"1\"" + item}
+                                                     << "MaterialToAmt.material.none";
+        QTest::newRow("more than he holds") << "C118" << QStringList{"ser_no=\"AU\" wgt=\"5.001\"" + item}
+                                            << "MaterialToAmt.material.short";
+        QTest::newRow("two lines more than he holds together")
+            << "C118" << QStringList{"ser_no=\"AU\" wgt=\"3\"" + item, "ser_no=\"JLAU1\" wgt=\"3\"" + item}
+            << "MaterialToAmt.material.short";
+        QTest::newRow("gold by count") << "C118" << QStringList{"ser_no=\"AU\" qty=\"1\" wgt=\"1\"" + item}
+                                       << "MaterialToAmt.amount.invalid";
+        QTest::newRow("nothing taken") << "C118" << QStringList{"ser_no=\"AU\" wgt=\"0\"" + item}
+                                       << "MaterialToAmt.amount.invalid";
+        QTest::newRow("an item of another type")
+            << "C118" << QStringList{"ser_no=\"AU\" wgt=\"1\" account_type_no=\"02\" account_item_no=\"03\""}
+            << "MaterialToAmt.item.notOfType";
+    }
+    void materialToAmtRefused()
+    {
+        QFETCH(QString, cust);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, key);
+        if (balanceOf(QStringLiteral("C118")).isEmpty())
+            givesGold(QStringLiteral("C118"), QStringLiteral("5"));
+        const int before = superValue("select count(*) from tbMaterialToAmt").toInt();
+        QString refused;
+        QCOMPARE(saveToAmt(cust, lines, &refused), QString());
+        QCOMPARE(refused, key);
+        QCOMPARE(superValue("select count(*) from tbMaterialToAmt").toInt(), before);
+    }
+
+    // Two workstations check bills that together take more gold than the partner holds: one wins, and
+    // he never holds less than nothing.
+    void twoMaterialToAmtOfOneBalanceAtOnce()
+    {
+        givesGold(QStringLiteral("C120"), QStringLiteral("5"));
+        QString key;
+        const QString line = QStringLiteral("ser_no=\"AU\" wgt=\"3\" wgt_price=\"500\" account_type_no=\"02\" account_item_no=\"01\"");
+        const QString a = saveToAmt(QStringLiteral("C120"), {line}, &key);
+        const QString b = saveToAmt(QStringLiteral("C120"), {line}, &key);
+        QVERIFY2(!a.isEmpty() && !b.isEmpty(), qPrintable(key));
+        const QString sql = QStringLiteral("select * from sp_materialtoamt_check(operator => $1, keyvalue => $2, check_value => $3)");
+        QStringList refused;
+        for (const auto& r : testdb::concurrently(db, {{token, sql, {QString(), a, 1}}, {token, sql, {QString(), b, 1}}}))
+            if (!r.ok)
+                refused << r.error.hint;
+        QCOMPARE(refused, QStringList{QStringLiteral("MaterialToAmt.material.short")});
+        QCOMPARE(balanceOf(QStringLiteral("C120")), QStringLiteral(" 0.000 1500.00,AU 2.000 1000.00"));
+    }
+
+    // The line names a material as the partner's account keeps it: a goods number or an unknown code
+    // is said and emptied, a material piece's bar code becomes its metal, a material the partner holds
+    // none of is said and emptied. The account item chosen reads by its name at once.
+    void materialToAmtNamesTheAccountsMaterial()
+    {
+        if (balanceOf(QStringLiteral("C118")).isEmpty())
+            givesGold(QStringLiteral("C118"), QStringLiteral("5"));
         tav::ScopedRecordingDialogs rec;
         frmMaterialToAmt w;
         w.resize(1400, 800);
         w.show();
         QVERIFY(user::click(w.Button("cmdadd")));
+        QVERIFY(user::pick(w.Combo(1), QStringLiteral("荔湾金行")));
         tav::Grid& g = *w.listGrid();
-        QVERIFY(user::editCell(&g, 0, QStringLiteral("ser_no"), QStringLiteral("GR1")));
-        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("main.MaterialNo.notExists"), {QStringLiteral("GR1")})});
-        QCOMPARE(cell(g, 0, QStringLiteral("ser_no")), QString());
+        for (const QString& code : {QStringLiteral("GR1"), QStringLiteral("NOPE")}) {
+            rec->clear();
+            QVERIFY(user::editCell(&g, 0, QStringLiteral("ser_no"), code));
+            QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("main.MaterialNo.notExists"), {code})});
+            QCOMPARE(user::cellText(&g, 0, QStringLiteral("ser_no")), QString());
+        }
         rec->clear();
-        QVERIFY(user::editCell(&g, 0, QStringLiteral("ser_no"), QStringLiteral("JLM1")));
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("ser_no"), QStringLiteral("JLAU1")));
         QVERIFY(rec->texts().isEmpty());
-        QCOMPARE(cell(g, 0, QStringLiteral("ser_no")), QStringLiteral("JLM1"));
+        QCOMPARE(user::cellText(&g, 0, QStringLiteral("ser_no")), QStringLiteral("AU"));
+        QVERIFY(user::pickCell(&g, 0, QStringLiteral("account_type_name"), QStringLiteral("料款")));
+        QVERIFY(user::pickCell(&g, 0, QStringLiteral("account_item_name"), QStringLiteral("金料款"), 0));
+        // while the cell is still being edited, as when it is left
+        const auto* open = qobject_cast<QComboBox*>(user::focused());
+        QVERIFY(open);
+        QCOMPARE(open->currentText(), QStringLiteral("金料款"));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(user::cellText(&g, 0, QStringLiteral("account_item_name")), QStringLiteral("金料款"));
+        QCOMPARE(user::cellText(&g, 0, QStringLiteral("account_type_name")), QStringLiteral("料款"));
+
+        // another partner, who holds no gold
+        QVERIFY(user::pick(w.Combo(1), QStringLiteral("无料客户")));
+        rec->clear();
+        QVERIFY(user::editCell(&g, 1, QStringLiteral("ser_no"), QStringLiteral("AU")));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("MaterialToAmt.material.none"),
+                                                                        {QStringLiteral("无料客户"), QStringLiteral("足金")})});
+        QCOMPARE(user::cellText(&g, 1, QStringLiteral("ser_no")), QString());
         rec->replies = {tav::MsgReply::Yes};
         QVERIFY(user::click(w.Button("cmdCancel")));
     }
 
-    // A line whose item is not of its type is refused even without the window; a checked bill takes
-    // the material out of stock and owes the customer the amount; the uncheck undoes both.
-    void materialToAmtOnTheServer()
+    // A partner holding 52.36 g of our gold turns 10 g of it into money at 560 through the window: in
+    // 往来余额 and in the customer settlement his gold is down 10 g (with its part of the gold's
+    // value) and his money up 5,600.
+    void materialToAmtWalk()
     {
-        const QString header = docOf({QStringLiteral("bill_date=\"2024-03-07 10:00:00\" dept_no=\"D010101\" cust_no=\"C001\"")});
-        auto saveLines = [&](const QString& line, QString* key) {
-            auto ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_MaterialToAmt_oprt"),
-                                                             {"operatemode", "NEW", "keyvalue", "LK", "operator", "", "main",
-                                                              header, "grid", docOf({line})});
-            *key = ds ? QString() : tav::Err::current().hint;
-            auto main = ds ? ds->GetResult(QStringLiteral("main")) : nullptr;
-            return main && main->count() ? main->value(0, QStringLiteral("bill_no")).toString() : QString();
+        givesGold(QStringLiteral("C116"), QStringLiteral("52.36"));
+        tav::ScopedRecordingDialogs rec;
+        frmMaterialToAmt w;
+        w.resize(1400, 800);
+        w.show();
+        QVERIFY(user::click(w.Button("cmdadd")));
+        QCOMPARE(w.Combo(0)->tag(), QStringLiteral("D010101"));
+        QVERIFY(user::pick(w.Combo(1), QStringLiteral("广州金辉珠宝行")));
+        tav::Grid& g = *w.listGrid();
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("ser_no"), QStringLiteral("AU")));
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("wgt"), QStringLiteral("10")));
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("wgt_price"), QStringLiteral("560")));
+        QVERIFY(user::pickCell(&g, 0, QStringLiteral("account_type_name"), QStringLiteral("料款")));
+        QVERIFY(user::pickCell(&g, 0, QStringLiteral("account_item_name"), QStringLiteral("金料款")));
+        QCOMPARE(user::cellText(&g, 0, QStringLiteral("amt")), QStringLiteral("5,600.00"));
+        QVERIFY(user::click(w.Button("cmdsave")));
+        QVERIFY2(w.Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        QVERIFY(user::click(w.Button("cmdcheck")));
+        const QString bill = w.KeyControl()->text().trimmed();
+        QCOMPARE(superValue("select check_status from tbMaterialToAmt where bill_no = $1", {bill}).toInt(), 1);
+
+        auto report = reporthands::open(QStringLiteral("R09"), QStringLiteral("往来余额"), QStringLiteral("rpt_CustAccount"));
+        QVERIFY(reporthands::pickCondition(*report, QStringLiteral("cust_no"), QStringLiteral("广州金辉珠宝行")));
+        QVERIFY(reporthands::query(*report));
+        QCOMPARE(reporthands::shownRows(*report, {QStringLiteral("客户"), QStringLiteral("材料"), QStringLiteral("重量"),
+                                                  QStringLiteral("金额")}),
+                 (QStringList{QStringLiteral("广州金辉珠宝行||0.000|5,600.00"),
+                              QStringLiteral("广州金辉珠宝行|足金|42.360|21,180.00")}));
+
+        frmSettlement settle;
+        settle.setAttribute(Qt::WA_DeleteOnClose, false);
+        settle.resize(1200, 600);
+        settle.show();
+        QVERIFY(user::click(&settle, QStringLiteral("cmdadd")));
+        QCOMPARE(settle.Combo(0)->tag(), QStringLiteral("D010101"));
+        QVERIFY(user::pick(settle.Combo(1), QStringLiteral("广州金辉珠宝行")));
+        QVERIFY(user::click(&settle, QStringLiteral("cmdSettle")));
+        const auto row = [](tav::Grid* grid, int r, const QStringList& fields) {
+            QStringList cells;
+            for (const QString& f : fields)
+                cells << user::cellText(grid, r, f);
+            return cells.join(u'|');
         };
-        QString key;
-        QVERIFY(saveLines("ser_no=\"JLM1\" wgt=\"5\" wgt_price=\"400\" account_type_no=\"02\" account_item_no=\"03\"", &key)
-                    .isEmpty());
-        QCOMPARE(key, QStringLiteral("MaterialToAmt.item.notOfType"));
-        QVERIFY(saveLines("ser_no=\"GR1\" qty=\"1\" account_type_no=\"02\" account_item_no=\"01\"", &key).isEmpty());
-        QCOMPARE(key, QStringLiteral("main.MaterialNo.notExists"));
-        const QString bill =
-            saveLines("ser_no=\"JLM1\" wgt=\"5\" wgt_price=\"400\" amt=\"1\" account_type_no=\"02\" account_item_no=\"01\"", &key);
-        QVERIFY2(!bill.isEmpty(), qPrintable(key));
-        QCOMPARE(superValue("select amt::numeric(18,2)::text from tbMaterialToAmt_dtl where bill_no = $1", {bill}).toString(),
-                 QStringLiteral("2000.00"));
-        QCOMPARE(check(QStringLiteral("MaterialToAmt"), bill, 1), QString());
-        QCOMPARE(stock(QStringLiteral("JLM1")), QStringLiteral("D010101/M1 0 15.00 6000.00"));
-        // a money posting: no material number, so the customer settlement shows it under its account type
-        // and item, and nothing on the material side
-        QCOMPARE(superValue("select format('%s %s [%s] %s %s', account_type_no, account_item_no, material_no, "
-                            "wgt::numeric(18,0), amt::numeric(18,2)) from tbCustAccountFlow where bill_no = $1", {bill}).toString(),
-                 QStringLiteral("02 01 [] 0 -2000.00"));
-        {
-            auto settlement = SharedDataAccessor()->ExecuteProcedure(
-                QStringLiteral("SP_Settlement_Cal"),
-                {"dept_no", "D010101", "cust_no", "C001", "settle_date", QDate::currentDate().toString(Qt::ISODate)});
-            QVERIFY(settlement);
-            QCOMPARE(settlement->GetResult(QStringLiteral("Material"))->count(), 0);
-            const tav::RecordSetPtr amounts = settlement->GetResult(QStringLiteral("Amt"));
-            QCOMPARE(amounts->count(), 1);
-            QCOMPARE(QStringLiteral("%1 %2 %3").arg(amounts->value(0, "account_type_no").toString(),
-                                                    amounts->value(0, "account_item_no").toString(),
-                                                    tav::toDecimal(amounts->value(0, "settle_amt")).value().rounded(2).toString()),
-                     QStringLiteral("02 01 -2000.00"));
-        }
-        QCOMPARE(superValue("select flow_type from tbStockFlow where bill_no = $1", {bill}).toString(), QStringLiteral("material_amt"));
-        QCOMPARE(check(QStringLiteral("MaterialToAmt"), bill, 0), QString());
-        QCOMPARE(stock(QStringLiteral("JLM1")), QStringLiteral("D010101/M1 0 20.00 8000.00"));
+        QCOMPARE(row(settle.MaterialGrid(), 0, {"material_no", "material_name", "wgt", "settle_amt"}),
+                 QStringLiteral("AU|足金|42.360|21,180.00"));
+        QCOMPARE(user::cellText(settle.MaterialGrid(), 1, QStringLiteral("material_no")), QString());
+        QCOMPARE(row(settle.AmtGrid(), 0, {"account_type_name", "account_item_name", "settle_amt"}),
+                 QStringLiteral("料款|金料款|5,600.00"));
+        QCOMPARE(user::cellText(settle.AmtGrid(), 1, QStringLiteral("account_item_no")), QString());
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(&settle, QStringLiteral("cmdCancel")));
     }
+
     // Every material bill prints from a default template of its model that the report kit loads.
     void defaultTemplatesLoad_data()
     {

@@ -25,6 +25,7 @@ constexpr char DatePattern[] = "tavGridDatePattern";
 constexpr char DateWasEmpty[] = "tavGridDateWasEmpty";
 constexpr char DateInitial[] = "tavGridDateInitial";
 constexpr char StartsEmpty[] = "tavGridStartsEmpty";
+constexpr char ValueColumn[] = "tavGridDropDownValue";
 
 // Whether the editor steps its value by the arrow keys and the wheel (a date, a list) rather than
 // leaving them to the grid, which moves to another cell.
@@ -456,7 +457,10 @@ QWidget* GridDropDownDelegate::makeEditor(QWidget* parent, const GridColumn& col
     view->setShowGrid(false);
     combo->setView(view);
     combo->setModel(items);
-    combo->setModelColumn(std::clamp(list->valueField(), 0, std::max(fields - 1, 0)));
+    // The box shows the name of the row picked (a code reads as nothing to the user); the cell takes
+    // the row's value field (editorValue).
+    combo->setModelColumn(fields > 1 ? 1 : 0);
+    combo->setProperty(ValueColumn, std::clamp(list->valueField(), 0, std::max(fields - 1, 0)));
     connect(combo, &QComboBox::activated, combo, [this] { markTouched(); });
     combo->setCurrentIndex(-1);
     // Beyond the code and the name, a list's line numbers and ticks are its own business, not a choice.
@@ -474,8 +478,13 @@ QWidget* GridDropDownDelegate::makeEditor(QWidget* parent, const GridColumn& col
 
 QVariant GridDropDownDelegate::editorValue(QWidget* editor) const
 {
-    if (auto* combo = qobject_cast<QComboBox*>(editor))
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        // a row picked and still shown gives its value; anything typed is taken as typed
+        const int row = combo->currentIndex();
+        if (row >= 0 && combo->currentText() == combo->itemText(row))
+            return textOrEmpty(combo->model()->index(row, combo->property(ValueColumn).toInt()).data().toString());
         return textOrEmpty(combo->currentText());
+    }
     return GridDelegate::editorValue(editor);
 }
 

@@ -73,8 +73,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-// The column's drop-down list: its rows shown with all their fields; a pick writes the value field
-// (the code), and a code may be typed.
+// The column's drop-down list: its rows shown with all their fields; a pick shows the row's name and
+// writes its value field (the code), and a code may be typed.
 class GridDropDownDelegate : public GridDelegate
 {
     Q_OBJECT

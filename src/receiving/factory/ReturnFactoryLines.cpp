@@ -22,7 +22,8 @@ const QStringList& ReturnNumericColumns()
 {
     static const QStringList columns = {
         "seq_no", "goods_out_factory_seq_no", "original_stock_manage_no", "original_qty", "original_wgt",
-        "original_metal_wgt", "original_cost", "original_unit_qty_cost", "original_unit_wgt_cost", "qty", "wgt",
+        "original_metal_wgt", "original_mstone_wgt", "original_astone_wgt", "original_cost", "original_unit_qty_cost",
+        "original_unit_wgt_cost", "qty", "wgt",
         "metal_wgt", "metal_prc", "metal_loss_wgt", "metal_loss_rate", "metal_cost", "mstone_qty", "mstone_wgt",
         "astone_qty", "astone_wgt", "stone_cost", "stone_wage", "wage", "sale_wage", "process_wage", "metal_wage",
         "plating_wage", "fittings_cost", "cost", "sale_rate", "tax_rate", "unit_label_prc", "label_prc",
@@ -48,7 +49,7 @@ void ReturnFactoryLines::AddLineColumns(tav::Grid& grid)
           "stock_manage_no", "stock_manage_name", "goods_name", "style_no",
           "out_factory_ser_no", "original_goods_name", "original_stock_manage_no", "original_qty", "original_wgt",
           "original_metal_wgt", "original_cost", "original_unit_qty_cost", "original_unit_wgt_cost",
-          "certificate", "image_id", "description", "size", "qty", "wgt", "metal_wgt", "metal_prc", "metal_loss_wgt",
+          "original_mstone_wgt", "original_astone_wgt", "certificate", "image_id", "description", "size", "qty", "wgt", "metal_wgt", "metal_prc", "metal_loss_wgt",
           "metal_loss_rate", "metal_cost", "mstone_qty", "mstone_wgt", "color", "clarity", "cut", "dimension",
           "astone_name", "astone_qty", "astone_wgt",
           "stone_cost", "stone_wage", "wage", "sale_wage", "process_wage", "metal_wage", "plating_wage",
@@ -149,8 +150,12 @@ void ReturnFactoryLines::BeforeColEdit(int row, int column)
 
 void ReturnFactoryLines::CalculateReturnWgt(int row)
 {
-    // Stone weights are in carats: five to the gram.
-    shared_.Formula(row, QStringLiteral("wgt"), QStringLiteral("{mstone_wgt}/5+{astone_wgt}/5+{metal_wgt}"));
+    // The piece weighs what it weighed when it went out and what the factory added to its metal and
+    // stones (a loss is a negative addition); whatever else it holds stays. Stone weights are in
+    // carats: five to the gram.
+    shared_.Formula(row, QStringLiteral("wgt"),
+                    QStringLiteral("{original_wgt}+{metal_wgt}-{original_metal_wgt}"
+                                   "+({mstone_wgt}-{original_mstone_wgt})/5+({astone_wgt}-{original_astone_wgt})/5"));
 }
 
 void ReturnFactoryLines::CalculateReturnWage(int row)
@@ -166,7 +171,9 @@ void ReturnFactoryLines::CalculateReturnMetalLossWgt(int row)
 
 void ReturnFactoryLines::CalculateReturnMetalCost(int row)
 {
-    shared_.Formula(row, QStringLiteral("metal_cost"), QStringLiteral("{metal_prc}*{metal_wgt}"));
+    // Only the metal the factory added (or kept) is costed: the metal that went out keeps its cost in
+    // the original cost.
+    shared_.Formula(row, QStringLiteral("metal_cost"), QStringLiteral("{metal_prc}*({metal_wgt}-{original_metal_wgt})"));
 }
 
 void ReturnFactoryLines::CalculateReturnCost(int row)
@@ -179,6 +186,22 @@ void ReturnFactoryLines::CalculateOriginalCost(int row)
 {
     shared_.Formula(row, QStringLiteral("original_cost"),
             QStringLiteral("{original_qty}*{original_unit_qty_cost}+{original_wgt}*{original_unit_wgt_cost}"));
+}
+
+bool ReturnFactoryLines::CheckMetalPrice(int row)
+{
+    GoodsInLines& s = shared_;
+    if (s.Text(row, ReturnSerNo).isEmpty() && s.Text(row, QStringLiteral("goods_id")).isEmpty())
+        return true;
+    const QString price = QStringLiteral("metal_prc");
+    if (s.Number(row, QStringLiteral("metal_wgt")) == s.Number(row, QStringLiteral("original_metal_wgt"))
+        || s.Number(row, price) > tav::Decimal(0))
+        return true;
+    // metal added or kept is never costed at nothing: the clerk types the price it is settled at
+    SharedHelper().ShowMessage(QStringLiteral("GoodsReturnFactory.metalPrice.empty"), {QString::number(row + 1)});
+    grid_.setCurrentCell(row, grid_.columnIndex(price));
+    grid_.setFocus();
+    return false;
 }
 
 // ---- look-ups ----

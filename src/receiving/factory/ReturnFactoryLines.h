@@ -1,6 +1,7 @@
 #pragma once
 // What happens while a clerk completes the lines of a back-from-factory bill: the return costing
-// (weights, stones, labour and the cost including the original cost of what went out), the look-ups
+// (weights from what went out and what the factory added, the metal cost of the metal added or kept
+// alone, stones, labour and the cost including the original cost of what went out), the look-ups
 // by goods id, style and serial (serials of stock management codes 0, 2 and 3 only), the locks of
 // the catalogue cells of a line whose serial is a known piece, and the serial cell open only on lines
 // of a piece that went out. The steps the receipt has under the same names are the receipt's own.
@@ -40,6 +41,10 @@ public:
     void CalculateOriginalCost(int row);
 
     void LookUpReturnSerialNo(int row);
+
+    // A line whose metal weight differs from what went out needs the price of that metal; false (with
+    // the message, the cursor on the price) when it has none.
+    bool CheckMetalPrice(int row);
 
     GoodsInLines& Shared() { return shared_; }
 

@@ -204,7 +204,7 @@ void frmGoodsReturnFactory::DefaultPlaceFrom(const tav::RecordSet& rows)
 bool frmGoodsReturnFactory::CheckLines()
 {
     for (int row = 0; row < listGrid()->rowCount(); ++row)
-        if (!lines_->Shared().CheckLineForSave(row, false, true))
+        if (!lines_->Shared().CheckLineForSave(row, false, true) || !lines_->CheckMetalPrice(row))
             return false;
     return true;
 }

@@ -272,7 +272,8 @@ private slots:
             const QModelIndex second = combo->model()->index(1, 1);
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(second).center());
             QTRY_VERIFY(!list->isVisible());
-            QCOMPARE(combo->currentText(), QStringLiteral("02"));
+            // the box shows the name picked, not its code, before the cell is left
+            QCOMPARE(combo->currentText(), QStringLiteral("铂金"));
             Window::key(Qt::Key_Tab);
         } else {
             Window::type(QStringLiteral("02"));

@@ -309,7 +309,7 @@ private slots:
         out[0]["metal_wgt"] = "5.23";
         out[0]["wgt"] = "5.23";
         out[0]["metal_prc"] = "400";
-        out[0]["metal_cost"] = "2092";
+        out[0]["metal_cost"] = "92"; // the 0.23 g added
         out[0]["wage"] = "60";
         out[1]["wage"] = "40";
         const QString back = save("GoodsReturnFactory", kBackHeader, out, &key);
@@ -396,9 +396,10 @@ private slots:
         QCOMPARE(out[2]["original_wgt"].toDouble(), 4.0);
         QCOMPARE(out[2]["original_cost"].toDouble(), 1200.0);
 
-        // the ring comes back heavier with labour; one of the two pendants comes back
+        // the ring comes back with 0.5 g more gold at 200 and labour; one of the two pendants comes back
         Line ring = out[0];
         ring["metal_wgt"] = "5.5";
+        ring["metal_prc"] = "200";
         ring["wgt"] = "5.5";
         ring["wage"] = "80";
         Line pendant = out[1];
@@ -408,14 +409,14 @@ private slots:
         const QString back = save("GoodsReturnFactory", kBackHeader, {ring, pendant}, &key);
         QVERIFY2(!back.isEmpty(), qPrintable(key + tav::Err::current().description));
         QCOMPARE(value("select cost from tbGoodsReturnFactory_dtl where bill_no = $1 and seq_no = 1", {back}).toDouble(),
-                 1080.0);
+                 1180.0);
         QCOMPARE(value("select original_cost from tbGoodsReturnFactory_dtl where bill_no = $1 and seq_no = 2", {back})
                      .toDouble(),
                  100.0);
         QCOMPARE(check("GoodsReturnFactory", back, 1), QString());
         QCOMPARE(stock("FP-1"), QStringLiteral("D010101 1.0 5.5"));
         QCOMPARE(stock("FB-1"), QStringLiteral("D010101 4.0 0.0"));
-        QCOMPARE(value("select cost from tbGoods where ser_no = 'FP-1'").toDouble(), 1080.0);
+        QCOMPARE(value("select cost from tbGoods where ser_no = 'FP-1'").toDouble(), 1180.0);
 
         out = stillOut(fc);
         QCOMPARE(out.size(), 2); // the ring is back; one pendant and the metal are still out
@@ -520,6 +521,97 @@ private slots:
         QCOMPARE(value("select sum(original_cost)::text from tbGoodsReturnFactory_dtl where out_factory_ser_no = 'RT-BATCH'")
                      .toString(),
                  QStringLiteral("1000.0000"));
+    }
+
+    // Back from the factory, a piece's metal cost is its old metal cost and only what the factory added
+    // (or kept: a negative addition) at the price typed for it, whatever the caller sent as the line's
+    // metal cost; metal added or kept without a price is refused. The loss weight follows the metal
+    // weight and the loss rate it went out with; the settlement takes the metal added at that price.
+    // The ring went out as the receipt costed it: 5.23 g with 3 % loss (5.387 g) at 560, labour 99.87.
+    void metalAddedCostedAlone_data()
+    {
+        QTest::addColumn<QString>("metal");  // the metal weight typed on the line
+        QTest::addColumn<QString>("price");  // the metal price typed ("" none)
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("piece");      // the piece after the check: metal cost, cost, loss weight, rate
+        QTest::addColumn<QStringList>("settled"); // the proposal's metal lines: material weight price amount
+        QTest::newRow("0.10 g added at 560") << "5.33" << "560" << ""
+                                            << "3072.72 3172.59 5.490 0.0300" << QStringList{"AU 0.100 560.00 56.00"};
+        QTest::newRow("0.10 g kept at 500") << "5.13" << "500" << ""
+                                           << "2966.72 3066.59 5.284 0.0300" << QStringList{"AU -0.100 500.00 -50.00"};
+        QTest::newRow("the metal as it went, no price") << "5.23" << "" << ""
+                                                       << "3016.72 3116.59 5.387 0.0300" << QStringList{};
+        QTest::newRow("gold added without a price") << "5.33" << "" << "GoodsReturnFactory.metalPrice.empty"
+                                                   << "" << QStringList{};
+    }
+    void metalAddedCostedAlone()
+    {
+        QFETCH(QString, metal);
+        QFETCH(QString, price);
+        QFETCH(QString, refused);
+        QFETCH(QString, piece);
+        QFETCH(QStringList, settled);
+        const QString ser = QStringLiteral("MA-%1").arg(QTest::currentDataTag()).left(40);
+        QVERIFY(testdb::superExec(db, "insert into tbGoods (ser_no, type, goods_id, goods_name, goods_type_no, metal_no, "
+                                      "kind_no, sale_kind_no, sale_type_no, stock_manage_no, is_single, wgt, metal_wgt, "
+                                      "metal_prc, metal_loss_rate, metal_loss_wgt, metal_cost, process_wage, wage, cost) "
+                                      "select $1, 'goods', k.goods_id, k.goods_name, k.goods_type_no, k.metal_no, k.kind_no, "
+                                      "k.sale_kind_no, k.sale_type_no, k.stock_manage_no, -1, 5.387, 5.23, 560, 0.03, 5.387, "
+                                      "3016.72, 99.87, 99.87, 3116.59 from tbGoodsKind k where k.goods_id = 'GR01'",
+                                  {ser})
+                    .ok);
+        QVERIFY(testdb::superExec(db, "insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, "
+                                      "metal_wgt, cost) values ($1, 'D010101', 'C1', 'C1T1', -1, 1, 5.387, 5.23, 3116.59)",
+                                  {ser})
+                    .ok);
+        const QString fc = sentToFactory({outLine(ser, "1")});
+        QList<Line> out = stillOut(fc);
+        QCOMPARE(out.size(), 1);
+        // the line starts from the piece as it went: its metal, loss rate and loss weight, no price
+        QCOMPARE(QStringLiteral("%1 %2 %3 %4").arg(out[0]["metal_wgt"], out[0]["metal_loss_rate"], out[0]["metal_loss_wgt"],
+                                                   out[0]["metal_prc"]),
+                 QStringLiteral("5.2300 0.030000 5.3870 "));
+        Line ring = out[0];
+        ring["metal_wgt"] = metal;
+        ring["metal_prc"] = price;
+        // what a careless caller sends: the whole metal costed again
+        const double whole = metal.toDouble() * price.toDouble();
+        ring["metal_cost"] = QString::number(whole, 'f', 2);
+        ring["cost"] = QString::number(whole + 3116.59, 'f', 2);
+        QString key;
+        const QString back = save("GoodsReturnFactory", kBackHeader, {ring}, &key);
+        QCOMPARE(key, refused);
+        if (!refused.isEmpty())
+            return;
+        QCOMPARE(check("GoodsReturnFactory", back, 1), QString());
+        QCOMPARE(value("select format('%s %s %s %s', metal_cost::numeric(18,2), cost::numeric(18,2), "
+                       "metal_loss_wgt::numeric(18,3), metal_loss_rate::numeric(18,4)) from tbGoods where ser_no = $1",
+                       {ser})
+                     .toString(),
+                 piece);
+        QCOMPARE(value("select cost::numeric(18,2)::text from tbGoodsStock where ser_no = $1", {ser}).toString(),
+                 piece.section(' ', 1, 1));
+
+        auto [main, grid, amt] = proposal(back, &key);
+        QCOMPARE(key, QString());
+        QStringList lines;
+        for (const Line& g : grid)
+            lines << QStringLiteral("%1 %2 %3 %4").arg(g["material_no"], QString::number(g["wgt"].toDouble(), 'f', 3),
+                                                       QString::number(g["wgt_prc"].toDouble(), 'f', 2),
+                                                       QString::number(g["settle_amt"].toDouble(), 'f', 2));
+        QCOMPARE(lines, settled);
+        if (settled.isEmpty())
+            return;
+        // settled, the factory's account holds the metal it put in and its value
+        const QString js = save("GoodsInSettlement", main, grid, &key, "NEW", {}, amt);
+        QVERIFY2(!js.isEmpty(), qPrintable(key));
+        QCOMPARE(check("GoodsInSettlement", js, 1), QString());
+        QCOMPARE(value("select string_agg(format('%s %s %s', material_no, wgt::numeric(18,3), amt::numeric(18,2)), ',') "
+                       "from tbCustAccountFlow where bill_no = $1 and material_no <> ''",
+                       {js})
+                     .toString(),
+                 "AU " + QString::number(-settled[0].section(' ', 1, 1).toDouble(), 'f', 3) + ' '
+                     + QString::number(-settled[0].section(' ', 3, 3).toDouble(), 'f', 2));
     }
 
     void sendRefused_data()

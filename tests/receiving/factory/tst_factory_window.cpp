@@ -1,7 +1,8 @@
 // The factory windows and the receipt settlement on their road: the return's costing chain and the
 // settled amount of a line; a receipt's settlement button opening a proposal, then the saved
 // settlement; pieces scanned into a send-to-factory bill and loaded back into a back-from-factory
-// bill, each line once.
+// bill, each line once; a ring back from the factory with gold added, costed, settled and read in the
+// partner balance report as the clerk works it.
 
 #include "BoundCombo.h"
 #include "BoundText.h"
@@ -16,6 +17,7 @@
 #include "Helper.h"
 #include "MessageSeam.h"
 #include "OperatorNo.h"
+#include "ReportHands.h"
 #include "ReturnFactoryLines.h"
 #include "SetData.h"
 #include "TestDb.h"
@@ -30,6 +32,7 @@
 #include <QTabWidget>
 #include <QLabel>
 #include <QDate>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -512,6 +515,99 @@ private slots:
              "grid", QString()}));
         QCOMPARE(tav::Err::current().hint, QStringLiteral("GoodsReturnFactory.place.empty"));
         tav::Err::clear();
+    }
+
+    // The ring of a send-to-factory bill comes back with 0.10 g of gold added at 560, as the clerk types
+    // it: the line costs the gold added alone and the piece gets heavier by it; without a price the
+    // save asks for one. The piece, the settlement the return's button opens (that gold at 560, priced
+    // by weight) and the factory's row in 往来余额 read the same.
+    void factoryRoundTripCostedRight()
+    {
+        tav::ScopedRecordingDialogs rec;
+        // the ring as its receipt costed it: 5.23 g of gold with 3 % loss (5.387 g) at 560, labour 99.87
+        QVERIFY(testdb::superScript(db, QString::fromUtf8(R"SQL(
+insert into tbcustomer (cust_no, cust_name, cust_kind_no, check_status) values ('C00116', '花都金工坊', '04', 1);
+insert into tbGoods (ser_no, type, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_kind_no, sale_type_no,
+                     stock_manage_no, is_single, wgt, metal_wgt, metal_prc, metal_loss_rate, metal_loss_wgt, metal_cost,
+                     process_wage, wage, cost)
+select 'RING-116', 'goods', k.goods_id, k.goods_name, k.goods_type_no, k.metal_no, k.kind_no, k.sale_kind_no,
+       k.sale_type_no, k.stock_manage_no, -1, 5.387, 5.23, 560, 0.03, 5.387, 3016.72, 99.87, 99.87, 3116.59
+  from tbGoodsKind k where k.goods_id = 'AUR001';
+insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost)
+values ('RING-116', 'D010101', 'D01010101', 'D0101010101', -1, 1, 5.387, 5.23, 3116.59);
+)SQL")));
+        auto ds = SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("sp_GoodsOutFactory_oprt"),
+            {"operatemode", "NEW", "keyvalue", "FC", "operator", "E0010", "main",
+             testdb::requestDoc({{{"bill_date", QDate::currentDate().toString(Qt::ISODate)}, {"dept_no", "D010101"},
+                                  {"supplier_no", "C00116"}}}),
+             "grid", testdb::requestDoc({{{"ser_no", "RING-116"}, {"qty", "1"}, {"wgt", "5.387"}}})});
+        QVERIFY2(ds, qPrintable(tav::Err::current().description));
+        const QString fc = ds->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("bill_no")).toString();
+        QVERIFY(SharedDataAccessor()->ExecuteProcedure(QStringLiteral("SP_GoodsOutFactory_CHECK"),
+                                                       {"operator", "E0010", "keyvalue", fc, "check_value", 1}));
+
+        auto back = opened<frmGoodsReturnFactory>();
+        click(*back, "cmdadd");
+        scan(*back, fc);
+        tav::Grid* r = back->listGrid();
+        QCOMPARE(user::cellText(r, 0, QStringLiteral("ser_no")), QStringLiteral("RING-116"));
+        const auto shown = [r](const char* field) { return user::cellText(r, 0, QString::fromLatin1(field)); };
+        QVERIFY(user::editCell(r, 0, QStringLiteral("metal_wgt"), QStringLiteral("5.33")));
+        QCOMPARE(shown("wgt"), QStringLiteral("5.487"));
+        QCOMPARE(shown("metal_loss_wgt"), QStringLiteral("5.490"));
+        QCOMPARE(tav::Decimal::parse(shown("metal_loss_rate")), tav::Decimal::parse(QStringLiteral("0.03")));
+        // no price yet: the gold added is not costed at nothing, the save asks for its price
+        rec->clear();
+        QVERIFY(!save(*back));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("GoodsReturnFactory.metalPrice.empty"),
+                                                                        {QStringLiteral("1")})});
+        QCOMPARE(r->currentColumn(), r->columnIndex(QStringLiteral("metal_prc")));
+        QVERIFY(user::editCell(r, 0, QStringLiteral("metal_prc"), QStringLiteral("560")));
+        QCOMPARE(shown("metal_cost"), QStringLiteral("56.00"));
+        QCOMPARE(shown("cost"), QStringLiteral("3,172.59"));
+        if (back->Combo(4)->tag().isEmpty()) {
+            QVERIFY(user::pick(back->Combo(3), QStringLiteral("D01010101")));
+            QVERIFY(user::pick(back->Combo(4), QStringLiteral("D0101010101")));
+        }
+        rec->clear();
+        QVERIFY2(save(*back), qPrintable(rec->texts().join(u'|')));
+        click(*back, "cmdcheck");
+        const QString fchk = back->KeyControl()->text().trimmed();
+        QCOMPARE(scalar("select check_status from tbGoodsReturnFactory where bill_no = $1", {fchk}), QStringLiteral("1"));
+        QCOMPARE(scalar("select format('%s %s %s %s %s %s', wgt::numeric(18,3), metal_wgt::numeric(18,3), "
+                        "metal_loss_wgt::numeric(18,3), metal_loss_rate::numeric(18,2), metal_cost, cost) "
+                        "from tbGoods where ser_no = 'RING-116'"),
+                 QStringLiteral("5.487 5.330 5.490 0.03 3072.7200 3172.5900"));
+        QCOMPARE(scalar("select format('%s %s', wgt, cost) from tbGoodsStock where ser_no = 'RING-116'"),
+                 QStringLiteral("5.4870 3172.5900"));
+
+        // the settlement the return's button opens takes the gold added at the price it was costed with
+        click(*back, "cmdSettlement");
+        auto* settlement =
+            qobject_cast<frmGoodsInSettlement*>(FormRegistry::instance().Window(QStringLiteral("frmGoodsInSettlement")));
+        QVERIFY(settlement);
+        settlement->resize(1400, 700);
+        QVERIFY2(settlement->Handler().IsNew(), qPrintable(rec->texts().join(u'|')));
+        tav::Grid* m = settlement->GridNamed(QStringLiteral("ListGrid"));
+        QStringList line;
+        for (const char* f : {"material_no", "material_name", "wgt", "wgt_prc", "settle_amt", "sale_type_name"})
+            line << user::cellText(m, 0, QString::fromLatin1(f));
+        QCOMPARE(line.join(u'|'), Zh("AU|足金|0.100|560.00|56.00|金价×重量"));
+        QCOMPARE(user::cellText(m, 1, QStringLiteral("material_no")), QString());
+        QVERIFY2(save(*settlement), qPrintable(rec->texts().join(u'|')));
+        click(*settlement, "cmdcheck");
+        QCOMPARE(scalar("select check_status from tbGoodsInSettlement where relation_bill_no = $1", {fchk}),
+                 QStringLiteral("1"));
+
+        // 往来余额: the factory holds 0.100 g of gold less of ours, worth 56.00
+        // (its partner list offers customers only: the factory's rows are read among all partners')
+        auto report = reporthands::open(QStringLiteral("R09"), Zh("往来余额"), QStringLiteral("rpt_CustAccount"));
+        QVERIFY(reporthands::query(*report));
+        QCOMPARE(reporthands::shownRows(*report, {Zh("客户"), Zh("材料"), Zh("重量"), Zh("金额")})
+                     .filter(QRegularExpression(QStringLiteral("^") + Zh("花都金工坊"))),
+                 QStringList{Zh("花都金工坊|足金|-0.100|-56.00")});
+        cancel(*settlement, *rec);
     }
 };
 

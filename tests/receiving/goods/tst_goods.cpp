@@ -359,7 +359,8 @@ private slots:
         for (int i = 0; i < type->rowCount(); ++i)
             codes << type->rowCode(i);
         codes.sort();
-        QCOMPARE(codes, (QStringList{QStringLiteral("15"), QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("7")}));
+        QCOMPARE(codes, (QStringList{QStringLiteral("1"), QStringLiteral("15"), QStringLiteral("3"), QStringLiteral("5"),
+                                     QStringLiteral("7")}));
 
         QVERIFY(user::pick(kind, QStringLiteral("SK2")));
         QCOMPARE(kind->tag(), QStringLiteral("SK2"));

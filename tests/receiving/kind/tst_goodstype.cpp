@@ -102,7 +102,7 @@ private slots:
         QVERIFY(user::click(button(w, "cmdedit")));
         QVERIFY2(w.Handler().IsUpdate(), qPrintable(rec->texts().join(u'|')));
 
-        QCOMPARE(offeredSaleTypes(w, grid, g1), (QStringList{"15", "3", "5", "7"}));
+        QCOMPARE(offeredSaleTypes(w, grid, g1), (QStringList{"1", "15", "3", "5", "7"}));
         QCOMPARE(offeredSaleTypes(w, grid, g3), QStringList{}); // no sale kind, no sale type
 
         // the same sale kind again still empties the sale type
