@@ -338,43 +338,7 @@ private:
         return out + text.mid(at);
     }
 
-    QString summaryText(const ReportBox& b, int from, int to) const
-    {
-        const int fi = rep_.fieldIndex(b.dataField);
-        if (fi < 0)
-            return {};
-        const ReportField& f = d_.fields[fi];
-        const QString format = b.format.isEmpty() ? f.format : b.format;
-        int count = 0;
-        Decimal sum;
-        QVariant best;
-        for (int r = from; r < to; ++r) {
-            const QVariant v = recs_.value(r, fi);
-            if (!v.isValid() || v.isNull())
-                continue;
-            ++count;
-            if (b.summary == ReportSummaryFn::Min || b.summary == ReportSummaryFn::Max) {
-                const int c = best.isValid() ? variantCompare(v, best) : 0;
-                if (!best.isValid() || (b.summary == ReportSummaryFn::Min ? c < 0 : c > 0))
-                    best = v;
-            } else if (const auto dv = toDecimal(v))
-                sum += *dv;
-        }
-        switch (b.summary) {
-        case ReportSummaryFn::Count:
-            return QString::number(count);
-        case ReportSummaryFn::Min:
-        case ReportSummaryFn::Max:
-            return rep_.formatValue(best, f.type, format);
-        case ReportSummaryFn::Average:
-            if (count == 0)
-                return {};
-            return rep_.formatValue((sum / Decimal(count)).toVariant(), ReportFieldType::Float, format);
-        case ReportSummaryFn::Sum:
-            break;
-        }
-        return rep_.formatValue(sum.toVariant(), ReportFieldType::Float, format);
-    }
+    QString summaryText(const ReportBox& b, int from, int to) const { return rep_.summaryText(b, from, to); }
 
     void placeTitles()
     {
