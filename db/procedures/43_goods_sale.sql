@@ -28,8 +28,12 @@ select h.*,
   left join tbEmployee e3 on e3.empl_no = h.check_man
  where (select fn_session_ok());
 
+-- cash_share: on a return line, the share of the sold line's coupon that its amounts are net of (as
+-- they take the sold line's in proportion), with the line's sign; 0 on every other line
 create view tbGoodsSale_Grid_View as
 select l.*,
+       coalesce(-round(sl.cash_value * case when (sl.stock_manage_no & 1) <> 0 then -l.wgt / nullif(sl.wgt, 0)
+                                            else -l.qty / nullif(sl.qty, 0) end, 4), 0) as cash_share,
        coalesce(b.name, '') as box_name,
        coalesce(s.name, '') as store_name,
        coalesce(kt.kind_name, '') as goods_type_name,
@@ -38,6 +42,8 @@ select l.*,
        coalesce(kst.kind_name, '') as stone_name,
        coalesce(kp.kind_name, '') as sale_type_name
   from tbGoodsSale_dtl l
+  left join tbGoodsSale_dtl sl on l.goods_sale_no <> '' and sl.bill_no = l.goods_sale_no
+                              and sl.seq_no = l.goods_sale_seq_no
   left join tbStoreBox b on b.no = l.box_no
   left join tbStoreBox s on s.no = l.store_no
   left join tbKind_dtl kt on kt.type_no = 'goods_type' and kt.kind_no = l.goods_type_no

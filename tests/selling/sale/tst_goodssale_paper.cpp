@@ -307,6 +307,92 @@ private slots:
                  qPrintable(rec->texts().join(u'|')));
         QVERIFY(user::click(&w, QStringLiteral("cmduncheck")));
     }
+
+    // A return of a sale whose line carried a coupon, on the till receipt: the returned line reads as
+    // the line it returns (grams times the price of one plus the labour make its amount), the share of
+    // the sale's coupon comes back on a line of its own, and the lines make the amount refunded.
+    void returnAddsUpOnPaper()
+    {
+        using sale_paper::U;
+        tav::ScopedRecordingDialogs rec;
+        frmGoodsSale w;
+        w.resize(1400, 800);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QTest::qWait(10);
+        // the sale: a ring priced by the gram with a coupon of 100, paid and checked
+        scan(*rec, "P3");
+        QCOMPARE(w.listGrid()->model()->dataRowCount(), 1);
+        QVERIFY(user::clickCell(w.listGrid(), 0, QStringLiteral("ser_no")));
+        rec->dialogActions.push_back([](QDialog& d) {
+            QVERIFY(user::typeHere(QStringLiteral("Q0002")));
+            QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
+        });
+        QVERIFY(user::click(&w, QStringLiteral("cmdCashValue")));
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
+        QVERIFY2(w.Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString sold = w.KeyControl()->text().trimmed();
+        QCOMPARE(number("select cash_value from tbGoodsSale_dtl where bill_no = $1", sold), 100.0);
+        const double due = number("select sum_amt from tbGoodsSale where bill_no = $1", sold);
+        rec->dialogActions.push_back([due](QDialog& d) {
+            QVERIFY(user::typeHere(QString::number(due, 'f', 2)));
+            QVERIFY(user::press(Qt::Key_Return));
+            QVERIFY(user::click(&d, QStringLiteral("cmdOk")));
+        });
+        QVERIFY(user::click(&w, QStringLiteral("cmdAccount")));
+        QVERIFY(user::click(&w, QStringLiteral("cmdcheck")));
+        QVERIFY2(scalar("select check_status from tbGoodsSale where bill_no = $1", {sold}) == u"1",
+                 qPrintable(rec->texts().join(u'|')));
+
+        // the return: the sale found by its number, its line given back
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+        rec->dialogActions.push_back([&sold](QDialog& d) {
+            QVERIFY(user::type(user::find(&d, QStringLiteral("txtData"), 4), sold));
+            QVERIFY(user::click(&d, QStringLiteral("cmdQuery")));
+            QVERIFY(user::clickCell(static_cast<tav::Grid*>(user::find(&d, QStringLiteral("listGrid"))), 0,
+                                    QStringLiteral("ser_no")));
+            QVERIFY(user::type(&d, QStringLiteral("txt_qty"), QStringLiteral("1")));
+            QVERIFY(user::press(Qt::Key_Return));
+            d.close();
+        });
+        QVERIFY(user::click(&w, QStringLiteral("cmdReturn")));
+        QCOMPARE(w.listGrid()->model()->dataRowCount(), 1);
+        rec->clear();
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
+        QVERIFY2(w.Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString returned = w.KeyControl()->text().trimmed();
+        QVERIFY(returned != sold);
+        const double refund = number("select sum_amt from tbGoodsSale where bill_no = $1", returned);
+        QCOMPARE(refund, -due);
+
+        for (const QString& entry : {QStringLiteral("80mm"), U("默认格式")}) {
+            const QString text = print(w, entry);
+            QVERIFY2(!text.isEmpty(), qPrintable(entry + u' ' + rec->texts().join(u'|')));
+            const auto [goods, paid] = sides(text);
+            // the returned line, the coupon's share coming back, and nothing else make the refund
+            QVERIFY2(goods.total && std::abs(*goods.total - refund) < 0.005, qPrintable(text));
+            QVERIFY2(std::abs(goods.sum() - refund) < 0.005, qPrintable(text));
+            QCOMPARE(goods.amounts.size(), 2);
+            QVERIFY2(sale_paper::has(goods.amounts, 100) && sale_paper::has(goods.amounts, refund - 100), qPrintable(text));
+            QVERIFY2(text.contains(U("原单现金券")), qPrintable(text));
+            if (entry != u"80mm")
+                continue;
+            static const QRegularExpression figures(
+                QStringLiteral("(-?[0-9.]+)(件|克)\\s+(-?[0-9,]+\\.[0-9]{2})\\s+(-?[0-9,]+\\.[0-9]{2})\\s+(-?[0-9,]+\\.[0-9]{2})"));
+            int read = 0;
+            for (const QString& line : printhands::linesFrom(text, {U("品名"), U("金额")})) {
+                const QRegularExpressionMatch m = figures.match(line);
+                if (!m.hasMatch())
+                    continue;
+                ++read;
+                const auto n = [&m](int i) { return QString(m.captured(i)).remove(u',').toDouble(); };
+                QVERIFY2(std::abs(n(1) * n(3) + n(4) - n(5)) < 0.005, qPrintable(line + u'\n' + text));
+            }
+            QCOMPARE(read, 1);
+        }
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(&w, QStringLiteral("cmdCancel")));
+    }
 };
 
 QTEST_MAIN(TestGoodsSalePaper)
