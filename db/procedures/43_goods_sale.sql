@@ -313,7 +313,7 @@ begin
   if h.bill_date::date <> fn_today()
      and (p_old_date is null or p_old_date::date <> h.bill_date::date)
      and not fn_right(v_empl, 'frmGoodsSale', 'allow_data') then
-    perform fn_raise('goodsSale.date.noRight', to_char(h.bill_date, 'YYYY-MM-DD'));
+    perform fn_raise('goodsSale.date.noRight', to_char(h.bill_date, 'YYYY/MM/DD'));
   end if;
   -- the member: the bill's, or the one whose purchase it takes back
   perform fn_goodssale_bill_member(v_bill);

@@ -2,6 +2,7 @@
 
 #include "Code128.h"
 #include "Decimal.h"
+#include "ValueFormats.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -304,8 +305,9 @@ private:
                 break;
             case ReportBoxKind::SystemVar:
                 if (b.systemVar == ReportSystemVar::Date)
+                    // in the box's date pattern, else as the program shows a moment
                     it.text = QDateTime::currentDateTime().toString(
-                        b.format.isEmpty() ? QStringLiteral("yyyy-MM-dd hh:mm:ss") : b.format);
+                        qtDateTimePattern(b.format.isEmpty() ? DateTimeKindPattern : b.format));
                 else {
                     it.text = b.systemVar == ReportSystemVar::PageNumber ? PageNumberMark : PageCountMark;
                     marks_.append({int(out_.pages.size()) - 1, int(page().items.size())});
