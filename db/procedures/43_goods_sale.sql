@@ -249,8 +249,8 @@ begin
     -- the weight credited may be typed lower than the loss leaves (an assay), never higher; half a
     -- milligram is the window's rounding
     if m.return_wgt > m.wgt * (1 - m.loss_rate / 100) + 0.0005 then
-      perform fn_raise('goodsSale.tradeIn.returnWgt', m.seq_no::text, trim_scale(m.return_wgt)::text,
-                       trim_scale(round(m.wgt * (1 - m.loss_rate / 100), 4))::text);
+      perform fn_raise('goodsSale.tradeIn.returnWgt', m.seq_no::text, fn_figure_text(m.return_wgt, 3),
+                       fn_figure_text(m.wgt * (1 - m.loss_rate / 100), 3));
     end if;
     select s.no into v_store from tbStoreBox b join tbStoreBox s on s.no = b.parent_no and s.kind = 0
      where b.no = m.box_no and b.kind = 1 and s.parent_no = p_dept;
@@ -263,12 +263,12 @@ begin
     -- labour above the price would have the customer pay to hand his metal in
     if v_amt < 0 then
       perform fn_raise('goodsSale.tradeIn.wageAbovePrice', m.seq_no::text, m.ser_no::text,
-                       trim_scale(m.sale_wage)::text, trim_scale(m.sale_prc)::text);
+                       fn_figure_text(m.sale_wage), fn_figure_text(m.sale_prc));
     end if;
     if abs(m.sum_wage - v_wage) > 0.01 or abs(m.metal_amt - v_metal) > 0.01 or abs(m.sale_amt - v_amt) > 0.01
        or abs(m.amt - v_amt) > 0.01 then
-      perform fn_raise('goodsSale.tradeIn.amt', m.seq_no::text, m.ser_no::text, trim_scale(m.amt)::text,
-                       trim_scale(v_amt)::text);
+      perform fn_raise('goodsSale.tradeIn.amt', m.seq_no::text, m.ser_no::text, fn_figure_text(m.amt),
+                       fn_figure_text(v_amt));
     end if;
     v_return_cost := round((m.return_wgt - m.sale_wgt) * m.sale_prc, 2);
     update tbGoodsSale_metal t
