@@ -19,6 +19,7 @@
 #include "SetData.h"
 #include "UserInput.h"
 #include "WindowWalk.h"
+#include "frmGoodsType.h"
 #include "frmGridListSet.h"
 #include "frmMenu.h"
 #include "frmQuery.h"
@@ -264,6 +265,55 @@ private slots:
             if (t.contains(QRegularExpression(QStringLiteral("\\d{2}:\\d{2}"))))
                 QVERIFY2(t.contains(QRegularExpression(QStringLiteral("\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}"))), qPrintable(t));
         }
+    }
+
+    // A column is wide enough for what its rows show: a pricing way, a place read whole, not cut to
+    // "价格表金价…" or "天河店/钻…", at a shop's screen size.
+    void columnsHoldWhatTheyShow_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("serial"); // typed and queried first
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("商品类型设置") << "frmGoodsType" << "ListGrid" << "" << QStringList{"sale_type_name", "stock_manage_name"};
+        QTest::newRow("条码流水") << "frmSerNoFlow" << "listGrid" << "2401AG92500000001"
+                              << QStringList{"begin_position", "end_position", "type"};
+    }
+    void columnsHoldWhatTheyShow()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, grid);
+        QFETCH(QString, serial);
+        QFETCH(QStringList, fields);
+        tav::ScopedRecordingDialogs rec;
+        // 商品类型设置 opens from 商品类别设置's list of goods types
+        QWidget* w = form == u"frmGoodsType" ? new frmGoodsType : window(form, {1280, 760});
+        QVERIFY(w);
+        if (form == u"frmGoodsType") {
+            w->resize(1280, 760);
+            w->show();
+        }
+        if (!serial.isEmpty()) {
+            QVERIFY(user::type(w, QStringLiteral("txt_ser_no"), serial));
+            QVERIFY(user::click(w, QStringLiteral("cmdQuery")));
+        }
+        QCoreApplication::processEvents();
+        auto* g = w->findChild<tav::Grid*>(grid);
+        QVERIFY(g);
+        QVERIFY(g->model()->dataRowCount() > 0);
+        for (const QString& f : fields) {
+            const int c = g->columnIndex(f);
+            QVERIFY(c >= 0);
+            bool any = false;
+            for (int r = 0; r < g->model()->dataRowCount(); ++r) {
+                const QString text = user::cellText(g, r, f);
+                any = any || !text.isEmpty();
+                QVERIFY2(g->fontMetrics().horizontalAdvance(text) + 8 <= g->columnWidth(c),
+                         qPrintable(f + u' ' + text + u' ' + QString::number(g->columnWidth(c))));
+            }
+            QVERIFY2(any, qPrintable(f));
+        }
+        w->close();
     }
 
     // A points-type code typed into the recharge's line shows its name as the cell is left.
