@@ -136,6 +136,18 @@ begin
   return null;
 end $$;
 
+-- A figure as the windows show it, for a message: thousands grouped, p_scale decimals (money 2, weights
+-- 3), halves away from zero; the empty text for none.
+create function fn_figure_text(p_value numeric default null, p_scale integer default 2)
+returns text
+language sql immutable security definer
+set search_path = public, pg_temp
+as $$
+  select case when $1 is null then ''
+              else to_char(round($1, $2), 'FM999,999,999,999,990' || case when $2 > 0 then '.' || repeat('0', $2) else '' end)
+         end
+$$;
+
 -- A number as the client writes it in documents and arguments: blanks and group separators removed,
 -- empty gives 0 (" 12.5", "-.25", "1,234.50"). Anything else is refused.
 create function fn_num(p_text text default null)

@@ -818,7 +818,7 @@ begin
     limit 1;
     if found then
       perform fn_raise(case when p_saving then 'main.day.closedSave' else 'main.day.closed' end,
-                       v_closed.dept_name, to_char(v_day, 'YYYY-MM-DD'));
+                       v_closed.dept_name, to_char(v_day, 'YYYY/MM/DD'));
     end if;
   end loop;
 end $$;

@@ -415,7 +415,7 @@ begin
     return;
   end if;
   return query
-    select m.bill_no::text, m.bill_no::text || ' ' || to_char(m.bill_date, 'YYYY-MM-DD')
+    select m.bill_no::text, m.bill_no::text || ' ' || to_char(m.bill_date, 'YYYY/MM/DD')
            || ' ' || coalesce(d.dept_name, '')
       from tbGoodsMove m
       left join tbDept d on d.dept_no = m.out_dept_no

@@ -491,7 +491,8 @@ begin
   end if;
 end $$;
 
--- The arguments of the window's message for a selling fault.
+-- The arguments of the window's message for a selling fault: a discount as the rate it is, a price or an
+-- amount as money.
 create function fn_selling_fault_args(p_key text, p_seq integer, p_ser text, p_value numeric, p_allowed numeric)
 returns text[]
 language sql immutable security definer
@@ -499,7 +500,7 @@ set search_path = public, pg_temp
 as $$
   select case when $1 = 'goodsSale.discount.limit'
               then array[$2::text, $3, trim_scale($5)::text]
-              else array[$2::text, $3, trim_scale($4)::text, trim_scale($5)::text] end
+              else array[$2::text, $3, fn_figure_text($4), fn_figure_text($5)] end
 $$;
 
 -- The money rules of the sold lines of a selling bill, at its save and again at its check, whatever
@@ -594,8 +595,11 @@ begin
   end if;
   return query
     select fn_msg(f.key, variadic fn_selling_fault_args(f.key, f.seq_no, f.ser_no, f.value, f.allowed)),
-           fn_msg('selling.approve.' || x.what, x.seq_no::text, x.ser_no, trim_scale(round(x.value, 4))::text,
-                  trim_scale(round(x.allowed, 4))::text)
+           case when x.what = 'discount'
+                then fn_msg('selling.approve.' || x.what, x.seq_no::text, x.ser_no, trim_scale(round(x.value, 4))::text,
+                            trim_scale(round(x.allowed, 4))::text)
+                else fn_msg('selling.approve.' || x.what, x.seq_no::text, x.ser_no, fn_figure_text(x.value),
+                            fn_figure_text(x.allowed)) end
       from fn_selling_faults(v_model, v_bill) x
      order by x.seq_no, x.what;
 end $$;

@@ -28,8 +28,12 @@ select h.*,
   left join tbEmployee e3 on e3.empl_no = h.check_man
  where (select fn_session_ok());
 
+-- cash_share: on a return line, the share of the sold line's coupon that its amounts are net of (as
+-- they take the sold line's in proportion), with the line's sign; 0 on every other line
 create view tbGoodsSale_Grid_View as
 select l.*,
+       coalesce(-round(sl.cash_value * case when (sl.stock_manage_no & 1) <> 0 then -l.wgt / nullif(sl.wgt, 0)
+                                            else -l.qty / nullif(sl.qty, 0) end, 4), 0) as cash_share,
        coalesce(b.name, '') as box_name,
        coalesce(s.name, '') as store_name,
        coalesce(kt.kind_name, '') as goods_type_name,
@@ -38,6 +42,8 @@ select l.*,
        coalesce(kst.kind_name, '') as stone_name,
        coalesce(kp.kind_name, '') as sale_type_name
   from tbGoodsSale_dtl l
+  left join tbGoodsSale_dtl sl on l.goods_sale_no <> '' and sl.bill_no = l.goods_sale_no
+                              and sl.seq_no = l.goods_sale_seq_no
   left join tbStoreBox b on b.no = l.box_no
   left join tbStoreBox s on s.no = l.store_no
   left join tbKind_dtl kt on kt.type_no = 'goods_type' and kt.kind_no = l.goods_type_no
@@ -243,8 +249,8 @@ begin
     -- the weight credited may be typed lower than the loss leaves (an assay), never higher; half a
     -- milligram is the window's rounding
     if m.return_wgt > m.wgt * (1 - m.loss_rate / 100) + 0.0005 then
-      perform fn_raise('goodsSale.tradeIn.returnWgt', m.seq_no::text, trim_scale(m.return_wgt)::text,
-                       trim_scale(round(m.wgt * (1 - m.loss_rate / 100), 4))::text);
+      perform fn_raise('goodsSale.tradeIn.returnWgt', m.seq_no::text, fn_figure_text(m.return_wgt, 3),
+                       fn_figure_text(m.wgt * (1 - m.loss_rate / 100), 3));
     end if;
     select s.no into v_store from tbStoreBox b join tbStoreBox s on s.no = b.parent_no and s.kind = 0
      where b.no = m.box_no and b.kind = 1 and s.parent_no = p_dept;
@@ -257,12 +263,12 @@ begin
     -- labour above the price would have the customer pay to hand his metal in
     if v_amt < 0 then
       perform fn_raise('goodsSale.tradeIn.wageAbovePrice', m.seq_no::text, m.ser_no::text,
-                       trim_scale(m.sale_wage)::text, trim_scale(m.sale_prc)::text);
+                       fn_figure_text(m.sale_wage), fn_figure_text(m.sale_prc));
     end if;
     if abs(m.sum_wage - v_wage) > 0.01 or abs(m.metal_amt - v_metal) > 0.01 or abs(m.sale_amt - v_amt) > 0.01
        or abs(m.amt - v_amt) > 0.01 then
-      perform fn_raise('goodsSale.tradeIn.amt', m.seq_no::text, m.ser_no::text, trim_scale(m.amt)::text,
-                       trim_scale(v_amt)::text);
+      perform fn_raise('goodsSale.tradeIn.amt', m.seq_no::text, m.ser_no::text, fn_figure_text(m.amt),
+                       fn_figure_text(v_amt));
     end if;
     v_return_cost := round((m.return_wgt - m.sale_wgt) * m.sale_prc, 2);
     update tbGoodsSale_metal t
@@ -307,7 +313,7 @@ begin
   if h.bill_date::date <> fn_today()
      and (p_old_date is null or p_old_date::date <> h.bill_date::date)
      and not fn_right(v_empl, 'frmGoodsSale', 'allow_data') then
-    perform fn_raise('goodsSale.date.noRight', to_char(h.bill_date, 'YYYY-MM-DD'));
+    perform fn_raise('goodsSale.date.noRight', to_char(h.bill_date, 'YYYY/MM/DD'));
   end if;
   -- the member: the bill's, or the one whose purchase it takes back
   perform fn_goodssale_bill_member(v_bill);

@@ -62,7 +62,7 @@ begin
   open v_cur for
     select row_number() over (order by o.orderdate desc nulls last, o.ordernumber)::integer as seq_no,
            o.isscraped, o.isaudited, o.iscompleted, o.isbuildedsalingbill, o.ordernumber, o.onlineorderreference,
-           to_char(o.orderdate, 'YYYY-MM-DD HH24:MI:SS') as orderdate, o.shippingmethod, o.deliverydatefrom,
+           to_char(o.orderdate, 'YYYY/MM/DD HH24:MI:SS') as orderdate, o.shippingmethod, o.deliverydatefrom,
            o.deliverydateto, o.recipientname, o.recipienttel, o.deliveryaddress, o.deliverycity, o.deliverystate,
            o.deliverypostalcode, o.deliverycountry, o.customernum, o.customername, o.customertel,
            o.customeraddress, o.orderremark, o.currencycode, o.amountbeforetax, o.taxamount, o.totalamount,
@@ -120,7 +120,7 @@ begin
   return next v_cur;
   v_cur := null;
   open v_cur for
-    select l.operatorname, to_char(l.operatetime, 'YYYY-MM-DD HH24:MI:SS') as operatetime, l.operatename
+    select l.operatorname, to_char(l.operatetime, 'YYYY/MM/DD HH24:MI:SS') as operatetime, l.operatename
       from tbOnlineOrder_log l
      where v_shown and l.ordernumber = v_order
      order by l.id;

@@ -266,11 +266,11 @@ begin
        and x.bill_no <> p_bill;
     update tbGoodsSale_dtl d
        set (goods_id, goods_name, goods_type_no, metal_no, kind_no, stone_no, sale_kind_no, sale_type_no,
-            stock_manage_no, style_no, label_prc, metal_prc, sale_prc, sale_wage, discount, store_no,
+            stock_manage_no, style_no, label_prc, metal_prc, sale_prc, discount_prc, sale_wage, discount, store_no,
             metal_wgt, cost, amt, sale_amt, sum_wage, metal_amt, discount_amt, cash_no, cash_value, return_wgt,
             goods_sale_metal_id, points)
          = (s.goods_id, s.goods_name, s.goods_type_no, s.metal_no, s.kind_no, s.stone_no, s.sale_kind_no,
-            s.sale_type_no, s.stock_manage_no, s.style_no, s.label_prc, s.metal_prc, s.sale_prc, s.sale_wage,
+            s.sale_type_no, s.stock_manage_no, s.style_no, s.label_prc, s.metal_prc, s.sale_prc, s.discount_prc, s.sale_wage,
             s.discount, v_store,
             -round(s.metal_wgt * v_metal_ratio, 4), -round(s.cost * v_ratio, 4), -round(s.amt * v_ratio, 4),
             -round(s.sale_amt * v_ratio, 4), -round(s.sum_wage * v_ratio, 4), -round(s.metal_amt * v_ratio, 4),

@@ -139,7 +139,7 @@ begin
   on conflict (dept_no, close_date) do nothing;
   if not found then
     select c.bill_no into v_other from tbDayClose c where c.dept_no = h.dept_no and c.close_date = h.bill_date::date;
-    perform fn_raise('AccountSettlement.day.settled', to_char(h.bill_date, 'YYYY-MM-DD'), v_other::text);
+    perform fn_raise('AccountSettlement.day.settled', to_char(h.bill_date, 'YYYY/MM/DD'), v_other::text);
   end if;
 end $$;
 

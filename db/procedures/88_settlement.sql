@@ -216,7 +216,7 @@ begin
    where f.flow_id = any (v_ids)
      and not exists (select 1 from tbCustAccountFlow r where r.reverses = f.flow_id);
   if v_ids is null then
-    perform fn_raise('Settlement.nothing.open', h.cust_no::text, to_char(h.settle_date, 'YYYY-MM-DD'));
+    perform fn_raise('Settlement.nothing.open', h.cust_no::text, to_char(h.settle_date, 'YYYY/MM/DD'));
   end if;
   update tbCustAccountFlow f set settled_by = v_bill where f.flow_id = any (v_ids);
 

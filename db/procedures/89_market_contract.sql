@@ -95,8 +95,8 @@ declare
 begin
   select t.begin_date, t.end_date into v_period from tbTempMarketContract t where t.bill_no = v_bill;
   if found and v_period.begin_date > v_period.end_date then
-    perform fn_raise('MarketContract.period.reversed', to_char(v_period.begin_date, 'YYYY-MM-DD'),
-                     to_char(v_period.end_date, 'YYYY-MM-DD'));
+    perform fn_raise('MarketContract.period.reversed', to_char(v_period.begin_date, 'YYYY/MM/DD'),
+                     to_char(v_period.end_date, 'YYYY/MM/DD'));
   end if;
   select l.seq_no, c.field, c.code into v_bad
     from (select m.seq_no, m.goods_type_no, m.metal_no, m.kind_no, m.stone_no, m.goods_id

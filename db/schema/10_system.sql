@@ -89,6 +89,9 @@ create table tbFieldName (
   field_no     integer not null default 0,
   seq_no       integer not null default 0,
   remark       text not null default '',
+  -- a running balance (format kind bal): the field of the account it runs per, whose last balances
+  -- a total under a coarser key adds up; empty for every other field
+  balance_of   citext not null default '' check (balance_of = btrim(balance_of) and char_length(balance_of) <= 40),
   primary key (model_no, field_name)
 );
 create index tbfieldname_field_name_idx on tbFieldName (field_name);

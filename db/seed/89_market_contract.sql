@@ -88,6 +88,9 @@ select r.model_no, f.field_name, f.chinese_name, f.english_name, f.control_type,
                                                 'amt_dis_amt', 'dis_amt'))
 on conflict do nothing;
 
+-- 账户流水's balance runs per account: a total by account type or shop adds each account's last balance
+update tbFieldName set balance_of = 'faccount_no' where model_no = 'R08' and field_name = 'balance';
+
 -- The bill kind a user reads is the module's name; the form name stays in the answer (a double-click
 -- opens the row's bill by it) but is not shown.
 insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,

@@ -334,13 +334,10 @@ void ReportHelper::ApplyFieldDictionary(tav::Report& report, const QString& form
         const QString format = h.GetFromatString(entry.FormatNo());
         if (at >= 0)
             design.fields[at].format = format;
-        if (!HelperFormats::IsSummedField(key, entry.FormatNo()))
-            continue;
         tav::ReportBox sum;
-        sum.kind = tav::ReportBoxKind::Summary;
-        sum.summary = tav::ReportSummaryFn::Sum;
+        if (!TotalBoxOf(report, key, entry, sum))
+            continue;
         sum.name = QStringLiteral("sum_") + key;
-        sum.dataField = key;
         sum.alignColumn = column.name;
         sum.format = format;
         sum.color = QColor(255, 0, 0);
@@ -352,15 +349,40 @@ void ReportHelper::ApplyFieldDictionary(tav::Report& report, const QString& form
     TellCodesFromNames(report);
 }
 
+bool ReportHelper::TotalBoxOf(const tav::Report& report, const QString& field, const FieldConfig& entry,
+                              tav::ReportBox& box)
+{
+    box.kind = tav::ReportBoxKind::Summary;
+    box.dataField = field;
+    switch (HelperFormats::TotalOf(field, entry.FormatNo())) {
+    case HelperFormats::FieldTotal::Sum:
+        box.summary = tav::ReportSummaryFn::Sum;
+        box.keyField.clear();
+        return true;
+    case HelperFormats::FieldTotal::Last:
+        // a balance adds up only as the last balance of each account the dictionary says it runs per
+        if (entry.BalanceOf().isEmpty() || report.fieldIndex(entry.BalanceOf()) < 0)
+            return false;
+        box.summary = tav::ReportSummaryFn::SumOfLast;
+        box.keyField = entry.BalanceOf();
+        return true;
+    case HelperFormats::FieldTotal::None:
+        break;
+    }
+    return false;
+}
+
 QStringList ReportHelper::DropMeaninglessTotals(tav::Report& report, const QString& formName) const
 {
     const Helper& h = SharedHelper();
     QStringList dropped;
-    const auto meaningless = [&](const tav::ReportBox& b) {
-        if (b.kind != tav::ReportBoxKind::Summary || b.summary != tav::ReportSummaryFn::Sum)
+    // true when the box goes; a sum of a balance becomes the sum of each account's last balance
+    const auto meaningless = [&](tav::ReportBox& b) {
+        if (b.kind != tav::ReportBoxKind::Summary
+            || (b.summary != tav::ReportSummaryFn::Sum && b.summary != tav::ReportSummaryFn::SumOfLast))
             return false;
         const FieldConfig entry = h.GetFieldConfig(formName, b.dataField);
-        if (HelperFormats::IsSummedField(b.dataField, entry.FormatNo()))
+        if (TotalBoxOf(report, b.dataField, entry, b))
             return false;
         const QString caption = entry.ChineseName().isEmpty() ? b.dataField : entry.ChineseName();
         if (!dropped.contains(caption))

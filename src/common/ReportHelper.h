@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class FieldConfig;
 class QComboBox;
 class QIcon;
 class QListWidget;
@@ -92,14 +93,21 @@ public:
     // report module) or else the global ones: titles, shown or hidden (a field the dictionary does not
     // know is hidden, untitled), number and date formats, check-box fields read as 是/否, a code column
     // titled apart from its name column, and a red total in the first report footer ("sum_" + field,
-    // neighbours at two heights) under every column whose field is summed. The totals of an earlier
+    // neighbours at two heights) under every column whose field adds up (a running balance as the sum of
+    // each account's last balance, where the report holds its account). The totals of an earlier
     // pass go first, so a second pass gives one set, not two.
     void ApplyFieldDictionary(tav::Report& report, const QString& formName) const;
     // Takes out every sum (report and group footers) over a field whose sum means nothing by formName's
-    // dictionary (a price of one piece, a rate, a running balance, a code), whoever put it there: a
-    // saved template, a print template, the column settings. Gives the captions of the fields whose
-    // sums went, each once.
+    // dictionary (a price of one piece, a rate, a code, a running balance whose account the dictionary
+    // does not name), whoever put it there: a saved template, a print template, the column settings. A
+    // sum of a balance whose account the report holds becomes the sum of each account's last balance.
+    // Gives the captions of the fields whose sums went, each once.
     QStringList DropMeaninglessTotals(tav::Report& report, const QString& formName) const;
+    // Makes box the total of field as the dictionary entry says it adds up: a sum, the sum of the last
+    // balance of each account (a running balance of an account the report holds); false when the
+    // field has no total.
+    static bool TotalBoxOf(const tav::Report& report, const QString& field, const FieldConfig& entry,
+                           tav::ReportBox& box);
     // A code column and its name column under one title (部门 for dept_no and dept_name) are titled
     // apart ("部门编号"), as the grids tell them; after the titles came from the field dictionary.
     static void TellCodesFromNames(tav::Report& report);

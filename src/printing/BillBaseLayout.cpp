@@ -2,6 +2,7 @@
 
 #include "DataAccessor.h"
 #include "ErrorState.h"
+#include "Helper.h"
 #include "HelperFormats.h"
 #include "Report.h"
 #include "ReportHelper.h"
@@ -34,6 +35,23 @@ tav::ReportFieldType typeOf(const tav::FieldInfo& f)
     if (HelperFormats::FieldTypeIsDatetime(f))
         return tav::ReportFieldType::DateTime;
     return tav::ReportFieldType::Text;
+}
+
+// A field printed as the window shows it: numbers and dates in the format of the window's dictionary
+// (money 2 decimals, weights 3, …; a date without a kind as a date), other fields as they are.
+QString formatOf(const QString& windowName, const QString& field, tav::ReportFieldType type)
+{
+    const Helper& h = SharedHelper();
+    const FieldConfig entry = h.GetFieldConfig(windowName, field);
+    if (type == tav::ReportFieldType::DateTime)
+        return entry.controlType() == u"TDBDate" && !entry.FormatNo().trimmed().isEmpty()
+                   ? h.GetFromatString(entry.FormatNo())
+                   : QStringLiteral("yyyy/mm/dd");
+    if (type == tav::ReportFieldType::Float)
+        return entry.controlType() == u"TDBNumber" && !entry.FormatNo().trimmed().isEmpty()
+                   ? h.GetFromatString(entry.FormatNo())
+                   : QStringLiteral("#,##0.00");
+    return {};
 }
 
 tav::RecordSetPtr columnsOf(const QString& table)
@@ -88,8 +106,7 @@ std::unique_ptr<tav::Report> BuildBaseBillLayout(const QString& windowName, cons
             continue;
         const QString name = QStringLiteral("h_") + f.name;
         select << QStringLiteral("h.%1 as %2").arg(quoted(f.name), quoted(name));
-        report->addField(name, typeOf(f), typeOf(f) == tav::ReportFieldType::DateTime ? QStringLiteral("yyyy-mm-dd")
-                                                                                          : QString());
+        report->addField(name, typeOf(f), formatOf(windowName, f.name, typeOf(f)));
         const double left = (placed % 2) * 9.0, y = 1.6 + (placed / 2) * 0.55;
         tav::ReportBox label;
         label.name = QStringLiteral("lbl_") + f.name;
@@ -120,7 +137,7 @@ std::unique_ptr<tav::Report> BuildBaseBillLayout(const QString& windowName, cons
             continue;
         select << QStringLiteral("l.") + quoted(f.name);
         const tav::ReportFieldType type = typeOf(f);
-        report->addField(f.name, type, type == tav::ReportFieldType::Float ? QStringLiteral("#,##0.00") : QString());
+        report->addField(f.name, type, formatOf(windowName, f.name, type));
         report->addColumn(f.name, f.name, f.name, f.name == u"seq_no" ? 1.0 : 2.0);
         if (type == tav::ReportFieldType::Float && f.name != u"seq_no") {
             tav::ReportBox sum;

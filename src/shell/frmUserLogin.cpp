@@ -10,6 +10,7 @@
 #include "ProgramUpdate.h"
 #include "RunState.h"
 #include "SetData.h"
+#include "ValueFormats.h"
 #include "WaitCursor.h"
 
 #include <QApplication>
@@ -438,7 +439,7 @@ bool frmUserLogin::CheckLogin(const QString& userId, const QString& password)
     SetOperatorName(s.OperatorName);
     s.OperatorRoleName = rs->value(0, QStringLiteral("role_name")).toString().trimmed();
     s.OperatorDeptName = rs->value(0, QStringLiteral("dept_name")).toString().trimmed();
-    s.LoginTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    s.LoginTime = QDateTime::currentDateTime().toString(tav::qtDateTimePattern(tav::DateTimeKindPattern));
     // every later connection carries the session; the login call was the last one without it
     ServerDataConnection::SetSessionToken(token);
     return true;

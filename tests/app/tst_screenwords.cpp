@@ -19,8 +19,12 @@
 #include "SetData.h"
 #include "UserInput.h"
 #include "WindowWalk.h"
+#include "frmGoodsType.h"
 #include "frmGridListSet.h"
 #include "frmMenu.h"
+#include "frmQuery.h"
+#include "ReportLayout.h"
+#include "TestDb.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -180,6 +184,136 @@ private slots:
         const QString taken = user::cellText(list, 0, QStringLiteral("stock_date"));
         QVERIFY2(dateTimePattern.match(taken).hasMatch(), qPrintable(taken));
         snapshots->close();
+    }
+
+    // One way of writing a date wherever the user reads one, on screen, on paper and in the server's
+    // messages: a day as yyyy/mm/dd, a moment as yyyy/mm/dd hh:mm:ss, never as 2026-12-16.
+    void datesReadOneWay_data()
+    {
+        QTest::addColumn<QString>("place");
+        for (const char* place : {"网络订单", "维修单处理的记录", "日结后的审核", "报表打印的页脚"})
+            QTest::newRow(place) << QString::fromUtf8(place);
+    }
+    void datesReadOneWay()
+    {
+        QFETCH(QString, place);
+        tav::ScopedRecordingDialogs rec;
+        // every grid cell of a window that holds a date
+        const auto gridDates = [](QWidget* w) {
+            static const QRegularExpression anyDate(QStringLiteral("\\d{4}[-/]\\d{2}[-/]\\d{2}"));
+            QStringList out;
+            for (tav::Grid* g : w->findChildren<tav::Grid*>())
+                for (int r = 0; r < g->model()->rowCount(); ++r)
+                    for (int c = 0; c < g->model()->columnCount(); ++c)
+                        if (const QString t = user::cellText(g, r, g->column(c)->dataField()); anyDate.match(t).hasMatch())
+                            out << t;
+            return out;
+        };
+        QStringList read;
+        if (place == QString::fromUtf8("网络订单")) {
+            QWidget* w = window(QStringLiteral("frmOnlineOrderManage"), {1280, 760});
+            QVERIFY(user::click(w, QStringLiteral("cmdQuery")));
+            read = gridDates(w);
+            w->close();
+        } else if (place == QString::fromUtf8("维修单处理的记录")) {
+            QVERIFY(testdb::superScript(db, QStringLiteral(
+                "insert into tbCustomerRepair (bill_no, dept_no, cust_name, check_status) values ('WX9116', 'D010101', '陈先生', 1); "
+                "insert into tbCustomerRepair_log (bill_no, status, empl_no, operate_time) values ('WX9116', 1, 'ADMIN', localtimestamp(0)); "
+                "update tbCustomerRepair set is_sended_factory = 1 where bill_no = 'WX9116';")));
+            QWidget* w = window(QStringLiteral("frmCustomerRepairManagement"), {1280, 760});
+            QVERIFY(user::click(w, QStringLiteral("cmdQuery")));
+            auto* orders = w->findChild<tav::Grid*>(QStringLiteral("listResult"));
+            QVERIFY(orders);
+            const int row = orders->model()->findText(orders->columnIndex(QStringLiteral("bill_no")), QStringLiteral("WX9116"));
+            QVERIFY(row >= 0);
+            QVERIFY(user::clickCell(orders, row, QStringLiteral("bill_no")));
+            read = gridDates(w);
+            w->close();
+        } else if (place == QString::fromUtf8("日结后的审核")) {
+            // the demo shop's wholesale bill of today, its shop's day closed
+            QVERIFY(testdb::superScript(db, QStringLiteral(
+                "insert into tbDayClose (dept_no, close_date, bill_no) values ('D020101', current_date, 'RJ9116')")));
+            QWidget* w = window(QStringLiteral("frmGoodsWholesale"), {1280, 760});
+            QVERIFY(QMetaObject::invokeMethod(w, "ShowBill", Q_ARG(QString, QStringLiteral("PF00000001"))));
+            rec->replies = {tav::MsgReply::Yes}; // 确定审核…吗？
+            QVERIFY(user::click(w, QStringLiteral("cmdcheck")));
+            for (const QString& t : rec->texts())
+                if (t.contains(QString::fromUtf8("已日结")))
+                    read << t;
+            QVERIFY(testdb::superScript(db, QStringLiteral("delete from tbDayClose where bill_no = 'RJ9116'")));
+            w->close();
+        } else {
+            auto* w = qobject_cast<frmQuery*>(FormRegistry::instance().Create(QStringLiteral("frmQuery")));
+            QVERIFY(w);
+            w->resize(1280, 700);
+            w->ShowForm(QStringLiteral("R08"), QStringLiteral("账户流水"), QStringLiteral("rpt_FAccountFlow"));
+            w->show();
+            QVERIFY(user::click(w, QStringLiteral("cmdQuery")));
+            QVERIFY(w->reportObject());
+            for (const tav::ReportPage& page : tav::layoutReport(*w->reportObject()).pages)
+                for (const tav::PlacedItem& item : page.items)
+                    if (item.kind == tav::PlacedItem::Kind::Text && item.text.contains(QRegularExpression(QStringLiteral("\\d{4}[-/]\\d{2}"))))
+                        read << item.text;
+            delete w;
+        }
+        QVERIFY2(!read.isEmpty(), qPrintable(rec->texts().join(u'|')));
+        static const QRegularExpression oneWay(QStringLiteral("\\d{4}/\\d{2}/\\d{2}"));
+        static const QRegularExpression otherWay(QStringLiteral("\\d{4}-\\d{2}-\\d{2}"));
+        for (const QString& t : std::as_const(read)) {
+            QVERIFY2(oneWay.match(t).hasMatch() && !otherWay.match(t).hasMatch(), qPrintable(t));
+            // a moment with its seconds
+            if (t.contains(QRegularExpression(QStringLiteral("\\d{2}:\\d{2}"))))
+                QVERIFY2(t.contains(QRegularExpression(QStringLiteral("\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}"))), qPrintable(t));
+        }
+    }
+
+    // A column is wide enough for what its rows show: a pricing way, a place read whole, not cut to
+    // "价格表金价…" or "天河店/钻…", at a shop's screen size.
+    void columnsHoldWhatTheyShow_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("serial"); // typed and queried first
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("商品类型设置") << "frmGoodsType" << "ListGrid" << "" << QStringList{"sale_type_name", "stock_manage_name"};
+        QTest::newRow("条码流水") << "frmSerNoFlow" << "listGrid" << "2401AG92500000001"
+                              << QStringList{"begin_position", "end_position", "type"};
+    }
+    void columnsHoldWhatTheyShow()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, grid);
+        QFETCH(QString, serial);
+        QFETCH(QStringList, fields);
+        tav::ScopedRecordingDialogs rec;
+        // 商品类型设置 opens from 商品类别设置's list of goods types
+        QWidget* w = form == u"frmGoodsType" ? new frmGoodsType : window(form, {1280, 760});
+        QVERIFY(w);
+        if (form == u"frmGoodsType") {
+            w->resize(1280, 760);
+            w->show();
+        }
+        if (!serial.isEmpty()) {
+            QVERIFY(user::type(w, QStringLiteral("txt_ser_no"), serial));
+            QVERIFY(user::click(w, QStringLiteral("cmdQuery")));
+        }
+        QCoreApplication::processEvents();
+        auto* g = w->findChild<tav::Grid*>(grid);
+        QVERIFY(g);
+        QVERIFY(g->model()->dataRowCount() > 0);
+        for (const QString& f : fields) {
+            const int c = g->columnIndex(f);
+            QVERIFY(c >= 0);
+            bool any = false;
+            for (int r = 0; r < g->model()->dataRowCount(); ++r) {
+                const QString text = user::cellText(g, r, f);
+                any = any || !text.isEmpty();
+                QVERIFY2(g->fontMetrics().horizontalAdvance(text) + 8 <= g->columnWidth(c),
+                         qPrintable(f + u' ' + text + u' ' + QString::number(g->columnWidth(c))));
+            }
+            QVERIFY2(any, qPrintable(f));
+        }
+        w->close();
     }
 
     // A points-type code typed into the recharge's line shows its name as the cell is left.

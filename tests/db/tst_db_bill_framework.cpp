@@ -590,11 +590,11 @@ private slots:
         const QString no = newBill();
         super(QStringLiteral("insert into tbDayClose values ('D010101', '2024-03-05', 'AS00000001')"));
         QCOMPARE(check(no, 1), QStringLiteral("main.day.closed"));
-        QCOMPARE(tav::Err::current().description, QStringLiteral("部门总部的2024-03-05已日结，不能审核或反审核！"));
+        QCOMPARE(tav::Err::current().description, QStringLiteral("部门总部的2024/03/05已日结，不能审核或反审核！"));
         // a save on that day is refused in words that name the save
         QCOMPARE(refusal(save(QStringLiteral("NEW"), QStringLiteral("TB"), billHeader(), detail({line(QStringLiteral("1"), QStringLiteral("S2"))}))),
                  QStringLiteral("main.day.closedSave"));
-        QCOMPARE(tav::Err::current().description, QStringLiteral("部门总部的2024-03-05已日结，此单据不能保存！"));
+        QCOMPARE(tav::Err::current().description, QStringLiteral("部门总部的2024/03/05已日结，此单据不能保存！"));
     }
 
     void searchConditions_data()

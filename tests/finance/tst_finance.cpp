@@ -863,7 +863,7 @@ private slots:
         QVERIFY(w.Handler().IsNew());
         const QString closed = SharedHelper().BuildMessage(
             QStringLiteral("main.day.closedSave"),
-            {QStringLiteral("天河店"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))});
+            {QStringLiteral("天河店"), QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))});
         QCOMPARE(boxes->texts().size(), 1);
         QVERIFY2(boxes->texts().first().contains(closed), qPrintable(boxes->texts().first()));
         QCOMPARE(value("select count(*) from tbSettlement").toLongLong(), before);

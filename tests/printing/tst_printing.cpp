@@ -8,6 +8,7 @@
 #include "Grid.h"
 #include "GridModel.h"
 #include "Helper.h"
+#include "HelperFormats.h"
 #include "MessageSeam.h"
 #include "OperatorNo.h"
 #include "PrintHands.h"
@@ -31,6 +32,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QPrintPreviewWidget>
@@ -290,6 +292,53 @@ private slots:
             const tav::ReportResult r = rep.loadFromFile(shipped.filePath(f));
             QVERIFY2(r.ok, qPrintable(r.error));
             QVERIFY2(rep.parameterByName(QStringLiteral("billName")), qPrintable(f));
+        }
+    }
+
+    // Every template the program ships shows a figure as the bill's window shows it: each date as
+    // yyyy/mm/dd (with hh:mm:ss where it shows a time), each number the window's dictionary knows in
+    // that number's format (money with its two decimals, weights with three, points with two …), and a
+    // total under every column whose figures the window's grid footer adds up.
+    void shippedTemplatesShowFiguresAsTheirWindows_data()
+    {
+        QTest::addColumn<QString>("file");
+        const QDir shipped(testdb::sourcePath(QStringLiteral("resources/rp")));
+        for (const QString& f : shipped.entryList({QStringLiteral("*.grf")}, QDir::Files))
+            if (f != u"chart.grf")
+                QTest::newRow(qPrintable(f)) << shipped.filePath(f);
+    }
+    void shippedTemplatesShowFiguresAsTheirWindows()
+    {
+        QFETCH(QString, file);
+        tav::Report rep;
+        QVERIFY(rep.loadFromFile(file).ok);
+        const QString model = QFileInfo(file).completeBaseName().section(u'-', 0, 0);
+        QString window = scalar(QStringLiteral("select form_name from tbBillModel where model = $1"), {model});
+        if (window.isEmpty())
+            window = QStringLiteral("frm") + model;
+        const Helper& h = SharedHelper();
+        for (const tav::ReportField& f : rep.design().fields) {
+            if (f.type == tav::ReportFieldType::DateTime)
+                QVERIFY2(f.format == u"yyyy/mm/dd" || f.format == u"yyyy/mm/dd hh:nn:ss", qPrintable(f.name + u' ' + f.format));
+            const FieldConfig entry = h.GetFieldConfig(window, f.name);
+            if (f.type != tav::ReportFieldType::Float || entry.controlType() != u"TDBNumber" || entry.FormatNo().isEmpty())
+                continue;
+            const QString shown = h.GetFromatString(entry.FormatNo());
+            for (const char* v : {"2743.697", "-0.5", "1234567.0049", "7"}) {
+                const tav::Decimal d = *tav::Decimal::parse(QString::fromLatin1(v));
+                QCOMPARE(HelperFormats::FormatNumber(d, f.format), HelperFormats::FormatNumber(d, shown));
+            }
+        }
+        for (const tav::ReportColumn& c : rep.design().detail.columns) {
+            const FieldConfig entry = h.GetFieldConfig(window, c.dataField);
+            if (!c.visible || entry.controlType() != u"TDBNumber"
+                || !HelperFormats::IsSummedField(c.dataField, entry.FormatNo()))
+                continue;
+            bool totalled = !rep.design().reportFooters.isEmpty() && tav::totalUnder(rep.design().reportFooters.first(), c);
+            for (const tav::ReportGroup& g : rep.design().detail.groups)
+                for (const tav::ReportBox& b : g.footer.boxes)
+                    totalled = totalled || b.alignColumn.compare(c.name, Qt::CaseInsensitive) == 0;
+            QVERIFY2(totalled, qPrintable(c.dataField));
         }
     }
 

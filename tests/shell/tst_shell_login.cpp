@@ -308,7 +308,7 @@ private slots:
         QCOMPARE(modMain::State().OperatorName, QStringLiteral("张三"));
         QCOMPARE(modMain::State().OperatorRoleName, QStringLiteral("营业员"));
         QCOMPARE(modMain::State().OperatorDeptName, QStringLiteral("总部"));
-        QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
                     .match(modMain::State().LoginTime).hasMatch());
         // the session now travels with every call
         auto rights = SharedDataAccessor()->ExecuteProcedureOnly(

@@ -23,6 +23,7 @@ namespace {
 namespace parameter_window {
 
 constexpr long kRestartQuestion = 11133;
+constexpr long kSavedNotice = 11134;
 
 enum class Kind { Text, Combo, Number };
 
@@ -82,6 +83,10 @@ const std::pair<const char*, const char*> Sent[] = {
 struct frmParameter::Private
 {
     QHash<QString, QLineEdit*> fields; // every field by control name (a list combo is a line edit too)
+    // The company name as the window opened with it: the one setting the program reads at its start
+    // (it titles every box); every other takes effect at once, read by the server or by the window
+    // that uses it when it does.
+    QString companyAtStart;
     QLineEdit* field(const char* name) const { return fields.value(QString::fromLatin1(name)); }
 };
 
@@ -195,6 +200,7 @@ void frmParameter::Form_Load()
         const QVariant v = rs->value(0, QString::fromLatin1(name));
         return v.isNull() ? QString() : v.toString().trimmed();
     };
+    d->companyAtStart = column("company_name");
     for (const Field& f : Fields) {
         QLineEdit* edit = d->field(f.name);
         edit->setText(column(f.shownColumn));
@@ -256,6 +262,13 @@ bool frmParameter::cmdok_Click()
     if (!failure.isEmpty()) {
         SetData::ShowErrorDescription(failure);
         return false;
+    }
+    // a log-in again is offered only for what the program reads at its start
+    if (d->field("txtcompany_name")->text().trimmed() == d->companyAtStart) {
+        tav::dialogs().message({tav::MsgIcon::Information, tav::MsgButtons::Ok, SetData::MessageTitle(),
+                                SetData::GetResourceText(parameter_window::kSavedNotice)});
+        close();
+        return true;
     }
     const tav::MsgReply reply = tav::dialogs().message({tav::MsgIcon::Question, tav::MsgButtons::YesNo,
                                                         SetData::MessageTitle(),

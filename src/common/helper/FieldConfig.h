@@ -18,6 +18,8 @@ public:
     const QString& EnglishName() const { return englishName_; }
     const QString& controlType() const { return controlType_; }
     const QString& FormatNo() const { return formatNo_; }
+    // For a running balance: the field of the account it runs per; empty otherwise.
+    const QString& BalanceOf() const { return balanceOf_; }
     bool IsVisible() const { return isVisible_; }
     void setIsVisible(bool v) { isVisible_ = v; }
     bool IsMustInput() const { return isMustInput_; }
@@ -34,7 +36,7 @@ public:
     void Init(const tav::RecordSet& rs, int row);
 
 private:
-    QString modelNo_, filedName_, chineseName_, englishName_, controlType_, formatNo_;
+    QString modelNo_, filedName_, chineseName_, englishName_, controlType_, formatNo_, balanceOf_;
     bool isVisible_ = false;
     bool isMustInput_ = false;
     bool isAllowFocus_ = false;

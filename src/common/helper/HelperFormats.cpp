@@ -143,7 +143,8 @@ tav::RecordSetPtr HelperFormats::GetDateKeyValues()
 
 QString HelperFormats::FormatDateKey(int days)
 {
-    return HelperToday().addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
+    // written as every date is shown; the server reads the condition's date in this form too
+    return HelperToday().addDays(days).toString(QStringLiteral("yyyy/MM/dd"));
 }
 
 QString HelperFormats::GetFromatString(const QString& formatType) const

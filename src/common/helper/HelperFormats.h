@@ -34,7 +34,7 @@ public:
 
     // Characters after the first "." of a format; 0 without one.
     static int GetDotQty(const QString& format);
-    // Today and the 30 days before it as "yyyy-mm-dd" in the field kind_name, positioned on the last.
+    // Today and the 30 days before it as "yyyy/mm/dd" in the field kind_name, positioned on the last.
     static tav::RecordSetPtr GetDateKeyValues();
     // Display format of a format kind: "###,###,##0[.00…]", "yyyy/mm/dd" for DTE, empty for none.
     QString GetFromatString(const QString& formatType) const;

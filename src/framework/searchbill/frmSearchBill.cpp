@@ -427,7 +427,7 @@ bool frmSearchBill::ExportTo(const QString& fileName) const
 {
     if (!d->report)
         return false;
-    const tav::ReportResult r = tav::exportReportXlsx(*d->report, fileName);
+    const tav::ReportResult r = tav::exportReportXlsx(*d->report, fileName, {}, windowTitle());
     if (!r.ok)
         tav::Err::set(tav::ErrNo::BadName, QStringLiteral("frmSearchBill"), r.error);
     return r.ok;

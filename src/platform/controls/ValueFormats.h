@@ -3,6 +3,7 @@
 // field dictionary ("###,###,##0.00"), date patterns as the definitions write them ("yyyy/mm/dd"),
 // and the text of a record-set value in a list.
 
+#include "DatePatterns.h"
 #include "Decimal.h"
 
 #include <QString>
@@ -23,10 +24,6 @@ int patternDecimals(const QString& pattern);
 // "n" is the minute. Other characters stand for themselves ("/" is written as "/").
 QString qtDateTimePattern(const QString& pattern);
 
-// The one way the program shows dates, the field dictionary's date kinds (DTE, DTM), in the
-// notation of the definitions: bills, grids, lists and date boxes alike.
-inline const QString DateKindPattern = QStringLiteral("yyyy/mm/dd");
-inline const QString DateTimeKindPattern = QStringLiteral("yyyy/mm/dd hh:nn:ss");
 
 // A record-set value as a list shows it: numbers plain or in numberFormat, dates in the date kind's
 // pattern (the date and time pattern when they carry a time), Null as the empty text.

@@ -3,6 +3,7 @@
 #include "GridDelegates.h"
 #include "GridDropDown.h"
 #include "GridPrivate.h"
+#include "WidestTexts.h"
 #include "GridView.h"
 
 #include <QApplication>
@@ -264,18 +265,53 @@ void Grid::Private::refreshFooters()
     }
 }
 
-void Grid::Private::refreshFootersLater()
+void Grid::Private::runLater(bool& pending, void (Private::*run)())
 {
-    if (footersPending)
+    if (pending)
         return;
-    footersPending = true;
+    pending = true;
     QMetaObject::invokeMethod(
         q,
-        [this] {
-            if (footersPending)
-                refreshFooters();
+        [this, &pending, run] {
+            if (pending)
+                (this->*run)();
         },
         Qt::QueuedConnection);
+}
+
+void Grid::Private::refreshFootersLater()
+{
+    runLater(footersPending, &Private::refreshFooters);
+}
+
+void Grid::Private::fitContent()
+{
+    fitPending = false;
+    const int rows = std::min(model->rowCount(), FittedRowsRead);
+    if (rows == 0)
+        return;
+    const QFontMetrics fm = q->fontMetrics();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const GridColumn* col = model->column(c);
+        if (!col || col->isNumeric())
+            continue;
+        QStringList texts;
+        texts.reserve(rows);
+        for (int r = 0; r < rows; ++r)
+            texts << model->index(r, c).data().toString();
+        int wanted = 0;
+        for (const QString& t : widestTextCandidates(texts))
+            wanted = std::max(wanted, fm.horizontalAdvance(t) + 12); // the cell's margins on both sides
+        wanted = std::min(wanted, FittedWidthCap);
+        for (const auto& s : splits)
+            if (s->columnWidth(c) < wanted)
+                s->setColumnWidth(c, wanted);
+    }
+}
+
+void Grid::Private::fitContentLater()
+{
+    runLater(fitPending, &Private::fitContent);
 }
 
 bool Grid::Private::mayEdit(const QModelIndex& index)
@@ -474,6 +510,9 @@ Grid::Grid(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>(this)
     connect(d->model, &GridModel::rowsRemoved, this, footersLater);
     connect(d->model, &GridModel::dataChanged, this, footersLater);
     connect(d->model, &GridModel::rowsInserted, this, forgetSelection);
+    auto fitLater = [this] { d->fitContentLater(); };
+    connect(d->model, &GridModel::modelReset, this, fitLater);
+    connect(d->model, &GridModel::rowsInserted, this, fitLater);
     connect(d->model, &GridModel::rowsRemoved, this, forgetSelection);
     connect(d->selection, &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {

@@ -1,5 +1,6 @@
 #include "GridColumn.h"
 
+#include "DatePatterns.h"
 #include "GridDelegates.h"
 
 #include <QDateTime>
@@ -96,19 +97,22 @@ void GridColumn::setDateFormat(const QString& pattern)
 
 QString GridColumn::shownText(const QString& text) const
 {
-    if (qtDateFormat_.isEmpty() || text.size() < 10 || text[4] != u'-' || text[7] != u'-')
+    if (text.size() < 10 || text[4] != u'-' || text[7] != u'-')
         return text;
+    // a column without a date format shows a date or a moment as the program shows them everywhere
+    static const QString dateTime = GridDateDelegate::qtDatePattern(DateTimeKindPattern);
+    const QString format = qtDateFormat_.isEmpty() ? dateTime : qtDateFormat_;
     const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
     if (!date.isValid())
         return text;
     if (text.size() == 10) { // a bare date shows no time, whatever the format's time part
-        const qsizetype hour = qtDateFormat_.indexOf(u'H');
-        return date.toString(hour < 0 ? qtDateFormat_ : qtDateFormat_.left(hour).trimmed());
+        const qsizetype hour = format.indexOf(u'H');
+        return date.toString(hour < 0 ? format : format.left(hour).trimmed());
     }
-    if (text.size() < 19 || (text[10] != u' ' && text[10] != u'T'))
+    if (text.size() != 19 || (text[10] != u' ' && text[10] != u'T'))
         return text;
     const QTime time = QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss"));
-    return time.isValid() ? QDateTime(date, time).toString(qtDateFormat_) : text;
+    return time.isValid() ? QDateTime(date, time).toString(format) : text;
 }
 
 Qt::Alignment GridColumn::alignment() const

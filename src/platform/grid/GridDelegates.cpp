@@ -1,5 +1,6 @@
 #include "GridDelegates.h"
 
+#include "DatePatterns.h"
 #include "GridDropDown.h"
 #include "GridPrivate.h"
 
@@ -370,7 +371,7 @@ QWidget* GridDateDelegate::makeEditor(QWidget* parent, const GridColumn& column)
     edit->setFrame(false);
     edit->setCalendarPopup(true);
     const QString pattern = qtDatePattern(column.numberFormat());
-    edit->setDisplayFormat(pattern.contains(u'y') ? pattern : QStringLiteral("yyyy-MM-dd"));
+    edit->setDisplayFormat(pattern.contains(u'y') ? pattern : qtDatePattern(DateKindPattern));
     edit->setProperty(DatePattern, edit->displayFormat());
     // A day picked from the calendar is chosen, today's too.
     connect(edit->calendarWidget(), &QCalendarWidget::clicked, edit, [this] { markTouched(); });

@@ -62,6 +62,14 @@ public:
     // once control returns to the event loop.
     void refreshFooters();
     void refreshFootersLater();
+    // A text column is made wide enough for what its rows show once rows came (never narrower, never
+    // wider than FittedWidthCap): a name, a place or a kind is read whole.
+    void fitContent();
+    void fitContentLater();
+    static constexpr int FittedWidthCap = 360;
+    static constexpr int FittedRowsRead = 2000;
+    // Runs once control returns to the event loop, once however often asked before (run clears pending).
+    void runLater(bool& pending, void (Private::*run)());
 
     // Moving
     QModelIndex focusTarget(const QModelIndex& index) const; // columns that take no focus are passed
@@ -108,6 +116,7 @@ public:
     bool editTouched = false; // the user changed what the open editor holds
     bool pointing = false;    // the mouse is choosing the current cell
     bool footersPending = false;
+    bool fitPending = false;
 
     QList<int> selected;
     QSet<int> selectedSet;

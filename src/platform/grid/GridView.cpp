@@ -224,51 +224,18 @@ void GridView::currentChanged(const QModelIndex& current, const QModelIndex& pre
 
 // ---- footer ----
 
-GridFooter::GridFooter(Grid* grid, GridView* view, QWidget* parent) : QWidget(parent), grid_(grid), view_(view)
+GridFooter::GridFooter(Grid* grid, GridView* view, QWidget* parent) : HeaderAlignedRow(view, parent), grid_(grid) {}
+
+QString GridFooter::cellText(int logical) const
 {
-    QHeaderView* h = view->horizontalHeader();
-    auto repaint = [this] { update(); };
-    connect(h, &QHeaderView::sectionResized, this, repaint);
-    connect(h, &QHeaderView::sectionMoved, this, repaint);
-    connect(h, &QHeaderView::geometriesChanged, this, repaint);
-    connect(h, &QHeaderView::sectionCountChanged, this, repaint);
-    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    const GridColumn* col = grid_->column(logical);
+    return col ? col->footerText() : QString();
 }
 
-QSize GridFooter::sizeHint() const
+Qt::Alignment GridFooter::cellAlignment(int logical) const
 {
-    return {0, fontMetrics().height() + 8};
-}
-
-void GridFooter::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    const QHeaderView* h = view_->horizontalHeader();
-    const int offset = view_->viewport()->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
-    QStyleOptionHeader blank;
-    blank.initFrom(this);
-    blank.rect = QRect(0, 0, width(), height());
-    style()->drawControl(QStyle::CE_HeaderEmptyArea, &blank, &p, this);
-    p.setClipRect(QRect(offset, 0, view_->viewport()->width(), height()));
-    for (int v = 0; v < h->count(); ++v) {
-        const int c = h->logicalIndex(v);
-        if (h->isSectionHidden(c))
-            continue;
-        const int left = offset + h->sectionViewportPosition(c);
-        const int w = h->sectionSize(c);
-        if (left + w < 0 || left > width())
-            continue;
-        const GridColumn* col = grid_->column(c);
-        QStyleOptionHeader opt;
-        opt.initFrom(this);
-        opt.rect = QRect(left, 0, w, height());
-        opt.section = c;
-        opt.text = col ? col->footerText() : QString();
-        opt.textAlignment = (col ? col->alignment() : Qt::AlignLeft) | Qt::AlignVCenter;
-        opt.position = QStyleOptionHeader::Middle;
-        style()->drawControl(QStyle::CE_Header, &opt, &p, this);
-    }
+    const GridColumn* col = grid_->column(logical);
+    return (col ? col->alignment() : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 
 } // namespace tav

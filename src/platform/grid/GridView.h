@@ -1,6 +1,8 @@
 #pragma once
 // The view of one split, and the footer row under it. Internal to the grid.
 
+#include "HeaderAlignedRow.h"
+
 #include <QTableView>
 
 namespace tav {
@@ -35,19 +37,18 @@ private:
 };
 
 // The footer texts of the columns a split shows, lined up under their columns.
-class GridFooter : public QWidget
+class GridFooter : public HeaderAlignedRow
 {
     Q_OBJECT
 public:
     GridFooter(Grid* grid, GridView* view, QWidget* parent);
-    QSize sizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    QString cellText(int logical) const override;
+    Qt::Alignment cellAlignment(int logical) const override;
 
 private:
     Grid* grid_;
-    GridView* view_;
 };
 
 } // namespace tav

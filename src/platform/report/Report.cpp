@@ -5,6 +5,8 @@
 #include "SqliteDatabase.h"
 #include "ValueFormats.h"
 
+#include <QHash>
+
 namespace tav {
 namespace report_records {
 
@@ -55,6 +57,16 @@ template <typename T, typename F> int indexOfName(const QVector<T>& items, const
 }
 
 } // namespace report_records
+
+const ReportBox* totalUnder(const ReportSection& section, const ReportColumn& column)
+{
+    for (const ReportBox& b : section.boxes)
+        if (b.kind == ReportBoxKind::Summary
+            && (column.name.compare(b.alignColumn, Qt::CaseInsensitive) == 0
+                || (b.alignColumn.isEmpty() && column.dataField.compare(b.dataField, Qt::CaseInsensitive) == 0)))
+            return &b;
+    return nullptr;
+}
 
 Report::Report() : records_(RecordSet::create()) {}
 
@@ -223,6 +235,81 @@ ReportResult Report::fetch()
         r = runQuery();
     sortRecords();
     return r;
+}
+
+QVariant Report::summaryValue(const ReportBox& box, int from, int to) const
+{
+    const int fi = fieldIndex(box.dataField);
+    if (fi < 0)
+        return {};
+    const int key = box.summary == ReportSummaryFn::SumOfLast ? fieldIndex(box.keyField) : -1;
+    from = std::max(from, 0);
+    to = std::min(to, recordCount());
+    int count = 0;
+    Decimal sum;
+    QVariant best;
+    QHash<QString, Decimal> lastOfRun; // SumOfLast: each run's latest value
+    for (int r = from; r < to; ++r) {
+        const QVariant v = records_->value(r, fi);
+        if (!v.isValid() || v.isNull())
+            continue;
+        ++count;
+        switch (box.summary) {
+        case ReportSummaryFn::Min:
+        case ReportSummaryFn::Max: {
+            const int c = best.isValid() ? variantCompare(v, best) : 0;
+            if (!best.isValid() || (box.summary == ReportSummaryFn::Min ? c < 0 : c > 0))
+                best = v;
+            break;
+        }
+        case ReportSummaryFn::SumOfLast:
+            if (const auto dv = toDecimal(v))
+                lastOfRun.insert(key < 0 ? QString() : records_->value(r, key).toString(), *dv);
+            break;
+        default:
+            if (const auto dv = toDecimal(v))
+                sum += *dv;
+        }
+    }
+    switch (box.summary) {
+    case ReportSummaryFn::Count:
+        return count;
+    case ReportSummaryFn::Min:
+    case ReportSummaryFn::Max:
+        return best;
+    case ReportSummaryFn::Average:
+        return count ? (sum / Decimal(count)).toVariant() : QVariant();
+    case ReportSummaryFn::SumOfLast:
+        if (lastOfRun.isEmpty())
+            return {};
+        for (const Decimal& last : std::as_const(lastOfRun))
+            sum += last;
+        return sum.toVariant();
+    case ReportSummaryFn::Sum:
+        break;
+    }
+    return sum.toVariant();
+}
+
+QString Report::summaryText(const ReportBox& box, int from, int to) const
+{
+    const ReportField* f = fieldByName(box.dataField);
+    if (!f)
+        return {};
+    const QString format = box.format.isEmpty() ? f->format : box.format;
+    const QVariant v = summaryValue(box, from, to);
+    switch (box.summary) {
+    case ReportSummaryFn::Count:
+        return QString::number(v.toInt());
+    case ReportSummaryFn::Min:
+    case ReportSummaryFn::Max:
+        return formatValue(v, f->type, format);
+    case ReportSummaryFn::Sum:
+        // a sum of nothing reads 0, as the totals of an empty grid do
+        return formatValue(v.isValid() ? v : Decimal().toVariant(), ReportFieldType::Float, format);
+    default:
+        return v.isValid() ? formatValue(v, ReportFieldType::Float, format) : QString();
+    }
 }
 
 void Report::sortRecords()

@@ -11,6 +11,10 @@
 
 namespace tav {
 
+// The summary box of a footer section that stands under a detail column: the first aligned to it by
+// name, or, without an alignment, totalling its field. Nullptr when none.
+const ReportBox* totalUnder(const ReportSection& section, const ReportColumn& column);
+
 class Report
 {
 public:
@@ -79,6 +83,13 @@ public:
     void setRecordValue(int record, const QString& field, const QVariant& value);
     QVariant recordValue(int record, const QString& field) const;
     void clearRecords();
+
+    // A summary box's total over the records [from, to): Count a whole number, Min and Max the value
+    // found, Sum, Average and SumOfLast an exact decimal; invalid when there is nothing to show (a
+    // field the report lacks, no value, an average of none).
+    QVariant summaryValue(const ReportBox& box, int from, int to) const;
+    // That total as the report shows it: in the box's format, else the field's.
+    QString summaryText(const ReportBox& box, int from, int to) const;
 
     // A value as the report shows it: in the given format, else the field's, else plain.
     QString displayText(int record, const QString& field, const QString& format = {}) const;

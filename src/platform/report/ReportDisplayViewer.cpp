@@ -2,6 +2,8 @@
 
 #include "ReportLayout.h"
 
+#include "HeaderAlignedRow.h"
+
 #include <QAbstractItemDelegate>
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -109,6 +111,63 @@ private:
     int rows_ = 0;
 };
 
+// The report's total row under the records, lined up under the view's columns as they stand on
+// screen.
+class TotalsFooter : public HeaderAlignedRow
+{
+public:
+    TotalsFooter(QTableView* view, RecordModel* model, QWidget* parent)
+        : HeaderAlignedRow(view, parent), view_(view), model_(model)
+    {
+    }
+
+    // The texts per logical column of the view, from the report as it stands.
+    void refresh(const Report* report, bool running)
+    {
+        texts_.clear();
+        label_ = -1;
+        bool any = false;
+        if (report && running && !report->design().reportFooters.isEmpty()) {
+            const ReportSection& footer = report->design().reportFooters.first();
+            for (int c = 0; c < model_->columnCount(); ++c) {
+                const ReportBox* b = totalUnder(footer, model_->column(c));
+                texts_ << (b ? report->summaryText(*b, 0, report->recordCount()) : QString());
+                any = any || b;
+            }
+            for (int v = 0; any && v < view_->horizontalHeader()->count(); ++v) {
+                const int c = view_->horizontalHeader()->logicalIndex(v);
+                if (c >= 0 && c < texts_.size() && texts_[c].isEmpty()) {
+                    texts_[c] = QStringLiteral("合计");
+                    label_ = c;
+                    break;
+                }
+            }
+        }
+        if (!any)
+            texts_.clear();
+        setVisible(any);
+        update();
+    }
+
+    bool shown() const { return !texts_.isEmpty(); }
+    QString cellText(int logical) const override
+    {
+        return logical >= 0 && logical < texts_.size() ? texts_[logical] : QString();
+    }
+
+protected:
+    Qt::Alignment cellAlignment(int logical) const override
+    {
+        return (logical == label_ ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+    }
+
+private:
+    QTableView* view_;
+    RecordModel* model_;
+    QStringList texts_;
+    int label_ = -1;
+};
+
 } // namespace report_display
 
 struct ReportDisplayViewer::Private
@@ -116,6 +175,7 @@ struct ReportDisplayViewer::Private
     Report* report = nullptr;
     QTableView* view = nullptr;
     report_display::RecordModel* model = nullptr;
+    report_display::TotalsFooter* totals = nullptr;
     bool running = false;
     QVector<int> shownWidths; // pixels per logical column as the design gave them
     // Fitted widths stay fitted, whatever is shown next, until the user sizes a column himself.
@@ -152,6 +212,7 @@ struct ReportDisplayViewer::Private
     {
         const QScopedValueRollback<bool> own(sizing, true);
         model->reset(report, running);
+        totals->refresh(report, running);
         if (!report)
             return;
         const double ppc = pixelsPerCm();
@@ -190,6 +251,10 @@ ReportDisplayViewer::ReportDisplayViewer(QWidget* parent) : QWidget(parent), d(s
     d->view->installEventFilter(this);
     d->view->viewport()->installEventFilter(this);
     layout->addWidget(d->view);
+    d->totals = new report_display::TotalsFooter(d->view, d->model, this);
+    d->totals->setObjectName(QStringLiteral("totalRow"));
+    d->totals->hide();
+    layout->addWidget(d->totals);
 
     connect(d->view->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
         if (!d->sizing) {
@@ -316,6 +381,18 @@ void ReportDisplayViewer::setCurrentCell(int record, const QString& column)
 QTableView* ReportDisplayViewer::view() const
 {
     return d->view;
+}
+
+bool ReportDisplayViewer::totalRowShown() const
+{
+    return d->totals->shown();
+}
+
+QString ReportDisplayViewer::totalText(const QString& column) const
+{
+    if (!d->report)
+        return {};
+    return d->totals->cellText(d->model->logicalOf(d->report->columnIndex(column)));
 }
 
 bool ReportDisplayViewer::eventFilter(QObject* watched, QEvent* event)

@@ -1,7 +1,8 @@
 #pragma once
 // The display viewer: a report's records as a grid of its visible detail columns, on screen. It
 // keeps a current record and cell, tells of clicks, double clicks, keys and mouse buttons, and
-// hands the user's column widths and order back to the report's design.
+// hands the user's column widths and order back to the report's design. Under the records stands
+// the report's total row.
 
 #include "Report.h"
 
@@ -47,6 +48,13 @@ public:
     void setCurrentCell(int record, const QString& column);
 
     QTableView* view() const;
+
+    // The total row under the records, as on paper and in the export: the totals of the first report
+    // footer under their columns, "合计" under the first column without one. Shown while the report
+    // has a total under a shown column.
+    bool totalRowShown() const;
+    // What the total row shows under a design column (its name); empty when nothing.
+    QString totalText(const QString& column) const;
 
 signals:
     void clicked(int record, const QString& column);

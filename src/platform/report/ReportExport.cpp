@@ -17,42 +17,15 @@ WorkbookCell summaryCell(const Report& report, const ReportBox& b, int from, int
     const ReportField* f = report.fieldByName(b.dataField);
     if (!f)
         return {};
-    int count = 0;
-    Decimal sum;
-    QVariant best;
-    for (int r = from; r < to; ++r) {
-        const QVariant v = report.recordValue(r, b.dataField);
-        if (!v.isValid() || v.isNull())
-            continue;
-        ++count;
-        if (b.summary == ReportSummaryFn::Min || b.summary == ReportSummaryFn::Max) {
-            const auto dv = toDecimal(v), db = best.isValid() ? toDecimal(best) : std::nullopt;
-            const bool better = !best.isValid() ||
-                                (dv && db ? (b.summary == ReportSummaryFn::Min ? *dv < *db : *db < *dv)
-                                          : (b.summary == ReportSummaryFn::Min ? v.toString() < best.toString()
-                                                                               : best.toString() < v.toString()));
-            if (better)
-                best = v;
-        } else if (const auto dv = toDecimal(v)) {
-            sum += *dv;
-        }
-    }
-    switch (b.summary) {
-    case ReportSummaryFn::Count:
-        return WorkbookCell::fromNumber(count);
-    case ReportSummaryFn::Min:
-    case ReportSummaryFn::Max:
-        if (!best.isValid())
-            return {};
-        if (const auto dv = toDecimal(best); dv && isNumeric(f))
-            return WorkbookCell::fromNumber(dv->toDouble());
-        return WorkbookCell::fromText(report.formatValue(best, f->type, b.format.isEmpty() ? f->format : b.format));
-    case ReportSummaryFn::Average:
-        return count ? WorkbookCell::fromNumber((sum / Decimal(count)).toDouble()) : WorkbookCell();
-    case ReportSummaryFn::Sum:
-        break;
-    }
-    return WorkbookCell::fromNumber(sum.toDouble());
+    const QVariant v = report.summaryValue(b, from, to);
+    if (!v.isValid())
+        return b.summary == ReportSummaryFn::Sum ? WorkbookCell::fromNumber(0) : WorkbookCell();
+    if (b.summary == ReportSummaryFn::Count)
+        return WorkbookCell::fromNumber(v.toInt());
+    const bool minMax = b.summary == ReportSummaryFn::Min || b.summary == ReportSummaryFn::Max;
+    if (const auto dv = toDecimal(v); dv && (!minMax || isNumeric(f)))
+        return WorkbookCell::fromNumber(dv->toDouble());
+    return WorkbookCell::fromText(report.formatValue(v, f->type, b.format.isEmpty() ? f->format : b.format));
 }
 
 // A total row: each summary box of the section under its column; the label in the first column
@@ -62,16 +35,11 @@ WorkbookRow totalRow(const Report& report, const QVector<const ReportColumn*>& c
 {
     WorkbookRow row(columns.size());
     *any = false;
-    for (const ReportBox& b : section.boxes) {
-        if (b.kind != ReportBoxKind::Summary)
-            continue;
-        for (int c = 0; c < columns.size(); ++c)
-            if (columns[c]->name.compare(b.alignColumn, Qt::CaseInsensitive) == 0 ||
-                (b.alignColumn.isEmpty() && columns[c]->dataField.compare(b.dataField, Qt::CaseInsensitive) == 0)) {
-                row[c] = summaryCell(report, b, from, to);
-                *any = true;
-            }
-    }
+    for (int c = 0; c < columns.size(); ++c)
+        if (const ReportBox* b = totalUnder(section, *columns[c])) {
+            row[c] = summaryCell(report, *b, from, to);
+            *any = true;
+        }
     for (int c = 0; c < columns.size(); ++c)
         if (row[c].isEmpty()) {
             row[c] = WorkbookCell::fromText(label);
@@ -168,9 +136,10 @@ Workbook reportWorkbook(const Report& report, const ReportExportOptions& options
     return book;
 }
 
-ReportResult exportReportXlsx(const Report& report, const QString& fileName, const ReportExportOptions& options)
+ReportResult exportReportXlsx(const Report& report, const QString& fileName, const ReportExportOptions& options,
+                              const QString& title)
 {
-    const WorkbookWriteResult w = writeWorkbook(reportWorkbook(report, options), fileName);
+    const WorkbookWriteResult w = writeWorkbook(reportWorkbook(report, options, sheetNameOf(title)), fileName);
     if (!w.ok)
         return ReportResult::failure(QStringLiteral("导出失败：%1").arg(w.error));
     return {};

@@ -20,6 +20,8 @@ struct ReportExportOptions
 
 Workbook reportWorkbook(const Report& report, const ReportExportOptions& options = {},
                         const QString& sheetName = QStringLiteral("Sheet1"));
-ReportResult exportReportXlsx(const Report& report, const QString& fileName, const ReportExportOptions& options = {});
+// The sheet is named after the title (sheetNameOf), "Sheet1" without one.
+ReportResult exportReportXlsx(const Report& report, const QString& fileName, const ReportExportOptions& options = {},
+                              const QString& title = {});
 
 } // namespace tav

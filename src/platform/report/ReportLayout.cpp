@@ -2,6 +2,7 @@
 
 #include "Code128.h"
 #include "Decimal.h"
+#include "ValueFormats.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -304,8 +305,9 @@ private:
                 break;
             case ReportBoxKind::SystemVar:
                 if (b.systemVar == ReportSystemVar::Date)
+                    // in the box's date pattern, else as the program shows a moment
                     it.text = QDateTime::currentDateTime().toString(
-                        b.format.isEmpty() ? QStringLiteral("yyyy-MM-dd hh:mm:ss") : b.format);
+                        qtDateTimePattern(b.format.isEmpty() ? DateTimeKindPattern : b.format));
                 else {
                     it.text = b.systemVar == ReportSystemVar::PageNumber ? PageNumberMark : PageCountMark;
                     marks_.append({int(out_.pages.size()) - 1, int(page().items.size())});
@@ -338,43 +340,7 @@ private:
         return out + text.mid(at);
     }
 
-    QString summaryText(const ReportBox& b, int from, int to) const
-    {
-        const int fi = rep_.fieldIndex(b.dataField);
-        if (fi < 0)
-            return {};
-        const ReportField& f = d_.fields[fi];
-        const QString format = b.format.isEmpty() ? f.format : b.format;
-        int count = 0;
-        Decimal sum;
-        QVariant best;
-        for (int r = from; r < to; ++r) {
-            const QVariant v = recs_.value(r, fi);
-            if (!v.isValid() || v.isNull())
-                continue;
-            ++count;
-            if (b.summary == ReportSummaryFn::Min || b.summary == ReportSummaryFn::Max) {
-                const int c = best.isValid() ? variantCompare(v, best) : 0;
-                if (!best.isValid() || (b.summary == ReportSummaryFn::Min ? c < 0 : c > 0))
-                    best = v;
-            } else if (const auto dv = toDecimal(v))
-                sum += *dv;
-        }
-        switch (b.summary) {
-        case ReportSummaryFn::Count:
-            return QString::number(count);
-        case ReportSummaryFn::Min:
-        case ReportSummaryFn::Max:
-            return rep_.formatValue(best, f.type, format);
-        case ReportSummaryFn::Average:
-            if (count == 0)
-                return {};
-            return rep_.formatValue((sum / Decimal(count)).toVariant(), ReportFieldType::Float, format);
-        case ReportSummaryFn::Sum:
-            break;
-        }
-        return rep_.formatValue(sum.toVariant(), ReportFieldType::Float, format);
-    }
+    QString summaryText(const ReportBox& b, int from, int to) const { return rep_.summaryText(b, from, to); }
 
     void placeTitles()
     {
@@ -579,39 +545,6 @@ private:
 };
 
 } // namespace report_layout
-
-QStringList widestTextCandidates(const QStringList& texts)
-{
-    // Digits and letters count two, wide (CJK) characters four, narrow punctuation and blanks one.
-    const auto weight = [](const QString& t) {
-        int w = 0;
-        for (const QChar ch : t)
-            w += ch.unicode() >= 0x2E80 ? 4 : QStringView(u".,:;'|!il1 ").contains(ch) ? 1 : 2;
-        return w;
-    };
-    constexpr int MostMeasured = 48;
-    QVector<std::pair<int, qsizetype>> order;
-    order.reserve(texts.size());
-    for (qsizetype i = 0; i < texts.size(); ++i)
-        if (!texts[i].isEmpty())
-            order.append({weight(texts[i]), i});
-    const auto heavier = [](const auto& a, const auto& b) { return a.first > b.first; };
-    const qsizetype keep = std::min<qsizetype>(order.size(), MostMeasured * 4);
-    std::partial_sort(order.begin(), order.begin() + keep, order.end(), heavier);
-    QStringList out;
-    QSet<QString> seen;
-    for (qsizetype k = 0; k < keep && out.size() < MostMeasured; ++k) {
-        // a text much lighter than the heaviest is never the widest
-        if (order[k].first * 4 < order[0].first * 3)
-            break;
-        const QString& t = texts[order[k].second];
-        if (!seen.contains(t)) {
-            seen.insert(t);
-            out << t;
-        }
-    }
-    return out;
-}
 
 QSizeF paperSizeMm(const ReportPageSettings& page)
 {

@@ -4,6 +4,7 @@
 // without pixels.
 
 #include "Report.h"
+#include "WidestTexts.h"
 
 #include <QRectF>
 #include <QSizeF>
@@ -57,10 +58,6 @@ struct ReportLayout
 
 // The room a cell's text keeps from its frame on either side, in mm.
 constexpr double ReportCellPaddingMm = 0.6;
-
-// Of many texts, those that may be the widest on one line: a text of wide (CJK) characters counts
-// twice its length, and only texts near the longest are worth measuring.
-QStringList widestTextCandidates(const QStringList& texts);
 
 // Lays out the report's records as they stand (fetch them first). Columns are widened to their
 // widest value, title and aligned total, and a grid then wider than the page is scaled to it.

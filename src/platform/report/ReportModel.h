@@ -52,7 +52,11 @@ enum class ReportSummaryFn
     Count,
     Average,
     Min,
-    Max
+    Max,
+    // A running figure (a balance) totalled: the last value of each run added up, a run being the
+    // records with one value of the box's key field (an account), in the records' order; without a key
+    // the records are one run and the total is their last value.
+    SumOfLast
 };
 enum class ReportSystemVar
 {
@@ -85,6 +89,7 @@ struct ReportBox
     QString dataField; // field, summary
     QString format;    // field, summary, date; empty: the field's own format
     ReportSummaryFn summary = ReportSummaryFn::Sum;
+    QString keyField;    // summary SumOfLast: the field a run is kept per
     QString alignColumn; // summary: placed under the detail column of that name
     ReportSystemVar systemVar = ReportSystemVar::PageNumber;
     double left = 0, top = 0, width = 0, height = 0.5; // a width of 0 spans the section

@@ -47,6 +47,8 @@ void writeBox(QXmlStreamWriter& w, const ReportBox& b)
     w.writeAttribute(QStringLiteral("dataField"), b.dataField);
     w.writeAttribute(QStringLiteral("format"), b.format);
     w.writeAttribute(QStringLiteral("summary"), QString::number(int(b.summary)));
+    if (!b.keyField.isEmpty())
+        w.writeAttribute(QStringLiteral("keyField"), b.keyField);
     w.writeAttribute(QStringLiteral("alignColumn"), b.alignColumn);
     w.writeAttribute(QStringLiteral("systemVar"), QString::number(int(b.systemVar)));
     w.writeAttribute(QStringLiteral("left"), num(b.left));
@@ -333,7 +335,8 @@ private:
         b.text = text(QStringLiteral("text"));
         b.dataField = text(QStringLiteral("dataField"));
         b.format = text(QStringLiteral("format"));
-        b.summary = ReportSummaryFn(ranged(QStringLiteral("summary"), 0, {0, 1, 2, 3, 4}));
+        b.summary = ReportSummaryFn(ranged(QStringLiteral("summary"), 0, {0, 1, 2, 3, 4, 5}));
+        b.keyField = text(QStringLiteral("keyField"));
         b.alignColumn = text(QStringLiteral("alignColumn"));
         b.systemVar = ReportSystemVar(ranged(QStringLiteral("systemVar"), 3, {1, 2, 3}));
         b.left = number(QStringLiteral("left"), 0);

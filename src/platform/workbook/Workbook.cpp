@@ -461,4 +461,20 @@ QString formatSerialDate(double serial, const QString& formatCode, bool date1904
 }
 
 } // namespace workbook_detail
+
+QString sheetNameOf(const QString& title)
+{
+    QString name = title;
+    for (QChar& c : name)
+        if (QStringView(u"[]:*?/\\").contains(c) || c.category() == QChar::Other_Control)
+            c = u' ';
+    name = name.simplified();
+    while (name.startsWith(u'\'') || name.endsWith(u'\'')) {
+        name = name.startsWith(u'\'') ? name.mid(1) : name.chopped(1);
+        name = name.trimmed();
+    }
+    name = name.left(31).trimmed();
+    return name.isEmpty() ? QStringLiteral("Sheet1") : name;
+}
+
 } // namespace tav

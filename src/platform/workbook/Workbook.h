@@ -93,6 +93,10 @@ struct WorkbookWriteResult
 // name. A file that cannot be read, or any sheet of it that cannot, gives !ok with a message.
 WorkbookReadResult readWorkbook(const QString& fileName);
 
+// A title (a report's, a window's) as a sheet may be named: the characters a sheet name may not hold
+// ([]:*?/\) become blanks, apostrophes at either end go, at most 31 characters; "Sheet1" for nothing.
+QString sheetNameOf(const QString& title);
+
 // Writes the workbook as .xlsx. Only values are written: a text that starts with "=" stays that
 // text and never becomes a formula. Sheet names must be valid spreadsheet names (at most 31
 // characters, none of []:*?/\) and unique.

@@ -71,17 +71,25 @@ QString identifierProblem(const QString& name)
 
 QString sumQuery(const QString& table, const QString& xColumn, const QVector<Series>& series)
 {
-    const QString x = QStringLiteral("coalesce(%1, '')").arg(tav::SqliteDatabase::quoteIdentifier(xColumn));
-    // the records numbered from the last of each X value back, so that the last one is number 1
-    const QString source = QStringLiteral("(select *, row_number() over (partition by %1 order by \"x\" desc) as "
-                                          "\"chart_last\" from %2)")
-                               .arg(x, tav::SqliteDatabase::quoteIdentifier(table));
+    const auto quoted = [](const QString& name) { return tav::SqliteDatabase::quoteIdentifier(name); };
+    const QString x = QStringLiteral("coalesce(%1, '')").arg(quoted(xColumn));
+    // per running balance the records numbered from the last of each X value and account back, so that
+    // the last one of each account is number 1
+    QString numbering;
     QString select;
-    for (const Series& s : series) {
-        const QString y = tav::SqliteDatabase::quoteIdentifier(s.column);
-        select += s.last ? QStringLiteral("coalesce(max(case when \"chart_last\" = 1 then %1 + 0 end), 0), ").arg(y)
-                         : QStringLiteral("sum(coalesce(%1, 0)), ").arg(y);
+    for (qsizetype i = 0; i < series.size(); ++i) {
+        const Series& s = series[i];
+        const QString y = quoted(s.column);
+        if (!s.last) {
+            select += QStringLiteral("sum(coalesce(%1, 0)), ").arg(y);
+            continue;
+        }
+        const QString last = QStringLiteral("\"chart_last_%1\"").arg(i);
+        const QString by = s.key.isEmpty() ? x : x + QStringLiteral(", coalesce(%1, '')").arg(quoted(s.key));
+        numbering += QStringLiteral(", row_number() over (partition by %1 order by \"x\" desc) as %2").arg(by, last);
+        select += QStringLiteral("coalesce(sum(case when %1 = 1 then %2 + 0 end), 0), ").arg(last, y);
     }
+    const QString source = QStringLiteral("(select *%1 from %2)").arg(numbering, quoted(table));
     return QStringLiteral("select %1%2 from %3 group by %2 order by %2").arg(select, x, source);
 }
 

@@ -34,14 +34,16 @@ QString identifierProblem(const QString& name);
 struct Series
 {
     QString column;
-    // a running balance: the group's last value (the record last in the report's order), never the
-    // balances added up; otherwise the group's sum
+    // a running balance: per account (the key column's value) its last value in the group (the
+    // record last in the report's order), those added up; never the balances of all rows added up.
+    // Without a key the group's last value.
     bool last = false;
+    QString key;
 };
 
 // One row per X value (Null and empty text together), in the order of the X values: each series'
-// sum (Null and non-numbers counting 0) or last value by position, the X value last; every name
-// quoted. The names must have passed identifierProblem.
+// sum (Null and non-numbers counting 0) or sum of last values by position, the X value last; every
+// name quoted. The names must have passed identifierProblem.
 QString sumQuery(const QString& table, const QString& xColumn, const QVector<Series>& series);
 
 } // namespace chart_table

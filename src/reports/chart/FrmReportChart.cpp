@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QHash>
 #include <QSet>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -143,7 +144,7 @@ struct FrmReportChart::Private
     QString tableName;
     QStringList chartColumns;  // the chart table's columns after its key
     QStringList seriesColumns; // the Y candidates, from the report
-    QSet<QString> lastColumns;  // those among them whose group value is their last (running balances)
+    QHash<QString, QString> lastColumns; // running balances among them, each with the account it runs per
     bool isShowingSettings = false;
     bool refreshing = false;
     int initialYMax = 0;
@@ -359,23 +360,31 @@ void FrmReportChart::Load(const tav::Report& report)
                 return fail(QStringLiteral("字段“%1”重复，不能用于图表。").arg(column));
         d->chartColumns << column;
     }
-    // A bar adds up quantities, weights, amounts and points; a running balance stands at its last
-    // value; a price of one piece, a rate or a code is no bar at all.
+    // A bar adds up quantities, weights, amounts and points; a running balance is the last balance of
+    // each account under the bar added up; a price of one piece, a rate or a code is no bar at all.
     d->seriesColumns.clear();
     d->lastColumns.clear();
+    QStringList tableFields = fields;
     const Helper& helper = SharedHelper();
     for (const QString& f : chart_table::seriesFields(report)) {
         const QString column = f.trimmed();
-        const HelperFormats::FieldTotal total =
-            HelperFormats::TotalOf(column, helper.GetFieldConfig(d->reportName.trimmed(), column).FormatNo());
+        const FieldConfig entry = helper.GetFieldConfig(d->reportName.trimmed(), column);
+        const HelperFormats::FieldTotal total = HelperFormats::TotalOf(column, entry.FormatNo());
         if (total == HelperFormats::FieldTotal::None)
             continue;
         d->seriesColumns << column;
-        if (total == HelperFormats::FieldTotal::Last)
-            d->lastColumns.insert(column);
+        if (total != HelperFormats::FieldTotal::Last)
+            continue;
+        // the account column goes into the chart table, shown or not, but is offered as no axis
+        const tav::ReportField* account = report.fieldByName(entry.BalanceOf());
+        const QString key = account ? account->name.trimmed() : QString();
+        if (!key.isEmpty() && chart_table::identifierProblem(key).isEmpty()
+            && !tableFields.contains(account->name, Qt::CaseInsensitive))
+            tableFields << account->name;
+        d->lastColumns.insert(column, chart_table::identifierProblem(key).isEmpty() ? key : QString());
     }
     // the table is written also without rows, so that the chart shows empty instead of failing
-    if (!SharedDataAccessor()->CreateLocalTable(d->tableName, chart_table::chartRecords(report, fields)))
+    if (!SharedDataAccessor()->CreateLocalTable(d->tableName, chart_table::chartRecords(report, tableFields)))
         return; // the data service has shown why
 
     const QString templatePath = ReportHelper::ReportFolder() + QStringLiteral("chart.grf");
@@ -420,7 +429,7 @@ bool FrmReportChart::FillNormalValues(tav::ReportBox& pChart)
     for (int r = 0; r < d->listGrid->rowCount(); ++r)
         if (d->listGrid->item(r, YVisible)->checkState() != Qt::Unchecked) {
             const QString column = d->listGrid->item(r, YFieldNo)->text();
-            ys.append({column, d->lastColumns.contains(column)});
+            ys.append({column, d->lastColumns.contains(column), d->lastColumns.value(column)});
             labels << d->listGrid->item(r, YFieldName)->text();
         }
     const tav::RecordSetPtr rs =

@@ -113,7 +113,8 @@ QString frmQuery::cmdref_Click()
     QStringList notSummed;
     if (d->reportObject) {
         stopped = applyColumnSettings(*d->reportObject, d->Pic_setup->columnArray(), d->Pic_setup->options());
-        // a tick under a price of one piece, a rate or a balance adds nothing up
+        // a tick under a price of one piece or a rate adds nothing up; under a balance it adds the last
+        // balance of each account
         notSummed = SharedReportHelper().DropMeaninglessTotals(*d->reportObject, d->reportModelNo);
     }
     if (widthTyped) {
@@ -129,7 +130,7 @@ QString frmQuery::cmdref_Click()
     d->Pic_setup->setCurrentCell(0, ColumnSetting::Title);
     if (!notSummed.isEmpty())
         tav::dialogs().message({tav::MsgIcon::Information, tav::MsgButtons::Ok, SetData::MessageTitle(),
-                                QStringLiteral("单价、比率和余额相加没有意义，不做合计：%1")
+                                QStringLiteral("单价、比率这样的数相加没有意义，不做合计：%1")
                                     .arg(notSummed.join(QStringLiteral("、")))});
     return stopped;
 }

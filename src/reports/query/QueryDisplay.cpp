@@ -512,7 +512,8 @@ bool frmQuery::ExportTo(const QString& fileName, const tav::ReportExportOptions&
         return false;
     // the columns as the user arranged them on screen
     d->GRDisplayViewer1->takeColumnChanges();
-    const tav::ReportResult r = tav::exportReportXlsx(*d->reportObject, fileName, options);
+    // the sheet is named after the report
+    const tav::ReportResult r = tav::exportReportXlsx(*d->reportObject, fileName, options, d->reportCaption);
     if (!r.ok)
         query_display::criticalBox(r.error);
     return r.ok;

@@ -389,8 +389,12 @@ void GoodsSaleLines::CalculateLinePoints()
         const QString ser = Text(goods_, row, sale_lines::SerNo);
         if (ser.isEmpty())
             continue;
-        SetNumber(goods_, row, QStringLiteral("points"),
-                  SharedHelper().GetVipPoints(vip.trimmed(), ser, Number(goods_, row, QStringLiteral("amt")), shop));
+        // kept at the scale the bill stores (as the server computes them at save), shown in the column's
+        // format: the lines' points add up while entering to what the saved bill and its receipt show
+        const tav::Decimal points =
+            SharedHelper().GetVipPoints(vip.trimmed(), ser, Number(goods_, row, QStringLiteral("amt")), shop);
+        tav::setCellNumberUnrounded(goods_, row, QStringLiteral("points"),
+                                    points.rounded(4, tav::Decimal::Rounding::HalfAwayFromZero));
     }
 }
 

@@ -15,6 +15,7 @@
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
+#include "HelperFormats.h"
 #include "HelperServices.h"
 #include "MessageSeam.h"
 #include "SaleDialogParts.h"
@@ -208,6 +209,11 @@ bool frmGoodsSaleMetal::Confirm()
         return false;
     }
     const auto value = [this](int i) { return numbers_[i]->value().value_or(tav::Decimal(0)); };
+    // a figure in a message reads as its box shows it: money as money, a weight as a weight
+    const auto shown = [this](int i, const tav::Decimal& v) {
+        const QString format = numbers_[i]->displayFormat();
+        return format.isEmpty() ? v.normalized().toString() : HelperFormats::FormatNumber(v, format);
+    };
     const tav::Decimal zero(0);
     const QString line = QString::number(grid_ ? SharedGridHelper().FindFirstEmptyRow(*grid_) + 1 : 1);
     // a loss above 100 would credit a negative weight; negative weights or prices pay the customer twice
@@ -222,7 +228,7 @@ bool frmGoodsSaleMetal::Confirm()
     // labour above the price would have the customer pay to hand his metal in
     if (value(3) > value(4)) {
         SharedHelper().ShowMessage(QStringLiteral("goodsSale.tradeIn.wageAbovePrice"),
-                                   {line, texts_[0]->text().trimmed(), value(3).toString(), value(4).toString()});
+                                   {line, texts_[0]->text().trimmed(), shown(3, value(3)), shown(4, value(4))});
         Helper::SetFocus(numbers_[3]);
         return false;
     }
@@ -230,7 +236,7 @@ bool frmGoodsSaleMetal::Confirm()
     const tav::Decimal left = (value(0) * (tav::Decimal(1) - value(1) / tav::Decimal(100))).rounded(4);
     if (value(2) > left + *tav::Decimal::parse("0.0005")) {
         SharedHelper().ShowMessage(QStringLiteral("goodsSale.tradeIn.returnWgt"),
-                                   {line, value(2).toString(), left.toString()});
+                                   {line, shown(2, value(2)), shown(2, left)});
         return false;
     }
     if (!grid_)

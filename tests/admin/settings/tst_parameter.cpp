@@ -256,6 +256,45 @@ private slots:
         delete w;
     }
 
+    // A log-in again is offered for what the program reads at its start, the company name, and for
+    // nothing else: the SMS gateway, the payment method or a number of days take effect at once, and
+    // the window says so. Saved either way.
+    void restartOfferedOnlyWhereNeeded_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("SMS gateway") << "txtsms_gateway_url" << "https://sms2.example.com/send" << false;
+        QTest::newRow("SMS time-out") << "numsms_timeout_seconds" << "45" << false;
+        QTest::newRow("days of returns") << "numreturn_date" << "15" << false;
+        QTest::newRow("nothing changed") << "" << "" << false;
+        QTest::newRow("company name") << "txtcompany_name" << "金辉珠宝行" << true;
+    }
+    void restartOfferedOnlyWhereNeeded()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, value);
+        QFETCH(bool, asked);
+        MainWindowDouble main;
+        tav::ScopedRecordingDialogs rec;
+        rec->replies = {tav::MsgReply::No};
+        QPointer<frmParameter> w = new frmParameter;
+        w->show();
+        if (!control.isEmpty())
+            QVERIFY(user::type(w, control, value));
+        QVERIFY(user::click(w, QStringLiteral("cmdok")));
+        QCOMPARE(rec->shown.size(), size_t(1));
+        QCOMPARE(rec->texts().front(), SetData::GetResourceText(asked ? 11133 : 11134));
+        QCOMPARE(rec->shown.front().request.icon, asked ? tav::MsgIcon::Question : tav::MsgIcon::Information);
+        QTRY_VERIFY(w.isNull());
+        if (!control.isEmpty()) {
+            QPointer<frmParameter> again = new frmParameter;
+            QCOMPARE(paramField(again, control)->text(), value);
+            delete again.data();
+        }
+        QCOMPARE(main.relogins, 0);
+    }
+
     // Yes hands the restart to the main window once the parameter window has closed.
     void yesRestarts()
     {
@@ -264,6 +303,7 @@ private slots:
         rec->replies = {tav::MsgReply::Yes};
         QPointer<frmParameter> w = new frmParameter;
         w->show();
+        QVERIFY(user::type(w, QStringLiteral("txtcompany_name"), QStringLiteral("金辉珠宝总店")));
         QVERIFY(user::click(w, QStringLiteral("cmdok")));
         QTRY_COMPARE(main.relogins, 1);
         QTRY_VERIFY(w.isNull());

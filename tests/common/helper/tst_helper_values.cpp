@@ -239,9 +239,9 @@ private slots:
         const auto rs = HelperFormats::GetDateKeyValues();
         QCOMPARE(rs->count(), 31);
         QCOMPARE(rs->field(0).name, QStringLiteral("kind_name"));
-        QCOMPARE(rs->value(0, 0).toString(), QStringLiteral("2024-03-01"));
-        QCOMPARE(rs->value(1, 0).toString(), QStringLiteral("2024-02-29"));
-        QCOMPARE(rs->value(30, 0).toString(), QStringLiteral("2024-01-31"));
+        QCOMPARE(rs->value(0, 0).toString(), QStringLiteral("2024/03/01"));
+        QCOMPARE(rs->value(1, 0).toString(), QStringLiteral("2024/02/29"));
+        QCOMPARE(rs->value(30, 0).toString(), QStringLiteral("2024/01/31"));
         QCOMPARE(rs->position(), 30);
     }
 

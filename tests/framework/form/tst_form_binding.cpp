@@ -131,7 +131,7 @@ private slots:
         QCOMPARE(bill.txtmemo->text(), QStringLiteral("a \"b\" <c> & d"));
         QCOMPARE(bill.cboKind->currentIndex(), 0); // a plain list takes nothing from an answer
         QCOMPARE(bill.Chkok->value(), 1);
-        QCOMPARE(bill.txtcreate_man->text(), QStringLiteral("2024-03-05 14:07:09")); // a text box shows date-times in full
+        QCOMPARE(bill.txtcreate_man->text(), QStringLiteral("2024/03/05 14:07:09")); // a text box shows date-times in full
         QVERIFY(!bill.Locked->isHidden());
         QVERIFY(!bill.Chkok->isEnabled());
         QVERIFY(!bill.cmdedit->isEnabled());

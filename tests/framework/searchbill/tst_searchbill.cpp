@@ -210,7 +210,7 @@ private slots:
 
         QVERIFY(pick(s->FieldBox(0), QStringLiteral("bill_date")));
         QCOMPARE(s->ValueBox(0)->count(), 31);
-        QCOMPARE(s->ValueBox(0)->itemText(0), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        QCOMPARE(s->ValueBox(0)->itemText(0), QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
 
         // a bill's check reads as a word, never as the number it is kept as
         setRows(*s, {{"bill_no", "", "RKT-A", ""}});

@@ -497,7 +497,8 @@ private slots:
         QCOMPARE(footers(), QStringLiteral("|||1行"));
     }
 
-    // A date held as text shows in the column's date format; the cell keeps its text.
+    // A date held as text shows in the column's date format, without one as every date is shown; the
+    // cell keeps its text.
     void datesShowInTheColumnsFormat_data()
     {
         QTest::addColumn<QString>("format");
@@ -507,7 +508,9 @@ private slots:
         QTest::newRow("moment as a date") << "yyyy/mm/dd" << "2026-12-15 10:30:05" << "2026/12/15";
         QTest::newRow("moment") << "yyyy/mm/dd hh:nn:ss" << "2026-12-15T10:30:05" << "2026/12/15 10:30:05";
         QTest::newRow("bare date in a moment's format") << "yyyy/mm/dd hh:nn:ss" << "2026-12-15" << "2026/12/15";
-        QTest::newRow("no format") << "" << "2026-12-15" << "2026-12-15";
+        QTest::newRow("no format") << "" << "2026-12-15" << "2026/12/15";
+        QTest::newRow("no format, a moment") << "" << "2026-12-15 10:30:05" << "2026/12/15 10:30:05";
+        QTest::newRow("no format, a date in words") << "" << "2026-12-15 前" << "2026-12-15 前";
         QTest::newRow("not a date") << "yyyy/mm/dd" << "2026-13-45" << "2026-13-45";
         QTest::newRow("text") << "yyyy/mm/dd" << "备注" << "备注";
     }

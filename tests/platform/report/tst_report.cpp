@@ -314,6 +314,11 @@ private slots:
         chart.chart.insert(QStringLiteral("kind"), QStringLiteral("pie"));
         chart.chart.insert(QStringLiteral("title"), QStringLiteral("按部门"));
         rep.insertReportFooter().boxes << chart;
+        ReportBox balances = box(ReportBoxKind::Summary, QStringLiteral("sum_balance"), 1, 1);
+        balances.summary = ReportSummaryFn::SumOfLast;
+        balances.dataField = QStringLiteral("amt");
+        balances.keyField = QStringLiteral("dept");
+        rep.design().reportFooters.first().boxes << balances;
         rep.design().page.leftMargin = 0.1 + 0.2;
 
         const QString file = path(QStringLiteral("rpt1-全部.grf"));

@@ -20,6 +20,9 @@
 #include "ReportHelper.h"
 #include "ReportLayout.h"
 #include "ReportPrint.h"
+#include "ReportPrintViewer.h"
+#include "PrintHands.h"
+#include "Workbook.h"
 #include "SetData.h"
 #include "SqliteDatabase.h"
 #include "TestDb.h"
@@ -46,6 +49,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QValueAxis>
@@ -70,6 +74,8 @@ insert into tbFieldName (model_no, field_name, chinese_name, control_type, forma
   ('流水', 'cz_type_no', '账户类型', 'TDBCombo', ''), ('流水', 'cz_type_name', '账户类型', 'TDBText', ''),
   ('流水', 'cz_acct', '账户', 'TDBText', ''), ('流水', 'cz_amount', '发生额', 'TDBNumber', 'amt'),
   ('流水', 'cz_balance', '余额', 'TDBNumber', 'bal'), ('流水', 'cz_prc', '单价', 'TDBNumber', 'prc');
+-- the balance runs per account
+update tbFieldName set balance_of = 'cz_acct' where model_no = '流水' and field_name = 'cz_balance';
 )SQL";
 
 struct Field
@@ -354,33 +360,44 @@ private slots:
     }
 
     // An account flow: the axis offers a code and its name once, by the name; the series are the line
-    // amounts and the balance, each by its caption, no price of one piece; a group's balance is the
-    // last balance of the group, its amount the flows added up.
+    // amounts and the balance, each by its caption, no price of one piece; a group's amount is its flows
+    // added up, its balance the last balance of each of its accounts added up (two cash accounts, one
+    // of them hidden from the report's columns as 账户流水 hides its account codes).
+    void runningBalance_data()
+    {
+        QTest::addColumn<bool>("accountShown");
+        QTest::newRow("account shown") << true;
+        QTest::newRow("account hidden") << false;
+    }
     void runningBalance()
     {
+        QFETCH(bool, accountShown);
         using T = tav::ReportFieldType;
         const auto report = makeReport({{"cz_type_no", T::Text, true},
                                         {"cz_type_name", T::Text, true},
-                                        {"cz_acct", T::Text, true},
+                                        {"cz_acct", T::Text, accountShown},
                                         {"cz_amount", T::Float, true},
                                         {"cz_balance", T::Float, true},
                                         {"cz_prc", T::Float, true}},
                                        {{"01", S("现金"), "A", 100, 1100, 5},
                                         {"01", S("现金"), "A", -30, 1070, 5},
                                         {"02", S("银行卡"), "B", 500, 500, 5},
+                                        {"01", S("现金"), "C", 64.5, 64.5, 5},
                                         {"01", S("现金"), "A", 25, 1095, 5}});
         FrmReportChart* w = open(*report, S("流水"));
         QVERIFY2(rec->shown.empty(), qPrintable(rec->texts().join(u'|')));
-        QCOMPARE(comboTexts(w->xField()), (QStringList{S("账户类型"), S("账户")}));
-        QCOMPARE(comboCodes(w->xField()), (QStringList{"cz_type_name", "cz_acct"}));
+        QCOMPARE(comboCodes(w->xField()), accountShown ? (QStringList{"cz_type_name", "cz_acct"})
+                                                       : QStringList{"cz_type_name"});
         QCOMPARE(yRows(w->yList(), 1), (QStringList{"cz_amount", "cz_balance"}));
         QCOMPARE(yRows(w->yList(), 2), (QStringList{S("发生额"), S("余额")}));
         QVERIFY(w->yList()->isColumnHidden(1));
-        QCOMPARE(groupsText(*w->chartBox()), S("现金=95/1095;银行卡=500/500"));
-        // by account the same: each account's last balance
+        QCOMPARE(groupsText(*w->chartBox()), S("现金=159.5/1159.5;银行卡=500/500"));
+        if (!accountShown)
+            return;
+        // by account: each account's own last balance
         QVERIFY(user::pick(w->xField(), S("账户")));
         QVERIFY(user::click(w, QStringLiteral("cmdrefresh")));
-        QCOMPARE(groupsText(*w->chartBox()), S("A=95/1095;B=500/500"));
+        QCOMPARE(groupsText(*w->chartBox()), S("A=95/1095;B=500/500;C=64.5/64.5"));
     }
 
     // Sums per X value: Null and empty X together, Null and non-numeric Y as 0; a refresh keeps
@@ -682,11 +699,19 @@ private slots:
         QCOMPARE(int(rec->shown.size()), 1);
     }
 
-    // 账户流水 through the report window as its user works it: a chart of the layout built in code is
-    // refused with what to do, and the report stays as he arranged it; saved as a template, its chart
-    // by account type reads each type's flows added up and its balance where the flows leave it.
+    // 账户流水 through the report window as its user works it, with the head office's cash (64.50)
+    // beside the shop's (1,002.00): a chart of the layout built in code is refused with what to do, and
+    // the report stays as he arranged it; grouped by account type, the 现金 subtotal of the preview, of
+    // the PDF it writes and of the workbook reads the two cash accounts' last balances added up,
+    // 1,066.50, and the total row on screen, on paper and in the workbook all accounts' together;
+    // saved as a template, its chart by account type reads each type's flows added up and the balance
+    // its accounts are left with.
     void accountFlowThroughTheReportWindow()
     {
+        QString err;
+        QVERIFY2(testdb::superScript(db, QStringLiteral(
+            "select fn_faccount_post('0101', 'D010101', '', 64.50, jsonb_build_object('model', 'OpeningBalance', "
+            "'bill_no', 'QC116', 'bill_date', current_date - 2, 'empl_no', 'ADMIN'))"), &err), qPrintable(err));
         QVERIFY(!testdb::login(QStringLiteral("E0010"), testdb::env().demoPassword).isEmpty());
         SetOperatorNo(QStringLiteral("E0010"));
         QTemporaryDir folder;
@@ -699,9 +724,21 @@ private slots:
         w->show();
         // the month behind: the demo shop's flows are of the last days
         QVERIFY(user::type(w->conditionPanel()->FindConditionControl(QStringLiteral("begin_date")),
-                           QDate::currentDate().addDays(-30).toString(QStringLiteral("yyyy-MM-dd"))));
+                           QDate::currentDate().addDays(-30).toString(QStringLiteral("yyyy/MM/dd"))));
         QVERIFY(user::click(w, QStringLiteral("cmdQuery")));
         QVERIFY2(w->resultRS() && w->resultRS()->count() > 0, qPrintable(rec->texts().join(u'|')));
+
+        // what the ledger holds: the cash accounts' balances and all accounts' together
+        const QString balances = QStringLiteral(
+            "select to_char(sum(f.amount * f.sign), 'FM999,999,990.00') from tbFAccountFlow f "
+            "join tbFAccount a on a.faccount_no = f.faccount_no ");
+        QCOMPARE(testdb::superValue(db, balances + QStringLiteral("where a.faccount_type_no = '01'")).toString(),
+                 QStringLiteral("1,066.50"));
+        const QString all = testdb::superValue(db, balances).toString();
+        // on screen the total row: the flows added up and every account's balance
+        tav::ReportDisplayViewer* viewer = w->findChild<tav::ReportDisplayViewer*>(QStringLiteral("GRDisplayViewer1"));
+        QVERIFY(viewer->totalRowShown());
+        QCOMPARE(viewer->totalText(QStringLiteral("balance")), all);
 
         // the report's commands, behind its "功能" when they are folded away
         const auto command = [w](const char* name) {
@@ -710,18 +747,78 @@ private slots:
                 QVERIFY(user::click(w, QStringLiteral("PushButton6")));
             QVERIFY2(user::command(w, QString::fromLatin1(name)), name);
         };
-        // the customer column hidden through the column settings
+        // through the column settings: the customer hidden, grouped by account type with its subtotals
         command("PushButton1");
         ColumnSettingsPanel* panel = w->settingsPanel();
         QAbstractItemModel* rows = panel->grid()->model();
-        int customer = -1;
-        for (int r = 0; r < rows->rowCount(); ++r)
-            if (rows->index(r, ColumnSetting::Key).data().toString() == u"cust_name")
-                customer = r;
-        QVERIFY(customer >= 0);
-        QVERIFY(user::clickItem(panel->grid(), rows->index(customer, ColumnSetting::Visible)));
+        const auto rowOf = [rows](const char* key) {
+            for (int r = 0; r < rows->rowCount(); ++r)
+                if (rows->index(r, ColumnSetting::Key).data().toString() == QLatin1String(key))
+                    return r;
+            return -1;
+        };
+        QVERIFY(rowOf("cust_name") >= 0 && rowOf("faccount_type_name") >= 0 && rowOf("balance") >= 0);
+        // the amounts and the balance come ticked for a total, as the report totals them
+        QCOMPARE(rows->index(rowOf("balance"), ColumnSetting::Sum).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QVERIFY(user::clickItem(panel->grid(), rows->index(rowOf("cust_name"), ColumnSetting::Visible)));
+        QVERIFY(user::clickItem(panel->grid(), rows->index(rowOf("faccount_type_name"), ColumnSetting::Group)));
+        rec->clear();
         QVERIFY(user::click(panel, QStringLiteral("cmdref")));
+        QVERIFY2(rec->shown.empty(), qPrintable(rec->texts().join(u'|')));
         QVERIFY(!w->reportObject()->columnByName(QStringLiteral("cust_name"))->visible);
+        QCOMPARE(w->reportObject()->design().detail.groups.size(), 1);
+
+        // the preview's page and the PDF it writes: the 现金 subtotal under 余额, and the total
+        const QString pdf = folder.filePath(QStringLiteral("R08.pdf"));
+        QStringList cashLine;
+        rec->dialogActions.push_back([&cashLine](QDialog& preview) {
+            auto* pv = preview.findChild<tav::ReportPrintViewer*>(QStringLiteral("GRPrintViewer"));
+            QVERIFY(pv && pv->report());
+            // the texts standing under the title 余额
+            for (const tav::ReportPage& page : tav::layoutReport(*pv->report()).pages) {
+                QRectF title;
+                for (const tav::PlacedItem& item : page.items)
+                    if (item.role == tav::PlacedItem::Role::ColumnTitle && item.source == u"balance")
+                        title = item.rect;
+                for (const tav::PlacedItem& item : page.items)
+                    if (item.kind == tav::PlacedItem::Kind::Text && item.rect.top() > title.bottom()
+                        && std::abs(item.rect.center().x() - title.center().x()) < title.width() / 2)
+                        cashLine << item.text;
+            }
+            QVERIFY(user::click(&preview, QStringLiteral("cmdExportPdf")));
+        });
+        rec->dialogActions.push_back(user::chooseFile(pdf));
+        command("PushButton4");
+        QVERIFY2(cashLine.contains(S("1,066.50")) && cashLine.contains(all), qPrintable(cashLine.join(u'|')));
+        const QString paper = printhands::pdfText(pdf);
+        QVERIFY2(paper.contains(QRegularExpression(S("现金[^\n]*1,066\\.50"))), qPrintable(paper));
+        QVERIFY2(paper.contains(all), qPrintable(paper));
+
+        // the workbook: the 现金 subtotal row and the total row hold the same under 余额
+        const QString book = folder.filePath(QStringLiteral("R08.xlsx"));
+        rec->dialogActions.push_back([](QDialog& d) {
+            QVERIFY(user::click(&d, "chkOpenFile")); // no spreadsheet program here
+            QVERIFY(user::click(&d, "cmdOK"));
+        });
+        rec->dialogActions.push_back(user::chooseFile(book));
+        command("PushButton10");
+        const tav::WorkbookReadResult back = tav::readWorkbook(book);
+        QVERIFY2(back.ok, qPrintable(back.error));
+        const tav::WorkbookSheet& sheet = back.workbook.sheets.first();
+        QCOMPARE(sheet.name, S("账户流水"));
+        int balanceColumn = -1;
+        for (int c = 0; c < sheet.columnCount(); ++c)
+            if (sheet.cell(0, c).text() == S("余额"))
+                balanceColumn = c;
+        QVERIFY(balanceColumn >= 0);
+        QStringList subtotals;
+        for (int r = 1; r < sheet.rowCount(); ++r)
+            for (int c = 0; c < sheet.columnCount(); ++c)
+                if (sheet.cell(r, c).text().endsWith(S(" 小计")))
+                    subtotals << sheet.cell(r, c).text() + u'=' + QString::number(sheet.cell(r, balanceColumn).number(), 'f', 2);
+        QVERIFY2(subtotals.contains(S("现金 小计=1066.50")), qPrintable(subtotals.join(u'|')));
+        QCOMPARE(QString::number(sheet.cell(sheet.rowCount() - 1, balanceColumn).number(), 'f', 2), QString(all).remove(u','));
+        rec->clear();
 
         const tav::RecordSetPtr before = w->resultRS();
         command("cmdChartMode");
@@ -756,18 +853,17 @@ private slots:
         QCOMPARE(yRows(chart->yList(), 2), (QStringList{S("收入"), S("支出"), S("发生额"), S("余额")}));
         QVERIFY(user::click(chart, QStringLiteral("cmdrefresh")));
 
-        // what the ledger says per account type: the flows' sums, and the balance where the last flow
-        // of the type's account leaves it (one account a type in the demo shop)
+        // what the ledger says per account type: the flows' sums, and its accounts' balances together
         const tav::ReportChartData& data = chart->chartBox()->chartData;
         QCOMPARE(data.series.size(), 4);
         QCOMPARE(data.series[3].label, S("余额"));
-        QVERIFY(!data.groupLabels.isEmpty());
+        QVERIFY(data.groupLabels.contains(S("现金")));
+        QCOMPARE(data.series[3].values.value(int(data.groupLabels.indexOf(S("现金")))), 1066.5);
         for (int g = 0; g < data.groupLabels.size(); ++g) {
             const QVariantList type{data.groupLabels[g]};
             const QString flows = QStringLiteral(
                 "from tbFAccountFlow f join tbFAccount a on a.faccount_no = f.faccount_no "
                 "join tbKind_dtl k on k.type_no = 'fAccount_type' and k.kind_no = a.faccount_type_no where k.kind_name = $1");
-            QCOMPARE(testdb::superValue(db, QStringLiteral("select count(distinct f.faccount_no) ") + flows, type).toInt(), 1);
             const double in = testdb::superValue(db, QStringLiteral("select sum(greatest(f.amount * f.sign, 0))::float8 ") + flows, type).toDouble();
             const double balance = testdb::superValue(db, QStringLiteral("select sum(f.amount * f.sign)::float8 ") + flows, type).toDouble();
             QCOMPARE(data.series[0].values.value(g), in);

@@ -1151,21 +1151,24 @@ insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, gra
 
     // Every total a user reads of 销售明细, 库存明细 and 账户流水 means what it says, whichever design
     // shows it (the layout built in code, a template saved with a total under every number, a total
-    // ticked in the column settings) and wherever he reads it: the preview's page, the PDF it writes,
-    // the workbook of the export. Quantities, weights and line amounts are summed; a price of one piece
-    // and a running balance never are.
+    // ticked in the column settings) and wherever he reads it: the report window's total row, the
+    // preview's page, the PDF it writes, the workbook of the export, all alike. Quantities, weights and
+    // line amounts are summed; a running balance totals as the last balance of each account added up; a
+    // price of one piece never has a total.
     void totalsMeanWhatTheySay_data()
     {
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("proc");
         QTest::addColumn<QStringList>("summed");
         QTest::addColumn<QStringList>("never");
+        QTest::addColumn<QString>("balance"); // field:account it runs per
         QTest::newRow("销售明细") << "R03" << "rpt_GoodsSaleDetail" << QStringList{"qty", "wgt", "amt"}
-                              << QStringList{"label_prc", "sale_prc"};
+                              << QStringList{"label_prc", "sale_prc"} << "";
         // a lot's label_prc is its label amount, titled as 库存汇总 titles it
-        QTest::newRow("库存明细") << "R01" << "rpt_GoodsStock" << QStringList{"qty", "wgt", "label_prc"} << QStringList{};
+        QTest::newRow("库存明细") << "R01" << "rpt_GoodsStock" << QStringList{"qty", "wgt", "label_prc"} << QStringList{}
+                              << "";
         QTest::newRow("账户流水") << "R08" << "rpt_FAccountFlow" << QStringList{"in_amt", "out_amt", "amount"}
-                              << QStringList{"balance"};
+                              << QStringList{} << "balance:faccount_no";
     }
     void totalsMeanWhatTheySay()
     {
@@ -1173,6 +1176,7 @@ insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, gra
         QFETCH(QString, proc);
         QFETCH(QStringList, summed);
         QFETCH(QStringList, never);
+        QFETCH(QString, balance);
         QTemporaryDir folder;
         ReportHelper::SetReportFolder(folder.path() + u'/');
         tav::ScopedRecordingDialogs rec;
@@ -1185,12 +1189,26 @@ insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, gra
                         fields << b.dataField;
             return fields;
         };
-        const auto sumText = [](const tav::Report& report, const QString& field) {
+        // a field's total as a clerk adds it up from the rows: a sum, or for a balance the last balance
+        // of each account added up (field:account)
+        const QString balanceField = balance.section(u':', 0, 0), account = balance.section(u':', 1);
+        const auto sumText = [&](const tav::Report& report, const QString& field) {
             tav::Decimal sum;
-            for (int r = 0; r < report.recordCount(); ++r)
-                sum += tav::toDecimal(report.recordValue(r, field)).value_or(tav::Decimal());
+            QMap<QString, tav::Decimal> last;
+            for (int r = 0; r < report.recordCount(); ++r) {
+                const tav::Decimal v = tav::toDecimal(report.recordValue(r, field)).value_or(tav::Decimal());
+                if (field == balanceField)
+                    last[report.recordValue(r, account).toString()] = v;
+                else
+                    sum += v;
+            }
+            for (const tav::Decimal& v : std::as_const(last))
+                sum += v;
             return HelperFormats::FormatNumber(sum, QStringLiteral("###,###,##0.00"));
         };
+        QStringList totalled = summed;
+        if (!balanceField.isEmpty())
+            totalled << balanceField;
         const auto command = [](frmQuery& w, const char* name) {
             if (!w.findChild<QWidget*>(QStringLiteral("frameCommand"))->isVisible())
                 QVERIFY(user::click(&w, QStringLiteral("PushButton6")));
@@ -1231,10 +1249,18 @@ insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, gra
             QVERIFY(report.recordCount() > 0);
             if (model == u"R01")
                 QCOMPARE(report.columnByName(QStringLiteral("label_prc"))->title, S("标签金额"));
-            for (const QString& f : summed)
+            for (const QString& f : totalled)
                 QVERIFY2(totals(report).contains(f), qPrintable(design + u' ' + f));
             for (const QString& f : never)
                 QVERIFY2(!totals(report).contains(f), qPrintable(design + u' ' + f));
+            // on screen: the total row reads the totals the paper reads, nothing under a price
+            const auto* viewer = w->findChild<tav::ReportDisplayViewer*>(QStringLiteral("GRDisplayViewer1"));
+            QVERIFY(viewer->totalRowShown());
+            for (const QString& f : totalled)
+                if (f != u"wgt" && f != u"qty")
+                    QCOMPARE(viewer->totalText(f), sumText(report, f));
+            for (const QString& f : never)
+                QCOMPARE(viewer->totalText(f), QString());
 
             // a total ticked in the column settings under a price or a balance is said and not made
             if (!never.isEmpty()) {
@@ -1275,12 +1301,14 @@ insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, gra
             rec->dialogActions.push_back(user::chooseFile(pdf, &offered));
             command(*w, "PushButton4");
             QCOMPARE(offered, model + QStringLiteral(".pdf"));
-            for (const QString& f : summed)
+            for (const QString& f : totalled)
                 QVERIFY2(printed.contains(f), qPrintable(f));
             for (const QString& f : never)
                 QVERIFY2(!printed.contains(f), qPrintable(f));
             const QString paper = printhands::pdfText(pdf);
             QVERIFY2(paper.contains(sumText(*w->reportObject(), summed.last())), qPrintable(paper));
+            if (!balanceField.isEmpty())
+                QVERIFY2(paper.contains(sumText(*w->reportObject(), balanceField)), qPrintable(paper));
             for (const QString& f : never)
                 QVERIFY2(!paper.contains(sumText(*w->reportObject(), f)), qPrintable(f + u'\n' + paper));
 
@@ -1297,12 +1325,16 @@ insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, gra
             QVERIFY2(back.ok, qPrintable(back.error));
             const tav::WorkbookSheet& sheet = back.workbook.sheets.first();
             const int last = sheet.rowCount() - 1;
+            QCOMPARE(sheet.name, model); // named after the report (its caption here)
             int c = 0;
             for (const tav::ReportColumn& column : w->reportObject()->design().detail.columns) {
                 if (!column.visible)
                     continue;
-                if (summed.contains(column.dataField))
+                if (totalled.contains(column.dataField))
                     QVERIFY2(sheet.cell(last, c).isNumber(), qPrintable(column.dataField));
+                if (column.dataField == balanceField)
+                    QCOMPARE(QString::number(sheet.cell(last, c).number(), 'f', 2),
+                             sumText(*w->reportObject(), balanceField).remove(u','));
                 if (never.contains(column.dataField))
                     QVERIFY2(!sheet.cell(last, c).isNumber(), qPrintable(column.dataField));
                 ++c;

@@ -4,6 +4,7 @@
 // less the coupon and the trade-in make the amount due, the payments less the change make it again, and
 // on the receipt every line's pieces or grams times its price plus its labour make its amount.
 
+#include "BoundControl.h"
 #include "BoundNumber.h"
 #include "CheckoutRegistration.h"
 #include "GoodsSaleRegistration.h"
@@ -51,6 +52,15 @@ insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind
   ('C5', 'G9', '银戒指', '01', '', 'R', 0, 0, 0, 0, 45, 0, 168, 168, 0, 800);
 insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost) values
   ('C5', 'D010101', 'C1', 'C1T1', 0, 10, 45, 0, 800);
+-- two more gold rings priced by the gram from the tables, for a member's points
+insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, stock_manage_no,
+                     is_single, status, wgt, metal_wgt, label_prc, sale_wage, cost)
+select 'PT' || n, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, stock_manage_no, is_single,
+       status, wgt, metal_wgt, label_prc, sale_wage, cost
+  from tbGoods, (values (1, 'P1'), (2, 'P3')) v(n, src) where ser_no = v.src;
+insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost)
+select 'PT' || n, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost
+  from tbGoodsStock, (values (1, 'P1'), (2, 'P3')) v(n, src) where ser_no = v.src;
 insert into tbFAccount (faccount_no, faccount_name, faccount_type_no, dept_no, seq_no) values
   ('0102', '银行卡', '01', 'D010101', 2);
 insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, role_no)
@@ -306,6 +316,135 @@ private slots:
         QVERIFY2(scalar("select check_status from tbGoodsSale where bill_no = $1", {bill}) == u"1",
                  qPrintable(rec->texts().join(u'|')));
         QVERIFY(user::click(&w, QStringLiteral("cmduncheck")));
+    }
+
+    // A return of a sale whose line carried a coupon, on the till receipt: the returned line reads as
+    // the line it returns (grams times the price of one plus the labour make its amount), the share of
+    // the sale's coupon comes back on a line of its own, and the lines make the amount refunded.
+    void returnAddsUpOnPaper()
+    {
+        using sale_paper::U;
+        tav::ScopedRecordingDialogs rec;
+        frmGoodsSale w;
+        w.resize(1400, 800);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QTest::qWait(10);
+        // the sale: a ring priced by the gram with a coupon of 100, paid and checked
+        scan(*rec, "P3");
+        QCOMPARE(w.listGrid()->model()->dataRowCount(), 1);
+        QVERIFY(user::clickCell(w.listGrid(), 0, QStringLiteral("ser_no")));
+        rec->dialogActions.push_back([](QDialog& d) {
+            QVERIFY(user::typeHere(QStringLiteral("Q0002")));
+            QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
+        });
+        QVERIFY(user::click(&w, QStringLiteral("cmdCashValue")));
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
+        QVERIFY2(w.Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString sold = w.KeyControl()->text().trimmed();
+        QCOMPARE(number("select cash_value from tbGoodsSale_dtl where bill_no = $1", sold), 100.0);
+        const double due = number("select sum_amt from tbGoodsSale where bill_no = $1", sold);
+        rec->dialogActions.push_back([due](QDialog& d) {
+            QVERIFY(user::typeHere(QString::number(due, 'f', 2)));
+            QVERIFY(user::press(Qt::Key_Return));
+            QVERIFY(user::click(&d, QStringLiteral("cmdOk")));
+        });
+        QVERIFY(user::click(&w, QStringLiteral("cmdAccount")));
+        QVERIFY(user::click(&w, QStringLiteral("cmdcheck")));
+        QVERIFY2(scalar("select check_status from tbGoodsSale where bill_no = $1", {sold}) == u"1",
+                 qPrintable(rec->texts().join(u'|')));
+
+        // the return: the sale found by its number, its line given back
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+        rec->dialogActions.push_back([&sold](QDialog& d) {
+            QVERIFY(user::type(user::find(&d, QStringLiteral("txtData"), 4), sold));
+            QVERIFY(user::click(&d, QStringLiteral("cmdQuery")));
+            QVERIFY(user::clickCell(static_cast<tav::Grid*>(user::find(&d, QStringLiteral("listGrid"))), 0,
+                                    QStringLiteral("ser_no")));
+            QVERIFY(user::type(&d, QStringLiteral("txt_qty"), QStringLiteral("1")));
+            QVERIFY(user::press(Qt::Key_Return));
+            d.close();
+        });
+        QVERIFY(user::click(&w, QStringLiteral("cmdReturn")));
+        QCOMPARE(w.listGrid()->model()->dataRowCount(), 1);
+        rec->clear();
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
+        QVERIFY2(w.Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString returned = w.KeyControl()->text().trimmed();
+        QVERIFY(returned != sold);
+        const double refund = number("select sum_amt from tbGoodsSale where bill_no = $1", returned);
+        QCOMPARE(refund, -due);
+
+        for (const QString& entry : {QStringLiteral("80mm"), U("默认格式")}) {
+            const QString text = print(w, entry);
+            QVERIFY2(!text.isEmpty(), qPrintable(entry + u' ' + rec->texts().join(u'|')));
+            const auto [goods, paid] = sides(text);
+            // the returned line, the coupon's share coming back, and nothing else make the refund
+            QVERIFY2(goods.total && std::abs(*goods.total - refund) < 0.005, qPrintable(text));
+            QVERIFY2(std::abs(goods.sum() - refund) < 0.005, qPrintable(text));
+            QCOMPARE(goods.amounts.size(), 2);
+            QVERIFY2(sale_paper::has(goods.amounts, 100) && sale_paper::has(goods.amounts, refund - 100), qPrintable(text));
+            QVERIFY2(text.contains(U("原单现金券")), qPrintable(text));
+            if (entry != u"80mm")
+                continue;
+            static const QRegularExpression figures(
+                QStringLiteral("(-?[0-9.]+)(件|克)\\s+(-?[0-9,]+\\.[0-9]{2})\\s+(-?[0-9,]+\\.[0-9]{2})\\s+(-?[0-9,]+\\.[0-9]{2})"));
+            int read = 0;
+            for (const QString& line : printhands::linesFrom(text, {U("品名"), U("金额")})) {
+                const QRegularExpressionMatch m = figures.match(line);
+                if (!m.hasMatch())
+                    continue;
+                ++read;
+                const auto n = [&m](int i) { return QString(m.captured(i)).remove(u',').toDouble(); };
+                QVERIFY2(std::abs(n(1) * n(3) + n(4) - n(5)) < 0.005, qPrintable(line + u'\n' + text));
+            }
+            QCOMPARE(read, 1);
+        }
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(&w, QStringLiteral("cmdCancel")));
+    }
+
+    // Points read alike wherever they show: while the sale is entered, on the saved bill and on its
+    // receipt, each line's points kept at the scale the bill stores them (a point per 10 yuan, two lines
+    // of 1,200.004 and 960.004 points) and every figure in the points' format: 2,160.01, never
+    // 2,160.00 while entering or 2160.01 on paper.
+    void pointsReadAlikeEnteredSavedAndPrinted()
+    {
+        using sale_paper::U;
+        tav::ScopedRecordingDialogs rec;
+        frmGoodsSale w;
+        w.resize(1400, 800);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QTest::qWait(10);
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+        auto* card = qobject_cast<QLineEdit*>(user::find(&w, QStringLiteral("txtData"), 5));
+        QVERIFY(card);
+        QVERIFY(user::type(card, QStringLiteral("V1")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY(user::click(w.findChild<QWidget*>(QStringLiteral("txtInput"))));
+        scan(*rec, "PT1");
+        scan(*rec, "PT2");
+        QCOMPARE(w.listGrid()->model()->dataRowCount(), 2);
+        QVERIFY(user::editCell(w.listGrid(), 0, QStringLiteral("amt"), QStringLiteral("12000.04")));
+        QVERIFY(user::editCell(w.listGrid(), 1, QStringLiteral("amt"), QStringLiteral("9600.04")));
+        QLineEdit* points = nullptr;
+        for (auto* n : w.findChildren<QLineEdit*>())
+            if (tav::dataFieldOf(n) == u"sum_points")
+                points = n;
+        QVERIFY(points);
+        QCOMPARE(points->text(), QStringLiteral("2,160.01"));
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
+        QVERIFY2(w.Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString bill = w.KeyControl()->text().trimmed();
+        QCOMPARE(scalar("select sum_points from tbGoodsSale where bill_no = $1", {bill}), QStringLiteral("2160.0080"));
+        QCOMPARE(points->text(), QStringLiteral("2,160.01"));
+        for (const QString& entry : {QStringLiteral("80mm"), U("默认格式")}) {
+            const QString text = print(w, entry);
+            QVERIFY2(text.contains(QRegularExpression(U("积分\\s+2,160\\.01"))), qPrintable(entry + u'\n' + text));
+        }
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(&w, QStringLiteral("cmdCancel")));
     }
 };
 

@@ -398,7 +398,7 @@ private slots:
         // its price against the policy's
         QCOMPARE(rec->texts(), QStringList{SharedHelper().GetMessage(QStringLiteral("goodsSale.saleMan.none"))});
         const QString bill = w->KeyControl()->text().trimmed();
-        QVERIFY2(asked.contains(bill) && asked.contains(QStringLiteral("已保存")) && asked.contains(QStringLiteral("3000"))
+        QVERIFY2(asked.contains(bill) && asked.contains(QStringLiteral("已保存")) && asked.contains(QStringLiteral("3,000.00"))
                      && asked.contains(QStringLiteral("P1")),
                  qPrintable(asked));
         QVERIFY(bill.startsWith(u"XS"));
@@ -787,9 +787,9 @@ private slots:
         QCOMPARE(seen.size(), 8);
         for (int i : {0, 4})
             QCOMPARE(seen[i], QStringLiteral("txtUserNo   masked"));
-        QVERIFY2(seen[1].contains(bill) && seen[1].contains(QStringLiteral("P3")) && seen[1].contains(QStringLiteral("2400")),
+        QVERIFY2(seen[1].contains(bill) && seen[1].contains(QStringLiteral("P3")) && seen[1].contains(QStringLiteral("2,400.00")),
                  qPrintable(seen[1]));
-        QVERIFY2(seen[5].contains(bill) && seen[5].contains(QStringLiteral("2400")), qPrintable(seen[5]));
+        QVERIFY2(seen[5].contains(bill) && seen[5].contains(QStringLiteral("2,400.00")), qPrintable(seen[5]));
         for (int i : {2, 6})
             QCOMPARE(seen[i], QStringLiteral("txtPassword"));
         for (int i : {3, 7})
@@ -862,6 +862,55 @@ private slots:
         QCOMPARE(scalar("select format('%s %s %s', seq_no, loss_rate::numeric(18,2), amt::numeric(18,2)) "
                         "from tbGoodsSale_metal where bill_no = $1", {bill}),
                  QStringLiteral("1 2.00 2842.00"));
+        w->close();
+    }
+
+    // The trade-in dialog's refusals name their figures as its boxes show them: money as money, a
+    // weight as a weight (580.00 and 9.800, never 580.0000 or 9.8000).
+    void tradeInMessagesNameFiguresAsShown_data()
+    {
+        QTest::addColumn<QString>("returnWgt"); // typed over what the loss leaves
+        QTest::addColumn<QString>("wage");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("figures");
+        QTest::newRow("labour above the day's price") << "" << "600" << "goodsSale.tradeIn.wageAbovePrice"
+                                                      << QStringList{"1", "MTR", "600.00", "580.00"};
+        QTest::newRow("more weight than the loss leaves") << "9.9" << "" << "goodsSale.tradeIn.returnWgt"
+                                                          << QStringList{"1", "9.900", "9.800"};
+    }
+    void tradeInMessagesNameFiguresAsShown()
+    {
+        QFETCH(QString, returnWgt);
+        QFETCH(QString, wage);
+        QFETCH(QString, key);
+        QFETCH(QStringList, figures);
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        QVERIFY(user::typeHere(QStringLiteral("FEE1")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY(w->Handler().IsNew());
+        QString told;
+        rec->dialogActions.push_back([&](QDialog& d) {
+            QVERIFY(user::typeHere(QStringLiteral("MTR")));
+            QVERIFY(user::press(Qt::Key_Return));
+            QVERIFY(user::pick(user::find(&d, QStringLiteral("tcbData"), 0), QStringLiteral("一号柜")));
+            QVERIFY(user::pick(user::find(&d, QStringLiteral("tcbData"), 1), QStringLiteral("一号盘")));
+            QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 0), QStringLiteral("10")));
+            QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 1), QStringLiteral("2")));
+            QVERIFY(user::press(Qt::Key_Return));
+            if (!returnWgt.isEmpty())
+                QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 2), returnWgt));
+            if (!wage.isEmpty())
+                QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 3), wage));
+            rec->clear();
+            QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
+            told = rec->texts().join(u'|');
+            d.close();
+        });
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdReturnMetal")));
+        QCOMPARE(told, SharedHelper().BuildMessage(key, figures));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdCancel")));
         w->close();
     }
 

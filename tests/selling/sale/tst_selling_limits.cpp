@@ -556,7 +556,7 @@ private slots:
         QVERIFY2(!bill.isEmpty(), qPrintable(key));
         QCOMPARE(approvals(bill), SharedHelper().BuildMessage(QStringLiteral("selling.approve.tradein_prc"),
                                                               {QStringLiteral("1"), QStringLiteral("MTR"),
-                                                               QStringLiteral("600"), QStringLiteral("580")}));
+                                                               QStringLiteral("600.00"), QStringLiteral("580.00")}));
         QCOMPARE(authorise(QStringLiteral("M1"), QStringLiteral("m1-pass"), bill), QStringLiteral("-1"));
         QCOMPARE(authNeed(bill), QString());
 

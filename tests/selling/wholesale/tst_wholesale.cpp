@@ -628,9 +628,11 @@ private slots:
         double sum = 0;
         int goodsLines = 0;
         std::optional<double> total;
+        QString totalLine;
         for (const QString& line : printhands::linesFrom(text, {QStringLiteral("标签价"), QStringLiteral("金额")})) {
             if (line.contains(QStringLiteral("合计"))) {
                 total = printhands::lineAmount(line);
+                totalLine = line;
                 break;
             }
             const std::optional<double> amt = printhands::lineAmount(line);
@@ -648,6 +650,14 @@ private slots:
         }
         QCOMPARE(goodsLines, 2);
         QVERIFY2(total && std::abs(*total - amount) < 0.005, qPrintable(text));
+        // the total row adds up what the window's grids add up: the pieces and their metal, and the
+        // customer's metal apart
+        const QStringList figures = totalLine.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        for (const QString& wanted :
+             {scalar("select sum(qty)::int from tbGoodsWholesale_dtl where bill_no = $1", {bill}),
+              scalar("select to_char(sum(metal_wgt), 'FM999,990.000') from tbGoodsWholesale_dtl where bill_no = $1", {bill}),
+              scalar("select to_char(sum(return_wgt), 'FM999,990.000') from tbGoodsWholesale_metal where bill_no = $1", {bill})})
+            QVERIFY2(figures.contains(wanted), qPrintable(wanted + u'\n' + totalLine));
         QVERIFY2(std::abs(sum - amount) < 0.005, qPrintable(text));
 
         // the same unchecked bill previewed: its pages are there to see, and the preview's PDF has them

@@ -131,7 +131,7 @@ void FormBinding::FillDataToMainControl(QWidget* ctl, const tav::RecordSetPtr& r
     case tav::ControlKind::TextBox:
         if (isDateTimeField(rs->field(column)) && !isNullValue(v)) {
             const auto dt = dateTimeOf(v);
-            setEntryText(ctl, dt ? dt->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : textOf(v).trimmed());
+            setEntryText(ctl, dt ? dt->toString(tav::qtDateTimePattern(tav::DateTimeKindPattern)) : textOf(v).trimmed());
         } else {
             setEntryText(ctl, textOf(v).trimmed());
         }

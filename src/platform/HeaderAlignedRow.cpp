@@ -1,0 +1,57 @@
+#include "HeaderAlignedRow.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionHeader>
+#include <QTableView>
+
+namespace tav {
+
+HeaderAlignedRow::HeaderAlignedRow(QTableView* view, QWidget* parent) : QWidget(parent), view_(view)
+{
+    QHeaderView* h = view->horizontalHeader();
+    auto repaint = [this] { update(); };
+    connect(h, &QHeaderView::sectionResized, this, repaint);
+    connect(h, &QHeaderView::sectionMoved, this, repaint);
+    connect(h, &QHeaderView::geometriesChanged, this, repaint);
+    connect(h, &QHeaderView::sectionCountChanged, this, repaint);
+    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize HeaderAlignedRow::sizeHint() const
+{
+    return {0, fontMetrics().height() + 8};
+}
+
+void HeaderAlignedRow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QHeaderView* h = view_->horizontalHeader();
+    const int offset = view_->viewport()->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
+    QStyleOptionHeader blank;
+    blank.initFrom(this);
+    blank.rect = QRect(0, 0, width(), height());
+    style()->drawControl(QStyle::CE_HeaderEmptyArea, &blank, &p, this);
+    p.setClipRect(QRect(offset, 0, view_->viewport()->width(), height()));
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (h->isSectionHidden(c))
+            continue;
+        const int left = offset + h->sectionViewportPosition(c);
+        const int w = h->sectionSize(c);
+        if (left + w < 0 || left > width())
+            continue;
+        QStyleOptionHeader opt;
+        opt.initFrom(this);
+        opt.rect = QRect(left, 0, w, height());
+        opt.section = c;
+        opt.text = cellText(c);
+        opt.textAlignment = cellAlignment(c);
+        opt.position = QStyleOptionHeader::Middle;
+        style()->drawControl(QStyle::CE_Header, &opt, &p, this);
+    }
+}
+
+} // namespace tav
