@@ -100,9 +100,19 @@ bool onEnter(QWidget* focused, QKeyEvent* k)
     if (pressButton(focused, k))
         return true;
     BoundControl* c = owningControl(focused);
+    const Qt::KeyboardModifiers mods = heldModifiers(k);
+    if (c && c->enterAction() && focused == c->widget()) {
+        if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier))
+            return false;
+        // a held Enter runs the step once: its repeats would answer the box the step may open
+        if (!k->isAutoRepeat()) {
+            const std::function<void()> action = c->enterAction(); // the step may replace it
+            action();
+        }
+        return true;
+    }
     if (!c || !c->enterMovesOn() || !enterMovesOnKind(c->kind()))
         return false;
-    const Qt::KeyboardModifiers mods = heldModifiers(k);
     if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
         auto* memo = dynamic_cast<BoundMemo*>(c);
         if (memo && memo == focused && (mods & Qt::ControlModifier) && !memo->isReadOnly()) {

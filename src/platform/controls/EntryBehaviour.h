@@ -1,6 +1,7 @@
 #pragma once
 // The feel every entry field of the program shares. Enter moves on like Tab (Shift+Enter back),
-// past the fields that take no typing (read-only or locked);
+// past the fields that take no typing (read-only or locked), or runs the field's own step where its
+// window gave it one (BoundControl::setEnterAction);
 // Ctrl+Enter is left to the field (it breaks the line in a multi-line text box). Enter on a focused
 // push button presses it, in every window and dialog. The keypad's Enter is Enter everywhere. A field that gets
 // the focus shows the focus colour with its whole text selected; a field that loses it is trimmed
