@@ -12,6 +12,7 @@
 #include "ControlTree.h"
 #include "DataAccessor.h"
 #include "DataSet.h"
+#include "EntryBehaviour.h"
 #include "ErrorState.h"
 #include "FormHelper.h"
 #include "FormRegistry.h"
@@ -157,6 +158,9 @@ void formHandler::RouteToolbar(const Actions& own)
     if (auto* goTo = dynamic_cast<tav::BoundControl*>(tav::findControl(form_, QStringLiteral("bill_no")));
         goTo && tav::findControl(form_, QStringLiteral("redirect"))) {
         goTo->setEnterMovesOn(false);
+        // they find another bill: Enter walking this bill's fields never stops there
+        tav::setPassedByEnter(goTo->widget());
+        tav::setPassedByEnter(tav::findControl(form_, QStringLiteral("redirect")));
         goTo->widget()->installEventFilter(this);
     }
     for (const char* exit : {"cmdexit", "cmdExit", "cmd_exit"})

@@ -79,15 +79,18 @@ bool pressButton(QWidget* focused, const QKeyEvent* k)
     return true;
 }
 
-// Enter moves on as Tab does, past the fields that take no typing (a greyed catalogue field): the
-// next field it lands in is one to type into. Tab still stops there, for a user who wants to copy.
+const char* const PassedByEnterProperty = "tavPassedByEnter";
+
+// Enter moves on as Tab does, past the fields that take no typing (a greyed catalogue field) and the
+// controls it passes over (a command bar, the go-to box): the next field it lands in is one to type
+// into. Tab still stops there, for a user who wants to copy or to reach a button.
 void enterOnward(QWidget* from, bool forward)
 {
     moveFocusOn(from, forward);
     QWidget* first = QApplication::focusWidget();
     for (int steps = 0; steps < 200; ++steps) {
         QWidget* now = QApplication::focusWidget();
-        if (!now || !refusesTyping(now) || now == from)
+        if (!now || !(refusesTyping(now) || isPassedByEnter(now)) || now == from)
             return;
         moveFocusOn(now, forward);
         if (QApplication::focusWidget() == now || QApplication::focusWidget() == first)
@@ -148,6 +151,17 @@ bool refusesTyping(const QWidget* w)
     if (auto* text = qobject_cast<const QTextEdit*>(w))
         return text->isReadOnly();
     return false;
+}
+
+void setPassedByEnter(QWidget* w, bool passed)
+{
+    if (w)
+        w->setProperty(PassedByEnterProperty, passed);
+}
+
+bool isPassedByEnter(const QWidget* w)
+{
+    return w && w->property(PassedByEnterProperty).toBool();
 }
 
 bool isEnterKey(const QKeyEvent* key)
@@ -212,6 +226,12 @@ void restoreOnLostFocus(QWidget* control)
 bool moveFocusOn(QWidget* from, bool forward)
 {
     return from && FocusAccess::move(from, forward);
+}
+
+void moveOnAsEnter(QWidget* from, bool forward)
+{
+    if (from)
+        enterOnward(from, forward);
 }
 
 EntryBehaviour::EntryBehaviour(QObject* parent) : QObject(parent)

@@ -95,6 +95,13 @@ public:
     bool footerVisible = true;
     int rowHeight = 22;
     int currentSplit = 0;
+    // passOverNext: the cell filled for the user, and the cell whose edit filled it
+    struct PassOver
+    {
+        int row = -1;
+        int from = -1;
+        int column = -1;
+    } passOver;
 
     QPointer<QWidget> editor;
     QPersistentModelIndex editIndex;
