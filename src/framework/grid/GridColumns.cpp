@@ -101,10 +101,17 @@ void GridHelper::FillListWithKind(const tav::RecordSetPtr& rs, tav::Grid& list, 
         if (!code.isEmpty())
             name = HelperProcedures::GetRSValue1(rs, code);
     }
-    list.setValue(sc, name);
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        // what was typed stays, to be corrected where it was typed; it names no row, so no code
+        list.setValue(sc, typed);
+        if (dc >= 0)
+            list.setValue(dc, QString());
         ShowWrongData();
-    else if (dc >= 0)
+        list.holdCurrent();
+        return;
+    }
+    list.setValue(sc, name);
+    if (dc >= 0)
         list.setValue(dc, code);
 }
 

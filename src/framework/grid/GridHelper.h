@@ -126,6 +126,9 @@ public:
     // the save then refuses), as a code typed into the name column does. The name column when a
     // name was found, else -1.
     int FillNameOfCode(tav::Grid& grid, int colIndex);
+    // The name typed (or a code typed over it) in the current row's sCol, and its code into dCol;
+    // a text the list does not know stays as typed, without a code, the cursor held on it after
+    // "数据有误，请输入正确的数据！".
     void FillListWithKind(const tav::RecordSetPtr& rs, tav::Grid& list, const QString& sCol, const QString& dCol);
     void FillListWithKindName(const tav::RecordSetPtr& rs, tav::Grid& list, const QString& sCol,
                               const QString& dCol);

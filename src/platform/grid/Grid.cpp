@@ -339,7 +339,14 @@ void Grid::Private::navigate(bool forward)
 {
     commitEdit();
     const PassOver filled = passOver;
+    const Held refused = held;
     passOver = {};
+    held = {};
+    if (refused.row >= 0 && refused.row == q->currentRow() && refused.column == q->currentColumn()) {
+        if (GridView* v = viewOf(currentSplit))
+            v->setFocus();
+        return;
+    }
     struct Stop
     {
         int split;
@@ -774,6 +781,11 @@ int Grid::currentColumn() const
 void Grid::passOverNext(int column)
 {
     d->passOver = {currentRow(), currentColumn(), column};
+}
+
+void Grid::holdCurrent()
+{
+    d->held = {currentRow(), currentColumn()};
 }
 
 bool Grid::setCurrentCell(int row, int column)

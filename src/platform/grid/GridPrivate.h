@@ -102,6 +102,12 @@ public:
         int from = -1;
         int column = -1;
     } passOver;
+    // holdCurrent: the cell whose value was refused
+    struct Held
+    {
+        int row = -1;
+        int column = -1;
+    } held;
 
     QPointer<QWidget> editor;
     QPersistentModelIndex editIndex;
