@@ -509,7 +509,7 @@ void formHandler::DirectDeleteBill(const QString& billNo)
 
 // ---- check and uncheck ------------------------------------------------------------------------------
 
-void formHandler::CheckBill(long value)
+void formHandler::CheckBill(long value, bool asked)
 {
     if (!form_)
         return;
@@ -517,12 +517,12 @@ void formHandler::CheckBill(long value)
     FormHelper& fh = SharedFormHelper();
     const QString key = KeyText();
     if (value == 1) {
-        if (!helper.ShowYesNoMessageByID(QStringLiteral("main.checked.message"), {key}))
+        if (!asked && !helper.ShowYesNoMessageByID(QStringLiteral("main.checked.message"), {key}))
             return;
         if (LockBill())
             return;
     } else {
-        if (!helper.ShowYesNoMessageByID(QStringLiteral("main.unchecked.message"), {key}))
+        if (!asked && !helper.ShowYesNoMessageByID(QStringLiteral("main.unchecked.message"), {key}))
             return;
         fh.DistributedDelete(model_, key);
     }
