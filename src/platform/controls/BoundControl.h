@@ -103,7 +103,8 @@ void setTagOf(QWidget* w, const QString& tag);
 QString captionOf(const QWidget* w);
 bool setCaptionOf(QWidget* w, const QString& caption); // false when the widget has no caption
 
-// Text and back colours of one control (the control's own palette; children follow).
+// Text and back colours of one control (the control's own palette; children follow). A disabled
+// control keeps the style's greyed text, so what cannot act looks so.
 void setForeColor(QWidget* w, const QColor& colour);
 void setBackColor(QWidget* w, const QColor& colour);
 QColor backColor(const QWidget* w);
