@@ -1113,6 +1113,35 @@ insert into tbGoodsSale_dtl (bill_no, seq_no, ser_no, goods_type_no, metal_no, q
         QVERIFY(w.Handler().isView());
     }
 
+    // By keys alone: Enter walks the header, goes from 备注 into the first line (never onto 删除行),
+    // and walks the line's cells that take typing; what is typed lands in the line.
+    void moneyBillByKeys()
+    {
+        tav::ScopedRecordingDialogs boxes;
+        frmMoneyBill w(MoneyBillKind::Outlay());
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(1200, 600);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+        QVERIFY(user::type(w.Text(1), QStringLiteral("房租")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(user::focusedName(), QStringLiteral("listGrid"));
+        tav::Grid* grid = w.listGrid();
+        for (const char* typed : {"01", "0101", "01", "0101", "850"}) {
+            QVERIFY(user::typeHere(QString::fromLatin1(typed)));
+            QVERIFY(user::press(Qt::Key_Return));
+        }
+        QVERIFY2(boxes->texts().isEmpty(), qPrintable(boxes->texts().join(u'|')));
+        QCOMPARE(grid->model()->dataRowCount(), 1);
+        for (const auto& [field, value] : {std::pair{"outlay_type_no", "01"}, std::pair{"outlay_no", "0101"},
+                                           std::pair{"fAccount_type_no", "01"}, std::pair{"fAccount_no", "0101"}})
+            QCOMPARE(user::cellText(grid, 0, QString::fromLatin1(field)), QString::fromLatin1(value));
+        QCOMPARE(tav::Decimal::parse(user::cellText(grid, 0, QStringLiteral("amount"))), tav::Decimal::parse(QStringLiteral("850")));
+        boxes->replies.push_back(tav::MsgReply::Yes);
+        QVERIFY(user::click(&w, QStringLiteral("cmdcancel")));
+    }
+
     // The catalogue window: the first kind shown, a new row numbered at its first committed edit and
     // saved, a cancel that shows the kind as stored, and a kind that vanished leaving nothing to save.
     void catalogueWindow()

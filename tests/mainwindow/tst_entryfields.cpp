@@ -6,7 +6,10 @@
 //
 // With TAVARO_ENTRY_DUMP set, each window's writable fields in Tab order are printed instead, for
 // comparing a new window with its description before it gets its row.
+#include "BillWindow.h"
 #include "BoundControl.h"
+#include "EntryBehaviour.h"
+#include "Grid.h"
 #include "FormRegistry.h"
 #include "FormRegistryNames.h"
 #include "MessageSeam.h"
@@ -32,6 +35,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTextEdit>
@@ -511,6 +515,24 @@ private:
                                         .arg(row.fields[i - 1], reached ? arrayKeyOf(reached) : QStringLiteral("nothing"),
                                              row.fields[i])));
             }
+            // Enter from the last field walks on to what takes typing next: never a command bar or
+            // the go-to box, never the window's frame; in a bill with lines never a button either
+            // (the lines follow the header)
+            QVERIFY(user::focus(fields.last()));
+            QVERIFY(user::press(Qt::Key_Return));
+            if (qobject_cast<QDialog*>(window) && !window->isVisible())
+                return; // Enter in a dialog's last field answers it
+            QWidget* now = QApplication::focusWidget();
+            const QString where = now ? QStringLiteral("%1 %2").arg(QString::fromLatin1(now->metaObject()->className()),
+                                                                   user::focusedName())
+                                      : QStringLiteral("nothing");
+            QVERIFY2(now && window->isAncestorOf(now), qPrintable(QStringLiteral("Enter from %1 leaves the window: %2")
+                                                                      .arg(row.fields.last(), where)));
+            QVERIFY2(!tav::isPassedByEnter(now) && !qobject_cast<QScrollArea*>(now),
+                     qPrintable(QStringLiteral("Enter from %1 stops on %2").arg(row.fields.last(), where)));
+            if (qobject_cast<BillWindow*>(window) && window->findChild<tav::Grid*>())
+                QVERIFY2(!qobject_cast<QAbstractButton*>(now),
+                         qPrintable(QStringLiteral("Enter from %1 stops on %2").arg(row.fields.last(), where)));
         }
     }
 };

@@ -247,7 +247,12 @@ bool typeHere(const QString& text)
         return fail(QStringLiteral("nothing has the focus to type '%1' into").arg(text));
     if (const QString why = whyNotUsable(target, true); !why.isEmpty())
         return fail(why);
-    keys(target, text);
+    // key by key into whatever has the focus then, as a keyboard types (the first key onto a grid's
+    // cell opens its editor, which takes the rest)
+    for (const QChar ch : text) {
+        QWidget* now = QApplication::focusWidget();
+        keys(now ? now : target, QString(ch));
+    }
     settle();
     return true;
 }

@@ -100,6 +100,7 @@ frmEmployee::frmEmployee(QWidget* parent) : BillWindow(EmployeePlan(), parent)
         if (!Handler().isView())
             SharedHelper().ClearTDBCombo(Combo(ComboDept), true);
     });
+    connect(Combo(ComboDept), &tav::BoundCombo::rowChosen, this, [this] { FollowDepartment(); });
     // The tree follows the record shown, however it came (转到, the arrows, the search): its node is
     // the highlighted one, not the department clicked before.
     connect(KeyControl(), &QLineEdit::textChanged, this, [this](const QString& no) { ShowRecordInTree(no.trimmed()); });
@@ -152,6 +153,22 @@ void frmEmployee::ComboFocused(tav::BoundCombo* combo)
         helper.GetDept(combo, Combo(ComboGroup)->tag().trimmed(), Combo(ComboLevel)->tag().trimmed(), QString());
 }
 
+void frmEmployee::ComboLeft(tav::BoundCombo* combo)
+{
+    if (combo == Combo(ComboDept))
+        FollowDepartment();
+}
+
+void frmEmployee::FollowDepartment()
+{
+    const QString dept = Combo(ComboDept)->tag().trimmed();
+    const QTreeWidgetItem* node = dept.isEmpty() || Handler().isView() ? nullptr : employeetree::FindNode(tvMain_, dept);
+    if (!node || employeetree::NodeTag(node) != employeetree::TagDept)
+        return;
+    presetCombo(Combo(ComboLevel), node->parent());
+    presetCombo(Combo(ComboGroup), node->parent() ? node->parent()->parent() : nullptr);
+}
+
 void frmEmployee::NodeClick(QTreeWidgetItem* node)
 {
     if (!node || !Handler().isView())
@@ -190,6 +207,10 @@ void frmEmployee::AfterNew()
 {
     // the framework's reset has settled before the presets go over it
     QCoreApplication::processEvents();
+    // Nothing is chosen for him but what the tree chose (a department with its level and group): the
+    // first group and level of their lists would limit the departments offered to the head office's.
+    for (const ComboOf c : {ComboGroup, ComboLevel, ComboDept})
+        LeaveUnchosen(Combo(c));
     SetDeptDefault();
     // A role is a grant of rights: nobody gets one (the first of the list is the administrators') without
     // choosing it, and the save asks for it.
@@ -209,7 +230,8 @@ void frmEmployee::OnEdit()
         }
         if (!SharedHelper().ShowYesNoMessageByID(QStringLiteral("employee.edit.uncheckFirst"), {key}))
             return;
-        OnCheck(0);
+        // his yes answers the uncheck too: one question
+        Handler().CheckBill(0, true);
         if (RecordChecked())
             return;   // not withdrawn: the uncheck said why
     }

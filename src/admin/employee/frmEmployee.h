@@ -1,7 +1,8 @@
 #pragma once
 // Employees: the logins of the chain with their department (and the level and group holding it) and
 // their role, kept as records of model "Employee" (prefix "E"). Beside the record stands the tree of
-// the organisation through which an employee is picked; a department chosen there is preset on New.
+// the organisation through which an employee is picked; a department chosen there is preset on New,
+// and a department chosen or typed in the record brings its level and group.
 // The password field shows a mask and is sent only to set a new password: the server never answers it.
 
 #include "BillWindow.h"
@@ -29,6 +30,7 @@ protected:
     void OnCancel() override;
     void OnDelete() override;
     void ComboFocused(tav::BoundCombo* combo) override;
+    void ComboLeft(tav::BoundCombo* combo) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -38,6 +40,8 @@ private:
     void LoadTree();
     void NodeClick(QTreeWidgetItem* node);
     QString DeptKeyOfChoice() const;
+    // The level and group of the department chosen, from the tree.
+    void FollowDepartment();
     // Rebuilds the tree and opens it at that department; a key without a node leaves nothing chosen.
     void RefreshTree(const QString& deptKey);
     void SyncTree();

@@ -404,11 +404,25 @@ QString BillWindow::CommandTip(const QAbstractButton* button)
 
 void BillWindow::PlaceInTabOrder()
 {
-    // The scan box follows the last header field, so Enter there lands in it.
-    if (txtInput_ && fields_.size() > 1) {
-        QWidget::setTabOrder(fields_.last(), txtInput_);
-        if (QAbstractButton* ok = Button("cmdOK"))
+    // The scan box follows the last header field, so Enter there lands in it; the lines come next,
+    // before the function buttons, so Enter from the header walks into the lines and never stops on
+    // 删除行.
+    QWidget* after = fields_.size() > 1 ? fields_.last() : nullptr;
+    if (txtInput_ && after) {
+        QWidget::setTabOrder(after, txtInput_);
+        after = txtInput_;
+        if (QAbstractButton* ok = Button("cmdOK")) {
             QWidget::setTabOrder(txtInput_, ok);
+            after = ok;
+        }
+    }
+    for (tav::Grid* grid : grids_) {
+        // the grid takes the focus through its view (Qt orders only widgets that take the focus)
+        QWidget* view = grid->focusProxy() ? grid->focusProxy() : grid;
+        if (!after)
+            break;
+        QWidget::setTabOrder(after, view);
+        after = view;
     }
     // The go-to box finds another bill; it is no field of this one: it stands last, so Enter in the
     // fields moves on through the bill's own fields and never into it.
@@ -434,7 +448,9 @@ void BillWindow::WireGrid(tav::Grid* grid, const bill::GridPlan& plan)
     connect(grid, &tav::Grid::afterColUpdate, this, [this, grid, resolve = plan.resolvesLists](int, int column) {
         if (resolve) {
             SharedGridHelper().FillListOnGrid(*grid, column);
-            SharedGridHelper().FillNameOfCode(*grid, column);
+            // the name came with the code typed: Enter goes on to what is still to be typed
+            if (const int named = SharedGridHelper().FillNameOfCode(*grid, column); named >= 0)
+                grid->passOverNext(named);
         }
         CellEdited(*grid, column);
     });

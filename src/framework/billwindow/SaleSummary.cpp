@@ -7,45 +7,9 @@
 #include "Grid.h"
 #include "GridModel.h"
 #include "Helper.h"
-#include "HelperServices.h"
-#include "SetData.h"
-#include "SetDataForms.h"
+#include "MemberCard.h"
 
 #include <QAbstractButton>
-#include <QKeyEvent>
-
-namespace {
-namespace sale_summary {
-
-// Enter in the card box finds the card's member and then moves on; a card not found keeps the focus.
-class CardEnter : public QObject
-{
-public:
-    CardEnter(BillWindow& window, const salesummary::Fields& fields) : QObject(&window), fields_(fields) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == fields_.vipNo && event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-            if (enter && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-                if (fields_.vipNo->text().trimmed().isEmpty() || salesummary::FindMemberByCard(fields_))
-                    SetData::EnterToTab(key);
-                else
-                    HelperServices::SetFocus(fields_.vipNo);
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    salesummary::Fields fields_;
-};
-
-} // namespace sale_summary
-} // namespace
 
 namespace salesummary {
 
@@ -74,35 +38,11 @@ Fields Bind(BillWindow& window)
     f.vipNo = window.Text(3); // txtData(5)
     for (int i = 0; i < 6; ++i)
         f.totals << window.Number(i);
-    f.vipNo->setEnterMovesOn(false);
-    f.vipNo->installEventFilter(new sale_summary::CardEnter(window, f));
     // a name belongs to the card it was found for
-    QObject::connect(f.vipNo, &QLineEdit::textEdited, f.vipName, [name = f.vipName] { name->clear(); });
+    membercard::Attach(
+        f.vipNo, [f](const membercard::Member& m) { SetMember(f, m.vipNo, m.vipName); },
+        [name = f.vipName] { name->clear(); });
     return f;
-}
-
-bool FindMemberByCard(const Fields& fields)
-{
-    const QString card = fields.vipNo->text().trimmed();
-    Helper& h = SharedHelper();
-    // the picker's own query (the user's departments); its card condition matches parts of numbers
-    const tav::RecordSetPtr found =
-        h.ExecuteQueryWithParamArray(QStringLiteral("sp_vip_query"), {QStringLiteral("vip_no"), card});
-    int row = -1;
-    for (int r = 0; found && r < found->count() && row < 0; ++r)
-        if (found->value(r, QStringLiteral("vip_no")).toString().trimmed().compare(card, Qt::CaseInsensitive) == 0)
-            row = r;
-    if (row < 0 || card.isEmpty()) {
-        fields.vipName->clear();
-        if (found)
-            h.ShowMessage(QStringLiteral("main.goods.noVIP"));
-        else
-            SetData::ShowErrorDescription();
-        return false;
-    }
-    SetMember(fields, found->value(row, QStringLiteral("vip_no")).toString().trimmed(),
-              found->value(row, QStringLiteral("vip_name")).toString().trimmed());
-    return true;
 }
 
 bool ConfirmSalesmen(const tav::Grid& lines, const QString& lineKey, const tav::Grid& salesmen)

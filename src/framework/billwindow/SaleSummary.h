@@ -1,9 +1,8 @@
 #pragma once
 // The header of the retail sale bills (the till's sale and the self-service sale): date, shop, remark,
 // the member's name and card and six totals, with the confirm button "cmdsure" that closes the totals.
-// Member, remark and totals take typing only while the bill is in entry. A card number typed into the
-// card box and taken with Enter finds its member (the name follows); typing another card empties the
-// name until it is found.
+// Member, remark and totals take typing only while the bill is in entry. The card box finds its member
+// as every bill's card box does (MemberCard.h); typing another card empties the name until it is found.
 
 #include "BillPlan.h"
 
@@ -34,9 +33,6 @@ struct Fields
 // The fields of a window whose header HeaderFields made. The member card becomes txtData(5), as the
 // member picker and the sale's dialogs know it.
 Fields Bind(BillWindow& window);
-// The member of the card typed into the card box, looked up as the member picker finds members:
-// the card's member (name written) or, when there is none, "main.goods.noVIP" and false.
-bool FindMemberByCard(const Fields& fields);
 // A sale is credited to its salesmen (营业员业绩): one saved with none is asked about first. True to
 // go on (salesmen listed, no line filled in the column lineKey, or the user says yes).
 bool ConfirmSalesmen(const tav::Grid& lines, const QString& lineKey, const tav::Grid& salesmen);

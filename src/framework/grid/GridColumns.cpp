@@ -66,21 +66,23 @@ void GridHelper::FillListOnGrid(tav::Grid& grid, int colIndex)
     grid.commitEdit();
 }
 
-void GridHelper::FillNameOfCode(tav::Grid& grid, int colIndex)
+int GridHelper::FillNameOfCode(tav::Grid& grid, int colIndex)
 {
     const tav::GridColumn* col = grid.column(colIndex);
     const QString codeField = col ? col->dataField().trimmed() : QString();
     if (!codeField.endsWith(QLatin1String("_no")) || col->dropDown().size() >= 3)
-        return;
+        return -1;
     const int nc = grid.columnIndex(codeField.left(codeField.size() - 3) + QStringLiteral("_name"));
     const tav::GridColumn* nameCol = nc >= 0 ? grid.column(nc) : nullptr;
     const tav::GridDropDown* dropDown =
         nameCol && nameCol->dropDown().size() >= 3 ? grid.dropDown(nameCol->dropDown()) : nullptr;
     if (!dropDown || grid.currentRow() < 0)
-        return;
+        return -1;
     const QString code = VariantText(grid.value(colIndex)).trimmed();
-    grid.setValue(nc, code.isEmpty() ? QString() : HelperProcedures::GetRSValue1(dropDown->rows(), code));
+    const QString name = code.isEmpty() ? QString() : HelperProcedures::GetRSValue1(dropDown->rows(), code);
+    grid.setValue(nc, name);
     grid.commitEdit();
+    return name.isEmpty() ? -1 : nc;
 }
 
 void GridHelper::FillListWithKind(const tav::RecordSetPtr& rs, tav::Grid& list, const QString& sCol,
@@ -99,10 +101,17 @@ void GridHelper::FillListWithKind(const tav::RecordSetPtr& rs, tav::Grid& list, 
         if (!code.isEmpty())
             name = HelperProcedures::GetRSValue1(rs, code);
     }
-    list.setValue(sc, name);
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        // what was typed stays, to be corrected where it was typed; it names no row, so no code
+        list.setValue(sc, typed);
+        if (dc >= 0)
+            list.setValue(dc, QString());
         ShowWrongData();
-    else if (dc >= 0)
+        list.holdCurrent();
+        return;
+    }
+    list.setValue(sc, name);
+    if (dc >= 0)
         list.setValue(dc, code);
 }
 

@@ -123,8 +123,12 @@ public:
     void FillListOnGrid(tav::Grid& grid, int colIndex);
     // A code typed into a code column ("x_no") whose name column ("x_name") has a list: the name of
     // that code goes beside it as the cell is left (emptied for a code the list does not know, which
-    // the save then refuses), as a code typed into the name column does.
-    void FillNameOfCode(tav::Grid& grid, int colIndex);
+    // the save then refuses), as a code typed into the name column does. The name column when a
+    // name was found, else -1.
+    int FillNameOfCode(tav::Grid& grid, int colIndex);
+    // The name typed (or a code typed over it) in the current row's sCol, and its code into dCol;
+    // a text the list does not know stays as typed, without a code, the cursor held on it after
+    // "数据有误，请输入正确的数据！".
     void FillListWithKind(const tav::RecordSetPtr& rs, tav::Grid& list, const QString& sCol, const QString& dCol);
     void FillListWithKindName(const tav::RecordSetPtr& rs, tav::Grid& list, const QString& sCol,
                               const QString& dCol);

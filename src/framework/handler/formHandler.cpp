@@ -12,6 +12,7 @@
 #include "ControlTree.h"
 #include "DataAccessor.h"
 #include "DataSet.h"
+#include "EntryBehaviour.h"
 #include "ErrorState.h"
 #include "FormHelper.h"
 #include "FormRegistry.h"
@@ -157,6 +158,9 @@ void formHandler::RouteToolbar(const Actions& own)
     if (auto* goTo = dynamic_cast<tav::BoundControl*>(tav::findControl(form_, QStringLiteral("bill_no")));
         goTo && tav::findControl(form_, QStringLiteral("redirect"))) {
         goTo->setEnterMovesOn(false);
+        // they find another bill: Enter walking this bill's fields never stops there
+        tav::setPassedByEnter(goTo->widget());
+        tav::setPassedByEnter(tav::findControl(form_, QStringLiteral("redirect")));
         goTo->widget()->installEventFilter(this);
     }
     for (const char* exit : {"cmdexit", "cmdExit", "cmd_exit"})
@@ -505,7 +509,7 @@ void formHandler::DirectDeleteBill(const QString& billNo)
 
 // ---- check and uncheck ------------------------------------------------------------------------------
 
-void formHandler::CheckBill(long value)
+void formHandler::CheckBill(long value, bool asked)
 {
     if (!form_)
         return;
@@ -513,12 +517,12 @@ void formHandler::CheckBill(long value)
     FormHelper& fh = SharedFormHelper();
     const QString key = KeyText();
     if (value == 1) {
-        if (!helper.ShowYesNoMessageByID(QStringLiteral("main.checked.message"), {key}))
+        if (!asked && !helper.ShowYesNoMessageByID(QStringLiteral("main.checked.message"), {key}))
             return;
         if (LockBill())
             return;
     } else {
-        if (!helper.ShowYesNoMessageByID(QStringLiteral("main.unchecked.message"), {key}))
+        if (!asked && !helper.ShowYesNoMessageByID(QStringLiteral("main.unchecked.message"), {key}))
             return;
         fh.DistributedDelete(model_, key);
     }

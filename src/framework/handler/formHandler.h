@@ -58,7 +58,9 @@ public:
     void MoveLastBill();
     void MoveBillByNo(const QString& keyNo);
     void RefreshData();
-    void CheckBill(long value);
+    // Checks (1) or unchecks (0) the bill shown, after asking the user; a window that has asked him in
+    // its own words already (asked) does not ask again.
+    void CheckBill(long value, bool asked = false);
     void PrintBill();
     void SearchBill();
     void CancelBill();

@@ -3,23 +3,40 @@
 #include "BillWindow.h"
 #include "BoundCombo.h"
 #include "BoundDate.h"
-#include "FormRegistry.h"
+#include "BoundText.h"
 #include "Grid.h"
 #include "GridHelper.h"
 #include "Helper.h"
+#include "MemberCard.h"
 
 #include <QDateTime>
 
 namespace pointsbill {
 
-void OpenMemberPicker(BillWindow& window)
+void OpenMemberPicker(BillWindow& window, const QString& card)
 {
     tav::Grid* lines = window.listGrid();
     if (!lines || !SharedGridHelper().IsAllowUpdate(*lines, false)) {
         SharedHelper().ShowMessage(QStringLiteral("main.searchSerNo.message"));
         return;
     }
-    FormRegistry::instance().OpenShowForm(QStringLiteral("frmQueryVIP"), false, Q_ARG(QWidget*, &window));
+    membercard::OpenPicker(&window, card);
+}
+
+void WireMemberCard(BillWindow& window, tav::BoundText* card, tav::BoundText* name, std::function<void()> released)
+{
+    name->setLocked(true);
+    membercard::Attach(
+        card,
+        [w = &window](const membercard::Member& m) {
+            QMetaObject::invokeMethod(w, "SetVIP", Qt::DirectConnection, Q_ARG(QString, m.vipNo),
+                                      Q_ARG(QString, m.vipName));
+        },
+        [name, released = std::move(released)] {
+            name->clear();
+            if (released)
+                released();
+        });
 }
 
 QList<bill::Button> Functions(const QList<bill::Button>& own)

@@ -1,21 +1,29 @@
 #pragma once
 // What the three points bill windows share: the member picker behind their member button, which
-// only a bill being entered may use, and the start of a new bill.
+// only a bill being entered may use, the card box of a bill with one member, and the start of a new bill.
 
 #include "BillPlan.h"
 
 class BillWindow;
 
+#include <functional>
+
 namespace tav {
 class BoundCombo;
 class BoundDate;
+class BoundText;
 } // namespace tav
 
 namespace pointsbill {
 
-// The member picker with the window as its caller (it hands the member back through SetVIP) while
-// the lines accept edits; otherwise "main.searchSerNo.message" and nothing opens.
-void OpenMemberPicker(BillWindow& window);
+// The member picker with the window as its caller (it hands the member back through SetVIP) and the
+// card typed so far, while the lines accept edits; otherwise "main.searchSerNo.message" and nothing opens.
+void OpenMemberPicker(BillWindow& window, const QString& card = {});
+
+// The bill's card box finds its member by the card typed (the window takes it through SetVIP); the
+// name box beside it shows the member found and takes no typing; typing another card lets go of the
+// member (released).
+void WireMemberCard(BillWindow& window, tav::BoundText* card, tav::BoundText* name, std::function<void()> released = {});
 
 // The function bar of a points bill: the member button, the window's own buttons, row removal and
 // column settings.

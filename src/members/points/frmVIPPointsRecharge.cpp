@@ -50,7 +50,9 @@ frmVIPPointsRecharge::frmVIPPointsRecharge(QWidget* parent) : BillWindow(Recharg
     Text(2)->setIndex(4);
     Number(0)->setIndex(2);
     Load();
-    connect(Button("cmdfrmQueryVIP"), &QAbstractButton::clicked, this, [this] { pointsbill::OpenMemberPicker(*this); });
+    pointsbill::WireMemberCard(*this, Text(1), Text(2));
+    connect(Button("cmdfrmQueryVIP"), &QAbstractButton::clicked, this,
+            [this] { pointsbill::OpenMemberPicker(*this, Text(1)->text()); });
 }
 
 frmVIPPointsRecharge::~frmVIPPointsRecharge() = default;
@@ -74,9 +76,6 @@ void frmVIPPointsRecharge::AfterNew()
 {
     pointsbill::OwnDepartment(Combo(0));
     pointsbill::StampDate(Date(0));
-    // a member comes only from the picker
-    Text(1)->setEnabled(false);
-    Text(2)->setEnabled(false);
 }
 
 void frmVIPPointsRecharge::OnEdit()

@@ -58,7 +58,10 @@ frmVipExchangeGift::frmVipExchangeGift(QWidget* parent) : BillWindow(ExchangeGif
     // both point fields are the window's own figures, never typed
     Number(0)->setLocked(true);
     Number(1)->setLocked(true);
-    connect(Button("cmdfrmQueryVIP"), &QAbstractButton::clicked, this, [this] { pointsbill::OpenMemberPicker(*this); });
+    // another card typed: the points of the member before are no longer available
+    pointsbill::WireMemberCard(*this, Text(1), Text(3), [this] { Number(0)->setValue(tav::Decimal()); });
+    connect(Button("cmdfrmQueryVIP"), &QAbstractButton::clicked, this,
+            [this] { pointsbill::OpenMemberPicker(*this, Text(1)->text()); });
     connect(Button("cmdInputSerNo"), &QAbstractButton::clicked, this,
             [this] { frmGoodsStockShow::Open(listGrid(), ShopNo()); });
 }

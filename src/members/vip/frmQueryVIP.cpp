@@ -167,6 +167,16 @@ void frmQueryVIP::ShowForm(QWidget* frm)
     tav::showHelperWindow(this, frm, texts_[0]);
 }
 
+void frmQueryVIP::ShowForm(QWidget* frm, const QString& vipNo)
+{
+    const QString card = vipNo.trimmed();
+    if (!card.isEmpty())
+        texts_[0]->setText(card);
+    ShowForm(frm);
+    if (!card.isEmpty())
+        Query();
+}
+
 void frmQueryVIP::Query()
 {
     // a failed query keeps the list it had, and says why

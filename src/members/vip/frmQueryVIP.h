@@ -25,6 +25,9 @@ public:
 
     // Makes frm the caller and shows the picker (or brings it to the front, conditions and list kept).
     Q_INVOKABLE void ShowForm(QWidget* frm);
+    // The same for a bill whose card box holds vipNo: the card goes into the picker's card box and,
+    // when there is one, its members are listed.
+    Q_INVOKABLE void ShowForm(QWidget* frm, const QString& vipNo);
 
     QWidget* Caller() const { return caller_; }
     tav::BoundText* Text(int index) const;   // txtData(0..5)

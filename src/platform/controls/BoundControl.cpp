@@ -100,10 +100,11 @@ void setForeColor(QWidget* w, const QColor& colour)
 {
     if (!w)
         return;
+    // the colour of a control that can act: a disabled one keeps the greyed look that says it cannot
     QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, colour);
-    p.setColor(QPalette::Text, colour);
-    p.setColor(QPalette::ButtonText, colour);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            p.setColor(group, role, colour);
     w->setPalette(p);
 }
 

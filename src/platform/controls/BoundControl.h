@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -43,6 +44,10 @@ public:
     // Enter itself (a scan box) turns this off and gets the key.
     bool enterMovesOn() const { return enterMovesOn_; }
     void setEnterMovesOn(bool on) { enterMovesOn_ = on; }
+    // The step Enter runs in this field instead of moving on, where the window has one (the one field
+    // of a dialog saves, a card number finds its member); none by default.
+    const std::function<void()>& enterAction() const { return enterAction_; }
+    void setEnterAction(std::function<void()> action) { enterAction_ = std::move(action); }
 
     // Leaving a field trims the blanks around its text; a field whose text is taken as typed keeps them.
     bool keepsBlanks() const { return keepsBlanks_; }
@@ -67,6 +72,7 @@ private:
     int index_ = -1;
     bool locked_ = false;
     bool enterMovesOn_ = true;
+    std::function<void()> enterAction_;
     bool keepsBlanks_ = false;
 };
 
@@ -97,7 +103,8 @@ void setTagOf(QWidget* w, const QString& tag);
 QString captionOf(const QWidget* w);
 bool setCaptionOf(QWidget* w, const QString& caption); // false when the widget has no caption
 
-// Text and back colours of one control (the control's own palette; children follow).
+// Text and back colours of one control (the control's own palette; children follow). A disabled
+// control keeps the style's greyed text, so what cannot act looks so.
 void setForeColor(QWidget* w, const QColor& colour);
 void setBackColor(QWidget* w, const QColor& colour);
 QColor backColor(const QWidget* w);

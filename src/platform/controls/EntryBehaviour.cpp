@@ -79,15 +79,18 @@ bool pressButton(QWidget* focused, const QKeyEvent* k)
     return true;
 }
 
-// Enter moves on as Tab does, past the fields that take no typing (a greyed catalogue field): the
-// next field it lands in is one to type into. Tab still stops there, for a user who wants to copy.
+const char* const PassedByEnterProperty = "tavPassedByEnter";
+
+// Enter moves on as Tab does, past the fields that take no typing (a greyed catalogue field) and the
+// controls it passes over (a command bar, the go-to box): the next field it lands in is one to type
+// into. Tab still stops there, for a user who wants to copy or to reach a button.
 void enterOnward(QWidget* from, bool forward)
 {
     moveFocusOn(from, forward);
     QWidget* first = QApplication::focusWidget();
     for (int steps = 0; steps < 200; ++steps) {
         QWidget* now = QApplication::focusWidget();
-        if (!now || !refusesTyping(now) || now == from)
+        if (!now || !(refusesTyping(now) || isPassedByEnter(now)) || now == from)
             return;
         moveFocusOn(now, forward);
         if (QApplication::focusWidget() == now || QApplication::focusWidget() == first)
@@ -100,9 +103,19 @@ bool onEnter(QWidget* focused, QKeyEvent* k)
     if (pressButton(focused, k))
         return true;
     BoundControl* c = owningControl(focused);
+    const Qt::KeyboardModifiers mods = heldModifiers(k);
+    if (c && c->enterAction() && focused == c->widget()) {
+        if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier))
+            return false;
+        // a held Enter runs the step once: its repeats would answer the box the step may open
+        if (!k->isAutoRepeat()) {
+            const std::function<void()> action = c->enterAction(); // the step may replace it
+            action();
+        }
+        return true;
+    }
     if (!c || !c->enterMovesOn() || !enterMovesOnKind(c->kind()))
         return false;
-    const Qt::KeyboardModifiers mods = heldModifiers(k);
     if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
         auto* memo = dynamic_cast<BoundMemo*>(c);
         if (memo && memo == focused && (mods & Qt::ControlModifier) && !memo->isReadOnly()) {
@@ -138,6 +151,17 @@ bool refusesTyping(const QWidget* w)
     if (auto* text = qobject_cast<const QTextEdit*>(w))
         return text->isReadOnly();
     return false;
+}
+
+void setPassedByEnter(QWidget* w, bool passed)
+{
+    if (w)
+        w->setProperty(PassedByEnterProperty, passed);
+}
+
+bool isPassedByEnter(const QWidget* w)
+{
+    return w && w->property(PassedByEnterProperty).toBool();
 }
 
 bool isEnterKey(const QKeyEvent* key)
@@ -202,6 +226,12 @@ void restoreOnLostFocus(QWidget* control)
 bool moveFocusOn(QWidget* from, bool forward)
 {
     return from && FocusAccess::move(from, forward);
+}
+
+void moveOnAsEnter(QWidget* from, bool forward)
+{
+    if (from)
+        enterOnward(from, forward);
 }
 
 EntryBehaviour::EntryBehaviour(QObject* parent) : QObject(parent)

@@ -1,6 +1,7 @@
 #pragma once
 // The feel every entry field of the program shares. Enter moves on like Tab (Shift+Enter back),
-// past the fields that take no typing (read-only or locked);
+// past the fields that take no typing (read-only or locked) and the command bars, or runs the
+// field's own step where its window gave it one (BoundControl::setEnterAction);
 // Ctrl+Enter is left to the field (it breaks the line in a multi-line text box). Enter on a focused
 // push button presses it, in every window and dialog. The keypad's Enter is Enter everywhere. A field that gets
 // the focus shows the focus colour with its whole text selected; a field that loses it is trimmed
@@ -36,8 +37,14 @@ Qt::KeyboardModifiers heldModifiers(const QKeyEvent* key);
 
 // Moves the focus to the next (or previous) control in tab order, as Tab (Shift+Tab) does.
 bool moveFocusOn(QWidget* from, bool forward = true);
+// Moves the focus on as Enter does: as Tab, past what Enter passes over and the fields that take no typing.
+void moveOnAsEnter(QWidget* from, bool forward = true);
 // A field that shows a value but takes no typing: read-only, or locked by its window.
 bool refusesTyping(const QWidget* w);
+// A control Enter's walk passes over: the buttons of a command bar, a go-to box. The user reaches
+// it with the mouse, by Tab or by its key; Enter moving on from a field never stops there.
+void setPassedByEnter(QWidget* w, bool passed = true);
+bool isPassedByEnter(const QWidget* w);
 
 class EntryBehaviour : public QObject
 {

@@ -1,5 +1,7 @@
 #include "WindowFit.h"
 
+#include "EntryBehaviour.h"
+
 #include "BoundButton.h"
 #include "BoundControl.h"
 
@@ -109,6 +111,8 @@ FoldingToolBar::FoldingToolBar(QWidget* parent, const QString& objectName) : QWi
     overflow->setToolTip(QStringLiteral("更多命令"));
     overflow->setAutoRaise(true);
     overflow->hide();
+    // a command bar is reached by the mouse, Tab or a command's key, never by Enter walking the fields
+    setPassedByEnter(overflow);
     overflow_ = overflow;
     menu_ = new QMenu(this);
     menu_->setObjectName(QStringLiteral("overflowMenu"));
@@ -135,6 +139,7 @@ void FoldingToolBar::addItem(QWidget* widget)
         return;
     if (widget->parentWidget() != this)
         widget->setParent(this);
+    setPassedByEnter(widget);
     Item item;
     item.widget = widget;
     item.folds = qobject_cast<QAbstractButton*>(widget) != nullptr;
@@ -359,6 +364,8 @@ QVBoxLayout* scrollBody(QWidget* window, QWidget* top)
     scroll->setObjectName(QStringLiteral("scrollBody"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // the frame around the window's controls is no stop of Tab or Enter
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* body = new QWidget(scroll);
     body->setObjectName(QStringLiteral("body"));
     scroll->setWidget(body);

@@ -374,6 +374,15 @@ bool Grid::Private::moveTo(int split, int row, int column)
 void Grid::Private::navigate(bool forward)
 {
     commitEdit();
+    const PassOver filled = passOver;
+    const Held refused = held;
+    passOver = {};
+    held = {};
+    if (refused.row >= 0 && refused.row == q->currentRow() && refused.column == q->currentColumn()) {
+        if (GridView* v = viewOf(currentSplit))
+            v->setFocus();
+        return;
+    }
     struct Stop
     {
         int split;
@@ -414,14 +423,20 @@ void Grid::Private::navigate(bool forward)
                 ++before;
         pos = forward ? before - 1 : before;
     }
-    pos += forward ? 1 : -1;
-    if (pos >= int(stops.size())) {
-        pos = 0;
-        ++row;
-    } else if (pos < 0) {
-        pos = int(stops.size()) - 1;
-        --row;
-    }
+    const auto step = [&] {
+        pos += forward ? 1 : -1;
+        if (pos >= int(stops.size())) {
+            pos = 0;
+            ++row;
+        } else if (pos < 0) {
+            pos = int(stops.size()) - 1;
+            --row;
+        }
+    };
+    step();
+    // the cell the edit filled for the user (a code's name) is passed over on the way on
+    if (forward && filled.row == row && filled.from == column && stops[size_t(pos)].column == filled.column)
+        step();
     if (row < 0)
         return;
     // Nothing past the last row: a grid that takes lines keeps its entry row there, which becomes a
@@ -800,6 +815,16 @@ int Grid::currentColumn() const
 {
     const QModelIndex i = d->selection->currentIndex();
     return i.isValid() ? i.column() : -1;
+}
+
+void Grid::passOverNext(int column)
+{
+    d->passOver = {currentRow(), currentColumn(), column};
+}
+
+void Grid::holdCurrent()
+{
+    d->held = {currentRow(), currentColumn()};
 }
 
 bool Grid::setCurrentCell(int row, int column)

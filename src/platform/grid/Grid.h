@@ -81,6 +81,12 @@ public:
     int currentRow() const; // -1 when there is none
     int currentColumn() const;
     bool setCurrentCell(int row, int column); // false when refused
+    // The edit being committed filled that column's cell of the current row for the user (the name of
+    // the code typed): the Enter or Tab that commits it moves on past that cell.
+    void passOverNext(int column);
+    // The window's rules refused the value being committed (and said why): the Enter or Tab that
+    // commits it leaves the cursor in that cell, with what was typed, to be corrected.
+    void holdCurrent();
     // The current row's cell, a pending edit of it included.
     QVariant value(int column) const;
     void setValue(int column, const QVariant& value);

@@ -103,6 +103,19 @@ public:
     bool footerVisible = true;
     int rowHeight = 22;
     int currentSplit = 0;
+    // passOverNext: the cell filled for the user, and the cell whose edit filled it
+    struct PassOver
+    {
+        int row = -1;
+        int from = -1;
+        int column = -1;
+    } passOver;
+    // holdCurrent: the cell whose value was refused
+    struct Held
+    {
+        int row = -1;
+        int column = -1;
+    } held;
 
     QPointer<QWidget> editor;
     QPersistentModelIndex editIndex;

@@ -344,6 +344,10 @@ void frmGoods::cmdadd_Click()
     if (!d->handler.IsNew())
         return;
     d->foundGoodsId.clear();
+    // Nothing is chosen for the new piece: no sale kind, sale type, stock management, classification or
+    // supplier is the first of its list (the catalogue entry of its goods id brings its own).
+    for (tav::BoundCombo* c : findChildren<tav::BoundCombo*>())
+        c->clearChoice();
     d->serNo->setEnabled(true);
     d->serNo->setFocus();
     d->chkok->setEnabled(true);

@@ -447,6 +447,10 @@ void frmGoodsStyle::Private::cmdadd_Click()
     tav::BoundText* styleNo = txtData.at(0);
     styleNo->setEnabled(true);
     HelperServices::SetFocus(styleNo);
+    // A new style starts with nothing chosen for it: no sale kind, sale type, stock management,
+    // classification or supplier is the first of its list (the catalogue entry brings its own).
+    for (const auto& [index, combo] : tcbData)
+        combo->clearChoice();
     LockCatalogueFields(true);
     EnableDetailFrames(true);
     // Sale labour and label price of a new style are typed, whatever an earlier edit locked.

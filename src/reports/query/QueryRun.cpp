@@ -99,6 +99,7 @@ void frmQuery::Query()
     }
     d->resultRS = h.ExecuteQueryWithArray(d->reportProc, RunReportParams());
     d->shownRS = d->resultRS;
+    d->cmdRepair->setEnabled(d->resultRS != nullptr);
     if (!d->resultRS) {
         // the user learns why; the report shown before stays on screen until a run shows another
         if (tav::Err::pending())

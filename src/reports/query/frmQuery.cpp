@@ -65,8 +65,12 @@ frmQuery::frmQuery(QWidget* parent) : QWidget(parent), d(std::make_unique<Privat
     auto* cmdQuery = button(commands, "cmdQuery", QStringLiteral("查询"));
     auto* cmdClear = button(commands, "cmdClear", QStringLiteral("清除"));
     auto* cmdExit = button(commands, "cmd_exit", QStringLiteral("退出"));
-    auto* cmdRepair = button(commands, "cmdRepairConditionFields", QStringLiteral("添加高级条件"));
-    cmdRepair->setToolTip(QStringLiteral("高级条件修复"));
+    // It records the fields of the last result anew for the advanced conditions: named as what it
+    // does, and open only once a run has given a result to record.
+    auto* cmdRepair = button(commands, "cmdRepairConditionFields", QStringLiteral("高级条件修复"));
+    cmdRepair->setToolTip(QStringLiteral("按最近一次查询的结果，重新记录高级条件可选的字段"));
+    cmdRepair->setEnabled(false);
+    d->cmdRepair = cmdRepair;
     commandRow->addWidget(cmdQuery);
     commandRow->addWidget(cmdClear);
     commandRow->addWidget(cmdExit);

@@ -59,6 +59,7 @@ struct frmQuery::Private
     QWidget* C1Elastic1 = nullptr;           // the report area the floating frames stand in
     tav::FoldingToolBar* frameCommand = nullptr;
     ColumnSettingsPanel* Pic_setup = nullptr;
+    QPushButton* cmdRepair = nullptr; // records the fields of the last result anew
     QPushButton* cmdshowdetail = nullptr;
     QPushButton* cmdchangecolor = nullptr;
     QPointer<QWidget> advanceDialog;

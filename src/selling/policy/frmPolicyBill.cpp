@@ -10,6 +10,7 @@
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
+#include "WindowFit.h"
 
 #include <QAbstractButton>
 #include <QDate>
@@ -105,9 +106,13 @@ frmPolicyBill::frmPolicyBill(PolicyKind kind, QWidget* parent) : BillWindow(poli
         depts->setMaximumWidth(320);
     }
     Load();
-    // Printing and export have no action in these windows.
-    if (QAbstractButton* print = Button("cmdprint"))
+    // These bills are not printed: the button that could not act is not offered. Their lines go to a
+    // workbook by 导出 instead.
+    if (QAbstractButton* print = Button("cmdprint")) {
         disconnect(print, &QAbstractButton::clicked, nullptr, nullptr);
+        tav::setButtonShown(print, false);
+    }
+    OnClick("cmd", [this] { SharedGridHelper().ExportGridToExcel(*listGrid()); });
     deptscope::WireSelectButtons(*this, ListDept());
     connect(listGrid(), &tav::Grid::rowColChanged, this, [this] { LineCellEntered(); });
 }

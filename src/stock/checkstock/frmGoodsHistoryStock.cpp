@@ -38,6 +38,11 @@ frmGoodsHistoryStock::frmGoodsHistoryStock(QWidget* parent) : QWidget(parent)
     txtName_ = tav::createEntry<tav::BoundText>(this, "txtData", 0, QString());
     // the snapshot is named as typed, blanks around the name and all
     txtName_->setKeepsBlanks(true);
+    // the window's one field: Enter takes the snapshot, as 保存快照 does, and the field stays for the next
+    txtName_->setEnterAction([this] {
+        SaveStock();
+        Helper::SetFocus(txtName_);
+    });
     nameRow->addWidget(txtName_, 1);
     auto* save = tav::BoundButton::create(this, "cmdSaveStock", QStringLiteral("SaveStock"));
     nameRow->addWidget(save);

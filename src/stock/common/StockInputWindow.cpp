@@ -266,6 +266,9 @@ void StockInputWindow::Give(const tav::RecordSetPtr& rows)
         return;
     lastTaken_ = taking;
     lblTaken_->setText(h.BuildMessage(QStringLiteral("stockPick.taken"), what));
+    // The code box waits for the next code: an Enter too many there finds no code to ask an amount
+    // for, and takes nothing more. What was taken stays told above.
+    txtInput_->clear();
     txtQty_->setValue(tav::Decimal());
     txtWgt_->setValue(tav::Decimal());
 }

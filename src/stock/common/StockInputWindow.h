@@ -4,7 +4,7 @@
 // caller's department; the stock found goes into the caller's grid after its lines, or, when the code
 // lies in several places (or is asked with no amount), into the window's own list, from which the row
 // buttons take all rows or the rows of one tray. Each hand-over is told in the window ("已加入：…") and
-// clears the amount, and the same rows handed over twice running are asked about first. The two
+// clears the code and the amount, and the same rows handed over twice running are asked about first. The two
 // pickers differ in how a code is checked, looked up and handed over.
 
 #include "Decimal.h"

@@ -138,6 +138,19 @@ void frmGoodsModifyPrice::Form_Load()
     route("cmdLabelPrint", [this] { LabelPrint(); });
     route("cmdMantissaSet", [this] { PriceTail(); });
     connect(Text(ValueField), &tav::BoundText::focusLeft, this, [this] { CheckValue(); });
+    for (int field : {OperatorField, ValueField})
+        connect(Text(field), &QLineEdit::textChanged, this, [this] { FollowPanelButtons(); });
+    FollowPanelButtons();
+}
+
+void frmGoodsModifyPrice::FollowPanelButtons()
+{
+    const QString op = Text(OperatorField)->text().trimmed();
+    const std::optional<tav::Decimal> value = tav::Decimal::parse(Text(ValueField)->text().trimmed());
+    const bool acts = !op.isEmpty() && value && !(op == u"/" && value->isZero());
+    for (const char* name : {"PBSure", "PBSureSale"})
+        if (QAbstractButton* b = Button(name))
+            b->setEnabled(acts);
 }
 
 void frmGoodsModifyPrice::ResetPanel()

@@ -44,6 +44,8 @@ protected:
 private:
     void BuildPanel();
     void Form_Load();
+    // The two applies are offered only with an operator and a value that can change a price.
+    void FollowPanelButtons();
 
     tav::BoundContainer* panel_ = nullptr;
     tav::BoundCheck* checkCost_ = nullptr;

@@ -405,12 +405,14 @@ insert into tbSession (token_hash, empl_no, created_at, expires_at)
                                                                        {QStringLiteral("ZGC")})});
         QVERIFY(w->Handler().isView());
         QCOMPARE(scalar(QStringLiteral("select check_status from tbEmployee where empl_no = 'ZGC'")), QStringLiteral("1"));
-        // he says yes, and yes to the uncheck: the record is withdrawn and open for a new password
+        // he says yes, which answers the uncheck as well (one question): the record is withdrawn and
+        // open for a new password
         rec->clear();
-        rec->replies.push_back(tav::MsgReply::Yes);
         rec->replies.push_back(tav::MsgReply::Yes);
         QVERIFY(user::click(button(*w, "cmdedit")));
         QVERIFY2(w->Handler().IsUpdate(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("employee.edit.uncheckFirst"),
+                                                                       {QStringLiteral("ZGC")})});
         QCOMPARE(scalar(QStringLiteral("select check_status from tbEmployee where empl_no = 'ZGC'")), QStringLiteral("0"));
         QVERIFY(user::type(w->Text(1), QStringLiteral("clerk7")));
         QVERIFY(user::click(button(*w, "cmdsave")));
@@ -439,6 +441,33 @@ insert into tbSession (token_hash, empl_no, created_at, expires_at)
         QCOMPARE(scalar(QStringLiteral("select check_status from tbEmployee where empl_no = 'ZGC'")), QStringLiteral("1"));
         FormRegistry::instance().Clear();
         asAdmin();
+    }
+
+    // A new employee with no department chosen in the tree: nothing is chosen for him, and the shop
+    // typed into 部门 is taken and brings its level and group.
+    void newEmployeeTakesTheShopTyped()
+    {
+        tav::ScopedRecordingDialogs rec;
+        RegisterEmployeeWindows();
+        auto* w = qobject_cast<frmEmployee*>(FormRegistry::instance().Window(QStringLiteral("frmEmployee")));
+        QVERIFY(w);
+        w->resize(1400, 800);
+        w->show();
+        QApplication::setActiveWindow(w);
+        QVERIFY(!w->Tree()->currentItem());
+        QVERIFY(user::click(button(*w, "cmdadd")));
+        QVERIFY(w->Handler().IsNew());
+        for (int c : {0, 1, 2})
+            QCOMPARE(w->Combo(c)->tag() + w->Combo(c)->text(), QString());
+        QVERIFY(user::type(w->Combo(2), QStringLiteral("D010201")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(w->Combo(2)->tag() + w->Combo(2)->text(), QStringLiteral("D010201二号店"));
+        QCOMPARE(w->Combo(1)->tag(), QStringLiteral("D0102"));
+        QCOMPARE(w->Combo(0)->tag(), QStringLiteral("D01"));
+        rec->replies.push_back(tav::MsgReply::Yes);
+        QVERIFY(user::click(button(*w, "cmdcancel")));
+        FormRegistry::instance().Clear();
     }
 
     // The manager in the window: a new password typed on the regional manager's record is refused in the

@@ -313,8 +313,10 @@ private slots:
         // an open list is sized to its rows and columns, and a bound list keeps only its own rows
         for (tav::BoundCombo* c : {narrow, wide})
             QVERIFY(c->dropDownWidth() == 0 && c->dropDownHeight() == 0 && c->onlyListValues());
-        QCOMPARE(bill.cmdCancel->palette().color(QPalette::ButtonText), QColor(255, 0, 0));
-        QCOMPARE(bill.cmdcancel->palette().color(QPalette::ButtonText), QColor(0, 0, 128));
+        QCOMPARE(bill.cmdCancel->palette().color(QPalette::Active, QPalette::ButtonText), QColor(255, 0, 0));
+        QCOMPARE(bill.cmdcancel->palette().color(QPalette::Active, QPalette::ButtonText), QColor(0, 0, 128));
+        // a command that cannot act keeps the style's greyed caption, whatever its colour when it can
+        QVERIFY(bill.cmdcancel->palette().color(QPalette::Disabled, QPalette::ButtonText) != QColor(0, 0, 128));
         QCOMPARE(bill.cmdCancel->text(), QStringLiteral("取消"));
         QVERIFY(!bill.cmdshown->isHidden());
         QVERIFY(bill.cmdhidden->isHidden()); // its module is switched off

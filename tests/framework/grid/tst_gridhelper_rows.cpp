@@ -283,8 +283,9 @@ private slots:
         tav::ScopedRecordingDialogs rec;
         g.model()->setText(0, 1, QStringLiteral("999"));
         gh.FillListOnGrid(g, 1);
-        QCOMPARE(Column(g, 1).first(), QString());
-        QCOMPARE(Column(g, 2).first(), QStringLiteral("003")); // the code stays
+        // what was typed stays to be corrected; it names no row, so the line has no code
+        QCOMPARE(Column(g, 1).first(), QStringLiteral("999"));
+        QCOMPARE(Column(g, 2).first(), QString());
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("数据有误，请输入正确的数据！")});
 
         g.model()->setText(0, 1, QStringLiteral("   "));

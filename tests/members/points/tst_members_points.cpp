@@ -10,6 +10,7 @@
 #include "Grid.h"
 #include "GridModel.h"
 #include "Helper.h"
+#include "MembersRegistration.h"
 #include "MessageSeam.h"
 #include "OperatorNo.h"
 #include "PointsRegistration.h"
@@ -25,6 +26,8 @@
 #include "frmVipExchangeGift.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QDate>
 #include <QTest>
@@ -184,6 +187,7 @@ private slots:
         QVERIFY(!clerk.isEmpty() && !admin.isEmpty());
         SetOperatorNo(QStringLiteral("ADMIN"));
         RegisterPointsWindows();
+        RegisterMembersWindows();
         RegisterGoodsSaleWindows();
         boxes = std::make_unique<tav::ScopedRecordingDialogs>();
     }
@@ -529,7 +533,9 @@ private slots:
 
         QVERIFY(user::click(w, QStringLiteral("cmdadd")));
         QVERIFY(w->Handler().IsNew());
-        QVERIFY(!w->Text(1)->isEnabled() && !w->Text(2)->isEnabled());
+        // the card is typed (or picked); the name comes with the member found
+        QVERIFY(user::whyNotUsable(w->Text(1), true).isEmpty());
+        QVERIFY(!user::whyNotUsable(w->Text(2), true).isEmpty());
         QCOMPARE(w->Text(2)->index(), 4);
         QCOMPARE(w->Number(0)->index(), 2);
         QCOMPARE(w->Combo(0)->tag(), kShop);
@@ -557,6 +563,52 @@ private slots:
                  QStringLiteral("M1 100"));
         w->close();
         delete w;
+    }
+
+    // A recharge by keys alone: the card typed into 会员卡号 finds its member, Enter walks the header
+    // into the lines, and in a line from 积分类型 on to 充值积分; the bill saved holds what was typed.
+    void rechargeByKeys()
+    {
+        (*boxes)->clear();
+        frmVIPPointsRecharge w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(1280, 760);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+        // a card nobody holds is said and stays to be corrected
+        QVERIFY(user::type(w.Text(1), QStringLiteral("M77")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE((*boxes)->texts(), QStringList{msg(QStringLiteral("main.goods.noVIP"))});
+        QCOMPARE(user::focused(), static_cast<QWidget*>(w.Text(1)));
+        QCOMPARE(w.Text(1)->text(), QStringLiteral("M77"));
+        QVERIFY(w.Text(2)->text().isEmpty());
+        (*boxes)->clear();
+        QVERIFY(user::typeHere(QStringLiteral("m2")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY2((*boxes)->texts().isEmpty(), qPrintable((*boxes)->texts().join(u'|')));
+        QCOMPARE(w.Text(1)->text(), QStringLiteral("M2"));
+        QCOMPARE(w.Text(2)->text(), QStringLiteral("会员2"));
+        QVERIFY(user::typeHere(QStringLiteral("200")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY(user::typeHere(QStringLiteral("生日")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(user::focusedName(), QStringLiteral("listGrid"));
+        for (const char* typed : {"99", "50", "88", "30"}) {
+            QVERIFY(user::typeHere(QString::fromLatin1(typed)));
+            QVERIFY(user::press(Qt::Key_Return));
+        }
+        QVERIFY2((*boxes)->texts().isEmpty(), qPrintable((*boxes)->texts().join(u'|')));
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
+        QVERIFY2(w.Handler().isView(), qPrintable((*boxes)->texts().join(u'|')));
+        const QString bill = w.KeyControl()->text().trimmed();
+        QCOMPARE(value("select vip_no || ' ' || trim_scale(recharge_amt) || ' ' || remark from tbVIPPointsRecharge "
+                       "where bill_no = $1", {bill}),
+                 QStringLiteral("M2 200 生日"));
+        QCOMPARE(value("select string_agg(points_type_no || ':' || trim_scale(recharge_point), ',' order by points_type_no) "
+                       "from tbVIPPointsRecharge_dtl where bill_no = $1", {bill}),
+                 QStringLiteral("88:30,99:50"));
+        QVERIFY(call(admin, sqlOf("VIPPointsRecharge", false), {"DELE", bill, QString(), QString(), QString()}).ok);
     }
 
     // The retail sale's recharge button: with the sale only shown, message 12002 and no recharge window;
@@ -665,6 +717,43 @@ private slots:
         QCOMPARE(w.Combo(0)->tag(), kShop);
         QVERIFY(user::click(&w, QStringLiteral("cmdcancel")));
         QVERIFY(call(admin, sqlOf("VipExchangeGift", false), {"DELE", bill, QString(), QString(), QString()}).ok);
+    }
+
+    // The exchange's member by card: Enter finds him and his available points, typing another card
+    // lets them go, and the member button opens the picker with the card typed, its member listed.
+    void exchangeMemberByCard()
+    {
+        (*boxes)->clear();
+        frmVipExchangeGift w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(1280, 760);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+        QVERIFY(user::type(w.Text(1), QStringLiteral("m1")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY2((*boxes)->texts().isEmpty(), qPrintable((*boxes)->texts().join(u'|')));
+        QCOMPARE(w.Text(3)->text(), QStringLiteral("会员1"));
+        QCOMPARE(w.Number(0)->value().value().normalized().toString(), QStringLiteral("120"));
+        QVERIFY(user::whyNotUsable(w.Text(1), true).isEmpty());
+        QVERIFY(!user::whyNotUsable(w.Text(3), true).isEmpty()); // the name comes with the card
+
+        // another card typed: the name and the points of M1 are gone before it is taken
+        QVERIFY(user::type(w.Text(1), QStringLiteral("M5")));
+        QVERIFY(w.Text(3)->text().isEmpty());
+        QCOMPARE(w.Number(0)->value().value_or(tav::Decimal(9)), tav::Decimal());
+        QVERIFY(user::click(&w, QStringLiteral("cmdfrmQueryVIP")));
+        QWidget* picker = user::shownWindow(QStringLiteral("frmQueryVIP"));
+        QVERIFY(picker);
+        QCOMPARE(qobject_cast<QLineEdit*>(user::find(picker, QStringLiteral("txtData"), 0))->text(), QStringLiteral("M5"));
+        auto* found = picker->findChild<tav::Grid*>(QStringLiteral("listGrid"));
+        QCOMPARE(user::cellText(found, 0, QStringLiteral("vip_no")), QStringLiteral("M5"));
+        QVERIFY(user::doubleClickCell(found, 0, QStringLiteral("vip_no")));
+        QCOMPARE(w.Text(1)->text() + w.Text(3)->text(), QStringLiteral("M5会员5"));
+        QCOMPARE(w.Number(0)->value().value().normalized().toString(), QStringLiteral("100"));
+        QVERIFY2((*boxes)->texts().isEmpty(), qPrintable((*boxes)->texts().join(u'|')));
+        (*boxes)->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(&w, QStringLiteral("cmdcancel")));
     }
 
     // The exchange date shows whole, year and time; after the check 可用积分 shows the member's points

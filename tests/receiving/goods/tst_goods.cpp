@@ -156,6 +156,12 @@ private slots:
         QVERIFY(user::click(button(*w, "cmdadd")));
         QVERIFY(w->Handler().IsNew());
         QVERIFY(ser->isEnabled());
+        // nothing chosen for the new piece (its goods id brings the catalogue's choices)
+        for (int c = 0; c <= 7; ++c) {
+            auto* combo = field<tav::BoundCombo>(*w, "tcbData", c);
+            QVERIFY2(combo->tag().isEmpty() && combo->text().isEmpty(),
+                     qPrintable(QStringLiteral("tcbData(%1): %2 %3").arg(c).arg(combo->tag(), combo->text())));
+        }
         QVERIFY(field<tav::BoundCheck>(*w, "Chkok", -1)->isEnabled());
         QVERIFY(field<tav::BoundContainer>(*w, "FrameCost", -1)->isEnabled());
 

@@ -23,6 +23,7 @@
 #include <QAbstractButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QImage>
 #include <QTest>
 #include <QTimer>
 
@@ -245,6 +246,39 @@ private slots:
         rec->replies = {tav::MsgReply::Yes};
         click(*w, "cmdcancel");
         QVERIFY(w->Handler().isView());
+    }
+
+    // A button that cannot act looks so: the query frame's 查询/清除/关闭 while an entry is edited, 插入
+    // while none is. A button that can act shows its caption in the command colour (dark blue); one that
+    // cannot shows it greyed, as the style greys what is disabled.
+    void buttonsThatCannotActLookSo()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        const auto button = [&w](const char* name) { return w->findChild<QAbstractButton*>(QString::fromLatin1(name)); };
+        // the pixels of the caption drawn in the command colour
+        const auto commandInk = [&](const char* name) {
+            const QImage image = button(name)->grab().toImage();
+            int ink = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    ink += c.blue() > 90 && c.red() < 60 && c.green() < 60;
+                }
+            return ink;
+        };
+        const auto looksUsable = [&](const char* name) { return commandInk(name) > 0; };
+        const auto usable = [&](const char* name) { return user::whyNotUsable(button(name), false).isEmpty(); };
+        const QList<const char*> names = {"cmdQuery", "cmdClear", "cmdQuit", "cmdInsert"};
+        for (const char* name : names)
+            QVERIFY2(usable(name) == looksUsable(name) && usable(name) == (qstrcmp(name, "cmdInsert") != 0), name);
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdadd")));
+        for (const char* name : names)
+            QVERIFY2(usable(name) == looksUsable(name) && usable(name) == (qstrcmp(name, "cmdInsert") == 0), name);
+        rec->replies = {tav::MsgReply::Yes};
+        click(*w, "cmdcancel");
+        for (const char* name : names)
+            QVERIFY2(usable(name) == looksUsable(name), name);
     }
 
     // New ids go into the grid once; an id in the grid or in the catalogue is refused; Save adds

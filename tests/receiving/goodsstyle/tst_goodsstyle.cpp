@@ -163,11 +163,14 @@ private slots:
         as(QStringLiteral("E0010"));
         StyleWindow s;
         s.show();
-        s.click("cmdadd");
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier)); // New by its key
         QVERIFY(s.w.Handler().IsNew());
         QVERIFY(s.text(0)->isEnabled());
-        // the supplier is the clerk's to choose: the list's first is nobody's default
-        QCOMPARE(s.combo(7)->tag() + s.combo(7)->text(), QString());
+        // nothing is chosen for the clerk: no sale kind, sale type, stock management, classification or
+        // supplier is the first of its list (the catalogue entry brings its own)
+        for (int c = 0; c <= 7; ++c)
+            QVERIFY2(s.combo(c)->tag().isEmpty() && s.combo(c)->text().isEmpty(),
+                     qPrintable(QStringLiteral("tcbData(%1): %2 %3").arg(c).arg(s.combo(c)->tag(), s.combo(c)->text())));
         // metal and stone under the captions the catalogue entries and pieces give them
         QStringList captions;
         for (auto* label : s.w.findChildren<tav::BoundLabel*>())

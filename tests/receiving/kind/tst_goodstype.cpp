@@ -16,6 +16,7 @@
 #include "frmKind.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -129,6 +130,34 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("select type from tbGoodsType where goods_type_no = 'zzG2'")),
                  QStringLiteral("metalmtr"));
         QCOMPARE(scalar(QStringLiteral("select count(*) from tbDistributed")), QStringLiteral("0"));
+    }
+
+    // A sale kind the list does not know: "数据有误" is said, and the cursor stays in that cell with
+    // what was typed, for the clerk to correct; the next Enter goes on from there.
+    void wrongEntryStaysWhereTyped()
+    {
+        tav::ScopedRecordingDialogs rec;
+        frmGoodsType w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        auto* grid = w.findChild<tav::Grid*>(QStringLiteral("ListGrid"));
+        const int g3 = rowOf(grid, QStringLiteral("zzG3"));
+        QVERIFY(user::click(button(w, "cmdedit")));
+        QVERIFY(user::typeCell(grid, g3, QStringLiteral("sale_kind_name"), QStringLiteral("SK9"), Qt::Key_Return));
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("数据有误，请输入正确的数据！")});
+        QCOMPARE(user::focusedName(), QStringLiteral("ListGrid"));
+        QCOMPARE(grid->currentRow(), g3);
+        QCOMPARE(grid->currentColumn(), grid->columnIndex(u"sale_kind_name"));
+        QCOMPARE(cell(grid, g3, "sale_kind_name"), QStringLiteral("SK9"));
+        QCOMPARE(cell(grid, g3, "sale_kind_no"), QString());
+        rec->clear();
+        QVERIFY(user::typeHere(QStringLiteral("SK1")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(cell(grid, g3, "sale_kind_no"), QStringLiteral("SK1"));
+        QCOMPARE(cell(grid, g3, "sale_kind_name"), QStringLiteral("计重销售"));
+        QVERIFY(grid->currentColumn() != grid->columnIndex(u"sale_kind_name"));
+        QVERIFY(user::click(button(w, "cmdcancel")));
     }
 
     // One stored sale type reads the same for every goods type, whichever sale kind the type has.

@@ -838,11 +838,17 @@ private slots:
         as(QStringLiteral("E0010"));
         testdb::superExec(db, QStringLiteral("delete from tbQuery_Fields where model_no = 'RT4'"));
         const auto w = window(QStringLiteral("RT4"), QStringLiteral("rpt_TestRows"));
+        // the repair of the advanced conditions is captioned as what it does, and closed before a run
+        // has given it a result to record
+        QWidget* repair = user::find(w.get(), QStringLiteral("cmdRepairConditionFields"));
+        QCOMPARE(qobject_cast<QAbstractButton*>(repair)->text(), S("高级条件修复"));
+        QVERIFY(!user::whyNotUsable(repair, false).isEmpty());
         QWidget* t = w->conditionPanel()->FindConditionControl(QStringLiteral("t"));
         QVERIFY(user::type(t, QStringLiteral("abc")));
         query(*w);
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(w->resultRS()->count(), 3);
+        QVERIFY(user::whyNotUsable(repair, false).isEmpty());
         const QString recorded = QStringLiteral("select string_agg(field_name, ',' order by seq_no) from tbQuery_Fields "
                                                 "where model_no = 'RT4'");
         QCOMPARE(testdb::superValue(db, recorded).toString(), QStringLiteral("model_no,bill_no,dept_no,dept_name,amt,cost,tval"));
@@ -898,9 +904,8 @@ private slots:
         QCOMPARE(w->reportObject()->recordCount(), 3);
         QCOMPARE(w->viewer()->report(), w->reportObject());
         QVERIFY(!w->resultRS());
-        rec->clear();
-        QVERIFY(user::click(w.get(), QStringLiteral("cmdRepairConditionFields"))); // nothing to record
-        QVERIFY(rec->texts().isEmpty());
+        // nothing to record: the repair is closed, as before a first run
+        QVERIFY(!user::whyNotUsable(user::find(w.get(), QStringLiteral("cmdRepairConditionFields")), false).isEmpty());
 
         // a report the server does not know: its record is refused, and the repair says it failed
         const auto stray = window(QStringLiteral("RT9"), QStringLiteral("rpt_TestRows"));

@@ -20,10 +20,12 @@
 #include "SellingStrategy.h"
 #include "TestDb.h"
 #include "UserInput.h"
+#include "Workbook.h"
 #include "frmPolicyBill.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -483,11 +485,27 @@ private slots:
         QCOMPARE(price->value(0, QStringLiteral("sale_prc")).toString(), QStringLiteral("777.0000"));
         QCOMPARE(price->value(0, QStringLiteral("sale_wage")).toString(), QStringLiteral("33.0000"));
 
-        // print and export do nothing here
+        // no print is offered; 导出 writes the lines as the window shows them into the workbook chosen
         rec->clear();
-        pressButton(*w, "cmdprint");
-        pressButton(*w, "cmd");
-        QVERIFY(rec->texts().isEmpty() && rec->dialogsShown.isEmpty());
+        QVERIFY(!user::whyNotUsable(user::find(w.get(), QStringLiteral("cmdprint")), false).isEmpty());
+        QTemporaryDir dir;
+        const QString book = dir.filePath(QStringLiteral("临时价格.xlsx"));
+        rec->dialogActions.push_back(user::chooseFile(book));
+        QVERIFY(user::command(w.get(), QStringLiteral("cmd")));
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("数据导出完毕！")});
+        const tav::WorkbookReadResult read = tav::readWorkbook(book);
+        QVERIFY2(read.ok, qPrintable(read.error));
+        const tav::WorkbookSheet& sheet = read.workbook.sheets.constFirst();
+        const auto rowText = [&sheet](int r) {
+            QStringList texts;
+            for (const auto& cell : sheet.rows.at(r))
+                texts << cell.text();
+            return texts.join(u'|');
+        };
+        QCOMPARE(sheet.rows.size(), 3);
+        QCOMPARE(rowText(0), QStringLiteral("序号|会员等级|商品类型|成色|品类|石类|商品编码|商品名称|销售价|销售工费|备注"));
+        QCOMPARE(rowText(1), QStringLiteral("1||足金|足金|||||777.0000|33.0000"));
+        QCOMPARE(rowText(2), QStringLiteral("2||||项链||||1.0000|1.0000"));
 
         pressButton(*w, "cmduncheck");
         QCOMPARE(scalar(QStringLiteral("select check_status from tbTempGoodsPrice where bill_no = $1"), {bill}), QStringLiteral("0"));

@@ -601,6 +601,18 @@ private slots:
         QCOMPARE(rec->texts(), QStringList{msg("goodsHistoryStock.save.success", {" 月末 "})});
         QCOMPARE(scalar("select count(*) from tbGoodsHistoryStock where stock_name = ' 月末 '"), QStringLiteral("1"));
         QCOMPARE(numbers().first(), QStringLiteral("KZ90000021")); // the list the server answered
+        // the one field of the window saves on Enter, as 保存快照 does; blanks are refused the same way
+        rec->clear();
+        QVERIFY(user::type(w.txtStockName(), QStringLiteral("   ")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(rec->texts(), QStringList{msg("goodsHistoryStock.stockName.refuseEmpty")});
+        QCOMPARE(user::focused(), static_cast<QWidget*>(w.txtStockName()));
+        rec->clear();
+        QVERIFY(user::type(w.txtStockName(), QStringLiteral("周末")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(rec->texts(), QStringList{msg("goodsHistoryStock.save.success", {"周末"})});
+        QCOMPARE(scalar("select count(*) from tbGoodsHistoryStock where stock_name = '周末'"), QStringLiteral("1"));
+        QCOMPARE(user::focused(), static_cast<QWidget*>(w.txtStockName()));
 
         const int row = numbers().indexOf(QStringLiteral("KZ90000005"));
         rec->clear();

@@ -293,7 +293,7 @@ private slots:
         leave(caller);
     }
 
-    // Each hand-over is told in the picker and clears the amount; an Enter or 确定 too many shows the
+    // Each hand-over is told in the picker and clears the code and the amount; 确定 without an amount shows the
     // code's places instead of taking one; the same rows twice running are asked about first; Esc
     // closes the picker wherever its focus is.
     void pickerTellsWhatItTook()
@@ -315,7 +315,8 @@ private slots:
         QCOMPARE(picker->txtWgt()->value().value_or(tav::Decimal(9)), tav::Decimal());
         QCOMPARE(user::focused(), static_cast<QWidget*>(picker->txtInput()));
 
-        // 确定 again with the amount cleared: the code's two places are listed, nothing is taken
+        // the code again and 确定 with the amount cleared: the code's two places are listed, nothing is taken
+        QVERIFY(user::type(picker->txtInput(), QStringLiteral("CH001")));
         click(*picker, "cmdOK");
         QStringList listed;
         for (int r = 0; r < picker->listGrid()->rowCount(); ++r)
@@ -366,6 +367,33 @@ private slots:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QVERIFY2(picker.isNull(), qPrintable(name));
         }
+        leave(caller);
+    }
+
+    // After a hand-over the code box is the clerk's next scan: Enter there, once or again, takes
+    // nothing more (the pieces taken are the ones he asked for).
+    void pickerEnterAfterHandOver()
+    {
+        tav::ScopedRecordingDialogs rec;
+        CallerWindow caller;
+        caller.show();
+        caller.StartNew();
+        QPointer<frmGoodsStockShow> picker = frmGoodsStockShow::Open(caller.listGrid(), QStringLiteral("D010101"));
+        QVERIFY(user::type(picker->txtInput(), QStringLiteral("CH001")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY(user::typeHere(QStringLiteral("2")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(caller.Lines(kSerNo, true), QStringList{"CH001:2:20"});
+        QCOMPARE(user::focused(), static_cast<QWidget*>(picker->txtInput()));
+        QVERIFY(picker->txtInput()->text().isEmpty());
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(caller.Lines(kSerNo, true), QStringList{"CH001:2:20"});
+        QCOMPARE(user::focused(), static_cast<QWidget*>(picker->txtInput()));
+        QCOMPARE(picker->txtQty()->value().value_or(tav::Decimal(9)), tav::Decimal());
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        picker->close();
         leave(caller);
     }
 
@@ -440,7 +468,12 @@ private slots:
         QCOMPARE(stones.Lines(QStringLiteral("stonemtr_no")), (QStringList{"ST-OLD", "SM001"}));
         QCOMPARE(stones.listGrid()->model()->text(1, stones.listGrid()->columnIndex(u"stonemtr_name")),
                  QStringLiteral("钻石"));
-        press(picker->txtInput());
+        // the code box waits for the next code; the same stone again is already a line
+        QVERIFY(picker->txtInput()->text().isEmpty());
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY(rec->texts().isEmpty());
+        QVERIFY(user::type(picker->txtInput(), QStringLiteral("SM001")));
+        QVERIFY(user::press(Qt::Key_Return));
         QCOMPARE(rec->texts(), QStringList{SetData::FillPlaceholders(
                                    SetData::GetMessageText(QStringLiteral("main.singleSerNo.remainExit")),
                                    {QStringLiteral("SM001")})});

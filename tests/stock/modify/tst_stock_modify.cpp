@@ -232,8 +232,9 @@ private slots:
         const int newLabel = w.listGrid()->columnIndex(u"new_label_prc");
         QCOMPARE(m.text(0, newLabel), m.text(0, w.listGrid()->columnIndex(u"label_prc")));
         const QString scanned = m.text(0, newLabel);
-        QVERIFY(user::click(button(w, "PBSure")));
-        QCOMPARE(m.text(0, newLabel), scanned);
+        // without an operator and a value the panel's two applies cannot act: they are not offered
+        QVERIFY(!user::whyNotUsable(button(w, "PBSure"), false).isEmpty());
+        QVERIFY(!user::whyNotUsable(button(w, "PBSureSale"), false).isEmpty());
 
         // the base boxes work as a pair
         QVERIFY(user::click(w.CheckLabelPrc()));
@@ -250,8 +251,13 @@ private slots:
         QCOMPARE(rec->shown.front().request.title, S("注意"));
         QCOMPARE(rec->shown.front().request.text, S("请输入数字"));
         QVERIFY(user::click(button(w, "PBAdd")));
-        QVERIFY(user::click(button(w, "PBSure")));
+        QVERIFY(!user::whyNotUsable(button(w, "PBSure"), false).isEmpty());
         QCOMPARE(m.text(0, newLabel), scanned);
+        // nor does a division by nothing
+        QVERIFY(user::click(button(w, "PBDivide")));
+        QVERIFY(user::type(valueField, QStringLiteral("0")));
+        QVERIFY(!user::whyNotUsable(button(w, "PBSure"), false).isEmpty());
+        QVERIFY(user::click(button(w, "PBAdd")));
 
         // label price + 100, labour + 5
         QVERIFY(user::type(valueField, QStringLiteral("100")));
