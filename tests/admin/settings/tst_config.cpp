@@ -373,7 +373,7 @@ private slots:
         };
         ReleaseSharedDataAccessor();
         const modMain::StartOutcome outcome = modMain::Main(
-            {dir.filePath(QStringLiteral("Tavaro_main")), QDir::temp().filePath(QStringLiteral("tst_settings.lock"))});
+            {dir.filePath(QStringLiteral("Tavaro_main")), dir.filePath(QStringLiteral("tst_settings.lock"))});
         QCOMPARE(outcome, modMain::StartOutcome::LoginCancelled);
         QCOMPARE(rec->dialogsShown, (QStringList{"frmConfig", "frmUserLogin"}));
         QCOMPARE(rec->texts(), (QStringList{cfgText(10001), cfgText(32001), cfgText(32003)}));
