@@ -722,17 +722,9 @@ private slots:
     // cluster superuser's connection; its password, empty when the script failed.
     QString workstation(const QStringList& args, const QString& password = {})
     {
-        QProcess p;
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("PGHOST"), testdb::env().socketDir);
-        e.insert(QStringLiteral("PGPORT"), QString::number(testdb::env().port));
-        e.insert(QStringLiteral("PGUSER"), QStringLiteral("postgres"));
-        p.setProcessEnvironment(e);
-        p.start(testdb::sourcePath(QStringLiteral("scripts/workstation")), args);
-        p.write((password + QLatin1Char('\n')).toUtf8());
-        p.closeWriteChannel();
-        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-            qWarning("workstation %s: %s", qPrintable(args.join(u' ')), p.readAllStandardError().constData());
+        QString err;
+        if (testdb::workstation(args, password, nullptr, &err) != 0) {
+            qWarning("workstation %s: %s", qPrintable(args.join(u' ')), qPrintable(err));
             return {};
         }
         return password.isEmpty() ? QStringLiteral("generated") : password;
