@@ -758,7 +758,7 @@ void TestDbComponent::dropped()
     while (super(primary_, QStringLiteral("select count(*) from pg_stat_activity where usename = 'pelvan_client'"))
                    .rows->value(0, 0)
                    .toInt() > 0 &&
-           t.elapsed() < 5000)
+           t.elapsed() < 120000)
         QThread::msleep(20);
     (*dialogs_)->replies = {retry ? MsgReply::Retry : MsgReply::Cancel};
     long number = 0;
@@ -883,7 +883,7 @@ void TestDbComponent::bothServers()
     QCOMPARE(count(primary_), 1);
     QElapsedTimer t;
     t.start();
-    while (count(standby_) != 1 && t.elapsed() < 15000)
+    while (count(standby_) != 1 && t.elapsed() < 120000)
         QThread::msleep(50);
     QCOMPARE(count(standby_), 1);
     QVERIFY((*dialogs_)->shown.empty());

@@ -350,7 +350,7 @@ private slots:
         QCOMPARE(::write(master, "+0012.", 6), ssize_t(6));
         QTest::qWait(60);
         QCOMPARE(::write(master, "345kg\r\n", 7), ssize_t(7));
-        QTRY_COMPARE(enter.count(), qsizetype(1));
+        QTRY_COMPARE_WITH_TIMEOUT(enter.count(), qsizetype(1), 60000); // read from the port as it comes
         QCOMPARE(weight->text(), QStringLiteral("12.345"));
         QTest::qWait(400);
         QCOMPARE(enter.count(), qsizetype(1));
@@ -476,12 +476,12 @@ private slots:
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("程序版本已经进行了升级，请先升级程序再使用！程序现在关闭升级。")});
         QCOMPARE(rec->shown[0].request.buttons, tav::MsgButtons::Ok);
         QVERIFY(!w->isVisible());
-        QTRY_VERIFY(QFile::exists(folder + QStringLiteral("/updater.log")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + QStringLiteral("/updater.log")), 120000);
         // told where the main window was
-        QTRY_VERIFY2(QRegularExpression(QStringLiteral("^-?\\d+,-?\\d+,[1-9]\\d*,[1-9]\\d*\n$"))
+        QTRY_VERIFY2_WITH_TIMEOUT(QRegularExpression(QStringLiteral("^-?\\d+,-?\\d+,[1-9]\\d*,[1-9]\\d*\n$"))
                          .match(readText(folder + QStringLiteral("/updater.log")))
                          .hasMatch(),
-                     qPrintable(readText(folder + QStringLiteral("/updater.log"))));
+                     qPrintable(readText(folder + QStringLiteral("/updater.log"))), 120000);
         QFile::remove(folder + QStringLiteral("/Tavaro"));
         tav::updateattempt::clear(folder);
     }

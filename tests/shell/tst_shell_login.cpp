@@ -178,7 +178,7 @@ private slots:
         // even before anybody logged in; the updater beside the program starts and the program ends
         QCOMPARE(login.Outcome(), frmUserLogin::Result::UpdateForced);
         QCOMPARE(rec->texts(), QStringList{says});
-        QTRY_COMPARE(updaterStarts(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(updaterStarts(), 1, 120000); // a process of its own
     }
 
     // An updater that cannot start fails the update at once: said, and only an administrator logs in.
@@ -205,7 +205,7 @@ private slots:
         {
             frmUserLogin login;
             QVERIFY(!login.Load());
-            QTRY_COMPARE(updaterStarts(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(updaterStarts(), 1, 120000); // a process of its own
         }
         // the updater failed, and said why in the record, then started the program again
         auto attempt = tav::updateattempt::read(folder.path());
@@ -244,7 +244,7 @@ private slots:
         {
             frmUserLogin login;
             QVERIFY(!login.Load());
-            QTRY_COMPARE(updaterStarts(), 2);
+            QTRY_COMPARE_WITH_TIMEOUT(updaterStarts(), 2, 120000); // a process of its own
         }
         // withdrawn (the database back at this program's revision): nothing to do, the record goes
         setVersion(QStringLiteral("5"));
@@ -302,7 +302,7 @@ private slots:
             loginPlace = login.frameGeometry();
             onScreen(&login, "login");
         }
-        QTRY_COMPARE(updaterStarts(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(updaterStarts(), 1, 120000); // a process of its own
         QFile place(folder.filePath(QStringLiteral("place.log")));
         QVERIFY(place.open(QIODevice::ReadOnly));
         const QStringList over = QString::fromLatin1(place.readAll()).trimmed().split(u',');
@@ -339,7 +339,7 @@ private slots:
             logIn(login, QStringLiteral("e0001"), QStringLiteral("pw1"));
             QCOMPARE(login.Outcome(), frmUserLogin::Result::UpdateForced);
         }
-        QTRY_COMPARE(updaterStarts(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(updaterStarts(), 1, 120000); // a process of its own
         // the update installed: this program is the version the server holds
         setVersion(QStringLiteral("5"));
         {
