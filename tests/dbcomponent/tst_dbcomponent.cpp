@@ -35,7 +35,8 @@ QString runScript(const QStringList& args, bool* ok)
 {
     QProcess p;
     p.start(args.first(), args.mid(1));
-    *ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    // a cluster's initdb and start: minutes on a machine loaded with a parallel build and test run
+    *ok = p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (!*ok)
         qWarning("%s: %s", qPrintable(args.join(u' ')), p.readAllStandardError().constData());
     return QString::fromUtf8(p.readAllStandardOutput());
@@ -240,7 +241,7 @@ void TestDbComponent::initTestCase()
                                             QStringLiteral("postgres"), QStringLiteral("-d"), QStringLiteral("pelvan")});
         psql.write(kFixture);
         psql.closeWriteChannel();
-        QVERIFY(psql.waitForFinished(60000));
+        QVERIFY(psql.waitForFinished(300000));
         QVERIFY2(psql.exitCode() == 0, psql.readAllStandardError().constData());
     }
 

@@ -880,11 +880,13 @@ private slots:
         const QString phone = w.PhoneList();
         QCOMPARE(phone, w.List1()->item(0)->text().section(u':', 0, 0) + QStringLiteral(",13500000000"));
 
+        // the send's end may come while the click's own events are handled (a refusal comes at once):
+        // counted, not waited for anew
         QSignalSpy ended(&w, &frmSendMsg::sendEnded);
         constexpr int kSendEndsMs = 120000;
         QVERIFY(user::click(&w, QStringLiteral("cmdSend")));
         QVERIFY(!w.SendButton()->isEnabled());
-        QVERIFY(ended.wait(kSendEndsMs));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kSendEndsMs);
         QCOMPARE(ended.first().at(0).toString(), QStringLiteral("sendmsg.send.successfully"));
         QVERIFY(w.SendButton()->isEnabled());
         QVERIFY(gateway.target().startsWith("/smsgbk.aspx?"));
@@ -906,7 +908,7 @@ private slots:
         gateway.request.clear();
         ended.clear();
         QVERIFY(user::click(&w, QStringLiteral("cmdSend")));
-        QVERIFY(ended.wait(kSendEndsMs));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kSendEndsMs);
         QVERIFY2(QString::fromLatin1(gateway.query()).contains(QStringLiteral("&password=D41D8CD98F00B204E9800998ECF8427E&")),
                  gateway.query().constData());
 
@@ -920,7 +922,7 @@ private slots:
         QVERIFY(user::click(&w, QStringLiteral("cmdSend")));
         QVERIFY(user::type(w.Text3(), QStringLiteral("777")));
         QCOMPARE(w.Text3()->text(), QStringLiteral("777"));
-        QVERIFY(ended.wait(kSendEndsMs));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kSendEndsMs);
         QVERIFY(ended.first().at(1).toBool());
         // not before the timeout (a lower bound no load can break); that the timeout ended it, the
         // user is told
@@ -940,7 +942,7 @@ private slots:
         ended.clear();
         rec->clear();
         QVERIFY(user::click(&w, QStringLiteral("cmdSend")));
-        QVERIFY(ended.wait(kSendEndsMs));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kSendEndsMs);
         QVERIFY(ended.first().at(1).toBool());
         // said in Chinese, not in the network library's English, and as a refusal, not a silence
         const QString refusedSaid = rec->texts().join(u'\n');
