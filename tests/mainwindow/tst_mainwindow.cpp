@@ -471,6 +471,8 @@ private slots:
         for (int i = 0; i < 1799; ++i)
             w->TimerTick();
         QVERIFY(rec->shown.empty());
+        const QString working = OperatorNo();
+        QVERIFY(!working.isEmpty());
         w->TimerTick();
         modMain::SetProgramRevision(revision);
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("程序版本已经进行了升级，请先升级程序再使用！程序现在关闭升级。")});
@@ -482,6 +484,10 @@ private slots:
                          .match(readText(folder + QStringLiteral("/updater.log")))
                          .hasMatch(),
                      qPrintable(readText(folder + QStringLiteral("/updater.log"))), 120000);
+        // and the user who was working is the one the login shows after the update
+        const auto asked = tav::updateattempt::read(folder);
+        QVERIFY(asked);
+        QCOMPARE(asked->user, working);
         QFile::remove(folder + QStringLiteral("/Tavaro"));
         tav::updateattempt::clear(folder);
     }
