@@ -33,6 +33,12 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/rp DESTINATION ${TAVARO_PROGRA
 install(DIRECTORY DESTINATION ${TAVARO_PROGRAM_DIR}/image)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/tavaro.png DESTINATION ${TAVARO_PROGRAM_DIR})
 
+# tavaro-config on the PATH: a till is set up by the line scripts/workstation prints, which calls it by
+# name. A link in /usr/bin to the program folder's copy, which updates replace.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/path-links)
+file(CREATE_LINK ${TAVARO_PROGRAM_FOLDER}/tavaro-config ${CMAKE_BINARY_DIR}/path-links/tavaro-config SYMBOLIC)
+install(FILES ${CMAKE_BINARY_DIR}/path-links/tavaro-config DESTINATION /usr/bin)
+
 # The desktop entry carries the name the main window's status bar shows.
 configure_file(${PROJECT_SOURCE_DIR}/resources/desktop/tavaro.desktop.in ${CMAKE_BINARY_DIR}/tavaro.desktop @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/tavaro.desktop DESTINATION /usr/share/applications)

@@ -299,11 +299,12 @@ begin
   end if;
 end $$;
 
--- A workstation's updater tells what it made of the program it was offered: installed, or why not.
--- Called before any login (the updater has none), so it takes only what it can bound by the database
--- login the call came over: one row per workstation name (the latest report replaces the one before),
--- texts cut to a few hundred characters, and the latest workstation names of each login (a login
--- shared by several tills keeps each of them, up to a bound).
+-- A workstation tells what it runs: its updater what it made of the program it was offered (installed,
+-- or why not), its main program at each start the revision it runs (installed null: the last update's
+-- outcome stays as it was). Called before any login (neither has one), so it takes only what it can
+-- bound by the database login the call came over: one row per workstation name of that login (the
+-- latest report replaces the one before), texts cut to a few hundred characters, and the latest
+-- workstation names of each login (a login shared by several tills keeps each of them, up to a bound).
 create function sp_fileupdate_report(workstation text default null, version text default null,
                                      program text default null, installed integer default null,
                                      reason text default null)
@@ -314,7 +315,9 @@ as $$
 #variable_conflict use_column
 declare
   v_station citext := left(btrim(coalesce(sp_fileupdate_report.workstation, '')), 64);
+  v_running boolean := sp_fileupdate_report.installed is null;
   v_installed boolean := coalesce(sp_fileupdate_report.installed, 0) <> 0;
+  v_program text := left(btrim(coalesce(sp_fileupdate_report.program, '')), 20);
   v_login citext := session_user::text;
   c_kept constant integer := 50;
   v_cur refcursor;
@@ -326,14 +329,20 @@ begin
     return next v_cur;
     return;
   end if;
-  insert into tbdown_report as r (db_login, workstation, version, program, installed, reason, report_date)
-  values (v_login, v_station, left(btrim(coalesce(sp_fileupdate_report.version, '')), 20),
-          left(btrim(coalesce(sp_fileupdate_report.program, '')), 20), v_installed,
-          case when v_installed then '' else left(btrim(coalesce(sp_fileupdate_report.reason, '')), 800) end,
-          fn_local_now())
-  on conflict (db_login, workstation) do update
-    set version = excluded.version, program = excluded.program, installed = excluded.installed,
-        reason = excluded.reason, report_date = excluded.report_date;
+  if v_running then
+    insert into tbdown_report as r (db_login, workstation, program, report_date)
+    values (v_login, v_station, v_program, fn_local_now())
+    on conflict (db_login, workstation) do update
+      set program = excluded.program, report_date = excluded.report_date;
+  else
+    insert into tbdown_report as r (db_login, workstation, version, program, installed, reason, report_date)
+    values (v_login, v_station, left(btrim(coalesce(sp_fileupdate_report.version, '')), 20), v_program, v_installed,
+            case when v_installed then '' else left(btrim(coalesce(sp_fileupdate_report.reason, '')), 800) end,
+            fn_local_now())
+    on conflict (db_login, workstation) do update
+      set version = excluded.version, program = excluded.program, installed = excluded.installed,
+          reason = excluded.reason, report_date = excluded.report_date;
+  end if;
   delete from tbdown_report r
    where r.db_login = v_login
      and r.workstation in (select x.workstation from tbdown_report x where x.db_login = v_login
@@ -342,21 +351,28 @@ begin
   return next v_cur;
 end $$;
 
--- The workstations' reports for the upload window, failures first, the latest first among them.
--- Only the upload right reads them.
+-- The workstations for the upload window, each by its database login and workstation name: the revision
+-- it runs, whether that is the program the server holds now (current: after a withdrawal a till back on
+-- the version stored again is current, whatever its last update made of the withdrawn one), and its last
+-- update's outcome. Those behind the server first, failures first among them, the latest first. Only the
+-- upload right reads them.
 create function sp_fileupdate_reports()
-returns table (workstation text, version text, program text, installed boolean, reason text,
-               report_date timestamp(0) without time zone)
+returns table (db_login text, workstation text, program text, current boolean, stored text, version text,
+               installed boolean, reason text, report_date timestamp(0) without time zone)
 language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
 declare
   v_empl citext := fn_require_right('sysAdmin', 'allow_add');
+  v_stored text := (select d.version from tbdown d where d.type = 'exe' and length(d.data) > 0);
 begin
   return query
-    select r.workstation::text, r.version, r.program, r.installed, r.reason, r.report_date
+    select r.db_login::text, r.workstation::text, r.program,
+           coalesce(case when r.program ~ '^[0-9]{1,9}$' and v_stored ~ '^[0-9]{1,9}$'
+                         then r.program::integer = v_stored::integer
+                         else r.program = v_stored end, false),
+           coalesce(v_stored, ''), r.version, r.installed, r.reason, r.report_date
       from tbdown_report r
-     order by r.installed, r.report_date desc, r.workstation;
+     order by 4, (r.version <> '' and not r.installed) desc, r.report_date desc, r.db_login, r.workstation;
 end $$;
-

@@ -281,20 +281,22 @@ create table tbdown (
 );
 create sequence tbdown_upload_no;
 
--- What each workstation's updater made of the stored program it was offered: installed, or why not
--- (its old program put back). One row per workstation, the latest; the upload window shows them to
--- the administrator. The updater tells it before any login, so what one caller can put here is
--- bounded by the database login it connects with, which no till can forge: one row per workstation
--- name, texts cut short, and only the latest few names of each login kept, so a till can push out
--- nobody's report but its own login's.
+-- What each workstation runs and what its updater made of the stored program it was last offered:
+-- installed, or why not (its old program put back). One row per database login and workstation name,
+-- the latest; the upload window shows them to the administrator, each till named by its login (which
+-- no till can forge, where a host name is what a disk image gave it). The main program tells the
+-- revision it runs at each start and the updater tells each program update, both before any login, so
+-- what one caller can put here is bounded by the database login it connects with: one row per
+-- workstation name, texts cut short, and only the latest few names of each login kept, so a till can
+-- push out nobody's report but its own login's.
 create table tbdown_report (
   db_login    citext not null,           -- the database login the report came over
   workstation citext not null check (char_length(workstation) between 1 and 64),
-  version     text not null default '',  -- the program revision it was offered
-  program     text not null default '',  -- the revision its program folder holds afterwards
+  version     text not null default '',  -- the program revision its last update was offered ('' none yet)
+  program     text not null default '',  -- the revision it runs (its program folder holds), as last told
   installed   boolean not null default false,
   reason      text not null default '',
-  report_date timestamp(0) without time zone not null,
+  report_date timestamp(0) without time zone not null, -- when it last told anything
   primary key (db_login, workstation)
 );
 

@@ -29,13 +29,36 @@ void usage(FILE* out)
     std::fputs(text.toUtf8().constData(), out);
 }
 
-// The value a key takes, checked against what the usage says of it; an empty result is fine, else
-// it says what is wrong. Programs read these keys without a word about a bad value (a server mode
-// they do not know means "Double", a port they cannot parse ends in "no connection"), so a set-up
-// script learns of the slip here or not at all.
-QString refusalOf(const QString& key, const QString& value)
+// Where a Key=Value came from. A refusal names a command-line argument as it stands (the command line
+// shows it anyway, and a password is refused there before its value matters); a line of standard
+// input or an environment variable carries passwords, so its refusal names the line's number or the
+// variable and the key, never what was given.
+struct Source
 {
-    const QString given = value.isEmpty() ? QString() : QStringLiteral(", not \"%1\"").arg(value);
+    enum Kind { CommandLine, StandardInput, Environment } kind = CommandLine;
+    int line = 0;     // of the standard input, from 1
+    QString variable; // of the environment
+    bool shows() const { return kind == CommandLine; }
+    QString where() const
+    {
+        switch (kind) {
+        case StandardInput:
+            return QStringLiteral("line %1 of the standard input: ").arg(line);
+        case Environment:
+            return QStringLiteral("the environment variable %1: ").arg(variable);
+        default:
+            return {};
+        }
+    }
+};
+
+// The value a key takes, checked against what the usage says of it; an empty result is fine, else
+// it says what is wrong (the value itself only where the source may show it). Programs read these keys
+// without a word about a bad value (a server mode they do not know means "Double", a port they cannot
+// parse ends in "no connection"), so a set-up script learns of the slip here or not at all.
+QString refusalOf(const QString& key, const QString& value, bool showValue = true)
+{
+    const QString given = value.isEmpty() || !showValue ? QString() : QStringLiteral(", not \"%1\"").arg(value);
     if (key == u"ServerMode" && value != u"Single" && value != u"Double")
         return QStringLiteral("ServerMode is Single or Double") + given;
     if (key == u"ImgType" && value != u"oplocal" && value != u"opserver")
@@ -47,54 +70,64 @@ QString refusalOf(const QString& key, const QString& value)
         const QStringList parts = value.split(u',');
         const QString host = parts.constFirst().trimmed();
         if (parts.size() > 2 || host.isEmpty() || host.contains(u' '))
-            return QStringLiteral("%1 is host or host,port, not \"%2\"").arg(key, value);
+            return QStringLiteral("%1 is host or host,port").arg(key) + given;
         if (parts.size() == 2) {
             bool number = false;
             const int port = parts.at(1).trimmed().toInt(&number);
             if (!number || port < 1 || port > 65535)
-                return QStringLiteral("%1: the port is a number from 1 to 65535, not \"%2\"").arg(key, parts.at(1));
+                return QStringLiteral("%1: the port is a number from 1 to 65535").arg(key)
+                       + (showValue ? QStringLiteral(", not \"%1\"").arg(parts.at(1)) : QString());
         }
     }
     return {};
 }
 
+void refuse(const Source& from, const QString& text)
+{
+    std::fprintf(stderr, "tavaro-config: %s%s\n", qPrintable(from.where()), qPrintable(text));
+}
+
 // Key=Value into the file; false (and why on standard error) for an unknown key, a missing "=", a
 // value the usage does not allow or a password on the command line.
-bool set(ConnectionFile& file, const QString& keyValue, bool fromCommandLine)
+bool set(ConnectionFile& file, const QString& keyValue, const Source& from)
 {
     const qsizetype eq = keyValue.indexOf(u'=');
     const QString name = eq < 0 ? keyValue : keyValue.left(eq);
     const ConnectionFile::Key* key = ConnectionFile::key(name);
     if (!key) {
+        // a key spelt in another case is named by its own spelling, which is no secret
         QString near;
         for (const ConnectionFile::Key& k : ConnectionFile::keys())
-            if (name.compare(QLatin1String(k.name), Qt::CaseInsensitive) == 0)
+            if (name.trimmed().compare(QLatin1String(k.name), Qt::CaseInsensitive) == 0)
                 near = QStringLiteral(" (keys are spelt exactly: %1)").arg(QLatin1String(k.name));
-        std::fprintf(stderr, "tavaro-config: not a key of the connection file: %s%s\n", qPrintable(name),
-                     qPrintable(near));
+        if (from.shows())
+            refuse(from, QStringLiteral("not a key of the connection file: %1%2").arg(name, near));
+        else if (eq < 0)
+            refuse(from, QStringLiteral("not Key=Value (a password alone is written Psw=PASSWORD)%1").arg(near));
+        else
+            refuse(from, QStringLiteral("not a key of the connection file%1").arg(near));
         return false;
     }
-    if (key->secret && fromCommandLine) {
-        std::fprintf(stderr,
-                     "tavaro-config: %s is a password: give it on standard input (--stdin) or from the "
-                     "environment (--env %s=VARIABLE), never on the command line\n",
-                     key->name, key->name);
+    if (key->secret && from.kind == Source::CommandLine) {
+        refuse(from, QStringLiteral("%1 is a password: give it on standard input (--stdin) or from the "
+                                    "environment (--env %1=VARIABLE), never on the command line")
+                         .arg(QLatin1String(key->name)));
         return false;
     }
     if (eq < 0) {
         // what it suggests is what the next call takes: an empty value only where a key may be empty
         const QString emptied = refusalOf(name, QString());
+        const QString k = QLatin1String(key->name);
         if (emptied.isEmpty())
-            std::fprintf(stderr, "tavaro-config: %s has no value: write %s=VALUE (%s=, with nothing after it, empties it)\n",
-                         key->name, key->name, key->name);
+            refuse(from, QStringLiteral("%1 has no value: write %1=VALUE (%1=, with nothing after it, empties it)").arg(k));
         else
-            std::fprintf(stderr, "tavaro-config: %s has no value: %s\n", key->name, qPrintable(emptied));
+            refuse(from, QStringLiteral("%1 has no value: %2").arg(k, emptied));
         return false;
     }
     // the value is stored trimmed, and checked as stored
     const QString value = keyValue.mid(eq + 1).trimmed();
-    if (const QString refusal = refusalOf(name, value); !refusal.isEmpty()) {
-        std::fprintf(stderr, "tavaro-config: %s\n", qPrintable(refusal));
+    if (const QString refusal = refusalOf(name, value, from.shows()); !refusal.isEmpty()) {
+        refuse(from, refusal);
         return false;
     }
     file.setValue(name, value);
@@ -126,13 +159,15 @@ int main(int argc, char* argv[])
                 std::fprintf(stderr, "tavaro-config: cannot read standard input\n");
                 return 2;
             }
+            Source from{Source::StandardInput};
             while (!in.atEnd()) {
+                ++from.line;
                 QString line = QString::fromUtf8(in.readLine());
                 while (line.endsWith(u'\n') || line.endsWith(u'\r'))
                     line.chop(1);
                 if (line.trimmed().isEmpty())
                     continue;
-                if (!set(f, line, false))
+                if (!set(f, line, from))
                     return 2;
                 changed = true;
             }
@@ -148,7 +183,8 @@ int main(int argc, char* argv[])
                 std::fprintf(stderr, "tavaro-config: the environment variable %s is not set\n", variable.constData());
                 return 2;
             }
-            if (!set(f, spec.left(eq) + u'=' + qEnvironmentVariable(variable.constData()), false))
+            const Source from{Source::Environment, 0, QString::fromLocal8Bit(variable)};
+            if (!set(f, spec.left(eq) + u'=' + qEnvironmentVariable(variable.constData()), from))
                 return 2;
             changed = true;
         } else if (arg.startsWith(u"--")) {
@@ -156,7 +192,7 @@ int main(int argc, char* argv[])
             usage(stderr);
             return 2;
         } else {
-            if (!set(f, arg, true))
+            if (!set(f, arg, Source{}))
                 return 2;
             changed = true;
         }

@@ -762,10 +762,12 @@ void frmMDImain::CheckProgramVersion()
                                 needed + QStringLiteral("程序现在关闭升级。")});
     }
     const QRect over = frameGeometry();
+    const QString user = OperatorNo();
     if (!close())
         return;
     QString reason;
-    if (!modMain::StartProgramUpdate(*stored, &reason, over))
+    // the user who was working logs in again after the update without typing his number
+    if (!modMain::StartProgramUpdate(*stored, &reason, over, user))
         critical(modMain::UpdateFailedNotice(reason));
 }
 

@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 #include <QHeaderView>
 #include <QShowEvent>
+#include <QTimer>
 
 namespace {
 
@@ -110,6 +111,12 @@ ProgramArchiveContent readProgramArchive(const QString& path)
     return c;
 }
 
+namespace upload_list {
+// The columns of the list of tills.
+enum Column { Login, Station, Runs, Current, Last, Reason, Time };
+constexpr int RefreshSeconds = 30;
+} // namespace upload_list
+
 } // namespace
 
 struct frmupdate::Private
@@ -117,6 +124,8 @@ struct frmupdate::Private
     QLineEdit* paths[3] = {};
     QLineEdit* version = nullptr;
     QTreeWidget* reports = nullptr;
+    QLabel* refreshed = nullptr;
+    QTimer* refreshTimer = nullptr;
     std::function<QString()> chooser;
 };
 
@@ -124,7 +133,8 @@ frmupdate::frmupdate(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowT
                                         d(std::make_unique<Private>())
 {
     setObjectName(QStringLiteral("frmupdate"));
-    setWindowTitle(QStringLiteral("程序自动更新"));
+    // titled as the menu item that opens it
+    setWindowTitle(QStringLiteral("上传更新"));
     const QString icon = programFolder() + QStringLiteral("/logo.ico");
     if (QFileInfo::exists(icon))
         setWindowIcon(QIcon(icon));
@@ -173,20 +183,38 @@ frmupdate::frmupdate(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowT
     buttons->addWidget(withdraw);
     buttons->addWidget(retry);
     layout->addLayout(buttons);
-    // what each till's updater made of the stored program: which failed, and why
+    // each till by its database login and workstation: what it runs, whether that is the server's
+    // program now, and what its last update made of the program it was offered
     auto* tills = new QGroupBox(QStringLiteral("各工作站的程序更新"), this);
     auto* tillsLayout = new QVBoxLayout(tills);
     d->reports = new QTreeWidget(tills);
     d->reports->setObjectName(QStringLiteral("lstReport"));
     d->reports->setRootIsDecorated(false);
-    d->reports->setHeaderLabels({QStringLiteral("工作站"), QStringLiteral("版本序号"), QStringLiteral("结果"),
-                                 QStringLiteral("原因"), QStringLiteral("时间")});
+    d->reports->setHeaderLabels({QStringLiteral("数据库登录"), QStringLiteral("工作站"), QStringLiteral("运行版本"),
+                                 QStringLiteral("是否当前版本"), QStringLiteral("最近一次更新"), QStringLiteral("原因"),
+                                 QStringLiteral("时间")});
     d->reports->header()->setStretchLastSection(false);
-    d->reports->header()->setSectionResizeMode(3, QHeaderView::Stretch);
+    d->reports->header()->setSectionResizeMode(upload_list::Reason, QHeaderView::Stretch);
     d->reports->setWordWrap(true);
     d->reports->setMinimumHeight(110);
     tillsLayout->addWidget(d->reports);
+    auto* refreshRow = new QHBoxLayout;
+    d->refreshed = new QLabel(tills);
+    d->refreshed->setObjectName(QStringLiteral("labRefreshed"));
+    auto* refresh = new QPushButton(QStringLiteral("刷新"), tills);
+    refresh->setObjectName(QStringLiteral("cmdRefresh"));
+    refresh->setToolTip(QStringLiteral("重新读取各工作站报告的结果（窗口打开时每半分钟自动刷新）"));
+    refreshRow->addWidget(d->refreshed);
+    refreshRow->addStretch();
+    refreshRow->addWidget(refresh);
+    tillsLayout->addLayout(refreshRow);
     layout->addWidget(tills);
+    connect(refresh, &QPushButton::clicked, this, [this] { RefreshReports(); });
+    // the tills report as they start: the list follows them while the window is open
+    d->refreshTimer = new QTimer(this);
+    d->refreshTimer->setObjectName(QStringLiteral("tmrRefresh"));
+    d->refreshTimer->setInterval(upload_list::RefreshSeconds * 1000);
+    connect(d->refreshTimer, &QTimer::timeout, this, [this] { RefreshReports(); });
     auto* notice = new QGroupBox(QStringLiteral("信息提示"), this);
     auto* noticeLayout = new QVBoxLayout(notice);
     auto* hint = new QLabel(QString::fromUtf8(kUploadHint), notice);
@@ -217,6 +245,13 @@ void frmupdate::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!event->spontaneous())
         RefreshReports();
+    d->refreshTimer->start();
+}
+
+void frmupdate::hideEvent(QHideEvent* event)
+{
+    d->refreshTimer->stop();
+    QWidget::hideEvent(event);
 }
 
 void frmupdate::RefreshReports()
@@ -225,23 +260,34 @@ void frmupdate::RefreshReports()
     const auto rows = SharedHelper().ExecuteQueryWithArray(QStringLiteral("sp_fileupdate_reports"), {});
     // a user without the upload right sees none; the upload itself tells him why it is refused
     tav::Err::clear();
+    const QColor behind(0xC0, 0x00, 0x00);
     for (int row = 0; rows && row < rows->count(); ++row) {
+        const auto text = [&](const char* field) { return rows->value(row, QLatin1String(field)).toString().trimmed(); };
+        const bool current = rows->value(row, QStringLiteral("current")).toBool();
         const bool installed = rows->value(row, QStringLiteral("installed")).toBool();
-        const QString program = rows->value(row, QStringLiteral("program")).toString().trimmed();
+        const QString offered = text("version");
         auto* item = new QTreeWidgetItem(d->reports);
-        item->setText(0, rows->value(row, QStringLiteral("workstation")).toString());
-        item->setText(1, rows->value(row, QStringLiteral("version")).toString());
-        item->setText(2, installed ? QStringLiteral("已装入")
-                                   : program.isEmpty() ? QStringLiteral("失败")
-                                                       : QStringLiteral("失败，仍在使用版本%1").arg(program));
-        item->setText(3, rows->value(row, QStringLiteral("reason")).toString());
-        item->setToolTip(3, item->text(3));
-        item->setText(4, rows->value(row, QStringLiteral("report_date")).toDateTime().toString(tav::qtDateTimePattern(tav::DateTimeKindPattern)));
-        if (!installed)
-            item->setForeground(2, QColor(0xC0, 0x00, 0x00));
+        item->setText(upload_list::Login, text("db_login"));
+        item->setText(upload_list::Station, text("workstation"));
+        item->setText(upload_list::Runs, text("program").isEmpty() ? QStringLiteral("不明") : text("program"));
+        item->setText(upload_list::Current, current ? QStringLiteral("是")
+                                : text("stored").isEmpty() ? QStringLiteral("否（服务器上没有程序文件）")
+                                                           : QStringLiteral("否（服务器上是%1）").arg(text("stored")));
+        item->setText(upload_list::Last, offered.isEmpty() ? QStringLiteral("无")
+                                               : QStringLiteral("版本%1：%2").arg(offered, installed ? QStringLiteral("已装入")
+                                                                                                    : QStringLiteral("失败")));
+        // a failure the till has left behind (it runs the server's program now) is history, not a fault
+        item->setText(upload_list::Reason, installed || current ? QString() : text("reason"));
+        item->setToolTip(upload_list::Reason, item->text(upload_list::Reason));
+        item->setText(upload_list::Time, rows->value(row, QStringLiteral("report_date")).toDateTime().toString(tav::qtDateTimePattern(tav::DateTimeKindPattern)));
+        if (!current)
+            item->setForeground(upload_list::Current, behind);
+        if (!offered.isEmpty() && !installed && !current)
+            item->setForeground(upload_list::Last, behind);
     }
-    for (int column : {0, 1, 2, 4})
+    for (int column : {upload_list::Login, upload_list::Station, upload_list::Runs, upload_list::Current, upload_list::Last, upload_list::Time})
         d->reports->resizeColumnToContents(column);
+    d->refreshed->setText(QStringLiteral("%1 读取").arg(QDateTime::currentDateTime().toString(tav::qtDateTimePattern(tav::DateTimeKindPattern))));
 }
 
 QLineEdit* frmupdate::Text1() const { return d->paths[0]; }

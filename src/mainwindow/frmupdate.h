@@ -7,7 +7,9 @@
 // marked in that program's file, and the program, unpacked into a folder of its own as a till would
 // unpack it, must start on this machine in its check mode and report that version (ProgramCheck.h).
 // The server accepts an upload or a withdrawal only from a user with the upload right and keeps each
-// archive's SHA-256. The window lists what each till's updater made of the stored program.
+// archive's SHA-256. The window lists each till by its database login and workstation: the program it
+// runs, whether that is the one the server holds now, and what its last update made of the program it
+// was offered (sp_fileupdate_reports).
 
 #include <QWidget>
 #include <functional>
@@ -49,11 +51,13 @@ public:
     // The file chooser of the "浏览" buttons (a file dialog by default; tests put their own).
     void SetFileChooser(std::function<QString()> chooser);
 
-    // Reads again what each till's updater reported (empty without the upload right).
+    // Reads again what each till reported (empty without the upload right): the "刷新" button, and a
+    // timer while the window is shown.
     void RefreshReports();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     struct Private;

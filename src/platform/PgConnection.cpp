@@ -146,6 +146,22 @@ QString PgSettings::poolKey() const
         .join(QChar(0x1F));
 }
 
+PgConnection::PgConnection(pg_conn* c) : conn_(c)
+{
+    // libpq's own receiver takes no argument of its own (it reads its hooks from the notice)
+    previousReceiver_ = PQsetNoticeReceiver(conn_, &PgConnection::noticed, this);
+}
+
+void PgConnection::noticed(void* self, const pg_result* notice)
+{
+    auto* c = static_cast<PgConnection*>(self);
+    const char* severity = PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
+    if (severity && (qstrcmp(severity, "FATAL") == 0 || qstrcmp(severity, "PANIC") == 0))
+        c->ending_ = true;
+    if (c->previousReceiver_)
+        c->previousReceiver_(c->previousArgument_, notice);
+}
+
 PgConnection::~PgConnection()
 {
     if (conn_)
@@ -203,12 +219,16 @@ bool PgConnection::alive()
     if (!isOk())
         return false;
     if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
-        // the server's farewell (an error message) first, then the end of the stream
+        // the server's farewell (an error message) first, then the end of the stream, which may come
+        // a moment later: the farewell read is enough
         for (int read = 0; read < 2 && PQstatus(conn_) == CONNECTION_OK; ++read)
             if (!PQconsumeInput(conn_))
                 return false;
+        // what arrived unasked is parsed (a farewell goes to noticed()); nothing else is expected
+        while (PGnotify* n = PQnotifies(conn_))
+            PQfreemem(n);
     }
-    return isOk();
+    return isOk() && !ending_;
 }
 
 bool PgConnection::inTransaction() const

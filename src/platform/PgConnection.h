@@ -75,7 +75,10 @@ public:
     static constexpr int kStatementCacheSize = 200;
 
 private:
-    explicit PgConnection(pg_conn* c) : conn_(c) {}
+    explicit PgConnection(pg_conn* c);
+    // libpq's notice receiver: a server that ends the connection says so first (a FATAL message that
+    // arrives while the connection is idle); other notices go on to the receiver libpq had.
+    static void noticed(void* self, const pg_result* notice);
     struct Statement
     {
         QByteArray name; // empty until prepared
@@ -89,6 +92,9 @@ private:
     PgResult resultOf(pg_result* r) const; // takes the result
 
     pg_conn* conn_;
+    bool ending_ = false; // the server said it ends this connection
+    void (*previousReceiver_)(void*, const pg_result*) = nullptr;
+    void* previousArgument_ = nullptr;
     QHash<QByteArray, Statement> statements_;
     QList<QByteArray> toDeallocate_;
     quint64 uses_ = 0;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -30,6 +31,11 @@ void install(int delayMs)
         if (QWidget* w = shownWindow()) {
             QImage shot = w->grab().toImage();
             shot.setText(QStringLiteral("Title"), w->windowTitle());
+            // where it opened, and the screen's work area it opened in
+            const auto text = [](const QRect& r) { return QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
+            shot.setText(QStringLiteral("Geometry"), text(w->frameGeometry()));
+            if (const QScreen* screen = w->screen())
+                shot.setText(QStringLiteral("WorkArea"), text(screen->availableGeometry()));
             shot.save(path, "PNG");
         }
         if (qEnvironmentVariableIsSet("TAVARO_SCREENSHOT_QUIT")) {

@@ -30,9 +30,11 @@ std::optional<Attempt> readFile(const QString& path)
     const QJsonObject o = QJsonDocument::fromJson(file.readAll()).object();
     if (o.isEmpty())
         return std::nullopt;
-    return Attempt{o.value(QStringLiteral("version")).toString(), o.value(QStringLiteral("sha256")).toString(),
-                   o.value(QStringLiteral("program")).toString(), o.value(QStringLiteral("reason")).toString(),
-                   o.value(QStringLiteral("upload")).toString(), o.value(QStringLiteral("installed")).toBool()};
+    Attempt a{o.value(QStringLiteral("version")).toString(), o.value(QStringLiteral("sha256")).toString(),
+              o.value(QStringLiteral("program")).toString(), o.value(QStringLiteral("reason")).toString(),
+              o.value(QStringLiteral("upload")).toString(), o.value(QStringLiteral("installed")).toBool()};
+    a.user = o.value(QStringLiteral("user")).toString();
+    return a;
 }
 
 bool writeFile(const QString& path, const Attempt& a)
@@ -44,7 +46,8 @@ bool writeFile(const QString& path, const Attempt& a)
                         {QStringLiteral("program"), a.program},
                         {QStringLiteral("reason"), a.reason},
                         {QStringLiteral("upload"), a.upload},
-                        {QStringLiteral("installed"), a.installed}};
+                        {QStringLiteral("installed"), a.installed},
+                        {QStringLiteral("user"), a.user}};
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(o).toJson()) >= 0 && file.commit();
 }

@@ -36,6 +36,7 @@ struct Attempt
     QString reason;  // why it failed, as the user was told; "" while it runs or when nobody said
     QString upload;  // the stored upload's number (its stored_no); "" when not known
     bool installed; // the updater installed the upload, and its main program started and said the version
+    QString user;   // the user number typed (or logged in) when the update was asked for: the login shows it again
 };
 
 // The record for the program folder, or nothing.

@@ -67,7 +67,8 @@ const QStringList& EditorConfigKeys()
         QStringLiteral("UserID"),     QStringLiteral("Server"),    QStringLiteral("Psw"),
         QStringLiteral("ReportPath"), QStringLiteral("PrePrg"),    QStringLiteral("BoxNo"),
         QStringLiteral("ImagePath"),  QStringLiteral("LabelProgram"), QStringLiteral("DServer"),
-        QStringLiteral("DPsw"),       QStringLiteral("ServerMode"), QStringLiteral("vMode"),
+        QStringLiteral("DUserID"),    QStringLiteral("DPsw"),       QStringLiteral("ServerMode"),
+        QStringLiteral("vMode"),
     };
     return keys;
 }

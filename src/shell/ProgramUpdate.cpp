@@ -1,5 +1,6 @@
 #include "ProgramUpdate.h"
 
+#include "DataAccessor.h"
 #include "ErrorState.h"
 #include "Helper.h"
 #include "ProgramFiles.h"
@@ -9,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QSysInfo>
 #include <cmath>
 
 namespace modMain {
@@ -44,13 +46,15 @@ UpdateState ProgramUpdateState(const std::optional<StoredProgram>& stored)
 {
     const QString folder = State().ProgramFolder;
     UpdateState state;
+    const auto attempt = tav::updateattempt::read(folder);
+    if (attempt)
+        state.user = attempt->user.trimmed();
     if (!stored || stored->version == ProgramRevision()) {
         tav::updateattempt::clear(folder);
         return state;
     }
     state.outdated = true;
     state.withdrawn = stored->version < ProgramRevision();
-    const auto attempt = tav::updateattempt::read(folder);
     if (attempt && tav::updateattempt::sameUpload(*attempt, QString::number(stored->version), stored->sha256, stored->upload)) {
         state.failed = true;
         if (!attempt->reason.trimmed().isEmpty())
@@ -77,11 +81,12 @@ QString UpdateNeededNotice(const UpdateState& state, const StoredProgram& stored
         .arg(ProgramRevision());
 }
 
-bool StartProgramUpdate(const StoredProgram& stored, QString* reason, const QRect& over)
+bool StartProgramUpdate(const StoredProgram& stored, QString* reason, const QRect& over, const QString& user)
 {
     const QString folder = State().ProgramFolder;
     tav::updateattempt::Attempt attempt{QString::number(stored.version), stored.sha256,
                                         QString::number(ProgramRevision()), QString(), stored.upload};
+    attempt.user = user.trimmed();
     // without the record the program could not tell a failed update from a new one, and would start
     // the updater on every start
     if (!tav::updateattempt::write(folder, attempt)) {
@@ -109,8 +114,18 @@ bool StartProgramUpdate(const StoredProgram& stored, QString* reason, const QRec
 
 QString UpdateFailedNotice(const QString& reason)
 {
-    return QStringLiteral("程序更新没有成功：%1\n系统管理员重新上传更新、撤回上传，或在“上传更新”窗口中按“重新尝试”后，"
-                          "本机会自动再试一次更新；在此之前只有系统管理员可以登录。")
+    return QStringLiteral("程序更新没有成功：%1\n本机继续使用原来的程序，但在系统管理员排除原因之前只有系统管理员可以登录。"
+                          "系统管理员重新上传更新、撤回上传，或在“上传更新”窗口中按“重新尝试”后，本机下次启动时会自动再试一次更新。")
+        .arg(reason);
+}
+
+QString UpdateFailedAdminTodo(const QString& reason)
+{
+    return QStringLiteral("本机的程序更新没有成功，现在只有系统管理员可以登录：%1\n"
+                          "请打开“系统 → 上传更新”，在“各工作站的程序更新”中查看哪些工作站没有更新成功及原因，然后：\n"
+                          "・原因在工作站（如程序目录不能写入）：排除后按“重新尝试”；\n"
+                          "・上传的程序有问题：按“撤回上传”，或上传改好的程序文件。\n"
+                          "各工作站下次启动时会再试一次更新，成功后所有用户都可以登录。")
         .arg(reason);
 }
 
@@ -118,6 +133,19 @@ QString UpdateFailedAdminOnly()
 {
     return QStringLiteral("程序需要更新，但更新没有成功，现在只有系统管理员可以登录。请联系系统管理员重新上传更新、"
                           "撤回上传或在“上传更新”窗口中按“重新尝试”。");
+}
+
+void ReportRunningProgram()
+{
+    try {
+        SharedDataAccessor()->ExecuteProcedureNoResult(
+            QStringLiteral("sp_fileupdate_report"),
+            {QStringLiteral("workstation"), QSysInfo::machineHostName(), QStringLiteral("program"),
+             QString::number(ProgramRevision())});
+    } catch (const std::exception&) {
+        // the list misses one start of this till; its next start tells it
+    }
+    tav::Err::clear();
 }
 
 bool MayReplaceUpload()

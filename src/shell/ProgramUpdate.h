@@ -34,15 +34,18 @@ struct UpdateState
     bool withdrawn = false; // an older one: a later upload was taken back
     bool failed = false;    // and the update of that upload already failed here
     QString reason;         // why, when it failed
+    QString user;           // the user number typed when an update was asked for (kept over the restart)
 };
 // Where this program stands against the stored one. A program that runs the stored version drops
 // the record of an earlier update, so that the next upload is tried afresh.
 UpdateState ProgramUpdateState(const std::optional<StoredProgram>& stored);
 
 // Records the update and starts the updater beside this program, centred over the window it is
-// started from (over: that window's place on the screen). False when it cannot (the updater missing
-// or not runnable, the record not written): the update then counts as failed, *reason says why.
-bool StartProgramUpdate(const StoredProgram& stored, QString* reason, const QRect& over = {});
+// started from (over: that window's place on the screen). The user number typed (or logged in) is
+// kept for the login after the restart. False when it cannot (the updater missing or not runnable,
+// the record not written): the update then counts as failed, *reason says why.
+bool StartProgramUpdate(const StoredProgram& stored, QString* reason, const QRect& over = {},
+                        const QString& user = {});
 
 // What the user is told before the updater starts: the program must be updated first (to the older
 // version when an upload was withdrawn).
@@ -52,6 +55,11 @@ QString UpdateNeededNotice(const UpdateState& state, const StoredProgram& stored
 QString UpdateFailedNotice(const QString& reason);
 // What a user without the upload right is told when he logs in meanwhile.
 QString UpdateFailedAdminOnly();
+// What the administrator is told once he has logged in meanwhile: what to do about it.
+QString UpdateFailedAdminTodo(const QString& reason);
+// Tells the server the revision this program runs on this workstation, for the upload window's list
+// of tills (its last update's outcome stays as the updater told it). Says nothing when it cannot.
+void ReportRunningProgram();
 // Whether the logged-in user may withdraw or replace an upload (the upload right of "sysAdmin").
 bool MayReplaceUpload();
 

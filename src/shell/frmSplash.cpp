@@ -1,13 +1,13 @@
 #include "frmSplash.h"
 
 #include "ProgressSeam.h"
+#include "ScreenPlace.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
-#include <QScreen>
 #include <cmath>
 
 namespace {
@@ -60,14 +60,7 @@ frmSplash::frmSplash(QWidget* parent)
 
 frmSplash::~frmSplash() = default;
 
-void frmSplash::centre()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-}
+void frmSplash::centre() { tav::placeOnScreen(this); }
 
 frmSplash* frmSplash::instance()
 {

@@ -9,6 +9,7 @@
 #include "OperatorNo.h"
 #include "ProgramUpdate.h"
 #include "RunState.h"
+#include "ScreenPlace.h"
 #include "SetData.h"
 #include "ValueFormats.h"
 #include "WaitCursor.h"
@@ -23,7 +24,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QSysInfo>
 #include <QTimer>
 #include <utility>
@@ -170,6 +170,8 @@ struct frmUserLogin::Private
 {
     Result outcome = Result::None;
     bool updateFailed = false; // the forced update failed: only an administrator may log in
+    QString updateFailure;     // why it failed
+    QString keptUser;          // the user number typed when the update before this start was asked for
     short failedAttempts = 0;
     // the last attempt was refused by the server before any password was compared (it was busy, or
     // could not record the attempt): said in its words, and not counted as a wrong password
@@ -260,21 +262,23 @@ bool frmUserLogin::FileCheck(const QString& fileName)
 bool frmUserLogin::Load()
 {
     modMain::CurrentForm() = this;
+    // placed before anything is started over it (the updater opens centred on this window)
+    tav::placeOnScreen(this);
     if (!CheckProgramVersion(false))
         return false;
     d->txtUser_ID->clear();
     d->txtPassword->clear();
     d->failedAttempts = 0;
     d->outcome = Result::None;
+    // after an update the program starts again: the user who was logging in finds his number kept
+    d->txtUser_ID->setText(d->keptUser);
+    d->txtuser->setText(d->keptUser);
     if (QFileInfo::exists(modMain::State().ProgramFolder + QStringLiteral("/skin/set.ini"))) {
         d->picture1->hide();
         d->picture2->show();
         d->skin = true;
         ApplySkinLayout();
-    }
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+        tav::placeOnScreen(this);
     }
     return true;
 }
@@ -288,15 +292,25 @@ bool frmUserLogin::CheckProgramVersion(bool pressed)
         // an unreadable version lets the login go on
     }
     tav::Err::clear();
+    // once a start: what this till runs, for the administrator's list of tills
+    if (!pressed && stored)
+        modMain::ReportRunningProgram();
     const bool saidFailed = d->updateFailed;
     d->updateFailed = false;
     const modMain::UpdateState state = modMain::ProgramUpdateState(stored);
-    if (!state.outdated)
+    if (!state.outdated) {
+        if (!pressed)
+            d->keptUser = state.user;
         return true;
+    }
     QString reason = state.reason;
+    if (!pressed)
+        d->keptUser = state.user;
     if (!state.failed) {
         SetData::ShowInfo(modMain::UpdateNeededNotice(state, *stored));
-        if (modMain::StartProgramUpdate(*stored, &reason, frameGeometry())) {
+        // the user number typed (or kept from the update before) comes back in the login after it
+        const QString user = pressed ? d->userBox()->text().trimmed() : d->keptUser;
+        if (modMain::StartProgramUpdate(*stored, &reason, frameGeometry(), user)) {
             d->outcome = Result::UpdateForced;
             return false;
         }
@@ -304,6 +318,7 @@ bool frmUserLogin::CheckProgramVersion(bool pressed)
     // The update this program asked for failed: asking again would only start the same failure
     // over. An administrator logs in to withdraw or replace the upload. Said once per window.
     d->updateFailed = true;
+    d->updateFailure = reason;
     if (!(pressed && saidFailed && state.failed))
         messageBox(tav::MsgIcon::Critical, SetData::MessageTitle(), modMain::UpdateFailedNotice(reason));
     return true;
@@ -351,7 +366,10 @@ void frmUserLogin::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     modMain::CurrentForm() = this;
-    QTimer::singleShot(0, this, [this] { d->userBox()->setFocus(Qt::ActiveWindowFocusReason); });
+    // a kept user number leaves only the password to type
+    QTimer::singleShot(0, this, [this] {
+        (d->userBox()->text().isEmpty() ? d->userBox() : d->passwordBox())->setFocus(Qt::ActiveWindowFocusReason);
+    });
 }
 
 void frmUserLogin::Login()
@@ -400,6 +418,9 @@ void frmUserLogin::Login()
             SetData::SetMessageTitle(modMain::DefaultTitle());
         d->outcome = Result::LoggedIn;
         accept();
+        // the administrator let in while the update is broken is told what mends it
+        if (d->updateFailed)
+            messageBox(tav::MsgIcon::Information, SetData::MessageTitle(), modMain::UpdateFailedAdminTodo(d->updateFailure));
     } catch (const tav::DbError& e) {
         wait.restore();
         messageBox(tav::MsgIcon::Critical, SetData::MessageTitle(), e.info().description);

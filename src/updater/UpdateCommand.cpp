@@ -86,8 +86,16 @@ UpdateOutcome UpdateCommand::run()
         db_.AddItem(QStringLiteral("mode"), QStringLiteral("update"));
         db_.Request();
         for (const ArchiveKind& kind : archiveKinds()) {
-            const tav::RecordSetPtr answer = db_.GetResult(kind.name);
+            tav::RecordSetPtr answer;
+            try {
+                answer = db_.GetResult(kind.name);
+            } catch (const tav::DbError& e) {
+                // an answer without this kind's result: said below in the user's words, not the component's
+                if (e.info().number != pelvan::Error::InvalidArgument)
+                    throw;
+            }
             if (!answer) {
+                outcome_.retryable = true;
                 fail(QStringLiteral("服务器没有回答是否有新的%1").arg(kind.caption));
                 return outcome_;
             }
@@ -96,9 +104,9 @@ UpdateOutcome UpdateCommand::run()
         }
     } catch (const tav::DbError& e) {
         // the server's refusals are the shop's own texts; a connection lost on the way is not
-        fail(e.info().sqlState.startsWith(u"08") || e.info().description.isEmpty()
-                 ? QStringLiteral("与数据库服务器的连接中断，未能取得更新文件")
-                 : e.info().description);
+        const bool lost = e.info().sqlState.startsWith(u"08") || e.info().description.isEmpty();
+        outcome_.retryable = lost;
+        fail(lost ? QStringLiteral("与数据库服务器的连接中断，未能取得更新文件") : e.info().description);
         return outcome_;
     }
     outcome_.done = true;
@@ -205,7 +213,7 @@ bool UpdateCommand::installKind(const ArchiveKind& kind, const tav::RecordSet& a
     if (!refusal.isEmpty()) {
         QString notRestored;
         if (replaced.rollback(&notRestored))
-            refusal += kind.kind == Kind::Program ? QStringLiteral("\n本机原来的程序已经恢复，可以照常使用。")
+            refusal += kind.kind == Kind::Program ? QStringLiteral("\n本机原来的程序已经恢复；在系统管理员排除原因之前，本机只有系统管理员可以登录。")
                                                   : QStringLiteral("\n本机原来的%1已经恢复。").arg(kind.caption);
         else
             refusal += u'\n' + notRestored;

@@ -41,6 +41,9 @@ struct UpdateOutcome
     qint64 seconds = 0; // whole seconds the command took
     QString failure;    // what the user was told when it failed
     bool programInstalled = false; // the program archive is installed and its programs start
+    // the failure may pass by itself (the connection was lost on the way): trying again may succeed,
+    // where an archive the till refuses or a folder it cannot write fails the same way again
+    bool retryable = false;
     // the program archive the server offered ("" when none): its version, SHA-256 and upload number
     QString programVersion, programSha256, programUpload;
 };

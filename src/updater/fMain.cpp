@@ -61,20 +61,14 @@ fMain::fMain(QString folder, QWidget* parent) : QWidget(parent), folder_(std::mo
     movie_->start();
 
     label(this, "Label1", QStringLiteral("温馨提示："), 14.25, twipRect(2250, 405, 1635, 510));
-    QLabel* info = label(this, "lab_info",
+    QLabel* info = info_ = label(this, "lab_info",
                          QStringLiteral("检测到需要更新的文件，请点击“更新程序”按钮进行升级，本步骤可能需要几分钟时间，请耐心等待"),
                          10.5, twipRect(2340, 945, 5820, 420));
     info->setWordWrap(true);
     info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // The notice wraps to as many lines as its font needs; the commands below it and the window move
-    // down by what it needs beyond its drawn height, so nothing hides behind them.
-    noticeGrowth_ = std::max(0, info->heightForWidth(info->width()) - info->height());
-    info->resize(info->width(), info->height() + noticeGrowth_);
-    setFixedSize(px(8700), px(2280) + noticeGrowth_);
-    update_ = label(this, "Labupddate", QStringLiteral("更新程序"), 12,
-                    twipRect(3735, 1710, 1050, 330).translated(0, noticeGrowth_));
-    jump_ = label(this, "lab_jump", QStringLiteral("跳过更新"), 12,
-                  twipRect(5085, 1710, 1050, 330).translated(0, noticeGrowth_));
+    update_ = label(this, "Labupddate", QStringLiteral("更新程序"), 12, twipRect(3735, 1710, 1050, 330));
+    jump_ = label(this, "lab_jump", QStringLiteral("跳过更新"), 12, twipRect(5085, 1710, 1050, 330));
+    fitNotice();
     for (QLabel* command : {update_, jump_}) {
         command->setMouseTracking(true);
         command->installEventFilter(this);
@@ -88,6 +82,36 @@ fMain::fMain(QString folder, QWidget* parent) : QWidget(parent), folder_(std::mo
 }
 
 fMain::~fMain() = default;
+
+// The notice wraps to as many lines as its font needs; the commands below it and the window move down
+// by what it needs beyond its drawn height, so nothing hides behind them. A command is as wide as its
+// caption needs, at least as drawn.
+void fMain::fitNotice()
+{
+    using namespace fmain_layout;
+    const QRect drawn = twipRect(2340, 945, 5820, 420);
+    noticeGrowth_ = std::max(0, info_->heightForWidth(drawn.width()) - drawn.height());
+    info_->setGeometry(drawn.adjusted(0, 0, 0, noticeGrowth_));
+    setFixedSize(px(8700), px(2280) + noticeGrowth_);
+    const std::pair<QLabel*, QRect> commands[] = {{update_, twipRect(3735, 1710, 1050, 330)},
+                                                  {jump_, twipRect(5085, 1710, 1050, 330)}};
+    for (const auto& [command, place] : commands) {
+        QRect at = place.translated(0, noticeGrowth_);
+        at.setWidth(std::max(place.width(), command->sizeHint().width()));
+        command->setGeometry(at);
+    }
+}
+
+namespace {
+namespace fmain_layout {
+// The frame drawn round a command (Shape3, Shape2): 90 twips out on its left and top, as drawn.
+QRect commandFrame(const QLabel* command)
+{
+    const QRect g = command->geometry();
+    return {g.x() - 6, g.y() - 6, g.width() + 15, g.height() + 9};
+}
+} // namespace fmain_layout
+} // namespace
 
 QString fMain::localRevision() const
 {
@@ -177,8 +201,9 @@ void fMain::UpdateProgram()
         updater::reportProgramUpdate(*start_.db, folder_, outcome.programVersion, outcome.programInstalled,
                                      outcome.programInstalled ? QString() : outcome.failure);
     if (!outcome.done) {
-        // the message is shown; the user may try again, skip or close
+        // the message is shown; the window then says what happens next and offers only what can help
         recordFailure(outcome.failure, outcome);
+        showFailed(outcome.retryable);
         return;
     }
     tav::dialogs().message(
@@ -190,14 +215,39 @@ void fMain::UpdateProgram()
     close();
 }
 
+// After a failed update the window no longer asks the user to update or to wait for the update: it
+// says what the till does now. The main program is started by the one command left ("启动主程序");
+// "更新程序" stays only where another try can succeed (the connection was lost on the way). A program
+// update that failed leaves the till to administrators until the upload is mended (UpdateAttempt.h);
+// files of another kind that failed leave the program as it was, for everybody.
+void fMain::showFailed(bool retryable)
+{
+    using namespace fmain_layout;
+    const auto attempt = tav::updateattempt::read(folder_);
+    const bool adminOnly = attempt && !attempt->reason.isEmpty()
+                           && !tav::updateattempt::sameVersion(localRevision(), attempt->version);
+    QString text = adminOnly ? QStringLiteral("程序更新没有成功，本机原来的程序已经恢复。在系统管理员排除原因之前，本机只有系统管理员可以登录。")
+                             : QStringLiteral("更新没有全部完成，本机原来的文件已经恢复，可以照常使用。");
+    text += retryable ? QStringLiteral("可以点击“更新程序”再试一次，或点击“启动主程序”。")
+                      : QStringLiteral("请点击“启动主程序”。");
+    info_->setText(text);
+    update_->setVisible(retryable);
+    jump_->setText(QStringLiteral("启动主程序"));
+    fitNotice();
+    update();
+}
+
 void fMain::SkipUpdate()
 {
-    // the program's one title; the question itself opens the text
-    const auto answer = tav::dialogs().message(
-        {tav::MsgIcon::Question, tav::MsgButtons::YesNo, start_.title,
-         QStringLiteral("是否强制跳过？\n建议用户等待更新完成后使用该软件，强制跳过请点击“是”！")});
-    if (answer != tav::MsgReply::Yes)
-        return;
+    // the program's one title; the question itself opens the text. After a failure there is no update
+    // to wait for: the command only starts the main program
+    if (!failed_) {
+        const auto answer = tav::dialogs().message(
+            {tav::MsgIcon::Question, tav::MsgButtons::YesNo, start_.title,
+             QStringLiteral("是否强制跳过？\n建议用户等待更新完成后使用该软件，强制跳过请点击“是”！")});
+        if (answer != tav::MsgReply::Yes)
+            return;
+    }
     // skipped before anything failed: the main program asks for the update again, as it always did;
     // after a failure the record stays and the main program lets only an administrator in
     if (!failed_ && !installed_)
@@ -268,10 +318,10 @@ void fMain::paintEvent(QPaintEvent* event)
     p.setPen(kTeal);
     p.setBrush(Qt::NoBrush);
     // Shape1 round the window, Shape3 and Shape2 round the two commands
-    for (const QRect& r : {twipRect(0, 0, 8700, 2265).adjusted(0, 0, 0, noticeGrowth_),
-                           twipRect(3645, 1620, 1275, 465).translated(0, noticeGrowth_),
-                           twipRect(4950, 1620, 1275, 465).translated(0, noticeGrowth_)})
-        p.drawRect(r.adjusted(0, 0, -1, -1));
+    p.drawRect(twipRect(0, 0, 8700, 2265).adjusted(0, 0, 0, noticeGrowth_).adjusted(0, 0, -1, -1));
+    for (const QLabel* command : {update_, jump_})
+        if (command->isVisibleTo(this))
+            p.drawRect(commandFrame(command).adjusted(0, 0, -1, -1));
 }
 
 #include "moc_fMain.cpp"

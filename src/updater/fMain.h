@@ -39,6 +39,8 @@ private:
     // The forced update's record (UpdateAttempt.h): why it failed, or done with.
     void recordFailure(const QString& reason, const updater::UpdateOutcome& offered = {});
     void settleAfterUpdate();
+    void showFailed(bool retryable);
+    void fitNotice();
     QString localRevision() const;
     QString folder_;
     bool failed_ = false; // an update failure was met in this run
@@ -47,6 +49,7 @@ private:
     updater::StartUpResult start_;
     updater::UpdateHooks hooks_;
     QLabel* img_ = nullptr;
+    QLabel* info_ = nullptr;
     QLabel* update_ = nullptr;
     QLabel* jump_ = nullptr;
     QMovie* movie_ = nullptr;

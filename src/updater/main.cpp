@@ -3,11 +3,11 @@
 
 #include "ProgramFiles.h"
 #include "QtTranslation.h"
+#include "ScreenPlace.h"
 #include "ScreenshotHook.h"
 #include "fMain.h"
 
 #include <QApplication>
-#include <QScreen>
 
 int main(int argc, char** argv)
 {
@@ -22,15 +22,14 @@ int main(int argc, char** argv)
     fMain window(QCoreApplication::applicationDirPath());
     if (!window.Load())
         return 0;
-    // over the window the main program was started from, else in the middle of the screen
+    // over the window the main program was started from, else in the middle of the screen; wholly on it
     const QStringList place = qEnvironmentVariable(tav::programfiles::windowPlaceVariable()).split(u',');
     QRect over;
     if (place.size() == 4)
         over = QRect(place[0].toInt(), place[1].toInt(), place[2].toInt(), place[3].toInt());
-    if (!over.isValid() && QGuiApplication::primaryScreen())
-        over = QGuiApplication::primaryScreen()->availableGeometry();
-    if (over.isValid())
-        window.move(over.center() - QPoint(window.width() / 2, window.height() / 2));
+    tav::placeOnScreen(&window, over);
     window.show();
+    // once shown it has its frame: placed again, so that the title bar lies on the screen too
+    tav::placeOnScreen(&window, over);
     return app.exec();
 }

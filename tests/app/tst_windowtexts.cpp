@@ -371,8 +371,19 @@ private slots:
             user::press(Qt::Key_Return);
             user::click(dialog, QStringLiteral("detailModeButton"));
             auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
-            if (view && QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 2; }, 5000)) {
-                QTest::qWait(200); // kinds and dates come after the names
+            // the list, then the kinds and dates, come from the file dialog's own thread: waited for as
+            // long as a loaded machine may take
+            const auto listed = [&] {
+                const QAbstractItemModel* m = view->model();
+                if (m->rowCount(view->rootIndex()) < 2)
+                    return false;
+                for (int r = 0; r < m->rowCount(view->rootIndex()); ++r)
+                    for (int c : {2, 3})
+                        if (m->index(r, c, view->rootIndex()).data().toString().isEmpty())
+                            return false;
+                return true;
+            };
+            if (view && QTest::qWaitFor(listed, 60000)) {
                 for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r) {
                     QStringList cells;
                     for (int c = 1; c < view->model()->columnCount(view->rootIndex()); ++c)

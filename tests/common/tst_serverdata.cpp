@@ -6,6 +6,7 @@
 #include "SetData.h"
 #include "TestDb.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <chrono>
 #include <thread>
@@ -26,16 +27,26 @@ class TestServerData : public QObject
     }
     int calls() { return testdb::superExec(db, QStringLiteral("select count(*) from t_calls")).rows->value(0, 0).toInt(); }
 
-    // Ends backend `pid` once it sleeps in a call (the call is then under way on the server).
+    // Ends backend `pid` once it sleeps in a call (the call is then under way on the server). The call
+    // sleeps longer than a loaded machine takes to get there (kSleepSecs).
     void endWhileItSleeps(const QVariant& pid)
     {
-        for (int i = 0; i < 500; ++i) {
-            if (testdb::superValue(db, QStringLiteral("select count(*) from pg_stat_activity where pid = $1::int "
-                                                      "and wait_event = 'PgSleep'"), {pid}).toInt() == 1)
-                break;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 120000
+               && testdb::superValue(db, QStringLiteral("select count(*) from pg_stat_activity where pid = $1::int "
+                                                        "and wait_event = 'PgSleep'"), {pid}).toInt() != 1)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
         testdb::superValue(db, QStringLiteral("select pg_terminate_backend($1::int, 5000)"), {pid});
+    }
+    static constexpr int kSleepSecs = 30;
+    // Waits until backend `pid` is gone (the server ended it), as long as a loaded machine may take.
+    bool gone(const QVariant& pid)
+    {
+        return QTest::qWaitFor([&] {
+            return testdb::superValue(db, QStringLiteral("select count(*) from pg_stat_activity where pid = $1::int"), {pid})
+                       .toInt() == 0;
+        }, 120000);
     }
 
 private slots:
@@ -232,7 +243,7 @@ private slots:
                 killer = std::thread([this, pid = pid->value(0, 0)] { endWhileItSleeps(pid); });
             }
             tav::ScopedRecordingDialogs rec;
-            const bool answered = c.ExecuteProcedure(procedure, L({"secs", 5})) != nullptr;
+            const bool answered = c.ExecuteProcedure(procedure, L({"secs", kSleepSecs})) != nullptr;
             if (killer.joinable())
                 killer.join();
             QVERIFY(!answered);
@@ -256,14 +267,15 @@ private slots:
         QCOMPARE(c.InitConnection(testdb::serverAddress(), testdb::env().clientUser, testdb::env().clientPassword, db), 1);
         const auto answers = [&c] { return c.ExecuteProcedure(QStringLiteral("sp_t_echo"), L({"keyvalue", "x"})) != nullptr; };
         QVERIFY(c.Execute(QStringLiteral("set idle_session_timeout = 100")));
-        QTest::qWait(400);
+        const auto idle = c.Execute(QStringLiteral("select pg_backend_pid()"));
+        QVERIFY(gone(idle->value(0, 0)));
         QVERIFY2(answers(), qPrintable(tav::Err::current().description));
         const auto pid = c.Execute(QStringLiteral("select pg_backend_pid()"));
         QVERIFY(testdb::superValue(db, QStringLiteral("select pg_terminate_backend($1::int, 5000)"), {pid->value(0, 0)}).toBool());
         QVERIFY2(answers(), qPrintable(tav::Err::current().description));
         QVERIFY(c.Execute(QStringLiteral("select 1")));
         std::thread killer([this, pid = c.Execute(QStringLiteral("select pg_backend_pid()"))->value(0, 0)] { endWhileItSleeps(pid); });
-        const bool answered = c.ExecuteProcedure(QStringLiteral("sp_t_sleep"), L({"secs", 5})) != nullptr;
+        const bool answered = c.ExecuteProcedure(QStringLiteral("sp_t_sleep"), L({"secs", kSleepSecs})) != nullptr;
         killer.join();
         QVERIFY(!answered);
         QCOMPARE(tav::Err::current().hint, QStringLiteral("main.db.connectionLost"));
@@ -275,10 +287,11 @@ private slots:
         pool.clear();
         ServerDataConnection d;
         QCOMPARE(d.InitConnection(testdb::serverAddress(), testdb::env().clientUser, testdb::env().clientPassword, db), 1);
+        const auto pooled = d.Execute(QStringLiteral("select pg_backend_pid()"));
         QVERIFY(d.Execute(QStringLiteral("set idle_session_timeout = 100")));
         d.CloseConnection();
         QCOMPARE(pool.idleCount(), 1);
-        QTest::qWait(400);
+        QVERIFY(gone(pooled->value(0, 0)));
         QVERIFY(d.OpenConnection());
         QVERIFY(d.Execute(QStringLiteral("select 1")));
         d.CloseConnection();

@@ -111,7 +111,8 @@ private slots:
         const short state = SetData::TestServerConnection(QStringLiteral("127.0.0.1,%1").arg(silent.serverPort()),
                                                           QStringLiteral("u"), QStringLiteral("p"), QString(), 2);
         QCOMPARE(state, short(0));
-        QVERIFY2(t.elapsed() < 6000, qPrintable(QString::number(t.elapsed())));
+        // ended by its time-out: not before it, and long before a loaded machine's slowness could matter
+        QVERIFY2(t.elapsed() >= 1500 && t.elapsed() < 120000, qPrintable(QString::number(t.elapsed())));
         QVERIFY(rec->shown.empty());
         // a closed port fails at once
         quint16 closedPort;

@@ -35,7 +35,8 @@ QString runScript(const QStringList& args, bool* ok)
 {
     QProcess p;
     p.start(args.first(), args.mid(1));
-    *ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    // a cluster's initdb and start: minutes on a machine loaded with a parallel build and test run
+    *ok = p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (!*ok)
         qWarning("%s: %s", qPrintable(args.join(u' ')), p.readAllStandardError().constData());
     return QString::fromUtf8(p.readAllStandardOutput());
@@ -240,7 +241,7 @@ void TestDbComponent::initTestCase()
                                             QStringLiteral("postgres"), QStringLiteral("-d"), QStringLiteral("pelvan")});
         psql.write(kFixture);
         psql.closeWriteChannel();
-        QVERIFY(psql.waitForFinished(60000));
+        QVERIFY(psql.waitForFinished(300000));
         QVERIFY2(psql.exitCode() == 0, psql.readAllStandardError().constData());
     }
 
@@ -758,7 +759,7 @@ void TestDbComponent::dropped()
     while (super(primary_, QStringLiteral("select count(*) from pg_stat_activity where usename = 'pelvan_client'"))
                    .rows->value(0, 0)
                    .toInt() > 0 &&
-           t.elapsed() < 5000)
+           t.elapsed() < 120000)
         QThread::msleep(20);
     (*dialogs_)->replies = {retry ? MsgReply::Retry : MsgReply::Cancel};
     long number = 0;
@@ -883,7 +884,7 @@ void TestDbComponent::bothServers()
     QCOMPARE(count(primary_), 1);
     QElapsedTimer t;
     t.start();
-    while (count(standby_) != 1 && t.elapsed() < 15000)
+    while (count(standby_) != 1 && t.elapsed() < 120000)
         QThread::msleep(50);
     QCOMPARE(count(standby_), 1);
     QVERIFY((*dialogs_)->shown.empty());

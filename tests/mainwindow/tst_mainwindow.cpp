@@ -350,7 +350,7 @@ private slots:
         QCOMPARE(::write(master, "+0012.", 6), ssize_t(6));
         QTest::qWait(60);
         QCOMPARE(::write(master, "345kg\r\n", 7), ssize_t(7));
-        QTRY_COMPARE(enter.count(), qsizetype(1));
+        QTRY_COMPARE_WITH_TIMEOUT(enter.count(), qsizetype(1), 60000); // read from the port as it comes
         QCOMPARE(weight->text(), QStringLiteral("12.345"));
         QTest::qWait(400);
         QCOMPARE(enter.count(), qsizetype(1));
@@ -471,17 +471,23 @@ private slots:
         for (int i = 0; i < 1799; ++i)
             w->TimerTick();
         QVERIFY(rec->shown.empty());
+        const QString working = OperatorNo();
+        QVERIFY(!working.isEmpty());
         w->TimerTick();
         modMain::SetProgramRevision(revision);
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("程序版本已经进行了升级，请先升级程序再使用！程序现在关闭升级。")});
         QCOMPARE(rec->shown[0].request.buttons, tav::MsgButtons::Ok);
         QVERIFY(!w->isVisible());
-        QTRY_VERIFY(QFile::exists(folder + QStringLiteral("/updater.log")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + QStringLiteral("/updater.log")), 120000);
         // told where the main window was
-        QTRY_VERIFY2(QRegularExpression(QStringLiteral("^-?\\d+,-?\\d+,[1-9]\\d*,[1-9]\\d*\n$"))
+        QTRY_VERIFY2_WITH_TIMEOUT(QRegularExpression(QStringLiteral("^-?\\d+,-?\\d+,[1-9]\\d*,[1-9]\\d*\n$"))
                          .match(readText(folder + QStringLiteral("/updater.log")))
                          .hasMatch(),
-                     qPrintable(readText(folder + QStringLiteral("/updater.log"))));
+                     qPrintable(readText(folder + QStringLiteral("/updater.log"))), 120000);
+        // and the user who was working is the one the login shows after the update
+        const auto asked = tav::updateattempt::read(folder);
+        QVERIFY(asked);
+        QCOMPARE(asked->user, working);
         QFile::remove(folder + QStringLiteral("/Tavaro"));
         tav::updateattempt::clear(folder);
     }
@@ -506,42 +512,65 @@ private slots:
         QVERIFY(w->close());
     }
 
-    // Each till's updater tells the server what it made of the program it was offered, before any
-    // login; the upload window lists them for the administrator, failures first, and nothing for a
-    // clerk.
+    // Each till tells the server what it runs and what its updater made of the program it was offered,
+    // before any login; the upload window (titled as its menu item) lists them for the administrator by
+    // database login and workstation, those behind the server's program first, failures first among
+    // them, and nothing for a clerk. What a till reports while the window is open shows at 刷新.
     void uploadWindowListsWhatEachTillReported()
     {
         QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbdown_report")).ok);
+        QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbdown")).ok);
+        QVERIFY(testdb::superExec(db, QStringLiteral("insert into tbdown (type, version, data, sha256) "
+                                                     "values ('exe', '3', 'archive', 'x')")).ok);
         testdb::logout();
-        const auto tell = [](const QString& station, const QString& version, const QString& program, int installed,
-                             const QString& reason) {
+        const auto tell = [](const QString& station, const QVariant& installed, const QString& program,
+                             const QString& reason = {}) {
             QVERIFY(SharedDataAccessor()->ExecuteProcedureOnly(
                 QStringLiteral("sp_fileupdate_report"),
-                {QStringLiteral("workstation"), station, QStringLiteral("version"), version, QStringLiteral("program"), program,
-                 QStringLiteral("installed"), installed, QStringLiteral("reason"), reason}));
+                {QStringLiteral("workstation"), station, QStringLiteral("version"), QStringLiteral("3"), QStringLiteral("program"),
+                 program, QStringLiteral("installed"), installed, QStringLiteral("reason"), reason}));
         };
-        tell(QStringLiteral("till-1"), QStringLiteral("3"), QStringLiteral("3"), 1, QString());
-        tell(QStringLiteral("till-2"), QStringLiteral("3"), QStringLiteral("2"), 0, QStringLiteral("新的主程序不能运行"));
+        tell(QStringLiteral("till-1"), 1, QStringLiteral("3"));
+        tell(QStringLiteral("till-2"), 0, QStringLiteral("2"), QStringLiteral("新的主程序不能运行"));
         // a till reports again: its row is replaced, and a long reason is cut short
-        tell(QStringLiteral("till-2"), QStringLiteral("3"), QStringLiteral("2"), 0, QString(2000, u'因'));
+        tell(QStringLiteral("till-2"), 0, QStringLiteral("2"), QString(2000, u'因'));
         QCOMPARE(scalar(QStringLiteral("select count(*) from tbdown_report")).toLongLong(), 2LL);
 
         tav::ScopedRecordingDialogs rec;
         as(QStringLiteral("ADMIN"));
         frmupdate up;
         up.show();
+        QCOMPARE(up.windowTitle(), QStringLiteral("上传更新"));
         auto* list = up.findChild<QTreeWidget*>(QStringLiteral("lstReport"));
         QVERIFY(list && list->isVisible());
+        const auto row = [&](int i) {
+            QStringList cells;
+            for (int c = 0; c < 6; ++c)
+                cells << list->topLevelItem(i)->text(c);
+            return cells.join(u'|');
+        };
+        const QString login = testdb::env().clientUser;
         QCOMPARE(list->topLevelItemCount(), 2);
-        QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("till-2"));
-        QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("失败，仍在使用版本2"));
-        QCOMPARE(list->topLevelItem(0)->text(3), QString(800, u'因'));
-        QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("till-1"));
-        QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("已装入"));
+        QCOMPARE(row(0), QStringList({login, "till-2", "2", "否（服务器上是3）", "版本3：失败", QString(800, u'因')}).join(u'|'));
+        QCOMPARE(row(1), QStringList({login, "till-1", "3", "是", "版本3：已装入", ""}).join(u'|'));
         // the time of the report reads as every date of the program
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
-                     .match(list->topLevelItem(1)->text(4)).hasMatch(),
-                 qPrintable(list->topLevelItem(1)->text(4)));
+                     .match(list->topLevelItem(1)->text(6)).hasMatch(),
+                 qPrintable(list->topLevelItem(1)->text(6)));
+
+        // a third till starts while the window is open: it tells what it runs, and shows at 刷新
+        const QString token = ServerDataConnection::SessionToken();
+        testdb::logout();
+        tell(QStringLiteral("till-3"), QVariant(), QStringLiteral("3"));
+        ServerDataConnection::SetSessionToken(token);
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QVERIFY(user::click(&up, QStringLiteral("cmdRefresh")));
+        QCOMPARE(list->topLevelItemCount(), 3);
+        QCOMPARE(row(0), QStringList({login, "till-2", "2", "否（服务器上是3）", "版本3：失败", QString(800, u'因')}).join(u'|'));
+        QStringList current{row(1), row(2)};
+        current.sort();
+        QCOMPARE(current, (QStringList{QStringList({login, "till-1", "3", "是", "版本3：已装入", ""}).join(u'|'),
+                                       QStringList({login, "till-3", "3", "是", "无", ""}).join(u'|')}));
         up.close();
 
         as(QStringLiteral("E0002"));

@@ -51,26 +51,26 @@ private slots:
         QTest::addColumn<int>("timeoutMs");
         QTest::addColumn<QString>("says"); // the version reported when it serves, else part of why not
         QTest::newRow("starts and reports") << QByteArray("#!/bin/sh\n[ \"$1\" = --self-check ] && echo ' 1.0.0.4 '\n")
-                                            << true << 30000 << "1.0.0.4";
+                                            << true << 120000 << "1.0.0.4";
         QTest::newRow("built for a newer system")
             << QByteArray("#!/bin/sh\necho \"$0: /lib/libc.so.6: version \\`GLIBC_2.99' not found\" >&2\nexit 1\n") << true
-            << 30000 << "本机的系统库缺少它需要的版本“GLIBC_2.99”";
+            << 120000 << "本机的系统库缺少它需要的版本“GLIBC_2.99”";
         QTest::newRow("a library missing")
             << QByteArray("#!/bin/sh\necho \"$0: error while loading shared libraries: libQt6Widgets.so.6: cannot open "
                           "shared object file: No such file or directory\" >&2\nexit 127\n")
-            << true << 30000 << "本机缺少它需要的库“libQt6Widgets.so.6”";
-        QTest::newRow("ends with an error") << QByteArray("#!/bin/sh\nexit 3\n") << true << 30000 << "退出码3";
+            << true << 120000 << "本机缺少它需要的库“libQt6Widgets.so.6”";
+        QTest::newRow("ends with an error") << QByteArray("#!/bin/sh\nexit 3\n") << true << 120000 << "退出码3";
         QTest::newRow("never ends") << QByteArray("#!/bin/sh\nexec sleep 30\n") << true << 300 << "启动后1秒还没有结束";
-        QTest::newRow("its interpreter missing") << QByteArray("#!/no/such/shell -e\n") << true << 30000
+        QTest::newRow("its interpreter missing") << QByteArray("#!/no/such/shell -e\n") << true << 120000
                                                  << "它要用的“/no/such/shell”本机没有";
-        QTest::newRow("no right to run") << QByteArray("#!/bin/sh\necho 1.0.0.4\n") << false << 30000 << "没有运行权限";
-        QTest::newRow("no program") << QByteArray("TAVARO_FILE_VERSION=1.0.0.4\n") << true << 30000 << "不是可以运行的程序";
+        QTest::newRow("no right to run") << QByteArray("#!/bin/sh\necho 1.0.0.4\n") << false << 120000 << "没有运行权限";
+        QTest::newRow("no program") << QByteArray("TAVARO_FILE_VERSION=1.0.0.4\n") << true << 120000 << "不是可以运行的程序";
         // this program's own file, its processor changed: a build for another kind of machine
         QFile own(QStringLiteral("/proc/self/exe"));
         QVERIFY(own.open(QIODevice::ReadOnly));
         QByteArray other = own.read(4096);
         other[18] = char(other[18] ^ 0x40);
-        QTest::newRow("another machine's program") << other << true << 30000 << "另一类电脑";
+        QTest::newRow("another machine's program") << other << true << 120000 << "另一类电脑";
     }
     void checkProgram()
     {

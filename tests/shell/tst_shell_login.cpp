@@ -13,10 +13,14 @@
 #include "UserInput.h"
 #include "frmCheckUser.h"
 #include "frmPassword.h"
+#include "frmSplash.h"
 #include "frmUserLogin.h"
+#include "ScreenPlace.h"
 #include "modMain.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -77,7 +81,8 @@ class TestShellLogin : public QObject
     {
         QFile f(folder.filePath(QStringLiteral("Tavaro")));
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("#!/bin/sh\necho started >> \"$(dirname \"$0\")/updater.log\"\n");
+        f.write("#!/bin/sh\necho \"$TAVARO_WINDOW_PLACE\" > \"$(dirname \"$0\")/place.log\"\n"
+                "echo started >> \"$(dirname \"$0\")/updater.log\"\n");
         f.close();
         QVERIFY(f.setPermissions(f.permissions() | QFile::ExeOwner));
     }
@@ -173,7 +178,7 @@ private slots:
         // even before anybody logged in; the updater beside the program starts and the program ends
         QCOMPARE(login.Outcome(), frmUserLogin::Result::UpdateForced);
         QCOMPARE(rec->texts(), QStringList{says});
-        QTRY_COMPARE(updaterStarts(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(updaterStarts(), 1, 120000); // a process of its own
     }
 
     // An updater that cannot start fails the update at once: said, and only an administrator logs in.
@@ -200,7 +205,7 @@ private slots:
         {
             frmUserLogin login;
             QVERIFY(!login.Load());
-            QTRY_COMPARE(updaterStarts(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(updaterStarts(), 1, 120000); // a process of its own
         }
         // the updater failed, and said why in the record, then started the program again
         auto attempt = tav::updateattempt::read(folder.path());
@@ -225,9 +230,11 @@ private slots:
             QCOMPARE(login.FailedAttempts(), short(0));
             QVERIFY(ServerDataConnection::SessionToken().isEmpty());
             QVERIFY(OperatorNo().isEmpty());
-            // a user with the upload right is let in
+            // a user with the upload right is let in, and told what mends the update
+            rec->clear();
             logIn(login, QStringLiteral("E0009"), QStringLiteral("boss"));
             QCOMPARE(login.Outcome(), frmUserLogin::Result::LoggedIn);
+            QCOMPARE(rec->texts(), QStringList{modMain::UpdateFailedAdminTodo(attempt->reason)});
             testdb::logout();
         }
         QCOMPARE(updaterStarts(), 1);
@@ -237,7 +244,7 @@ private slots:
         {
             frmUserLogin login;
             QVERIFY(!login.Load());
-            QTRY_COMPARE(updaterStarts(), 2);
+            QTRY_COMPARE_WITH_TIMEOUT(updaterStarts(), 2, 120000); // a process of its own
         }
         // withdrawn (the database back at this program's revision): nothing to do, the record goes
         setVersion(QStringLiteral("5"));
@@ -271,6 +278,88 @@ private slots:
         QTest::newRow("skin look logs in") << true << QStringList{"e0001/pw1"} << int(frmUserLogin::Result::LoggedIn)
                                            << QStringList{};
     }
+    // The windows before the main window open wholly on the screen: the login (its plain look and a
+    // skin) and the splash (the settings editor: tst_config); and the updater the login starts opens centred over
+    // the login window where it stands on the screen, not where it stood before it was placed.
+    void windowsBeforeTheMainWindowOpenOnTheScreen()
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const auto onScreen = [&](QWidget* w, const char* what) {
+            QVERIFY2(area.contains(w->frameGeometry()), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
+                                                                       .arg(QLatin1String(what))
+                                                                       .arg(w->frameGeometry().x())
+                                                                       .arg(w->frameGeometry().y())
+                                                                       .arg(w->frameGeometry().width())
+                                                                       .arg(w->frameGeometry().height())));
+        };
+        writeUpdater();
+        setVersion(QStringLiteral("6"));
+        tav::ScopedRecordingDialogs rec;
+        QRect loginPlace;
+        {
+            frmUserLogin login;
+            QVERIFY(!login.Load());
+            loginPlace = login.frameGeometry();
+            onScreen(&login, "login");
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(updaterStarts(), 1, 120000); // a process of its own
+        QFile place(folder.filePath(QStringLiteral("place.log")));
+        QVERIFY(place.open(QIODevice::ReadOnly));
+        const QStringList over = QString::fromLatin1(place.readAll()).trimmed().split(u',');
+        QCOMPARE(over.size(), 4);
+        // the login's place once it was centred on the screen
+        QCOMPARE(QRect(over[0].toInt(), over[1].toInt(), over[2].toInt(), over[3].toInt()), loginPlace);
+        QCOMPARE(loginPlace, tav::placeWithin(loginPlace.size(), {}, area));
+
+        setVersion(QStringLiteral("5"));
+        for (const bool skin : {false, true}) {
+            if (skin)
+                writeSkin({QStringLiteral("loginpicture_name=login.png")}, QStringLiteral("login.png"));
+            frmUserLogin login;
+            QVERIFY(login.Load());
+            login.show();
+            onScreen(&login, skin ? "skinned login" : "login");
+        }
+        onScreen(frmSplash::instance(), "splash");
+        frmSplash::CloseSplash();
+    }
+
+    // After an update the login shows the number of the user who was logging in when it was asked
+    // for, and waits for his password; the start after that starts empty again.
+    void userNumberKeptOverTheUpdate()
+    {
+        writeUpdater();
+        setVersion(QStringLiteral("5"));
+        tav::ScopedRecordingDialogs rec;
+        {
+            frmUserLogin login;
+            QVERIFY(login.Load());
+            login.show();
+            setVersion(QStringLiteral("6"));
+            logIn(login, QStringLiteral("e0001"), QStringLiteral("pw1"));
+            QCOMPARE(login.Outcome(), frmUserLogin::Result::UpdateForced);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(updaterStarts(), 1, 120000); // a process of its own
+        // the update installed: this program is the version the server holds
+        setVersion(QStringLiteral("5"));
+        {
+            frmUserLogin login;
+            QVERIFY(login.Load());
+            login.show();
+            QVERIFY(QTest::qWaitForWindowActive(&login));
+            QCOMPARE(box(&login, "txtUser_ID")->text(), QStringLiteral("e0001"));
+            QTRY_VERIFY(box(&login, "txtPassword")->hasFocus());
+            QVERIFY(user::typeHere(QStringLiteral("pw1")));
+            QVERIFY(user::press(Qt::Key_Return));
+            QCOMPARE(login.Outcome(), frmUserLogin::Result::LoggedIn);
+            QCOMPARE(OperatorNo(), QStringLiteral("E0001"));
+            testdb::logout();
+        }
+        frmUserLogin next;
+        QVERIFY(next.Load());
+        QCOMPARE(box(&next, "txtUser_ID")->text(), QString());
+    }
+
     void attempts()
     {
         QFETCH(bool, skin);

@@ -272,20 +272,25 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.remove(QStringLiteral("TAVARO_SCREENSHOT"));
+        // its one-instance lock of its own: a Tavaro_main another test run starts meanwhile (another
+        // checkout's, as the same user) must not find this one running and end at once
+        const QString runtime = folder.filePath(QStringLiteral("runtime"));
+        QVERIFY(QDir().mkpath(runtime) && QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         run.setProcessEnvironment(env);
         run.start(program, {});
-        QVERIFY(run.waitForStarted());
+        QVERIFY(run.waitForStarted(120000));
         const auto workingFiles = [&folder] {
             QStringList files = QDir(folder.path()).entryList({QStringLiteral("*.db")}, QDir::Files);
             files.removeAll(QStringLiteral("456.db"));
             return files;
         };
         // the dead run's file goes before the run's own comes
-        QTRY_VERIFY_WITH_TIMEOUT(workingFiles().size() == 1 && !workingFiles().contains(QStringLiteral("123.db")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(workingFiles().size() == 1 && !workingFiles().contains(QStringLiteral("123.db")), 300000);
         QTest::qWait(300);
         QCOMPARE(run.state(), QProcess::Running);
         ::kill(static_cast<pid_t>(run.processId()), signal);
-        QVERIFY(run.waitForFinished(20000));
+        QVERIFY(run.waitForFinished(120000));
         QCOMPARE(run.exitStatus(), QProcess::CrashExit);
         QCOMPARE(workingFiles(), QStringList{});
         QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("456.db"))));

@@ -38,7 +38,7 @@ inline QString pdfText(const QString& file)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    if (!p.waitForFinished(30000))
+    if (!p.waitForFinished(120000))
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
 }
@@ -50,7 +50,7 @@ inline QStringList pdfBarcodes(const QString& file)
     const QString prefix = file + QStringLiteral("-page");
     QProcess draw;
     draw.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), file, prefix});
-    if (!draw.waitForFinished(60000))
+    if (!draw.waitForFinished(120000))
         return {};
     const QFileInfo info(file);
     QStringList pages;
@@ -59,7 +59,7 @@ inline QStringList pdfBarcodes(const QString& file)
     QProcess read;
     read.start(QStringLiteral("zbarimg"), QStringList{QStringLiteral("--raw"), QStringLiteral("-q"),
                                                       QStringLiteral("-Sdisable"), QStringLiteral("-Scode128.enable")} + pages);
-    if (!read.waitForFinished(60000))
+    if (!read.waitForFinished(120000))
         return {};
     for (const QString& f : pages)
         QFile::remove(f);

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <atomic>
 #include <libpq-fe.h>
@@ -202,6 +203,30 @@ bool superScript(const QString& database, const QString& sql, QString* error)
     }
     PQfinish(c);
     return ok;
+}
+
+int workstation(const QStringList& args, const QString& input, QString* out, QString* err,
+                const QMap<QString, QString>& environment)
+{
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("PGHOST"), env().socketDir);
+    e.insert(QStringLiteral("PGPORT"), QString::number(env().port));
+    e.insert(QStringLiteral("PGUSER"), QStringLiteral("postgres"));
+    for (auto i = environment.cbegin(); i != environment.cend(); ++i)
+        e.insert(i.key(), i.value());
+    p.setProcessEnvironment(e);
+    p.start(sourcePath(QStringLiteral("scripts/workstation")), args);
+    if (!input.isEmpty())
+        p.write((input + QLatin1Char('\n')).toUtf8());
+    p.closeWriteChannel();
+    // the script runs psql a few times: a loaded machine may take its while
+    const bool ended = p.waitForFinished(120000);
+    if (out)
+        *out = QString::fromUtf8(p.readAllStandardOutput());
+    if (err)
+        *err = QString::fromUtf8(p.readAllStandardError());
+    return ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
 QString sourcePath(const QString& relativePath)

@@ -55,6 +55,8 @@ bool superFile(const QString& database, const QString& relativePath, QString* er
 // Starts the shared data-access object afresh (new working database), without a session,
 // connected as the client role to `database`. Returns InitConnection's state.
 int connectShared(const QString& database);
+// The same, connected as a workstation login of its own (scripts/workstation), as that till connects.
+int connectShared(const QString& database, const QString& user, const QString& password);
 // Logs in through sp_user_login on the shared data-access object and makes the token the session
 // of every later connection. Returns the token, empty when refused.
 QString login(const QString& user = QStringLiteral("ADMIN"), const QString& password = {});
@@ -76,6 +78,13 @@ std::vector<tav::StatementResult> concurrently(const QString& database, const st
 
 // Path of a file in the source tree.
 QString sourcePath(const QString& relativePath);
+
+// Runs scripts/workstation as the server's administrator runs it, with the cluster superuser's
+// connection, `input` on its standard input (a password, or nothing: the script generates one) and
+// `environment` added to the test's own. Its exit code (-1 when it did not end), what it printed on
+// *out and on *err.
+int workstation(const QStringList& args, const QString& input = {}, QString* out = nullptr, QString* err = nullptr,
+                const QMap<QString, QString>& environment = {});
 
 // A request document as the client's grids send it: one DETAIL element a row, one attribute a cell,
 // the values escaped for an attribute.

@@ -7,13 +7,15 @@
 
 namespace testdb {
 
-int connectShared(const QString& database)
+int connectShared(const QString& database) { return connectShared(database, env().clientUser, env().clientPassword); }
+
+int connectShared(const QString& database, const QString& user, const QString& password)
 {
     ReleaseSharedDataAccessor();
     ServerDataConnection::SetSessionToken(QString());
     ServerDataConnection::ForgetProcedures();
     auto da = SharedDataAccessor();
-    const int state = da->InitConnection(serverAddress(), env().clientUser, env().clientPassword, database);
+    const int state = da->InitConnection(serverAddress(), user, password, database);
     da->CloseConnection();
     return state;
 }

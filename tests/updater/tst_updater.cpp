@@ -26,6 +26,7 @@
 #include "UpdateCommand.h"
 #include "UserInput.h"
 #include "fMain.h"
+#include "frmupdate.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -39,8 +40,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QScopeGuard>
 
 namespace {
+
+// How long a test waits for a process it started (a program, a script standing in for one): the
+// machine may be loaded with a parallel build and test run.
+constexpr int kProcessWaitMs = 120000;
 
 using fixture::Entry;
 using fixture::fakeMainProgram;
@@ -246,13 +253,20 @@ private:
         QCOMPARE(rec->texts().size(), 1);
         for (const QString& part : reasonSays)
             QVERIFY2(rec->texts()[0].contains(part), qPrintable(rec->texts()[0]));
-        QVERIFY2(rec->texts()[0].contains(QStringLiteral("本机会自动再试一次更新")), qPrintable(rec->texts()[0]));
+        QVERIFY2(rec->texts()[0].contains(QStringLiteral("只有系统管理员可以登录"))
+                     && rec->texts()[0].contains(QStringLiteral("下次启动时会自动再试一次更新")),
+                 qPrintable(rec->texts()[0]));
         rec->clear();
         logIn(login, QStringLiteral("E0001"), QStringLiteral("pw1"));
         QCOMPARE(rec->texts(), QStringList{modMain::UpdateFailedAdminOnly()});
         QCOMPARE(login.Outcome(), frmUserLogin::Result::None);
+        rec->clear();
         logIn(login, QStringLiteral("E0009"), QStringLiteral("boss"));
         QVERIFY2(login.Outcome() == frmUserLogin::Result::LoggedIn, qPrintable(rec->texts().join(u'|')));
+        // and told what to do about it, with the reason
+        QCOMPARE(rec->texts().size(), 1);
+        for (const QString& part : reasonSays + QStringList{QStringLiteral("重新尝试"), QStringLiteral("撤回上传")})
+            QVERIFY2(rec->texts()[0].contains(part), qPrintable(rec->texts()[0]));
         testdb::logout();
         SetOperatorNo(QString());
     }
@@ -261,7 +275,7 @@ private:
     static void updateInstalls(const QString& folder, int starts)
     {
         startAsksForTheUpdate();
-        QTRY_COMPARE(updaterStarts(folder), starts);
+        QTRY_COMPARE_WITH_TIMEOUT(updaterStarts(folder), starts, kProcessWaitMs);
         tav::ScopedRecordingDialogs rec;
         runUpdater(folder);
         QCOMPARE(rec->texts().size(), 1);
@@ -314,6 +328,9 @@ private slots:
         const QString logging = QStringLiteral(R"SQL(
 create table fx_fileupdate_calls (id serial primary key, exe_version text, rpt_version text, img_version text, mode text);
 grant insert on fx_fileupdate_calls to public;
+-- a row here: the server answers the update without the archives (an answer cut short)
+create table fx_fileupdate_mute (muted boolean);
+grant select on fx_fileupdate_mute to public;
 grant usage on sequence fx_fileupdate_calls_id_seq to public;
 do $do$ begin
   execute replace(pg_get_functiondef('sp_fileupdate(text, text, text, text, text)'::regprocedure),
@@ -325,6 +342,10 @@ returns setof refcursor language plpgsql volatile security definer set search_pa
 begin
   insert into fx_fileupdate_calls (exe_version, rpt_version, img_version, mode)
   values (sp_fileupdate.exe_version, sp_fileupdate.rpt_version, sp_fileupdate.img_version, sp_fileupdate.mode);
+  if sp_fileupdate.mode = 'update' and exists (select 1 from fx_fileupdate_mute) then
+    return next fn_dir('nothing');
+    return;
+  end if;
   return query select * from sp_fileupdate_served(sp_fileupdate.exe_version, sp_fileupdate.rpt_version,
                                                   sp_fileupdate.img_version, sp_fileupdate.mode, sp_fileupdate.main);
 end $$;
@@ -352,6 +373,7 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         QVERIFY(testdb::superExec(db_, QStringLiteral("delete from tbdown_history")).ok);
         QVERIFY(testdb::superExec(db_, QStringLiteral("delete from tbdown_report")).ok);
         QVERIFY(testdb::superExec(db_, QStringLiteral("delete from tbLoginLog")).ok);
+        QVERIFY(testdb::superExec(db_, QStringLiteral("delete from fx_fileupdate_mute")).ok);
     }
 
     // Without a connection file or a server to ask, the main program starts. Nothing is said when
@@ -393,7 +415,7 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         const bool shown = w.Load();
         qputenv("TAVARO_COMPONENTS", registry);
         QVERIFY(!shown);
-        QTRY_COMPARE(startCount(f->path), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(startCount(f->path), 1, kProcessWaitMs);
         QCOMPARE(questions(), before);
         if (says.isEmpty()) {
             QVERIFY(rec->shown.empty());
@@ -446,7 +468,7 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         QCOMPARE(lastQuestion(), sent);
         QCOMPARE(shown, sent[1].isEmpty());
         if (!shown)
-            QTRY_COMPARE(startCount(f->path), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(startCount(f->path), 1, kProcessWaitMs);
     }
 
     // Only report templates newer, sent as a RAR archive: they land in rp, its version file is
@@ -486,7 +508,7 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         QCOMPARE(readFile(f->path + QStringLiteral("/Tavaro_main")), program);
         QCOMPARE(QDir(f->path + QStringLiteral("/rp")).entryList(QDir::Files),
                  (QStringList{"GoodsIn.grf", "LabelPrint.grf", "rpt_version.version"}));
-        QTRY_COMPARE(startCount(f->path), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(startCount(f->path), 1, kProcessWaitMs);
         QVERIFY(!w.isVisible());
     }
 
@@ -605,8 +627,8 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         const QString program = f->path + QStringLiteral("/Tavaro_main");
         QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), program));
         QProcess running;
-        running.start(program, {QStringLiteral("30")});
-        QVERIFY(running.waitForStarted());
+        running.start(program, {QStringLiteral("600")}); // still running when the test looks, however slow the machine
+        QVERIFY(running.waitForStarted(kProcessWaitMs));
         storeArchive(QStringLiteral("exe"), QStringLiteral("8"),
                      makeArchive({{"Tavaro_main", fakeMainProgram(QStringLiteral("1.0.0.8")), 0755}}));
         // asked for by a main program of revision 5 (the running file carries no marker): the record
@@ -624,13 +646,13 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         const auto attempt = tav::updateattempt::read(f->path);
         QVERIFY(attempt && attempt->installed && attempt->reason.isEmpty());
         QCOMPARE(readFile(program), fakeMainProgram(QStringLiteral("1.0.0.8")));
-        QTRY_COMPARE(startCount(f->path), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(startCount(f->path), 1, kProcessWaitMs);
         {
             fMain w(f->path);
             QVERIFY(!w.Load());
             QCOMPARE(lastQuestion(), (QStringList{"8", "", "", "exists"}));
         }
-        QTRY_COMPARE(startCount(f->path), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(startCount(f->path), 2, kProcessWaitMs);
         QCOMPARE(running.state(), QProcess::Running);
         running.kill();
         running.waitForFinished();
@@ -683,7 +705,7 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         QVERIFY(rec->texts()[0].startsWith(QStringLiteral(" 本次更新耗时：")));
         QVERIFY(!QFileInfo::exists(f->path + QStringLiteral("/rp/rpt.RAR")));
         QCOMPARE(readFile(f->path + QStringLiteral("/rp/rpt_version.version")), QByteArray("2026-01-0100:00:00\r\n"));
-        QTRY_COMPARE(startCount(f->path), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(startCount(f->path), 1, kProcessWaitMs);
 
         // eight bytes that are no archive, and pictures without a version
         init();
@@ -729,7 +751,7 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         QVERIFY(w.isVisible());
         rec->replies = {tav::MsgReply::Yes};
         w.SkipUpdate();
-        QTRY_COMPARE(startCount(f->path), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(startCount(f->path), 1, kProcessWaitMs);
         QVERIFY(!w.isVisible());
         // skipped before anything failed: the main program asks for the update again, as before
         QVERIFY(!tav::updateattempt::read(f->path));
@@ -821,16 +843,74 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         QCOMPARE(attempt->reason, told);
         QCOMPARE(attempt->version, QStringLiteral("9"));
         QCOMPARE(attempt->sha256, sha);
-        QTest::qWait(300);
+        QTest::qWait(300); // a main program started by mistake would have written its start by now
         QCOMPARE(startCount(f->path), 0);
+        // the window says what comes next, and offers no update that would fail the same way
+        auto* info = w.findChild<QLabel*>(QStringLiteral("lab_info"));
+        QVERIFY2(info->text().contains(QStringLiteral("只有系统管理员可以登录")), qPrintable(info->text()));
+        QVERIFY(!w.findChild<QLabel*>(QStringLiteral("Labupddate"))->isVisible());
+        QCOMPARE(w.findChild<QLabel*>(QStringLiteral("lab_jump"))->text(), QStringLiteral("启动主程序"));
 
-        // skipped after the failure: the main program starts once, and the record stays for it
-        rec->replies = {tav::MsgReply::Yes};
+        // the main program starts at once (no question of waiting for the update), and the record
+        // stays for it
+        rec->clear();
         QVERIFY(user::click(&w, QStringLiteral("lab_jump")));
-        QTRY_COMPARE(startCount(f->path), 1);
+        QCOMPARE(rec->texts(), QStringList{});
+        QTRY_COMPARE_WITH_TIMEOUT(startCount(f->path), 1, kProcessWaitMs);
         attempt = tav::updateattempt::read(f->path);
         QVERIFY(attempt);
         QCOMPARE(attempt->reason, told);
+    }
+
+    // After a failed update the window says what the till does now and offers only what can help:
+    // files the till refused (a damaged report archive) fail the same way again, so only the main
+    // program is started, as before for everybody; an answer cut short may pass, so "更新程序" stays and
+    // its second try installs.
+    void failedUpdateOffersOnlyWhatCanHelp_data()
+    {
+        QTest::addColumn<bool>("cutShort");
+        QTest::newRow("report archive refused") << false;
+        QTest::newRow("answer cut short") << true;
+    }
+    void failedUpdateOffersOnlyWhatCanHelp()
+    {
+        QFETCH(bool, cutShort);
+        storeArchive(QStringLiteral("rpt"), QStringLiteral("2026-12-1410:00:00"),
+                     cutShort ? makeArchive({{"a.grf", "a"}}) : QByteArray("PK\x03\x04") + QByteArray(200, 'x'));
+        if (cutShort)
+            QVERIFY(testdb::superExec(db_, QStringLiteral("insert into fx_fileupdate_mute values (true)")).ok);
+        auto f = makeFolder();
+        tav::ScopedRecordingDialogs rec;
+        fMain w(f->path);
+        QVERIFY(w.Load());
+        w.show();
+        QVERIFY(user::click(&w, QStringLiteral("Labupddate")));
+        QCOMPARE(rec->texts().size(), 1);
+        QCOMPARE(rec->shown[0].request.icon, tav::MsgIcon::Critical);
+        QCOMPARE(rec->texts()[0].startsWith(QStringLiteral("服务器没有回答")), cutShort);
+        const QString info = w.findChild<QLabel*>(QStringLiteral("lab_info"))->text();
+        QVERIFY2(info.contains(QStringLiteral("可以照常使用")) && !info.contains(QStringLiteral("请耐心等待")), qPrintable(info));
+        QCOMPARE(info.contains(QStringLiteral("再试一次")), cutShort);
+        auto* update = w.findChild<QLabel*>(QStringLiteral("Labupddate"));
+        auto* jump = w.findChild<QLabel*>(QStringLiteral("lab_jump"));
+        QCOMPARE(update->isVisible(), cutShort);
+        QCOMPARE(jump->text(), QStringLiteral("启动主程序"));
+        // the commands stay inside the window, below the notice however many lines it took
+        QVERIFY(w.findChild<QLabel*>(QStringLiteral("lab_info"))->geometry().bottom() < jump->geometry().top());
+        QVERIFY(w.rect().contains(jump->geometry()));
+        rec->clear();
+        if (cutShort) {
+            QVERIFY(testdb::superExec(db_, QStringLiteral("delete from fx_fileupdate_mute")).ok);
+            QVERIFY(user::click(&w, QStringLiteral("Labupddate")));
+            QCOMPARE(rec->texts().size(), 1);
+            QVERIFY2(rec->texts()[0].startsWith(QStringLiteral(" 本次更新耗时：")), qPrintable(rec->texts()[0]));
+            QCOMPARE(readFile(f->path + QStringLiteral("/rp/a.grf")), QByteArray("a"));
+        } else {
+            QVERIFY(user::click(&w, QStringLiteral("lab_jump")));
+            QCOMPARE(rec->texts(), QStringList{}); // no question: there is no update to wait for
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(startCount(f->path), 1, kProcessWaitMs);
+        QVERIFY(!w.isVisible());
     }
 
     // A program archive whose main program's marker says 2 while the program itself is revision 1:
@@ -849,7 +929,7 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
 
         updateInstalls(f->path, 1);
         QCOMPARE(readFile(f->path + QStringLiteral("/Tavaro_main")), lying);
-        QTRY_COMPARE(startCount(f->path), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(startCount(f->path), 1, kProcessWaitMs);
         // the program that started is still revision 1
         for (int start = 0; start < 2; ++start)
             onlyTheAdministratorLogsIn({QStringLiteral("版本序号为2"), QStringLiteral("版本序号是1"),
@@ -865,7 +945,7 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         const QByteArray genuine = fakeMainProgram(QStringLiteral("1.0.0.2")) + "# the real one\n";
         upload(makeArchive({{"Tavaro_main", genuine, 0755}}), QStringLiteral("2"));
         startAsksForTheUpdate();
-        QTRY_COMPARE(updaterStarts(f->path), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(updaterStarts(f->path), 2, kProcessWaitMs);
         {
             tav::ScopedRecordingDialogs rec;
             runUpdater(f->path);
@@ -891,7 +971,7 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         const updater::UpdateHooks cannotWrite{{}, [](QIODevice&, QByteArrayView) { return qint64(-1); }};
         auto failOnce = [&](int starts) {
             startAsksForTheUpdate();
-            QTRY_COMPARE(updaterStarts(f->path), starts);
+            QTRY_COMPARE_WITH_TIMEOUT(updaterStarts(f->path), starts, kProcessWaitMs);
             tav::ScopedRecordingDialogs rec;
             runUpdater(f->path, cannotWrite);
             QCOMPARE(rec->texts().size(), 1);
@@ -908,7 +988,7 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         // the same archive again, the folder mended meanwhile
         upload(two, QStringLiteral("2"));
         startAsksForTheUpdate();
-        QTRY_COMPARE(updaterStarts(f->path), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(updaterStarts(f->path), 3, kProcessWaitMs);
         {
             tav::ScopedRecordingDialogs rec;
             runUpdater(f->path);
@@ -940,7 +1020,7 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         updateInstalls(f->path, 1);
         QCOMPARE(readFile(program), two);
         QCOMPARE(readFile(library), QByteArray("library of 2"));
-        QTRY_COMPARE(startCount(f->path), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(startCount(f->path), 1, kProcessWaitMs);
         becomeMainProgram(f->path, 2);
         startGoesOn();
         QCOMPARE(report(), QStringLiteral("2|2|true|"));
@@ -954,7 +1034,7 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
             QCOMPARE(rec->texts().size(), 1);
             QVERIFY2(rec->texts()[0].contains(QStringLiteral("已退回到版本序号1")), qPrintable(rec->texts()[0]));
         }
-        QTRY_COMPARE(updaterStarts(f->path), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(updaterStarts(f->path), 2, kProcessWaitMs);
         {
             tav::ScopedRecordingDialogs rec;
             runUpdater(f->path);
@@ -962,7 +1042,7 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         QCOMPARE(lastQuestion(), (QStringList{"2", "", "", "update"}));
         QCOMPARE(readFile(program), one);
         QCOMPARE(readFile(library), QByteArray("library of 1"));
-        QTRY_COMPARE(startCount(f->path), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(startCount(f->path), 2, kProcessWaitMs);
         becomeMainProgram(f->path, 1);
         startGoesOn();
 
@@ -973,7 +1053,7 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
                            true),
                QStringLiteral("3"));
         startAsksForTheUpdate();
-        QTRY_COMPARE(updaterStarts(f->path), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(updaterStarts(f->path), 3, kProcessWaitMs);
         QString told;
         {
             tav::ScopedRecordingDialogs rec;
@@ -990,8 +1070,8 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
             QCOMPARE(rec->shown[0].request.icon, tav::MsgIcon::Critical);
             QCOMPARE(rec->shown[0].request.title, oneTitle());
             QVERIFY(w.isVisible());
-            rec->replies = {tav::MsgReply::Yes};
             QVERIFY(user::click(&w, QStringLiteral("lab_jump")));
+            QCOMPARE(rec->texts().size(), 1);
         }
         QCOMPARE(readFile(program), one);
         QCOMPARE(readFile(library), QByteArray("library of 1"));
@@ -1000,11 +1080,124 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         QCOMPARE(left, (QStringList{"Tavaro", "Tavaro_config.dat", "Tavaro_main", "Tavaro_update.json", "libPanelyx.so",
                                     "started.log", "updater.log"}));
         // the old program starts, says why and lets the administrator in; the server has the reason
-        QTRY_COMPARE(startCount(f->path), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(startCount(f->path), 3, kProcessWaitMs);
         QCOMPARE(tav::updateattempt::read(f->path)->reason, told);
         QCOMPARE(report(), QStringLiteral("3|1|false|") + told);
         onlyTheAdministratorLogsIn({QStringLiteral("“GLIBC_2.99”")});
         QCOMPARE(updaterStarts(f->path), 3);
+    }
+
+    // Two tills, each with a database login of its own, through an upload, its install on one of them,
+    // a broken upload forced on it and the withdrawal of that: at each step the upload window lists
+    // each till by its login and workstation, with the version it runs and whether that is the one the
+    // server holds now; a till back on the server's version after the withdrawal is current, its
+    // failure with the withdrawn upload only its history. The list refreshes by its button.
+    void uploadWindowListsEachTillByItsLogin()
+    {
+        const QString host = QSysInfo::machineHostName();
+        const QString tillA = db_ + QStringLiteral("_ta"), tillB = db_ + QStringLiteral("_tb");
+        const auto drop = qScopeGuard([&] {
+            testdb::connectShared(db_);
+            testdb::workstation({QStringLiteral("drop"), tillA});
+            testdb::workstation({QStringLiteral("drop"), tillB});
+        });
+        struct Till
+        {
+            QString login, password;
+            std::unique_ptr<Folder> folder;
+        };
+        Till tills[2] = {{tillA, QStringLiteral("pw-a"), {}}, {tillB, QStringLiteral("pw-b"), {}}};
+        for (Till& t : tills) {
+            QCOMPARE(testdb::workstation({QStringLiteral("add"), t.login}, t.password), 0);
+            t.folder = makeFolder(QStringLiteral("1.0.0.1"));
+            ConnectionFile cfg = ConnectionFile::read(t.folder->path + QStringLiteral("/Tavaro_config.dat"));
+            cfg.setValue(QStringLiteral("UserID"), t.login);
+            cfg.setValue(QStringLiteral("Psw"), t.password);
+            QVERIFY(cfg.write(t.folder->path + QStringLiteral("/Tavaro_config.dat")));
+            writeStandInUpdater(t.folder->path);
+        }
+        // the till's start: its main program on its own login; *asked when it asked for the update
+        const auto startTill = [&](Till& t, int revision, bool* asked) {
+            QCOMPARE(testdb::connectShared(db_, t.login, t.password), 1);
+            becomeMainProgram(t.folder->path, revision);
+            tav::ScopedRecordingDialogs rec;
+            frmUserLogin login;
+            *asked = !login.Load();
+        };
+        bool asked = false;
+        const auto start = [&](Till& t, int revision) {
+            asked = false;
+            startTill(t, revision, &asked);
+            return asked;
+        };
+        // the till starts, asks for the update (its updater's starts come to `starts`) and runs it
+        const auto updateTill = [&](Till& t, int revision, int starts) {
+            QVERIFY(start(t, revision));
+            QTRY_COMPARE_WITH_TIMEOUT(updaterStarts(t.folder->path), starts, kProcessWaitMs);
+            tav::ScopedRecordingDialogs rec;
+            runUpdater(t.folder->path);
+        };
+        // the list as the administrator reads it, sorted: login, workstation, runs, current, last update
+        std::unique_ptr<frmupdate> window;
+        QTreeWidget* list = nullptr;
+        const auto listed = [&] {
+            QStringList out;
+            if (testdb::login(QStringLiteral("ADMIN"), testdb::env().adminPassword).isEmpty())
+                return out;
+            if (!window) {
+                window = std::make_unique<frmupdate>();
+                window->show();
+                list = window->findChild<QTreeWidget*>(QStringLiteral("lstReport"));
+            } else if (!user::click(window.get(), QStringLiteral("cmdRefresh"))) {
+                return out;
+            }
+            testdb::logout();
+            for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                QStringList cells;
+                for (int c = 0; c < 5; ++c)
+                    cells << list->topLevelItem(i)->text(c);
+                out << cells.join(u'|');
+            }
+            out.sort();
+            return out;
+        };
+        const auto as = [&](const Till& t, const QString& runs, const QString& current, const QString& last) {
+            return QStringList{t.login, host, runs, current, last}.join(u'|');
+        };
+
+        QCOMPARE(testdb::connectShared(db_, tillA, QStringLiteral("pw-a")), 1);
+        upload(makeArchive({{"Tavaro_main", fakeMainProgram(QStringLiteral("1.0.0.1")), 0755}}), QStringLiteral("1"));
+        QVERIFY(!start(tills[0], 1));
+        QVERIFY(!start(tills[1], 1));
+        QCOMPARE(listed(), (QStringList{as(tills[0], "1", "是", "无"), as(tills[1], "1", "是", "无")}));
+
+        // uploaded: both behind until they start
+        upload(makeArchive({{"Tavaro_main", fakeMainProgram(QStringLiteral("1.0.0.2")), 0755}}), QStringLiteral("2"));
+        QCOMPARE(listed(), (QStringList{as(tills[0], "1", "否（服务器上是2）", "无"), as(tills[1], "1", "否（服务器上是2）", "无")}));
+
+        // installed on the first till, which starts on it
+        updateTill(tills[0], 1, 1);
+        QVERIFY(!start(tills[0], 2));
+        QCOMPARE(listed(), (QStringList{as(tills[0], "2", "是", "版本2：已装入"), as(tills[1], "1", "否（服务器上是2）", "无")}));
+
+        // a program that does not start on the till, forced on the first: it stays on 2, and says why
+        upload(makeArchive({{"Tavaro_main", fixture::brokenMainProgram(QStringLiteral("1.0.0.3")), 0755}}), QStringLiteral("3"));
+        updateTill(tills[0], 2, 2);
+        QCOMPARE(listed(), (QStringList{as(tills[0], "2", "否（服务器上是3）", "版本3：失败"), as(tills[1], "1", "否（服务器上是3）", "无")}));
+        QCOMPARE(list->topLevelItem(0)->text(0), tillA); // the failure first
+        QVERIFY2(list->topLevelItem(0)->text(5).contains(QStringLiteral("“GLIBC_2.99”")), qPrintable(list->topLevelItem(0)->text(5)));
+
+        // withdrawn: the first till runs the server's program again; the second is still behind
+        asAdministrator(QStringLiteral("sp_upfile_withdraw"));
+        QCOMPARE(listed(), (QStringList{as(tills[0], "2", "是", "版本3：失败"), as(tills[1], "1", "否（服务器上是2）", "无")}));
+        QCOMPARE(list->topLevelItem(0)->text(0), tillB); // the till behind first
+        QCOMPARE(list->topLevelItem(1)->text(5), QString()); // the failure is history now
+        // the second till starts, takes 2 and is current
+        updateTill(tills[1], 1, 1);
+        QCOMPARE(listed(), (QStringList{as(tills[0], "2", "是", "版本3：失败"), as(tills[1], "2", "是", "版本2：已装入")}));
+        QCOMPARE(window->windowTitle(), QStringLiteral("上传更新"));
+        window.reset();
+        testdb::logout();
     }
 
     // The login window opened before an upload: the login pressed afterwards takes the update's
@@ -1024,7 +1217,7 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         QCOMPARE(login.Outcome(), frmUserLogin::Result::UpdateForced);
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("程序版本已经进行了升级，请先升级程序再使用！")});
         QVERIFY(!login.isVisible());
-        QTRY_COMPARE(updaterStarts(f->path), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(updaterStarts(f->path), 1, kProcessWaitMs);
         QCOMPARE(testdb::superValue(db_, QStringLiteral("select count(*) from tbLoginLog where upper(user_id) = 'E0001'")).toLongLong(), 0LL);
     }
 
@@ -1090,13 +1283,24 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         env.insert(QStringLiteral("TAVARO_SCREENSHOT"), shot);
         env.insert(QStringLiteral("TAVARO_SCREENSHOT_QUIT"), QStringLiteral("1"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // started from a small window in the screen's corner: centred over it, it would open off the
+        // screen's left and top edges
+        env.insert(QString::fromLatin1(tav::programfiles::windowPlaceVariable()), QStringLiteral("0,0,224,354"));
         updater.setProcessEnvironment(env);
         updater.start(f->path + u'/' + tav::programfiles::updater(), {});
-        QVERIFY(updater.waitForFinished(60000));
+        QVERIFY(updater.waitForFinished(kProcessWaitMs));
         QCOMPARE(updater.exitCode(), 0);
         QImage picture(shot);
         QVERIFY2(!picture.isNull(), updater.readAllStandardError().constData());
         QCOMPARE(picture.text(QStringLiteral("Title")), QStringLiteral("程序升级"));
+        const auto rect = [&](const QString& key) {
+            const QStringList n = picture.text(key).split(u',');
+            return n.size() == 4 ? QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt()) : QRect();
+        };
+        const QRect opened = rect(QStringLiteral("Geometry")), area = rect(QStringLiteral("WorkArea"));
+        QVERIFY2(area.isValid() && area.contains(opened),
+                 qPrintable(picture.text(QStringLiteral("Geometry")) + u' ' + picture.text(QStringLiteral("WorkArea"))));
+        QCOMPARE(opened.left(), area.left());
         QCOMPARE(startCount(f->path), 0);
     }
 

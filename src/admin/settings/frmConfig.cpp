@@ -85,10 +85,11 @@ const TextField Carried[] = {
     {"txtBoxNo", "", "", false, true},
     {"txtbb", "", "", false, false},
 };
-// The backup server: carried too, and shown once its test fails, so that the field its error names
-// can be seen and mended (or emptied).
+// The backup server, shown so that a first set-up can name one (and so that the field a failed test
+// names can be mended or emptied); its login too, which the file keeps beside it.
 const TextField Backup[] = {
-    {"txtDServer", "内网服务器名", "备份服务器地址，端口写在逗号之后，如 192.168.1.2,5432", false, true},
+    {"txtDServer", "内网服务器名", "备份服务器地址，端口写在逗号之后，如 192.168.1.2,5432；不用备份服务器则留空", false, true},
+    {"txtDUserID", "备份登陆帐户", "备份服务器的登陆帐户（测试备份服务器时用上面数据库的帐户和密码）", false, true},
     {"txtDPsw", "备份登陆密码", "", true, true},
 };
 
@@ -317,7 +318,6 @@ void frmConfig::BuildLayout()
     d->cmdDtest = new QPushButton(QStringLiteral("测试"), d->backup);
     d->cmdDtest->setObjectName(QStringLiteral("cmdDtest"));
     backupGrid->addWidget(d->cmdDtest, backupGrid->rowCount(), 1);
-    d->backup->setVisible(false);
 
     d->cmdtest = new QPushButton(QStringLiteral("测试"), this);
     d->cmdtest->setObjectName(QStringLiteral("cmdtest"));
@@ -416,8 +416,6 @@ void frmConfig::LoadSettings()
     d->text("txtServer")->setText(host);
     d->txtPort->setText(port);
     d->text("txtBoxNo")->setText(QStringLiteral("001"));
-    // a backup server in the file is tested at every save: it is shown, so its errors can be mended
-    d->backup->setVisible(!d->text("txtDServer")->text().trimmed().isEmpty());
     const QString unreadableText =
         d->unreadable ? SetData::FillPlaceholders(SetData::GetResourceText(config_editor::kFileUnreadable),
                                                   {QDir::toNativeSeparators(path), modMain::CurrentUserName()})
@@ -507,9 +505,6 @@ bool frmConfig::TestBackupServer()
             SetData::GetResourceText(kTestPassed));
         return true;
     }
-    // the field the message names is shown, whatever the dialog carried hidden so far
-    d->backup->setVisible(true);
-    adjustSize();
     box(tav::MsgIcon::Critical, tav::MsgButtons::Ok, modMain::DefaultTitle(),
         failureText(error.description, true));
     d->text("txtDServer")->setFocus();

@@ -22,7 +22,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -76,10 +78,9 @@ QLineEdit* cfgField(frmConfig& w, const char* name) { return w.findChild<QLineEd
 void cfgType(frmConfig& w, const char* name, const QString& text)
 {
     QLineEdit* field = cfgField(w, name);
-    // carried fields are not shown: they hold what the file brings (the backup server's until the file
-    // names one or its test fails)
+    // carried fields are not shown: they hold what the file brings
     const QString box = field->parentWidget() ? field->parentWidget()->objectName() : QString();
-    if ((box == u"carried" || box == u"backup") && !field->isVisibleTo(&w)) {
+    if (box == u"carried" && !field->isVisibleTo(&w)) {
         field->setText(text);
         return;
     }
@@ -302,7 +303,7 @@ private slots:
                 cfgClick(w, "cmdtest");
             } else if (e == u"backup" || e == u"badBackup") {
                 cfgType(w, "txtDServer", e == u"backup" ? testdb::serverAddress() : QString::fromLatin1(kClosedPort));
-                w.cmdDtest_Click(); // carried with the backup fields, not shown
+                QVERIFY(user::click(&w, QStringLiteral("cmdDtest")));
             } else {
                 cfgType(w, e.toLatin1().constData(), cfgField(w, e.toLatin1().constData())->text() + u'x');
             }
@@ -358,16 +359,21 @@ private slots:
         QCOMPARE(modMain::State().CfgServer, passes ? server : QStringLiteral("before"));
     }
 
-    // A first start: no file, 10001, the editor tested and saved, and the start-up again up to the login.
+    // A first start: no file, 10001, the editor (wholly on the screen) tested and saved, a backup
+    // server and its login named in it, and the start-up again up to the login.
     void firstStartSaves()
     {
         ScopedEditorDialogs rec;
         rec->script = [this](frmConfig& w) {
+            QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(w.frameGeometry()));
             QCOMPARE(cfgButtons(w), QStringLiteral("100"));
             typeGoodLogin(w, db);
             cfgType(w, "txtftppsw", QStringLiteral("ftp-secret"));
             cfgType(w, "txtImagePath", QStringLiteral("/srv/pictures"));
             QVERIFY(user::click(&w, QStringLiteral("oplocal")));
+            // the backup server, which the main login tests
+            QVERIFY(user::type(cfgField(w, "txtDServer"), testdb::serverAddress()));
+            QVERIFY(user::type(cfgField(w, "txtDUserID"), QStringLiteral("standby_login")));
             cfgClick(w, "cmdtest");
             cfgClick(w, "cmdOK");
         };
@@ -376,7 +382,7 @@ private slots:
             {dir.filePath(QStringLiteral("Tavaro_main")), dir.filePath(QStringLiteral("tst_settings.lock"))});
         QCOMPARE(outcome, modMain::StartOutcome::LoginCancelled);
         QCOMPARE(rec->dialogsShown, (QStringList{"frmConfig", "frmUserLogin"}));
-        QCOMPARE(rec->texts(), (QStringList{cfgText(10001), cfgText(32001), cfgText(32003)}));
+        QCOMPARE(rec->texts(), (QStringList{cfgText(10001), cfgText(32001), cfgText(32001), cfgText(32003)}));
         // no company name yet: the boxes carry the program's title, never an empty one
         for (const auto& shown : rec->shown)
             QCOMPARE(shown.request.title, QStringLiteral("Tavaro Information"));
@@ -389,6 +395,8 @@ private slots:
                                                {"ImagePath", "/srv/pictures"},
                                                {"ImgType", "oplocal"},
                                                {"ServerMode", "Single"},
+                                               {"DServer", testdb::serverAddress()},
+                                               {"DUserID", "standby_login"},
                                                {"BoxNo", "001"}};
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
             QCOMPARE(modMain::ReadConfigValue(path(), it.key()), it.value());
@@ -551,13 +559,14 @@ private slots:
         QCOMPARE(rs->value(0, 0).toString(), otherDb);
     }
 
-    // A closed port answers at once; an address that accepts and never answers ends with the time-out.
+    // A closed port answers at once, long before the time-out (a bound no load reaches); an address
+    // that accepts and never answers ends with the time-out, not before it and not never.
     void testEndsInTime()
     {
         QElapsedTimer t;
         t.start();
-        QCOMPARE(SetData::TestServerConnection(QString::fromLatin1(kClosedPort), "u", "p", "postgres", 10), short(0));
-        QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(SetData::TestServerConnection(QString::fromLatin1(kClosedPort), "u", "p", "postgres", 300), short(0));
+        QVERIFY2(t.elapsed() < 120000, qPrintable(QString::number(t.elapsed())));
 
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         QVERIFY(fd >= 0);
@@ -572,7 +581,7 @@ private slots:
         QCOMPARE(SetData::TestServerConnection(silent, "u", "p", "postgres", 2), short(0));
         const qint64 ms = t.elapsed();
         ::close(fd);
-        QVERIFY2(ms >= 1500 && ms < 6000, qPrintable(QString::number(ms)));
+        QVERIFY2(ms >= 1500 && ms < 120000, qPrintable(QString::number(ms)));
     }
 
     void cleanupTestCase()

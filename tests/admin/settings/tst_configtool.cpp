@@ -4,9 +4,14 @@
 // every key of the file.
 
 #include "ConnectionFile.h"
+#include "PgConnection.h"
+#include "TestDb.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,10 +29,11 @@ Run runTool(const QStringList& args, const QByteArray& input = {}, const QProces
     if (!env.isEmpty())
         tool.setProcessEnvironment(env);
     tool.start(QStringLiteral(TAVARO_CONFIG_TOOL), args);
-    tool.waitForStarted();
+    // bounds a loaded machine keeps: the tool itself takes milliseconds
+    tool.waitForStarted(120000);
     tool.write(input);
     tool.closeWriteChannel();
-    tool.waitForFinished(30000);
+    tool.waitForFinished(120000);
     return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1, tool.readAllStandardOutput(),
             tool.readAllStandardError()};
 }
@@ -97,39 +103,58 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("says");
-        QTest::newRow("password on the command line") << QStringList{"Psw=visible"} << "Psw is a password";
-        QTest::newRow("FTP password on the command line") << QStringList{"ftppsw=visible"} << "ftppsw is a password";
-        QTest::newRow("unknown key") << QStringList{"Password=x"} << "not a key of the connection file: Password";
-        QTest::newRow("key in another case") << QStringList{"server=db2"} << "keys are spelt exactly: Server";
-        QTest::newRow("unset variable") << QStringList{"--env", "Psw=TAVARO_NO_SUCH_VARIABLE"} << "is not set";
+        QTest::addColumn<QByteArray>("input"); // on the standard input, with --stdin
+        QTest::newRow("password on the command line") << QStringList{"Psw=visible"} << "Psw is a password" << QByteArray();
+        QTest::newRow("FTP password on the command line") << QStringList{"ftppsw=visible"} << "ftppsw is a password" << QByteArray();
+        QTest::newRow("unknown key") << QStringList{"Password=x"} << "not a key of the connection file: Password" << QByteArray();
+        QTest::newRow("key in another case") << QStringList{"server=db2"} << "keys are spelt exactly: Server" << QByteArray();
+        QTest::newRow("unset variable") << QStringList{"--env", "Psw=TAVARO_NO_SUCH_VARIABLE"} << "is not set" << QByteArray();
         // what it suggests for a key that may not be empty is what the next call takes
         QTest::newRow("key without a value") << QStringList{"Server"}
-                                             << "Server has no value: Server needs a host: Server=host or Server=host,port";
+                                             << "Server has no value: Server needs a host: Server=host or Server=host,port" << QByteArray();
         QTest::newRow("key that may be empty, without a value") << QStringList{"DBName"}
-                                                                << "DBName has no value: write DBName=VALUE (DBName=, with nothing";
+                                                                << "DBName has no value: write DBName=VALUE (DBName=, with nothing" << QByteArray();
         QTest::newRow("server mode not in the usage") << QStringList{"ServerMode=Triple"}
-                                                      << "ServerMode is Single or Double, not \"Triple\"";
-        QTest::newRow("picture source not in the usage") << QStringList{"ImgType=ftp"} << "ImgType is oplocal or opserver";
+                                                      << "ServerMode is Single or Double, not \"Triple\"" << QByteArray();
+        QTest::newRow("picture source not in the usage") << QStringList{"ImgType=ftp"} << "ImgType is oplocal or opserver" << QByteArray();
         QTest::newRow("port above 65535") << QStringList{"Server=127.0.0.1,99999"}
-                                          << "Server: the port is a number from 1 to 65535, not \"99999\"";
-        QTest::newRow("port 0") << QStringList{"Server=127.0.0.1,0"} << "the port is a number from 1 to 65535";
-        QTest::newRow("port not a number") << QStringList{"DServer=db2,pg"} << "the port is a number from 1 to 65535";
-        QTest::newRow("server without a host") << QStringList{"Server=,5432"} << "Server is host or host,port";
-        QTest::newRow("two ports") << QStringList{"Server=db1,5432,5433"} << "Server is host or host,port";
-        QTest::newRow("empty server") << QStringList{"Server="} << "Server needs a host";
+                                          << "Server: the port is a number from 1 to 65535, not \"99999\"" << QByteArray();
+        QTest::newRow("port 0") << QStringList{"Server=127.0.0.1,0"} << "the port is a number from 1 to 65535" << QByteArray();
+        QTest::newRow("port not a number") << QStringList{"DServer=db2,pg"} << "the port is a number from 1 to 65535" << QByteArray();
+        QTest::newRow("server without a host") << QStringList{"Server=,5432"} << "Server is host or host,port" << QByteArray();
+        QTest::newRow("two ports") << QStringList{"Server=db1,5432,5433"} << "Server is host or host,port" << QByteArray();
+        QTest::newRow("empty server") << QStringList{"Server="} << "Server needs a host" << QByteArray();
         QTest::newRow("a bad value among good ones") << QStringList{"DBName=shop", "ServerMode=double"}
-                                                     << "ServerMode is Single or Double";
+                                                     << "ServerMode is Single or Double" << QByteArray();
+        // what comes on the standard input may be a password: a line that is no Key=Value, or a value
+        // refused, is named by its line, never shown
+        QTest::newRow("a password alone on the standard input")
+            << QStringList{"Server=db1", "--stdin"}
+            << "line 1 of the standard input: not Key=Value (a password alone is written Psw=PASSWORD)"
+            << QByteArray("visible\n");
+        QTest::newRow("a bare word after a good line")
+            << QStringList{"--stdin"} << "line 2 of the standard input: not Key=Value" << QByteArray("DBName=shop\nvisible\n");
+        QTest::newRow("a value refused on the standard input")
+            << QStringList{"--stdin"} << "line 1 of the standard input: ServerMode is Single or Double\n"
+            << QByteArray("ServerMode=visible\n");
+        QTest::newRow("a port refused on the standard input")
+            << QStringList{"--stdin"} << "line 1 of the standard input: Server: the port is a number from 1 to 65535\n"
+            << QByteArray("Server=db1,visible\n");
+        QTest::newRow("a key unknown on the standard input")
+            << QStringList{"--stdin"} << "line 1 of the standard input: not a key of the connection file\n"
+            << QByteArray("visible=x\n");
     }
     void refusals()
     {
         QFETCH(QStringList, args);
         QFETCH(QString, says);
+        QFETCH(QByteArray, input);
         const QString path = dir.filePath(QStringLiteral("kept.dat"));
         ConnectionFile f;
         f.setValue(QStringLiteral("Server"), QStringLiteral("db1"));
         QVERIFY(f.write(path));
         const QByteArray before = bytesOf(path);
-        const Run run = runTool(QStringList{path} + args);
+        const Run run = runTool(QStringList{path} + args, input);
         QCOMPARE(run.code, 2);
         QVERIFY2(run.err.contains(says.toUtf8()), run.err.constData());
         QVERIFY(!run.err.contains("visible"));
@@ -137,6 +162,70 @@ private slots:
         for (const char c : run.err)
             QVERIFY2(static_cast<unsigned char>(c) < 0x80, run.err.constData());
         QCOMPARE(bytesOf(path), before);
+    }
+
+    // The line scripts/workstation prints for a till (a new login, a new password) runs as printed on
+    // the till, where tavaro-config is on the PATH: the connection file it writes names the server as
+    // the tills reach it, the till's own login and password and the database, and the till connects
+    // with it and logs a user in. A new password shuts the old file out.
+    void workstationLineRunsAsPrinted()
+    {
+        const QString db = testdb::createDatabase();
+        const QString login = db + QStringLiteral("_cfg");
+        const auto drop = qScopeGuard([&] { testdb::workstation({QStringLiteral("drop"), login}); });
+        QTemporaryDir till;
+        const QMap<QString, QString> setting{{QStringLiteral("TAVARO_SERVER"), testdb::serverAddress()},
+                                             {QStringLiteral("PGDATABASE"), db},
+                                             {QStringLiteral("TAVARO_PROGRAM_FOLDER"), till.path()}};
+        const QString file = till.filePath(QStringLiteral("Tavaro_config.dat"));
+        // the printed line run by the till's shell; the password the script said
+        const auto runPrinted = [&](const QStringList& args, const QString& input, QString* password) {
+            QString out, err;
+            QCOMPARE(testdb::workstation(args, input, &out, &err, setting), 0);
+            const QRegularExpression said(QStringLiteral("password (\\S+)\n"));
+            *password = said.match(out).captured(1);
+            QString line;
+            for (const QString& l : out.split(u'\n'))
+                if (l.startsWith(QStringLiteral("  printf 'Psw=%s\\n' ")))
+                    line = l.trimmed();
+            QVERIFY2(!line.isEmpty(), qPrintable(out + err));
+            QVERIFY2(line.contains(QStringLiteral("| tavaro-config ") + file + u' '), qPrintable(line));
+            QProcess shell;
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert(QStringLiteral("PATH"), QFileInfo(QStringLiteral(TAVARO_CONFIG_TOOL)).path() + QStringLiteral(":/usr/bin:/bin"));
+            shell.setProcessEnvironment(e);
+            shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line});
+            QVERIFY(shell.waitForFinished(120000));
+            QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
+        };
+        // what the file holds lets the till in: its connection, and a user's login over it
+        const auto tillLogsIn = [&](const QString& password) {
+            const ConnectionFile cfg = ConnectionFile::read(file);
+            if (cfg.value(QStringLiteral("Psw")) != password || cfg.value(QStringLiteral("UserID")) != login
+                || cfg.value(QStringLiteral("DBName")) != db || cfg.value(QStringLiteral("Server")) != testdb::serverAddress())
+                return false;
+            auto c = tav::PgConnection::connect(tav::PgSettings::fromAddress(cfg.value(QStringLiteral("Server")), login,
+                                                                              password, cfg.value(QStringLiteral("DBName"))));
+            if (!c)
+                return false;
+            const auto r = c->exec(QStringLiteral("select session_token from sp_user_login('ADMIN', $1, 'till')"),
+                                   {testdb::env().adminPassword});
+            return r.ok && r.rows && !r.rows->value(0, 0).toString().isEmpty();
+        };
+
+        QString first;
+        runPrinted({QStringLiteral("add"), login}, QString(), &first);
+        QVERIFY(!first.isEmpty());
+        QVERIFY(tillLogsIn(first));
+        QCOMPARE(QFile(file).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+
+        // a new password of the administrator's own, with what a shell would take for its own
+        const QString chosen = QStringLiteral("it's $HOME \"q\" `x`");
+        QString said;
+        runPrinted({QStringLiteral("password"), login}, chosen, &said);
+        QCOMPARE(ConnectionFile::read(file).value(QStringLiteral("Psw")), chosen);
+        QVERIFY(tillLogsIn(chosen));
+        QVERIFY(!tav::PgConnection::connect(tav::PgSettings::fromAddress(testdb::serverAddress(), login, first, db)));
     }
 
     void usageNamesEveryKey()

@@ -63,7 +63,7 @@ void TinyFtpServer::Serve(QTcpSocket& control)
 {
     auto reply = [&](const QByteArray& line) {
         control.write(line + "\r\n");
-        control.waitForBytesWritten(1000);
+        control.waitForBytesWritten(60000);
     };
     reply("220 tiny ftp ready");
     std::unique_ptr<QTcpServer> passive;
@@ -121,14 +121,14 @@ void TinyFtpServer::Serve(QTcpSocket& control)
                 continue;
             }
             reply("150 opening data connection");
-            if (passive->waitForNewConnection(2000)) {
+            if (passive->waitForNewConnection(60000)) {
                 std::unique_ptr<QTcpSocket> dataSocket(passive->nextPendingConnection());
                 dataSocket->write(data);
-                while (dataSocket->bytesToWrite() > 0 && dataSocket->waitForBytesWritten(1000)) {
+                while (dataSocket->bytesToWrite() > 0 && dataSocket->waitForBytesWritten(60000)) {
                 }
                 dataSocket->disconnectFromHost();
                 if (dataSocket->state() != QAbstractSocket::UnconnectedState)
-                    dataSocket->waitForDisconnected(1000);
+                    dataSocket->waitForDisconnected(60000);
                 reply("226 transfer complete");
             } else {
                 reply("425 no data connection");

@@ -95,7 +95,7 @@ private slots:
         QSignalSpy changed(&b, &AsyncBitmap::PropertyChanged);
         b.SetPictureFromURL(http ? server.Url("red.png") : path);
         QVERIFY(b.Picture().isNull()); // nothing blocks: the picture arrives later
-        QVERIFY(done.wait(5000));
+        QVERIFY(done.wait(60000));
         QCOMPARE(done.at(0).at(0).toBool(), true);
         QCOMPARE(colourOf(b), QColor(Qt::red));
         QVERIFY(changed.contains(QVariantList{QStringLiteral("Picture")}));
@@ -116,7 +116,7 @@ private slots:
         b.SetPicture(QPixmap::fromImage(QImage::fromData(png(Qt::blue, {8, 8}))));
         QSignalSpy done(&b, &AsyncBitmap::DownloadFinished);
         b.SetPictureFromURL(server.Url("x.png"));
-        QVERIFY(done.wait(5000));
+        QVERIFY(done.wait(60000));
         QCOMPARE(done.at(0).at(0).toBool(), false);
         QCOMPARE(colourOf(b), QColor(Qt::blue));
     }
@@ -129,7 +129,7 @@ private slots:
         QSignalSpy done(&b, &AsyncBitmap::DownloadFinished);
         b.SetPictureFromURL(silent.Url("slow.png"));
         QVERIFY(b.IsDownloading());
-        QTRY_COMPARE(silent.requests, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(silent.requests, 1, 60000);
         b.CancelDownload();
         QVERIFY(!b.IsDownloading());
         QTest::qWait(100);

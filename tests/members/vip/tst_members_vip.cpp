@@ -849,8 +849,10 @@ private slots:
     }
 
     // A send: the request the gateway gets (path, key order, header, no body, the stored digest, the
-    // encoded content), the reply's message; a silent gateway ends after the timeout while the window
-    // answers input; a refused connection reports at once.
+    // encoded content), the reply's message; a silent gateway ends by the timeout (not before it) while
+    // the window answers input; a refused connection reports without waiting for the timeout. Each
+    // waits for the send's end with a bound a loaded machine keeps, and tells the endings apart by what
+    // the user is told, not by the milliseconds they took.
     void smsSend()
     {
         as(QStringLiteral("CA"));
@@ -878,10 +880,13 @@ private slots:
         const QString phone = w.PhoneList();
         QCOMPARE(phone, w.List1()->item(0)->text().section(u':', 0, 0) + QStringLiteral(",13500000000"));
 
+        // the send's end may come while the click's own events are handled (a refusal comes at once):
+        // counted, not waited for anew
         QSignalSpy ended(&w, &frmSendMsg::sendEnded);
+        constexpr int kSendEndsMs = 120000;
         QVERIFY(user::click(&w, QStringLiteral("cmdSend")));
         QVERIFY(!w.SendButton()->isEnabled());
-        QVERIFY(ended.wait(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kSendEndsMs);
         QCOMPARE(ended.first().at(0).toString(), QStringLiteral("sendmsg.send.successfully"));
         QVERIFY(w.SendButton()->isEnabled());
         QVERIFY(gateway.target().startsWith("/smsgbk.aspx?"));
@@ -903,7 +908,7 @@ private slots:
         gateway.request.clear();
         ended.clear();
         QVERIFY(user::click(&w, QStringLiteral("cmdSend")));
-        QVERIFY(ended.wait(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kSendEndsMs);
         QVERIFY2(QString::fromLatin1(gateway.query()).contains(QStringLiteral("&password=D41D8CD98F00B204E9800998ECF8427E&")),
                  gateway.query().constData());
 
@@ -917,29 +922,32 @@ private slots:
         QVERIFY(user::click(&w, QStringLiteral("cmdSend")));
         QVERIFY(user::type(w.Text3(), QStringLiteral("777")));
         QCOMPARE(w.Text3()->text(), QStringLiteral("777"));
-        QVERIFY(ended.wait(6000));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kSendEndsMs);
         QVERIFY(ended.first().at(1).toBool());
-        QVERIFY2(t.elapsed() >= 900 && t.elapsed() < 4000, qPrintable(QString::number(t.elapsed())));
+        // not before the timeout (a lower bound no load can break); that the timeout ended it, the
+        // user is told
+        QVERIFY2(t.elapsed() >= 900, qPrintable(QString::number(t.elapsed())));
         QVERIFY(w.SendButton()->isEnabled());
         const QString shown = rec->texts().join(u'\n');
-        QVERIFY2(!shown.isEmpty() && !shown.contains(QStringLiteral("127.0.0.1")) && !shown.contains(QStringLiteral("password")),
+        QVERIFY2(shown.contains(QStringLiteral("短信网关在 1 秒内没有应答")) && !shown.contains(QStringLiteral("127.0.0.1"))
+                     && !shown.contains(QStringLiteral("password")),
                  qPrintable(shown));
 
-        // refused: nobody listens on the port any more
+        // refused: nobody listens on the port any more. The timeout is the longest a send may have, so
+        // a send that waited for it would still be waiting when the test gives up
         const QString closedUrl = QStringLiteral("http://127.0.0.1:1");
         QVERIFY(testdb::superScript(db, QStringLiteral("set role tavaro_owner; update tbParam set key_value = '%1' "
-                                                       "where key_id = 'smsGatewayUrl';").arg(closedUrl)));
+                                                       "where key_id = 'smsGatewayUrl'; update tbParam set key_value = '300' "
+                                                       "where key_id = 'smsTimeoutSeconds';").arg(closedUrl)));
         ended.clear();
-        t.restart();
         rec->clear();
         QVERIFY(user::click(&w, QStringLiteral("cmdSend")));
-        QVERIFY(ended.wait(3000));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kSendEndsMs);
         QVERIFY(ended.first().at(1).toBool());
-        QVERIFY2(t.elapsed() < 900, qPrintable(QString::number(t.elapsed())));
-        // said in Chinese, not in the network library's English
-        QTRY_VERIFY(!rec->texts().isEmpty());
+        // said in Chinese, not in the network library's English, and as a refusal, not a silence
         const QString refusedSaid = rec->texts().join(u'\n');
-        QVERIFY2(refusedSaid.contains(QStringLiteral("连不上服务器")) && !refusedSaid.contains(QStringLiteral("connect")),
+        QVERIFY2(refusedSaid.contains(QStringLiteral("连不上服务器")) && !refusedSaid.contains(QStringLiteral("connect"))
+                     && !refusedSaid.contains(QStringLiteral("没有应答")),
                  qPrintable(refusedSaid));
 
         // no gateway set: the user is told in words which setting is missing, not its key

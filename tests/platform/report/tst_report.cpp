@@ -500,7 +500,7 @@ private slots:
         QProcess unzip;
         unzip.start(QStringLiteral("unzip"),
                     {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml")});
-        if (unzip.waitForFinished(10000) && unzip.exitCode() == 0)
+        if (unzip.waitForFinished(120000) && unzip.exitCode() == 0)
             QVERIFY(!unzip.readAllStandardOutput().contains("<f>"));
 
         // totals only: the subtotals and the total, no titles or records

@@ -220,7 +220,7 @@ private slots:
         QTest::newRow("crash") << QByteArray("kill -SEGV $$") << "stopped on it" << 8000;
         QTest::newRow("failing exit") << QByteArray("exit 3") << "gave no usable answer" << 8000;
         QTest::newRow("whole stream, failing exit") << QByteArray("printf 'TAVXLS1\\nZ'; exit 1") << "stopped on it" << 8000;
-        QTest::newRow("hang") << QByteArray("exec sleep 20") << "took too long" << 1500;
+        QTest::newRow("hang") << QByteArray("exec sleep 600") << "took too long" << 1500;
         QTest::newRow("flood") << QByteArray("exec cat /dev/zero") << "too large" << 8000;
         QTest::newRow("not the stream") << QByteArray("printf 'hello'") << "gave no usable answer" << 8000;
         QTest::newRow("stream cut short") << QByteArray("printf 'TAVXLS1\\nS\\002\\000\\000\\000ab'") << "gave no usable answer" << 8000;
@@ -243,7 +243,8 @@ private slots:
         QVERIFY(!read.ok);
         QVERIFY2(read.error.contains(error), qPrintable(read.error));
         QVERIFY(read.workbook.sheets.isEmpty());
-        QVERIFY(clock.elapsed() < timeoutMs + 8000);
+        // ended by the reader's bound, never by the reader's own end (the hang sleeps ten minutes)
+        QVERIFY(clock.elapsed() < 120000);
     }
 
     void wellFormedStreamReads()

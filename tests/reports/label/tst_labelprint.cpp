@@ -411,7 +411,7 @@ select s.n, f.model, f.form_name, 'ZLONG1', f.seq_no, f.bill_date, f.flow_type, 
             return;
         }
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(out), 120000); // the label program, a process of its own
         QFile f(out);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll().trimmed(), QByteArray::number(billPieces));
