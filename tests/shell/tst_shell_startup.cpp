@@ -71,10 +71,17 @@ class TestShellStartup : public QObject
 {
     Q_OBJECT
     QString db;
+    // the start-up's single-instance lock of this run: a folder of its own, open to every user as /tmp is
+    // (a test reads as "nobody" for a while), so that another test run of the same user never meets it
+    QTemporaryDir lockDir;
+
+    QString instanceLock() const { return lockDir.filePath(QStringLiteral("tst_shell_startup.lock")); }
 
 private slots:
     void initTestCase()
     {
+        QVERIFY(lockDir.isValid());
+        QVERIFY(QFile::setPermissions(lockDir.path(), QFileDevice::Permissions(0x7777)));
         db = testdb::createDatabase();
         QString err;
         QVERIFY2(testdb::superScript(db, QString::fromUtf8(kFixture), &err), qPrintable(err));
@@ -112,7 +119,7 @@ private slots:
         auto previous = tav::setDialogs(std::move(seam));
         ReleaseSharedDataAccessor();
         const StartOutcome got = modMain::Main({dir.filePath(QStringLiteral("Tavaro_main")),
-                                                QDir::temp().filePath(QStringLiteral("tst_shell_startup.lock"))});
+                                                instanceLock()});
         const QStringList texts = rec->texts();
         tav::setDialogs(std::move(previous));
         QCOMPARE(got, outcome);
@@ -166,7 +173,7 @@ private slots:
         if (otherInstance)
             QVERIFY(other.tryLock(0));
         const QString lock = otherInstance ? dir.filePath(QStringLiteral("instance.lock"))
-                                           : QDir::temp().filePath(QStringLiteral("tst_shell_startup.lock"));
+                                           : instanceLock();
 
         tav::ScopedRecordingDialogs rec;
         rec->replies.push_back(tav::MsgReply(reply));
@@ -218,7 +225,7 @@ private slots:
             const bool dropped = ::geteuid() == 0 && ::seteuid(65534) == 0;
             user = modMain::CurrentUserName();
             got = modMain::Main({dir.filePath(QStringLiteral("Tavaro_main")),
-                                 QDir::temp().filePath(QStringLiteral("tst_shell_startup.lock"))});
+                                 instanceLock()});
             if (dropped && ::seteuid(0) != 0)
                 qFatal("cannot take back the test's user");
         }
