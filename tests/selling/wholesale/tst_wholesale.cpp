@@ -1214,6 +1214,46 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         w->close();
     }
 
+    // The demo's wholesale bill, as its clerk finds it when she opens the window: a gold piece by the
+    // gram at 金价 560 (广州金辉珠宝行's terms: the day's 580 less his 5 %) and a piece at its label
+    // price less his discount, both still in 天河店; she checks it herself, nobody else is asked, the
+    // pieces leave the shop and the customer owes the bill.
+    void demoBillCheckedByItsClerk()
+    {
+        const QString demo = testdb::createDatabase(QStringLiteral("demo"));
+        QCOMPARE(testdb::connectShared(demo), 1);
+        QVERIFY(!testdb::login(QStringLiteral("E0002"), testdb::env().demoPassword).isEmpty());
+        SetOperatorNo(QStringLiteral("E0002"));
+        ReleaseSharedHelper();
+        const auto backToTheShop = qScopeGuard([this] {
+            testdb::connectShared(db);
+            testdb::login();
+            SetOperatorNo(QStringLiteral("ADMIN"));
+            ReleaseSharedHelper();
+        });
+        const auto value = [&demo](const QString& sql) { return testdb::superValue(demo, sql).toString(); };
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        QCOMPARE(w->KeyControl()->text().trimmed(), QStringLiteral("PF00000001"));
+        QVERIFY(w->Handler().isView());
+        QCOMPARE(WholesaleLines::Number(*w->listGrid(), 0, QStringLiteral("sale_prc")).rounded(2).toString(),
+                 QStringLiteral("560.00"));
+        QVERIFY(w->Lines().UsesGoldPrice(0));
+        pressButton(*w, "cmdcheck");
+        QCOMPARE(rec->dialogsShown, QStringList{});
+        QVERIFY2(rec->texts().size() == 1 && rec->texts().first().contains(QStringLiteral("PF00000001")),
+                 qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(value("select format('%s %s', check_status, check_man) from tbGoodsWholesale where bill_no = 'PF00000001'"),
+                 QStringLiteral("1 E0002"));
+        QCOMPARE(value("select count(*) from tbGoodsStock s join tbGoodsWholesale_dtl l on l.ser_no = s.ser_no "
+                       "where l.bill_no = 'PF00000001'"),
+                 QStringLiteral("0"));
+        QCOMPARE(value("select string_agg(format('%s %s', f.cust_no, (f.amt * f.sign)::numeric(18,2)), ', ') "
+                       "from tbCustAccountFlow f where f.bill_no = 'PF00000001'"),
+                 value("select format('C00003 %s', amt::numeric(18,2)) from tbGoodsWholesale where bill_no = 'PF00000001'"));
+        w->close();
+    }
+
     // A self-service line below the selling policy (half off, the policy allowing 0.8 for its goods
     // type), typed in the window: the bill is saved and held, not refused; the window asks the manager
     // at once, he authorises it, and the clerk's check then passes with the authorisation recorded.
