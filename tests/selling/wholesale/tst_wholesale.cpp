@@ -32,6 +32,7 @@
 #include "frmGoodsWholesale.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -230,6 +231,23 @@ class TestWholesale : public QObject
     {
         QVERIFY(user::type(w.ScanBox(), code));
         QVERIFY(user::press(Qt::Key_Return));
+    }
+
+    // The supervisor's dialog as the man at hand answers it: what it asks him to approve goes into
+    // `asked`; without a user number he is not there (Cancel), else he types his number and password.
+    static std::function<void(QDialog&)> supervisorAsked(QStringList& asked, const QString& user,
+                                                         const QString& password)
+    {
+        return [&asked, user, password](QDialog& d) {
+            asked << user::find(&d, QStringLiteral("lblWhat"))->property("text").toString();
+            if (user.isEmpty()) {
+                QVERIFY(user::click(&d, QStringLiteral("cmdCancel1")));
+                return;
+            }
+            QVERIFY(user::type(&d, QStringLiteral("txtUserNo"), user));
+            QVERIFY(user::type(&d, QStringLiteral("txtPassword"), password));
+            QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
+        };
     }
 
     // The customer chosen from his drop-down, then left as a user leaves it (his discount follows).
@@ -1078,20 +1096,8 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
 
         bill("WT2", "500");
         QStringList asked;
-        const auto manager = [&](const QString& user, const QString& password) {
-            return [&, user, password](QDialog& d) {
-                asked << user::find(&d, QStringLiteral("lblWhat"))->property("text").toString();
-                if (user.isEmpty()) {
-                    QVERIFY(user::click(&d, QStringLiteral("cmdCancel1")));
-                    return;
-                }
-                QVERIFY(user::type(&d, QStringLiteral("txtUserNo"), user));
-                QVERIFY(user::type(&d, QStringLiteral("txtPassword"), password));
-                QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
-            };
-        };
         rec->clear();
-        rec->dialogActions.push_back(manager(QString(), QString()));
+        rec->dialogActions.push_back(supervisorAsked(asked, QString(), QString()));
         pressButton(*w, "cmdsave");
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         const QString below = w->KeyControl()->text().trimmed();
@@ -1102,7 +1108,7 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
                         {below}),
                  QStringLiteral("0 5000.00"));
         rec->clear();
-        rec->dialogActions.push_back(manager(QStringLiteral("M1"), QStringLiteral("m1-pass")));
+        rec->dialogActions.push_back(supervisorAsked(asked, QStringLiteral("M1"), QStringLiteral("m1-pass")));
         pressButton(*w, "cmdcheck");
         QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
         QCOMPARE(asked.size(), 2);
@@ -1168,20 +1174,8 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
 
         bill("WM2", "420");
         QStringList asked;
-        const auto supervisor = [&](const QString& user, const QString& password) {
-            return [&, user, password](QDialog& d) {
-                asked << user::find(&d, QStringLiteral("lblWhat"))->property("text").toString();
-                if (user.isEmpty()) {
-                    QVERIFY(user::click(&d, QStringLiteral("cmdCancel1")));
-                    return;
-                }
-                QVERIFY(user::type(&d, QStringLiteral("txtUserNo"), user));
-                QVERIFY(user::type(&d, QStringLiteral("txtPassword"), password));
-                QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
-            };
-        };
         rec->clear();
-        rec->dialogActions.push_back(supervisor(QString(), QString()));
+        rec->dialogActions.push_back(supervisorAsked(asked, QString(), QString()));
         pressButton(*w, "cmdsave");
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         const QString raised = w->KeyControl()->text().trimmed();
@@ -1194,7 +1188,7 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
                         {raised}),
                  QStringLiteral("0 29.40 4116.00"));
         rec->clear();
-        rec->dialogActions.push_back(supervisor(QStringLiteral("M1"), QStringLiteral("m1-pass")));
+        rec->dialogActions.push_back(supervisorAsked(asked, QStringLiteral("M1"), QStringLiteral("m1-pass")));
         pressButton(*w, "cmdcheck");
         QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
         QCOMPARE(asked.size(), 2);
