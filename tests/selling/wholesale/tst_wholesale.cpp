@@ -970,7 +970,7 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
     // stores its own figures; a gold price above what the metal is worth today (400 a gram), or for a
     // metal without a day's price, holds the bill for a supervisor; labour below 0, above the price or
     // not what its weight and rate make is refused; a piece of a metal without a day's price has no
-    // floor in the till's gold price: held.
+    // floor in the till's gold price: the price list's, where it has one, else held.
     void customersMetalAndGoldOnTheServer_data()
     {
         QTest::addColumn<QString>("gold");
@@ -1003,6 +1003,15 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
             << "1" << "W750|sale_type_no=16;sale_prc=1;metal_wgt=2.41;label_prc=500;metal_amt=2.41;sale_amt=502.41;"
                       "discount=0.9;discount_amt=50;amt=452.41"
             << "" << "" << "" << "selling.price.noDayPrice";
+        // the shop's price list prices 18K gold at 400 a gram: his terms are 360
+        QTest::newRow("18K gold within the price list's terms")
+            << "380" << "W750|sale_type_no=16;sale_prc=380;metal_wgt=2.41;label_prc=500;metal_amt=915.8;sale_amt=1415.8;"
+                        "discount=0.9;discount_amt=50;amt=1365.8;list=400"
+            << "" << "" << "" << "";
+        QTest::newRow("18K gold below the price list's terms")
+            << "300" << "W750|sale_type_no=16;sale_prc=300;metal_wgt=2.41;label_prc=500;metal_amt=723;sale_amt=1223;"
+                        "discount=0.9;discount_amt=50;amt=1173;list=400"
+            << "" << "" << "" << "selling.price.belowPolicy";
     }
     void customersMetalAndGoldOnTheServer()
     {
@@ -1028,9 +1037,20 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         QList<Line> metalLines;
         if (!metal.isEmpty())
             metalLines << goodsLine({}, metal);
+        Line line = goodsLine(goods.section(u'|', 0, 0), goods.section(u'|', 1));
+        const QString list = line.take(QStringLiteral("list"));
+        if (!list.isEmpty())
+            QVERIFY2(testdb::superScript(db, QStringLiteral(
+                         "set role tavaro_owner;"
+                         "insert into tbGoodsPrice (bill_no, dept_no, check_status) values ('JG750', 'D010101', 1);"
+                         "insert into tbGoodsPrice_dept (bill_no, seq_no, selected, dept_no) values ('JG750', 1, -1, 'D010101');"
+                         "insert into tbGoodsPrice_dtl (bill_no, seq_no, metal_no, sale_prc, sale_wage) "
+                         "values ('JG750', 1, 'AU750', %1, 0);").arg(list),
+                                         &err),
+                     qPrintable(err));
+        const auto listGoes = qScopeGuard([this] { scalar("delete from tbGoodsPrice where bill_no = 'JG750' returning 1"); });
         QString got;
-        const QString bill = save({goodsLine(goods.section(u'|', 0, 0), goods.section(u'|', 1))}, &got,
-                                  QStringLiteral("K1"), metalLines, gold);
+        const QString bill = save({line}, &got, QStringLiteral("K1"), metalLines, gold);
         QCOMPARE(got, atSave);
         if (bill.isEmpty())
             return;
