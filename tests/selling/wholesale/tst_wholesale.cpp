@@ -1228,6 +1228,34 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         w->close();
     }
 
+    // A fee item is charged on retail sales only: scanned into a wholesale bill it finds no stock in the
+    // shop, is said so, and adds no line; the server refuses it all the same.
+    void feeItemIsNoWholesaleLine()
+    {
+        QString err;
+        QVERIFY2(testdb::superScript(db, QStringLiteral(
+                     "set role tavaro_owner;"
+                     "insert into tbGoods (ser_no, type, goods_id, goods_name, sale_type_no, is_single, status, label_prc) "
+                     "values ('FEEW', 'fee', 'G1', '刻字费', 0, 0, 1, 30) on conflict do nothing;"),
+                                     &err),
+                 qPrintable(err));
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        pressButton(*w, "cmdadd");
+        chooseCustomer(*w, QStringLiteral("金店甲"));
+        rec->clear();
+        scan(*w, QStringLiteral("FEEW"));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("main.goods.noStock"),
+                                                                       {QStringLiteral("FEEW")})});
+        QCOMPARE(w->listGrid()->model()->dataRowCount(), 0);
+        rec->replies = {tav::MsgReply::Yes};
+        pressButton(*w, "cmdcancel");
+        w->close();
+        QString key;
+        QVERIFY(save({goodsLine("FEEW", "sale_type_no=0;sale_prc=30;discount=1;sale_amt=30;amt=30")}, &key).isEmpty());
+        QCOMPARE(key, QStringLiteral("main.billCheck.errorStock"));
+    }
+
     // The demo's wholesale bill, as its clerk finds it when she opens the window: a gold piece by the
     // gram at 金价 560 (广州金辉珠宝行's terms: the day's 580 less his 5 %) and a piece at its label
     // price less his discount, both still in 天河店; she checks it herself, nobody else is asked, the
