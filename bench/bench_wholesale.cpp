@@ -34,8 +34,12 @@ insert into tbcustomer (cust_no, cust_name, cust_kind_no, wholesale_discount) va
 insert into tbStoreBox (no, name, parent_no, seq_no, kind) values ('C1', '一号柜', 'D010101', 1, 0),
   ('C1T1', '一号盘', 'C1', 1, 1);
 update tbRoleRight set allow_autocheck = 0 where model_no = 'frmGoodsWholesale';
-insert into tbGoods (ser_no, type, goods_id, goods_name, sale_type_no, stock_manage_no, is_single, cost, label_prc)
-select format('P%s-%s', r, i), 'goods', 'GR01', '足金戒指', 1, 4, -1, 800, 1500
+-- gold of 400 a gram on the bills' day: the bills' 380 is within the customer's terms (360) for the
+-- pieces, and within what his old gold is worth
+insert into tbGoldPrice (price_date, metal_no, price) values ('2024-03-01', 'AU', 400);
+insert into tbGoods (ser_no, type, goods_id, goods_name, metal_no, sale_type_no, stock_manage_no, is_single, cost,
+                     label_prc)
+select format('P%s-%s', r, i), 'goods', 'GR01', '足金戒指', 'AU', 1, 4, -1, 800, 1500
   from generate_series(0, %1) r, generate_series(1, %2) i;
 insert into tbGoods (ser_no, type, goods_id, goods_name, sale_type_no, stock_manage_no, is_single, cost, unit_label_prc)
 select 'BT' || i, 'goods', 'CH01', '银链', 4, 0, 0, 50, 80 from generate_series(1, %3) i;
@@ -45,8 +49,8 @@ select fn_stock_put_lines('D010101', 'C1', 'C1T1', '',
                              from tbGoods),
                           jsonb_build_object('model', 'GoodsIn', 'form_name', 'frmGoodsIn', 'bill_no', 'RK0001',
                                              'empl_no', 'ADMIN', 'flow_type', 'in'));
-insert into tbGoods (ser_no, type, goods_id, goods_name, sale_type_no, stock_manage_no, is_single)
-values ('MTR1', 'metalmtr', 'M1', '旧金', 1, 3, 0), ('MTR2', 'metalmtr', 'M2', '旧铂', 1, 3, 0);
+insert into tbGoods (ser_no, type, goods_id, goods_name, metal_no, sale_type_no, stock_manage_no, is_single)
+values ('MTR1', 'metalmtr', 'M1', '旧金', 'AU', 1, 3, 0), ('MTR2', 'metalmtr', 'M2', '旧金饰', 'AU', 1, 3, 0);
 analyze tbGoods; analyze tbGoodsStock;
 )SQL")
         .arg(kRuns - 1)

@@ -56,8 +56,8 @@ with m as (
            or model_no in ('frmIncomeManagement', 'frmOutlayManagement', 'frmTransferAccount',
                            'frmAccountSettlement', 'sysShared') as shop,
          parent_model_no = 'M08' and model_no <> 'sysShared' as settings,
-         model_no in ('frmGoodsSale', 'frmGoodsSelfSale', 'frmGoodsSaleAccount', 'frmVip', 'frmVipExchangeGift',
-                      'frmVIPPointsRecharge', 'frmCustomerRepair') as clerk
+         model_no in ('frmGoodsSale', 'frmGoodsSelfSale', 'frmGoodsWholesale', 'frmGoodsSaleAccount', 'frmVip',
+                      'frmVipExchangeGift', 'frmVIPPointsRecharge', 'frmCustomerRepair') as clerk
     from tbModel
    where report_name <> 'rpt_SecurityLog'
 )

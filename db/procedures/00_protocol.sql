@@ -751,9 +751,96 @@ as $$
   returning 1
 $$;
 
+-- Whether p_pre is a prefix the serial-number template (tbParam SerPrefix) gives today: its date
+-- parts YY, MM and DD filled with the chain's day (or the day before or after, a workstation's clock
+-- near midnight), each "[field]" part the value of that field on a line: a code of the field's list
+-- (metal_no a metal, kind_no a kind …; goods_id, style_no and supplier_no their catalogues), nothing,
+-- or the part itself where a window's grid has no such column. Letter case is not told apart.
+create function fn_serial_prefix_known(p_pre text default null)
+returns boolean
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_template text := coalesce((select p.key_value from tbParam p where p.key_id = 'SerPrefix'), '');
+  v_pattern text;
+  v_day date;
+  v_part text;
+  v_field text;
+  v_values text;
+  v_rest text;
+  v_open integer;
+  v_close integer;
+begin
+  if p_pre is null then
+    return false;
+  end if;
+  foreach v_day in array array[fn_today() - 1, fn_today(), fn_today() + 1] loop
+    v_pattern := '';
+    v_rest := v_template;
+    loop
+      v_open := strpos(v_rest, '[');
+      v_part := case when v_open = 0 then v_rest else left(v_rest, v_open - 1) end;
+      v_pattern := v_pattern
+                   || regexp_replace(replace(replace(replace(v_part, 'YY', to_char(v_day, 'YY')), 'MM', to_char(v_day, 'MM')),
+                                             'DD', to_char(v_day, 'DD')),
+                                     '([.^$*+?()[\]{}|\\-])', '\\\1', 'g');
+      exit when v_open = 0;
+      v_close := strpos(substr(v_rest, v_open + 1), ']');
+      if v_close = 0 then
+        v_pattern := v_pattern || regexp_replace(substr(v_rest, v_open), '([.^$*+?()[\]{}|\\-])', '\\\1', 'g');
+        exit;
+      end if;
+      v_field := lower(btrim(substr(v_rest, v_open + 1, v_close - 1)));
+      select string_agg(regexp_replace(x.v, '([.^$*+?()[\]{}|\\-])', '\\\1', 'g'), '|' order by char_length(x.v) desc)
+        into v_values
+        from (select k.kind_no::text as v from tbKind_dtl k
+               where v_field like '%\_no' and k.type_no = left(v_field, -3)::citext
+              union select g.goods_id::text from tbGoodsKind g where v_field = 'goods_id'
+              union select s.style_no::text from tbGoodsStyle s where v_field = 'style_no'
+              union select c.cust_no::text from tbcustomer c where v_field = 'supplier_no'
+              union select '[' || substr(v_rest, v_open + 1, v_close - 1) || ']') x;
+      v_pattern := v_pattern || '(' || v_values || ')?';
+      v_rest := substr(v_rest, v_open + v_close + 1);
+    end loop;
+    if p_pre ~* ('^' || v_pattern || '$') then
+      return true;
+    end if;
+  end loop;
+  return false;
+end $$;
+
+-- Whether a window may start the counter of series (p_name, p_pre): a series already counting goes
+-- on; a new one only for a prefix the series' rule (tbNumberSeries.pre_rule) names. Made-up prefixes
+-- would each leave a counter of their own behind.
+create function fn_number_prefix_known(p_name text default null, p_pre text default null)
+returns boolean
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_name citext := btrim(coalesce(p_name, ''));
+  v_pre citext := btrim(coalesce(p_pre, ''));
+  v_rule text;
+begin
+  if to_regclass(fn_number_seq_name(v_name::text, v_pre::text)) is not null then
+    return true;
+  end if;
+  select s.pre_rule into v_rule from tbNumberSeries s where s.name = v_name;
+  return case when v_rule = '=' then v_pre = ''
+              when v_rule like '=%' then v_pre = any (string_to_array(substr(v_rule, 2), ',')::citext[])
+              when v_rule like 'kind:%' then exists (select 1 from tbKind_dtl k
+                                                      where k.type_no = substr(v_rule, 6)::citext and k.kind_no = v_pre)
+              when v_rule = 'serial' then fn_serial_prefix_known(v_pre::text)
+              else false end;
+end $$;
+
 -- Helper.CreateUniqueNo: the next number of a series, drawn on the client's own connection. Only
--- from a series registered in tbNumberSeries, by a session that may add or edit on its form; a bill
--- model's series is drawn by the save alone, so no caller can spend bill numbers without a bill.
+-- from a series registered in tbNumberSeries, by a session that may add or edit on its form, and for a
+-- prefix the series knows (fn_number_prefix_known); a bill model's series is drawn by the save alone,
+-- so no caller can spend bill numbers without a bill.
 create function sp_number_get(name text default null, pre_char text default null, length integer default null)
 returns setof refcursor
 language plpgsql volatile security definer
@@ -781,6 +868,9 @@ begin
   end if;
   if not (fn_right(v_empl, v_form, 'allow_add') or fn_right(v_empl, v_form, 'allow_edit')) then
     perform fn_require_right(v_form, 'allow_add');
+  end if;
+  if not fn_number_prefix_known(v_name, v_pre) then
+    perform fn_raise('main.number.prefix', btrim(v_name), btrim(coalesce(v_pre, '')));
   end if;
   v_no := fn_number_next(v_name, v_pre, v_len)::text;
   return next fn_dir('result');

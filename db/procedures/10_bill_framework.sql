@@ -207,7 +207,9 @@ begin
   perform fn_bill_require_scope(v_m.model, p_empl, v_row);
 end $$;
 
--- A new bill number of the model's series: prefix + counter zero-filled to the model's length.
+-- A new bill number of the model's series: the model's own prefix + counter zero-filled to the
+-- model's length. The prefix a window sends (p_prefix) is the model's; another one names no series of
+-- its own: a caller's made-up prefixes would each leave a counter behind.
 create function fn_bill_no(p_model text default null, p_prefix text default null)
 returns citext
 language plpgsql volatile security definer
@@ -216,7 +218,7 @@ as $$
 #variable_conflict use_column
 declare
   v_m tbBillModel := fn_bill_model(p_model);
-  v_prefix text := coalesce(nullif(btrim(coalesce(p_prefix, '')), ''), v_m.pre_char::text, '');
+  v_prefix text := coalesce(v_m.pre_char::text, '');
 begin
   return fn_number_next(v_m.model::text, v_prefix, v_m.no_length)::citext;
 end $$;

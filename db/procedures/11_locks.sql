@@ -22,6 +22,17 @@ as $$
      and exists (select 1 from tbSession s where s.token_hash = $2 and s.expires_at > clock_timestamp())
 $$;
 
+-- The name a refusal gives the holder of a lock: his name, else his number; a lock being taken in
+-- another user's open transaction has no holder to name yet ("another user").
+create function fn_lock_holder_name(p_holder text default null)
+returns text
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select coalesce((select e.empl_name from tbEmployee e where e.empl_no = $1::citext), nullif($1, ''),
+                  fn_msg('main.lock.someone'))
+$$;
+
 -- Refuses with the holder's name.
 create function fn_lock_refuse(p_holder text default null)
 returns void
@@ -29,17 +40,20 @@ language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
 begin
-  perform fn_raise('main.lock.held',
-                   coalesce((select e.empl_name from tbEmployee e where e.empl_no = p_holder::citext), p_holder));
+  perform fn_raise('main.lock.held', fn_lock_holder_name(p_holder));
 end $$;
 
 -- Takes or renews the lock of (model, key) for p_empl in one statement, taking over a dead
--- lock; answers the live holder when it is someone else (and then changes nothing).
+-- lock; answers the live holder when it is someone else (and then changes nothing). A lock that
+-- another connection is taking or renewing inside a transaction it keeps open is being edited: after
+-- a short wait (lock_timeout) the answer is that holder, '' when he cannot be seen yet, never a wait
+-- for as long as that transaction stays open.
 create function fn_lock_try(p_model text default null, p_bill_no text default null,
                             p_empl text default null)
 returns citext
 language plpgsql volatile security definer
 set search_path = public, pg_temp
+set lock_timeout = '1s'
 as $$
 #variable_conflict use_column
 declare
@@ -48,14 +62,20 @@ declare
   v_empl citext := p_empl;
   v_holder citext;
 begin
-  insert into tbDistributed as d (model_name, bill_no, operator, session_hash, lock_time)
-  values (v_model, v_bill, v_empl, fn_session_hash(), now())
-  on conflict (model_name, bill_no) do update
-    set operator = excluded.operator, session_hash = excluded.session_hash, lock_time = excluded.lock_time
-    where d.operator = excluded.operator or not fn_lock_live(d.lock_time, d.session_hash)
-  returning d.operator into v_holder;
-  if found then
-    return null;
+  begin
+    insert into tbDistributed as d (model_name, bill_no, operator, session_hash, lock_time)
+    values (v_model, v_bill, v_empl, fn_session_hash(), now())
+    on conflict (model_name, bill_no) do update
+      set operator = excluded.operator, session_hash = excluded.session_hash, lock_time = excluded.lock_time
+      where d.operator = excluded.operator or not fn_lock_live(d.lock_time, d.session_hash)
+    returning d.operator into v_holder;
+  exception when lock_not_available then
+    select d.operator into v_holder from tbDistributed d
+     where d.model_name = v_model and d.bill_no = v_bill and d.operator <> v_empl;
+    return coalesce(v_holder, '');
+  end;
+  if v_holder is not null then
+    return null;   -- taken or renewed: the row answered is the caller's
   end if;
   select d.operator into v_holder from tbDistributed d
   where d.model_name = v_model and d.bill_no = v_bill;
@@ -135,8 +155,7 @@ begin
   perform fn_lock_require_right(sp_distributed_limit.model_name, sp_distributed_limit.bill_no, v_empl);
   v_holder := fn_lock_try(sp_distributed_limit.model_name, sp_distributed_limit.bill_no, v_empl);
   if v_holder is not null then
-    return query
-      select v_holder, coalesce((select e.empl_name from tbEmployee e where e.empl_no = v_holder), v_holder::text);
+    return query select v_holder, fn_lock_holder_name(v_holder::text);
   end if;
 end $$;
 

@@ -211,8 +211,9 @@ end $$;
 -- same way by bit 8; the discount policy's default and limit (1 and 0 without one). A fee item is
 -- priced by its own fee price (fn_priced_sale_type). The wholesale bill follows the customer's terms:
 -- a line by weight (bit 1 or 16) goes down to the day's price of the piece's metal with the
--- customer's wholesale discount applied (where no day's price of that metal is kept, to the bill's own
--- gold price), a line by label price to its label price; its discount (default_dis: the customer's)
+-- customer's wholesale discount applied (where no day's price of that metal is kept, to the policy's
+-- price per gram so discounted; where there is none either, sale_prc is Null: no price the bill names
+-- is a floor), a line by label price to its label price; its discount (default_dis: the customer's)
 -- goes down to the customer's discount, or to the policy's limit where that is lower; its labour is
 -- the bill's to agree. A self-service line is a piece described by hand: its codes find the policies,
 -- its goods type the sale type, and without a price from the tables nothing bounds its price. No row
@@ -292,8 +293,12 @@ begin
      where c.cust_no = btrim(coalesce(p_head ->> 'cust_no', ''))::citext;
     v_cust_dis := case when coalesce(v_cust_dis, 0) <= 0 then 1 else v_cust_dis end;
     if v_type & (1 | 16) <> 0 then
-      v_day := fn_metal_day_price(v_metal, p_date);
-      sale_prc := coalesce(round(v_day * v_cust_dis, 4), (p_head ->> 'metal_prc')::numeric, 0);
+      -- by the gram: the day's price of the piece's own metal, else the price per gram the policy
+      -- gives it, each at the customer's discount; where the server knows neither, no floor (Null):
+      -- the line waits for a supervisor, whatever gold price the bill names
+      v_day := coalesce(fn_metal_day_price(v_metal, p_date),
+                        nullif(case when v_temp then v_temp_prc when v_list then v_list_prc end, 0));
+      sale_prc := round(v_day * v_cust_dis, 4);
     else
       sale_prc := v_label;
     end if;
@@ -308,9 +313,10 @@ end $$;
 -- GoodsSelfSale) is bound to: the SHA-256 of the header fields the selling policy depends on and of
 -- every line's piece, amounts, prices, discount, coupon and return link in line order. Any change of
 -- those gives another digest. Columns the save or the check fill from stock or recompute (costs,
--- points, the trade-in allocation) are left out, so that a save of the same lines keeps it. A retail
--- sale's trade-in lines (metal, tray, weights, loss, price and labour per gram) count too, where it has
--- any: a trade-in line added or changed after the authorisation voids it.
+-- points, the trade-in allocation) are left out, so that a save of the same lines keeps it. The
+-- customer's metal (a retail sale's trade-in, a wholesale customer's metal: metal, tray, weights, loss,
+-- price and labour per gram) counts too, where the bill has any: a metal line added or changed after
+-- the authorisation voids it.
 create function fn_selling_digest(p_model text, p_bill citext)
 returns bytea
 language plpgsql stable security definer
@@ -327,6 +333,10 @@ begin
     select string_agg(concat_ws('|', m.seq_no, m.ser_no, m.box_no, m.wgt, m.loss_rate, m.return_wgt, m.sale_prc,
                                 m.sale_wage), E'\n' order by m.seq_no)
       into v_metal from tbGoodsSale_metal m where m.bill_no = p_bill;
+  elsif lower(p_model) = 'goodswholesale' then
+    select string_agg(concat_ws('|', m.seq_no, m.ser_no, m.box_no, m.wgt, m.loss_rate, m.return_wgt, m.return_wage),
+                      E'\n' order by m.seq_no)
+      into v_metal from tbGoodsWholesale_metal m where m.bill_no = p_bill;
   end if;
   execute format('select string_agg((select jsonb_object_agg(k, to_jsonb(d) -> k) '
                  '                     from unnest($2::text[]) k)::text, E''\n'' order by d.seq_no) '
@@ -363,9 +373,10 @@ $$;
 -- lowest discount, by the window's formula, whatever gross amount the line states). A sold line below
 -- zero in any count, price or amount (returns go through the return path, which names the sold line),
 -- or a discount multiplier of 0 or less, is refused at once with the window's message: no
--- authorisation lets those pass. A retail sale's trade-in lines priced above the day's price of their
--- metal (fn_goodssale_tradein_ceiling) follow, with what 'tradein_prc', and those of a metal without a
--- day's price, with what 'tradein_noprice'.
+-- authorisation lets those pass. A wholesale line by weight whose metal the server knows no price of
+-- (no day's price, no policy price) has no floor for its gold price: with what 'sale_prc_noprice'.
+-- The customer's metal bought above the day's price of its metal, or of a metal without one
+-- (fn_tradein_price_faults), follows.
 create function fn_selling_faults(p_model text, p_bill citext)
 returns table (seq_no integer, ser_no text, key text, what text, value numeric, allowed numeric)
 language plpgsql stable security definer
@@ -389,7 +400,6 @@ declare
   v_floor_wage numeric;
   v_floor_amt numeric;
   v_implied numeric;
-  v_gold numeric;
 begin
   execute format('select to_jsonb(h) from %I h where h.bill_no = $1', lower('tb' || p_model)) into v_head using p_bill;
   for j in execute format('select to_jsonb(d) from %I d where d.bill_no = $1 and d.goods_sale_no = '''' '
@@ -436,9 +446,15 @@ begin
     elsif v_kind = 'goodswholesale' then
       -- the labour is the bill's to agree: the line's own counts. The metal of a line by weight goes at
       -- no less than the customer's gold price (the customer's terms are in it already); its label
-      -- price and labour down to the lowest discount.
-      v_floor_amt := case when v_bits & 16 <> 0 then v_label * lim.max_dis + v_mw * v_floor_prc
-                          when v_bits & 1 <> 0 then v_mw * v_floor_prc + v_sum_wage * lim.max_dis
+      -- price and labour down to the lowest discount. A metal the server knows no price of leaves the
+      -- line's gold price to a supervisor, and the rest of the line to its floor.
+      if v_floor_prc is null and v_prc > 0 then
+        seq_no := v_seq::integer; ser_no := v_ser;
+        key := 'selling.price.noDayPrice'; what := 'sale_prc_noprice'; value := v_prc; allowed := 0;
+        return next;
+      end if;
+      v_floor_amt := case when v_bits & 16 <> 0 then v_label * lim.max_dis + v_mw * coalesce(v_floor_prc, 0)
+                          when v_bits & 1 <> 0 then v_mw * coalesce(v_floor_prc, 0) + v_sum_wage * lim.max_dis
                           else (v_unit * v_floor_prc + v_sum_wage) * lim.max_dis end;
       v_implied := case when v_bits & 16 <> 0 and v_label > 0 then (v_amt - v_metal_amt) / v_label
                         when v_bits & 16 = 0 and v_sale_amt > 0 then v_amt / v_sale_amt else 1 end;
@@ -469,26 +485,9 @@ begin
   end loop;
   -- old metal bought back above the day's price of its own metal (and the buy-back margin) pays the
   -- customer more than the metal is worth to the shop: a supervisor's matter, as a price below the
-  -- policy. A metal of which no day's price is kept has no such bound: any price of it is his matter.
-  if v_kind = 'goodssale' then
-    for j in select to_jsonb(m) || jsonb_build_object('ceiling', fn_goodssale_tradein_ceiling(g.metal_no,
-                                                                                           (v_head ->> 'bill_date')::date))
-               from tbGoodsSale_metal m left join tbGoods g on g.ser_no = m.ser_no
-              where m.bill_no = p_bill and m.sale_prc > 0
-              order by m.seq_no loop
-      v_gold := (j ->> 'ceiling')::numeric;
-      continue when v_gold is not null and (j ->> 'sale_prc')::numeric <= v_gold;
-      seq_no := (j ->> 'seq_no')::integer;
-      ser_no := coalesce(j ->> 'ser_no', '');
-      value := (j ->> 'sale_prc')::numeric;
-      if v_gold is null then
-        key := 'goodsSale.tradeIn.noDayPrice'; what := 'tradein_noprice'; allowed := 0;
-      else
-        key := 'goodsSale.tradeIn.aboveGold'; what := 'tradein_prc'; allowed := v_gold;
-      end if;
-      return next;
-    end loop;
-  end if;
+  -- policy; a metal of which no day's price is kept has no such bound, so any price of it is his
+  -- matter. The retail sale's trade-in and the wholesale customer's metal alike.
+  return query select * from fn_tradein_price_faults(p_model, p_bill);
 end $$;
 
 -- The arguments of the window's message for a selling fault: a discount as the rate it is, a price or an

@@ -100,7 +100,28 @@ begin
   end if;
 end $$;
 
--- Refuses a piece sold without stock (status 1) that another checked sale has sold already.
+-- The name of a bill kind as its users know it (零售单, 批发单, 自助销售单 …): the caption of the
+-- model's window, for messages that name a bill.
+create function fn_bill_kind_name(p_model text default null)
+returns text
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select coalesce((select nullif(m.model_name, '') from tbBillModel b join tbModel m on m.model_no = b.form_name
+                    where b.model = btrim(coalesce($1, ''))::citext), '单据')
+$$;
+
+-- Whether a record sold without stock (status 1) goes only once: a piece registered without stock
+-- does; a fee item, which the catalogue keeps to be charged on any number of sales, does not.
+create function fn_goods_sold_once(p_status smallint, p_type citext)
+returns boolean
+language sql immutable security definer
+set search_path = public, pg_temp
+as $$ select $1 = 1 and $2 <> 'fee' $$;
+
+-- Refuses a piece registered without stock that is sold already: by the self-service sale that made
+-- its record, or by checked retail sales (other than p_bill) that its returns on checked bills have
+-- not all taken back. Names the bill that sold it.
 create function fn_goodssale_sold_once(p_bill citext, p_ser citext)
 returns void
 language plpgsql stable security definer
@@ -108,16 +129,25 @@ set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
 declare
+  v_piece tbGoods;
   v_other citext;
+  v_kind text := 'GoodsSale';
 begin
-  select l.bill_no into v_other
-    from tbGoodsSale_dtl l join tbGoodsSale h on h.bill_no = l.bill_no
-   where l.ser_no = p_ser and l.bill_no <> p_bill and h.check_status = 1
-   group by l.bill_no
-  having sum(l.qty) > 0
-   limit 1;
-  if found then
-    perform fn_raise('goodsSale.serNo.sold', p_ser::text, v_other::text);
+  select * into v_piece from tbGoods g where g.ser_no = p_ser;
+  if v_piece.ser_no is null or not fn_goods_sold_once(v_piece.status, v_piece.type) then
+    return;
+  end if;
+  if v_piece.source_model = 'GoodsSelfSale' and v_piece.source_bill_no <> '' then
+    v_other := v_piece.source_bill_no;
+    v_kind := 'GoodsSelfSale';
+  elsif (select coalesce(sum(l.qty), 0) from tbGoodsSale_dtl l join tbGoodsSale h on h.bill_no = l.bill_no
+          where l.ser_no = p_ser and l.bill_no <> p_bill and h.check_status = 1) > 0 then
+    select l.bill_no into v_other from tbGoodsSale_dtl l join tbGoodsSale h on h.bill_no = l.bill_no
+     where l.ser_no = p_ser and l.bill_no <> p_bill and h.check_status = 1 and l.qty > 0
+     order by h.check_date desc nulls last, l.bill_no desc limit 1;
+  end if;
+  if v_other is not null then
+    perform fn_raise('goodsSale.serNo.sold', p_ser::text, v_other::text, fn_bill_kind_name(v_kind));
   end if;
 end $$;
 
@@ -213,13 +243,104 @@ begin
      where g.ser_no = btrim(coalesce(sp_goodssale_tradeinprice.ser_no, ''))::citext;
 end $$;
 
--- The trade-in lines of a sale: a metal code (stock management code exactly 3), a loss rate from 0
--- to 100, a weight handed in, a credited weight not above what is left of it after the loss, a tray
--- of one of the shop's counters (the counter taken from the tray) and a line identifier; goods lines
--- keep their link only to a trade-in line of the bill. The line's amounts are the server's, worked out
--- from its credited weight, price and labour by the window's formulas (to the cent, as the window
--- shows them): the till's figures must agree with them, and what is stored, booked and put into stock
--- is the server's, and never below 0. A price above the day's price of the line's metal is the
+-- One line of old metal a customer hands in, as the server prices it: the retail sale's trade-in and
+-- the metal of a wholesale customer alike. A metal code (stock management code exactly 3), a loss rate
+-- from 0 to 100, a weight handed in, a credited weight not above what is left of it after the loss
+-- (it may be typed lower, an assay; half a milligram is the windows' rounding), a price and a labour
+-- per gram not below 0, a tray of one of the shop's counters. Its figures are the windows' formulas,
+-- to the cent: the labour the credited weight at the labour per gram, the metal the credited weight at
+-- the price, and the credit what the metal is worth less the labour, never below 0 (labour above the
+-- price would have the customer pay to hand his metal in). Answers the code as the catalogue writes it,
+-- its goods id and name, the tray's counter and the three figures.
+create function fn_tradein_line(p_seq integer, p_ser citext, p_wgt numeric, p_loss numeric, p_return_wgt numeric,
+                                p_price numeric, p_wage numeric, p_box citext, p_dept citext)
+returns table (ser_no citext, goods_id citext, goods_name text, store_no citext, sum_wage numeric,
+               metal_amt numeric, amt numeric)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_piece tbGoods;
+begin
+  select * into v_piece from tbGoods g where g.ser_no = p_ser;
+  if v_piece.ser_no is null or v_piece.stock_manage_no <> 3 then
+    perform fn_raise('goodsSale.returnMetal.errorStockManage', p_ser::text);
+  end if;
+  if p_loss < 0 or p_loss > 100 then
+    perform fn_raise('goodsSale.tradeIn.lossRate', p_seq::text);
+  end if;
+  if p_wgt <= 0 or p_return_wgt < 0 or p_return_wgt > p_wgt or p_price < 0 or p_wage < 0 then
+    perform fn_raise('goodsSale.tradeIn.weight', p_seq::text);
+  end if;
+  if p_return_wgt > p_wgt * (1 - p_loss / 100) + 0.0005 then
+    perform fn_raise('goodsSale.tradeIn.returnWgt', p_seq::text, fn_figure_text(p_return_wgt, 3),
+                     fn_figure_text(p_wgt * (1 - p_loss / 100), 3));
+  end if;
+  select s.no into store_no from tbStoreBox b join tbStoreBox s on s.no = b.parent_no and s.kind = 0
+   where b.no = p_box and b.kind = 1 and s.parent_no = p_dept;
+  if store_no is null then
+    perform fn_raise('goodsSale.return.selectBox');
+  end if;
+  sum_wage := round(p_return_wgt * p_wage, 2);
+  metal_amt := round(p_return_wgt * p_price, 2);
+  amt := metal_amt - sum_wage;
+  if amt < 0 then
+    perform fn_raise('goodsSale.tradeIn.wageAbovePrice', p_seq::text, v_piece.ser_no::text,
+                     fn_figure_text(p_wage), fn_figure_text(p_price));
+  end if;
+  ser_no := v_piece.ser_no;
+  goods_id := v_piece.goods_id;
+  goods_name := v_piece.goods_name;
+  return next;
+end $$;
+
+-- The lines of customer's metal of selling bill p_bill (a retail sale's trade-in at each line's price,
+-- a wholesale bill's metal at the bill's gold price) bought at a price above what the metal is worth
+-- to the shop (fn_goodssale_tradein_ceiling: the day's price of its own metal and the buy-back margin),
+-- with what 'tradein_prc'; those of a metal of which no day's price is kept, with what
+-- 'tradein_noprice': any price of it is a supervisor's matter. Lines credited at no price pass.
+create function fn_tradein_price_faults(p_model text, p_bill citext)
+returns table (seq_no integer, ser_no text, key text, what text, value numeric, allowed numeric)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_kind text := lower(coalesce(p_model, ''));
+  m record;
+begin
+  for m in
+    select x.seq_no, x.ser_no, x.price, fn_goodssale_tradein_ceiling(g.metal_no, x.bill_date::date) as ceiling
+      from (select t.seq_no, t.ser_no, t.sale_prc as price, h.bill_date
+              from tbGoodsSale_metal t join tbGoodsSale h on h.bill_no = t.bill_no
+             where v_kind = 'goodssale' and t.bill_no = p_bill
+            union all
+            select t.seq_no, t.ser_no, h.metal_prc, h.bill_date
+              from tbGoodsWholesale_metal t join tbGoodsWholesale h on h.bill_no = t.bill_no
+             where v_kind = 'goodswholesale' and t.bill_no = p_bill) x
+      left join tbGoods g on g.ser_no = x.ser_no
+     where x.price > 0
+     order by x.seq_no
+  loop
+    continue when m.ceiling is not null and m.price <= m.ceiling;
+    seq_no := m.seq_no;
+    ser_no := coalesce(m.ser_no::text, '');
+    value := m.price;
+    if m.ceiling is null then
+      key := 'goodsSale.tradeIn.noDayPrice'; what := 'tradein_noprice'; allowed := 0;
+    else
+      key := 'goodsSale.tradeIn.aboveGold'; what := 'tradein_prc'; allowed := m.ceiling;
+    end if;
+    return next;
+  end loop;
+end $$;
+
+-- The trade-in lines of a sale, each priced by fn_tradein_line at its own price and labour; the part
+-- of its credited weight set against goods lines and the cost charged for it not below 0 nor above
+-- what it credits; goods lines keep their link only to a trade-in line of the bill. The till's figures
+-- must agree with the server's (to the cent, as the window shows them), and what is stored, booked
+-- and put into stock is the server's. A price above the day's price of the line's metal is the
 -- selling rules' matter (it waits for a supervisor like a price below the policy).
 create function fn_goodssale_tradein_check(p_bill citext, p_dept citext)
 returns void
@@ -229,51 +350,24 @@ as $$
 #variable_conflict use_column
 declare
   m record;
-  v_store citext;
-  v_wage numeric;
-  v_metal numeric;
-  v_amt numeric;
+  f record;
   v_return_cost numeric;
 begin
   for m in select t.* from tbGoodsSale_metal t where t.bill_no = p_bill order by t.seq_no loop
-    if not exists (select 1 from tbGoods g where g.ser_no = m.ser_no and g.stock_manage_no = 3) then
-      perform fn_raise('goodsSale.returnMetal.errorStockManage', m.ser_no::text);
-    end if;
-    if m.loss_rate < 0 or m.loss_rate > 100 then
-      perform fn_raise('goodsSale.tradeIn.lossRate', m.seq_no::text);
-    end if;
-    if m.wgt <= 0 or m.return_wgt < 0 or m.return_wgt > m.wgt or m.sale_prc < 0 or m.sale_wage < 0
-       or m.sale_wgt < 0 or m.sale_wgt > m.return_wgt or m.sale_cost < 0 then
+    select * into f from fn_tradein_line(m.seq_no, m.ser_no, m.wgt, m.loss_rate, m.return_wgt, m.sale_prc,
+                                         m.sale_wage, m.box_no, p_dept);
+    if m.sale_wgt < 0 or m.sale_wgt > m.return_wgt or m.sale_cost < 0 then
       perform fn_raise('goodsSale.tradeIn.weight', m.seq_no::text);
     end if;
-    -- the weight credited may be typed lower than the loss leaves (an assay), never higher; half a
-    -- milligram is the window's rounding
-    if m.return_wgt > m.wgt * (1 - m.loss_rate / 100) + 0.0005 then
-      perform fn_raise('goodsSale.tradeIn.returnWgt', m.seq_no::text, fn_figure_text(m.return_wgt, 3),
-                       fn_figure_text(m.wgt * (1 - m.loss_rate / 100), 3));
-    end if;
-    select s.no into v_store from tbStoreBox b join tbStoreBox s on s.no = b.parent_no and s.kind = 0
-     where b.no = m.box_no and b.kind = 1 and s.parent_no = p_dept;
-    if v_store is null then
-      perform fn_raise('goodsSale.return.selectBox');
-    end if;
-    v_wage := round(m.return_wgt * m.sale_wage, 2);
-    v_metal := round(m.return_wgt * m.sale_prc, 2);
-    v_amt := v_metal - v_wage;
-    -- labour above the price would have the customer pay to hand his metal in
-    if v_amt < 0 then
-      perform fn_raise('goodsSale.tradeIn.wageAbovePrice', m.seq_no::text, m.ser_no::text,
-                       fn_figure_text(m.sale_wage), fn_figure_text(m.sale_prc));
-    end if;
-    if abs(m.sum_wage - v_wage) > 0.01 or abs(m.metal_amt - v_metal) > 0.01 or abs(m.sale_amt - v_amt) > 0.01
-       or abs(m.amt - v_amt) > 0.01 then
+    if abs(m.sum_wage - f.sum_wage) > 0.01 or abs(m.metal_amt - f.metal_amt) > 0.01
+       or abs(m.sale_amt - f.amt) > 0.01 or abs(m.amt - f.amt) > 0.01 then
       perform fn_raise('goodsSale.tradeIn.amt', m.seq_no::text, m.ser_no::text, fn_figure_text(m.amt),
-                       fn_figure_text(v_amt));
+                       fn_figure_text(f.amt));
     end if;
     v_return_cost := round((m.return_wgt - m.sale_wgt) * m.sale_prc, 2);
     update tbGoodsSale_metal t
-       set store_no = v_store,
-           sum_wage = v_wage, metal_amt = v_metal, sale_amt = v_amt, amt = v_amt,
+       set store_no = f.store_no,
+           sum_wage = f.sum_wage, metal_amt = f.metal_amt, sale_amt = f.amt, amt = f.amt,
            return_cost = v_return_cost, cost = v_return_cost + t.sale_cost,
            goods_sale_metal_id = case when t.goods_sale_metal_id = ''
                                       then fn_number_next('goodsSaleMetalID', 'M', 12)::citext
@@ -320,7 +414,7 @@ begin
   select * into h from tbGoodsSale g where g.bill_no = v_bill;
 
   if not exists (select 1 from tbGoodsSale_dtl l where l.bill_no = v_bill) then
-    perform fn_raise('goodsSale.lines.empty');
+    perform fn_raise('goodsSale.lines.empty', fn_bill_kind_name('GoodsSale'));
   end if;
   perform fn_goodssale_returns_check(v_bill, h.dept_no);
   select m.empl_no into v_bad from tbGoodsSale_man m
@@ -457,9 +551,9 @@ set search_path = public, pg_temp
 as $$ select * from fn_bill_check('GoodsSale', $1, $2, $3) $$;
 
 -- The unchecked retail and wholesale bills that hold the serial on a goods line (the scan asks before
--- a piece goes onto a second bill).
+-- a piece goes onto a second bill), with the kind of each (零售单, 批发单) for the question.
 create function sp_GoodsSale_CheckSerNO(ser_no text default null)
-returns table (bill_no citext, bill_date timestamp(0), dept_no citext, check_status smallint)
+returns table (bill_no citext, bill_date timestamp(0), dept_no citext, check_status smallint, bill_kind text)
 language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
@@ -469,14 +563,14 @@ declare
 begin
   perform fn_require_right('frmGoodsSale', 'allow_run');
   return query
-    select x.bill_no, x.bill_date, x.dept_no, x.check_status
-      from (select h.bill_no, h.bill_date, h.dept_no, h.check_status
+    select x.bill_no, x.bill_date, x.dept_no, x.check_status, fn_bill_kind_name(x.model)
+      from (select h.bill_no, h.bill_date, h.dept_no, h.check_status, 'GoodsSale' as model
               from tbGoodsSale h
              where h.check_status = 0
                and exists (select 1 from tbGoodsSale_dtl l where l.bill_no = h.bill_no and l.ser_no = v_ser
                                                           and l.qty > 0)
             union all
-            select h.bill_no, h.bill_date, h.dept_no, h.check_status
+            select h.bill_no, h.bill_date, h.dept_no, h.check_status, 'GoodsWholesale'
               from tbGoodsWholesale h
              where h.check_status = 0
                and exists (select 1 from tbGoodsWholesale_dtl l where l.bill_no = h.bill_no and l.ser_no = v_ser
@@ -542,9 +636,16 @@ begin
   if p_sign = 1 then
     perform fn_goodssale_bill_member(v_bill);
     perform fn_selling_lines_check('GoodsSale', v_bill, true);
-    for l in select d.* from tbGoodsSale_dtl d where d.bill_no = v_bill and d.goods_sale_no = ''
+    for l in select d.*, coalesce(g.type = 'fee', false) as fee
+               from tbGoodsSale_dtl d left join tbGoods g on g.ser_no = d.ser_no
+              where d.bill_no = v_bill and d.goods_sale_no = ''
               order by d.ser_no, d.seq_no loop
-      select * into v_piece from tbGoods g where g.ser_no = l.ser_no for update;
+      if l.fee then
+        -- a fee is charged on any number of sales at once: its record is read, never held
+        select * into v_piece from tbGoods g where g.ser_no = l.ser_no;
+      else
+        select * into v_piece from tbGoods g where g.ser_no = l.ser_no for update;
+      end if;
       if v_piece.ser_no is null then
         perform fn_stock_error(l.ser_no::text);
       end if;
@@ -672,9 +773,9 @@ begin
                  from fn_goodssale_coupon(v_no, v_dept, coalesce(sp_goodssale_cashnors.bill_date, fn_today())) c;
 end $$;
 
--- The sale bills whose lines hold the coupon, checked ones first.
+-- The sale bills whose lines hold the coupon, checked ones first, with their kind for the question.
 create function sp_GoodsSale_CheckCashNo(cash_no text default null, dept_no text default null)
-returns table (check_status smallint, bill_no citext)
+returns table (check_status smallint, bill_no citext, bill_kind text)
 language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
@@ -684,7 +785,7 @@ declare
 begin
   perform fn_require_right('frmGoodsSale', 'allow_run');
   return query
-    select h.check_status, h.bill_no
+    select h.check_status, h.bill_no, fn_bill_kind_name('GoodsSale')
       from tbGoodsSale h
      where exists (select 1 from tbGoodsSale_dtl l where l.bill_no = h.bill_no and l.cash_no = v_no)
      order by h.check_status desc, h.bill_date desc, h.bill_no;

@@ -247,10 +247,12 @@ end $$;
 
 -- ---- save ----
 
--- The metal lines of a wholesale bill: a metal code (stock management code exactly 3), a loss rate
--- from 0 to 100, a weight handed in and an accepted weight not above it, a tray of one of the shop's
--- counters; the name of the code and the counter of the tray are the server's.
-create function fn_goodswholesale_metal_check(p_bill citext, p_dept citext)
+-- The customer's metal on a wholesale bill, each line priced as a retail trade-in line is
+-- (fn_tradein_line) at the bill's gold price and its labour per gram: the labour amount the till
+-- sent must be the server's (to the cent), and what is stored, posted and put into stock is the
+-- server's: the labour, and the metal's value at the gold price as the line's cost. A gold price
+-- above what the metal is worth to the shop is the selling rules' matter (fn_tradein_price_faults).
+create function fn_goodswholesale_metal_check(p_bill citext, p_dept citext, p_gold numeric)
 returns void
 language plpgsql volatile security definer
 set search_path = public, pg_temp
@@ -258,29 +260,18 @@ as $$
 #variable_conflict use_column
 declare
   m record;
-  v_piece tbGoods;
-  v_store citext;
+  f record;
 begin
   for m in select t.* from tbGoodsWholesale_metal t where t.bill_no = p_bill order by t.seq_no loop
-    v_piece := null;
-    select * into v_piece from tbGoods g where g.ser_no = m.ser_no;
-    if v_piece.ser_no is null or v_piece.stock_manage_no <> 3 then
-      perform fn_raise('goodsSale.returnMetal.errorStockManage', m.ser_no::text);
-    end if;
-    if m.loss_rate < 0 or m.loss_rate > 100 then
-      perform fn_raise('goodsSale.tradeIn.lossRate', m.seq_no::text);
-    end if;
-    if m.wgt <= 0 or m.return_wgt < 0 or m.return_wgt > m.wgt or m.return_wage < 0 then
-      perform fn_raise('goodsSale.tradeIn.weight', m.seq_no::text);
-    end if;
-    v_store := null;
-    select s.no into v_store from tbStoreBox b join tbStoreBox s on s.no = b.parent_no and s.kind = 0
-     where b.no = m.box_no and b.kind = 1 and s.parent_no = p_dept;
-    if v_store is null then
-      perform fn_raise('goodsSale.return.selectBox');
+    select * into f from fn_tradein_line(m.seq_no, m.ser_no, m.wgt, m.loss_rate, m.return_wgt, p_gold,
+                                         m.return_wage, m.box_no, p_dept);
+    if abs(m.sum_wage - f.sum_wage) > 0.01 then
+      perform fn_raise('goodsWholesale.metal.wage', m.seq_no::text, f.ser_no::text, fn_figure_text(m.sum_wage),
+                       fn_figure_text(f.sum_wage));
     end if;
     update tbGoodsWholesale_metal t
-       set store_no = v_store, ser_no = v_piece.ser_no, goods_id = v_piece.goods_id, goods_name = v_piece.goods_name
+       set store_no = f.store_no, ser_no = f.ser_no, goods_id = f.goods_id, goods_name = f.goods_name,
+           sum_wage = f.sum_wage, cost = f.metal_amt
      where t.bill_no = p_bill and t.seq_no = m.seq_no;
   end loop;
 end $$;
@@ -309,7 +300,7 @@ begin
     perform fn_raise('goodsWholesale.metalPrc.negative');
   end if;
   if not exists (select 1 from tbGoodsWholesale_dtl l where l.bill_no = v_bill) then
-    perform fn_raise('goodsSale.lines.empty');
+    perform fn_raise('goodsSale.lines.empty', fn_bill_kind_name('GoodsWholesale'));
   end if;
   select l.seq_no, l.ser_no into v_bad from tbGoodsWholesale_dtl l
    where l.bill_no = v_bill and l.goods_sale_no = '' and l.qty >= 0 and (l.discount <= 0 or l.sale_prc < 0 or l.sale_wage < 0)
@@ -327,7 +318,7 @@ begin
     from jsonb_to_recordset(v_wages) as w(seq_no integer, sale_wage numeric)
    where l.bill_no = v_bill and l.seq_no = w.seq_no and l.sale_wage is distinct from w.sale_wage;
 
-  perform fn_goodswholesale_metal_check(v_bill, h.dept_no);
+  perform fn_goodswholesale_metal_check(v_bill, h.dept_no, h.metal_prc);
   -- a line priced by the gold price (its piece's sale type) never goes at none: the window asks for
   -- the gold price first
   select l.seq_no into v_bad from tbGoodsWholesale_dtl l

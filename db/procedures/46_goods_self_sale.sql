@@ -89,9 +89,11 @@ begin
 end $$;
 
 -- A new serial number for a line described on the self-service sale: the next of the serial series
--- ("SerNo", the one the goods receipt numbers its pieces from) for the prefix the window made, with
--- the right to add or edit self-service sales (the series' own window is the receipt, whose rights a
--- sales clerk need not have). Committed with its call: a number not used leaves a gap.
+-- ("SerNo", the one the goods receipt numbers its pieces from) for the prefix the window made from
+-- the serial template and the line, with the right to add or edit self-service sales (the series' own
+-- window is the receipt, whose rights a sales clerk need not have). A prefix the template does not
+-- give (a code the clerk made up) starts no series: refused, the save numbers the line itself.
+-- Committed with its call: a number not used leaves a gap.
 create function sp_GoodsSelfSale_SerNo(pre_char text default null, length integer default null)
 returns setof refcursor
 language plpgsql volatile security definer
@@ -106,6 +108,9 @@ declare
 begin
   if not (fn_right(v_empl, 'frmGoodsSelfSale', 'allow_add') or fn_right(v_empl, 'frmGoodsSelfSale', 'allow_edit')) then
     perform fn_require_right('frmGoodsSelfSale', 'allow_add');
+  end if;
+  if not fn_number_prefix_known('SerNo', sp_goodsselfsale_serno.pre_char) then
+    perform fn_raise('main.number.prefix', 'SerNo', btrim(coalesce(sp_goodsselfsale_serno.pre_char, '')));
   end if;
   return next fn_dir('result');
   open v_cur for select fn_number_next('SerNo', coalesce(sp_goodsselfsale_serno.pre_char, ''), v_len)::text as keyvalue;
@@ -134,7 +139,7 @@ begin
   select * into h from tbGoodsSelfSale g where g.bill_no = v_bill;
   perform fn_goodssale_member(h.vip_no, h.bill_date::date);
   if not exists (select 1 from tbGoodsSelfSale_dtl l where l.bill_no = v_bill) then
-    perform fn_raise('goodsSale.lines.empty');
+    perform fn_raise('goodsSale.lines.empty', fn_bill_kind_name('GoodsSelfSale'));
   end if;
   select l.seq_no into v_bad from tbGoodsSelfSale_dtl l where l.bill_no = v_bill and btrim(l.goods_name) = ''
    order by l.seq_no limit 1;

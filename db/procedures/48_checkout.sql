@@ -221,7 +221,8 @@ end $$;
 -- The return lines of a saved sale (lines naming a sold line, or with a negative count or weight):
 -- each names a checked retail goods line of the same serial, sold in a department of the user's
 -- scope, takes back no more than is left of it in count and in weight (also with the other lines of
--- this bill), goes onto a tray of the shop, and gets the sold line's description and its money in
+-- this bill), goes onto a tray of the shop (what was sold without stock goes onto none), and gets
+-- the sold line's description and its money in
 -- proportion (by weight for goods kept by weight, by pieces otherwise), so that a refund is never more
 -- than the sale paid. Its points are the same share of the points the sold line earned (never more
 -- than the returns on checked bills left of them): they come off the member of that sale.
@@ -252,8 +253,15 @@ begin
       perform fn_raise('main.stockManagement.noMatch', r.ser_no::text);
     end if;
     perform fn_goodssale_return_within(p_bill, s);
-    select sb.no into v_store from tbStoreBox b join tbStoreBox sb on sb.no = b.parent_no and sb.kind = 0
-     where b.no = r.box_no and b.kind = 1 and sb.parent_no = p_dept;
+    v_store := null;
+    if exists (select 1 from tbGoods g where g.ser_no = r.ser_no and g.status = 1) then
+      -- sold without stock, it comes back without stock: no tray to put it on
+      v_store := '';
+      update tbGoodsSale_dtl d set box_no = '' where d.bill_no = p_bill and d.seq_no = r.seq_no and d.box_no <> '';
+    else
+      select sb.no into v_store from tbStoreBox b join tbStoreBox sb on sb.no = b.parent_no and sb.kind = 0
+       where b.no = r.box_no and b.kind = 1 and sb.parent_no = p_dept;
+    end if;
     if v_store is null then
       perform fn_raise('goodsSale.return.box', r.seq_no::text);
     end if;
@@ -282,7 +290,8 @@ end $$;
 
 -- At the check: under the row lock of each sold line (so two tills checking returns of one line take
 -- turns and the second sees the first), what is left of it is tested again, then the goods go back
--- into the shop's stock at the line's tray with the sold line's cost in proportion (flow "sale_return").
+-- into the shop's stock at the line's tray with the sold line's cost in proportion (flow "sale_return");
+-- what was sold without stock (status 1) comes back as a flow without place.
 create function fn_goodssale_returns_post(p_bill citext, p_dept citext, p_ctx jsonb)
 returns void
 language plpgsql volatile security definer
@@ -310,9 +319,16 @@ begin
     perform fn_goodssale_return_within(p_bill, s);
     v_cost := round(s.cost * case when (s.stock_manage_no & 1) <> 0 then -r.wgt / nullif(s.wgt, 0)
                                   else -r.qty / s.qty end, 4);
-    perform fn_stock_put(r.ser_no::text, p_dept::text, r.store_no::text, r.box_no::text, '', -r.qty, -r.wgt,
-                         -r.metal_wgt, coalesce(v_cost, 0),
-                         p_ctx || jsonb_build_object('seq_no', r.seq_no, 'flow_type', 'sale_return'));
+    if exists (select 1 from tbGoods g where g.ser_no = r.ser_no and g.status = 1) then
+      -- what was sold without stock comes back without stock (a fee refunded, a piece registered
+      -- without stock free to be sold again): a flow without place, as its sale wrote one
+      perform fn_stock_flow_write(r.ser_no, p_ctx || jsonb_build_object('seq_no', r.seq_no, 'flow_type', 'sale_return'),
+                                  '', '', '', '', '', '', '', '', -r.qty, -r.wgt, -r.metal_wgt, coalesce(v_cost, 0));
+    else
+      perform fn_stock_put(r.ser_no::text, p_dept::text, r.store_no::text, r.box_no::text, '', -r.qty, -r.wgt,
+                           -r.metal_wgt, coalesce(v_cost, 0),
+                           p_ctx || jsonb_build_object('seq_no', r.seq_no, 'flow_type', 'sale_return'));
+    end if;
     update tbGoodsSale_dtl d set cost = -coalesce(v_cost, 0) where d.bill_no = p_bill and d.seq_no = r.seq_no;
   end loop;
 end $$;

@@ -178,8 +178,10 @@ returns setof refcursor language sql stable security definer
 set search_path = public, pg_temp
 as $$ select * from fn_materialin_code_check('StoneMtrIn', $1, $2) $$;
 
--- The bar codes a material receipt draws for its new pieces: the goods receipt's series "SerNo", with
--- the right of the material receipt asking (its add or edit right), not the goods receipt's.
+-- The bar codes a material receipt draws for its new pieces: the goods receipt's series "SerNo" with
+-- the receipt's own prefix (JL, SL; pre_char is accepted and not used: no caller starts a series of
+-- his own), with the right of the material receipt asking (its add or edit right), not the goods
+-- receipt's.
 create function sp_MaterialInSerNo_get(form_name text default null, pre_char text default null,
                                        length integer default null)
 returns setof refcursor
@@ -200,7 +202,8 @@ begin
   end if;
   return next fn_dir('result');
   open v_cur for
-    select fn_number_next('SerNo', coalesce(sp_materialinserno_get.pre_char, ''),
+    select fn_number_next('SerNo', (fn_materialin_spec(case v_form when 'frmMetalMtrIn' then 'MetalMtrIn'
+                                                                   else 'StoneMtrIn' end)).prefix,
                           coalesce(sp_materialinserno_get.length, 8))::text as keyvalue;
   return next v_cur;
 end $$;

@@ -327,10 +327,14 @@ create table tbNumber (
 
 -- Which form owns a number series that a window draws through sp_number_get: a session draws
 -- from it only with the add or edit right on that form. A series without a row is refused, and
--- bill numbers (series named after a bill model) are drawn only by the save itself.
+-- bill numbers (series named after a bill model) are drawn only by the save itself. pre_rule names
+-- the prefixes a window may start a counter of: "=P" the prefix P ("=P,Q" either, "=" none),
+-- "kind:<list>" a code of that list, "serial" the serial-number template as the server fills it
+-- (fn_number_prefix_known).
 create table tbNumberSeries (
   name      citext not null default '' check (name = btrim(name) and char_length(name) <= 40),
   form_name citext not null default '',
+  pre_rule  text not null default '=',
   primary key (name)
 );
 

@@ -4,6 +4,8 @@ insert into tbSystemMessage (message_id, message) values
   ('main.bill.unchecked', '单据{0}未审核！'),
   ('main.bill.exists', '单据{0}已存在！'),
   ('main.lock.held', '此单正被{0}编辑修改，您不能进行操作!'),
+  -- the holder of a lock still being taken in another user's open transaction
+  ('main.lock.someone', '其他用户'),
   ('main.condition.invalid', '查询条件无效：{0}'),
   ('main.searchView.invalid', '查询视图{0}无效！'),
   ('main.dept.noRight', '您没有部门{0}的数据权限！'),

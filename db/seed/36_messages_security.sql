@@ -7,8 +7,8 @@ insert into tbParam (key_id, key_value, type, remark) values
 on conflict do nothing;
 
 -- The goods receipt window numbers its single pieces from "SerNo" (the serial-number prefix).
-insert into tbNumberSeries (name, form_name) values
-  ('SerNo', 'frmGoodsIn')
+insert into tbNumberSeries (name, form_name, pre_rule) values
+  ('SerNo', 'frmGoodsIn', 'serial')
 on conflict do nothing;
 
 insert into tbSystemMessage (message_id, message) values
@@ -18,5 +18,7 @@ insert into tbSystemMessage (message_id, message) values
   ('login.held',           '用户{0}登录失败次数过多，请{1}分钟后再试！'),
   -- {0} the series name
   ('main.number.billSeries', '单据编号{0}只在保存单据时生成！'),
-  ('main.number.unknown',  '编号{0}未登记，不能取号！')
+  ('main.number.unknown',  '编号{0}未登记，不能取号！'),
+  -- {0} the series name, {1} the prefix asked for
+  ('main.number.prefix',   '“{1}”不是编号{0}的前缀，不能取号！')
 on conflict do nothing;

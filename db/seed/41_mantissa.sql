@@ -2,8 +2,8 @@
 -- the rounding engine, and the field dictionary of both windows.
 
 -- The setting window numbers its new sections from "Mantissa" (prefix "WSS").
-insert into tbNumberSeries (name, form_name) values
-  ('Mantissa', 'frmMantissaSetting')
+insert into tbNumberSeries (name, form_name, pre_rule) values
+  ('Mantissa', 'frmMantissaSetting', '=WSS')
 on conflict do nothing;
 
 insert into tbSystemMessage (message_id, message) values

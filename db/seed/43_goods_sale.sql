@@ -3,12 +3,14 @@
 -- codes hidden, computed amounts not typed into).
 
 insert into tbSystemMessage (message_id, message) values
-  ('goodsSale.saleStatus.error',        '条码{0}已在未审核的销售单{1}中，是否继续？'),
+  -- {0} the serial or coupon, {1} the bill holding it, {2} its kind (零售单, 批发单)
+  ('goodsSale.saleStatus.error',        '条码{0}已在未审核的{2}{1}中，是否继续？'),
   ('goodsSale.notDelete.message',       '不允许删除，请在编辑或新建状态下删除！'),
   ('goodsSale.discount.limit',          '第{0}行（条码{1}）的折扣低于允许的最低折扣{2}，不允许销售！'),
   ('goodsSale.date.noRight',            '您没有修改销售日期的权限，销售日期{0}须为今天！'),
   ('goodsSale.vip.invalid',             '会员卡{0}不存在、未审核或不在有效期内！'),
-  ('goodsSale.lines.empty',             '销售单没有商品！'),
+  -- {0} the bill's kind (零售单, 批发单, 自助销售单)
+  ('goodsSale.lines.empty',             '{0}没有商品！'),
   ('goodsSale.cashNo.invalid',          '现金券{0}已过期、不存在或不能在本部门使用！'),
   ('goodsSale.cashNo.value',            '现金券{0}的面值应为{1}！'),
   ('goodsSale.returnMetal.errorStockManage', '条码{0}不是旧料（库存管理方式须为3），不能回收！'),
@@ -17,7 +19,8 @@ insert into tbSystemMessage (message_id, message) values
   ('goodsSale.tradeIn.weight',          '第{0}行旧料的重量、折后重量、单价或工费不正确（折后重量不能大于重量，均不能为负）！'),
   ('goodsSale.return.notSupported',     '第{0}行为退货行，退货尚不能随零售单保存！'),
   ('goodsSale.saleMan.notExists',       '营业员{0}不存在！'),
-  ('goodsSale.serNo.sold',              '条码{0}已由销售单{1}售出，不能再次销售！'),
+  -- {0} the serial, {1} the bill that sold it, {2} that bill's kind
+  ('goodsSale.serNo.sold',              '条码{0}已由{2}{1}售出，不能再次销售！'),
   ('goodsSale.check.notPaid',           '结算金额{0}与应收金额{1}不符，不能审核！'),
   ('goodsSale.check.noCashAccount',     '部门{0}没有收款账户，不能审核！'),
   ('goodsSale.salePrc.invalid',         '售价须大于0！'),
@@ -34,10 +37,10 @@ insert into tbSystemMessage (message_id, message) values
   ('selling.approve.discount',          '第{0}行（条码{1}）：折扣{2}，销售策略最低折扣{3}'),
   ('selling.approve.amt',               '第{0}行（条码{1}）：金额{2}，销售策略最低金额{3}'),
   ('selling.approve.tradein_prc',       '旧料第{0}行（条码{1}）：回收单价{2}，该金属当日牌价{3}'),
-  -- {0} the bill number
-  ('goodsSale.auth.saved',              '销售单{0}已保存，审核前须主管授权：'),
-  ('goodsSale.auth.check',              '审核销售单{0}须主管授权：'),
-  ('goodsSale.auth.waiting',            '销售单{0}已保存，等待主管授权后才能审核。')
+  -- {0} the bill number, {1} its kind (零售单, 批发单, 自助销售单)
+  ('goodsSale.auth.saved',              '{1}{0}已保存，审核前须主管授权：'),
+  ('goodsSale.auth.check',              '审核{1}{0}须主管授权：'),
+  ('goodsSale.auth.waiting',            '{1}{0}已保存，等待主管授权后才能审核。')
 on conflict (message_id) do nothing;
 
 insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,
@@ -111,7 +114,7 @@ insert into tbFieldName (model_no, field_name, chinese_name, english_name, contr
 on conflict (model_no, field_name) do nothing;
 
 -- The trade-in dialog draws the identifiers of trade-in lines.
-insert into tbNumberSeries (name, form_name) values ('goodsSaleMetalID', 'frmGoodsSale')
+insert into tbNumberSeries (name, form_name, pre_rule) values ('goodsSaleMetalID', 'frmGoodsSale', '=M')
 on conflict do nothing;
 
 -- A buy-back margin over the day's gold price, per gram, that a trade-in price may reach without a

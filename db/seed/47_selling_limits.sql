@@ -18,14 +18,23 @@ insert into tbSystemMessage (message_id, message) values
   ('goodsSale.tradeIn.noDayPrice', '第{0}行旧料（条码{1}）的回收单价{2}：该金属没有当日牌价，须主管授权后才能审核！'),
   ('selling.approve.tradein_noprice', '旧料第{0}行（条码{1}）：回收单价{2}，该金属没有当日牌价'),
   -- {0} the trade-in line, {1} its code, {2} its labour per gram, {3} its price per gram
-  ('goodsSale.tradeIn.wageAbovePrice', '第{0}行旧料（条码{1}）的工费{2}高于回收单价{3}：旧料金额不能为负数！')
+  ('goodsSale.tradeIn.wageAbovePrice', '第{0}行旧料（条码{1}）的工费{2}高于回收单价{3}：旧料金额不能为负数！'),
+  -- a wholesale line by weight whose metal has no day's price: {0} line, {1} serial, {2} its gold price
+  ('selling.price.noDayPrice',  '第{0}行（条码{1}）按金价{2}计价，该金属没有当日牌价，须主管授权后才能审核！'),
+  ('selling.approve.sale_prc_noprice', '第{0}行（条码{1}）：金价{2}，该金属没有当日牌价'),
+  -- {0} the metal line, {1} its code, {2} the labour amount the till sent, {3} the weight at the labour per gram
+  ('goodsWholesale.metal.wage', '第{0}行旧料（条码{1}）的工费金额{2}与折后重量和克工费算出的{3}不符！')
 on conflict (message_id) do nothing;
 
--- What the security log names a trade-in price let through by a supervisor.
+-- What the security log names a price of the customer's metal, or a gold price without a day's price,
+-- let through by a supervisor.
 insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,
                          visible, must_input, allow_focus, seq_no) values
   ('frmGoodsSale', 'tradein_prc',     '旧料回收单价',             'Trade-in Price',          'TDBNumber', 'prc', 0, 0, 0, 90),
-  ('frmGoodsSale', 'tradein_noprice', '旧料回收单价（无当日牌价）', 'Trade-in Price, No Quote', 'TDBNumber', 'prc', 0, 0, 0, 91)
+  ('frmGoodsSale', 'tradein_noprice', '旧料回收单价（无当日牌价）', 'Trade-in Price, No Quote', 'TDBNumber', 'prc', 0, 0, 0, 91),
+  ('frmGoodsWholesale', 'tradein_prc',      '旧料金价',                 'Metal Price',             'TDBNumber', 'prc', 0, 0, 0, 90),
+  ('frmGoodsWholesale', 'tradein_noprice',  '旧料金价（无当日牌价）',     'Metal Price, No Quote',   'TDBNumber', 'prc', 0, 0, 0, 91),
+  ('frmGoodsWholesale', 'sale_prc_noprice', '金价（无当日牌价）',         'Gold Price, No Quote',    'TDBNumber', 'prc', 0, 0, 0, 92)
 on conflict (model_no, field_name) do nothing;
 
 -- How long a supervisor's authorisation of a bill's prices below the selling policy may wait for the

@@ -8,7 +8,9 @@ insert into tbSystemMessage (message_id, message) values
   ('GoodsModifyPrice.SerNo.repeat',   '条码{0}已在本单中！'),
   ('GoodsModify.serNo.notInScope',    '条码{0}的库存不在您有权限的部门，不能修改！'),
   -- {0} the serial, {1} the later bill
-  ('GoodsModifyPrice.uncheck.later',  '条码{0}已被后审核的调价单{1}修改，不能反审核！')
+  ('GoodsModifyPrice.uncheck.later',  '条码{0}已被后审核的调价单{1}修改，不能反审核！'),
+  -- a change of the label price from the cost asked for by a user who may not see costs
+  ('GoodsModifyPrice.cost.noRight',   '您没有查看成本的权限，不能按成本调整标签价：请勾选“标签价”，按标签价调整。')
 on conflict (message_id) do nothing;
 
 insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,

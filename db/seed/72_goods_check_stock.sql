@@ -2,8 +2,8 @@
 -- line ids, the messages of the windows and of the server functions, and the words of their controls.
 
 -- The window draws the id of each counted line from "goodsStockCheck".
-insert into tbNumberSeries (name, form_name) values
-  ('goodsStockCheck', 'frmGoodsCheckStock')
+insert into tbNumberSeries (name, form_name, pre_rule) values
+  ('goodsStockCheck', 'frmGoodsCheckStock', '=')
 on conflict do nothing;
 
 insert into tbSystemMessage (message_id, message) values

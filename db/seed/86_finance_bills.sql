@@ -16,10 +16,11 @@ insert into tbSystemMessage (message_id, message) values
 on conflict (message_id) do nothing;
 
 -- The catalogue windows number new items of a kind: kind number + two digits.
-insert into tbNumberSeries (name, form_name) values
-  ('IncomeNo', 'frmIncome'),
-  ('OutlayNo', 'frmOutlay'),
-  ('FAccountNo', 'frmAccount')
+-- an item is numbered under its kind: the kind's code is the prefix
+insert into tbNumberSeries (name, form_name, pre_rule) values
+  ('IncomeNo', 'frmIncome', 'kind:Income_type'),
+  ('OutlayNo', 'frmOutlay', 'kind:Outlay_type'),
+  ('FAccountNo', 'frmAccount', 'kind:fAccount_type')
 on conflict do nothing;
 
 insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,

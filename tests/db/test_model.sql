@@ -74,7 +74,7 @@ declare
   v_remark text := (select h.remark from tbTestBill h where h.bill_no = p_bill_no);
 begin
   if v_remark like 'SLOW%' then
-    perform pg_sleep(1);
+    perform pg_sleep(3);
   end if;
   if v_remark = 'FAIL' then
     perform fn_raise('main.billCheck.errorStock', 'TEST');

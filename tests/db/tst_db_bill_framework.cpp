@@ -331,7 +331,7 @@ private slots:
         freshDatabase();
         QCOMPARE(newBill(), QStringLiteral("TB00000001"));
         QCOMPARE(newBill(), QStringLiteral("TB00000002"));
-        // an empty key takes the model's prefix; another prefix is a series of its own
+        // an empty key takes the model's prefix, and so does another one: no caller starts a series
         auto ds = save(QStringLiteral("NEW"), QString(), billHeader(), detail({line("1", "A")}));
         QVERIFY(ds);
         QCOMPARE(ds->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("bill_no")).toString(),
@@ -339,14 +339,15 @@ private slots:
         ds = save(QStringLiteral("NEW"), QStringLiteral("TBX"), billHeader(), detail({line("1", "A")}));
         QVERIFY(ds);
         QCOMPARE(ds->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("bill_no")).toString(),
-                 QStringLiteral("TBX00000001"));
+                 QStringLiteral("TB00000004"));
+        QCOMPARE(count(QStringLiteral("select count(*) from tbNumber where pre_char = 'TBX'")), 0);
         // a refused save stores nothing; a number it drew is not given back (numbers are drawn apart
         // from the save's transaction, so that no save left open holds the series), and the next bill
         // takes one after it
         QVERIFY(!save(QStringLiteral("NEW"), QStringLiteral("TB"), billHeader(QStringLiteral("NOSUCH"))));
-        QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill where bill_no like 'TB0%'")), 3);
+        QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill where bill_no like 'TB0%'")), 4);
         const QString next = newBill();
-        QVERIFY2(next > QStringLiteral("TB00000003") && next.size() == 10, qPrintable(next));
+        QVERIFY2(next > QStringLiteral("TB00000004") && next.size() == 10, qPrintable(next));
     }
 
     void saveTakesOnlyWhatTheClientOwns()
@@ -566,9 +567,46 @@ private slots:
             else
                 refusals << r.error.hint;
         }
+        // the other hears that the bill is being worked on, without waiting for the check to end
         QCOMPARE(ok, 1);
-        QCOMPARE(refusals, QStringList{QStringLiteral("main.bill.checked")});
+        QCOMPARE(refusals, QStringList{QStringLiteral("main.lock.held")});
         QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill_post")), 1);
+    }
+
+    // A till that takes a bill's edit lock inside a transaction it keeps open holds nobody up: the
+    // bill's other users hear at once (within the short lock time-out, not their statement time-out)
+    // that it is being edited, in the window's words, and nothing of theirs goes through.
+    void lockInAnOpenTransactionAnswersAtOnce()
+    {
+        freshDatabase();
+        const QString no = newBill();
+        auto till = testdb::clientConnection(db, tokTb1);
+        QVERIFY(till);
+        QVERIFY(till->exec(QStringLiteral("begin")).ok);
+        QVERIFY(till->exec(QStringLiteral("select * from sp_distributed_limit(model_name => 'TestBill', bill_no => $1, "
+                                          "operate_mode => 0)"),
+                           {no})
+                    .ok);
+        auto other = testdb::clientConnection(db, tokAdmin);
+        QVERIFY(other->exec(QStringLiteral("set statement_timeout = '30s'")).ok);
+        QElapsedTimer clock;
+        clock.start();
+        const auto held = other->exec(QStringLiteral("select empl_name from sp_distributed_limit(model_name => 'TestBill', "
+                                                     "bill_no => $1, operate_mode => 0)"),
+                                      {no});
+        QVERIFY2(held.ok, qPrintable(held.error.description));
+        QVERIFY(held.rows && held.rows->count() == 1);
+        QCOMPARE(held.rows->value(0, 0).toString(), QStringLiteral("其他用户"));
+        const auto checked = other->exec(QStringLiteral("select * from sp_testbill_check(keyvalue => $1, check_value => 1)"),
+                                         {no});
+        QVERIFY(!checked.ok);
+        QCOMPARE(checked.error.hint, QStringLiteral("main.lock.held"));
+        QCOMPARE(checked.error.description, QStringLiteral("此单正被其他用户编辑修改，您不能进行操作!"));
+        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(till->exec(QStringLiteral("commit")).ok);
+        // once the till's transaction ends, its lock is an ordinary one: named, and refused by it
+        QCOMPARE(limit(no), QStringLiteral("测试员甲"));
+        QCOMPARE(count(QStringLiteral("select check_status from tbTestBill where bill_no = '%1'").arg(no)), 0);
     }
 
     void automaticCheckOnSave()

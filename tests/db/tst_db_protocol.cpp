@@ -9,6 +9,7 @@
 #include "PgConnection.h"
 #include "TestDb.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -49,9 +50,11 @@ insert into tbGoods (ser_no, goods_name) values ('T1', '足金戒指');
 insert into tbGoodsMove (bill_no, dept_no, out_dept_no, in_dept_no) values ('DB1', 'D020201', 'D020201', 'D020101');
 insert into tbGoodsStock (ser_no, dept_no, in_transit_no, qty) values ('T1', 'D020101', 'DB1', 1);
 insert into tbNumber values ('Long', 'L', 123);
-insert into tbNumberSeries values ('IncomeNo', 'frmGoodsIn'), ('goodsStockCheck', 'frmGoodsIn'), ('Short', 'frmGoodsIn'),
-  ('Long', 'frmGoodsIn'), ('Race', 'frmGoodsIn')
+insert into tbNumberSeries (name, form_name, pre_rule) values ('IncomeNo', 'frmGoodsIn', '='),
+  ('goodsStockCheck', 'frmGoodsIn', '='), ('Short', 'frmGoodsIn', '=S'), ('Long', 'frmGoodsIn', '='),
+  ('Race', 'frmGoodsIn', '=R,H')
 on conflict (name) do nothing;
+insert into tbKind_dtl (type_no, kind_no, kind_name) values ('Income_type', '01', '营业外收入') on conflict do nothing;
 insert into tbSystemMessage values ('t.swap', '{1} 与 {0}');
 
 set role tavaro_owner;
@@ -360,9 +363,20 @@ private slots:
         QTest::newRow("bill series in other case")
             << QVariant("goodsin ") << QVariant("rk") << QVariant(8) << "error:main.number.billSeries";
         QTest::newRow("series of no window") << QVariant("Nobody") << QVariant("N") << QVariant(3) << "error:main.number.unknown";
-        QTest::newRow("serial numbers") << QVariant("SerNo") << QVariant("2503AU") << QVariant(6) << "2503AU000001";
-        QTest::newRow("same series in other case") << QVariant("serno") << QVariant("2503au") << QVariant(6) << "2503au000002";
+        // the serial template (YYMM[metal_no]) as the server fills it today, for a line without a metal
+        const QString month = QDate::currentDate().toString(QStringLiteral("yyMM"));
+        QTest::newRow("serial numbers") << QVariant("SerNo") << QVariant(month) << QVariant(6) << month + "000001";
+        QTest::newRow("same series in other case") << QVariant("serno ") << QVariant(month) << QVariant(6)
+                                                   << month + "000002";
+        QTest::newRow("serial prefix of another year") << QVariant("SerNo") << QVariant("1703") << QVariant(6)
+                                                       << "error:main.number.prefix";
+        QTest::newRow("serial prefix of a metal nobody keeps") << QVariant("SerNo") << QVariant(month + "XYZ")
+                                                               << QVariant(6) << "error:main.number.prefix";
         QTest::newRow("income item of a kind") << QVariant("IncomeNo") << QVariant("01") << QVariant(2) << "0101";
+        QTest::newRow("income item of no kind") << QVariant("IncomeNo") << QVariant("77") << QVariant(2)
+                                                << "error:main.number.prefix";
+        QTest::newRow("a prefix the series does not take") << QVariant("Short") << QVariant("Q") << QVariant(3)
+                                                           << "error:main.number.prefix";
         QTest::newRow("no prefix") << QVariant("goodsStockCheck") << QVariant("") << QVariant(12) << "000000000001";
         QTest::newRow("negative length") << QVariant("Short") << QVariant("S") << QVariant(-3) << "S1";
         QTest::newRow("counter longer than the length") << QVariant("Long") << QVariant("L") << QVariant(2) << "L124";
@@ -433,23 +447,25 @@ private slots:
         QVERIFY(testdb::superExec(db, QStringLiteral("update tbNumber set last_no = 7 where name = 'Race' and pre_char = 'H'")).ok);
         QCOMPARE(draw(QStringLiteral("Race"), QStringLiteral("H"), 3), QStringLiteral("H008"));
 
-        // made-up prefixes in one open transaction hold a counter each: refused at the limit, before the
-        // server's lock table fills; another till draws on
+        // made-up prefixes start no counter: each is refused at once, and nothing is left behind; another
+        // till draws on
+        const auto counters = [this] {
+            return testdb::superValue(db, QStringLiteral("select count(*) from pg_class where relnamespace = "
+                                                         "'tavaro_number'::regnamespace")).toInt();
+        };
+        const int before = counters();
         QVERIFY(open->exec(QStringLiteral("begin")).ok);
-        int drawn = 0;
-        QString refusal;
-        for (int i = 0; i < 40 && refusal.isEmpty(); ++i) {
+        for (int i = 0; i < 40; ++i) {
             const auto r = open->exec(QStringLiteral("select * from sp_number_get(name => 'Race', pre_char => 'Z%1', length => 3)").arg(i));
-            if (r.ok)
-                ++drawn;
-            else
-                refusal = r.error.description;
+            QVERIFY(!r.ok);
+            QCOMPARE(r.error.hint, QStringLiteral("main.number.prefix"));
+            QVERIFY(open->exec(QStringLiteral("rollback")).ok);
+            QVERIFY(open->exec(QStringLiteral("begin")).ok);
         }
-        QVERIFY2(drawn >= 8 && drawn < 40, qPrintable(QString::number(drawn)));
-        QVERIFY2(refusal.contains(QStringLiteral("编号序列过多")), qPrintable(refusal));
         const auto meanwhile = other->exec(QStringLiteral("select * from sp_number_get(name => 'Race', pre_char => 'H', length => 3)"));
         QVERIFY2(meanwhile.ok, qPrintable(meanwhile.error.description));
         QVERIFY(open->exec(QStringLiteral("rollback")).ok);
+        QCOMPARE(counters(), before);
     }
 
     void lookupsIgnoreLetterCase_data()

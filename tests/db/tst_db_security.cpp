@@ -1251,11 +1251,13 @@ private slots:
         QFETCH(QString, refusal);
         QVERIFY(!loginAs(user, password).isEmpty());
         const qlonglong drawn = count(QStringLiteral("select coalesce(sum(last_no), 0) from tbNumber"));
-        auto rs = call(QStringLiteral("sp_number_get"), L_sec({"name", series, "pre_char", "2503AU", "length", 6}));
+        // the serial template's prefix of this month for a line without a metal
+        const QString month = QDate::currentDate().toString(QStringLiteral("yyMM"));
+        auto rs = call(QStringLiteral("sp_number_get"), L_sec({"name", series, "pre_char", month, "length", 6}));
         QCOMPARE(rs ? QString() : tav::Err::current().hint, refusal);
         QCOMPARE(count(QStringLiteral("select coalesce(sum(last_no), 0) from tbNumber")), drawn + (refusal.isEmpty() ? 1 : 0));
         if (refusal.isEmpty())
-            QVERIFY(rs->value(0, QStringLiteral("keyvalue")).toString().startsWith(QLatin1String("2503AU")));
+            QVERIFY(rs->value(0, QStringLiteral("keyvalue")).toString().startsWith(month));
         testdb::logout();
     }
 

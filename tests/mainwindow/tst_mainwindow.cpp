@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(keys.first(), QStringLiteral("M01"));
         keys.sort();
         QStringList expected = {QStringLiteral("M01"), QStringLiteral("frmGoodsSale"), QStringLiteral("frmGoodsSelfSale"),
-                                QStringLiteral("M05"), QStringLiteral("frmVip"), QStringLiteral("frmVipExchangeGift"),
+                                QStringLiteral("frmGoodsWholesale"), QStringLiteral("M05"), QStringLiteral("frmVip"), QStringLiteral("frmVipExchangeGift"),
                                 QStringLiteral("frmVIPPointsRecharge"), QStringLiteral("frmCustomerRepair"),
                                 QStringLiteral("frmCashTicketManage")};
         expected.sort();

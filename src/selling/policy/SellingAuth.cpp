@@ -22,10 +22,12 @@ bool AuthoriseBelowPolicy(const QString& formName, const QString& billNo, bool a
     const QString reason = rs->count() ? rs->value(0, QStringLiteral("reason")).toString().trimmed() : QString();
     if (reason.isEmpty())
         return true;
-    // the supervisor reads what he approves: the bill, and each line's figure against its limit
+    // the supervisor reads what he approves: the bill by its own kind, and each line's figure against
+    // its limit
+    const QString kind = helper.GetFormCaption(formName);
     QStringList what{helper.BuildMessage(afterSave ? QStringLiteral("goodsSale.auth.saved")
                                                    : QStringLiteral("goodsSale.auth.check"),
-                                         {billNo})};
+                                         {billNo, kind})};
     const int approve = rs->fieldIndex(QStringLiteral("approve"));
     for (int r = 0; approve >= 0 && r < rs->count(); ++r)
         if (const QString line = rs->value(r, approve).toString().trimmed(); !line.isEmpty())
@@ -36,7 +38,7 @@ bool AuthoriseBelowPolicy(const QString& formName, const QString& billNo, bool a
         return true;
     // not authorised now: a saved bill waits for a manager; a check says why it did not go through
     if (afterSave)
-        helper.ShowMessage(QStringLiteral("goodsSale.auth.waiting"), {billNo});
+        helper.ShowMessage(QStringLiteral("goodsSale.auth.waiting"), {billNo, kind});
     else
         helper.ShowMessage(reason);
     return false;

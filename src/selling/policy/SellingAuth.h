@@ -1,8 +1,9 @@
 #pragma once
 // The supervisor's authorisation of a saved selling bill (retail, wholesale, self-service) whose lines
-// go below the selling policy, or whose trade-in buys old metal above its day's price: the server
-// saves such a bill and holds it, and its check passes only once a supervisor authorised the lines as
-// they stand. Every selling window offers the same dialog after its save and before its check.
+// go below the selling policy, or whose customer's metal (a retail trade-in, a wholesale customer's
+// metal) is bought above its day's price: the server saves such a bill and holds it, and its check
+// passes only once a supervisor authorised the lines as they stand. Every selling window offers the
+// same dialog after its save and before its check, naming the bill by its own kind.
 
 #include <QString>
 

@@ -408,7 +408,8 @@ bool frmGoodsSale::CheckSaleStatus(const QString& serNo)
         return true;
     return SharedHelper().ShowYesNoMessageByID(
         QStringLiteral("goodsSale.saleStatus.error"),
-        {serNo.trimmed(), bills->value(0, QStringLiteral("bill_no")).toString().trimmed()});
+        {serNo.trimmed(), bills->value(0, QStringLiteral("bill_no")).toString().trimmed(),
+         bills->value(0, QStringLiteral("bill_kind")).toString().trimmed()});
 }
 
 bool frmGoodsSale::IsEntryCell(int row, int column) const

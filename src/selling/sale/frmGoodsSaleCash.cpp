@@ -129,7 +129,8 @@ frmGoodsSaleCash::Verdict frmGoodsSaleCash::VerifyCashNo(const QString& typed)
         if (status.isNull() || status.toInt() == 0)
             usable = SharedHelper().ShowYesNoMessageByID(
                 QStringLiteral("goodsSale.saleStatus.error"),
-                {cashNo, bills->value(0, QStringLiteral("bill_no")).toString().trimmed()});
+                {cashNo, bills->value(0, QStringLiteral("bill_no")).toString().trimmed(),
+                 bills->value(0, QStringLiteral("bill_kind")).toString().trimmed()});
         else if (status.toInt() == 1)
             SharedHelper().ShowLocalMessage(coupon_dialog::CouponSpent);
         if (!usable) {

@@ -49,18 +49,20 @@ int Apply(tav::Grid& grid, const Change& change, const QString& op, const QStrin
     if (sign == QLatin1String("/") && v->isZero())
         return 0;
     tav::GridModel& m = *grid.model();
-    const int cost = grid.columnIndex(u"cost");
+    const int serNo = grid.columnIndex(u"ser_no");
     const int base = grid.columnIndex(change.base);
     const int target = grid.columnIndex(change.target);
     const tav::GridColumn* format = grid.column(change.format);
-    if (cost < 0 || base < 0 || target < 0)
+    if (serNo < 0 || base < 0 || target < 0)
         return 0;
     grid.commitEdit();
     int changed = 0;
     {
         tav::GridModel::Batch batch(m);
         for (int row = 0; row < m.rowCount(); ++row) {
-            if (m.text(row, cost).trimmed().isEmpty())
+            // a piece's line takes part whatever else the screen shows of it (a user without the cost
+            // right sees no cost); the empty row kept at the end does not
+            if (m.text(row, serNo).trimmed().isEmpty())
                 continue;
             const auto b = tav::Decimal::parse(m.text(row, base).trimmed());
             if (!b)

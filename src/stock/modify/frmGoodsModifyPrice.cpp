@@ -177,8 +177,15 @@ void frmGoodsModifyPrice::CheckValue()
 
 void frmGoodsModifyPrice::ApplyLabelPrice()
 {
-    PriceAdjust::Apply(*listGrid(), PriceAdjust::LabelPrice(checkLabelPrc_->isChecked()),
-                       Text(OperatorField)->text(), Text(ValueField)->text());
+    const bool byLabelPrice = checkLabelPrc_->isChecked();
+    // the cost is hidden from a user without the cost right: a change from it would change nothing
+    // without a word, so he is told to start from the label price
+    if (!byLabelPrice && !Handler().GetRight(QStringLiteral("allow_cost"))) {
+        SharedHelper().ShowMessage(QStringLiteral("GoodsModifyPrice.cost.noRight"));
+        return;
+    }
+    PriceAdjust::Apply(*listGrid(), PriceAdjust::LabelPrice(byLabelPrice), Text(OperatorField)->text(),
+                       Text(ValueField)->text());
 }
 
 void frmGoodsModifyPrice::ApplySaleWage()

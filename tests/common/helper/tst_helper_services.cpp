@@ -65,6 +65,12 @@ private slots:
         QVERIFY2(testdb::superFile(db, QStringLiteral("tests/common/fixtures_protocol.sql"), &err),
                  qPrintable(err));
         QVERIFY2(testdb::superScript(db, QString::fromUtf8(kRights), &err), qPrintable(err));
+        // the serial series these calls draw from count already (a window starts a series only for a
+        // prefix the server's template gives today)
+        QVERIFY2(testdb::superScript(db, QStringLiteral("set role tavaro_owner; insert into tbNumber (name, pre_char, last_no) "
+                                                        "values ('SerNo', '2503AU', 0), ('SerNo', 'TC', 0);"),
+                                     &err),
+                 qPrintable(err));
         connectAndLogin();
         ReleaseSharedHelper();
         SharedHelper();

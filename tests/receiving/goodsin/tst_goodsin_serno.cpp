@@ -40,6 +40,16 @@ class TestGoodsInSerNo : public QObject
         ReleaseSharedHelper(); // the shared Helper reads the template when it is created
     }
 
+    // The serial series of these prefixes count already: the lines here are numbered on another day
+    // than the server's, whose template starts a series only for today's prefixes.
+    void seriesCounting(const QStringList& prefixes)
+    {
+        for (const QString& prefix : prefixes)
+            testdb::superExec(db, QStringLiteral("insert into tbNumber (name, pre_char, last_no) values ('SerNo', $1, 0) "
+                                                 "on conflict do nothing"),
+                              {prefix});
+    }
+
     tav::GridModel& fill(const QList<Line>& lines)
     {
         tav::GridModel& m = *grid->model();
@@ -106,6 +116,7 @@ private slots:
         QFETCH(QStringList, prefixes);
         useTemplate(templ);
         fill(lines);
+        seriesCounting(prefixes);
         tav::ScopedRecordingDialogs rec;
         GoodsInSerNo::CreateSerialNumbers(*grid);
         QVERIFY2(rec->shown.empty(), qPrintable(rec->texts().join('|')));
@@ -141,6 +152,7 @@ private slots:
     void dateIsTheDayOfNumbering()
     {
         useTemplate(QStringLiteral("YYMMDD-"), 4);
+        seriesCounting({QStringLiteral("240305-"), QStringLiteral("240306-")});
         fill({Line{{"goods_id", "G1"}}});
         GoodsInSerNo::CreateSerialNumbers(*grid);
         QVERIFY2(cell(0, "ser_no").startsWith(QStringLiteral("240305-")), qPrintable(cell(0, "ser_no")));

@@ -35,6 +35,9 @@ insert into tbStoreBox (no, name, parent_no, seq_no, kind) values
 -- saves here are not checked at once: the tests check them themselves
 update tbRoleRight set allow_autocheck = 0 where role_no = 'ADMIN' and model_no = 'frmGoodsIn';
 update tbParam set key_value = 'YYMM[metal_no]', type = 8 where key_id = 'SerPrefix';
+-- the receipts here are numbered on 5 March 2024, whose serial series count already (the server starts
+-- a series only for the prefixes its template gives today)
+insert into tbNumber (name, pre_char, last_no) values ('SerNo', '2403AU', 0), ('SerNo', '2403PT', 0);
 )SQL";
 
 const Line kHeader{{"bill_date", "2024-03-05 10:00:00"}, {"dept_no", "D010101"}, {"store_no", "C1"},

@@ -233,22 +233,56 @@ private slots:
         QCOMPARE(superValue("select count(*) from tbGoodsSale").toInt(), before);
     }
 
-    // A piece sold without stock goes once: the second sale is refused at save, and at check when both
-    // were saved before either was checked.
+    // A piece registered without stock goes once: the second sale is refused at save, and at check when
+    // both were saved before either was checked; once the first sale's line is returned it may be sold
+    // again, and the return puts nothing into stock. A fee item is charged on every sale.
     void pieceWithoutStockIsSoldOnce()
     {
-        Line fee{{"ser_no", "FEE1"}, {"qty", "1"}, {"sale_prc", "50"}, {"sale_amt", "50"}, {"discount", "1"}, {"amt", "50"}};
-        const QString a = save({fee});
-        const QString b = save({fee});
+        Line piece{{"ser_no", "FEE1"}, {"qty", "1"}, {"sale_prc", "50"}, {"sale_amt", "50"}, {"discount", "1"}, {"amt", "50"}};
+        const QString a = save({piece});
+        const QString b = save({piece});
         QVERIFY(!a.isEmpty() && !b.isEmpty());
         QCOMPARE(check(a, 1), QString());
         QCOMPARE(check(b, 1), QStringLiteral("goodsSale.serNo.sold"));
         QString key;
-        QCOMPARE(save({fee}, &key), QString());
+        QCOMPARE(save({piece}, &key), QString());
         QCOMPARE(key, QStringLiteral("goodsSale.serNo.sold"));
         QCOMPARE(check(a, 0), QString());
         QCOMPARE(check(b, 1), QString());
         QCOMPARE(check(b, 0), QString());
+
+        // returned (no tray: it goes into no stock), it sells again
+        QCOMPARE(check(a, 1), QString());
+        const QString back = save({Line{{"ser_no", "FEE1"}, {"qty", "-1"}, {"goods_sale_no", a}, {"goods_sale_seq_no", "1"}}},
+                                  &key);
+        QVERIFY2(!back.isEmpty(), qPrintable(key));
+        QCOMPARE(check(back, 1), QString());
+        QCOMPARE(stock(QStringLiteral("FEE1")), QString());
+        QCOMPARE(check(b, 1), QString());
+        QCOMPARE(superValue("select string_agg(flow_type || ' ' || qty::numeric(18,0), ', ' order by flow_id) "
+                            "from tbStockFlow where ser_no = 'FEE1' and sign = 1 "
+                            "and not exists (select 1 from tbStockFlow r where r.reverses = tbStockFlow.flow_id)")
+                     .toString(),
+                 QStringLiteral("sale 1, sale_return 1, sale 1"));
+        QCOMPARE(check(b, 0), QString());
+        QCOMPARE(check(back, 0), QString());
+        QCOMPARE(check(a, 0), QString());
+
+        // a fee item: three sales of it checked one after the other
+        superValue("insert into tbGoods (ser_no, type, goods_id, goods_name, sale_type_no, is_single, status, label_prc) "
+                   "values ('FEEKZ1', 'fee', 'F1', '刻字费', 0, 0, 1, 50) returning 1");
+        Line fee = piece;
+        fee.insert("ser_no", "FEEKZ1");
+        QStringList fees;
+        for (int i = 0; i < 3; ++i) {
+            fees << save({fee}, &key);
+            QVERIFY2(!fees.last().isEmpty(), qPrintable(key));
+        }
+        for (const QString& bill : fees)
+            QCOMPARE(check(bill, 1), QString());
+        QCOMPARE(stock(QStringLiteral("FEEKZ1")), QString());
+        for (const QString& bill : fees)
+            QCOMPARE(check(bill, 0), QString());
     }
 
     void anotherDateWithinSupervisorGrant()

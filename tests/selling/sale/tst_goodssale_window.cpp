@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -617,7 +618,7 @@ private slots:
         QTest::newRow("on a checked bill") << "Q0050" << "" << "" << yes << SharedHelper().GetLocalMessage(13002)
                                            << "/0/1000";
         const QString question = SharedHelper().BuildMessage(QStringLiteral("goodsSale.saleStatus.error"),
-                                                             {QStringLiteral("Q0060"), QStringLiteral("XSU1")});
+                                                             {QStringLiteral("Q0060"), QStringLiteral("XSU1"), QStringLiteral("零售单")});
         QTest::newRow("on an unchecked bill, taken") << "Q0060" << "" << "" << yes << question << "Q0060/100/900";
         QTest::newRow("on an unchecked bill, refused") << "Q0060" << "" << "" << no << question << "/0/1000";
         QTest::newRow("blanks clear the line's coupon") << "   " << "" << "Q0013" << yes << "" << "/0/1000";
@@ -779,7 +780,7 @@ private slots:
         // saved without salesmen when asked, then held for the supervisor
         QCOMPARE(rec->texts(), (QStringList{SharedHelper().GetMessage(QStringLiteral("goodsSale.saleMan.none")),
                                             SharedHelper().GetLocalMessage(52001),
-                                            SharedHelper().BuildMessage(QStringLiteral("goodsSale.auth.waiting"), {bill})}));
+                                            SharedHelper().BuildMessage(QStringLiteral("goodsSale.auth.waiting"), {bill, QStringLiteral("零售单")})}));
         rec->clear();
         rec->dialogActions.push_back(supervisor(QStringLiteral("sup-pass")));
         QVERIFY(user::press(Qt::Key_F9));
@@ -970,7 +971,7 @@ private slots:
                  qPrintable(asked));
         // saved without salesmen when asked, then held for the supervisor
         QCOMPARE(rec->texts(), (QStringList{SharedHelper().GetMessage(QStringLiteral("goodsSale.saleMan.none")),
-                                            SharedHelper().BuildMessage(QStringLiteral("goodsSale.auth.waiting"), {bill})}));
+                                            SharedHelper().BuildMessage(QStringLiteral("goodsSale.auth.waiting"), {bill, QStringLiteral("零售单")})}));
         // 10 g at 580 less 5 a gram, as the server works it out; nothing taken in until a manager agrees
         QCOMPARE(scalar("select format('%s %s %s', h.check_status, m.sale_prc::numeric(18,2), m.amt::numeric(18,2)) "
                         "from tbGoodsSale h join tbGoodsSale_metal m using (bill_no) where bill_no = $1",
@@ -985,9 +986,12 @@ private slots:
         scalar("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
     }
 
-    // An engraving fee tied to a gold ring's catalogue entry, with a gold price list in force: the
-    // line is the fee's 30, and the clerk saves and checks the sale without anybody's authorisation.
-    void feeItemCheckedByTheClerkAlone()
+    // An engraving fee tied to a gold ring's catalogue entry, with a gold price list in force, sold by a
+    // clerk on three sales of the day, each scanned, saved and checked by him without anybody's
+    // authorisation at the fee's 30; then one of them is given back through the return dialog on a
+    // fourth bill he checks too. The fee never enters stock, and the till's cash is the three fees less
+    // the one refunded.
+    void feeItemSoldAgainAndAgainByTheClerk()
     {
         QString err;
         QVERIFY2(testdb::superScript(db, QStringLiteral(
@@ -998,31 +1002,77 @@ private slots:
                      "insert into tbGoodsPrice (bill_no, dept_no, check_status) values ('JGFEE', 'D010101', 1);"
                      "insert into tbGoodsPrice_dept (bill_no, seq_no, selected, dept_no) values ('JGFEE', 1, -1, 'D010101');"
                      "insert into tbGoodsPrice_dtl (bill_no, seq_no, metal_no, sale_prc, sale_wage) "
-                     "values ('JGFEE', 1, 'AU', 612, 11);"),
+                     "values ('JGFEE', 1, 'AU', 612, 11);"
+                     "insert into tbRole (role_no, role_name) values ('CLK', '营业员');"
+                     "insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, role_no) "
+                     "values ('K1', '营业员甲', crypt('k1-pass', gen_salt('bf', 4)), 'D010101', 'CLK');"
+                     "insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add, allow_edit, allow_print, "
+                     "allow_check) values ('CLK', 'frmGoodsSale', 4, -1, -1, -1, -1, -1), ('CLK', 'sysShared', 4, -1, 0, 0, 0, 0);"),
                                      &err),
                  qPrintable(err));
+        QVERIFY(!testdb::login(QStringLiteral("K1"), QStringLiteral("k1-pass")).isEmpty());
+        SetOperatorNo(QStringLiteral("K1"));
+        const auto asAdminAgain = qScopeGuard([] {
+            testdb::login();
+            SetOperatorNo(QStringLiteral("ADMIN"));
+        });
+        RegisterCheckoutWindows();
         tav::ScopedRecordingDialogs rec;
         auto w = window();
-        QVERIFY(user::typeHere(QStringLiteral("FEEKZ")));
-        QVERIFY(user::press(Qt::Key_Return));
-        QVERIFY(w->Handler().IsNew());
-        QCOMPARE(number(*w, 0, "amt"), QStringLiteral("30.00"));
+        QStringList bills;
+        for (int sale = 0; sale < 3; ++sale) {
+            QVERIFY(user::type(w->ScanBox(), QStringLiteral("FEEKZ")));
+            QVERIFY(user::press(Qt::Key_Return));
+            QVERIFY(w->Handler().IsNew());
+            QCOMPARE(number(*w, 0, "amt"), QStringLiteral("30.00"));
+            rec->clear();
+            QVERIFY(user::click(w.get(), QStringLiteral("cmdsave")));
+            QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+            bills << w->KeyControl()->text().trimmed();
+            QVERIFY(user::click(w.get(), QStringLiteral("cmdcheck")));
+            QCOMPARE(rec->dialogsShown, QStringList{});
+            // whether to save without salesmen, and the check's own question, is all the clerk is asked
+            QVERIFY2(rec->texts().size() == 2
+                         && rec->texts().first() == SharedHelper().GetMessage(QStringLiteral("goodsSale.saleMan.none"))
+                         && rec->texts().last().contains(bills.last()),
+                     qPrintable(rec->texts().join(u'|')));
+        }
+        QCOMPARE(scalar("select string_agg(format('%s %s', check_status, sum_amt::numeric(18,2)), ', ' order by bill_no) "
+                        "from tbGoodsSale where bill_no = any($1::text[])",
+                        {QStringLiteral("{%1}").arg(bills.join(u','))}),
+                 QStringLiteral("1 30.00, 1 30.00, 1 30.00"));
+
+        // the customer of the second sale gives his engraving back
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdadd")));
+        rec->dialogActions.push_back([&](QDialog& d) {
+            QVERIFY(user::type(user::find(&d, QStringLiteral("txtData"), 4), bills[1]));
+            QVERIFY(user::click(&d, QStringLiteral("cmdQuery")));
+            auto* list = static_cast<tav::Grid*>(user::find(&d, QStringLiteral("listGrid")));
+            QCOMPARE(list->model()->dataRowCount(), 1);
+            QVERIFY(user::clickCell(list, 0, QStringLiteral("ser_no")));
+            QVERIFY(user::type(&d, QStringLiteral("txt_qty"), QStringLiteral("1")));
+            QVERIFY(user::press(Qt::Key_Return));
+            d.close();
+        });
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdReturn")));
+        QVERIFY2(rec->dialogActions.empty(), "the return dialog did not open");
+        QCOMPARE(w->Lines().Text(*w->listGrid(), 0, QStringLiteral("ser_no")), QStringLiteral("FEEKZ"));
+        QCOMPARE(number(*w, 0, "amt"), QStringLiteral("-30.00"));
+        rec->clear();
         QVERIFY(user::click(w.get(), QStringLiteral("cmdsave")));
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
-        const QString bill = w->KeyControl()->text().trimmed();
+        const QString back = w->KeyControl()->text().trimmed();
         QVERIFY(user::click(w.get(), QStringLiteral("cmdcheck")));
         QCOMPARE(rec->dialogsShown, QStringList{});
-        // whether to save without salesmen, and the check's own question, is all the clerk is asked
-        QVERIFY2(rec->texts().size() == 2
-                     && rec->texts().first() == SharedHelper().GetMessage(QStringLiteral("goodsSale.saleMan.none"))
-                     && rec->texts().last().contains(bill),
-                 qPrintable(rec->texts().join(u'|')));
-        QCOMPARE(scalar("select format('%s %s', check_status, sum_amt::numeric(18,2)) from tbGoodsSale where bill_no = $1",
-                        {bill}),
-                 QStringLiteral("1 30.00"));
-        QVERIFY(user::click(w.get(), QStringLiteral("cmduncheck")));
+        QCOMPARE(scalar("select format('%s %s %s', h.check_status, l.goods_sale_no, h.sum_amt::numeric(18,2)) "
+                        "from tbGoodsSale h join tbGoodsSale_dtl l using (bill_no) where bill_no = $1",
+                        {back}),
+                 QStringLiteral("1 %1 -30.00").arg(bills[1]));
+        QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no = 'FEEKZ'"), QStringLiteral("0"));
+        QCOMPARE(scalar("select sum(amount * sign)::numeric(18,2) from tbFAccountFlow where bill_no = any($1::text[])",
+                        {QStringLiteral("{%1,%2}").arg(bills.join(u','), back)}),
+                 QStringLiteral("60.00"));
         w->close();
-        scalar("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
         scalar("delete from tbGoodsPrice where bill_no = 'JGFEE' returning 1");
     }
 

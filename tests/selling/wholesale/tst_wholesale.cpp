@@ -32,6 +32,7 @@
 #include "frmGoodsWholesale.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -53,7 +54,8 @@ namespace {
 using Cells = QMap<QString, QString>;
 
 // A shop with a counter and tray, three single pieces (gold by weight, a label-priced piece, a piece
-// of label plus metal), a counted batch of 10, a metal code, and three trade customers.
+// of label plus metal), a counted batch of 10, a metal code, three trade customers and yesterday's gold
+// price.
 const char* const kFixture = R"SQL(
 set role tavaro_owner;
 insert into tbKind_dtl (type_no, kind_no, kind_name) values
@@ -76,6 +78,9 @@ insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt
 insert into tbcustomer (cust_no, cust_name, cust_kind_no, wholesale_discount) values
   ('K1', '金店甲', '02', 0.9), ('K0', '金店乙', '02', 0), ('KN', '金店丙', '02', -0.5);
 insert into tbKind_dtl (type_no, kind_no, kind_name) values ('metal', 'PT', '铂金') on conflict do nothing;
+-- gold stood at 400 a gram yesterday: the bills' 380 is within the customers' terms and what their
+-- old gold is worth; a test that needs today's price of its own sets it and takes it away again
+insert into tbGoldPrice (price_date, metal_no, price) values (current_date - 1, 'AU', 400);
 insert into tbFAccount (faccount_no, faccount_name, faccount_type_no, dept_no, seq_no) values
   ('0101', '现金', '01', 'D010101', 1);
 update tbRoleRight set allow_autocheck = 0 where role_no = 'ADMIN'
@@ -142,16 +147,16 @@ class TestWholesale : public QObject
         return testdb::superValue(db, sql, values).toString();
     }
 
-    // Saves a new wholesale bill of customer `cust` at gold price 380; its number, or "" with the
-    // refusal's key in *key.
+    // Saves a new wholesale bill of customer `cust` at gold price `gold` (380); its number, or "" with
+    // the refusal's key in *key.
     QString save(const QList<Line>& lines, QString* key = nullptr, const QString& cust = QStringLiteral("K1"),
-                 const QList<Line>& metalLines = {})
+                 const QList<Line>& metalLines = {}, const QString& gold = QStringLiteral("380"))
     {
         const Line head{{"bill_date", QDate::currentDate().toString(Qt::ISODate)},
                         {"dept_no", "D010101"},
                         {"cust_no", cust},
                         {"balance_type_no", "01"},
-                        {"metal_prc", "380"},
+                        {"metal_prc", gold},
                         {"wholesale_discount", "0.9"},
                         {"amt", "99999"}};
         auto ds = SharedDataAccessor()->ExecuteProcedure(
@@ -226,6 +231,23 @@ class TestWholesale : public QObject
     {
         QVERIFY(user::type(w.ScanBox(), code));
         QVERIFY(user::press(Qt::Key_Return));
+    }
+
+    // The supervisor's dialog as the man at hand answers it: what it asks him to approve goes into
+    // `asked`; without a user number he is not there (Cancel), else he types his number and password.
+    static std::function<void(QDialog&)> supervisorAsked(QStringList& asked, const QString& user,
+                                                         const QString& password)
+    {
+        return [&asked, user, password](QDialog& d) {
+            asked << user::find(&d, QStringLiteral("lblWhat"))->property("text").toString();
+            if (user.isEmpty()) {
+                QVERIFY(user::click(&d, QStringLiteral("cmdCancel1")));
+                return;
+            }
+            QVERIFY(user::type(&d, QStringLiteral("txtUserNo"), user));
+            QVERIFY(user::type(&d, QStringLiteral("txtPassword"), password));
+            QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
+        };
     }
 
     // The customer chosen from his drop-down, then left as a user leaves it (his discount follows).
@@ -942,7 +964,7 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         QString got;
         const QString bill = save({goodsLine(ser, line)}, &got);
         const QString checked = bill.isEmpty() ? QString() : check(bill, 1);
-        QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbGoldPrice")).ok);
+        QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbGoldPrice where price_date = current_date")).ok);
         QCOMPARE(got, atSave);
         QCOMPARE(bill.isEmpty(), !atSave.isEmpty());
         QCOMPARE(checked, atCheck);
@@ -951,6 +973,109 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
                 QCOMPARE(check(bill, 0), QString());
             testdb::superValue(db, "delete from tbGoodsWholesale where bill_no = $1 returning 1", {bill});
         }
+    }
+
+    // A till sending its own figures for the customer's metal and for a piece by the gram: the server
+    // prices the metal as a retail trade-in (weight, loss, the bill's gold price, labour per gram) and
+    // stores its own figures; a gold price above what the metal is worth today (400 a gram), or for a
+    // metal without a day's price, holds the bill for a supervisor; labour below 0, above the price or
+    // not what its weight and rate make is refused; a piece of a metal without a day's price has no
+    // floor in the till's gold price: the price list's, where it has one, else held.
+    void customersMetalAndGoldOnTheServer_data()
+    {
+        QTest::addColumn<QString>("gold");
+        QTest::addColumn<QString>("goods");
+        QTest::addColumn<QString>("metal");
+        QTest::addColumn<QString>("atSave");
+        QTest::addColumn<QString>("stored"); // the metal line's labour and value as the server keeps them
+        QTest::addColumn<QString>("atCheck");
+        const QString label = QStringLiteral("W2|sale_type_no=4;sale_prc=1000;discount=0.9;sale_amt=1000;amt=900");
+        const QString tenGrams = QStringLiteral("ser_no=MTR;box_no=C1T1;wgt=10;loss_rate=2;return_wgt=9.8");
+        QTest::newRow("metal at its day's price") << "380" << label << tenGrams + ";return_wage=3;sum_wage=29.4" << ""
+                                                  << "29.40 3724.00" << "";
+        QTest::newRow("metal above its day's price") << "420" << label << tenGrams + ";return_wage=3;sum_wage=29.4"
+                                                     << "" << "29.40 4116.00" << "goodsSale.tradeIn.aboveGold";
+        QTest::newRow("metal without a day's price")
+            << "380" << label << "ser_no=MPT;box_no=C1T1;wgt=10;loss_rate=0;return_wgt=10;return_wage=0;sum_wage=0" << ""
+            << "0.00 3800.00" << "goodsSale.tradeIn.noDayPrice";
+        QTest::newRow("labour per gram below 0") << "380" << label << tenGrams + ";return_wage=-3;sum_wage=-29.4"
+                                                 << "goodsSale.tradeIn.weight" << "" << "";
+        QTest::newRow("labour amount below 0") << "380" << label << tenGrams + ";return_wage=3;sum_wage=-100000"
+                                               << "goodsWholesale.metal.wage" << "" << "";
+        QTest::newRow("labour amount inflated") << "380" << label << tenGrams + ";return_wage=3;sum_wage=99999"
+                                                << "goodsWholesale.metal.wage" << "" << "";
+        QTest::newRow("labour above the gold price") << "380" << label << tenGrams + ";return_wage=500;sum_wage=4900"
+                                                     << "goodsSale.tradeIn.wageAbovePrice" << "" << "";
+        QTest::newRow("more accepted than the loss leaves")
+            << "380" << label << "ser_no=MTR;box_no=C1T1;wgt=10;loss_rate=2;return_wgt=10"
+            << "goodsSale.tradeIn.returnWgt" << "" << "";
+        QTest::newRow("18K gold at a gold price of 1")
+            << "1" << "W750|sale_type_no=16;sale_prc=1;metal_wgt=2.41;label_prc=500;metal_amt=2.41;sale_amt=502.41;"
+                      "discount=0.9;discount_amt=50;amt=452.41"
+            << "" << "" << "" << "selling.price.noDayPrice";
+        // the shop's price list prices 18K gold at 400 a gram: his terms are 360
+        QTest::newRow("18K gold within the price list's terms")
+            << "380" << "W750|sale_type_no=16;sale_prc=380;metal_wgt=2.41;label_prc=500;metal_amt=915.8;sale_amt=1415.8;"
+                        "discount=0.9;discount_amt=50;amt=1365.8;list=400"
+            << "" << "" << "" << "";
+        QTest::newRow("18K gold below the price list's terms")
+            << "300" << "W750|sale_type_no=16;sale_prc=300;metal_wgt=2.41;label_prc=500;metal_amt=723;sale_amt=1223;"
+                        "discount=0.9;discount_amt=50;amt=1173;list=400"
+            << "" << "" << "" << "selling.price.belowPolicy";
+    }
+    void customersMetalAndGoldOnTheServer()
+    {
+        QFETCH(QString, gold);
+        QFETCH(QString, goods);
+        QFETCH(QString, metal);
+        QFETCH(QString, atSave);
+        QFETCH(QString, stored);
+        QFETCH(QString, atCheck);
+        QString err;
+        QVERIFY2(testdb::superScript(db, QStringLiteral(
+                     "set role tavaro_owner;"
+                     "insert into tbKind_dtl (type_no, kind_no, kind_name) values ('metal', 'AU750', '18K金') on conflict do nothing;"
+                     "insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, "
+                     "stock_manage_no, is_single, status, wgt, metal_wgt, label_prc, sale_wage, cost) values "
+                     "('W750', 'G5', '18K金吊坠', '01', 'AU750', 'R', 16, 4, -1, 0, 2.41, 2.41, 500, 0, 300), "
+                     "('MPT', 'M2', '旧铂金', '01', 'PT', '', 1, 3, 0, 0, 0, 0, 0, 0, 0) on conflict do nothing;"
+                     "insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost) "
+                     "select 'W750', 'D010101', 'C1', 'C1T1', -1, 1, 2.41, 2.41, 300 "
+                     "where not exists (select 1 from tbGoodsStock where ser_no = 'W750');"),
+                                     &err),
+                 qPrintable(err));
+        QList<Line> metalLines;
+        if (!metal.isEmpty())
+            metalLines << goodsLine({}, metal);
+        Line line = goodsLine(goods.section(u'|', 0, 0), goods.section(u'|', 1));
+        const QString list = line.take(QStringLiteral("list"));
+        if (!list.isEmpty())
+            QVERIFY2(testdb::superScript(db, QStringLiteral(
+                         "set role tavaro_owner;"
+                         "insert into tbGoodsPrice (bill_no, dept_no, check_status) values ('JG750', 'D010101', 1);"
+                         "insert into tbGoodsPrice_dept (bill_no, seq_no, selected, dept_no) values ('JG750', 1, -1, 'D010101');"
+                         "insert into tbGoodsPrice_dtl (bill_no, seq_no, metal_no, sale_prc, sale_wage) "
+                         "values ('JG750', 1, 'AU750', %1, 0);").arg(list),
+                                         &err),
+                     qPrintable(err));
+        const auto listGoes = qScopeGuard([this] { scalar("delete from tbGoodsPrice where bill_no = 'JG750' returning 1"); });
+        QString got;
+        const QString bill = save({line}, &got, QStringLiteral("K1"), metalLines, gold);
+        QCOMPARE(got, atSave);
+        if (bill.isEmpty())
+            return;
+        const auto gone = qScopeGuard([&] {
+            check(bill, 0);
+            scalar("delete from tbGoodsWholesale where bill_no = $1 and check_status = 0 returning 1", {bill});
+        });
+        if (!stored.isEmpty())
+            QCOMPARE(scalar("select format('%s %s', sum_wage::numeric(18,2), cost::numeric(18,2)) "
+                            "from tbGoodsWholesale_metal where bill_no = $1",
+                            {bill}),
+                     stored);
+        QCOMPARE(check(bill, 1), atCheck);
+        QCOMPARE(scalar("select check_status from tbGoodsWholesale where bill_no = $1", {bill}),
+                 atCheck.isEmpty() ? QStringLiteral("1") : QStringLiteral("0"));
     }
 
     // Through the window as the clerk types: a bill at the customer's terms (金价 560, the day's 580
@@ -972,7 +1097,8 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
                      "insert into tbGoldPrice (price_date, metal_no, price) values (current_date, 'AU', 580);"),
                                      &err),
                  qPrintable(err));
-        const auto noDayPrice = qScopeGuard([this] { testdb::superExec(db, QStringLiteral("delete from tbGoldPrice")); });
+        const auto todaysPriceGoes = qScopeGuard(
+            [this] { testdb::superExec(db, QStringLiteral("delete from tbGoldPrice where price_date = current_date")); });
         tav::ScopedRecordingDialogs rec;
         auto w = window();
         const auto bill = [&](const char* ser, const char* goldPrice) {
@@ -1000,31 +1126,19 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
 
         bill("WT2", "500");
         QStringList asked;
-        const auto manager = [&](const QString& user, const QString& password) {
-            return [&, user, password](QDialog& d) {
-                asked << user::find(&d, QStringLiteral("lblWhat"))->property("text").toString();
-                if (user.isEmpty()) {
-                    QVERIFY(user::click(&d, QStringLiteral("cmdCancel1")));
-                    return;
-                }
-                QVERIFY(user::type(&d, QStringLiteral("txtUserNo"), user));
-                QVERIFY(user::type(&d, QStringLiteral("txtPassword"), password));
-                QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
-            };
-        };
         rec->clear();
-        rec->dialogActions.push_back(manager(QString(), QString()));
+        rec->dialogActions.push_back(supervisorAsked(asked, QString(), QString()));
         pressButton(*w, "cmdsave");
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         const QString below = w->KeyControl()->text().trimmed();
         QVERIFY(below.startsWith(u"PF") && below != atTerms);
         QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
-        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("goodsSale.auth.waiting"), {below})});
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("goodsSale.auth.waiting"), {below, QStringLiteral("批发单")})});
         QCOMPARE(scalar("select format('%s %s', check_status, amt::numeric(18,2)) from tbGoodsWholesale where bill_no = $1",
                         {below}),
                  QStringLiteral("0 5000.00"));
         rec->clear();
-        rec->dialogActions.push_back(manager(QStringLiteral("M1"), QStringLiteral("m1-pass")));
+        rec->dialogActions.push_back(supervisorAsked(asked, QStringLiteral("M1"), QStringLiteral("m1-pass")));
         pressButton(*w, "cmdcheck");
         QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
         QCOMPARE(asked.size(), 2);
@@ -1038,6 +1152,157 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
                         "granted_by), '; ' order by what) from tbSellingOverride where bill_no = $1",
                         {below}),
                  QStringLiteral("amt 5000<5220 by M1; sale_prc 500<522 by M1"));
+        w->close();
+    }
+
+    // The customer's metal typed in the window as the manager takes it in: at a gold price within
+    // what gold is worth today (380, the day's 400) the bill is saved and checked by him alone; at a
+    // raised price (420) it is saved and held, the supervisor is asked (not at hand: the bill waits),
+    // and at the check the dialog names the metal line, its price and the day's price; he authorises
+    // it and the bill is checked, the metal in stock at its tray, the authorisation recorded.
+    void customersMetalHeldAboveItsDayPrice()
+    {
+        QString err;
+        QVERIFY2(testdb::superScript(db, QStringLiteral(
+                     "set role tavaro_owner;"
+                     "insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, "
+                     "stock_manage_no, is_single, status, wgt, metal_wgt, label_prc, sale_wage, cost, unit_label_prc) values "
+                     "('WM1', 'G1', '足金链', '01', 'AU', 'R', 1, 4, -1, 0, 10, 10, 0, 0, 3800, 0), "
+                     "('WM2', 'G1', '足金链', '01', 'AU', 'R', 1, 4, -1, 0, 10, 10, 0, 0, 3800, 0);"
+                     "insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost) values "
+                     "('WM1', 'D010101', 'C1', 'C1T1', -1, 1, 10, 10, 3800), ('WM2', 'D010101', 'C1', 'C1T1', -1, 1, 10, 10, 3800);"
+                     "insert into tbGoldPrice (price_date, metal_no, price) values (current_date, 'AU', 400);"),
+                                     &err),
+                 qPrintable(err));
+        const auto todaysPriceGoes = qScopeGuard(
+            [this] { testdb::superExec(db, QStringLiteral("delete from tbGoldPrice where price_date = current_date")); });
+        const QString metalBefore = scalar("select coalesce(sum(wgt), 0)::numeric(18,1) from tbGoodsStock where ser_no = 'MTR'");
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        const auto bill = [&](const char* ser, const char* goldPrice) {
+            pressButton(*w, "cmdadd");
+            chooseCustomer(*w, QStringLiteral("金店甲"));
+            QVERIFY(user::type(w->Number(0), QString::fromLatin1(goldPrice)));
+            QVERIFY(user::press(Qt::Key_Tab));
+            scan(*w, QString::fromLatin1(ser));
+            QVERIFY(user::clickTab(w.get(), QStringLiteral("C1Tab1"), QStringLiteral("旧料")));
+            tav::Grid& metalGrid = *w->GridNamed(QStringLiteral("listMetal"));
+            type(metalGrid, 0, "ser_no", QStringLiteral("MTR"));
+            typeLine(metalGrid, 0, QStringLiteral("store_no=C1;box_no=C1T1;wgt=10;loss_rate=2;return_wage=3"));
+        };
+
+        bill("WM1", "380");
+        rec->clear();
+        pressButton(*w, "cmdsave");
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString atDayPrice = w->KeyControl()->text().trimmed();
+        pressButton(*w, "cmdcheck");
+        QCOMPARE(rec->dialogsShown, QStringList{});
+        QCOMPARE(scalar("select format('%s %s', check_status, amt::numeric(18,2)) from tbGoodsWholesale where bill_no = $1",
+                        {atDayPrice}),
+                 QStringLiteral("1 105.40")); // 3,800 + 29.40 labour - 9.8 g at 380
+
+        bill("WM2", "420");
+        QStringList asked;
+        rec->clear();
+        rec->dialogActions.push_back(supervisorAsked(asked, QString(), QString()));
+        pressButton(*w, "cmdsave");
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString raised = w->KeyControl()->text().trimmed();
+        QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("goodsSale.auth.waiting"),
+                                                                       {raised, QStringLiteral("批发单")})});
+        QVERIFY(rec->texts().first().startsWith(QStringLiteral("批发单")));
+        QCOMPARE(scalar("select format('%s %s %s', h.check_status, m.sum_wage::numeric(18,2), m.cost::numeric(18,2)) "
+                        "from tbGoodsWholesale h join tbGoodsWholesale_metal m using (bill_no) where bill_no = $1",
+                        {raised}),
+                 QStringLiteral("0 29.40 4116.00"));
+        rec->clear();
+        rec->dialogActions.push_back(supervisorAsked(asked, QStringLiteral("M1"), QStringLiteral("m1-pass")));
+        pressButton(*w, "cmdcheck");
+        QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
+        QCOMPARE(asked.size(), 2);
+        for (const QString& text : asked)
+            QVERIFY2(text.contains(raised) && text.contains(QStringLiteral("批发单")) && text.contains(QStringLiteral("旧料第1行"))
+                         && text.contains(QStringLiteral("MTR")) && text.contains(QStringLiteral("420"))
+                         && text.contains(QStringLiteral("400")),
+                     qPrintable(text));
+        QCOMPARE(scalar("select check_status from tbGoodsWholesale where bill_no = $1", {raised}), QStringLiteral("1"));
+        QCOMPARE(scalar("select string_agg(format('%s %s>%s by %s', what, value::numeric(18,0), allowed::numeric(18,0), "
+                        "granted_by), '; ') from tbSellingOverride where bill_no = $1",
+                        {raised}),
+                 QStringLiteral("tradein_prc 420>400 by M1"));
+        QCOMPARE(scalar("select (coalesce(sum(wgt), 0) - $1::numeric)::numeric(18,1) from tbGoodsStock where ser_no = 'MTR'",
+                        {metalBefore}),
+                 QStringLiteral("19.6"));
+        w->close();
+    }
+
+    // A fee item is charged on retail sales only: scanned into a wholesale bill it finds no stock in the
+    // shop, is said so, and adds no line; the server refuses it all the same.
+    void feeItemIsNoWholesaleLine()
+    {
+        QString err;
+        QVERIFY2(testdb::superScript(db, QStringLiteral(
+                     "set role tavaro_owner;"
+                     "insert into tbGoods (ser_no, type, goods_id, goods_name, sale_type_no, is_single, status, label_prc) "
+                     "values ('FEEW', 'fee', 'G1', '刻字费', 0, 0, 1, 30) on conflict do nothing;"),
+                                     &err),
+                 qPrintable(err));
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        pressButton(*w, "cmdadd");
+        chooseCustomer(*w, QStringLiteral("金店甲"));
+        rec->clear();
+        scan(*w, QStringLiteral("FEEW"));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("main.goods.noStock"),
+                                                                       {QStringLiteral("FEEW")})});
+        QCOMPARE(w->listGrid()->model()->dataRowCount(), 0);
+        rec->replies = {tav::MsgReply::Yes};
+        pressButton(*w, "cmdcancel");
+        w->close();
+        QString key;
+        QVERIFY(save({goodsLine("FEEW", "sale_type_no=0;sale_prc=30;discount=1;sale_amt=30;amt=30")}, &key).isEmpty());
+        QCOMPARE(key, QStringLiteral("main.billCheck.errorStock"));
+    }
+
+    // The demo's wholesale bill, as its clerk finds it when she opens the window: a gold piece by the
+    // gram at 金价 560 (广州金辉珠宝行's terms: the day's 580 less his 5 %) and a piece at its label
+    // price less his discount, both still in 天河店; she checks it herself, nobody else is asked, the
+    // pieces leave the shop and the customer owes the bill.
+    void demoBillCheckedByItsClerk()
+    {
+        const QString demo = testdb::createDatabase(QStringLiteral("demo"));
+        QCOMPARE(testdb::connectShared(demo), 1);
+        QVERIFY(!testdb::login(QStringLiteral("E0002"), testdb::env().demoPassword).isEmpty());
+        SetOperatorNo(QStringLiteral("E0002"));
+        ReleaseSharedHelper();
+        const auto backToTheShop = qScopeGuard([this] {
+            testdb::connectShared(db);
+            testdb::login();
+            SetOperatorNo(QStringLiteral("ADMIN"));
+            ReleaseSharedHelper();
+        });
+        const auto value = [&demo](const QString& sql) { return testdb::superValue(demo, sql).toString(); };
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        QCOMPARE(w->KeyControl()->text().trimmed(), QStringLiteral("PF00000001"));
+        QVERIFY(w->Handler().isView());
+        QCOMPARE(WholesaleLines::Number(*w->listGrid(), 0, QStringLiteral("sale_prc")).rounded(2).toString(),
+                 QStringLiteral("560.00"));
+        QVERIFY(w->Lines().UsesGoldPrice(0));
+        pressButton(*w, "cmdcheck");
+        QCOMPARE(rec->dialogsShown, QStringList{});
+        QVERIFY2(rec->texts().size() == 1 && rec->texts().first().contains(QStringLiteral("PF00000001")),
+                 qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(value("select format('%s %s', check_status, check_man) from tbGoodsWholesale where bill_no = 'PF00000001'"),
+                 QStringLiteral("1 E0002"));
+        QCOMPARE(value("select count(*) from tbGoodsStock s join tbGoodsWholesale_dtl l on l.ser_no = s.ser_no "
+                       "where l.bill_no = 'PF00000001'"),
+                 QStringLiteral("0"));
+        QCOMPARE(value("select string_agg(format('%s %s', f.cust_no, (f.amt * f.sign)::numeric(18,2)), ', ') "
+                       "from tbCustAccountFlow f where f.bill_no = 'PF00000001'"),
+                 value("select format('C00003 %s', amt::numeric(18,2)) from tbGoodsWholesale where bill_no = 'PF00000001'"));
         w->close();
     }
 
@@ -1170,6 +1435,11 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
     // it; a goods type typed with a quote finds nothing and changes nothing.
     void selfSaleSerialNumbers()
     {
+        // the series of those months count already: the server starts a series only for a prefix its
+        // template gives today
+        QVERIFY(testdb::superExec(db, QStringLiteral("insert into tbNumber (name, pre_char, last_no) values "
+                                                     "('SerNo', '2403AU', 0), ('SerNo', '2403PT', 0), ('SerNo', '2404AU', 0)"))
+                    .ok);
         tav::Grid grid;
         SelfSaleLines::AddColumns(grid);
         SelfSaleLines self(grid);
@@ -1471,7 +1741,7 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
     }
 
     // A checked self-service sale makes each line a piece sold without stock, with its cash booked; a
-    // retail sale of such a piece then needs no stock and goes through once.
+    // retail sale of such a piece is refused: it is sold already.
     void selfSaleCheckAndRetailOnce()
     {
         const Line line{{"goods_name", "足金戒指"},
@@ -1533,8 +1803,10 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
                 {"operator", "ADMIN", "keyvalue", no, "check_value", 1});
             return c ? QString() : QStringLiteral("check ") + tav::Err::current().hint;
         };
-        QCOMPARE(retail(), QString());
+        // sold by the self-service sale, the piece is sold: a retail sale of it is refused, naming that sale
         QCOMPARE(retail(), QStringLiteral("save goodsSale.serNo.sold"));
+        QVERIFY2(tav::Err::current().description.contains(bill) && tav::Err::current().description.contains(QStringLiteral("自助销售单")),
+                 qPrintable(tav::Err::current().description));
         tav::Err::clear();
     }
 };

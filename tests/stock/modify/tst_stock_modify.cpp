@@ -35,13 +35,15 @@ QString S(const char* text)
     return QString::fromUtf8(text);
 }
 
-// The bulk change's fixture: costs, label prices (two decimals shown), labour charges (no format),
-// a line without cost whose new price was typed, and a line whose label price is empty.
-const QStringList kPanelColumns = {"cost", "label_prc", "sale_wage", "new_label_prc", "new_sale_wage"};
-const QList<QStringList> kPanelRows = {{"1000", "1500", "20", "", ""},
-                                       {"333.333", "1234.5678", "10.5", "", ""},
-                                       {"", "800", "30", "777", ""},
-                                       {"500", "", "", "", ""}};
+// The bulk change's fixture: pieces with costs, label prices (two decimals shown), labour charges (no
+// format); a piece without cost on screen (a user without the cost right sees none) whose new price was
+// typed, a piece whose label price is empty, and the empty row the grid keeps at its end.
+const QStringList kPanelColumns = {"ser_no", "cost", "label_prc", "sale_wage", "new_label_prc", "new_sale_wage"};
+const QList<QStringList> kPanelRows = {{"A1", "1000", "1500", "20", "", ""},
+                                       {"A2", "333.333", "1234.5678", "10.5", "", ""},
+                                       {"A3", "", "800", "30", "777", ""},
+                                       {"A4", "500", "", "", "", ""},
+                                       {"", "", "", "", "", ""}};
 
 } // namespace
 
@@ -135,17 +137,21 @@ private slots:
         QTest::addColumn<QStringList>("expected"); // the target column per line afterwards
 
         QTest::newRow("cost times 1.1, rounded") << false << false << "*" << "1.1"
-                                                 << QStringList{"1100", "366.67", "777", "550"};
-        QTest::newRow("label less 50") << false << true << "-" << "50" << QStringList{"1450", "1184.57", "777", ""};
-        QTest::newRow("label divided by 0") << false << true << "/" << "0" << QStringList{"", "", "777", ""};
-        QTest::newRow("cost halved") << false << false << "/" << "2" << QStringList{"500", "166.67", "777", "250"};
+                                                 << QStringList{"1100", "366.67", "777", "550", ""};
+        // the label price is a base without any cost on screen
+        QTest::newRow("label less 50") << false << true << "-" << "50"
+                                       << QStringList{"1450", "1184.57", "750", "", ""};
+        QTest::newRow("label times 1.03") << false << true << "*" << "1.03"
+                                          << QStringList{"1545", "1271.6", "824", "", ""};
+        QTest::newRow("label divided by 0") << false << true << "/" << "0" << QStringList{"", "", "777", "", ""};
+        QTest::newRow("cost halved") << false << false << "/" << "2" << QStringList{"500", "166.67", "777", "250", ""};
         QTest::newRow("labour plus 20, base boxes ignored") << true << true << "+" << "20"
-                                                            << QStringList{"40", "30.5", "", ""};
+                                                            << QStringList{"40", "30.5", "50", "", ""};
         QTest::newRow("labour without format stays exact") << true << false << "*" << "1.0001"
-                                                           << QStringList{"20.002", "10.50105", "", ""};
-        QTest::newRow("empty value") << false << false << "+" << "" << QStringList{"", "", "777", ""};
-        QTest::newRow("empty operator") << false << false << "" << "5" << QStringList{"", "", "777", ""};
-        QTest::newRow("value no number") << false << false << "+" << "abc" << QStringList{"", "", "777", ""};
+                                                           << QStringList{"20.002", "10.50105", "30.003", "", ""};
+        QTest::newRow("empty value") << false << false << "+" << "" << QStringList{"", "", "777", "", ""};
+        QTest::newRow("empty operator") << false << false << "" << "5" << QStringList{"", "", "777", "", ""};
+        QTest::newRow("value no number") << false << false << "+" << "abc" << QStringList{"", "", "777", "", ""};
     }
 
     void bulkChange()
@@ -157,7 +163,7 @@ private slots:
         QFETCH(QStringList, expected);
         tav::Grid grid;
         for (const QString& f : kPanelColumns)
-            grid.addColumn(f)->setNumeric(f != u"cost" && f != u"label_prc");
+            grid.addColumn(f)->setNumeric(f != u"ser_no" && f != u"cost" && f != u"label_prc");
         grid.column(u"label_prc")->setNumberFormat(QStringLiteral("###,##0.00"));
         tav::GridModel& m = *grid.model();
         m.clear(int(kPanelRows.size()));
@@ -300,6 +306,64 @@ private slots:
 
         QVERIFY(user::click(button(w, "cmduncheck")));
         QCOMPARE(price(ser), before);
+        w.close();
+    }
+
+    // The shop manager sees no cost: a rate on the label price changes every line he scanned, and the
+    // bill he saves and checks prices each piece by it; a rate on the cost tells him why it cannot be
+    // and changes nothing.
+    void labelRateWithoutTheCostRight()
+    {
+        as(QStringLiteral("E0001"));
+        tav::ScopedRecordingDialogs rec;
+        const QStringList pieces{piece(QStringLiteral("D020101")), piece(QStringLiteral("D020101")),
+                                 piece(QStringLiteral("D020101"))};
+        QStringList labels;
+        for (const QString& ser : pieces)
+            labels << price(ser).section(u'/', 0, 0);
+        frmGoodsModifyPrice w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(1300, 700);
+        w.show();
+        QVERIFY(user::click(button(w, "cmdadd")));
+        for (const QString& ser : pieces) {
+            QVERIFY(user::type(w.ScanBox(), ser));
+            QVERIFY(user::press(Qt::Key_Return));
+        }
+        tav::GridModel& m = *w.listGrid()->model();
+        const int cost = w.listGrid()->columnIndex(u"cost");
+        const int newLabel = w.listGrid()->columnIndex(u"new_label_prc");
+        for (int row = 0; row < pieces.size(); ++row)
+            QCOMPARE(m.text(row, cost), QString());
+
+        QVERIFY(user::click(button(w, "PBRide")));
+        QVERIFY(user::type(w.Text(1), QStringLiteral("1.03")));
+        rec->clear();
+        QVERIFY(user::click(button(w, "PBSure")));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().GetMessage(QStringLiteral("GoodsModifyPrice.cost.noRight"))});
+        for (int row = 0; row < pieces.size(); ++row)
+            QCOMPARE(m.text(row, newLabel), m.text(row, w.listGrid()->columnIndex(u"label_prc")));
+
+        QVERIFY(user::click(w.CheckLabelPrc()));
+        rec->clear();
+        QVERIFY(user::click(button(w, "PBSure")));
+        QCOMPARE(rec->texts(), QStringList{});
+        QStringList expected;
+        for (int row = 0; row < pieces.size(); ++row) {
+            expected << (*tav::Decimal::parse(labels[row]) * *tav::Decimal::parse(QStringLiteral("1.03"))).rounded(2).toString();
+            QVERIFY2(tav::Decimal::parse(m.text(row, newLabel)) == tav::Decimal::parse(expected.last()),
+                     qPrintable(m.text(row, newLabel)));
+        }
+        QCOMPARE(m.text(pieces.size(), newLabel), QString());
+
+        QVERIFY(user::click(button(w, "cmdsave")));
+        QVERIFY2(w.Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        QVERIFY(user::click(button(w, "cmdcheck")));
+        QCOMPARE(scalar(QStringLiteral("select check_status from tbGoodsModifyPrice where bill_no = $1"), {w.BillNo()}),
+                 QStringLiteral("1"));
+        for (int row = 0; row < pieces.size(); ++row)
+            QCOMPARE(price(pieces[row]).section(u'/', 0, 0), expected[row]);
+        QVERIFY(user::click(button(w, "cmduncheck")));
         w.close();
     }
 
