@@ -29,40 +29,39 @@ void usage(FILE* out)
     std::fputs(text.toUtf8().constData(), out);
 }
 
-// Where a Key=Value came from. A refusal names a command-line argument as it stands (the command line
-// shows it anyway, and a password is refused there before its value matters); a line of standard
-// input or an environment variable carries passwords, so its refusal names the line's number or the
-// variable and the key, never what was given.
+// Where a Key=Value came from. Any of them may carry a password by mistake (a till's password typed as
+// an argument of its own, a line of standard input without its key), so a refusal names the argument by
+// its number, the line by its number or the variable, and at most a key the file knows; never what was
+// given.
 struct Source
 {
     enum Kind { CommandLine, StandardInput, Environment } kind = CommandLine;
-    int line = 0;     // of the standard input, from 1
+    int line = 0;     // of the standard input, or the argument after the file's path, from 1
     QString variable; // of the environment
-    bool shows() const { return kind == CommandLine; }
     QString where() const
     {
         switch (kind) {
+        case CommandLine:
+            return QStringLiteral("argument %1: ").arg(line);
         case StandardInput:
             return QStringLiteral("line %1 of the standard input: ").arg(line);
         case Environment:
             return QStringLiteral("the environment variable %1: ").arg(variable);
-        default:
-            return {};
         }
+        return {};
     }
 };
 
 // The value a key takes, checked against what the usage says of it; an empty result is fine, else
-// it says what is wrong (the value itself only where the source may show it). Programs read these keys
+// it says what is wrong, without the value. Programs read these keys
 // without a word about a bad value (a server mode they do not know means "Double", a port they cannot
 // parse ends in "no connection"), so a set-up script learns of the slip here or not at all.
-QString refusalOf(const QString& key, const QString& value, bool showValue = true)
+QString refusalOf(const QString& key, const QString& value)
 {
-    const QString given = value.isEmpty() || !showValue ? QString() : QStringLiteral(", not \"%1\"").arg(value);
     if (key == u"ServerMode" && value != u"Single" && value != u"Double")
-        return QStringLiteral("ServerMode is Single or Double") + given;
+        return QStringLiteral("ServerMode is Single or Double");
     if (key == u"ImgType" && value != u"oplocal" && value != u"opserver")
-        return QStringLiteral("ImgType is oplocal or opserver") + given;
+        return QStringLiteral("ImgType is oplocal or opserver");
     if (key == u"Server" || key == u"DServer") {
         if (value.isEmpty())
             return key == u"Server" ? QStringLiteral("Server needs a host: Server=host or Server=host,port")
@@ -70,13 +69,12 @@ QString refusalOf(const QString& key, const QString& value, bool showValue = tru
         const QStringList parts = value.split(u',');
         const QString host = parts.constFirst().trimmed();
         if (parts.size() > 2 || host.isEmpty() || host.contains(u' '))
-            return QStringLiteral("%1 is host or host,port").arg(key) + given;
+            return QStringLiteral("%1 is host or host,port").arg(key);
         if (parts.size() == 2) {
             bool number = false;
             const int port = parts.at(1).trimmed().toInt(&number);
             if (!number || port < 1 || port > 65535)
-                return QStringLiteral("%1: the port is a number from 1 to 65535").arg(key)
-                       + (showValue ? QStringLiteral(", not \"%1\"").arg(parts.at(1)) : QString());
+                return QStringLiteral("%1: the port is a number from 1 to 65535").arg(key);
         }
     }
     return {};
@@ -100,9 +98,7 @@ bool set(ConnectionFile& file, const QString& keyValue, const Source& from)
         for (const ConnectionFile::Key& k : ConnectionFile::keys())
             if (name.trimmed().compare(QLatin1String(k.name), Qt::CaseInsensitive) == 0)
                 near = QStringLiteral(" (keys are spelt exactly: %1)").arg(QLatin1String(k.name));
-        if (from.shows())
-            refuse(from, QStringLiteral("not a key of the connection file: %1%2").arg(name, near));
-        else if (eq < 0)
+        if (eq < 0)
             refuse(from, QStringLiteral("not Key=Value (a password alone is written Psw=PASSWORD)%1").arg(near));
         else
             refuse(from, QStringLiteral("not a key of the connection file%1").arg(near));
@@ -126,7 +122,7 @@ bool set(ConnectionFile& file, const QString& keyValue, const Source& from)
     }
     // the value is stored trimmed, and checked as stored
     const QString value = keyValue.mid(eq + 1).trimmed();
-    if (const QString refusal = refusalOf(name, value, from.shows()); !refusal.isEmpty()) {
+    if (const QString refusal = refusalOf(name, value); !refusal.isEmpty()) {
         refuse(from, refusal);
         return false;
     }
@@ -192,7 +188,7 @@ int main(int argc, char* argv[])
             usage(stderr);
             return 2;
         } else {
-            if (!set(f, arg, Source{}))
+            if (!set(f, arg, Source{Source::CommandLine, int(i)}))
                 return 2;
             changed = true;
         }

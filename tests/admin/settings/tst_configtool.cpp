@@ -106,7 +106,7 @@ private slots:
         QTest::addColumn<QByteArray>("input"); // on the standard input, with --stdin
         QTest::newRow("password on the command line") << QStringList{"Psw=visible"} << "Psw is a password" << QByteArray();
         QTest::newRow("FTP password on the command line") << QStringList{"ftppsw=visible"} << "ftppsw is a password" << QByteArray();
-        QTest::newRow("unknown key") << QStringList{"Password=x"} << "not a key of the connection file: Password" << QByteArray();
+        QTest::newRow("unknown key") << QStringList{"visible=x"} << "argument 1: not a key of the connection file" << QByteArray();
         QTest::newRow("key in another case") << QStringList{"server=db2"} << "keys are spelt exactly: Server" << QByteArray();
         QTest::newRow("unset variable") << QStringList{"--env", "Psw=TAVARO_NO_SUCH_VARIABLE"} << "is not set" << QByteArray();
         // what it suggests for a key that may not be empty is what the next call takes
@@ -114,20 +114,24 @@ private slots:
                                              << "Server has no value: Server needs a host: Server=host or Server=host,port" << QByteArray();
         QTest::newRow("key that may be empty, without a value") << QStringList{"DBName"}
                                                                 << "DBName has no value: write DBName=VALUE (DBName=, with nothing" << QByteArray();
-        QTest::newRow("server mode not in the usage") << QStringList{"ServerMode=Triple"}
-                                                      << "ServerMode is Single or Double, not \"Triple\"" << QByteArray();
+        QTest::newRow("server mode not in the usage") << QStringList{"ServerMode=visible"}
+                                                      << "argument 1: ServerMode is Single or Double" << QByteArray();
         QTest::newRow("picture source not in the usage") << QStringList{"ImgType=ftp"} << "ImgType is oplocal or opserver" << QByteArray();
         QTest::newRow("port above 65535") << QStringList{"Server=127.0.0.1,99999"}
-                                          << "Server: the port is a number from 1 to 65535, not \"99999\"" << QByteArray();
+                                          << "Server: the port is a number from 1 to 65535\n" << QByteArray();
         QTest::newRow("port 0") << QStringList{"Server=127.0.0.1,0"} << "the port is a number from 1 to 65535" << QByteArray();
         QTest::newRow("port not a number") << QStringList{"DServer=db2,pg"} << "the port is a number from 1 to 65535" << QByteArray();
         QTest::newRow("server without a host") << QStringList{"Server=,5432"} << "Server is host or host,port" << QByteArray();
         QTest::newRow("two ports") << QStringList{"Server=db1,5432,5433"} << "Server is host or host,port" << QByteArray();
         QTest::newRow("empty server") << QStringList{"Server="} << "Server needs a host" << QByteArray();
         QTest::newRow("a bad value among good ones") << QStringList{"DBName=shop", "ServerMode=double"}
-                                                     << "ServerMode is Single or Double" << QByteArray();
-        // what comes on the standard input may be a password: a line that is no Key=Value, or a value
-        // refused, is named by its line, never shown
+                                                     << "argument 2: ServerMode is Single or Double" << QByteArray();
+        // a password typed as an argument of its own is named by its place, never shown
+        QTest::newRow("a password alone on the command line")
+            << QStringList{"Server=db1", "visible"} << "argument 2: not Key=Value (a password alone is written Psw=PASSWORD)"
+            << QByteArray();
+        // what comes on the standard input may be a password too: a line that is no Key=Value, or a
+        // value refused, is named by its line, never shown
         QTest::newRow("a password alone on the standard input")
             << QStringList{"Server=db1", "--stdin"}
             << "line 1 of the standard input: not Key=Value (a password alone is written Psw=PASSWORD)"
