@@ -3,6 +3,7 @@
 #include "BillWindow.h"
 #include "BoundNumber.h"
 #include "BoundText.h"
+#include "EntryBehaviour.h"
 #include "Decimal.h"
 #include "Grid.h"
 #include "GridModel.h"
@@ -12,36 +13,83 @@
 #include "SetDataForms.h"
 
 #include <QAbstractButton>
+#include <QFocusEvent>
 #include <QKeyEvent>
 
 namespace {
 namespace sale_summary {
 
-// Enter in the card box finds the card's member and then moves on; a card not found keeps the focus.
-class CardEnter : public QObject
+// The card box: a card typed and taken with Enter (or left by Tab or a click) finds its member, whose
+// name follows. A card that finds nobody is said so and the box goes back to the member it held when
+// the user came in (a scan that went into the card box never drops the bill's member); emptied, the
+// box leaves the bill without a member.
+class CardBox : public QObject
 {
 public:
-    CardEnter(BillWindow& window, const salesummary::Fields& fields) : QObject(&window), fields_(fields) {}
+    CardBox(BillWindow& window, const salesummary::Fields& fields) : QObject(&window), fields_(fields) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == fields_.vipNo && event->type() == QEvent::KeyPress) {
+        if (watched != fields_.vipNo)
+            return QObject::eventFilter(watched, event);
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            if (tav::isFieldFocusChange(fields_.vipNo, static_cast<QFocusEvent*>(event)))
+                Remember();
+            break;
+        case QEvent::FocusOut:
+            // leaving the box by Tab or a click takes the card as Enter does
+            if (tav::isFieldFocusChange(fields_.vipNo, static_cast<QFocusEvent*>(event)) && !checking_
+                && Typed() != card_ && !Typed().isEmpty())
+                Take();
+            break;
+        case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
             const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-            if (enter && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-                if (fields_.vipNo->text().trimmed().isEmpty() || salesummary::FindMemberByCard(fields_))
-                    SetData::EnterToTab(key);
-                else
-                    HelperServices::SetFocus(fields_.vipNo);
-                return true;
-            }
+            if (!enter || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+                break;
+            if (Typed().isEmpty() || (Typed() == card_ && !fields_.vipName->text().isEmpty()) || Take())
+                SetData::EnterToTab(key);
+            else
+                HelperServices::SetFocus(fields_.vipNo);
+            return true;
+        }
+        default:
+            break;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    QString Typed() const { return fields_.vipNo->text().trimmed(); }
+
+    void Remember()
+    {
+        card_ = Typed();
+        name_ = fields_.vipName->text();
+    }
+
+    // Finds the member of the typed card; a card of nobody gives the box back its member.
+    bool Take()
+    {
+        checking_ = true;
+        const bool found = salesummary::FindMemberByCard(fields_);
+        checking_ = false;
+        if (found) {
+            Remember();
+            return true;
+        }
+        if (!card_.isEmpty())
+            salesummary::SetMember(fields_, card_, name_);
+        fields_.vipNo->selectAll();
+        return false;
+    }
+
     salesummary::Fields fields_;
+    QString card_; // the card, and its member's name, as they stood when the user came into the box
+    QString name_;
+    bool checking_ = false;
 };
 
 } // namespace sale_summary
@@ -75,9 +123,14 @@ Fields Bind(BillWindow& window)
     for (int i = 0; i < 6; ++i)
         f.totals << window.Number(i);
     f.vipNo->setEnterMovesOn(false);
-    f.vipNo->installEventFilter(new sale_summary::CardEnter(window, f));
+    f.vipNo->installEventFilter(new sale_summary::CardBox(window, f));
     // a name belongs to the card it was found for
     QObject::connect(f.vipNo, &QLineEdit::textEdited, f.vipName, [name = f.vipName] { name->clear(); });
+    // What the window computes takes no typing in any mode: the member's name comes with his card, the
+    // totals from the lines (a figure typed there would stand beside the lines' until the save).
+    BillWindow::ShowsComputed(f.vipName);
+    for (tav::BoundNumber* total : f.totals)
+        BillWindow::ShowsComputed(total);
     return f;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The header of the retail sale bills (the till's sale and the self-service sale): date, shop, remark,
 // the member's name and card and six totals, with the confirm button "cmdsure" that closes the totals.
-// Member, remark and totals take typing only while the bill is in entry. A card number typed into the
-// card box and taken with Enter finds its member (the name follows); typing another card empties the
-// name until it is found.
+// Member card and remark take typing only while the bill is in entry; the member's name and the totals
+// never do (the window computes them). A card number typed into the card box and taken with Enter (or
+// by leaving the box) finds its member (the name follows); typing another card empties the name until
+// it is found, and a card of nobody gives the box back the member it held.
 
 #include "BillPlan.h"
 

@@ -56,8 +56,8 @@ frmVipExchangeGift::frmVipExchangeGift(QWidget* parent) : BillWindow(ExchangeGif
 {
     Load();
     // both point fields are the window's own figures, never typed
-    Number(0)->setLocked(true);
-    Number(1)->setLocked(true);
+    ShowsComputed(Number(0));
+    ShowsComputed(Number(1));
     connect(Button("cmdfrmQueryVIP"), &QAbstractButton::clicked, this, [this] { pointsbill::OpenMemberPicker(*this); });
     connect(Button("cmdInputSerNo"), &QAbstractButton::clicked, this,
             [this] { frmGoodsStockShow::Open(listGrid(), ShopNo()); });

@@ -204,6 +204,12 @@ bool moveFocusOn(QWidget* from, bool forward)
     return from && FocusAccess::move(from, forward);
 }
 
+void moveFocusOnward(QWidget* from, bool forward)
+{
+    if (from)
+        enterOnward(from, forward);
+}
+
 EntryBehaviour::EntryBehaviour(QObject* parent) : QObject(parent)
 {
 }

@@ -36,6 +36,9 @@ Qt::KeyboardModifiers heldModifiers(const QKeyEvent* key);
 
 // Moves the focus to the next (or previous) control in tab order, as Tab (Shift+Tab) does.
 bool moveFocusOn(QWidget* from, bool forward = true);
+// Moves the focus on as Enter does: to the next (or previous) control in tab order that takes typing,
+// past the read-only and locked fields.
+void moveFocusOnward(QWidget* from, bool forward = true);
 // A field that shows a value but takes no typing: read-only, or locked by its window.
 bool refusesTyping(const QWidget* w);
 

@@ -19,4 +19,9 @@ void closeByEscape(QWidget* helper);
 // it.
 void showHelperWindow(QWidget* helper, QWidget* served, QWidget* focus = nullptr);
 
+// A dialog that serves a window belongs to it: it opens over that window and, whatever its answer,
+// the desktop gives the keyboard back to that window when it closes. `served` is the window or any
+// widget of it (a bill's grid); the dialog keeps its own window flags. Nothing changes without one.
+void ownDialog(QWidget* dialog, QWidget* served);
+
 } // namespace tav

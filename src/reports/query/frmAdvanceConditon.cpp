@@ -1,5 +1,6 @@
 #include "frmAdvanceConditon.h"
 
+#include "HelperWindow.h"
 #include "DataSet.h"
 #include "ErrorState.h"
 #include "Helper.h"
@@ -125,6 +126,7 @@ QComboBox* frmAdvanceConditon::RelationBox(int row) const { return row >= 1 && r
 
 void frmAdvanceConditon::ShowForm(QWidget* pForm, const QString& model_no)
 {
+    tav::ownDialog(this, pForm);
     d->pForm = pForm;
     d->modelNo = model_no;
     // Loaded at the first opening and again after the close box. A dialog opened before the report's

@@ -1,5 +1,6 @@
 #include "frmGoodsSaleAccount.h"
 
+#include "HelperWindow.h"
 #include "BoundButton.h"
 #include "BoundContainer.h"
 #include "BoundLabel.h"
@@ -99,6 +100,7 @@ frmGoodsSaleAccount::~frmGoodsSaleAccount() = default;
 
 void frmGoodsSaleAccount::ShowForm(QWidget* frm, const QString& bill_no, const tav::Decimal& sum_amt, bool allow_edit)
 {
+    tav::ownDialog(this, frm);
     caller_ = frm;
     Load(bill_no, sum_amt, allow_edit);
     tav::dialogs().exec(*this);

@@ -1,5 +1,6 @@
 #include "frmGoodsSaleMan.h"
 
+#include "HelperWindow.h"
 #include "BoundButton.h"
 #include "BoundLabel.h"
 #include "BoundText.h"
@@ -89,6 +90,7 @@ frmGoodsSaleMan::~frmGoodsSaleMan() = default;
 
 void frmGoodsSaleMan::ShowForm(const QString& deptNo, tav::Grid* list)
 {
+    tav::ownDialog(this, list);
     caller_ = list;
     const QString dept = deptNo.trimmed();
     if (dept != dept_ || !salesmen_) {

@@ -1,5 +1,6 @@
 #include "frmGoodsSaleReturn.h"
 
+#include "HelperWindow.h"
 #include "BillWindow.h"
 #include "BoundButton.h"
 #include "BoundCombo.h"
@@ -152,6 +153,7 @@ frmGoodsSaleReturn::~frmGoodsSaleReturn() = default;
 
 void frmGoodsSaleReturn::ShowForm(tav::Grid* grid, const QString& deptNo, const QString& procedureName)
 {
+    tav::ownDialog(this, grid);
     caller_ = grid;
     dept_ = deptNo.trimmed();
     if (!grid || !grid->allowUpdate()) {

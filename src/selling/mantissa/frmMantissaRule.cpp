@@ -1,5 +1,6 @@
 #include "frmMantissaRule.h"
 
+#include "HelperWindow.h"
 #include "BoundButton.h"
 #include "BoundLabel.h"
 #include "BoundNumber.h"
@@ -108,6 +109,7 @@ void frmMantissaRule::Form_Load()
 
 void frmMantissaRule::ShowForm(tav::Grid& grid, bool isAllowEdit)
 {
+    tav::ownDialog(this, &grid);
     const int row = grid.currentRow();
     const auto cell = [&grid, row](const char* field) {
         return tav::cellText(grid, row, QString::fromLatin1(field));

@@ -27,7 +27,6 @@
 #include <QHBoxLayout>
 #include <QStyle>
 #include <QTabWidget>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -72,6 +71,7 @@ bill::Plan SalePlan()
                       {"cmdConfigGrid1", QStringLiteral("旧料列设置")}};
     plan.scan = true;
     plan.scanStartsBill = true; // a scan at the idle till starts the next sale
+    plan.scanIsHome = true;
     plan.cancelName = "cmdCancel";
     plan.exitName = "cmdExit";
     return plan;
@@ -285,7 +285,7 @@ bool frmGoodsSale::Save()
 
 bool frmGoodsSale::AuthoriseBelowPolicy(bool afterSave)
 {
-    return sellingauth::AuthoriseBelowPolicy(WindowPlan().formName, BillNo(), afterSave);
+    return sellingauth::AuthoriseBelowPolicy(WindowPlan().formName, BillNo(), afterSave, this);
 }
 
 void frmGoodsSale::OnCheck(long value)
@@ -333,7 +333,7 @@ void frmGoodsSale::AllowEditDate()
         return;
     // the server accepts another date only within the supervisor's grant to this session
     if (!frmCheckUser::CheckUserAuth(QStringLiteral("frmGoodsSale"), QStringLiteral("allow_data"),
-                                     QStringLiteral("修改本销售单的销售日期")))
+                                     QStringLiteral("修改本销售单的销售日期"), this))
         return;
     dateBill_->setReadOnly(false);
     dateBill_->setEnabled(true);
@@ -441,20 +441,6 @@ void frmGoodsSale::MoveToNextEntryCell()
         }
     }
     FocusScanBox();
-}
-
-void frmGoodsSale::showEvent(QShowEvent* event)
-{
-    BillWindow::showEvent(event);
-    if (opened_)
-        return; // shown again (another tab was in front): the focus stays where the cashier left it
-    opened_ = true;
-    // a cashier starts with a scan; the frame's own activation comes after, so the focus is put again
-    FocusScanBox();
-    QTimer::singleShot(0, this, [this] {
-        if (isVisible() && isActiveWindow())
-            FocusScanBox();
-    });
 }
 
 void frmGoodsSale::MoveToLastLine()

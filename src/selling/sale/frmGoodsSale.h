@@ -66,7 +66,6 @@ protected:
     void OnCheck(long value) override;
     void CellEdited(tav::Grid& grid, int column) override;
     void Scan() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildLayout();
@@ -104,5 +103,4 @@ private:
     QTabWidget* tab_ = nullptr;
     // the line editor opens at every scan: built and formatted once, filled afresh each time
     frmGoodsSaleSerNo* lineEditor_ = nullptr;
-    bool opened_ = false;
 };

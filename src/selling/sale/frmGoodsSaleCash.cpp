@@ -1,5 +1,6 @@
 #include "frmGoodsSaleCash.h"
 
+#include "HelperWindow.h"
 #include "BoundButton.h"
 #include "BoundContainer.h"
 #include "BoundLabel.h"
@@ -72,6 +73,7 @@ void frmGoodsSaleCash::Clear()
 
 void frmGoodsSaleCash::ShowForm(tav::Grid* grid, const QString& dept_no, const QDate& bill_Date)
 {
+    tav::ownDialog(this, grid);
     grid_ = grid;
     dept_ = dept_no.trimmed();
     date_ = bill_Date;

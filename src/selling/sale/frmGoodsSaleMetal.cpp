@@ -1,5 +1,6 @@
 #include "frmGoodsSaleMetal.h"
 
+#include "HelperWindow.h"
 #include "BillWindow.h"
 #include "BoundButton.h"
 #include "BoundCombo.h"
@@ -9,6 +10,7 @@
 #include "BoundNumber.h"
 #include "BoundText.h"
 #include "DataAccessor.h"
+#include "EntryBehaviour.h"
 #include "ErrorState.h"
 #include "FormHelper.h"
 #include "Grid.h"
@@ -99,6 +101,7 @@ tav::BoundCombo* frmGoodsSaleMetal::Combo(int index) const { return combos_.valu
 
 void frmGoodsSaleMetal::ShowForm(tav::Grid* grid, const QString& deptNo)
 {
+    tav::ownDialog(this, grid);
     grid_ = grid;
     dept_ = deptNo.trimmed();
     SharedFormHelper().ClearControlsOnContainer(this, QStringLiteral("C1Elastic1"));
@@ -281,7 +284,8 @@ bool frmGoodsSaleMetal::eventFilter(QObject* watched, QEvent* event)
             // only a metal item lets the cashier move on, its price preset by its own metal
             if (CheckTradeInSerial(texts_[0]->text())) {
                 PresetForMetal(texts_[0]->text());
-                focusNextChild();
+                // on to the counter, past the name and identifier the dialog fills itself
+                tav::moveFocusOnward(texts_[0]);
             }
             return true;
         }

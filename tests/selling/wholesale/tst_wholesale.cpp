@@ -201,6 +201,18 @@ class TestWholesale : public QObject
         QVERIFY(user::editCell(&g, row, QString::fromLatin1(field), text));
     }
 
+    // Ctrl+Q closes the window (and the bill controller deletes it)
+    template <typename Window>
+    static void closeByKeys(std::unique_ptr<Window> w)
+    {
+        const QPointer<Window> gone = w.get();
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!gone)
+            (void)w.release();
+        QVERIFY(!gone || !gone->isVisible());
+    }
+
     static void pressButton(QWidget& w, const char* button)
     {
         QVERIFY(user::click(&w, QString::fromLatin1(button)));
@@ -990,20 +1002,32 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
 
         bill("WT2", "500");
         QStringList asked;
-        const auto manager = [&](const QString& user, const QString& password) {
-            return [&, user, password](QDialog& d) {
+        // The manager's dialog over the bill, by its keys: each (number, password) tried in turn; a refused
+        // one leaves it open and emptied for the next; none at all gives it up by Esc.
+        const auto manager = [&](const QList<std::pair<QString, QString>>& tries) {
+            return [&, tries](QDialog& d) {
+                QCOMPARE(d.parentWidget(), static_cast<QWidget*>(w.get()));
                 asked << user::find(&d, QStringLiteral("lblWhat"))->property("text").toString();
-                if (user.isEmpty()) {
-                    QVERIFY(user::click(&d, QStringLiteral("cmdCancel1")));
-                    return;
+                for (const auto& [user, password] : tries) {
+                    QCOMPARE(user::focusedName(), QStringLiteral("txtUserNo"));
+                    QVERIFY(user::typeHere(user));
+                    QVERIFY(user::press(Qt::Key_Return));
+                    QVERIFY(user::typeHere(password));
+                    QVERIFY(user::press(Qt::Key_Return));
                 }
-                QVERIFY(user::type(&d, QStringLiteral("txtUserNo"), user));
-                QVERIFY(user::type(&d, QStringLiteral("txtPassword"), password));
-                QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
+                if (d.isVisible())
+                    QVERIFY(user::press(Qt::Key_Escape));
             };
         };
+        // the desktop activates the bill a moment after the dialog closes; the bill's keys work at once
+        rec->activationGap = true;
+        const auto keysInBill = [&] {
+            QTest::qWait(20);
+            QWidget* f = QApplication::focusWidget();
+            return f && (f == w.get() || w->isAncestorOf(f));
+        };
         rec->clear();
-        rec->dialogActions.push_back(manager(QString(), QString()));
+        rec->dialogActions.push_back(manager({}));
         pressButton(*w, "cmdsave");
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         const QString below = w->KeyControl()->text().trimmed();
@@ -1013,22 +1037,27 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         QCOMPARE(scalar("select format('%s %s', check_status, amt::numeric(18,2)) from tbGoodsWholesale where bill_no = $1",
                         {below}),
                  QStringLiteral("0 5000.00"));
+        QVERIFY(keysInBill());
+        // F9: a wrong password first (told, the dialog stays for the next try), then the manager's
         rec->clear();
-        rec->dialogActions.push_back(manager(QStringLiteral("M1"), QStringLiteral("m1-pass")));
-        pressButton(*w, "cmdcheck");
+        rec->dialogActions.push_back(manager({{QStringLiteral("M1"), QStringLiteral("wrong")},
+                                              {QStringLiteral("M1"), QStringLiteral("m1-pass")}}));
+        QVERIFY(user::press(Qt::Key_F9));
         QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
+        QCOMPARE(rec->texts().value(0), SharedHelper().GetLocalMessage(52001));
         QCOMPARE(asked.size(), 2);
         for (const QString& text : asked)
             QVERIFY2(text.contains(below) && text.contains(QStringLiteral("WT2")) && text.contains(QStringLiteral("500"))
                          && text.contains(QStringLiteral("522")),
                      qPrintable(text));
+        QVERIFY(keysInBill());
         QCOMPARE(scalar("select check_status from tbGoodsWholesale where bill_no = $1", {below}), QStringLiteral("1"));
         QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no in ('WT1', 'WT2')"), QStringLiteral("0"));
         QCOMPARE(scalar("select string_agg(format('%s %s<%s by %s', what, value::numeric(18,0), allowed::numeric(18,0), "
                         "granted_by), '; ' order by what) from tbSellingOverride where bill_no = $1",
                         {below}),
                  QStringLiteral("amt 5000<5220 by M1; sale_prc 500<522 by M1"));
-        w->close();
+        closeByKeys(std::move(w));
     }
 
     // A self-service line below the selling policy (half off, the policy allowing 0.8 for its goods
@@ -1059,7 +1088,9 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         QCOMPARE(differences(*w->listGrid(), 0, QStringLiteral("discount_amt=500;amt=500")), QString());
         QString asked;
         rec->clear();
+        rec->activationGap = true; // the desktop activates the bill a moment after the dialog closes
         rec->dialogActions.push_back([&](QDialog& d) {
+            QCOMPARE(d.parentWidget(), static_cast<QWidget*>(w.get()));
             asked = user::find(&d, QStringLiteral("lblWhat"))->property("text").toString();
             QVERIFY(user::type(&d, QStringLiteral("txtUserNo"), QStringLiteral("M1")));
             QVERIFY(user::type(&d, QStringLiteral("txtPassword"), QStringLiteral("m1-pass")));
@@ -1074,13 +1105,16 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
                         "where bill_no = $1",
                         {bill}),
                  QStringLiteral("0 500.00"));
+        // the bill's keys work at once: F9 checks it, Ctrl+Q closes it
         rec->clear();
-        pressButton(*w, "cmdcheck");
+        rec->replies = {tav::MsgReply::Yes};
+        QTest::qWait(20);
+        QVERIFY(user::press(Qt::Key_F9));
         QCOMPARE(rec->dialogsShown, QStringList{});
         QCOMPARE(scalar("select check_status from tbGoodsSelfSale where bill_no = $1", {bill}), QStringLiteral("1"));
         QCOMPARE(scalar("select format('%s by %s', what, granted_by) from tbSellingOverride where bill_no = $1", {bill}),
                  QStringLiteral("discount by M1"));
-        w->close();
+        closeByKeys(std::move(w));
     }
 
     // Two bills of one piece checked at the same moment: one wins, the piece is taken once and the
