@@ -9,11 +9,15 @@
 #include "GridEvents.h"
 #include "GridHelper.h"
 #include "Helper.h"
+#include "KeyboardHome.h"
+#include "GridColumn.h"
+#include "WholesaleLines.h"
 #include "SelfSaleLines.h"
 #include "SellingAuth.h"
 #include "StockLines.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 
 namespace {
 
@@ -77,6 +81,14 @@ frmGoodsSelfSale::frmGoodsSelfSale(QWidget* parent) : BillWindow(selfsale_window
         FormRegistry::instance().OpenShowForm(QStringLiteral("frmQueryVIP"), false, Q_ARG(QWidget*, this));
     });
     NumberRows(listMan_);
+    // the keyboard comes into the lines where a line is started
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        const auto inLines = [this](const QWidget* w) { return w && (w == listGrid_ || listGrid_->isAncestorOf(w)); };
+        if (inLines(now) && !inLines(old))
+            StartLineAtGoodsId();
+    });
+    // after a picker (the member, the salesmen) the clerk goes on with the lines
+    KeyboardHome::SetHome(this, [this]() -> QWidget* { return Handler().isView() ? nullptr : listGrid_; });
     QFont f = listGrid_->font();
     f.setPointSize(9);
     listGrid_->setFont(f);
@@ -84,6 +96,21 @@ frmGoodsSelfSale::frmGoodsSelfSale(QWidget* parent) : BillWindow(selfsale_window
 }
 
 frmGoodsSelfSale::~frmGoodsSelfSale() = default;
+
+void frmGoodsSelfSale::StartLineAtGoodsId()
+{
+    if (Handler().isView() || listGrid_->isEditing())
+        return;
+    const int goodsId = listGrid_->columnIndex(QStringLiteral("goods_id"));
+    const int column = listGrid_->currentColumn();
+    const tav::GridColumn* current = column >= 0 ? listGrid_->column(column) : nullptr;
+    if (goodsId < 0 || column == goodsId || (current && current->allowFocus() && !current->isLocked()
+                                             && current->dataField() != u"ser_no" && current->dataField() != u"seq_no"))
+        return;
+    const int row = std::max(listGrid_->currentRow(), 0);
+    if (WholesaleLines::Text(*listGrid_, row, QStringLiteral("goods_id")).isEmpty())
+        listGrid_->setCurrentCell(row, goodsId);
+}
 
 QString frmGoodsSelfSale::Shop() const
 {

@@ -7,6 +7,7 @@
 #include "BoundCombo.h"
 #include "BoundNumber.h"
 #include "BoundText.h"
+#include "CheckoutRegistration.h"
 #include "DataAccessor.h"
 #include "ErrorState.h"
 #include "Grid.h"
@@ -261,6 +262,7 @@ private slots:
         RegisterWholesaleWindows();
         RegisterPrintingWindows();
         RegisterStockCommonWindows();
+        RegisterCheckoutWindows();
         goods = new tav::Grid;
         metal = new tav::Grid;
         WholesaleLines::AddGoodsColumns(*goods);
@@ -1247,6 +1249,49 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
                         "where bill_no = $1",
                         {bill}),
                  QStringLiteral("2 1880.00"));
+        w->close();
+    }
+
+    // By keys on a small screen (the work area of 1024x768 beside the module tree): Tab from the header
+    // comes into the lines on 商品编码, in sight, where the catalogue code is typed (the serial cell
+    // before it takes no typing: the window gives the serial), and so does the way back from the
+    // salesmen's dialog; the code typed there is taken.
+    void selfSaleLineStartsAtTheCatalogueCode()
+    {
+        scalar("insert into tbGoodsKind (goods_id, goods_name, goods_type_no, metal_no, kind_no, type) "
+               "values ('GK01', '足金手镯', '01', 'AU', 'R', 'goods') on conflict do nothing returning 1");
+        tav::ScopedRecordingDialogs rec;
+        auto w = openSelfSale();
+        w->resize(800, 600);
+        QTest::qWait(20);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        QVERIFY(w->Handler().IsNew());
+        tav::Grid& g = *w->listGrid();
+        for (int i = 0; i < 30 && !g.isAncestorOf(user::focused()); ++i)
+            QVERIFY(user::press(Qt::Key_Tab));
+        QVERIFY2(g.isAncestorOf(user::focused()), qPrintable(user::focusedName()));
+        const int goodsId = g.columnIndex(QStringLiteral("goods_id"));
+        QCOMPARE(g.currentColumn(), goodsId);
+        QCOMPARE(g.currentRow(), 0);
+        auto* view = qobject_cast<QAbstractItemView*>(user::focused());
+        QVERIFY(view);
+        QVERIFY(view->viewport()->rect().contains(view->visualRect(view->currentIndex())));
+        QVERIFY(user::typeHere(QStringLiteral("g"))); // the first key opens the cell's editor
+        QVERIFY(user::typeHere(QStringLiteral("k01")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("goods_id")), QStringLiteral("GK01"));
+        // the second line: the salesmen's dialog opened meanwhile and closed by Esc, the keyboard on its 商品编码
+        QVERIFY(user::clickCell(&g, 1, QStringLiteral("ser_no")));
+        rec->dialogActions.push_back([](QDialog&) { QVERIFY(user::press(Qt::Key_Escape)); });
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdSaleMan")));
+        QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmGoodsSaleMan")});
+        QTest::qWait(20);
+        QVERIFY2(g.isAncestorOf(user::focused()), qPrintable(user::focusedName()));
+        QCOMPARE(g.currentRow(), 1);
+        QCOMPARE(g.currentColumn(), goodsId);
+        rec->replies = {tav::MsgReply::Yes};
+        pressButton(*w, "cmdcancel");
         w->close();
     }
 
