@@ -291,6 +291,50 @@ private slots:
                                                            + u' ' + rec->texts().join(u'|')));
     }
 
+    // A save refused for a field that is empty (the window's own check, or the server's answer naming
+    // the field): the keyboard goes to that field, and what was typed elsewhere stays.
+    void messageAboutAFieldKeepsTheKeyboardThere_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("typedField");
+        QTest::addColumn<QString>("namedField");
+        QTest::newRow("往来单位, the window's check") << "frmCustomer" << "remark" << "cust_name";
+        QTest::newRow("员工资料, the window's check") << "frmEmployee" << "remark" << "empl_name";
+        QTest::newRow("维修单, the window's check") << "frmCustomerRepair" << "remark" << "cust_name";
+        QTest::newRow("积分兑换礼品单, the server's answer") << "frmVipExchangeGift" << "remark" << "vip_no";
+    }
+
+    void messageAboutAFieldKeepsTheKeyboardThere()
+    {
+        QFETCH(QString, module);
+        QFETCH(QString, typedField);
+        QFETCH(QString, namedField);
+        tav::ScopedRecordingDialogs rec;
+        main->ShowModels(module);
+        walk::settle();
+        auto* bill = qobject_cast<BillWindow*>(shownWindowOf(module));
+        QVERIFY(bill);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        QVERIFY(bill->Handler().IsNew());
+        QWidget* typed = nullptr;
+        for (QWidget* w : bill->findChildren<QWidget*>())
+            if (tav::dataFieldOf(w) == typedField && w->isVisible())
+                typed = w;
+        QVERIFY(typed);
+        QVERIFY(user::type(typed, QStringLiteral("键盘测试")));
+        QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
+        walk::settle();
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY(bill->Handler().IsNew());
+        QVERIFY2(tav::dataFieldOf(user::focused()) == namedField,
+                 qPrintable(user::focusedName() + QStringLiteral(" after ") + rec->texts().join(u'|')));
+        QCOMPARE(typed->property("text").toString(), QStringLiteral("键盘测试"));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Escape));
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        walk::settle();
+    }
+
     // What a window computes (a member's name found by his card, totals of the lines, points) takes
     // no typing in any mode: in a new bill a user can neither type into it nor Tab onto it.
     void computedBoxesTakeNoTyping_data()

@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QTimer>
 
 namespace {
 namespace sale_summary {
@@ -39,10 +40,14 @@ protected:
                 Remember();
             break;
         case QEvent::FocusOut:
-            // leaving the box by Tab or a click takes the card as Enter does
+            // Leaving the box by Tab or a click takes the card as Enter does; a card of nobody brings
+            // the keyboard back to the box the message was about.
             if (tav::isFieldFocusChange(fields_.vipNo, static_cast<QFocusEvent*>(event)) && !checking_
-                && Typed() != card_ && !Typed().isEmpty())
-                Take();
+                && Typed() != card_ && !Typed().isEmpty() && !Take())
+                QTimer::singleShot(0, fields_.vipNo, [box = fields_.vipNo] {
+                    HelperServices::SetFocus(box);
+                    box->selectAll();
+                });
             break;
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);

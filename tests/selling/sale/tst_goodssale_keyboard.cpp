@@ -307,6 +307,43 @@ private slots:
         sale->close();
     }
 
+    // A scan that goes into the member's card box by mistake (Enter after it, or the box left by Tab)
+    // finds no member: the clerk is told, and the sale keeps its member, his card selected for the
+    // next try. Another member's card takes that member; an emptied box leaves the sale without one.
+    void scanOverTheMembersCardKeepsHim()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto* sale = new frmGoodsSale;
+        sale->resize(1400, 800);
+        sale->show();
+        QApplication::setActiveWindow(sale);
+        QTest::qWait(20);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        QWidget* card = sale->Text(3);
+        QWidget* name = sale->Text(2);
+        const auto member = [&] { return card->property("text").toString() + u'/' + name->property("text").toString(); };
+        QVERIFY(user::type(card, QStringLiteral("V1")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(member(), QStringLiteral("V1/王会员"));
+        const QString noMember = SharedHelper().GetMessage(QStringLiteral("main.goods.noVIP"));
+        for (const int leave : {int(Qt::Key_Return), int(Qt::Key_Tab)}) {
+            rec->clear();
+            QVERIFY(user::type(card, QStringLiteral("P2")));
+            QVERIFY(user::press(leave));
+            QCOMPARE(rec->texts(), QStringList{noMember});
+            QCOMPARE(member(), QStringLiteral("V1/王会员"));
+            QTest::qWait(20);
+            QCOMPARE(user::focused(), card);
+            QCOMPARE(qobject_cast<QLineEdit*>(card)->selectedText(), QStringLiteral("V1"));
+        }
+        QVERIFY(user::type(card, QString()));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(member(), QStringLiteral("/"));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Escape));
+        sale->close();
+    }
+
     // At 1024x768 with the module tree open, the salesmen beside the goods show each salesman's name
     // and share in full, not a number and a cut code.
     void salesmenReadAtTheSmallScreen()
