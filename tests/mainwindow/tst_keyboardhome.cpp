@@ -91,10 +91,10 @@ QAbstractButton* buttonOf(QWidget* window, const char* name)
     return nullptr;
 }
 
+// The command a user can press now: enabled, where it shows or through the toolbar's "»".
 bool enabled(QWidget* window, const char* name)
 {
-    QAbstractButton* b = buttonOf(window, name);
-    return b && b->isEnabled();
+    return tav::commandReachable(buttonOf(window, name));
 }
 
 // The window's exit: its button, captioned 退出.
@@ -148,13 +148,62 @@ class TestKeyboardHome : public QObject
         return sub ? sub->widget() : nullptr;
     }
 
-#define KEYS_HOME(window, entry, step)                                                                               \
+#define KEYS_HOME(window, entry, step) KEYS_HOME_OF(window, entry, step, (*rec))
+#define KEYS_HOME_OF(window, entry, step, rec)                                                                       \
     do {                                                                                                           \
         walk::settle();                                                                                                  \
         const QString wrong = window ? walk::keyboardWrong(window, entry) : QStringLiteral("the window is gone");                                                        \
         QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1: %2 [%3]")                                         \
-                                                 .arg(QString::fromLatin1(step), wrong, rec->texts().join(u'|')))); \
+                                                 .arg(QString::fromLatin1(step), wrong, rec.texts().join(u'|')))); \
     } while (false)
+
+    // Presses the window's command as a user does, closes by Esc the dialog or picker it opens (or by
+    // Ctrl+Q a window of the work area it opens, with the keyboard there), and checks where the
+    // keyboard is afterwards.
+    void pressAndCloseWhatOpens(QPointer<QWidget> window, const QString& name, tav::RecordingDialogs& rec, bool entry)
+    {
+        rec.clear();
+        for (int i = 0; i < 3; ++i)
+            rec.dialogActions.push_back([](QDialog&) { user::press(Qt::Key_Escape); });
+        QList<QWidget*> shownBefore;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                shownBefore << top;
+        QMdiSubWindow* sub = main->MdiArea()->activeSubWindow();
+        QVERIFY(user::command(window, name));
+        walk::settle();
+        const QByteArray step = name.toLatin1();
+        // another window of the work area (积分充值, 标签打印): the keyboard went there with the user;
+        // closed by Ctrl+Q, the keyboard comes back
+        if (QMdiSubWindow* now = main->MdiArea()->activeSubWindow(); now && now != sub && now->widget()) {
+            QPointer<QWidget> other = now->widget();
+            KEYS_HOME_OF(other, false, step.constData(), rec);
+            rec.replies = {tav::MsgReply::Yes};
+            QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+            walk::settle();
+            QVERIFY2(!other || !other->isVisible(), qPrintable(name + QStringLiteral(": its window stays")));
+            if (main->MdiArea()->activeSubWindow() != sub)
+                main->MdiArea()->setActiveSubWindow(sub);
+        }
+        // a picker of its own, with the keyboard in it, closed by Esc as a clerk closes it
+        QList<QPointer<QWidget>> opened;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && !shownBefore.contains(top) && top->windowType() != Qt::Popup
+                && top->windowType() != Qt::ToolTip)
+                opened << top;
+        for (const QPointer<QWidget>& top : opened) {
+            if (!top || !top->isVisible())
+                continue;
+            const QString picker = top->objectName();
+            QVERIFY2(walk::inside(top, QApplication::focusWidget()), qPrintable(picker + QStringLiteral(" opened without the keyboard")));
+            QVERIFY(user::press(Qt::Key_Escape));
+            walk::settle();
+            QVERIFY2(!top || !top->isVisible(), qPrintable(picker + QStringLiteral(" stays after Esc")));
+        }
+        QVERIFY2(!QApplication::activePopupWidget(), qPrintable(name + QStringLiteral(" left a menu open")));
+        QVERIFY2(window, qPrintable(name + QStringLiteral(" closed the window")));
+        KEYS_HOME_OF(window, entry && walk::isEntry(window), step.constData(), rec);
+    }
 
 private slots:
     void initTestCase()
@@ -210,50 +259,10 @@ private slots:
             for (const QPointer<QAbstractButton>& b : walk::ownCommands(window)) {
                 if (!window || !b || !walk::isEntry(window))
                     break;
-                if (!b->isEnabled())
-                    continue;
-                const QString name = b->objectName();
-                rec->clear();
-                for (int i = 0; i < 3; ++i)
-                    rec->dialogActions.push_back(closeByEscape);
-                QList<QWidget*> shownBefore;
-                for (QWidget* top : QApplication::topLevelWidgets())
-                    if (top->isVisible())
-                        shownBefore << top;
-                QMdiSubWindow* sub = main->MdiArea()->activeSubWindow();
-                QVERIFY(user::command(window, name));
-                walk::settle();
-                const QByteArray step = name.toLatin1();
-                // another window of the work area (积分充值, 标签打印): the keyboard went there with the
-                // user; closed by Ctrl+Q, the keyboard comes back
-                if (QMdiSubWindow* now = main->MdiArea()->activeSubWindow(); now && now != sub && now->widget()) {
-                    QPointer<QWidget> other = now->widget();
-                    KEYS_HOME(other, false, step.constData());
-                    rec->replies = {tav::MsgReply::Yes};
-                    QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
-                    walk::settle();
-                    QVERIFY2(!other || !other->isVisible(), qPrintable(name + QStringLiteral(": its window stays")));
-                    if (main->MdiArea()->activeSubWindow() != sub)
-                        main->MdiArea()->setActiveSubWindow(sub);
-                }
-                // a picker of its own, with the keyboard in it, closed by Esc as a clerk closes it
-                QList<QPointer<QWidget>> opened;
-                for (QWidget* top : QApplication::topLevelWidgets())
-                    if (top->isVisible() && !shownBefore.contains(top) && top->windowType() != Qt::Popup
-                        && top->windowType() != Qt::ToolTip)
-                        opened << top;
-                for (const QPointer<QWidget>& top : opened) {
-                    if (!top || !top->isVisible())
-                        continue;
-                    const QString picker = top->objectName();
-                    QVERIFY2(walk::inside(top, QApplication::focusWidget()), qPrintable(picker + QStringLiteral(" opened without the keyboard")));
-                    QVERIFY(user::press(Qt::Key_Escape));
-                    walk::settle();
-                    QVERIFY2(!top || !top->isVisible(), qPrintable(picker + QStringLiteral(" stays after Esc")));
-                }
-                QVERIFY2(!QApplication::activePopupWidget(), qPrintable(name + QStringLiteral(" left a menu open")));
-                QVERIFY2(window, qPrintable(name + QStringLiteral(" closed the window")));
-                KEYS_HOME(window, walk::isEntry(window), step.constData());
+                if (b->isEnabled())
+                    pressAndCloseWhatOpens(window, b->objectName(), *rec, true);
+                if (QTest::currentTestFailed())
+                    return;
             }
             rec->clear();
             if (walk::isEntry(window)) {
@@ -267,6 +276,13 @@ private slots:
                 KEYS_HOME(window, false, "cancel");
             }
         }
+        // the bill search and the print's template chooser, from the shown bill
+        for (const char* command : {"cmdsearch", "cmdprint"})
+            if (window && walk::enabled(window, command)) {
+                pressAndCloseWhatOpens(window, QString::fromLatin1(command), *rec, false);
+                if (QTest::currentTestFailed())
+                    return;
+            }
         if (window && walk::enabled(window, "cmdcheck")) {
             rec->clear();
             rec->replies = {tav::MsgReply::Yes, tav::MsgReply::Yes};
