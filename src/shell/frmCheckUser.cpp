@@ -136,7 +136,7 @@ bool frmCheckUser::Ask(const QString& parent_Model_No, const QString& right_type
 {
     frmCheckUser& dialog = instance();
     // over the window it authorises for, which takes the keyboard back whatever the answer
-    tav::ownDialog(&dialog, owner);
+    const tav::DialogOwner owned(&dialog, owner);
     dialog.ShowWhat(what.trimmed());
     dialog.d->model = parent_Model_No;
     dialog.d->right = right_type;

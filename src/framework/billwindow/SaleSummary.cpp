@@ -79,16 +79,15 @@ private:
     bool Take()
     {
         checking_ = true;
-        const bool found = salesummary::FindMemberByCard(fields_);
+        // the bill's member is the card's whose name showed when the user came in
+        const bool member = !name_.isEmpty();
+        const bool found = salesummary::FindMemberByCard(fields_, member ? card_ : QString(), member ? name_ : QString());
         checking_ = false;
-        if (found) {
+        if (found)
             Remember();
-            return true;
-        }
-        if (!card_.isEmpty())
-            salesummary::SetMember(fields_, card_, name_);
-        fields_.vipNo->selectAll();
-        return false;
+        else
+            fields_.vipNo->selectAll();
+        return found;
     }
 
     salesummary::Fields fields_;
@@ -139,7 +138,7 @@ Fields Bind(BillWindow& window)
     return f;
 }
 
-bool FindMemberByCard(const Fields& fields)
+bool FindMemberByCard(const Fields& fields, const QString& keptCard, const QString& keptName)
 {
     const QString card = fields.vipNo->text().trimmed();
     Helper& h = SharedHelper();
@@ -151,11 +150,17 @@ bool FindMemberByCard(const Fields& fields)
         if (found->value(r, QStringLiteral("vip_no")).toString().trimmed().compare(card, Qt::CaseInsensitive) == 0)
             row = r;
     if (row < 0 || card.isEmpty()) {
-        fields.vipName->clear();
-        if (found)
-            h.ShowMessage(QStringLiteral("main.goods.noVIP"));
+        // a card of nobody never takes the bill's member away: the box gets his card back
+        if (!keptCard.isEmpty())
+            SetMember(fields, keptCard, keptName);
         else
+            fields.vipName->clear();
+        if (!found)
             SetData::ShowErrorDescription();
+        else if (!keptCard.isEmpty())
+            h.ShowMessage(QStringLiteral("goodsSale.vip.kept"), {card, keptCard, keptName});
+        else
+            h.ShowMessage(QStringLiteral("main.goods.noVIP"));
         return false;
     }
     SetMember(fields, found->value(row, QStringLiteral("vip_no")).toString().trimmed(),

@@ -36,8 +36,10 @@ struct Fields
 // member picker and the sale's dialogs know it.
 Fields Bind(BillWindow& window);
 // The member of the card typed into the card box, looked up as the member picker finds members:
-// the card's member (name written) or, when there is none, "main.goods.noVIP" and false.
-bool FindMemberByCard(const Fields& fields);
+// the card's member (name written) or, when there is none, false after a message: the bill's member
+// (keptCard, keptName) named as kept ("goodsSale.vip.kept", the box given back his card), or
+// "main.goods.noVIP" when the bill had none.
+bool FindMemberByCard(const Fields& fields, const QString& keptCard = {}, const QString& keptName = {});
 // A sale is credited to its salesmen (营业员业绩): one saved with none is asked about first. True to
 // go on (salesmen listed, no line filled in the column lineKey, or the user says yes).
 bool ConfirmSalesmen(const tav::Grid& lines, const QString& lineKey, const tav::Grid& salesmen);

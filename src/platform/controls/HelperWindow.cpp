@@ -88,7 +88,7 @@ void closeByEscape(QWidget* helper)
     helper->installEventFilter(new helper_window::EscapeCloser(helper));
 }
 
-void ownDialog(QWidget* dialog, QWidget* served)
+DialogOwner::DialogOwner(QWidget* dialog, QWidget* served) : dialog_(dialog)
 {
     if (!dialog || !served)
         return;
@@ -98,10 +98,18 @@ void ownDialog(QWidget* dialog, QWidget* served)
         owner = owner->parentWidget();
     if (owner == dialog || dialog->isAncestorOf(owner) || dialog->parentWidget() == owner)
         return;
+    previous_ = dialog->parentWidget();
+    owner_ = owner;
     const bool shown = dialog->isVisible();
     dialog->setParent(owner, dialog->windowFlags() | Qt::Window);
     if (shown)
         dialog->show();
+}
+
+DialogOwner::~DialogOwner()
+{
+    if (dialog_ && owner_ && dialog_->parentWidget() == owner_)
+        dialog_->setParent(previous_, dialog_->windowFlags());
 }
 
 void showHelperWindow(QWidget* helper, QWidget* served, QWidget* focus)

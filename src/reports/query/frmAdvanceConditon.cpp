@@ -1,10 +1,10 @@
 #include "frmAdvanceConditon.h"
 
-#include "HelperWindow.h"
 #include "DataSet.h"
 #include "ErrorState.h"
 #include "Helper.h"
 #include "HelperCaches.h"
+#include "HelperWindow.h"
 #include "MessageSeam.h"
 #include "OperatorNo.h"
 
@@ -126,7 +126,8 @@ QComboBox* frmAdvanceConditon::RelationBox(int row) const { return row >= 1 && r
 
 void frmAdvanceConditon::ShowForm(QWidget* pForm, const QString& model_no)
 {
-    tav::ownDialog(this, pForm);
+    // over the window it serves, which takes the keyboard back whatever the answer
+    const tav::DialogOwner owner(this, pForm);
     d->pForm = pForm;
     d->modelNo = model_no;
     // Loaded at the first opening and again after the close box. A dialog opened before the report's

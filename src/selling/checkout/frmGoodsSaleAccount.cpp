@@ -1,6 +1,5 @@
 #include "frmGoodsSaleAccount.h"
 
-#include "HelperWindow.h"
 #include "BoundButton.h"
 #include "BoundContainer.h"
 #include "BoundLabel.h"
@@ -15,6 +14,7 @@
 #include "GridModel.h"
 #include "Helper.h"
 #include "HelperServices.h"
+#include "HelperWindow.h"
 #include "MessageSeam.h"
 
 #include <QFormLayout>
@@ -100,7 +100,8 @@ frmGoodsSaleAccount::~frmGoodsSaleAccount() = default;
 
 void frmGoodsSaleAccount::ShowForm(QWidget* frm, const QString& bill_no, const tav::Decimal& sum_amt, bool allow_edit)
 {
-    tav::ownDialog(this, frm);
+    // over the window it serves, which takes the keyboard back whatever the answer
+    const tav::DialogOwner owner(this, frm);
     caller_ = frm;
     Load(bill_no, sum_amt, allow_edit);
     tav::dialogs().exec(*this);

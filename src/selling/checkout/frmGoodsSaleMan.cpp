@@ -1,6 +1,5 @@
 #include "frmGoodsSaleMan.h"
 
-#include "HelperWindow.h"
 #include "BoundButton.h"
 #include "BoundLabel.h"
 #include "BoundText.h"
@@ -11,6 +10,7 @@
 #include "GridModel.h"
 #include "Helper.h"
 #include "HelperServices.h"
+#include "HelperWindow.h"
 #include "MessageSeam.h"
 #include "SetData.h"
 
@@ -90,7 +90,8 @@ frmGoodsSaleMan::~frmGoodsSaleMan() = default;
 
 void frmGoodsSaleMan::ShowForm(const QString& deptNo, tav::Grid* list)
 {
-    tav::ownDialog(this, list);
+    // over the window it serves, which takes the keyboard back whatever the answer
+    const tav::DialogOwner owner(this, list);
     caller_ = list;
     const QString dept = deptNo.trimmed();
     if (dept != dept_ || !salesmen_) {

@@ -1,6 +1,5 @@
 #include "frmGoodsSaleReturn.h"
 
-#include "HelperWindow.h"
 #include "BillWindow.h"
 #include "BoundButton.h"
 #include "BoundCombo.h"
@@ -18,6 +17,7 @@
 #include "GridModel.h"
 #include "Helper.h"
 #include "HelperServices.h"
+#include "HelperWindow.h"
 #include "MessageSeam.h"
 #include "SetData.h"
 #include "SetDataForms.h"
@@ -153,7 +153,8 @@ frmGoodsSaleReturn::~frmGoodsSaleReturn() = default;
 
 void frmGoodsSaleReturn::ShowForm(tav::Grid* grid, const QString& deptNo, const QString& procedureName)
 {
-    tav::ownDialog(this, grid);
+    // over the window it serves, which takes the keyboard back whatever the answer
+    const tav::DialogOwner owner(this, grid);
     caller_ = grid;
     dept_ = deptNo.trimmed();
     if (!grid || !grid->allowUpdate()) {

@@ -1,6 +1,5 @@
 #include "frmGoodsSaleCash.h"
 
-#include "HelperWindow.h"
 #include "BoundButton.h"
 #include "BoundContainer.h"
 #include "BoundLabel.h"
@@ -13,6 +12,7 @@
 #include "GridModel.h"
 #include "Helper.h"
 #include "HelperServices.h"
+#include "HelperWindow.h"
 #include "MessageSeam.h"
 #include "SaleDialogParts.h"
 #include "SetData.h"
@@ -73,7 +73,8 @@ void frmGoodsSaleCash::Clear()
 
 void frmGoodsSaleCash::ShowForm(tav::Grid* grid, const QString& dept_no, const QDate& bill_Date)
 {
-    tav::ownDialog(this, grid);
+    // over the window it serves, which takes the keyboard back whatever the answer
+    const tav::DialogOwner owner(this, grid);
     grid_ = grid;
     dept_ = dept_no.trimmed();
     date_ = bill_Date;

@@ -1,6 +1,5 @@
 #include "frmGoodsSaleMetal.h"
 
-#include "HelperWindow.h"
 #include "BillWindow.h"
 #include "BoundButton.h"
 #include "BoundCombo.h"
@@ -18,6 +17,7 @@
 #include "GridModel.h"
 #include "Helper.h"
 #include "HelperServices.h"
+#include "HelperWindow.h"
 #include "MessageSeam.h"
 #include "SaleDialogParts.h"
 
@@ -101,7 +101,8 @@ tav::BoundCombo* frmGoodsSaleMetal::Combo(int index) const { return combos_.valu
 
 void frmGoodsSaleMetal::ShowForm(tav::Grid* grid, const QString& deptNo)
 {
-    tav::ownDialog(this, grid);
+    // over the window it serves, which takes the keyboard back whatever the answer
+    const tav::DialogOwner owner(this, grid);
     grid_ = grid;
     dept_ = deptNo.trimmed();
     SharedFormHelper().ClearControlsOnContainer(this, QStringLiteral("C1Elastic1"));

@@ -308,8 +308,8 @@ private slots:
     }
 
     // A scan that goes into the member's card box by mistake (Enter after it, or the box left by Tab)
-    // finds no member: the clerk is told, and the sale keeps its member, his card selected for the
-    // next try. Another member's card takes that member; an emptied box leaves the sale without one.
+    // finds no member: the clerk is told what he typed and that the sale keeps its member, whose card
+    // is back in the box, selected for the next try. An emptied box leaves the sale without one.
     void scanOverTheMembersCardKeepsHim()
     {
         tav::ScopedRecordingDialogs rec;
@@ -325,12 +325,13 @@ private slots:
         QVERIFY(user::type(card, QStringLiteral("V1")));
         QVERIFY(user::press(Qt::Key_Return));
         QCOMPARE(member(), QStringLiteral("V1/王会员"));
-        const QString noMember = SharedHelper().GetMessage(QStringLiteral("main.goods.noVIP"));
+        const QString kept = SharedHelper().BuildMessage(QStringLiteral("goodsSale.vip.kept"),
+                                                         {QStringLiteral("P2"), QStringLiteral("V1"), QStringLiteral("王会员")});
         for (const int leave : {int(Qt::Key_Return), int(Qt::Key_Tab)}) {
             rec->clear();
             QVERIFY(user::type(card, QStringLiteral("P2")));
             QVERIFY(user::press(leave));
-            QCOMPARE(rec->texts(), QStringList{noMember});
+            QCOMPARE(rec->texts(), QStringList{kept});
             QCOMPARE(member(), QStringLiteral("V1/王会员"));
             QTest::qWait(20);
             QCOMPARE(user::focused(), card);

@@ -261,13 +261,21 @@ protected:
             }
         }
         // The window the keyboard was lent to has closed: unless the user went to another window
-        // meanwhile, the window it came from takes it back.
+        // meanwhile, the window it came from takes it back. A window that hides only to show itself
+        // again at once (a picker taking another line) keeps it.
         if (event->type() == QEvent::Hide && lent_.contains(watched)) {
             auto* borrower = static_cast<QWidget*>(watched);
             if (borrower->isHidden()) {
-                const Lent lent = lent_.take(watched);
-                borrower->removeEventFilter(this);
-                giveBack(borrower, lent);
+                const Lent lent = lent_.value(watched);
+                QTimer::singleShot(0, this, [this, guarded = QPointer<QWidget>(borrower), lent] {
+                    if (guarded && guarded->isVisible())
+                        return;
+                    if (guarded) {
+                        lent_.remove(guarded);
+                        guarded->removeEventFilter(this);
+                    }
+                    giveBack(guarded, lent);
+                });
             }
             return false;
         }
@@ -311,14 +319,13 @@ private:
             return;
         if (active != from->window())
             from->window()->activateWindow();
-        // after a message the user goes on in the field it was about, with what he typed there
-        if (lent.message && usable(lent.field) && keptWindowOf(lent.field) == from) {
-            lent.field->setFocus(Qt::ActiveWindowFocusReason);
-            settleLater(from, Lost);
-            return;
-        }
+        // where the window's own steps put the keyboard after it closed stays
         QWidget* had = from->window()->focusWidget();
-        if (!usable(had) || keptWindowOf(had) != from)
+        const bool placed = usable(had) && keptWindowOf(had) == from;
+        // after a message the user goes on in the field it was about, with what he typed there
+        if (!placed && lent.message && usable(lent.field) && keptWindowOf(lent.field) == from)
+            lent.field->setFocus(Qt::ActiveWindowFocusReason);
+        else if (!placed)
             from->setFocus(Qt::ActiveWindowFocusReason);
         settleLater(from, lent.message ? Lost : Returned);
     }
