@@ -351,6 +351,30 @@ private slots:
         walk::settle();
     }
 
+    // The go-to box is the user's when he goes there: a number of no bill typed there and Enter is told,
+    // and the keyboard stays in the box with the number selected for the next one.
+    void goToBoxWhenTheUserGoesThere()
+    {
+        tav::ScopedRecordingDialogs rec;
+        main->ShowModels(QStringLiteral("frmVipExchangeGift"));
+        walk::settle();
+        QWidget* window = shownWindowOf(QStringLiteral("frmVipExchangeGift"));
+        QVERIFY(window);
+        QWidget* goTo = nullptr;
+        for (auto* box : window->findChildren<QLineEdit*>(QStringLiteral("bill_no")))
+            if (walk::isGoToBox(box))
+                goTo = box;
+        QVERIFY(goTo);
+        QVERIFY(user::type(goTo, QStringLiteral("V00000001")));
+        QVERIFY(user::press(Qt::Key_Return));
+        walk::settle();
+        QCOMPARE(rec->texts().size(), 1);
+        QCOMPARE(user::focused(), goTo);
+        QCOMPARE(qobject_cast<QLineEdit*>(goTo)->selectedText(), QStringLiteral("V00000001"));
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        walk::settle();
+    }
+
     // What a window computes (a member's name found by his card, totals of the lines, points) takes
     // no typing in any mode: in a new bill a user can neither type into it nor Tab onto it.
     void computedBoxesTakeNoTyping_data()
