@@ -12,6 +12,7 @@
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
+#include "KeyboardHome.h"
 #include "HelperServices.h"
 #include "SellingAuth.h"
 #include "SetData.h"
@@ -71,7 +72,6 @@ bill::Plan SalePlan()
                       {"cmdConfigGrid1", QStringLiteral("旧料列设置")}};
     plan.scan = true;
     plan.scanStartsBill = true; // a scan at the idle till starts the next sale
-    plan.scanIsHome = true;
     plan.cancelName = "cmdCancel";
     plan.exitName = "cmdExit";
     return plan;
@@ -115,6 +115,15 @@ void frmGoodsSale::BuildLayout()
 void frmGoodsSale::Form_Load()
 {
     Load();
+    // The keyboard lives in the scan box, after a line, a dialog or a picker; after the supervisor
+    // unlocked the date it goes to the date once.
+    KeyboardHome::SetHome(this, [this]() -> QWidget* {
+        if (QWidget* date = dateNext_.data()) {
+            dateNext_.clear();
+            return date;
+        }
+        return ScanBox();
+    });
     for (tav::Grid* grid : {listGrid_, listMetal_}) {
         grid->setRowHeight(grid->fontMetrics().height() * 2);
         QFont f = grid->font();
@@ -337,6 +346,8 @@ void frmGoodsSale::AllowEditDate()
         return;
     dateBill_->setReadOnly(false);
     dateBill_->setEnabled(true);
+    // the date was unlocked to be changed: the keyboard goes there, not back to the scan box
+    dateNext_ = dateBill_;
 }
 
 // ---- scan ----

@@ -7,6 +7,8 @@
 #include "BillWindow.h"
 #include "SaleSummary.h"
 
+#include <QPointer>
+
 #include <memory>
 
 class GoodsSaleLines;
@@ -103,4 +105,6 @@ private:
     QTabWidget* tab_ = nullptr;
     // the line editor opens at every scan: built and formatted once, filled afresh each time
     frmGoodsSaleSerNo* lineEditor_ = nullptr;
+    // the field the keyboard goes to once instead of the scan box (the date just unlocked)
+    QPointer<QWidget> dateNext_;
 };

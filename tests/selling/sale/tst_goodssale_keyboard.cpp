@@ -345,6 +345,44 @@ private slots:
         sale->close();
     }
 
+    // 改日期 by a clerk who may not sell on another day: the supervisor's dialog over the sale, a wrong
+    // password told and the dialog left open for the next try, then the supervisor's: the date opens
+    // and the keyboard is in it (once; after the next dialog it is the scan box's again).
+    void dateUnlockedBySupervisor()
+    {
+        tav::ScopedRecordingDialogs rec;
+        rec->activationGap = true;
+        auto* sale = new frmGoodsSale;
+        sale->setAttribute(Qt::WA_DeleteOnClose, false);
+        sale->resize(1400, 800);
+        sale->show();
+        QApplication::setActiveWindow(sale);
+        QTest::qWait(20);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        QWidget* date = user::find(sale, QStringLiteral("dateData"), 0);
+        QVERIFY(!user::whyNotUsable(date, true).isEmpty());
+        QStringList seen;
+        rec->dialogActions.push_back([&](QDialog& d) {
+            QCOMPARE(d.parentWidget(), static_cast<QWidget*>(sale));
+            for (const char* password : {"wrong", "sup-pass"}) {
+                QVERIFY(user::typeHere(QStringLiteral("S1")));
+                QVERIFY(user::press(Qt::Key_Return));
+                QVERIFY(user::typeHere(QString::fromLatin1(password)));
+                QVERIFY(user::press(Qt::Key_Return));
+                seen << (d.isVisible() ? user::focusedName() : QStringLiteral("closed"));
+            }
+        });
+        QVERIFY(user::command(sale, QStringLiteral("cmdAllowEditDate")));
+        QCOMPARE(seen, (QStringList{QStringLiteral("txtUserNo"), QStringLiteral("closed")}));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().GetLocalMessage(52001)});
+        QTest::qWait(20);
+        QVERIFY(user::whyNotUsable(date, true).isEmpty());
+        QVERIFY2(user::focused() == date || date->isAncestorOf(user::focused()), qPrintable(user::focusedName()));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Escape));
+        delete sale;
+    }
+
     // At 1024x768 with the module tree open, the salesmen beside the goods show each salesman's name
     // and share in full, not a number and a cut code.
     void salesmenReadAtTheSmallScreen()

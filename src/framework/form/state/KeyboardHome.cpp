@@ -178,15 +178,6 @@ void holdInWindow(QWidget* window)
         window->setFocus(Qt::OtherFocusReason);
 }
 
-class Keeper;
-Keeper* keeper();
-
-} // namespace keyboard_home
-} // namespace
-
-namespace {
-namespace keyboard_home {
-
 // Watches the focus of the whole program for the windows that keep the keyboard, and the frames
 // they stand in for their activation.
 class Keeper : public QObject
