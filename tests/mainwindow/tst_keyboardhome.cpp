@@ -13,6 +13,8 @@
 #include "WindowWalk.h"
 #include "BillWindow.h"
 #include "BoundControl.h"
+#include "Grid.h"
+#include "GridModel.h"
 #include "WindowFit.h"
 #include "frmMDImain.h"
 
@@ -347,6 +349,38 @@ private slots:
         QCOMPARE(typed->property("text").toString(), QStringLiteral("键盘测试"));
         rec->replies = {tav::MsgReply::Yes};
         QVERIFY(user::press(Qt::Key_Escape));
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        walk::settle();
+    }
+
+    // A line's kind typed that its list does not hold (支出单's 支出类型, by Enter): told, and the
+    // keyboard is back on that cell, so that the correction typed next ("日常费用") goes there.
+    void messageAboutACellKeepsTheKeyboardThere()
+    {
+        tav::ScopedRecordingDialogs rec;
+        main->ShowModels(QStringLiteral("frmOutlayManagement"));
+        walk::settle();
+        auto* bill = qobject_cast<BillWindow*>(shownWindowOf(QStringLiteral("frmOutlayManagement")));
+        QVERIFY(bill);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        tav::Grid* lines = bill->listGrid();
+        const int kind = lines->columnIndex(QStringLiteral("outlay_type_name"));
+        QVERIFY(user::typeCell(lines, 0, QStringLiteral("outlay_type_name"), QStringLiteral("没有的类型")));
+        walk::settle();
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("数据有误，请输入正确的数据！")});
+        QVERIFY(lines->isAncestorOf(user::focused()));
+        QCOMPARE(lines->currentRow(), 0);
+        QCOMPARE(lines->currentColumn(), kind);
+        rec->clear();
+        QVERIFY(user::typeHere(QStringLiteral("日"))); // the first key opens the cell's editor
+        QVERIFY(user::typeHere(QStringLiteral("常费用")));
+        QVERIFY(user::press(Qt::Key_Return));
+        walk::settle();
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(user::cellText(lines, 0, QStringLiteral("outlay_type_name")), QStringLiteral("日常费用"));
+        QCOMPARE(lines->model()->text(0, lines->columnIndex(QStringLiteral("outlay_type_no"))), QStringLiteral("02"));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(bill, QStringLiteral("cmdcancel")));
         QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
         walk::settle();
     }
