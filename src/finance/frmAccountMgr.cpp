@@ -63,6 +63,9 @@ bill::Plan AccountMgrPlan()
 frmAccountMgr::frmAccountMgr(QWidget* parent) : BillWindow(AccountMgrPlan(), parent)
 {
     Load();
+    // the three sums are the lines' (合计), never typed
+    for (int i = 0; i < 3; ++i)
+        ShowsComputed(Number(i));
     connect(Button("PusCalcGridSum"), &QAbstractButton::clicked, this, [this] { CalcGridSum(); });
     connect(Button("PusDelRow"), &QAbstractButton::clicked, this, [this] { DeleteRow(); });
     connect(listGrid(), &tav::Grid::beforeColEdit, this, [this](int, int, bool* cancel) {

@@ -1,5 +1,6 @@
 #include "WorkAreaTabs.h"
 
+#include "CommandKeys.h"
 #include "FormHelper.h"
 #include "FormRegistry.h"
 #include "HelperRegistry.h"
@@ -165,6 +166,9 @@ QMdiSubWindow* WorkAreaTabs::Adopt(QWidget* window)
 {
     QMdiSubWindow* sub = area_->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // every window of the work area has the toolbar's keys (Ctrl+Q closes it, as its 退出 does) and
+    // keeps the keyboard; a window that wired them itself keeps its own
+    CommandKeys::Wire(window);
     sub->installEventFilter(this);
     window->installEventFilter(this);
     QPointer<QWidget> guarded = window;

@@ -1,6 +1,7 @@
 #include "frmMDImain.h"
 
 #include "AppHelp.h"
+#include "CommandKeys.h"
 #include "DataAccessor.h"
 #include "EntryBehaviour.h"
 #include "ErrorState.h"
@@ -621,6 +622,8 @@ void frmMDImain::ShowModels(const QString& modelNo)
         // a free window without a tab, over the work area rather than the tree
         if (!d->freeWindows.contains(window))
             d->freeWindows.append(window);
+        // closed by Ctrl+Q as by its 退出, as the windows of the work area are
+        CommandKeys::Wire(window);
         tav::showHelperWindow(window, d->mdi);
         connect(window, &QObject::destroyed, d->windows, &WorkAreaTabs::FollowCurrent, Qt::UniqueConnection);
     } else {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <cstdio>
@@ -34,6 +35,13 @@ bool haveWidgets()
 {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
+
+// The window a box or a dialog opened without an owner serves: the one the user works in now.
+QWidget* servedWindow(const QWidget* besides = nullptr)
+{
+    QWidget* active = QApplication::activeWindow();
+    return active && active != besides ? active : nullptr;
+}
 } // namespace
 
 DialogSeam& dialogs() { return *current(); }
@@ -51,7 +59,8 @@ MsgReply QtDialogSeam::message(const MessageBoxRequest& req)
         std::fprintf(stderr, "%s: %s\n", qPrintable(req.title), qPrintable(req.text));
         return firstButton(req.buttons);
     }
-    QMessageBox box;
+    // owned by the window the user works in, which takes the keyboard back when it closes
+    QMessageBox box(servedWindow());
     box.setWindowTitle(req.title);
     box.setText(req.text);
     switch (req.icon) {
@@ -84,13 +93,25 @@ std::optional<QString> QtDialogSeam::input(const QString& title, const QString& 
     if (!haveWidgets())
         return std::nullopt;
     bool ok = false;
-    const QString text = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, initial, &ok);
+    const QString text = QInputDialog::getText(servedWindow(), title, prompt, QLineEdit::Normal, initial, &ok);
     if (!ok)
         return std::nullopt;
     return text;
 }
 
-int QtDialogSeam::exec(QDialog& dialog) { return dialog.exec(); }
+int QtDialogSeam::exec(QDialog& dialog)
+{
+    // A dialog opened without an owner belongs, while it is open, to the window the user works in:
+    // that window is the one the desktop gives the keyboard back to when it closes.
+    QWidget* owner = dialog.parentWidget() ? nullptr : servedWindow(&dialog);
+    if (owner)
+        dialog.setParent(owner, dialog.windowFlags() | Qt::Window);
+    const QPointer<QDialog> alive(&dialog);
+    const int result = dialog.exec();
+    if (owner && alive && alive->parentWidget() == owner)
+        alive->setParent(nullptr, alive->windowFlags());
+    return result;
+}
 
 MsgReply RecordingDialogs::message(const MessageBoxRequest& req)
 {
@@ -119,6 +140,7 @@ int RecordingDialogs::exec(QDialog& dialog)
     if (!dialogActions.empty()) {
         const auto action = std::move(dialogActions.front());
         dialogActions.pop_front();
+        const QPointer<QWidget> below = QApplication::activeWindow();
         dialog.setResult(QDialog::Rejected);
         dialog.show();
         dialog.activateWindow();
@@ -131,14 +153,24 @@ int RecordingDialogs::exec(QDialog& dialog)
         const QMetaObject::Connection finished =
             QObject::connect(&dialog, &QDialog::finished, [&ended](int result) { ended = result; });
         action(dialog);
-        QApplication::processEvents();
+        if (alive && dialog.isVisible()) {
+            dialog.hide();
+            dialog.setResult(QDialog::Rejected);
+        }
+        if (activationGap) {
+            // closed: no window is active until the window below is activated, after what the
+            // program queued meanwhile
+            QApplication::setActiveWindow(nullptr);
+            QTimer::singleShot(0, qApp, [below] {
+                if (below && below->isVisible())
+                    QApplication::setActiveWindow(below);
+            });
+        } else {
+            QApplication::processEvents();
+        }
         if (!alive)
             return ended;
         QObject::disconnect(finished);
-        if (dialog.isVisible()) {
-            dialog.hide();
-            return QDialog::Rejected;
-        }
         return dialog.result();
     }
     if (dialogResults.empty())

@@ -73,6 +73,10 @@ public:
     // with, Rejected when the action left it open. Taken before dialogResults.
     std::deque<std::function<void(QDialog&)>> dialogActions;
     QStringList dialogsShown; // object names of modal dialogs
+    // A desktop's window manager activates the window below a closed dialog a moment later: with this
+    // set, no window is active between a handed dialog's close and that activation, and what the
+    // program queued meanwhile runs in that gap, as it does on a desktop.
+    bool activationGap = false;
 
     MsgReply message(const MessageBoxRequest& req) override;
     std::optional<QString> input(const QString& title, const QString& prompt, const QString& initial) override;

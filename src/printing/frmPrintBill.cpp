@@ -3,6 +3,7 @@
 #include "AppHelp.h"
 #include "BillBaseLayout.h"
 #include "Helper.h"
+#include "HelperWindow.h"
 #include "MessageSeam.h"
 #include "Report.h"
 #include "SetData.h"
@@ -82,9 +83,8 @@ void frmPrintBill::ShowForm(QWidget* frm, const QString& Report_name, const QStr
         SharedReportHelper().GetReportListNameIntoCombo(cmbModule_, reportName_);
     }
     UpdateNewTemplate();
-    show();
-    raise();
-    activateWindow();
+    // over the bill it prints, with the keyboard in it; Esc closes it and the bill takes the keyboard back
+    tav::showHelperWindow(this, frm);
 }
 
 void frmPrintBill::UpdateNewTemplate()

@@ -3,6 +3,7 @@
 #include "PlainEntryFilter.h"
 
 #include "EntryBehaviour.h"
+#include "HelperWindow.h"
 #include "ErrorState.h"
 #include "Helper.h"
 #include "MessageSeam.h"
@@ -14,6 +15,7 @@
 #include <QPushButton>
 
 #include <functional>
+#include <optional>
 
 namespace {
 constexpr long kNoMatch = 52001;
@@ -29,6 +31,11 @@ struct frmCheckUser::Private
     QPushButton* sure = nullptr;
     QPushButton* cancel = nullptr;
     std::function<void(int top)> place; // the boxes and buttons from `top` down
+    // what the open dialog asks for, and whether it was given
+    QString model;
+    QString right;
+    std::optional<QString> billNo;
+    bool granted = false;
 };
 
 frmCheckUser::frmCheckUser(QWidget* parent)
@@ -85,8 +92,8 @@ frmCheckUser::frmCheckUser(QWidget* parent)
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
     }
-    // 确定 hides the dialog and keeps what was typed
-    connect(d->sure, &QPushButton::clicked, this, &QDialog::accept);
+    // 确定 asks for the supervisor typed
+    connect(d->sure, &QPushButton::clicked, this, &frmCheckUser::Confirm);
     connect(d->cancel, &QPushButton::clicked, this, &frmCheckUser::reject);
     setTabOrder(d->txtUserNo, d->txtPassword);
 
@@ -111,34 +118,63 @@ frmCheckUser& frmCheckUser::instance()
     return *dialog;
 }
 
-bool frmCheckUser::CheckUserAuth(const QString& parent_Model_No, const QString& right_type, const QString& what)
+bool frmCheckUser::CheckUserAuth(const QString& parent_Model_No, const QString& right_type, const QString& what,
+                                 QWidget* owner)
 {
-    return Ask(parent_Model_No, right_type, nullptr, what);
+    return Ask(parent_Model_No, right_type, nullptr, what, owner);
 }
 
-bool frmCheckUser::CheckBillAuth(const QString& parent_Model_No, const QString& billNo, const QString& what)
+bool frmCheckUser::CheckBillAuth(const QString& parent_Model_No, const QString& billNo, const QString& what,
+                                 QWidget* owner)
 {
     // the server answers every flag alike for a bill: whether the authorisation was given
-    return Ask(parent_Model_No, QStringLiteral("allow_edit"), &billNo, what);
+    return Ask(parent_Model_No, QStringLiteral("allow_edit"), &billNo, what, owner);
 }
 
 bool frmCheckUser::Ask(const QString& parent_Model_No, const QString& right_type, const QString* billNo,
-                       const QString& what)
+                       const QString& what, QWidget* owner)
 {
     frmCheckUser& dialog = instance();
+    // over the window it authorises for, which takes the keyboard back whatever the answer
+    const tav::DialogOwner owned(&dialog, owner);
     dialog.ShowWhat(what.trimmed());
-    const bool sure = tav::dialogs().exec(dialog) == QDialog::Accepted;
-    const bool result = sure && dialog.Authorise(parent_Model_No, right_type, billNo);
+    dialog.d->model = parent_Model_No;
+    dialog.d->right = right_type;
+    dialog.d->billNo = billNo ? std::optional<QString>(*billNo) : std::nullopt;
+    dialog.d->granted = false;
+    tav::dialogs().exec(dialog);
+    const bool result = dialog.d->granted && dialog.result() == QDialog::Accepted;
+    dialog.d->granted = false;
     dialog.d->txtUserNo->clear();
     dialog.d->txtPassword->clear();
     return result;
 }
 
-bool frmCheckUser::Authorise(const QString& parent_Model_No, const QString& right_type, const QString* billNo)
+void frmCheckUser::Confirm()
+{
+    const Answer answer = Authorise(d->model, d->right, d->billNo ? &*d->billNo : nullptr);
+    if (answer == Answer::Granted) {
+        d->granted = true;
+        d->txtPassword->clear();
+        accept();
+        return;
+    }
+    if (answer == Answer::Failed) {
+        reject();
+        return;
+    }
+    // refused: the dialog stays, emptied, for the next supervisor
+    d->txtUserNo->clear();
+    d->txtPassword->clear();
+    d->txtUserNo->setFocus(Qt::OtherFocusReason);
+}
+
+frmCheckUser::Answer frmCheckUser::Authorise(const QString& parent_Model_No, const QString& right_type,
+                                             const QString* billNo)
 {
     const QString user = d->txtUserNo->text().trimmed();
     if (user.isEmpty())
-        return false;
+        return Answer::Failed;
     Helper& helper = SharedHelper();
     try {
         // right_name asks the server to grant the right it answers to this session for the action
@@ -156,26 +192,26 @@ bool frmCheckUser::Authorise(const QString& parent_Model_No, const QString& righ
             else
                 helper.ShowLocalMessage(kFailed);
             tav::Err::clear();
-            return false;
+            return refused ? Answer::Refused : Answer::Failed;
         }
         if (rs->count() == 0) {
             helper.ShowLocalMessage(kNoMatch);
-            return false;
+            return Answer::Refused;
         }
         const int column = rs->fieldIndex(right_type);
         if (column < 0) {
             helper.ShowLocalMessage(kFailed);
-            return false;
+            return Answer::Failed;
         }
         const QVariant v = rs->value(0, column);
         if (!v.isNull() && v.toInt() == 0) {
             helper.ShowLocalMessage(kNoRight);
-            return false;
+            return Answer::Refused;
         }
-        return true;
+        return Answer::Granted;
     } catch (const std::exception&) {
         helper.ShowLocalMessage(kFailed);
-        return false;
+        return Answer::Failed;
     }
 }
 
@@ -214,7 +250,7 @@ bool frmCheckUser::eventFilter(QObject* watched, QEvent* event)
     if (watched == d->txtPassword && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            accept();
+            Confirm();
             return true;
         }
     }

@@ -13,16 +13,20 @@ class frmCheckUser : public QDialog
 public:
     ~frmCheckUser() override;
 
-    // Shows the dialog modally; true only when the typed employee exists with that password and
+    // Shows the dialog modally over `owner` (the window the authorisation is for, which takes the
+    // keyboard back when it closes); true only when the typed employee exists with that password and
     // his role holds right_type (a rights column such as "allow_data") on parent_Model_No (a form name).
-    // `what` tells the supervisor what he approves (shown above the boxes when given).
+    // `what` tells the supervisor what he approves (shown above the boxes when given). A supervisor
+    // refused (unknown, wrong password, without the right) is told why and the dialog stays open,
+    // emptied, for the next one; Cancel, closing it or an empty user number gives false.
     static bool CheckUserAuth(const QString& parent_Model_No, const QString& right_type,
-                              const QString& what = QString());
+                              const QString& what = QString(), QWidget* owner = nullptr);
     // The authorisation of the saved selling bill billNo of form parent_Model_No, whose lines go below
     // the selling policy: the server decides who may give it (not the bill's own staff; someone who
     // may set the selling policy of its department) and keeps it for the bill as its lines now stand,
     // for its next check. `what` names the bill and the lines he approves. True when it was given.
-    static bool CheckBillAuth(const QString& parent_Model_No, const QString& billNo, const QString& what = QString());
+    static bool CheckBillAuth(const QString& parent_Model_No, const QString& billNo, const QString& what = QString(),
+                              QWidget* owner = nullptr);
 
     // The one dialog every call uses.
     static frmCheckUser& instance();
@@ -36,9 +40,12 @@ protected:
 
 private:
     explicit frmCheckUser(QWidget* parent = nullptr);
+    enum class Answer { Granted, Refused, Failed };
     static bool Ask(const QString& parent_Model_No, const QString& right_type, const QString* billNo,
-                    const QString& what);
-    bool Authorise(const QString& parent_Model_No, const QString& right_type, const QString* billNo);
+                    const QString& what, QWidget* owner);
+    // 确定 (or Enter in 密码): the supervisor typed is asked for; a refused one leaves the dialog open
+    void Confirm();
+    Answer Authorise(const QString& parent_Model_No, const QString& right_type, const QString* billNo);
     void ShowWhat(const QString& what);
     struct Private;
     std::unique_ptr<Private> d;

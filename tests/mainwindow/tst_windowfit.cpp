@@ -816,9 +816,9 @@ private slots:
         const QString bill = points->BillNo();
         QVERIFY(bill.startsWith(u"JT"));
         KEYS_IN(points);
-        // the shown bill's first field that takes typing: the box that finds another bill (not the
-        // bill's own number, which the arrows and Edit go by)
-        QCOMPARE(user::focusedName(), QStringLiteral("bill_no"));
+        // the shown bill's lines: neither the box that finds another bill (the keyboard goes there only
+        // when the user does) nor the bill's own number, which the arrows and Edit go by
+        QCOMPARE(user::focusedName(), QStringLiteral("listGrid"));
         answerYes();
         QVERIFY(user::press(Qt::Key_F9));
         QCOMPARE(rec->shown.size(), size_t(1)); // the question before the check

@@ -74,6 +74,9 @@ struct Plan
     // The scan box takes scans only while a bill is entered or edited (NEW, UPDATE); a window whose
     // scan in VIEW starts a new bill (the till) keeps it open in VIEW too.
     bool scanStartsBill = false;
+    // The keyboard lives in the scan box (the sale windows): after a line, a dialog, a picker or a
+    // command it goes back there whenever the box takes scans.
+    bool scanIsHome = false;
     // The spellings of the cancel and exit buttons; both spellings reach the controller alike.
     const char* cancelName = "cmdcancel"; // or "cmdCancel"
     const char* exitName = "cmd_exit";    // or "cmdExit"

@@ -391,6 +391,8 @@ void BillWindow::Load()
         FollowModeWithScan();
     }
     CommandKeys::Wire(this);
+    if (plan_.scanIsHome && txtInput_)
+        KeyboardHome::SetHome(this, [box = QPointer<QWidget>(txtInput_)] { return box.data(); });
     PlaceInTabOrder();
     WireFields();
     for (int i = 0; i < grids_.size(); ++i)
@@ -400,6 +402,14 @@ void BillWindow::Load()
 QString BillWindow::CommandTip(const QAbstractButton* button)
 {
     return CommandKeys::TipBeforeKey(button);
+}
+
+void BillWindow::ShowsComputed(QWidget* box)
+{
+    if (tav::BoundControl* control = box ? tav::boundControl(box) : nullptr)
+        control->setLocked(true);
+    if (box)
+        box->setFocusPolicy(Qt::NoFocus);
 }
 
 void BillWindow::PlaceInTabOrder()

@@ -61,6 +61,9 @@ public:
     // The tool tip a command button had before its key was added to it (what messages quote of the
     // button); the tool tip itself where no key was added.
     static QString CommandTip(const QAbstractButton* button);
+    // A box that shows what the window computes (a total of the lines, a member's name found by his
+    // card, points): it takes no typing and no Tab stop in any mode.
+    static void ShowsComputed(QWidget* box);
 
 protected:
     // FormLoad with the plan's model and prefix, then the wiring of every standard control.

@@ -2,50 +2,151 @@
 
 #include "BoundText.h"
 #include "EntryBehaviour.h"
+#include "FieldFocus.h"
 #include "FormRegistry.h"
 #include "Helper.h"
 #include "RecordSet.h"
 #include "SetData.h"
 
+#include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+namespace member_card {
+
+enum class Lookup { Found, Nobody, Failed };
+
+// The picker's own query (the user's departments); its card condition matches parts of numbers, so
+// the whole card is looked for among its answer.
+Lookup lookUp(const QString& typed, membercard::Member& member)
+{
+    const tav::RecordSetPtr found = SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_vip_query"),
+                                                                              {QStringLiteral("vip_no"), typed});
+    if (!found)
+        return Lookup::Failed;
+    for (int r = 0; r < found->count() && !typed.isEmpty(); ++r) {
+        const QString vipNo = found->value(r, QStringLiteral("vip_no")).toString().trimmed();
+        if (vipNo.compare(typed, Qt::CaseInsensitive) == 0) {
+            member = {vipNo, found->value(r, QStringLiteral("vip_name")).toString().trimmed()};
+            return Lookup::Found;
+        }
+    }
+    return Lookup::Nobody;
+}
+
+// Keeps the bill's member while the card box is typed in: the member is the card and name the boxes
+// showed together last (set by a look-up, the picker or a bill shown), until the bill empties the name
+// itself (a new bill).
+class CardKeeper : public QObject
+{
+public:
+    CardKeeper(tav::BoundText* card, tav::BoundText* name, std::function<void(const membercard::Member&)> taken,
+               std::function<void()> released)
+        : QObject(card), card_(card), name_(name), taken_(std::move(taken)), released_(std::move(released))
+    {
+        QObject::connect(name, &QLineEdit::textChanged, this, [this](const QString& text) {
+            if (!text.trimmed().isEmpty())
+                held_ = membercard::Member{card_->text().trimmed(), text.trimmed()};
+            else if (!releasing_)
+                held_.reset();
+        });
+        QObject::connect(card, &QLineEdit::textEdited, this, [this] {
+            releasing_ = true;
+            released_();
+            releasing_ = false;
+        });
+        card->setEnterAction([this] { Enter(); });
+        card->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Leaving the box by Tab or a click takes the card as Enter does; a card of nobody brings the
+        // keyboard back to the box the message was about. Left empty, the bill has no member.
+        if (watched == card_ && event->type() == QEvent::FocusOut && !checking_
+            && tav::isFieldFocusChange(card_, static_cast<QFocusEvent*>(event))) {
+            if (Typed().isEmpty())
+                held_.reset();
+            else if (Pending() && !Take())
+                QTimer::singleShot(0, card_, [box = QPointer<tav::BoundText>(card_)] {
+                    if (box) {
+                        Helper::SetFocus(box);
+                        box->selectAll();
+                    }
+                });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QString Typed() const { return card_->text().trimmed(); }
+
+    // A card typed that names no member yet.
+    bool Pending() const
+    {
+        return !Typed().isEmpty() && (name_->text().trimmed().isEmpty() || !held_ || held_->vipNo != Typed());
+    }
+
+    void Enter()
+    {
+        if (Typed().isEmpty())
+            held_.reset(); // the box emptied and taken: the bill has no member
+        if (!Pending() || Take()) {
+            tav::moveOnAsEnter(card_);
+            return;
+        }
+        Helper::SetFocus(card_);
+    }
+
+    bool Take()
+    {
+        checking_ = true;
+        const QString typed = Typed();
+        membercard::Member found;
+        const Lookup result = lookUp(typed, found);
+        if (result == Lookup::Found) {
+            taken_(found);
+            checking_ = false;
+            return true;
+        }
+        const std::optional<membercard::Member> kept = held_;
+        if (kept)
+            taken_(*kept); // the box gets the bill's member back
+        else
+            card_->selectAll();
+        Helper& h = SharedHelper();
+        if (result == Lookup::Failed)
+            SetData::ShowErrorDescription();
+        else if (kept)
+            h.ShowMessage(QStringLiteral("goodsSale.vip.kept"), {typed, kept->vipNo, kept->vipName});
+        else
+            h.ShowMessage(QStringLiteral("main.goods.noVIP"));
+        checking_ = false;
+        return false;
+    }
+
+    tav::BoundText* card_;
+    tav::BoundText* name_;
+    std::function<void(const membercard::Member&)> taken_;
+    std::function<void()> released_;
+    std::optional<membercard::Member> held_;
+    bool releasing_ = false;
+    bool checking_ = false;
+};
+
+} // namespace member_card
+} // namespace
 
 namespace membercard {
 
-std::optional<Member> Find(const QString& card)
+void Attach(tav::BoundText* card, tav::BoundText* name, std::function<void(const Member&)> taken,
+            std::function<void()> released)
 {
-    const QString typed = card.trimmed();
-    Helper& h = SharedHelper();
-    // the picker's own query (the user's departments); its card condition matches parts of numbers
-    const tav::RecordSetPtr found =
-        h.ExecuteQueryWithParamArray(QStringLiteral("sp_vip_query"), {QStringLiteral("vip_no"), typed});
-    if (!found) {
-        SetData::ShowErrorDescription();
-        return std::nullopt;
-    }
-    for (int r = 0; r < found->count() && !typed.isEmpty(); ++r) {
-        const QString vipNo = found->value(r, QStringLiteral("vip_no")).toString().trimmed();
-        if (vipNo.compare(typed, Qt::CaseInsensitive) == 0)
-            return Member{vipNo, found->value(r, QStringLiteral("vip_name")).toString().trimmed()};
-    }
-    h.ShowMessage(QStringLiteral("main.goods.noVIP"));
-    return std::nullopt;
-}
-
-void Attach(tav::BoundText* card, std::function<void(const Member&)> taken, std::function<void()> released)
-{
-    card->setEnterAction([card, taken] {
-        if (card->text().trimmed().isEmpty()) {
-            tav::moveOnAsEnter(card);
-            return;
-        }
-        if (const std::optional<Member> member = Find(card->text())) {
-            taken(*member);
-            tav::moveOnAsEnter(card);
-            return;
-        }
-        Helper::SetFocus(card);
-    });
-    QObject::connect(card, &QLineEdit::textEdited, card, [released = std::move(released)] { released(); });
+    new member_card::CardKeeper(card, name, std::move(taken), std::move(released));
 }
 
 void OpenPicker(QWidget* bill, const QString& card)

@@ -1,14 +1,16 @@
 #pragma once
-// The member card box of a bill (会员卡号): a card number typed into it and taken with Enter finds its
-// member, as the member picker finds members (the user's departments, the whole card number, case
-// ignored), and the bill takes the member as it takes the picker's choice. A card that finds nobody is
-// said ("main.goods.noVIP") and stays in the box, selected, to be corrected; an empty box moves on.
-// Typing in the box lets go of the member found before, so no name or points stand beside a card
-// they do not belong to. The member button opens the picker with the card typed so far.
+// The member card box of a bill (会员卡号) and the name box beside it: a card number typed into the card
+// box and taken with Enter (or by leaving the box with Tab or a click) finds its member, as the member
+// picker finds members (the user's departments, the whole card number, case ignored), and the bill takes
+// the member as it takes the picker's choice. Typing in the card box lets go of the name (no name or
+// points stand beside a card they do not belong to). A card that finds nobody never takes the bill's
+// member away: when the bill held one, the box gets his card back and the message names what was typed
+// and the member kept ("goodsSale.vip.kept"), so a scan that went into the card box by mistake costs the
+// sale nothing; when it held none, "main.goods.noVIP" is said and the card stays, selected, to be
+// corrected. An empty box moves on. The member button opens the picker with the card typed so far.
 
 #include <QString>
 #include <functional>
-#include <optional>
 
 class QWidget;
 
@@ -24,12 +26,11 @@ struct Member
     QString vipName;
 };
 
-// The member of that card number; nullopt after the message that says why (none, or the failure).
-std::optional<Member> Find(const QString& card);
-
-// Wires the card box of a bill: Enter finds the member and hands it to taken (then moves on as Enter
-// does); typing in the box calls released.
-void Attach(tav::BoundText* card, std::function<void(const Member&)> taken, std::function<void()> released);
+// Wires the card box of a bill and the name box that shows its member: a member found (or kept) is
+// handed to taken, which writes both boxes as the bill does; typing in the card box calls released,
+// which empties the name (and whatever else belongs to the member).
+void Attach(tav::BoundText* card, tav::BoundText* name, std::function<void(const Member&)> taken,
+            std::function<void()> released);
 
 // The member picker over the bill, with the bill as its caller (it hands the member back through
 // SetVIP) and the card typed so far in its card box, looked up when there is one.

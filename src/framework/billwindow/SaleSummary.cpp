@@ -3,6 +3,7 @@
 #include "BillWindow.h"
 #include "BoundNumber.h"
 #include "BoundText.h"
+#include "EntryBehaviour.h"
 #include "Decimal.h"
 #include "Grid.h"
 #include "GridModel.h"
@@ -40,8 +41,13 @@ Fields Bind(BillWindow& window)
         f.totals << window.Number(i);
     // a name belongs to the card it was found for
     membercard::Attach(
-        f.vipNo, [f](const membercard::Member& m) { SetMember(f, m.vipNo, m.vipName); },
+        f.vipNo, f.vipName, [f](const membercard::Member& m) { SetMember(f, m.vipNo, m.vipName); },
         [name = f.vipName] { name->clear(); });
+    // What the window computes takes no typing in any mode: the member's name comes with his card, the
+    // totals from the lines (a figure typed there would stand beside the lines' until the save).
+    BillWindow::ShowsComputed(f.vipName);
+    for (tav::BoundNumber* total : f.totals)
+        BillWindow::ShowsComputed(total);
     return f;
 }
 

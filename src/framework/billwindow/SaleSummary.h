@@ -1,8 +1,10 @@
 #pragma once
 // The header of the retail sale bills (the till's sale and the self-service sale): date, shop, remark,
 // the member's name and card and six totals, with the confirm button "cmdsure" that closes the totals.
-// Member, remark and totals take typing only while the bill is in entry. The card box finds its member
-// as every bill's card box does (MemberCard.h); typing another card empties the name until it is found.
+// Member card and remark take typing only while the bill is in entry; the member's name and the totals
+// never do (the window computes them). The card box finds its member as every bill's card box does
+// (MemberCard.h): typing another card empties the name until it is found, and a card of nobody gives
+// the box back the member it held.
 
 #include "BillPlan.h"
 

@@ -8,6 +8,9 @@
 #include "MessageSeam.h"
 #include "SetData.h"
 
+#include <QPointer>
+#include <QTimer>
+
 using gridhelper::VariantText;
 
 void GridHelper::ShowWrongData()
@@ -15,6 +18,19 @@ void GridHelper::ShowWrongData()
     tav::dialogs().message(
         {tav::MsgIcon::Information, tav::MsgButtons::Ok, SetData::DefaultTitle(), QStringLiteral("数据有误，请输入正确的数据！")});
 }
+
+namespace {
+// After the message about a cell the keyboard is back on that cell, whatever key (Enter, Tab)
+// moved it on while the cell was being taken: what the user types next is the cell's correction.
+void backToCellInError(tav::Grid& grid, int column)
+{
+    const int row = grid.currentRow();
+    QTimer::singleShot(0, &grid, [g = QPointer<tav::Grid>(&grid), row, column] {
+        if (g && row >= 0 && row < g->rowCount() && (g->currentRow() != row || g->currentColumn() != column))
+            g->setCurrentCell(row, column);
+    });
+}
+} // namespace
 
 int GridHelper::GetGridColumnIndex(const tav::Grid& grid, const QString& columnName) const
 {
@@ -124,8 +140,10 @@ void GridHelper::FillListWithKindName(const tav::RecordSetPtr& rs, tav::Grid& li
         return;
     const QString code = HelperProcedures::GetRSValue2(rs, VariantText(list.value(sc)).trimmed());
     list.setValue(dc, code);
-    if (code.isEmpty())
+    if (code.isEmpty()) {
         ShowWrongData();
+        backToCellInError(list, sc);
+    }
 }
 
 void GridHelper::AddColumns(tav::Grid& grid, const QStringList& fields, const QStringList& numeric)

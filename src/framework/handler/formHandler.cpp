@@ -162,6 +162,8 @@ void formHandler::RouteToolbar(const Actions& own)
         tav::setPassedByEnter(goTo->widget());
         tav::setPassedByEnter(tav::findControl(form_, QStringLiteral("redirect")));
         goTo->widget()->installEventFilter(this);
+        // it finds another bill: the keyboard goes there only when the user goes there
+        KeyboardHome::PassOver(goTo->widget(), true);
     }
     for (const char* exit : {"cmdexit", "cmdExit", "cmd_exit"})
         route(exit, [this] { FormUnLoad(); });
@@ -400,8 +402,12 @@ bool formHandler::SaveBill(QString& billNo)
     }
     if (tav::Err::pending()) {
         lastSaveRefusal_ = tav::Err::current().hint;
-        SetData::ShowResourceMessage(43001, {tav::Err::current().description});
+        const QString refusal = tav::Err::current().description;
+        SetData::ShowResourceMessage(43001, {refusal});
         tav::Err::clear();
+        // a refusal that names a field of the window ("会员卡号不能为空！") sends the keyboard there
+        if (QWidget* field = KeyboardHome::FieldNamedBy(form_, refusal))
+            field->setFocus(Qt::OtherFocusReason);
     }
     return false;
 }

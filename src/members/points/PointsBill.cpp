@@ -25,9 +25,9 @@ void OpenMemberPicker(BillWindow& window, const QString& card)
 
 void WireMemberCard(BillWindow& window, tav::BoundText* card, tav::BoundText* name, std::function<void()> released)
 {
-    name->setLocked(true);
+    BillWindow::ShowsComputed(name);
     membercard::Attach(
-        card,
+        card, name,
         [w = &window](const membercard::Member& m) {
             QMetaObject::invokeMethod(w, "SetVIP", Qt::DirectConnection, Q_ARG(QString, m.vipNo),
                                       Q_ARG(QString, m.vipName));

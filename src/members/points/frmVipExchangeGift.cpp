@@ -56,8 +56,8 @@ frmVipExchangeGift::frmVipExchangeGift(QWidget* parent) : BillWindow(ExchangeGif
 {
     Load();
     // both point fields are the window's own figures, never typed
-    Number(0)->setLocked(true);
-    Number(1)->setLocked(true);
+    ShowsComputed(Number(0));
+    ShowsComputed(Number(1));
     // another card typed: the points of the member before are no longer available
     pointsbill::WireMemberCard(*this, Text(1), Text(3), [this] { Number(0)->setValue(tav::Decimal()); });
     connect(Button("cmdfrmQueryVIP"), &QAbstractButton::clicked, this,

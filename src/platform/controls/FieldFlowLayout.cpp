@@ -2,6 +2,7 @@
 
 #include "WindowFit.h"
 
+#include <QLabel>
 #include <QWidget>
 #include <algorithm>
 
@@ -39,6 +40,9 @@ void FieldFlowLayout::addPair(QWidget* label, QWidget* field)
         *slot = new QWidgetItem(widget);
         items_ << *slot;
     }
+    // the label names its field (a message that begins with the label's text is about that field)
+    if (auto* text = qobject_cast<QLabel*>(label); text && field && !text->buddy())
+        text->setBuddy(field);
     if (field && field->minimumWidth() < entryMinWidth(field) && field->inherits("QLineEdit"))
         field->setMinimumWidth(entryMinWidth(field));
     pairs_ << pair;

@@ -15,7 +15,8 @@ public:
     explicit FieldFlowLayout(QWidget* parent = nullptr);
     ~FieldFlowLayout() override;
 
-    // A label and its field; either may be null (a field that needs no label, a lone check box).
+    // A label and its field, which becomes the label's buddy; either may be null (a field that needs
+    // no label, a lone check box).
     void addPair(QWidget* label, QWidget* field);
     // The number of columns the last layout used.
     int columns() const { return columns_; }

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -85,6 +86,30 @@ void closeByEscape(QWidget* helper)
         return;
     helper->setProperty(helper_window::EscapeProperty, true);
     helper->installEventFilter(new helper_window::EscapeCloser(helper));
+}
+
+DialogOwner::DialogOwner(QWidget* dialog, QWidget* served) : dialog_(dialog)
+{
+    if (!dialog || !served)
+        return;
+    // the window the served widget stands in: a window of the work area, or a window of its own
+    QWidget* owner = served;
+    while (owner->parentWidget() && !owner->isWindow() && !qobject_cast<QMdiSubWindow*>(owner->parentWidget()))
+        owner = owner->parentWidget();
+    if (owner == dialog || dialog->isAncestorOf(owner) || dialog->parentWidget() == owner)
+        return;
+    previous_ = dialog->parentWidget();
+    owner_ = owner;
+    const bool shown = dialog->isVisible();
+    dialog->setParent(owner, dialog->windowFlags() | Qt::Window);
+    if (shown)
+        dialog->show();
+}
+
+DialogOwner::~DialogOwner()
+{
+    if (dialog_ && owner_ && dialog_->parentWidget() == owner_)
+        dialog_->setParent(previous_, dialog_->windowFlags());
 }
 
 void showHelperWindow(QWidget* helper, QWidget* served, QWidget* focus)

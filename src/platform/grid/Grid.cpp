@@ -371,7 +371,7 @@ bool Grid::Private::moveTo(int split, int row, int column)
     return selection->currentIndex() == target;
 }
 
-void Grid::Private::navigate(bool forward)
+void Grid::Private::navigate(bool forward, bool byTab)
 {
     commitEdit();
     const PassOver filled = passOver;
@@ -397,8 +397,11 @@ void Grid::Private::navigate(bool forward)
                 stops.push_back({s->index_, c});
         }
     }
-    if (stops.empty() || model->rowCount() == 0)
+    if (stops.empty() || model->rowCount() == 0) {
+        if (byTab)
+            leave(forward); // nothing in it takes typing
         return;
+    }
     int row = q->currentRow();
     const int column = q->currentColumn();
     if (row < 0) {
@@ -437,13 +440,30 @@ void Grid::Private::navigate(bool forward)
     // the cell the edit filled for the user (a code's name) is passed over on the way on
     if (forward && filled.row == row && filled.from == column && stops[size_t(pos)].column == filled.column)
         step();
-    if (row < 0)
-        return;
     // Nothing past the last row: a grid that takes lines keeps its entry row there, which becomes a
-    // line (and brings the next one) when something is typed into it.
-    if (row >= model->rowCount())
+    // line (and brings the next one) when something is typed into it. Enter stays; Tab goes on to
+    // the next field of the window, so the keyboard is never caught in a grid.
+    if (row < 0 || row >= model->rowCount()) {
+        if (byTab)
+            leave(forward);
         return;
+    }
     moveTo(stops[size_t(pos)].split, row, stops[size_t(pos)].column);
+}
+
+void Grid::Private::leave(bool forward)
+{
+    // the step is taken from the view: a closed cell editor stands at the end of the window's chain
+    if (GridView* v = viewOf(currentSplit))
+        v->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    QWidget* from = QApplication::focusWidget();
+    // the window's next field after the grid: its own views (the frozen columns') are passed over
+    for (int steps = 0; steps < 8; ++steps) {
+        q->focusNextPrevChild(forward);
+        QWidget* now = QApplication::focusWidget();
+        if (!now || now == from || !q->isAncestorOf(now))
+            return;
+    }
 }
 
 bool Grid::Private::emitKey(const QKeyEvent* event, bool editing)

@@ -272,7 +272,7 @@ bool GridDelegate::eventFilter(QObject* watched, QEvent* event)
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
             if (plain) {
-                d.navigate(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+                d.navigate(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier), true);
                 return true;
             }
             break;

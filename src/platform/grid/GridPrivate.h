@@ -75,7 +75,9 @@ public:
     QModelIndex focusTarget(const QModelIndex& index) const; // columns that take no focus are passed
     bool allowMove(const QModelIndex& target);
     bool moveTo(int split, int row, int column);
-    void navigate(bool forward);
+    // Tab (byTab) or Enter to the next or previous cell; Tab past the grid's ends leaves the grid
+    void navigate(bool forward, bool byTab = false);
+    void leave(bool forward);
     bool emitKey(const QKeyEvent* event, bool editing);
 
     // Record selectors

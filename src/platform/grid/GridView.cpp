@@ -80,7 +80,7 @@ void GridView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
         if (plain) {
-            d.navigate(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+            d.navigate(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier), true);
             return;
         }
         break;

@@ -67,7 +67,7 @@ frmEntrustInImport::frmEntrustInImport(QWidget* parent) : QWidget(parent), d(std
     const std::initializer_list<std::pair<const char*, QString>> buttons = {
         {"cmdexeclimport", QStringLiteral("导入")},       {"cmdAutoCreateSerNo", QStringLiteral("生成条码")},
         {"cmdsaveMaterial", QStringLiteral("保存并返回")}, {"cmdDerivedMeter", QStringLiteral("导出模板")},
-        {"cmdConfigGrid", QStringLiteral("列设置")}};
+        {"cmdConfigGrid", QStringLiteral("列设置")}, {"cmdExit", QStringLiteral("退出")}};
     for (const auto& [name, caption] : buttons)
         bar->addWidget(tav::BoundButton::create(this, name, caption));
     d->chkCreateSerNo = new QCheckBox(QStringLiteral("导入后生成条码"), this);
@@ -97,6 +97,8 @@ frmEntrustInImport::frmEntrustInImport(QWidget* parent) : QWidget(parent), d(std
     route("cmdsaveMaterial", [this] { SaveMaterial(); });
     route("cmdDerivedMeter", [this] { SharedGridHelper().GetGridCaptionToExcel(*d->grid); });
     route("cmdConfigGrid", [this] { SharedGridHelper().ShowColumnSettings(*d->grid); });
+    // as the tab's close box
+    route("cmdExit", [this] { close(); });
 
     // Cost columns stay hidden here whatever the user's rights: the sheet's costs go to the receipt.
     SharedFormHelper().FormatForm(this, false);

@@ -79,9 +79,10 @@ frmLabelPrint::frmLabelPrint(QWidget* parent) : QWidget(parent)
     auto* cmdPrintCurrent = tav::BoundButton::create(this, "cmdPrintCurrent", QStringLiteral("PrintCurrent"));
     auto* cmdShell = tav::BoundButton::create(this, "cmdShellLabelProgram", QStringLiteral("ShellLabelProgram"));
     auto* cmdConfigGrid = tav::BoundButton::create(this, "cmdConfigGrid", QStringLiteral("ConfigGrid"));
+    auto* cmdExit = tav::BoundButton::create(this, "cmdExit", QStringLiteral("退出"));
     for (QWidget* b : {static_cast<QWidget*>(cmdClearGrid), static_cast<QWidget*>(cmdPrintAll),
                        static_cast<QWidget*>(cmdPrintCurrent), static_cast<QWidget*>(cmdShell),
-                       static_cast<QWidget*>(cmdConfigGrid)})
+                       static_cast<QWidget*>(cmdConfigGrid), static_cast<QWidget*>(cmdExit)})
         buttons->addWidget(b);
     buttons->addStretch();
     outer->addLayout(buttons);
@@ -102,6 +103,8 @@ frmLabelPrint::frmLabelPrint(QWidget* parent) : QWidget(parent)
     connect(cmdPrintCurrent, &QPushButton::clicked, this, &frmLabelPrint::PrintCurrent);
     connect(cmdShell, &QPushButton::clicked, this, &frmLabelPrint::ShellLabelProgram);
     connect(cmdConfigGrid, &QPushButton::clicked, this, &frmLabelPrint::ConfigGrid);
+    // as the tab's close box
+    connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
     connect(listGrid_, &tav::Grid::rowColChanged, this, [this] {
         if (listGrid_->currentRow() != lastPictureRow_)
             ShowLinePicture();

@@ -4,6 +4,7 @@
 #include "ErrorState.h"
 #include "Helper.h"
 #include "HelperCaches.h"
+#include "HelperWindow.h"
 #include "MessageSeam.h"
 #include "OperatorNo.h"
 
@@ -125,6 +126,8 @@ QComboBox* frmAdvanceConditon::RelationBox(int row) const { return row >= 1 && r
 
 void frmAdvanceConditon::ShowForm(QWidget* pForm, const QString& model_no)
 {
+    // over the window it serves, which takes the keyboard back whatever the answer
+    const tav::DialogOwner owner(this, pForm);
     d->pForm = pForm;
     d->modelNo = model_no;
     // Loaded at the first opening and again after the close box. A dialog opened before the report's

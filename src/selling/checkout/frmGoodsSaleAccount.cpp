@@ -14,6 +14,7 @@
 #include "GridModel.h"
 #include "Helper.h"
 #include "HelperServices.h"
+#include "HelperWindow.h"
 #include "MessageSeam.h"
 
 #include <QFormLayout>
@@ -99,6 +100,8 @@ frmGoodsSaleAccount::~frmGoodsSaleAccount() = default;
 
 void frmGoodsSaleAccount::ShowForm(QWidget* frm, const QString& bill_no, const tav::Decimal& sum_amt, bool allow_edit)
 {
+    // over the window it serves, which takes the keyboard back whatever the answer
+    const tav::DialogOwner owner(this, frm);
     caller_ = frm;
     Load(bill_no, sum_amt, allow_edit);
     tav::dialogs().exec(*this);

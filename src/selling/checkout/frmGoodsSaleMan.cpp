@@ -10,6 +10,7 @@
 #include "GridModel.h"
 #include "Helper.h"
 #include "HelperServices.h"
+#include "HelperWindow.h"
 #include "MessageSeam.h"
 #include "SetData.h"
 
@@ -89,6 +90,8 @@ frmGoodsSaleMan::~frmGoodsSaleMan() = default;
 
 void frmGoodsSaleMan::ShowForm(const QString& deptNo, tav::Grid* list)
 {
+    // over the window it serves, which takes the keyboard back whatever the answer
+    const tav::DialogOwner owner(this, list);
     caller_ = list;
     const QString dept = deptNo.trimmed();
     if (dept != dept_ || !salesmen_) {

@@ -17,6 +17,7 @@
 #include "GridModel.h"
 #include "Helper.h"
 #include "HelperServices.h"
+#include "HelperWindow.h"
 #include "MessageSeam.h"
 #include "SetData.h"
 #include "SetDataForms.h"
@@ -152,6 +153,8 @@ frmGoodsSaleReturn::~frmGoodsSaleReturn() = default;
 
 void frmGoodsSaleReturn::ShowForm(tav::Grid* grid, const QString& deptNo, const QString& procedureName)
 {
+    // over the window it serves, which takes the keyboard back whatever the answer
+    const tav::DialogOwner owner(this, grid);
     caller_ = grid;
     dept_ = deptNo.trimmed();
     if (!grid || !grid->allowUpdate()) {

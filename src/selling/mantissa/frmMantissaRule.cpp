@@ -11,6 +11,7 @@
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
+#include "HelperWindow.h"
 #include "MantissaHelper.h"
 #include "MessageSeam.h"
 #include "OperatorNo.h"
@@ -108,6 +109,8 @@ void frmMantissaRule::Form_Load()
 
 void frmMantissaRule::ShowForm(tav::Grid& grid, bool isAllowEdit)
 {
+    // over the window it serves, which takes the keyboard back whatever the answer
+    const tav::DialogOwner owner(this, &grid);
     const int row = grid.currentRow();
     const auto cell = [&grid, row](const char* field) {
         return tav::cellText(grid, row, QString::fromLatin1(field));

@@ -10,7 +10,7 @@
 
 namespace sellingauth {
 
-bool AuthoriseBelowPolicy(const QString& formName, const QString& billNo, bool afterSave)
+bool AuthoriseBelowPolicy(const QString& formName, const QString& billNo, bool afterSave, QWidget* owner)
 {
     Helper& helper = SharedHelper();
     const tav::RecordSetPtr rs = helper.ExecuteQueryWithParamArray(
@@ -34,7 +34,7 @@ bool AuthoriseBelowPolicy(const QString& formName, const QString& billNo, bool a
             what << line;
     if (what.size() == 1)
         what << reason;
-    if (frmCheckUser::CheckBillAuth(formName, billNo, what.join(u'\n')))
+    if (frmCheckUser::CheckBillAuth(formName, billNo, what.join(u'\n'), owner))
         return true;
     // not authorised now: a saved bill waits for a manager; a check says why it did not go through
     if (afterSave)
@@ -48,7 +48,7 @@ void AfterSave(BillWindow& window)
 {
     if (!window.Handler().isView())
         return;
-    if (AuthoriseBelowPolicy(window.WindowPlan().formName, window.BillNo(), true)
+    if (AuthoriseBelowPolicy(window.WindowPlan().formName, window.BillNo(), true, &window)
         && window.Handler().GetRight(QStringLiteral("allow_autocheck")) && window.CheckBox()
         && !window.CheckBox()->isChecked())
         window.Handler().CheckBill(1);
@@ -56,7 +56,7 @@ void AfterSave(BillWindow& window)
 
 bool BeforeCheck(BillWindow& window, long value)
 {
-    return value != 1 || AuthoriseBelowPolicy(window.WindowPlan().formName, window.BillNo(), false);
+    return value != 1 || AuthoriseBelowPolicy(window.WindowPlan().formName, window.BillNo(), false, &window);
 }
 
 } // namespace sellingauth

@@ -8,14 +8,16 @@
 #include <QString>
 
 class BillWindow;
+class QWidget;
 
 namespace sellingauth {
 
 // Whether nothing stands in the way of the check of the saved bill `billNo` of form `formName`, or a
 // supervisor authorised it now: the dialog names the bill and every line he approves with its figure
 // and limit, the supervisor types his number and password. `afterSave`: the bill was just saved, and a
-// bill left waiting is said to be so; else the reason the check cannot go through is told.
-bool AuthoriseBelowPolicy(const QString& formName, const QString& billNo, bool afterSave);
+// bill left waiting is said to be so; else the reason the check cannot go through is told. The dialog
+// belongs to `owner`, the bill's window.
+bool AuthoriseBelowPolicy(const QString& formName, const QString& billNo, bool afterSave, QWidget* owner = nullptr);
 
 // After a save of `window` (a selling bill now shown): a held bill asks for the authorisation, and a
 // user whose bills are checked with their save has it checked once it is given.

@@ -12,12 +12,14 @@
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
+#include "KeyboardHome.h"
 #include "HelperServices.h"
 #include "SellingAuth.h"
 #include "SetData.h"
 #include "frmCheckUser.h"
 #include "frmGoodsSaleCash.h"
 #include "frmGoodsSaleMetal.h"
+#include "EntryBehaviour.h"
 #include "frmGoodsSaleSerNo.h"
 #include "frmGoodsStockShow.h"
 
@@ -27,7 +29,6 @@
 #include <QHBoxLayout>
 #include <QStyle>
 #include <QTabWidget>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -115,6 +116,15 @@ void frmGoodsSale::BuildLayout()
 void frmGoodsSale::Form_Load()
 {
     Load();
+    // The keyboard lives in the scan box, after a line, a dialog or a picker; after the supervisor
+    // unlocked the date it goes to the date once.
+    KeyboardHome::SetHome(this, [this]() -> QWidget* {
+        if (QWidget* date = dateNext_.data()) {
+            dateNext_.clear();
+            return date;
+        }
+        return ScanBox();
+    });
     for (tav::Grid* grid : {listGrid_, listMetal_}) {
         grid->setRowHeight(grid->fontMetrics().height() * 2);
         QFont f = grid->font();
@@ -161,15 +171,16 @@ void frmGoodsSale::Form_Load()
         if (!ser.isEmpty() && !lines_->GetLineStrategy(ser)->CheckDiscount(*discount))
             update->cancel = true;
     });
-    // Enter and Tab go from cell to cell of what a cashier types into, line by line, and from the
-    // last line back to the scan box for the next piece.
+    // Enter and Tab go from cell to cell of what a cashier types into, line by line; from the last
+    // line Enter goes back to the scan box for the next piece, Tab on to the sale's commands (the scan
+    // box leads into the lines by Tab, so Tab alone must not turn in a circle).
     connect(listGrid_, &tav::Grid::keyPressed, this, [this](tav::GridKeyEvent* key) {
         const bool onward = key->key == Qt::Key_Return || key->key == Qt::Key_Enter || key->key == Qt::Key_Tab;
         if (!onward || (key->modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))
             || Handler().isView())
             return;
         key->handled = true;
-        MoveToNextEntryCell();
+        MoveToNextEntryCell(key->key == Qt::Key_Tab);
     });
     connect(listGrid_, &tav::Grid::cellDoubleClicked, this, [this](int row, int) {
         if (!Handler().isView())
@@ -285,7 +296,7 @@ bool frmGoodsSale::Save()
 
 bool frmGoodsSale::AuthoriseBelowPolicy(bool afterSave)
 {
-    return sellingauth::AuthoriseBelowPolicy(WindowPlan().formName, BillNo(), afterSave);
+    return sellingauth::AuthoriseBelowPolicy(WindowPlan().formName, BillNo(), afterSave, this);
 }
 
 void frmGoodsSale::OnCheck(long value)
@@ -333,10 +344,12 @@ void frmGoodsSale::AllowEditDate()
         return;
     // the server accepts another date only within the supervisor's grant to this session
     if (!frmCheckUser::CheckUserAuth(QStringLiteral("frmGoodsSale"), QStringLiteral("allow_data"),
-                                     QStringLiteral("修改本销售单的销售日期")))
+                                     QStringLiteral("修改本销售单的销售日期"), this))
         return;
     dateBill_->setReadOnly(false);
     dateBill_->setEnabled(true);
+    // the date was unlocked to be changed: the keyboard goes there, not back to the scan box
+    dateNext_ = dateBill_;
 }
 
 // ---- scan ----
@@ -420,7 +433,7 @@ bool frmGoodsSale::IsEntryCell(int row, int column) const
     return !lines_->Text(*listGrid_, row, sale_window::SerNo).isEmpty();
 }
 
-void frmGoodsSale::MoveToNextEntryCell()
+void frmGoodsSale::MoveToNextEntryCell(bool byTab)
 {
     // the typed value goes in (and the line is priced) before the move; a refused one keeps the cell
     if (!listGrid_->commitEdit())
@@ -441,21 +454,10 @@ void frmGoodsSale::MoveToNextEntryCell()
             }
         }
     }
-    FocusScanBox();
-}
-
-void frmGoodsSale::showEvent(QShowEvent* event)
-{
-    BillWindow::showEvent(event);
-    if (opened_)
-        return; // shown again (another tab was in front): the focus stays where the cashier left it
-    opened_ = true;
-    // a cashier starts with a scan; the frame's own activation comes after, so the focus is put again
-    FocusScanBox();
-    QTimer::singleShot(0, this, [this] {
-        if (isVisible() && isActiveWindow())
-            FocusScanBox();
-    });
+    if (byTab)
+        tav::moveFocusOn(listGrid_); // the grid itself: its view would take a Tab as a step between cells
+    else
+        FocusScanBox();
 }
 
 void frmGoodsSale::MoveToLastLine()

@@ -7,6 +7,8 @@
 #include "BillWindow.h"
 #include "SaleSummary.h"
 
+#include <QPointer>
+
 #include <memory>
 
 class GoodsSaleLines;
@@ -66,7 +68,6 @@ protected:
     void OnCheck(long value) override;
     void CellEdited(tav::Grid& grid, int column) override;
     void Scan() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildLayout();
@@ -82,7 +83,7 @@ private:
     void OpenSettlement();
     void MoveToLastLine();
     // Enter and Tab in the goods grid: the next cell a cashier types into, else the scan box.
-    void MoveToNextEntryCell();
+    void MoveToNextEntryCell(bool byTab);
     bool IsEntryCell(int row, int column) const;
     void FocusScanBox();
     void FitSalesmen();
@@ -104,5 +105,6 @@ private:
     QTabWidget* tab_ = nullptr;
     // the line editor opens at every scan: built and formatted once, filled afresh each time
     frmGoodsSaleSerNo* lineEditor_ = nullptr;
-    bool opened_ = false;
+    // the field the keyboard goes to once instead of the scan box (the date just unlocked)
+    QPointer<QWidget> dateNext_;
 };

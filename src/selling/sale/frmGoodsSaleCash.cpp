@@ -12,6 +12,7 @@
 #include "GridModel.h"
 #include "Helper.h"
 #include "HelperServices.h"
+#include "HelperWindow.h"
 #include "MessageSeam.h"
 #include "SaleDialogParts.h"
 #include "SetData.h"
@@ -72,6 +73,8 @@ void frmGoodsSaleCash::Clear()
 
 void frmGoodsSaleCash::ShowForm(tav::Grid* grid, const QString& dept_no, const QDate& bill_Date)
 {
+    // over the window it serves, which takes the keyboard back whatever the answer
+    const tav::DialogOwner owner(this, grid);
     grid_ = grid;
     dept_ = dept_no.trimmed();
     date_ = bill_Date;

@@ -9,6 +9,7 @@
 #include "BoundNumber.h"
 #include "BoundText.h"
 #include "DataAccessor.h"
+#include "EntryBehaviour.h"
 #include "ErrorState.h"
 #include "FormHelper.h"
 #include "Grid.h"
@@ -17,6 +18,7 @@
 #include "Helper.h"
 #include "HelperFormats.h"
 #include "HelperServices.h"
+#include "HelperWindow.h"
 #include "MessageSeam.h"
 #include "SaleDialogParts.h"
 
@@ -100,6 +102,8 @@ tav::BoundCombo* frmGoodsSaleMetal::Combo(int index) const { return combos_.valu
 
 void frmGoodsSaleMetal::ShowForm(tav::Grid* grid, const QString& deptNo)
 {
+    // over the window it serves, which takes the keyboard back whatever the answer
+    const tav::DialogOwner owner(this, grid);
     grid_ = grid;
     dept_ = deptNo.trimmed();
     SharedFormHelper().ClearControlsOnContainer(this, QStringLiteral("C1Elastic1"));
@@ -287,7 +291,8 @@ bool frmGoodsSaleMetal::eventFilter(QObject* watched, QEvent* event)
             // only a metal item lets the cashier move on, its price preset by its own metal
             if (CheckTradeInSerial(texts_[0]->text())) {
                 PresetForMetal(texts_[0]->text());
-                focusNextChild();
+                // on to the counter, past the name and identifier the dialog fills itself
+                tav::moveOnAsEnter(texts_[0]);
             }
             return true;
         }

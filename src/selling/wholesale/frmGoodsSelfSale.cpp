@@ -6,14 +6,19 @@
 #include "BoundText.h"
 #include "FormRegistry.h"
 #include "Grid.h"
+#include "GridColumn.h"
 #include "GridEvents.h"
 #include "GridHelper.h"
 #include "Helper.h"
+#include "KeyboardHome.h"
 #include "SelfSaleLines.h"
 #include "SellingAuth.h"
 #include "StockLines.h"
+#include "WholesaleLines.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QFocusEvent>
 
 namespace {
 
@@ -46,6 +51,28 @@ bill::Plan SelfSalePlan()
     return plan;
 }
 
+// The keyboard coming into the lines by a key or from the window (not by a click, which chooses its
+// own cell, nor by the window turning active again).
+class KeyboardIntoLines : public QObject
+{
+public:
+    KeyboardIntoLines(QObject* parent, std::function<void()> entered) : QObject(parent), entered_(std::move(entered)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                entered_();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> entered_;
+};
+
 } // namespace selfsale_window
 
 } // namespace
@@ -77,6 +104,11 @@ frmGoodsSelfSale::frmGoodsSelfSale(QWidget* parent) : BillWindow(selfsale_window
         FormRegistry::instance().OpenShowForm(QStringLiteral("frmQueryVIP"), false, Q_ARG(QWidget*, this));
     });
     NumberRows(listMan_);
+    // the keyboard comes into the lines where a line is started (a click chooses its cell itself)
+    for (QAbstractItemView* view : listGrid_->findChildren<QAbstractItemView*>())
+        view->installEventFilter(new selfsale_window::KeyboardIntoLines(view, [this] { StartLineAtGoodsId(); }));
+    // after a picker (the member, the salesmen) the clerk goes on with the lines
+    KeyboardHome::SetHome(this, [this]() -> QWidget* { return Handler().isView() ? nullptr : listGrid_; });
     QFont f = listGrid_->font();
     f.setPointSize(9);
     listGrid_->setFont(f);
@@ -84,6 +116,21 @@ frmGoodsSelfSale::frmGoodsSelfSale(QWidget* parent) : BillWindow(selfsale_window
 }
 
 frmGoodsSelfSale::~frmGoodsSelfSale() = default;
+
+void frmGoodsSelfSale::StartLineAtGoodsId()
+{
+    if (Handler().isView() || listGrid_->isEditing())
+        return;
+    const int goodsId = listGrid_->columnIndex(QStringLiteral("goods_id"));
+    const int column = listGrid_->currentColumn();
+    const tav::GridColumn* current = column >= 0 ? listGrid_->column(column) : nullptr;
+    if (goodsId < 0 || column == goodsId || (current && current->allowFocus() && !current->isLocked()
+                                             && current->dataField() != u"ser_no" && current->dataField() != u"seq_no"))
+        return;
+    const int row = std::max(listGrid_->currentRow(), 0);
+    if (WholesaleLines::Text(*listGrid_, row, QStringLiteral("goods_id")).isEmpty())
+        listGrid_->setCurrentCell(row, goodsId);
+}
 
 QString frmGoodsSelfSale::Shop() const
 {

@@ -45,6 +45,9 @@ protected:
 
 private:
     QString Shop() const;
+    // A line is started where the catalogue code is typed (商品编码): the keyboard coming into the
+    // lines on a cell that takes no typing (the serial the window gives) moves on to it.
+    void StartLineAtGoodsId();
 
     std::unique_ptr<SelfSaleLines> lines_;
     tav::Grid* listGrid_ = nullptr;

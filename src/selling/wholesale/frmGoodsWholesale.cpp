@@ -65,6 +65,7 @@ bill::Plan WholesalePlan()
         {"cmdDelRow", QStringLiteral("删除行")},       {"cmdDelRow1", QStringLiteral("删旧料行")},
         {"cmdConfigGrid", QStringLiteral("列设置")},   {"cmdConfigGrid1", QStringLiteral("旧料列设置")}};
     plan.scan = true;
+    plan.scanIsHome = true;
     return plan;
 }
 
@@ -262,7 +263,7 @@ void frmGoodsWholesale::LockComputedFields()
 {
     // the bill's amounts and the customer's discount are worked out, never typed
     for (tav::BoundNumber* n : {txtWholesaleAmt_, txtAmt_, numDiscount_})
-        n->setLocked(true);
+        ShowsComputed(n);
 }
 
 // A customer brings back only what he bought: every line taken back must come from a sale of the

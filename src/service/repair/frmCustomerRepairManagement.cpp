@@ -121,8 +121,11 @@ void frmCustomerRepairManagement::BuildLayout()
     auto* buttonRow = new QHBoxLayout(c1eButton);
     auto* query = tav::BoundButton::create(c1eButton, "cmdQuery", QStringLiteral("查询"));
     auto* clear = tav::BoundButton::create(c1eButton, "cmdClear", QStringLiteral("清除"));
+    // 退出 closes the window, as the tab's close box does
+    auto* exit = tav::BoundButton::create(c1eButton, "cmdExit", QStringLiteral("退出"));
     buttonRow->addWidget(query);
     buttonRow->addWidget(clear);
+    buttonRow->addWidget(exit);
     buttons->addWidget(c1eButton);
     auto* c1eOperate = new tav::BoundContainer(this, tav::ControlKind::C1Elastic);
     c1eOperate->setObjectName(QStringLiteral("c1eOperate"));
@@ -156,6 +159,7 @@ void frmCustomerRepairManagement::BuildLayout()
 
     connect(query, &QAbstractButton::clicked, this, [this] { Query(); });
     connect(clear, &QAbstractButton::clicked, this, [this] { Clear(); });
+    connect(exit, &QAbstractButton::clicked, this, &QWidget::close);
     connect(sendFactory, &QAbstractButton::clicked, this, [this] { OperateRepairStatus(SendFactory, QString()); });
     connect(repaired, &QAbstractButton::clicked, this, [this] { OperateRepairStatus(Repaired, QString()); });
     connect(completed, &QAbstractButton::clicked, this, [this] { OperateRepairStatus(Completed, QString()); });

@@ -49,8 +49,10 @@ frmGoodsCheckStockDiff::frmGoodsCheckStockDiff(QWidget* parent) : QWidget(parent
     auto* buttons = new QHBoxLayout(functions);
     auto* configGrid = tav::BoundButton::create(functions, "cmdConfigGrid", QStringLiteral("列设置"));
     auto* print = tav::BoundButton::create(functions, "cmdprint", QStringLiteral("print"));
+    auto* exit = tav::BoundButton::create(functions, "cmdExit", QStringLiteral("退出"));
     buttons->addWidget(configGrid);
     buttons->addWidget(print);
+    buttons->addWidget(exit);
     buttons->addStretch();
     layout->addWidget(functions);
     listGrid_ = new tav::Grid(this);
@@ -66,6 +68,8 @@ frmGoodsCheckStockDiff::frmGoodsCheckStockDiff(QWidget* parent) : QWidget(parent
         dialog.ShowForm(*listGrid_);
     });
     connect(print, &QAbstractButton::clicked, this, [this] { Print(); });
+    // as the tab's close box
+    connect(exit, &QAbstractButton::clicked, this, &QWidget::close);
     SharedFormHelper().FormatForm(this, false);
     SharedGridHelper().ClearGrid(*listGrid_);
 }

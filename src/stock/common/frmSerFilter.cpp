@@ -11,6 +11,7 @@
 #include "FormHelper.h"
 #include "Grid.h"
 #include "Helper.h"
+#include "HelperWindow.h"
 #include "StockPick.h"
 #include "StoreBoxCombos.h"
 
@@ -130,9 +131,8 @@ void frmSerFilter::ShowForm(tav::Grid* grid, const QString& dept_no, const QStri
         h.SetComboText(box_, box_no.trimmed());
     }
     texts_[3]->setText(deptNo_);
-    show();
-    raise();
-    activateWindow();
+    // over the bill it serves, with the keyboard in it; Esc closes it and the bill takes the keyboard back
+    tav::showHelperWindow(this, grid);
 }
 
 void frmSerFilter::OK()

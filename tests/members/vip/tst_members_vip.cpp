@@ -388,12 +388,24 @@ private slots:
         QCOMPARE(name->text(), QStringLiteral("张三"));
         QVERIFY(user::focused() != card);
         QVERIFY(rec->texts().isEmpty());
-        // another card typed: the name goes with the old card; one that is no member's is told and kept
+        // another card typed: the name goes with the old card; one that is no member's is told, and the
+        // sale keeps its member (a scan that went into the card box never drops him)
         QVERIFY(user::type(card, QStringLiteral("V40")));
         QCOMPARE(name->text(), QString());
         QVERIFY(user::press(Qt::Key_Return));
-        QCOMPARE(rec->texts(), QStringList{SharedHelper().GetMessage(QStringLiteral("main.goods.noVIP"))});
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("goodsSale.vip.kept"),
+                                                                       {QStringLiteral("V40"), QStringLiteral("V1"),
+                                                                        QStringLiteral("张三")})});
         QCOMPARE(user::focused(), static_cast<QWidget*>(card));
+        QCOMPARE(card->text(), QStringLiteral("V1"));
+        QCOMPARE(name->text(), QStringLiteral("张三"));
+        // without a member, a card of nobody stays typed in the box for the clerk to mend
+        QVERIFY(user::type(card, QString()));
+        QVERIFY(user::press(Qt::Key_Return));
+        rec->clear();
+        QVERIFY(user::type(card, QStringLiteral("V40")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().GetMessage(QStringLiteral("main.goods.noVIP"))});
         QCOMPARE(card->text(), QStringLiteral("V40"));
         rec->clear();
 

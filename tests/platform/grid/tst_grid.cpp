@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -378,6 +379,37 @@ private slots:
         }
         QCOMPARE(w.shown(0, c), shown);
         QVERIFY(!w.grid->isEditing());
+    }
+
+    // Tab past the grid's last cell goes on to the window's next field, Shift+Tab before its first cell
+    // back to the one before: the keyboard is never caught in a grid. Enter at the end stays in it (the
+    // entry row is where the next line is typed), and a grid whose cells take no typing is passed by Tab.
+    void tabLeavesTheGridAtItsEnds()
+    {
+        Window w;
+        auto* before = new QLineEdit(&w.window);
+        before->setObjectName(QStringLiteral("before"));
+        auto* after = new QLineEdit(&w.window);
+        after->setObjectName(QStringLiteral("after"));
+        QWidget::setTabOrder(before, w.view());
+        QWidget::setTabOrder(w.view(), after);
+        w.grid->model()->clear(1);
+        QVERIFY(w.show());
+        QVERIFY(user::clickCell(w.grid, 0, QStringLiteral("sale_date")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY(w.grid->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(user::clickCell(w.grid, 0, QStringLiteral("sale_date")));
+        QVERIFY(user::press(Qt::Key_Tab));
+        QCOMPARE(user::focusedName(), QStringLiteral("after"));
+        QVERIFY(user::clickCell(w.grid, 0, QStringLiteral("ser_no")));
+        QVERIFY(user::press(Qt::Key_Tab, Qt::ShiftModifier));
+        QCOMPARE(user::focusedName(), QStringLiteral("before"));
+
+        for (int c = 0; c < w.grid->columnCount(); ++c)
+            w.grid->column(c)->setAllowFocus(false);
+        w.view()->setFocus();
+        QVERIFY(user::press(Qt::Key_Tab));
+        QCOMPARE(user::focusedName(), QStringLiteral("after"));
     }
 
     // F2, and a double-click where the window gives it no use of its own, edit the value in place.

@@ -138,6 +138,251 @@ private slots:
         sub->close();
     }
 
+    // A sale at the counter by keys alone, as a till works through a customer: the member by his card,
+    // a piece scanned and its 销售明细 taken through by Enter, a second piece and its coupon (现金券),
+    // a third piece, the customer's old gold (旧料回收), two silver rings by 多品输入, the save and the
+    // settlement. After every dialog and picker the next scan goes into 条码, never over the member's
+    // card; the bill keeps its member, its lines and the amounts the server computed. The desktop
+    // activates the window below a closed dialog a moment later, as a window manager does.
+    void retailSaleByKeysAlone()
+    {
+        QString err;
+        QVERIFY2(testdb::superScript(db, QStringLiteral(
+                     "set role tavaro_owner; "
+                     "insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, "
+                     "  stock_manage_no, is_single, status, wgt, metal_wgt, label_prc, sale_wage, cost) values "
+                     "  ('K1', 'G1', '足金戒指', '01', 'AU', 'R', 1, 4, -1, 0, 2, 2, 1200, 10, 600), "
+                     "  ('K2', 'G1', '足金戒指', '01', 'AU', 'R', 1, 4, -1, 0, 3, 3, 1800, 10, 900), "
+                     "  ('K3', 'G1', '足金戒指', '01', 'AU', 'R', 1, 4, -1, 0, 1, 1, 600, 10, 300), "
+                     "  ('CR1', 'G2', '银戒指', '01', '', 'R', 0, 0, 0, 0, 0, 0, 90, 0, 40); "
+                     "insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost) values "
+                     "  ('K1', 'D010101', 'C1', 'C1T1', -1, 1, 2, 2, 600), ('K2', 'D010101', 'C1', 'C1T1', -1, 1, 3, 3, 900), "
+                     "  ('K3', 'D010101', 'C1', 'C1T1', -1, 1, 1, 1, 300), ('CR1', 'D010101', 'C1', 'C1T1', 0, 10, 0, 0, 400);"),
+                                     &err),
+                 qPrintable(err));
+        tav::ScopedRecordingDialogs rec;
+        rec->activationGap = true;
+        frmMDImain main;
+        windowwalk::showMain(main, QSize(1600, 900));
+        QApplication::setActiveWindow(&main);
+        main.ShowModels(QStringLiteral("frmGoodsSale"));
+        QTest::qWait(20);
+        auto* sale = qobject_cast<frmGoodsSale*>(windowwalk::mdiWindow(main, QStringLiteral("frmGoodsSale")));
+        QVERIFY(sale);
+        QCOMPARE(user::focusedName(), QStringLiteral("txtInput"));
+        const auto scanBoxHasKeys = [&](const char* after) {
+            QTest::qWait(20);
+            return user::focused() == sale->ScanBox()
+                       ? QString()
+                       : QStringLiteral("after %1 the keyboard is in %2").arg(QString::fromLatin1(after), user::focusedName());
+        };
+#define SCAN_BOX_HAS_KEYS(after) QVERIFY2(scanBoxHasKeys(after).isEmpty(), qPrintable(scanBoxHasKeys(after)))
+        // the sale's own command by Tab from the scan box and Enter on it
+        const auto pressCommand = [&](const QString& name) {
+            for (int i = 0; i < 40 && user::focusedName() != name; ++i)
+                QVERIFY(user::press(Qt::Key_Tab));
+            QCOMPARE(user::focusedName(), name);
+            QVERIFY(user::press(Qt::Key_Return));
+        };
+        const auto lineByEnter = [](QDialog&) {
+            for (int i = 0; i < 4; ++i)
+                QVERIFY(user::press(Qt::Key_Return));
+        };
+
+        // a new sale, and the member by his card: back from 条码 over 备注 to 会员卡号
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        QVERIFY(sale->Handler().IsNew());
+        SCAN_BOX_HAS_KEYS("New");
+        QVERIFY(user::press(Qt::Key_Tab, Qt::ShiftModifier));
+        QVERIFY(user::press(Qt::Key_Tab, Qt::ShiftModifier));
+        QCOMPARE(user::focused(), static_cast<QWidget*>(sale->Text(3))); // txtData(5), the card
+        QVERIFY(user::typeHere(QStringLiteral("V1")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(sale->Text(2)->text(), QStringLiteral("王会员"));
+        QVERIFY(user::press(Qt::Key_Return)); // over 备注 to 条码: the computed boxes take no typing
+        SCAN_BOX_HAS_KEYS("the member");
+
+        // the first piece, its line taken through by Enter
+        QVERIFY(user::typeHere(QStringLiteral("K1")));
+        rec->dialogActions.push_back(lineByEnter);
+        QVERIFY(user::press(Qt::Key_Return));
+        SCAN_BOX_HAS_KEYS("销售明细");
+        // the second piece and its coupon
+        QVERIFY(user::typeHere(QStringLiteral("K2")));
+        rec->dialogActions.push_back(lineByEnter);
+        QVERIFY(user::press(Qt::Key_Return));
+        SCAN_BOX_HAS_KEYS("销售明细");
+        rec->dialogActions.push_back([](QDialog&) {
+            QVERIFY(user::typeHere(QStringLiteral("Q0001")));
+            QVERIFY(user::press(Qt::Key_Return));
+            QCOMPARE(user::focusedName(), QStringLiteral("cmdsure"));
+            QVERIFY(user::press(Qt::Key_Return));
+        });
+        pressCommand(QStringLiteral("cmdCashValue"));
+        QCOMPARE(rec->dialogsShown.last(), QStringLiteral("frmGoodsSaleCash"));
+        SCAN_BOX_HAS_KEYS("现金券");
+        // the third piece
+        QVERIFY(user::typeHere(QStringLiteral("K3")));
+        rec->dialogActions.push_back(lineByEnter);
+        QVERIFY(user::press(Qt::Key_Return));
+        SCAN_BOX_HAS_KEYS("销售明细");
+        // the customer's old gold: 2 g, no loss, at the price the dialog offers
+        rec->dialogActions.push_back([&](QDialog& d) {
+            QVERIFY(user::typeHere(QStringLiteral("MTR")));
+            QVERIFY(user::press(Qt::Key_Return));
+            for (int combo = 0; combo < 2; ++combo) {
+                QVERIFY2(user::focused() == user::find(&d, QStringLiteral("tcbData"), combo), qPrintable(user::focusedName() + rec->texts().join(u'|')));
+                QVERIFY(user::press(Qt::Key_Down)); // the shop's one counter, then its one tray
+                QVERIFY(user::press(Qt::Key_Return));
+            }
+            QCOMPARE(user::focused(), user::find(&d, QStringLiteral("numdata"), 0));
+            QVERIFY(user::typeHere(QStringLiteral("2")));
+            QVERIFY(user::press(Qt::Key_Return));
+            QVERIFY(user::typeHere(QStringLiteral("0")));
+            for (int i = 0; i < 8 && user::focusedName() != u"cmdsure"; ++i)
+                QVERIFY(user::press(Qt::Key_Return));
+            QCOMPARE(user::focusedName(), QStringLiteral("cmdsure"));
+            QVERIFY(user::press(Qt::Key_Return));
+            QVERIFY(!d.isVisible());
+        });
+        pressCommand(QStringLiteral("cmdReturnMetal"));
+        QCOMPARE(rec->dialogsShown.last(), QStringLiteral("frmGoodsSaleMetal"));
+        SCAN_BOX_HAS_KEYS("旧料回收");
+        // two silver rings by 多品输入, then Esc
+        pressCommand(QStringLiteral("cmdInputSerNo"));
+        QTest::qWait(20);
+        QWidget* picker = user::shownWindow(QStringLiteral("frmGoodsStockShow"));
+        QVERIFY(picker);
+        QCOMPARE(user::focusedName(), QStringLiteral("txtInput"));
+        QVERIFY(picker->isAncestorOf(user::focused()));
+        QVERIFY(user::typeHere(QStringLiteral("CR1")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY(user::typeHere(QStringLiteral("2")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QVERIFY(user::press(Qt::Key_Escape));
+        QTest::qWait(20);
+        QVERIFY(!user::shownWindow(QStringLiteral("frmGoodsStockShow")));
+        SCAN_BOX_HAS_KEYS("多品输入");
+        // the member stayed through it all
+        QCOMPARE(sale->Text(3)->text(), QStringLiteral("V1"));
+        QCOMPARE(sale->Text(2)->text(), QStringLiteral("王会员"));
+
+        // saved (the sale is nobody's: asked, yes) and settled in two tenders
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
+        QVERIFY2(sale->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString bill = sale->BillNo();
+        SCAN_BOX_HAS_KEYS("the save");
+        const QString due = scalar("select sum_amt::numeric(18,2)::text from tbGoodsSale where bill_no = $1", {bill});
+        rec->dialogActions.push_back([&](QDialog&) {
+            QVERIFY(user::typeHere(QStringLiteral("100")));
+            QVERIFY(user::press(Qt::Key_Return));
+            QVERIFY(user::typeHere(QString::number(due.toDouble() - 100, 'f', 2)));
+            QVERIFY(user::press(Qt::Key_Return));
+            QVERIFY(user::press(Qt::Key_Return, Qt::ControlModifier));
+        });
+        QVERIFY(user::press(Qt::Key_F12));
+        SCAN_BOX_HAS_KEYS("the settlement");
+#undef SCAN_BOX_HAS_KEYS
+
+        // the member, the lines and the amounts as the server holds them
+        QCOMPARE(scalar("select vip_no from tbGoodsSale where bill_no = $1", {bill}), QStringLiteral("V1"));
+        QCOMPARE(scalar("select string_agg(format('%s:%s:%s', ser_no, qty::numeric(18,0), coalesce(cash_no, '')), ' ' "
+                        "order by seq_no) from tbGoodsSale_dtl where bill_no = $1", {bill}),
+                 QStringLiteral("K1:1: K2:1:Q0001 K3:1: CR1:2:"));
+        QCOMPARE(scalar("select format('%s %s', ser_no, wgt::numeric(18,2)) from tbGoodsSale_metal where bill_no = $1", {bill}),
+                 QStringLiteral("MTR 2.00"));
+        // the amount due is the lines' amounts less the old gold's, and the tenders book exactly that
+        QCOMPARE(scalar("select (select sum(amt) from tbGoodsSale_dtl where bill_no = $1) "
+                        "- (select sum(amt) from tbGoodsSale_metal where bill_no = $1) = sum_amt "
+                        "from tbGoodsSale where bill_no = $1", {bill}),
+                 QStringLiteral("true"));
+        QCOMPARE(scalar("select sum(amt)::numeric(18,2)::text from tbGoodsSaleAccount_dtl where bill_no = $1", {bill}), due);
+        QCOMPARE(scalar("select cash_value::numeric(18,0)::text from tbGoodsSale_dtl where bill_no = $1 and ser_no = 'K2'",
+                        {bill}),
+                 QStringLiteral("100"));
+        sale->setAttribute(Qt::WA_DeleteOnClose);
+        sale->close();
+    }
+
+    // A scan that goes into the member's card box by mistake (Enter after it, or the box left by Tab)
+    // finds no member: the clerk is told what he typed and that the sale keeps its member, whose card
+    // is back in the box, selected for the next try. An emptied box leaves the sale without one.
+    void scanOverTheMembersCardKeepsHim()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto* sale = new frmGoodsSale;
+        sale->resize(1400, 800);
+        sale->show();
+        QApplication::setActiveWindow(sale);
+        QTest::qWait(20);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        QWidget* card = sale->Text(3);
+        QWidget* name = sale->Text(2);
+        const auto member = [&] { return card->property("text").toString() + u'/' + name->property("text").toString(); };
+        QVERIFY(user::type(card, QStringLiteral("V1")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(member(), QStringLiteral("V1/王会员"));
+        const QString kept = SharedHelper().BuildMessage(QStringLiteral("goodsSale.vip.kept"),
+                                                         {QStringLiteral("P2"), QStringLiteral("V1"), QStringLiteral("王会员")});
+        for (const int leave : {int(Qt::Key_Return), int(Qt::Key_Tab)}) {
+            rec->clear();
+            QVERIFY(user::type(card, QStringLiteral("P2")));
+            QVERIFY(user::press(leave));
+            QCOMPARE(rec->texts(), QStringList{kept});
+            QCOMPARE(member(), QStringLiteral("V1/王会员"));
+            QTest::qWait(20);
+            QCOMPARE(user::focused(), card);
+            QCOMPARE(qobject_cast<QLineEdit*>(card)->selectedText(), QStringLiteral("V1"));
+        }
+        QVERIFY(user::type(card, QString()));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(member(), QStringLiteral("/"));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Escape));
+        sale->close();
+    }
+
+    // 改日期 by a clerk who may not sell on another day: the supervisor's dialog over the sale, a wrong
+    // password told and the dialog left open for the next try, then the supervisor's: the date opens
+    // and the keyboard is in it (once; after the next dialog it is the scan box's again).
+    void dateUnlockedBySupervisor()
+    {
+        tav::ScopedRecordingDialogs rec;
+        rec->activationGap = true;
+        auto* sale = new frmGoodsSale;
+        sale->setAttribute(Qt::WA_DeleteOnClose, false);
+        sale->resize(1400, 800);
+        sale->show();
+        QApplication::setActiveWindow(sale);
+        QTest::qWait(20);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        QWidget* date = user::find(sale, QStringLiteral("dateData"), 0);
+        QVERIFY(!user::whyNotUsable(date, true).isEmpty());
+        QStringList seen;
+        rec->dialogActions.push_back([&](QDialog& d) {
+            QCOMPARE(d.parentWidget(), static_cast<QWidget*>(sale));
+            for (const char* password : {"wrong", "sup-pass"}) {
+                QVERIFY(user::typeHere(QStringLiteral("S1")));
+                QVERIFY(user::press(Qt::Key_Return));
+                QVERIFY(user::typeHere(QString::fromLatin1(password)));
+                QVERIFY(user::press(Qt::Key_Return));
+                seen << (d.isVisible() ? user::focusedName() : QStringLiteral("closed"));
+            }
+        });
+        QVERIFY(user::command(sale, QStringLiteral("cmdAllowEditDate")));
+        QCOMPARE(seen, (QStringList{QStringLiteral("txtUserNo"), QStringLiteral("closed")}));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().GetLocalMessage(52001)});
+        QTest::qWait(20);
+        QVERIFY(user::whyNotUsable(date, true).isEmpty());
+        QVERIFY2(user::focused() == date || date->isAncestorOf(user::focused()), qPrintable(user::focusedName()));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Escape));
+        delete sale;
+    }
+
     // At 1024x768 with the module tree open, the salesmen beside the goods show each salesman's name
     // and share in full, not a number and a cut code.
     void salesmenReadAtTheSmallScreen()

@@ -436,8 +436,8 @@ private slots:
         w->close();
     }
 
-    // Enter and Tab in the goods grid go through the cells a cashier types into, on to the next line,
-    // and from the last line back to the scan box.
+    // Enter and Tab in the goods grid go through the cells a cashier types into, on to the next line;
+    // from the last line Enter goes back to the scan box and Tab on past the grid.
     void gridEnterAndTabMoveOn()
     {
         tav::ScopedRecordingDialogs rec;
@@ -463,9 +463,13 @@ private slots:
         QVERIFY(user::press(Qt::Key_Return));
         QCOMPARE(g->currentRow(), 1);
         QCOMPARE(g->column(g->currentColumn())->dataField(), entry[0]);
+        // from the last cell Enter goes back to the scan box for the next piece, Tab on past the grid
+        QVERIFY(user::clickCell(g, 1, entry.last()));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(user::focusedName(), QStringLiteral("txtInput"));
         QVERIFY(user::clickCell(g, 1, entry.last()));
         QVERIFY(user::press(Qt::Key_Tab));
-        QCOMPARE(user::focusedName(), QStringLiteral("txtInput"));
+        QVERIFY(user::focused() && user::focused() != w->ScanBox() && !g->isAncestorOf(user::focused()));
         QVERIFY(user::click(w.get(), QStringLiteral("cmdCancel")));
         w->close();
     }
@@ -741,13 +745,16 @@ private slots:
         w->close();
     }
 
-    // The supervisor's dialog, opened twice for one bill through the user's keys: each time empty with
-    // the focus in 用户编号 and the password masked; Enter in 用户编号 moves on, Enter in 密码
-    // confirms. The first time a wrong password: the bill is saved and said to wait for a manager; the
-    // second time (the check) the manager authorises it and the bill is checked.
+    // The supervisor's dialog, opened twice for one bill through the user's keys, over the sale it
+    // serves: each time empty with the focus in 用户编号 and the password masked; Enter in 用户编号
+    // moves on, Enter in 密码 confirms. The first time a wrong password: told so, the dialog stays,
+    // emptied, for the next supervisor; given up by Esc, the bill is saved and said to wait for a
+    // manager, and the keyboard is back in the sale's scan box. The second time (the check, by F9) the
+    // manager authorises it and the bill is checked.
     void supervisorDialogOpenedTwice()
     {
         tav::ScopedRecordingDialogs rec;
+        rec->activationGap = true;
         auto w = window();
         QVERIFY(user::typeHere(QStringLiteral("P3")));
         rec->dialogActions.push_back([](QDialog&) {
@@ -762,6 +769,7 @@ private slots:
                 auto* number = qobject_cast<QLineEdit*>(user::find(&d, QStringLiteral("txtUserNo")));
                 auto* secret = qobject_cast<QLineEdit*>(user::find(&d, QStringLiteral("txtPassword")));
                 QVERIFY(number && secret);
+                QCOMPARE(d.parentWidget(), static_cast<QWidget*>(w.get()));
                 seen << QStringLiteral("%1 %2 %3 %4").arg(user::focusedName(), number->text(), secret->text(),
                                                           secret->echoMode() == QLineEdit::Password ? u"masked" : u"shown");
                 seen << user::find(&d, QStringLiteral("lblWhat"))->property("text").toString();
@@ -770,34 +778,40 @@ private slots:
                 seen << user::focusedName();
                 QVERIFY(user::typeHere(password));
                 QVERIFY(user::press(Qt::Key_Return));
-                seen << QStringLiteral("%1 %2").arg(number->text(), d.isVisible() ? u"open" : u"closed");
+                seen << QStringLiteral("%1 %2 %3").arg(number->text(), secret->text(), d.isVisible() ? u"open" : u"closed");
+                if (d.isVisible()) {
+                    seen << user::focusedName();
+                    QVERIFY(user::press(Qt::Key_Escape));
+                }
             };
         };
         rec->dialogActions.push_back(supervisor(QStringLiteral("wrong")));
         QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         const QString bill = w->KeyControl()->text().trimmed();
-        // saved without salesmen when asked, then held for the supervisor
+        // saved without salesmen when asked, refused, then held for the supervisor
         QCOMPARE(rec->texts(), (QStringList{SharedHelper().GetMessage(QStringLiteral("goodsSale.saleMan.none")),
                                             SharedHelper().GetLocalMessage(52001),
                                             SharedHelper().BuildMessage(QStringLiteral("goodsSale.auth.waiting"), {bill, QStringLiteral("零售单")})}));
+        QTest::qWait(20);
+        QCOMPARE(user::focused(), static_cast<QWidget*>(w->ScanBox()));
         rec->clear();
         rec->dialogActions.push_back(supervisor(QStringLiteral("sup-pass")));
         QVERIFY(user::press(Qt::Key_F9));
         QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
-        QCOMPARE(seen.size(), 8);
-        for (int i : {0, 4})
-            QCOMPARE(seen[i], QStringLiteral("txtUserNo   masked"));
+        QCOMPARE(seen, (QStringList{QStringLiteral("txtUserNo   masked"), seen.value(1), QStringLiteral("txtPassword"),
+                                    QStringLiteral("  open"), QStringLiteral("txtUserNo"),
+                                    QStringLiteral("txtUserNo   masked"), seen.value(6), QStringLiteral("txtPassword"),
+                                    QStringLiteral("S1  closed")}));
         QVERIFY2(seen[1].contains(bill) && seen[1].contains(QStringLiteral("P3")) && seen[1].contains(QStringLiteral("2,400.00")),
                  qPrintable(seen[1]));
-        QVERIFY2(seen[5].contains(bill) && seen[5].contains(QStringLiteral("2,400.00")), qPrintable(seen[5]));
-        for (int i : {2, 6})
-            QCOMPARE(seen[i], QStringLiteral("txtPassword"));
-        for (int i : {3, 7})
-            QCOMPARE(seen[i], QStringLiteral("S1 closed"));
+        QVERIFY2(seen[6].contains(bill) && seen[6].contains(QStringLiteral("2,400.00")), qPrintable(seen[6]));
         QVERIFY2(scalar("select check_status from tbGoodsSale where bill_no = $1", {bill}) == u"1",
                  qPrintable(rec->texts().join(u'|')));
-        QVERIFY(user::click(w.get(), QStringLiteral("cmduncheck")));
+        QTest::qWait(20);
+        QCOMPARE(user::focused(), static_cast<QWidget*>(w->ScanBox()));
+        QVERIFY(user::press(Qt::Key_F9, Qt::ShiftModifier));
+        QCOMPARE(scalar("select check_status from tbGoodsSale where bill_no = $1", {bill}), QStringLiteral("0"));
         w->close();
     }
 

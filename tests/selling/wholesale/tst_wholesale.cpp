@@ -7,6 +7,7 @@
 #include "BoundCombo.h"
 #include "BoundNumber.h"
 #include "BoundText.h"
+#include "CheckoutRegistration.h"
 #include "DataAccessor.h"
 #include "ErrorState.h"
 #include "Grid.h"
@@ -206,6 +207,18 @@ class TestWholesale : public QObject
         QVERIFY(user::editCell(&g, row, QString::fromLatin1(field), text));
     }
 
+    // Ctrl+Q closes the window (and the bill controller deletes it)
+    template <typename Window>
+    static void closeByKeys(std::unique_ptr<Window> w)
+    {
+        const QPointer<Window> gone = w.get();
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!gone)
+            (void)w.release();
+        QVERIFY(!gone || !gone->isVisible());
+    }
+
     static void pressButton(QWidget& w, const char* button)
     {
         QVERIFY(user::click(&w, QString::fromLatin1(button)));
@@ -271,6 +284,7 @@ private slots:
         RegisterWholesaleWindows();
         RegisterPrintingWindows();
         RegisterStockCommonWindows();
+        RegisterCheckoutWindows();
         goods = new tav::Grid;
         metal = new tav::Grid;
         WholesaleLines::AddGoodsColumns(*goods);
@@ -1126,8 +1140,32 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
 
         bill("WT2", "500");
         QStringList asked;
+        // The manager's dialog over the bill, by its keys: each (number, password) tried in turn; a refused
+        // one leaves it open and emptied for the next; none at all gives it up by Esc.
+        const auto manager = [&](const QList<std::pair<QString, QString>>& tries) {
+            return [&, tries](QDialog& d) {
+                QCOMPARE(d.parentWidget(), static_cast<QWidget*>(w.get()));
+                asked << user::find(&d, QStringLiteral("lblWhat"))->property("text").toString();
+                for (const auto& [user, password] : tries) {
+                    QCOMPARE(user::focusedName(), QStringLiteral("txtUserNo"));
+                    QVERIFY(user::typeHere(user));
+                    QVERIFY(user::press(Qt::Key_Return));
+                    QVERIFY(user::typeHere(password));
+                    QVERIFY(user::press(Qt::Key_Return));
+                }
+                if (d.isVisible())
+                    QVERIFY(user::press(Qt::Key_Escape));
+            };
+        };
+        // the desktop activates the bill a moment after the dialog closes; the bill's keys work at once
+        rec->activationGap = true;
+        const auto keysInBill = [&] {
+            QTest::qWait(20);
+            QWidget* f = QApplication::focusWidget();
+            return f && (f == w.get() || w->isAncestorOf(f));
+        };
         rec->clear();
-        rec->dialogActions.push_back(supervisorAsked(asked, QString(), QString()));
+        rec->dialogActions.push_back(manager({}));
         pressButton(*w, "cmdsave");
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         const QString below = w->KeyControl()->text().trimmed();
@@ -1137,22 +1175,27 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         QCOMPARE(scalar("select format('%s %s', check_status, amt::numeric(18,2)) from tbGoodsWholesale where bill_no = $1",
                         {below}),
                  QStringLiteral("0 5000.00"));
+        QVERIFY(keysInBill());
+        // F9: a wrong password first (told, the dialog stays for the next try), then the manager's
         rec->clear();
-        rec->dialogActions.push_back(supervisorAsked(asked, QStringLiteral("M1"), QStringLiteral("m1-pass")));
-        pressButton(*w, "cmdcheck");
+        rec->dialogActions.push_back(manager({{QStringLiteral("M1"), QStringLiteral("wrong")},
+                                              {QStringLiteral("M1"), QStringLiteral("m1-pass")}}));
+        QVERIFY(user::press(Qt::Key_F9));
         QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
+        QCOMPARE(rec->texts().value(0), SharedHelper().GetLocalMessage(52001));
         QCOMPARE(asked.size(), 2);
         for (const QString& text : asked)
             QVERIFY2(text.contains(below) && text.contains(QStringLiteral("WT2")) && text.contains(QStringLiteral("500"))
                          && text.contains(QStringLiteral("522")),
                      qPrintable(text));
+        QVERIFY(keysInBill());
         QCOMPARE(scalar("select check_status from tbGoodsWholesale where bill_no = $1", {below}), QStringLiteral("1"));
         QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no in ('WT1', 'WT2')"), QStringLiteral("0"));
         QCOMPARE(scalar("select string_agg(format('%s %s<%s by %s', what, value::numeric(18,0), allowed::numeric(18,0), "
                         "granted_by), '; ' order by what) from tbSellingOverride where bill_no = $1",
                         {below}),
                  QStringLiteral("amt 5000<5220 by M1; sale_prc 500<522 by M1"));
-        w->close();
+        closeByKeys(std::move(w));
     }
 
     // The customer's metal typed in the window as the manager takes it in: at a gold price within
@@ -1334,7 +1377,9 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         QCOMPARE(differences(*w->listGrid(), 0, QStringLiteral("discount_amt=500;amt=500")), QString());
         QString asked;
         rec->clear();
+        rec->activationGap = true; // the desktop activates the bill a moment after the dialog closes
         rec->dialogActions.push_back([&](QDialog& d) {
+            QCOMPARE(d.parentWidget(), static_cast<QWidget*>(w.get()));
             asked = user::find(&d, QStringLiteral("lblWhat"))->property("text").toString();
             QVERIFY(user::type(&d, QStringLiteral("txtUserNo"), QStringLiteral("M1")));
             QVERIFY(user::type(&d, QStringLiteral("txtPassword"), QStringLiteral("m1-pass")));
@@ -1349,13 +1394,16 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
                         "where bill_no = $1",
                         {bill}),
                  QStringLiteral("0 500.00"));
+        // the bill's keys work at once: F9 checks it, Ctrl+Q closes it
         rec->clear();
-        pressButton(*w, "cmdcheck");
+        rec->replies = {tav::MsgReply::Yes};
+        QTest::qWait(20);
+        QVERIFY(user::press(Qt::Key_F9));
         QCOMPARE(rec->dialogsShown, QStringList{});
         QCOMPARE(scalar("select check_status from tbGoodsSelfSale where bill_no = $1", {bill}), QStringLiteral("1"));
         QCOMPARE(scalar("select format('%s by %s', what, granted_by) from tbSellingOverride where bill_no = $1", {bill}),
                  QStringLiteral("discount by M1"));
-        w->close();
+        closeByKeys(std::move(w));
     }
 
     // Two bills of one piece checked at the same moment: one wins, the piece is taken once and the
@@ -1493,6 +1541,49 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
                         "where bill_no = $1",
                         {bill}),
                  QStringLiteral("2 1880.00"));
+        w->close();
+    }
+
+    // By keys on a small screen (the work area of 1024x768 beside the module tree): Tab from the header
+    // comes into the lines on 商品编码, in sight, where the catalogue code is typed (the serial cell
+    // before it takes no typing: the window gives the serial), and so does the way back from the
+    // salesmen's dialog; the code typed there is taken.
+    void selfSaleLineStartsAtTheCatalogueCode()
+    {
+        scalar("insert into tbGoodsKind (goods_id, goods_name, goods_type_no, metal_no, kind_no, type) "
+               "values ('GK01', '足金手镯', '01', 'AU', 'R', 'goods') on conflict do nothing returning 1");
+        tav::ScopedRecordingDialogs rec;
+        auto w = openSelfSale();
+        w->resize(800, 600);
+        QTest::qWait(20);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        QVERIFY(w->Handler().IsNew());
+        tav::Grid& g = *w->listGrid();
+        for (int i = 0; i < 30 && !g.isAncestorOf(user::focused()); ++i)
+            QVERIFY(user::press(Qt::Key_Tab));
+        QVERIFY2(g.isAncestorOf(user::focused()), qPrintable(user::focusedName()));
+        const int goodsId = g.columnIndex(QStringLiteral("goods_id"));
+        QCOMPARE(g.currentColumn(), goodsId);
+        QCOMPARE(g.currentRow(), 0);
+        auto* view = qobject_cast<QAbstractItemView*>(user::focused());
+        QVERIFY(view);
+        QVERIFY(view->viewport()->rect().contains(view->visualRect(view->currentIndex())));
+        QVERIFY(user::typeHere(QStringLiteral("g"))); // the first key opens the cell's editor
+        QVERIFY(user::typeHere(QStringLiteral("k01")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("goods_id")), QStringLiteral("GK01"));
+        // the second line: the salesmen's dialog opened meanwhile and closed by Esc, the keyboard on its 商品编码
+        QVERIFY(user::clickCell(&g, 1, QStringLiteral("ser_no")));
+        rec->dialogActions.push_back([](QDialog&) { QVERIFY(user::press(Qt::Key_Escape)); });
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdSaleMan")));
+        QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmGoodsSaleMan")});
+        QTest::qWait(20);
+        QVERIFY2(g.isAncestorOf(user::focused()), qPrintable(user::focusedName()));
+        QCOMPARE(g.currentRow(), 1);
+        QCOMPARE(g.currentColumn(), goodsId);
+        rec->replies = {tav::MsgReply::Yes};
+        pressButton(*w, "cmdcancel");
         w->close();
     }
 

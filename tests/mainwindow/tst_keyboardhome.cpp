@@ -1,0 +1,457 @@
+// Where the keyboard goes, in every window the module tree opens (and those its commands open into
+// the work area), worked by keys as a clerk works through a day: opened from the tree, a new bill
+// (Ctrl+N), each of its window's own commands with the dialog or picker it opens closed again, the
+// empty bill saved (Ctrl+S) and its message read, the entry given up (Esc), the shown bill checked and
+// unchecked (F9, Shift+F9), and the window closed by Ctrl+Q. After each step the keyboard is in that
+// window, on a field that takes typing wherever the window is in entry, and never in the box that
+// finds another bill; every window has a 退出.
+#include "FormRegistry.h"
+#include "MessageSeam.h"
+#include "RegisterWindows.h"
+#include "TestDb.h"
+#include "UserInput.h"
+#include "WindowWalk.h"
+#include "BillWindow.h"
+#include "BoundControl.h"
+#include "Grid.h"
+#include "GridModel.h"
+#include "WindowFit.h"
+#include "frmMDImain.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace walk {
+
+// Commands that leave the program (a label program, a message to the members' phones): not pressed.
+const char* const NotPressed[] = {"cmdShellLabelProgram", "cmdSend", "cmdSendMsg", "cmdPrintAll", "cmdPrintCurrent"};
+
+QTreeWidgetItem* treeNode(frmMDImain& main, const QString& module)
+{
+    for (QTreeWidgetItemIterator it(main.tvModels()); *it; ++it)
+        if ((*it)->childCount() == 0 && (*it)->data(0, Qt::UserRole).toString() == module)
+            return *it;
+    return nullptr;
+}
+
+void settle()
+{
+    QApplication::processEvents();
+    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+}
+
+// The box that finds another bill (beside its 转到).
+bool isGoToBox(const QWidget* w)
+{
+    return w && w->objectName() == u"bill_no" && w->parentWidget()
+           && w->parentWidget()->window()->findChild<QAbstractButton*>(QStringLiteral("redirect"));
+}
+
+bool inside(const QWidget* window, const QWidget* w)
+{
+    return window && w && (w == window || window->isAncestorOf(w));
+}
+
+QString where()
+{
+    QWidget* f = QApplication::focusWidget();
+    if (!f)
+        return QStringLiteral("nowhere");
+    return f->window()->objectName() + u'/' + user::focusedName();
+}
+
+// Where the keyboard must be after a step: in the window, not in its go-to box; in entry, on a field
+// that takes typing.
+QString keyboardWrong(QWidget* window, bool entry)
+{
+    QWidget* f = QApplication::focusWidget();
+    if (!inside(window, f))
+        return QStringLiteral("not in the window but in ") + where();
+    if (isGoToBox(f))
+        return QStringLiteral("in the go-to box");
+    if (entry && !user::whyNotUsable(f, true).isEmpty() && !qobject_cast<const QAbstractItemView*>(f)
+        && !qobject_cast<const QAbstractItemView*>(f->parentWidget()))
+        return QStringLiteral("on %1, which takes no typing").arg(user::focusedName());
+    return {};
+}
+
+QAbstractButton* buttonOf(QWidget* window, const char* name)
+{
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>(QString::fromLatin1(name)))
+        if (b->window() == window->window())
+            return b;
+    return nullptr;
+}
+
+// The command a user can press now: enabled, where it shows or through the toolbar's "»".
+bool enabled(QWidget* window, const char* name)
+{
+    return tav::commandReachable(buttonOf(window, name));
+}
+
+// The window's exit: its button, captioned 退出.
+QAbstractButton* exitOf(QWidget* window)
+{
+    for (const char* name : {"cmd_exit", "cmdExit", "cmdexit"})
+        if (QAbstractButton* b = buttonOf(window, name))
+            return b;
+    return nullptr;
+}
+
+// A bill or record being entered or edited.
+bool isEntry(QWidget* window)
+{
+    if (auto* bill = qobject_cast<BillWindow*>(window))
+        return !bill->Handler().isView();
+    QAbstractButton* save = buttonOf(window, "cmdsave");
+    return save && save->isEnabled();
+}
+
+// The window's own commands a user can press now (where they show, or through the toolbar's "»").
+QList<QAbstractButton*> ownCommands(QWidget* window)
+{
+    QList<QAbstractButton*> commands;
+    auto* functions = window->findChild<tav::FoldingToolBar*>(QStringLiteral("functions"));
+    if (!functions)
+        return commands;
+    for (QAbstractButton* b : functions->findChildren<QAbstractButton*>()) {
+        const QByteArray name = b->objectName().toLatin1();
+        const bool leaves = std::any_of(std::begin(NotPressed), std::end(NotPressed), [&](const char* n) { return name == n; });
+        if (!name.isEmpty() && !leaves && b->isEnabled() && b != functions->overflowButton() && functions->isItemShown(b))
+            commands << b;
+    }
+    return commands;
+}
+
+} // namespace walk
+
+class TestKeyboardHome : public QObject
+{
+    Q_OBJECT
+    QString db;
+    frmMDImain* main = nullptr;
+
+    // The window a module opens: the shown window of the work area, or a window of its own.
+    QWidget* shownWindowOf(const QString& module)
+    {
+        if (QWidget* free = user::shownWindow(module))
+            return free;
+        QMdiSubWindow* sub = main->MdiArea()->activeSubWindow();
+        return sub ? sub->widget() : nullptr;
+    }
+
+#define KEYS_HOME(window, entry, step) KEYS_HOME_OF(window, entry, step, (*rec))
+#define KEYS_HOME_OF(window, entry, step, rec)                                                                       \
+    do {                                                                                                           \
+        walk::settle();                                                                                                  \
+        const QString wrong = window ? walk::keyboardWrong(window, entry) : QStringLiteral("the window is gone");                                                        \
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1: %2 [%3]")                                         \
+                                                 .arg(QString::fromLatin1(step), wrong, rec.texts().join(u'|')))); \
+    } while (false)
+
+    // Presses the window's command as a user does, closes by Esc the dialog or picker it opens (or by
+    // Ctrl+Q a window of the work area it opens, with the keyboard there), and checks where the
+    // keyboard is afterwards.
+    void pressAndCloseWhatOpens(QPointer<QWidget> window, const QString& name, tav::RecordingDialogs& rec, bool entry)
+    {
+        rec.clear();
+        for (int i = 0; i < 3; ++i)
+            rec.dialogActions.push_back([](QDialog&) { user::press(Qt::Key_Escape); });
+        QList<QWidget*> shownBefore;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                shownBefore << top;
+        QMdiSubWindow* sub = main->MdiArea()->activeSubWindow();
+        QVERIFY(user::command(window, name));
+        walk::settle();
+        const QByteArray step = name.toLatin1();
+        // another window of the work area (积分充值, 标签打印): the keyboard went there with the user;
+        // closed by Ctrl+Q, the keyboard comes back
+        if (QMdiSubWindow* now = main->MdiArea()->activeSubWindow(); now && now != sub && now->widget()) {
+            QPointer<QWidget> other = now->widget();
+            KEYS_HOME_OF(other, false, step.constData(), rec);
+            rec.replies = {tav::MsgReply::Yes};
+            QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+            walk::settle();
+            QVERIFY2(!other || !other->isVisible(), qPrintable(name + QStringLiteral(": its window stays")));
+            if (main->MdiArea()->activeSubWindow() != sub)
+                main->MdiArea()->setActiveSubWindow(sub);
+        }
+        // a picker of its own, with the keyboard in it, closed by Esc as a clerk closes it
+        QList<QPointer<QWidget>> opened;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && !shownBefore.contains(top) && top->windowType() != Qt::Popup
+                && top->windowType() != Qt::ToolTip)
+                opened << top;
+        for (const QPointer<QWidget>& top : opened) {
+            if (!top || !top->isVisible())
+                continue;
+            const QString picker = top->objectName();
+            QVERIFY2(walk::inside(top, QApplication::focusWidget()), qPrintable(picker + QStringLiteral(" opened without the keyboard")));
+            QVERIFY(user::press(Qt::Key_Escape));
+            walk::settle();
+            QVERIFY2(!top || !top->isVisible(), qPrintable(picker + QStringLiteral(" stays after Esc")));
+        }
+        QVERIFY2(!QApplication::activePopupWidget(), qPrintable(name + QStringLiteral(" left a menu open")));
+        QVERIFY2(window, qPrintable(name + QStringLiteral(" closed the window")));
+        KEYS_HOME_OF(window, entry && walk::isEntry(window), step.constData(), rec);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = windowwalk::openDemoAsAdmin();
+        QVERIFY(!db.isEmpty());
+        FormRegistry::instance().Clear();
+        RegisterAllWindows();
+        main = new frmMDImain;
+        windowwalk::showMain(*main, QSize(1024, 768));
+        QApplication::setActiveWindow(main);
+    }
+
+    void cleanupTestCase()
+    {
+        delete main;
+        FormRegistry::instance().Clear();
+    }
+
+    void everyWindow_data()
+    {
+        QTest::addColumn<QString>("module");
+        for (QTreeWidgetItemIterator it(main->tvModels()); *it; ++it)
+            if ((*it)->childCount() == 0)
+                QTest::newRow(qPrintable((*it)->text(0))) << (*it)->data(0, Qt::UserRole).toString();
+    }
+
+    void everyWindow()
+    {
+        QFETCH(QString, module);
+        tav::ScopedRecordingDialogs rec;
+        // a dialog is closed by Esc, whatever it was about
+        const auto closeByEscape = [](QDialog&) { user::press(Qt::Key_Escape); };
+        QApplication::setActiveWindow(main);
+        QTreeWidgetItem* node = walk::treeNode(*main, module);
+        QVERIFY(node);
+        QVERIFY(user::clickItem(main->tvModels(), main->tvModels()->indexFromItem(node)));
+        QVERIFY(user::press(Qt::Key_Return));
+        walk::settle();
+        QPointer<QWidget> window = shownWindowOf(module);
+        QVERIFY2(window, qPrintable(module + QStringLiteral(" did not open: ") + rec->texts().join(u'|')));
+        KEYS_HOME(window, false, "opened");
+
+        QAbstractButton* exit = walk::exitOf(window);
+        QVERIFY2(exit, "no 退出");
+        QCOMPARE(exit->text().remove(u'&').trimmed(), QStringLiteral("退出"));
+
+        if (walk::enabled(window, "cmdadd")) {
+            rec->clear();
+            QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+            KEYS_HOME(window, walk::isEntry(window), "new");
+            // each of the window's own commands, with what it opens closed again
+            for (const QPointer<QAbstractButton>& b : walk::ownCommands(window)) {
+                if (!window || !b || !walk::isEntry(window))
+                    break;
+                if (b->isEnabled())
+                    pressAndCloseWhatOpens(window, b->objectName(), *rec, true);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+            rec->clear();
+            if (walk::isEntry(window)) {
+                QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
+                KEYS_HOME(window, walk::isEntry(window), "save");
+            }
+            rec->clear();
+            if (walk::isEntry(window)) {
+                rec->replies = {tav::MsgReply::Yes, tav::MsgReply::Yes};
+                QVERIFY(user::press(Qt::Key_Escape));
+                KEYS_HOME(window, false, "cancel");
+            }
+        }
+        // the bill search and the print's template chooser, from the shown bill
+        for (const char* command : {"cmdsearch", "cmdprint"})
+            if (window && walk::enabled(window, command)) {
+                pressAndCloseWhatOpens(window, QString::fromLatin1(command), *rec, false);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        if (window && walk::enabled(window, "cmdcheck")) {
+            rec->clear();
+            rec->replies = {tav::MsgReply::Yes, tav::MsgReply::Yes};
+            for (int i = 0; i < 2; ++i)
+                rec->dialogActions.push_back(closeByEscape);
+            QVERIFY(user::press(Qt::Key_F9));
+            KEYS_HOME(window, false, "check");
+            if (walk::enabled(window, "cmduncheck")) {
+                rec->replies = {tav::MsgReply::Yes, tav::MsgReply::Yes};
+                QVERIFY(user::press(Qt::Key_F9, Qt::ShiftModifier));
+                KEYS_HOME(window, false, "uncheck");
+            }
+        }
+
+        // Ctrl+Q closes it
+        QVERIFY(window);
+        rec->clear();
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        walk::settle();
+        QVERIFY2(!window || !window->isVisible(), qPrintable(module + QStringLiteral(" stays after Ctrl+Q ") + walk::where()
+                                                           + u' ' + rec->texts().join(u'|')));
+    }
+
+    // A save refused for a field that is empty (the window's own check, or the server's answer naming
+    // the field): the keyboard goes to that field, and what was typed elsewhere stays.
+    void messageAboutAFieldKeepsTheKeyboardThere_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("typedField");
+        QTest::addColumn<QString>("namedField");
+        QTest::newRow("往来单位, the window's check") << "frmCustomer" << "remark" << "cust_name";
+        QTest::newRow("员工资料, the window's check") << "frmEmployee" << "remark" << "empl_name";
+        QTest::newRow("维修单, the window's check") << "frmCustomerRepair" << "remark" << "cust_name";
+        QTest::newRow("积分兑换礼品单, the server's answer") << "frmVipExchangeGift" << "remark" << "vip_no";
+    }
+
+    void messageAboutAFieldKeepsTheKeyboardThere()
+    {
+        QFETCH(QString, module);
+        QFETCH(QString, typedField);
+        QFETCH(QString, namedField);
+        tav::ScopedRecordingDialogs rec;
+        main->ShowModels(module);
+        walk::settle();
+        auto* bill = qobject_cast<BillWindow*>(shownWindowOf(module));
+        QVERIFY(bill);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        QVERIFY(bill->Handler().IsNew());
+        QWidget* typed = nullptr;
+        for (QWidget* w : bill->findChildren<QWidget*>())
+            if (tav::dataFieldOf(w) == typedField && w->isVisible())
+                typed = w;
+        QVERIFY(typed);
+        QVERIFY(user::type(typed, QStringLiteral("键盘测试")));
+        QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
+        walk::settle();
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY(bill->Handler().IsNew());
+        QVERIFY2(tav::dataFieldOf(user::focused()) == namedField,
+                 qPrintable(user::focusedName() + QStringLiteral(" after ") + rec->texts().join(u'|')));
+        QCOMPARE(typed->property("text").toString(), QStringLiteral("键盘测试"));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Escape));
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        walk::settle();
+    }
+
+    // A line's kind typed that its list does not hold (支出单's 支出类型, by Enter): told, and the
+    // keyboard is back on that cell, so that the correction typed next ("日常费用") goes there.
+    void messageAboutACellKeepsTheKeyboardThere()
+    {
+        tav::ScopedRecordingDialogs rec;
+        main->ShowModels(QStringLiteral("frmOutlayManagement"));
+        walk::settle();
+        auto* bill = qobject_cast<BillWindow*>(shownWindowOf(QStringLiteral("frmOutlayManagement")));
+        QVERIFY(bill);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        tav::Grid* lines = bill->listGrid();
+        const int kind = lines->columnIndex(QStringLiteral("outlay_type_name"));
+        QVERIFY(user::typeCell(lines, 0, QStringLiteral("outlay_type_name"), QStringLiteral("没有的类型")));
+        walk::settle();
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("数据有误，请输入正确的数据！")});
+        QVERIFY(lines->isAncestorOf(user::focused()));
+        QCOMPARE(lines->currentRow(), 0);
+        QCOMPARE(lines->currentColumn(), kind);
+        rec->clear();
+        QVERIFY(user::typeHere(QStringLiteral("日"))); // the first key opens the cell's editor
+        QVERIFY(user::typeHere(QStringLiteral("常费用")));
+        QVERIFY(user::press(Qt::Key_Return));
+        walk::settle();
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(user::cellText(lines, 0, QStringLiteral("outlay_type_name")), QStringLiteral("日常费用"));
+        QCOMPARE(lines->model()->text(0, lines->columnIndex(QStringLiteral("outlay_type_no"))), QStringLiteral("02"));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(bill, QStringLiteral("cmdcancel")));
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        walk::settle();
+    }
+
+    // The go-to box is the user's when he goes there: a number of no bill typed there and Enter is told,
+    // and the keyboard stays in the box with the number selected for the next one.
+    void goToBoxWhenTheUserGoesThere()
+    {
+        tav::ScopedRecordingDialogs rec;
+        main->ShowModels(QStringLiteral("frmVipExchangeGift"));
+        walk::settle();
+        QWidget* window = shownWindowOf(QStringLiteral("frmVipExchangeGift"));
+        QVERIFY(window);
+        QWidget* goTo = nullptr;
+        for (auto* box : window->findChildren<QLineEdit*>(QStringLiteral("bill_no")))
+            if (walk::isGoToBox(box))
+                goTo = box;
+        QVERIFY(goTo);
+        QVERIFY(user::type(goTo, QStringLiteral("V00000001")));
+        QVERIFY(user::press(Qt::Key_Return));
+        walk::settle();
+        QCOMPARE(rec->texts().size(), 1);
+        QCOMPARE(user::focused(), goTo);
+        QCOMPARE(qobject_cast<QLineEdit*>(goTo)->selectedText(), QStringLiteral("V00000001"));
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        walk::settle();
+    }
+
+    // What a window computes (a member's name found by his card, totals of the lines, points) takes
+    // no typing in any mode: in a new bill a user can neither type into it nor Tab onto it.
+    void computedBoxesTakeNoTyping_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QStringList>("computed");
+        const QStringList saleSummary{"vip_name", "sum_qty", "sum_wgt", "sum_discount_amt", "sum_sale_amt", "sum_amt",
+                                      "sum_points"};
+        QTest::newRow("零售单") << "frmGoodsSale" << saleSummary;
+        QTest::newRow("自助销售单") << "frmGoodsSelfSale" << saleSummary;
+        QTest::newRow("批发单") << "frmGoodsWholesale" << QStringList{"wholesale_amt", "amt"};
+        QTest::newRow("积分兑换礼品单") << "frmVipExchangeGift" << QStringList{"current_point", "exchange_point_sum"};
+        QTest::newRow("客户往来账单") << "frmAccountMgr" << QStringList{"sum_original_amt", "sum_diff_amt", "sum_amt"};
+    }
+
+    void computedBoxesTakeNoTyping()
+    {
+        QFETCH(QString, module);
+        QFETCH(QStringList, computed);
+        tav::ScopedRecordingDialogs rec;
+        main->ShowModels(module);
+        walk::settle();
+        auto* bill = qobject_cast<BillWindow*>(shownWindowOf(module));
+        QVERIFY(bill);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        QVERIFY(bill->Handler().IsNew());
+        QStringList typed;
+        for (QWidget* w : bill->findChildren<QWidget*>()) {
+            const QString field = tav::dataFieldOf(w);
+            if (!computed.contains(field) || !w->isVisible())
+                continue;
+            computed.removeAll(field);
+            if (user::whyNotUsable(w, true).isEmpty() || (w->focusPolicy() & Qt::TabFocus))
+                typed << field;
+        }
+        QVERIFY2(computed.isEmpty(), qPrintable(QStringLiteral("not shown: ") + computed.join(u' ')));
+        QVERIFY2(typed.isEmpty(), qPrintable(QStringLiteral("take typing: ") + typed.join(u' ')));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Escape));
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        walk::settle();
+    }
+};
+
+QTEST_MAIN(TestKeyboardHome)
+#include "tst_keyboardhome.moc"
