@@ -3,7 +3,7 @@
 # the icons, all in one folder (TAVARO_PROGRAM_FOLDER, /opt/tavaro), with a desktop entry.
 # `cmake --install build` lays it out (DESTDIR=<dir> for a staging copy); `cpack` (in build/) makes a
 # .deb of it.
-set(TAVARO_PROGRAM_FOLDER /opt/tavaro CACHE PATH "The program folder cmake --install and the .deb lay out")
+# TAVARO_PROGRAM_FOLDER itself is named in the top CMakeLists.txt, before the folders.
 set(TAVARO_PROGRAM_DIR ${TAVARO_PROGRAM_FOLDER})
 set(tavaro_program_folder ${TAVARO_PROGRAM_FOLDER})
 
