@@ -842,6 +842,11 @@ void Grid::passOverNext(int column)
     d->passOver = {currentRow(), currentColumn(), column};
 }
 
+void Grid::focusOut(bool forward)
+{
+    d->leave(forward);
+}
+
 void Grid::holdCurrent()
 {
     d->held = {currentRow(), currentColumn()};

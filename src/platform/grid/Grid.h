@@ -87,6 +87,9 @@ public:
     // The window's rules refused the value being committed (and said why): the Enter or Tab that
     // commits it leaves the cursor in that cell, with what was typed, to be corrected.
     void holdCurrent();
+    // The keyboard goes on to the window's field after the grid (before it when !forward), as Tab past
+    // its last cell does.
+    void focusOut(bool forward = true);
     // The current row's cell, a pending edit of it included.
     QVariant value(int column) const;
     void setValue(int column, const QVariant& value);

@@ -19,7 +19,6 @@
 #include "frmCheckUser.h"
 #include "frmGoodsSaleCash.h"
 #include "frmGoodsSaleMetal.h"
-#include "EntryBehaviour.h"
 #include "frmGoodsSaleSerNo.h"
 #include "frmGoodsStockShow.h"
 
@@ -455,7 +454,7 @@ void frmGoodsSale::MoveToNextEntryCell(bool byTab)
         }
     }
     if (byTab)
-        tav::moveFocusOn(listGrid_); // the grid itself: its view would take a Tab as a step between cells
+        listGrid_->focusOut();
     else
         FocusScanBox();
 }

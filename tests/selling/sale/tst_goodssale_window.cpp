@@ -470,6 +470,10 @@ private slots:
         QVERIFY(user::clickCell(g, 1, entry.last()));
         QVERIFY(user::press(Qt::Key_Tab));
         QVERIFY(user::focused() && user::focused() != w->ScanBox() && !g->isAncestorOf(user::focused()));
+        // the same from a cell still being typed in: the value goes in, then the keyboard moves on
+        QVERIFY(user::editCell(g, 1, entry.last(), QStringLiteral("1"), 0));
+        QVERIFY(user::press(Qt::Key_Tab));
+        QVERIFY(user::focused() && user::focused() != w->ScanBox() && !g->isAncestorOf(user::focused()));
         QVERIFY(user::click(w.get(), QStringLiteral("cmdCancel")));
         w->close();
     }
