@@ -3,7 +3,6 @@
 #include "BillWindow.h"
 #include "BoundNumber.h"
 #include "BoundText.h"
-#include "EntryBehaviour.h"
 #include "Decimal.h"
 #include "Grid.h"
 #include "GridModel.h"
