@@ -1,9 +1,14 @@
 #include "ServerDataConnection.h"
 
+#include "ConnectionFailure.h"
 #include "ProcedureCall.h"
 #include "SetData.h"
 
 const char* const kCannotConnectText = "数据库无法连接上，请检查连接设置或网络！";
+const char* const kLoginRefusedText =
+    "服务器拒绝了本机的数据库登录：本机连接配置文件中的登录帐户或密码已不能使用（可能已被系统管理员更改）。"
+    "程序不能继续工作，必须重新启动。请联系连锁店的电脑负责人（系统管理员）为本机写好新的连接配置文件，"
+    "然后选“系统 → 刷新连接”继续工作，或重新启动程序。";
 
 namespace {
 
@@ -42,8 +47,17 @@ tav::ErrorInfo explained(tav::ErrorInfo e)
     const char* fallback = nullptr;
     const QString& s = e.sqlState;
     if (e.number == tav::ErrNo::ConnectFailed) {
-        key = "main.db.cannotConnect";
-        fallback = kCannotConnectText;
+        const auto why = tav::connectionFailureOf(e.description);
+        if (why == tav::ConnectionFailure::Login || why == tav::ConnectionFailure::NoPassword) {
+            // the server reached, this till's own login refused: its password was changed (or the
+            // login dropped) while it ran. No statement of this run gets through any more, so the
+            // user hears it once, in words that say what mends it.
+            key = "main.db.loginRefused";
+            fallback = kLoginRefusedText;
+        } else {
+            key = "main.db.cannotConnect";
+            fallback = kCannotConnectText;
+        }
     } else if (s.startsWith(u"08") || s == u"57P01" || s == u"57P02" || s == u"57P03") {
         key = "main.db.connectionLost";
         fallback = "与数据库服务器的连接已断开，请检查网络后重试！";
@@ -95,15 +109,19 @@ tav::PgSettings ServerDataConnection::currentSettings() const
 }
 
 int ServerDataConnection::InitConnection(const QString& databaseAddress, const QString& userId,
-                                         const QString& PassWord, const QString& databaseName)
+                                         const QString& PassWord, const QString& databaseName, QString* failure)
 {
     if (conn_)
         return 0; // an open connection is left as it was
     tav::PgSettings s = tav::PgSettings::fromAddress(databaseAddress, userId, PassWord, databaseName);
     s.sessionToken = sessionToken();
-    auto c = tav::PgPool::instance().acquire(s);
-    if (!c)
+    tav::ErrorInfo error;
+    auto c = tav::PgPool::instance().acquire(s, &error);
+    if (!c) {
+        if (failure)
+            *failure = error.description;
         return 0;
+    }
     settings_ = s;
     initialised_ = true;
     conn_ = std::move(c);

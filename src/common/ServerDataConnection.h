@@ -25,9 +25,10 @@ public:
     ServerDataConnection(const ServerDataConnection&) = delete;
     ServerDataConnection& operator=(const ServerDataConnection&) = delete;
 
-    // 1 when open, 0 otherwise (nothing shown, nothing pending). The connection stays open.
+    // 1 when open, 0 otherwise (nothing shown, nothing pending); the client library's words of a
+    // failure go to *failure when asked for (ConnectionFailure.h reads them). The connection stays open.
     int InitConnection(const QString& databaseAddress, const QString& userId, const QString& PassWord,
-                       const QString& databaseName);
+                       const QString& databaseName, QString* failure = nullptr);
     // Throws tav::DbError when the connection or the statement fails.
     void BeginTrans();
     void CommitTrans();
@@ -78,3 +79,5 @@ private:
 
 // The notice shown when the server cannot be reached.
 extern const char* const kCannotConnectText;
+// The notice shown when the server refuses this till's own login while the program runs.
+extern const char* const kLoginRefusedText;
