@@ -1,8 +1,12 @@
 #include "ServerDataConnection.h"
 
 #include "ConnectionFailure.h"
+#include "MessageSeam.h"
 #include "ProcedureCall.h"
 #include "SetData.h"
+
+#include <QCoreApplication>
+#include <QEvent>
 
 const char* const kCannotConnectText = "数据库无法连接上，请检查连接设置或网络！";
 const char* const kLoginRefusedText =
@@ -75,6 +79,35 @@ tav::ErrorInfo explained(tav::ErrorInfo e)
     return e;
 }
 
+// Whether the refusal of this till's login has been told since the user last pressed a key or a
+// mouse button. One action of the user (opening a window, a save, a cancel) may make several calls,
+// and each would fail alike: he hears it once per action, not once per call.
+class RefusalLatch : public QObject
+{
+public:
+    bool told = false;
+    bool showing = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!showing && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress))
+            told = false;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+RefusalLatch& refusalLatch()
+{
+    static RefusalLatch* latch = [] {
+        auto* l = new RefusalLatch;
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->installEventFilter(l);
+        return l;
+    }();
+    return *latch;
+}
+
 } // namespace
 
 struct ServerDataConnection::Results
@@ -93,6 +126,17 @@ void ServerDataConnection::SetSessionToken(const QString& token)
 }
 
 QString ServerDataConnection::SessionToken() { return sessionToken(); }
+
+void ServerDataConnection::TellLoginRefused(const QString& text)
+{
+    RefusalLatch& latch = refusalLatch();
+    if (latch.told)
+        return;
+    latch.showing = true;
+    tav::dialogs().message({tav::MsgIcon::Critical, tav::MsgButtons::Ok, SetData::MessageTitle(), text});
+    latch.showing = false;
+    latch.told = true;
+}
 
 void ServerDataConnection::ForgetProcedures() { tav::forgetProcedureSignatures(); }
 
@@ -201,7 +245,11 @@ tav::RecordSetPtr ServerDataConnection::Execute(const QString& sqlString, const 
         return nullptr;
     }
     if (tav::ErrorInfo lost; !live(&lost)) {
-        SetData::ShowErrorDescription(explained(lost).description);
+        const tav::ErrorInfo e = explained(lost);
+        if (e.hint == u"main.db.loginRefused")
+            TellLoginRefused(e.description);
+        else
+            SetData::ShowErrorDescription(e.description);
         return nullptr;
     }
     const auto r = conn_->exec(sqlString, values);

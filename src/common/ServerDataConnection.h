@@ -53,6 +53,10 @@ public:
     // again (pooled connections without a session stay: the next login takes one, not a new one).
     static void SetSessionToken(const QString& token);
     static QString SessionToken();
+    // Tells the user that the server refused this till's login (text: the explained failure, hint
+    // "main.db.loginRefused"), once per action of his: later calls of the same action that fail alike
+    // say nothing more.
+    static void TellLoginRefused(const QString& text);
     // Drops the cached argument lists of the procedures (after the schema changed).
     static void ForgetProcedures();
     // Where the failures of the connection find their words in the message table: the entry of a key

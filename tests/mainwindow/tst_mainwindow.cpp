@@ -258,10 +258,18 @@ private slots:
         modMain::State().CfgFilePath = cfg;
         modMain::LoadConnectionSettings();
         QCOMPARE(testdb::connectShared(db, till, QStringLiteral("pw-first")), 1);
-        as(QStringLiteral("E0002"));
+        as(QStringLiteral("TB1"));
         tav::ScopedRecordingDialogs rec;
         auto w = mainWindow();
         w->show();
+        // a bill being entered when it happens
+        w->ShowModels(QStringLiteral("frmGoodsOut"));
+        auto* bill = dynamic_cast<TestBillWindow*>(FormRegistry::instance().Window(QStringLiteral("frmGoodsOut")));
+        QVERIFY(bill);
+        QVERIFY(testdb::superExec(db, QStringLiteral("insert into tbTestBill (bill_no, dept_no) values ('TB90000001', 'D010101') "
+                                                     "on conflict do nothing")).ok);
+        bill->handler.MoveBillByNo(QStringLiteral("TB90000001"));
+        QCOMPARE(bill->billNo->text(), QStringLiteral("TB90000001"));
         QTreeWidgetItem* vip = nullptr;
         for (QTreeWidgetItemIterator it(w->tvModels()); *it; ++it)
             if ((*it)->data(0, Qt::UserRole).toString() == u"frmVip")
@@ -287,6 +295,32 @@ private slots:
                  qPrintable(rec->texts().first()));
         QCOMPARE(rec->shown.front().request.icon, tav::MsgIcon::Critical);
         QCOMPARE(vipWindows(), 0);
+        // 审核 of the bill shown: the same, once, and the bill is not shown checked
+        rec->clear();
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(bill, QStringLiteral("cmdcheck")));
+        QCOMPARE(rec->texts(), (QStringList{QStringLiteral("确定审核测试单“TB90000001”吗？"),
+                                            SharedHelper().GetMessage(QStringLiteral("main.db.loginRefused"))}));
+        QVERIFY(bill->findChild<QWidget*>(QStringLiteral("cmdcheck"))->isEnabled());
+        QVERIFY(!bill->findChild<QWidget*>(QStringLiteral("cmduncheck"))->isEnabled());
+        rec->clear();
+        QVERIFY(user::click(bill, QStringLiteral("cmdadd")));
+        QVERIFY2(rec->shown.empty(), qPrintable(rec->texts().join(u'|')));
+        QVERIFY(bill->handler.IsNew());
+        QVERIFY(user::type(bill->dept, QStringLiteral("D010101")));
+        // the bill's save says the same, once, and the bill stays as typed; 撤销 asks, and says it once
+        // however many calls it makes
+        rec->clear();
+        QVERIFY(user::click(bill, QStringLiteral("cmdsave")));
+        QCOMPARE(rec->texts(), QStringList{SetData::FillPlaceholders(SetData::GetResourceText(43001),
+                                                                     {SharedHelper().GetMessage(QStringLiteral("main.db.loginRefused"))})});
+        QVERIFY(bill->handler.IsNew());
+        QCOMPARE(bill->dept->text(), QStringLiteral("D010101"));
+        rec->clear();
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(bill, QStringLiteral("cmdcancel")));
+        QCOMPARE(rec->texts(), (QStringList{QStringLiteral("是否撤销该单？"),
+                                            SharedHelper().GetMessage(QStringLiteral("main.db.loginRefused"))}));
 
         // the old file still: 刷新连接 says why, and Yes keeps the window
         QAction* refresh = w->Action(QStringLiteral("menuRefreshConnect"));

@@ -5,7 +5,7 @@
 #include "HelperFormats.h"
 #include "HelperMessages.h"
 #include "HelperText.h"
-#include "MessageSeam.h"
+#include "ServerDataConnection.h"
 #include "SetData.h"
 
 namespace {
@@ -30,7 +30,7 @@ auto reportingUnreachable(const HelperMessages& h, const QString& procName, F ca
         tav::Err::clear();
         lastCallUnreachable() = true;
         if (e.info().hint == u"main.db.loginRefused")
-            tav::dialogs().message({tav::MsgIcon::Critical, tav::MsgButtons::Ok, SetData::MessageTitle(), e.info().description});
+            ServerDataConnection::TellLoginRefused(e.info().description);
         else
             h.ShowErrorMessage(QStringLiteral("main.executeProc.error"), {procName});
         return nullptr;

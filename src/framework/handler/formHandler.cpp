@@ -538,6 +538,9 @@ void formHandler::CheckBill(long value, bool asked)
     helper.ExecuteQueryWithParamArray(QStringLiteral("SP_") + model_ + QStringLiteral("_CHECK"),
                                       {QStringLiteral("operator"), OperatorNo(), QStringLiteral("keyValue"), key,
                                        QStringLiteral("check_value"), static_cast<qlonglong>(value)});
+    // a server that could not be asked was told so; the bill is shown as it was, not as checked
+    if (HelperProcedures::LastCallUnreachable())
+        return;
     if (tav::Err::pending()) {
         QString text = tav::Err::current().description;
         if (text.contains(ErrorStockKey))
