@@ -8,5 +8,5 @@ on conflict do nothing;
 -- or the login dropped): said once, with what mends it.
 insert into tbSystemMessage (message_id, message) values
   ('main.db.loginRefused',
-   '服务器拒绝了本机的数据库登录：本机连接配置文件中的登录帐户或密码已不能使用（可能已被系统管理员更改）。程序不能继续工作，必须重新启动。请联系连锁店的电脑负责人（系统管理员）为本机写好新的连接配置文件，然后选“系统 → 刷新连接”继续工作，或重新启动程序。')
+   '服务器拒绝了本机的数据库登录：本机连接配置文件中的登录帐户或密码已不能使用（可能已被系统管理员更改），程序现在不能继续工作。请联系连锁店的电脑负责人（系统管理员）为本机写好新的连接配置文件，然后重新启动程序（或选“系统 → 刷新连接”）再继续工作。')
 on conflict do nothing;
