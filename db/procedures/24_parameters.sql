@@ -120,6 +120,7 @@ declare
   v_values text[] := array[$1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18, $19,
                            $20, $21];
   v_value text;
+  v_old text;
   r record;
   i integer := 0;
 begin
@@ -144,8 +145,13 @@ begin
           and not exists (select 1 from tbDept d where d.dept_no = v_value::citext) then
       perform fn_raise('parameter.dept.notExists', v_value);
     end if;
+    -- what the value was, for the security log: only a value that changes is recorded
+    v_old := (select p.key_value from tbParam p where p.key_id = r.key_id);
     insert into tbParam as p (key_id, key_value) values (r.key_id, v_value)
     on conflict (key_id) do update set key_value = excluded.key_value;
+    if coalesce(v_old, '') <> v_value then
+      perform fn_admin_log('7', r.key_id, '系统参数', r.caption, v_old, v_value);
+    end if;
   end loop;
   return next fn_dir();
 end $$;

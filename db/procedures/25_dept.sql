@@ -148,6 +148,34 @@ begin
   return next v_cur;
 end $$;
 
+-- The security log's record of one change of the structure (kind 8): p_what names the kind of node
+-- (区域, 级别, 部门, 柜台, 托盘); p_old and p_new are its row before and after (null when there was
+-- none, or none is left). A node made or deleted is one row; an edit is one row per field that changed.
+create function fn_dept_log(p_what text default null, p_key text default null, p_old jsonb default null,
+                            p_new jsonb default null, p_name text default null, p_parent text default null,
+                            p_fields text[] default null, p_captions text[] default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+declare
+  i integer;
+begin
+  if p_old is null and p_new is not null then
+    perform fn_admin_log('8', p_key, p_new ->> p_name, '新增' || p_what, '', p_new ->> p_name,
+                         '上级 ' || coalesce(p_new ->> p_parent, ''));
+  elsif p_new is null and p_old is not null then
+    perform fn_admin_log('8', p_key, p_old ->> p_name, '删除' || p_what, p_old ->> p_name, '');
+  elsif p_old is not null then
+    for i in 1 .. coalesce(array_length(p_fields, 1), 0) loop
+      if (p_old ->> p_fields[i]) is distinct from (p_new ->> p_fields[i]) then
+        perform fn_admin_log('8', p_key, p_new ->> p_name, p_what || p_captions[i],
+                             p_old ->> p_fields[i], p_new ->> p_fields[i]);
+      end if;
+    end loop;
+  end if;
+end $$;
+
 -- Saves or deletes a department. A new one takes the next key below the preset (the level's key);
 -- its group is always the group of its level. A department that still has counters, employees,
 -- stock or bills is not deleted.
@@ -165,8 +193,10 @@ declare
   v_level citext;
   v_group citext;
   v_where text;
+  v_before jsonb;
 begin
   perform fn_dept_hold(v_mode, exists (select 1 from tbDept d where d.dept_no = v_key), v_key::text);
+  v_before := (select to_jsonb(d) from tbDept d where d.dept_no = v_key);
 
   if v_mode = 'DELE' then
     if exists (select 1 from tbStoreBox b where b.parent_no = v_key) then
@@ -205,6 +235,9 @@ begin
       update tbEmployee e set dept_level = v_level, dept_level1 = v_group where e.dept_no = v_key;
     end if;
   end if;
+  perform fn_dept_log('部门', v_key::text, case when v_mode = 'NEW' then null else v_before end,
+                      (select to_jsonb(d) from tbDept d where d.dept_no = v_key), 'dept_name', 'dept_level',
+                      array['dept_name', 'dept_level', 'address'], array['名称', '所属级别', '地址']);
   return query select * from sp_dept_show('VIEW', v_key, sp_dept_oprt.operator);
 end $$;
 
@@ -247,8 +280,11 @@ declare
   v_doc jsonb;
   v_parent citext;
   v_where text;
+  v_before jsonb;
+  v_after jsonb;
 begin
   perform fn_dept_hold(v_mode, exists (select 1 from tbDeptLevel l where l.level_no = v_key), v_key::text);
+  v_before := (select to_jsonb(l) from tbDeptLevel l where l.level_no = v_key);
 
   if v_mode = 'DELE' then
     if exists (select 1 from tbDeptLevel l where l.parent_level_no = v_key) then
@@ -284,6 +320,10 @@ begin
       update tbDeptLevel l set level_name = fn_dept_name_required(v_doc, 'level_name') where l.level_no = v_key;
     end if;
   end if;
+  v_after := (select to_jsonb(l) from tbDeptLevel l where l.level_no = v_key);
+  perform fn_dept_log(case when coalesce(v_after, v_before) ->> 'parent_level_no' = 'Root1' then '区域' else '级别' end,
+                      v_key::text, case when v_mode = 'NEW' then null else v_before end, v_after,
+                      'level_name', 'parent_level_no', array['level_name'], array['名称']);
   return query select * from sp_DeptLevel_show('VIEW', sp_deptlevel_oprt.operator, v_key);
 end $$;
 
@@ -326,8 +366,11 @@ declare
   v_parent citext;
   v_kind smallint;
   v_where text;
+  v_before jsonb;
+  v_after jsonb;
 begin
   perform fn_dept_hold(v_mode, exists (select 1 from tbStoreBox b where b.no = v_key), v_key::text);
+  v_before := (select to_jsonb(b) from tbStoreBox b where b.no = v_key);
 
   if v_mode = 'DELE' then
     if exists (select 1 from tbStoreBox b where b.parent_no = v_key) then
@@ -359,5 +402,9 @@ begin
       update tbStoreBox b set name = fn_dept_name_required(v_doc, 'name') where b.no = v_key;
     end if;
   end if;
+  v_after := (select to_jsonb(b) from tbStoreBox b where b.no = v_key);
+  perform fn_dept_log(case when coalesce(v_after, v_before) ->> 'kind' = '1' then '托盘' else '柜台' end,
+                      v_key::text, case when v_mode = 'NEW' then null else v_before end, v_after,
+                      'name', 'parent_no', array['name'], array['名称']);
   return query select * from sp_StoreBox_show('VIEW', sp_storebox_oprt.operator, v_key);
 end $$;

@@ -168,8 +168,9 @@ returns setof refcursor language sql volatile security definer
 set search_path = public, pg_temp
 as $$ select * from fn_bill_check('Employee', $1, $2, $3) $$;
 
--- Check approves the record and uncheck withdraws the approval; neither writes anything else. Both
--- follow the test of an edit: nobody approves or withdraws the record of an employee he could not edit.
+-- Check approves the record and uncheck withdraws the approval; beside the security log's record of
+-- it (kind 9, the automatic check of a save included) neither writes anything else. Both follow the
+-- test of an edit: nobody approves or withdraws the record of an employee he could not edit.
 create function fn_post_employee(p_bill_no citext default null, p_sign integer default null)
 returns void
 language plpgsql volatile security definer
@@ -177,6 +178,11 @@ set search_path = public, pg_temp
 as $$
 begin
   perform fn_employee_edit_check(p_bill_no);
+  perform fn_admin_log('9', p_bill_no::text, (select e.empl_name from tbEmployee e where e.empl_no = p_bill_no),
+                       case when p_sign = 1 then '审核' else '反审核' end,
+                       case when p_sign = 1 then '未审核' else '已审核' end,
+                       case when p_sign = 1 then '已审核' else '未审核' end,
+                       case when current_setting('tavaro.autocheck', true) = '1' then '保存时自动审核' else '' end);
 end $$;
 
 -- An employee who has ever logged in, holds a session or appears in a ledger stays: his number is

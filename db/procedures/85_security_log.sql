@@ -15,12 +15,27 @@ as $$
                   $2)
 $$;
 
+-- One row of the administrators' changes (tbAdminChangeLog), by the session's employee, at the chain's
+-- wall-clock time, inside the caller's transaction (the change and its record stand or fall together).
+create function fn_admin_log(p_kind text default null, p_object_no text default null,
+                             p_object_name text default null, p_item text default null,
+                             p_old text default null, p_new text default null, p_remark text default null)
+returns void
+language sql volatile security definer
+set search_path = public, pg_temp
+as $$
+  insert into tbAdminChangeLog (kind, object_no, object_name, item, old_value, new_value, remark, changed_by, at)
+  values ($1, coalesce($2, ''), coalesce($3, ''), coalesce($4, ''), coalesce($5, ''), coalesce($6, ''),
+          coalesce($7, ''), fn_session_empl(), fn_local_now())
+$$;
+
 -- Events from begin_date to end_date (whole days of the chain; without either, the last 31 days up to
 -- today; at most securityLogMaxRows rows of each kind, the latest, 5000 when unset; refused logins of
 -- unknown user numbers counted apart from those of employees), of one kind
 -- (log_kind_no, the list "log_kind"; empty: all): refused passwords (1), role changes (2), rights
--- changes (3), passwords set for somebody (4), sale lines let below the selling policy (5) and the
--- supervisor authorisations given for bills (6). One shape for all: who did it, to what, the item
+-- changes (3), passwords set for somebody (4), sale lines let below the selling policy (5), the
+-- supervisor authorisations given for bills (6), system parameters changed (7), the shop structure
+-- changed (8) and employees checked or unchecked (9). One shape for all: who did it, to what, the item
 -- and its value before and after, a remark; model_no and bill_no open the bill of a sale's rows.
 create function rpt_SecurityLog(begin_date date default null, end_date date default null,
                                 log_kind_no text default null)
@@ -117,7 +132,13 @@ begin
         left join tbModel m on m.model_no = a.model_no
         left join tbEmployee s on s.empl_no = a.asked_by
        where (v_kind = '' or v_kind = '6')
-         and (v_from_tz is null or a.granted_at >= v_from_tz) and (v_to_tz is null or a.granted_at < v_to_tz)),
+         and (v_from_tz is null or a.granted_at >= v_from_tz) and (v_to_tz is null or a.granted_at < v_to_tz)
+      union all
+      select c.kind, c.at, c.changed_by::text, c.object_no::text, c.object_name, c.item, c.old_value, c.new_value,
+             c.remark, '', '', '', ''
+        from tbAdminChangeLog c
+       where (v_kind = '' or v_kind = c.kind)
+         and (v_from is null or c.at >= v_from) and (v_to is null or c.at < v_to)),
     -- the latest of each kind, and refused logins of user numbers nobody has are a kind of their own,
     -- so that a flood of one kind (guesses at made-up users) pushes no other out of the answer
     latest as (

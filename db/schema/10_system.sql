@@ -508,3 +508,21 @@ create table tbPasswordResetLog (
   at          timestamp(0) without time zone not null,
   primary key (id)
 );
+
+-- The administrators' other changes that the security log shows: system parameters (kind 7, one row
+-- per value changed), the shop structure (kind 8: groups, levels, departments, counters and trays made,
+-- renamed, moved or deleted) and the check and uncheck of employees (kind 9). Written by the function
+-- that makes the change, in its own transaction: a change the caller rolls back leaves no row.
+create table tbAdminChangeLog (
+  id          bigint generated always as identity,
+  kind        text not null check (kind in ('7', '8', '9')),
+  object_no   citext not null default '',
+  object_name text not null default '',
+  item        text not null default '',
+  old_value   text not null default '',
+  new_value   text not null default '',
+  remark      text not null default '',
+  changed_by  citext not null default '',
+  at          timestamp(0) without time zone not null,
+  primary key (id)
+);

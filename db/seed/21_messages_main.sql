@@ -9,7 +9,7 @@ insert into tbSystemMessage (message_id, message) values
   ('main.billDate.NoMatch',         '单据日期不能晚于今天！'),
   ('main.billDate.noSelect',        '请选择单据日期！'),
   ('main.checkSerNo.message',       '条码{0}检查未通过，请重新确认！'),
-  ('main.checked.message',          '确定审核单据{0}吗？'),
+  ('main.checked.message',          '确定审核{1}“{0}”吗？'),
   ('main.date.noEqual',             '本机日期与服务器日期不一致，请校正本机时间！'),
   ('main.executeProc.error',        '执行{0}失败，数据库无法连接！'),
   ('main.goods.noRecord',           '没有找到符合条件的记录！'),
@@ -27,6 +27,6 @@ insert into tbSystemMessage (message_id, message) values
   ('main.singleSerNo.remainExit',   '单品条码{0}已在单据中！'),
   ('main.singlecashNo.remainExit',  '现金券{0}只能使用一次，已在单据中！'),
   ('main.stockManagement.noMatch',  '条码{0}的库存管理方式与输入不符（计重商品请输入重量，计件商品请输入数量）！'),
-  ('main.unchecked.message',        '确定反审核单据{0}吗？'),
+  ('main.unchecked.message',        '确定反审核{1}“{0}”吗？'),
   ('main.unloadForm.refuse',        '{0}正在编辑，请先保存或取消！')
 on conflict (message_id) do nothing;

@@ -8,7 +8,10 @@ insert into tbKind_dtl (type_no, kind_no, kind_name, remark, is_type, visible, s
   ('log_kind', '3', '权限变更',     '', 0, -1, 3),
   ('log_kind', '4', '密码重置',     '', 0, -1, 4),
   ('log_kind', '5', '低于政策销售', '', 0, -1, 5),
-  ('log_kind', '6', '主管授权',     '', 0, -1, 6)
+  ('log_kind', '6', '主管授权',     '', 0, -1, 6),
+  ('log_kind', '7', '参数设置',     '', 0, -1, 7),
+  ('log_kind', '8', '机构设置',     '', 0, -1, 8),
+  ('log_kind', '9', '员工审核',     '', 0, -1, 9)
 on conflict do nothing;
 
 insert into tbModel (model_no, model_name, parent_model_no, img, report_name, seq_no, visible, in_menu) values

@@ -38,6 +38,7 @@ struct Source
     enum Kind { CommandLine, StandardInput, Environment } kind = CommandLine;
     int line = 0;     // of the standard input, or the argument after the file's path, from 1
     QString variable; // of the environment
+    QString key;      // the key --env names, as typed: the variable's value is never shown
     QString where() const
     {
         switch (kind) {
@@ -46,7 +47,7 @@ struct Source
         case StandardInput:
             return QStringLiteral("line %1 of the standard input: ").arg(line);
         case Environment:
-            return QStringLiteral("the environment variable %1: ").arg(variable);
+            return QStringLiteral("--env %1=%2: ").arg(key, variable);
         }
         return {};
     }
@@ -175,11 +176,17 @@ int main(int argc, char* argv[])
                 return 2;
             }
             const QByteArray variable = spec.mid(eq + 1).toLocal8Bit();
-            if (!qEnvironmentVariableIsSet(variable.constData())) {
-                std::fprintf(stderr, "tavaro-config: the environment variable %s is not set\n", variable.constData());
+            const Source from{Source::Environment, 0, QString::fromLocal8Bit(variable), spec.left(eq)};
+            // what is wrong with the key is said of the key, before anything is asked of the variable
+            if (!ConnectionFile::key(spec.left(eq))) {
+                set(f, spec.left(eq) + u'=', from);
                 return 2;
             }
-            const Source from{Source::Environment, 0, QString::fromLocal8Bit(variable)};
+            if (!qEnvironmentVariableIsSet(variable.constData())) {
+                std::fprintf(stderr, "tavaro-config: --env %s: the environment variable %s is not set\n",
+                             qPrintable(spec), variable.constData());
+                return 2;
+            }
             if (!set(f, spec.left(eq) + u'=' + qEnvironmentVariable(variable.constData()), from))
                 return 2;
             changed = true;

@@ -54,9 +54,9 @@ bool DataAccessor::CreateLocalTable(const QString& tableName, const tav::RecordS
 QString DataAccessor::LocalDatabaseConnectionString() const { return local_.ConnectionString(); }
 
 int DataAccessor::InitConnection(const QString& databaseAddress, const QString& userId, const QString& PassWord,
-                                 const QString& databaseName)
+                                 const QString& databaseName, QString* failure)
 {
-    return server_.InitConnection(databaseAddress, userId, PassWord, databaseName);
+    return server_.InitConnection(databaseAddress, userId, PassWord, databaseName, failure);
 }
 
 void DataAccessor::BeginTrans() { server_.BeginTrans(); }

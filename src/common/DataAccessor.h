@@ -21,8 +21,9 @@ public:
 
     bool CreateLocalTable(const QString& tableName, const tav::RecordSetPtr& rs);
     QString LocalDatabaseConnectionString() const;
+    // *failure: the client library's words when it could not connect (ServerDataConnection).
     int InitConnection(const QString& databaseAddress, const QString& userId, const QString& PassWord,
-                       const QString& databaseName);
+                       const QString& databaseName, QString* failure = nullptr);
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();

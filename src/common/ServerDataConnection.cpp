@@ -1,9 +1,18 @@
 #include "ServerDataConnection.h"
 
+#include "ConnectionFailure.h"
+#include "MessageSeam.h"
 #include "ProcedureCall.h"
 #include "SetData.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 const char* const kCannotConnectText = "数据库无法连接上，请检查连接设置或网络！";
+const char* const kLoginRefusedText =
+    "服务器拒绝了本机的数据库登录：本机连接配置文件中的登录帐户或密码已不能使用（可能已被系统管理员更改），"
+    "程序现在不能继续工作。请联系连锁店的电脑负责人（系统管理员）为本机写好新的连接配置文件，"
+    "然后重新启动程序（或选“系统 → 刷新连接”）再继续工作。";
 
 namespace {
 
@@ -42,8 +51,17 @@ tav::ErrorInfo explained(tav::ErrorInfo e)
     const char* fallback = nullptr;
     const QString& s = e.sqlState;
     if (e.number == tav::ErrNo::ConnectFailed) {
-        key = "main.db.cannotConnect";
-        fallback = kCannotConnectText;
+        const auto why = tav::connectionFailureOf(e.description);
+        if (why == tav::ConnectionFailure::Login || why == tav::ConnectionFailure::NoPassword) {
+            // the server reached, this till's own login refused: its password was changed (or the
+            // login dropped) while it ran. No statement of this run gets through any more, so the
+            // user hears it once, in words that say what mends it.
+            key = "main.db.loginRefused";
+            fallback = kLoginRefusedText;
+        } else {
+            key = "main.db.cannotConnect";
+            fallback = kCannotConnectText;
+        }
     } else if (s.startsWith(u"08") || s == u"57P01" || s == u"57P02" || s == u"57P03") {
         key = "main.db.connectionLost";
         fallback = "与数据库服务器的连接已断开，请检查网络后重试！";
@@ -59,6 +77,35 @@ tav::ErrorInfo explained(tav::ErrorInfo e)
     e.description = messageText(key, fallback);
     e.hint = QString::fromLatin1(key);
     return e;
+}
+
+// Whether the refusal of this till's login has been told since the user last pressed a key or a
+// mouse button. One action of the user (opening a window, a save, a cancel) may make several calls,
+// and each would fail alike: he hears it once per action, not once per call.
+class RefusalLatch : public QObject
+{
+public:
+    bool told = false;
+    bool showing = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!showing && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress))
+            told = false;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+RefusalLatch& refusalLatch()
+{
+    static RefusalLatch* latch = [] {
+        auto* l = new RefusalLatch;
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->installEventFilter(l);
+        return l;
+    }();
+    return *latch;
 }
 
 } // namespace
@@ -80,6 +127,17 @@ void ServerDataConnection::SetSessionToken(const QString& token)
 
 QString ServerDataConnection::SessionToken() { return sessionToken(); }
 
+void ServerDataConnection::TellLoginRefused(const QString& text)
+{
+    RefusalLatch& latch = refusalLatch();
+    if (latch.told)
+        return;
+    latch.showing = true;
+    tav::dialogs().message({tav::MsgIcon::Critical, tav::MsgButtons::Ok, SetData::MessageTitle(), text});
+    latch.showing = false;
+    latch.told = true;
+}
+
 void ServerDataConnection::ForgetProcedures() { tav::forgetProcedureSignatures(); }
 
 void ServerDataConnection::SetMessageSource(MessageSource source)
@@ -95,15 +153,19 @@ tav::PgSettings ServerDataConnection::currentSettings() const
 }
 
 int ServerDataConnection::InitConnection(const QString& databaseAddress, const QString& userId,
-                                         const QString& PassWord, const QString& databaseName)
+                                         const QString& PassWord, const QString& databaseName, QString* failure)
 {
     if (conn_)
         return 0; // an open connection is left as it was
     tav::PgSettings s = tav::PgSettings::fromAddress(databaseAddress, userId, PassWord, databaseName);
     s.sessionToken = sessionToken();
-    auto c = tav::PgPool::instance().acquire(s);
-    if (!c)
+    tav::ErrorInfo error;
+    auto c = tav::PgPool::instance().acquire(s, &error);
+    if (!c) {
+        if (failure)
+            *failure = error.description;
         return 0;
+    }
     settings_ = s;
     initialised_ = true;
     conn_ = std::move(c);
@@ -183,7 +245,11 @@ tav::RecordSetPtr ServerDataConnection::Execute(const QString& sqlString, const 
         return nullptr;
     }
     if (tav::ErrorInfo lost; !live(&lost)) {
-        SetData::ShowErrorDescription(explained(lost).description);
+        const tav::ErrorInfo e = explained(lost);
+        if (e.hint == u"main.db.loginRefused")
+            TellLoginRefused(e.description);
+        else
+            SetData::ShowErrorDescription(e.description);
         return nullptr;
     }
     const auto r = conn_->exec(sqlString, values);

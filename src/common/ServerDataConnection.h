@@ -25,9 +25,10 @@ public:
     ServerDataConnection(const ServerDataConnection&) = delete;
     ServerDataConnection& operator=(const ServerDataConnection&) = delete;
 
-    // 1 when open, 0 otherwise (nothing shown, nothing pending). The connection stays open.
+    // 1 when open, 0 otherwise (nothing shown, nothing pending); the client library's words of a
+    // failure go to *failure when asked for (ConnectionFailure.h reads them). The connection stays open.
     int InitConnection(const QString& databaseAddress, const QString& userId, const QString& PassWord,
-                       const QString& databaseName);
+                       const QString& databaseName, QString* failure = nullptr);
     // Throws tav::DbError when the connection or the statement fails.
     void BeginTrans();
     void CommitTrans();
@@ -52,6 +53,10 @@ public:
     // again (pooled connections without a session stay: the next login takes one, not a new one).
     static void SetSessionToken(const QString& token);
     static QString SessionToken();
+    // Tells the user that the server refused this till's login (text: the explained failure, hint
+    // "main.db.loginRefused"), once per action of his: later calls of the same action that fail alike
+    // say nothing more.
+    static void TellLoginRefused(const QString& text);
     // Drops the cached argument lists of the procedures (after the schema changed).
     static void ForgetProcedures();
     // Where the failures of the connection find their words in the message table: the entry of a key
@@ -78,3 +83,5 @@ private:
 
 // The notice shown when the server cannot be reached.
 extern const char* const kCannotConnectText;
+// The notice shown when the server refuses this till's own login while the program runs.
+extern const char* const kLoginRefusedText;

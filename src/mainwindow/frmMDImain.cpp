@@ -2,6 +2,8 @@
 
 #include "AppHelp.h"
 #include "CommandKeys.h"
+#include "ConfigFile.h"
+#include "ConnectionFailure.h"
 #include "DataAccessor.h"
 #include "EntryBehaviour.h"
 #include "ErrorState.h"
@@ -56,7 +58,7 @@
 namespace {
 
 constexpr int kTickPeriod = 1800;
-constexpr long kReconnectFailed = 10004;
+constexpr long kReconnectFailed = 10012;
 constexpr long kNoConfigEditor = 10007;
 const char* const kBuiltInTitle = "Tavaro 珠宝连锁管理系统";
 const char* const kServiceText = "服务热线：400-800-8888";
@@ -857,20 +859,37 @@ void frmMDImain::OnScaleReadyRead()
 
 void frmMDImain::RefreshConnect()
 {
+    // The connection file is read again: a till whose login password the IT person changed while it
+    // ran (the README's step for a lost file) works on with the file he wrote, without a restart.
+    // Without a readable file the settings of the start stand.
+    modMain::RunState& run = modMain::State();
     auto da = SharedDataAccessor();
-    const tav::PgSettings s = da->Server().Settings();
-    const QString address = QStringLiteral("%1,%2").arg(s.host).arg(s.port);
+    QString server, user, password, database;
+    if (!run.CfgFilePath.isEmpty() && modMain::ConfigFileReadable(run.CfgFilePath)) {
+        modMain::LoadConnectionSettings();
+        server = run.CfgServer;
+        user = run.CfgUserId;
+        password = run.CfgPassword;
+        database = run.CfgDbName;
+    } else {
+        const tav::PgSettings s = da->Server().Settings();
+        server = QStringLiteral("%1,%2").arg(s.host).arg(s.port);
+        user = s.user;
+        password = s.password;
+        database = s.database;
+    }
     try {
         if (d->own)
             d->own->CloseConnection();
         d->own = std::make_unique<ServerDataConnection>();
-        d->own->InitConnection(address, s.user, s.password, s.database);
+        d->own->InitConnection(server, user, password, database);
     } catch (const std::exception&) {
     }
     int state = 0;
+    QString failure;
     try {
         da->CloseConnection();
-        state = da->InitConnection(address, s.user, s.password, s.database);
+        state = da->InitConnection(server, user, password, database, &failure);
         da->CloseConnection(); // every statement opens and closes the shared connection itself
     } catch (const std::exception&) {
         state = 0;
@@ -879,8 +898,9 @@ void frmMDImain::RefreshConnect()
         SetData::ShowInfo(QStringLiteral("重新连接成功！"));
         return;
     }
-    const auto reply = tav::dialogs().message({tav::MsgIcon::Critical, tav::MsgButtons::YesNo, SetData::MessageTitle(),
-                                               SetData::GetResourceText(kReconnectFailed)});
+    const auto reply = tav::dialogs().message(
+        {tav::MsgIcon::Critical, tav::MsgButtons::YesNo, SetData::MessageTitle(),
+         SetData::FillPlaceholders(SetData::GetResourceText(kReconnectFailed), {tav::connectionFailureText(failure)})});
     if (reply == tav::MsgReply::No) {
         ReleaseSharedDataAccessor(); // the per-run working database is not left behind
         std::fflush(nullptr);

@@ -68,7 +68,16 @@ const char* const kUploadHint =
     "程序文件、报表文件、图片文件各打包成一个zip或RAR压缩文件，在对应位置上传。"
     "程序文件的压缩文件里，主程序Tavaro_main等程序文件放在最上层，不要套一层文件夹。"
     "版本序号填主程序的修订号：主窗口状态栏所示版本的最后一段（例如1.0.2填2），"
-    "即编译时设定的TAVARO_REVISION，必须大于各工作站现有的修订号。";
+    "即编译时设定的TAVARO_REVISION，必须大于各工作站现有的修订号。"
+    "报表文件和图片文件只在工作站运行更新程序Tavaro时装入：随程序文件一起上传的，各工作站下次启动时随程序更新装入；"
+    "单独上传的，要到下一次程序更新，或在工作站上运行程序目录中的Tavaro（更新程序）时才装入，工作站平常启动不装入。";
+
+// What an upload of report templates or pictures without a program tells: when the tills take them.
+// The login starts the updater only for a program the till does not run; nothing else brings them.
+const char* const kTemplatesAlone =
+    "报表文件和图片文件不会在工作站下次启动时自动装入：工作站要到下一次程序更新，"
+    "或在工作站上运行程序目录中的Tavaro（更新程序）时才装入它们。";
+const char* const kTemplatesWithProgram = "报表文件和图片文件随这次程序更新，在各工作站下次启动时一起装入。";
 
 // The program version must be a whole revision number: the version checks compare it with the
 // running program's revision as a 16-bit whole number.
@@ -382,8 +391,11 @@ bool frmupdate::Upload()
         const QString type = stored->value(row, QStringLiteral("type")).toString();
         text += type.trimmed().compare(u"exe", Qt::CaseInsensitive) == 0
                     ? QStringLiteral("\n程序文件与服务器上现有的相同：程序更新没有成功的工作站下次启动时会再试一次。")
-                    : QStringLiteral("\n%1与服务器上现有的相同：各工作站下次启动时会重新装入。").arg(kindName(type));
+                    : QStringLiteral("\n%1与服务器上现有的相同：各工作站运行更新程序时会重新装入。").arg(kindName(type));
     }
+    // report templates and pictures reach a till only with its updater: said where they were uploaded
+    if (!d->paths[1]->text().isEmpty() || !d->paths[2]->text().isEmpty())
+        text += u'\n' + QString::fromUtf8(d->paths[0]->text().isEmpty() ? kTemplatesAlone : kTemplatesWithProgram);
     box(tav::MsgIcon::None, text);
     return true;
 }
@@ -515,10 +527,14 @@ void frmupdate::Download()
     if (!exe || exe->count() == 0)
         return;
     const QByteArray data = exe->value(0, QStringLiteral("data")).toByteArray();
-    if (Helper::WriteFile(programFolder() + QStringLiteral("/EXE.") + tav::archive::archiveSuffix(data.first(qMin<qsizetype>(data.size(), 512))), data))
-        box(tav::MsgIcon::Information, QStringLiteral("下载成功！"));
+    const QString name = QStringLiteral("EXE.") + tav::archive::archiveSuffix(data.first(qMin<qsizetype>(data.size(), 512)));
+    // the administrator is told where the archive now lies, so that he can find it
+    if (Helper::WriteFile(programFolder() + u'/' + name, data))
+        box(tav::MsgIcon::Information, QStringLiteral("下载成功！服务器上的程序文件已保存到程序目录“%1”中，文件名“%2”。")
+                                           .arg(QDir::toNativeSeparators(programFolder()), name));
     else
-        box(tav::MsgIcon::Critical, QStringLiteral("下载失败，请重试！"));
+        box(tav::MsgIcon::Critical, QStringLiteral("下载失败，请重试！程序目录“%1”中的文件“%2”没有写入。")
+                                        .arg(QDir::toNativeSeparators(programFolder()), name));
 }
 
 #include "moc_frmupdate.cpp"

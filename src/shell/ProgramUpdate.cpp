@@ -112,26 +112,40 @@ bool StartProgramUpdate(const StoredProgram& stored, QString* reason, const QRec
     return false;
 }
 
+namespace {
+// The reason as the updater recorded it. An updater before this one added who may log in to it, which
+// the boxes below say themselves: it is said once.
+QString plainReason(const QString& reason)
+{
+    QString r = reason;
+    r.replace(QStringLiteral("；在系统管理员排除原因之前，本机只有系统管理员可以登录。"), QStringLiteral("。"));
+    return r.trimmed();
+}
+} // namespace
+
 QString UpdateFailedNotice(const QString& reason)
 {
     return QStringLiteral("程序更新没有成功：%1\n本机继续使用原来的程序，但在系统管理员排除原因之前只有系统管理员可以登录。"
                           "系统管理员重新上传更新、撤回上传，或在“上传更新”窗口中按“重新尝试”后，本机下次启动时会自动再试一次更新。")
-        .arg(reason);
+        .arg(plainReason(reason));
 }
 
+// Shown to the administrator just after the notice above: what mends it, without saying again who may
+// log in.
 QString UpdateFailedAdminTodo(const QString& reason)
 {
-    return QStringLiteral("本机的程序更新没有成功，现在只有系统管理员可以登录：%1\n"
+    return QStringLiteral("本机的程序更新没有成功：%1\n"
                           "请打开“系统 → 上传更新”，在“各工作站的程序更新”中查看哪些工作站没有更新成功及原因，然后：\n"
                           "・原因在工作站（如程序目录不能写入）：排除后按“重新尝试”；\n"
                           "・上传的程序有问题：按“撤回上传”，或上传改好的程序文件。\n"
                           "各工作站下次启动时会再试一次更新，成功后所有用户都可以登录。")
-        .arg(reason);
+        .arg(plainReason(reason));
 }
 
 QString UpdateFailedAdminOnly()
 {
-    return QStringLiteral("程序需要更新，但更新没有成功，现在只有系统管理员可以登录。请联系系统管理员重新上传更新、"
+    // the notice before it said who may log in: this says why this user may not, and whom to ask
+    return QStringLiteral("本机的程序更新没有成功，您暂时不能登录。请联系系统管理员重新上传更新、"
                           "撤回上传或在“上传更新”窗口中按“重新尝试”。");
 }
 

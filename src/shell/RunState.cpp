@@ -113,11 +113,11 @@ void LoadConnectionSettings()
     frmImage::SetPictureSettings(pictures);
 }
 
-int ConnectDatabase()
+int ConnectDatabase(QString* failure)
 {
     const RunState& s = State();
     auto da = SharedDataAccessor();
-    const int state = da->InitConnection(s.CfgServer, s.CfgUserId, s.CfgPassword, s.CfgDbName);
+    const int state = da->InitConnection(s.CfgServer, s.CfgUserId, s.CfgPassword, s.CfgDbName, failure);
     if (state == 0 || state == 2)
         return 0;
     da->CloseConnection(); // every statement opens and closes the connection itself

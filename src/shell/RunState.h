@@ -53,8 +53,9 @@ int SelfCheck();
 
 // Steps of the start-up, open to the login window and the settings editor.
 void LoadConnectionSettings();
-// 1 when the shared data-access object connected, 0 otherwise.
-int ConnectDatabase();
+// 1 when the shared data-access object connected, 0 otherwise; then *failure holds the client
+// library's words (tav::connectionFailureText gives the reason in the user's words).
+int ConnectDatabase(QString* failure = nullptr);
 void LoadCompanyName();
 // Reads the settings again and connects anew with a new data-access object (after the settings
 // editor saved from the login window). Ends silently at a failing step.

@@ -54,7 +54,7 @@ frmSplash::frmSplash(QWidget* parent)
     d->status->setGeometry(9, 32, 320, 15);
     d->status->setAlignment(Qt::AlignCenter);
     d->status->setStyleSheet(QStringLiteral("color: black;"));
-    d->status->setText(QStringLiteral("正在登陆系统,请稍候......"));
+    d->status->setText(QStringLiteral("正在登录系统,请稍候......"));
     d->percent->raise();
 }
 

@@ -1,6 +1,7 @@
 #include "modMain.h"
 
 #include "ConfigFile.h"
+#include "ConnectionFailure.h"
 #include "DataAccessor.h"
 #include "EntryBehaviour.h"
 #include "ErrorState.h"
@@ -26,8 +27,7 @@ namespace modMain {
 namespace {
 
 constexpr long kNoConfigFile = 10001;
-constexpr long kConnectionRefused = 10002;
-constexpr long kNoConfigEditor = 10007;
+constexpr long kConnectionRefused = 10011;
 constexpr long kNoMainWindow = 10008;
 constexpr long kAlreadyRunning = 10010;
 constexpr long kConfigUnreadable = 32010;
@@ -93,13 +93,14 @@ StartOutcome runOnce(const StartOptions& options, bool* restart)
                          : s.ProgramFolder + QStringLiteral("/LOGO.ICO");
 
     LoadConnectionSettings();
-    if (ConnectDatabase() == 0) {
-        if (startupBox(tav::MsgButtons::YesNo, SetData::GetResourceText(kConnectionRefused)) == tav::MsgReply::No)
-            return StartOutcome::ConnectionRefused;
-        bool available = false;
-        *restart = ShowConfigEditor(true, &available);
-        if (!available)
-            startupBox(tav::MsgButtons::Ok, SetData::GetResourceText(kNoConfigEditor));
+    QString failure;
+    if (ConnectDatabase(&failure) == 0) {
+        // Whoever starts the till is told why (the reason the settings editor's test gives) and whom
+        // to call. The editor is not offered: a clerk who cannot mend the server's address or the
+        // till's login would only be handed the till's connection settings. The chain's IT person
+        // writes the file with tavaro-config.
+        startupBox(tav::MsgButtons::Ok, SetData::FillPlaceholders(SetData::GetResourceText(kConnectionRefused),
+                                                                  {tav::connectionFailureText(failure)}));
         return StartOutcome::ConnectionRefused;
     }
     LoadCompanyName();

@@ -18,7 +18,7 @@ enum class StartOutcome {
     NoMainWindow,      // logged in, but the program has no main window yet (told); ends in order
     LoginCancelled,    // ends in order
     NoConfigFile,      // 10001 and the settings editor not saved: ends at once
-    ConnectionRefused, // 10002 answered No (or the editor not saved): ends at once
+    ConnectionRefused, // no connection: the reason told, and whom to call; ends at once
     SecondInstance,    // another instance runs: told, then ends at once
     LoginFailed,       // three failed attempts: ends at once
     UpdateForced,      // the database holds a newer program: ends at once
@@ -34,8 +34,8 @@ struct StartOptions
     QString lockFile;    // the single-instance lock; one per user by default
 };
 
-// The start-up. Repeats itself after the settings editor, opened for a missing file or a refused
-// connection, has saved new settings.
+// The start-up. Repeats itself after the settings editor, opened for a missing connection file, has
+// saved new settings.
 StartOutcome Main(const StartOptions& options = {});
 
 // The orderly end: ends the session on the server and releases the shared data-access object,

@@ -213,7 +213,8 @@ bool UpdateCommand::installKind(const ArchiveKind& kind, const tav::RecordSet& a
     if (!refusal.isEmpty()) {
         QString notRestored;
         if (replaced.rollback(&notRestored))
-            refusal += kind.kind == Kind::Program ? QStringLiteral("\n本机原来的程序已经恢复；在系统管理员排除原因之前，本机只有系统管理员可以登录。")
+            // who may log in meanwhile is the main program's to say, once, at its login
+            refusal += kind.kind == Kind::Program ? QStringLiteral("\n本机原来的程序已经恢复。")
                                                   : QStringLiteral("\n本机原来的%1已经恢复。").arg(kind.caption);
         else
             refusal += u'\n' + notRestored;

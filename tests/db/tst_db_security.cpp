@@ -969,6 +969,92 @@ private slots:
         testdb::logout();
     }
 
+    // What an administrator changes beside roles, rights and passwords reaches the security log, by kind:
+    // a system parameter (only the values that changed), the shop structure (a counter and a tray made,
+    // renamed, deleted; a department moved to another level) and an employee checked and unchecked. A
+    // change the server refuses leaves no record.
+    void administratorsChangesAreLogged()
+    {
+        testdb::superExec(db, QStringLiteral("delete from tbAdminChangeLog"));
+        QVERIFY(!loginAs(QStringLiteral("ADMIN"), testdb::env().adminPassword).isEmpty());
+        const auto reset = qScopeGuard([&] {
+            testdb::superExec(db, QStringLiteral("delete from tbAdminChangeLog"));
+            testdb::superExec(db, QStringLiteral("delete from tbDistributed"));
+            testdb::logout();
+        });
+        // the key saved, or "!" and the key of the refusal
+        const auto run = [&](const QString& proc, const QVariantList& params) {
+            tav::Err::clear();
+            const auto rs = call(proc, params);
+            const QString got = tav::Err::pending() ? QLatin1Char('!') + tav::Err::current().hint
+                                : rs && !rs->isEmpty() ? rs->value(0, 0).toString()
+                                                       : QString();
+            tav::Err::clear();
+            return got;
+        };
+        const auto oprt = [&](const QString& kind, const QString& mode, const QString& key, const testdb::DocRow& attrs) {
+            return run(QStringLiteral("sp_") + kind + QStringLiteral("_oprt"),
+                       L_sec({"operatemode", mode, "operator", "ADMIN", "keyvalue", key, "main",
+                              attrs.isEmpty() ? QString() : testdb::requestDoc({attrs})}));
+        };
+        const QString company = testdb::superValue(db, QStringLiteral("select key_value from tbParam where key_id = 'companyName'")).toString();
+        const QString phone = testdb::superValue(db, QStringLiteral("select key_value from tbParam where key_id = 'phone'")).toString();
+        QCOMPARE(run(QStringLiteral("sp_parameter_changeset"), L_sec({"company_name", QStringLiteral("新名字珠宝"), "phone", phone})),
+                 QString());
+        // a value refused changes nothing, and records nothing
+        QCOMPARE(run(QStringLiteral("sp_parameter_changeset"), L_sec({"company_name", QStringLiteral("又一个名字"), "qty_zero", "x"})),
+                 QStringLiteral("!parameter.value.notNumber"));
+        QCOMPARE(oprt(QStringLiteral("StoreBox"), QStringLiteral("NEW"), QStringLiteral("D020101"),
+                      {{"name", QStringLiteral("安全柜")}, {"parent_no", "D020101"}}), QStringLiteral("D02010101"));
+        QCOMPARE(oprt(QStringLiteral("StoreBox"), QStringLiteral("NEW"), QStringLiteral("D02010101"),
+                      {{"name", QStringLiteral("一号盘")}, {"parent_no", "D02010101"}}), QStringLiteral("D0201010101"));
+        QCOMPARE(oprt(QStringLiteral("StoreBox"), QStringLiteral("NEW"), QStringLiteral("D020101"),
+                      {{"name", " "}, {"parent_no", "D020101"}}), QStringLiteral("!dept.name.empty"));
+        QCOMPARE(oprt(QStringLiteral("StoreBox"), QStringLiteral("UPDATE"), QStringLiteral("D02010101"),
+                      {{"name", QStringLiteral("保险柜")}, {"parent_no", "D020101"}}), QStringLiteral("D02010101"));
+        QCOMPARE(oprt(QStringLiteral("StoreBox"), QStringLiteral("DELE"), QStringLiteral("D0201010101"), {}), QString());
+        QCOMPARE(oprt(QStringLiteral("Dept"), QStringLiteral("UPDATE"), QStringLiteral("D020102"),
+                      {{"dept_name", QStringLiteral("北京路店")}, {"dept_level", "D0202"}}), QStringLiteral("D020102"));
+        QVERIFY(testdb::superExec(db, QStringLiteral("update tbEmployee set check_status = 0 where empl_no = 'E0004'")).ok);
+        for (int value : {1, 0})
+            QCOMPARE(run(QStringLiteral("SP_Employee_CHECK"), L_sec({"operator", "ADMIN", "keyvalue", "E0004", "check_value", value})),
+                     QStringLiteral("E0004"));
+
+        // read as the administrator reads it: the report of the log
+        const auto report = [&](const QString& kind) {
+            const auto ds = SharedDataAccessor()->ExecuteProcedure(
+                QStringLiteral("rpt_SecurityLog"), L_sec({"begin_date", QVariant(), "end_date", QVariant(), "log_kind_no", kind}));
+            const auto rs = ds ? ds->GetResult(QStringLiteral("result")) : nullptr;
+            QStringList rows;
+            for (int r = 0; rs && r < rs->count(); ++r) {
+                QStringList cells;
+                for (const char* f : {"log_kind_name", "empl_no", "object_no", "object_name", "item", "old_value", "new_value", "remark"})
+                    cells << rs->value(r, QLatin1String(f)).toString();
+                rows << cells.join(u'|');
+            }
+            rows.sort();
+            return rows;
+        };
+        QCOMPARE(report(QStringLiteral("7")),
+                 QStringList{QStringLiteral("参数设置|ADMIN|companyName|系统参数|公司名称|%1|新名字珠宝|").arg(company)});
+        QStringList structure{
+            QStringLiteral("机构设置|ADMIN|D02010101|保险柜|柜台名称|安全柜|保险柜|"),
+            QStringLiteral("机构设置|ADMIN|D02010101|安全柜|新增柜台||安全柜|上级 D020101"),
+            QStringLiteral("机构设置|ADMIN|D0201010101|一号盘|删除托盘|一号盘||"),
+            QStringLiteral("机构设置|ADMIN|D0201010101|一号盘|新增托盘||一号盘|上级 D02010101"),
+            QStringLiteral("机构设置|ADMIN|D020102|北京路店|部门所属级别|D0201|D0202|"),
+        };
+        structure.sort();
+        QCOMPARE(report(QStringLiteral("8")), structure);
+        QStringList checks{QStringLiteral("员工审核|ADMIN|E0004|赵六|审核|未审核|已审核|"),
+                           QStringLiteral("员工审核|ADMIN|E0004|赵六|反审核|已审核|未审核|")};
+        checks.sort();
+        QCOMPARE(report(QStringLiteral("9")), checks);
+        // all kinds together hold these and nothing of the refused changes
+        QCOMPARE(report(QString()).filter(QRegularExpression(QStringLiteral("^(参数设置|机构设置|员工审核)\\|"))).size(), 8);
+        testdb::superExec(db, QStringLiteral("update tbParam set key_value = $1 where key_id = 'companyName'"), {company});
+    }
+
     // Values the superuser or an administrator writes are checked whoever writes them: a time zone the
     // server knows, margins, limits and time-outs within their bounds; a refused value leaves the stored one.
     void parametersAreBounded_data()

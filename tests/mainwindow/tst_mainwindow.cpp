@@ -20,15 +20,20 @@
 #include "frmParameter.h"
 #include "frmupdate.h"
 #include "ConfigFile.h"
+#include "ConnectionFailure.h"
+#include "Helper.h"
+#include "SetData.h"
 #include "ServerDataConnection.h"
 #include "UpdateAttempt.h"
 #include "modMain.h"
 
 #include <QCryptographicHash>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -229,6 +234,117 @@ private slots:
         QVERIFY(w->close());
     }
 
+    // A till whose own database login gets a new password while a clerk works (the IT person's step
+    // for a lost connection file, scripts/workstation): opening a module says once that this till's
+    // login was refused and what mends it, never a failed procedure followed by a refused right;
+    // 刷新连接 before the new file says why it failed, and after the new file is written it reads it
+    // and the till works on, in the same session.
+    void tillLoginChangedWhileWorking()
+    {
+        const QString till = db.toLower() + QStringLiteral("_till");
+        const QString cfg = runtimeDir.filePath(QStringLiteral("Tavaro_config.dat"));
+        const auto back = qScopeGuard([&] {
+            modMain::State().CfgFilePath.clear();
+            QFile::remove(cfg);
+            testdb::connectShared(db);
+            testdb::workstation({QStringLiteral("drop"), till});
+        });
+        QCOMPARE(testdb::workstation({QStringLiteral("add"), till}, QStringLiteral("pw-first"), nullptr, nullptr, {{QStringLiteral("PGDATABASE"), db}}), 0);
+        const auto writeFile = [&](const QString& password) {
+            return modMain::WriteConnectionFile(
+                cfg, {{"Server", testdb::serverAddress()}, {"UserID", till}, {"Psw", password}, {"DBName", db}});
+        };
+        QVERIFY(writeFile(QStringLiteral("pw-first")));
+        modMain::State().CfgFilePath = cfg;
+        modMain::LoadConnectionSettings();
+        QCOMPARE(testdb::connectShared(db, till, QStringLiteral("pw-first")), 1);
+        as(QStringLiteral("TB1"));
+        tav::ScopedRecordingDialogs rec;
+        auto w = mainWindow();
+        w->show();
+        // a bill being entered when it happens
+        w->ShowModels(QStringLiteral("frmGoodsOut"));
+        auto* bill = dynamic_cast<TestBillWindow*>(FormRegistry::instance().Window(QStringLiteral("frmGoodsOut")));
+        QVERIFY(bill);
+        QVERIFY(testdb::superExec(db, QStringLiteral("insert into tbTestBill (bill_no, dept_no) values ('TB90000001', 'D010101') "
+                                                     "on conflict do nothing")).ok);
+        bill->handler.MoveBillByNo(QStringLiteral("TB90000001"));
+        QCOMPARE(bill->billNo->text(), QStringLiteral("TB90000001"));
+        QTreeWidgetItem* vip = nullptr;
+        for (QTreeWidgetItemIterator it(w->tvModels()); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toString() == u"frmVip")
+                vip = *it;
+        QVERIFY(vip);
+        const auto openVip = [&] {
+            vip->parent()->setExpanded(true);
+            w->tvModels()->scrollToItem(vip);
+            return user::doubleClickItem(w->tvModels(), w->tvModels()->indexFromItem(vip));
+        };
+        const auto vipWindows = [&] {
+            int n = 0;
+            for (QMdiSubWindow* sub : w->MdiArea()->subWindowList())
+                n += sub->widget() && sub->widget()->objectName() == u"frmVip";
+            return n;
+        };
+
+        QCOMPARE(testdb::workstation({QStringLiteral("password"), till}, QStringLiteral("pw-second"), nullptr, nullptr, {{QStringLiteral("PGDATABASE"), db}}), 0);
+        QVERIFY(openVip());
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().GetMessage(QStringLiteral("main.db.loginRefused"))});
+        QVERIFY2(rec->texts().first().contains(QStringLiteral("拒绝了本机的数据库登录"))
+                     && rec->texts().first().contains(QStringLiteral("刷新连接")),
+                 qPrintable(rec->texts().first()));
+        QCOMPARE(rec->shown.front().request.icon, tav::MsgIcon::Critical);
+        QCOMPARE(vipWindows(), 0);
+        // 审核 of the bill shown: the same, once, and the bill is not shown checked
+        rec->clear();
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(bill, QStringLiteral("cmdcheck")));
+        QCOMPARE(rec->texts(), (QStringList{QStringLiteral("确定审核测试单“TB90000001”吗？"),
+                                            SharedHelper().GetMessage(QStringLiteral("main.db.loginRefused"))}));
+        QVERIFY(bill->findChild<QWidget*>(QStringLiteral("cmdcheck"))->isEnabled());
+        QVERIFY(!bill->findChild<QWidget*>(QStringLiteral("cmduncheck"))->isEnabled());
+        rec->clear();
+        QVERIFY(user::click(bill, QStringLiteral("cmdadd")));
+        QVERIFY2(rec->shown.empty(), qPrintable(rec->texts().join(u'|')));
+        QVERIFY(bill->handler.IsNew());
+        QVERIFY(user::type(bill->dept, QStringLiteral("D010101")));
+        // the bill's save says the same, once, and the bill stays as typed; 撤销 asks, and says it once
+        // however many calls it makes
+        rec->clear();
+        QVERIFY(user::click(bill, QStringLiteral("cmdsave")));
+        QCOMPARE(rec->texts(), QStringList{SetData::FillPlaceholders(SetData::GetResourceText(43001),
+                                                                     {SharedHelper().GetMessage(QStringLiteral("main.db.loginRefused"))})});
+        QVERIFY(bill->handler.IsNew());
+        QCOMPARE(bill->dept->text(), QStringLiteral("D010101"));
+        rec->clear();
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(bill, QStringLiteral("cmdcancel")));
+        QCOMPARE(rec->texts(), (QStringList{QStringLiteral("是否撤销该单？"),
+                                            SharedHelper().GetMessage(QStringLiteral("main.db.loginRefused"))}));
+
+        // the old file still: 刷新连接 says why, and Yes keeps the window
+        QAction* refresh = w->Action(QStringLiteral("menuRefreshConnect"));
+        QVERIFY(refresh->isVisible() && refresh->isEnabled());
+        rec->clear();
+        rec->replies = {tav::MsgReply::Yes};
+        refresh->trigger();
+        QCOMPARE(rec->texts(), QStringList{SetData::FillPlaceholders(
+                                   SetData::GetResourceText(10012), {tav::connectionFailureText(tav::ConnectionFailure::Login)})});
+        QVERIFY(w->isVisible());
+
+        // the IT person writes the till's new file: 刷新连接 reads it, and the clerk works on
+        QVERIFY(writeFile(QStringLiteral("pw-second")));
+        rec->clear();
+        refresh->trigger();
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("重新连接成功！")});
+        rec->clear();
+        QVERIFY(openVip());
+        QVERIFY2(rec->shown.empty(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(vipWindows(), 1);
+        QCOMPARE(SharedDataAccessor()->Server().Settings().password, QStringLiteral("pw-second"));
+        QVERIFY(w->close());
+    }
+
     // The keypad's Enter opens the chosen module of the tree as Enter does; in the window's tab the
     // exit key closes it, as its exit button does.
     void keypadEnterOpensAModuleAndTheExitKeyClosesIt()
@@ -398,6 +514,48 @@ private slots:
             QVERIFY(user::type(&up, QStringLiteral("Text2"), reports));
         QVERIFY(user::type(&up, QStringLiteral("txtexe_version"), version));
         QVERIFY(user::click(&up, QStringLiteral("Command1")));
+    }
+
+    // Report templates uploaded alone reach a till only with its updater, and the window says so where
+    // it is read (its notice) and when it is done; "下载" says where it put the stored program archive.
+    void templatesAndDownloadSayWhere()
+    {
+        for (const char* table : {"tbdown", "tbdown_history"})
+            QVERIFY(testdb::superExec(db, QStringLiteral("delete from ") + QLatin1String(table)).ok);
+        QTemporaryDir dir;
+        as(QStringLiteral("ADMIN"));
+        tav::ScopedRecordingDialogs rec;
+        frmupdate up;
+        up.show();
+        const QString notice = up.findChild<QLabel*>(QStringLiteral("labHint"))->text();
+        QVERIFY2(notice.contains(QStringLiteral("工作站平常启动不装入")) && notice.contains(QStringLiteral("Tavaro（更新程序）")),
+                 qPrintable(notice));
+        QVERIFY(user::type(&up, QStringLiteral("Text2"),
+                           archiveFile(dir, QStringLiteral("rpt.zip"), fixture::makeArchive({{"a.grf", "a"}}, true))));
+        QVERIFY(user::click(&up, QStringLiteral("Command1")));
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("上传成功！\n报表文件和图片文件不会在工作站下次启动时自动装入："
+                                                          "工作站要到下一次程序更新，或在工作站上运行程序目录中的Tavaro（更新程序）时才装入它们。")});
+        rec->clear();
+        const QByteArray program =
+            fixture::makeArchive({{"Tavaro_main", fixture::fakeMainProgram(QStringLiteral("1.0.0.7")), 0755}}, true);
+        QVERIFY(user::type(&up, QStringLiteral("Text2"), QString()));
+        QVERIFY(user::type(&up, QStringLiteral("Text1"), archiveFile(dir, QStringLiteral("program.zip"), program)));
+        QVERIFY(user::type(&up, QStringLiteral("txtexe_version"), QStringLiteral("7")));
+        QVERIFY(user::click(&up, QStringLiteral("Command1")));
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("上传成功！")});
+
+        rec->clear();
+        const QString folder = modMain::State().ProgramFolder;
+        QFile::remove(folder + QStringLiteral("/EXE.zip"));
+        QVERIFY(user::click(&up, QStringLiteral("cmdDown")));
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("下载成功！服务器上的程序文件已保存到程序目录“%1”中，文件名“EXE.zip”。")
+                                               .arg(QDir::toNativeSeparators(folder))});
+        QFile saved(folder + QStringLiteral("/EXE.zip"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), program);
+        saved.remove();
+        for (const char* table : {"tbdown", "tbdown_history"})
+            QVERIFY(testdb::superExec(db, QStringLiteral("delete from ") + QLatin1String(table)).ok);
     }
 
     // Only the upload right stores an archive; the server keeps its SHA-256, and the version check
@@ -678,7 +836,8 @@ private slots:
         const QVariant before = storedNo();
         // the update to 8 failed on a till; the same archive again
         upload(archiveFile(dir, QStringLiteral("8.tar"), eight), QStringLiteral("8"));
-        QCOMPARE(rec->texts(), (QStringList{QStringLiteral("上传成功！"), QStringLiteral("上传成功！"),
+        QCOMPARE(rec->texts(), (QStringList{QStringLiteral("上传成功！"),
+                                            QStringLiteral("上传成功！\n报表文件和图片文件随这次程序更新，在各工作站下次启动时一起装入。"),
                                             QStringLiteral("上传成功！\n程序文件与服务器上现有的相同：程序更新没有成功的工作站下次启动时会再试一次。")}));
         QVERIFY(storedNo() != before);
         const auto stored = [this] {

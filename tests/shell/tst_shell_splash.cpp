@@ -89,7 +89,7 @@ private slots:
         frmSplash::CloseSplash();
         QVERIFY(!frmSplash::existing());
         frmSplash* w = frmSplash::instance();
-        QCOMPARE(w->LBStatus()->text(), QStringLiteral("正在登陆系统,请稍候......"));
+        QCOMPARE(w->LBStatus()->text(), QStringLiteral("正在登录系统,请稍候......"));
         QVERIFY(w->Label1()->text().isEmpty());
         QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(w->size(), QSize(335, 50));

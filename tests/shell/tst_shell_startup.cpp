@@ -1,6 +1,7 @@
 // The start-up from a cold program folder to the login window, and the connection file it reads.
 
 #include "ConfigFile.h"
+#include "ConnectionFailure.h"
 #include "ConnectionFile.h"
 #include "DataAccessor.h"
 #include "MessageSeam.h"
@@ -130,34 +131,37 @@ private slots:
         QVERIFY(ServerDataConnection::SessionToken().isEmpty());
     }
 
+    // Without a connection the till is told why, in the words the settings editor's test gives, and
+    // whom to call; no settings editor is handed to whoever started it.
     void startUp_data()
     {
-        QTest::addColumn<QString>("file");    // "", "good", "closed port", "no DBName"
-        QTest::addColumn<int>("reply");       // answer to 10002
+        QTest::addColumn<QString>("file");    // "", "good", "closed port", "no DBName", "wrong password"
         QTest::addColumn<bool>("otherInstance");
         QTest::addColumn<StartOutcome>("outcome");
-        QTest::addColumn<QList<long>>("messages");
+        QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QString>("dialog");
-        const int yes = int(tav::MsgReply::Yes), no = int(tav::MsgReply::No);
-        QTest::newRow("no connection file") << "" << no << false << StartOutcome::NoConfigFile << QList<long>{10001} << "";
-        QTest::newRow("closed port, No") << "closed port" << no << false << StartOutcome::ConnectionRefused
-                                         << QList<long>{10002} << "";
-        QTest::newRow("closed port, Yes without an editor")
-            << "closed port" << yes << false << StartOutcome::ConnectionRefused << QList<long>{10002, 10007} << "";
-        QTest::newRow("empty DBName means Tavaro") << "no DBName" << no << false << StartOutcome::ConnectionRefused
-                                                   << QList<long>{10002} << "";
+        const auto refused = [](tav::ConnectionFailure why) {
+            return QStringList{SetData::FillPlaceholders(SetData::GetResourceText(10011), {tav::connectionFailureText(why)})};
+        };
+        QTest::newRow("no connection file") << "" << false << StartOutcome::NoConfigFile
+                                            << QStringList{SetData::GetResourceText(10001)} << "";
+        QTest::newRow("closed port") << "closed port" << false << StartOutcome::ConnectionRefused
+                                     << refused(tav::ConnectionFailure::Refused) << "";
+        QTest::newRow("the till's password changed") << "wrong password" << false << StartOutcome::ConnectionRefused
+                                                     << refused(tav::ConnectionFailure::Login) << "";
+        QTest::newRow("empty DBName means Tavaro") << "no DBName" << false << StartOutcome::ConnectionRefused
+                                                   << refused(tav::ConnectionFailure::NoDatabase) << "";
         QTest::newRow("good file: the login window")
-            << "good" << no << false << StartOutcome::LoginCancelled << QList<long>{} << "frmUserLogin";
+            << "good" << false << StartOutcome::LoginCancelled << QStringList{} << "frmUserLogin";
         QTest::newRow("second instance is told the program runs")
-            << "good" << no << true << StartOutcome::SecondInstance << QList<long>{10010} << "";
+            << "good" << true << StartOutcome::SecondInstance << QStringList{SetData::GetResourceText(10010)} << "";
     }
     void startUp()
     {
         QFETCH(QString, file);
-        QFETCH(int, reply);
         QFETCH(bool, otherInstance);
         QFETCH(StartOutcome, outcome);
-        QFETCH(QList<long>, messages);
+        QFETCH(QStringList, messages);
         QFETCH(QString, dialog);
 
         QTemporaryDir dir;
@@ -167,7 +171,8 @@ private slots:
         if (!file.isEmpty())
             QVERIFY(modMain::WriteConnectionFile(cfg, {{"Server", server},
                                                        {"UserID", testdb::env().clientUser},
-                                                       {"Psw", testdb::env().clientPassword},
+                                                       {"Psw", file == u"wrong password" ? QStringLiteral("not-its-password")
+                                                                                         : testdb::env().clientPassword},
                                                        {"DBName", file == u"no DBName" ? QString() : db}}));
         QLockFile other(dir.filePath(QStringLiteral("instance.lock")));
         if (otherInstance)
@@ -176,16 +181,11 @@ private slots:
                                            : instanceLock();
 
         tav::ScopedRecordingDialogs rec;
-        rec->replies.push_back(tav::MsgReply(reply));
         ReleaseSharedDataAccessor();
         modMain::State().LoginCancelled = false;
         const StartOutcome got = modMain::Main({program, lock});
         QCOMPARE(got, outcome);
-
-        QStringList expected;
-        for (long id : messages)
-            expected << SetData::GetResourceText(id);
-        QCOMPARE(rec->texts(), expected);
+        QCOMPARE(rec->texts(), messages);
         for (const auto& shown : rec->shown) {
             // the program's one title: the company's name once the database gave it
             QCOMPARE(shown.request.title, otherInstance ? SetData::MessageTitle() : QStringLiteral("Tavaro Information"));

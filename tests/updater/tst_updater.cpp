@@ -256,9 +256,13 @@ private:
         QVERIFY2(rec->texts()[0].contains(QStringLiteral("只有系统管理员可以登录"))
                      && rec->texts()[0].contains(QStringLiteral("下次启动时会自动再试一次更新")),
                  qPrintable(rec->texts()[0]));
+        // who may log in is said once, in that notice: not again in the reason, the clerk's refusal or
+        // the administrator's list of what to do
+        QStringList said = rec->texts();
         rec->clear();
         logIn(login, QStringLiteral("E0001"), QStringLiteral("pw1"));
         QCOMPARE(rec->texts(), QStringList{modMain::UpdateFailedAdminOnly()});
+        said += rec->texts();
         QCOMPARE(login.Outcome(), frmUserLogin::Result::None);
         rec->clear();
         logIn(login, QStringLiteral("E0009"), QStringLiteral("boss"));
@@ -267,6 +271,8 @@ private:
         QCOMPARE(rec->texts().size(), 1);
         for (const QString& part : reasonSays + QStringList{QStringLiteral("重新尝试"), QStringLiteral("撤回上传")})
             QVERIFY2(rec->texts()[0].contains(part), qPrintable(rec->texts()[0]));
+        said += rec->texts();
+        QCOMPARE(said.join(u'\n').count(QStringLiteral("只有系统管理员可以登录")), 1);
         testdb::logout();
         SetOperatorNo(QString());
     }
@@ -1065,7 +1071,8 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
             told = rec->texts()[0];
             QVERIFY2(told.contains(QStringLiteral("新的主程序Tavaro_main在本机不能运行"))
                          && told.contains(QStringLiteral("“GLIBC_2.99”"))
-                         && told.contains(QStringLiteral("本机原来的程序已经恢复")),
+                         && told.contains(QStringLiteral("本机原来的程序已经恢复"))
+                         && !told.contains(QStringLiteral("只有系统管理员可以登录")), // the window and the login say it
                      qPrintable(told));
             QCOMPARE(rec->shown[0].request.icon, tav::MsgIcon::Critical);
             QCOMPARE(rec->shown[0].request.title, oneTitle());

@@ -68,12 +68,12 @@ struct TextField
 // be seen to be mended.
 const TextField Shown[] = {
     {"txtServer", "服务器名", "链接数据库实例地址", false, true},
-    {"txtUserID", "登陆帐户", "实例登陆账号", false, true},
-    {"txtPsw", "登陆密码", "实例登陆密码", true, true},
+    {"txtUserID", "登录帐户", "实例登录账号", false, true},
+    {"txtPsw", "登录密码", "实例登录密码", true, true},
     {"txtDBName", "数据库名", "数据库名,留空则为默认值", false, false},
     {"txtftpip", "服务器名", "链接FTP服务器地址", false, false},
-    {"txtftpuser", "登陆帐户", "FTP账号", false, false},
-    {"txtftppsw", "登陆密码", "FTP密码", true, false},
+    {"txtftpuser", "登录帐户", "FTP账号", false, false},
+    {"txtftppsw", "登录密码", "FTP密码", true, false},
     {"txtImagePath", "图片路径", "填写本地图片绝对地址", false, true},
     {"txtLabelProgram", "标签程序", "", false, false},
 };
@@ -89,8 +89,8 @@ const TextField Carried[] = {
 // names can be mended or emptied); its login too, which the file keeps beside it.
 const TextField Backup[] = {
     {"txtDServer", "内网服务器名", "备份服务器地址，端口写在逗号之后，如 192.168.1.2,5432；不用备份服务器则留空", false, true},
-    {"txtDUserID", "备份登陆帐户", "备份服务器的登陆帐户（测试备份服务器时用上面数据库的帐户和密码）", false, true},
-    {"txtDPsw", "备份登陆密码", "", true, true},
+    {"txtDUserID", "备份登录帐户", "备份服务器的登录帐户（测试备份服务器时用上面数据库的帐户和密码）", false, true},
+    {"txtDPsw", "备份登录密码", "", true, true},
 };
 
 // The connection file keeps the port in the server's address ("host,port", as the programs read it);

@@ -5,25 +5,44 @@
 #include "HelperFormats.h"
 #include "HelperMessages.h"
 #include "HelperText.h"
+#include "ServerDataConnection.h"
 #include "SetData.h"
 
 namespace {
 
 
+bool& lastCallUnreachable()
+{
+    static bool told = false;
+    return told;
+}
+
 // A server that cannot be reached again is told here, by name of the procedure; nothing stays pending.
+// A server that refuses this till's login is told as that, in its own words: the procedure is not
+// what failed.
 template <class F>
 auto reportingUnreachable(const HelperMessages& h, const QString& procName, F call) -> decltype(call())
 {
+    lastCallUnreachable() = false;
     try {
         return call();
-    } catch (const tav::DbError&) {
+    } catch (const tav::DbError& e) {
         tav::Err::clear();
-        h.ShowErrorMessage(QStringLiteral("main.executeProc.error"), {procName});
+        lastCallUnreachable() = true;
+        if (e.info().hint == u"main.db.loginRefused")
+            ServerDataConnection::TellLoginRefused(e.info().description);
+        else
+            h.ShowErrorMessage(QStringLiteral("main.executeProc.error"), {procName});
         return nullptr;
     }
 }
 
 } // namespace
+
+bool HelperProcedures::LastCallUnreachable()
+{
+    return lastCallUnreachable();
+}
 
 QString HelperProcedures::CreateUniqueNo(const QString& Name, const QString& preChar, int length) const
 {

@@ -32,6 +32,9 @@ public:
     // Last result, same rules.
     tav::RecordSetPtr ExecuteQueryWithParamArray(const QString& procName,
                                                  const QVariantList& params = {}) const;
+    // Whether the last of the query members above found the server unreachable (and said so): a
+    // caller that would go on to refuse for want of an answer ("no right") says nothing more.
+    static bool LastCallUnreachable();
     // Reads nothing; an unreachable server throws tav::DbError to the caller.
     void ExecuteProcParamArray(const QString& procName, const QVariantList& params = {}) const;
     tav::RecordSetPtr ExecuteQueryWithArray(const QString& procName, const QVariantList& params) const;

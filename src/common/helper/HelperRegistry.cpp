@@ -95,6 +95,9 @@ bool HelperRegistry::IsHasRightRun(const QString& model_no) const
         }
     }
     tav::Err::clear();
+    // a server that could not be asked was told already: no refusal of a right nobody read
+    if (!rights && HelperProcedures::LastCallUnreachable())
+        return false;
     messages_.ShowErrorMessage(QStringLiteral("main.right.refuse"));
     return false;
 }

@@ -522,13 +522,15 @@ void formHandler::CheckBill(long value, bool asked)
     Helper& helper = SharedHelper();
     FormHelper& fh = SharedFormHelper();
     const QString key = KeyText();
+    // the question names what the window keeps (员工资料, 零售单 …): not every record is a bill
+    const QString kind = form_->windowTitle().trimmed().isEmpty() ? QStringLiteral("单据") : form_->windowTitle().trimmed();
     if (value == 1) {
-        if (!asked && !helper.ShowYesNoMessageByID(QStringLiteral("main.checked.message"), {key}))
+        if (!asked && !helper.ShowYesNoMessageByID(QStringLiteral("main.checked.message"), {key, kind}))
             return;
         if (LockBill())
             return;
     } else {
-        if (!asked && !helper.ShowYesNoMessageByID(QStringLiteral("main.unchecked.message"), {key}))
+        if (!asked && !helper.ShowYesNoMessageByID(QStringLiteral("main.unchecked.message"), {key, kind}))
             return;
         fh.DistributedDelete(model_, key);
     }
@@ -536,6 +538,9 @@ void formHandler::CheckBill(long value, bool asked)
     helper.ExecuteQueryWithParamArray(QStringLiteral("SP_") + model_ + QStringLiteral("_CHECK"),
                                       {QStringLiteral("operator"), OperatorNo(), QStringLiteral("keyValue"), key,
                                        QStringLiteral("check_value"), static_cast<qlonglong>(value)});
+    // a server that could not be asked was told so; the bill is shown as it was, not as checked
+    if (HelperProcedures::LastCallUnreachable())
+        return;
     if (tav::Err::pending()) {
         QString text = tav::Err::current().description;
         if (text.contains(ErrorStockKey))

@@ -443,6 +443,34 @@ insert into tbSession (token_hash, empl_no, created_at, expires_at)
         asAdmin();
     }
 
+    // 审核 and 反审核 ask about the employee's record by the window's own name: an employee is no 单据.
+    void checkQuestionNamesTheRecord()
+    {
+        superiorsFixture();
+        asAdmin();
+        QVERIFY(testdb::superExec(db, QStringLiteral("update tbEmployee set check_status = 0 where empl_no = 'ZGC'")).ok);
+        tav::ScopedRecordingDialogs rec;
+        RegisterEmployeeWindows();
+        auto* w = qobject_cast<frmEmployee*>(FormRegistry::instance().Window(QStringLiteral("frmEmployee")));
+        QVERIFY(w);
+        w->resize(1024, 768);
+        w->show();
+        QTreeWidgetItem* node = employeetree::FindNode(w->Tree(), QStringLiteral("EZGC"));
+        QVERIFY(node);
+        QVERIFY(user::clickItem(w->Tree(), w->Tree()->indexFromItem(node)));
+        rec->replies.push_back(tav::MsgReply::Yes);
+        QVERIFY(user::click(button(*w, "cmdcheck")));
+        QCOMPARE(rec->texts().value(0), QStringLiteral("确定审核%1“ZGC”吗？").arg(w->windowTitle()));
+        QCOMPARE(w->windowTitle(), QStringLiteral("员工资料"));
+        QCOMPARE(scalar(QStringLiteral("select check_status from tbEmployee where empl_no = 'ZGC'")), QStringLiteral("1"));
+        rec->clear();
+        rec->replies.push_back(tav::MsgReply::Yes);
+        QVERIFY(user::click(button(*w, "cmduncheck")));
+        QCOMPARE(rec->texts().value(0), QStringLiteral("确定反审核员工资料“ZGC”吗？"));
+        QCOMPARE(scalar(QStringLiteral("select check_status from tbEmployee where empl_no = 'ZGC'")), QStringLiteral("0"));
+        FormRegistry::instance().Clear();
+    }
+
     // A new employee with no department chosen in the tree: nothing is chosen for him, and the shop
     // typed into 部门 is taken and brings its level and group.
     void newEmployeeTakesTheShopTyped()

@@ -109,6 +109,14 @@ private slots:
         QTest::newRow("unknown key") << QStringList{"visible=x"} << "argument 1: not a key of the connection file" << QByteArray();
         QTest::newRow("key in another case") << QStringList{"server=db2"} << "keys are spelt exactly: Server" << QByteArray();
         QTest::newRow("unset variable") << QStringList{"--env", "Psw=TAVARO_NO_SUCH_VARIABLE"} << "is not set" << QByteArray();
+        // --env names the key it was given, not only the variable; a key the file does not know is
+        // refused before the variable is looked at
+        QTest::newRow("unknown key from the environment")
+            << QStringList{"--env", "Foo=HOME"} << "--env Foo=HOME: not a key of the connection file" << QByteArray();
+        QTest::newRow("key in another case from the environment")
+            << QStringList{"--env", "psw=TAVARO_NO_SUCH_VARIABLE"} << "--env psw=TAVARO_NO_SUCH_VARIABLE: not a key of the "
+                                                                      "connection file (keys are spelt exactly: Psw)"
+            << QByteArray();
         // what it suggests for a key that may not be empty is what the next call takes
         QTest::newRow("key without a value") << QStringList{"Server"}
                                              << "Server has no value: Server needs a host: Server=host or Server=host,port" << QByteArray();

@@ -175,7 +175,15 @@ bool FormBinding::OperateBillData(QWidget* currentForm, const QString& queryName
             params << gridResultName(grid) << detail;
         }
     }
-    const DataSetPtr answer = SharedDataAccessor()->ExecuteProcedure(queryName, params);
+    DataSetPtr answer;
+    try {
+        answer = SharedDataAccessor()->ExecuteProcedure(queryName, params);
+    } catch (const tav::DbError& e) {
+        // a server that cannot be reached (or refuses this till's login) is a refusal like any
+        // other: the window keeps what was typed, and the caller says why
+        tav::Err::set(e.info());
+        return false;
+    }
     if (!answer)
         return false; // the server's refusal stays pending for the caller's message
     FillQueryResultToForm(currentForm, answer, INI);

@@ -46,6 +46,9 @@ bool FormState::DistributedLimit(const QString& model_name, const QString& bill_
         {QStringLiteral("model_name"), model_name, QStringLiteral("bill_no"), bill_no,
          QStringLiteral("operate_mode"), operate_mode, QStringLiteral("operator"), OperatorNo()});
     if (!holders) {
+        // a server that could not be asked was told already: held, without a second word
+        if (HelperProcedures::LastCallUnreachable())
+            return true;
         if (!tav::Err::pending())
             tav::Err::set(tav::ErrNo::ItemNotFound, QStringLiteral("sp_distributed_limit"),
                           QStringLiteral("sp_distributed_limit gave no answer"));
