@@ -601,6 +601,9 @@ values ('RING-116', 'D010101', 'D01010101', 'D0101010101', -1, 1, 5.387, 5.23, 3
             return QString(m->column(m->columnIndex(QString::fromLatin1(field)))->footerText());
         };
         QCOMPARE(footer("wgt"), QStringLiteral("0.100"));
+        settlement->show();
+        QApplication::setActiveWindow(settlement);
+        QVERIFY(user::clickTab(settlement, QStringLiteral("SSTab1"), Zh("材料")));
         QVERIFY(user::editCell(m, 1, QStringLiteral("material_no"), QStringLiteral("AU750")));
         QVERIFY(user::editCell(m, 1, QStringLiteral("wgt"), QStringLiteral("-0.05")));
         QCOMPARE(footer("wgt"), QString());

@@ -78,7 +78,7 @@ insert into tbFieldName (model_no, field_name, chinese_name, control_type, forma
 update tbFieldName set balance_of = 'cz_acct' where model_no = '流水' and field_name = 'cz_balance';
 -- a partner's balances: a weight counted in the material its row names, and money
 insert into tbFieldName (model_no, field_name, chinese_name, control_type, format_no, unit_of) values
-  ('往来', 'cz_cust', '往来单位', 'TDBText', '', ''), ('往来', 'cz_mat', '材料', 'TDBText', ''),
+  ('往来', 'cz_cust', '往来单位', 'TDBText', '', ''), ('往来', 'cz_mat', '材料', 'TDBText', '', ''),
   ('往来', 'cz_weight', '重量', 'TDBNumber', 'wgt', 'cz_mat'), ('往来', 'cz_money', '金额', 'TDBNumber', 'amt', '');
 )SQL";
 
