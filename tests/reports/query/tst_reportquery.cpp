@@ -12,6 +12,7 @@
 #include "ConditionPanel.h"
 #include "DataAccessor.h"
 #include "ErrorState.h"
+#include "FieldConfig.h"
 #include "FormRegistry.h"
 #include "Helper.h"
 #include "HelperFormats.h"
@@ -1163,6 +1164,54 @@ insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, gra
             if (expected[i].first)
                 QVERIFY(sheet.cell(i + 1, 0).text().contains(i + 1 == expected.size() ? S("合计") : S("小计")));
         }
+    }
+
+    // The one total rule as the field dictionary gives it to every footer, report, print, workbook and
+    // chart: what a column's total is, and what its figures must be one of to be added.
+    void dictionaryTotals_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("total");
+        const struct
+        {
+            const char *model, *field, *total;
+        } rows[] = {
+            {"R01", "wgt", "sum of one wgt_unit"},       {"R01", "metal_wgt", "sum"},
+            {"R01", "qty", "sum"},                       {"R02", "wgt", "sum of one wgt_unit"},
+            {"R09", "qty", "sum of one material_no"},    {"R09", "wgt", "sum of one material_no"},
+            {"R09", "amt", "sum"},                       {"frmSettlement", "wgt", "sum of one material_no"},
+            {"frmSettlement", "settle_amt", "sum"},      {"frmGoodsInSettlement", "wgt", "sum of one material_no"},
+            {"frmGoodsInSettlement", "qty", "sum of one material_no"},
+            {"frmGoodsInSettlement", "settle_amt", "sum"}, {"frmGoodsInSettlement", "wgt_prc", "none"},
+            {"frmGoodsIn", "wgt", "sum"},                {"frmGoodsIn", "process_wage", "none"},
+            {"frmCashTicketManage", "cash_value", "none"}, {"frmStockWarnSetting", "lower_warn_qty", "none"},
+            {"frmStockWarnSetting", "upper_warn_qty", "none"}, {"R06", "lower_warn_qty", "none"},
+            {"R08", "balance", "last"},
+        };
+        for (const auto& r : rows)
+            QTest::addRow("%s %s", r.model, r.field) << r.model << r.field << r.total;
+    }
+    void dictionaryTotals()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, field);
+        QFETCH(QString, total);
+        const FieldConfig entry = SharedHelper().GetFieldConfig(model, field);
+        QVERIFY2(!entry.modelNo().isEmpty(), "no dictionary row");
+        QString got;
+        switch (HelperFormats::TotalOf(field, entry.FormatNo())) {
+        case HelperFormats::FieldTotal::Sum:
+            got = entry.UnitOf().isEmpty() ? QStringLiteral("sum") : QStringLiteral("sum of one ") + entry.UnitOf();
+            break;
+        case HelperFormats::FieldTotal::Last:
+            got = QStringLiteral("last");
+            break;
+        case HelperFormats::FieldTotal::None:
+            got = QStringLiteral("none");
+            break;
+        }
+        QCOMPARE(got, total);
     }
 
     // Every total a user reads of 销售明细, 库存明细, 库存汇总, 往来余额 and 账户流水 means what it says,
