@@ -879,9 +879,9 @@ private slots:
         QVERIFY(testdb::superScript(db, R"SQL(
 insert into tbCustAccountFlow (cust_no, dept_no, account_type_no, account_item_no, material_no, sale_kind_no,
                                stock_manage_no, wgt, amt, model, bill_no, seq_no, bill_date, sign, create_date) values
-  ('C00005', 'D020101', '', '', 'AU', '', 1, 29.9, 16144, 'GoodsOutFactory', 'T-F1', 1, '2026-03-11 10:00', 1, localtimestamp(0)),
-  ('C00005', 'D020101', '', '', 'AU750', '', 1, -0.05, -30, 'GoodsReturnFactory', 'T-F2', 1, '2026-03-12 10:00', 1, localtimestamp(0)),
-  ('C00005', 'D020101', '01', '01', '', '', 0, 0, -80, 'GoodsReturnFactory', 'T-F2', 2, '2026-03-12 10:00', 1, localtimestamp(0)),
+  ('C00006', 'D020101', '', '', 'AU', '', 1, 29.9, 16144, 'GoodsOutFactory', 'T-F1', 1, '2026-03-11 10:00', 1, localtimestamp(0)),
+  ('C00006', 'D020101', '', '', 'AU750', '', 1, -0.05, -30, 'GoodsReturnFactory', 'T-F2', 1, '2026-03-12 10:00', 1, localtimestamp(0)),
+  ('C00006', 'D020101', '01', '01', '', '', 0, 0, -80, 'GoodsReturnFactory', 'T-F2', 2, '2026-03-12 10:00', 1, localtimestamp(0)),
   ('C00004', 'D020101', '01', '01', '', '', 0, 0, -4299.87, 'GoodsIn', 'T-S1', 1, '2026-03-12 10:00', 1, localtimestamp(0));
 )SQL"));
         tav::ScopedRecordingDialogs boxes;
@@ -893,7 +893,7 @@ insert into tbCustAccountFlow (cust_no, dept_no, account_type_no, account_item_n
             QApplication::setActiveWindow(&w);
             QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
             QVERIFY(user::pick(w.Combo(0), QStringLiteral("D020101")));
-            QVERIFY(user::pick(w.Combo(1), QStringLiteral("C00005")));
+            QVERIFY(user::pick(w.Combo(1), QStringLiteral("C00006")));
             QVERIFY2(boxes->texts().isEmpty(), qPrintable(boxes->texts().join(u'|')));
             QVERIFY(user::type(w.Date(1), QStringLiteral("2026-03-15")));
             QVERIFY(user::press(Qt::Key_Tab));
@@ -919,10 +919,10 @@ insert into tbCustAccountFlow (cust_no, dept_no, account_type_no, account_item_n
             QVERIFY2(w.Handler().isView(), qPrintable(boxes->texts().join(u'|')));
             const QString bill = w.KeyControl()->text().trimmed();
             QCOMPARE(value("select cust_no from tbSettlement where bill_no = $1", {bill}).toString(),
-                     QStringLiteral("C00005"));
+                     QStringLiteral("C00006"));
             QCOMPARE(check(QStringLiteral("Settlement"), bill, 1), QString());
             QCOMPARE(value("select string_agg(material_no || ':' || bill_no, ',' order by flow_id) from tbCustAccountFlow "
-                           "where cust_no = 'C00005' and settled_by = $1",
+                           "where cust_no = 'C00006' and settled_by = $1",
                            {bill})
                          .toString(),
                      QStringLiteral("AU:T-F1,AU750:T-F2,:T-F2"));
@@ -954,7 +954,7 @@ insert into tbCustAccountFlow (cust_no, dept_no, account_type_no, account_item_n
                      0.0);
             QCOMPARE(check(QStringLiteral("AccountMgr"), bill, 0), QString());
         }
-        QVERIFY(testdb::superExec(db, "delete from tbCustAccountFlow where cust_no in ('C00004', 'C00005')").ok);
+        QVERIFY(testdb::superExec(db, "delete from tbCustAccountFlow where cust_no in ('C00004', 'C00006')").ok);
     }
 
     // A customer settlement dated on a day whose daily settlement is checked is refused at its save, in

@@ -90,10 +90,10 @@ insert into tbFieldName (model_no, field_name, chinese_name, control_type) value
 -- a stone given and one taken back, and money
 insert into tbCustAccountFlow (cust_no, dept_no, material_no, sale_kind_no, stock_manage_no, qty, wgt, amt, model,
                                bill_no, seq_no, bill_date, sign, create_date) values
-  ('C00005', 'D020101', 'AU', '', 1, 0, 29.9, 16144, 'GoodsOutFactory', 'T-F1', 1, localtimestamp(0), 1, localtimestamp(0)),
-  ('C00005', 'D020101', 'AU750', '', 1, 0, -0.05, -30, 'GoodsReturnFactory', 'T-F2', 1, localtimestamp(0), 1, localtimestamp(0)),
-  ('C00005', 'D020101', '', '', 0, 0, 0, -80, 'GoodsReturnFactory', 'T-F2', 2, localtimestamp(0), 1, localtimestamp(0)),
-  ('C00005', 'D020101', 'S-DIA030', '', 0, -1, -0.52, -900, 'GoodsReturnFactory', 'T-F2', 3, localtimestamp(0), 1, localtimestamp(0)),
+  ('C00006', 'D020101', 'AU', '', 1, 0, 29.9, 16144, 'GoodsOutFactory', 'T-F1', 1, localtimestamp(0), 1, localtimestamp(0)),
+  ('C00006', 'D020101', 'AU750', '', 1, 0, -0.05, -30, 'GoodsReturnFactory', 'T-F2', 1, localtimestamp(0), 1, localtimestamp(0)),
+  ('C00006', 'D020101', '', '', 0, 0, 0, -80, 'GoodsReturnFactory', 'T-F2', 2, localtimestamp(0), 1, localtimestamp(0)),
+  ('C00006', 'D020101', 'S-DIA030', '', 0, -1, -0.52, -900, 'GoodsReturnFactory', 'T-F2', 3, localtimestamp(0), 1, localtimestamp(0)),
   ('C00004', 'D020101', 'AG925', '', 1, 1, -198.187, 0, 'MetalMtrIn', 'T-S1', 1, localtimestamp(0), 1, localtimestamp(0)),
   ('C00004', 'D020101', '', '', 0, 0, 0, -4299.87, 'AccountMgr', 'T-S2', 1, localtimestamp(0), 1, localtimestamp(0));
 
