@@ -24,6 +24,7 @@
 #include "UserInput.h"
 #include "frmGoodsIn.h"
 #include "frmGoodsInSettlement.h"
+#include "frmSettlement.h"
 #include "frmGoodsOutFactory.h"
 #include "frmGoodsReturnFactory.h"
 
@@ -631,6 +632,27 @@ values ('RING-116', 'D010101', 'D01010101', 'D0101010101', -1, 1, 5.387, 5.23, 3
         QCOMPARE(reporthands::shownRows(*report, {Zh("客户"), Zh("材料"), Zh("重量"), Zh("金额")}),
                  QStringList{Zh("花都金工坊|足金|-0.100|-56.00")});
         cancel(*settlement, *rec);
+
+        // the factory's gold is settled in 客户结算单, as a customer's is: then nothing of it is open
+        auto js = opened<frmSettlement>();
+        QApplication::setActiveWindow(js.get());
+        rec->clear();
+        click(*js, "cmdadd");
+        QVERIFY(user::pick(js->Combo(0), QStringLiteral("D010101")));
+        QVERIFY(user::pick(js->Combo(1), Zh("花都金工坊")));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        click(*js, "cmdSettle");
+        tav::Grid* gold = js->MaterialGrid();
+        QCOMPARE(user::cellText(gold, 0, QStringLiteral("material_no")) + u'|'
+                     + user::cellText(gold, 0, QStringLiteral("wgt")) + u'|'
+                     + user::cellText(gold, 0, QStringLiteral("settle_amt")),
+                 QStringLiteral("AU|-0.100|-56.00"));
+        QVERIFY2(save(*js), qPrintable(rec->texts().join(u'|')));
+        click(*js, "cmdcheck");
+        QCOMPARE(scalar("select check_status from tbSettlement where bill_no = $1", {js->KeyControl()->text().trimmed()}),
+                 QStringLiteral("1"));
+        QVERIFY(reporthands::query(*report));
+        QCOMPARE(reporthands::shownRows(*report, {Zh("客户")}), QStringList());
     }
 };
 
