@@ -3,8 +3,10 @@
 -- The rows of a drop-down: exactly two columns, code and name. The source is chosen by the field's
 -- stem (data_field lower-cased, without a trailing "_no") in tbQuerySource: a code list of
 -- tbKind_dtl, or a fixed query of the seed run with the session user ($1) and the form ($2); scoped
--- sources keep only the departments in the user's scope for the form. A stem without a row falls back
--- to the code list of that name.
+-- sources keep only the departments in the user's scope for the form. A row keyed "<form>:<stem>" is
+-- that form's own source for the stem and comes before the shared one (the partner windows reach
+-- suppliers and factories under the field the selling windows keep for customers). A stem without a
+-- row falls back to the code list of that name.
 create function sp_query_ini(data_field text default null, empl_no text default null, model_no text default null)
 returns table (code text, name text)
 language plpgsql stable security definer
@@ -18,7 +20,10 @@ declare
   v_src record;
 begin
   select q.source, q.type_no, q.sql_text, q.scoped into v_src
-    from tbQuerySource q where q.data_field = v_stem;
+    from tbQuerySource q
+   where q.data_field in (v_stem, v_form || ':' || v_stem)
+   order by (q.data_field = v_stem)
+   limit 1;
   if found and lower(v_src.source) = 'sql' and btrim(coalesce(v_src.sql_text, '')) <> '' then
     -- The query text is seed data written by the owner; the user's values travel as parameters.
     return query execute

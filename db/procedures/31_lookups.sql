@@ -248,7 +248,10 @@ begin
     select row_number() over (order by f.flow_id)::integer as seq_no, f.ser_no::text as ser_no,
            f.bill_no::text as bill_no, f.bill_date, f.sign * f.qty as qty, f.sign * f.wgt as wgt,
            f.form_name::text as model_no, coalesce(k.kind_name, f.flow_type) as type,
-           pos.begin_position, pos.end_position,
+           -- a piece sent to a factory leaves for no shop of ours and comes back from none: the
+           -- factory of the bill is the place it went to or came from
+           case when pos.begin_position = '' then coalesce(fac.name, '') else pos.begin_position end as begin_position,
+           case when pos.end_position = '' then coalesce(fac.name, '') else pos.end_position end as end_position,
            v_single as is_single, v_left_qty as left_qty, v_left_wgt as left_wgt
       from tbStockFlow f
       left join tbKind_dtl k on k.type_no = 'flow_type' and k.kind_no = f.flow_type::citext
@@ -265,6 +268,16 @@ begin
           left join tbStoreBox st on st.no = f.to_store
           left join tbStoreBox bt on bt.no = f.to_box
       ) pos
+      left join lateral (
+        select coalesce(nullif(c.cust_name, ''), p.partner::text) as name
+          from (select o.supplier_no as partner from tbGoodsOutFactory o
+                 where f.model = 'GoodsOutFactory' and o.bill_no = f.bill_no
+                union all
+                select r.cust_no from tbGoodsReturnFactory r
+                 where f.model = 'GoodsReturnFactory' and r.bill_no = f.bill_no) p
+          left join tbcustomer c on c.cust_no = p.partner
+         limit 1
+      ) fac on true
      where f.ser_no = v_ser
        and (f.from_dept = any(v_depts) or f.to_dept = any(v_depts) or (f.from_dept = '' and f.to_dept = ''))
      order by f.flow_id;

@@ -85,7 +85,8 @@ end $$;
 
 -- The stock rows of the given departments at their places (goods in transit stand at no place and
 -- are left out) with the names of their places and classification and the label amount each place
--- holds; an empty code narrows nothing.
+-- holds, and what its weight is in (carats for stone material, grams for the rest: a total adds one
+-- of them only); an empty code narrows nothing.
 -- Costs are whole here: each report decides what its user may see.
 create function fn_report_stock(p_depts citext[] default '{}', p_store text default '', p_box text default '',
                                 p_type text default '', p_metal text default '', p_kind text default '')
@@ -93,7 +94,7 @@ returns table (dept_no text, dept_name text, dept_seq integer, store_no text, st
                box_name text, ser_no text, goods_id text, goods_name text, goods_type_no text,
                goods_type_name text, metal_no text, metal_name text, kind_no text, kind_name text,
                stone_no text, stone_name text, qty numeric, wgt numeric, metal_wgt numeric, cost numeric,
-               label_prc numeric, image_id text)
+               label_prc numeric, image_id text, wgt_unit text)
 language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
@@ -113,7 +114,8 @@ begin
            s.qty, s.wgt, s.metal_wgt, s.cost,
            -- the label amount of what the place holds: a piece's price, or a counted lot's pieces at
            -- the price of one, as the stock look-ups answer it
-           case when s.is_single <> 0 then g.label_prc else round(g.unit_label_prc * s.qty, 4) end, g.image_id
+           case when s.is_single <> 0 then g.label_prc else round(g.unit_label_prc * s.qty, 4) end, g.image_id,
+           case when g.type = 'stonemtr' then '克拉' else '克' end
       from tbGoodsStock s
       join tbDept d on d.dept_no = s.dept_no
       join tbGoods g on g.ser_no = s.ser_no
@@ -156,13 +158,13 @@ begin
     '{"dept_no": "text", "dept_name": "text", "store_no": "text", "store_name": "text", "box_no": "text",
       "box_name": "text", "ser_no": "text", "goods_id": "text", "goods_name": "text", "goods_type_no": "text",
       "goods_type_name": "text", "metal_no": "text", "metal_name": "text", "kind_no": "text", "kind_name": "text",
-      "stone_no": "text", "stone_name": "text", "qty": "numeric", "wgt": "numeric", "metal_wgt": "numeric",
-      "cost": "numeric", "label_prc": "numeric", "image_id": "text"}');
+      "stone_no": "text", "stone_name": "text", "qty": "numeric", "wgt": "numeric", "wgt_unit": "text",
+      "metal_wgt": "numeric", "cost": "numeric", "label_prc": "numeric", "image_id": "text"}');
   return next fn_dir('result');
   open v_cur for execute format(
     'select * from (select r.dept_no, r.dept_name, r.store_no, r.store_name, r.box_no, r.box_name, r.ser_no,
                            r.goods_id, r.goods_name, r.goods_type_no, r.goods_type_name, r.metal_no, r.metal_name,
-                           r.kind_no, r.kind_name, r.stone_no, r.stone_name, r.qty, r.wgt, r.metal_wgt,
+                           r.kind_no, r.kind_name, r.stone_no, r.stone_name, r.qty, r.wgt, r.wgt_unit, r.metal_wgt,
                            case when $2 then r.cost end as cost, r.label_prc, r.image_id
                       from fn_report_stock($1, $3, $4, $5, $6, '''') r) r
       where %s order by r.dept_no, r.store_no, r.box_no, r.ser_no', v_cond)
@@ -193,19 +195,19 @@ begin
   v_cond := fn_condition_sql(rpt_goodsstocksum."advanceCondition",
     '{"dept_no": "text", "dept_name": "text", "goods_type_no": "text", "goods_type_name": "text",
       "metal_no": "text", "metal_name": "text", "kind_no": "text", "kind_name": "text", "qty": "numeric",
-      "wgt": "numeric", "metal_wgt": "numeric", "cost": "numeric", "label_amt": "numeric"}');
+      "wgt": "numeric", "wgt_unit": "text", "metal_wgt": "numeric", "cost": "numeric", "label_amt": "numeric"}');
   return next fn_dir('result');
   open v_cur for execute format(
     'select r.dept_no, r.dept_name, r.goods_type_no, r.goods_type_name, r.metal_no, r.metal_name, r.kind_no,
-            r.kind_name, r.qty, r.wgt, r.metal_wgt, r.cost, r.label_amt
+            r.kind_name, r.qty, r.wgt, r.wgt_unit, r.metal_wgt, r.cost, r.label_amt
        from (select r.dept_seq, r.dept_no, r.dept_name, r.goods_type_no, r.goods_type_name, r.metal_no,
-                    r.metal_name, r.kind_no, r.kind_name, sum(r.qty) as qty, sum(r.wgt) as wgt,
+                    r.metal_name, r.kind_no, r.kind_name, sum(r.qty) as qty, sum(r.wgt) as wgt, r.wgt_unit,
                     sum(r.metal_wgt) as metal_wgt, case when $2 then sum(r.cost) end as cost,
                     round(sum(r.label_prc), 2) as label_amt
                from fn_report_stock($1, '''', '''', $3, $4, $5) r
               group by r.dept_seq, r.dept_no, r.dept_name, r.goods_type_no, r.goods_type_name, r.metal_no,
-                       r.metal_name, r.kind_no, r.kind_name) r
-      where %s order by r.dept_seq, r.dept_no, r.goods_type_no, r.metal_no, r.kind_no', v_cond)
+                       r.metal_name, r.kind_no, r.kind_name, r.wgt_unit) r
+      where %s order by r.dept_seq, r.dept_no, r.goods_type_no, r.metal_no, r.kind_no, r.wgt_unit', v_cond)
     using v_depts, v_cost, rpt_goodsstocksum.goods_type_no, rpt_goodsstocksum.metal_no, rpt_goodsstocksum.kind_no;
   return next v_cur;
 end $$;

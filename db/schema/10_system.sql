@@ -92,6 +92,9 @@ create table tbFieldName (
   -- a running balance (format kind bal): the field of the account it runs per, whose last balances
   -- a total under a coarser key adds up; empty for every other field
   balance_of   citext not null default '' check (balance_of = btrim(balance_of) and char_length(balance_of) <= 40),
+  -- a quantity or weight counted in what its row names (a metal, grams or carats): the field naming
+  -- it; a total adds only rows of one value of it (grams with grams, one material at a time)
+  unit_of      citext not null default '' check (unit_of = btrim(unit_of) and char_length(unit_of) <= 40),
   primary key (model_no, field_name)
 );
 create index tbfieldname_field_name_idx on tbFieldName (field_name);

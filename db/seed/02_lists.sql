@@ -241,3 +241,11 @@ insert into tbQuerySource (data_field, source, type_no, sql_text, scoped, remark
    'select h.stock_no, h.stock_name from tbGoodsHistoryStock h
      where exists (select 1 from fn_scope_depts($1, $2) s(d) where s.d = any (string_to_array(h.dept_scope, '','')::citext[]))
      order by h.stock_no desc', 0, '库存快照');
+
+-- The windows and the report of the partner ledger reach every partner that keeps one: customers,
+-- suppliers and factories (a factory's metal is settled and a supplier paid with the customer's bills).
+insert into tbQuerySource (data_field, source, type_no, sql_text, scoped, remark)
+select f || ':cust', 'sql', '',
+       'select c.cust_no, c.cust_name from tbcustomer c join tbKind_dtl k on k.type_no = ''cust_kind'' and k.kind_no = c.cust_kind_no
+         where k.remark ~ ''[CSF]'' order by c.cust_no', 0, '往来单位'
+  from unnest(array['frmAccountMgr', 'frmSettlement', 'frmMaterialToAmt', 'R09']) as t(f);

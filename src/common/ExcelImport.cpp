@@ -216,6 +216,14 @@ int FindGridColumnByCaption(const tav::Grid& grid, const QString& caption)
     for (int c = 0; c < grid.columnCount(); ++c)
         if (grid.column(c)->caption() == wanted)
             return c;
+    // A heading that came to say its unit ("加工费（每件）") still takes the sheets written under
+    // its plain caption: the unit is the one the column always had.
+    for (int c = 0; c < grid.columnCount() && !wanted.isEmpty(); ++c) {
+        const QString shown = grid.column(c)->caption();
+        const qsizetype open = shown.lastIndexOf(u'（');
+        if (open > 0 && shown.endsWith(u'）') && shown.left(open).trimmed() == wanted)
+            return c;
+    }
     return -1;
 }
 

@@ -52,7 +52,8 @@ private:
     QString lastText_, lastCode_;
 };
 
-// The first column (hidden ones included) whose caption equals the trimmed caption exactly; -1 when none.
+// The first column (hidden ones included) whose caption equals the trimmed caption exactly, else the
+// first whose caption is it followed by its unit in full-width brackets; -1 when none.
 int FindGridColumnByCaption(const tav::Grid& grid, const QString& caption);
 // The code column of a column that has a drop-down: "<stem>_no" for "<stem>_name", else "<stem>"; -1 when none.
 int FindCodeColumnForNameColumn(const tav::Grid& grid, int column);

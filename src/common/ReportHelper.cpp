@@ -354,6 +354,11 @@ bool ReportHelper::TotalBoxOf(const tav::Report& report, const QString& field, c
 {
     box.kind = tav::ReportBoxKind::Summary;
     box.dataField = field;
+    // grams and carats, or one metal and another, are never added into one figure: the report
+    // must carry what each row is counted in, or the column has no total
+    box.unitField = entry.UnitOf();
+    if (!box.unitField.isEmpty() && report.fieldIndex(box.unitField) < 0)
+        return false;
     switch (HelperFormats::TotalOf(field, entry.FormatNo())) {
     case HelperFormats::FieldTotal::Sum:
         box.summary = tav::ReportSummaryFn::Sum;

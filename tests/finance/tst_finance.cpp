@@ -841,6 +841,122 @@ private slots:
                  QStringLiteral("01/01=100,03/01=80"));
     }
 
+    // The partner windows reach every partner that keeps a ledger, the selling windows their
+    // customers only.
+    void partnerListsByWindow_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("reachesSuppliersAndFactories");
+        QTest::newRow("客户往来账单") << "frmAccountMgr" << "cust_no" << true;
+        QTest::newRow("客户结算单") << "frmSettlement" << "cust_no" << true;
+        QTest::newRow("料转款单") << "frmMaterialToAmt" << "cust_no" << true;
+        QTest::newRow("往来余额") << "R09" << "cust_no" << true;
+        QTest::newRow("批发单") << "frmGoodsWholesale" << "cust_no" << false;
+        QTest::newRow("转账单") << "frmTransferAccount" << "cust_no" << false;
+    }
+    void partnerListsByWindow()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, field);
+        QFETCH(bool, reachesSuppliersAndFactories);
+        const tav::RecordSetPtr rows = SharedHelper().ExecuteQueryWithParamArray(
+            QStringLiteral("sp_query_ini"), {"data_field", field, "empl_no", "E0010", "model_no", form});
+        QVERIFY(rows);
+        QStringList codes;
+        for (int r = 0; r < rows->count(); ++r)
+            codes << rows->value(r, 0).toString();
+        QVERIFY(codes.contains(QStringLiteral("C00001")));
+        for (const char* partner : {"C00004", "C00005", "C00006"})
+            QCOMPARE(codes.contains(QString::fromLatin1(partner)), reachesSuppliersAndFactories);
+    }
+
+    // A factory's metal settled and a supplier paid through the windows a clerk uses for customers:
+    // 客户结算单 offers the factory and proposes its gold and money; its check clears them; 客户往来账单
+    // books a payment on the supplier's account. The material tab's weight adds one metal only.
+    void factoryAndSupplierSettledInTheWindows()
+    {
+        QVERIFY(testdb::superScript(db, R"SQL(
+insert into tbCustAccountFlow (cust_no, dept_no, account_type_no, account_item_no, material_no, sale_kind_no,
+                               stock_manage_no, wgt, amt, model, bill_no, seq_no, bill_date, sign, create_date) values
+  ('C00006', 'D020101', '', '', 'AU', '', 1, 29.9, 16144, 'GoodsOutFactory', 'T-F1', 1, '2026-03-11 10:00', 1, localtimestamp(0)),
+  ('C00006', 'D020101', '', '', 'AU750', '', 1, -0.05, -30, 'GoodsReturnFactory', 'T-F2', 1, '2026-03-12 10:00', 1, localtimestamp(0)),
+  ('C00006', 'D020101', '01', '01', '', '', 0, 0, -80, 'GoodsReturnFactory', 'T-F2', 2, '2026-03-12 10:00', 1, localtimestamp(0)),
+  ('C00004', 'D020101', '01', '01', '', '', 0, 0, -4299.87, 'GoodsIn', 'T-S1', 1, '2026-03-12 10:00', 1, localtimestamp(0));
+)SQL"));
+        tav::ScopedRecordingDialogs boxes;
+        {
+            frmSettlement w;
+            w.setAttribute(Qt::WA_DeleteOnClose, false);
+            w.resize(1200, 600);
+            w.show();
+            QApplication::setActiveWindow(&w);
+            QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+            QVERIFY(user::pick(w.Combo(0), QStringLiteral("D020101")));
+            QVERIFY(user::pick(w.Combo(1), QStringLiteral("C00006")));
+            QVERIFY2(boxes->texts().isEmpty(), qPrintable(boxes->texts().join(u'|')));
+            QVERIFY(user::type(w.Date(1), QStringLiteral("2026-03-15")));
+            QVERIFY(user::press(Qt::Key_Tab));
+            QVERIFY(user::click(&w, QStringLiteral("cmdSettle")));
+            tav::Grid* material = w.MaterialGrid();
+            const auto text = [](tav::Grid* g, int row, const char* field) {
+                return g->model()->text(row, g->columnIndex(QString::fromLatin1(field)));
+            };
+            QCOMPARE(text(material, 0, "material_no") + u',' + text(material, 1, "material_no"),
+                     QStringLiteral("AU,AU750"));
+            QCOMPARE(text(w.AmtGrid(), 0, "settle_amt").toDouble(), -80.0);
+            // gold and 18K gold are not one weight; their amounts are one money
+            const auto footer = [&](const char* field) {
+                return QString(material->column(material->columnIndex(QString::fromLatin1(field)))->footerText());
+            };
+            QCOMPARE(footer("wgt"), QString());
+            QCOMPARE(footer("settle_amt"), QStringLiteral("16,114.00"));
+            // the 18K gold left open: the gold alone is one weight again
+            QVERIFY(user::clickTab(&w, QStringLiteral("C1Tab"), QStringLiteral("材料")));
+            QVERIFY(user::editCell(material, 1, QStringLiteral("wgt"), QStringLiteral("0")));
+            QCOMPARE(footer("wgt"), QStringLiteral("29.900"));
+            QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
+            QVERIFY2(w.Handler().isView(), qPrintable(boxes->texts().join(u'|')));
+            const QString bill = w.KeyControl()->text().trimmed();
+            QCOMPARE(value("select cust_no from tbSettlement where bill_no = $1", {bill}).toString(),
+                     QStringLiteral("C00006"));
+            QCOMPARE(check(QStringLiteral("Settlement"), bill, 1), QString());
+            QCOMPARE(value("select string_agg(material_no || ':' || bill_no, ',' order by flow_id) from tbCustAccountFlow "
+                           "where cust_no = 'C00006' and settled_by = $1",
+                           {bill})
+                         .toString(),
+                     QStringLiteral("AU:T-F1,AU750:T-F2,:T-F2"));
+            QCOMPARE(check(QStringLiteral("Settlement"), bill, 0), QString());
+        }
+        {
+            frmAccountMgr w;
+            w.setAttribute(Qt::WA_DeleteOnClose, false);
+            w.resize(1200, 600);
+            w.show();
+            QApplication::setActiveWindow(&w);
+            QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+            QVERIFY(user::pick(w.Combo(2), QStringLiteral("01")));
+            QVERIFY(user::pick(w.Combo(1), QStringLiteral("C00004")));
+            QVERIFY2(boxes->texts().isEmpty(), qPrintable(boxes->texts().join(u'|')));
+            tav::Grid* grid = w.listGrid();
+            if (grid->rowCount() < 1)
+                grid->model()->setRowCount(1);
+            QVERIFY(user::editCell(grid, 0, QStringLiteral("account_item_name"), QStringLiteral("01")));
+            QVERIFY(user::editCell(grid, 0, QStringLiteral("original_amt"), QStringLiteral("4299.87")));
+            QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
+            QVERIFY2(w.Handler().isView(), qPrintable(boxes->texts().join(u'|')));
+            const QString bill = w.KeyControl()->text().trimmed();
+            QCOMPARE(check(QStringLiteral("AccountMgr"), bill, 1), QString());
+            // the supplier is paid: what we owed him is balanced
+            QCOMPARE(value("select sum(amt)::float8 from tbCustAccountFlow where cust_no = 'C00004' and sign = 1 "
+                           "and not exists (select 1 from tbCustAccountFlow r where r.reverses = tbCustAccountFlow.flow_id)")
+                         .toDouble(),
+                     0.0);
+            QCOMPARE(check(QStringLiteral("AccountMgr"), bill, 0), QString());
+        }
+        QVERIFY(testdb::superExec(db, "delete from tbCustAccountFlow where cust_no in ('C00004', 'C00006')").ok);
+    }
+
     // A customer settlement dated on a day whose daily settlement is checked is refused at its save, in
     // the words its check would use: nothing is stored and the bill stays in hand to be dated otherwise.
     void settlementOnAClosedDay()

@@ -900,6 +900,9 @@ private slots:
         w.show();
         QVERIFY(user::click(w.Button("cmdadd")));
         QCOMPARE(w.Combo(0)->tag(), QStringLiteral("D010101"));
+        // a factory's metal is turned into money here too
+        QVERIFY(user::pick(w.Combo(1), QStringLiteral("金源加工厂")));
+        QCOMPARE(w.Combo(1)->tag(), QStringLiteral("S001"));
         QVERIFY(user::pick(w.Combo(1), QStringLiteral("广州金辉珠宝行")));
         tav::Grid& g = *w.listGrid();
         QVERIFY(user::editCell(&g, 0, QStringLiteral("ser_no"), QStringLiteral("AU")));

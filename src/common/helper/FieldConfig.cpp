@@ -48,6 +48,7 @@ void FieldConfig::Init(const tav::RecordSet& rs, int row)
     controlType_ = textAt(rs, row, "control_type");
     formatNo_ = textAt(rs, row, "format_no");
     balanceOf_ = textAt(rs, row, "balance_of");
+    unitOf_ = textAt(rs, row, "unit_of");
     isVisible_ = flagAt(rs, row, "visible");
     isAllowFocus_ = flagAt(rs, row, "allow_focus");
     isMustInput_ = flagAt(rs, row, "must_input");

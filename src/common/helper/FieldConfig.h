@@ -20,6 +20,9 @@ public:
     const QString& FormatNo() const { return formatNo_; }
     // For a running balance: the field of the account it runs per; empty otherwise.
     const QString& BalanceOf() const { return balanceOf_; }
+    // For a quantity or weight counted in what each row names (a metal, grams or carats): the field
+    // that names it; a total adds rows of one value of it only. Empty otherwise.
+    const QString& UnitOf() const { return unitOf_; }
     bool IsVisible() const { return isVisible_; }
     void setIsVisible(bool v) { isVisible_ = v; }
     bool IsMustInput() const { return isMustInput_; }
@@ -36,7 +39,7 @@ public:
     void Init(const tav::RecordSet& rs, int row);
 
 private:
-    QString modelNo_, filedName_, chineseName_, englishName_, controlType_, formatNo_, balanceOf_;
+    QString modelNo_, filedName_, chineseName_, englishName_, controlType_, formatNo_, balanceOf_, unitOf_;
     bool isVisible_ = false;
     bool isMustInput_ = false;
     bool isAllowFocus_ = false;

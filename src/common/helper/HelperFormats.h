@@ -45,7 +45,9 @@ public:
     // the balances added (a chart's bar takes it; the footers and report totals show none); None for
     // everything else. A line number or a code (seq, …seq_no, line_no,
     // …_no, …_id) is None whatever its kind; so are a price of one piece (prc), rates and discounts
-    // (rate), bounds (bound) and ordinal numbers (num). A field without a kind is judged by its name.
+    // (rate), bounds (bound), levels (level) and ordinal numbers (num). A field without a kind is judged
+    // by its name. What a summed field's figures are counted in (a metal, grams or carats) is the field
+    // dictionary's unit_of: a total adds rows of one unit only.
     enum class FieldTotal
     {
         None,

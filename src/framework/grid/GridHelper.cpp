@@ -33,6 +33,12 @@ QString TextOf(const tav::GridColumn& column, const QVariant& v)
 GridHelper::GridHelper()
 {
     tav::Grid::setFooterSumRule(&GridHelper::SumsInFooter);
+    tav::Grid::setFooterUnitRule(&GridHelper::FooterUnitOf);
+}
+
+QString GridHelper::FooterUnitOf(const tav::Grid& grid, const tav::GridColumn& column)
+{
+    return SharedHelper().GetFieldConfig(FormNameOf(grid), column.dataField()).UnitOf();
 }
 
 bool GridHelper::SumsInFooter(const tav::Grid& grid, const tav::GridColumn& column)

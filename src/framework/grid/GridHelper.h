@@ -106,6 +106,9 @@ public:
     // HelperFormats::IsSummedField says a total of it means something, by the column's format kind or,
     // for a column its window laid out, the dictionary's entry of its field.
     static bool SumsInFooter(const tav::Grid& grid, const tav::GridColumn& column);
+    // The unit rule of every grid: the dictionary's unit field of the column's field in its window
+    // (a partner's material lines are summed one material at a time).
+    static QString FooterUnitOf(const tav::Grid& grid, const tav::GridColumn& column);
     bool CheckColumnValue(tav::Grid& grid, const QString& lowColumn, const QString& highColumn,
                           const QString& currentColumn);
 

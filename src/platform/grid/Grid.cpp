@@ -29,6 +29,7 @@ bool sameValue(const QVariant& a, const QVariant& b)
 }
 
 Grid::FooterSumRule footerSumRule = nullptr;
+Grid::FooterUnitRule footerUnitRule = nullptr;
 
 void setFooter(GridColumn& column, const QString& text)
 {
@@ -256,13 +257,42 @@ void Grid::Private::refreshFooters()
             continue;
         if (c == first) {
             setFooter(col, countText(col));
-        } else if (q->sumsInFooter(col)) {
+        } else if (q->sumsInFooter(col) && ofOneUnit(c, q->footerUnitOf(col))) {
             const Decimal sum = model->sum(c, 4);
             setFooter(col, col.format().isNumeric() ? col.format().format(sum) : sum.normalized().toString());
         } else {
             setFooter(col, QString());
         }
     }
+}
+
+bool Grid::Private::ofOneUnit(int column, const QString& unitField) const
+{
+    if (unitField.isEmpty())
+        return true;
+    int unit = model->columnIndex(unitField);
+    for (int c = 0; unit < 0 && c < model->columnCount(); ++c)
+        if (model->column(c)->dataField().compare(unitField, Qt::CaseInsensitive) == 0)
+            unit = c;
+    if (unit < 0)
+        return false;
+    QString seen;
+    bool any = false;
+    for (int r = 0, n = model->dataRowCount(); r < n; ++r) {
+        if (!model->holdsLine(r))
+            continue;
+        const auto v = model->number(r, column);
+        if (!v || v->isZero())
+            continue;
+        const QString u = model->text(r, unit).trimmed().toCaseFolded();
+        if (!any) {
+            seen = u;
+            any = true;
+        } else if (u != seen) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void Grid::Private::runLater(bool& pending, void (Private::*run)())
@@ -760,6 +790,16 @@ void Grid::refreshFooters()
 void Grid::setFooterSumRule(FooterSumRule rule)
 {
     footerSumRule = rule;
+}
+
+void Grid::setFooterUnitRule(FooterUnitRule rule)
+{
+    footerUnitRule = rule;
+}
+
+QString Grid::footerUnitOf(const GridColumn& column) const
+{
+    return footerUnitRule ? footerUnitRule(*this, column) : QString();
 }
 
 bool Grid::sumsInFooter(const GridColumn& column) const

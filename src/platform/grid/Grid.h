@@ -68,6 +68,12 @@ public:
     using FooterSumRule = bool (*)(const Grid& grid, const GridColumn& column);
     static void setFooterSumRule(FooterSumRule rule);
     bool sumsInFooter(const GridColumn& column) const;
+    // What a summed column's figures are counted in: the data field of the column naming each line's
+    // unit (a metal, grams or carats), empty when they are all of one kind. A footer over lines of more
+    // than one unit (lines of 0 mix in nothing), or of a grid without that column, shows nothing.
+    using FooterUnitRule = QString (*)(const Grid& grid, const GridColumn& column);
+    static void setFooterUnitRule(FooterUnitRule rule);
+    QString footerUnitOf(const GridColumn& column) const;
     GridLook look() const;
     void setLook(GridLook look);
     bool allowAddNew() const;

@@ -61,6 +61,8 @@ public:
     // Footers follow the lines: after every committed edit at once, after other changes of the rows
     // once control returns to the event loop.
     void refreshFooters();
+    // Whether the lines holding a figure other than 0 in column all name one unit in unitField.
+    bool ofOneUnit(int column, const QString& unitField) const;
     void refreshFootersLater();
     // A text column is made wide enough for what its rows show once rows came (never narrower, never
     // wider than FittedWidthCap): a name, a place or a kind is read whole.

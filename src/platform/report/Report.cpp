@@ -245,6 +245,9 @@ QVariant Report::summaryValue(const ReportBox& box, int from, int to) const
     const int key = box.summary == ReportSummaryFn::SumOfLast ? fieldIndex(box.keyField) : -1;
     from = std::max(from, 0);
     to = std::min(to, recordCount());
+    if ((box.summary == ReportSummaryFn::Sum || box.summary == ReportSummaryFn::SumOfLast)
+        && !box.unitField.isEmpty() && !oneUnit(box, fi, from, to))
+        return {};
     int count = 0;
     Decimal sum;
     QVariant best;
@@ -291,6 +294,29 @@ QVariant Report::summaryValue(const ReportBox& box, int from, int to) const
     return sum.toVariant();
 }
 
+bool Report::oneUnit(const ReportBox& box, int field, int from, int to) const
+{
+    const int unit = fieldIndex(box.unitField);
+    if (unit < 0)
+        return false; // what the figures are counted in cannot be told: they are not added up
+    // a record that adds nothing mixes nothing in
+    QString seen;
+    bool any = false;
+    for (int r = from; r < to; ++r) {
+        const auto dv = toDecimal(records_->value(r, field));
+        if (!dv || dv->isZero())
+            continue;
+        const QString u = records_->value(r, unit).toString().trimmed().toCaseFolded();
+        if (!any) {
+            seen = u;
+            any = true;
+        } else if (u != seen) {
+            return false;
+        }
+    }
+    return true;
+}
+
 QString Report::summaryText(const ReportBox& box, int from, int to) const
 {
     const ReportField* f = fieldByName(box.dataField);
@@ -305,8 +331,8 @@ QString Report::summaryText(const ReportBox& box, int from, int to) const
     case ReportSummaryFn::Max:
         return formatValue(v, f->type, format);
     case ReportSummaryFn::Sum:
-        // a sum of nothing reads 0, as the totals of an empty grid do
-        return formatValue(v.isValid() ? v : Decimal().toVariant(), ReportFieldType::Float, format);
+        // a sum of nothing reads 0, as the totals of an empty grid do; a sum of unlike things is none
+        return v.isValid() ? formatValue(v, ReportFieldType::Float, format) : QString();
     default:
         return v.isValid() ? formatValue(v, ReportFieldType::Float, format) : QString();
     }

@@ -86,7 +86,8 @@ public:
 
     // A summary box's total over the records [from, to): Count a whole number, Min and Max the value
     // found, Sum, Average and SumOfLast an exact decimal; invalid when there is nothing to show (a
-    // field the report lacks, no value, an average of none).
+    // field the report lacks, no value, an average of none, a Sum or SumOfLast of records counted in
+    // more than one unit of the box's unit field).
     QVariant summaryValue(const ReportBox& box, int from, int to) const;
     // That total as the report shows it: in the box's format, else the field's.
     QString summaryText(const ReportBox& box, int from, int to) const;
@@ -97,6 +98,9 @@ public:
     static QVariant convertValue(const QVariant& value, ReportFieldType type);
 
 private:
+    // Whether the records [from, to) that hold a figure other than 0 in field all name one unit in
+    // the box's unit field.
+    bool oneUnit(const ReportBox& box, int field, int from, int to) const;
     void reshapeRecords();
     void sortRecords();
     ReportResult runQuery();

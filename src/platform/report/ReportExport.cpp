@@ -19,7 +19,7 @@ WorkbookCell summaryCell(const Report& report, const ReportBox& b, int from, int
         return {};
     const QVariant v = report.summaryValue(b, from, to);
     if (!v.isValid())
-        return b.summary == ReportSummaryFn::Sum ? WorkbookCell::fromNumber(0) : WorkbookCell();
+        return WorkbookCell(); // a total of unlike things, or nothing to show
     if (b.summary == ReportSummaryFn::Count)
         return WorkbookCell::fromNumber(v.toInt());
     const bool minMax = b.summary == ReportSummaryFn::Min || b.summary == ReportSummaryFn::Max;
@@ -34,14 +34,17 @@ WorkbookRow totalRow(const Report& report, const QVector<const ReportColumn*>& c
                      const QString& label, int from, int to, bool* any)
 {
     WorkbookRow row(columns.size());
+    QVector<bool> underTotal(columns.size(), false);
     *any = false;
     for (int c = 0; c < columns.size(); ++c)
         if (const ReportBox* b = totalUnder(section, *columns[c])) {
             row[c] = summaryCell(report, *b, from, to);
+            underTotal[c] = true;
             *any = true;
         }
+    // a column whose total is none stays empty: the label never reads as its total
     for (int c = 0; c < columns.size(); ++c)
-        if (row[c].isEmpty()) {
+        if (!underTotal[c] && row[c].isEmpty()) {
             row[c] = WorkbookCell::fromText(label);
             break;
         }

@@ -90,6 +90,9 @@ struct ReportBox
     QString format;    // field, summary, date; empty: the field's own format
     ReportSummaryFn summary = ReportSummaryFn::Sum;
     QString keyField;    // summary SumOfLast: the field a run is kept per
+    // summary Sum and SumOfLast: the field naming what each record's figure is counted in (a metal,
+    // grams or carats); a total over records of more than one such value means nothing and is none
+    QString unitField;
     QString alignColumn; // summary: placed under the detail column of that name
     ReportSystemVar systemVar = ReportSystemVar::PageNumber;
     double left = 0, top = 0, width = 0, height = 0.5; // a width of 0 spans the section

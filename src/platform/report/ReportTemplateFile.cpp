@@ -49,6 +49,8 @@ void writeBox(QXmlStreamWriter& w, const ReportBox& b)
     w.writeAttribute(QStringLiteral("summary"), QString::number(int(b.summary)));
     if (!b.keyField.isEmpty())
         w.writeAttribute(QStringLiteral("keyField"), b.keyField);
+    if (!b.unitField.isEmpty())
+        w.writeAttribute(QStringLiteral("unitField"), b.unitField);
     w.writeAttribute(QStringLiteral("alignColumn"), b.alignColumn);
     w.writeAttribute(QStringLiteral("systemVar"), QString::number(int(b.systemVar)));
     w.writeAttribute(QStringLiteral("left"), num(b.left));
@@ -337,6 +339,7 @@ private:
         b.format = text(QStringLiteral("format"));
         b.summary = ReportSummaryFn(ranged(QStringLiteral("summary"), 0, {0, 1, 2, 3, 4, 5}));
         b.keyField = text(QStringLiteral("keyField"));
+        b.unitField = text(QStringLiteral("unitField"));
         b.alignColumn = text(QStringLiteral("alignColumn"));
         b.systemVar = ReportSystemVar(ranged(QStringLiteral("systemVar"), 3, {1, 2, 3}));
         b.left = number(QStringLiteral("left"), 0);

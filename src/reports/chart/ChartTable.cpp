@@ -80,14 +80,22 @@ QString sumQuery(const QString& table, const QString& xColumn, const QVector<Ser
     for (qsizetype i = 0; i < series.size(); ++i) {
         const Series& s = series[i];
         const QString y = quoted(s.column);
+        // a bar of unlike things (grams and carats, one metal and another) is none
+        const QString mixed =
+            s.unit.isEmpty()
+                ? QString()
+                : QStringLiteral("case when count(distinct case when coalesce(%1 + 0, 0) <> 0 then "
+                                 "lower(trim(coalesce(%2, ''))) end) > 1 then 0 else ")
+                      .arg(y, quoted(s.unit));
+        const QString close = s.unit.isEmpty() ? QString() : QStringLiteral(" end");
         if (!s.last) {
-            select += QStringLiteral("sum(coalesce(%1, 0)), ").arg(y);
+            select += QStringLiteral("%1sum(coalesce(%2, 0))%3, ").arg(mixed, y, close);
             continue;
         }
         const QString last = QStringLiteral("\"chart_last_%1\"").arg(i);
         const QString by = s.key.isEmpty() ? x : x + QStringLiteral(", coalesce(%1, '')").arg(quoted(s.key));
         numbering += QStringLiteral(", row_number() over (partition by %1 order by \"x\" desc) as %2").arg(by, last);
-        select += QStringLiteral("coalesce(sum(case when %1 = 1 then %2 + 0 end), 0), ").arg(last, y);
+        select += QStringLiteral("%1coalesce(sum(case when %2 = 1 then %3 + 0 end), 0)%4, ").arg(mixed, last, y, close);
     }
     const QString source = QStringLiteral("(select *%1 from %2)").arg(numbering, quoted(table));
     return QStringLiteral("select %1%2 from %3 group by %2 order by %2").arg(select, x, source);

@@ -39,11 +39,15 @@ struct Series
     // Without a key the group's last value.
     bool last = false;
     QString key;
+    // the column naming what each row's figure is counted in (a metal, grams or carats): a bar over
+    // rows of more than one unit (rows of 0 mix in nothing) is none. Empty: all of one kind.
+    QString unit;
 };
 
 // One row per X value (Null and empty text together), in the order of the X values: each series'
-// sum (Null and non-numbers counting 0) or sum of last values by position, the X value last; every
-// name quoted. The names must have passed identifierProblem.
+// sum (Null and non-numbers counting 0) or sum of last values by position, 0 where the group's rows
+// are of more than one unit, the X value last; every name quoted. The names must have passed
+// identifierProblem.
 QString sumQuery(const QString& table, const QString& xColumn, const QVector<Series>& series);
 
 } // namespace chart_table

@@ -145,6 +145,7 @@ struct FrmReportChart::Private
     QStringList chartColumns;  // the chart table's columns after its key
     QStringList seriesColumns; // the Y candidates, from the report
     QHash<QString, QString> lastColumns; // running balances among them, each with the account it runs per
+    QHash<QString, QString> unitColumns; // series counted in what their row names, each with that column
     bool isShowingSettings = false;
     bool refreshing = false;
     int initialYMax = 0;
@@ -364,6 +365,7 @@ void FrmReportChart::Load(const tav::Report& report)
     // each account under the bar added up; a price of one piece, a rate or a code is no bar at all.
     d->seriesColumns.clear();
     d->lastColumns.clear();
+    d->unitColumns.clear();
     QStringList tableFields = fields;
     const Helper& helper = SharedHelper();
     for (const QString& f : chart_table::seriesFields(report)) {
@@ -372,6 +374,16 @@ void FrmReportChart::Load(const tav::Report& report)
         const HelperFormats::FieldTotal total = HelperFormats::TotalOf(column, entry.FormatNo());
         if (total == HelperFormats::FieldTotal::None)
             continue;
+        // the column naming each row's unit goes into the chart table too; a bar needs it to add
+        // only like things, and without it the field makes no bar
+        if (!entry.UnitOf().isEmpty()) {
+            const tav::ReportField* unit = report.fieldByName(entry.UnitOf());
+            if (!unit || !chart_table::identifierProblem(unit->name.trimmed()).isEmpty())
+                continue;
+            if (!tableFields.contains(unit->name, Qt::CaseInsensitive))
+                tableFields << unit->name;
+            d->unitColumns.insert(column, unit->name.trimmed());
+        }
         d->seriesColumns << column;
         if (total != HelperFormats::FieldTotal::Last)
             continue;
@@ -429,7 +441,8 @@ bool FrmReportChart::FillNormalValues(tav::ReportBox& pChart)
     for (int r = 0; r < d->listGrid->rowCount(); ++r)
         if (d->listGrid->item(r, YVisible)->checkState() != Qt::Unchecked) {
             const QString column = d->listGrid->item(r, YFieldNo)->text();
-            ys.append({column, d->lastColumns.contains(column), d->lastColumns.value(column)});
+            ys.append({column, d->lastColumns.contains(column), d->lastColumns.value(column),
+                       d->unitColumns.value(column)});
             labels << d->listGrid->item(r, YFieldName)->text();
         }
     const tav::RecordSetPtr rs =

@@ -528,7 +528,8 @@ private slots:
     }
 
     // A range's dates typed straight onto their cells are kept, today's too (an empty date cell shows
-    // today in its editor); the footers follow each line as it is typed.
+    // today in its editor); the footers follow each line as it is typed: the lines are counted, a
+    // coupon's face value (the price of one coupon) is never added up.
     void batchDatesAndFootersAsTyped()
     {
         as(QStringLiteral("E1"));
@@ -548,10 +549,10 @@ private slots:
         };
         typeRow(0, "T100", "T199", "20");
         QCOMPARE(g->column(QStringLiteral("seq_no"))->footerText() + u'|' + g->column(QStringLiteral("cash_value"))->footerText(),
-                 QStringLiteral("1行|20.00"));
+                 QStringLiteral("1行|"));
         typeRow(1, "T200", "T299", "50");
         QCOMPARE(g->column(QStringLiteral("seq_no"))->footerText() + u'|' + g->column(QStringLiteral("cash_value"))->footerText(),
-                 QStringLiteral("2行|70.00"));
+                 QStringLiteral("2行|"));
         press(w, "cmdsave");
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'\n')));
         const QString bill = w.KeyControl()->text().trimmed();

@@ -529,6 +529,42 @@ private slots:
         QCOMPARE(footers(), QStringLiteral("|||1行"));
     }
 
+    // A column counted in what each line names (here the first column stands for a metal) adds
+    // lines of one unit only: a second metal empties its footer, a line of 0 mixes in nothing, a grid
+    // without the unit's column has no total; the other columns add as before.
+    void footerAddsOneUnitOnly()
+    {
+        Window w;
+        QVERIFY(w.show());
+        static QString unitField;
+        unitField = QStringLiteral("ser_no");
+        Grid::setFooterUnitRule([](const Grid&, const GridColumn& c) {
+            return c.dataField() == u"wgt" ? unitField : QString();
+        });
+        const auto ruleBack = qScopeGuard([] { Grid::setFooterUnitRule(nullptr); });
+        GridModel* m = w.grid->model();
+        m->setRowCount(3);
+        const auto line = [&](int row, const char* metal, const char* wgt, const char* amt) {
+            m->setText(row, w.ser, QString::fromLatin1(metal));
+            m->setNumber(row, w.wgt, dec_grid(wgt));
+            m->setNumber(row, w.amt, dec_grid(amt));
+        };
+        const auto footers = [&] {
+            w.grid->refreshFooters();
+            return w.grid->column(w.wgt)->footerText() + u'|' + w.grid->column(w.amt)->footerText();
+        };
+        line(0, "AU", "29.9", "100");
+        line(1, "au", "-0.05", "1");
+        QCOMPARE(footers(), QStringLiteral("29.850|101.00"));
+        line(2, "AU750", "0", "2");
+        QCOMPARE(footers(), QStringLiteral("29.850|103.00"));
+        line(2, "AU750", "0.1", "2");
+        QCOMPARE(footers(), QStringLiteral("|103.00"));
+        line(2, "AU", "0.1", "2");
+        unitField = QStringLiteral("material_no");
+        QCOMPARE(footers(), QStringLiteral("|103.00"));
+    }
+
     // A date held as text shows in the column's date format, without one as every date is shown; the
     // cell keeps its text.
     void datesShowInTheColumnsFormat_data()

@@ -515,6 +515,61 @@ private slots:
         QCOMPARE(sums.sheets.first().rows.first().at(3).number(), 1641.088);
     }
 
+    // A total adds only like things: each row's figure is counted in what its unit field names (a
+    // metal, grams or carats), and a total over rows of more than one unit is none, on screen and
+    // paper (the summary's text) and in the workbook (an empty cell, never the label); rows of 0
+    // mix in nothing; a report without the unit field cannot tell, so it has no total either.
+    void totalsAddLikeThings_data()
+    {
+        QTest::addColumn<QStringList>("rows"); // "weight@unit"
+        QTest::addColumn<QString>("unitField");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("one metal, signs mixed") << QStringList{"29.9@AU", "-0.05@AU"} << "unit" << "29.850";
+        QTest::newRow("two metals") << QStringList{"0.1@AU", "-0.05@AU750"} << "unit" << "";
+        QTest::newRow("grams and carats") << QStringList{"1598.347@克", "3@克拉"} << "unit" << "";
+        QTest::newRow("-1 + 1 of two materials") << QStringList{"-1@AU", "1@AG925"} << "unit" << "";
+        QTest::newRow("a money row of 0") << QStringList{"29.9@AU", "0@", "@"} << "unit" << "29.900";
+        QTest::newRow("codes in either case") << QStringList{"1@AU", "2@au "} << "unit" << "3.000";
+        QTest::newRow("nothing") << QStringList{} << "unit" << "0.000";
+        QTest::newRow("the report lacks the unit") << QStringList{"1@AU"} << "nosuch" << "";
+        QTest::newRow("no unit asked") << QStringList{"0.1@AU", "-0.05@AU750"} << "" << "0.050";
+    }
+    void totalsAddLikeThings()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, unitField);
+        QFETCH(QString, total);
+        Report rep;
+        rep.addField(QStringLiteral("unit"), ReportFieldType::Text);
+        rep.addField(QStringLiteral("wgt"), ReportFieldType::Float, QStringLiteral("###,##0.000"));
+        rep.addColumn(QStringLiteral("label"), QStringLiteral("说明"), QStringLiteral("unit"), 2);
+        rep.addColumn(QStringLiteral("wgt"), QStringLiteral("重量"), QStringLiteral("wgt"), 2);
+        ReportBox sum = box(ReportBoxKind::Summary, QStringLiteral("sum_wgt"), 0, 0);
+        sum.dataField = sum.alignColumn = QStringLiteral("wgt");
+        sum.unitField = unitField;
+        rep.insertReportFooter().boxes << sum;
+        for (const QString& row : rows) {
+            const int r = rep.appendRecord();
+            rep.setRecordValue(r, QStringLiteral("unit"), row.section(u'@', 1));
+            if (!row.section(u'@', 0, 0).isEmpty())
+                rep.setRecordValue(r, QStringLiteral("wgt"), row.section(u'@', 0, 0));
+        }
+        QCOMPARE(rep.summaryText(sum, 0, rep.recordCount()), total);
+        const Workbook book = reportWorkbook(rep);
+        const WorkbookRow& last = book.sheets.first().rows.last();
+        QCOMPARE(last.at(0).text(), QStringLiteral("合计"));
+        if (total.isEmpty())
+            QVERIFY(last.at(1).isEmpty());
+        else
+            QCOMPARE(QString::number(last.at(1).number(), 'f', 3), QString(total).remove(u','));
+        // the template keeps what the figures are counted in
+        const QString file = path(QStringLiteral("units.grf"));
+        QVERIFY(rep.saveToFile(file).ok);
+        Report back;
+        QVERIFY(back.loadFromFile(file).ok);
+        QCOMPARE(back.boxByName(QStringLiteral("sum_wgt"))->unitField, unitField);
+    }
+
     void displayViewerColumnsSurviveReload()
     {
         Report rep = groupedReport();

@@ -388,6 +388,9 @@ private slots:
         auto flows = ds->GetResult(QStringLiteral("result"));
         QVERIFY(flows && flows->count() == 1);
         QCOMPARE(flows->value(0, QStringLiteral("bill_no")).toString(), fc);
+        // the history names the factory as the place the piece went to
+        QCOMPARE(flows->value(0, QStringLiteral("end_position")).toString(), QStringLiteral("精工加工厂"));
+        QVERIFY(!flows->value(0, QStringLiteral("begin_position")).toString().isEmpty());
 
         QList<Line> out = stillOut(fc);
         QCOMPARE(out.size(), 3);
@@ -415,6 +418,12 @@ private slots:
                  100.0);
         QCOMPARE(check("GoodsReturnFactory", back, 1), QString());
         QCOMPARE(stock("FP-1"), QStringLiteral("D010101 1.0 5.5"));
+        // and as the place it came back from
+        ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_serNo_flow"), {"ser_no", "FP-1"});
+        flows = ds ? ds->GetResult(QStringLiteral("result")) : nullptr;
+        QVERIFY(flows && flows->count() == 2);
+        QCOMPARE(flows->value(1, QStringLiteral("begin_position")).toString(), QStringLiteral("精工加工厂"));
+        QVERIFY(!flows->value(1, QStringLiteral("end_position")).toString().isEmpty());
         QCOMPARE(stock("FB-1"), QStringLiteral("D010101 4.0 0.0"));
         QCOMPARE(value("select cost from tbGoods where ser_no = 'FP-1'").toDouble(), 1180.0);
 

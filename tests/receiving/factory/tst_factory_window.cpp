@@ -24,6 +24,7 @@
 #include "UserInput.h"
 #include "frmGoodsIn.h"
 #include "frmGoodsInSettlement.h"
+#include "frmSettlement.h"
 #include "frmGoodsOutFactory.h"
 #include "frmGoodsReturnFactory.h"
 
@@ -595,19 +596,63 @@ values ('RING-116', 'D010101', 'D01010101', 'D0101010101', -1, 1, 5.387, 5.23, 3
             line << user::cellText(m, 0, QString::fromLatin1(f));
         QCOMPARE(line.join(u'|'), Zh("AU|足金|0.100|560.00|56.00|金价×重量"));
         QCOMPARE(user::cellText(m, 1, QStringLiteral("material_no")), QString());
+        // 18K gold and a stone typed beside the gold: the weight footer adds no metal to another and no
+        // carats to grams, the amounts stay one sum; taken away again, the gold's weight is its total
+        const auto footer = [m](const char* field) {
+            return QString(m->column(m->columnIndex(QString::fromLatin1(field)))->footerText());
+        };
+        QCOMPARE(footer("wgt"), QStringLiteral("0.100"));
+        settlement->show();
+        QApplication::setActiveWindow(settlement);
+        QVERIFY(user::clickTab(settlement, QStringLiteral("SSTab1"), Zh("材料")));
+        QVERIFY(user::editCell(m, 1, QStringLiteral("material_no"), QStringLiteral("AU750")));
+        QVERIFY(user::editCell(m, 1, QStringLiteral("wgt"), QStringLiteral("-0.05")));
+        QCOMPARE(footer("wgt"), QString());
+        QVERIFY(user::editCell(m, 2, QStringLiteral("material_no"), QStringLiteral("S-DIA030")));
+        QVERIFY(user::editCell(m, 2, QStringLiteral("wgt"), QStringLiteral("0.52")));
+        QVERIFY(user::editCell(m, 2, QStringLiteral("settle_amt"), QStringLiteral("900")));
+        QCOMPARE(footer("wgt"), QString());
+        QCOMPARE(footer("settle_amt"), QStringLiteral("956.00"));
+        for (int row : {2, 1}) {
+            QVERIFY(user::clickCell(m, row, QStringLiteral("remark")));
+            click(*settlement, "cmdDelRow");
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(user::cellText(m, 1, QStringLiteral("material_no")), QString());
+        QCOMPARE(footer("wgt"), QStringLiteral("0.100"));
         QVERIFY2(save(*settlement), qPrintable(rec->texts().join(u'|')));
         click(*settlement, "cmdcheck");
         QCOMPARE(scalar("select check_status from tbGoodsInSettlement where relation_bill_no = $1", {fchk}),
                  QStringLiteral("1"));
 
-        // 往来余额: the factory holds 0.100 g of gold less of ours, worth 56.00
-        // (its partner list offers customers only: the factory's rows are read among all partners')
+        // 往来余额: the factory, chosen in its partner list, holds 0.100 g of gold less of ours, worth 56.00
         auto report = reporthands::open(QStringLiteral("R09"), Zh("往来余额"), QStringLiteral("rpt_CustAccount"));
+        QVERIFY(reporthands::pickCondition(*report, QStringLiteral("cust_no"), Zh("花都金工坊")));
         QVERIFY(reporthands::query(*report));
-        QCOMPARE(reporthands::shownRows(*report, {Zh("客户"), Zh("材料"), Zh("重量"), Zh("金额")})
-                     .filter(QRegularExpression(QStringLiteral("^") + Zh("花都金工坊"))),
+        QCOMPARE(reporthands::shownRows(*report, {Zh("客户"), Zh("材料"), Zh("重量"), Zh("金额")}),
                  QStringList{Zh("花都金工坊|足金|-0.100|-56.00")});
         cancel(*settlement, *rec);
+
+        // the factory's gold is settled in 客户结算单, as a customer's is: then nothing of it is open
+        auto js = opened<frmSettlement>();
+        QApplication::setActiveWindow(js.get());
+        rec->clear();
+        click(*js, "cmdadd");
+        QVERIFY(user::pick(js->Combo(0), QStringLiteral("D010101")));
+        QVERIFY(user::pick(js->Combo(1), Zh("花都金工坊")));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        click(*js, "cmdSettle");
+        tav::Grid* gold = js->MaterialGrid();
+        QCOMPARE(user::cellText(gold, 0, QStringLiteral("material_no")) + u'|'
+                     + user::cellText(gold, 0, QStringLiteral("wgt")) + u'|'
+                     + user::cellText(gold, 0, QStringLiteral("settle_amt")),
+                 QStringLiteral("AU|-0.100|-56.00"));
+        QVERIFY2(save(*js), qPrintable(rec->texts().join(u'|')));
+        click(*js, "cmdcheck");
+        QCOMPARE(scalar("select check_status from tbSettlement where bill_no = $1", {js->KeyControl()->text().trimmed()}),
+                 QStringLiteral("1"));
+        QVERIFY(reporthands::query(*report));
+        QCOMPARE(reporthands::shownRows(*report, {Zh("客户")}), QStringList());
     }
 };
 

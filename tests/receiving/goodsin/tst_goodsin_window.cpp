@@ -427,6 +427,47 @@ private slots:
         cancel(*w, *rec);
     }
 
+    // The cost columns say the unit the costing takes them in: a lot of 20 silver rings with 加工费
+    // 70 per piece and 金工费 2 per gram of 10 g costs 20 × 70 + 10 × 2 in labour. A workbook written
+    // under the plain headings still lands in its columns.
+    void costHeadingsSayTheirUnit()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = newReceipt();
+        tav::Grid* g = w->listGrid();
+        const auto caption = [&](const char* field) { return g->column(QString::fromLatin1(field))->caption(); };
+        QCOMPARE(caption("process_wage"), S("加工费（每件）"));
+        QCOMPARE(caption("plating_wage"), S("电镀费（每件）"));
+        QCOMPARE(caption("metal_wage"), S("金工费（每克）"));
+        QCOMPARE(caption("mstone_wage"), S("主石工费（每粒）"));
+        QCOMPARE(caption("mstone_wgt"), S("主石重（克拉）"));
+        QCOMPARE(caption("wage"), S("工费合计（整行）"));
+        QCOMPARE(caption("cost"), S("成本（整行）"));
+        type(*w, 0, "goods_id", QStringLiteral("AGR001"));
+        type(*w, 0, "qty", QStringLiteral("20"));
+        for (const char* field : {"stone_wage", "plating_wage"})
+            type(*w, 0, field, QStringLiteral("0"));
+        type(*w, 0, "process_wage", QStringLiteral("70"));
+        type(*w, 0, "metal_wgt", QStringLiteral("10"));
+        type(*w, 0, "metal_wage", QStringLiteral("2"));
+        tav::GridModel& m = *g->model();
+        QCOMPARE(m.displayText(0, col(*w, "wage")), QStringLiteral("1,420.00"));
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("plain.xlsx"));
+        tav::Workbook book;
+        book.sheets << tav::WorkbookSheet{
+            QStringLiteral("sheet1"),
+            {{tav::WorkbookCell::fromText(caption("goods_id")), tav::WorkbookCell::fromText(S("数量")),
+              tav::WorkbookCell::fromText(S("加工费"))},
+             {tav::WorkbookCell::fromText(QStringLiteral("AGR001")), tav::WorkbookCell::fromText(QStringLiteral("3")),
+              tav::WorkbookCell::fromText(QStringLiteral("45"))}}};
+        QVERIFY(tav::writeWorkbook(book, file).ok);
+        importFile(*w, file, QStringLiteral("sheet1"), *rec);
+        QCOMPARE(m.text(1, col(*w, "process_wage")), QStringLiteral("45"));
+        cancel(*w, *rec);
+    }
+
     // The metal weight typed again runs its chain again: a metal cost typed over by mistake is worked
     // out afresh from the weight, the loss and the price, as a different weight would.
     void aRetypedMetalWeightCostsTheLineAgain()

@@ -76,6 +76,10 @@ insert into tbFieldName (model_no, field_name, chinese_name, control_type, forma
   ('流水', 'cz_balance', '余额', 'TDBNumber', 'bal'), ('流水', 'cz_prc', '单价', 'TDBNumber', 'prc');
 -- the balance runs per account
 update tbFieldName set balance_of = 'cz_acct' where model_no = '流水' and field_name = 'cz_balance';
+-- a partner's balances: a weight counted in the material its row names, and money
+insert into tbFieldName (model_no, field_name, chinese_name, control_type, format_no, unit_of) values
+  ('往来', 'cz_cust', '往来单位', 'TDBText', '', ''), ('往来', 'cz_mat', '材料', 'TDBText', '', ''),
+  ('往来', 'cz_weight', '重量', 'TDBNumber', 'wgt', 'cz_mat'), ('往来', 'cz_money', '金额', 'TDBNumber', 'amt', '');
 )SQL";
 
 struct Field
@@ -398,6 +402,31 @@ private slots:
         QVERIFY(user::pick(w->xField(), S("账户")));
         QVERIFY(user::click(w, QStringLiteral("cmdrefresh")));
         QCOMPARE(groupsText(*w->chartBox()), S("A=95/1095;B=500/500;C=64.5/64.5"));
+    }
+
+    // A partner's balances: a bar adds one material's weight only (a money row of 0 mixes nothing in),
+    // the money of all of them; by material each bar is one weight again.
+    void barsOfLikeThings()
+    {
+        using T = tav::ReportFieldType;
+        const auto report = makeReport({{"cz_cust", T::Text, true},
+                                        {"cz_mat", T::Text, true},
+                                        {"cz_weight", T::Float, true},
+                                        {"cz_money", T::Float, true}},
+                                       {{S("工厂"), "AU", 29.9, 16144},
+                                        {S("工厂"), "AU750", -0.05, -30},
+                                        {S("工厂"), "", 0, -80},
+                                        {S("供应商"), "AG925", -198.187, 0},
+                                        {S("供应商"), "", 0, -4299.87}});
+        FrmReportChart* w = open(*report, S("往来"));
+        QVERIFY2(rec->shown.empty(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(yRows(w->yList(), 1), (QStringList{"cz_weight", "cz_money"}));
+        QVERIFY(user::pick(w->xField(), S("往来单位")));
+        QVERIFY(user::click(w, QStringLiteral("cmdrefresh")));
+        QCOMPARE(groupsText(*w->chartBox()), S("供应商=-198.187/-4299.87;工厂=0/16034"));
+        QVERIFY(user::pick(w->xField(), S("材料")));
+        QVERIFY(user::click(w, QStringLiteral("cmdrefresh")));
+        QCOMPARE(groupsText(*w->chartBox()), S("=0/-4379.87;AG925=-198.187/0;AU=29.9/16144;AU750=-0.05/-30"));
     }
 
     // Sums per X value: Null and empty X together, Null and non-numeric Y as 0; a refresh keeps

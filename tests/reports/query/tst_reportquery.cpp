@@ -12,6 +12,7 @@
 #include "ConditionPanel.h"
 #include "DataAccessor.h"
 #include "ErrorState.h"
+#include "FieldConfig.h"
 #include "FormRegistry.h"
 #include "Helper.h"
 #include "HelperFormats.h"
@@ -45,6 +46,7 @@
 #include <QMdiSubWindow>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTableView>
 #include <QTest>
@@ -84,6 +86,16 @@ select r.role_no, m.m, r.right_level, r.allow_run, r.allow_cost
 insert into tbFieldName (model_no, field_name, chinese_name, control_type) values
   ('RT1', 't1', '文本一', 'TDBText'), ('RT1', 'd1', '日期一', 'TDBDate'), ('RT1', 'n1', '数字一', 'TDBNumber'),
   ('RT1', 'odd', '勾选', 'CheckBox');
+-- open balances of a factory and a supplier after a round trip: gold, 18K gold and silver by weight,
+-- a stone given and one taken back, and money
+insert into tbCustAccountFlow (cust_no, dept_no, material_no, sale_kind_no, stock_manage_no, qty, wgt, amt, model,
+                               bill_no, seq_no, bill_date, sign, create_date) values
+  ('C00006', 'D020101', 'AU', '', 1, 0, 29.9, 16144, 'GoodsOutFactory', 'T-F1', 1, localtimestamp(0), 1, localtimestamp(0)),
+  ('C00006', 'D020101', 'AU750', '', 1, 0, -0.05, -30, 'GoodsReturnFactory', 'T-F2', 1, localtimestamp(0), 1, localtimestamp(0)),
+  ('C00006', 'D020101', '', '', 0, 0, 0, -80, 'GoodsReturnFactory', 'T-F2', 2, localtimestamp(0), 1, localtimestamp(0)),
+  ('C00006', 'D020101', 'S-DIA030', '', 0, -1, -0.52, -900, 'GoodsReturnFactory', 'T-F2', 3, localtimestamp(0), 1, localtimestamp(0)),
+  ('C00004', 'D020101', 'AG925', '', 1, 1, -198.187, 0, 'MetalMtrIn', 'T-S1', 1, localtimestamp(0), 1, localtimestamp(0)),
+  ('C00004', 'D020101', '', '', 0, 0, 0, -4299.87, 'AccountMgr', 'T-S2', 1, localtimestamp(0), 1, localtimestamp(0));
 
 -- a report of two rows that echoes its text condition; "fail" fails it and "none" answers no row
 create function rpt_TestRows(t text default null, dept_no text default null)
@@ -1154,12 +1166,62 @@ insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, gra
         }
     }
 
-    // Every total a user reads of 销售明细, 库存明细 and 账户流水 means what it says, whichever design
-    // shows it (the layout built in code, a template saved with a total under every number, a total
-    // ticked in the column settings) and wherever he reads it: the report window's total row, the
-    // preview's page, the PDF it writes, the workbook of the export, all alike. Quantities, weights and
-    // line amounts are summed; a running balance totals as the last balance of each account added up; a
-    // price of one piece never has a total.
+    // The one total rule as the field dictionary gives it to every footer, report, print, workbook and
+    // chart: what a column's total is, and what its figures must be one of to be added.
+    void dictionaryTotals_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("total");
+        const struct
+        {
+            const char *model, *field, *total;
+        } rows[] = {
+            {"R01", "wgt", "sum of one wgt_unit"},       {"R01", "metal_wgt", "sum"},
+            {"R01", "qty", "sum"},                       {"R02", "wgt", "sum of one wgt_unit"},
+            {"R09", "qty", "sum of one material_no"},    {"R09", "wgt", "sum of one material_no"},
+            {"R09", "amt", "sum"},                       {"frmSettlement", "wgt", "sum of one material_no"},
+            {"frmSettlement", "settle_amt", "sum"},      {"frmGoodsInSettlement", "wgt", "sum of one material_no"},
+            {"frmGoodsInSettlement", "qty", "sum of one material_no"},
+            {"frmGoodsInSettlement", "settle_amt", "sum"}, {"frmGoodsInSettlement", "wgt_prc", "none"},
+            {"frmGoodsIn", "wgt", "sum"},                {"frmGoodsIn", "process_wage", "none"},
+            {"frmCashTicketManage", "cash_value", "none"}, {"frmStockWarnSetting", "lower_warn_qty", "none"},
+            {"frmStockWarnSetting", "upper_warn_qty", "none"}, {"R06", "lower_warn_qty", "none"},
+            {"R08", "balance", "last"},
+        };
+        for (const auto& r : rows)
+            QTest::addRow("%s %s", r.model, r.field) << r.model << r.field << r.total;
+    }
+    void dictionaryTotals()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, field);
+        QFETCH(QString, total);
+        const FieldConfig entry = SharedHelper().GetFieldConfig(model, field);
+        QVERIFY2(!entry.modelNo().isEmpty(), "no dictionary row");
+        QString got;
+        switch (HelperFormats::TotalOf(field, entry.FormatNo())) {
+        case HelperFormats::FieldTotal::Sum:
+            got = entry.UnitOf().isEmpty() ? QStringLiteral("sum") : QStringLiteral("sum of one ") + entry.UnitOf();
+            break;
+        case HelperFormats::FieldTotal::Last:
+            got = QStringLiteral("last");
+            break;
+        case HelperFormats::FieldTotal::None:
+            got = QStringLiteral("none");
+            break;
+        }
+        QCOMPARE(got, total);
+    }
+
+    // Every total a user reads of 销售明细, 库存明细, 库存汇总, 往来余额 and 账户流水 means what it says,
+    // whichever design shows it (the layout built in code, a template saved with a total under every
+    // number, a total ticked in the column settings) and wherever he reads it: the report window's
+    // total row, the preview's page, the PDF it writes, the workbook of the export, all alike.
+    // Quantities, weights and line amounts are summed, of one unit only (grams apart from carats, a
+    // partner's balances one material at a time): where the rows mix them the column has no total; a
+    // running balance totals as the last balance of each account added up; a price of one piece never
+    // has a total.
     void totalsMeanWhatTheySay_data()
     {
         QTest::addColumn<QString>("model");
@@ -1167,13 +1229,20 @@ insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, gra
         QTest::addColumn<QStringList>("summed");
         QTest::addColumn<QStringList>("never");
         QTest::addColumn<QString>("balance"); // field:account it runs per
+        QTest::addColumn<QStringList>("mixed"); // field:the field naming its unit, whose rows here mix units
         QTest::newRow("销售明细") << "R03" << "rpt_GoodsSaleDetail" << QStringList{"qty", "wgt", "amt"}
-                              << QStringList{"label_prc", "sale_prc"} << "";
-        // a lot's label_prc is its label amount, titled as 库存汇总 titles it
+                              << QStringList{"label_prc", "sale_prc"} << "" << QStringList{};
+        // a lot's label_prc is its label amount, titled as 库存汇总 titles it; the shop holds stones
+        // (carats) and metal goods (grams)
         QTest::newRow("库存明细") << "R01" << "rpt_GoodsStock" << QStringList{"qty", "wgt", "label_prc"} << QStringList{}
-                              << "";
+                              << "" << QStringList{"wgt:wgt_unit"};
+        QTest::newRow("库存汇总") << "R02" << "rpt_GoodsStockSum" << QStringList{"qty", "wgt", "label_amt"}
+                              << QStringList{} << "" << QStringList{"wgt:wgt_unit"};
+        // a factory's and a supplier's gold, silver, 18K gold and stones, and money
+        QTest::newRow("往来余额") << "R09" << "rpt_CustAccount" << QStringList{"qty", "wgt", "amt"} << QStringList{}
+                              << "" << QStringList{"qty:material_no", "wgt:material_no"};
         QTest::newRow("账户流水") << "R08" << "rpt_FAccountFlow" << QStringList{"in_amt", "out_amt", "amount"}
-                              << QStringList{} << "balance:faccount_no";
+                              << QStringList{} << "balance:faccount_no" << QStringList{};
     }
     void totalsMeanWhatTheySay()
     {
@@ -1182,6 +1251,10 @@ insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, gra
         QFETCH(QStringList, summed);
         QFETCH(QStringList, never);
         QFETCH(QString, balance);
+        QFETCH(QStringList, mixed);
+        QMap<QString, QString> unitOf;
+        for (const QString& m : std::as_const(mixed))
+            unitOf.insert(m.section(u':', 0, 0), m.section(u':', 1));
         QTemporaryDir folder;
         ReportHelper::SetReportFolder(folder.path() + u'/');
         tav::ScopedRecordingDialogs rec;
@@ -1197,11 +1270,15 @@ insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, gra
         // a field's total as a clerk adds it up from the rows: a sum, or for a balance the last balance
         // of each account added up (field:account)
         const QString balanceField = balance.section(u':', 0, 0), account = balance.section(u':', 1);
+        // (and none where the rows hold it in more than one unit)
         const auto sumText = [&](const tav::Report& report, const QString& field) {
             tav::Decimal sum;
             QMap<QString, tav::Decimal> last;
+            QSet<QString> units;
             for (int r = 0; r < report.recordCount(); ++r) {
                 const tav::Decimal v = tav::toDecimal(report.recordValue(r, field)).value_or(tav::Decimal());
+                if (unitOf.contains(field) && !v.isZero())
+                    units << report.recordValue(r, unitOf.value(field)).toString().trimmed().toLower();
                 if (field == balanceField)
                     last[report.recordValue(r, account).toString()] = v;
                 else
@@ -1209,7 +1286,7 @@ insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, gra
             }
             for (const tav::Decimal& v : std::as_const(last))
                 sum += v;
-            return HelperFormats::FormatNumber(sum, QStringLiteral("###,###,##0.00"));
+            return units.size() > 1 ? QString() : HelperFormats::FormatNumber(sum, QStringLiteral("###,###,##0.00"));
         };
         QStringList totalled = summed;
         if (!balanceField.isEmpty())
@@ -1264,6 +1341,11 @@ insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, gra
             for (const QString& f : totalled)
                 if (f != u"wgt" && f != u"qty")
                     QCOMPARE(viewer->totalText(f), sumText(report, f));
+            // the rows here do mix the units of these: no figure adds grams to carats or gold to silver
+            for (const QString& f : unitOf.keys()) {
+                QVERIFY2(sumText(report, f).isEmpty(), qPrintable(design + u' ' + f));
+                QCOMPARE(viewer->totalText(f), QString());
+            }
             for (const QString& f : never)
                 QCOMPARE(viewer->totalText(f), QString());
 
@@ -1292,15 +1374,18 @@ insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, gra
             const QString pdf = folder.filePath(model + QStringLiteral(".pdf"));
             QFile::remove(pdf);
             QStringList printed{QStringLiteral("no preview")};
+            QMap<QString, QString> printedText;
             QString offered;
-            rec->dialogActions.push_back([&printed](QDialog& preview) {
+            rec->dialogActions.push_back([&printed, &printedText](QDialog& preview) {
                 auto* viewer = preview.findChild<tav::ReportPrintViewer*>(QStringLiteral("GRPrintViewer"));
                 QVERIFY(viewer && viewer->report());
                 printed.clear();
                 for (const tav::ReportPage& page : tav::layoutReport(*viewer->report()).pages)
                     for (const tav::PlacedItem& item : page.items)
-                        if (item.source.startsWith(QStringLiteral("sum_")))
+                        if (item.source.startsWith(QStringLiteral("sum_"))) {
                             printed << item.source.mid(4);
+                            printedText[item.source.mid(4)] += item.text;
+                        }
                 QVERIFY(user::click(&preview, QStringLiteral("cmdExportPdf")));
             });
             rec->dialogActions.push_back(user::chooseFile(pdf, &offered));
@@ -1310,6 +1395,8 @@ insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, gra
                 QVERIFY2(printed.contains(f), qPrintable(f));
             for (const QString& f : never)
                 QVERIFY2(!printed.contains(f), qPrintable(f));
+            for (const QString& f : unitOf.keys())
+                QVERIFY2(printedText.value(f).trimmed().isEmpty(), qPrintable(f + u' ' + printedText.value(f)));
             const QString paper = printhands::pdfText(pdf);
             QVERIFY2(paper.contains(sumText(*w->reportObject(), summed.last())), qPrintable(paper));
             if (!balanceField.isEmpty())
@@ -1335,7 +1422,9 @@ insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, gra
             for (const tav::ReportColumn& column : w->reportObject()->design().detail.columns) {
                 if (!column.visible)
                     continue;
-                if (totalled.contains(column.dataField))
+                if (unitOf.contains(column.dataField))
+                    QVERIFY2(sheet.cell(last, c).isEmpty(), qPrintable(column.dataField));
+                else if (totalled.contains(column.dataField))
                     QVERIFY2(sheet.cell(last, c).isNumber(), qPrintable(column.dataField));
                 if (column.dataField == balanceField)
                     QCOMPARE(QString::number(sheet.cell(last, c).number(), 'f', 2),

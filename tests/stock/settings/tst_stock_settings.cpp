@@ -405,6 +405,9 @@ private slots:
         QVERIFY(ga02 >= 0);
         QCOMPARE(m.text(ga02, lower).toDouble(), 3.0);
         QVERIFY(user::editCell(w.listGrid(), ga02, QStringLiteral("lower_warn_qty"), QStringLiteral("1")));
+        // a level is no quantity: the levels of the lines are never added up
+        for (const char* level : {"lower_warn_qty", "upper_warn_qty"})
+            QCOMPARE(QString(w.listGrid()->column(QString::fromLatin1(level))->footerText()), QString());
 
         (*boxes)->replies.push_back(tav::MsgReply::No);
         QVERIFY(user::click(&w, QStringLiteral("cmdcancel")));
