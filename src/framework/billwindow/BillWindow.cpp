@@ -364,6 +364,11 @@ QAbstractButton* BillWindow::Button(const char* name) const
 void BillWindow::Load()
 {
     handler_.FormLoad(this, key_, plan_.model, plan_.prefix, plan_.initShow);
+    QList<QWidget*> lines;
+    for (int i = 0; i < plan_.grids.size() && i < grids_.size(); ++i)
+        if (plan_.grids[i].billLines)
+            lines << grids_[i];
+    handler_.SetLineGrids(lines);
     handler_.RouteToolbar({
         {QStringLiteral("cmdadd"), [this] { OnNew(); }},
         {QStringLiteral("cmdedit"), [this] { OnEdit(); }},

@@ -82,7 +82,9 @@ void FormState::SetControlStatus(QWidget* ctl, bool status)
     case tav::ControlKind::PushButton:
         if (viewButtons.contains(name))
             ctl->setEnabled(status);
-        else if (name == QLatin1String("cmdsave") || name == QLatin1String("cmdcancel"))
+        // 撤销 has something to undo only while a bill is entered or edited, whichever spelling of
+        // its name the window uses (the sale and settlement windows say cmdCancel)
+        else if (name == QLatin1String("cmdsave") || name.compare(QLatin1String("cmdcancel"), Qt::CaseInsensitive) == 0)
             ctl->setEnabled(!status);
         break;
     case tav::ControlKind::Frame:
