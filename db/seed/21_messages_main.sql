@@ -22,7 +22,6 @@ insert into tbSystemMessage (message_id, message) values
   ('main.mustInput.empty',          '{0}不能为空！'),
   ('main.notEditState.message',     '请在新建或编辑状态下进行{0}操作！'),
   ('main.right.refuse',             '您没有使用该模块的权限！'),
-  ('main.saveBill.noLines',         '请先录入{0}：没有明细的单据不能保存！'),
   ('main.searchSerNo.message',      '请在新建或编辑状态下选择条码！'),
   ('main.serNo.notExists',          '条码{0}不存在！'),
   ('main.singleSerNo.remainExit',   '单品条码{0}已在单据中！'),

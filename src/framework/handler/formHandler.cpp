@@ -16,6 +16,7 @@
 #include "ErrorState.h"
 #include "FormHelper.h"
 #include "FormRegistry.h"
+#include "FormState.h"
 #include "Grid.h"
 #include "GridHelper.h"
 #include "GridModel.h"
@@ -199,8 +200,8 @@ void formHandler::RouteToolbar(const Actions& own)
         std::function<void()> step = slot;
         if (const auto found = own.constFind(QString::fromLatin1(name)); found != own.constEnd())
             step = *found;
-        // A save starts, by whatever key or button, only once the field being typed in is taken and
-        // the bill holds a line: before the window's own steps, which may already ask the server.
+        // A save starts, by whatever key or button, only once the field being typed in is taken:
+        // before the window's own steps, which read what the fields hold.
         if (qstrcmp(name, "cmdsave") == 0) {
             // A click on 保存 leaves the keyboard in the field being typed in, for the save to take
             // that field through its check (a click that took the focus would have left the field
@@ -248,6 +249,11 @@ void formHandler::RouteToolbar(const Actions& own)
     }
     for (const char* exit : {"cmdexit", "cmdExit", "cmd_exit"})
         route(exit, [this] { FormUnLoad(); });
+    // a 撤销 spelt cmdCancel follows the mode from now on, as cmdcancel does
+    if (auto* cancel = qobject_cast<QAbstractButton*>(tav::findControl(form_, QStringLiteral("cmdCancel")))) {
+        cancel->setProperty(FormState::BillCancelProperty, true);
+        cancel->setEnabled(!isView());
+    }
     // F1 anywhere in the window opens the help file; without one it does nothing.
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), form_, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(help, &QShortcut::activated, this, [] { AppHelp::OpenHelp(); });
@@ -472,7 +478,9 @@ bool formHandler::SaveBill(QString& billNo)
     if (!saveStarted_ && !SaveMayStart())
         return false;
     FormHelper& fh = SharedFormHelper();
-    if (!fh.ValidateMustInput(form_))
+    // the header's own refusals first, as the server gives them, then the lines: both before the
+    // server is asked to store anything or to draw a number
+    if (!fh.ValidateMustInput(form_) || !HoldsLines())
         return false;
     tav::Err::clear();
     lastSaveRefusal_.clear();
@@ -504,7 +512,7 @@ void formHandler::SetLineGrids(const QList<QWidget*>& grids)
 
 bool formHandler::SaveMayStart()
 {
-    return !form_ || (CommitTyping() && HoldsLines());
+    return !form_ || CommitTyping();
 }
 
 bool formHandler::CommitTyping()
@@ -550,7 +558,7 @@ bool formHandler::HoldsLines()
     }
     if (names.isEmpty())
         return true;
-    SharedHelper().ShowMessage(QStringLiteral("main.saveBill.noLines"), {names.join(QStringLiteral("或"))});
+    SharedHelper().ShowMessage(QStringLiteral("main.bill.noLines"), {names.join(QStringLiteral("或"))});
     return false;
 }
 

@@ -68,12 +68,12 @@ public:
     bool DeleteBill(QString& billNo);
     void DirectDeleteBill(const QString& billNo);
     bool SaveBill(QString& billNo);
-    // The grids whose rows are the bill's lines: the bill is saved only with a line in one of them
-    // (none named: a record or setting saved without lines).
+    // The grids whose rows are the bill's lines: SaveBill stores the bill only with a line in one of
+    // them, and says so before the server is asked (none named: a record or setting saved without lines).
     void SetLineGrids(const QList<QWidget*>& grids);
-    // What every save checks before its first step, whatever key or button started it: the field being
+    // What every save does before its first step, whatever key or button started it: the field being
     // typed in is taken through its own check, as Tab would take it (a cell being edited as the grid
-    // takes it), and the bill holds a line. False when either refuses; the refusal has been said.
+    // takes it). False when that check refused the value; the refusal has been said.
     bool SaveMayStart();
     // The key of the server's refusal of the last save ("" when it saved or failed otherwise), so that
     // a window can offer what that refusal allows (a supervisor's authorisation, say).

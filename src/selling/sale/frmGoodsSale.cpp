@@ -58,6 +58,7 @@ bill::Plan SalePlan()
     metal.tableName = QStringLiteral("tbGoodsSale_metal");
     metal.columns = [](tav::Grid& grid) { GoodsSaleLines::AddMetalColumns(grid); };
     metal.dropDowns = {QStringLiteral("tdd_store")};
+    metal.billLines = false; // old metal handed in is set against goods sold: no sale by itself
     bill::GridPlan man;
     man.name = QStringLiteral("ListMan");
     man.tableName = QStringLiteral("tbgoodssale_man");

@@ -5,6 +5,9 @@
 #include "BillWindow.h"
 #include "BoundButton.h"
 #include "BoundCombo.h"
+#include "BoundDate.h"
+#include "BoundNumber.h"
+#include "ControlTree.h"
 #include "BoundText.h"
 #include "BoundControl.h"
 #include "FormRegistry.h"
@@ -21,6 +24,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDate>
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -86,7 +90,9 @@ class TestBillSave : public QObject
             return nullptr;
         billsave::settle();
         QMdiSubWindow* sub = main->MdiArea()->activeSubWindow();
-        return sub && sub->widget() && sub->widget()->objectName() == module ? sub->widget() : nullptr;
+        return sub && sub->widget() && sub->widget()->objectName().compare(module, Qt::CaseInsensitive) == 0
+                   ? sub->widget()
+                   : nullptr;
     }
 
     // 商品类型设置, as a user reaches it: the goods types' node of 分类字典, its list double-clicked.
@@ -115,6 +121,36 @@ class TestBillSave : public QObject
             if (sub->widget() && sub->widget()->objectName() == u"frmGoodsType")
                 return sub->widget();
         return user::shownWindow(QStringLiteral("frmGoodsType"));
+    }
+
+    // Every mandatory field the window leaves empty after New gets what a user gives it: a combo its
+    // first row, a date today, a number 1, a text a word; so that what the save says is about the lines.
+    static void fillMandatoryFields(BillWindow& w)
+    {
+        for (const tav::ControlEntry& e : tav::boundControls(&w)) {
+            QWidget* c = e.widget;
+            if (c->toolTip() != QLatin1String("*") || !c->isVisibleTo(&w) || !c->isEnabled())
+                continue;
+            if (auto* combo = dynamic_cast<tav::BoundCombo*>(c)) {
+                if (!combo->tag().trimmed().isEmpty() || combo->isLocked())
+                    continue;
+                QVERIFY(user::focus(combo)); // a list loaded when its field is entered is there now
+                QVERIFY2(combo->rowCount() > 0, qPrintable(combo->dataField() + QStringLiteral(" offers no row")));
+                QVERIFY(user::pick(combo, combo->rowText(0).trimmed()));
+            } else if (auto* date = dynamic_cast<tav::BoundDate*>(c)) {
+                if (!date->isEmpty() || date->isReadOnly())
+                    continue;
+                QVERIFY(user::type(date, QDate::currentDate().toString(Qt::ISODate)));
+            } else if (auto* number = dynamic_cast<tav::BoundNumber*>(c)) {
+                if ((number->value() && !number->value()->isZero()) || number->isReadOnly())
+                    continue;
+                QVERIFY(user::type(number, QStringLiteral("1")));
+            } else if (auto* text = dynamic_cast<tav::BoundText*>(c)) {
+                if (!text->text().trimmed().isEmpty() || text->isReadOnly())
+                    continue;
+                QVERIFY(user::type(text, QStringLiteral("演示")));
+            }
+        }
     }
 
     // Gives up the entry (Esc, yes) where there is one and closes the window (Ctrl+Q).
@@ -167,19 +203,20 @@ private slots:
         FormRegistry::instance().Clear();
     }
 
-    // Every bill of the tree whose lines are its content, begun (Ctrl+N) and saved at once (Ctrl+S):
-    // refused with the message naming its lines, still in entry, and nothing stored.
+    // Every bill of the tree whose lines are its content, begun (Ctrl+N), its mandatory header given and
+    // saved (Ctrl+S): refused with the message naming its lines, still in entry, and nothing stored.
+    // (调拨验收单 is begun from the transfer it receives, which brings the lines with it.)
     void billWithoutLinesRefused_data()
     {
         QTest::addColumn<QString>("module");
         QTest::addColumn<QString>("lines");
         const std::pair<const char*, const char*> bills[] = {
-            {"frmGoodsSale", "商品明细或旧料明细"}, {"frmGoodsSelfSale", "明细"},
-            {"frmGoodsWholesale", "商品明细或旧料明细"}, {"frmGoodsPrice", "明细"}, {"frmTempGoodsPrice", "明细"},
+            {"frmGoodsSale", "商品明细"}, {"frmGoodsSelfSale", "明细"},
+            {"frmGoodsWholesale", "商品明细"}, {"frmGoodsPrice", "明细"}, {"frmTempGoodsPrice", "明细"},
             {"frmDiscount", "明细"}, {"frmMantissaSetting", "明细"}, {"frmGoodsIn", "明细"},
             {"frmGoodsInSettlement", "材料明细或金额明细"}, {"frmGoodsOutFactory", "明细"}, {"frmGoodsReturnFactory", "明细"},
             {"frmGoodsOut", "明细"}, {"frmGoodsReturn", "明细"}, {"frmGoodsMove", "明细"},
-            {"frmGoodsCheckIn", "明细"}, {"frmGoodsMoveBox", "明细"}, {"frmGoodsModifyPrice", "明细"},
+{"frmGoodsMoveBox", "明细"}, {"frmGoodsModifyPrice", "明细"},
             {"frmGoodsModify", "明细"}, {"frmAdjustGoodsStock", "明细"}, {"frmGoodsSplit", "明细"},
             {"frmVipGrade", "会员等级明细或积分规则明细"}, {"frmVipAjustPoint", "明细"}, {"frmVIPPointsRecharge", "明细"},
             {"frmVipPointsTypeManage", "明细"}, {"frmVipExchangeGift", "明细"}, {"frmCashTicketManage", "明细"},
@@ -209,10 +246,11 @@ private slots:
         QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
         billsave::settle();
         QVERIFY2(bill->Handler().IsNew(), qPrintable(rec->texts().join(u'|')));
+        fillMandatoryFields(*bill);
         rec->clear();
         QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
         billsave::settle();
-        QCOMPARE(rec->texts(), QStringList{QStringLiteral("请先录入%1：没有明细的单据不能保存！").arg(lines)});
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("单据没有%1，不能保存！").arg(lines)});
         QVERIFY(bill->Handler().IsNew());
         QCOMPARE(scalar(QStringLiteral("select count(*) from %1").arg(table)), stored);
         close(window, *rec);
@@ -305,7 +343,13 @@ private slots:
         QVERIFY2(!tav::commandReachable(cancel), "撤销 offered on the bill the window opens with");
         // a checked bill of the window, shown by its number as a clerk goes to it
         const QString model = bill->WindowPlan().model;
-        const QString checked = scalar(QStringLiteral("select bill_no from tb%1 where check_status = 1 order by bill_no limit 1").arg(model));
+        QString checked = scalar(QStringLiteral("select bill_no from tb%1 where check_status = 1 order by bill_no limit 1").arg(model));
+        if (checked.isEmpty()) {
+            // the demo shop's first bill of the kind, checked for the case
+            checked = scalar(QStringLiteral("select bill_no from tb%1 order by bill_no limit 1").arg(model));
+            if (!checked.isEmpty())
+                testdb::superExec(db, QStringLiteral("update tb%1 set check_status = 1 where bill_no = $1").arg(model), {checked});
+        }
         if (!checked.isEmpty()) {
             QVERIFY(user::type(window, QStringLiteral("bill_no"), checked));
             QVERIFY(user::press(Qt::Key_Return));
@@ -327,7 +371,7 @@ private slots:
         }
         close(window, *rec);
         if (checked.isEmpty())
-            QSKIP("no checked bill of this kind in the demo shop: only the bill the window opens with was tried");
+            QSKIP("no bill of this kind in the demo shop: only the window as it opens was tried");
     }
 
     // 商品编码: a new entry saved with nothing typed is refused, and the query panel stays closed

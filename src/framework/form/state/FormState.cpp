@@ -83,8 +83,10 @@ void FormState::SetControlStatus(QWidget* ctl, bool status)
         if (viewButtons.contains(name))
             ctl->setEnabled(status);
         // 撤销 has something to undo only while a bill is entered or edited, whichever spelling of
-        // its name the window uses (the sale and settlement windows say cmdCancel)
-        else if (name == QLatin1String("cmdsave") || name.compare(QLatin1String("cmdcancel"), Qt::CaseInsensitive) == 0)
+        // its name the window uses (the sale and settlement windows say cmdCancel); a dialog's own
+        // cmdCancel (its 取消) is no 撤销 and stays as the dialog has it
+        else if (name == QLatin1String("cmdsave") || name == QLatin1String("cmdcancel")
+                 || (name == QLatin1String("cmdCancel") && ctl->property(BillCancelProperty).toBool()))
             ctl->setEnabled(!status);
         break;
     case tav::ControlKind::Frame:
