@@ -265,6 +265,7 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::newRow("Ctrl+S") << "key";
         QTest::newRow("the 保存 button") << "button";
+        QTest::newRow("the toolbar's overflow menu") << "overflow";
     }
 
     void typedValueGoesThroughItsCheck()
@@ -272,6 +273,19 @@ private slots:
         QFETCH(QString, how);
         tav::ScopedRecordingDialogs rec;
         QPointer<QWidget> window = open(QStringLiteral("frmGoodsMoveBox"));
+        if (how == u"overflow" && window) {
+            // the window on a narrow screen of its own, where 保存 folds behind the toolbar's "»"
+            main->MdiArea()->removeSubWindow(window);
+            window->setParent(nullptr);
+            window->resize(200, 600);
+            window->show();
+            QApplication::setActiveWindow(window);
+            billsave::settle();
+        }
+        const auto gone = qScopeGuard([window] {
+            if (window && !window->parentWidget())
+                delete window.data();
+        });
         auto* bill = qobject_cast<BillWindow*>(window.data());
         QVERIFY(bill);
         QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
@@ -294,8 +308,13 @@ private slots:
         QVERIFY(user::type(target, QStringLiteral("XX柜")));
         if (how == u"key") {
             QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
-        } else {
+        } else if (how == u"button") {
             QVERIFY(user::click(window, QStringLiteral("cmdsave")));
+        } else {
+            auto* bar = qobject_cast<tav::FoldingToolBar*>(billsave::ownButton(window, "cmdsave")->parentWidget());
+            QVERIFY2(bar && bar->isFolded(billsave::ownButton(window, "cmdsave")),
+                     qPrintable(QStringLiteral("保存 in sight at a width of %1").arg(window->width())));
+            QVERIFY(user::command(window, QStringLiteral("cmdsave")));
         }
         billsave::settle();
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("数据有误，请输入正确的数据！")});
