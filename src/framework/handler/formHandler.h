@@ -75,6 +75,9 @@ public:
     // typed in is taken through its own check, as Tab would take it (a cell being edited as the grid
     // takes it). False when that check refused the value; the refusal has been said.
     bool SaveMayStart();
+    // The bill holds a line in its lines grids (or has none named); otherwise says so. SaveBill asks it
+    // itself; a window whose save asks the server something before SaveBill asks it first.
+    bool HoldsLines();
     // The key of the server's refusal of the last save ("" when it saved or failed otherwise), so that
     // a window can offer what that refusal allows (a supervisor's authorisation, say).
     const QString& LastSaveRefusal() const { return lastSaveRefusal_; }
@@ -113,7 +116,6 @@ private:
     bool ShowIfFound(int action, const QString& keyNo);
     void ClearWindow();
     bool CommitTyping();
-    bool HoldsLines();
 
     QPointer<QWidget> form_;
     QPointer<QWidget> keyObj_;
