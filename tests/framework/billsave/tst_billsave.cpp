@@ -364,10 +364,33 @@ private slots:
         const QString model = bill->WindowPlan().model;
         QString checked = scalar(QStringLiteral("select bill_no from tb%1 where check_status = 1 order by bill_no limit 1").arg(model));
         if (checked.isEmpty()) {
-            // the demo shop's first bill of the kind, checked for the case
+            // the demo shop's first bill of the kind, checked for the case; without one, a checked bill
+            // of the head office with nothing on it but its number
             checked = scalar(QStringLiteral("select bill_no from tb%1 order by bill_no limit 1").arg(model));
-            if (!checked.isEmpty())
+            if (!checked.isEmpty()) {
                 testdb::superExec(db, QStringLiteral("update tb%1 set check_status = 1 where bill_no = $1").arg(model), {checked});
+            } else {
+                const QString number = bill->WindowPlan().prefix + QStringLiteral("CHECKED");
+                QStringList columns{QStringLiteral("bill_no"), QStringLiteral("check_status")};
+                QStringList values{u'\'' + number + u'\'', QStringLiteral("1")};
+                // the head office, the demo's first customer and its supplier, today, where the bill names them
+                for (const auto& [column, value] :
+                     {std::pair{"dept_no", "'D010101'"}, std::pair{"cust_no", "'C00001'"}, std::pair{"supplier_no", "'C00004'"},
+                      std::pair{"relation_bill_no", "''"}, std::pair{"settle_date", "current_date"}})
+                    if (scalar(QStringLiteral("select count(*) from information_schema.columns where "
+                                              "table_name = lower($1) and column_name = $2"),
+                               {QStringLiteral("tb") + model, QString::fromLatin1(column)}) == u"1") {
+                        columns << QString::fromLatin1(column);
+                        values << QString::fromLatin1(value);
+                    }
+                QString why;
+                const QString insert = QStringLiteral("set role tavaro_owner; insert into tb%1 (%2) values (%3)")
+                                           .arg(model, columns.join(u','), values.join(u','));
+                if (testdb::superScript(db, insert, &why))
+                    checked = number;
+                else
+                    qWarning("no checked bill made: %s", qPrintable(why));
+            }
         }
         if (!checked.isEmpty()) {
             QVERIFY(user::type(window, QStringLiteral("bill_no"), checked));
