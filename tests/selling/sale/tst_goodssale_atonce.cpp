@@ -118,8 +118,8 @@ private slots:
         QVERIFY(user::press(Qt::Key_Escape));
     }
 
-    // A piece registered without stock, sold an hour ago: the scan says so and adds nothing; one not
-    // sold yet comes in as its line.
+    // A piece registered without stock, sold an hour ago, and a piece whose stock is gone: the scan says
+    // so and adds nothing; a piece without stock not sold yet comes in as its line.
     void soldPieceRefusedAtScan()
     {
         tav::ScopedRecordingDialogs rec;
@@ -134,6 +134,13 @@ private slots:
                  qPrintable(rec->texts().first()));
         QCOMPARE(lines(*w), 0);
         QCOMPARE(user::focused(), static_cast<QWidget*>(w->ScanBox()));
+        // a piece whose stock a checked sale took: told at once as well
+        rec->clear();
+        QVERIFY(user::type(w->ScanBox(), QStringLiteral("NOSTOCK")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QTest::qWait(10);
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("条码NOSTOCK在本部门没有库存！")});
+        QCOMPARE(lines(*w), 0);
         rec->clear();
         QVERIFY(user::type(w->ScanBox(), QStringLiteral("ONCE2")));
         QVERIFY(user::press(Qt::Key_Return));
