@@ -974,6 +974,9 @@ insert into tbCustAccountFlow (cust_no, dept_no, account_type_no, account_item_n
         QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
         QVERIFY(user::pick(w.Combo(0), QStringLiteral("D020101")));
         QVERIFY(user::pick(w.Combo(1), QStringLiteral("C00001")));
+        // a line, so that what the server answers is about the day
+        QVERIFY(user::clickTab(&w, QStringLiteral("C1Tab"), QStringLiteral("金额")));
+        QVERIFY(user::editCell(w.GridNamed(QStringLiteral("listAmt")), 0, QStringLiteral("remark"), QStringLiteral("结算")));
         const qlonglong before = value("select count(*) from tbSettlement").toLongLong();
         QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
         QVERIFY(w.Handler().IsNew());

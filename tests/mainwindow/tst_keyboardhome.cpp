@@ -319,7 +319,7 @@ private slots:
         QTest::newRow("往来单位, the window's check") << "frmCustomer" << "remark" << "cust_name";
         QTest::newRow("员工资料, the window's check") << "frmEmployee" << "remark" << "empl_name";
         QTest::newRow("维修单, the window's check") << "frmCustomerRepair" << "remark" << "cust_name";
-        QTest::newRow("积分兑换礼品单, the server's answer") << "frmVipExchangeGift" << "remark" << "vip_no";
+        QTest::newRow("会员卡, the framework's check") << "frmVip" << "remark" << "vip_name";
     }
 
     void messageAboutAFieldKeepsTheKeyboardThere()

@@ -46,6 +46,9 @@ struct GridPlan
     bool resolvesLists = true;
     // The lines are saved numbered 1, 2, … in their order (seq_no), whatever they were numbered before.
     bool numbersOnSave = false;
+    // Its rows are lines of the bill: a bill is saved only with a line in one of its grids that hold
+    // lines. A department scope, the salesmen credited or a record's history are no lines of it.
+    bool billLines = true;
 };
 
 struct Button

@@ -13,6 +13,7 @@
 #include "EntryBehaviour.h"
 #include "ErrorState.h"
 #include "FieldFlowLayout.h"
+#include "FormHelper.h"
 #include "Grid.h"
 #include "GridDropDown.h"
 #include "GridHelper.h"
@@ -333,6 +334,9 @@ bool BillWindow::CodesAcceptedByServer(const QString& procedure, const QString& 
 bool BillWindow::SaveCodedLines(const QString& codeColumn, const std::function<bool()>& codesAccepted,
                                 const std::function<bool()>& linesValid)
 {
+    // the header's own refusals and the lines, before the codes are put to the server
+    if (!SharedFormHelper().ValidateMustInput(this) || !handler_.HoldsLines())
+        return false;
     tav::Grid& grid = *listGrid();
     const QString duplicates = SharedGridHelper().ValidateDuplicate(grid, codeColumn);
     if (!duplicates.isEmpty()) {
@@ -364,6 +368,11 @@ QAbstractButton* BillWindow::Button(const char* name) const
 void BillWindow::Load()
 {
     handler_.FormLoad(this, key_, plan_.model, plan_.prefix, plan_.initShow);
+    QList<QWidget*> lines;
+    for (int i = 0; i < plan_.grids.size() && i < grids_.size(); ++i)
+        if (plan_.grids[i].billLines)
+            lines << grids_[i];
+    handler_.SetLineGrids(lines);
     handler_.RouteToolbar({
         {QStringLiteral("cmdadd"), [this] { OnNew(); }},
         {QStringLiteral("cmdedit"), [this] { OnEdit(); }},

@@ -55,6 +55,7 @@ bill::GridPlan ScopeGrid(const QString& tableName, void (*columns)(tav::Grid&))
     depts.tableName = tableName;
     depts.columns = columns;
     depts.resolvesLists = false;
+    depts.billLines = false; // where the bill applies, not what it holds
     return depts;
 }
 

@@ -2,6 +2,7 @@
 
 #include "BoundText.h"
 #include "EntryBehaviour.h"
+#include "ErrorState.h"
 #include "FieldFocus.h"
 #include "FormRegistry.h"
 #include "Helper.h"
@@ -17,7 +18,19 @@
 namespace {
 namespace member_card {
 
-enum class Lookup { Found, Nobody, Failed };
+enum class Lookup { Found, Nobody, Failed, NotOnSale };
+
+const QString NotOnSaleKey = QStringLiteral("goodsSale.vip.invalid");
+
+// What the server says of a card for a sale today: Found, NotOnSale, or Failed (the error pending).
+Lookup validOnSale(const QString& vipNo)
+{
+    const tav::RecordSetPtr card = SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_vip_card_valid"),
+                                                                             {QStringLiteral("vip_no"), vipNo});
+    if (!card)
+        return Lookup::Failed;
+    return card->count() > 0 ? Lookup::Found : Lookup::NotOnSale;
+}
 
 // The picker's own query (the user's departments); its card condition matches parts of numbers, so
 // the whole card is looked for among its answer.
@@ -44,8 +57,9 @@ class CardKeeper : public QObject
 {
 public:
     CardKeeper(tav::BoundText* card, tav::BoundText* name, std::function<void(const membercard::Member&)> taken,
-               std::function<void()> released)
-        : QObject(card), card_(card), name_(name), taken_(std::move(taken)), released_(std::move(released))
+               std::function<void()> released, bool onlyValidOnSale)
+        : QObject(card), card_(card), name_(name), taken_(std::move(taken)), released_(std::move(released)),
+          onlyValidOnSale_(onlyValidOnSale)
     {
         QObject::connect(name, &QLineEdit::textChanged, this, [this](const QString& text) {
             if (!text.trimmed().isEmpty())
@@ -107,7 +121,10 @@ private:
         checking_ = true;
         const QString typed = Typed();
         membercard::Member found;
-        const Lookup result = lookUp(typed, found);
+        Lookup result = lookUp(typed, found);
+        // a card the sale may not take is refused here, as one of nobody is, not only at the save
+        if (result == Lookup::Found && onlyValidOnSale_)
+            result = validOnSale(found.vipNo);
         if (result == Lookup::Found) {
             taken_(found);
             checking_ = false;
@@ -121,6 +138,8 @@ private:
         Helper& h = SharedHelper();
         if (result == Lookup::Failed)
             SetData::ShowErrorDescription();
+        else if (result == Lookup::NotOnSale)
+            h.ShowMessage(NotOnSaleKey, {typed});
         else if (kept)
             h.ShowMessage(QStringLiteral("goodsSale.vip.kept"), {typed, kept->vipNo, kept->vipName});
         else
@@ -136,6 +155,7 @@ private:
     std::optional<membercard::Member> held_;
     bool releasing_ = false;
     bool checking_ = false;
+    bool onlyValidOnSale_ = false;
 };
 
 } // namespace member_card
@@ -144,9 +164,24 @@ private:
 namespace membercard {
 
 void Attach(tav::BoundText* card, tav::BoundText* name, std::function<void(const Member&)> taken,
-            std::function<void()> released)
+            std::function<void()> released, bool onlyValidOnSale)
 {
-    new member_card::CardKeeper(card, name, std::move(taken), std::move(released));
+    new member_card::CardKeeper(card, name, std::move(taken), std::move(released), onlyValidOnSale);
+}
+
+bool ValidOnSale(const QString& vipNo)
+{
+    switch (member_card::validOnSale(vipNo.trimmed())) {
+    case member_card::Lookup::Found:
+        return true;
+    case member_card::Lookup::Failed:
+        SetData::ShowErrorDescription();
+        tav::Err::clear();
+        return false;
+    default:
+        SharedHelper().ShowMessage(member_card::NotOnSaleKey, {vipNo.trimmed()});
+        return false;
+    }
 }
 
 void OpenPicker(QWidget* bill, const QString& card)

@@ -8,6 +8,8 @@
 // and the member kept ("goodsSale.vip.kept"), so a scan that went into the card box by mistake costs the
 // sale nothing; when it held none, "main.goods.noVIP" is said and the card stays, selected, to be
 // corrected. An empty box moves on. The member button opens the picker with the card typed so far.
+// A sale takes only a card that may stand on a sale today (checked, within its dates): another is
+// refused at once as a card of nobody is, with "goodsSale.vip.invalid".
 
 #include <QString>
 #include <functional>
@@ -30,7 +32,11 @@ struct Member
 // handed to taken, which writes both boxes as the bill does; typing in the card box calls released,
 // which empties the name (and whatever else belongs to the member).
 void Attach(tav::BoundText* card, tav::BoundText* name, std::function<void(const Member&)> taken,
-            std::function<void()> released);
+            std::function<void()> released, bool onlyValidOnSale = false);
+
+// The card may stand on a sale today: the server knows it, it is checked and within its dates. A card
+// that may not is said ("goodsSale.vip.invalid", or why the server could not be asked).
+bool ValidOnSale(const QString& vipNo);
 
 // The member picker over the bill, with the bill as its caller (it hands the member back through
 // SetVIP) and the card typed so far in its card box, looked up when there is one.

@@ -41,7 +41,7 @@ Fields Bind(BillWindow& window)
     // a name belongs to the card it was found for
     membercard::Attach(
         f.vipNo, f.vipName, [f](const membercard::Member& m) { SetMember(f, m.vipNo, m.vipName); },
-        [name = f.vipName] { name->clear(); });
+        [name = f.vipName] { name->clear(); }, true);
     // What the window computes takes no typing in any mode: the member's name comes with his card, the
     // totals from the lines (a figure typed there would stand beside the lines' until the save).
     BillWindow::ShowsComputed(f.vipName);
@@ -80,6 +80,14 @@ void SetMember(const Fields& fields, const QString& vipNo, const QString& vipNam
 {
     fields.vipNo->setText(vipNo);
     fields.vipName->setText(vipName);
+}
+
+bool TakeMember(const Fields& fields, const QString& vipNo, const QString& vipName)
+{
+    if (!vipNo.trimmed().isEmpty() && !membercard::ValidOnSale(vipNo))
+        return false;
+    SetMember(fields, vipNo, vipName);
+    return true;
 }
 
 void ShowTotals(const Fields& fields, const QList<tav::Decimal>& values)

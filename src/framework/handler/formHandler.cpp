@@ -16,13 +16,18 @@
 #include "ErrorState.h"
 #include "FormHelper.h"
 #include "FormRegistry.h"
+#include "FormState.h"
+#include "Grid.h"
 #include "GridHelper.h"
+#include "GridModel.h"
 #include "Helper.h"
 #include "KeyboardHome.h"
+#include "MessageSeam.h"
 #include "OperatorNo.h"
 #include "SetData.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QShortcut>
@@ -32,6 +37,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTabWidget>
 
 namespace {
 
@@ -66,6 +72,64 @@ void setPicture(QWidget* w, const QPixmap& picture)
 {
     if (auto* label = qobject_cast<QLabel*>(w))
         label->setPixmap(picture);
+}
+
+// Counts the messages shown while it lives, each passed on to the seam the program (or a test) has:
+// a field's own check says its refusal in a message, whatever its kind.
+class MessagesCounted
+{
+public:
+    MessagesCounted()
+    {
+        auto counting = std::make_unique<Counting>(count_);
+        Counting* mine = counting.get();
+        mine->inner = tav::setDialogs(std::move(counting));
+    }
+    ~MessagesCounted()
+    {
+        std::unique_ptr<tav::DialogSeam> now = tav::setDialogs(nullptr);
+        if (auto* mine = dynamic_cast<Counting*>(now.get()))
+            tav::setDialogs(std::move(mine->inner));
+        else
+            tav::setDialogs(std::move(now)); // not ours: whoever put it there keeps it
+    }
+    MessagesCounted(const MessagesCounted&) = delete;
+    MessagesCounted& operator=(const MessagesCounted&) = delete;
+    int count() const { return count_; }
+
+private:
+    struct Counting : tav::DialogSeam
+    {
+        explicit Counting(int& count) : count(count) {}
+        tav::MsgReply message(const tav::MessageBoxRequest& req) override
+        {
+            ++count;
+            return inner->message(req);
+        }
+        std::optional<QString> input(const QString& title, const QString& prompt, const QString& initial) override
+        {
+            return inner->input(title, prompt, initial);
+        }
+        int exec(QDialog& dialog) override { return inner->exec(dialog); }
+        int& count;
+        std::unique_ptr<tav::DialogSeam> inner;
+    };
+    int count_ = 0;
+};
+
+// What the user calls a grid of lines: its caption, else the tab it stands on, else 明细.
+QString linesName(const tav::Grid* grid)
+{
+    if (const QString caption = grid->caption().trimmed(); !caption.isEmpty())
+        return caption;
+    for (QWidget* w = grid->parentWidget(); w; w = w->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->widget(i) == grid || tabs->widget(i)->isAncestorOf(grid))
+                    return tabs->tabText(i).remove(QLatin1Char('&')).trimmed() + QStringLiteral("明细");
+            break;
+        }
+    return QStringLiteral("明细");
 }
 
 } // namespace
@@ -133,10 +197,28 @@ void formHandler::RouteToolbar(const Actions& own)
         auto* b = qobject_cast<QAbstractButton*>(tav::findControl(form_, QString::fromLatin1(name)));
         if (!b)
             return;
-        if (const auto step = own.constFind(QString::fromLatin1(name)); step != own.constEnd())
-            connect(b, &QAbstractButton::clicked, this, *step);
-        else
-            connect(b, &QAbstractButton::clicked, this, slot);
+        std::function<void()> step = slot;
+        if (const auto found = own.constFind(QString::fromLatin1(name)); found != own.constEnd())
+            step = *found;
+        // A save starts, by whatever key or button, only once the field being typed in is taken:
+        // before the window's own steps, which read what the fields hold.
+        if (qstrcmp(name, "cmdsave") == 0) {
+            // A click on 保存 leaves the keyboard in the field being typed in, for the save to take
+            // that field through its check (a click that took the focus would have left the field
+            // before the save could hear what its check said).
+            if (b->focusPolicy() & Qt::ClickFocus)
+                b->setFocusPolicy(Qt::TabFocus);
+            step = [this, step] {
+                if (!SaveMayStart())
+                    return;
+                saveStarted_ = true;
+                const QPointer<formHandler> self(this);
+                step();
+                if (self)
+                    saveStarted_ = false;
+            };
+        }
+        connect(b, &QAbstractButton::clicked, this, step);
     };
     route("cmdadd", [this] { NewBill(); });
     route("cmdedit", [this] { EditBill(); });
@@ -167,6 +249,11 @@ void formHandler::RouteToolbar(const Actions& own)
     }
     for (const char* exit : {"cmdexit", "cmdExit", "cmd_exit"})
         route(exit, [this] { FormUnLoad(); });
+    // a 撤销 spelt cmdCancel follows the mode from now on, as cmdcancel does
+    if (auto* cancel = qobject_cast<QAbstractButton*>(tav::findControl(form_, QStringLiteral("cmdCancel")))) {
+        cancel->setProperty(FormState::BillCancelProperty, true);
+        cancel->setEnabled(!isView());
+    }
     // F1 anywhere in the window opens the help file; without one it does nothing.
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), form_, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(help, &QShortcut::activated, this, [] { AppHelp::OpenHelp(); });
@@ -388,8 +475,12 @@ bool formHandler::SaveBill(QString& billNo)
         return false;
     if (billNo == QLatin1String("-1"))
         billNo = KeyText();
+    if (!saveStarted_ && !SaveMayStart())
+        return false;
     FormHelper& fh = SharedFormHelper();
-    if (!fh.ValidateMustInput(form_))
+    // the header's own refusals first, as the server gives them, then the lines: both before the
+    // server is asked to store anything or to draw a number
+    if (!fh.ValidateMustInput(form_) || !HoldsLines())
         return false;
     tav::Err::clear();
     lastSaveRefusal_.clear();
@@ -409,6 +500,65 @@ bool formHandler::SaveBill(QString& billNo)
         if (QWidget* field = KeyboardHome::FieldNamedBy(form_, refusal))
             field->setFocus(Qt::OtherFocusReason);
     }
+    return false;
+}
+
+void formHandler::SetLineGrids(const QList<QWidget*>& grids)
+{
+    lineGrids_.clear();
+    for (QWidget* g : grids)
+        lineGrids_ << g;
+}
+
+bool formHandler::SaveMayStart()
+{
+    return !form_ || CommitTyping();
+}
+
+bool formHandler::CommitTyping()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !form_->isAncestorOf(focus))
+        return true;
+    const MessagesCounted said;
+    // a cell being edited goes into its grid as Enter would take it there
+    for (QWidget* w = focus; w && w != form_; w = w->parentWidget())
+        if (auto* grid = qobject_cast<tav::Grid*>(w)) {
+            const bool taken = grid->commitEdit();
+            return taken && said.count() == 0;
+        }
+    if (!KeyboardHome::TakesTyping(focus))
+        return true;
+    // A field is left as Tab leaves it, so that its own check runs (a list field refuses a text none
+    // of its rows shows); the keyboard then goes back there, to the correction or the next key.
+    const QPointer<QWidget> field(focus);
+    focus->clearFocus();
+    // a refusal said once the focus has moved on is said now, before anything is saved
+    if (field)
+        QCoreApplication::sendPostedEvents(field, QEvent::MetaCall);
+    if (field && field->isVisible() && field->isEnabled())
+        field->setFocus(Qt::OtherFocusReason);
+    return said.count() == 0;
+}
+
+bool formHandler::HoldsLines()
+{
+    QStringList names;
+    for (const QPointer<QWidget>& g : lineGrids_) {
+        auto* grid = qobject_cast<tav::Grid*>(g.data());
+        if (!grid)
+            continue;
+        grid->commitEdit();
+        const tav::GridModel& rows = *grid->model();
+        for (int r = 0; r < rows.rowCount(); ++r)
+            if (rows.holdsLine(r))
+                return true;
+        if (const QString name = linesName(grid); !names.contains(name))
+            names << name;
+    }
+    if (names.isEmpty())
+        return true;
+    SharedHelper().ShowMessage(QStringLiteral("main.bill.noLines"), {names.join(QStringLiteral("或"))});
     return false;
 }
 

@@ -68,6 +68,16 @@ public:
     bool DeleteBill(QString& billNo);
     void DirectDeleteBill(const QString& billNo);
     bool SaveBill(QString& billNo);
+    // The grids whose rows are the bill's lines: SaveBill stores the bill only with a line in one of
+    // them, and says so before the server is asked (none named: a record or setting saved without lines).
+    void SetLineGrids(const QList<QWidget*>& grids);
+    // What every save does before its first step, whatever key or button started it: the field being
+    // typed in is taken through its own check, as Tab would take it (a cell being edited as the grid
+    // takes it). False when that check refused the value; the refusal has been said.
+    bool SaveMayStart();
+    // The bill holds a line in its lines grids (or has none named); otherwise says so. SaveBill asks it
+    // itself; a window whose save asks the server something before SaveBill asks it first.
+    bool HoldsLines();
     // The key of the server's refusal of the last save ("" when it saved or failed otherwise), so that
     // a window can offer what that refusal allows (a supervisor's authorisation, say).
     const QString& LastSaveRefusal() const { return lastSaveRefusal_; }
@@ -105,6 +115,7 @@ private:
     void ShowAfterCancelledNew();
     bool ShowIfFound(int action, const QString& keyNo);
     void ClearWindow();
+    bool CommitTyping();
 
     QPointer<QWidget> form_;
     QPointer<QWidget> keyObj_;
@@ -120,4 +131,6 @@ private:
     quint64 editSession_ = 0;
     QPointer<QWidget> searchWindow_;
     QString shownBeforeNew_; // the number of the bill shown when NEW began; empty when none was
+    QList<QPointer<QWidget>> lineGrids_;
+    bool saveStarted_ = false; // the save command passed SaveMayStart: its SaveBill need not ask again
 };

@@ -85,6 +85,8 @@ bill::Plan MemberCardPlan()
             {"seq_no", "points_type_no", "points_type_name", "avail_point", "current_point", "sum_point"},
             {"seq_no", "avail_point", "current_point", "sum_point"});
     };
+    // the card's point balances, kept by the server: a card is saved without any
+    points.billLines = false;
     plan.grids = {points};
     return plan;
 }

@@ -382,7 +382,9 @@ void frmGoodsKind::cmdcancel_Click()
 
 void frmGoodsKind::AfterBillStep()
 {
-    frameMain->setEnabled(true);
+    // The query frame opens again only with the window back in VIEW: a refused save, or a cancel
+    // answered no, leaves the entry as it was, and a query then would fill the list under it.
+    frameMain->setEnabled(handler_.isView());
     pastLastRow_ = false;
     if (!handler_.isView() || lockedId_.isEmpty())
         return;

@@ -90,6 +90,7 @@ bill::Plan policyPlan(PolicyKind kind)
     depts.name = DeptGridName;
     depts.tableName = QString::fromLatin1(m.table) + QStringLiteral("_dept");
     depts.columns = deptscope::AddColumns;
+    depts.billLines = false; // where the policy applies, not what it holds
     plan.grids = {lines, depts};
     plan.functions = deptscope::Functions() << bill::Button{"cmd", QStringLiteral("导出")};
     return plan;

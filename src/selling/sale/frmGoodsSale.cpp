@@ -5,6 +5,7 @@
 #include "BoundDate.h"
 #include "BoundNumber.h"
 #include "BoundText.h"
+#include "ErrorState.h"
 #include "FormRegistry.h"
 #include "GoodsSaleLines.h"
 #include "Grid.h"
@@ -57,10 +58,12 @@ bill::Plan SalePlan()
     metal.tableName = QStringLiteral("tbGoodsSale_metal");
     metal.columns = [](tav::Grid& grid) { GoodsSaleLines::AddMetalColumns(grid); };
     metal.dropDowns = {QStringLiteral("tdd_store")};
+    metal.billLines = false; // old metal handed in is set against goods sold: no sale by itself
     bill::GridPlan man;
     man.name = QStringLiteral("ListMan");
     man.tableName = QStringLiteral("tbgoodssale_man");
     man.columns = [](tav::Grid& grid) { GoodsSaleLines::AddManColumns(grid); };
+    man.billLines = false; // who is credited with the sale, not what was sold
     plan.grids = {goods, metal, man};
     plan.functions = {{"cmdSale", QStringLiteral("销售")},          {"cmdInputSerNo", QStringLiteral("多品输入")},
                       {"cmdfrmQueryVIP", QStringLiteral("会员")},   {"Cmdviprecharge", QStringLiteral("积分充值")},
@@ -386,6 +389,11 @@ void frmGoodsSale::ScanSerNo(const QString& typed)
         if (helper.CheckSerNoDuplice(listGrid_, ser, sale_window::SerNo, piece))
             return;
         if (piece->value(0, QStringLiteral("status")).toInt() == sale_window::SoldWithoutStock) {
+            // no stock tells whether such a piece is sold already: the save's rule is asked now
+            if (!SoldWithoutStockFree(ser)) {
+                FocusScanBox();
+                return;
+            }
             const int row = SharedGridHelper().FillRSToGrid(*listGrid_, piece, sale_window::SerNo);
             const tav::Decimal label = lines_->Number(*listGrid_, row, QStringLiteral("label_prc"));
             for (const char* field : {"sale_prc", "amt", "sale_amt"})
@@ -410,6 +418,18 @@ void frmGoodsSale::ScanSerNo(const QString& typed)
     } catch (const std::exception& e) {
         SetData::ShowErrorDescription(QString::fromUtf8(e.what()));
     }
+}
+
+bool frmGoodsSale::SoldWithoutStockFree(const QString& serNo)
+{
+    tav::Err::clear();
+    const tav::RecordSetPtr free = SharedHelper().ExecuteQueryWithParamArray(
+        QStringLiteral("sp_GoodsSale_SerNoUnsold"), {QStringLiteral("ser_no"), serNo, QStringLiteral("bill_no"), BillNo()});
+    if (free && free->count() > 0)
+        return true;
+    SetData::ShowErrorDescription();
+    tav::Err::clear();
+    return false;
 }
 
 bool frmGoodsSale::CheckSaleStatus(const QString& serNo)
@@ -541,7 +561,7 @@ void frmGoodsSale::RefreshTotals()
 
 void frmGoodsSale::SetVIP(const QString& vipNo, const QString& vipName)
 {
-    salesummary::SetMember(summary_, vipNo, vipName);
+    salesummary::TakeMember(summary_, vipNo, vipName);
 }
 
 bool frmGoodsSale::AcceptReturnMember(const QString& vipNo, const QString& vipName, const QString& serNo)

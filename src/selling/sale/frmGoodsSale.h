@@ -50,6 +50,8 @@ public:
     bool Save();
     void ScanSerNo(const QString& text);
     bool CheckSaleStatus(const QString& serNo);
+    // A piece registered without stock is not sold already (the save's rule); otherwise says so.
+    bool SoldWithoutStockFree(const QString& serNo);
     void EditLinePrice(int row);
     void RecalculateCurrentLine(const QString& column);
     void RefreshTotals();

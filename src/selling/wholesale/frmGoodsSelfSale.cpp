@@ -42,6 +42,7 @@ bill::Plan SelfSalePlan()
     man.name = QStringLiteral("ListMan");
     man.tableName = QStringLiteral("tbgoodssale_man");
     man.columns = [](tav::Grid& grid) { SelfSaleLines::AddManColumns(grid); };
+    man.billLines = false; // who is credited with the sale, not what was sold
     plan.grids = {lines, man};
     plan.functions = {
         {"cmdsure", QStringLiteral("确认")},        {"cmdSaleMan", QStringLiteral("营业员")},
@@ -139,7 +140,7 @@ QString frmGoodsSelfSale::Shop() const
 
 void frmGoodsSelfSale::SetVIP(const QString& vipNo, const QString& vipName)
 {
-    salesummary::SetMember(summary_, vipNo, vipName);
+    salesummary::TakeMember(summary_, vipNo, vipName);
 }
 
 void frmGoodsSelfSale::CalculateAmt()

@@ -58,6 +58,7 @@ bill::Plan WholesalePlan()
     metal.tableName = QStringLiteral("tbGoodsWholesale_metal");
     metal.columns = [](tav::Grid& grid) { WholesaleLines::AddMetalColumns(grid); };
     metal.dropDowns = {QStringLiteral("tdd_store"), QStringLiteral("tdd_box")};
+    metal.billLines = false; // old metal handed in is set against goods sold: no sale by itself
     plan.grids = {goods, metal};
     plan.functions = {
         {"cmdInputSerNo", QStringLiteral("多品输入")}, {"cmdFilterSerNo", QStringLiteral("条码筛选")},

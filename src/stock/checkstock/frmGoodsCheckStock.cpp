@@ -48,6 +48,8 @@ bill::Plan StocktakePlan()
     bill::GridPlan lines;
     lines.tableName = QStringLiteral("tbGoodsCheckStock_dtl");
     lines.columns = [](tav::Grid& grid) { CheckStockLines::AddLineColumns(grid); };
+    // a stocktake is saved with its header first, to be counted into afterwards
+    lines.billLines = false;
     plan.grids = {lines};
     plan.functions = {{"cmdShowDiff", QStringLiteral("ShowDiff")}, {"cmdConfigGrid", QStringLiteral("列设置")}};
     return plan;

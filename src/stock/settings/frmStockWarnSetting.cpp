@@ -39,6 +39,8 @@ bill::Plan WarnPlan()
                    {FieldKind::Combo, QStringLiteral("kind_no"), QStringLiteral("kindName"), QStringLiteral("kind_name")}};
     bill::GridPlan levels;
     levels.tableName = QStringLiteral("tbStockWarnSetting");
+    // a department's levels, not a bill: all of them taken out is a setting too
+    levels.billLines = false;
     levels.columns = [](tav::Grid& grid) {
         for (const char* f : {"seq_no", "goods_type_name", "metal_name", "kind_name", "stone_name", "goods_id",
                               "goods_name", "lower_warn_qty", "upper_warn_qty"})

@@ -176,10 +176,11 @@ private slots:
         QTRY_VERIFY(ser->hasFocus());
         QCOMPARE(ser->selectedText(), QStringLiteral("zt0001"));
 
-        // the user goes on regardless and clicks Save: leaving the field refuses once more, then Save does
+        // the user goes on regardless and clicks Save: the field's own check refuses once more, and
+        // stops the save
         rec->clear();
         QVERIFY(user::click(button(*w, "cmdsave")));
-        QCOMPARE(rec->texts(), QStringList(2, QStringLiteral("条码zt0001已有库存，不能再新增单品资料！")));
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("条码zt0001已有库存，不能再新增单品资料！")});
         QVERIFY(w->Handler().IsNew());
 
         typeAndLeave(ser, QStringLiteral("ZT0100"));

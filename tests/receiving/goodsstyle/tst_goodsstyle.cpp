@@ -259,15 +259,14 @@ private slots:
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("商品编码NOPE-1不存在，请先建立商品编码！")});
         QVERIFY(s.text(1)->text().isEmpty());
 
-        // a good id, then another typed over it and Save clicked straight from the field: the field is
-        // left (refused and emptied), then Save refuses the goods id that is no longer checked
+        // a good id, then another typed over it and Save clicked straight from the field: the field's
+        // own check refuses it (and empties it), and that stops the save
         s.type(s.text(1), QStringLiteral("AUR001"), s.text(3));
         QVERIFY(user::type(s.text(1), QStringLiteral("NOPE-2")));
         rec->clear();
         s.click("cmdsave");
         QVERIFY(s.w.Handler().IsNew());
-        QCOMPARE(rec->texts(), (QStringList{QStringLiteral("商品编码NOPE-2不存在，请先建立商品编码！"),
-                                            QStringLiteral("商品编码不存在，请先建立商品编码！")}));
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("商品编码NOPE-2不存在，请先建立商品编码！")});
         QCOMPARE(count(QStringLiteral("select count(*) from tbGoodsStyle where style_no = 'KS-NEW-02'")), 0);
 
         // the first style is saved; the next one starts unchecked, whatever the first passed

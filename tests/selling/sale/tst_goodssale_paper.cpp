@@ -400,8 +400,6 @@ private slots:
             }
             QCOMPARE(read, 1);
         }
-        rec->replies = {tav::MsgReply::Yes};
-        QVERIFY(user::click(&w, QStringLiteral("cmdCancel")));
     }
 
     // Points read alike wherever they show: while the sale is entered, on the saved bill and on its
@@ -443,8 +441,6 @@ private slots:
             const QString text = print(w, entry);
             QVERIFY2(text.contains(QRegularExpression(U("积分\\s+2,160\\.01"))), qPrintable(entry + u'\n' + text));
         }
-        rec->replies = {tav::MsgReply::Yes};
-        QVERIFY(user::click(&w, QStringLiteral("cmdCancel")));
     }
 };
 

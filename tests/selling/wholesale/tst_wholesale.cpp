@@ -1529,10 +1529,11 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         type(g, 1, "discount", QStringLiteral("0.9"));
         QCOMPARE(differences(g, 1, QStringLiteral("discount_amt=120;amt=1080")), QString());
         QCOMPARE(w->Number(4)->value()->rounded(2), *tav::Decimal::parse("1880"));
-        w->SetVIP(QStringLiteral("V9"), QStringLiteral("没有的会员")); // the picker's hand-back, of a card gone meanwhile
-        pressButton(*w, "cmdsave");
-        QVERIFY(w->Handler().IsNew()); // an unknown member card is refused by the server
-        w->SetVIP(QString(), QString());
+        // the picker's hand-back, of a card gone meanwhile: refused at once, the sale keeps no member
+        rec->clear();
+        w->SetVIP(QStringLiteral("V9"), QStringLiteral("没有的会员"));
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("会员卡V9不存在、未审核或不在有效期内！")});
+        QCOMPARE(user::find(w.get(), QStringLiteral("txtData"), 5)->property("text").toString(), QString());
         rec->clear();
         pressButton(*w, "cmdsave");
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));

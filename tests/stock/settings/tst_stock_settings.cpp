@@ -275,25 +275,20 @@ private slots:
         QCOMPARE(user::focused(), static_cast<QWidget*>(w.Text(1)));
         QVERIFY(user::typeHere(QStringLiteral("GR01")));
         QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("bill_no"))->text(), QString());
-        QCOMPARE(saveKey().size(), 1); // typed, never confirmed
-        QCOMPARE(value("select count(*) from tbGoods where ser_no = 'F0010'").toInt(), 0);
-        QCOMPARE(user::focused(), static_cast<QWidget*>(w.Text(1)));
-        QVERIFY(user::press(Qt::Key_Tab));
+        // Ctrl+S from the field takes the goods id as Tab would (its look-up confirms it), then saves
+        QCOMPARE(saveKey(), QStringList());
         QCOMPARE(w.Text(2)->text(), QStringLiteral("刻字费"));
-        QCOMPARE(saveClick(), QStringList());
         QCOMPARE(value("select count(*) from tbGoods where ser_no = 'F0010'").toInt(), 1);
         QVERIFY(w.Handler().isView());
 
-        // the next record starts afresh, even with the same goods id typed
+        // the next record starts afresh: a goods id its look-up does not confirm, saved from its field,
+        // is refused with the field's own message and nothing is stored
         QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
         QVERIFY(user::type(w.KeyControl(), QStringLiteral("F0011")));
-        QVERIFY(user::type(w.Text(1), QStringLiteral("GR01")));
+        QVERIFY(user::type(w.Text(1), QStringLiteral("GX99")));
         QCOMPARE(saveKey().size(), 1);
         QCOMPARE(value("select count(*) from tbGoods where ser_no = 'F0011'").toInt(), 0);
-        QVERIFY(user::type(w.Text(1), QStringLiteral("GX99")));
-        (*boxes)->clear();
-        QVERIFY(user::press(Qt::Key_Tab));
-        QCOMPARE((*boxes)->texts().size(), 1);
+        QVERIFY(w.Handler().IsNew());
         QVERIFY(!w.GoodsIdConfirmed());
         (*boxes)->replies.push_back(tav::MsgReply::Yes);
         QVERIFY(user::click(&w, QStringLiteral("cmdcancel")));

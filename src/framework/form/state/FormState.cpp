@@ -85,7 +85,11 @@ void FormState::SetControlStatus(QWidget* ctl, bool status)
     case tav::ControlKind::PushButton:
         if (viewButtons.contains(name))
             ctl->setEnabled(status);
-        else if (name == QLatin1String("cmdsave") || name == QLatin1String("cmdcancel"))
+        // 撤销 has something to undo only while a bill is entered or edited, whichever spelling of
+        // its name the window uses (the sale and settlement windows say cmdCancel); a dialog's own
+        // cmdCancel (its 取消) is no 撤销 and stays as the dialog has it
+        else if (name == QLatin1String("cmdsave") || name == QLatin1String("cmdcancel")
+                 || (name == QLatin1String("cmdCancel") && ctl->property(BillCancelProperty).toBool()))
             ctl->setEnabled(!status);
         break;
     case tav::ControlKind::Frame:

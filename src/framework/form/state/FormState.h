@@ -26,6 +26,9 @@ public:
     // ---- button states and rights ----
     // Enables a control by mode: status true is VIEW, false while a bill is being entered.
     static void SetControlStatus(QWidget* ctl, bool status);
+    // Marks a button named cmdCancel as the bill's 撤销 (the controller routes it to its cancel), so
+    // that the mode switches it as it switches cmdcancel.
+    static constexpr const char* BillCancelProperty = "tavBillCancel";
     // The user's rights rows for a window; nullptr when the call failed.
     tav::RecordSetPtr GetButtonRight(const QString& formName) const;
     // Applies the rights row, then narrows by the bill's checked state and whether a bill is shown.
