@@ -121,6 +121,26 @@ MsgReply RecordingDialogs::message(const MessageBoxRequest& req)
         replies.pop_front();
     }
     shown.push_back({req, r});
+    if (messagesTakeKeyboard && haveWidgets()) {
+        const QPointer<QWidget> below = servedWindow();
+        QMessageBox box(below);
+        box.setWindowTitle(req.title);
+        box.setText(req.text);
+        box.show();
+        box.activateWindow();
+        QApplication::setActiveWindow(&box);
+        QApplication::processEvents();
+        box.hide();
+        if (activationGap) {
+            QApplication::setActiveWindow(nullptr);
+            QTimer::singleShot(0, qApp, [below] {
+                if (below && below->isVisible())
+                    QApplication::setActiveWindow(below);
+            });
+        } else if (below && below->isVisible()) {
+            QApplication::setActiveWindow(below);
+        }
+    }
     return r;
 }
 

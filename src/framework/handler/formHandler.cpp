@@ -16,7 +16,9 @@
 #include "ErrorState.h"
 #include "FormHelper.h"
 #include "FormRegistry.h"
+#include "Grid.h"
 #include "GridHelper.h"
+#include "GridSplit.h"
 #include "Helper.h"
 #include "KeyboardHome.h"
 #include "OperatorNo.h"
@@ -32,6 +34,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTableView>
 
 namespace {
 
@@ -323,6 +327,13 @@ void formHandler::NewBill()
         setTextOf(keyObj_, preChar_);
         keyObj_->setEnabled(false);
     }
+    // the new bill's lines are read from their first column and row, wherever the last bill's were
+    for (tav::Grid* grid : form_->findChildren<tav::Grid*>())
+        for (int i = 0; i < grid->splitCount(); ++i)
+            if (QTableView* view = grid->split(i)->view()) {
+                view->horizontalScrollBar()->setValue(0);
+                view->verticalScrollBar()->setValue(0);
+            }
 }
 
 bool formHandler::LockBill()

@@ -319,6 +319,20 @@ void BoundCombo::refuseUnlistedText()
     QMetaObject::invokeMethod(this, [this, typed] { emit unlistedTextRefused(typed); }, Qt::QueuedConnection);
 }
 
+void BoundCombo::reenterRefused(const QString& typed)
+{
+    if (!isVisible() || !isEnabled() || isReadOnly() || isLocked())
+        return;
+    heldOnReentry_ = property(codeOnEntryProperty).toString();
+    setSelectedRow(-1);
+    settingText_ = true;
+    setText(typed);
+    settingText_ = false;
+    setTag(QString());
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+}
+
 void BoundCombo::keyPressEvent(QKeyEvent* e)
 {
     const bool alt = e->modifiers() & Qt::AltModifier;
@@ -342,7 +356,18 @@ void BoundCombo::keyPressEvent(QKeyEvent* e)
 void BoundCombo::focusInEvent(QFocusEvent* e)
 {
     QLineEdit::focusInEvent(e);
-    if (!isFieldFocusChange(this, e))
+    const bool entered = isFieldFocusChange(this, e);
+    // back to correct a refused text (also when the window is activated only now, after the
+    // message): the choice held before it is still the one to go back to
+    if (heldOnReentry_) {
+        lastTyped_.clear();
+        rowOnEntry_ = -1;
+        setProperty(codeOnEntryProperty, *heldOnReentry_);
+        heldOnReentry_.reset();
+        emit focusEntered();
+        return;
+    }
+    if (!entered)
         return;
     lastTyped_.clear();
     // the choice held on entry, by its code: the window may load other rows as the field is entered

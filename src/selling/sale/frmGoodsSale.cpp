@@ -371,6 +371,8 @@ void frmGoodsSale::ScanSerNo(const QString& typed)
 {
     if (typed.isEmpty())
         return;
+    // the goods lines the scan adds to are the ones shown
+    tab_->setCurrentIndex(0);
     if (Handler().isView()) {
         OnNew();
         if (Handler().isView())
@@ -633,8 +635,11 @@ void frmGoodsSale::OpenCoupon()
 
 void frmGoodsSale::OpenTradeIn()
 {
-    tab_->setCurrentIndex(1);
+    // the trade-in lines come forward only when one was taken (取消 leaves the tab shown)
+    const int before = SharedGridHelper().FindFirstEmptyRow(*listMetal_);
     frmGoodsSaleMetal::Instance().ShowForm(listMetal_, Shop());
+    if (SharedGridHelper().FindFirstEmptyRow(*listMetal_) != before)
+        tab_->setCurrentIndex(1);
     lines_->RecalculateAllMetalLines();
     RefreshTotals();
     FocusScanBox();

@@ -39,6 +39,11 @@ void Keep(QWidget* window);
 // to leave the choice to the rule. A second call replaces the first.
 void SetHome(QWidget* window, std::function<QWidget*()> home);
 
+// An entry begins (new, edit): the keyboard to the place the window names, else to the first field
+// that takes typing in its Tab order (never a field passed over). Nothing changes when neither takes
+// the keyboard now.
+void Begin(QWidget* window);
+
 // The first field of the window, in its Tab order, that takes typing; nullptr when none does.
 QWidget* FirstTypingField(QWidget* window);
 
@@ -52,7 +57,9 @@ void PassOver(QWidget* field, bool passOver);
 bool TakesTyping(const QWidget* widget);
 
 // The field of the window a message names: the field whose label the text begins with (the longest
-// such label, "会员卡号不能为空！" names 会员卡号), when it takes typing now; nullptr when none.
+// such label, "会员卡号不能为空！" names 会员卡号), or whose label less its closing 号 or 编号 it
+// begins with (what the field holds: "会员卡V0001已过期" names 会员卡号), when it takes typing now;
+// nullptr when none.
 QWidget* FieldNamedBy(QWidget* window, const QString& text);
 
 } // namespace KeyboardHome
