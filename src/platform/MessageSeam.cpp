@@ -128,13 +128,20 @@ MsgReply RecordingDialogs::message(const MessageBoxRequest& req)
         box.setText(req.text);
         box.show();
         box.activateWindow();
+        // the desktop deactivates the window below before it activates the box
+        if (activationGap)
+            QApplication::setActiveWindow(nullptr);
         QApplication::setActiveWindow(&box);
         QApplication::processEvents();
         box.hide();
         if (activationGap) {
             QApplication::setActiveWindow(nullptr);
+            // the desktop activates the window below the box, unless the program activated
+            // another one meanwhile
             QTimer::singleShot(0, qApp, [below] {
-                if (below && below->isVisible())
+                // what the program asked of the desktop meanwhile arrives first
+                QApplication::processEvents();
+                if (below && below->isVisible() && !QApplication::activeWindow())
                     QApplication::setActiveWindow(below);
             });
         } else if (below && below->isVisible()) {

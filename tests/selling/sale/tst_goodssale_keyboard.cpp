@@ -383,6 +383,96 @@ private slots:
         delete sale;
     }
 
+    // A dialog over the sale that tells the user something itself keeps the keyboard after it, as
+    // the desktop's message boxes take it and give it back: a supervisor refused (his role lacks
+    // the right), then the right one typed with no click, authorises; a trade-in code that names no
+    // piece, then the right one typed over it, takes the line. The sale gets the keyboard back only
+    // when the dialog closes.
+    void dialogKeepsTheKeyboardAfterItsOwnMessage()
+    {
+        QString err;
+        QVERIFY2(testdb::superScript(db, QStringLiteral(
+                     "set role tavaro_owner; "
+                     "insert into tbRole (role_no, role_name) values ('CLK', '店员') on conflict do nothing; "
+                     "insert into tbRoleRight (role_no, model_no, allow_run, allow_data) values ('CLK', 'frmGoodsSale', -1, 0) "
+                     "  on conflict do nothing; "
+                     "insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, role_no) "
+                     "  values ('S2', '店员', crypt('clk-pass', gen_salt('bf', 4)), 'D010101', 'CLK') on conflict do nothing;"),
+                                     &err),
+                 qPrintable(err));
+        tav::ScopedRecordingDialogs rec;
+        rec->activationGap = true;
+        rec->messagesTakeKeyboard = true;
+        auto* sale = new frmGoodsSale;
+        sale->setAttribute(Qt::WA_DeleteOnClose, false);
+        sale->resize(1400, 800);
+        sale->show();
+        QApplication::setActiveWindow(sale);
+        QTest::qWait(20);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        QWidget* date = user::find(sale, QStringLiteral("dateData"), 0);
+
+        // 主管授权: the clerk S2 refused, then S1, all by keys
+        QStringList seen;
+        rec->dialogActions.push_back([&](QDialog& d) {
+            const std::pair<const char*, const char*> tries[] = {{"S2", "clk-pass"}, {"S1", "sup-pass"}};
+            for (const auto& [user, password] : tries) {
+                QVERIFY2(d.isAncestorOf(user::focused()), qPrintable(user::focusedName()));
+                QVERIFY(user::typeHere(QString::fromLatin1(user)));
+                QVERIFY(user::press(Qt::Key_Return));
+                QVERIFY(user::typeHere(QString::fromLatin1(password)));
+                QVERIFY(user::press(Qt::Key_Return));
+                // the desktop gives the dialog the keyboard back after the box (closed, it is over)
+                if (d.isVisible())
+                    QTest::qWait(20);
+                seen << (d.isVisible() ? user::focusedName() : QStringLiteral("closed"));
+            }
+        });
+        QVERIFY(user::command(sale, QStringLiteral("cmdAllowEditDate")));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().GetLocalMessage(52002)});
+        QCOMPARE(seen, (QStringList{QStringLiteral("txtUserNo"), QStringLiteral("closed")}));
+        QTest::qWait(20);
+        QVERIFY(user::whyNotUsable(date, true).isEmpty());
+        QVERIFY2(user::focused() == date || date->isAncestorOf(user::focused()), qPrintable(user::focusedName()));
+
+        // 旧料回收: a code of no piece, then the old gold's code typed over it
+        rec->clear();
+        rec->dialogActions.push_back([&](QDialog& d) {
+            QVERIFY(user::typeHere(QStringLiteral("AU")));
+            QVERIFY(user::press(Qt::Key_Return));
+            QTest::qWait(20);
+            QVERIFY2(rec->texts().size() == 1, qPrintable(rec->texts().join(u'|')));
+            QVERIFY2(user::focused() == user::find(&d, QStringLiteral("txtData"), 0), qPrintable(user::focusedName()));
+            QVERIFY(user::typeHere(QStringLiteral("MTR")));
+            QVERIFY(user::press(Qt::Key_Return));
+            for (int combo = 0; combo < 2; ++combo) {
+                QVERIFY2(user::focused() == user::find(&d, QStringLiteral("tcbData"), combo),
+                         qPrintable(user::focusedName() + rec->texts().join(u'|')));
+                QVERIFY(user::press(Qt::Key_Down));
+                QVERIFY(user::press(Qt::Key_Return));
+            }
+            QVERIFY(user::typeHere(QStringLiteral("2")));
+            for (int i = 0; i < 8 && user::focusedName() != u"cmdsure"; ++i)
+                QVERIFY(user::press(Qt::Key_Return));
+            QCOMPARE(user::focusedName(), QStringLiteral("cmdsure"));
+            QVERIFY(user::press(Qt::Key_Return));
+            QVERIFY(!d.isVisible());
+        });
+        QVERIFY(user::command(sale, QStringLiteral("cmdReturnMetal")));
+        QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmGoodsSaleMetal")});
+        QVERIFY(rec->texts().first().contains(QStringLiteral("AU")));
+        tav::Grid* metal = sale->findChild<tav::Grid*>(QStringLiteral("listMetal"));
+        QVERIFY(metal);
+        QCOMPARE(user::cellText(metal, 0, QStringLiteral("ser_no")), QStringLiteral("MTR"));
+        // the line taken is shown, and the keyboard is back in the sale's scan box
+        QVERIFY(metal->isVisible());
+        QTest::qWait(20);
+        QCOMPARE(user::focused(), static_cast<QWidget*>(sale->ScanBox()));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Escape));
+        delete sale;
+    }
+
     // At 1024x768 with the module tree open, the salesmen beside the goods show each salesman's name
     // and share in full, not a number and a cut code.
     void salesmenReadAtTheSmallScreen()
