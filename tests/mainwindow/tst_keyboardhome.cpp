@@ -599,12 +599,14 @@ private slots:
         QCOMPARE(combo->text(), typed);
         QCOMPARE(combo->selectedText(), typed);
         QVERIFY(combo->tag().isEmpty());
-        // left again unchanged: told again, and the field holds nothing it does not list
+        // left again unchanged: told again, the field holds nothing it does not list, and the
+        // keyboard goes on
         rec->clear();
         QVERIFY(user::press(Qt::Key_Return));
         walk::settle();
         QCOMPARE(rec->texts().size(), 1);
-        QCOMPARE(user::focused(), static_cast<QWidget*>(combo));
+        QVERIFY(combo->text() != typed);
+        QVERIFY(user::focused() != combo);
         rec->replies = {tav::MsgReply::Yes};
         QVERIFY(user::press(Qt::Key_Escape));
         walk::settle();

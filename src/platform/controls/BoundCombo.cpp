@@ -303,8 +303,10 @@ void BoundCombo::setLocked(bool locked)
 void BoundCombo::refuseUnlistedText()
 {
     const QString typed = trimSpaces(text());
-    if (!onlyListValues_ || isReadOnly() || typed.isEmpty() || selectedRow() >= 0 || rowCount() == 0)
+    if (!onlyListValues_ || isReadOnly() || typed.isEmpty() || selectedRow() >= 0 || rowCount() == 0) {
+        reentered_.reset();
         return;
+    }
     const QString held = property(codeOnEntryProperty).toString();
     const int back = held.isEmpty() ? -1 : findCode(held);
     if (back >= 0) {
@@ -323,6 +325,12 @@ void BoundCombo::reenterRefused(const QString& typed)
 {
     if (!isVisible() || !isEnabled() || isReadOnly() || isLocked())
         return;
+    // the same text refused twice: the user leaves it as it was held
+    if (reentered_ == typed) {
+        reentered_.reset();
+        return;
+    }
+    reentered_ = typed;
     heldOnReentry_ = property(codeOnEntryProperty).toString();
     setSelectedRow(-1);
     settingText_ = true;

@@ -66,9 +66,9 @@ public:
     // What the field said the last time it took a text back ("" when it never did).
     QString refusalNote() const { return refusalNote_; }
     // After the refusal was told: the refused text back in the field, selected, with the keyboard,
-    // so that what the user types next corrects it. No row is chosen meanwhile; leaving the field
-    // again goes back to the choice it held before the refused text was typed. Nothing happens when
-    // the field can take no typing now.
+    // so that what the user types next corrects it. No row is chosen meanwhile. Left again with the
+    // same text, the field keeps the choice it held before the refused text was typed and lets the
+    // keyboard go on. Nothing happens when the field can take no typing now.
     void reenterRefused(const QString& typed);
 
 signals:
@@ -105,6 +105,7 @@ private:
     int rowOnEntry_ = -1;
     QString refusalNote_;
     std::optional<QString> heldOnReentry_; // the code held before a refused text, kept through its correction
+    std::optional<QString> reentered_;     // the refused text the field took back to be corrected
 };
 
 } // namespace tav

@@ -20,6 +20,7 @@
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -527,6 +528,57 @@ private slots:
             sub->close();
         // the picker keeps the shop's salesmen of this test's database: the next test reads its own
         delete FormRegistry::instance().Window(QStringLiteral("frmGoodsSaleMan"));
+    }
+
+    // At 1024x768 with the module tree open, a line just scanned shows its price and amount without
+    // scrolling sideways, whatever the last sale left the grid scrolled to.
+    void saleLineReadAtTheSmallScreen()
+    {
+        tav::ScopedRecordingDialogs rec;
+        frmMDImain main;
+        windowwalk::showMain(main, QSize(1024, 768));
+        QApplication::setActiveWindow(&main);
+        main.ShowModels(QStringLiteral("frmGoodsSale"));
+        QTest::qWait(20);
+        auto* sale = qobject_cast<frmGoodsSale*>(windowwalk::mdiWindow(main, QStringLiteral("frmGoodsSale")));
+        QVERIFY(sale && sale->isVisible());
+        for (QScrollBar* bar : sale->findChildren<QScrollBar*>(QStringLiteral("hbar")))
+            if (bar->isVisible())
+                bar->setValue(bar->maximum());
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        QVERIFY(user::typeHere(QStringLiteral("P1")));
+        rec->dialogActions.push_back([](QDialog&) {
+            for (int i = 0; i < 4; ++i)
+                QVERIFY(user::press(Qt::Key_Return));
+        });
+        QVERIFY(user::press(Qt::Key_Return));
+        QTest::qWait(20);
+        tav::Grid* goods = sale->listGrid();
+        QCOMPARE(user::cellText(goods, 0, QStringLiteral("ser_no")), QStringLiteral("P1"));
+        QVERIFY(goods->isVisible());
+        QApplication::processEvents();
+        for (const char* field : {"ser_no", "sale_prc", "amt"}) {
+            const int column = goods->columnIndex(QString::fromLatin1(field));
+            QVERIFY(goods->isColumnVisible(column));
+            const QString text = user::cellText(goods, 0, QString::fromLatin1(field));
+            bool readable = false;
+            QString seen;
+            for (QTableView* view : goods->findChildren<QTableView*>()) {
+                if (!view->isVisible() || view->isColumnHidden(column))
+                    continue;
+                const QRect cell = view->visualRect(view->model()->index(0, column));
+                seen += QStringLiteral("[%1,%2 in %3] ").arg(cell.left()).arg(cell.width()).arg(view->viewport()->width());
+                readable = readable
+                           || (view->viewport()->rect().contains(cell)
+                               && cell.width() > view->fontMetrics().horizontalAdvance(text));
+            }
+            QVERIFY2(readable, qPrintable(QString::fromLatin1(field) + u' ' + text + u' ' + seen));
+        }
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Escape));
+        sale->setAttribute(Qt::WA_DeleteOnClose);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(sale->parentWidget()))
+            sub->close();
     }
 };
 
