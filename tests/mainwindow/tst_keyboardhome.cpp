@@ -616,6 +616,46 @@ private slots:
         QVERIFY(!window || !window->isVisible());
     }
 
+    // Enter on the last field of 员工资料 (角色) goes no further: it never jumps back into the password
+    // typed above with its text selected, where the next keys would overwrite it.
+    void enterOnTheLastFieldStays()
+    {
+        tav::ScopedRecordingDialogs rec;
+        main->ShowModels(QStringLiteral("frmEmployee"));
+        walk::settle();
+        QPointer<QWidget> window = shownWindowOf(QStringLiteral("frmEmployee"));
+        QVERIFY(window);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        walk::settle();
+        QWidget* password = nullptr;
+        QWidget* role = nullptr;
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (!w->isVisible())
+                continue;
+            if (tav::dataFieldOf(w) == u"password")
+                password = w;
+            if (tav::dataFieldOf(w) == u"role_no")
+                role = w;
+        }
+        QVERIFY(password && role);
+        QVERIFY(user::type(password, QStringLiteral("pw-new")));
+        QVERIFY(user::focus(role));
+        QVERIFY(user::press(Qt::Key_Return));
+        walk::settle();
+        QWidget* now = user::focused();
+        QVERIFY2(walk::inside(window, now), qPrintable(walk::where()));
+        QVERIFY2(now != password, "back in the password");
+        // wherever it went, it is not a field before 角色 in the Tab order
+        for (QWidget* w = window->nextInFocusChain(); w && w != role; w = w->nextInFocusChain())
+            QVERIFY2(w != now || !user::whyNotUsable(w, true).isEmpty(), qPrintable(QStringLiteral("back to ") + walk::where()));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Escape));
+        walk::settle();
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        walk::settle();
+    }
+
     // Windows no tree node opens, opened by the user from the window that serves them: the keyboard
     // is in them, they have a 退出, Ctrl+Q closes them, and the keyboard is back in the window they
     // were opened from.
