@@ -141,8 +141,12 @@ MsgReply RecordingDialogs::message(const MessageBoxRequest& req)
             QTimer::singleShot(0, qApp, [below] {
                 // what the program asked of the desktop meanwhile arrives first
                 QApplication::processEvents();
-                if (below && below->isVisible() && !QApplication::activeWindow())
-                    QApplication::setActiveWindow(below);
+                // a window closed meanwhile hands on to the one it stood over
+                QWidget* to = below;
+                while (to && !to->isVisible())
+                    to = to->parentWidget() ? to->parentWidget()->window() : nullptr;
+                if (to && !QApplication::activeWindow())
+                    QApplication::setActiveWindow(to);
             });
         } else if (below && below->isVisible()) {
             QApplication::setActiveWindow(below);

@@ -398,7 +398,12 @@ private slots:
                      "insert into tbRoleRight (role_no, model_no, allow_run, allow_data) values ('CLK', 'frmGoodsSale', -1, 0) "
                      "  on conflict do nothing; "
                      "insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, role_no) "
-                     "  values ('S2', '店员', crypt('clk-pass', gen_salt('bf', 4)), 'D010101', 'CLK') on conflict do nothing;"),
+                     "  values ('S2', '店员', crypt('clk-pass', gen_salt('bf', 4)), 'D010101', 'CLK') on conflict do nothing; "
+                     "insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, "
+                     "  stock_manage_no, is_single, status, wgt, metal_wgt, label_prc, sale_wage, cost) values "
+                     "  ('K9', 'G1', '足金戒指', '01', 'AU', 'R', 1, 4, -1, 0, 2, 2, 1200, 10, 600); "
+                     "insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost) values "
+                     "  ('K9', 'D010101', 'C1', 'C1T1', -1, 1, 2, 2, 600);"),
                                      &err),
                  qPrintable(err));
         tav::ScopedRecordingDialogs rec;
@@ -436,9 +441,23 @@ private slots:
         QVERIFY(user::whyNotUsable(date, true).isEmpty());
         QVERIFY2(user::focused() == date || date->isAncestorOf(user::focused()), qPrintable(user::focusedName()));
 
+        // 旧料回收 given up: the goods stay shown
+        tav::Grid* metal = sale->findChild<tav::Grid*>(QStringLiteral("listMetal"));
+        QVERIFY(metal);
+        rec->clear();
+        rec->dialogActions.push_back([](QDialog& d) {
+            QTRY_VERIFY(d.isAncestorOf(QApplication::focusWidget()));
+            QVERIFY(user::press(Qt::Key_Escape));
+        });
+        QVERIFY(user::command(sale, QStringLiteral("cmdReturnMetal")));
+        QTest::qWait(20);
+        QVERIFY(sale->listGrid()->isVisible());
+        QVERIFY(!metal->isVisible());
+
         // 旧料回收: a code of no piece, then the old gold's code typed over it
         rec->clear();
         rec->dialogActions.push_back([&](QDialog& d) {
+            QTRY_VERIFY(d.isAncestorOf(QApplication::focusWidget()));
             QVERIFY(user::typeHere(QStringLiteral("AU")));
             QVERIFY(user::press(Qt::Key_Return));
             QTest::qWait(20);
@@ -462,13 +481,25 @@ private slots:
         QVERIFY(user::command(sale, QStringLiteral("cmdReturnMetal")));
         QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmGoodsSaleMetal")});
         QVERIFY(rec->texts().first().contains(QStringLiteral("AU")));
-        tav::Grid* metal = sale->findChild<tav::Grid*>(QStringLiteral("listMetal"));
-        QVERIFY(metal);
         QCOMPARE(user::cellText(metal, 0, QStringLiteral("ser_no")), QStringLiteral("MTR"));
         // the line taken is shown, and the keyboard is back in the sale's scan box
         QVERIFY(metal->isVisible());
         QTest::qWait(20);
         QCOMPARE(user::focused(), static_cast<QWidget*>(sale->ScanBox()));
+        // the next piece scanned: its line is shown with the goods
+        rec->clear();
+        QVERIFY(user::typeHere(QStringLiteral("K9")));
+        rec->dialogActions.push_back([](QDialog&) {
+            for (int i = 0; i < 4; ++i)
+                QVERIFY(user::press(Qt::Key_Return));
+        });
+        QVERIFY(user::press(Qt::Key_Return));
+        QTest::qWait(20);
+        QCOMPARE(user::cellText(sale->listGrid(), 0, QStringLiteral("ser_no")), QStringLiteral("K9"));
+        QVERIFY(sale->listGrid()->isVisible());
+        QVERIFY(!metal->isVisible());
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QVERIFY2(user::focused() == sale->ScanBox(), qPrintable(user::focusedName()));
         rec->replies = {tav::MsgReply::Yes};
         QVERIFY(user::press(Qt::Key_Escape));
         delete sale;

@@ -159,7 +159,7 @@ struct WindowKeys
     std::function<QWidget*()> home;
     QPointer<QWidget> last;
     // A field passed over (the go-to box) that took the focus only because the field before it
-    // in the Tab order was locked, hidden or disabled (a save locks the header): not the user's.
+    // in the Tab order was disabled or hidden (a new bill disables its number): not the user's.
     QPointer<QWidget> drifted;
     // The field that had the keyboard when an entry was begun: the command's own steps put the
     // keyboard elsewhere when they have a place for it.
@@ -426,7 +426,7 @@ void settle(QWidget* window, Reason reason)
     // the field he was in); after a command the work goes on in the window's own fields
     const bool typing = own && KeyboardHome::TakesTyping(focus) && !(passedOver(focus) && reason != Lost);
     QWidget* before = nullptr;
-    if (Keeper* k = keeper()) {
+    if (Keeper* k = keeper(); k && reason == Begun) {
         before = k->keys(window).beforeCommand;
         k->keys(window).beforeCommand = nullptr;
     }
