@@ -292,6 +292,9 @@ private slots:
     {
         QFETCH(QString, module);
         tav::ScopedRecordingDialogs rec;
+        // the messages take the keyboard and give it back as the desktop's boxes do
+        rec->activationGap = true;
+        rec->messagesTakeKeyboard = true;
         // a dialog is closed by Esc, whatever it was about
         const auto closeByEscape = [](QDialog&) { user::press(Qt::Key_Escape); };
         QApplication::setActiveWindow(main);
@@ -580,6 +583,8 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, typed);
         tav::ScopedRecordingDialogs rec;
+        rec->activationGap = true;
+        rec->messagesTakeKeyboard = true;
         main->ShowModels(module);
         walk::settle();
         QPointer<QWidget> window = shownWindowOf(module);
@@ -621,6 +626,8 @@ private slots:
     void enterOnTheLastFieldStays()
     {
         tav::ScopedRecordingDialogs rec;
+        rec->activationGap = true;
+        rec->messagesTakeKeyboard = true;
         main->ShowModels(QStringLiteral("frmEmployee"));
         walk::settle();
         QPointer<QWidget> window = shownWindowOf(QStringLiteral("frmEmployee"));
@@ -672,6 +679,8 @@ private slots:
         QFETCH(QString, module);
         QFETCH(QString, opened);
         tav::ScopedRecordingDialogs rec;
+        rec->activationGap = true;
+        rec->messagesTakeKeyboard = true;
         main->ShowModels(module);
         walk::settle();
         QPointer<QWidget> opener = shownWindowOf(module);
