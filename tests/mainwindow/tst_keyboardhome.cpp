@@ -621,6 +621,51 @@ private slots:
         QVERIFY(!window || !window->isVisible());
     }
 
+    // A record found by its number typed in the go-to box, then edited (修改) and saved (Ctrl+S):
+    // the edit begins at its first field, and after the save the keyboard is anywhere but the go-to
+    // box, so that what is typed next never finds another record by mistake.
+    void editedAndSavedFromTheGoToBox_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("员工资料") << "frmEmployee" << "E0005";
+    }
+
+    void editedAndSavedFromTheGoToBox()
+    {
+        QFETCH(QString, module);
+        QFETCH(QString, number);
+        tav::ScopedRecordingDialogs rec;
+        rec->activationGap = true;
+        rec->messagesTakeKeyboard = true;
+        main->ShowModels(module);
+        walk::settle();
+        QPointer<QWidget> window = shownWindowOf(module);
+        QVERIFY(window);
+        QLineEdit* goTo = nullptr;
+        for (auto* box : window->findChildren<QLineEdit*>(QStringLiteral("bill_no")))
+            if (walk::isGoToBox(box) && box->isVisible())
+                goTo = box;
+        QVERIFY(goTo);
+        QVERIFY(user::type(goTo, number));
+        QVERIFY(user::press(Qt::Key_Return));
+        walk::settle();
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(user::focused(), static_cast<QWidget*>(goTo));
+        QVERIFY(user::command(window, QStringLiteral("cmdedit")));
+        walk::settle();
+        QVERIFY(walk::isEntry(window));
+        const QString wrong = walk::entryBeginsWrong(window);
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("edit: ") + wrong));
+        QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
+        walk::settle();
+        QVERIFY2(!walk::isEntry(window), qPrintable(rec->texts().join(u'|')));
+        const QString after = walk::keyboardWrong(window, false);
+        QVERIFY2(after.isEmpty(), qPrintable(QStringLiteral("save: ") + after));
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        walk::settle();
+    }
+
     // Enter on the last field of 员工资料 (角色) goes no further: it never jumps back into the password
     // typed above with its text selected, where the next keys would overwrite it.
     void enterOnTheLastFieldStays()
