@@ -34,7 +34,6 @@ void NewBillHeader(tav::BoundCombo* dept, tav::BoundCombo* cust, tav::BoundDate*
     cust->setText(QString());
     cust->setTag(QString());
     date->setDate(QDate::currentDate());
-    date->setFocus();
 }
 
 void EditBillHeader(tav::BoundCombo* dept)

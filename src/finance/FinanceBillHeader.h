@@ -20,7 +20,8 @@ namespace finance {
 bill::Plan BillPlan(const QString& formName, const QString& title, const QString& model, const QString& prefix,
                     const QString& customerShownFrom);
 
-// A new bill: the user's departments offered with his own chosen, no customer, today's date focused.
+// A new bill: the user's departments offered with his own chosen, no customer, today's date (the
+// keyboard begins at the first field, as in every bill).
 void NewBillHeader(tav::BoundCombo* dept, tav::BoundCombo* cust, tav::BoundDate* date);
 // An edited bill keeps its department: the list is filled again and the combo disabled.
 void EditBillHeader(tav::BoundCombo* dept);

@@ -86,7 +86,6 @@ void frmAccountMgr::AfterNew()
     LeaveUnchosen(Combo(1));
     Combo(2)->setEnabled(true);
     Combo(2)->setLocked(false);
-    Combo(2)->setFocus();
 }
 
 void frmAccountMgr::AfterEdit()

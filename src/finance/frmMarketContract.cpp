@@ -61,7 +61,6 @@ void frmMarketContract::AfterNew()
     dept->setEnabled(true);
     SharedHelper().SetComboText(dept, SharedHelper().GetDeptByEmpl(dept).trimmed());
     Date(0)->setDate(QDate::currentDate());
-    Date(0)->setFocus();
 }
 
 void frmMarketContract::AfterEdit()

@@ -72,7 +72,6 @@ void frmMaterialToAmt::AfterNew()
     Combo(0)->setEnabled(true); // an edit before may have fixed it
     helper.SetComboText(Combo(0), helper.GetDeptByEmpl(Combo(0)).trimmed());
     Date(0)->setValue(QDateTime::currentDateTime());
-    Combo(0)->setFocus();
 }
 
 void frmMaterialToAmt::AfterEdit()

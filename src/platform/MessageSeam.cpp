@@ -121,6 +121,37 @@ MsgReply RecordingDialogs::message(const MessageBoxRequest& req)
         replies.pop_front();
     }
     shown.push_back({req, r});
+    if (messagesTakeKeyboard && haveWidgets()) {
+        const QPointer<QWidget> below = servedWindow();
+        QMessageBox box(below);
+        box.setWindowTitle(req.title);
+        box.setText(req.text);
+        box.show();
+        box.activateWindow();
+        // the desktop deactivates the window below before it activates the box
+        if (activationGap)
+            QApplication::setActiveWindow(nullptr);
+        QApplication::setActiveWindow(&box);
+        QApplication::processEvents();
+        box.hide();
+        if (activationGap) {
+            QApplication::setActiveWindow(nullptr);
+            // the desktop activates the window below the box, unless the program activated
+            // another one meanwhile
+            QTimer::singleShot(0, qApp, [below] {
+                // what the program asked of the desktop meanwhile arrives first
+                QApplication::processEvents();
+                // a window closed meanwhile hands on to the one it stood over
+                QWidget* to = below;
+                while (to && !to->isVisible())
+                    to = to->parentWidget() ? to->parentWidget()->window() : nullptr;
+                if (to && !QApplication::activeWindow())
+                    QApplication::setActiveWindow(to);
+            });
+        } else if (below && below->isVisible()) {
+            QApplication::setActiveWindow(below);
+        }
+    }
     return r;
 }
 

@@ -77,6 +77,11 @@ public:
     // set, no window is active between a handed dialog's close and that activation, and what the
     // program queued meanwhile runs in that gap, as it does on a desktop.
     bool activationGap = false;
+    // A desktop's message box takes the keyboard from the window it was opened over (a bill, or a
+    // dialog over it) and the desktop gives it back to that window when the box closes: with this
+    // set, each message is shown as a box over the active window that has the keyboard while it is
+    // open (closed at once, the reply taken from the queue), with the gap above when that is set.
+    bool messagesTakeKeyboard = false;
 
     MsgReply message(const MessageBoxRequest& req) override;
     std::optional<QString> input(const QString& title, const QString& prompt, const QString& initial) override;

@@ -1,10 +1,14 @@
 // Where the keyboard goes, in every window the module tree opens (and those its commands open into
-// the work area), worked by keys as a clerk works through a day: opened from the tree, a new bill
-// (Ctrl+N), each of its window's own commands with the dialog or picker it opens closed again, the
-// empty bill saved (Ctrl+S) and its message read, the entry given up (Esc), the shown bill checked and
-// unchecked (F9, Shift+F9), and the window closed by Ctrl+Q. After each step the keyboard is in that
-// window, on a field that takes typing wherever the window is in entry, and never in the box that
-// finds another bill; every window has a 退出.
+// the work area), worked by keys as a clerk works through a day: opened from the tree, the shown bill
+// found again by its number in the go-to box, edited (修改) and saved (Ctrl+S), a new bill (Ctrl+N),
+// each of its window's own commands with the dialog or picker it opens closed again, the empty bill
+// saved (Ctrl+S) and its message read, the entry given up (Esc), the shown bill checked and unchecked
+// (F9, Shift+F9), and the window closed by Ctrl+Q. After each step the keyboard is in that window, on
+// a field that takes typing wherever the window is in entry, and never in the box that finds another
+// bill; an entry (new, edit) begins at the window's first field that takes typing in its Tab order
+// unless the window names its home (the scan box); every window has a 退出. The windows other windows
+// open (not the tree) are walked too, and a header field that refuses a text not in its list keeps
+// the keyboard with the text.
 #include "FormRegistry.h"
 #include "MessageSeam.h"
 #include "RegisterWindows.h"
@@ -17,8 +21,13 @@
 #include "GridModel.h"
 #include "WindowFit.h"
 #include "frmMDImain.h"
+#include "KindTree.h"
+#include "BoundCombo.h"
 
 #include <QAbstractButton>
+#include <QScrollBar>
+#include <QTableView>
+#include "GridSplit.h"
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -133,6 +142,50 @@ QList<QAbstractButton*> ownCommands(QWidget* window)
     return commands;
 }
 
+// The window's scan box, where it has one shown: the home it names for its entries.
+QWidget* scanBox(QWidget* window)
+{
+    for (QWidget* box : window->findChildren<QWidget*>(QStringLiteral("txtInput")))
+        if (box->isVisible() && box->isEnabled() && walk::inside(window, box))
+            return box;
+    return nullptr;
+}
+
+// Where an entry begins by the rule: the first field of the window, in its Tab order, that takes
+// typing (a grid that takes edits included), the go-to box never; nullptr when none.
+QWidget* firstTypingField(QWidget* window)
+{
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (!window->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || isGoToBox(w)
+            || qobject_cast<QAbstractButton*>(w) || !w->isVisible() || !w->isEnabled())
+            continue;
+        if (user::whyNotUsable(w, true).isEmpty())
+            return w;
+        if (auto* grid = qobject_cast<tav::Grid*>(w); grid && grid->allowUpdate())
+            return w;
+    }
+    return nullptr;
+}
+
+// An entry just begun: the keyboard at the window's named home (the scan box, the self-service lines)
+// or at its first field; empty when so, else what is wrong.
+QString entryBeginsWrong(QWidget* window)
+{
+    QWidget* f = QApplication::focusWidget();
+    if (!inside(window, f))
+        return QStringLiteral("not in the window but in ") + where();
+    if (isGoToBox(f))
+        return QStringLiteral("in the go-to box");
+    if (QWidget* scan = scanBox(window); scan && f == scan)
+        return {};
+    if (window->objectName() == u"frmGoodsSelfSale")
+        return {}; // its lines are its home
+    QWidget* first = firstTypingField(window);
+    if (!first || f == first || first->isAncestorOf(f))
+        return {};
+    return QStringLiteral("on %1, not on the first field %2").arg(user::focusedName(), first->objectName() + u'/' + tav::dataFieldOf(first));
+}
+
 } // namespace walk
 
 class TestKeyboardHome : public QObject
@@ -140,6 +193,7 @@ class TestKeyboardHome : public QObject
     Q_OBJECT
     QString db;
     frmMDImain* main = nullptr;
+    QStringList edited; // the windows whose shown bill the walk edited and saved
 
     // The window a module opens: the shown window of the work area, or a window of its own.
     QWidget* shownWindowOf(const QString& module)
@@ -221,6 +275,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        qInfo("edited and saved: %s", qPrintable(edited.join(u' ')));
         delete main;
         FormRegistry::instance().Clear();
     }
@@ -237,6 +292,9 @@ private slots:
     {
         QFETCH(QString, module);
         tav::ScopedRecordingDialogs rec;
+        // the messages take the keyboard and give it back as the desktop's boxes do
+        rec->activationGap = true;
+        rec->messagesTakeKeyboard = true;
         // a dialog is closed by Esc, whatever it was about
         const auto closeByEscape = [](QDialog&) { user::press(Qt::Key_Escape); };
         QApplication::setActiveWindow(main);
@@ -253,10 +311,65 @@ private slots:
         QVERIFY2(exit, "no 退出");
         QCOMPARE(exit->text().remove(u'&').trimmed(), QStringLiteral("退出"));
 
+        // the bill shown, found again by its number typed in the go-to box, edited and saved: the
+        // keyboard leaves the go-to box for the first field to change, and stays out of it after the save
+        if (walk::enabled(window, "cmdedit")) {
+            QLineEdit* goTo = nullptr;
+            for (auto* box : window->findChildren<QLineEdit*>(QStringLiteral("bill_no")))
+                if (walk::isGoToBox(box) && box->isVisible())
+                    goTo = box;
+            auto* bill = qobject_cast<BillWindow*>(window.data());
+            const QString shown = bill && bill->KeyControl() ? bill->KeyControl()->text().trimmed() : QString();
+            if (goTo && !shown.isEmpty()) {
+                rec->clear();
+                QVERIFY(user::type(goTo, shown));
+                QVERIFY(user::press(Qt::Key_Return));
+                walk::settle();
+                QCOMPARE(user::focused(), static_cast<QWidget*>(goTo));
+            } else if (goTo) {
+                QVERIFY(user::focus(goTo)); // the user went there, to find another record
+            }
+            if (walk::enabled(window, "cmdedit")) {
+                rec->clear();
+                rec->replies = {tav::MsgReply::Yes, tav::MsgReply::Yes};
+                QVERIFY(user::command(window, QStringLiteral("cmdedit")));
+                KEYS_HOME(window, walk::isEntry(window), "edit");
+                if (walk::isEntry(window)) {
+                    edited << module;
+                    const QString wrong = walk::entryBeginsWrong(window);
+                    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("edit: ") + wrong));
+                    rec->clear();
+                    rec->replies = {tav::MsgReply::Yes, tav::MsgReply::Yes};
+                    QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
+                    KEYS_HOME(window, walk::isEntry(window), "save of the shown bill");
+                }
+                if (walk::isEntry(window)) {
+                    rec->clear();
+                    rec->replies = {tav::MsgReply::Yes, tav::MsgReply::Yes};
+                    QVERIFY(user::press(Qt::Key_Escape));
+                    KEYS_HOME(window, false, "cancel of the edit");
+                }
+            }
+        }
+
         if (walk::enabled(window, "cmdadd")) {
+            // the last bill's lines read far to the right, as a user leaves them by the grid's bar
+            for (QScrollBar* bar : window->findChildren<QScrollBar*>(QStringLiteral("hbar")))
+                if (bar->isVisible())
+                    bar->setValue(bar->maximum());
             rec->clear();
             QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
             KEYS_HOME(window, walk::isEntry(window), "new");
+            if (walk::isEntry(window)) {
+                const QString wrong = walk::entryBeginsWrong(window);
+                QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("new: ") + wrong));
+                // the new bill's lines are read from their first column
+                for (tav::Grid* grid : window->findChildren<tav::Grid*>())
+                    for (int i = 0; i < grid->splitCount(); ++i)
+                        if (QTableView* view = grid->split(i)->view(); view->isVisible())
+                            QVERIFY2(view->horizontalScrollBar()->value() == 0,
+                                     qPrintable(grid->objectName() + QStringLiteral(" opens scrolled sideways")));
+            }
             // each of the window's own commands, with what it opens closed again
             for (const QPointer<QAbstractButton>& b : walk::ownCommands(window)) {
                 if (!window || !b || !walk::isEntry(window))
@@ -448,6 +561,208 @@ private slots:
         QVERIFY2(typed.isEmpty(), qPrintable(QStringLiteral("take typing: ") + typed.join(u' ')));
         rec->replies = {tav::MsgReply::Yes};
         QVERIFY(user::press(Qt::Key_Escape));
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        walk::settle();
+    }
+
+    // A text that names no row of a header field's list, left by Enter: told, and the keyboard stays
+    // in that field with the text selected, so that the correction typed next replaces it.
+    void headerFieldRefusedByItsList_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("盘点单 柜台") << "frmGoodsCheckStock" << "store_no" << "乱柜";
+        QTest::newRow("商品编码 商品类型") << "frmGoodsKind" << "goods_type_no" << "XYZ";
+        QTest::newRow("支出单 部门") << "frmOutlayManagement" << "dept_no" << "没有的部门";
+    }
+
+    void headerFieldRefusedByItsList()
+    {
+        QFETCH(QString, module);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        tav::ScopedRecordingDialogs rec;
+        rec->activationGap = true;
+        rec->messagesTakeKeyboard = true;
+        main->ShowModels(module);
+        walk::settle();
+        QPointer<QWidget> window = shownWindowOf(module);
+        QVERIFY(window);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        walk::settle();
+        tav::BoundCombo* combo = nullptr;
+        for (auto* c : window->findChildren<tav::BoundCombo*>())
+            if (tav::dataFieldOf(c) == field && c->isVisible())
+                combo = c;
+        QVERIFY(combo);
+        QVERIFY(user::type(combo, typed));
+        QVERIFY(user::press(Qt::Key_Return));
+        walk::settle();
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("数据有误，请输入正确的数据！")});
+        QVERIFY2(user::focused() == combo, qPrintable(walk::where()));
+        QCOMPARE(combo->text(), typed);
+        QCOMPARE(combo->selectedText(), typed);
+        QVERIFY(combo->tag().isEmpty());
+        // left again unchanged: told again, the field holds nothing it does not list, and the
+        // keyboard goes on
+        rec->clear();
+        QVERIFY(user::press(Qt::Key_Return));
+        walk::settle();
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY(combo->text() != typed);
+        QVERIFY(user::focused() != combo);
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Escape));
+        walk::settle();
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        walk::settle();
+        QVERIFY(!window || !window->isVisible());
+    }
+
+    // A record found by its number typed in the go-to box, then edited (修改) and saved (Ctrl+S):
+    // the edit begins at its first field, and after the save the keyboard is anywhere but the go-to
+    // box, so that what is typed next never finds another record by mistake.
+    void editedAndSavedFromTheGoToBox_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("员工资料") << "frmEmployee" << "E0005";
+    }
+
+    void editedAndSavedFromTheGoToBox()
+    {
+        QFETCH(QString, module);
+        QFETCH(QString, number);
+        tav::ScopedRecordingDialogs rec;
+        rec->activationGap = true;
+        rec->messagesTakeKeyboard = true;
+        main->ShowModels(module);
+        walk::settle();
+        QPointer<QWidget> window = shownWindowOf(module);
+        QVERIFY(window);
+        QLineEdit* goTo = nullptr;
+        for (auto* box : window->findChildren<QLineEdit*>(QStringLiteral("bill_no")))
+            if (walk::isGoToBox(box) && box->isVisible())
+                goTo = box;
+        QVERIFY(goTo);
+        QVERIFY(user::type(goTo, number));
+        QVERIFY(user::press(Qt::Key_Return));
+        walk::settle();
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(user::focused(), static_cast<QWidget*>(goTo));
+        QVERIFY(user::command(window, QStringLiteral("cmdedit")));
+        walk::settle();
+        QVERIFY(walk::isEntry(window));
+        const QString wrong = walk::entryBeginsWrong(window);
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("edit: ") + wrong));
+        QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
+        walk::settle();
+        QVERIFY2(!walk::isEntry(window), qPrintable(rec->texts().join(u'|')));
+        const QString after = walk::keyboardWrong(window, false);
+        QVERIFY2(after.isEmpty(), qPrintable(QStringLiteral("save: ") + after));
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        walk::settle();
+    }
+
+    // Enter on the last field of 员工资料 (角色) goes no further: it never jumps back into the password
+    // typed above with its text selected, where the next keys would overwrite it.
+    void enterOnTheLastFieldStays()
+    {
+        tav::ScopedRecordingDialogs rec;
+        rec->activationGap = true;
+        rec->messagesTakeKeyboard = true;
+        main->ShowModels(QStringLiteral("frmEmployee"));
+        walk::settle();
+        QPointer<QWidget> window = shownWindowOf(QStringLiteral("frmEmployee"));
+        QVERIFY(window);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        walk::settle();
+        QWidget* password = nullptr;
+        QWidget* role = nullptr;
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (!w->isVisible())
+                continue;
+            if (tav::dataFieldOf(w) == u"password")
+                password = w;
+            if (tav::dataFieldOf(w) == u"role_no")
+                role = w;
+        }
+        QVERIFY(password && role);
+        QVERIFY(user::type(password, QStringLiteral("pw-new")));
+        QVERIFY(user::focus(role));
+        QVERIFY(user::press(Qt::Key_Return));
+        walk::settle();
+        QWidget* now = user::focused();
+        QVERIFY2(walk::inside(window, now), qPrintable(walk::where()));
+        QVERIFY2(now != password, "back in the password");
+        // wherever it went, it is not a field before 角色 in the Tab order
+        for (QWidget* w = window->nextInFocusChain(); w && w != role; w = w->nextInFocusChain())
+            QVERIFY2(w != now || !user::whyNotUsable(w, true).isEmpty(), qPrintable(QStringLiteral("back to ") + walk::where()));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Escape));
+        walk::settle();
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        walk::settle();
+    }
+
+    // Windows no tree node opens, opened by the user from the window that serves them: the keyboard
+    // is in them, they have a 退出, Ctrl+Q closes them, and the keyboard is back in the window they
+    // were opened from.
+    void windowsOpenedFromOtherWindows_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("商品类型设置, from 分类字典") << "frmKind" << "frmGoodsType";
+        QTest::newRow("入库用料明细, from 入库单") << "frmGoodsIn" << "frmGoodsInMaterial";
+    }
+
+    void windowsOpenedFromOtherWindows()
+    {
+        QFETCH(QString, module);
+        QFETCH(QString, opened);
+        tav::ScopedRecordingDialogs rec;
+        rec->activationGap = true;
+        rec->messagesTakeKeyboard = true;
+        main->ShowModels(module);
+        walk::settle();
+        QPointer<QWidget> opener = shownWindowOf(module);
+        QVERIFY(opener);
+        if (module == u"frmKind") {
+            auto* tree = opener->findChild<QTreeWidget*>(QStringLiteral("tvMain"));
+            QTreeWidgetItem* node = kindtree::FindNode(tree, QStringLiteral("goods_type"));
+            QVERIFY(node);
+            QVERIFY(user::clickItem(tree, tree->indexFromItem(node)));
+            QVERIFY(user::doubleClickCell(opener->findChild<tav::Grid*>(QStringLiteral("ListGrid")), 0,
+                                          QStringLiteral("kind_name")));
+        } else {
+            QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+            auto* lines = qobject_cast<BillWindow*>(opener.data())->listGrid();
+            QVERIFY(user::typeCell(lines, 0, QStringLiteral("goods_id"), QStringLiteral("AGR001")));
+            QVERIFY(user::command(opener, QStringLiteral("cmdGoodsMtrDetail")));
+        }
+        walk::settle();
+        QPointer<QWidget> window = user::shownWindow(opened);
+        if (!window)
+            window = windowwalk::mdiWindow(*main, opened);
+        QVERIFY2(window && window->isVisible(), qPrintable(rec->texts().join(u'|')));
+        KEYS_HOME(window, false, "opened");
+        QAbstractButton* exit = walk::exitOf(window);
+        QVERIFY2(exit && exit->isVisible(), "no 退出");
+        QCOMPARE(exit->text().remove(u'&').trimmed(), QStringLiteral("退出"));
+        rec->clear();
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        walk::settle();
+        QVERIFY2(!window || !window->isVisible(), qPrintable(opened + QStringLiteral(" stays after Ctrl+Q ") + walk::where()));
+        KEYS_HOME(opener, false, "back from the window it opened");
+        if (qobject_cast<BillWindow*>(opener.data()) && walk::isEntry(opener)) {
+            rec->replies = {tav::MsgReply::Yes};
+            QVERIFY(user::press(Qt::Key_Escape));
+        }
+        rec->replies = {tav::MsgReply::Yes};
         QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
         walk::settle();
     }

@@ -32,6 +32,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -597,35 +598,34 @@ void BillWindow::InputSerNoCallBack(int, int) {}
 
 void BillWindow::OnNew()
 {
+    const QPointer<QWidget> before = focusWidget();
     handler_.NewBill();
     if (!handler_.IsNew())
         return;
     AfterNew();
-    FocusFirstField();
+    FocusFirstField(before);
 }
 
-void BillWindow::FocusFirstField()
+void BillWindow::FocusFirstField(const QWidget* before)
 {
-    // A window that put the focus in a field of its own keeps it (also while another window is active);
-    // otherwise the first field the user can type in takes it, so what he types goes into the new bill.
+    // A window whose own steps put the focus in a field of its own keeps it (also while another
+    // window is active); otherwise the entry begins where the window names or at the first field
+    // that takes typing in the Tab order, whatever field the user was in before.
     QWidget* focused = focusWidget();
-    for (QWidget* f : fields_)
-        if (focused && (focused == f || f->isAncestorOf(focused)))
-            return;
-    if (txtInput_ && focused == txtInput_)
+    if (focused && focused != before && KeyboardHome::TakesTyping(focused) && isAncestorOf(focused))
         return;
-    for (QWidget* f : fields_)
-        if (f->focusPolicy() != Qt::NoFocus && KeyboardHome::TakesTyping(f)) {
-            Helper::SetFocus(f);
-            return;
-        }
+    KeyboardHome::Begin(this);
 }
 
 void BillWindow::OnEdit()
 {
+    const QPointer<QWidget> before = focusWidget();
     handler_.EditBill();
-    if (handler_.IsUpdate())
-        AfterEdit();
+    if (!handler_.IsUpdate())
+        return;
+    AfterEdit();
+    // on to the first field to change, never the box that finds another bill
+    FocusFirstField(before);
 }
 
 bool BillWindow::OnSave()

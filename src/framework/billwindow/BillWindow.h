@@ -143,7 +143,7 @@ private:
     // The scan box after the header fields, the go-to box last.
     void PlaceInTabOrder();
     // After New: the focus in the first field unless the window put it in one.
-    void FocusFirstField();
+    void FocusFirstField(const QWidget* before);
     void WireFields();
     void WireGrid(tav::Grid* grid, const bill::GridPlan& plan);
     void ShowLinePicture();

@@ -20,6 +20,7 @@
 #include "Grid.h"
 #include "GridHelper.h"
 #include "GridModel.h"
+#include "GridSplit.h"
 #include "Helper.h"
 #include "KeyboardHome.h"
 #include "MessageSeam.h"
@@ -37,7 +38,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 
 namespace {
 
@@ -410,6 +413,13 @@ void formHandler::NewBill()
         setTextOf(keyObj_, preChar_);
         keyObj_->setEnabled(false);
     }
+    // the new bill's lines are read from their first column and row, wherever the last bill's were
+    for (tav::Grid* grid : form_->findChildren<tav::Grid*>())
+        for (int i = 0; i < grid->splitCount(); ++i)
+            if (QTableView* view = grid->split(i)->view()) {
+                view->horizontalScrollBar()->setValue(0);
+                view->verticalScrollBar()->setValue(0);
+            }
 }
 
 bool formHandler::LockBill()

@@ -303,8 +303,10 @@ void BoundCombo::setLocked(bool locked)
 void BoundCombo::refuseUnlistedText()
 {
     const QString typed = trimSpaces(text());
-    if (!onlyListValues_ || isReadOnly() || typed.isEmpty() || selectedRow() >= 0 || rowCount() == 0)
+    if (!onlyListValues_ || isReadOnly() || typed.isEmpty() || selectedRow() >= 0 || rowCount() == 0) {
+        reentered_.reset();
         return;
+    }
     const QString held = property(codeOnEntryProperty).toString();
     const int back = held.isEmpty() ? -1 : findCode(held);
     if (back >= 0) {
@@ -317,6 +319,26 @@ void BoundCombo::refuseUnlistedText()
     }
     // said once the focus has moved on, as a grid says it of a cell (the program shows the message)
     QMetaObject::invokeMethod(this, [this, typed] { emit unlistedTextRefused(typed); }, Qt::QueuedConnection);
+}
+
+void BoundCombo::reenterRefused(const QString& typed)
+{
+    if (!isVisible() || !isEnabled() || isReadOnly() || isLocked())
+        return;
+    // the same text refused twice: the user leaves it as it was held
+    if (reentered_ == typed) {
+        reentered_.reset();
+        return;
+    }
+    reentered_ = typed;
+    heldOnReentry_ = property(codeOnEntryProperty).toString();
+    setSelectedRow(-1);
+    settingText_ = true;
+    setText(typed);
+    settingText_ = false;
+    setTag(QString());
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
 }
 
 void BoundCombo::keyPressEvent(QKeyEvent* e)
@@ -342,7 +364,18 @@ void BoundCombo::keyPressEvent(QKeyEvent* e)
 void BoundCombo::focusInEvent(QFocusEvent* e)
 {
     QLineEdit::focusInEvent(e);
-    if (!isFieldFocusChange(this, e))
+    const bool entered = isFieldFocusChange(this, e);
+    // back to correct a refused text (also when the window is activated only now, after the
+    // message): the choice held before it is still the one to go back to
+    if (heldOnReentry_) {
+        lastTyped_.clear();
+        rowOnEntry_ = -1;
+        setProperty(codeOnEntryProperty, *heldOnReentry_);
+        heldOnReentry_.reset();
+        emit focusEntered();
+        return;
+    }
+    if (!entered)
         return;
     lastTyped_.clear();
     // the choice held on entry, by its code: the window may load other rows as the field is entered

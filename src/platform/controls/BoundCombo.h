@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // List combo: shows the name of a row of its row source and keeps the code. Typing completes the
 // text from the first row that begins with it (letter case ignored) and selects that row; Up and
 // Down step through the rows; F4, Alt+Down or the button open the drop-down, which shows the
@@ -64,6 +65,11 @@ public:
     void setOnlyListValues(bool on) { onlyListValues_ = on; }
     // What the field said the last time it took a text back ("" when it never did).
     QString refusalNote() const { return refusalNote_; }
+    // After the refusal was told: the refused text back in the field, selected, with the keyboard,
+    // so that what the user types next corrects it. No row is chosen meanwhile. Left again with the
+    // same text, the field keeps the choice it held before the refused text was typed and lets the
+    // keyboard go on. Nothing happens when the field can take no typing now.
+    void reenterRefused(const QString& typed);
 
 signals:
     void rowChosen(int row); // the user chose a row: drop-down, arrows or completion
@@ -98,6 +104,8 @@ private:
     bool onlyListValues_ = false;
     int rowOnEntry_ = -1;
     QString refusalNote_;
+    std::optional<QString> heldOnReentry_; // the code held before a refused text, kept through its correction
+    std::optional<QString> reentered_;     // the refused text the field took back to be corrected
 };
 
 } // namespace tav

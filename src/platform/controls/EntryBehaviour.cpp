@@ -84,13 +84,55 @@ const char* const PassedByEnterProperty = "tavPassedByEnter";
 // Enter moves on as Tab does, past the fields that take no typing (a greyed catalogue field) and the
 // controls it passes over (a command bar, the go-to box): the next field it lands in is one to type
 // into. Tab still stops there, for a user who wants to copy or to reach a button.
+// The part of a window Tab goes round in: the window, or the window of a work area it stands in.
+QWidget* tabRound(QWidget* w)
+{
+    QWidget* p = w;
+    while (p->parentWidget() && !p->isWindow() && p->windowType() != Qt::SubWindow)
+        p = p->parentWidget();
+    return p;
+}
+
+// Whether `to` comes before `from` in the Tab order of their round: Enter went past the end.
+bool wentRound(QWidget* from, QWidget* to, bool forward)
+{
+    QWidget* round = tabRound(from);
+    if (!to || to == from || tabRound(to) != round)
+        return false;
+    int at = 0;
+    int fromAt = -1;
+    int toAt = -1;
+    QWidget* w = round;
+    do {
+        if (w == from)
+            fromAt = at;
+        if (w == to)
+            toAt = at;
+        w = w->nextInFocusChain();
+        ++at;
+    } while (w && w != round && at < 100000);
+    if (fromAt < 0 || toAt < 0)
+        return false;
+    return forward ? toAt < fromAt : toAt > fromAt;
+}
+
 void enterOnward(QWidget* from, bool forward)
 {
+    const auto stay = [from, forward] {
+        // the last field: Enter stays there, never back into a filled field above with its text
+        // selected to be overwritten (the commands are the user's next step, by their keys)
+        if (QApplication::focusWidget() != from && from->isVisible() && from->isEnabled())
+            from->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    };
     moveFocusOn(from, forward);
     QWidget* first = QApplication::focusWidget();
     for (int steps = 0; steps < 200; ++steps) {
         QWidget* now = QApplication::focusWidget();
-        if (!now || !(refusesTyping(now) || isPassedByEnter(now)) || now == from)
+        if (!now || now == from)
+            return;
+        if (wentRound(from, now, forward))
+            return stay();
+        if (!(refusesTyping(now) || isPassedByEnter(now)))
             return;
         moveFocusOn(now, forward);
         if (QApplication::focusWidget() == now || QApplication::focusWidget() == first)

@@ -38,7 +38,9 @@ void frmGoodsType::BuildLayout()
     cmdedit = tav::BoundButton::create(this, "cmdedit", QStringLiteral("修改"));
     cmdsave = tav::BoundButton::create(this, "cmdsave", QStringLiteral("保存"));
     cmdcancel = tav::BoundButton::create(this, "cmdcancel", QStringLiteral("撤销"));
-    for (QWidget* b : {cmdedit, cmdsave, cmdcancel})
+    // opened from the classification dictionary, closed as every window is (退出, Ctrl+Q)
+    auto* cmdexit = tav::BoundButton::create(this, "cmdexit", QStringLiteral("退出"));
+    for (QWidget* b : {cmdedit, cmdsave, cmdcancel, static_cast<tav::BoundButton*>(cmdexit)})
         toolbar->addItem(b);
 
     // The whole list is one document without a number.

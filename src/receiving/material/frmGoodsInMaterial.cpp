@@ -5,6 +5,7 @@
 #include "BoundContainer.h"
 #include "BoundNumber.h"
 #include "BoundText.h"
+#include "CommandKeys.h"
 #include "ErrorState.h"
 #include "FormHelper.h"
 #include "GridDropDown.h"
@@ -147,6 +148,8 @@ frmGoodsInMaterial::frmGoodsInMaterial(QWidget* parent) : QWidget(parent, Qt::Wi
     setAttribute(Qt::WA_DeleteOnClose);
     d->BuildLayout();
     d->Create();
+    // the keys of every window with commands (Ctrl+Q its 退出), and the keyboard kept in it
+    CommandKeys::Wire(this);
 }
 
 frmGoodsInMaterial::~frmGoodsInMaterial() = default;

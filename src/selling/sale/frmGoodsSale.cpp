@@ -12,6 +12,7 @@
 #include "GridEvents.h"
 #include "GridHelper.h"
 #include "GridModel.h"
+#include "GridSplit.h"
 #include "Helper.h"
 #include "KeyboardHome.h"
 #include "HelperServices.h"
@@ -29,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTableView>
 
 #include <algorithm>
 
@@ -82,6 +84,56 @@ bill::Plan SalePlan()
 
 } // namespace sale_window
 
+namespace sale_fit {
+
+// At a small screen the goods grid shows only a few of its columns: there a line's price and amount
+// follow its code, so that the cashier reads them without scrolling sideways (once, when the grid
+// is first too narrow for its columns; a layout the user arranges afterwards is his).
+class MoneyInSight : public QObject
+{
+public:
+    explicit MoneyInSight(tav::Grid* grid) : QObject(grid), grid_(grid) { grid->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (!done_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+            Fit();
+        return false;
+    }
+
+private:
+    void Fit()
+    {
+        if (grid_->splitCount() == 0 || !grid_->isVisible())
+            return;
+        QTableView* view = grid_->split(0)->view();
+        const int room = view->viewport()->width();
+        int wanted = 0;
+        for (int c = 0; c < grid_->columnCount(); ++c)
+            if (!view->isColumnHidden(c))
+                wanted += view->columnWidth(c);
+        if (room <= 0 || wanted <= room)
+            return;
+        done_ = true;
+        const int code = grid_->columnIndex(QStringLiteral("ser_no"));
+        if (code < 0)
+            return;
+        int at = grid_->columnOrder(code) + 1;
+        for (const char* field : {"sale_prc", "amt"}) {
+            const int c = grid_->columnIndex(QString::fromLatin1(field));
+            if (c >= 0 && grid_->columnOrder(c) > at)
+                grid_->setColumnOrder(c, at);
+            ++at;
+        }
+    }
+
+    tav::Grid* grid_;
+    bool done_ = false;
+};
+
+} // namespace sale_fit
+
 } // namespace
 
 frmGoodsSale::frmGoodsSale(QWidget* parent) : BillWindow(sale_window::SalePlan(), parent)
@@ -118,6 +170,7 @@ void frmGoodsSale::BuildLayout()
 void frmGoodsSale::Form_Load()
 {
     Load();
+    new sale_fit::MoneyInSight(listGrid_);
     // The keyboard lives in the scan box, after a line, a dialog or a picker; after the supervisor
     // unlocked the date it goes to the date once.
     KeyboardHome::SetHome(this, [this]() -> QWidget* {
@@ -374,6 +427,8 @@ void frmGoodsSale::ScanSerNo(const QString& typed)
 {
     if (typed.isEmpty())
         return;
+    // the goods lines the scan adds to are the ones shown
+    tab_->setCurrentIndex(0);
     if (Handler().isView()) {
         OnNew();
         if (Handler().isView())
@@ -653,8 +708,11 @@ void frmGoodsSale::OpenCoupon()
 
 void frmGoodsSale::OpenTradeIn()
 {
-    tab_->setCurrentIndex(1);
+    // the trade-in lines come forward only when one was taken (取消 leaves the tab shown)
+    const int before = SharedGridHelper().FindFirstEmptyRow(*listMetal_);
     frmGoodsSaleMetal::Instance().ShowForm(listMetal_, Shop());
+    if (SharedGridHelper().FindFirstEmptyRow(*listMetal_) != before)
+        tab_->setCurrentIndex(1);
     lines_->RecalculateAllMetalLines();
     RefreshTotals();
     FocusScanBox();

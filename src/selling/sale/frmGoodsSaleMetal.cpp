@@ -293,6 +293,10 @@ bool frmGoodsSaleMetal::eventFilter(QObject* watched, QEvent* event)
                 PresetForMetal(texts_[0]->text());
                 // on to the counter, past the name and identifier the dialog fills itself
                 tav::moveOnAsEnter(texts_[0]);
+            } else {
+                // the code refused stays selected in its box: the next one typed or scanned replaces it
+                texts_[0]->setFocus(Qt::OtherFocusReason);
+                texts_[0]->selectAll();
             }
             return true;
         }

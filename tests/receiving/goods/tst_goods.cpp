@@ -236,9 +236,12 @@ private slots:
         QVERIFY(!field<tav::BoundCheck>(*w, "Chkok", -1)->isEnabled());
         QVERIFY(!field(*w, "txtData", 0)->isEnabled());
 
+        // the edit begins at its first field, the goods id; an id typed there and not checked is refused
+        QCOMPARE(user::focused(), static_cast<QWidget*>(goodsId));
         QVERIFY(user::type(field(*w, "txtData", 14), QStringLiteral("新备注")));
+        QVERIFY(user::type(goodsId, QStringLiteral("ZG999")));
         QVERIFY(user::click(button(*w, "cmdsave")));
-        QCOMPARE(rec->texts(), QStringList{QStringLiteral("商品编码ZG002不存在，请先建立商品编码！")});
+        QVERIFY2(rec->texts().contains(QStringLiteral("商品编码ZG999不存在，请先建立商品编码！")), qPrintable(rec->texts().join(u'|')));
         QVERIFY(w->Handler().IsUpdate());
 
         rec->clear();

@@ -357,17 +357,26 @@ private slots:
         choose(combo(*w, 8), QStringLiteral("无"));
         QCOMPARE(text(*w, 1)->text(), QStringLiteral("足金戒指"));
 
-        // free text in a list field goes back to the row it held, and is answered as the grids answer it
+        // free text in a list field is answered as the grids answer it and stays there, selected, to
+        // be corrected; left again as it is, the field goes back to the row it held
         QCOMPARE(combo(*w, 6)->tag(), QStringLiteral("SK1"));
-        rec->clear();
-        choose(combo(*w, 6), QStringLiteral("随便写"));
+        const auto refusedTwice = [&](tav::BoundCombo* c, const QString& typed) {
+            rec->clear();
+            QVERIFY(user::type(c, typed));
+            QVERIFY(user::press(Qt::Key_Tab));
+            QTRY_COMPARE(rec->texts(), QStringList{QStringLiteral("数据有误，请输入正确的数据！")});
+            QTRY_VERIFY(c->hasFocus());
+            QCOMPARE(c->text() + u'/' + c->selectedText() + u'/' + c->tag(), typed + u'/' + typed + u'/');
+            rec->clear();
+            QVERIFY(user::press(Qt::Key_Tab));
+            QTRY_VERIFY(!c->hasFocus());
+            QCOMPARE(rec->texts(), QStringList{QStringLiteral("数据有误，请输入正确的数据！")});
+        };
+        refusedTwice(combo(*w, 6), QStringLiteral("随便写"));
         QCOMPARE(combo(*w, 6)->tag() + u'/' + combo(*w, 6)->text(), QStringLiteral("SK1/计重销售"));
-        QCOMPARE(rec->texts(), QStringList{QStringLiteral("数据有误，请输入正确的数据！")});
         choose(combo(*w, 7), QStringLiteral("价格表金价及克工费"));
-        rec->clear();
-        choose(combo(*w, 7), QStringLiteral("乱写的计价"));
+        refusedTwice(combo(*w, 7), QStringLiteral("乱写的计价"));
         QCOMPARE(combo(*w, 7)->tag() + u'/' + combo(*w, 7)->text(), QStringLiteral("15/价格表金价及克工费"));
-        QCOMPARE(rec->texts(), QStringList{QStringLiteral("数据有误，请输入正确的数据！")});
 
         rec->clear();
         QVERIFY(user::focus(text(*w, 1)));

@@ -20,6 +20,7 @@
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -383,6 +384,127 @@ private slots:
         delete sale;
     }
 
+    // A dialog over the sale that tells the user something itself keeps the keyboard after it, as
+    // the desktop's message boxes take it and give it back: a supervisor refused (his role lacks
+    // the right), then the right one typed with no click, authorises; a trade-in code that names no
+    // piece, then the right one typed over it, takes the line. The sale gets the keyboard back only
+    // when the dialog closes.
+    void dialogKeepsTheKeyboardAfterItsOwnMessage()
+    {
+        QString err;
+        QVERIFY2(testdb::superScript(db, QStringLiteral(
+                     "set role tavaro_owner; "
+                     "insert into tbRole (role_no, role_name) values ('CLK', '店员') on conflict do nothing; "
+                     "insert into tbRoleRight (role_no, model_no, allow_run, allow_data) values ('CLK', 'frmGoodsSale', -1, 0) "
+                     "  on conflict do nothing; "
+                     "insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, role_no) "
+                     "  values ('S2', '店员', crypt('clk-pass', gen_salt('bf', 4)), 'D010101', 'CLK') on conflict do nothing; "
+                     "insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, "
+                     "  stock_manage_no, is_single, status, wgt, metal_wgt, label_prc, sale_wage, cost) values "
+                     "  ('K9', 'G1', '足金戒指', '01', 'AU', 'R', 1, 4, -1, 0, 2, 2, 1200, 10, 600); "
+                     "insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost) values "
+                     "  ('K9', 'D010101', 'C1', 'C1T1', -1, 1, 2, 2, 600);"),
+                                     &err),
+                 qPrintable(err));
+        tav::ScopedRecordingDialogs rec;
+        rec->activationGap = true;
+        rec->messagesTakeKeyboard = true;
+        auto* sale = new frmGoodsSale;
+        sale->setAttribute(Qt::WA_DeleteOnClose, false);
+        sale->resize(1400, 800);
+        sale->show();
+        QApplication::setActiveWindow(sale);
+        QTest::qWait(20);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        QWidget* date = user::find(sale, QStringLiteral("dateData"), 0);
+
+        // 主管授权: the clerk S2 refused, then S1, all by keys
+        QStringList seen;
+        rec->dialogActions.push_back([&](QDialog& d) {
+            const std::pair<const char*, const char*> tries[] = {{"S2", "clk-pass"}, {"S1", "sup-pass"}};
+            for (const auto& [user, password] : tries) {
+                QVERIFY2(d.isAncestorOf(user::focused()), qPrintable(user::focusedName()));
+                QVERIFY(user::typeHere(QString::fromLatin1(user)));
+                QVERIFY(user::press(Qt::Key_Return));
+                QVERIFY(user::typeHere(QString::fromLatin1(password)));
+                QVERIFY(user::press(Qt::Key_Return));
+                // the desktop gives the dialog the keyboard back after the box (closed, it is over)
+                if (d.isVisible())
+                    QTest::qWait(20);
+                seen << (d.isVisible() ? user::focusedName() : QStringLiteral("closed"));
+            }
+        });
+        QVERIFY(user::command(sale, QStringLiteral("cmdAllowEditDate")));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().GetLocalMessage(52002)});
+        QCOMPARE(seen, (QStringList{QStringLiteral("txtUserNo"), QStringLiteral("closed")}));
+        QTest::qWait(20);
+        QVERIFY(user::whyNotUsable(date, true).isEmpty());
+        QVERIFY2(user::focused() == date || date->isAncestorOf(user::focused()), qPrintable(user::focusedName()));
+
+        // 旧料回收 given up: the goods stay shown
+        tav::Grid* metal = sale->findChild<tav::Grid*>(QStringLiteral("listMetal"));
+        QVERIFY(metal);
+        rec->clear();
+        rec->dialogActions.push_back([](QDialog& d) {
+            QTRY_VERIFY(d.isAncestorOf(QApplication::focusWidget()));
+            QVERIFY(user::press(Qt::Key_Escape));
+        });
+        QVERIFY(user::command(sale, QStringLiteral("cmdReturnMetal")));
+        QTest::qWait(20);
+        QVERIFY(sale->listGrid()->isVisible());
+        QVERIFY(!metal->isVisible());
+
+        // 旧料回收: a code of no piece, then the old gold's code typed over it
+        rec->clear();
+        rec->dialogActions.push_back([&](QDialog& d) {
+            QTRY_VERIFY(d.isAncestorOf(QApplication::focusWidget()));
+            QVERIFY(user::typeHere(QStringLiteral("AU")));
+            QVERIFY(user::press(Qt::Key_Return));
+            QTest::qWait(20);
+            QVERIFY2(rec->texts().size() == 1, qPrintable(rec->texts().join(u'|')));
+            QVERIFY2(user::focused() == user::find(&d, QStringLiteral("txtData"), 0), qPrintable(user::focusedName()));
+            QVERIFY(user::typeHere(QStringLiteral("MTR")));
+            QVERIFY(user::press(Qt::Key_Return));
+            for (int combo = 0; combo < 2; ++combo) {
+                QVERIFY2(user::focused() == user::find(&d, QStringLiteral("tcbData"), combo),
+                         qPrintable(user::focusedName() + rec->texts().join(u'|')));
+                QVERIFY(user::press(Qt::Key_Down));
+                QVERIFY(user::press(Qt::Key_Return));
+            }
+            QVERIFY(user::typeHere(QStringLiteral("2")));
+            for (int i = 0; i < 8 && user::focusedName() != u"cmdsure"; ++i)
+                QVERIFY(user::press(Qt::Key_Return));
+            QCOMPARE(user::focusedName(), QStringLiteral("cmdsure"));
+            QVERIFY(user::press(Qt::Key_Return));
+            QVERIFY(!d.isVisible());
+        });
+        QVERIFY(user::command(sale, QStringLiteral("cmdReturnMetal")));
+        QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmGoodsSaleMetal")});
+        QVERIFY(rec->texts().first().contains(QStringLiteral("AU")));
+        QCOMPARE(user::cellText(metal, 0, QStringLiteral("ser_no")), QStringLiteral("MTR"));
+        // the line taken is shown, and the keyboard is back in the sale's scan box
+        QVERIFY(metal->isVisible());
+        QTest::qWait(20);
+        QCOMPARE(user::focused(), static_cast<QWidget*>(sale->ScanBox()));
+        // the next piece scanned: its line is shown with the goods
+        rec->clear();
+        QVERIFY(user::typeHere(QStringLiteral("K9")));
+        rec->dialogActions.push_back([](QDialog&) {
+            for (int i = 0; i < 4; ++i)
+                QVERIFY(user::press(Qt::Key_Return));
+        });
+        QVERIFY(user::press(Qt::Key_Return));
+        QTest::qWait(20);
+        QCOMPARE(user::cellText(sale->listGrid(), 0, QStringLiteral("ser_no")), QStringLiteral("K9"));
+        QVERIFY(sale->listGrid()->isVisible());
+        QVERIFY(!metal->isVisible());
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QVERIFY2(user::focused() == sale->ScanBox(), qPrintable(user::focusedName()));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Escape));
+        delete sale;
+    }
+
     // At 1024x768 with the module tree open, the salesmen beside the goods show each salesman's name
     // and share in full, not a number and a cut code.
     void salesmenReadAtTheSmallScreen()
@@ -437,6 +559,57 @@ private slots:
             sub->close();
         // the picker keeps the shop's salesmen of this test's database: the next test reads its own
         delete FormRegistry::instance().Window(QStringLiteral("frmGoodsSaleMan"));
+    }
+
+    // At 1024x768 with the module tree open, a line just scanned shows its price and amount without
+    // scrolling sideways, whatever the last sale left the grid scrolled to.
+    void saleLineReadAtTheSmallScreen()
+    {
+        tav::ScopedRecordingDialogs rec;
+        frmMDImain main;
+        windowwalk::showMain(main, QSize(1024, 768));
+        QApplication::setActiveWindow(&main);
+        main.ShowModels(QStringLiteral("frmGoodsSale"));
+        QTest::qWait(20);
+        auto* sale = qobject_cast<frmGoodsSale*>(windowwalk::mdiWindow(main, QStringLiteral("frmGoodsSale")));
+        QVERIFY(sale && sale->isVisible());
+        for (QScrollBar* bar : sale->findChildren<QScrollBar*>(QStringLiteral("hbar")))
+            if (bar->isVisible())
+                bar->setValue(bar->maximum());
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        QVERIFY(user::typeHere(QStringLiteral("P1")));
+        rec->dialogActions.push_back([](QDialog&) {
+            for (int i = 0; i < 4; ++i)
+                QVERIFY(user::press(Qt::Key_Return));
+        });
+        QVERIFY(user::press(Qt::Key_Return));
+        QTest::qWait(20);
+        tav::Grid* goods = sale->listGrid();
+        QCOMPARE(user::cellText(goods, 0, QStringLiteral("ser_no")), QStringLiteral("P1"));
+        QVERIFY(goods->isVisible());
+        QApplication::processEvents();
+        for (const char* field : {"ser_no", "sale_prc", "amt"}) {
+            const int column = goods->columnIndex(QString::fromLatin1(field));
+            QVERIFY(goods->isColumnVisible(column));
+            const QString text = user::cellText(goods, 0, QString::fromLatin1(field));
+            bool readable = false;
+            QString seen;
+            for (QTableView* view : goods->findChildren<QTableView*>()) {
+                if (!view->isVisible() || view->isColumnHidden(column))
+                    continue;
+                const QRect cell = view->visualRect(view->model()->index(0, column));
+                seen += QStringLiteral("[%1,%2 in %3] ").arg(cell.left()).arg(cell.width()).arg(view->viewport()->width());
+                readable = readable
+                           || (view->viewport()->rect().contains(cell)
+                               && cell.width() > view->fontMetrics().horizontalAdvance(text));
+            }
+            QVERIFY2(readable, qPrintable(QString::fromLatin1(field) + u' ' + text + u' ' + seen));
+        }
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Escape));
+        sale->setAttribute(Qt::WA_DeleteOnClose);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(sale->parentWidget()))
+            sub->close();
     }
 };
 

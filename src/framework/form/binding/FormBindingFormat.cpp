@@ -165,7 +165,11 @@ void FormBinding::FormatControl(QWidget* ctl, bool isAllowCost)
             c->setOnlyListValues(true);
             if (!c->property("tavSaysWrongData").toBool()) {
                 c->setProperty("tavSaysWrongData", true);
-                QObject::connect(c, &tav::BoundCombo::unlistedTextRefused, c, [] { GridHelper::ShowWrongData(); });
+                // told, and the keyboard back in the field with what was typed, to be corrected there
+                QObject::connect(c, &tav::BoundCombo::unlistedTextRefused, c, [c](const QString& typed) {
+                    GridHelper::ShowWrongData();
+                    c->reenterRefused(typed);
+                });
             }
         }
         break;

@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStringList>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
@@ -45,13 +46,17 @@ enum Reason : int {
     Lost = 0,     // the field that had it is gone, or the window itself was given it
     Shown = 1,    // the window was shown for the first time
     Command = 2,  // a command of the toolbar ran
-    Returned = 3, // a dialog or a picker the window opened has closed
+    Begun = 3,    // an entry was begun (new, edit): on to its first field
+    Returned = 4, // a dialog or a picker the window opened has closed
 };
 
 // The commands of a toolbar after which the keyboard goes back to where the window takes typing.
-const char* const Commands[] = {"cmdadd",   "cmdedit",  "cmdsave",     "cmdcancel", "cmdCancel", "cmddele",
-                                "cmdcheck", "cmduncheck", "cmdfirst",  "cmdPrevious", "cmdnext", "cmdlast",
+const char* const Commands[] = {"cmdsave",     "cmdcancel", "cmdCancel", "cmddele",       "cmdcheck",
+                                "cmduncheck",  "cmdfirst",  "cmdPrevious", "cmdnext",     "cmdlast",
                                 "cmdRefreshData", "cmdAccount"};
+// The commands that begin an entry: the keyboard goes to where the entry begins, whatever field
+// (of the bill only shown, or the go-to box) had it before.
+const char* const BeginCommands[] = {"cmdadd", "cmdedit"};
 
 // The window keeping the keyboard that the widget stands in (the nearest one); nullptr when none.
 QWidget* keptWindowOf(const QWidget* w)
@@ -88,6 +93,20 @@ bool isShownWindow(const QWidget* window)
 bool isOwnWidget(const QWidget* window, const QWidget* w)
 {
     return w && window && w != window && keptWindowOf(w) == window;
+}
+
+bool passedOver(const QWidget* w)
+{
+    return w && w->property(PassOverProperty).toBool();
+}
+
+// A window of its own that a dialog opened over itself (its message box): it serves that dialog,
+// which takes the keyboard back when it closes, not the window behind the dialog.
+bool servesAnotherWindow(const QWidget* borrower, const QWidget* from)
+{
+    const QWidget* parent = borrower ? borrower->parentWidget() : nullptr;
+    const QWidget* owner = parent ? parent->window() : nullptr;
+    return owner && from && owner != from->window() && !keptWindowOf(parent) && owner->isVisible();
 }
 
 bool usable(const QWidget* w)
@@ -139,6 +158,12 @@ struct WindowKeys
 {
     std::function<QWidget*()> home;
     QPointer<QWidget> last;
+    // A field passed over (the go-to box) that took the focus only because the field before it
+    // in the Tab order was disabled or hidden (a new bill disables its number): not the user's.
+    QPointer<QWidget> drifted;
+    // The field that had the keyboard when an entry was begun: the command's own steps put the
+    // keyboard elsewhere when they have a place for it.
+    QPointer<QWidget> beforeCommand;
 };
 
 // A window of its own that took the keyboard from a window here.
@@ -202,14 +227,24 @@ public:
                 if (!from && lastKept_ && isShownWindow(lastKept_))
                     from = lastKept_;
             }
-            if (from && now->window() != from->window())
+            if (from && now->window() != from->window() && !servesAnotherWindow(now->window(), from))
                 lentTo(now->window(), from, keptWindowOf(old) == from ? old : nullptr);
             QWidget* window = keptWindowOf(now);
             if (!window)
                 return;
             lastKept_ = window;
+            WindowKeys& own = keys(window);
+            // the go-to box took the focus from a field that can no longer have it: the window's
+            // rule places the keyboard, not the Tab order
+            if (passedOver(now) && old && keptWindowOf(old) == window
+                && (!usable(old) || old->isHidden())) {
+                own.drifted = now;
+                settleLater(window, Lost);
+                return;
+            }
+            own.drifted = nullptr;
             if (now != window && KeyboardHome::TakesTyping(now))
-                keys(window).last = now;
+                own.last = now;
             // the frame the window stands in now (the work area adopts a window after it was made)
             watchHost(window->window());
             // The window itself was given the focus (brought forward by its tab): on to its fields.
@@ -383,10 +418,27 @@ void settle(QWidget* window, Reason reason)
     }
     window->setProperty(AwaitProperty, QVariant());
     QWidget* focus = QApplication::focusWidget();
-    const bool own = isOwnWidget(window, focus) && usable(focus);
-    const bool typing = own && KeyboardHome::TakesTyping(focus);
+    // the go-to box reached by the Tab order alone is no place the user chose
+    const WindowKeys* known = keeper() ? keeper()->findKeys(window) : nullptr;
+    const bool drifted = passedOver(focus) && known && known->drifted == focus;
+    const bool own = isOwnWidget(window, focus) && usable(focus) && !drifted;
+    // a field passed over keeps the keyboard only where the user went himself (Lost, Returned to
+    // the field he was in); after a command the work goes on in the window's own fields
+    const bool typing = own && KeyboardHome::TakesTyping(focus) && !(passedOver(focus) && reason != Lost);
+    QWidget* before = nullptr;
+    if (Keeper* k = keeper(); k && reason == Begun) {
+        before = k->keys(window).beforeCommand;
+        k->keys(window).beforeCommand = nullptr;
+    }
     QWidget* target = nullptr;
     switch (reason) {
+    case Begun:
+        // a field the command's own steps put the keyboard into stays its place; a field the user
+        // was in before it does not (the entry begins at its first field)
+        if (typing && focus != before)
+            return;
+        target = windowsHome(window);
+        break;
     case Returned:
         // the window's word first: what served it is done, the work goes on where the window says
         target = windowsHome(window);
@@ -407,7 +459,7 @@ void settle(QWidget* window, Reason reason)
             return;
         // A list, a button or a field the user went to himself stays his; so does another part of
         // the frame he went to (the module tree).
-        if (own || (focus && focus != window))
+        if (!drifted && (own || (focus && focus != window)))
             return;
         target = lastField(window);
         if (!target)
@@ -462,12 +514,37 @@ void Keep(QWidget* window)
             if (keptWindowOf(b) == window)
                 QObject::connect(b, &QAbstractButton::clicked, window,
                                  [w = QPointer<QWidget>(window)] { settleLater(w, Command); });
+    for (const char* name : BeginCommands)
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>(QString::fromLatin1(name)))
+            if (keptWindowOf(b) == window) {
+                QObject::connect(b, &QAbstractButton::pressed, window, [w = QPointer<QWidget>(window)] {
+                    if (Keeper* keeper = w ? keyboard_home::keeper() : nullptr)
+                        keeper->keys(w).beforeCommand = QApplication::focusWidget();
+                });
+                QObject::connect(b, &QAbstractButton::clicked, window,
+                                 [w = QPointer<QWidget>(window)] { settleLater(w, Begun); });
+            }
     k->watchHost(window->window());
     // a window shown already (made visible before its keys were wired) is placed now
     if (window->isVisible()) {
         window->setProperty(ShownProperty, true);
         settleLater(window, Shown);
     }
+}
+
+void Begin(QWidget* window)
+{
+    using namespace keyboard_home;
+    if (!window)
+        return;
+    QWidget* target = windowsHome(window);
+    if (!target)
+        target = FirstTypingField(window);
+    if (!target)
+        return;
+    target->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(target))
+        edit->selectAll();
 }
 
 void SetHome(QWidget* window, std::function<QWidget*()> home)
@@ -522,10 +599,19 @@ QWidget* FieldNamedBy(QWidget* window, const QString& text)
         if (!field || !label->isVisible() || !placeable(window, field))
             continue;
         const QString caption = captionOfLabel(label);
-        if (caption.size() > longest && said.startsWith(caption)) {
-            longest = caption.size();
-            named = field;
-        }
+        // the field named by its caption, or by what it holds: a number's caption less its 号
+        // ("会员卡号": a message about "会员卡V0001" is about that field)
+        QStringList names{caption};
+        for (const QString& suffix : {QStringLiteral("编号"), QStringLiteral("号")})
+            if (caption.endsWith(suffix) && caption.size() - suffix.size() >= 2) {
+                names << caption.left(caption.size() - suffix.size());
+                break;
+            }
+        for (const QString& name : names)
+            if (!name.isEmpty() && name.size() > longest && said.startsWith(name)) {
+                longest = name.size();
+                named = field;
+            }
     }
     return named;
 }

@@ -9,18 +9,22 @@
 //    the user is in; what he typed there stays), or where the window's own steps put it after it;
 //  - after a dialog or a picker it served: to the place the window names (SetHome: the sale windows'
 //    scan box), else to the field the user was in, else to the first field that takes typing;
-//  - after a command of the toolbar (new, edit, save, cancel, check …) or when the window is first
-//    shown: to the field the window's steps put it into, else the place the window names, else the
-//    first field that takes typing;
+//  - after new or edit (an entry begins): to the field the command's own steps put it into, else the
+//    place the window names, else the first field that takes typing, whatever field the user was in;
+//  - after another command of the toolbar (save, cancel, check …) or when the window is first
+//    shown: to the field the window's steps put it into or the user was in, else the place the window
+//    names, else the first field that takes typing;
 //  - when the field that had it is gone: to the last field the user was in, else as above.
 //
 // The first field that takes typing is an entry field that is not read-only or locked, or a grid that
 // takes edits, in the window's Tab order; a field marked PassOver (the go-to box that finds another
-// bill, a bill's number while the bill is only shown) is never chosen, though the user may go there
-// himself. Without such a field the keyboard goes to the first list or tree of the window, else to the
-// window itself. A field, list or button the user chose himself is never taken from him, and a dialog
-// or picker hands the keyboard back to the window it serves whatever its answer, also when it was
-// opened while no field had the focus.
+// bill, a bill's number while the bill is only shown) is never chosen, and keeps the keyboard only
+// where the user went there himself: after a command, or when it took the focus because the field
+// before it was disabled or hidden, the keyboard leaves it. Without such a field the keyboard goes to
+// the first list or tree of the window, else to the window itself. A field, list or button the user
+// chose himself is never taken from him, and a dialog or picker hands the keyboard back to the window
+// it serves whatever its answer, also when it was opened while no field had the focus; a message box
+// a dialog opens over itself serves that dialog, which keeps the keyboard after it.
 
 #include <QString>
 
@@ -39,6 +43,11 @@ void Keep(QWidget* window);
 // to leave the choice to the rule. A second call replaces the first.
 void SetHome(QWidget* window, std::function<QWidget*()> home);
 
+// An entry begins (new, edit): the keyboard to the place the window names, else to the first field
+// that takes typing in its Tab order (never a field passed over). Nothing changes when neither takes
+// the keyboard now.
+void Begin(QWidget* window);
+
 // The first field of the window, in its Tab order, that takes typing; nullptr when none does.
 QWidget* FirstTypingField(QWidget* window);
 
@@ -52,7 +61,9 @@ void PassOver(QWidget* field, bool passOver);
 bool TakesTyping(const QWidget* widget);
 
 // The field of the window a message names: the field whose label the text begins with (the longest
-// such label, "会员卡号不能为空！" names 会员卡号), when it takes typing now; nullptr when none.
+// such label, "会员卡号不能为空！" names 会员卡号), or whose label less its closing 号 or 编号 it
+// begins with (what the field holds: "会员卡V0001已过期" names 会员卡号), when it takes typing now;
+// nullptr when none.
 QWidget* FieldNamedBy(QWidget* window, const QString& text);
 
 } // namespace KeyboardHome
