@@ -168,6 +168,16 @@ begin
                          where l.bill_no = v_bill and l.unique_id <> '');
 end $$;
 
+-- A new receipt's batches move with it from the key it was stored under to its number
+-- (fn_bill_save_number).
+create function fn_goodsin_renumber(p_old text default null, p_new text default null)
+returns void
+language sql volatile security definer
+set search_path = public, pg_temp
+as $$
+  update tbEntrustInImport b set used_bill_no = $2::citext where b.used_bill_no = $1::citext
+$$;
+
 -- The line rules of a saved receipt (after the framework stored it): counter and tray of the
 -- department; every line a catalogue goods id, a name and a sale kind; single pieces quantity 1; the
 -- amount kept (weight for goods kept by weight, else quantity) not zero; serials free; a line key on

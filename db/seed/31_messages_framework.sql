@@ -3,6 +3,9 @@ insert into tbSystemMessage (message_id, message) values
   ('main.bill.checked', '单据{0}已审核，不能进行此操作！'),
   ('main.bill.unchecked', '单据{0}未审核！'),
   ('main.bill.exists', '单据{0}已存在！'),
+  -- {0} names the kind of line the bill lacks (tbBillGrid.lines_name)
+  ('main.bill.noLines', '单据没有{0}，不能保存！'),
+  ('main.bill.noLinesCheck', '单据{0}没有{1}，不能审核！'),
   ('main.lock.held', '此单正被{0}编辑修改，您不能进行操作!'),
   -- the holder of a lock still being taken in another user's open transaction
   ('main.lock.someone', '其他用户'),
