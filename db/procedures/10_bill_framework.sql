@@ -1021,9 +1021,6 @@ begin
   end if;
 
   perform fn_bill_day_open(v_m.model, v_row, v_key);
-  if v_sign = 1 then
-    perform fn_bill_lines_require(v_m.model, v_key, false);
-  end if;
 
   select p.proname::text into v_post from pg_proc p
   where p.pronamespace = 'public'::regnamespace and p.pronargs = 2
@@ -1032,6 +1029,10 @@ begin
     raise exception 'no posting function fn_post_% for model %', lower(v_m.model), v_m.model;
   end if;
   execute format('select %I($1, $2)', v_post) using v_key, v_sign;
+  -- after the model's own refusals, which name what the clerk would mend first (a member's card …)
+  if v_sign = 1 then
+    perform fn_bill_lines_require(v_m.model, v_key, false);
+  end if;
 
   if v_row ? 'check_man' then
     v_set := v_set || ', check_man = $3';
@@ -1081,8 +1082,6 @@ declare
   v_no citext := btrim(coalesce(p_bill_no, ''));
   v_row jsonb;
 begin
-  -- a bill that moves nothing is no bill
-  perform fn_bill_lines_require(v_m.model, v_no, true);
   -- a bill that no check could take is refused now, with the check's own words, not after the clerk
   -- has gone on thinking it stored
   if v_m.has_check <> 0 then
@@ -1091,6 +1090,8 @@ begin
       into v_row using v_no;
     perform fn_bill_day_open(v_m.model, v_row, v_no, true);
   end if;
+  -- a bill that moves nothing is no bill
+  perform fn_bill_lines_require(v_m.model, v_no, true);
   -- the save's checks have passed: the new bill takes its number
   v_no := fn_bill_save_number(v_m.model, v_no);
   if p_autocheck and v_m.has_check <> 0 and fn_right(v_empl, v_m.form_name::text, 'allow_autocheck') then

@@ -337,11 +337,29 @@ private slots:
         }
         QVERIFY2(w->Handler().IsNew(), qPrintable(rec->texts().join(u'|')));
         fillMandatoryFields(*w);
+        // the models whose lines above are what the bill moves; the others' bills go without lines
+        static const QStringList typedLines{"GoodsIn",       "GoodsCheckIn",      "GoodsSale",      "GoodsWholesale",
+                                            "GoodsSelfSale", "VIPPointsRecharge", "VipExchangeGift"};
+        const bool withLines = typedLines.contains(model);
         if (const auto lines = ModelLines().constFind(model); lines != ModelLines().constEnd())
             (*lines)(*w, db);
         rec->clear();
+        const QString headers = QStringLiteral("select count(*) from %1").arg(table);
+        const QString before = scalar(db, headers);
         if (QAbstractButton* save = w->Button("cmdsave"); save && save->isEnabled())
             QVERIFY(user::click(save));
+        // a bill whose lines are what it moves is not saved without them, and the clerk is told
+        if (!withLines && scalar(db, QStringLiteral("select count(*) from tbBillGrid where model = $1 and lines_group > 0"),
+                                 {model}) != u"0") {
+            QVERIFY2(w->Handler().IsNew(), qPrintable(rec->texts().join(u'|')));
+            QVERIFY2(rec->texts().join(u'|').contains(QStringLiteral("没有")), qPrintable(rec->texts().join(u'|')));
+            QCOMPARE(scalar(db, headers), before);
+            rec->replies = {tav::MsgReply::Yes};
+            QVERIFY(user::click(w, QStringLiteral("cmdcancel")));
+            w->close();
+            QCoreApplication::processEvents();
+            return;
+        }
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
 
