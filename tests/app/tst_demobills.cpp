@@ -194,6 +194,10 @@ const QHash<QString, Start>& ModelStarts()
              // a receipt to be settled names its supplier, whom the settlement then settles with
              if (!user::pick(receipt->Combo(1), QStringLiteral("C00004")))
                  return nullptr;
+             // and the counter and the tray its pieces land at
+             if (!user::focus(receipt->Combo(2)) || !user::pick(receipt->Combo(2), QStringLiteral("D01010101"))
+                 || !user::focus(receipt->Combo(3)) || !user::pick(receipt->Combo(3), QStringLiteral("D0101010101")))
+                 return nullptr;
              ModelLines().value(QStringLiteral("GoodsIn"))(*receipt, db);
              if (!user::click(receipt, QStringLiteral("cmdsave")) || !receipt->Handler().isView())
                  return nullptr;
@@ -355,7 +359,7 @@ private slots:
             QVERIFY2(rec->texts().join(u'|').contains(QStringLiteral("没有")), qPrintable(rec->texts().join(u'|')));
             QCOMPARE(scalar(db, headers), before);
             rec->replies = {tav::MsgReply::Yes};
-            QVERIFY(user::click(w, QStringLiteral("cmdcancel")));
+            QVERIFY(user::click(w, QString::fromLatin1(w->Button("cmdcancel") ? "cmdcancel" : "cmdCancel")));
             w->close();
             QCoreApplication::processEvents();
             return;

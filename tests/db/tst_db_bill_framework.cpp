@@ -863,7 +863,7 @@ private slots:
         const QList<M> models{
             {"AccountMgr", "Grid", false}, {"AccountSettlement", "Grid", true}, {"AdjustGoodsStock", "Grid", true},
             {"CashTicketManage", "Dept;Grid", true}, {"CustomerRepair", "Grid", false}, {"Discount", "Dept;Grid", false},
-            {"GoodsCheckIn", "Grid", false}, {"GoodsIn", "Grid", true}, {"GoodsInSettlement", "Amt|Grid", false},
+            {"GoodsCheckIn", "Grid", false}, {"GoodsIn", "Grid", false}, {"GoodsInSettlement", "Amt|Grid", false},
             {"GoodsModify", "Grid", true}, {"GoodsModifyPrice", "Grid", true}, {"GoodsMove", "Grid", false},
             {"GoodsMoveBox", "Grid", false}, {"GoodsOut", "Grid", false}, {"GoodsOutFactory", "Grid", false},
             {"GoodsPrice", "Dept;Grid", true}, {"GoodsReturn", "Grid", false}, {"GoodsReturnFactory", "Grid", false},
@@ -946,7 +946,10 @@ private slots:
         ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("SP_%1_CHECK").arg(model),
                                                     {"operator", QString(), "keyValue", key, "check_value", 1});
         QVERIFY(!ds);
-        QCOMPARE(tav::Err::current().hint, QStringLiteral("main.bill.noLinesCheck"));
+        // a model whose check refuses such a header for its own reason says that first (a check-in of
+        // no transfer, a settlement of nothing open)
+        if (plainHeader || !QStringList{"GoodsCheckIn", "Settlement"}.contains(model))
+            QCOMPARE(tav::Err::current().hint, QStringLiteral("main.bill.noLinesCheck"));
         QCOMPARE(value(QStringLiteral("select check_status from %1 where bill_no = $1").arg(table), {key}).toInt(), 0);
     }
 

@@ -96,8 +96,19 @@ class TestGoodsInWindow : public QObject
         QVERIFY(rec.dialogActions.empty() && rec.inputs.empty());
     }
 
-    // A window shown in NEW for the head-office clerk, who may receive goods.
-    std::unique_ptr<frmGoodsIn> newReceipt()
+    // The counter and the tray of the head office's store room, where a receipt's pieces land: a
+    // receipt must name both.
+    static void pickPlace(frmGoodsIn& w)
+    {
+        QVERIFY(user::focus(w.Combo(2)));
+        QVERIFY(user::pick(w.Combo(2), QStringLiteral("D01010101")));
+        QVERIFY(user::focus(w.Combo(3)));
+        QVERIFY(user::pick(w.Combo(3), QStringLiteral("D0101010101")));
+    }
+
+    // A window shown in NEW for the head-office clerk, who may receive goods (and, with place, the
+    // counter and the tray picked).
+    std::unique_ptr<frmGoodsIn> newReceipt(bool place = true)
     {
         auto w = std::make_unique<frmGoodsIn>();
         w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -111,6 +122,8 @@ class TestGoodsInWindow : public QObject
             QCOMPARE(w->Combo(1)->tag() + w->Combo(1)->text(), QString());
             QVERIFY(user::pick(w->Combo(1), QStringLiteral("C00004")));
             QCOMPARE(w->Combo(1)->tag(), QStringLiteral("C00004"));
+            if (place)
+                pickPlace(*w);
         }();
         return w;
     }
@@ -173,6 +186,7 @@ private slots:
 
         click(*w, "cmdadd");
         QVERIFY(user::pick(w->Combo(1), QStringLiteral("C00004")));
+        pickPlace(*w);
         type(*w, 0, "goods_id", QStringLiteral("AGR001"));
         type(*w, 0, "qty", QStringLiteral("2"));
         rec->clear();
@@ -611,7 +625,7 @@ private slots:
     void headerCounterAndTray()
     {
         tav::ScopedRecordingDialogs rec;
-        auto w = newReceipt();
+        auto w = newReceipt(false);
         auto* dept = tav::findControl<tav::BoundCombo>(w.get(), QStringLiteral("tcbData"), 0);
         auto* store = tav::findControl<tav::BoundCombo>(w.get(), QStringLiteral("tcbData"), 2);
         auto* box = tav::findControl<tav::BoundCombo>(w.get(), QStringLiteral("tcbData"), 3);
@@ -634,6 +648,13 @@ private slots:
         QVERIFY(store->tag().isEmpty());
         QVERIFY(box->tag().isEmpty());
         QVERIFY(store->text().isEmpty());
+        // without a counter the pieces would stand at none: the save says so and stores nothing
+        type(*w, 0, "goods_id", QStringLiteral("AGR001"));
+        type(*w, 0, "qty", QStringLiteral("1"));
+        rec->clear();
+        QVERIFY(!save(*w));
+        QVERIFY2(rec->texts().join(u'|').contains(QStringLiteral("柜台不能为空")), qPrintable(rec->texts().join(u'|')));
+        QVERIFY(w->Handler().IsNew());
         cancel(*w, *rec);
     }
 
