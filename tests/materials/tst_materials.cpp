@@ -834,7 +834,7 @@ private slots:
         QVERIFY2(!first.isEmpty(), qPrintable(key));
         QCOMPARE(saveToAmt(QStringLiteral("C121"), {}, &key), QString());
         QCOMPARE(key, QStringLiteral("main.bill.noLines"));
-        QCOMPARE(saveToAmt(QStringLiteral("C121"), {QStringLiteral("ser_no=\"AU\" wgt=\"9\" account_type_no=\"02\" account_item_no=\"01\"")},
+        QCOMPARE(saveToAmt(QStringLiteral("C121"), {QStringLiteral("ser_no=\"AU\" wgt=\"999\" account_type_no=\"02\" account_item_no=\"01\"")},
                            &key),
                  QString());
         QCOMPARE(key, QStringLiteral("MaterialToAmt.material.short"));
