@@ -203,6 +203,29 @@ private slots:
         QVERIFY(w->Button("cmdedit")->isEnabled());
     }
 
+    // The lines come back from the save in the order they were typed, with their serials made at the save.
+    void linesKeepTheirTypedOrder()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = newReceipt();
+        const QStringList typed{QStringLiteral("AUR001"), QStringLiteral("AGR001"), QStringLiteral("AUN001")};
+        for (int r = 0; r < typed.size(); ++r) {
+            type(*w, r, "goods_id", typed[r]);
+            type(*w, r, "qty", QStringLiteral("1"));
+            type(*w, r, "wgt", QStringLiteral("2"));
+        }
+        rec->clear();
+        QVERIFY2(save(*w), qPrintable(rec->texts().join(u'|')));
+        QStringList shown;
+        for (int r = 0; r < w->listGrid()->rowCount(); ++r)
+            if (const QString id = w->listGrid()->model()->text(r, col(*w, "goods_id")).trimmed(); !id.isEmpty())
+                shown << id;
+        QCOMPARE(shown, typed);
+        QCOMPARE(scalar(QStringLiteral("select string_agg(goods_id, ',' order by seq_no) from tbGoodsIn_dtl where bill_no = $1"),
+                        {w->KeyControl()->text().trimmed()}),
+                 typed.join(u','));
+    }
+
     // The head office's clerk opens the receipt from the module tree; a shop assistant may not.
     void opensFromModuleTreeByRole()
     {
