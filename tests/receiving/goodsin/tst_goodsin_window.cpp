@@ -515,8 +515,9 @@ private slots:
         cancel(*w, *rec);
     }
 
-    // The duplicate check leaves the lines in serial order, the order the save numbers them in.
-    void duplicateCheckSortsBySerial()
+    // The duplicate check names the repeated serial and leaves the lines in the order they were typed
+    // (a refused save leaves the window as it was).
+    void duplicateCheckKeepsTheTypedOrder()
     {
         tav::ScopedRecordingDialogs rec;
         auto w = newReceipt();
@@ -531,7 +532,7 @@ private slots:
         QStringList serials;
         for (int r = 0; r < m.dataRowCount(); ++r)
             serials << m.text(r, col(*w, "ser_no"));
-        QCOMPARE(serials, (QStringList{"SRT-A", "SRT-B", "SRT-B"}));
+        QCOMPARE(serials, (QStringList{"SRT-B", "SRT-A", "SRT-B"}));
         cancel(*w, *rec);
     }
 
