@@ -1081,6 +1081,7 @@ declare
   v_m tbBillModel := fn_bill_model(p_model);
   v_no citext := btrim(coalesce(p_bill_no, ''));
   v_row jsonb;
+  v_autocheck boolean;
 begin
   -- a bill that no check could take is refused now, with the check's own words, not after the clerk
   -- has gone on thinking it stored
@@ -1092,10 +1093,23 @@ begin
   end if;
   -- a bill that moves nothing is no bill
   perform fn_bill_lines_require(v_m.model, v_no, true);
+  v_autocheck := p_autocheck and v_m.has_check <> 0 and fn_right(v_empl, v_m.form_name::text, 'allow_autocheck');
+  if v_autocheck then
+    perform set_config('tavaro.autocheck', '1', true);
+  end if;
+  if v_autocheck and fn_bill_key_is_provisional(v_no) then
+    -- the automatic check refuses a save as well: it is tried first under the provisional key and
+    -- rolled back, so that its refusal too spends no number (a posting writes the bill's number)
+    begin
+      perform fn_bill_check_apply(v_m.model, v_empl, v_no, 1, false);
+      raise exception using errcode = 'TVTRY', message = 'automatic check tried';
+    exception when sqlstate 'TVTRY' then
+      null;
+    end;
+  end if;
   -- the save's checks have passed: the new bill takes its number
   v_no := fn_bill_save_number(v_m.model, v_no);
-  if p_autocheck and v_m.has_check <> 0 and fn_right(v_empl, v_m.form_name::text, 'allow_autocheck') then
-    perform set_config('tavaro.autocheck', '1', true);
+  if v_autocheck then
     perform fn_bill_check_apply(v_m.model, v_empl, v_no, 1, false);
     perform set_config('tavaro.autocheck', '', true);
   end if;

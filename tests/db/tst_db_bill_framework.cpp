@@ -617,11 +617,16 @@ private slots:
         super(QStringLiteral("update tbRoleRight set allow_autocheck = -1 where role_no = 'ADMIN' and model_no = 'frmTestBill'"));
         const QString no = newBill();
         QCOMPARE(count(QStringLiteral("select check_status from tbTestBill where bill_no = $1"), {no}), 1);
-        // a check that fails fails the save
+        // a check that fails fails the save, and spends no number either
         QCOMPARE(refusal(save(QStringLiteral("NEW"), QStringLiteral("TB"), billHeader(QStringLiteral("D010101"), "FAIL"),
                               detail({line("1", "A")}))),
                  QStringLiteral("main.billCheck.errorStock"));
         QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill")), 1);
+        const QString next = newBill();
+        QCOMPARE(next, QStringLiteral("TB%1").arg(no.mid(2).toLongLong() + 1, 8, 10, QChar(u'0')));
+        // what the check posted stands once, under the bill's number
+        QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill_post where bill_no = $1 and sign = 1"), {next}), 1);
+        QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill_post where bill_no like '~%'")), 0);
     }
 
     void closedDayFreezesChecks()
