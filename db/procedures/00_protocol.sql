@@ -763,7 +763,8 @@ set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
 declare
-  v_template text := coalesce((select p.key_value from tbParam p where p.key_id = 'SerPrefix'), '');
+  -- without a template row the windows number with the template "1" (Helper.LoadSerPrefix): the same here
+  v_template text := coalesce((select p.key_value from tbParam p where p.key_id = 'SerPrefix'), '1');
   v_pattern text;
   v_day date;
   v_part text;

@@ -145,7 +145,8 @@ as %L$f$, v_fn,
            '           %s,\n'
            '           jsonb_strip_nulls(%s)\n'
            '      from xmltable(''/ROOT/DETAIL'' passing xmlparse(document p_doc) columns %s) x\n'
-           '      cross join lateral (select %s) y;\n'
+           '      cross join lateral (select %s) y\n'
+           '     order by x.ord;\n'
            'end',
            fn_doc_columns(p_rel)::text,
            case when cardinality(v_values) = 0 then '''''' else array_to_string(v_values, ', ') end,

@@ -223,6 +223,148 @@ begin
   return fn_number_next(v_m.model::text, v_prefix, v_m.no_length)::citext;
 end $$;
 
+-- Bill numbers come from sequences, which no rollback takes back: a number drawn by a save that is then
+-- refused would be a gap head office asks about. So a new bill is stored under a provisional key of its
+-- transaction ("~" never begins a number) and takes its number only when its checks have passed
+-- (fn_bill_save_number); the save's answer, asked for by the provisional key, shows the numbered bill.
+create function fn_bill_key_provisional(p_model text default null)
+returns citext
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_m tbBillModel := fn_bill_model(p_model);
+  v_n integer := coalesce(nullif(current_setting('tavaro.bill_provisional', true), '')::integer, 0) + 1;
+begin
+  perform set_config('tavaro.bill_provisional', v_n::text, true);
+  return ('~' || v_m.pre_char || pg_current_xact_id()::text || '.' || v_n)::citext;
+end $$;
+
+-- Whether p_key is a provisional key of fn_bill_key_provisional.
+create function fn_bill_key_is_provisional(p_key text default null)
+returns boolean
+language sql immutable security definer
+set search_path = public, pg_temp
+as $$ select coalesce(left($1, 1) = '~', false) $$;
+
+-- The number the bill stored under provisional key p_key took in this transaction; p_key itself
+-- otherwise.
+create function fn_bill_key_final(p_key text default null)
+returns citext
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+begin
+  if not fn_bill_key_is_provisional(p_key) then
+    return p_key::citext;
+  end if;
+  return coalesce(nullif(current_setting('tavaro.bill_numbered', true), '')::jsonb ->> p_key, p_key)::citext;
+end $$;
+
+-- Gives the new bill stored under provisional key p_key its number, once the save's checks have passed:
+-- the number drawn now, the header, the lines of every grid and every row that refers to the header
+-- renamed in one statement (so the references hold at its end), then the model's own rows that carry
+-- the number (fn_<model>_renumber(old, new), where a model has one). A key that is no provisional one
+-- (an edit, a record) is answered as it is.
+create function fn_bill_save_number(p_model text default null, p_key text default null)
+returns citext
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_m tbBillModel := fn_bill_model(p_model);
+  v_key citext := btrim(coalesce(p_key, ''));
+  v_rel regclass;
+  v_kf text;
+  v_no citext;
+  v_parts text[] := '{}';
+  v_hook regproc;
+  r record;
+begin
+  if not fn_bill_key_is_provisional(v_key) then
+    return v_key;
+  end if;
+  v_rel := fn_bill_rel(v_m.header_table);
+  v_kf := lower(v_m.key_field);
+  v_no := fn_bill_no(v_m.model, null);
+  for r in
+    select distinct x.rel, x.col
+      from (select fn_bill_rel(g.line_table) as rel,
+                   fn_bill_line_fk(v_kf, fn_bill_rel(g.line_table)) as col
+              from tbBillGrid g
+             where g.model = v_m.model and g.line_table <> '' and lower(g.line_table) <> lower(v_m.header_table)
+            union
+            select c.conrelid::regclass, a.attname::text
+              from pg_constraint c
+              join pg_attribute a on a.attrelid = c.conrelid and a.attnum = c.conkey[1]
+              join pg_attribute f on f.attrelid = c.confrelid and f.attnum = c.confkey[1]
+             where c.contype = 'f' and c.confrelid = v_rel and cardinality(c.conkey) = 1
+               and f.attname = v_kf and c.conrelid <> v_rel) x
+     order by 1, 2
+  loop
+    v_parts := v_parts || format('l%s as (update %s set %I = $2 where %I = $1 returning 1)',
+                                 cardinality(v_parts) + 1, r.rel, r.col, r.col);
+  end loop;
+  v_parts := v_parts || format('h as (update %s set %I = $2 where %I = $1 returning 1)', v_rel, v_kf, v_kf);
+  execute 'with ' || array_to_string(v_parts, ', ') || ' select count(*) from h' using v_key, v_no;
+  select p.oid::regproc into v_hook from pg_proc p
+   where p.pronamespace = 'public'::regnamespace and p.pronargs = 2
+     and p.proname = 'fn_' || lower(v_m.model) || '_renumber';
+  if v_hook is not null then
+    execute format('select %s($1, $2)', v_hook) using v_key, v_no;
+  end if;
+  perform set_config('tavaro.bill_numbered',
+                     (coalesce(nullif(current_setting('tavaro.bill_numbered', true), '')::jsonb, '{}'::jsonb)
+                      || jsonb_build_object(v_key::text, v_no::text))::text, true);
+  return v_no;
+end $$;
+
+-- Refuses bill p_key of model p_model when one of its groups of lines (tbBillGrid.lines_group) has no
+-- line in any of its grids: a ticked row where the grid has the "selected" tick, else any row. A bill
+-- that moves nothing is neither stored (p_saving) nor checked; the message names the kind of line.
+create function fn_bill_lines_require(p_model text default null, p_key text default null,
+                                      p_saving boolean default true)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_m tbBillModel := fn_bill_model(p_model);
+  v_key citext := btrim(coalesce(p_key, ''));
+  v_kf text := lower(v_m.key_field);
+  v_found boolean;
+  v_lrel regclass;
+  grp record;
+  g record;
+begin
+  for grp in select b.lines_group, min(b.lines_name) as lines_name
+               from tbBillGrid b
+              where b.model = v_m.model and b.lines_group > 0 and b.line_table <> ''
+              group by b.lines_group order by b.lines_group loop
+    v_found := false;
+    for g in select * from tbBillGrid b
+              where b.model = v_m.model and b.lines_group = grp.lines_group and b.line_table <> ''
+              order by b.seq loop
+      v_lrel := fn_bill_rel(g.line_table);
+      execute format('select exists (select 1 from %s l where l.%I = $1%s)', v_lrel, fn_bill_line_fk(v_kf, v_lrel),
+                     case when fn_bill_has_column(v_lrel, 'selected') then ' and l.selected <> 0' else '' end)
+        into v_found using v_key;
+      exit when v_found;
+    end loop;
+    if not v_found then
+      if p_saving then
+        perform fn_raise('main.bill.noLines', grp.lines_name);
+      else
+        perform fn_raise('main.bill.noLinesCheck', fn_bill_key_final(v_key)::text, grp.lines_name);
+      end if;
+    end if;
+  end loop;
+end $$;
+
 -- The key a show action lands on, among the bills whose department is in the user's scope
 -- for the form; Null when there is none.
 create function fn_bill_nav(p_model text default null, p_mode text default null,
@@ -247,6 +389,8 @@ declare
   g record;
 begin
   if v_mode = 'BYNO' then
+    -- a save's answer asks by the key the bill was stored under before it took its number
+    v_key := fn_bill_key_final(v_key);
     execute format('select h.%I from %s h where h.%I = $1 and %s', v_kf, v_rel, v_kf, v_scope)
       into v_found using v_key, v_depts;
   elsif v_mode = 'FIRST' then
@@ -500,8 +644,11 @@ declare
 begin
   if v_mode = 'NEW' then
     perform fn_require_right(v_m.form_name::text, 'allow_add');
-    if v_m.pre_char <> '' or v_m.kind = 'bill' then
-      -- the window sends the prefix as the key
+    if v_m.kind = 'bill' then
+      -- the window sends the prefix as the key; the bill is stored under a key of this transaction's
+      -- own and takes its number once its checks have passed (fn_bill_save_number)
+      return fn_bill_key_provisional(v_m.model);
+    elsif v_m.pre_char <> '' then
       v_key := fn_bill_no(v_m.model, v_key);
     else
       -- a record whose key is typed: the key box, else the key field of the header
@@ -882,6 +1029,10 @@ begin
     raise exception 'no posting function fn_post_% for model %', lower(v_m.model), v_m.model;
   end if;
   execute format('select %I($1, $2)', v_post) using v_key, v_sign;
+  -- after the model's own refusals, which name what the clerk would mend first (a member's card …)
+  if v_sign = 1 then
+    perform fn_bill_lines_require(v_m.model, v_key, false);
+  end if;
 
   if v_row ? 'check_man' then
     v_set := v_set || ', check_man = $3';
@@ -920,7 +1071,7 @@ end $$;
 -- save (the window then shows their text as it stands).
 create function fn_bill_save_end(p_model text default null, p_bill_no text default null,
                                  p_operator text default null, p_autocheck boolean default true)
-returns void
+returns citext
 language plpgsql volatile security definer
 set search_path = public, pg_temp
 as $$
@@ -928,21 +1079,41 @@ as $$
 declare
   v_empl citext := fn_operator(p_operator);
   v_m tbBillModel := fn_bill_model(p_model);
+  v_no citext := btrim(coalesce(p_bill_no, ''));
   v_row jsonb;
+  v_autocheck boolean;
 begin
   -- a bill that no check could take is refused now, with the check's own words, not after the clerk
   -- has gone on thinking it stored
   if v_m.has_check <> 0 then
     execute format('select to_jsonb(h) from %s h where h.%I = $1', fn_bill_rel(v_m.header_table),
                    lower(v_m.key_field))
-      into v_row using btrim(coalesce(p_bill_no, ''))::citext;
-    perform fn_bill_day_open(v_m.model, v_row, btrim(coalesce(p_bill_no, ''))::citext, true);
+      into v_row using v_no;
+    perform fn_bill_day_open(v_m.model, v_row, v_no, true);
   end if;
-  if p_autocheck and v_m.has_check <> 0 and fn_right(v_empl, v_m.form_name::text, 'allow_autocheck') then
+  -- a bill that moves nothing is no bill
+  perform fn_bill_lines_require(v_m.model, v_no, true);
+  v_autocheck := p_autocheck and v_m.has_check <> 0 and fn_right(v_empl, v_m.form_name::text, 'allow_autocheck');
+  if v_autocheck then
     perform set_config('tavaro.autocheck', '1', true);
-    perform fn_bill_check_apply(v_m.model, v_empl, p_bill_no, 1, false);
+  end if;
+  if v_autocheck and fn_bill_key_is_provisional(v_no) then
+    -- the automatic check refuses a save as well: it is tried first under the provisional key and
+    -- rolled back, so that its refusal too spends no number (a posting writes the bill's number)
+    begin
+      perform fn_bill_check_apply(v_m.model, v_empl, v_no, 1, false);
+      raise exception using errcode = 'TVTRY', message = 'automatic check tried';
+    exception when sqlstate 'TVTRY' then
+      null;
+    end;
+  end if;
+  -- the save's checks have passed: the new bill takes its number
+  v_no := fn_bill_save_number(v_m.model, v_no);
+  if v_autocheck then
+    perform fn_bill_check_apply(v_m.model, v_empl, v_no, 1, false);
     perform set_config('tavaro.autocheck', '', true);
   end if;
+  return v_no;
 end $$;
 
 -- The save of a bill of model p_model with a header and one grid, for the models whose own rules all
@@ -968,6 +1139,6 @@ begin
   perform fn_bill_store(p_model, v_no, 'main', p_main);
   perform fn_bill_store(p_model, v_no, 'Grid', p_grid);
   execute format('select %I($1)', p_complete) using v_no::text;
-  perform fn_bill_save_end(p_model, v_no, p_operator);
+  v_no := fn_bill_save_end(p_model, v_no, p_operator);
   return query select * from fn_bill_show(p_model, 'BYNO', v_no, p_operator);
 end $$;

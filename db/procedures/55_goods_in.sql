@@ -168,7 +168,17 @@ begin
                          where l.bill_no = v_bill and l.unique_id <> '');
 end $$;
 
--- The line rules of a saved receipt (after the framework stored it): counter and tray of the
+-- A new receipt's batches move with it from the key it was stored under to its number
+-- (fn_bill_save_number).
+create function fn_goodsin_renumber(p_old text default null, p_new text default null)
+returns void
+language sql volatile security definer
+set search_path = public, pg_temp
+as $$
+  update tbEntrustInImport b set used_bill_no = $2::citext where b.used_bill_no = $1::citext
+$$;
+
+-- The line rules of a saved receipt (after the framework stored it): a counter and a tray of the
 -- department; every line a catalogue goods id, a name and a sale kind; single pieces quantity 1; the
 -- amount kept (weight for goods kept by weight, else quantity) not zero; serials free; a line key on
 -- every line; unit values computed. The first fault refuses the save, naming its line or serial.
@@ -186,6 +196,13 @@ declare
   v_slot integer;
 begin
   select * into h from tbGoodsIn g where g.bill_no = v_bill;
+  -- the pieces land at a counter and on a tray of the receiving department, never at none
+  if h.store_no = '' then
+    perform fn_raise('main.mustInput.empty', fn_bill_caption('frmGoodsIn', 'store_no'));
+  end if;
+  if h.box_no = '' then
+    perform fn_raise('main.mustInput.empty', fn_bill_caption('frmGoodsIn', 'box_no'));
+  end if;
   perform fn_stockdoc_require_place(h.dept_no, h.store_no, h.box_no);
 
   select l.seq_no, l.goods_id, l.goods_name, l.sale_kind_no, (k.goods_id is not null) as known

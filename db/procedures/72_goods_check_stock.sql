@@ -119,6 +119,9 @@ begin
    where l.id = n.id;
   if v_mode <> 'NEW' then
     perform fn_bill_save_end('GoodsCheckStock', v_no, $3);
+  else
+    -- a new count is stored before anything is counted: it takes its number once its header passed
+    v_no := fn_bill_save_number('GoodsCheckStock', v_no);
   end if;
   return query select * from fn_bill_show('GoodsCheckStock', 'BYNO', v_no, $3);
 end $$;

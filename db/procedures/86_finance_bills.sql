@@ -409,13 +409,18 @@ begin
   end if;
   perform fn_finbill_require_cust(v_cust);
   for l in
-    select x.seq_no, x.income_no as item_no, x.faccount_no from tbIncomeManagement_dtl x
+    select x.seq_no, x.income_no as item_no, x.faccount_no, x.amount from tbIncomeManagement_dtl x
      where v_income and x.bill_no = v_bill
     union all
-    select x.seq_no, x.outlay_no, x.faccount_no from tbOutlayManagement_dtl x
+    select x.seq_no, x.outlay_no, x.faccount_no, x.amount from tbOutlayManagement_dtl x
      where not v_income and x.bill_no = v_bill
     order by 1
   loop
+    -- money booked is above zero: a line of nothing books nothing, and a negative one would turn an
+    -- outlay into income behind the account's back (a wrong bill is unchecked and corrected instead)
+    if l.amount <= 0 then
+      perform fn_raise('finance.amount.notPositive', l.seq_no::text);
+    end if;
     if v_income then
       select i.income_type_no into v_kind from tbIncome i where i.income_no = l.item_no;
     else

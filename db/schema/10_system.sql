@@ -138,7 +138,10 @@ create table tbBillModel (
 );
 
 -- One row per grid result of a model. key_field names the attribute whose empty value
--- marks a blank row that the save skips ('' where a grid has none).
+-- marks a blank row that the save skips ('' where a grid has none). lines_group marks the grids that
+-- hold what the bill moves: a bill is neither stored nor checked unless each of its groups has a line
+-- in one of its grids (a ticked one where the grid has a "selected" tick); lines_name names that kind
+-- of line in the refusal. 0: the grid may stay empty.
 create table tbBillGrid (
   model        citext not null default '' references tbBillModel (model),
   result_name  text not null default '',
@@ -147,6 +150,8 @@ create table tbBillGrid (
   line_view    text not null,
   client_table text not null default '',
   key_field    text not null default '',
+  lines_group  smallint not null default 0 check (lines_group >= 0),
+  lines_name   text not null default '',
   primary key (model, result_name)
 );
 

@@ -6,6 +6,7 @@ insert into tbSystemMessage (message_id, message) values
   ('finance.cust.unknown',         '客户{0}不存在！'),
   -- {0} line, {1} item code
   ('finance.item.unknown',         '第{0}行的项目{1}不存在！'),
+  ('finance.amount.notPositive',   '第{0}行的金额必须大于0！'),
   -- {0} line, {1} account code
   ('finance.account.unknown',      '第{0}行的账户{1}不存在！'),
   -- {0} line, {1} account name, {2} department

@@ -4,6 +4,7 @@
 #include "BoundDate.h"
 #include "FinanceBillHeader.h"
 #include "Grid.h"
+#include "Decimal.h"
 #include "Helper.h"
 
 namespace {
@@ -45,7 +46,8 @@ MoneyBillKind MoneyBillKind::Outlay()
             [](QObject* dd, const QString& kind) { SharedHelper().Getoutlay(dd, kind); }};
 }
 
-frmMoneyBill::frmMoneyBill(const MoneyBillKind& kind, QWidget* parent) : BillWindow(MoneyBillPlan(kind), parent)
+frmMoneyBill::frmMoneyBill(const MoneyBillKind& kind, QWidget* parent)
+    : BillWindow(MoneyBillPlan(kind), parent), stem_(kind.stem)
 {
     const QString s = kind.stem;
     lists_ = {{s + QStringLiteral("_type_name"), s + QStringLiteral("_type_no"), s + QStringLiteral("_name"),
@@ -65,6 +67,29 @@ void frmMoneyBill::AfterNew()
 void frmMoneyBill::AfterEdit()
 {
     finance::EditBillHeader(Combo(0));
+}
+
+// Every line with an item books an amount above zero; the server refuses the others with the same
+// words, this only says so before the round trip, at the cell to mend.
+bool frmMoneyBill::OnSave()
+{
+    tav::Grid& grid = *listGrid();
+    if (!grid.commitEdit())
+        return false;
+    const int item = grid.columnIndex(stem_ + QStringLiteral("_no"));
+    const int amount = grid.columnIndex(QStringLiteral("amount"));
+    for (int row = 0; !Handler().isView() && item >= 0 && amount >= 0 && row < grid.model()->dataRowCount(); ++row) {
+        if (grid.model()->text(row, item).trimmed().isEmpty())
+            continue;
+        const auto value = tav::Decimal::parse(grid.model()->text(row, amount).trimmed().remove(u','));
+        if (value && *value > tav::Decimal(0))
+            continue;
+        SharedHelper().ShowMessage(QStringLiteral("finance.amount.notPositive"), {QString::number(row + 1)});
+        grid.setCurrentCell(row, amount);
+        grid.setFocus();
+        return false;
+    }
+    return BillWindow::OnSave();
 }
 
 void frmMoneyBill::CellEdited(tav::Grid& grid, int column)

@@ -32,7 +32,9 @@ protected:
     void AfterNew() override;
     void AfterEdit() override;
     void CellEdited(tav::Grid& grid, int column) override;
+    bool OnSave() override;
 
 private:
+    QString stem_;
     QList<finance::DependentList> lists_;
 };

@@ -5,6 +5,7 @@
 #include "BoundDate.h"
 #include "BoundText.h"
 #include "Grid.h"
+#include "GridModel.h"
 #include "GridHelper.h"
 #include "Helper.h"
 #include "MaterialInLines.h"
@@ -134,7 +135,16 @@ bool frmMaterialIn::Save()
     tav::Grid& grid = *listGrid();
     grid.commitEdit();
     MaterialInSave::AutoCreateMaterialNo(grid, v_);
-    return SaveCodedLines(v_.codeColumn, [this] { return CheckMaterialNoOnServer(); },
+    return SaveCodedLines(v_.codeColumn,
+                          [this, &grid] {
+                              // a material receipt is stored in bar-code order (the duplicate check
+                              // keeps every other bill's lines as typed)
+                              QString code = v_.codeColumn;
+                              const int last = SharedGridHelper().FindFirstEmptyRow(grid, 0, code) - 1;
+                              if (const int c = grid.columnIndex(v_.codeColumn); c >= 0 && last > 0)
+                                  grid.model()->sortRows(0, last, {tav::GridSortKey{c, true, false}});
+                              return CheckMaterialNoOnServer();
+                          },
                           [this, &grid] { return MaterialInSave::ValidateMaterialRows(grid, v_); });
 }
 

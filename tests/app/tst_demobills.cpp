@@ -194,6 +194,10 @@ const QHash<QString, Start>& ModelStarts()
              // a receipt to be settled names its supplier, whom the settlement then settles with
              if (!user::pick(receipt->Combo(1), QStringLiteral("C00004")))
                  return nullptr;
+             // and the counter and the tray its pieces land at
+             if (!user::focus(receipt->Combo(2)) || !user::pick(receipt->Combo(2), QStringLiteral("D01010101"))
+                 || !user::focus(receipt->Combo(3)) || !user::pick(receipt->Combo(3), QStringLiteral("D0101010101")))
+                 return nullptr;
              ModelLines().value(QStringLiteral("GoodsIn"))(*receipt, db);
              if (!user::click(receipt, QStringLiteral("cmdsave")) || !receipt->Handler().isView())
                  return nullptr;
@@ -337,11 +341,29 @@ private slots:
         }
         QVERIFY2(w->Handler().IsNew(), qPrintable(rec->texts().join(u'|')));
         fillMandatoryFields(*w);
+        // the models whose lines above are what the bill moves; the others' bills go without lines
+        static const QStringList typedLines{"GoodsIn",       "GoodsCheckIn",      "GoodsSale",      "GoodsWholesale",
+                                            "GoodsSelfSale", "VIPPointsRecharge", "VipExchangeGift"};
+        const bool withLines = typedLines.contains(model);
         if (const auto lines = ModelLines().constFind(model); lines != ModelLines().constEnd())
             (*lines)(*w, db);
         rec->clear();
+        const QString headers = QStringLiteral("select count(*) from %1").arg(table);
+        const QString before = scalar(db, headers);
         if (QAbstractButton* save = w->Button("cmdsave"); save && save->isEnabled())
             QVERIFY(user::click(save));
+        // a bill whose lines are what it moves is not saved without them, and the clerk is told
+        if (!withLines && scalar(db, QStringLiteral("select count(*) from tbBillGrid where model = $1 and lines_group > 0"),
+                                 {model}) != u"0") {
+            QVERIFY2(w->Handler().IsNew(), qPrintable(rec->texts().join(u'|')));
+            QVERIFY2(rec->texts().join(u'|').contains(QStringLiteral("没有")), qPrintable(rec->texts().join(u'|')));
+            QCOMPARE(scalar(db, headers), before);
+            rec->replies = {tav::MsgReply::Yes};
+            QVERIFY(user::click(w, QString::fromLatin1(w->Button("cmdcancel") ? "cmdcancel" : "cmdCancel")));
+            w->close();
+            QCoreApplication::processEvents();
+            return;
+        }
         QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
 

@@ -7,6 +7,7 @@
 #include "ServerDataConnection.h"
 #include "TestDb.h"
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -88,6 +89,7 @@ class TestDbBillFramework : public QObject
     Q_OBJECT
     QString db;
     QString modelDb;  // the seed with the test model, built once and copied by every fresh database
+    QString linesDb;  // the seed as it is, for the table of bill models
     QString tokAdmin, tokTb1, tokTb2;
 
     // A fresh copy of the seed with the test model, logged in as ADMIN (TB1 and TB2 have sessions too).
@@ -341,13 +343,13 @@ private slots:
         QCOMPARE(ds->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("bill_no")).toString(),
                  QStringLiteral("TB00000004"));
         QCOMPARE(count(QStringLiteral("select count(*) from tbNumber where pre_char = 'TBX'")), 0);
-        // a refused save stores nothing; a number it drew is not given back (numbers are drawn apart
-        // from the save's transaction, so that no save left open holds the series), and the next bill
-        // takes one after it
+        // a refused save stores nothing and spends no number: the number is drawn once the save's
+        // checks have passed, so the next bill takes the next one
         QVERIFY(!save(QStringLiteral("NEW"), QStringLiteral("TB"), billHeader(QStringLiteral("NOSUCH"))));
-        QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill where bill_no like 'TB0%'")), 4);
-        const QString next = newBill();
-        QVERIFY2(next > QStringLiteral("TB00000004") && next.size() == 10, qPrintable(next));
+        QVERIFY(!save(QStringLiteral("NEW"), QStringLiteral("TB"), billHeader(), detail({line("1", "A")}) + QStringLiteral("<")));
+        QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill")), 4);
+        QCOMPARE(newBill(), QStringLiteral("TB00000005"));
+        QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill where bill_no like '~%'")), 0);
     }
 
     void saveTakesOnlyWhatTheClientOwns()
@@ -615,11 +617,16 @@ private slots:
         super(QStringLiteral("update tbRoleRight set allow_autocheck = -1 where role_no = 'ADMIN' and model_no = 'frmTestBill'"));
         const QString no = newBill();
         QCOMPARE(count(QStringLiteral("select check_status from tbTestBill where bill_no = $1"), {no}), 1);
-        // a check that fails fails the save
+        // a check that fails fails the save, and spends no number either
         QCOMPARE(refusal(save(QStringLiteral("NEW"), QStringLiteral("TB"), billHeader(QStringLiteral("D010101"), "FAIL"),
                               detail({line("1", "A")}))),
                  QStringLiteral("main.billCheck.errorStock"));
         QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill")), 1);
+        const QString next = newBill();
+        QCOMPARE(next, QStringLiteral("TB%1").arg(no.mid(2).toLongLong() + 1, 8, 10, QChar(u'0')));
+        // what the check posted stands once, under the bill's number
+        QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill_post where bill_no = $1 and sign = 1"), {next}), 1);
+        QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill_post where bill_no like '~%'")), 0);
     }
 
     void closedDayFreezesChecks()
@@ -846,6 +853,109 @@ private slots:
         ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_fieldName_show"),
                                                     {"OPERATEMODE", "BYNO", "KEYVALUE", "frmNoSuch", "OPERATOR", ""});
         QCOMPARE(ds->GetResult(QStringLiteral("main"))->count(), 0);
+    }
+
+    // Every bill model whose lines are what it moves, with the grids that stand in for each other
+    // ("Grid|Metal": a sale of old metal only is a sale) and those it needs besides (a coupon batch's
+    // ticked departments). A till sends an empty bill of each: refused in words that name the lines,
+    // nothing stored, no number spent; an empty bill already stored (the demo has some) is not checked.
+    void emptyBillsRefused_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("groups");
+        QTest::addColumn<bool>("plainHeader");  // a date and the user's shop make a header the model takes
+        struct M { const char* model; const char* groups; bool plain; };
+        const QList<M> models{
+            {"AccountMgr", "Grid", false}, {"AccountSettlement", "Grid", true}, {"AdjustGoodsStock", "Grid", true},
+            {"CashTicketManage", "Dept;Grid", true}, {"CustomerRepair", "Grid", false}, {"Discount", "Dept;Grid", false},
+            {"GoodsCheckIn", "Grid", false}, {"GoodsIn", "Grid", false}, {"GoodsInSettlement", "Amt|Grid", false},
+            {"GoodsModify", "Grid", true}, {"GoodsModifyPrice", "Grid", true}, {"GoodsMove", "Grid", false},
+            {"GoodsMoveBox", "Grid", false}, {"GoodsOut", "Grid", false}, {"GoodsOutFactory", "Grid", false},
+            {"GoodsPrice", "Dept;Grid", true}, {"GoodsReturn", "Grid", false}, {"GoodsReturnFactory", "Grid", false},
+            {"GoodsSale", "Grid", false}, {"GoodsSelfSale", "Grid", false}, {"GoodsSplit", "Grid", true},
+            {"GoodsWholesale", "Grid", false}, {"IncomeManagement", "Grid", true}, {"MantissaSetting", "Dept;Section", true},
+            {"MarketContract", "Grid", true}, {"MaterialToAmt", "Grid", false}, {"MetalMtrIn", "Grid", true},
+            {"MetalMtrOut", "Grid", true}, {"OutlayManagement", "Grid", true}, {"Settlement", "Amt|Material", false},
+            {"StoneMtrIn", "Grid", true}, {"StoneMtrOut", "Grid", true}, {"TempGoodsPrice", "Dept;Grid", false},
+            {"TempMarketContract", "Grid", false}, {"TransferAccount", "Grid", true}, {"VipAjustPoint", "Grid", true},
+            {"VipExchangeGift", "Grid", false}, {"VipGrade", "Dept;Mark|Prod", true}, {"VIPPointsRecharge", "Grid", false},
+            {"vipPointsTypeManage", "Dept;PointsType", true}};
+        for (const M& m : models)
+            QTest::newRow(m.model) << QString::fromLatin1(m.model) << QString::fromLatin1(m.groups) << m.plain;
+    }
+    void emptyBillsRefused()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, groups);
+        QFETCH(bool, plainHeader);
+        if (linesDb.isEmpty()) {
+            linesDb = testdb::createDatabase();
+            // the registry names exactly the models of the table above: none left out, none slipped in
+            QCOMPARE(testdb::superValue(linesDb, QStringLiteral("select count(distinct model) from tbBillGrid where lines_group > 0")).toInt(),
+                     40);
+            // a second shop, where a transfer goes to
+            QVERIFY(testdb::superExec(linesDb, QStringLiteral("insert into tbDept (dept_no, dept_name, dept_level, dept_level1) "
+                                                              "select 'D019999', '测试店', dept_level, dept_level1 from tbDept "
+                                                              "where dept_no = 'D010101'")).ok);
+        }
+        QCOMPARE(testdb::connectShared(linesDb), 1);
+        QVERIFY(!testdb::login(QStringLiteral("ADMIN")).isEmpty());
+        const auto value = [&](const QString& sql, const QVariantList& v = {}) { return testdb::superValue(linesDb, sql, v); };
+        QCOMPARE(value(QStringLiteral("select string_agg(x, ';' order by x) from (select string_agg(result_name, '|' order by result_name) as x "
+                                      "from tbBillGrid where model = $1 and lines_group > 0 group by lines_group) g"),
+                       {model}).toString(),
+                 groups);
+        QVERIFY(testdb::superExec(linesDb, QStringLiteral("update tbRoleRight set allow_autocheck = -1 where role_no = 'ADMIN' "
+                                                         "and model_no = (select form_name from tbBillModel where model = $1)"),
+                                  {model}).ok);
+        const QString table = value(QStringLiteral("select header_table from tbBillModel where model = $1"), {model}).toString();
+        const QString prefix = value(QStringLiteral("select pre_char from tbBillModel where model = $1"), {model}).toString();
+        const QString headers = QStringLiteral("select count(*) from %1").arg(table);
+        const QString drawn = QStringLiteral("select coalesce(pg_sequence_last_value(to_regclass(fn_number_seq_name($1, $2))), 0)");
+        const int before = value(headers).toInt();
+        const qint64 lastNo = value(drawn, {model, prefix}).toLongLong();
+
+        // the save with every grid the model's save takes, each empty, as the window sends an empty grid
+        const QStringList args = value(QStringLiteral("select array_to_string(proargnames, ',') from pg_proc "
+                                                      "where proname = lower('sp_' || $1 || '_oprt')"), {model})
+                                     .toString().split(u',');
+        QVariantList p{"OperateMode", "NEW", "KeyValue", prefix, "Operator", QString()};
+        for (const QString& a : args.mid(3))
+            p << a << (a.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0
+                           ? QVariant(header({{"bill_date", QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"))},
+                                              {"dept_no", "D010101"}, {"remark", "empty"}}))
+                           : QVariant(QStringLiteral("<ROOT>\r\n</ROOT>")));
+        auto ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_%1_oprt").arg(model), p);
+        QVERIFY(!ds);
+        // a header the model refuses for its own reasons is refused first, as the window says it first
+        if (plainHeader) {
+            QCOMPARE(tav::Err::current().hint, QStringLiteral("main.bill.noLines"));
+            const QString name = value(QStringLiteral("select min(lines_name) from tbBillGrid where model = $1 and lines_group = 1"),
+                                       {model}).toString();
+            QVERIFY(!name.isEmpty());
+            QCOMPARE(tav::Err::current().description, QStringLiteral("单据没有%1，不能保存！").arg(name));
+        }
+        QCOMPARE(value(headers).toInt(), before);
+        QCOMPARE(value(drawn, {model, prefix}).toLongLong(), lastNo);
+        QCOMPARE(value(QStringLiteral("select count(*) from %1 where bill_no like '~%'").arg(table)).toInt(), 0);
+
+        // an empty bill that is stored already is not checked
+        const QString key = QStringLiteral("EMPTY") + prefix;
+        const auto stored = testdb::superExec(
+            linesDb, QStringLiteral("select fn_bill_insert_rows(to_regclass($1), jsonb_build_array(fn_row_defaults(to_regclass($1)) "
+                                    "|| jsonb_build_object('bill_no', $2::text, 'dept_no', 'D010101', 'out_dept_no', 'D010101', "
+                                    "'in_dept_no', 'D019999', 'bill_date', localtimestamp(0), 'begin_date', localtimestamp(0), "
+                                    "'end_date', localtimestamp(0), 'settle_date', localtimestamp(0), 'check_status', 0)))"),
+            {table, key});
+        QVERIFY2(stored.ok, qPrintable(stored.error.description));
+        ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("SP_%1_CHECK").arg(model),
+                                                    {"operator", QString(), "keyValue", key, "check_value", 1});
+        QVERIFY(!ds);
+        // a model whose check refuses such a header for its own reason says that first (a check-in of
+        // no transfer, a settlement of nothing open)
+        if (plainHeader || !QStringList{"GoodsCheckIn", "Settlement"}.contains(model))
+            QCOMPARE(tav::Err::current().hint, QStringLiteral("main.bill.noLinesCheck"));
+        QCOMPARE(value(QStringLiteral("select check_status from %1 where bill_no = $1").arg(table), {key}).toInt(), 0);
     }
 
     // Informal timings for the report; nothing is asserted about them.

@@ -391,6 +391,17 @@ private slots:
         QCOMPARE(draw(name, pre, length), number);
     }
 
+    // Without a template row the windows number serials with the prefix "1": the server takes it, and
+    // only it.
+    void serialTemplateOfNoRow()
+    {
+        QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbParam where key_id = 'SerPrefix'")).ok);
+        QCOMPARE(draw(QStringLiteral("SerNo"), QStringLiteral("1"), 8), QStringLiteral("100000001"));
+        QCOMPARE(draw(QStringLiteral("SerNo"), QStringLiteral("2"), 8), QStringLiteral("error:main.number.prefix"));
+        QVERIFY(testdb::superExec(db, QStringLiteral("insert into tbParam (key_id, key_value, type, remark) "
+                                                     "values ('SerPrefix', 'YYMM[metal_no]', 8, '')")).ok);
+    }
+
     void concurrentDrawsNeverCollide()
     {
         constexpr int kThreads = 4, kDraws = 60;

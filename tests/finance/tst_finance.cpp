@@ -381,6 +381,14 @@ private slots:
                                          << "finance.item.unknown";
         QTest::newRow("an unknown account") << "IncomeManagement" << QList<Row>{incomeLine("0101", "X9", "1")}
                                             << "finance.account.unknown";
+        // money booked is above zero, whatever the window let through
+        QTest::newRow("an outlay of nothing") << "OutlayManagement" << QList<Row>{outlayLine("0101", "0102", "0")}
+                                              << "finance.amount.notPositive";
+        QTest::newRow("a negative outlay") << "OutlayManagement"
+                                           << QList<Row>{outlayLine("0101", "0102", "5"), outlayLine("0201", "0102", "-5")}
+                                           << "finance.amount.notPositive";
+        QTest::newRow("a negative income") << "IncomeManagement" << QList<Row>{incomeLine("0101", "0102", "-0.01")}
+                                           << "finance.amount.notPositive";
     }
     void saveRefusals()
     {
@@ -1351,6 +1359,20 @@ insert into tbGoodsSale_dtl (bill_no, seq_no, ser_no, goods_type_no, metal_no, q
         QCOMPARE(grid->model()->text(0, cell("fAccount_no")), QStringLiteral("0101"));
         QVERIFY(user::clickCell(grid, 0, QStringLiteral("income_name")));
         QCOMPARE(grid->dropDown(QStringLiteral("tdd_income"))->count(), 2);
+
+        // a line of nothing, or below nothing, is refused at once in words, at its amount
+        QVERIFY(user::editCell(grid, 0, QStringLiteral("income_name"), QStringLiteral("0101")));
+        const int bills = value("select count(*) from tbIncomeManagement").toInt();
+        for (const QString amount : {QStringLiteral("0"), QStringLiteral("-5")}) {
+            QVERIFY(user::editCell(grid, 0, QStringLiteral("amount"), amount));
+            const qsizetype shown = boxes->texts().size();
+            QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
+            QCOMPARE(boxes->texts().size(), shown + 1);
+            QCOMPARE(boxes->texts().last(), QStringLiteral("第1行的金额必须大于0！"));
+            QVERIFY(w.Handler().IsNew());
+            QCOMPARE(grid->currentColumn(), cell("amount"));
+        }
+        QCOMPARE(value("select count(*) from tbIncomeManagement").toInt(), bills);
 
         boxes->replies.push_back(tav::MsgReply::Yes);
         QVERIFY(user::click(&w, QStringLiteral("cmdcancel")));

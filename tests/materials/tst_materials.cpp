@@ -824,6 +824,24 @@ private slots:
         QCOMPARE(superValue("select count(*) from tbMaterialToAmt").toInt(), before);
     }
 
+    // Two refused bills spend no number: the bill stored after them takes the number after the last one.
+    void refusedMaterialToAmtSpendsNoNumber()
+    {
+        givesGold(QStringLiteral("C121"), QStringLiteral("5"));
+        QString key;
+        const QString line = QStringLiteral("ser_no=\"AU\" wgt=\"1\" wgt_price=\"500\" account_type_no=\"02\" account_item_no=\"01\"");
+        const QString first = saveToAmt(QStringLiteral("C121"), {line}, &key);
+        QVERIFY2(!first.isEmpty(), qPrintable(key));
+        QCOMPARE(saveToAmt(QStringLiteral("C121"), {}, &key), QString());
+        QCOMPARE(key, QStringLiteral("main.bill.noLines"));
+        QCOMPARE(saveToAmt(QStringLiteral("C121"), {QStringLiteral("ser_no=\"AU\" wgt=\"999\" account_type_no=\"02\" account_item_no=\"01\"")},
+                           &key),
+                 QString());
+        QCOMPARE(key, QStringLiteral("MaterialToAmt.material.short"));
+        const QString next = saveToAmt(QStringLiteral("C121"), {line}, &key);
+        QCOMPARE(next, QStringLiteral("LK%1").arg(first.mid(2).toLongLong() + 1, 8, 10, QChar(u'0')));
+    }
+
     // Two workstations check bills that together take more gold than the partner holds: one wins, and
     // he never holds less than nothing.
     void twoMaterialToAmtOfOneBalanceAtOnce()

@@ -21,6 +21,7 @@
 #include "SetData.h"
 #include "TestDb.h"
 #include "UserInput.h"
+#include "BoundCombo.h"
 #include "frmGoodsIn.h"
 #include "frmPrint.h"
 #include "frmPrintBill.h"
@@ -203,6 +204,10 @@ class TestPrinting : public QObject
         QApplication::setActiveWindow(w.get());
         if (receiptNo.isEmpty()) {
             if (!user::click(w.get(), "cmdadd"))
+                return nullptr;
+            // the counter and the tray of the head office's store room, which a receipt must name
+            if (!user::focus(w->Combo(2)) || !user::pick(w->Combo(2), QStringLiteral("D01010101")) ||
+                !user::focus(w->Combo(3)) || !user::pick(w->Combo(3), QStringLiteral("D0101010101")))
                 return nullptr;
             if (!typeCell(*w, 0, "goods_id", QStringLiteral("AUCH01")) ||
                 !typeCell(*w, 0, "metal_wgt", QStringLiteral("12.5")) ||

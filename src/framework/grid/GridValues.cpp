@@ -54,18 +54,23 @@ QString GridHelper::ValidateDuplicate(tav::Grid& list, const QString& columnName
     if (c < 0)
         return QStringLiteral("无效的列：%1").arg(columnName);
     list.commitEdit();
-    tav::GridModel& m = *list.model();
+    const tav::GridModel& m = *list.model();
     QString key = columnName;
-    const int last = std::max(FindFirstEmptyRow(list, 0, key) - 1, 0);
-    // The lines keep this order: the save that follows numbers them by it (serials reach the server
-    // in serial order). Equal values are then neighbours; the report names each by its old number.
-    m.sortRows(0, last, {tav::GridSortKey{c, true, false}});
+    const int last = std::min(std::max(FindFirstEmptyRow(list, 0, key) - 1, 0), m.rowCount() - 1);
+    // Equal values are found as neighbours in the column's order (a stable sort by text, so the report
+    // names each pair as it always did, by the earlier line's number); the lines themselves keep the
+    // order they were typed in, which the save numbers them by.
+    std::vector<int> order;
+    for (int r = 0; r <= last; ++r)
+        order.push_back(r);
+    std::stable_sort(order.begin(), order.end(),
+                     [&m, c](int a, int b) { return m.text(a, c).compare(m.text(b, c)) < 0; });
     QString report;
-    for (int r = 0; r < last && r + 1 < m.rowCount(); ++r) {
-        const QString value = gridhelper::CellText(m, r, c);
-        if (value.isEmpty() || value != gridhelper::CellText(m, r + 1, c))
+    for (size_t i = 0; i + 1 < order.size(); ++i) {
+        const QString value = gridhelper::CellText(m, order[i], c);
+        if (value.isEmpty() || value != gridhelper::CellText(m, order[i + 1], c))
             continue;
-        report += gridhelper::CellText(m, r, 0) + QStringLiteral("行：") + value + QStringLiteral("重复 ");
+        report += gridhelper::CellText(m, order[i], 0) + QStringLiteral("行：") + value + QStringLiteral("重复 ");
     }
     return report;
 }

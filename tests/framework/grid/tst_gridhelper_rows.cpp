@@ -147,38 +147,31 @@ private slots:
         QCOMPARE(Column(g, 1), QStringList({"a", "c", "b", "e", "d", ""}));
     }
 
-    // The lines are left sorted by the checked column (the save numbers them in that order); each
-    // report entry names a line by its number before the sort.
+    // Equal values are reported as neighbours of the checked column's order, each entry naming the
+    // earlier line by its number; the lines keep the order they were typed in.
     void duplicateCheck_data()
     {
         QTest::addColumn<QStringList>("serials");
         QTest::addColumn<QString>("report");
-        QTest::addColumn<QStringList>("sorted"); // the serials afterwards, the empty row last
-        QTest::newRow("one pair") << QStringList{"B", "A", "B"} << QStringLiteral("1行：B重复 ")
-                                  << QStringList{"A", "B", "B", ""};
-        QTest::newRow("pair apart") << QStringList{"A", "B", "A"} << QStringLiteral("1行：A重复 ")
-                                    << QStringList{"A", "A", "B", ""};
-        QTest::newRow("three equal") << QStringList{"C", "C", "C"} << QStringLiteral("1行：C重复 2行：C重复 ")
-                                     << QStringList{"C", "C", "C", ""};
-        QTest::newRow("trailing blanks match") << QStringList{"X ", "Y", "X"} << QStringLiteral("3行：X重复 ")
-                                               << QStringList{"X", "X ", "Y", ""};
-        QTest::newRow("blanks never reported") << QStringList{"", "Z", ""} << QString()
-                                               << QStringList{"", "Z", "", ""};
-        QTest::newRow("case counts") << QStringList{"a", "A"} << QString() << QStringList{"A", "a", ""};
-        QTest::newRow("no lines") << QStringList{} << QString() << QStringList{""};
+        QTest::newRow("one pair") << QStringList{"B", "A", "B"} << QStringLiteral("1行：B重复 ");
+        QTest::newRow("pair apart") << QStringList{"A", "B", "A"} << QStringLiteral("1行：A重复 ");
+        QTest::newRow("three equal") << QStringList{"C", "C", "C"} << QStringLiteral("1行：C重复 2行：C重复 ");
+        QTest::newRow("trailing blanks match") << QStringList{"X ", "Y", "X"} << QStringLiteral("3行：X重复 ");
+        QTest::newRow("blanks never reported") << QStringList{"", "Z", ""} << QString();
+        QTest::newRow("case counts") << QStringList{"a", "A"} << QString();
+        QTest::newRow("no lines") << QStringList{} << QString();
     }
     void duplicateCheck()
     {
         QFETCH(QStringList, serials);
         QFETCH(QString, report);
-        QFETCH(QStringList, sorted);
         Window_rows w(QStringLiteral("frmDup"), {"seq_no", "ser_no"});
         QList<QStringList> lines;
         for (int i = 0; i < serials.size(); ++i)
             lines << QStringList{QString::number(i + 1), serials[i]};
         Fill(*w.grid, lines);
         QCOMPARE(SharedGridHelper().ValidateDuplicate(*w.grid, QStringLiteral("ser_no")), report);
-        QCOMPARE(Column(*w.grid, 1), sorted);
+        QCOMPARE(Column(*w.grid, 1), serials + QStringList{QString()});
     }
 
     void refusedLayoutIsReportedAsFailure()

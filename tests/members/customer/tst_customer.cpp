@@ -332,6 +332,21 @@ private slots:
         QVERIFY2(!shown.contains(QStringLiteral("reused")), qPrintable(shown));
     }
 
+    // An empty batch is refused, and so is one that counts in no shop; neither spends a number: the
+    // batch stored after them takes the number after the last one.
+    void refusedBatchesSpendNoNumber()
+    {
+        as(QStringLiteral("E1"));
+        const QString first = saveBatch({line(QStringLiteral("N0100"), QStringLiteral("N0199"))});
+        QVERIFY2(first.startsWith(u"XJQ"), qPrintable(first));
+        QString shown = saveBatch({}, QString());
+        QVERIFY2(shown.contains(QStringLiteral("单据没有现金券明细")), qPrintable(shown));
+        shown = saveBatch({line(QStringLiteral("N0200"), QStringLiteral("N0299"))}, QString());
+        QVERIFY2(shown.contains(QStringLiteral("单据没有勾选的适用部门")), qPrintable(shown));
+        const QString next = saveBatch({line(QStringLiteral("N0300"), QStringLiteral("N0399"))});
+        QCOMPARE(next, QStringLiteral("XJQ%1").arg(first.mid(3).toLongLong() + 1, 8, 10, QChar(u'0')));
+    }
+
     // Two workstations saving overlapping batches at the same moment: one is stored, the other refused.
     void concurrentOverlappingBatches()
     {

@@ -215,7 +215,8 @@ private slots:
     void receiptSettledWithTheSupplier()
     {
         QString key;
-        const Line header{{"bill_date", "2024-03-05 10:00:00"}, {"dept_no", "D010101"}, {"supplier_no", "S1"}};
+        const Line header{{"bill_date", "2024-03-05 10:00:00"}, {"dept_no", "D010101"}, {"supplier_no", "S1"},
+                           {"store_no", "C1"}, {"box_no", "C1T1"}};
         Line l1{{"ser_no", "RS-1"}, {"goods_id", "GR01"}, {"goods_name", "足金戒指"}, {"metal_no", "AU"},
                 {"sale_kind_no", "SK1"}, {"sale_type_no", "1"}, {"stock_manage_no", "4"}, {"qty", "1"},
                 {"metal_wgt", "10"}, {"metal_loss_wgt", "10.5"}, {"metal_cost", "3150"}, {"wage", "50"},
@@ -352,7 +353,8 @@ private slots:
     void twoSettlementsOfOneSourceAtOnce()
     {
         QString key;
-        const Line header{{"bill_date", "2024-03-05 10:00:00"}, {"dept_no", "D010101"}, {"supplier_no", "S1"}};
+        const Line header{{"bill_date", "2024-03-05 10:00:00"}, {"dept_no", "D010101"}, {"supplier_no", "S1"},
+                           {"store_no", "C1"}, {"box_no", "C1T1"}};
         const Line l{{"ser_no", "TW-1"}, {"goods_id", "GR01"}, {"goods_name", "足金戒指"}, {"metal_no", "AU"},
                      {"sale_kind_no", "SK1"}, {"sale_type_no", "1"}, {"stock_manage_no", "4"}, {"qty", "1"},
                      {"metal_loss_wgt", "2"}, {"metal_cost", "600"}, {"cost", "600"}};

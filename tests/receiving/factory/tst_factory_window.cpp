@@ -258,7 +258,8 @@ private slots:
         auto ds = SharedDataAccessor()->ExecuteProcedure(
             QStringLiteral("sp_GoodsIn_oprt"),
             {"operatemode", "NEW", "keyvalue", "RK", "operator", "E0010", "main",
-             "<ROOT><DETAIL bill_date=\"2024-03-05\" dept_no=\"D010101\" supplier_no=\"C00004\"></DETAIL></ROOT>",
+             "<ROOT><DETAIL bill_date=\"2024-03-05\" dept_no=\"D010101\" supplier_no=\"C00004\" store_no=\"D01010101\" "
+             "box_no=\"D0101010101\"></DETAIL></ROOT>",
              "grid", line});
         QVERIFY2(ds, qPrintable(tav::Err::current().description));
         const QString rk = ds->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("bill_no")).toString();

@@ -188,6 +188,28 @@ private slots:
         }
     }
 
+    // The lines come back from the save in the order they were typed, whatever their serials.
+    void linesKeepTheirTypedOrder()
+    {
+        const QStringList typed{"2403AU9909", "2403AU9901", "2403AU9905", "2403AU9903"};
+        QList<Line> lines;
+        for (const QString& ser : typed)
+            lines << line("GR01", ser, "1");
+        auto ds = SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("sp_GoodsIn_oprt"), {"operatemode", "NEW", "keyvalue", "RK", "operator", "ADMIN", "main",
+                                                testdb::requestDoc({kHeader}), "grid", testdb::requestDoc(lines)});
+        QVERIFY2(ds, qPrintable(tav::Err::current().description));
+        auto grid = ds->GetResult(QStringLiteral("Grid"));
+        QVERIFY(grid);
+        QStringList answered, numbers;
+        for (int r = 0; r < grid->count(); ++r) {
+            answered << grid->value(r, QStringLiteral("ser_no")).toString();
+            numbers << grid->value(r, QStringLiteral("seq_no")).toString();
+        }
+        QCOMPARE(answered, typed);
+        QCOMPARE(numbers, (QStringList{"1", "2", "3", "4"}));
+    }
+
     void saveRefusesFaultyLines_data()
     {
         QTest::addColumn<QList<Line>>("lines");

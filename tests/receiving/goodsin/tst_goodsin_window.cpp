@@ -96,8 +96,19 @@ class TestGoodsInWindow : public QObject
         QVERIFY(rec.dialogActions.empty() && rec.inputs.empty());
     }
 
-    // A window shown in NEW for the head-office clerk, who may receive goods.
-    std::unique_ptr<frmGoodsIn> newReceipt()
+    // The counter and the tray of the head office's store room, where a receipt's pieces land: a
+    // receipt must name both.
+    static void pickPlace(frmGoodsIn& w)
+    {
+        QVERIFY(user::focus(w.Combo(2)));
+        QVERIFY(user::pick(w.Combo(2), QStringLiteral("D01010101")));
+        QVERIFY(user::focus(w.Combo(3)));
+        QVERIFY(user::pick(w.Combo(3), QStringLiteral("D0101010101")));
+    }
+
+    // A window shown in NEW for the head-office clerk, who may receive goods (and, with place, the
+    // counter and the tray picked).
+    std::unique_ptr<frmGoodsIn> newReceipt(bool place = true)
     {
         auto w = std::make_unique<frmGoodsIn>();
         w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -111,6 +122,8 @@ class TestGoodsInWindow : public QObject
             QCOMPARE(w->Combo(1)->tag() + w->Combo(1)->text(), QString());
             QVERIFY(user::pick(w->Combo(1), QStringLiteral("C00004")));
             QCOMPARE(w->Combo(1)->tag(), QStringLiteral("C00004"));
+            if (place)
+                pickPlace(*w);
         }();
         return w;
     }
@@ -173,6 +186,7 @@ private slots:
 
         click(*w, "cmdadd");
         QVERIFY(user::pick(w->Combo(1), QStringLiteral("C00004")));
+        pickPlace(*w);
         type(*w, 0, "goods_id", QStringLiteral("AGR001"));
         type(*w, 0, "qty", QStringLiteral("2"));
         rec->clear();
@@ -187,6 +201,29 @@ private slots:
         QCOMPARE(key(), stored);
         QCOMPARE(goodsIds(), QStringList{QStringLiteral("AGR001")});
         QVERIFY(w->Button("cmdedit")->isEnabled());
+    }
+
+    // The lines come back from the save in the order they were typed, with their serials made at the save.
+    void linesKeepTheirTypedOrder()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = newReceipt();
+        const QStringList typed{QStringLiteral("AUR001"), QStringLiteral("AGR001"), QStringLiteral("AUN001")};
+        for (int r = 0; r < typed.size(); ++r) {
+            type(*w, r, "goods_id", typed[r]);
+            type(*w, r, "qty", QStringLiteral("1"));
+            type(*w, r, "wgt", QStringLiteral("2"));
+        }
+        rec->clear();
+        QVERIFY2(save(*w), qPrintable(rec->texts().join(u'|')));
+        QStringList shown;
+        for (int r = 0; r < w->listGrid()->rowCount(); ++r)
+            if (const QString id = w->listGrid()->model()->text(r, col(*w, "goods_id")).trimmed(); !id.isEmpty())
+                shown << id;
+        QCOMPARE(shown, typed);
+        QCOMPARE(scalar(QStringLiteral("select string_agg(goods_id, ',' order by seq_no) from tbGoodsIn_dtl where bill_no = $1"),
+                        {w->KeyControl()->text().trimmed()}),
+                 typed.join(u','));
     }
 
     // The head office's clerk opens the receipt from the module tree; a shop assistant may not.
@@ -519,8 +556,9 @@ private slots:
         cancel(*w, *rec);
     }
 
-    // The duplicate check leaves the lines in serial order, the order the save numbers them in.
-    void duplicateCheckSortsBySerial()
+    // The duplicate check names the repeated serial and leaves the lines in the order they were typed
+    // (a refused save leaves the window as it was).
+    void duplicateCheckKeepsTheTypedOrder()
     {
         tav::ScopedRecordingDialogs rec;
         auto w = newReceipt();
@@ -535,7 +573,7 @@ private slots:
         QStringList serials;
         for (int r = 0; r < m.dataRowCount(); ++r)
             serials << m.text(r, col(*w, "ser_no"));
-        QCOMPARE(serials, (QStringList{"SRT-A", "SRT-B", "SRT-B"}));
+        QCOMPARE(serials, (QStringList{"SRT-B", "SRT-A", "SRT-B"}));
         cancel(*w, *rec);
     }
 
@@ -652,7 +690,7 @@ private slots:
     void headerCounterAndTray()
     {
         tav::ScopedRecordingDialogs rec;
-        auto w = newReceipt();
+        auto w = newReceipt(false);
         auto* dept = tav::findControl<tav::BoundCombo>(w.get(), QStringLiteral("tcbData"), 0);
         auto* store = tav::findControl<tav::BoundCombo>(w.get(), QStringLiteral("tcbData"), 2);
         auto* box = tav::findControl<tav::BoundCombo>(w.get(), QStringLiteral("tcbData"), 3);
@@ -675,6 +713,13 @@ private slots:
         QVERIFY(store->tag().isEmpty());
         QVERIFY(box->tag().isEmpty());
         QVERIFY(store->text().isEmpty());
+        // without a counter the pieces would stand at none: the save says so and stores nothing
+        type(*w, 0, "goods_id", QStringLiteral("AGR001"));
+        type(*w, 0, "qty", QStringLiteral("1"));
+        rec->clear();
+        QVERIFY(!save(*w));
+        QVERIFY2(rec->texts().join(u'|').contains(QStringLiteral("柜台不能为空")), qPrintable(rec->texts().join(u'|')));
+        QVERIFY(w->Handler().IsNew());
         cancel(*w, *rec);
     }
 

@@ -2,6 +2,7 @@
 // line, totals counted once across saves, reloads and cancels, duplicates, look-ups, the cost right,
 // the server's refusals and clean-up) and the outsourced-processing import (pieces and their
 // identifiers, the look-up pass, the batch handed to the receipt, a refused store).
+#include "BoundCombo.h"
 #include "ControlTree.h"
 #include "EntrustImportRows.h"
 #include "ErrorState.h"
@@ -75,9 +76,16 @@ bool saveDetail(frmGoodsInMaterial& w)
     return user::click(&w, QStringLiteral("cmdSave")) && !w.IsChanged();
 }
 
-// The receipt's Save: true when the receipt went back to VIEW.
+// The receipt's Save: true when the receipt went back to VIEW. A receipt names the counter and the
+// tray its pieces land at: the user picks the department's first ones where none is chosen yet.
 bool saveReceipt(frmGoodsIn& receipt)
 {
+    for (int i : {2, 3}) {
+        tav::BoundCombo* place = receipt.Combo(i);
+        if (!receipt.Handler().isView() && place && place->tag().isEmpty()
+            && !(user::focus(place) && place->rowCount() > 0 && user::pick(place, place->rowCode(0))))
+            return false;
+    }
     return user::click(&receipt, QStringLiteral("cmdsave")) && receipt.Handler().isView();
 }
 

@@ -149,6 +149,9 @@ private slots:
         const QPointer<frmGoodsIn> receiptWindow = shown(new frmGoodsIn, windows);
         frmGoodsIn& receipt = *receiptWindow;
         QVERIFY(user::click(&receipt, QStringLiteral("cmdadd")));
+        // the counter and the tray of the head office's store room, which a receipt must name
+        QVERIFY(user::focus(receipt.Combo(2)) && user::pick(receipt.Combo(2), QStringLiteral("D01010101")));
+        QVERIFY(user::focus(receipt.Combo(3)) && user::pick(receipt.Combo(3), QStringLiteral("D0101010101")));
         tav::Grid* g = receipt.listGrid();
         QVERIFY(user::editCell(g, 0, QStringLiteral("goods_id"), QStringLiteral("AGR001")));
         QVERIFY(user::editCell(g, 0, QStringLiteral("qty"), QStringLiteral("20")));

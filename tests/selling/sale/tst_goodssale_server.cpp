@@ -233,6 +233,21 @@ private slots:
         QCOMPARE(superValue("select count(*) from tbGoodsSale").toInt(), before);
     }
 
+    // Two refused sales spend no number: the sale stored after them takes the number after the last one.
+    void refusedSalesSpendNoNumber()
+    {
+        const QString first = save({goods("P2", "3")});
+        QVERIFY(first.startsWith(u"XS"));
+        QString key;
+        QCOMPARE(save({goods("NOPE", "5")}, &key), QString());
+        QCOMPARE(key, QStringLiteral("main.serNo.notExists"));
+        QCOMPARE(save({goods("P1", "5")}, &key, header("VX")), QString());
+        QCOMPARE(key, QStringLiteral("goodsSale.vip.invalid"));
+        const QString next = save({goods("P2", "3")});
+        QCOMPARE(next, QStringLiteral("XS%1").arg(first.mid(2).toLongLong() + 1, 8, 10, QChar(u'0')));
+        superValue("delete from tbGoodsSale where bill_no in ($1, $2) returning 1", {first, next});
+    }
+
     // A piece registered without stock goes once: the second sale is refused at save, and at check when
     // both were saved before either was checked; once the first sale's line is returned it may be sold
     // again, and the return puts nothing into stock. A fee item is charged on every sale.

@@ -864,6 +864,20 @@ private slots:
         QCOMPARE(check(sold, 0), QString());
     }
 
+    // Two refused wholesale bills spend no number: the bill stored after them takes the next one.
+    void refusedBillsSpendNoNumber()
+    {
+        QString key;
+        const QString line = QStringLiteral("qty=1;wgt=1;sale_type_no=4;sale_prc=100;discount=1;sale_amt=100;amt=100");
+        const QString first = save({goodsLine("B1", line)}, &key);
+        QVERIFY2(!first.isEmpty(), qPrintable(key));
+        QVERIFY(save({}, &key).isEmpty());
+        QVERIFY(save({goodsLine("B1", line)}, &key, QStringLiteral("NOSUCH")).isEmpty());
+        const QString next = save({goodsLine("B1", line)}, &key);
+        QCOMPARE(next, QStringLiteral("PF%1").arg(first.mid(2).toLongLong() + 1, 8, 10, QChar(u'0')));
+        testdb::superValue(db, "delete from tbGoodsWholesale where bill_no in ($1, $2) returning 1", {first, next});
+    }
+
     // A customer brings back only what he bought: a return on another customer's bill is refused at
     // save, and the return query of his bill does not offer another customer's lines.
     void returnsOnlyOfTheBillsCustomer()
