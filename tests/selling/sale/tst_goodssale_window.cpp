@@ -436,6 +436,60 @@ private slots:
         w->close();
     }
 
+    // Each piece and each old metal at the price of its own metal: old gold handed in while the sale's
+    // current line is platinum is offered at the day's price of gold, not the platinum's price a gram;
+    // an 18K pendant by label plus metal, taken with Enter through the line dialog, comes to its label
+    // price plus its weight at the day's price of 18K gold, never its label price a gram.
+    void pricedByItsOwnMetal()
+    {
+        QString err;
+        QVERIFY2(testdb::superScript(db, QStringLiteral(
+                     "set role tavaro_owner;"
+                     "insert into tbKind_dtl (type_no, kind_no, kind_name) values ('metal', 'PT950', '铂金'), "
+                     "  ('metal', 'AU750', '18K金') on conflict do nothing;"
+                     "insert into tbGoldPrice (price_date, metal_no, price) values (current_date, 'PT950', 260), "
+                     "  (current_date, 'AU750', 435);"
+                     "insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, "
+                     "  stock_manage_no, is_single, status, wgt, metal_wgt, label_prc, sale_wage, cost) values "
+                     "  ('PTW1', 'G5', '铂金戒指', '01', 'PT950', 'R', 1, 4, -1, 0, 5, 5, 0, 0, 1000), "
+                     "  ('K18W', 'G6', '18K金吊坠', '01', 'AU750', 'R', 16, 4, -1, 0, 2.07, 2.07, 2000, 0, 1200);"
+                     "insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost) values "
+                     "  ('PTW1', 'D010101', 'C1', 'C1T1', -1, 1, 5, 5, 1000), "
+                     "  ('K18W', 'D010101', 'C1', 'C1T1', -1, 1, 2.07, 2.07, 1200);"),
+                                     &err),
+                 qPrintable(err));
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        const auto takeTheFigures = [](QDialog&) {
+            for (int i = 0; i < 4; ++i)
+                QVERIFY(user::press(Qt::Key_Return));
+        };
+        QVERIFY(user::typeHere(QStringLiteral("PTW1")));
+        rec->dialogActions.push_back(takeTheFigures);
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY2(w->Handler().IsNew(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(number(*w, 0, "sale_prc"), QStringLiteral("260.00"));
+        QString offered;
+        rec->dialogActions.push_back([&](QDialog& d) {
+            QVERIFY(user::typeHere(QStringLiteral("MTR")));
+            QVERIFY(user::press(Qt::Key_Return));
+            offered = user::find(&d, QStringLiteral("numdata"), 4)->property("text").toString().remove(u',');
+            QVERIFY(user::press(Qt::Key_Escape));
+        });
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdReturnMetal")));
+        QCOMPARE(offered, QStringLiteral("580.00"));
+
+        rec->dialogActions.push_back(takeTheFigures);
+        QVERIFY(user::type(w.get(), QStringLiteral("txtInput"), QStringLiteral("K18W")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(w->listGrid()->model()->dataRowCount(), 2);
+        QCOMPARE(number(*w, 1, "sale_prc"), QStringLiteral("435.00"));
+        QCOMPARE(number(*w, 1, "amt"), QStringLiteral("2900.45")); // 2,000.00 and 2.07 g at 435
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdCancel")));
+        w->close();
+    }
+
     // Enter and Tab in the goods grid go through the cells a cashier types into, on to the next line;
     // from the last line Enter goes back to the scan box and Tab on past the grid.
     void gridEnterAndTabMoveOn()
