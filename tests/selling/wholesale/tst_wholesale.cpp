@@ -1594,6 +1594,27 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         w->close();
     }
 
+    // A fee item's code typed as the catalogue code of a self-service line is told where the fee goes
+    // (a retail or wholesale bill) and leaves the cell empty, rather than vanishing without a word.
+    void selfSaleSaysWhereAFeeGoes()
+    {
+        scalar("insert into tbGoods (ser_no, type, goods_id, goods_name, sale_type_no, is_single, status, label_prc) "
+               "values ('FEEW', 'fee', 'G1', '刻字费', 0, 0, 1, 30) on conflict do nothing returning 1");
+        tav::ScopedRecordingDialogs rec;
+        auto w = openSelfSale();
+        pressButton(*w, "cmdadd");
+        QVERIFY(w->Handler().IsNew());
+        tav::Grid& g = *w->listGrid();
+        rec->clear();
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("goods_id"), QStringLiteral("FEEW")));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("goodsSelfSale.fee.notHere"),
+                                                                       {QStringLiteral("FEEW"), QStringLiteral("刻字费")})});
+        QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("goods_id")), QString());
+        rec->replies = {tav::MsgReply::Yes};
+        pressButton(*w, "cmdcancel");
+        w->close();
+    }
+
     // Labour typed after a discount: the line's discount amount and amount due follow, and so do the
     // bill's totals the clerk reads and the server keeps.
     void selfSaleLabourAfterDiscount()
