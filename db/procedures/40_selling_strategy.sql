@@ -20,15 +20,17 @@ $$;
 
 -- The day's price of metal p_metal for a bill of day p_date: the latest price kept on or before that
 -- day, as the main window shows the gold price. Null when none is kept (or the metal is empty).
+-- PL/pgSQL for its plan, kept from one line to the next (a SQL function's query was planned at each).
 create function fn_metal_day_price(p_metal citext, p_date date)
 returns numeric
-language sql stable security definer
+language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
-  select g.price from tbGoldPrice g
-   where $1 <> '' and g.metal_no = $1 and g.price_date <= coalesce($2, fn_today())
-   order by g.price_date desc limit 1
-$$;
+begin
+  return (select g.price from tbGoldPrice g
+           where p_metal <> '' and g.metal_no = p_metal and g.price_date <= coalesce(p_date, fn_today())
+           order by g.price_date desc limit 1);
+end $$;
 
 create function fn_selling_policies(p_ser text default null, p_date date default null, p_vip text default null,
                                     p_dept text default null, p_codes jsonb default null)
@@ -456,6 +458,7 @@ declare
   v_floor_wage numeric;
   v_floor_amt numeric;
   v_implied numeric;
+  v_today boolean;
 begin
   if v_kind = 'materialtoamt' then
     -- a partner's material turned into money: its prices against the day's price of its metal
@@ -463,6 +466,7 @@ begin
     return;
   end if;
   execute format('select to_jsonb(h) from %I h where h.bill_no = $1', lower('tb' || p_model)) into v_head using p_bill;
+  v_today := (v_head ->> 'bill_date')::date = fn_today();
   for j in execute format('select to_jsonb(d) from %I d where d.bill_no = $1 and d.goods_sale_no = '''' '
                           'order by d.seq_no', lower('tb' || p_model || '_dtl')) using p_bill loop
     v_seq := j ->> 'seq_no';
@@ -483,8 +487,14 @@ begin
     if least(v_qty, v_wgt, v_mw, v_label, v_prc, v_dprc, v_wage, v_sum_wage, v_metal_amt, v_cash, v_sale_amt, v_amt) < 0 then
       perform fn_raise('selling.line.negative', v_seq, v_ser);
     end if;
-    select * into lim from fn_selling_limits(p_model, v_ser, (v_head ->> 'bill_date')::date, v_head ->> 'vip_no',
-                                             v_head ->> 'dept_no', j, v_head);
+    -- a bill of today (nearly every one) asks the strategy of its day once, without the comparison
+    if v_today then
+      select * into lim from fn_selling_limits_on(p_model, v_ser, (v_head ->> 'bill_date')::date, v_head ->> 'vip_no',
+                                                  v_head ->> 'dept_no', j, v_head);
+    else
+      select * into lim from fn_selling_limits(p_model, v_ser, (v_head ->> 'bill_date')::date, v_head ->> 'vip_no',
+                                               v_head ->> 'dept_no', j, v_head);
+    end if;
     if not found then
       continue;   -- an unknown piece is refused by the bill's own rules
     end if;

@@ -161,28 +161,32 @@ create index tbcashticketmanage_dtl_range_idx on tbCashTicketManage_dtl using gi
 
 -- The coupon p_cash_no for a sale in department p_dept on day p_date: the range of a checked coupon
 -- batch holding the code (codes of the same length, compared as text), valid on the day, whose
--- department rows select the department; the latest checked batch wins. No row when none.
+-- department rows select the department; the latest checked batch wins. No row when none. PL/pgSQL
+-- for its plan, kept from one look-up to the next (a SQL function's query was planned at every call).
 create function fn_goodssale_coupon(p_cash_no citext, p_dept citext, p_date date)
 returns table (cash_value numeric, reused smallint)
-language sql stable security definer
+language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
-  select d.cash_value, d.reused
-    from tbCashTicketManage_dtl d
-    join tbCashTicketManage h on h.bill_no = d.bill_no
-   where tv_coupon_range(least(upper(d.cash_id_begin::text) collate "C", upper(d.cash_id_end::text) collate "C"),
-                         greatest(upper(d.cash_id_begin::text) collate "C", upper(d.cash_id_end::text) collate "C"),
-                         '[]') @> (upper($1::text) collate "C")
-     and h.check_status = 1
-     and char_length(d.cash_id_begin) = char_length($1) and char_length(d.cash_id_end) = char_length($1)
-     and (upper($1::text) collate "C") >= upper(d.cash_id_begin::text)
-     and (upper($1::text) collate "C") <= upper(d.cash_id_end::text)
-     and $3 between d.begin_date and d.end_date
-     and exists (select 1 from tbCashTicketManage_dept x
-                  where x.bill_no = h.bill_no and x.dept_no = $2 and x.selected <> 0)
-   order by h.check_date desc nulls last, h.bill_no desc, d.seq_no
-   limit 1
-$$;
+#variable_conflict use_column
+begin
+  return query
+    select d.cash_value, d.reused
+      from tbCashTicketManage_dtl d
+      join tbCashTicketManage h on h.bill_no = d.bill_no
+     where tv_coupon_range(least(upper(d.cash_id_begin::text) collate "C", upper(d.cash_id_end::text) collate "C"),
+                           greatest(upper(d.cash_id_begin::text) collate "C", upper(d.cash_id_end::text) collate "C"),
+                           '[]') @> (upper(p_cash_no::text) collate "C")
+       and h.check_status = 1
+       and char_length(d.cash_id_begin) = char_length(p_cash_no) and char_length(d.cash_id_end) = char_length(p_cash_no)
+       and (upper(p_cash_no::text) collate "C") >= upper(d.cash_id_begin::text)
+       and (upper(p_cash_no::text) collate "C") <= upper(d.cash_id_end::text)
+       and p_date between d.begin_date and d.end_date
+       and exists (select 1 from tbCashTicketManage_dept x
+                    where x.bill_no = h.bill_no and x.dept_no = p_dept and x.selected <> 0)
+     order by h.check_date desc nulls last, h.bill_no desc, d.seq_no
+     limit 1;
+end $$;
 
 -- The coupon lines of a sale: each coupon valid for the shop and the day, at its face value, and a
 -- single-use coupon on one line only.
