@@ -458,6 +458,10 @@ private slots:
                      "  ('K18W', 'D010101', 'C1', 'C1T1', -1, 1, 2.07, 2.07, 1200);"),
                                      &err),
                  qPrintable(err));
+        // the day's prices are this test's alone
+        const auto prices = qScopeGuard([this] {
+            scalar("delete from tbGoldPrice where price_date = current_date and metal_no in ('PT950', 'AU750') returning 1");
+        });
         tav::ScopedRecordingDialogs rec;
         auto w = window();
         const auto takeTheFigures = [](QDialog&) {
