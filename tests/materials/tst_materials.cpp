@@ -1021,6 +1021,55 @@ private slots:
         QVERIFY(user::click(&settle, QStringLiteral("cmdCancel")));
     }
 
+    // Through the window: gold turned into money at a million a gram is saved and held; the supervisor
+    // asked after the save is given up, and the window says the bill waits; the check asks again, the
+    // manager authorises the line it names, and the bill is checked.
+    void materialToAmtHeldForASupervisor()
+    {
+        if (balanceOf(QStringLiteral("C122")).isEmpty())
+            givesGold(QStringLiteral("C122"), QStringLiteral("10"));
+        tav::ScopedRecordingDialogs rec;
+        frmMaterialToAmt w;
+        w.resize(1400, 800);
+        w.show();
+        QVERIFY(user::click(w.Button("cmdadd")));
+        QVERIFY(user::pick(w.Combo(1), QStringLiteral("北街金行")));
+        tav::Grid& g = *w.listGrid();
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("ser_no"), QStringLiteral("AU")));
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("wgt"), QStringLiteral("1")));
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("wgt_price"), QStringLiteral("1000000")));
+        QVERIFY(user::pickCell(&g, 0, QStringLiteral("account_type_name"), QStringLiteral("料款")));
+        QVERIFY(user::pickCell(&g, 0, QStringLiteral("account_item_name"), QStringLiteral("金料款")));
+        rec->clear();
+        QString asked;
+        rec->dialogActions.push_back([&](QDialog& d) {
+            asked = user::find(&d, QStringLiteral("lblWhat"))->property("text").toString();
+            QVERIFY(user::press(Qt::Key_Escape));
+        });
+        QVERIFY(user::click(w.Button("cmdsave")));
+        QVERIFY2(w.Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString bill = w.KeyControl()->text().trimmed();
+        QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
+        QVERIFY2(asked.contains(bill) && asked.contains(QStringLiteral("1,000,000.00")) && asked.contains(QStringLiteral("550.00")),
+                 qPrintable(asked));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("goodsSale.auth.waiting"),
+                                                                       {bill, QStringLiteral("料转款单")})});
+        QCOMPARE(superValue("select check_status from tbMaterialToAmt where bill_no = $1", {bill}).toInt(), 0);
+        rec->clear();
+        rec->dialogActions.push_back([](QDialog& d) {
+            QVERIFY(user::type(&d, QStringLiteral("txtUserNo"), QStringLiteral("M1")));
+            QVERIFY(user::type(&d, QStringLiteral("txtPassword"), QStringLiteral("m1-pass")));
+            QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
+        });
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(w.Button("cmdcheck")));
+        QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
+        QCOMPARE(superValue("select check_status from tbMaterialToAmt where bill_no = $1", {bill}).toInt(), 1);
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(w.Button("cmduncheck")));
+        QCOMPARE(superValue("select check_status from tbMaterialToAmt where bill_no = $1", {bill}).toInt(), 0);
+    }
+
     // Every material bill prints from a default template of its model that the report kit loads.
     void defaultTemplatesLoad_data()
     {
