@@ -235,7 +235,8 @@ as $$
 $$;
 
 -- The price per gram the trade-in dialog offers for the metal code p_ser on a sale of day p_date:
--- the metal and its day's price (null when none is kept; no row for an unknown code).
+-- the metal and its day's price, the lower of that day's and today's (null when none is kept; no row
+-- for an unknown code).
 create function sp_GoodsSale_TradeInPrice(ser_no text default null, sale_date date default null)
 returns table (metal_no text, price numeric)
 language plpgsql stable security definer
@@ -245,7 +246,11 @@ as $$
 begin
   perform fn_require_right('frmGoodsSale', 'allow_run');
   return query
-    select g.metal_no::text, fn_metal_day_price(g.metal_no, coalesce(sp_goodssale_tradeinprice.sale_date, fn_today()))
+    -- a sale of another day buys at the lower of that day's price and today's, as its check bounds it
+    select g.metal_no::text,
+           least(fn_metal_day_price(g.metal_no, coalesce(sp_goodssale_tradeinprice.sale_date, fn_today())),
+                 case when coalesce(sp_goodssale_tradeinprice.sale_date, fn_today()) <> fn_today()
+                      then fn_metal_day_price(g.metal_no, fn_today()) end)
       from tbGoods g
      where g.ser_no = btrim(coalesce(sp_goodssale_tradeinprice.ser_no, ''))::citext;
 end $$;
