@@ -169,10 +169,17 @@ begin
     return v_row;
   end if;
   if p_lock then
-    perform fn_stock_bulk_lock(p_ser_no, p_dept, p_store, p_box, p_transit);
+    -- the row at once when no other check holds it; else a short wait, then the tray is busy
     select * into v_row from tbGoodsStock s
      where s.ser_no = p_ser_no and s.dept_no = p_dept and s.store_no = p_store and s.box_no = p_box
-       and s.in_transit_no = p_transit;
+       and s.in_transit_no = p_transit
+       for update skip locked;
+    if v_row.ser_no is null then
+      perform fn_stock_bulk_lock(p_ser_no, p_dept, p_store, p_box, p_transit);
+      select * into v_row from tbGoodsStock s
+       where s.ser_no = p_ser_no and s.dept_no = p_dept and s.store_no = p_store and s.box_no = p_box
+         and s.in_transit_no = p_transit;
+    end if;
   else
     select * into v_row from tbGoodsStock s
      where s.ser_no = p_ser_no and s.dept_no = p_dept and s.store_no = p_store and s.box_no = p_box
@@ -294,7 +301,13 @@ begin
     end;
     return;
   end if;
-  perform fn_stock_bulk_lock(p_ser_no, p_dept, p_store, p_box, p_transit);
+  perform 1 from tbGoodsStock s
+   where s.ser_no = p_ser_no and s.dept_no = p_dept and s.store_no = p_store and s.box_no = p_box
+     and s.in_transit_no = p_transit
+     for update skip locked;
+  if not found then
+    perform fn_stock_bulk_lock(p_ser_no, p_dept, p_store, p_box, p_transit);
+  end if;
   insert into tbGoodsStock as s (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt,
                                  cost, update_date, last_model, last_bill_no)
   values (p_ser_no, p_dept, p_store, p_box, p_transit, 0, p_qty, p_wgt, p_metal_wgt, p_cost,
