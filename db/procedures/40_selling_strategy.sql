@@ -20,17 +20,15 @@ $$;
 
 -- The day's price of metal p_metal for a bill of day p_date: the latest price kept on or before that
 -- day, as the main window shows the gold price. Null when none is kept (or the metal is empty).
--- PL/pgSQL for its plan, kept from one line to the next (a SQL function's query was planned at each).
 create function fn_metal_day_price(p_metal citext, p_date date)
 returns numeric
-language plpgsql stable security definer
+language sql stable security definer
 set search_path = public, pg_temp
 as $$
-begin
-  return (select g.price from tbGoldPrice g
-           where p_metal <> '' and g.metal_no = p_metal and g.price_date <= coalesce(p_date, fn_today())
-           order by g.price_date desc limit 1);
-end $$;
+  select g.price from tbGoldPrice g
+   where $1 <> '' and g.metal_no = $1 and g.price_date <= coalesce($2, fn_today())
+   order by g.price_date desc limit 1
+$$;
 
 create function fn_selling_policies(p_ser text default null, p_date date default null, p_vip text default null,
                                     p_dept text default null, p_codes jsonb default null)
@@ -144,14 +142,11 @@ begin
   end if;
   return next fn_dir('serInf', 'tempGoodsPrc', 'goodsPrc', 'discount');
   -- day_prc: the price per gram of the piece's metal that a piece sold by the gram without the price
-  -- tables goes at (the stricter of the sale's day and today, as the check judges it); Null when the
-  -- server keeps none
+  -- tables goes at (today's, as the check judges it whatever the sale's day); Null when the server
+  -- keeps none
   open v_cur for
     select fn_priced_sale_type(g.type, g.sale_type_no) as sale_type_no, g.label_prc, g.sale_wage,
-           case when v_date = fn_today() then fn_metal_day_price(g.metal_no, v_date)
-                when fn_metal_day_price(g.metal_no, v_date) is null then null
-                else greatest(fn_metal_day_price(g.metal_no, v_date), fn_metal_day_price(g.metal_no, fn_today()))
-           end as day_prc
+           fn_metal_day_price(g.metal_no, fn_today()) as day_prc
       from tbGoods g where g.ser_no = v_ser;
   return next v_cur;
   -- the policies are found once; each cursor answers its line, or no row
@@ -233,8 +228,9 @@ end $$;
 -- by the gram (bit 1 or 16) on a retail or self-service sale goes down to the price per gram of its
 -- metal, from the tables where its type takes the price from them (bit 4), else the day's price of
 -- its metal, never its label price; where the server knows neither, sale_prc is Null: no price the
--- line names is a floor. All of it as on day p_date. No row for an unknown piece.
-create function fn_selling_limits_on(p_model text default null, p_ser text default null, p_date date default null,
+-- line names is a floor. All of it as on day p_date (the check asks for today's, whatever the bill's
+-- day). No row for an unknown piece.
+create function fn_selling_limits(p_model text default null, p_ser text default null, p_date date default null,
                                   p_vip text default null, p_dept text default null, p_line jsonb default null,
                                   p_head jsonb default null)
 returns table (sale_type_no integer, sale_prc numeric, sale_wage numeric, default_dis numeric, max_dis numeric)
@@ -330,39 +326,6 @@ begin
   return next;
 end $$;
 
--- What the selling strategy allows one line of a selling bill dated p_date (fn_selling_limits_on), never
--- looser than what it allows today: a bill dated another day (the date right lets a clerk enter a sale
--- made on paper) takes the stricter of that day's and today's floors, so that a price kept higher
--- yesterday, or a policy that ran out, credits nobody more than today's. A floor without a price
--- (Null) on either day stays without one. A bill of today asks once.
-create function fn_selling_limits(p_model text default null, p_ser text default null, p_date date default null,
-                                  p_vip text default null, p_dept text default null, p_line jsonb default null,
-                                  p_head jsonb default null)
-returns table (sale_type_no integer, sale_prc numeric, sale_wage numeric, default_dis numeric, max_dis numeric)
-language plpgsql stable security definer
-set search_path = public, pg_temp
-as $$
-#variable_conflict use_column
-declare
-  v_today date := fn_today();
-  b record;
-  t record;
-begin
-  select * into b from fn_selling_limits_on(p_model, p_ser, coalesce(p_date, v_today), p_vip, p_dept, p_line, p_head) x;
-  if not found then
-    return;
-  end if;
-  sale_type_no := b.sale_type_no; sale_prc := b.sale_prc; sale_wage := b.sale_wage;
-  default_dis := b.default_dis; max_dis := b.max_dis;
-  if coalesce(p_date, v_today) <> v_today then
-    select * into t from fn_selling_limits_on(p_model, p_ser, v_today, p_vip, p_dept, p_line, p_head) x;
-    sale_prc := case when b.sale_prc is null or t.sale_prc is null then null else greatest(b.sale_prc, t.sale_prc) end;
-    sale_wage := greatest(b.sale_wage, t.sale_wage);
-    max_dis := greatest(b.max_dis, t.max_dis);
-  end if;
-  return next;
-end $$;
-
 -- What a supervisor's authorisation of selling bill p_bill (model GoodsSale, GoodsWholesale or
 -- GoodsSelfSale) is bound to: the SHA-256 of the header fields the selling policy depends on and of
 -- every line's piece, amounts, prices, discount, coupon and return link in line order. Any change of
@@ -427,7 +390,7 @@ $$;
 
 -- The money faults of the sold lines of a saved selling bill against the selling policy, in line
 -- order: price, labour, discount (also as a typed amount implies it) and amount below what
--- fn_selling_limits allows (the amount at least what the policy's lowest price and labour make at its
+-- fn_selling_limits allows today, whatever day the bill names (the amount at least what the policy's lowest price and labour make at its
 -- lowest discount, by the window's formula, whatever gross amount the line states). A sold line below
 -- zero in any count, price or amount (returns go through the return path, which names the sold line),
 -- or a discount multiplier of 0 or less, is refused at once with the window's message: no
@@ -458,7 +421,7 @@ declare
   v_floor_wage numeric;
   v_floor_amt numeric;
   v_implied numeric;
-  v_today boolean;
+  v_today date;
 begin
   if v_kind = 'materialtoamt' then
     -- a partner's material turned into money: its prices against the day's price of its metal
@@ -466,7 +429,7 @@ begin
     return;
   end if;
   execute format('select to_jsonb(h) from %I h where h.bill_no = $1', lower('tb' || p_model)) into v_head using p_bill;
-  v_today := (v_head ->> 'bill_date')::date = fn_today();
+  v_today := fn_today();
   for j in execute format('select to_jsonb(d) from %I d where d.bill_no = $1 and d.goods_sale_no = '''' '
                           'order by d.seq_no', lower('tb' || p_model || '_dtl')) using p_bill loop
     v_seq := j ->> 'seq_no';
@@ -487,14 +450,10 @@ begin
     if least(v_qty, v_wgt, v_mw, v_label, v_prc, v_dprc, v_wage, v_sum_wage, v_metal_amt, v_cash, v_sale_amt, v_amt) < 0 then
       perform fn_raise('selling.line.negative', v_seq, v_ser);
     end if;
-    -- a bill of today (nearly every one) asks the strategy of its day once, without the comparison
-    if v_today then
-      select * into lim from fn_selling_limits_on(p_model, v_ser, (v_head ->> 'bill_date')::date, v_head ->> 'vip_no',
-                                                  v_head ->> 'dept_no', j, v_head);
-    else
-      select * into lim from fn_selling_limits(p_model, v_ser, (v_head ->> 'bill_date')::date, v_head ->> 'vip_no',
-                                               v_head ->> 'dept_no', j, v_head);
-    end if;
+    -- today's strategy, whatever day the bill names: a floor kept lower on another day, or a policy of
+    -- that day since run out, lets nobody sell below today's without a supervisor
+    select * into lim from fn_selling_limits(p_model, v_ser, v_today, v_head ->> 'vip_no', v_head ->> 'dept_no', j,
+                                             v_head);
     if not found then
       continue;   -- an unknown piece is refused by the bill's own rules
     end if;
