@@ -46,4 +46,5 @@ on conflict (name, pre_char) do update set last_no = greatest(n.last_no, exclude
 
 insert into tbGoldPrice (price_date, metal_no, price, create_man, create_date) values
   (current_date, 'AU',    580.00, 'ADMIN', localtimestamp(0)),
+  (current_date, 'AU750', 435.00, 'ADMIN', localtimestamp(0)),
   (current_date, 'PT950', 260.00, 'ADMIN', localtimestamp(0));

@@ -561,7 +561,7 @@ begin
     return;
   end if;
   select m.model into v_model from tbBillModel m
-   where m.form_name = p_form and m.model in ('GoodsSale', 'GoodsWholesale', 'GoodsSelfSale');
+   where m.form_name = p_form and m.model in ('GoodsSale', 'GoodsWholesale', 'GoodsSelfSale', 'MaterialToAmt');
   if v_model is not null and p_bill <> '' then
     execute format('select to_jsonb(h) from %I h where h.bill_no = $1', lower('tb' || v_model)) into v_head using p_bill;
   end if;

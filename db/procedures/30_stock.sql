@@ -117,6 +117,34 @@ end $$;
 -- department holds the serial in exactly one place (on the named counter, if any), that place.
 -- p_lock takes the row with select … for update, so that a concurrent take waits and then sees what
 -- is left.
+-- Locks the stock row of goods kept in bulk of serial p_ser_no at one place, waiting about a second
+-- for another till's check that holds it, then refusing with the tray's name: a transaction another
+-- till keeps open never makes this one wait out its statement time-out. No row there, nothing to wait
+-- for (a row another till is adding still makes the insert wait, within the caller's lock time-out).
+create function fn_stock_bulk_lock(p_ser_no citext, p_dept citext, p_store citext, p_box citext, p_transit citext)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+begin
+  for i in 1 .. 10 loop
+    perform 1 from tbGoodsStock s
+     where s.ser_no = p_ser_no and s.dept_no = p_dept and s.store_no = p_store and s.box_no = p_box
+       and s.in_transit_no = p_transit
+       for update skip locked;
+    if found or not exists (select 1 from tbGoodsStock s
+                             where s.ser_no = p_ser_no and s.dept_no = p_dept and s.store_no = p_store
+                               and s.box_no = p_box and s.in_transit_no = p_transit) then
+      return;
+    end if;
+    perform pg_sleep(0.1);
+  end loop;
+  perform fn_raise('stock.tray.busy', p_ser_no::text,
+                   coalesce((select nullif(b.name, '') from tbStoreBox b where b.no = p_box), nullif(p_box, ''),
+                            p_store)::text);
+end $$;
+
 create function fn_stock_row_pick(p_ser_no citext, p_dept citext, p_store citext, p_box citext,
                                   p_transit citext, p_single boolean, p_lock boolean)
 returns tbGoodsStock
@@ -141,10 +169,17 @@ begin
     return v_row;
   end if;
   if p_lock then
+    -- the row at once when no other check holds it; else a short wait, then the tray is busy
     select * into v_row from tbGoodsStock s
      where s.ser_no = p_ser_no and s.dept_no = p_dept and s.store_no = p_store and s.box_no = p_box
        and s.in_transit_no = p_transit
-       for update;
+       for update skip locked;
+    if v_row.ser_no is null then
+      perform fn_stock_bulk_lock(p_ser_no, p_dept, p_store, p_box, p_transit);
+      select * into v_row from tbGoodsStock s
+       where s.ser_no = p_ser_no and s.dept_no = p_dept and s.store_no = p_store and s.box_no = p_box
+         and s.in_transit_no = p_transit;
+    end if;
   else
     select * into v_row from tbGoodsStock s
      where s.ser_no = p_ser_no and s.dept_no = p_dept and s.store_no = p_store and s.box_no = p_box
@@ -162,8 +197,11 @@ begin
   if p_lock then
     select * into v_row from tbGoodsStock s
      where s.ser_no = p_ser_no and s.dept_no = p_dept and s.in_transit_no = p_transit
-       and (p_store = '' or s.store_no = p_store)
-       for update;
+       and (p_store = '' or s.store_no = p_store);
+    perform fn_stock_bulk_lock(p_ser_no, p_dept, v_row.store_no, v_row.box_no, p_transit);
+    select * into v_row from tbGoodsStock s
+     where s.ser_no = p_ser_no and s.dept_no = p_dept and s.store_no = v_row.store_no and s.box_no = v_row.box_no
+       and s.in_transit_no = p_transit;
   else
     select * into v_row from tbGoodsStock s
      where s.ser_no = p_ser_no and s.dept_no = p_dept and s.in_transit_no = p_transit
@@ -245,6 +283,7 @@ create function fn_stock_row_add(p_ser_no citext, p_single boolean, p_dept citex
 returns void
 language plpgsql volatile security definer
 set search_path = public, pg_temp
+set lock_timeout = '2s'
 as $$
 #variable_conflict use_column
 declare
@@ -261,6 +300,13 @@ begin
       perform fn_stock_error(p_ser_no);
     end;
     return;
+  end if;
+  perform 1 from tbGoodsStock s
+   where s.ser_no = p_ser_no and s.dept_no = p_dept and s.store_no = p_store and s.box_no = p_box
+     and s.in_transit_no = p_transit
+     for update skip locked;
+  if not found then
+    perform fn_stock_bulk_lock(p_ser_no, p_dept, p_store, p_box, p_transit);
   end if;
   insert into tbGoodsStock as s (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt,
                                  cost, update_date, last_model, last_bill_no)

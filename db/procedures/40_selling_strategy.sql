@@ -141,8 +141,12 @@ begin
     perform fn_raise('main.dept.noRight', v_dept::text);
   end if;
   return next fn_dir('serInf', 'tempGoodsPrc', 'goodsPrc', 'discount');
+  -- day_prc: the price per gram of the piece's metal that a piece sold by the gram without the price
+  -- tables goes at (today's, as the check judges it whatever the sale's day); Null when the server
+  -- keeps none
   open v_cur for
-    select fn_priced_sale_type(g.type, g.sale_type_no) as sale_type_no, g.label_prc, g.sale_wage
+    select fn_priced_sale_type(g.type, g.sale_type_no) as sale_type_no, g.label_prc, g.sale_wage,
+           fn_metal_day_price(g.metal_no, fn_today()) as day_prc
       from tbGoods g where g.ser_no = v_ser;
   return next v_cur;
   -- the policies are found once; each cursor answers its line, or no row
@@ -196,7 +200,11 @@ begin
            case when fn_priced_sale_type(g.type, g.sale_type_no) & 8 <> 0
                 then coalesce(t.second_value, l.second_value, 0) else g.sale_wage end as sale_wage,
            case when fn_priced_sale_type(g.type, g.sale_type_no) & 4 <> 0
-                then coalesce(t.first_value, l.first_value, 0) else g.label_prc end as sale_prc
+                then coalesce(t.first_value, l.first_value, 0)
+                -- by the gram: the day's price of its metal, never its label price
+                when fn_priced_sale_type(g.type, g.sale_type_no) & (1 | 16) <> 0
+                then coalesce(fn_metal_day_price(g.metal_no, fn_today()), 0)
+                else g.label_prc end as sale_prc
       from tbGoods g
       left join fn_selling_policies(v_ser, fn_today(), '', v_dept) t on t.policy = 'tempGoodsPrc'
       left join fn_selling_policies(v_ser, fn_today(), '', v_dept) l on l.policy = 'goodsPrc'
@@ -216,8 +224,12 @@ end $$;
 -- is a floor), a line by label price to its label price; its discount (default_dis: the customer's)
 -- goes down to the customer's discount, or to the policy's limit where that is lower; its labour is
 -- the bill's to agree. A self-service line is a piece described by hand: its codes find the policies,
--- its goods type the sale type, and without a price from the tables nothing bounds its price. No row
--- for an unknown piece.
+-- its goods type the sale type, and without a price from the tables nothing bounds its price. A line
+-- by the gram (bit 1 or 16) on a retail or self-service sale goes down to the price per gram of its
+-- metal, from the tables where its type takes the price from them (bit 4), else the day's price of
+-- its metal, never its label price; where the server knows neither, sale_prc is Null: no price the
+-- line names is a floor. All of it as on day p_date (the check asks for today's, whatever the bill's
+-- day). No row for an unknown piece.
 create function fn_selling_limits(p_model text default null, p_ser text default null, p_date date default null,
                                   p_vip text default null, p_dept text default null, p_line jsonb default null,
                                   p_head jsonb default null)
@@ -252,6 +264,7 @@ begin
                                   'goods_id', coalesce(p_line ->> 'goods_id', ''));
     select t.sale_type_no into v_type from tbGoodsType t where t.goods_type_no = (v_codes ->> 'goods_type_no')::citext;
     v_type := coalesce(v_type, 0) & (4 | 8 | 1 | 2 | 16);
+    v_metal := coalesce(v_codes ->> 'metal_no', '');
   else
     select fn_priced_sale_type(g.type, g.sale_type_no), coalesce(g.label_prc, 0), coalesce(g.sale_wage, 0),
            g.metal_no
@@ -288,6 +301,10 @@ begin
                                                    when v_list then coalesce(v_list_wage, 0) else 0 end
                     when v_model = 'goodsselfsale' then 0
                     else v_wage end;
+  if v_model <> 'goodswholesale' and v_type & (1 | 16) <> 0 then
+    -- by the gram: a label price is the price of the piece's work, never of a gram of its metal
+    sale_prc := case when v_type & 4 <> 0 then nullif(sale_prc, 0) else fn_metal_day_price(v_metal, p_date) end;
+  end if;
   if v_model = 'goodswholesale' then
     select c.wholesale_discount into v_cust_dis from tbCustomer c
      where c.cust_no = btrim(coalesce(p_head ->> 'cust_no', ''))::citext;
@@ -342,9 +359,13 @@ begin
                  '                     from unnest($2::text[]) k)::text, E''\n'' order by d.seq_no) '
                  '  from %I d where d.bill_no = $1', lower('tb' || p_model || '_dtl'))
     into v_lines
-    using p_bill, array['seq_no', 'ser_no', 'goods_id', 'qty', 'wgt', 'metal_wgt', 'label_prc', 'metal_prc',
-                        'sale_prc', 'discount_prc', 'sale_wage', 'sum_wage', 'metal_amt', 'cash_no', 'cash_value',
-                        'sale_amt', 'discount', 'discount_amt', 'amt', 'goods_sale_no', 'goods_sale_seq_no'];
+    using p_bill, case when lower(p_model) = 'materialtoamt'
+                       then array['seq_no', 'ser_no', 'qty', 'wgt', 'qty_price', 'wgt_price', 'amt', 'account_type_no',
+                                  'account_item_no']
+                       else array['seq_no', 'ser_no', 'goods_id', 'qty', 'wgt', 'metal_wgt', 'label_prc', 'metal_prc',
+                                  'sale_prc', 'discount_prc', 'sale_wage', 'sum_wage', 'metal_amt', 'cash_no',
+                                  'cash_value', 'sale_amt', 'discount', 'discount_amt', 'amt', 'goods_sale_no',
+                                  'goods_sale_seq_no'] end;
   return sha256(convert_to(coalesce((select jsonb_object_agg(k, v_head -> k)
                                        from unnest(array['dept_no', 'vip_no', 'cust_no', 'metal_prc']) k)::text, '')
                            || coalesce(left(v_head ->> 'bill_date', 10), '') || E'\n' || coalesce(v_lines, '')
@@ -369,7 +390,7 @@ $$;
 
 -- The money faults of the sold lines of a saved selling bill against the selling policy, in line
 -- order: price, labour, discount (also as a typed amount implies it) and amount below what
--- fn_selling_limits allows (the amount at least what the policy's lowest price and labour make at its
+-- fn_selling_limits allows today, whatever day the bill names (the amount at least what the policy's lowest price and labour make at its
 -- lowest discount, by the window's formula, whatever gross amount the line states). A sold line below
 -- zero in any count, price or amount (returns go through the return path, which names the sold line),
 -- or a discount multiplier of 0 or less, is refused at once with the window's message: no
@@ -400,8 +421,15 @@ declare
   v_floor_wage numeric;
   v_floor_amt numeric;
   v_implied numeric;
+  v_today date;
 begin
+  if v_kind = 'materialtoamt' then
+    -- a partner's material turned into money: its prices against the day's price of its metal
+    return query select * from fn_materialtoamt_faults(p_bill);
+    return;
+  end if;
   execute format('select to_jsonb(h) from %I h where h.bill_no = $1', lower('tb' || p_model)) into v_head using p_bill;
+  v_today := fn_today();
   for j in execute format('select to_jsonb(d) from %I d where d.bill_no = $1 and d.goods_sale_no = '''' '
                           'order by d.seq_no', lower('tb' || p_model || '_dtl')) using p_bill loop
     v_seq := j ->> 'seq_no';
@@ -422,8 +450,10 @@ begin
     if least(v_qty, v_wgt, v_mw, v_label, v_prc, v_dprc, v_wage, v_sum_wage, v_metal_amt, v_cash, v_sale_amt, v_amt) < 0 then
       perform fn_raise('selling.line.negative', v_seq, v_ser);
     end if;
-    select * into lim from fn_selling_limits(p_model, v_ser, (v_head ->> 'bill_date')::date, v_head ->> 'vip_no',
-                                             v_head ->> 'dept_no', j, v_head);
+    -- today's strategy, whatever day the bill names: a floor kept lower on another day, or a policy of
+    -- that day since run out, lets nobody sell below today's without a supervisor
+    select * into lim from fn_selling_limits(p_model, v_ser, v_today, v_head ->> 'vip_no', v_head ->> 'dept_no', j,
+                                             v_head);
     if not found then
       continue;   -- an unknown piece is refused by the bill's own rules
     end if;
@@ -435,11 +465,18 @@ begin
     v_wage_unit := case when v_bits & 2 <> 0 then v_mw else v_qty end;
     v_floor_prc := lim.sale_prc;
     v_floor_wage := lim.sale_wage;
+    if v_floor_prc is null and (v_kind <> 'goodswholesale' or v_prc > 0) then
+      -- by the gram, of a metal the server knows no price per gram of: whatever price the line names
+      -- is a supervisor's matter; the rest of the line still meets its floor
+      seq_no := v_seq::integer; ser_no := v_ser;
+      key := 'selling.price.noDayPrice'; what := 'sale_prc_noprice'; value := v_prc; allowed := 0;
+      return next;
+    end if;
     if v_kind = 'goodssale' then
       v_floor_amt := case when v_bits & 16 <> 0
-                          then v_mw * v_floor_prc + v_label + v_wage_unit * v_floor_wage - v_cash
+                          then v_mw * coalesce(v_floor_prc, 0) + v_label + v_wage_unit * v_floor_wage - v_cash
                                - v_label * (1 - lim.max_dis)
-                          else (v_unit * v_floor_prc + v_wage_unit * v_floor_wage - v_cash) * lim.max_dis end;
+                          else (v_unit * coalesce(v_floor_prc, 0) + v_wage_unit * v_floor_wage - v_cash) * lim.max_dis end;
       -- the multiplier a typed amount implies: of the label price on a label-plus-metal line
       v_implied := case when v_bits & 16 <> 0 and v_label > 0 then 1 - (v_sale_amt - v_amt) / v_label
                         when v_bits & 16 = 0 and v_sale_amt > 0 then v_amt / v_sale_amt else 1 end;
@@ -448,18 +485,13 @@ begin
       -- no less than the customer's gold price (the customer's terms are in it already); its label
       -- price and labour down to the lowest discount. A metal the server knows no price of leaves the
       -- line's gold price to a supervisor, and the rest of the line to its floor.
-      if v_floor_prc is null and v_prc > 0 then
-        seq_no := v_seq::integer; ser_no := v_ser;
-        key := 'selling.price.noDayPrice'; what := 'sale_prc_noprice'; value := v_prc; allowed := 0;
-        return next;
-      end if;
       v_floor_amt := case when v_bits & 16 <> 0 then v_label * lim.max_dis + v_mw * coalesce(v_floor_prc, 0)
                           when v_bits & 1 <> 0 then v_mw * coalesce(v_floor_prc, 0) + v_sum_wage * lim.max_dis
                           else (v_unit * v_floor_prc + v_sum_wage) * lim.max_dis end;
       v_implied := case when v_bits & 16 <> 0 and v_label > 0 then (v_amt - v_metal_amt) / v_label
                         when v_bits & 16 = 0 and v_sale_amt > 0 then v_amt / v_sale_amt else 1 end;
     else
-      v_floor_prc := v_floor_prc * case when v_bits & (1 | 16) <> 0 then v_mw else greatest(v_qty, 1) end;
+      v_floor_prc := coalesce(v_floor_prc, 0) * case when v_bits & (1 | 16) <> 0 then v_mw else greatest(v_qty, 1) end;
       v_floor_wage := v_floor_wage * case when v_bits & 2 <> 0 then v_mw else greatest(v_qty, 1) end;
       v_floor_amt := (v_floor_prc + v_floor_wage) * lim.max_dis;
       v_implied := case when v_sale_amt > 0 then v_amt / v_sale_amt else 1 end;
@@ -578,7 +610,7 @@ declare
   f record;
 begin
   select m.model into v_model from tbBillModel m
-   where m.form_name = v_form and m.model in ('GoodsSale', 'GoodsWholesale', 'GoodsSelfSale');
+   where m.form_name = v_form and m.model in ('GoodsSale', 'GoodsWholesale', 'GoodsSelfSale', 'MaterialToAmt');
   if v_model is not null and v_bill <> '' then
     execute format('select h.dept_no from %I h where h.bill_no = $1 and h.check_status = 0', lower('tb' || v_model))
        into v_dept using v_bill;

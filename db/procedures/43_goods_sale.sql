@@ -161,28 +161,32 @@ create index tbcashticketmanage_dtl_range_idx on tbCashTicketManage_dtl using gi
 
 -- The coupon p_cash_no for a sale in department p_dept on day p_date: the range of a checked coupon
 -- batch holding the code (codes of the same length, compared as text), valid on the day, whose
--- department rows select the department; the latest checked batch wins. No row when none.
+-- department rows select the department; the latest checked batch wins. No row when none. PL/pgSQL
+-- for its plan, kept from one look-up to the next (a SQL function's query was planned at every call).
 create function fn_goodssale_coupon(p_cash_no citext, p_dept citext, p_date date)
 returns table (cash_value numeric, reused smallint)
-language sql stable security definer
+language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
-  select d.cash_value, d.reused
-    from tbCashTicketManage_dtl d
-    join tbCashTicketManage h on h.bill_no = d.bill_no
-   where tv_coupon_range(least(upper(d.cash_id_begin::text) collate "C", upper(d.cash_id_end::text) collate "C"),
-                         greatest(upper(d.cash_id_begin::text) collate "C", upper(d.cash_id_end::text) collate "C"),
-                         '[]') @> (upper($1::text) collate "C")
-     and h.check_status = 1
-     and char_length(d.cash_id_begin) = char_length($1) and char_length(d.cash_id_end) = char_length($1)
-     and (upper($1::text) collate "C") >= upper(d.cash_id_begin::text)
-     and (upper($1::text) collate "C") <= upper(d.cash_id_end::text)
-     and $3 between d.begin_date and d.end_date
-     and exists (select 1 from tbCashTicketManage_dept x
-                  where x.bill_no = h.bill_no and x.dept_no = $2 and x.selected <> 0)
-   order by h.check_date desc nulls last, h.bill_no desc, d.seq_no
-   limit 1
-$$;
+#variable_conflict use_column
+begin
+  return query
+    select d.cash_value, d.reused
+      from tbCashTicketManage_dtl d
+      join tbCashTicketManage h on h.bill_no = d.bill_no
+     where tv_coupon_range(least(upper(d.cash_id_begin::text) collate "C", upper(d.cash_id_end::text) collate "C"),
+                           greatest(upper(d.cash_id_begin::text) collate "C", upper(d.cash_id_end::text) collate "C"),
+                           '[]') @> (upper(p_cash_no::text) collate "C")
+       and h.check_status = 1
+       and char_length(d.cash_id_begin) = char_length(p_cash_no) and char_length(d.cash_id_end) = char_length(p_cash_no)
+       and (upper(p_cash_no::text) collate "C") >= upper(d.cash_id_begin::text)
+       and (upper(p_cash_no::text) collate "C") <= upper(d.cash_id_end::text)
+       and p_date between d.begin_date and d.end_date
+       and exists (select 1 from tbCashTicketManage_dept x
+                    where x.bill_no = h.bill_no and x.dept_no = p_dept and x.selected <> 0)
+     order by h.check_date desc nulls last, h.bill_no desc, d.seq_no
+     limit 1;
+end $$;
 
 -- The coupon lines of a sale: each coupon valid for the shop and the day, at its face value, and a
 -- single-use coupon on one line only.
@@ -216,19 +220,23 @@ end $$;
 -- supervisor's authorisation: the day's price of that metal (fn_metal_day_price: gold from gold's
 -- price, platinum from platinum's) plus the buy-back margin of the parameter tradeInPriceMargin (a
 -- price per gram; unset, unreadable or negative counts as 0). Null when no day's price of the metal
--- is kept: then every price of it is a supervisor's matter.
+-- is kept: then every price of it is a supervisor's matter. A bill of another day is bound by the
+-- lower of that day's price and today's: a price kept higher on the bill's day credits nobody more
+-- than the metal is worth today.
 create function fn_goodssale_tradein_ceiling(p_metal citext, p_date date)
 returns numeric
 language sql stable security definer
 set search_path = public, pg_temp
 as $$
-  select fn_metal_day_price($1, $2)
+  select least(fn_metal_day_price($1, coalesce($2, fn_today())),
+               case when $2 <> fn_today() then fn_metal_day_price($1, fn_today()) end)
        + coalesce((select btrim(p.key_value)::numeric from tbParam p
                     where p.key_id = 'tradeInPriceMargin' and btrim(p.key_value) ~ '^[0-9]{1,12}([.][0-9]{1,4})?$'), 0)
 $$;
 
 -- The price per gram the trade-in dialog offers for the metal code p_ser on a sale of day p_date:
--- the metal and its day's price (null when none is kept; no row for an unknown code).
+-- the metal and its day's price, the lower of that day's and today's (null when none is kept; no row
+-- for an unknown code).
 create function sp_GoodsSale_TradeInPrice(ser_no text default null, sale_date date default null)
 returns table (metal_no text, price numeric)
 language plpgsql stable security definer
@@ -238,7 +246,11 @@ as $$
 begin
   perform fn_require_right('frmGoodsSale', 'allow_run');
   return query
-    select g.metal_no::text, fn_metal_day_price(g.metal_no, coalesce(sp_goodssale_tradeinprice.sale_date, fn_today()))
+    -- a sale of another day buys at the lower of that day's price and today's, as its check bounds it
+    select g.metal_no::text,
+           least(fn_metal_day_price(g.metal_no, coalesce(sp_goodssale_tradeinprice.sale_date, fn_today())),
+                 case when coalesce(sp_goodssale_tradeinprice.sale_date, fn_today()) <> fn_today()
+                      then fn_metal_day_price(g.metal_no, fn_today()) end)
       from tbGoods g
      where g.ser_no = btrim(coalesce(sp_goodssale_tradeinprice.ser_no, ''))::citext;
 end $$;
@@ -380,6 +392,28 @@ begin
                       where t.bill_no = p_bill and t.goods_sale_metal_id = d.goods_sale_metal_id);
 end $$;
 
+-- The date of a selling bill of form p_form (零售单, 批发单, 自助销售单): the chain's day, or another
+-- day for a user with the date right on that form (or a supervisor's grant of it to this session), as
+-- a sale made on paper is entered later; a bill saved before may keep the date it had (p_old_date).
+-- Never a day to come: nothing is sold before it is. Whatever day it names, its prices are judged by
+-- today's too (fn_selling_limits, fn_goodssale_tradein_ceiling).
+create function fn_selling_date_check(p_form text, p_date timestamp, p_old_date timestamp)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+begin
+  if p_date::date > fn_today() then
+    perform fn_raise('selling.date.future', to_char(p_date, 'YYYY/MM/DD'), fn_bill_kind_name(
+      (select b.model::text from tbBillModel b where b.form_name = p_form::citext limit 1)));
+  end if;
+  if p_date::date <> fn_today()
+     and (p_old_date is null or p_old_date::date <> p_date::date)
+     and not fn_right(fn_session_empl(), p_form, 'allow_data') then
+    perform fn_raise('goodsSale.date.noRight', to_char(p_date, 'YYYY/MM/DD'));
+  end if;
+end $$;
+
 -- The line rules of a saved sale (after the framework stored it). The first fault refuses the save;
 -- lines below the selling policy without a supervisor's authorisation are kept, and the answer true
 -- says that the bill waits for one before it can be checked.
@@ -402,13 +436,7 @@ declare
 begin
   select * into h from tbGoodsSale g where g.bill_no = v_bill;
 
-  -- another sale date than today needs the right (or a supervisor's grant to this session); a saved
-  -- bill may keep the date it has
-  if h.bill_date::date <> fn_today()
-     and (p_old_date is null or p_old_date::date <> h.bill_date::date)
-     and not fn_right(v_empl, 'frmGoodsSale', 'allow_data') then
-    perform fn_raise('goodsSale.date.noRight', to_char(h.bill_date, 'YYYY/MM/DD'));
-  end if;
+  perform fn_selling_date_check('frmGoodsSale', h.bill_date, p_old_date);
   -- the member: the bill's, or the one whose purchase it takes back
   perform fn_goodssale_bill_member(v_bill);
   select * into h from tbGoodsSale g where g.bill_no = v_bill;
@@ -745,6 +773,22 @@ begin
   if found then
     perform fn_raise('main.bill.referenced', v_ref::text);
   end if;
+  -- a piece sold once that this bill took back counts as sold again once it is unchecked: under the
+  -- piece's row lock, which a sale's check of it takes too, so that the two take turns and the later
+  -- one sees the other; refused when another sale has sold it since the return
+  for l in select distinct d.ser_no from tbGoodsSale_dtl d join tbGoods g on g.ser_no = d.ser_no
+            where d.bill_no = v_bill and d.goods_sale_no <> '' and fn_goods_sold_once(g.status, g.type)
+            order by d.ser_no loop
+    perform 1 from tbGoods g where g.ser_no = l.ser_no for update;
+    if (select coalesce(sum(y.qty), 0) from tbGoodsSale_dtl y join tbGoodsSale t on t.bill_no = y.bill_no
+         where y.ser_no = l.ser_no and y.bill_no <> v_bill and t.check_status = 1) > 1 then
+      select x.bill_no into v_ref
+        from tbGoodsSale_dtl x join tbGoodsSale s on s.bill_no = x.bill_no
+       where x.ser_no = l.ser_no and x.bill_no <> v_bill and s.check_status = 1 and x.qty > 0
+       order by s.check_date desc nulls last, x.bill_no desc limit 1;
+      perform fn_raise('goodsSale.return.soldAgain', l.ser_no::text, v_ref::text, fn_bill_kind_name('GoodsSale'));
+    end if;
+  end loop;
   delete from tbCashTicketUse u where u.bill_no = v_bill;
   perform fn_faccount_reverse('GoodsSale', v_bill);
   perform fn_points_reverse('GoodsSale', v_bill);

@@ -224,8 +224,15 @@ begin
       perform fn_raise('main.stockManagement.noMatch', r.ser_no::text);
     end if;
     perform fn_goodswholesale_return_within(p_bill, s);
-    select sb.no into v_store from tbStoreBox b join tbStoreBox sb on sb.no = b.parent_no and sb.kind = 0
-     where b.no = r.box_no and b.kind = 1 and sb.parent_no = p_dept;
+    v_store := null;
+    if exists (select 1 from tbGoods g where g.ser_no = r.ser_no and g.status = 1) then
+      -- a fee charged without stock is refunded without stock: no tray to put it on
+      v_store := '';
+      update tbGoodsWholesale_dtl d set box_no = '' where d.bill_no = p_bill and d.seq_no = r.seq_no and d.box_no <> '';
+    else
+      select sb.no into v_store from tbStoreBox b join tbStoreBox sb on sb.no = b.parent_no and sb.kind = 0
+       where b.no = r.box_no and b.kind = 1 and sb.parent_no = p_dept;
+    end if;
     if v_store is null then
       perform fn_raise('goodsSale.return.box', r.seq_no::text);
     end if;
@@ -281,7 +288,7 @@ end $$;
 -- prices and labour stay); the header's amounts are worked out again from the lines. Lines below the
 -- customer's terms and the selling policy without a supervisor's authorisation are kept, and the answer
 -- true says that the bill waits for one before it can be checked.
-create function fn_goodswholesale_complete(p_bill_no text default null)
+create function fn_goodswholesale_complete(p_bill_no text default null, p_old_date timestamp default null)
 returns boolean
 language plpgsql volatile security definer
 set search_path = public, pg_temp
@@ -292,9 +299,11 @@ declare
   h tbGoodsWholesale;
   v_bad record;
   v_wages jsonb;
+  v_fees jsonb;
   v_held boolean;
 begin
   select * into h from tbGoodsWholesale g where g.bill_no = v_bill;
+  perform fn_selling_date_check('frmGoodsWholesale', h.bill_date, p_old_date);
   perform fn_stockdoc_require_cust(h.cust_no, 'frmGoodsWholesale');
   if h.metal_prc < 0 then
     perform fn_raise('goodsWholesale.metalPrc.negative');
@@ -313,7 +322,24 @@ begin
   -- the labour typed on a line is the bill's, not the piece's
   select coalesce(jsonb_agg(jsonb_build_object('seq_no', l.seq_no, 'sale_wage', l.sale_wage)), '[]') into v_wages
     from tbGoodsWholesale_dtl l where l.bill_no = v_bill and l.qty >= 0;
+  -- a fee item (engraving, cleaning) is charged as on a retail sale: one on each line, described by its
+  -- own record, from no stock; the stock lines are completed from the stock without them
+  with f as (delete from tbGoodsWholesale_dtl l using tbGoods g
+              where l.bill_no = v_bill and l.qty >= 0 and l.goods_sale_no = '' and g.ser_no = l.ser_no
+                and g.type = 'fee' and g.status = 1
+             returning l.*)
+  select coalesce(jsonb_agg(to_jsonb(f)), '[]') into v_fees from f;
   perform fn_stockdoc_fill_lines('tbGoodsWholesale_dtl', v_bill, h.dept_no);
+  insert into tbGoodsWholesale_dtl
+  select (jsonb_populate_record(null::tbGoodsWholesale_dtl,
+            x.line || jsonb_build_object(
+              'ser_no', g.ser_no, 'goods_id', g.goods_id, 'goods_name', g.goods_name, 'goods_type_no', g.goods_type_no,
+              'metal_no', g.metal_no, 'kind_no', g.kind_no, 'stone_no', g.stone_no, 'sale_kind_no', g.sale_kind_no,
+              'sale_type_no', fn_priced_sale_type(g.type, g.sale_type_no), 'stock_manage_no', g.stock_manage_no,
+              'style_no', g.style_no, 'qty', 1, 'wgt', 0, 'metal_wgt', 0, 'store_no', '', 'box_no', '',
+              'label_prc', g.label_prc, 'cost', 0))).*
+    from jsonb_array_elements(v_fees) x(line)
+    join tbGoods g on g.ser_no = (x.line ->> 'ser_no')::citext;
   update tbGoodsWholesale_dtl l set sale_wage = w.sale_wage
     from jsonb_to_recordset(v_wages) as w(seq_no integer, sale_wage numeric)
    where l.bill_no = v_bill and l.seq_no = w.seq_no and l.sale_wage is distinct from w.sale_wage;
@@ -356,17 +382,19 @@ as $$
 #variable_conflict use_column
 declare
   v_no citext;
+  v_old timestamp;
 begin
   v_no := fn_bill_save_begin('GoodsWholesale', $1, $2, $3);
   if upper(btrim(coalesce($1, ''))) = 'DELE' then
     return query select * from fn_bill_deleted('GoodsWholesale', v_no);
     return;
   end if;
+  select g.bill_date into v_old from tbGoodsWholesale g where g.bill_no = v_no;
   perform fn_bill_store('GoodsWholesale', v_no, 'main', $4);
   perform fn_bill_store('GoodsWholesale', v_no, 'Grid', $5);
   perform fn_bill_store('GoodsWholesale', v_no, 'Metal', $6);
   -- a bill waiting for a supervisor's authorisation is not checked with its save
-  perform fn_bill_save_end('GoodsWholesale', v_no, $3, not fn_goodswholesale_complete(v_no));
+  perform fn_bill_save_end('GoodsWholesale', v_no, $3, not fn_goodswholesale_complete(v_no, v_old));
   return query select * from fn_bill_show('GoodsWholesale', 'BYNO', v_no, $3);
 end $$;
 
@@ -408,10 +436,16 @@ begin
                               'form_name', (select b.form_name from tbBillModel b where b.model = 'GoodsWholesale'));
   if p_sign = 1 then
     perform fn_selling_lines_check('GoodsWholesale', v_bill, true);
-    for l in select d.*, (g.is_single <> 0) as single
+    for l in select d.*, (g.is_single <> 0) as single, coalesce(g.type = 'fee' and g.status = 1, false) as fee
                from tbGoodsWholesale_dtl d left join tbGoods g on g.ser_no = d.ser_no
               where d.bill_no = v_bill and d.goods_sale_no = '' and d.qty >= 0
               order by d.ser_no, d.seq_no loop
+      if l.fee then
+        -- a fee is charged on any number of bills at once: its record is read, never held
+        perform fn_stock_flow_write(l.ser_no, v_ctx || jsonb_build_object('seq_no', l.seq_no),
+                                    '', '', '', '', '', '', '', '', l.qty, l.wgt, l.metal_wgt, 0);
+        continue;
+      end if;
       select * into v_taken
         from fn_stock_take(l.ser_no::text, h.dept_no::text, case when l.single then '' else l.store_no::text end,
                            case when l.single then '' else l.box_no::text end, '',
@@ -438,9 +472,15 @@ begin
       perform fn_goodswholesale_return_within(v_bill, s);
       v_cost := coalesce(round(s.cost * case when (s.stock_manage_no & 1) <> 0 then -l.wgt / nullif(s.wgt, 0)
                                              else -l.qty / s.qty end, 4), 0);
-      perform fn_stock_put(l.ser_no::text, h.dept_no::text, l.store_no::text, l.box_no::text, '', -l.qty, -l.wgt,
-                           -l.metal_wgt, v_cost,
-                           v_ctx || jsonb_build_object('seq_no', l.seq_no, 'flow_type', 'sale_return'));
+      if exists (select 1 from tbGoods g where g.ser_no = l.ser_no and g.status = 1) then
+        -- a fee refunded: a flow without place, as its charge wrote one
+        perform fn_stock_flow_write(l.ser_no, v_ctx || jsonb_build_object('seq_no', l.seq_no, 'flow_type', 'sale_return'),
+                                    '', '', '', '', '', '', '', '', -l.qty, -l.wgt, -l.metal_wgt, v_cost);
+      else
+        perform fn_stock_put(l.ser_no::text, h.dept_no::text, l.store_no::text, l.box_no::text, '', -l.qty, -l.wgt,
+                             -l.metal_wgt, v_cost,
+                             v_ctx || jsonb_build_object('seq_no', l.seq_no, 'flow_type', 'sale_return'));
+      end if;
       update tbGoodsWholesale_dtl d set cost = -v_cost where d.bill_no = v_bill and d.seq_no = l.seq_no;
     end loop;
 

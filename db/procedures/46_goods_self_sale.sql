@@ -121,7 +121,8 @@ end $$;
 -- header's totals as the window sent them (only those it sent): each must be the sum of the lines.
 -- Lines below the selling policy without a supervisor's authorisation are kept, and the answer true
 -- says that the bill waits for one before it can be checked.
-create function fn_goodsselfsale_complete(p_bill_no text default null, p_sent jsonb default null)
+create function fn_goodsselfsale_complete(p_bill_no text default null, p_sent jsonb default null,
+                                          p_old_date timestamp default null)
 returns boolean
 language plpgsql volatile security definer
 set search_path = public, pg_temp
@@ -137,6 +138,7 @@ declare
   v_held boolean;
 begin
   select * into h from tbGoodsSelfSale g where g.bill_no = v_bill;
+  perform fn_selling_date_check('frmGoodsSelfSale', h.bill_date, p_old_date);
   perform fn_goodssale_member(h.vip_no, h.bill_date::date);
   if not exists (select 1 from tbGoodsSelfSale_dtl l where l.bill_no = v_bill) then
     perform fn_raise('goodsSale.lines.empty', fn_bill_kind_name('GoodsSelfSale'));
@@ -243,12 +245,14 @@ as $$
 #variable_conflict use_column
 declare
   v_no citext;
+  v_old timestamp;
 begin
   v_no := fn_bill_save_begin('GoodsSelfSale', $1, $2, $3);
   if upper(btrim(coalesce($1, ''))) = 'DELE' then
     return query select * from fn_bill_deleted('GoodsSelfSale', v_no);
     return;
   end if;
+  select g.bill_date into v_old from tbGoodsSelfSale g where g.bill_no = v_no;
   perform fn_bill_store('GoodsSelfSale', v_no, 'main', $4);
   perform fn_bill_store('GoodsSelfSale', v_no, 'Grid', $5);
   perform fn_bill_store('GoodsSelfSale', v_no, 'Man', $6);
@@ -258,7 +262,7 @@ begin
                                                                   from jsonb_each_text(fn_doc_main($4, 'tbGoodsSelfSale'::regclass,
                                                                                                    'frmGoodsSelfSale')) a
                                                                  where a.key in ('sum_wgt', 'sum_discount_amt', 'sum_sale_amt',
-                                                                                 'sum_amt'))));
+                                                                                 'sum_amt')), v_old));
   return query select * from fn_bill_show('GoodsSelfSale', 'BYNO', v_no, $3);
 end $$;
 

@@ -335,24 +335,28 @@ end $$;
 
 -- The points sale p_bill moves, per member, in member order: what its goods earn for the member it
 -- names, less what its return lines take back from the members whose sales earned them (the member
--- of each sold bill, whatever member this bill names).
+-- of each sold bill, whatever member this bill names). PL/pgSQL, not SQL: a check asks twice, and a
+-- SQL function's query was planned anew at every call (most of its time).
 create function fn_goodssale_points_due(p_bill citext)
 returns table (vip_no citext, points numeric)
-language sql stable security definer
+language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
-  select x.vip_no, sum(x.points)
-    from (select h.vip_no, d.points
-            from tbGoodsSale h join tbGoodsSale_dtl d on d.bill_no = h.bill_no
-           where h.bill_no = $1 and h.vip_no <> '' and d.goods_sale_no = ''
-          union all
-          select s.vip_no, r.points
-            from tbGoodsSale_dtl r join tbGoodsSale s on s.bill_no = r.goods_sale_no
-           where r.bill_no = $1 and r.goods_sale_no <> '' and s.vip_no <> '') x
-   group by x.vip_no
-  having sum(x.points) <> 0
-   order by x.vip_no
-$$;
+#variable_conflict use_column
+begin
+  return query
+    select x.vip_no, sum(x.points)
+      from (select h.vip_no, d.points
+              from tbGoodsSale h join tbGoodsSale_dtl d on d.bill_no = h.bill_no
+             where h.bill_no = p_bill and h.vip_no <> '' and d.goods_sale_no = ''
+            union all
+            select s.vip_no, r.points
+              from tbGoodsSale_dtl r join tbGoodsSale s on s.bill_no = r.goods_sale_no
+             where r.bill_no = p_bill and r.goods_sale_no <> '' and s.vip_no <> '') x
+     group by x.vip_no
+    having sum(x.points) <> 0
+     order by x.vip_no;
+end $$;
 
 -- Refuses a sale whose returns would take more points from a member than he has: a return never
 -- takes a balance below zero.

@@ -333,8 +333,8 @@ $$;
 
 -- The material a materials-to-money line names (code: a metal code, a material piece's bar code or a
 -- material kind) as partner cust_no's account in department dept_no keeps it: its key, its name and
--- his open quantity and weight of it (+ he holds ours, - we hold his). No row when code names no
--- material.
+-- his open quantity and weight of it (+ he holds ours, - we hold his), and for a metal today's price of
+-- it (day_prc, Null when none is kept). No row when code names no material.
 create function sp_MaterialToAmt_material(dept_no text default null, cust_no text default null,
                                           code text default null)
 returns setof refcursor
@@ -354,7 +354,9 @@ begin
   return next fn_dir('result');
   open c for
     select k.material_no, k.material_name, case when k.is_metal then 1 else 0 end as is_metal,
-           b.qty::numeric(18,4) as qty, b.wgt::numeric(18,4) as wgt
+           b.qty::numeric(18,4) as qty, b.wgt::numeric(18,4) as wgt,
+           -- the price per gram a metal is converted at without a supervisor: its day's price
+           case when k.is_metal then fn_metal_day_price(k.material_no, fn_today()) end as day_prc
       from fn_material_key_of(sp_materialtoamt_material.code) k
      cross join lateral fn_cust_material_balance(v_cust, v_dept, k.material_no) b;
   return next c;
@@ -415,13 +417,74 @@ as $$
                        else '' end)
 $$;
 
+-- The price per gram a line of metal p_metal on a materials-to-money bill of day p_date is judged
+-- against: the day's price of that metal on the bill's day, and today's when the bill names another
+-- day (Null where either is not kept).
+create function fn_materialtoamt_day_prices(p_metal citext, p_date date, out bill_day numeric, out today numeric)
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select fn_metal_day_price($1, coalesce($2, fn_today())),
+         case when coalesce($2, fn_today()) <> fn_today() then fn_metal_day_price($1, fn_today())
+              else fn_metal_day_price($1, coalesce($2, fn_today())) end
+$$;
+
+-- The lines of materials-to-money bill p_bill converted at a price that is a supervisor's matter, in
+-- the shape of the selling faults (fn_selling_faults answers them for this bill): a metal converted at
+-- a price per gram further from the day's price of that metal than the buy-back margin
+-- (tradeInPriceMargin; on the bill's day or today) with what 'mta_prc', a metal of which no day's
+-- price is kept with what 'mta_noprice', and any line converted for nothing with what 'mta_zero'. A
+-- partner's metal turned into money at a price of one clerk's choosing would move money either way.
+create function fn_materialtoamt_faults(p_bill citext)
+returns table (seq_no integer, ser_no text, key text, what text, value numeric, allowed numeric)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_margin numeric := coalesce((select btrim(p.key_value)::numeric from tbParam p
+                                 where p.key_id = 'tradeInPriceMargin'
+                                   and btrim(p.key_value) ~ '^[0-9]{1,12}([.][0-9]{1,4})?$'), 0);
+  m record;
+  v_far numeric;
+begin
+  for m in select l.seq_no, l.ser_no, l.wgt_price, l.qty_price, l.amt, k.is_metal, d.bill_day, d.today
+             from tbMaterialToAmt_dtl l join tbMaterialToAmt h on h.bill_no = l.bill_no
+             cross join lateral fn_material_key_of(l.ser_no) k
+             left join lateral fn_materialtoamt_day_prices(k.material_no, h.bill_date::date) d on k.is_metal
+            where l.bill_no = p_bill
+            order by l.seq_no loop
+    seq_no := m.seq_no;
+    ser_no := m.ser_no::text;
+    if m.amt = 0 then
+      key := 'MaterialToAmt.price.zero'; what := 'mta_zero'; value := 0; allowed := 0;
+      return next;
+      continue;
+    end if;
+    continue when not m.is_metal;
+    if m.bill_day is null or m.today is null then
+      key := 'MaterialToAmt.price.noDayPrice'; what := 'mta_noprice'; value := m.wgt_price; allowed := 0;
+      return next;
+      continue;
+    end if;
+    -- the day's price it departs from furthest
+    v_far := case when abs(m.wgt_price - m.bill_day) >= abs(m.wgt_price - m.today) then m.bill_day else m.today end;
+    if abs(m.wgt_price - v_far) > v_margin then
+      key := 'MaterialToAmt.price.beyondDay'; what := 'mta_prc'; value := m.wgt_price; allowed := v_far;
+      return next;
+    end if;
+  end loop;
+end $$;
+
 -- The line rules of a saved materials-to-money bill: a known customer; every line names a material
 -- (stored under the key his account keeps it by) with a quantity and weight not below zero and not
--- both zero (a metal by weight alone), an account type of the list and an item of that type, and its
--- amount by the bill's formula, rounded as the amount column shows it; the customer's balances cover
--- the lines. The first fault refuses the save.
+-- both zero (a metal by weight alone), prices not below zero, an account type of the list and an item
+-- of that type, and its amount by the bill's formula, rounded as the amount column shows it; the
+-- customer's balances cover the lines. The first fault refuses the save. A line at a price that is a
+-- supervisor's matter (fn_materialtoamt_faults) is saved, and the answer true says that the bill
+-- waits for his authorisation before it can be checked.
 create function fn_materialtoamt_complete(p_bill_no text default null)
-returns void
+returns boolean
 language plpgsql volatile security definer
 set search_path = public, pg_temp
 as $$
@@ -454,6 +517,12 @@ begin
   if found then
     perform fn_raise('MaterialToAmt.amount.invalid', v_bad.seq_no::text);
   end if;
+  select l.seq_no into v_bad from tbMaterialToAmt_dtl l
+   where l.bill_no = v_bill and (l.qty_price < 0 or l.wgt_price < 0)
+   order by l.seq_no limit 1;
+  if found then
+    perform fn_raise('MaterialToAmt.price.negative', v_bad.seq_no::text);
+  end if;
   -- an item belongs to the type the line names (the type is itself the list of its items)
   select l.seq_no into v_bad
     from tbMaterialToAmt_dtl l
@@ -467,6 +536,7 @@ begin
   update tbMaterialToAmt_dtl l set amt = round(l.qty * l.qty_price + l.wgt * l.wgt_price, v_digits)
    where l.bill_no = v_bill;
   perform fn_materialtoamt_cover(v_bill, false);
+  return fn_selling_lines_check('MaterialToAmt', v_bill, false, true);
 end $$;
 
 -- Check (+1): under the locks of the partner's balances, which must still cover the lines, each line
@@ -496,6 +566,8 @@ begin
     return;
   end if;
   select * into h from tbMaterialToAmt m where m.bill_no = v_bill;
+  -- the prices again, whatever was saved: a supervisor's authorisation of the lines as they stand
+  perform fn_selling_lines_check('MaterialToAmt', v_bill, true);
   perform fn_materialtoamt_cover(v_bill, true);
   v_ctx := jsonb_build_object('model', 'MaterialToAmt', 'bill_no', v_bill, 'bill_date', h.bill_date);
   for l in select d.*, k.sale_kind_no, k.stock_manage_no
@@ -526,9 +598,25 @@ as $$ select * from fn_bill_show('MaterialToAmt', $1, $2, $3) $$;
 
 create function sp_MaterialToAmt_oprt(operatemode text default null, keyvalue text default null,
                                       operator text default null, main text default null, grid text default null)
-returns setof refcursor language sql volatile security definer
+returns setof refcursor
+language plpgsql volatile security definer
 set search_path = public, pg_temp
-as $$ select * from fn_bill_save_grid('MaterialToAmt', 'fn_materialtoamt_complete', $1, $2, $3, $4, $5) $$;
+as $$
+#variable_conflict use_column
+declare
+  v_no citext;
+begin
+  v_no := fn_bill_save_begin('MaterialToAmt', $1, $2, $3);
+  if upper(btrim(coalesce($1, ''))) = 'DELE' then
+    return query select * from fn_bill_deleted('MaterialToAmt', v_no);
+    return;
+  end if;
+  perform fn_bill_store('MaterialToAmt', v_no, 'main', $4);
+  perform fn_bill_store('MaterialToAmt', v_no, 'Grid', $5);
+  -- a bill waiting for a supervisor's authorisation of its prices is not checked with its save
+  perform fn_bill_save_end('MaterialToAmt', v_no, $3, not fn_materialtoamt_complete(v_no));
+  return query select * from fn_bill_show('MaterialToAmt', 'BYNO', v_no, $3);
+end $$;
 
 create function SP_MaterialToAmt_CHECK(operator text default null, keyvalue text default null,
                                        check_value integer default null)

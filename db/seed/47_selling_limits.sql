@@ -23,7 +23,24 @@ insert into tbSystemMessage (message_id, message) values
   ('selling.price.noDayPrice',  '第{0}行（条码{1}）按金价{2}计价，该金属没有当日牌价，须主管授权后才能审核！'),
   ('selling.approve.sale_prc_noprice', '第{0}行（条码{1}）：金价{2}，该金属没有当日牌价'),
   -- {0} the metal line, {1} its code, {2} the labour amount the till sent, {3} the weight at the labour per gram
-  ('goodsWholesale.metal.wage', '第{0}行旧料（条码{1}）的工费金额{2}与折后重量和克工费算出的{3}不符！')
+  ('goodsWholesale.metal.wage', '第{0}行旧料（条码{1}）的工费金额{2}与折后重量和克工费算出的{3}不符！'),
+  -- {0} the bill's date, {1} its kind (零售单, 批发单 …)
+  ('selling.date.future',       '{1}的日期{0}晚于今天：不能为以后的日子开单！'),
+  -- {0} the serial, {1} the tray (its name, else its number)
+  ('stock.tray.busy',           '货盘{1}中条码{0}的库存正被另一台收银机的单据处理，请稍后再审核！'),
+  -- {0} the serial, {1} the sale that sold it since, {2} that bill's kind
+  ('goodsSale.return.soldAgain', '条码{0}退货后已由{2}{1}再次售出：本退货单不能反审核！'),
+  -- {0} the code typed, {1} the fee's name
+  ('goodsSelfSale.fee.notHere', '{0}是收费项目“{1}”：自助销售单只登记手工描述的商品，收费项目请在零售单或批发单中收取！'),
+  -- materials to money: {0} the line
+  ('MaterialToAmt.price.negative', '第{0}行的单价为负数：单价不能为负！'),
+  -- {0} line, {1} material, {2} its price per gram, {3} the day's price it departs from
+  ('MaterialToAmt.price.beyondDay', '第{0}行（{1}）的克价{2}偏离该金属当日牌价{3}超过回收差价，须主管授权后才能审核！'),
+  ('MaterialToAmt.price.noDayPrice', '第{0}行（{1}）的克价{2}：该金属没有当日牌价，须主管授权后才能审核！'),
+  ('MaterialToAmt.price.zero',  '第{0}行（{1}）的转款金额为零，须主管授权后才能审核！'),
+  ('selling.approve.mta_prc',   '第{0}行（{1}）：克价{2}，该金属当日牌价{3}'),
+  ('selling.approve.mta_noprice', '第{0}行（{1}）：克价{2}，该金属没有当日牌价'),
+  ('selling.approve.mta_zero',  '第{0}行（{1}）：转款金额为零')
 on conflict (message_id) do nothing;
 
 -- What the security log names a price of the customer's metal, or a gold price without a day's price,
@@ -34,7 +51,12 @@ insert into tbFieldName (model_no, field_name, chinese_name, english_name, contr
   ('frmGoodsSale', 'tradein_noprice', '旧料回收单价（无当日牌价）', 'Trade-in Price, No Quote', 'TDBNumber', 'prc', 0, 0, 0, 91),
   ('frmGoodsWholesale', 'tradein_prc',      '旧料金价',                 'Metal Price',             'TDBNumber', 'prc', 0, 0, 0, 90),
   ('frmGoodsWholesale', 'tradein_noprice',  '旧料金价（无当日牌价）',     'Metal Price, No Quote',   'TDBNumber', 'prc', 0, 0, 0, 91),
-  ('frmGoodsWholesale', 'sale_prc_noprice', '金价（无当日牌价）',         'Gold Price, No Quote',    'TDBNumber', 'prc', 0, 0, 0, 92)
+  ('frmGoodsWholesale', 'sale_prc_noprice', '金价（无当日牌价）',         'Gold Price, No Quote',    'TDBNumber', 'prc', 0, 0, 0, 92),
+  ('frmGoodsSale', 'sale_prc_noprice',      '克价（无当日牌价）',         'Price per Gram, No Quote', 'TDBNumber', 'prc', 0, 0, 0, 92),
+  ('frmGoodsSelfSale', 'sale_prc_noprice',  '克价（无当日牌价）',         'Price per Gram, No Quote', 'TDBNumber', 'prc', 0, 0, 0, 92),
+  ('frmMaterialToAmt', 'mta_prc',           '转款克价',                   'Price per Gram',          'TDBNumber', 'prc', 0, 0, 0, 90),
+  ('frmMaterialToAmt', 'mta_noprice',       '转款克价（无当日牌价）',     'Price per Gram, No Quote', 'TDBNumber', 'prc', 0, 0, 0, 91),
+  ('frmMaterialToAmt', 'mta_zero',          '转款金额为零',               'Nothing Converted For',   'TDBNumber', 'amt', 0, 0, 0, 92)
 on conflict (model_no, field_name) do nothing;
 
 -- How long a supervisor's authorisation of a bill's prices below the selling policy may wait for the

@@ -8,6 +8,7 @@
 #include "GridModel.h"
 #include "Helper.h"
 #include "RecordSet.h"
+#include "SellingAuth.h"
 
 #include <QDateTime>
 
@@ -117,6 +118,31 @@ void frmMaterialToAmt::LookUpMaterial(int row, int column)
     }
     // a bar code or material kind stands for the key the account keeps it under
     m.setText(row, column, material->value(0, QStringLiteral("material_no")).toString().trimmed());
+    // a metal goes at the day's price of that metal unless a supervisor agrees to another
+    if (material->value(0, QStringLiteral("is_metal")).toInt() != 0) {
+        const QVariant price = material->value(0, QStringLiteral("day_prc"));
+        const int col = grid.columnIndex(u"wgt_price");
+        if (col >= 0 && !price.isNull()) {
+            m.setText(row, col, price.toString());
+            QString formula = AmountFormula();
+            SharedGridHelper().CalculateFormelaInArray(grid, row, QStringLiteral("amt"), formula);
+        }
+    }
+}
+
+bool frmMaterialToAmt::OnSave()
+{
+    if (!BillWindow::OnSave())
+        return false;
+    // a price the server leaves to a supervisor: the one at hand is asked now
+    sellingauth::AfterSave(*this);
+    return true;
+}
+
+void frmMaterialToAmt::OnCheck(long value)
+{
+    if (sellingauth::BeforeCheck(*this, value))
+        BillWindow::OnCheck(value);
 }
 
 void frmMaterialToAmt::CellEdited(tav::Grid& grid, int column)

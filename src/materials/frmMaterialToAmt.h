@@ -3,7 +3,10 @@
 // material on his account (a metal by its code, a stone by its material id; a material piece's bar
 // code stands for its material) turned into money, each line valued as quantity × price per piece +
 // weight × price per weight unit and booked to an account type and one of its items. The item list offered is always
-// the one of the line being edited, and the footers follow every edit and every deleted line.
+// the one of the line being edited, and the footers follow every edit and every deleted line. A metal's
+// price per gram starts at the day's price of that metal; a price the server leaves to a supervisor
+// (far from that price, for nothing, a metal without one) is saved and waits for his authorisation, asked
+// after the save and again before the check, as on the selling bills.
 
 #include "BillWindow.h"
 
@@ -22,6 +25,8 @@ protected:
     void AfterEdit() override;
     void CellEdited(tav::Grid& grid, int column) override;
     void DeleteRow() override;
+    bool OnSave() override;
+    void OnCheck(long value) override;
 
 private:
     // The material a line's code names, as the customer's account keeps it: the key replaces the

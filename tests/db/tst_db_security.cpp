@@ -1146,7 +1146,8 @@ private slots:
         QVERIFY(!lent.ok);
         QCOMPARE(lent.error.hint, QStringLiteral("main.operate.noRight"));
 
-        // the sale date against the chain's today: a week back is refused, today passes to the next test
+        // the sale date against the chain's today: a week back needs the date right, tomorrow is no
+        // day to sell on at all, today passes to the next test
         const auto sale = [&](const QString& date) {
             const QString main = testdb::requestDoc({{{"bill_date", date + QStringLiteral(" 10:00:00")}, {"dept_no", "D020101"},
                                                       {"vip_no", ""}, {"remark", ""}}});
@@ -1157,7 +1158,7 @@ private slots:
         };
         const QDate day = QDate::fromString(today, Qt::ISODate);
         QCOMPARE(sale(day.addDays(-7).toString(Qt::ISODate)), QStringLiteral("goodsSale.date.noRight"));
-        QCOMPARE(sale(day.addDays(1).toString(Qt::ISODate)), QStringLiteral("goodsSale.date.noRight"));
+        QCOMPARE(sale(day.addDays(1).toString(Qt::ISODate)), QStringLiteral("selling.date.future"));
         QCOMPARE(sale(today), QStringLiteral("goodsSale.lines.empty"));
         testdb::superExec(db, QStringLiteral("delete from tbSession"));
         testdb::superExec(db, QStringLiteral("delete from tbLoginLog"));

@@ -30,6 +30,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDate>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -63,7 +64,17 @@ insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, in_transit_no, is_s
   ('JLAU1', 'D010101', 'M1', '', '', 0, 0, 100, 100, 50000);
 insert into tbcustomer (cust_no, cust_name, cust_kind_no) values
   ('C116', '广州金辉珠宝行', '02'), ('C117', '老周金铺', '02'), ('C118', '荔湾金行', '02'), ('C119', '无料客户', '02'),
-  ('C120', '东山金行', '02'), ('C121', '城西金行', '02');
+  ('C120', '东山金行', '02'), ('C121', '城西金行', '02'), ('C122', '北街金行', '02');
+-- gold at 550 a gram since the bills' day, and 50 a gram of buy-back margin: 500 to 600 a gram turns
+-- gold into money without a supervisor; M1 sets the shop's selling policy, so he may authorise others
+insert into tbGoldPrice (price_date, metal_no, price) values ('2024-03-01', 'AU', 550), (current_date, 'AU', 550);
+delete from tbParam where key_id = 'tradeInPriceMargin';
+insert into tbParam (key_id, key_value, type, remark) values ('tradeInPriceMargin', '50', 0, '');
+insert into tbRole (role_no, role_name) values ('MGR', '店长');
+insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, role_no)
+  values ('M1', '店长甲', crypt('m1-pass', gen_salt('bf', 4)), 'D010101', 'MGR');
+insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_edit)
+select 'MGR', f, 4, -1, -1 from unnest(array['frmGoodsPrice', 'frmTempGoodsPrice', 'frmDiscount']) f;
 )SQL";
 
 QString docOf(const QStringList& rows)
@@ -861,6 +872,67 @@ private slots:
         QCOMPARE(balanceOf(QStringLiteral("C120")), QStringLiteral(" 0.000 1500.00,AU 2.000 1000.00"));
     }
 
+    void materialToAmtPriceRules_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<bool>("noDayPrice");
+        QTest::addColumn<QString>("atSave");
+        QTest::addColumn<QString>("atCheck");
+        QTest::newRow("a negative price") << "-1000" << false << "MaterialToAmt.price.negative" << "";
+        QTest::newRow("for nothing") << "0" << false << "" << "MaterialToAmt.price.zero";
+        QTest::newRow("a million a gram") << "1000000" << false << "" << "MaterialToAmt.price.beyondDay";
+        QTest::newRow("far below the day's price") << "100" << false << "" << "MaterialToAmt.price.beyondDay";
+        QTest::newRow("within the margin") << "590" << false << "" << "";
+        QTest::newRow("gold when no day's price is kept") << "550" << true << "" << "MaterialToAmt.price.noDayPrice";
+    }
+
+    // A partner's gold turns into money at the day's price, within the buy-back margin, by its maker
+    // alone; a negative price never; nothing, a price far from the day's, or gold without a day's price,
+    // is saved and waits: its maker's check is refused and books nothing until a supervisor who sets the
+    // shop's selling policy authorises the lines as they stand.
+    void materialToAmtPriceRules()
+    {
+        QFETCH(QString, price);
+        QFETCH(bool, noDayPrice);
+        QFETCH(QString, atSave);
+        QFETCH(QString, atCheck);
+        if (balanceOf(QStringLiteral("C122")).isEmpty())
+            givesGold(QStringLiteral("C122"), QStringLiteral("10"));
+        if (noDayPrice)
+            superValue("update tbGoldPrice set metal_no = 'AUX' where metal_no = 'AU' returning 1");
+        const auto prices = qScopeGuard([&] { superValue("update tbGoldPrice set metal_no = 'AU' where metal_no = 'AUX' returning 1"); });
+        QString key;
+        const QString bill = saveToAmt(QStringLiteral("C122"),
+                                       {QStringLiteral("ser_no=\"AU\" wgt=\"1\" wgt_price=\"%1\" account_type_no=\"02\" "
+                                                       "account_item_no=\"01\"").arg(price)},
+                                       &key);
+        tav::Err::clear();
+        QCOMPARE(key, atSave);
+        if (!atSave.isEmpty())
+            return;
+        const QString held = balanceOf(QStringLiteral("C122"));
+        QCOMPARE(check(QStringLiteral("MaterialToAmt"), bill, 1), atCheck);
+        if (!atCheck.isEmpty()) {
+            QCOMPARE(balanceOf(QStringLiteral("C122")), held);
+            const tav::RecordSetPtr granted = SharedHelper().ExecuteQueryWithParamArray(
+                QStringLiteral("sp_userRight_check"),
+                {QStringLiteral("empl_no"), QStringLiteral("M1"), QStringLiteral("password"), QStringLiteral("m1-pass"),
+                 QStringLiteral("model_no"), QStringLiteral("frmMaterialToAmt"), QStringLiteral("for_bill"), 1,
+                 QStringLiteral("bill_no"), bill});
+            QVERIFY(granted && granted->count() == 1);
+            QCOMPARE(granted->value(0, QStringLiteral("allow_check")).toInt(), -1);
+            QCOMPARE(check(QStringLiteral("MaterialToAmt"), bill, 1), QString());
+            QCOMPARE(superValue("select format('%s by %s', what, granted_by) from tbSellingOverride where bill_no = $1",
+                                {bill}).toString(),
+                     QStringLiteral("%1 by M1").arg(atCheck == u"MaterialToAmt.price.zero" ? "mta_zero"
+                                                    : atCheck == u"MaterialToAmt.price.noDayPrice" ? "mta_noprice"
+                                                                                                  : "mta_prc"));
+        }
+        QCOMPARE(superValue("select check_status from tbMaterialToAmt where bill_no = $1", {bill}).toInt(), 1);
+        QCOMPARE(check(QStringLiteral("MaterialToAmt"), bill, 0), QString());
+        QCOMPARE(balanceOf(QStringLiteral("C122")), held);
+    }
+
     // The line names a material as the partner's account keeps it: a goods number or an unknown code
     // is said and emptied, a material piece's bar code becomes its metal, a material the partner holds
     // none of is said and emptied. The account item chosen reads by its name at once.
@@ -924,6 +996,9 @@ private slots:
         QVERIFY(user::pick(w.Combo(1), QStringLiteral("广州金辉珠宝行")));
         tav::Grid& g = *w.listGrid();
         QVERIFY(user::editCell(&g, 0, QStringLiteral("ser_no"), QStringLiteral("AU")));
+        // gold goes at the day's price of gold unless typed otherwise
+        QCOMPARE(tav::Decimal::parse(user::cellText(&g, 0, QStringLiteral("wgt_price")).remove(u',')),
+                 std::optional(tav::Decimal(550)));
         QVERIFY(user::editCell(&g, 0, QStringLiteral("wgt"), QStringLiteral("10")));
         QVERIFY(user::editCell(&g, 0, QStringLiteral("wgt_price"), QStringLiteral("560")));
         QVERIFY(user::pickCell(&g, 0, QStringLiteral("account_type_name"), QStringLiteral("料款")));
@@ -965,6 +1040,55 @@ private slots:
         QCOMPARE(user::cellText(settle.AmtGrid(), 1, QStringLiteral("account_item_no")), QString());
         rec->replies = {tav::MsgReply::Yes};
         QVERIFY(user::click(&settle, QStringLiteral("cmdCancel")));
+    }
+
+    // Through the window: gold turned into money at a million a gram is saved and held; the supervisor
+    // asked after the save is given up, and the window says the bill waits; the check asks again, the
+    // manager authorises the line it names, and the bill is checked.
+    void materialToAmtHeldForASupervisor()
+    {
+        if (balanceOf(QStringLiteral("C122")).isEmpty())
+            givesGold(QStringLiteral("C122"), QStringLiteral("10"));
+        tav::ScopedRecordingDialogs rec;
+        frmMaterialToAmt w;
+        w.resize(1400, 800);
+        w.show();
+        QVERIFY(user::click(w.Button("cmdadd")));
+        QVERIFY(user::pick(w.Combo(1), QStringLiteral("北街金行")));
+        tav::Grid& g = *w.listGrid();
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("ser_no"), QStringLiteral("AU")));
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("wgt"), QStringLiteral("1")));
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("wgt_price"), QStringLiteral("1000000")));
+        QVERIFY(user::pickCell(&g, 0, QStringLiteral("account_type_name"), QStringLiteral("料款")));
+        QVERIFY(user::pickCell(&g, 0, QStringLiteral("account_item_name"), QStringLiteral("金料款")));
+        rec->clear();
+        QString asked;
+        rec->dialogActions.push_back([&](QDialog& d) {
+            asked = user::find(&d, QStringLiteral("lblWhat"))->property("text").toString();
+            QVERIFY(user::press(Qt::Key_Escape));
+        });
+        QVERIFY(user::click(w.Button("cmdsave")));
+        QVERIFY2(w.Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString bill = w.KeyControl()->text().trimmed();
+        QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
+        QVERIFY2(asked.contains(bill) && asked.contains(QStringLiteral("1,000,000.00")) && asked.contains(QStringLiteral("550.00")),
+                 qPrintable(asked));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("goodsSale.auth.waiting"),
+                                                                       {bill, QStringLiteral("料转款单")})});
+        QCOMPARE(superValue("select check_status from tbMaterialToAmt where bill_no = $1", {bill}).toInt(), 0);
+        rec->clear();
+        rec->dialogActions.push_back([](QDialog& d) {
+            QVERIFY(user::type(&d, QStringLiteral("txtUserNo"), QStringLiteral("M1")));
+            QVERIFY(user::type(&d, QStringLiteral("txtPassword"), QStringLiteral("m1-pass")));
+            QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
+        });
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(w.Button("cmdcheck")));
+        QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
+        QCOMPARE(superValue("select check_status from tbMaterialToAmt where bill_no = $1", {bill}).toInt(), 1);
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(w.Button("cmduncheck")));
+        QCOMPARE(superValue("select check_status from tbMaterialToAmt where bill_no = $1", {bill}).toInt(), 0);
     }
 
     // Every material bill prints from a default template of its model that the report kit loads.

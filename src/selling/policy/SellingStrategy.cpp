@@ -10,6 +10,8 @@ namespace {
 constexpr long DiscountBeyondLimit = 42001;
 constexpr int PriceFromTables = 4;
 constexpr int WageFromTables = 8;
+constexpr int MetalByWeight = 1;
+constexpr int LabelPlusMetal = 16;
 
 // A result set of the answer; nullptr with the failure pending when the answer lacks it.
 tav::RecordSetPtr strategyResult(const DataSetPtr& answer, const QString& name)
@@ -74,8 +76,19 @@ bool SellingStrategy::Initialize(const QString& serNo, const QDate& saleDate, co
             return strategyNumber(list, field);
         return tav::Decimal(0);
     };
-    const std::optional<tav::Decimal> price = (bits & PriceFromTables)
-                                                  ? fromTables(QStringLiteral("sale_prc"))
+    // A piece sold by the gram without the tables goes at the day's price of its metal: its label price
+    // is the price of its work (added on its own for label plus metal), never a price per gram. Without
+    // a day's price the price is the clerk's to type, and the server holds the line for a supervisor.
+    const auto dayPrice = [&]() -> std::optional<tav::Decimal> {
+        if (!piece->hasField(QStringLiteral("day_prc"))) {
+            tav::Err::set(tav::ErrNo::ItemNotFound, QStringLiteral("SellingStrategy"), QStringLiteral("day_prc"));
+            return std::nullopt;
+        }
+        return tav::toDecimal(piece->value(0, QStringLiteral("day_prc"))).value_or(tav::Decimal(0));
+    };
+    const std::optional<tav::Decimal> price = (bits & PriceFromTables) ? fromTables(QStringLiteral("sale_prc"))
+                                              : (bits & (MetalByWeight | LabelPlusMetal))
+                                                  ? dayPrice()
                                                   : strategyNumber(piece, QStringLiteral("label_prc"));
     if (!price)
         return false;

@@ -3,7 +3,8 @@
 // its labour charge, the discount the sale starts with and how far the discount may go. One call of
 // sp_sellingStrategy_query fills it; the piece's sale type says which source each answer comes from
 // (bit 4: the price from the temporary price, else the price list; bit 8: the labour likewise;
-// otherwise the piece's own label price and labour). A policy counts only when its result holds
+// otherwise the piece's own label price and labour, except that a piece sold by the gram, bit 1 or
+// 16, goes at the day's price of its metal the server answers, 0 without one). A policy counts only when its result holds
 // exactly one row. The strategy never writes to the server.
 
 #include "Decimal.h"

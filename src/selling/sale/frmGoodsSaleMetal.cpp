@@ -109,15 +109,17 @@ void frmGoodsSaleMetal::ShowForm(tav::Grid* grid, const QString& deptNo)
     SharedFormHelper().ClearControlsOnContainer(this, QStringLiteral("C1Elastic1"));
     for (tav::BoundCombo* c : combos_)
         SharedHelper().ClearTDBCombo(c, true);
-    linePrice_ = LinePricePerGram(grid);
+    linePrice_ = LinePricePerGram(grid, &lineMetal_);
     presetCode_.clear();
-    ShowPreset(linePrice_ ? linePrice_ : GoldPriceOfTheDay());
+    // until the code names its metal, the day's gold price: a line of another metal is no measure of it
+    ShowPreset(GoldPriceOfTheDay());
     Helper::SetFocus(texts_[0]);
     tav::dialogs().exec(*this);
 }
 
-std::optional<tav::Decimal> frmGoodsSaleMetal::LinePricePerGram(tav::Grid* grid) const
+std::optional<tav::Decimal> frmGoodsSaleMetal::LinePricePerGram(tav::Grid* grid, QString* metal) const
 {
+    metal->clear();
     // a price per piece is no price for a gram of old metal
     BillWindow* sale = sale_dialog::SaleWindowOf(grid);
     if (!sale || !sale->listGrid())
@@ -134,6 +136,8 @@ std::optional<tav::Decimal> frmGoodsSaleMetal::LinePricePerGram(tav::Grid* grid)
     const int saleType = bits ? int(bits->toDouble()) : 0;
     if (!(saleType & (tradein_dialog::MetalByWeight | tradein_dialog::LabelPlusMetal)))
         return std::nullopt;
+    if (const int col = goods->columnIndex(QStringLiteral("metal_no")); col >= 0)
+        *metal = goods->model()->text(row, col).trimmed();
     return goods->model()->number(row, price);
 }
 
@@ -179,7 +183,11 @@ void frmGoodsSaleMetal::PresetForMetal(const QString& serNo)
         ShowPreset(std::nullopt); // a metal without a day's price: what it is bought at is the cashier's to type
         return;
     }
-    ShowPreset(linePrice_ && *linePrice_ < *metalPrice ? linePrice_ : metalPrice);
+    // the goods line's price only for a gram of the same metal, and only where it is lower
+    const bool sameMetal = !lineMetal_.isEmpty()
+                           && lineMetal_.compare(rs->value(0, QStringLiteral("metal_no")).toString().trimmed(),
+                                                 Qt::CaseInsensitive) == 0;
+    ShowPreset(sameMetal && linePrice_ && *linePrice_ < *metalPrice ? linePrice_ : metalPrice);
 }
 
 bool frmGoodsSaleMetal::CheckTradeInSerial(const QString& serNo)

@@ -52,13 +52,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The price per gram of the goods line the customer buys, where that line is priced by the gram.
-    std::optional<tav::Decimal> LinePricePerGram(tav::Grid* grid) const;
+    // The price per gram of the goods line the customer buys, where that line is priced by the gram,
+    // and that line's metal (into *metal).
+    std::optional<tav::Decimal> LinePricePerGram(tav::Grid* grid, QString* metal) const;
     // The day's gold price the main window shows, where one is known.
     static std::optional<tav::Decimal> GoldPriceOfTheDay();
-    // The price preset once the code of a metal item is known: the lower of the line's price per gram
-    // and the day's price of the item's metal; nothing without a day's price. A price the cashier
-    // typed himself stays.
+    // The price preset once the code of a metal item is known: the day's price of the item's own metal,
+    // or the line's price per gram where the line is of that same metal and lower; nothing without a
+    // day's price. A price the cashier typed himself stays.
     void PresetForMetal(const QString& serNo);
     void ShowPreset(const std::optional<tav::Decimal>& price);
 
@@ -68,6 +69,7 @@ private:
     QList<tav::BoundNumber*> numbers_;
     QList<tav::BoundCombo*> combos_;
     std::optional<tav::Decimal> linePrice_; // the goods line's price per gram, where it has one
+    QString lineMetal_;                     // the metal of that goods line
     std::optional<tav::Decimal> preset_;    // what the dialog put into 回收单价 last, to tell it from typing
     QString presetCode_;                    // the metal code the price was preset for
 };

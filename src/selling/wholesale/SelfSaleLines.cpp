@@ -203,7 +203,15 @@ bool SelfSaleLines::AcceptGoodsId(tav::GridCellUpdate& update) const
         update.newValue = rs->value(0, QStringLiteral("goods_id")).toString().trimmed();
         return true;
     }
-    if (rs)
+    // a fee item is charged on the retail sale or the wholesale bill: a self-service line describes a
+    // piece by hand, and a fee is no piece, so the clerk is told where it goes rather than left guessing
+    const tav::RecordSetPtr fee = rs ? helper.GetGoodsSerNoRS(typed, false) : nullptr;
+    if (fee && fee->count() > 0
+        && fee->value(0, QStringLiteral("type")).toString().trimmed().compare(u"fee", Qt::CaseInsensitive) == 0)
+        helper.ShowMessage(QStringLiteral("goodsSelfSale.fee.notHere"),
+                           {fee->value(0, QStringLiteral("ser_no")).toString().trimmed(),
+                            fee->value(0, QStringLiteral("goods_name")).toString().trimmed()});
+    else if (rs)
         helper.ShowMessage(QStringLiteral("main.GoodsID.notExists"), {typed});
     else
         SetData::ShowErrorDescription();

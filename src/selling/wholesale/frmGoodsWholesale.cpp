@@ -31,6 +31,8 @@ namespace wholesale_window {
 
 const QString SerNo = QStringLiteral("ser_no");
 constexpr int PriceFromTables = 4;
+// The goods view's status of a record sold without stock (a fee item).
+constexpr int SoldWithoutStock = 1;
 
 bill::Plan WholesalePlan()
 {
@@ -365,6 +367,11 @@ void frmGoodsWholesale::ScanSerNo(const QString& text)
     if (code.isEmpty())
         return;
     Helper& helper = SharedHelper();
+    if (!Handler().isView() && AddFeeLine(code)) {
+        ScanBox()->setFocus();
+        ScanBox()->selectAll();
+        return;
+    }
     bool waitsForGold = false;
     if (!Handler().isView() && !helper.CheckSerNoDuplice(listGrid_, code, wholesale_window::SerNo) &&
         [&] {
@@ -386,6 +393,31 @@ void frmGoodsWholesale::ScanSerNo(const QString& text)
         return; // the gold price field has the focus
     ScanBox()->setFocus();
     ScanBox()->selectAll();
+}
+
+bool frmGoodsWholesale::AddFeeLine(const QString& code)
+{
+    // a fee (engraving, cleaning) is charged from its own record, as often as it is scanned, never from
+    // stock: one on each line at its fee, less the customer's discount
+    const tav::RecordSetPtr piece = SharedHelper().GetGoodsSerNoRS(code, false);
+    tav::Err::clear();
+    if (!piece || piece->count() == 0
+        || piece->value(0, QStringLiteral("type")).toString().trimmed().compare(u"fee", Qt::CaseInsensitive) != 0
+        || piece->value(0, QStringLiteral("status")).toInt() != wholesale_window::SoldWithoutStock)
+        return false;
+    const int row = SharedGridHelper().FillRSToGrid(*listGrid_, piece, wholesale_window::SerNo);
+    if (row < 0)
+        return true;
+    WholesaleLines::SetNumber(*listGrid_, row, QStringLiteral("sale_type_no"), tav::Decimal(0));
+    WholesaleLines::SetNumber(*listGrid_, row, QStringLiteral("qty"), tav::Decimal(1));
+    for (const char* field : {"wgt", "metal_wgt", "sale_wage"})
+        WholesaleLines::SetNumber(*listGrid_, row, QString::fromLatin1(field), tav::Decimal(0));
+    lines_->PriceLine(row);
+    lines_->RecalculateLine(row);
+    listGrid_->update();
+    RefreshTotals();
+    lines_->MoveToLastLine();
+    return true;
 }
 
 void frmGoodsWholesale::InputSerNoCallBack(int row, int RSCount)

@@ -41,6 +41,8 @@ public:
     // The steps behind the controls.
     void LoadCustomerDiscount();
     void ScanSerNo(const QString& text);
+    // A fee item scanned: a line of its own at its fee, without stock. False when the code is no fee.
+    bool AddFeeLine(const QString& code);
     void Total();
     void RefreshTotals();
     void ShowHistoryLabour();

@@ -18,7 +18,7 @@ namespace {
 
 const char* const kAnswerFixture = R"SQL(
 set role tavaro_owner;
-create table tst_strategy_answer (seq serial, result text, a numeric, b numeric, c numeric);
+create table tst_strategy_answer (seq serial, result text, a numeric, b numeric, c numeric, d numeric);
 -- The answer of the case in tst_strategy_answer: rows per result in their order; a row "omit:<result>"
 -- leaves that result out of the answer.
 create or replace function sp_sellingStrategy_query(ser_no text default null, sale_date date default null,
@@ -39,7 +39,7 @@ begin
   foreach v_name in array v_names loop
     v_cur := null;
     if v_name = 'serInf' then
-      open v_cur for select t.a::integer as sale_type_no, t.b as label_prc, t.c as sale_wage
+      open v_cur for select t.a::integer as sale_type_no, t.b as label_prc, t.c as sale_wage, t.d as day_prc
                        from tst_strategy_answer t where t.result = v_name order by t.seq;
     elsif v_name = 'discount' then
       open v_cur for select t.a as default_dis, t.b as max_dis from tst_strategy_answer t where t.result = v_name order by t.seq;
@@ -74,13 +74,13 @@ class TestSellingStrategy : public QObject
             }
             const QString result = row.section(u':', 0, 0);
             QStringList v = row.section(u':', 1).split(u',');
-            while (v.size() < 3)
+            while (v.size() < 4)
                 v << QStringLiteral("null");
             QVariantList values{result};
             for (const QString& x : v)
                 values << (x == u"null" ? QVariant() : QVariant(x));
-            testdb::superExec(db, QStringLiteral("insert into tst_strategy_answer (result, a, b, c) "
-                                                 "values ($1, $2::numeric, $3::numeric, $4::numeric)"),
+            testdb::superExec(db, QStringLiteral("insert into tst_strategy_answer (result, a, b, c, d) "
+                                                 "values ($1, $2::numeric, $3::numeric, $4::numeric, $5::numeric)"),
                               values);
         }
     }
@@ -119,15 +119,18 @@ private slots:
             << "serInf:12,2300,7;tempGoodsPrc:450,5;goodsPrc:300,9" << true << "450" << "5" << "1" << "";
         QTest::newRow("type 8: labour from the list, the label price")
             << "serInf:8,2300,7;goodsPrc:300,9" << true << "2300" << "9" << "1" << "";
-        QTest::newRow("type 16: label price plus metal, price from the label")
-            << "serInf:16,2300,7;goodsPrc:300,9" << true << "2300" << "7" << "1" << "";
+        // by the gram without the tables: the day's price of its metal a gram, never its label price
+        QTest::newRow("type 16: label price plus metal, a gram at the day's price of its metal")
+            << "serInf:16,2300,7,435;goodsPrc:300,9" << true << "435" << "7" << "1" << "";
+        QTest::newRow("type 16 of a metal without a day's price: nothing, for the clerk to type")
+            << "serInf:16,2300,7,null;goodsPrc:300,9" << true << "0" << "7" << "1" << "";
         QTest::newRow("one discount row: its start and its limit")
-            << "serInf:1,2300,7;discount:0.95,0.8" << true << "2300" << "7" << "0.95" << "0.8:1,0.79:0,1.5:1,0:0";
+            << "serInf:1,2300,7,580;discount:0.95,0.8" << true << "580" << "7" << "0.95" << "0.8:1,0.79:0,1.5:1,0:0";
         QTest::newRow("two discount rows: no policy")
-            << "serInf:1,2300,7;discount:0.95,0.8;discount:0.9,0.85" << true << "2300" << "7" << "1"
+            << "serInf:1,2300,7,580;discount:0.95,0.8;discount:0.9,0.85" << true << "580" << "7" << "1"
             << "0:1,0.01:1,0.5:1,-0.01:0";
         QTest::newRow("a start below the limit is still the start")
-            << "serInf:1,2300,7;discount:0.7,0.8" << true << "2300" << "7" << "0.7" << "0.7:0,0.8:1";
+            << "serInf:1,2300,7,580;discount:0.7,0.8" << true << "580" << "7" << "0.7" << "0.7:0,0.8:1";
         QTest::newRow("no sale type: nothing but the name")
             << "serInf:null,2300,7;goodsPrc:300,9;discount:0.95,0.8" << true << "0" << "0" << "0" << "";
         QTest::newRow("no piece: failed") << "goodsPrc:300,9" << false << "0" << "0" << "0" << "";
@@ -136,7 +139,7 @@ private slots:
         QTest::newRow("a Null list labour: failed after the price")
             << "serInf:12,2300,7;goodsPrc:300,null" << false << "300" << "0" << "0" << "";
         QTest::newRow("no discount result: failed after price and labour")
-            << "serInf:1,2300,7;omit:discount" << false << "2300" << "7" << "0" << "";
+            << "serInf:1,2300,7,580;omit:discount" << false << "580" << "7" << "0" << "";
     }
     void strategy()
     {
@@ -169,7 +172,7 @@ private slots:
     // Writing the discount goes through the check: a refused value leaves the one before.
     void discountWrite()
     {
-        answer(QStringLiteral("serInf:1,2300,7;discount:0.95,0.8"));
+        answer(QStringLiteral("serInf:1,2300,7,580;discount:0.95,0.8"));
         tav::ScopedRecordingDialogs rec;
         SellingStrategy s;
         QVERIFY(s.Initialize(QStringLiteral("P0001"), QDate::currentDate(), QString(), QStringLiteral("D020101")));

@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmGoodsSaleSerNo")});
         QCOMPARE(user::focusedName(), QStringLiteral("txtInput"));
         QCOMPARE(QString::number(sale->Number(4)->value().value_or(tav::Decimal(0)).toDouble(), 'f', 2),
-                 QStringLiteral("15010.00")); // 5 g at 3000 and 10 labour
+                 QStringLiteral("2910.00")); // 5 g at the day's 580 and 10 labour
 
         QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
         QVERIFY2(sale->Handler().isView(), qPrintable(rec->texts().join(u'|')));
@@ -105,9 +105,9 @@ private slots:
         QStringList seen;
         rec->dialogActions.push_back([&](QDialog& d) {
             seen << user::focusedName();
-            QVERIFY(user::typeHere(QStringLiteral("10000")));
+            QVERIFY(user::typeHere(QStringLiteral("2000")));
             QVERIFY(user::press(Qt::Key_Return));
-            QVERIFY(user::typeHere(QStringLiteral("5010")));
+            QVERIFY(user::typeHere(QStringLiteral("910")));
             QVERIFY(user::press(Qt::Key_Return));
             QVERIFY(user::press(Qt::Key_Return, Qt::ControlModifier));
             seen << (d.isVisible() ? QStringLiteral("open") : QStringLiteral("closed"));
@@ -116,13 +116,13 @@ private slots:
         QCOMPARE(seen, (QStringList{QStringLiteral("numdata"), QStringLiteral("closed")}));
         QCOMPARE(scalar("select string_agg(amt::numeric(18,2)::text, ' ' order by seq_no) from tbGoodsSaleAccount_dtl "
                         "where bill_no = $1", {bill}),
-                 QStringLiteral("10000.00 5010.00"));
+                 QStringLiteral("2000.00 910.00"));
 
         QVERIFY(user::press(Qt::Key_F9));
         QCOMPARE(scalar("select check_status from tbGoodsSale where bill_no = $1", {bill}), QStringLiteral("1"));
         QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no = 'P1'"), QStringLiteral("0"));
         QCOMPARE(scalar("select coalesce(sum(amount), 0)::numeric(18,2)::text from tbFAccountFlow where bill_no = $1", {bill}),
-                 QStringLiteral("15010.00"));
+                 QStringLiteral("2910.00"));
         QVERIFY(user::press(Qt::Key_F9, Qt::ShiftModifier));
         QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no = 'P1'"), QStringLiteral("1"));
 

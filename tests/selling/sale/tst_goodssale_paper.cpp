@@ -218,7 +218,7 @@ private slots:
             QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
         });
         QVERIFY(user::click(&w, QStringLiteral("cmdCashValue")));
-        // 10 g of old gold, 2 % lost, at 500 a gram
+        // 10 g of old gold, 2 % lost, at 150 a gram
         rec->dialogActions.push_back([](QDialog& d) {
             QVERIFY(user::typeHere(QStringLiteral("MTR")));
             QVERIFY(user::press(Qt::Key_Return));
@@ -226,7 +226,7 @@ private slots:
             QVERIFY(user::pick(user::find(&d, QStringLiteral("tcbData"), 1), U("一号盘")));
             QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 0), QStringLiteral("10")));
             QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 1), QStringLiteral("2")));
-            QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 4), QStringLiteral("500")));
+            QVERIFY(user::type(user::find(&d, QStringLiteral("numdata"), 4), QStringLiteral("150")));
             QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
         });
         QVERIFY(user::click(&w, QStringLiteral("cmdReturnMetal")));
@@ -281,7 +281,7 @@ private slots:
             QVERIFY2(sale_paper::has(goods.amounts, -number("select amt from tbGoodsSale_metal where bill_no = $1", bill)),
                      qPrintable(seen));
             // the trade-in's weight and price
-            QVERIFY2(text.contains(QStringLiteral("9.800")) && text.contains(QStringLiteral("500.00")), qPrintable(seen));
+            QVERIFY2(text.contains(QStringLiteral("9.800")) && text.contains(QStringLiteral("150.00")), qPrintable(seen));
             // each payment by its account, less the change, make it again
             QVERIFY2(paid.total && std::abs(*paid.total - due) < 0.005, qPrintable(seen));
             QVERIFY2(std::abs(paid.sum() - due) < 0.005, qPrintable(seen));

@@ -323,7 +323,7 @@ private slots:
             QVERIFY(!confirmed);
             QCOMPARE(rec->texts(), QStringList(2, refusal));
             QVERIFY(ss->Discount() == tav::Decimal(1));
-            QVERIFY(ss->SalePrice() == tav::Decimal(3000));
+            QVERIFY(ss->SalePrice() == tav::Decimal(580));
         }
     }
 
@@ -343,7 +343,7 @@ private slots:
         rec->dialogActions.push_back([&](QDialog& d) {
             for (int i : {3, 4, 5})
                 policy << user::find(&d, QStringLiteral("numdata"), i)->property("text").toString();
-            QVERIFY(user::typeHere(QStringLiteral("600")));
+            QVERIFY(user::typeHere(QStringLiteral("560")));
             QVERIFY(user::press(Qt::Key_Return));
             QVERIFY(user::typeHere(QStringLiteral("0.9")));
             QVERIFY(user::press(Qt::Key_Return));
@@ -354,12 +354,12 @@ private slots:
         QVERIFY2(w->Handler().IsNew(), qPrintable(rec->texts().join(u'|')));
         QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmGoodsSaleSerNo")});
         QCOMPARE(policy.size(), 3);
-        QCOMPARE(policy[0].remove(u','), QStringLiteral("3000.00")); // the policy's price, shown to be typed over
-        // 600 a gram for 5 g, 12 labour for the piece, less 10 %
-        QCOMPARE(number(*w, 0, "sale_prc"), QStringLiteral("600.00"));
-        QCOMPARE(number(*w, 0, "amt"), QStringLiteral("2710.80"));
+        QCOMPARE(policy[0].remove(u','), QStringLiteral("580.00")); // the day's price of gold, shown to be typed over
+        // 560 a gram for 5 g, 12 labour for the piece, less 10 %
+        QCOMPARE(number(*w, 0, "sale_prc"), QStringLiteral("560.00"));
+        QCOMPARE(number(*w, 0, "amt"), QStringLiteral("2530.80"));
         QCOMPARE(user::focusedName(), QStringLiteral("txtInput"));
-        QCOMPARE(QString::number(w->Number(4)->value()->toDouble(), 'f', 2), QStringLiteral("2710.80"));
+        QCOMPARE(QString::number(w->Number(4)->value()->toDouble(), 'f', 2), QStringLiteral("2530.80"));
 
         rec->clear();
         QVERIFY(user::typeHere(QStringLiteral("P1")));
@@ -371,17 +371,17 @@ private slots:
         rec->clear();
         QVERIFY(user::editCell(w->listGrid(), 0, QStringLiteral("discount"), QStringLiteral("0.7")));
         QCOMPARE(rec->texts(), QStringList{SharedHelper().GetLocalMessage(42001)});
-        QCOMPARE(number(*w, 0, "amt"), QStringLiteral("2710.80"));
+        QCOMPARE(number(*w, 0, "amt"), QStringLiteral("2530.80"));
         rec->clear();
         QVERIFY(user::editCell(w->listGrid(), 0, QStringLiteral("amt"), QStringLiteral("2000")));
         QVERIFY(rec->texts().isEmpty()); // below the limit, but the save's server check decides
         QCOMPARE(number(*w, 0, "amt"), QStringLiteral("2000.00"));
         // an amount whose discount has more places than the discount column keeps its cents
         QVERIFY(user::editCell(w->listGrid(), 0, QStringLiteral("amt"), QStringLiteral("2410.87")));
-        QCOMPARE(number(*w, 0, "discount_amt"), QStringLiteral("601.13"));
+        QCOMPARE(number(*w, 0, "discount_amt"), QStringLiteral("401.13"));
         QCOMPARE(user::focusedName(), QStringLiteral("listGrid"));
 
-        // 600 a gram is below the policy's price: the bill is saved, the window says why it cannot be
+        // 560 a gram is below the day's price of gold: the bill is saved, the window says why it cannot be
         // checked as it stands and asks the shop's manager at once; his authorisation is kept for this
         // bill as saved
         rec->clear();
@@ -399,7 +399,7 @@ private slots:
         // its price against the policy's
         QCOMPARE(rec->texts(), QStringList{SharedHelper().GetMessage(QStringLiteral("goodsSale.saleMan.none"))});
         const QString bill = w->KeyControl()->text().trimmed();
-        QVERIFY2(asked.contains(bill) && asked.contains(QStringLiteral("已保存")) && asked.contains(QStringLiteral("3,000.00"))
+        QVERIFY2(asked.contains(bill) && asked.contains(QStringLiteral("已保存")) && asked.contains(QStringLiteral("580.00"))
                      && asked.contains(QStringLiteral("P1")),
                  qPrintable(asked));
         QVERIFY(bill.startsWith(u"XS"));
@@ -433,6 +433,64 @@ private slots:
         QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
         QCOMPARE(scalar("select check_status from tbGoodsSale where bill_no = $1", {bill}), QStringLiteral("0"));
         QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no = 'P1'"), QStringLiteral("1"));
+        w->close();
+    }
+
+    // Each piece and each old metal at the price of its own metal: old gold handed in while the sale's
+    // current line is platinum is offered at the day's price of gold, not the platinum's price a gram;
+    // an 18K pendant by label plus metal, taken with Enter through the line dialog, comes to its label
+    // price plus its weight at the day's price of 18K gold, never its label price a gram.
+    void pricedByItsOwnMetal()
+    {
+        QString err;
+        QVERIFY2(testdb::superScript(db, QStringLiteral(
+                     "set role tavaro_owner;"
+                     "insert into tbKind_dtl (type_no, kind_no, kind_name) values ('metal', 'PT950', '铂金'), "
+                     "  ('metal', 'AU750', '18K金') on conflict do nothing;"
+                     "insert into tbGoldPrice (price_date, metal_no, price) values (current_date, 'PT950', 260), "
+                     "  (current_date, 'AU750', 435);"
+                     "insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, "
+                     "  stock_manage_no, is_single, status, wgt, metal_wgt, label_prc, sale_wage, cost) values "
+                     "  ('PTW1', 'G5', '铂金戒指', '01', 'PT950', 'R', 1, 4, -1, 0, 5, 5, 0, 0, 1000), "
+                     "  ('K18W', 'G6', '18K金吊坠', '01', 'AU750', 'R', 16, 4, -1, 0, 2.07, 2.07, 2000, 0, 1200);"
+                     "insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost) values "
+                     "  ('PTW1', 'D010101', 'C1', 'C1T1', -1, 1, 5, 5, 1000), "
+                     "  ('K18W', 'D010101', 'C1', 'C1T1', -1, 1, 2.07, 2.07, 1200);"),
+                                     &err),
+                 qPrintable(err));
+        // the day's prices are this test's alone
+        const auto prices = qScopeGuard([this] {
+            scalar("delete from tbGoldPrice where price_date = current_date and metal_no in ('PT950', 'AU750') returning 1");
+        });
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        const auto takeTheFigures = [](QDialog&) {
+            for (int i = 0; i < 4; ++i)
+                QVERIFY(user::press(Qt::Key_Return));
+        };
+        QVERIFY(user::typeHere(QStringLiteral("PTW1")));
+        rec->dialogActions.push_back(takeTheFigures);
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY2(w->Handler().IsNew(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(number(*w, 0, "sale_prc"), QStringLiteral("260.00"));
+        QString offered;
+        rec->dialogActions.push_back([&](QDialog& d) {
+            QVERIFY(user::typeHere(QStringLiteral("MTR")));
+            QVERIFY(user::press(Qt::Key_Return));
+            offered = user::find(&d, QStringLiteral("numdata"), 4)->property("text").toString().remove(u',');
+            QVERIFY(user::press(Qt::Key_Escape));
+        });
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdReturnMetal")));
+        QCOMPARE(offered, QStringLiteral("580.00"));
+
+        rec->dialogActions.push_back(takeTheFigures);
+        QVERIFY(user::type(w.get(), QStringLiteral("txtInput"), QStringLiteral("K18W")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(w->listGrid()->model()->dataRowCount(), 2);
+        QCOMPARE(number(*w, 1, "sale_prc"), QStringLiteral("435.00"));
+        QCOMPARE(number(*w, 1, "amt"), QStringLiteral("2900.45")); // 2,000.00 and 2.07 g at 435
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdCancel")));
         w->close();
     }
 
@@ -494,13 +552,13 @@ private slots:
         w->InputSerNoCallBack(1, 2);
         QCOMPARE(number(*w, 0, "sale_prc"), QStringLiteral("123.00"));
         QCOMPARE(number(*w, 0, "amt"), QStringLiteral("0.00"));
-        QCOMPARE(number(*w, 1, "sale_prc"), QStringLiteral("2400.00")); // the policy's, not the line's 2222
+        QCOMPARE(number(*w, 1, "sale_prc"), QStringLiteral("580.00")); // the day's price of gold, not the line's 2222
         QCOMPARE(number(*w, 1, "discount"), QStringLiteral("1.00"));
-        QCOMPARE(number(*w, 1, "amt"), QStringLiteral("9605.00")); // 4 g at 2400 and its own 5 labour
+        QCOMPARE(number(*w, 1, "amt"), QStringLiteral("2325.00")); // 4 g at 580 and its own 5 labour
         QCOMPARE(number(*w, 2, "sale_prc"), QStringLiteral("50.00"));
         QCOMPARE(number(*w, 2, "amt"), QStringLiteral("50.00"));
         QCOMPARE(number(*w, 2, "discount"), QStringLiteral("1.00"));
-        QCOMPARE(QString::number(w->Number(4)->value()->toDouble(), 'f', 2), QStringLiteral("9655.00"));
+        QCOMPARE(QString::number(w->Number(4)->value()->toDouble(), 'f', 2), QStringLiteral("2375.00"));
         QVERIFY(user::click(w.get(), QStringLiteral("cmdCancel")));
         w->close();
     }
@@ -690,7 +748,7 @@ private slots:
         rec->dialogActions.push_back([&](QDialog& d) {
             QCOMPARE(user::focused(), user::find(&d, QStringLiteral("txtData"), 0));
             QCOMPARE(user::find(&d, QStringLiteral("numdata"), 4)->property("text").toString().remove(u','),
-                     QStringLiteral("3000.00")); // the price of the goods line
+                     QStringLiteral("580.00")); // the day's price of gold, as the goods line's
             QVERIFY(user::typeHere(QStringLiteral("P2")));
             QVERIFY(user::press(Qt::Key_Return));
             QCOMPARE(user::focused(), user::find(&d, QStringLiteral("txtData"), 0));
@@ -762,7 +820,7 @@ private slots:
         auto w = window();
         QVERIFY(user::typeHere(QStringLiteral("P3")));
         rec->dialogActions.push_back([](QDialog&) {
-            QVERIFY(user::typeHere(QStringLiteral("600"))); // 600 a gram, the policy's 2400 being its floor
+            QVERIFY(user::typeHere(QStringLiteral("500"))); // 500 a gram, the day's 580 being its floor
             QVERIFY(user::press(Qt::Key_Return, Qt::ControlModifier));
         });
         QVERIFY(user::press(Qt::Key_Return));
@@ -807,9 +865,9 @@ private slots:
                                     QStringLiteral("  open"), QStringLiteral("txtUserNo"),
                                     QStringLiteral("txtUserNo   masked"), seen.value(6), QStringLiteral("txtPassword"),
                                     QStringLiteral("S1  closed")}));
-        QVERIFY2(seen[1].contains(bill) && seen[1].contains(QStringLiteral("P3")) && seen[1].contains(QStringLiteral("2,400.00")),
+        QVERIFY2(seen[1].contains(bill) && seen[1].contains(QStringLiteral("P3")) && seen[1].contains(QStringLiteral("580.00")),
                  qPrintable(seen[1]));
-        QVERIFY2(seen[6].contains(bill) && seen[6].contains(QStringLiteral("2,400.00")), qPrintable(seen[6]));
+        QVERIFY2(seen[6].contains(bill) && seen[6].contains(QStringLiteral("580.00")), qPrintable(seen[6]));
         QVERIFY2(scalar("select check_status from tbGoodsSale where bill_no = $1", {bill}) == u"1",
                  qPrintable(rec->texts().join(u'|')));
         QTest::qWait(20);

@@ -1295,9 +1295,10 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         w->close();
     }
 
-    // A fee item is charged on retail sales only: scanned into a wholesale bill it finds no stock in the
-    // shop, is said so, and adds no line; the server refuses it all the same.
-    void feeItemIsNoWholesaleLine()
+    // A fee item is charged on a wholesale bill as on a retail sale (a trade customer pays engraving
+    // too): scanned, it comes from its own record at its fee less the customer's discount, a line each
+    // time it is scanned, never from stock; the bill saves and checks with it and nothing leaves stock.
+    void feeItemOnWholesale()
     {
         QString err;
         QVERIFY2(testdb::superScript(db, QStringLiteral(
@@ -1312,15 +1313,21 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         chooseCustomer(*w, QStringLiteral("金店甲"));
         rec->clear();
         scan(*w, QStringLiteral("FEEW"));
-        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("main.goods.noStock"),
-                                                                       {QStringLiteral("FEEW")})});
-        QCOMPARE(w->listGrid()->model()->dataRowCount(), 0);
-        rec->replies = {tav::MsgReply::Yes};
-        pressButton(*w, "cmdcancel");
+        scan(*w, QStringLiteral("FEEW"));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(w->listGrid()->model()->dataRowCount(), 2);
+        for (int row : {0, 1})
+            QCOMPARE(differences(*w->listGrid(), row, QStringLiteral("qty=1;sale_prc=30;discount=0.9;amt=27")), QString());
+        pressButton(*w, "cmdsave");
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString bill = w->KeyControl()->text().trimmed();
+        QCOMPARE(scalar("select string_agg(format('%s %s %s', ser_no, box_no, amt::numeric(18,2)), ', ' order by seq_no) "
+                        "from tbGoodsWholesale_dtl where bill_no = $1", {bill}),
+                 QStringLiteral("FEEW  27.00, FEEW  27.00"));
         w->close();
-        QString key;
-        QVERIFY(save({goodsLine("FEEW", "sale_type_no=0;sale_prc=30;discount=1;sale_amt=30;amt=30")}, &key).isEmpty());
-        QCOMPARE(key, QStringLiteral("main.billCheck.errorStock"));
+        QCOMPARE(check(bill, 1), QString());
+        QCOMPARE(scalar("select count(*) from tbGoodsStock where ser_no = 'FEEW'"), QStringLiteral("0"));
+        QCOMPARE(check(bill, 0), QString());
     }
 
     // The demo's wholesale bill, as its clerk finds it when she opens the window: a gold piece by the
@@ -1597,6 +1604,27 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         QVERIFY2(g.isAncestorOf(user::focused()), qPrintable(user::focusedName()));
         QCOMPARE(g.currentRow(), 1);
         QCOMPARE(g.currentColumn(), goodsId);
+        rec->replies = {tav::MsgReply::Yes};
+        pressButton(*w, "cmdcancel");
+        w->close();
+    }
+
+    // A fee item's code typed as the catalogue code of a self-service line is told where the fee goes
+    // (a retail or wholesale bill) and leaves the cell empty, rather than vanishing without a word.
+    void selfSaleSaysWhereAFeeGoes()
+    {
+        scalar("insert into tbGoods (ser_no, type, goods_id, goods_name, sale_type_no, is_single, status, label_prc) "
+               "values ('FEEW', 'fee', 'G1', '刻字费', 0, 0, 1, 30) on conflict do nothing returning 1");
+        tav::ScopedRecordingDialogs rec;
+        auto w = openSelfSale();
+        pressButton(*w, "cmdadd");
+        QVERIFY(w->Handler().IsNew());
+        tav::Grid& g = *w->listGrid();
+        rec->clear();
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("goods_id"), QStringLiteral("FEEW")));
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("goodsSelfSale.fee.notHere"),
+                                                                       {QStringLiteral("FEEW"), QStringLiteral("刻字费")})});
+        QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("goods_id")), QString());
         rec->replies = {tav::MsgReply::Yes};
         pressButton(*w, "cmdcancel");
         w->close();

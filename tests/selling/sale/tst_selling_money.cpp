@@ -1,0 +1,407 @@
+// The money the server decides whatever a till sends, called as the till calls it with its own login:
+// a selling bill's day (the date right, never a day to come) and prices judged never looser than
+// today's; a piece by label plus metal floored at the day's price of its metal, not its label price,
+// and one of a metal without a day's price held; a check into a tray whose stock row another till holds
+// in an open transaction answers that the tray is busy instead of waiting out its time-out; and the
+// uncheck of a return against a new sale of the same piece, at the same moment, never leaves the piece
+// sold twice.
+
+#include "DataAccessor.h"
+#include "Decimal.h"
+#include "ErrorState.h"
+#include "Helper.h"
+#include "MessageSeam.h"
+#include "PgConnection.h"
+#include "SaleFixture.h"
+#include "SellingStrategy.h"
+#include "TestDb.h"
+
+#include <QDate>
+#include <QTest>
+
+namespace selling_money {
+
+using Line = QMap<QString, QString>;
+
+// A clerk (C1) who sells and checks by himself; a senior clerk (D1) who may also date a bill, but sets
+// no selling policy; the manager M1 who sets it; an engraving fee. Gold was kept at 470 two days ago, 700 yesterday and
+// 580 today (the fixture's); 18K gold at 435 today; silver has no day's price. A weighed gold chain, an
+// 18K pendant labelled 2,000.00 of 2.07 g sold by label plus metal, a silver pendant sold the same
+// way, and a trade customer without a discount.
+const char* const kSql = R"SQL(
+set role tavaro_owner;
+insert into tbKind_dtl (type_no, kind_no, kind_name) values
+  ('metal', 'AU750', '18K金'), ('metal', 'AG925', '银'), ('balance_type', '01', '月结')
+on conflict do nothing;
+insert into tbRole (role_no, role_name) values ('CLERK', '营业员'), ('SENIOR', '资深营业员'), ('MGR', '店长');
+insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, role_no) values
+  ('C1', '营业员', crypt('clerk-pass', gen_salt('bf', 4)), 'D010101', 'CLERK'),
+  ('D1', '资深营业员', crypt('senior-pass', gen_salt('bf', 4)), 'D010101', 'SENIOR'),
+  ('M1', '店长甲', crypt('m1-pass', gen_salt('bf', 4)), 'D010101', 'MGR');
+insert into tbRoleRight (role_no, model_no, allow_run, allow_add, allow_edit, allow_check, allow_uncheck, allow_data)
+select r.role_no, f, -1, -1, -1, -1, -1, case when r.role_no = 'CLERK' then 0 else -1 end
+  from unnest(array['CLERK', 'SENIOR', 'MGR']) r(role_no)
+ cross join unnest(array['frmGoodsSale', 'frmGoodsWholesale', 'frmGoodsSelfSale']) f;
+insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_edit)
+select 'MGR', f, 4, -1, -1 from unnest(array['frmGoodsPrice', 'frmTempGoodsPrice', 'frmDiscount']) f;
+insert into tbGoldPrice (price_date, metal_no, price) values
+  (current_date - 2, 'AU', 470), (current_date - 1, 'AU', 700), (current_date, 'AU750', 435);
+insert into tbcustomer (cust_no, cust_name, cust_kind_no, wholesale_discount) values ('K1', '金店甲', '02', 1);
+insert into tbGoods (ser_no, type, goods_id, goods_name, sale_type_no, is_single, status, label_prc, unit_label_prc)
+  values ('FEEW', 'fee', 'F1', '刻字费', 0, 0, 1, 50, 50);
+insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, stock_manage_no,
+                     is_single, status, wgt, metal_wgt, label_prc, sale_wage, cost) values
+  ('WAU', 'G1', '足金手链', '01', 'AU', 'R', 1, 4, -1, 0, 10, 10, 0, 0, 4000),
+  ('K18P', 'K18P01', '18K金吊坠', '01', 'AU750', 'R', 16, 4, -1, 0, 2.07, 2.07, 2000, 0, 1200),
+  ('AGP', 'AGP01', '银吊坠', '01', 'AG925', 'R', 16, 4, -1, 0, 5, 5, 300, 0, 100);
+insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost) values
+  ('WAU', 'D010101', 'C1', 'C1T1', -1, 1, 10, 10, 4000),
+  ('K18P', 'D010101', 'C1', 'C1T1', -1, 1, 2.07, 2.07, 1200),
+  ('AGP', 'D010101', 'C1', 'C1T1', -1, 1, 5, 5, 100),
+  -- old gold taken in before: the tray's bulk row of it
+  ('MTR', 'D010101', 'C1', 'C1T1', 0, 0, 20, 20, 11600);
+)SQL";
+
+QString day(int offset) { return QDate::currentDate().addDays(offset).toString(Qt::ISODate) + QStringLiteral(" 10:00:00"); }
+
+// A line of the engraving fee FEEW at its fee of 50: what each bill kind may carry whatever its date.
+Line feeLine() { return Line{{"ser_no", "FEEW"}, {"qty", "1"}, {"sale_type_no", "0"}, {"sale_prc", "50"},
+                             {"sale_amt", "50"}, {"discount", "1"}, {"discount_amt", "0"}, {"amt", "50"}}; }
+
+// A retail line of a piece by label plus metal at `prc` a gram, composed as the window composes it.
+Line labelPlusMetal(const QString& ser, double wgt, double label, double prc)
+{
+    const QString metal = QString::number(wgt * prc, 'f', 2);
+    const QString amt = QString::number(wgt * prc + label, 'f', 2);
+    return Line{{"ser_no", ser}, {"qty", "1"}, {"sale_type_no", "16"}, {"label_prc", QString::number(label)},
+                {"sale_prc", QString::number(prc)}, {"metal_amt", metal}, {"sale_amt", amt}, {"discount", "1"},
+                {"discount_amt", "0"}, {"amt", amt}};
+}
+
+// Old gold MTR into tray C1T1: `wgt` grams at `prc` a gram.
+Line oldGold(double wgt, double prc)
+{
+    const QString amt = QString::number(wgt * prc, 'f', 2);
+    return Line{{"ser_no", "MTR"}, {"box_no", "C1T1"}, {"wgt", QString::number(wgt)}, {"loss_rate", "0"},
+                {"return_wgt", QString::number(wgt)}, {"sale_prc", QString::number(prc)}, {"sale_wage", "0"},
+                {"sum_wage", "0"}, {"metal_amt", amt}, {"sale_amt", amt}, {"amt", amt}};
+}
+
+} // namespace selling_money
+
+namespace sm = selling_money;
+
+class TestSellingMoney : public QObject
+{
+    Q_OBJECT
+    QString db;
+    std::unique_ptr<tav::ScopedRecordingDialogs> boxes;
+
+    QVariant superValue(const QString& sql, const QVariantList& values = {})
+    {
+        return testdb::superValue(db, sql, values);
+    }
+
+    void loginAs(const QString& empl, const QString& password)
+    {
+        testdb::logout();
+        QVERIFY(!testdb::login(empl, password).isEmpty());
+        ReleaseSharedHelper();
+    }
+
+    // Saves a new bill of `model` (GoodsSale, GoodsWholesale, GoodsSelfSale) as the logged-in user: its
+    // number, or "" with the refusal's key in *key.
+    QString save(const QString& model, const QString& date, const QList<sm::Line>& lines, QString* key = nullptr,
+                 const QList<sm::Line>& metal = {})
+    {
+        sm::Line head{{"bill_date", date}, {"dept_no", "D010101"}, {"remark", ""}};
+        QVariantList args{"operatemode", "NEW", "operator", "", "grid", testdb::requestDoc(lines)};
+        if (model == u"GoodsWholesale") {
+            head.insert({{"cust_no", "K1"}, {"balance_type_no", "01"}, {"metal_prc", metal.isEmpty() ? "0" : metal[0]["sale_prc"]},
+                         {"wholesale_discount", "1"}, {"amt", "0"}});
+            args << "keyvalue" << "PF" << "metal" << testdb::requestDoc(metal);
+        } else if (model == u"GoodsSale") {
+            head.insert("vip_no", "");
+            args << "keyvalue" << "XS" << "metal" << testdb::requestDoc(metal);
+        } else {
+            head.insert("vip_no", "");
+            args << "keyvalue" << "ZX";
+        }
+        args << "main" << testdb::requestDoc({head});
+        auto ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_%1_oprt").arg(model), args);
+        if (key)
+            *key = ds ? QString() : tav::Err::current().hint;
+        tav::Err::clear();
+        auto main = ds ? ds->GetResult(QStringLiteral("main")) : nullptr;
+        return main && main->count() ? main->value(0, QStringLiteral("bill_no")).toString() : QString();
+    }
+
+    // Checks (1) or unchecks (0) a bill: "" when done, else the refusal's key.
+    QString check(const QString& model, const QString& bill, int value)
+    {
+        auto ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("SP_%1_CHECK").arg(model),
+                                                         {"operator", "", "keyvalue", bill, "check_value", value});
+        const QString hint = ds ? QString() : tav::Err::current().hint;
+        tav::Err::clear();
+        return hint;
+    }
+
+    int checked(const QString& model, const QString& bill)
+    {
+        return superValue(QStringLiteral("select check_status from tb%1 where bill_no = $1").arg(model), {bill}).toInt();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = testdb::createDatabase();
+        QString err;
+        QVERIFY2(testdb::superScript(db, QString::fromUtf8(sale_fixture::kSql), &err), qPrintable(err));
+        QVERIFY2(testdb::superScript(db, QString::fromUtf8(sm::kSql), &err), qPrintable(err));
+        QCOMPARE(testdb::connectShared(db), 1);
+        QVERIFY(!testdb::login(QStringLiteral("C1"), QStringLiteral("clerk-pass")).isEmpty());
+        ReleaseSharedHelper();
+        boxes = std::make_unique<tav::ScopedRecordingDialogs>();
+    }
+
+    void cleanupTestCase()
+    {
+        boxes.reset();
+        testdb::logout();
+    }
+
+    void init() { loginAs(QStringLiteral("C1"), QStringLiteral("clerk-pass")); }
+
+    // ---- the day of a selling bill ----
+
+    void sellingBillDate_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QString>("refusal");
+        for (const char* model : {"GoodsSale", "GoodsWholesale", "GoodsSelfSale"}) {
+            QTest::addRow("%s yesterday by a clerk", model) << model << "C1" << -1 << "goodsSale.date.noRight";
+            QTest::addRow("%s tomorrow by a clerk", model) << model << "C1" << 1 << "selling.date.future";
+            QTest::addRow("%s tomorrow with the date right", model) << model << "D1" << 1 << "selling.date.future";
+            QTest::addRow("%s in three years with the date right", model) << model << "D1" << 1100 << "selling.date.future";
+            QTest::addRow("%s yesterday with the date right", model) << model << "D1" << -1 << "";
+            QTest::addRow("%s today by a clerk", model) << model << "C1" << 0 << "";
+        }
+    }
+
+    // Another day than the chain's needs the date right on every selling bill, a day to come nobody's;
+    // a refused bill stores nothing.
+    void sellingBillDate()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, user);
+        QFETCH(int, offset);
+        QFETCH(QString, refusal);
+        if (user == u"D1")
+            loginAs(QStringLiteral("D1"), QStringLiteral("senior-pass"));
+        sm::Line line = sm::feeLine();
+        if (model == u"GoodsSelfSale")
+            line = sm::Line{{"goods_name", "手工银戒"}, {"qty", "1"}, {"sale_prc", "100"}, {"sale_amt", "100"},
+                            {"discount", "1"}, {"discount_amt", "0"}, {"amt", "100"}};
+        const int before = superValue(QStringLiteral("select count(*) from tb%1").arg(model)).toInt();
+        QString key;
+        const QString bill = save(model, sm::day(offset), {line}, &key);
+        QCOMPARE(key, refusal);
+        QCOMPARE(superValue(QStringLiteral("select count(*) from tb%1").arg(model)).toInt(),
+                 before + (refusal.isEmpty() ? 1 : 0));
+        if (!bill.isEmpty())
+            superValue(QStringLiteral("delete from tb%1 where bill_no = $1 returning 1").arg(model), {bill});
+    }
+
+    void pricesNeverLooserThanToday_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QList<sm::Line>>("lines");
+        QTest::addColumn<QList<sm::Line>>("metal");
+        QTest::addColumn<QString>("refusal");
+        const sm::Line chain475{{"ser_no", "WAU"}, {"qty", "1"}, {"wgt", "10"}, {"metal_wgt", "10"}, {"sale_type_no", "1"},
+                                {"sale_prc", "475"}, {"metal_amt", "4750"}, {"sale_amt", "4750"}, {"discount", "1"},
+                                {"discount_amt", "0"}, {"amt", "4750"}};
+        // yesterday's 700 would credit 7,000 for 5,800 of today's gold
+        QTest::newRow("wholesale customer's metal at yesterday's 700")
+            << "GoodsWholesale" << -1 << QList<sm::Line>{sm::feeLine()} << QList<sm::Line>{sm::oldGold(10, 700)}
+            << "goodsSale.tradeIn.aboveGold";
+        QTest::newRow("retail trade-in at yesterday's 700")
+            << "GoodsSale" << -1 << QList<sm::Line>{sm::feeLine()} << QList<sm::Line>{sm::oldGold(10, 700)}
+            << "goodsSale.tradeIn.aboveGold";
+        // two days back gold stood at 470: today's 580 is the floor
+        QTest::newRow("weighed gold at 475 dated two days back")
+            << "GoodsWholesale" << -2 << QList<sm::Line>{chain475} << QList<sm::Line>{} << "selling.price.belowPolicy";
+        QTest::newRow("wholesale customer's metal at today's 580, dated yesterday")
+            << "GoodsWholesale" << -1 << QList<sm::Line>{sm::feeLine()} << QList<sm::Line>{sm::oldGold(10, 580)} << "";
+    }
+
+    // A bill dated another day by a user with the date right is held for a supervisor wherever it
+    // credits more, or charges less, than today's prices allow: the clerk's check is refused and nothing
+    // is checked.
+    void pricesNeverLooserThanToday()
+    {
+        QFETCH(QString, model);
+        QFETCH(int, offset);
+        QFETCH(QList<sm::Line>, lines);
+        QFETCH(QList<sm::Line>, metal);
+        QFETCH(QString, refusal);
+        loginAs(QStringLiteral("D1"), QStringLiteral("senior-pass"));
+        QString key;
+        const QString bill = save(model, sm::day(offset), lines, &key, metal);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        QCOMPARE(check(model, bill, 1), refusal);
+        QCOMPARE(checked(model, bill), refusal.isEmpty() ? 1 : 0);
+        if (refusal.isEmpty())
+            QCOMPARE(check(model, bill, 0), QString());
+        superValue(QStringLiteral("delete from tb%1 where bill_no = $1 returning 1").arg(model), {bill});
+    }
+
+    // ---- fee items on a wholesale bill ----
+
+    // A wholesale customer pays engraving as a retail customer does: a fee on two lines of one bill and
+    // on a second bill at once, each at its fee, checked by the clerk alone without stock; below its fee
+    // it waits for a supervisor; the return of one gives it back without stock.
+    void feeOnWholesale()
+    {
+        QString key;
+        const QString a = save(QStringLiteral("GoodsWholesale"), sm::day(0), {sm::feeLine(), sm::feeLine()}, &key);
+        QVERIFY2(!a.isEmpty(), qPrintable(key));
+        const QString b = save(QStringLiteral("GoodsWholesale"), sm::day(0), {sm::feeLine()}, &key);
+        QVERIFY2(!b.isEmpty(), qPrintable(key));
+        QCOMPARE(superValue("select string_agg(format('%s %s %s', qty::int, box_no, amt::numeric(18,2)), ', ' order by seq_no) "
+                            "from tbGoodsWholesale_dtl where bill_no = $1", {a}).toString(),
+                 QStringLiteral("1  50.00, 1  50.00"));
+        QCOMPARE(check(QStringLiteral("GoodsWholesale"), a, 1), QString());
+        QCOMPARE(check(QStringLiteral("GoodsWholesale"), b, 1), QString());
+        QCOMPARE(superValue("select count(*) from tbGoodsStock where ser_no = 'FEEW'").toInt(), 0);
+        QCOMPARE(superValue("select amt::numeric(18,2)::text from tbGoodsWholesale where bill_no = $1", {a}).toString(),
+                 QStringLiteral("100.00"));
+        // taken back: a refund without stock
+        const QString back = save(QStringLiteral("GoodsWholesale"), sm::day(0),
+                                  {sm::Line{{"ser_no", "FEEW"}, {"qty", "-1"}, {"goods_sale_no", a}, {"goods_sale_seq_no", "1"}}},
+                                  &key);
+        QVERIFY2(!back.isEmpty(), qPrintable(key));
+        QCOMPARE(check(QStringLiteral("GoodsWholesale"), back, 1), QString());
+        QCOMPARE(superValue("select count(*) from tbGoodsStock where ser_no = 'FEEW'").toInt(), 0);
+        for (const QString& bill : {back, b, a})
+            QCOMPARE(check(QStringLiteral("GoodsWholesale"), bill, 0), QString());
+        // below its fee
+        sm::Line cheap = sm::feeLine();
+        for (const char* f : {"sale_prc", "sale_amt", "amt"})
+            cheap[QString::fromLatin1(f)] = QStringLiteral("5");
+        const QString c = save(QStringLiteral("GoodsWholesale"), sm::day(0), {cheap}, &key);
+        QVERIFY2(!c.isEmpty(), qPrintable(key));
+        QCOMPARE(check(QStringLiteral("GoodsWholesale"), c, 1), QStringLiteral("selling.price.belowPolicy"));
+        for (const QString& bill : {back, b, a, c})
+            superValue("delete from tbGoodsWholesale where bill_no = $1 returning 1", {bill});
+    }
+
+    // ---- a piece by label plus metal ----
+
+    void labelPlusMetalByTheDaysPrice_data()
+    {
+        QTest::addColumn<sm::Line>("line");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("18K pendant: 2,000.00 plus 2.07 g at 435") << sm::labelPlusMetal("K18P", 2.07, 2000, 435) << "";
+        QTest::newRow("18K pendant at 400 a gram") << sm::labelPlusMetal("K18P", 2.07, 2000, 400)
+                                                   << "selling.price.belowPolicy";
+        // no day's price of silver: whatever the clerk types waits for a supervisor
+        QTest::newRow("silver pendant at a typed 5 a gram") << sm::labelPlusMetal("AGP", 5, 300, 5)
+                                                            << "selling.price.noDayPrice";
+        QTest::newRow("silver pendant at a typed 5,000 a gram") << sm::labelPlusMetal("AGP", 5, 300, 5000)
+                                                                << "selling.price.noDayPrice";
+    }
+
+    // A retail line of label plus metal meets the day's price of its metal by the gram, not its label
+    // price: at that price it is checked by its clerk alone, below it, or of a metal without a day's
+    // price at any price, it waits for a supervisor.
+    void labelPlusMetalByTheDaysPrice()
+    {
+        QFETCH(sm::Line, line);
+        QFETCH(QString, refusal);
+        QString key;
+        const QString bill = save(QStringLiteral("GoodsSale"), sm::day(0), {line}, &key);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        QCOMPARE(check(QStringLiteral("GoodsSale"), bill, 1), refusal);
+        if (refusal.isEmpty())
+            QCOMPARE(check(QStringLiteral("GoodsSale"), bill, 0), QString());
+        superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
+    }
+
+    // The window's strategy prices the 18K pendant at the day's price of 18K gold a gram, never its
+    // label price, and a silver one at nothing for the clerk to type.
+    void strategyPricesByTheGramFromTheServer()
+    {
+        SellingStrategy strategy;
+        QVERIFY(strategy.Initialize(QStringLiteral("K18P"), QDate::currentDate(), QString(), QStringLiteral("D010101")));
+        QVERIFY2(strategy.SalePrice() == tav::Decimal(435), qPrintable(strategy.SalePrice().toString()));
+        QVERIFY(strategy.Initialize(QStringLiteral("AGP"), QDate::currentDate(), QString(), QStringLiteral("D010101")));
+        QVERIFY(strategy.SalePrice().isZero());
+    }
+
+    // ---- tills that do not wait on each other ----
+
+    // Another till keeps the tray's old-gold row in an open transaction: a check that puts old gold
+    // there says the tray is busy (instead of waiting out its statement time-out), checks nothing, and
+    // goes through once that till is done.
+    void busyTrayAnswersAtOnce()
+    {
+        QString key;
+        const QString bill = save(QStringLiteral("GoodsSale"), sm::day(0), {sm::feeLine()}, &key, {sm::oldGold(2, 580)});
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        auto other = testdb::superConnection(db);
+        QVERIFY(other->exec(QStringLiteral("begin")).ok);
+        QVERIFY(other->exec(QStringLiteral("update tbGoodsStock set wgt = wgt where ser_no = 'MTR' and box_no = 'C1T1'")).ok);
+        QCOMPARE(check(QStringLiteral("GoodsSale"), bill, 1), QStringLiteral("stock.tray.busy"));
+        QCOMPARE(checked(QStringLiteral("GoodsSale"), bill), 0);
+        QVERIFY(other->exec(QStringLiteral("rollback")).ok);
+        QCOMPARE(check(QStringLiteral("GoodsSale"), bill, 1), QString());
+        QCOMPARE(superValue("select wgt::numeric(18,0)::text from tbGoodsStock where ser_no = 'MTR' and box_no = 'C1T1'")
+                     .toString(),
+                 QStringLiteral("22"));
+        QCOMPARE(check(QStringLiteral("GoodsSale"), bill, 0), QString());
+    }
+
+    // A piece registered without stock, sold and taken back: the manager unchecks the return while a
+    // new sale of it is checked at the same moment. Twenty rounds; in none is the piece left on two
+    // checked sales, and in each one of the two goes through.
+    void returnUncheckAndNewSaleTakeTurns()
+    {
+        const QString managerToken = testdb::login(QStringLiteral("M1"), QStringLiteral("m1-pass"));
+        const QString clerk = testdb::login(QStringLiteral("C1"), QStringLiteral("clerk-pass"));
+        QVERIFY(!managerToken.isEmpty() && !clerk.isEmpty());
+        ReleaseSharedHelper();
+        const QString sql = QStringLiteral("select * from sp_goodssale_check(operator => $1, keyvalue => $2, check_value => $3)");
+        for (int round = 0; round < 20; ++round) {
+            const QString ser = QStringLiteral("REG%1").arg(round);
+            superValue("insert into tbGoods (ser_no, goods_id, goods_name, sale_type_no, is_single, status, label_prc) "
+                       "values ($1, 'G1', '登记商品', 0, -1, 1, 800) returning 1", {ser});
+            const sm::Line piece{{"ser_no", ser}, {"qty", "1"}, {"sale_type_no", "0"}, {"sale_prc", "800"},
+                                 {"sale_amt", "800"}, {"discount", "1"}, {"discount_amt", "0"}, {"amt", "800"}};
+            QString key;
+            const QString first = save(QStringLiteral("GoodsSale"), sm::day(0), {piece}, &key);
+            QVERIFY2(!first.isEmpty(), qPrintable(key));
+            QCOMPARE(check(QStringLiteral("GoodsSale"), first, 1), QString());
+            const QString back = save(QStringLiteral("GoodsSale"), sm::day(0),
+                                      {sm::Line{{"ser_no", ser}, {"qty", "-1"}, {"goods_sale_no", first},
+                                                {"goods_sale_seq_no", "1"}}}, &key);
+            QVERIFY2(!back.isEmpty(), qPrintable(key));
+            QCOMPARE(check(QStringLiteral("GoodsSale"), back, 1), QString());
+            const QString again = save(QStringLiteral("GoodsSale"), sm::day(0), {piece}, &key);
+            QVERIFY2(!again.isEmpty(), qPrintable(key));
+            int done = 0;
+            for (const auto& r : testdb::concurrently(db, {{managerToken, sql, {QString(), back, 0}},
+                                                           {clerk, sql, {QString(), again, 1}}}))
+                done += r.ok ? 1 : 0;
+            QCOMPARE(done, 1);
+            QCOMPARE(superValue("select sum(l.qty)::int from tbGoodsSale_dtl l join tbGoodsSale h using (bill_no) "
+                                "where l.ser_no = $1 and h.check_status = 1", {ser}).toInt(), 1);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSellingMoney)
+#include "tst_selling_money.moc"
