@@ -620,8 +620,10 @@ begin
   return query select * from fn_bill_answer(v_m.model, fn_bill_nav(v_m.model, p_mode, p_key));
 end $$;
 
--- First step of every sp_<model>_oprt: rights, state, lock and the bill number. DELE removes
--- the bill here. p_main is needed only for records whose key is typed into the header.
+-- First step of every sp_<model>_oprt: rights, state, lock and the key the save stores under (a new
+-- bill's or prefixed record's provisional key, which fn_bill_save_end numbers; a typed record key; the
+-- key of the row edited). DELE removes the bill here. p_main is needed only for records whose key is
+-- typed into the header.
 create function fn_bill_save_begin(p_model text default null, p_mode text default null,
                                    p_key text default null, p_operator text default null,
                                    p_main text default null)
@@ -644,12 +646,11 @@ declare
 begin
   if v_mode = 'NEW' then
     perform fn_require_right(v_m.form_name::text, 'allow_add');
-    if v_m.kind = 'bill' then
-      -- the window sends the prefix as the key; the bill is stored under a key of this transaction's
-      -- own and takes its number once its checks have passed (fn_bill_save_number)
+    if v_m.kind = 'bill' or v_m.pre_char <> '' then
+      -- the window sends the prefix as the key; the bill, or the record numbered by a prefix (a
+      -- partner, an employee, a member card), is stored under a key of this transaction's own and
+      -- takes its number once its checks have passed (fn_bill_save_number, through fn_bill_save_end)
       return fn_bill_key_provisional(v_m.model);
-    elsif v_m.pre_char <> '' then
-      v_key := fn_bill_no(v_m.model, v_key);
     else
       -- a record whose key is typed: the key box, else the key field of the header
       if v_key = '' then

@@ -158,9 +158,22 @@ begin
       delete from tbSession x where x.empl_no = v_no and x.token_hash <> fn_session_hash();
     end if;
   end if;
-  perform fn_bill_save_end('Employee', v_no, $3);
+  -- the record's checks have passed: a new employee takes his number here, and his log rows with it
+  -- (fn_employee_renumber)
+  v_no := fn_bill_save_end('Employee', v_no, $3);
   return query select * from fn_bill_show('Employee', 'BYNO', v_no, $3);
 end $$;
+
+-- A new employee's role and password log rows, written under the key he was stored under, move with
+-- him to his number (fn_bill_save_number).
+create function fn_employee_renumber(p_old text default null, p_new text default null)
+returns void
+language sql volatile security definer
+set search_path = public, pg_temp
+as $$
+  update tbRoleChangeLog c set empl_no = $2::citext where c.empl_no = $1::citext;
+  update tbPasswordResetLog p set empl_no = $2::citext where p.empl_no = $1::citext;
+$$;
 
 create function SP_Employee_CHECK(operator text default null, keyvalue text default null,
                                   check_value integer default null)

@@ -101,7 +101,8 @@ begin
   end if;
   perform fn_bill_store('VIP', v_no, 'main', $4);
   perform fn_vip_complete(v_no);
-  perform fn_bill_save_end('VIP', v_no, $3);
+  -- the card's checks have passed: a new one takes its number here
+  v_no := fn_bill_save_end('VIP', v_no, $3);
   return query select * from fn_bill_show('VIP', 'BYNO', v_no, $3);
 end $$;
 

@@ -95,7 +95,8 @@ begin
   if btrim(v_row.cust_name) = '' then
     perform fn_raise('main.mustInput.empty', fn_bill_caption('frmCustomer', 'cust_name'));
   end if;
-  perform fn_bill_save_end('Customer', v_no, $3);
+  -- the partner's checks have passed: a new one takes its number here
+  v_no := fn_bill_save_end('Customer', v_no, $3);
   return query select * from fn_bill_show('Customer', 'BYNO', v_no, $3);
 end $$;
 

@@ -90,6 +90,7 @@ class TestDbBillFramework : public QObject
     QString db;
     QString modelDb;  // the seed with the test model, built once and copied by every fresh database
     QString linesDb;  // the seed as it is, for the table of bill models
+    QString recordsDb;  // the seed with the automatic check, for the table of numbered records
     QString tokAdmin, tokTb1, tokTb2;
 
     // A fresh copy of the seed with the test model, logged in as ADMIN (TB1 and TB2 have sessions too).
@@ -956,6 +957,120 @@ private slots:
         if (plainHeader || !QStringList{"GoodsCheckIn", "Settlement"}.contains(model))
             QCOMPARE(tav::Err::current().hint, QStringLiteral("main.bill.noLinesCheck"));
         QCOMPARE(value(QStringLiteral("select check_status from %1 where bill_no = $1").arg(table), {key}).toInt(), 0);
+    }
+
+    // The records numbered by a prefix (a partner, an employee, a member card) take their number as a
+    // bill does: two refused saves of a new record spend none, so the record stored after them takes the
+    // number after the last one; what the save wrote under the key it stored it by (the automatic check,
+    // an employee's role and password log rows) stands under the number. Two tills saving a new record
+    // at the same moment take two numbers, the next two.
+    void refusedRecordSavesSpendNoNumber_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<Attrs>("good");
+        QTest::addColumn<Attrs>("refusedA");
+        QTest::addColumn<QString>("refusalA");
+        QTest::addColumn<Attrs>("refusedB");
+        QTest::addColumn<QString>("refusalB");
+        QTest::newRow("Customer") << "Customer" << Attrs{{"cust_name", "金店批发"}, {"dept_no", "D010101"}}
+                                  << Attrs{{"cust_name", ""}, {"dept_no", "D010101"}} << "main.mustInput.empty"
+                                  << Attrs{{"cust_name", "金店批发"}, {"dept_no", "NOSUCH"}} << "main.dept.noRight";
+        QTest::newRow("Employee") << "Employee"
+                                  << Attrs{{"empl_name", "新店员"}, {"dept_no", "D010101"}, {"role_no", "ADMIN"}, {"password", "pw1"}}
+                                  << Attrs{{"empl_name", ""}, {"dept_no", "D010101"}, {"role_no", "ADMIN"}, {"password", "pw1"}}
+                                  << "main.mustInput.empty"
+                                  << Attrs{{"empl_name", "新店员"}, {"dept_no", "D010101"}, {"role_no", "R99"}, {"password", "pw1"}}
+                                  << "main.mustInput.empty";
+        QTest::newRow("VIP") << "VIP" << Attrs{{"vip_name", "王女士"}, {"dept_no", "D010101"}}
+                             << Attrs{{"vip_name", ""}, {"dept_no", "D010101"}} << "main.mustInput.empty"
+                             << Attrs{{"vip_name", "王女士"}, {"dept_no", "D010101"}, {"vip_level_no", "NOSUCH"}}
+                             << "vip.code.unknown";
+    }
+    void refusedRecordSavesSpendNoNumber()
+    {
+        QFETCH(QString, model);
+        QFETCH(Attrs, good);
+        QFETCH(Attrs, refusedA);
+        QFETCH(QString, refusalA);
+        QFETCH(Attrs, refusedB);
+        QFETCH(QString, refusalB);
+        if (recordsDb.isEmpty()) {
+            recordsDb = testdb::createDatabase();
+            // the registry's records numbered by a prefix are exactly those of the table above
+            QCOMPARE(testdb::superValue(recordsDb, QStringLiteral("select string_agg(model, ',' order by model) from tbBillModel "
+                                                                  "where pre_char <> '' and kind <> 'bill'")).toString(),
+                     QStringLiteral("Customer,Employee,VIP"));
+            QVERIFY(testdb::superExec(recordsDb, QStringLiteral("update tbRoleRight set allow_autocheck = -1 where role_no = 'ADMIN' "
+                                                                "and model_no in ('frmCustomer', 'frmEmployee', 'frmVIP')")).ok);
+        }
+        QCOMPARE(testdb::connectShared(recordsDb), 1);
+        QVERIFY(!testdb::login(QStringLiteral("ADMIN")).isEmpty());
+        const auto value = [&](const QString& sql, const QVariantList& v = {}) { return testdb::superValue(recordsDb, sql, v); };
+        const QString table = value(QStringLiteral("select header_table from tbBillModel where model = $1"), {model}).toString();
+        const QString key = value(QStringLiteral("select lower(key_field) from tbBillModel where model = $1"), {model}).toString();
+        const QString prefix = value(QStringLiteral("select pre_char from tbBillModel where model = $1"), {model}).toString();
+        const int length = value(QStringLiteral("select no_length from tbBillModel where model = $1"), {model}).toInt();
+        const auto numbered = [&](qint64 n) { return prefix + QStringLiteral("%1").arg(n, length, 10, QChar(u'0')); };
+        // the save as the window calls it, with every document the model's save takes
+        const QStringList args = value(QStringLiteral("select array_to_string(proargnames, ',') from pg_proc "
+                                                      "where proname = lower('sp_' || $1 || '_oprt')"), {model})
+                                     .toString().split(u',');
+        const auto params = [&](const Attrs& main) {
+            QVariantList p{"NEW", prefix, QString()};
+            for (const QString& a : args.mid(3))
+                p << (a.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0 ? header(main) : QStringLiteral("<ROOT>\r\n</ROOT>"));
+            return p;
+        };
+        const auto save = [&](const Attrs& main) {
+            const QVariantList v = params(main);
+            QVariantList p;
+            for (int i = 0; i < args.size(); ++i)
+                p << args[i] << v[i];
+            auto ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_%1_oprt").arg(model), p);
+            if (!ds)
+                return QStringLiteral("ERR ") + tav::Err::current().hint;
+            auto shown = ds->GetResult(QStringLiteral("main"));
+            return shown && shown->count() == 1 ? shown->value(0, key).toString() : QStringLiteral("no answer");
+        };
+
+        const QString first = save(good);
+        QVERIFY2(first.startsWith(prefix) && first.size() == prefix.size() + length, qPrintable(first));
+        const qint64 n = first.mid(prefix.size()).toLongLong();
+        const int stored = value(QStringLiteral("select count(*) from %1").arg(table)).toInt();
+        QCOMPARE(save(refusedA), QStringLiteral("ERR ") + refusalA);
+        QCOMPARE(save(refusedB), QStringLiteral("ERR ") + refusalB);
+        QCOMPARE(value(QStringLiteral("select count(*) from %1").arg(table)).toInt(), stored);
+        const QString next = save(good);
+        QCOMPARE(next, numbered(n + 1));
+        // stored under its number and checked there, nothing left under the key it was stored by
+        QCOMPARE(value(QStringLiteral("select check_status from %1 where %2 = $1").arg(table, key), {next}).toInt(), 1);
+        QCOMPARE(value(QStringLiteral("select count(*) from %1 where %2 like '~%'").arg(table, key)).toInt(), 0);
+        if (model == QLatin1String("Employee")) {
+            for (const char* log : {"tbRoleChangeLog", "tbPasswordResetLog"})
+                QCOMPARE(value(QStringLiteral("select string_agg(empl_no, ',' order by id) from %1 where empl_no in ($1, $2) "
+                                              "or empl_no like '~%'").arg(QLatin1String(log)),
+                               {first, next}).toString(),
+                         first + u',' + next);
+            QCOMPARE(value(QStringLiteral("select string_agg(object_no, ',' order by id) from tbAdminChangeLog "
+                                          "where kind = '9' and (object_no in ($1, $2) or object_no like '~%')"),
+                           {first, next}).toString(),
+                     first + u',' + next);
+            // his password was set under the number he logs in with
+            QVERIFY(!testdb::login(next, QStringLiteral("pw1")).isEmpty());
+        }
+
+        // two tills at once: both stored, under the next two numbers
+        QString sql = QStringLiteral("select * from sp_%1_oprt(").arg(model.toLower());
+        for (int i = 0; i < args.size(); ++i)
+            sql += (i ? QStringLiteral(", ") : QString()) + args[i] + QStringLiteral(" => $") + QString::number(i + 1);
+        sql += u')';
+        const QString token = testdb::login(QStringLiteral("ADMIN"));
+        QVERIFY(!token.isEmpty());
+        for (const auto& r : testdb::concurrently(recordsDb, {{token, sql, params(good)}, {token, sql, params(good)}}))
+            QVERIFY2(r.ok, qPrintable(r.error.description));
+        QCOMPARE(value(QStringLiteral("select string_agg(%2, ',' order by %2) from %1 where %2 > $1").arg(table, key), {next})
+                     .toString(),
+                 numbered(n + 2) + u',' + numbered(n + 3));
     }
 
     // Informal timings for the report; nothing is asserted about them.
