@@ -239,36 +239,6 @@ class TestDemoBills : public QObject
         SetOperatorName(scalar(db, QStringLiteral("select empl_name from tbEmployee where empl_no = $1"), {empl}));
     }
 
-    // Every mandatory field the window leaves empty after New gets what a user gives it: a combo its
-    // first row, a date today, a number 1, a text a word.
-    static void fillMandatoryFields(BillWindow& w)
-    {
-        for (const tav::ControlEntry& e : tav::boundControls(&w)) {
-            QWidget* c = e.widget;
-            if (c->toolTip() != QLatin1String("*") || !c->isVisibleTo(&w) || !c->isEnabled())
-                continue;
-            if (auto* combo = dynamic_cast<tav::BoundCombo*>(c)) {
-                if (!combo->tag().trimmed().isEmpty() || combo->isLocked())
-                    continue;
-                QVERIFY(user::focus(combo)); // a list loaded when its field is entered is there now
-                QVERIFY2(combo->rowCount() > 0, qPrintable(combo->dataField() + QStringLiteral(" offers no row")));
-                QVERIFY(user::pick(combo, combo->rowText(0).trimmed()));
-            } else if (auto* date = dynamic_cast<tav::BoundDate*>(c)) {
-                if (!date->isEmpty() || date->isReadOnly())
-                    continue;
-                QVERIFY(user::type(date, QDate::currentDate().toString(Qt::ISODate)));
-            } else if (auto* number = dynamic_cast<tav::BoundNumber*>(c)) {
-                if ((number->value() && !number->value()->isZero()) || number->isReadOnly())
-                    continue;
-                QVERIFY(user::type(number, QStringLiteral("1")));
-            } else if (auto* text = dynamic_cast<tav::BoundText*>(c)) {
-                if (!text->text().trimmed().isEmpty() || text->isReadOnly())
-                    continue;
-                QVERIFY(user::type(text, QStringLiteral("演示")));
-            }
-        }
-    }
-
 private slots:
     void initTestCase()
     {
@@ -340,7 +310,7 @@ private slots:
             QVERIFY(user::click(w, QStringLiteral("cmdadd")));
         }
         QVERIFY2(w->Handler().IsNew(), qPrintable(rec->texts().join(u'|')));
-        fillMandatoryFields(*w);
+        QVERIFY(user::fillMandatoryFields(w));
         // the models whose lines above are what the bill moves; the others' bills go without lines
         static const QStringList typedLines{"GoodsIn",       "GoodsCheckIn",      "GoodsSale",      "GoodsWholesale",
                                             "GoodsSelfSale", "VIPPointsRecharge", "VipExchangeGift"};

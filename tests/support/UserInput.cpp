@@ -1,5 +1,10 @@
 #include "UserInput.h"
 
+#include "BoundCombo.h"
+#include "BoundDate.h"
+#include "BoundNumber.h"
+#include "BoundText.h"
+#include "ControlTree.h"
 #include "EntryBehaviour.h"
 #include "WindowFit.h"
 
@@ -12,6 +17,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDate>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QFileDialog>
@@ -680,6 +686,41 @@ bool clickTab(QWidget* root, const QString& tabsName, const QString& tabText)
         return bar->currentIndex() == i || fail(QStringLiteral("the tab %1 did not open").arg(tabText));
     }
     return fail(QStringLiteral("%1 has no tab %2").arg(tabsName, tabText));
+}
+
+bool fillMandatoryFields(QWidget* window)
+{
+    for (const tav::ControlEntry& e : tav::boundControls(window)) {
+        QWidget* c = e.widget;
+        if (c->toolTip() != QLatin1String("*") || !c->isVisibleTo(window) || !c->isEnabled())
+            continue;
+        if (auto* combo = dynamic_cast<tav::BoundCombo*>(c)) {
+            if (!combo->tag().trimmed().isEmpty() || combo->isLocked())
+                continue;
+            if (!focus(combo)) // a list loaded when its field is entered is there now
+                return false;
+            if (combo->rowCount() == 0)
+                return fail(combo->dataField() + QStringLiteral(" offers no row"));
+            if (!pick(combo, combo->rowText(0).trimmed()))
+                return false;
+        } else if (auto* date = dynamic_cast<tav::BoundDate*>(c)) {
+            if (!date->isEmpty() || date->isReadOnly())
+                continue;
+            if (!type(date, QDate::currentDate().toString(Qt::ISODate)))
+                return false;
+        } else if (auto* number = dynamic_cast<tav::BoundNumber*>(c)) {
+            if ((number->value() && !number->value()->isZero()) || number->isReadOnly())
+                continue;
+            if (!type(number, QStringLiteral("1")))
+                return false;
+        } else if (auto* text = dynamic_cast<tav::BoundText*>(c)) {
+            if (!text->text().trimmed().isEmpty() || text->isReadOnly())
+                continue;
+            if (!type(text, QStringLiteral("演示")))
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace user

@@ -114,4 +114,9 @@ bool clickRowSelector(tav::Grid* grid, int row, Qt::KeyboardModifiers modifiers 
 // What the cell shows.
 QString cellText(const tav::Grid* grid, int row, const QString& field);
 
+// Every mandatory field (tooltip "*") that `window` leaves empty after New gets what a user gives it: a
+// combo its first row, a date today, a number 1, a text a word; so that what a save says is about the
+// rest of the bill. Fails when a field cannot be filled.
+bool fillMandatoryFields(QWidget* window);
+
 } // namespace user

@@ -123,36 +123,6 @@ class TestBillSave : public QObject
         return user::shownWindow(QStringLiteral("frmGoodsType"));
     }
 
-    // Every mandatory field the window leaves empty after New gets what a user gives it: a combo its
-    // first row, a date today, a number 1, a text a word; so that what the save says is about the lines.
-    static void fillMandatoryFields(BillWindow& w)
-    {
-        for (const tav::ControlEntry& e : tav::boundControls(&w)) {
-            QWidget* c = e.widget;
-            if (c->toolTip() != QLatin1String("*") || !c->isVisibleTo(&w) || !c->isEnabled())
-                continue;
-            if (auto* combo = dynamic_cast<tav::BoundCombo*>(c)) {
-                if (!combo->tag().trimmed().isEmpty() || combo->isLocked())
-                    continue;
-                QVERIFY(user::focus(combo)); // a list loaded when its field is entered is there now
-                QVERIFY2(combo->rowCount() > 0, qPrintable(combo->dataField() + QStringLiteral(" offers no row")));
-                QVERIFY(user::pick(combo, combo->rowText(0).trimmed()));
-            } else if (auto* date = dynamic_cast<tav::BoundDate*>(c)) {
-                if (!date->isEmpty() || date->isReadOnly())
-                    continue;
-                QVERIFY(user::type(date, QDate::currentDate().toString(Qt::ISODate)));
-            } else if (auto* number = dynamic_cast<tav::BoundNumber*>(c)) {
-                if ((number->value() && !number->value()->isZero()) || number->isReadOnly())
-                    continue;
-                QVERIFY(user::type(number, QStringLiteral("1")));
-            } else if (auto* text = dynamic_cast<tav::BoundText*>(c)) {
-                if (!text->text().trimmed().isEmpty() || text->isReadOnly())
-                    continue;
-                QVERIFY(user::type(text, QStringLiteral("演示")));
-            }
-        }
-    }
-
     // Gives up the entry (Esc, yes) where there is one and closes the window (Ctrl+Q).
     void close(QPointer<QWidget> window, tav::RecordingDialogs& rec)
     {
@@ -246,7 +216,7 @@ private slots:
         QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
         billsave::settle();
         QVERIFY2(bill->Handler().IsNew(), qPrintable(rec->texts().join(u'|')));
-        fillMandatoryFields(*bill);
+        QVERIFY(user::fillMandatoryFields(bill));
         rec->clear();
         QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
         billsave::settle();
