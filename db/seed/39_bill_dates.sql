@@ -12,3 +12,16 @@ select coalesce(nullif(:'books_begin', ''), current_date::text) as books_begin_d
 insert into tbParam (key_id, key_value, type, remark) values
   ('booksBeginDate', :'books_begin_day'::date::text, 0, '账簿启用日')
 on conflict (key_id) do update set key_value = excluded.key_value;
+
+-- A refusal names another bill only to whom may read it; to a clerk of another shop it says what
+-- happened without naming that bill. {0} the serial (the return's lines first where named)
+insert into tbSystemMessage (message_id, message) values
+  ('goodsSale.serNo.soldElsewhere',       '条码{0}已售出，不能再次销售！'),
+  ('goodsSale.return.soldAgainElsewhere', '条码{0}退货后已再次售出：本退货单不能反审核！'),
+  -- {0} the bill's kind, {1} the serial
+  ('goodsSale.saleStatus.elsewhere',      '条码{1}已在另一张未审核的{0}中，是否继续？'),
+  -- {0} the line, {1} the serial
+  ('goodsWholesale.return.otherBuyer', '第{0}行（条码{1}）是其他客户购买的商品，只能退回本客户购买的商品！'),
+  -- {0} the return's lines, {1} the serial
+  ('goodsSale.return.tooMuchElsewhere',   '第{0}行退货（条码{1}）超出原销售可退的数量或重量，不能退货！')
+on conflict (message_id) do nothing;
