@@ -238,12 +238,7 @@ begin
                  v_spec.header_table)
     into v_head using v_bill;
   -- the material lands at a counter and on a tray of the receiving department, never at none
-  if v_head.store_no = '' then
-    perform fn_raise('main.mustInput.empty', fn_bill_caption(v_spec.form_name, 'store_no'));
-  end if;
-  if v_head.box_no = '' then
-    perform fn_raise('main.mustInput.empty', fn_bill_caption(v_spec.form_name, 'box_no'));
-  end if;
+  perform fn_stockdoc_require_landing(v_spec.form_name, v_head.store_no, v_head.box_no);
   perform fn_stockdoc_require_place(v_head.dept_no, v_head.store_no, v_head.box_no);
   -- the supplier named is a partner: his account receives the material at the check
   if v_head.supplier_no <> '' and not exists (select 1 from tbcustomer c where c.cust_no = v_head.supplier_no) then

@@ -71,9 +71,10 @@ insert into tbcustomer (cust_no, cust_name, cust_kind_no) values
 insert into tbGoldPrice (price_date, metal_no, price) values ('2024-03-01', 'AU', 550), (current_date, 'AU', 550);
 delete from tbParam where key_id = 'tradeInPriceMargin';
 insert into tbParam (key_id, key_value, type, remark) values ('tradeInPriceMargin', '50', 0, '');
-insert into tbRole (role_no, role_name) values ('MGR', '店长');
+insert into tbRole (role_no, role_name) values ('MGR', '店长'), ('CLK', '店员');
 insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, role_no)
-  values ('M1', '店长甲', crypt('m1-pass', gen_salt('bf', 4)), 'D010101', 'MGR');
+  values ('M1', '店长甲', crypt('m1-pass', gen_salt('bf', 4)), 'D010101', 'MGR'),
+         ('K9', '店员乙', crypt('k9-pass', gen_salt('bf', 4)), 'D010101', 'CLK');
 insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_edit)
 select 'MGR', f, 4, -1, -1 from unnest(array['frmGoodsPrice', 'frmTempGoodsPrice', 'frmDiscount']) f;
 )SQL";
@@ -1234,7 +1235,8 @@ private slots:
     }
 
     // Through the window: gold turned into money at a million a gram is saved and held; the supervisor
-    // asked after the save is given up, and the window says the bill waits; the check asks again, the
+    // asked after the save is given up, and the window says the bill waits; the check asks again, saying
+    // who may authorise; a clerk typed there is refused by his own name, the dialog stays, and the
     // manager authorises the line it names, and the bill is checked.
     void materialToAmtHeldForASupervisor()
     {
@@ -1264,11 +1266,20 @@ private slots:
         QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
         QVERIFY2(asked.contains(bill) && asked.contains(QStringLiteral("1,000,000.00")) && asked.contains(QStringLiteral("550.00")),
                  qPrintable(asked));
+        const QString who = SharedHelper().BuildMessage(QStringLiteral("billAuth.who"), {QStringLiteral("店长")});
+        QVERIFY2(asked.contains(who), qPrintable(asked));
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("goodsSale.auth.waiting"),
                                                                        {bill, QStringLiteral("料转款单")})});
         QCOMPARE(superValue("select check_status from tbMaterialToAmt where bill_no = $1", {bill}).toInt(), 0);
         rec->clear();
-        rec->dialogActions.push_back([](QDialog& d) {
+        QStringList toldInDialog;
+        rec->dialogActions.push_back([&](QDialog& d) {
+            // a clerk who may not set the selling policy: refused by his own name, the dialog stays open
+            QVERIFY(user::type(&d, QStringLiteral("txtUserNo"), QStringLiteral("K9")));
+            QVERIFY(user::type(&d, QStringLiteral("txtPassword"), QStringLiteral("k9-pass")));
+            QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
+            toldInDialog = rec->texts();
+            QVERIFY(d.isVisible());
             QVERIFY(user::type(&d, QStringLiteral("txtUserNo"), QStringLiteral("M1")));
             QVERIFY(user::type(&d, QStringLiteral("txtPassword"), QStringLiteral("m1-pass")));
             QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
@@ -1276,6 +1287,8 @@ private slots:
         rec->replies = {tav::MsgReply::Yes};
         QVERIFY(user::click(w.Button("cmdcheck")));
         QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
+        QCOMPARE(toldInDialog, QStringList{SharedHelper().BuildMessage(QStringLiteral("billAuth.refused"),
+                                                                       {QStringLiteral("K9（店员乙）"), who})});
         QCOMPARE(superValue("select check_status from tbMaterialToAmt where bill_no = $1", {bill}).toInt(), 1);
         rec->replies = {tav::MsgReply::Yes};
         QVERIFY(user::click(w.Button("cmduncheck")));
