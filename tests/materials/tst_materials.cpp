@@ -453,16 +453,15 @@ private slots:
         QCOMPARE(superValue(QStringLiteral("select count(*) from tb%1").arg(model)).toInt(), before);
     }
 
-    // Through the window: 柜台 and 托盘 are starred as required, and a receipt left without a tray is
-    // refused with the window's own words before anything reaches the server.
-    void receiptWindowRequiresTray()
+    // Through the window: 柜台 and 托盘 are starred as required, and a receipt left without a counter,
+    // then without a tray, is refused with the window's own words before anything reaches the server.
+    void receiptWindowRequiresCounterAndTray()
     {
         tav::ScopedRecordingDialogs rec;
         frmMaterialIn w(MaterialVariant::Metal());
         w.resize(1400, 800);
         w.show();
         QVERIFY(user::click(w.Button("cmdadd")));
-        QVERIFY(user::pick(w.Combo(2), QStringLiteral("原料柜")));
         tav::Grid& g = *w.listGrid();
         QVERIFY(user::editCell(&g, 0, QStringLiteral("metal_id"), QStringLiteral("JM01")));
         QVERIFY(user::editCell(&g, 0, QStringLiteral("wgt"), QStringLiteral("3")));
@@ -470,8 +469,15 @@ private slots:
         rec->clear();
         QVERIFY(user::click(w.Button("cmdsave")));
         QVERIFY(!w.Handler().isView());
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("柜台不能为空！")});
+        QVERIFY(user::pick(w.Combo(2), QStringLiteral("原料柜")));
+        rec->clear();
+        QVERIFY(user::click(w.Button("cmdsave")));
+        QVERIFY(!w.Handler().isView());
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("托盘不能为空！")});
         QCOMPARE(superValue("select count(*) from tbMetalMtrIn").toInt(), receipts);
+        // nor did the refused saves draw a bar code
+        QCOMPARE(user::cellText(&g, 0, QStringLiteral("metalmtr_no")), QString());
         // the labels of both say they are required, as every required field's label does
         QStringList captions;
         for (const QLabel* label : w.findChildren<QLabel*>())
