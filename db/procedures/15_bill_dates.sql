@@ -2,26 +2,32 @@
 -- date right of the windows whose bills may name another day than today. What a refusal may name of
 -- another bill.
 
--- The first day of the shop's books: booksBeginDate, which the build records (the day the database was
--- set up, or the day an older shop's books were taken over from). Null when it holds no day.
-create function fn_books_begin()
+-- A day written yyyy-mm-dd, or Null for anything else.
+create function fn_parse_day(p_text text default null)
 returns date
-language plpgsql stable security definer
+language plpgsql immutable security definer
 set search_path = public, pg_temp
 as $$
-declare
-  v_text text;
 begin
-  select btrim(p.key_value) into v_text from tbParam p where p.key_id = 'booksBeginDate';
-  if v_text ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}$' then
+  if btrim(coalesce(p_text, '')) ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}$' then
     begin
-      return v_text::date;
+      return btrim(p_text)::date;
     exception when others then
       return null;
     end;
   end if;
   return null;
 end $$;
+
+-- The first day of the shop's books: booksBeginDate, which the build records (the day the database was
+-- set up, or the day an older shop's books were taken over from; a day, as tbParam's check keeps it).
+create function fn_books_begin()
+returns date
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select fn_parse_day((select p.key_value from tbParam p where p.key_id = 'booksBeginDate'))
+$$;
 
 -- The day of the saved bill p_key of model p_model (its header's bill_date; a model without one has
 -- no day): on or after the first day of the shop's books and not after the chain's today. No window

@@ -25,3 +25,8 @@ insert into tbSystemMessage (message_id, message) values
   -- {0} the return's lines, {1} the serial
   ('goodsSale.return.tooMuchElsewhere',   '第{0}行退货（条码{1}）超出原销售可退的数量或重量，不能退货！')
 on conflict (message_id) do nothing;
+
+-- {0} the parameter, {1} the value refused
+insert into tbSystemMessage (message_id, message) values
+  ('parameter.day.invalid', '{0}须为日期（如2024-01-31），不能为“{1}”！')
+on conflict (message_id) do nothing;

@@ -1119,6 +1119,9 @@ private slots:
         QTest::newRow("an empty security log") << "securityLogMaxRows" << "0" << "parameter.value.range";
         QTest::newRow("sessions of a month") << "sessionHours" << "720" << "parameter.value.range";
         QTest::newRow("empty is the default") << "lockMinutes" << "" << "";
+        QTest::newRow("the books' first day, no day") << "booksBeginDate" << "soon" << "parameter.day.invalid";
+        QTest::newRow("the books' first day, empty") << "booksBeginDate" << "" << "parameter.day.invalid";
+        QTest::newRow("the books' first day") << "booksBeginDate" << "2010-07-01" << "";
     }
     void parametersAreBounded()
     {
