@@ -146,8 +146,11 @@ begin
      where l.ser_no = p_ser and l.bill_no <> p_bill and h.check_status = 1 and l.qty > 0
      order by h.check_date desc nulls last, l.bill_no desc limit 1;
   end if;
-  if v_other is not null then
+  -- the bill that sold it is named only to whom may read it (another shop's bill is not the clerk's)
+  if v_other is not null and fn_bill_readable(v_kind, v_other) then
     perform fn_raise('goodsSale.serNo.sold', p_ser::text, v_other::text, fn_bill_kind_name(v_kind));
+  elsif v_other is not null then
+    perform fn_raise('goodsSale.serNo.soldElsewhere', p_ser::text);
   end if;
 end $$;
 
@@ -590,8 +593,12 @@ declare
   v_ser citext := btrim(coalesce(sp_goodssale_checkserno.ser_no, ''));
 begin
   perform fn_require_right('frmGoodsSale', 'allow_run');
+  -- a bill the clerk may not read is told as one of another shop, without its number or shop
   return query
-    select x.bill_no, x.bill_date, x.dept_no, x.check_status, fn_bill_kind_name(x.model)
+    select case when fn_bill_readable(x.model, x.bill_no) then x.bill_no else ''::citext end,
+           case when fn_bill_readable(x.model, x.bill_no) then x.bill_date end,
+           case when fn_bill_readable(x.model, x.bill_no) then x.dept_no else ''::citext end,
+           x.check_status, fn_bill_kind_name(x.model)
       from (select h.bill_no, h.bill_date, h.dept_no, h.check_status, 'GoodsSale' as model
               from tbGoodsSale h
              where h.check_status = 0
@@ -786,7 +793,10 @@ begin
         from tbGoodsSale_dtl x join tbGoodsSale s on s.bill_no = x.bill_no
        where x.ser_no = l.ser_no and x.bill_no <> v_bill and s.check_status = 1 and x.qty > 0
        order by s.check_date desc nulls last, x.bill_no desc limit 1;
-      perform fn_raise('goodsSale.return.soldAgain', l.ser_no::text, v_ref::text, fn_bill_kind_name('GoodsSale'));
+      if fn_bill_readable('GoodsSale', v_ref) then
+        perform fn_raise('goodsSale.return.soldAgain', l.ser_no::text, v_ref::text, fn_bill_kind_name('GoodsSale'));
+      end if;
+      perform fn_raise('goodsSale.return.soldAgainElsewhere', l.ser_no::text);
     end if;
   end loop;
   delete from tbCashTicketUse u where u.bill_no = v_bill;

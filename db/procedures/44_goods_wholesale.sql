@@ -185,7 +185,10 @@ as $$
 begin
   if not exists (select 1 from tbGoodsWholesale r join tbGoodsWholesale s on s.cust_no = r.cust_no
                   where r.bill_no = p_bill and s.bill_no = p_sale) then
-    perform fn_raise('goodsWholesale.return.otherCustomer', p_seq::text, p_ser::text, p_sale::text);
+    if fn_bill_readable('GoodsWholesale', p_sale) then
+      perform fn_raise('goodsWholesale.return.otherCustomer', p_seq::text, p_ser::text, p_sale::text);
+    end if;
+    perform fn_raise('goodsWholesale.return.otherBuyer', p_seq::text, p_ser::text);
   end if;
 end $$;
 

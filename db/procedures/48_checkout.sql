@@ -195,7 +195,10 @@ begin
          fn_goodssale_returned(s.bill_no, s.seq_no, p_bill) x
    where t.qty > s.qty - x.qty or t.wgt > s.wgt - x.wgt;
   if found then
-    perform fn_raise('goodsSale.return.tooMuch', v_lines, s.ser_no::text, s.bill_no::text, s.seq_no::text);
+    if fn_bill_readable('GoodsSale', s.bill_no) then
+      perform fn_raise('goodsSale.return.tooMuch', v_lines, s.ser_no::text, s.bill_no::text, s.seq_no::text);
+    end if;
+    perform fn_raise('goodsSale.return.tooMuchElsewhere', v_lines, s.ser_no::text);
   end if;
 end $$;
 

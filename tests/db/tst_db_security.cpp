@@ -1055,6 +1055,53 @@ private slots:
         testdb::superExec(db, QStringLiteral("update tbParam set key_value = $1 where key_id = 'companyName'"), {company});
     }
 
+    // Every change of a day's metal price reaches the security log (who, the metal, the day, the price it
+    // replaced and the new one), read through the report as the administrator reads it; a price set
+    // again to what it was is no change, and a refused one leaves no record.
+    void goldPriceChangesAreLogged()
+    {
+        testdb::superExec(db, QStringLiteral("delete from tbAdminChangeLog"));
+        testdb::superExec(db, QStringLiteral("insert into tbKind_dtl (type_no, kind_no, kind_name) values ('metal', 'AUT', '足金T') "
+                                             "on conflict do nothing"));
+        QVERIFY(!loginAs(QStringLiteral("ADMIN"), testdb::env().adminPassword).isEmpty());
+        const auto reset = qScopeGuard([&] {
+            testdb::superExec(db, QStringLiteral("delete from tbAdminChangeLog"));
+            testdb::superExec(db, QStringLiteral("delete from tbGoldPrice where metal_no = 'AUT'"));
+            testdb::logout();
+        });
+        const QDate today = QDate::fromString(
+            testdb::superValue(db, QStringLiteral("select fn_today()::text")).toString(), Qt::ISODate);
+        const auto set = [&](const QVariant& price) {
+            tav::Err::clear();
+            call(QStringLiteral("sp_goldPrice_set"), L_sec({"metal_no", "AUT", "price_date", today, "price", price}));
+            const QString refused = tav::Err::pending() ? tav::Err::current().hint : QString();
+            tav::Err::clear();
+            return refused;
+        };
+        QCOMPARE(set(QStringLiteral("600")), QString());
+        QCOMPARE(set(QStringLiteral("612.5")), QString());
+        QCOMPARE(set(QStringLiteral("612.5")), QString());
+        QCOMPARE(set(QStringLiteral("-1")), QStringLiteral("main.goldPrice.invalid"));
+        const auto ds = SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("rpt_SecurityLog"), L_sec({"begin_date", QVariant(), "end_date", QVariant(), "log_kind_no", "10"}));
+        const auto rs = ds ? ds->GetResult(QStringLiteral("result")) : nullptr;
+        QVERIFY(rs);
+        QStringList rows;
+        for (int r = 0; r < rs->count(); ++r) {
+            QStringList cells;
+            for (const char* f : {"log_kind_name", "empl_no", "object_no", "object_name", "item", "old_value", "new_value"})
+                cells << rs->value(r, QLatin1String(f)).toString();
+            QVERIFY(!rs->value(r, QStringLiteral("log_time")).toString().isEmpty());
+            rows << cells.join(u'|');
+        }
+        const QString day = today.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("牌价");
+        QStringList expected{QStringLiteral("金价变更|ADMIN|AUT|足金T|%1||600.00").arg(day),
+                             QStringLiteral("金价变更|ADMIN|AUT|足金T|%1|600.00|612.50").arg(day)};
+        expected.sort();
+        rows.sort();
+        QCOMPARE(rows, expected);
+    }
+
     // Values the superuser or an administrator writes are checked whoever writes them: a time zone the
     // server knows, margins, limits and time-outs within their bounds; a refused value leaves the stored one.
     void parametersAreBounded_data()
@@ -1072,6 +1119,9 @@ private slots:
         QTest::newRow("an empty security log") << "securityLogMaxRows" << "0" << "parameter.value.range";
         QTest::newRow("sessions of a month") << "sessionHours" << "720" << "parameter.value.range";
         QTest::newRow("empty is the default") << "lockMinutes" << "" << "";
+        QTest::newRow("the books' first day, no day") << "booksBeginDate" << "soon" << "parameter.day.invalid";
+        QTest::newRow("the books' first day, empty") << "booksBeginDate" << "" << "parameter.day.invalid";
+        QTest::newRow("the books' first day") << "booksBeginDate" << "2010-07-01" << "";
     }
     void parametersAreBounded()
     {
