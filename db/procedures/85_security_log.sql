@@ -2,7 +2,15 @@
 -- of rpt_SecurityLog, whose run right only the administrator's role is given). The records themselves
 -- are granted to nobody; this report is the one way to read them. It belongs to no department.
 
--- The caption of a field of form p_form (else the global one, else the field's name).
+-- The report module of the log (whose dictionary holds the log's own words).
+create function fn_security_log_module()
+returns citext
+language sql stable security definer
+set search_path = public, pg_temp
+as $$ select m.model_no from tbModel m where m.report_name = 'rpt_SecurityLog' order by m.model_no limit 1 $$;
+
+-- The caption of a field of form p_form (else the global one, else the log's own word for it, else the
+-- field's name).
 create function fn_security_log_caption(p_form text default null, p_field text default null)
 returns text
 language sql stable security definer
@@ -12,7 +20,21 @@ as $$
                     where f.model_no = $1::citext and f.field_name = $2::citext),
                   (select nullif(f.chinese_name, '') from tbFieldName f
                     where f.model_no = 'global' and f.field_name = $2::citext),
+                  (select nullif(f.chinese_name, '') from tbFieldName f
+                    where f.model_no = fn_security_log_module() and f.field_name = $2::citext),
                   $2)
+$$;
+
+-- What a record of the administrators' changes names as its object, as the log shows it: a system
+-- parameter by its caption (the record keeps the parameter's key), anything else as recorded.
+create function fn_security_log_object(p_kind text default null, p_object_no text default null)
+returns text
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select case when $1 = '7'
+              then coalesce((select k.caption from fn_parameter_keys() k where k.key_id = $2), $2)
+              else $2 end
 $$;
 
 -- One row of the administrators' changes (tbAdminChangeLog), by the session's employee, at the chain's
@@ -134,7 +156,8 @@ begin
        where (v_kind = '' or v_kind = '6')
          and (v_from_tz is null or a.granted_at >= v_from_tz) and (v_to_tz is null or a.granted_at < v_to_tz)
       union all
-      select c.kind, c.at, c.changed_by::text, c.object_no::text, c.object_name, c.item, c.old_value, c.new_value,
+      select c.kind, c.at, c.changed_by::text, fn_security_log_object(c.kind, c.object_no::text), c.object_name,
+             c.item, c.old_value, c.new_value,
              c.remark, '', '', '', ''
         from tbAdminChangeLog c
        where (v_kind = '' or v_kind = c.kind)

@@ -1,4 +1,5 @@
 #include "BoundCombo.h"
+#include "BoundText.h"
 
 #include "FieldFocus.h"
 #include "ValueFormats.h"
@@ -90,6 +91,7 @@ BoundCombo::BoundCombo(QWidget* parent)
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (!settingText_)
             followText();
+        showFromStart(this);
     });
 }
 
@@ -389,6 +391,7 @@ void BoundCombo::focusOutEvent(QFocusEvent* e)
     QLineEdit::focusOutEvent(e);
     if (!isFieldFocusChange(this, e))
         return;
+    showFromStart(this);
     if (showsCode())
         showRowText(selectedRow());
     refuseUnlistedText();

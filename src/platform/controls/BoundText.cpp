@@ -6,6 +6,13 @@ namespace tav {
 
 BoundText::BoundText(QWidget* parent) : QLineEdit(parent), BoundControl(ControlKind::TDBText)
 {
+    connect(this, &QLineEdit::textChanged, this, [this] { showFromStart(this); });
+}
+
+void showFromStart(QLineEdit* field)
+{
+    if (field && !field->hasFocus())
+        field->setCursorPosition(0);
 }
 
 void BoundText::setLocked(bool locked)
@@ -24,8 +31,10 @@ void BoundText::focusInEvent(QFocusEvent* e)
 void BoundText::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
-    if (isFieldFocusChange(this, e))
+    if (isFieldFocusChange(this, e)) {
+        showFromStart(this);
         emit focusLeft();
+    }
 }
 
 BoundMemo::BoundMemo(QWidget* parent) : QPlainTextEdit(parent), BoundControl(ControlKind::TextBox)
