@@ -2,15 +2,7 @@
 -- of rpt_SecurityLog, whose run right only the administrator's role is given). The records themselves
 -- are granted to nobody; this report is the one way to read them. It belongs to no department.
 
--- The report module of the log (whose dictionary holds the log's own words).
-create function fn_security_log_module()
-returns citext
-language sql stable security definer
-set search_path = public, pg_temp
-as $$ select m.model_no from tbModel m where m.report_name = 'rpt_SecurityLog' order by m.model_no limit 1 $$;
-
--- The caption of a field of form p_form (else the global one, else the log's own word for it, else the
--- field's name).
+-- The caption of a field of form p_form (else the global one, else the field's name).
 create function fn_security_log_caption(p_form text default null, p_field text default null)
 returns text
 language sql stable security definer
@@ -20,8 +12,6 @@ as $$
                     where f.model_no = $1::citext and f.field_name = $2::citext),
                   (select nullif(f.chinese_name, '') from tbFieldName f
                     where f.model_no = 'global' and f.field_name = $2::citext),
-                  (select nullif(f.chinese_name, '') from tbFieldName f
-                    where f.model_no = fn_security_log_module() and f.field_name = $2::citext),
                   $2)
 $$;
 

@@ -41,7 +41,5 @@ insert into tbFieldName (model_no, field_name, chinese_name, english_name, contr
   ('R11', 'workstation',   '工作站',     'Workstation',  'TDBText',  '', -1, 0, -1, 20),
   ('R11', 'client_addr',   '地址',       'Address',      'TDBText',  '', -1, 0, -1, 21),
   ('R11', 'model_no',      '单据类型',   'Bill Kind',    'TDBText',  '',  0, 0, -1, 22),
-  ('R11', 'bill_no',       '单号',       'Bill No',      'TDBText',  '',  0, 0, -1, 23),
-  -- the log's own words for what a record names that no window has a caption of
-  ('R11', 'sale_prc_noprice', '售价（无当日金价）', 'Price (no day price)', 'TDBText', '', 0, 0, 0, 30)
+  ('R11', 'bill_no',       '单号',       'Bill No',      'TDBText',  '',  0, 0, -1, 23)
 on conflict do nothing;

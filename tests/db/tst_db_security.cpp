@@ -1063,7 +1063,8 @@ private slots:
                                                      "localtimestamp(0))")).ok);
         const QStringList below = report(QStringLiteral("5")).filter(QStringLiteral("XS0000001"));
         QCOMPARE(below.size(), 1);
-        QVERIFY2(below.first().contains(QStringLiteral("第1行 售价（无当日金价）")), qPrintable(below.first()));
+        QVERIFY2(below.first().contains(QStringLiteral("第1行 ")) && !below.first().contains(QStringLiteral("sale_prc")),
+                 qPrintable(below.first()));
         // nothing the log shows of these kinds is a field's name
         for (const QString& row : report(QString()))
             QVERIFY2(!row.contains(QRegularExpression(QStringLiteral("\\b[a-z]+_[a-z_]+\\b"))), qPrintable(row));

@@ -91,8 +91,8 @@ BoundCombo::BoundCombo(QWidget* parent)
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (!settingText_)
             followText();
-        showFromStart(this);
     });
+    keepShowingFromStart(this);
 }
 
 BoundCombo::~BoundCombo()

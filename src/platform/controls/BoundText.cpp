@@ -6,13 +6,20 @@ namespace tav {
 
 BoundText::BoundText(QWidget* parent) : QLineEdit(parent), BoundControl(ControlKind::TDBText)
 {
-    connect(this, &QLineEdit::textChanged, this, [this] { showFromStart(this); });
+    keepShowingFromStart(this);
 }
 
 void showFromStart(QLineEdit* field)
 {
-    if (field && !field->hasFocus())
+    // the field its window types into keeps its cursor, even while a message box holds the keyboard
+    if (field && !field->hasFocus() && field->window()->focusWidget() != field && field->cursorPosition() != 0)
         field->setCursorPosition(0);
+}
+
+void keepShowingFromStart(QLineEdit* field)
+{
+    // a text set (even the same text again) puts the cursor at its end
+    QObject::connect(field, &QLineEdit::cursorPositionChanged, field, [field] { showFromStart(field); });
 }
 
 void BoundText::setLocked(bool locked)

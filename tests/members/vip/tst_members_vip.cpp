@@ -408,7 +408,7 @@ private slots:
             qobject_cast<frmQueryVIP*>(FormRegistry::instance().Window(QStringLiteral("frmQueryVIP")));
         QVERIFY(picker);
         QVERIFY(user::click(picker, QStringLiteral("cmdClear")));
-        QVERIFY(user::type(picker->Text(2), QStringLiteral("%")));
+        QVERIFY(user::type(picker->Text(4), QStringLiteral("0000")));
         QVERIFY(user::click(picker, QStringLiteral("cmdOK")));
         tav::Grid* list = picker->ResultList();
         const int state = list->columnIndex(QStringLiteral("card_state"));
@@ -426,9 +426,7 @@ private slots:
         QCOMPARE(card->text() + name->text(), QString());
         if (picker)
             picker->close();
-        rec->replies = {tav::MsgReply::Yes};
-        QVERIFY(user::click(sale, QStringLiteral("cmdcancel")));
-        delete sale;
+        delete sale; // the next walk opens a sale of its own
     }
 
     // The retail sale in NEW finds a member by the card typed into 会员卡号 and Enter. The picker opens
@@ -743,8 +741,8 @@ private slots:
             db, QStringLiteral("set role tavaro_owner; insert into tbGoodsSale (bill_no, bill_date, dept_no, vip_no) "
                                "values ('XSVNOEND', localtimestamp(0), 'D010101', '%1');")
                     .arg(cardNo)));
-        QVERIFY(call(QStringLiteral("SP_GoodsSale_CHECK"), {"operator", "ADMIN", "keyvalue", "XSVNOEND", "check_value", 1})
-                != QLatin1String("goodsSale.vip.invalid"));
+        QVERIFY(!call(QStringLiteral("SP_GoodsSale_CHECK"), {"operator", "ADMIN", "keyvalue", "XSVNOEND", "check_value", 1})
+                     .startsWith(QLatin1String("goodsSale.vip.")));
     }
 
     // ---- text messages ----

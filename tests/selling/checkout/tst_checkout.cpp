@@ -927,7 +927,7 @@ insert into tbGoodsSale_dtl (bill_no, seq_no, ser_no, goods_name, stock_manage_n
         };
         QCOMPARE(clerkAsks(QStringLiteral("R1")), said("goodsSale.return.already", "R1", "XS9102", "XS9101"));
         QCOMPARE(clerkAsks(QStringLiteral("R2")), said("goodsSale.return.alreadyElsewhere", "R2", QString(), "XS9103"));
-        QCOMPARE(clerkAsks(QStringLiteral("B1")), QString()); // still returnable: no such word
+        QCOMPARE(clerkAsks(QStringLiteral("W1")), QString()); // still returnable: no such word
     }
 };
 
