@@ -81,22 +81,47 @@ select h.bill_no, h.bill_date, h.dept_no, coalesce(d.dept_name, '') as dept_name
   left join tbEmployee e3 on e3.empl_no = h.check_man
  where (select fn_session_ok());
 
--- Refuses a member card that is unknown, not approved or not valid on the sale date.
+-- Why member card p_vip may not stand on a sale of day p_date: the message key and its values (the
+-- card, and the date that decides when it is one of its dates), or Null when it may. Each rule says
+-- itself: not found, not checked, no longer valid (its last day), not yet valid (its first day).
+create function fn_vip_card_refusal(p_vip citext, p_date date)
+returns text[]
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v tbVIP;
+begin
+  select * into v from tbVIP c where c.vip_no = p_vip;
+  if not found then
+    return array['goodsSale.vip.notExists', p_vip::text];
+  elsif v.check_status <> 1 then
+    return array['goodsSale.vip.unchecked', v.vip_no::text];
+  elsif v.end_date is not null and v.end_date < p_date then
+    return array['goodsSale.vip.expired', v.vip_no::text, to_char(v.end_date, 'YYYY-MM-DD')];
+  elsif v.begin_date is not null and v.begin_date > p_date then
+    return array['goodsSale.vip.notYet', v.vip_no::text, to_char(v.begin_date, 'YYYY-MM-DD')];
+  end if;
+  return null;
+end $$;
+
+-- Refuses a member card that is unknown, not approved or not valid on the sale date, saying which.
 create function fn_goodssale_member(p_vip citext, p_date date)
 returns void
 language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
+declare
+  v_why text[];
 begin
   if p_vip = '' then
     return;
   end if;
-  if not exists (select 1 from tbVIP v
-                  where v.vip_no = p_vip and v.check_status = 1
-                    and (v.begin_date is null or v.begin_date <= p_date)
-                    and (v.end_date is null or v.end_date >= p_date)) then
-    perform fn_raise('goodsSale.vip.invalid', p_vip::text);
+  v_why := fn_vip_card_refusal(p_vip, p_date);
+  if v_why is not null then
+    perform fn_raise(v_why[1], variadic v_why[2:]);
   end if;
 end $$;
 
