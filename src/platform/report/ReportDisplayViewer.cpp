@@ -13,6 +13,7 @@
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace tav {
@@ -205,8 +206,7 @@ struct ReportDisplayViewer::Private
                 if (widest.removeOne(texts[r]))
                     width = std::max(width, delegate->sizeHint(option, model->index(r, c)).width());
             // the total under the column is one of its figures: the widest of a number column
-            width = std::max(width, totals->widthNeeded(c) - 4);
-            header->resizeSection(c, std::max(8, width + 4));
+            header->resizeSection(c, std::max({8, width + 4, totals->widthNeeded(c)}));
         }
     }
 
