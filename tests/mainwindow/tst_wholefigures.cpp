@@ -1,5 +1,5 @@
 // What the demo shop's people read is whole: the stock reports' 合计 row at the shops' screen sizes,
-// before and after 适应列宽; the headings of the receipt's and the factory return's grids, their units
+// before and after 适应列宽, and on paper; the headings of the receipt's and the factory return's grids, their units
 // included; and the price list's export, a sheet named after its window, its prices numbers and its
 // shops named. Each is read as the user reads it: the text drawn and the room the font needs for it.
 #include "BillWindow.h"
@@ -9,8 +9,11 @@
 #include "GridSplit.h"
 #include "MessageSeam.h"
 #include "RegisterWindows.h"
+#include "PageFit.h"
 #include "Report.h"
 #include "ReportDisplayViewer.h"
+#include "ReportLayout.h"
+#include "ReportPrintViewer.h"
 #include "TestDb.h"
 #include "UserInput.h"
 #include "WindowWalk.h"
@@ -18,6 +21,7 @@
 #include "frmMDImain.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -144,6 +148,27 @@ private slots:
         QApplication::processEvents();
         cut = cutTotals(*viewer);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+
+        // on paper the same totals, none clipped by its cell or the margin
+        QStringList printed{QStringLiteral("no preview")};
+        (*rec)->dialogActions.push_back([&printed](QDialog& preview) {
+            auto* paper = preview.findChild<tav::ReportPrintViewer*>(QStringLiteral("GRPrintViewer"));
+            QVERIFY(paper && paper->report());
+            const tav::ReportLayout layout = tav::layoutReport(*paper->report());
+            printed.clear();
+            for (const QString& clipped : pagefit::clippedTexts(layout, paper->report()->design().page.rightMargin * 10))
+                if (clipped.contains(QStringLiteral("sum_")))
+                    printed << clipped;
+            for (const tav::ReportPage& page : layout.pages)
+                for (const tav::PlacedItem& item : page.items)
+                    if (item.source.startsWith(QStringLiteral("sum_")) && !item.text.isEmpty())
+                        printed << item.text;
+            preview.reject();
+        });
+        QVERIFY(user::command(w, QStringLiteral("PushButton4")));
+        QVERIFY2(printed.contains(total), qPrintable(printed.join(QStringLiteral("; "))));
+        for (const QString& p : std::as_const(printed))
+            QVERIFY2(!p.contains(QStringLiteral("sum_")), qPrintable(p));
         QVERIFY2((*rec)->texts().isEmpty(), qPrintable((*rec)->texts().join(u'|')));
         close(w);
         main->resize(QSize(1280, 800));
