@@ -62,6 +62,18 @@ begin
   end loop;
 end $$;
 
+-- The code of a list's own entry for none (the one entry named 无), '' when the list has none: an
+-- entry saved without a stone (or metal, or kind) names it, as the entries made with it do.
+create function fn_kind_none_code(p_type text default null)
+returns citext
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select case when count(*) = 1 then min(d.kind_no::text)::citext else ''::citext end
+    from tbKind_dtl d
+   where d.type_no = p_type::citext and btrim(d.kind_name) = '无' and d.is_type = 0
+$$;
+
 -- The window's show: run right, then the entry the action lands on and the whole list.
 create function sp_GoodsKind_show(operatemode text default null, keyvalue text default null,
                                   operator text default null)
@@ -136,6 +148,8 @@ declare
   v_new jsonb;
   v_base jsonb := fn_row_defaults('tbgoodskind'::regclass);
   v_may_add boolean;
+  v_list text;
+  v_none citext;
 begin
   if v_mode = 'DELE' then
     perform fn_require_right('frmGoodsKind', 'allow_dele');
@@ -184,6 +198,15 @@ begin
                  coalesce((select t.type from tbGoodsType t where t.goods_type_no = (v_row ->> 'goods_type_no')::citext), ''));
     end if;
     select to_jsonb(k) into v_old from tbGoodsKind k where k.goods_id = v_id for update;
+    -- a code left empty is the list's none, stored as the entries that chose it store it
+    foreach v_list in array array['metal', 'stone', 'kind'] loop
+      if btrim(coalesce((coalesce(v_old, v_base) || v_row) ->> (v_list || '_no'), '')) = '' then
+        v_none := fn_kind_none_code(v_list);
+        if v_none <> '' then
+          v_row := v_row || jsonb_build_object(v_list || '_no', v_none::text);
+        end if;
+      end if;
+    end loop;
     if v_old is not null then
       if v_mode = 'NEW' then
         perform fn_raise('GoodsKind.goodsId.exist', v_id::text);

@@ -25,6 +25,29 @@ QSize HeaderAlignedRow::sizeHint() const
     return {0, fontMetrics().height() + 8};
 }
 
+// The header cell's text stands inside this margin on either side (the style's header label).
+int HeaderAlignedRow::labelMargin() const
+{
+    return style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+}
+
+QString HeaderAlignedRow::shownText(int logical) const
+{
+    const QString text = cellText(logical);
+    const int room = view_->horizontalHeader()->sectionSize(logical) - 2 * labelMargin();
+    if (text.isEmpty() || fontMetrics().horizontalAdvance(text) <= room)
+        return text;
+    // Eliding at the right keeps the leading digits, which say the size of a figure; the mark says
+    // the rest is missing.
+    return fontMetrics().elidedText(text, Qt::ElideRight, std::max(room, 0));
+}
+
+int HeaderAlignedRow::widthNeeded(int logical) const
+{
+    const QString text = cellText(logical);
+    return text.isEmpty() ? 0 : fontMetrics().horizontalAdvance(text) + 2 * labelMargin() + 2;
+}
+
 void HeaderAlignedRow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -47,7 +70,7 @@ void HeaderAlignedRow::paintEvent(QPaintEvent*)
         opt.initFrom(this);
         opt.rect = QRect(left, 0, w, height());
         opt.section = c;
-        opt.text = cellText(c);
+        opt.text = shownText(c);
         opt.textAlignment = cellAlignment(c);
         opt.position = QStyleOptionHeader::Middle;
         style()->drawControl(QStyle::CE_Header, &opt, &p, this);

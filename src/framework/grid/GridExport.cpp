@@ -1,7 +1,9 @@
 // Grids to and from files: the caption template that the spreadsheet imports read back, the whole
 // grid as a workbook, the grid as an HTML page, and a worksheet read into a grid. On export only
-// visible columns leave the program, in column order; every value goes out as text so that a cell
-// starting with "=" or a number with leading zeros reaches the file exactly as the grid holds it.
+// visible columns leave the program, in column order; the sheet is named after the window the grid
+// stands in. A number column's values go out as numbers, so that the spreadsheet adds them up;
+// every other value goes out as text, so that a cell starting with "=" or a code with leading
+// zeros reaches the file exactly as the grid holds it.
 
 #include "GridHelper.h"
 
@@ -22,7 +24,6 @@
 
 namespace {
 
-const QString kExportSheet = QStringLiteral("导出数据");
 const QString kTemplateSheet = QStringLiteral("Sheet1");
 
 // The wait cursor for the length of a write, restored on every way out.
@@ -74,6 +75,15 @@ QList<int> VisibleColumns(const tav::Grid& grid)
     return cols;
 }
 
+// The title of the window the grid stands in (the nearest of its parents that has one).
+QString WindowTitleOf(const QWidget& grid)
+{
+    for (const QWidget* w = &grid; w; w = w->parentWidget())
+        if (!w->windowTitle().trimmed().isEmpty())
+            return w->windowTitle().trimmed();
+    return {};
+}
+
 tav::WorkbookRow CaptionRow(const tav::Grid& grid, const QList<int>& cols)
 {
     tav::WorkbookRow row;
@@ -123,24 +133,39 @@ QVariant GridHelper::GetGridCaptionToExcel(const tav::Grid& grid)
     return {};
 }
 
-bool GridHelper::ExportGridToExcel(const tav::Grid& grid, const QString& fileName)
+tav::WorkbookSheet GridHelper::GridToSheet(const tav::Grid& grid, const QString& sheetName,
+                                           const std::function<bool(int row)>& keepRow)
 {
-    WaitCursor wait;
     const QList<int> cols = VisibleColumns(grid);
     const tav::GridModel& m = *grid.model();
-    tav::WorkbookSheet sheet{kExportSheet, {CaptionRow(grid, cols)}};
+    tav::WorkbookSheet sheet{tav::sheetNameOf(sheetName), {CaptionRow(grid, cols)}};
     for (int r = 0; r < m.rowCount(); ++r) {
+        if (keepRow && !keepRow(r))
+            continue;
         tav::WorkbookRow row;
         for (int c : cols) {
             // An empty cell stays an empty cell; it still takes its place so the cells after it
             // stay under their captions.
-            row << (m.text(r, c).isEmpty() ? tav::WorkbookCell()
-                                                               : tav::WorkbookCell::fromText(m.text(r, c)));
+            const tav::GridColumn& col = *grid.column(c);
+            const QString text = m.text(r, c);
+            const bool figure = col.isNumeric() && col.editor() != tav::GridEditor::CheckBox;
+            const std::optional<tav::Decimal> number = figure && !text.trimmed().isEmpty() ? m.number(r, c) : std::nullopt;
+            if (number)
+                row << tav::WorkbookCell::fromNumber(number->toDouble());
+            else
+                row << (text.isEmpty() ? tav::WorkbookCell() : tav::WorkbookCell::fromText(text));
         }
         sheet.rows << row;
     }
+    return sheet;
+}
+
+bool GridHelper::ExportGridToExcel(const tav::Grid& grid, const QString& fileName,
+                                   const QList<tav::WorkbookSheet>& moreSheets)
+{
+    WaitCursor wait;
     tav::Workbook book;
-    book.sheets << sheet;
+    book.sheets << GridToSheet(grid, WindowTitleOf(grid)) << moreSheets;
     const tav::WorkbookWriteResult written = tav::writeWorkbook(book, fileName);
     if (!written.ok) {
         ShowFailure(written.error);
@@ -151,11 +176,11 @@ bool GridHelper::ExportGridToExcel(const tav::Grid& grid, const QString& fileNam
     return true;
 }
 
-QVariant GridHelper::ExportGridToExcel(const tav::Grid& grid)
+QVariant GridHelper::ExportGridToExcel(const tav::Grid& grid, const QList<tav::WorkbookSheet>& moreSheets)
 {
     const QString path = AskSavePath(QStringLiteral("xlsx"), QStringLiteral("EXCEL (*.xlsx)"));
     if (!path.isEmpty())
-        ExportGridToExcel(grid, path);
+        ExportGridToExcel(grid, path, moreSheets);
     return {};
 }
 

@@ -15,11 +15,13 @@
 #include "Decimal.h"
 #include "GridModel.h"
 #include "RecordSet.h"
+#include "Workbook.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -189,9 +191,14 @@ public:
     // Template workbook: sheet "Sheet1" whose first row holds the captions of the visible columns.
     QVariant GetGridCaptionToExcel(const tav::Grid& grid);
     bool GetGridCaptionToExcel(const tav::Grid& grid, const QString& fileName);
-    // Workbook with the sheet "导出数据": captions, then every row; every value written as text.
-    QVariant ExportGridToExcel(const tav::Grid& grid);
-    bool ExportGridToExcel(const tav::Grid& grid, const QString& fileName);
+    // Workbook whose first sheet is named after the grid's window: captions, then every row, a
+    // number column's values as numbers and every other value as text; then the sheets given.
+    QVariant ExportGridToExcel(const tav::Grid& grid, const QList<tav::WorkbookSheet>& moreSheets = {});
+    bool ExportGridToExcel(const tav::Grid& grid, const QString& fileName,
+                           const QList<tav::WorkbookSheet>& moreSheets = {});
+    // One sheet of a grid as the export writes it: the visible columns' captions, then the rows kept.
+    static tav::WorkbookSheet GridToSheet(const tav::Grid& grid, const QString& sheetName,
+                                          const std::function<bool(int row)>& keepRow = {});
     // HTML table of the visible columns; asks before replacing a file. Always 0.
     int GridExportHtmFile(const tav::Grid& grid);
     int GridExportHtmFile(const tav::Grid& grid, const QString& fileName);

@@ -160,6 +160,10 @@ void Grid::Private::updateFooters()
     for (const auto& s : splits) {
         if (auto* f = s->pane_->findChild<GridFooter*>()) {
             f->setVisible(footerVisible);
+            // a column too narrow for its footer's figure grows to show it whole (never narrower)
+            for (int c = 0; footerVisible && c < model->columnCount(); ++c)
+                if (!s->view_->isColumnHidden(c) && s->columnWidth(c) < f->widthNeeded(c))
+                    s->setColumnWidth(c, f->widthNeeded(c));
             f->update();
         }
     }
@@ -780,6 +784,24 @@ void Grid::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange)
         for (int c = 0; c < columnCount(); ++c)
             d->fitWidthSample(c);
+}
+
+QString Grid::shownHeading(int column) const
+{
+    for (const auto& s : d->splits)
+        if (!s->view_->isColumnHidden(column))
+            if (auto* h = qobject_cast<GridHeader*>(s->view_->horizontalHeader()))
+                return h->shownText(column);
+    return {};
+}
+
+QString Grid::shownFooter(int column) const
+{
+    for (const auto& s : d->splits)
+        if (!s->view_->isColumnHidden(column))
+            if (auto* f = s->pane_->findChild<GridFooter*>())
+                return f->shownText(column);
+    return {};
 }
 
 void Grid::refreshFooters()

@@ -63,6 +63,10 @@ public:
     // other column nothing; a footer the window fixed stays. The grid does it after every edit, change
     // of its rows and move or hiding of a column by itself.
     void refreshFooters();
+    // What a user reads of a column (in the first split that shows it): its heading, wrapped onto
+    // lines joined by "\n" to fit the column, and its footer, whole or its start and "…".
+    QString shownHeading(int column) const;
+    QString shownFooter(int column) const;
     // Which columns a footer sums. The program sets one rule for every grid (the grid services: by
     // the field dictionary); until it does, every numeric column but a tick column is summed.
     using FooterSumRule = bool (*)(const Grid& grid, const GridColumn& column);

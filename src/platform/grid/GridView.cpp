@@ -37,10 +37,57 @@ void cursorToEnd(QWidget* editor)
     }
 }
 
+// The characters of a text, a surrogate pair kept together.
+QStringList characters(const QString& text)
+{
+    QStringList out;
+    for (int i = 0; i < text.size(); ++i) {
+        const int n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        out << text.mid(i, n);
+        i += n - 1;
+    }
+    return out;
+}
+
+// A caption in lines no wider than room: the unit in brackets starts a line of its own, and a part
+// still too wide breaks between characters (captions are Chinese, without spaces). At most maxLines;
+// the last of them ends in "…" when more would be needed.
+QString wrapCaption(const QString& text, const QFontMetrics& fm, int room, int maxLines)
+{
+    if (text.isEmpty() || fm.horizontalAdvance(text) <= room)
+        return text;
+    QStringList parts;
+    const int unit = std::max(int(text.indexOf(u'（')), int(text.indexOf(u'(')));
+    if (unit > 0)
+        parts << text.left(unit) << text.mid(unit);
+    else
+        parts << text;
+    QStringList lines;
+    for (const QString& part : std::as_const(parts)) {
+        QString line;
+        for (const QString& ch : characters(part)) {
+            if (!line.isEmpty() && fm.horizontalAdvance(line + ch) > room) {
+                lines << line;
+                line.clear();
+            }
+            line += ch;
+        }
+        if (!line.isEmpty())
+            lines << line;
+    }
+    if (lines.size() > maxLines) {
+        const QString rest = QStringList(lines.mid(maxLines - 1)).join(QString());
+        lines = lines.mid(0, maxLines - 1);
+        lines << fm.elidedText(rest, Qt::ElideRight, std::max(room, 0));
+    }
+    return lines.join(u'\n');
+}
+
 } // namespace
 
 GridView::GridView(Grid* grid, GridSplit* split, QWidget* parent) : QTableView(parent), grid_(grid), split_(split)
 {
+    setHorizontalHeader(new GridHeader(this));
     setSelectionMode(NoSelection);
     setEditTriggers(AnyKeyPressed | DoubleClicked | EditKeyPressed);
     setTabKeyNavigation(true);
@@ -220,6 +267,48 @@ void GridView::currentChanged(const QModelIndex& current, const QModelIndex& pre
     QTableView::currentChanged(current, previous);
     if (current.row() != previous.row())
         viewport()->update(); // the whole current row is drawn apart
+}
+
+// ---- header ----
+
+GridHeader::GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    // A heading's lines follow its width: the header's height is measured again after a resize.
+    connect(this, &QHeaderView::sectionResized, this,
+            [this](int logical) { headerDataChanged(Qt::Horizontal, logical, logical); });
+}
+
+QString GridHeader::shownText(int logical) const
+{
+    if (!model())
+        return {};
+    const QString text = model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
+    // the section's label stands inside the header margin on either side
+    const int room = sectionSize(logical) - 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    return wrapCaption(text, fontMetrics(), room, MaxLines);
+}
+
+void GridHeader::initStyleOptionForIndex(QStyleOptionHeader* option, int logical) const
+{
+    QHeaderView::initStyleOptionForIndex(option, logical);
+    option->text = shownText(logical);
+    // the lines are made to fit already; eliding them as one line would join them again
+    if (auto* v2 = qstyleoption_cast<QStyleOptionHeaderV2*>(option); v2 && option->text.contains(u'\n'))
+        v2->textElideMode = Qt::ElideNone;
+}
+
+QSize GridHeader::sectionSizeFromContents(int logical) const
+{
+    QSize size = QHeaderView::sectionSizeFromContents(logical);
+    if (!model())
+        return size;
+    const QString shown = shownText(logical);
+    if (shown.contains(u'\n')) {
+        const QString text = model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int extra = fontMetrics().size(0, shown).height() - fontMetrics().size(0, text).height();
+        size.setHeight(size.height() + std::max(extra, 0));
+    }
+    return size;
 }
 
 // ---- footer ----

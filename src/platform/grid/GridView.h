@@ -3,6 +3,7 @@
 
 #include "HeaderAlignedRow.h"
 
+#include <QHeaderView>
 #include <QTableView>
 
 namespace tav {
@@ -36,12 +37,31 @@ private:
     GridSplit* split_;
 };
 
+// The headings of a split. A caption too wide for its column goes onto more lines, its unit (the
+// part in brackets) on a line of its own, and the header grows to hold the most lines any heading
+// needs; past MaxLines the last line ends in "…". Nothing is cut off unmarked.
+class GridHeader : public QHeaderView
+{
+    Q_OBJECT
+public:
+    static constexpr int MaxLines = 3;
+    explicit GridHeader(QWidget* parent);
+    // The caption as the section shows it in its present width, its lines joined by "\n".
+    QString shownText(int logical) const;
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logical) const override;
+    QSize sectionSizeFromContents(int logical) const override;
+};
+
 // The footer texts of the columns a split shows, lined up under their columns.
 class GridFooter : public HeaderAlignedRow
 {
     Q_OBJECT
 public:
     GridFooter(Grid* grid, GridView* view, QWidget* parent);
+    using HeaderAlignedRow::shownText;
+    using HeaderAlignedRow::widthNeeded;
 
 protected:
     QString cellText(int logical) const override;

@@ -13,6 +13,7 @@
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace tav {
@@ -154,6 +155,8 @@ public:
     {
         return logical >= 0 && logical < texts_.size() ? texts_[logical] : QString();
     }
+    using HeaderAlignedRow::shownText;
+    using HeaderAlignedRow::widthNeeded;
 
 protected:
     Qt::Alignment cellAlignment(int logical) const override
@@ -202,8 +205,20 @@ struct ReportDisplayViewer::Private
             for (int r = 0; r < rows && !widest.isEmpty(); ++r)
                 if (widest.removeOne(texts[r]))
                     width = std::max(width, delegate->sizeHint(option, model->index(r, c)).width());
-            header->resizeSection(c, std::max(8, width + 4));
+            // the total under the column is one of its figures: the widest of a number column
+            header->resizeSection(c, std::max({8, width + 4, totals->widthNeeded(c)}));
         }
+    }
+
+    // A column too narrow for its total grows to show it whole; none is made narrower.
+    void widenForTotals()
+    {
+        if (!totals->shown())
+            return;
+        QHeaderView* header = view->horizontalHeader();
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (header->sectionSize(c) < totals->widthNeeded(c))
+                header->resizeSection(c, totals->widthNeeded(c));
     }
 
     double pixelsPerCm() const { return view->logicalDpiX() / report_display::CmPerInch; }
@@ -217,10 +232,11 @@ struct ReportDisplayViewer::Private
             return;
         const double ppc = pixelsPerCm();
         shownWidths.clear();
-        for (int i = 0; i < model->columnCount(); ++i) {
+        for (int i = 0; i < model->columnCount(); ++i)
             view->horizontalHeader()->resizeSection(i, int(std::lround(model->column(i).width * ppc)));
+        widenForTotals();
+        for (int i = 0; i < model->columnCount(); ++i)
             shownWidths.append(view->horizontalHeader()->sectionSize(i));
-        }
         const ReportDetailGrid& g = report->design().detail;
         view->verticalHeader()->setDefaultSectionSize(std::max(12, int(std::lround(g.rowHeight * ppc))));
         view->setWordWrap(g.rowWordWrap);
@@ -393,6 +409,18 @@ QString ReportDisplayViewer::totalText(const QString& column) const
     if (!d->report)
         return {};
     return d->totals->cellText(d->model->logicalOf(d->report->columnIndex(column)));
+}
+
+QString ReportDisplayViewer::totalShownText(const QString& column) const
+{
+    if (!d->report)
+        return {};
+    return d->totals->shownText(d->model->logicalOf(d->report->columnIndex(column)));
+}
+
+QWidget* ReportDisplayViewer::totalRow() const
+{
+    return d->totals;
 }
 
 bool ReportDisplayViewer::eventFilter(QObject* watched, QEvent* event)

@@ -53,8 +53,11 @@ public:
     // footer under their columns, "合计" under the first column without one. Shown while the report
     // has a total under a shown column.
     bool totalRowShown() const;
-    // What the total row shows under a design column (its name); empty when nothing.
+    // The total under a design column (its name); empty when nothing.
     QString totalText(const QString& column) const;
+    // The same as the row shows it in the column's present width: whole, or its start and "…".
+    QString totalShownText(const QString& column) const;
+    QWidget* totalRow() const;
 
 signals:
     void clicked(int record, const QString& column);

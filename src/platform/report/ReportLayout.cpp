@@ -143,7 +143,8 @@ private:
         const ReportDetailGrid& g = d_.detail;
         const int n = recs_.count();
         cellTexts_.resize(columns_.size());
-        QVector<QVector<const ReportBox*>> aligned(columns_.size());
+        // the boxes aligned to each column, with the font size their section prints them in
+        QVector<QVector<std::pair<const ReportBox*, double>>> aligned(columns_.size());
         QVector<const ReportSection*> sections;
         for (const auto* list : {&d_.reportHeaders, &d_.pageHeaders, &d_.pageFooters, &d_.reportFooters})
             for (const ReportSection& s : *list)
@@ -155,7 +156,7 @@ private:
                 if (!b.alignColumn.isEmpty())
                     for (int c = 0; c < columns_.size(); ++c)
                         if (columns_[c].column->name.compare(b.alignColumn, Qt::CaseInsensitive) == 0)
-                            aligned[c].append(&b);
+                            aligned[c].append({&b, s->fontSize > 0 ? s->fontSize : d_.fontSize});
 
         double total = 0;
         for (int c = 0; c < columns_.size(); ++c) {
@@ -179,8 +180,8 @@ private:
                     need = std::max(need, code128Modules(code128Widths(t)) * Code128ModuleMm + 2 * ReportCellPaddingMm);
             if (g.titleVisible && !g.titleWordWrap)
                 need = std::max(need, neededWidthMm({p.column->title}, d_.fontSize, true));
-            for (const ReportBox* b : aligned[c]) {
-                const double size = b->fontSize > 0 ? b->fontSize : d_.fontSize;
+            for (const auto& [b, sectionFont] : aligned[c]) {
+                const double size = b->fontSize > 0 ? b->fontSize : sectionFont;
                 QStringList boxTexts;
                 if (b->kind == ReportBoxKind::Summary)
                     boxTexts << summaryText(*b, 0, n);
@@ -195,9 +196,17 @@ private:
             total += p.width;
         }
         if (total > contentWidth_ + 1e-6) {
-            gridScale_ = contentWidth_ / total;
+            // The cell's padding is printed at its size whatever the scale: only the room for the text
+            // shrinks with the fonts, so a figure that fitted its column fits it scaled too.
+            const double fixed = 2 * ReportCellPaddingMm + 0.8;
+            const double room = contentWidth_ - fixed * columns_.size();
+            const double scalable = total - fixed * columns_.size();
+            const bool keepPadding = room > 0 && scalable > 0
+                                     && std::all_of(columns_.cbegin(), columns_.cend(),
+                                                    [fixed](const ColumnPlace& p) { return p.width >= fixed; });
+            gridScale_ = keepPadding ? room / scalable : contentWidth_ / total;
             for (ColumnPlace& p : columns_)
-                p.width *= gridScale_;
+                p.width = keepPadding ? (p.width - fixed) * gridScale_ + fixed : p.width * gridScale_;
         }
         double x = left_;
         for (ColumnPlace& p : columns_) {

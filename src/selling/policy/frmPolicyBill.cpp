@@ -113,12 +113,34 @@ frmPolicyBill::frmPolicyBill(PolicyKind kind, QWidget* parent) : BillWindow(poli
         disconnect(print, &QAbstractButton::clicked, nullptr, nullptr);
         tav::setButtonShown(print, false);
     }
-    OnClick("cmd", [this] { SharedGridHelper().ExportGridToExcel(*listGrid()); });
+    // The lines go out with the shops the policy applies to, which the lines alone do not name.
+    OnClick("cmd", [this] { SharedGridHelper().ExportGridToExcel(*listGrid(), {ChosenShopsSheet()}); });
     deptscope::WireSelectButtons(*this, ListDept());
     connect(listGrid(), &tav::Grid::rowColChanged, this, [this] { LineCellEntered(); });
 }
 
 frmPolicyBill::~frmPolicyBill() = default;
+
+tav::WorkbookSheet frmPolicyBill::ChosenShopsSheet() const
+{
+    tav::Grid* depts = ListDept();
+    const int tick = depts ? depts->columnIndex(QStringLiteral("selected")) : -1;
+    const int code = depts ? depts->columnIndex(QStringLiteral("dept_no")) : -1;
+    const int name = depts ? depts->columnIndex(QStringLiteral("dept_name")) : -1;
+    tav::WorkbookSheet sheet{QStringLiteral("适用门店"), {}};
+    if (tick < 0 || code < 0 || name < 0)
+        return sheet;
+    sheet.rows << tav::WorkbookRow{tav::WorkbookCell::fromText(depts->column(code)->caption()),
+                                   tav::WorkbookCell::fromText(depts->column(name)->caption())};
+    const tav::GridModel& m = *depts->model();
+    for (int r = 0; r < m.rowCount(); ++r) {
+        const auto ticked = m.number(r, tick);
+        if (ticked && !ticked->isZero() && !m.text(r, code).trimmed().isEmpty())
+            sheet.rows << tav::WorkbookRow{tav::WorkbookCell::fromText(m.text(r, code).trimmed()),
+                                           tav::WorkbookCell::fromText(m.text(r, name).trimmed())};
+    }
+    return sheet;
+}
 
 tav::Grid* frmPolicyBill::ListDept() const
 {

@@ -7,6 +7,7 @@
 // type, metal, kind, stone and goods id with the model's two values.
 
 #include "BillWindow.h"
+#include "Workbook.h"
 
 namespace tav {
 class Grid;
@@ -36,4 +37,6 @@ protected:
 
 private:
     void LineCellEntered();
+    // The departments ticked in ListDept, by code and name, as a sheet of the export.
+    tav::WorkbookSheet ChosenShopsSheet() const;
 };

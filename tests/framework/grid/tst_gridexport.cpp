@@ -66,26 +66,33 @@ private slots:
     }
     void cleanupTestCase() { ReleaseSharedHelper(); }
 
-    void workbookHoldsVisibleColumnsAsText()
+    // The sheet is named after the window the grid stands in; a number column's values are numbers,
+    // every other value text.
+    void workbookHoldsVisibleColumns()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("out.xlsx"));
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("价格政策单"));
         auto grid = SampleGrid();
+        grid->setParent(&window);
         tav::ScopedRecordingDialogs rec;
         QVERIFY(SharedGridHelper().ExportGridToExcel(*grid, path));
+        grid->setParent(nullptr);
         QCOMPARE(rec->texts(), QStringList{QStringLiteral("数据导出完毕！")});
 
         const tav::WorkbookReadResult read = tav::readWorkbook(path);
         QVERIFY2(read.ok, qPrintable(read.error));
-        QCOMPARE(read.workbook.sheetNames(), QStringList{QStringLiteral("导出数据")});
+        QCOMPARE(read.workbook.sheetNames(), QStringList{QStringLiteral("价格政策单")});
         const tav::WorkbookSheet& s = read.workbook.sheets.constFirst();
         QCOMPARE(s.columnCount(), 3);
         QCOMPARE(RowTexts(s, 0, 3), (QStringList{QStringLiteral("条码"), QStringLiteral("金重"), QStringLiteral("备注")}));
-        QCOMPARE(RowTexts(s, 1, 3), (QStringList{QStringLiteral("=SUM(A1:A9)"), QStringLiteral("12.50"),
+        QCOMPARE(RowTexts(s, 1, 3), (QStringList{QStringLiteral("=SUM(A1:A9)"), QStringLiteral("12.5"),
                                                  QStringLiteral("足金<戒指> & \"礼盒\"")}));
-        // Values stay texts: no formula, and neither the number nor the leading zeros are reinterpreted.
+        // Texts stay texts: no formula, and the leading zeros are not reinterpreted; the weight is a number.
         QVERIFY(s.cell(1, 0).isText());
-        QVERIFY(s.cell(1, 1).isText());
+        QVERIFY(s.cell(1, 1).isNumber());
+        QCOMPARE(s.cell(1, 1).number(), 12.5);
         QVERIFY(s.cell(2, 1).isEmpty());
         QCOMPARE(s.cell(2, 0).text(), QStringLiteral("00123"));
         QCOMPARE(s.cell(2, 2).text(), QStringLiteral("黄金项链"));

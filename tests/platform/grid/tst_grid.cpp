@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTableView>
 #include <QScopeGuard>
 #include <QTest>
@@ -614,6 +615,40 @@ private slots:
         QVERIFY(footer->mapTo(w.grid, QPoint(0, 0)).y() >= w.view()->mapTo(w.grid, QPoint(0, w.view()->height())).y());
         w.grid->setFooterVisible(false);
         QVERIFY(!footer->isVisible());
+    }
+
+    // A footer's figure is read whole: its column grows to hold it; a column the user narrows after
+    // shows its start and "…", never the figure less its first digits. A heading with its unit that
+    // is too wide for its column shows the unit on a line of its own, and the header grows to hold it.
+    void figuresAndHeadingsReadWhole()
+    {
+        Window w;
+        QVERIFY(w.show());
+        const int margin = w.view()->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, w.view());
+        GridColumn* amt = w.grid->column(w.amt);
+        w.grid->setColumnWidth(w.amt, 60);
+        w.grid->model()->setNumber(0, w.amt, dec_grid("1507283.54"));
+        w.grid->refreshFooters();
+        QCOMPARE(amt->footerText(), QStringLiteral("1,507,283.54"));
+        const QFontMetrics fm = w.grid->findChild<QWidget*>(QStringLiteral("footer"))->fontMetrics();
+        QVERIFY(w.grid->columnWidth(w.amt) - 2 * margin >= fm.horizontalAdvance(amt->footerText()));
+        QCOMPARE(w.grid->shownFooter(w.amt), amt->footerText());
+        w.grid->setColumnWidth(w.amt, 50);
+        const QString narrowed = w.grid->shownFooter(w.amt);
+        QVERIFY2(narrowed.startsWith(u'1') && narrowed.endsWith(u'…'), qPrintable(narrowed));
+
+        QHeaderView* header = w.view()->horizontalHeader();
+        const int oneLine = header->height();
+        w.grid->column(w.wgt)->setCaption(QStringLiteral("主石重（克拉）"));
+        w.grid->setColumnWidth(w.wgt, header->fontMetrics().horizontalAdvance(QStringLiteral("主石重（克")) + 2 * margin);
+        QCOMPARE(w.grid->shownHeading(w.wgt), QStringLiteral("主石重\n（克拉）"));
+        QTRY_VERIFY(header->height() >= header->fontMetrics().size(0, w.grid->shownHeading(w.wgt)).height() + 2 * margin);
+        const int twoLines = header->height();
+        QVERIFY(twoLines > oneLine);
+        // wide enough again: one line, and the header shrinks back
+        w.grid->setColumnWidth(w.wgt, 200);
+        QCOMPARE(w.grid->shownHeading(w.wgt), QStringLiteral("主石重（克拉）"));
+        QTRY_VERIFY(header->height() < twoLines);
     }
 
     void splitsScrollTogetherAndShareTheCurrentRow()

@@ -282,7 +282,8 @@ private slots:
     }
 
     // New ids go into the grid once; an id in the grid or in the catalogue is refused; Save adds
-    // them all in one request, whose header document the server reads as a well-formed one.
+    // them all in one request, whose header document the server reads as a well-formed one; an entry
+    // without a stone names the stone list's own 无, as the others do.
     void insertAndSaveNewEntries()
     {
         tav::ScopedRecordingDialogs rec;
@@ -340,6 +341,13 @@ private slots:
                  QStringLiteral("ZQ100:新甲:SK1:15:5:goods:ADMIN,ZQ101:新乙:SK1:15:5:goods:ADMIN"));
         // the answer shows the catalogue; the saved id does not land in the query frame's goods id
         QVERIFY(rowOf(grid, QStringLiteral("ZQ101")) >= 0 && rowOf(grid, QStringLiteral("AUR001")) >= 0);
+        // saved without a stone, as the catalogue's gold rings were with 无: stored and shown as they are
+        const int stoneName = grid->columnIndex(u"stone_name");
+        QCOMPARE(grid->model()->text(rowOf(grid, QStringLiteral("ZQ101")), stoneName), QStringLiteral("无"));
+        QCOMPARE(grid->model()->text(rowOf(grid, QStringLiteral("AUR001")), stoneName), QStringLiteral("无"));
+        QCOMPARE(scalar(QStringLiteral("select string_agg(distinct stone_no, ',') from tbGoodsKind "
+                                       "where goods_id in ('ZQ100', 'ZQ101', 'AUR001')")).toString(),
+                 QStringLiteral("NONE"));
         QCOMPARE(text(*w, 3)->text(), QString());
     }
 

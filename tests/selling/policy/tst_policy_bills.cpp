@@ -485,7 +485,8 @@ private slots:
         QCOMPARE(price->value(0, QStringLiteral("sale_prc")).toString(), QStringLiteral("777.0000"));
         QCOMPARE(price->value(0, QStringLiteral("sale_wage")).toString(), QStringLiteral("33.0000"));
 
-        // no print is offered; 导出 writes the lines as the window shows them into the workbook chosen
+        // no print is offered; 导出 writes the lines as the window shows them into the workbook chosen,
+        // on a sheet named after the window, the prices as numbers, and the shops ticked beside them
         rec->clear();
         QVERIFY(!user::whyNotUsable(user::find(w.get(), QStringLiteral("cmdprint")), false).isEmpty());
         QTemporaryDir dir;
@@ -504,8 +505,16 @@ private slots:
         };
         QCOMPARE(sheet.rows.size(), 3);
         QCOMPARE(rowText(0), QStringLiteral("序号|会员等级|商品类型|成色|品类|石类|商品编码|商品名称|销售价|销售工费|备注"));
-        QCOMPARE(rowText(1), QStringLiteral("1||足金|足金|||||777.0000|33.0000"));
-        QCOMPARE(rowText(2), QStringLiteral("2||||项链||||1.0000|1.0000"));
+        QCOMPARE(rowText(1), QStringLiteral("1||足金|足金|||||777|33"));
+        QCOMPARE(rowText(2), QStringLiteral("2||||项链||||1|1"));
+        QCOMPARE(read.workbook.sheetNames().value(0), w->windowTitle());
+        QVERIFY(sheet.cell(1, 8).isNumber() && sheet.cell(2, 9).isNumber());
+        const tav::WorkbookSheet* shops = read.workbook.sheet(QStringLiteral("适用门店"));
+        QVERIFY(shops && shops->rowCount() >= 2);
+        QStringList shopCodes;
+        for (int r = 1; r < shops->rowCount(); ++r)
+            shopCodes << shops->cell(r, 0).text();
+        QVERIFY2(shopCodes.contains(QStringLiteral("D020101")), qPrintable(shopCodes.join(u',')));
 
         pressButton(*w, "cmduncheck");
         QCOMPARE(scalar(QStringLiteral("select check_status from tbTempGoodsPrice where bill_no = $1"), {bill}), QStringLiteral("0"));
