@@ -367,6 +367,33 @@ begin
     select array_agg(k order by k) from f, unnest(p_cols) k where k = any(f.exact) or k like any(f.patterns));
 end $$;
 
+-- A detail row that holds a value but no key (p_key) is a line whose key was emptied, not a blank
+-- row: it is refused naming its line (its seq_no, else its place in the document) and the key's
+-- caption, so that what the window counted is never stored without it.
+create function fn_doc_keyless_line(p_doc jsonb default null, p_ord integer default null, p_key text default null,
+                                    p_form text default null)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_line text := coalesce(nullif(btrim(coalesce(p_doc ->> 'seq_no', '')), ''), p_ord::text);
+  v_caption text;
+begin
+  if v_line !~ '^[0-9]+$' then
+    v_line := p_ord::text;
+  elsif v_line::numeric = 0 then
+    v_line := p_ord::text;
+  end if;
+  select coalesce((select nullif(f.chinese_name, '') from tbFieldName f
+                    where f.model_no = coalesce(p_form, '')::citext and f.field_name = p_key::citext),
+                  (select nullif(f.chinese_name, '') from tbFieldName f
+                    where f.model_no = 'global' and f.field_name = p_key::citext),
+                  p_key) into v_caption;
+  perform fn_raise('main.document.lineNoKey', v_line, v_caption);
+end $$;
+
 -- The rows of a request document typed for the table p_table: attributes that are no column of it
 -- are dropped, values converted to the column types (fn_doc_value), cost fields dropped when the
 -- session may not see costs on the form p_form. Empty rows are skipped (the grids send the empty rows
@@ -439,7 +466,14 @@ begin
             v_fast := false;
             exit;
           end if;
-          continue when v_key <> '' and btrim(coalesce(v_line.doc ->> v_key, ''), c_ws) = '';
+          if v_key <> '' and btrim(coalesce(v_line.doc ->> v_key, ''), c_ws) = '' then
+            -- a row left blank is no line; a row with a value but no key is a line the user made
+            -- and lost its key: refused naming it, never dropped
+            if v_line.filled then
+              perform fn_doc_keyless_line(v_line.doc, v_line.ord, v_key, v_form);
+            end if;
+            continue;
+          end if;
           if v_line.bad or not (v_keep_blank or v_line.filled) then
             v_fast := false;
             exit;
@@ -509,10 +543,13 @@ begin
                                               else regexp_replace(coalesce(a.value, ''), '[\s,]', '', 'g') end as bare) b
             offset 0) x   -- each value typed once, not once per use
      group by x.ord
-    having (v_key = '' or coalesce(bool_or(x.name = v_key and btrim(x.value, c_ws) <> ''), false))
-       and (v_keep_blank or coalesce(bool_or(x.filled), false))
+    having v_keep_blank or coalesce(bool_or(x.filled), false)
      order by x.ord
   loop
+    if v_key <> '' and btrim(coalesce(v_row.doc ->> v_key, ''), c_ws) = '' then
+      perform fn_doc_keyless_line(v_row.doc, v_row.ord, v_key, v_form);
+      continue;
+    end if;
     if v_row.bad_pos is not null then
       -- the user is told the field by the caption he reads on the window, not by its name
       select coalesce((select nullif(f.chinese_name, '') from tbFieldName f
