@@ -592,7 +592,10 @@ bool formHandler::KeyedLines()
             read = true;
         }
         const QString key = keys.value(grid->objectName().mid(4).toLower());
-        const int keyColumn = key.isEmpty() ? -1 : grid->columnIndex(key);
+        int keyColumn = -1; // the server's columns know no case
+        for (int c = 0; c < grid->columnCount() && keyColumn < 0 && !key.isEmpty(); ++c)
+            if (grid->column(c)->dataField().compare(key, Qt::CaseInsensitive) == 0)
+                keyColumn = c;
         if (keyColumn < 0)
             continue;
         grid->commitEdit();

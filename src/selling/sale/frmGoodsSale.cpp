@@ -330,6 +330,9 @@ bool frmGoodsSale::Save()
     listGrid_->commitEdit();
     listMetal_->commitEdit();
     listMan_->commitEdit();
+    // a line refused for want of its code keeps the keyboard on it, not in the scan box
+    if (!Handler().HoldsLines())
+        return false;
     // a sale nobody is credited with is missing from the salesmen's figures: asked first
     if (!salesummary::ConfirmSalesmen(*listGrid_, sale_window::SerNo, *listMan_))
         return false;
