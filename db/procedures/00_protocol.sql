@@ -473,10 +473,11 @@ begin
             exit;
           end if;
           if v_key <> '' and btrim(coalesce(v_line.doc ->> v_key, ''), c_ws) = '' then
-            -- a row left blank is no line; a row with a value but no key is a line the user made
-            -- and lost its key: refused naming it, never dropped
+            -- a row left blank is no line; a row with a value but no key may be a line that lost its
+            -- key: the generic pass judges it (fn_doc_keyless_line)
             if v_line.filled then
-              perform fn_doc_keyless_line(v_line.doc, v_line.ord, v_key, v_form, v_table);
+              v_fast := false;
+              exit;
             end if;
             continue;
           end if;
@@ -516,6 +517,7 @@ begin
                                                                                  when 'int4' then 2147483647
                                                                                  else 9223372036854775807 end)))
              as bad_pos,
+           coalesce(bool_or(x.name = v_key and btrim(x.value, c_ws) <> ''), false) as keyed,
            coalesce(jsonb_object_agg(x.name, case when x.code in (2, 3) then to_jsonb(x.num)
                                                   when x.code = 4
                                                     then to_jsonb(lower(btrim(x.value, c_ws)) in ('true', '-1', '1', 't', 'yes'))
@@ -552,7 +554,7 @@ begin
     having v_keep_blank or coalesce(bool_or(x.filled), false)
      order by x.ord
   loop
-    if v_key <> '' and btrim(coalesce(v_row.doc ->> v_key, ''), c_ws) = '' then
+    if v_key <> '' and not v_row.keyed then
       perform fn_doc_keyless_line(v_row.doc, v_row.ord, v_key, v_form, v_table);
       continue;
     end if;

@@ -587,9 +587,18 @@ bool formHandler::KeyedLines()
     for (tav::Grid* grid : form_->findChildren<tav::Grid*>()) {
         if (!FormBinding::DataGrid(grid) || grid->window() != form_->window())
             continue;
+        grid->commitEdit();
+        bool lines = false;
+        for (int r = 0; r < grid->model()->dataRowCount() && !lines; ++r)
+            lines = grid->model()->holdsLine(r);
+        if (!lines)
+            continue; // nothing to judge: the server is not asked
         if (!read) {
             keys = LineKeys(model_);
             read = true;
+            // a server that could not be asked was told already; the save would fail the same way
+            if (keys.isEmpty() && HelperProcedures::LastCallUnreachable())
+                return false;
         }
         const QString key = keys.value(grid->objectName().mid(4).toLower());
         int keyColumn = -1; // the server's columns know no case
@@ -598,7 +607,6 @@ bool formHandler::KeyedLines()
                 keyColumn = c;
         if (keyColumn < 0)
             continue;
-        grid->commitEdit();
         const tav::GridModel& rows = *grid->model();
         for (int r = 0; r < rows.dataRowCount(); ++r) {
             if (!rows.isBlank(r, keyColumn) || !rows.holdsLine(r))
