@@ -516,17 +516,18 @@ private slots:
         // click: Space, Delete or a code typed over leave the pendant on its line.
         QVERIFY(user::focus(w.get(), QStringLiteral("txtInput")));
         QVERIFY(user::press(Qt::Key_Tab));
-        for (int i = 0; i < 40 && !(user::focusedName() == u"listGrid" && g->currentRow() == 1
-                                    && g->currentColumn() == g->columnIndex(QStringLiteral("ser_no")));
-             ++i)
+        QCOMPARE(user::focusedName(), QStringLiteral("listGrid"));
+        QVERIFY(user::clickCell(g, 1, QStringLiteral("discount")));
+        for (int i = 0; i < 60 && user::focusedName() == u"listGrid" && g->currentRow() == 1; ++i) {
+            QVERIFY(g->currentColumn() != g->columnIndex(QStringLiteral("ser_no")));
             QVERIFY(user::press(Qt::Key_Tab, Qt::ShiftModifier));
+        }
         const auto keysOver = [&](const QList<int>& keys) {
             for (int key : keys)
                 QVERIFY(user::press(key));
             QCOMPARE(user::cellText(g, 1, QStringLiteral("ser_no")), QStringLiteral("K18W"));
         };
-        keysOver({Qt::Key_Space, Qt::Key_Return});
-        for (const QList<int>& keys : {QList<int>{Qt::Key_Delete, Qt::Key_Return}, QList<int>{Qt::Key_K, Qt::Key_1, Qt::Key_Return},
+        for (const QList<int>& keys : {QList<int>{Qt::Key_Space, Qt::Key_Return}, QList<int>{Qt::Key_Delete, Qt::Key_Return}, QList<int>{Qt::Key_K, Qt::Key_1, Qt::Key_Return},
                                        QList<int>{Qt::Key_F2, Qt::Key_Backspace, Qt::Key_Return}}) {
             QVERIFY(user::clickCell(g, 1, QStringLiteral("ser_no")));
             keysOver(keys);
