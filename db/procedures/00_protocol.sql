@@ -367,6 +367,39 @@ begin
     select array_agg(k order by k) from f, unnest(p_cols) k where k = any(f.exact) or k like any(f.patterns));
 end $$;
 
+-- A detail row of a bill's lines (p_table, a line table of a model of kind bill) that holds a value
+-- but no key (p_key) is a line whose key was emptied, not a blank row: it is refused naming its line
+-- (its seq_no, else its place in the document) and the key's caption, so that what the window counted
+-- is never stored without it. Rows of the lists that records and settings keep pass as before.
+create function fn_doc_keyless_line(p_doc jsonb default null, p_ord integer default null, p_key text default null,
+                                    p_form text default null, p_table regclass default null)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_line text := coalesce(nullif(btrim(coalesce(p_doc ->> 'seq_no', '')), ''), p_ord::text);
+  v_caption text;
+begin
+  if not exists (select 1 from tbBillGrid g join tbBillModel m on m.model = g.model
+                  where m.kind = 'bill' and g.line_table <> ''
+                    and lower(g.line_table) = (select c.relname::text from pg_class c where c.oid = p_table)) then
+    return;
+  end if;
+  if v_line !~ '^[0-9]+$' then
+    v_line := p_ord::text;
+  elsif v_line::numeric = 0 then
+    v_line := p_ord::text;
+  end if;
+  select coalesce((select nullif(f.chinese_name, '') from tbFieldName f
+                    where f.model_no = coalesce(p_form, '')::citext and f.field_name = p_key::citext),
+                  (select nullif(f.chinese_name, '') from tbFieldName f
+                    where f.model_no = 'global' and f.field_name = p_key::citext),
+                  p_key) into v_caption;
+  perform fn_raise('main.document.lineNoKey', v_line, v_caption);
+end $$;
+
 -- The rows of a request document typed for the table p_table: attributes that are no column of it
 -- are dropped, values converted to the column types (fn_doc_value), cost fields dropped when the
 -- session may not see costs on the form p_form. Empty rows are skipped (the grids send the empty rows
@@ -439,7 +472,15 @@ begin
             v_fast := false;
             exit;
           end if;
-          continue when v_key <> '' and btrim(coalesce(v_line.doc ->> v_key, ''), c_ws) = '';
+          if v_key <> '' and btrim(coalesce(v_line.doc ->> v_key, ''), c_ws) = '' then
+            -- a row left blank is no line; a row with a value but no key may be a line that lost its
+            -- key: the generic pass judges it (fn_doc_keyless_line)
+            if v_line.filled then
+              v_fast := false;
+              exit;
+            end if;
+            continue;
+          end if;
           if v_line.bad or not (v_keep_blank or v_line.filled) then
             v_fast := false;
             exit;
@@ -476,6 +517,7 @@ begin
                                                                                  when 'int4' then 2147483647
                                                                                  else 9223372036854775807 end)))
              as bad_pos,
+           coalesce(bool_or(x.name = v_key and btrim(x.value, c_ws) <> ''), false) as keyed,
            coalesce(jsonb_object_agg(x.name, case when x.code in (2, 3) then to_jsonb(x.num)
                                                   when x.code = 4
                                                     then to_jsonb(lower(btrim(x.value, c_ws)) in ('true', '-1', '1', 't', 'yes'))
@@ -509,10 +551,13 @@ begin
                                               else regexp_replace(coalesce(a.value, ''), '[\s,]', '', 'g') end as bare) b
             offset 0) x   -- each value typed once, not once per use
      group by x.ord
-    having (v_key = '' or coalesce(bool_or(x.name = v_key and btrim(x.value, c_ws) <> ''), false))
-       and (v_keep_blank or coalesce(bool_or(x.filled), false))
+    having v_keep_blank or coalesce(bool_or(x.filled), false)
      order by x.ord
   loop
+    if v_key <> '' and not v_row.keyed then
+      perform fn_doc_keyless_line(v_row.doc, v_row.ord, v_key, v_form, v_table);
+      continue;
+    end if;
     if v_row.bad_pos is not null then
       -- the user is told the field by the caption he reads on the window, not by its name
       select coalesce((select nullif(f.chinese_name, '') from tbFieldName f

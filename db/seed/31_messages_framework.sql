@@ -6,6 +6,10 @@ insert into tbSystemMessage (message_id, message) values
   -- {0} names the kind of line the bill lacks (tbBillGrid.lines_name)
   ('main.bill.noLines', '单据没有{0}，不能保存！'),
   ('main.bill.noLinesCheck', '单据{0}没有{1}，不能审核！'),
+  -- a line with values whose key was emptied: {0} the lines' name, {1} the line, {2} the key's caption
+  ('main.bill.lineNoKey', '{0}第{1}行没有{2}，不能保存！'),
+  -- the same refused by the server's reader of detail documents: {0} the line, {1} the key's caption
+  ('main.document.lineNoKey', '明细第{0}行没有{1}，不能保存！'),
   ('main.lock.held', '此单正被{0}编辑修改，您不能进行操作!'),
   -- the holder of a lock still being taken in another user's open transaction
   ('main.lock.someone', '其他用户'),

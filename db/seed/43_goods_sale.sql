@@ -65,6 +65,9 @@ insert into tbFieldName (model_no, field_name, chinese_name, english_name, contr
   ('frmGoodsSale', 'sum_amt',             '应收金额',   'Amount Due',        'TDBNumber', 'amt',  -1,  0, -1,  11),
   ('frmGoodsSale', 'sum_points',          '积分',       'Points',            'TDBNumber', 'point', -1, 0, -1,  12),
   ('frmGoodsSale', 'remark',              '备注',       'Remark',            'TDBText',   '',     -1,  0, -1,  13),
+  -- a line's code is the piece scanned or picked: it takes no typing (a code typed over or emptied
+  -- would leave the line priced for a piece that is no longer on it)
+  ('frmGoodsSale', 'ser_no',              '条码',       'Serial No.',        'TDBText',   '',     -1,  0,  0,  27),
   ('frmGoodsSale', 'goods_type_no',       '商品类型',   'Goods Type',        'TDBText',   '',      0,  0,  0,  20),
   ('frmGoodsSale', 'goods_type_name',     '商品类型',   'Goods Type',        'TDBText',   '',     -1,  0,  0,  21),
   ('frmGoodsSale', 'metal_no',            '成色',       'Metal',             'TDBText',   '',      0,  0,  0,  22),

@@ -353,6 +353,49 @@ private slots:
         QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill where bill_no like '~%'")), 0);
     }
 
+    // A row that holds a value but no key is a line whose key was emptied, not a blank row: the save
+    // is refused naming the line (its number, else its place) and the key, whichever way the document
+    // is read, and stores nothing and spends no number; blank rows beside lines are still passed over.
+    void keylessLineRefused_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("said"); // "" = saved with the one keyed line
+        QTest::newRow("a priced line emptied of its code")
+            << detail({line("1", "A"), line("2", "", "1", "5")}) << "明细第2行没有条码，不能保存！";
+        QTest::newRow("its code blanks only")
+            << detail({line("1", "A"), line("2", "  ", "1", "5")}) << "明细第2行没有条码，不能保存！";
+        QTest::newRow("only a remark, unnumbered: named by its place")
+            << detail({line("1", "A"), line("0", "", "0", "0"), {{"seq_no", "0"}, {"ser_no", ""}, {"remark", "金吊坠"}}})
+            << "明细第3行没有条码，不能保存！";
+        QTest::newRow("read the generic way (a capital attribute)")
+            << detail({line("1", "A"), {{"seq_no", "2"}, {"SER_NO", ""}, {"QTY", "1"}, {"cost", "0"}}})
+            << "明细第2行没有条码，不能保存！";
+        QTest::newRow("blank rows beside a line")
+            << detail({line("1", "A"), line("0", "", "0", "0"), {{"seq_no", "0"}, {"ser_no", ""}, {"qty", "0.00"}, {"remark", " "}}})
+            << "";
+    }
+    void keylessLineRefused()
+    {
+        QFETCH(QString, grid);
+        QFETCH(QString, said);
+        freshDatabase();
+        auto ds = save(QStringLiteral("NEW"), QStringLiteral("TB"), billHeader(), grid);
+        if (said.isEmpty()) {
+            QVERIFY2(ds, qPrintable(tav::Err::current().description));
+            QCOMPARE(ds->GetResult(QStringLiteral("Grid"))->count(), 1);
+            return;
+        }
+        QVERIFY(!ds);
+        QCOMPARE(tav::Err::current().hint, QStringLiteral("main.document.lineNoKey"));
+        QCOMPARE(tav::Err::current().description, said);
+        QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill")), 0);
+        // the next bill takes the first number
+        ds = save(QStringLiteral("NEW"), QStringLiteral("TB"), billHeader(), detail({line("1", "A")}));
+        QVERIFY2(ds, qPrintable(tav::Err::current().description));
+        QCOMPARE(ds->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("bill_no")).toString(),
+                 QStringLiteral("TB00000001"));
+    }
+
     void saveTakesOnlyWhatTheClientOwns()
     {
         freshDatabase();

@@ -14,6 +14,7 @@
 #include "DataSet.h"
 #include "EntryBehaviour.h"
 #include "ErrorState.h"
+#include "FormBinding.h"
 #include "FormHelper.h"
 #include "FormRegistry.h"
 #include "FormState.h"
@@ -551,8 +552,95 @@ bool formHandler::CommitTyping()
     return said.count() == 0;
 }
 
+namespace {
+
+// The key field of each grid of lines of a model, by result name (lower case), as the server's reader
+// of detail documents judges a row by it. Read once per model: the registry is the database's own.
+QHash<QString, QString> LineKeys(const QString& model)
+{
+    static QHash<QString, QHash<QString, QString>> known;
+    const QString name = model.toLower();
+    if (auto it = known.constFind(name); it != known.constEnd())
+        return *it;
+    QHash<QString, QString> keys;
+    const tav::RecordSetPtr rows =
+        SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_bill_line_keys"), {QStringLiteral("model"), model});
+    if (!rows) {
+        tav::Err::clear(); // the server's own reader refuses such a row all the same
+        return keys;
+    }
+    for (int r = 0; r < rows->count(); ++r)
+        keys.insert(rows->value(r, QStringLiteral("result_name")).toString().toLower(),
+                    rows->value(r, QStringLiteral("key_field")).toString().trimmed());
+    known.insert(name, keys);
+    return keys;
+}
+
+} // namespace
+
+bool formHandler::KeyedLines()
+{
+    if (model_.isEmpty())
+        return true;
+    QHash<QString, QString> keys;
+    bool read = false;
+    for (tav::Grid* grid : form_->findChildren<tav::Grid*>()) {
+        if (!FormBinding::DataGrid(grid) || grid->window() != form_->window())
+            continue;
+        grid->commitEdit();
+        bool lines = false;
+        for (int r = 0; r < grid->model()->dataRowCount() && !lines; ++r)
+            lines = grid->model()->holdsLine(r);
+        if (!lines)
+            continue; // nothing to judge: the server is not asked
+        if (!read) {
+            keys = LineKeys(model_);
+            read = true;
+            // a server that could not be asked was told already; the save would fail the same way
+            if (keys.isEmpty() && HelperProcedures::LastCallUnreachable())
+                return false;
+        }
+        const QString key = keys.value(grid->objectName().mid(4).toLower());
+        int keyColumn = -1; // the server's columns know no case
+        for (int c = 0; c < grid->columnCount() && keyColumn < 0 && !key.isEmpty(); ++c)
+            if (grid->column(c)->dataField().compare(key, Qt::CaseInsensitive) == 0)
+                keyColumn = c;
+        if (keyColumn < 0)
+            continue;
+        const tav::GridModel& rows = *grid->model();
+        for (int r = 0; r < rows.dataRowCount(); ++r) {
+            if (!rows.isBlank(r, keyColumn) || !rows.holdsLine(r))
+                continue;
+            // A row that holds a value but lost its key is a line the user sees and counts; the
+            // server would store the bill without it.
+            SharedHelper().ShowMessage(QStringLiteral("main.bill.lineNoKey"),
+                                       {linesName(grid), QString::number(r + 1), grid->column(keyColumn)->caption()});
+            int at = keyColumn;
+            if (!grid->isColumnVisible(at) || !grid->column(at)->allowFocus()) {
+                // a key that takes no typing: the row all the same, at its first cell that does
+                at = -1;
+                for (int c = 0; c < grid->columnCount() && at < 0; ++c)
+                    if (grid->isColumnVisible(c) && grid->column(c)->allowFocus())
+                        at = c;
+            }
+            for (QWidget* w = grid; w && w != form_; w = w->parentWidget())
+                if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+                    if (tabs->indexOf(w) >= 0)
+                        tabs->setCurrentWidget(w);
+            if (at >= 0 && grid->isVisible()) {
+                grid->setCurrentCell(r, at);
+                grid->setFocus(Qt::OtherFocusReason);
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
 bool formHandler::HoldsLines()
 {
+    if (!KeyedLines())
+        return false;
     QStringList names;
     for (const QPointer<QWidget>& g : lineGrids_) {
         auto* grid = qobject_cast<tav::Grid*>(g.data());

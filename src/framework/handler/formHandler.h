@@ -116,6 +116,9 @@ private:
     bool ShowIfFound(int action, const QString& keyNo);
     void ClearWindow();
     bool CommitTyping();
+    // No row of the window's grids holds a value without the key its lines are stored by; otherwise
+    // says which line and puts the keyboard on it.
+    bool KeyedLines();
 
     QPointer<QWidget> form_;
     QPointer<QWidget> keyObj_;

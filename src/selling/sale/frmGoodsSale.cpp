@@ -72,7 +72,7 @@ bill::Plan SalePlan()
                       {"cmdSaleMan", QStringLiteral("营业员")},     {"cmdReturn", QStringLiteral("退货")},
                       {"cmdCashValue", QStringLiteral("现金券")},   {"cmdReturnMetal", QStringLiteral("旧料")},
                       {"cmdAccount", QStringLiteral("结算")},       {"cmdAllowEditDate", QStringLiteral("改日期")},
-                      {"cmdsure", QStringLiteral("确认")},          {"cmdDelRow", QStringLiteral("删除行")},
+                      {"cmdsure", QStringLiteral("确定")},          {"cmdDelRow", QStringLiteral("删除行")},
                       {"cmdDelRow1", QStringLiteral("删旧料行")},   {"cmdConfigGrid", QStringLiteral("列设置")},
                       {"cmdConfigGrid1", QStringLiteral("旧料列设置")}};
     plan.scan = true;
@@ -120,7 +120,9 @@ private:
         if (code < 0)
             return;
         int at = grid_->columnOrder(code) + 1;
-        for (const char* field : {"sale_prc", "amt"}) {
+        // then the label price and the metal's part beside the amount: a line priced by label plus
+        // metal reads as the receipt prints it
+        for (const char* field : {"sale_prc", "amt", "label_prc", "metal_amt"}) {
             const int c = grid_->columnIndex(QString::fromLatin1(field));
             if (c >= 0 && grid_->columnOrder(c) > at)
                 grid_->setColumnOrder(c, at);
@@ -199,6 +201,12 @@ void frmGoodsSale::Form_Load()
     OnClick("cmdReturnMetal", [this] { OpenTradeIn(); });
     OnClick("cmdAccount", [this] { OpenSettlement(); });
     OnClick("cmdAllowEditDate", [this] { AllowEditDate(); });
+    // The till scans with 销售 and Enter in the scan box; the scan row's own 确定 would stand beside
+    // the totals' 确定 with another meaning, enabled while the totals are not.
+    if (QAbstractButton* ok = Button("cmdOK")) {
+        ok->setVisible(false);
+        ok->setFocusPolicy(Qt::NoFocus);
+    }
     OnClick("cmdsure", [this] {
         RefreshTotals();
         EnableTotalFields(false);
@@ -322,6 +330,9 @@ bool frmGoodsSale::Save()
     listGrid_->commitEdit();
     listMetal_->commitEdit();
     listMan_->commitEdit();
+    // a line refused for want of its code keeps the keyboard on it, not in the scan box
+    if (!Handler().HoldsLines())
+        return false;
     // a sale nobody is credited with is missing from the salesmen's figures: asked first
     if (!salesummary::ConfirmSalesmen(*listGrid_, sale_window::SerNo, *listMan_))
         return false;

@@ -103,6 +103,10 @@ WholesaleLines::WholesaleLines(tav::Grid& goods, tav::Grid& metal, Header header
 void WholesaleLines::AddGoodsColumns(tav::Grid& grid)
 {
     GridHelper::AddColumns(grid, wholesale_lines::GoodsColumns, wholesale_lines::GoodsNumbers);
+    // a goods line's code is the piece scanned or picked: a code typed over or emptied would leave the
+    // line priced for a piece no longer on it
+    if (tav::GridColumn* code = grid.column(u"ser_no"))
+        code->setAllowFocus(false);
 }
 
 void WholesaleLines::AddMetalColumns(tav::Grid& grid)

@@ -227,6 +227,80 @@ private slots:
         QVERIFY2(!window || !window->isVisible(), "the window stays");
     }
 
+    // Every bill of the tree whose lines are stored by a key: a line given a value by keys but no key
+    // (as a line whose key was emptied stands) is no line the server would store, so the save (Ctrl+S)
+    // refuses it naming the line and its key, with the keyboard on that line, and stores nothing; a
+    // grid that takes no typing on a line without its key cannot make one.
+    void lineWithoutItsKeyRefused_data() { billWithoutLinesRefused_data(); }
+
+    void lineWithoutItsKeyRefused()
+    {
+        QFETCH(QString, module);
+        tav::ScopedRecordingDialogs rec;
+        for (int i = 0; i < 3; ++i)
+            rec->dialogActions.push_back([](QDialog&) { user::press(Qt::Key_Escape); });
+        QPointer<QWidget> window = open(module);
+        QVERIFY2(window, qPrintable(module + QStringLiteral(" did not open: ") + rec->texts().join(u'|')));
+        auto* bill = qobject_cast<BillWindow*>(window.data());
+        QVERIFY(bill);
+        tav::Grid* grid = bill->listGrid();
+        QVERIFY(grid);
+        const QString key = scalar(QStringLiteral("select lower(key_field) from tbBillGrid where model = $1 "
+                                                  "and lower(result_name) = lower($2)"),
+                                   {bill->WindowPlan().model, grid->objectName().mid(4)});
+        int keyColumn = -1;
+        for (int c = 0; c < grid->columnCount() && keyColumn < 0 && !key.isEmpty(); ++c)
+            if (grid->column(c)->dataField().compare(key, Qt::CaseInsensitive) == 0)
+                keyColumn = c;
+        if (keyColumn < 0)
+            return; // its lines are stored without a key: none is dropped for want of one
+        const QString table = QStringLiteral("tb") + bill->WindowPlan().model;
+        const QString stored = scalar(QStringLiteral("select count(*) from %1").arg(table));
+        rec->clear();
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        billsave::settle();
+        QVERIFY2(bill->Handler().IsNew(), qPrintable(rec->texts().join(u'|')));
+        QVERIFY(user::fillMandatoryFields(bill));
+        billsave::settle();
+        // the first cell of the first line that takes typing, a number where there is one
+        QString field;
+        for (bool numbers : {true, false})
+            for (int c = 0; c < grid->columnCount() && field.isEmpty(); ++c) {
+                const tav::GridColumn* col = grid->column(c);
+                if (c == keyColumn || !grid->isColumnVisible(c) || !col->allowFocus() || col->isLocked()
+                    || col->dataField() == u"seq_no" || !col->dropDown().isEmpty() || col->isNumeric() != numbers)
+                    continue;
+                field = col->dataField();
+            }
+        rec->clear();
+        if (field.isEmpty() || !user::typeCell(grid, 0, field, QStringLiteral("5"))) {
+            // a grid whose lines come by scan or picker: no value is typed onto a line without its key
+            close(window, *rec);
+            return;
+        }
+        billsave::settle();
+        const bool line = grid->model()->holdsLine(0) && grid->model()->isBlank(0, keyColumn);
+        rec->clear();
+        QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
+        billsave::settle();
+        const QStringList said = rec->texts();
+        QVERIFY2(said.size() == 1, qPrintable(said.join(u'|')));
+        if (line) {
+            // the save's own word, or the window's that names the line as well
+            const QString caption = grid->column(keyColumn)->caption().trimmed();
+            QVERIFY2(said[0].contains(QStringLiteral("第1行")), qPrintable(said[0]));
+            if (said[0].endsWith(QStringLiteral("第1行没有%1，不能保存！").arg(caption)))
+                QVERIFY2(grid->isAncestorOf(user::focused()) && grid->currentRow() == 0, qPrintable(user::focusedName()));
+        } else {
+            // the window took the value back from a line without its key: a bill without lines
+            QVERIFY2(said[0].startsWith(QStringLiteral("单据没有")), qPrintable(said[0]));
+        }
+        QVERIFY(bill->Handler().IsNew());
+        QCOMPARE(scalar(QStringLiteral("select count(*) from %1").arg(table)), stored);
+        close(window, *rec);
+        QVERIFY2(!window || !window->isVisible(), "the window stays");
+    }
+
     // 移柜单: a counter typed over the target counter that no row of its list shows, saved at once by
     // each way a clerk saves: refused with the field's own message, nothing stored; the counter chosen
     // from the list then saves with that counter.

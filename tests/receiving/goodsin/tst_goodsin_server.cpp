@@ -228,7 +228,7 @@ private slots:
         QTest::newRow("serial twice in the bill")
             << QList<Line>{line("GR01", "D-1", "1"), line("GP01", "d-1", "1")} << "GoodsIn.SerNo.Repeat" << "d-1";
         QTest::newRow("goods line without serial")
-            << QList<Line>{line("GR01", "S-1", "1"), line("GR01", "", "1")} << "GoodsIn.SerNo.Empty" << "2";
+            << QList<Line>{line("GR01", "S-1", "1"), line("GR01", "", "1")} << "main.document.lineNoKey" << "第2行";
         Line unknown = line("GR01", "S-2", "1");
         unknown["goods_id"] = "NOPE";
         QTest::newRow("unknown goods id") << QList<Line>{unknown} << "main.GoodsID.notExists" << "NOPE";

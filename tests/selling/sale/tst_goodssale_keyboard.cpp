@@ -638,6 +638,11 @@ private slots:
         QCOMPARE(user::cellText(goods, 0, QStringLiteral("ser_no")), QStringLiteral("P1"));
         QVERIFY(goods->isVisible());
         QApplication::processEvents();
+        // the line's label price and its metal's part follow its amount, as on the receipt
+        QCOMPARE(goods->columnOrder(goods->columnIndex(QStringLiteral("amt"))) + 1,
+                 goods->columnOrder(goods->columnIndex(QStringLiteral("label_prc"))));
+        QCOMPARE(goods->columnOrder(goods->columnIndex(QStringLiteral("label_prc"))) + 1,
+                 goods->columnOrder(goods->columnIndex(QStringLiteral("metal_amt"))));
         for (const char* field : {"ser_no", "sale_prc", "amt"}) {
             const int column = goods->columnIndex(QString::fromLatin1(field));
             QVERIFY(goods->isColumnVisible(column));

@@ -2,6 +2,7 @@
 // lines and their allocation, the totals; the line dialog within the policy's discount limit; and the
 // window on its road (scan, price, save, check), its hand-backs and its refusals.
 
+#include "BoundButton.h"
 #include "BoundNumber.h"
 #include "BoundText.h"
 #include "ErrorState.h"
@@ -27,9 +28,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <algorithm>
@@ -489,8 +492,102 @@ private slots:
         QCOMPARE(w->listGrid()->model()->dataRowCount(), 2);
         QCOMPARE(number(*w, 1, "sale_prc"), QStringLiteral("435.00"));
         QCOMPARE(number(*w, 1, "amt"), QStringLiteral("2900.45")); // 2,000.00 and 2.07 g at 435
+        // the line explains its amount as the receipt does: its label price and its metal's part
+        tav::Grid* g = w->listGrid();
+        QCOMPARE(number(*w, 1, "label_prc"), QStringLiteral("2000.00"));
+        QCOMPARE(number(*w, 1, "metal_amt"), QStringLiteral("900.45"));
+        for (const char* field : {"label_prc", "sale_prc", "metal_amt", "amt"}) {
+            const int c = g->columnIndex(QString::fromLatin1(field));
+            QVERIFY2(g->isColumnVisible(c), field);
+            const QString caption = g->column(c)->caption();
+            QVERIFY2(!caption.isEmpty() && !caption.contains(QRegularExpression(QStringLiteral("[A-Za-z_]"))),
+                     qPrintable(caption));
+            // in sight beside the amount, without scrolling sideways
+            bool inSight = false;
+            for (QTableView* view : g->findChildren<QTableView*>())
+                inSight = inSight || (view->isVisible() && !view->isColumnHidden(c)
+                                      && view->viewport()->rect().contains(view->visualRect(view->model()->index(1, c))));
+            QVERIFY2(inSight, field);
+        }
+        QCOMPARE(user::cellText(g, 1, QStringLiteral("label_prc")).remove(u','), QStringLiteral("2000.00"));
+        QCOMPARE(user::cellText(g, 1, QStringLiteral("metal_amt")).remove(u','), QStringLiteral("900.45"));
+
+        // The code of a priced line takes no keys, by Shift+Tab from the scan box into the lines as by a
+        // click: Space, Delete or a code typed over leave the pendant on its line.
+        QVERIFY(user::focus(w.get(), QStringLiteral("txtInput")));
+        QVERIFY(user::press(Qt::Key_Tab));
+        QCOMPARE(user::focusedName(), QStringLiteral("listGrid"));
+        QVERIFY(user::clickCell(g, 1, QStringLiteral("discount")));
+        for (int i = 0; i < 60 && user::focusedName() == u"listGrid" && g->currentRow() == 1; ++i) {
+            QVERIFY(g->currentColumn() != g->columnIndex(QStringLiteral("ser_no")));
+            QVERIFY(user::press(Qt::Key_Tab, Qt::ShiftModifier));
+        }
+        const auto keysOver = [&](const QList<int>& keys) {
+            for (int key : keys)
+                QVERIFY(user::press(key));
+            QCOMPARE(user::cellText(g, 1, QStringLiteral("ser_no")), QStringLiteral("K18W"));
+        };
+        for (const QList<int>& keys : {QList<int>{Qt::Key_Space, Qt::Key_Return}, QList<int>{Qt::Key_Delete, Qt::Key_Return}, QList<int>{Qt::Key_K, Qt::Key_1, Qt::Key_Return},
+                                       QList<int>{Qt::Key_F2, Qt::Key_Backspace, Qt::Key_Return}}) {
+            QVERIFY(user::clickCell(g, 1, QStringLiteral("ser_no")));
+            keysOver(keys);
+        }
+        QCOMPARE(user::cellText(g, 1, QStringLiteral("ser_no")), QStringLiteral("K18W"));
+        QCOMPARE(g->model()->dataRowCount(), 2);
+        QCOMPARE(w->Number(0)->value()->toDouble(), 2.0);
+
+        // saved, the bill holds the lines and the amount the screen showed
+        rec->clear();
+        rec->replies = {tav::MsgReply::Yes}; // saved without salesmen
+        QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString bill = w->KeyControl()->text().trimmed();
+        const QString shown = QString::number(w->Number(4)->value()->toDouble(), 'f', 2);
+        QCOMPARE(scalar("select string_agg(ser_no || ':' || amt::numeric(18,2), ',' order by seq_no) from tbGoodsSale_dtl "
+                        "where bill_no = $1", {bill}),
+                 QStringLiteral("PTW1:%1,K18W:2900.45").arg(number(*w, 0, "amt")));
+        QCOMPARE(scalar("select sum_amt::numeric(18,2)::text from tbGoodsSale where bill_no = $1", {bill}), shown);
+        QCOMPARE(scalar("select sum(amt)::numeric(18,2)::text from tbGoodsSale_dtl where bill_no = $1", {bill}), shown);
+        // the saved sale's totals are confirmed: 确定 greyed with them
+        QAbstractButton* sure = w->Button("cmdsure");
+        QVERIFY(sure && sure->isVisible());
+        QCOMPARE(sure->text(), QStringLiteral("确定"));
+        QVERIFY(!sure->isEnabled());
+        QVERIFY(!w->Number(4)->isEnabled());
+        w->close();
+    }
+
+    // A checked sale opened: its totals and their 确定 are greyed, and 确定 is the only one the window
+    // shows; the scan box, 销售 and 多品输入 stay open, a scan there starting a new sale. 撤销 of a
+    // new sale greys them again.
+    void checkedSaleShowsTotalsConfirmed()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        QVERIFY(user::type(w.get(), QStringLiteral("bill_no"), QStringLiteral("XSC1")));
+        QVERIFY(user::click(w.get(), QStringLiteral("redirect")));
+        QCOMPARE(w->KeyControl()->text().trimmed(), QStringLiteral("XSC1"));
+        QVERIFY(w->CheckBox()->isChecked());
+        const auto confirmed = [&](const char* when) {
+            QAbstractButton* sure = w->Button("cmdsure");
+            QVERIFY2(sure && sure->isVisible() && !sure->isEnabled(), when);
+            for (int i = 0; i < 6; ++i)
+                QVERIFY2(!w->Number(i)->isEnabled(), when);
+            int shown = 0;
+            for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+                shown += b->isVisibleTo(w.get()) && b->text().remove(u'&') == u"确定";
+            QVERIFY2(shown == 1, when);
+            for (const char* open : {"cmdSale", "cmdInputSerNo"})
+                QVERIFY2(w->Button(open)->isEnabled(), open);
+            QVERIFY2(w->ScanBox()->isEnabled(), when);
+        };
+        confirmed("checked");
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdadd")));
+        QVERIFY(w->Button("cmdsure")->isEnabled());
         rec->replies = {tav::MsgReply::Yes};
         QVERIFY(user::click(w.get(), QStringLiteral("cmdCancel")));
+        QVERIFY(w->Handler().isView());
+        confirmed("cancelled");
         w->close();
     }
 

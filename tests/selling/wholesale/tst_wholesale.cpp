@@ -599,6 +599,13 @@ private slots:
             scan(*w, QStringLiteral("W1"));
             QCOMPARE(w->HistoryList()->model()->dataRowCount(), rows);
         }
+        // the scanned line's code takes no keys: Space, Delete or a code typed over leave it whole
+        for (int key : {Qt::Key_Space, Qt::Key_Delete, Qt::Key_K}) {
+            QVERIFY(user::clickCell(w->listGrid(), 0, QStringLiteral("ser_no")));
+            QVERIFY(user::press(key));
+            QVERIFY(user::press(Qt::Key_Return));
+            QCOMPARE(user::cellText(w->listGrid(), 0, QStringLiteral("ser_no")), QStringLiteral("W1"));
+        }
         QCOMPARE(WholesaleLines::Number(*w->HistoryList(), 0, QStringLiteral("sale_wage")), tav::Decimal(12));
         w->Handler().CancelBill();
         QVERIFY(testdb::superScript(db, QStringLiteral("delete from tbGoodsStock where ser_no = 'W1';")));
