@@ -27,6 +27,7 @@
 #include "UpdateAttempt.h"
 #include "modMain.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QDir>
@@ -976,6 +977,85 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(vip.isNull());
         QVERIFY(ServerDataConnection::SessionToken().isEmpty());
+    }
+
+    // 系统 → 重新登录 on a program the server has replaced: the login that opens starts the update, and
+    // the update keeps the number of the clerk who was working. After it, failed or installed, the
+    // login shows his number and waits for his password, as after an update reached by 登录.
+    void reLoginUpdateKeepsTheClerksNumber()
+    {
+        for (const char* table : {"tbdown", "tbdown_history"})
+            QVERIFY(testdb::superExec(db, QStringLiteral("delete from ") + QLatin1String(table)).ok);
+        const int revision = modMain::ProgramRevision();
+        const QString newer = QString::number(revision + 1);
+        QVERIFY(testdb::superExec(db, QStringLiteral("insert into tbdown (type, version, data, sha256, stored_no) "
+                                                     "values ('exe', $1, 'x', 'abc', nextval('tbdown_upload_no'))"),
+                                  {newer}).ok);
+        // the start-up runs from this program's folder, with a connection file and an updater beside it
+        const QString before = modMain::State().ProgramFolder;
+        const QString folder = QCoreApplication::applicationDirPath();
+        const QString file = modMain::ConfigFilePath(QCoreApplication::applicationFilePath());
+        QVERIFY(modMain::WriteConnectionFile(file, {{"Server", testdb::serverAddress()},
+                                                    {"UserID", testdb::env().clientUser},
+                                                    {"Psw", testdb::env().clientPassword},
+                                                    {"DBName", db}}));
+        QVERIFY(writeUpdater(folder));
+        tav::updateattempt::clear(folder);
+        QList<modMain::StartOutcome> ended;
+        modMain::SetEndAtOnce([&ended](modMain::StartOutcome o) { ended << o; });
+        const auto restore = qScopeGuard([&] {
+            modMain::SetEndAtOnce({});
+            modMain::SetProgramRevision(revision);
+            tav::updateattempt::clear(folder);
+            for (const QString& f : {file, folder + QStringLiteral("/Tavaro"), folder + QStringLiteral("/updater.log")})
+                QFile::remove(f);
+            modMain::State().ProgramFolder = before;
+            testdb::superExec(db, QStringLiteral("delete from tbdown"));
+        });
+        tav::ScopedRecordingDialogs rec;
+        as(QStringLiteral("TB1"));
+        auto w = mainWindow();
+        rec->clear();
+        w->Action(QStringLiteral("menuReLogin"))->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(ended, QList<modMain::StartOutcome>{modMain::StartOutcome::UpdateForced}, 60000);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(rec->texts(), QStringList{SetData::GetResourceText(10006)});
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + QStringLiteral("/updater.log")), 120000); // a process of its own
+        auto attempt = tav::updateattempt::read(folder);
+        QVERIFY(attempt);
+        QCOMPARE(attempt->user, QStringLiteral("TB1"));
+
+        // the program starts again after the update: a new process, nobody logged in
+        const auto loginAfterTheUpdate = [&](bool logIn) {
+            SetOperatorNo(QString());
+            rec->clear();
+            QString shown;
+            rec->dialogActions.push_back([&](QDialog& login) {
+                shown = login.findChild<QLineEdit*>(QStringLiteral("txtUser_ID"))->text();
+                if (logIn) {
+                    QTRY_VERIFY(login.findChild<QLineEdit*>(QStringLiteral("txtPassword"))->hasFocus());
+                    QVERIFY(user::typeHere(QStringLiteral("test1")));
+                    QVERIFY(user::press(Qt::Key_Return));
+                }
+            });
+            const modMain::StartOutcome outcome = modMain::Main();
+            QCOMPARE(shown, QStringLiteral("TB1"));
+            QVERIFY2(outcome == (logIn ? modMain::StartOutcome::NoMainWindow : modMain::StartOutcome::LoginCancelled),
+                     qPrintable(rec->texts().join(u'|')));
+        };
+        // failed: the updater said why and started the old program
+        attempt->reason = QStringLiteral("没有写入权限。");
+        QVERIFY(tav::updateattempt::write(folder, *attempt));
+        loginAfterTheUpdate(false);
+        QVERIFY2(rec->texts().value(0).startsWith(QStringLiteral("程序更新没有成功：没有写入权限。")), qPrintable(rec->texts().join(u'|')));
+        // installed: the program is the version the server holds, and the clerk logs in with his password
+        attempt->reason.clear();
+        attempt->installed = true;
+        QVERIFY(tav::updateattempt::write(folder, *attempt));
+        modMain::SetProgramRevision(revision + 1);
+        loginAfterTheUpdate(true);
+        QCOMPARE(OperatorNo(), QStringLiteral("TB1"));
+        QCOMPARE(ended.size(), qsizetype(1));
     }
 
     // The SMS gateway that the member SMS window's message sends the administrator to set is set from
