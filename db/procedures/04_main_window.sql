@@ -242,6 +242,35 @@ begin
      order by array_position(array['exe', 'rpt', 'img'], k);
 end $$;
 
+-- What the next withdrawal would put back that tills reported failing: the program archive the latest
+-- upload replaced, and each till whose last update of that version failed since it was uploaded (with
+-- the reason it told). The upload window names them and asks before it withdraws: put back, the tills
+-- behind it would try it again at their next start and fail the same way.
+create function sp_upfile_withdraw_failures()
+returns table (version text, upload_man text, upload_date timestamp(0) without time zone, db_login text,
+               workstation text, reason text, report_date timestamp(0) without time zone)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_require_right('sysAdmin', 'allow_add');
+  v_last bigint := (select max(d.upload_no) from tbdown d where d.upload_no > 0);
+begin
+  return query
+    select h.version, h.upload_man::text, h.upload_date, r.db_login::text, r.workstation::text, r.reason,
+           r.report_date
+      from tbdown_history h
+      join tbdown_report r
+        on not r.installed and r.version <> ''
+       and case when r.version ~ '^[0-9]{1,9}$' and h.version ~ '^[0-9]{1,9}$'
+                then r.version::integer = h.version::integer
+                else r.version = h.version end
+       and (h.upload_date is null or r.report_date >= h.upload_date)
+     where h.type = 'exe' and h.upload_no = v_last and h.had and length(h.data) > 0
+     order by r.report_date desc, r.db_login, r.workstation;
+end $$;
+
 -- The administrator's "try again": the stored program archive changes its stored_no only, so that
 -- every till whose update of it failed (its folder could not be written, say) tries it once more.
 -- Tills that installed it are not affected.

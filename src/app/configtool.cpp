@@ -7,7 +7,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -20,7 +24,8 @@ void usage(FILE* out)
         "                       printf 'Psw=%s\\n' \"$password\" | tavaro-config Tavaro_config.dat --stdin\n"
         "  --env Key=VARIABLE sets a key to the value of an environment variable:\n"
         "                       tavaro-config Tavaro_config.dat --env Psw=TAVARO_DB_PASSWORD\n"
-        "Keys left out keep the value the file holds. Every key (* a password: --stdin or --env only):\n");
+        "Keys left out keep the value the file holds; Server, UserID, Psw and DBName take no empty value.\n"
+        "Every key (* a password: --stdin or --env only):\n");
     for (const ConnectionFile::Key& k : ConnectionFile::keys())
     {
         const QString name = QString::fromLatin1(k.name) + (k.secret ? QStringLiteral("*") : QString());
@@ -59,6 +64,16 @@ struct Source
 // parse ends in "no connection"), so a set-up script learns of the slip here or not at all.
 QString refusalOf(const QString& key, const QString& value)
 {
+    // The login and the database the program cannot do without: an empty one (a set-up script's unset
+    // variable) ends, at the till, in nothing better than "登录帐户或密码不正确".
+    if (value.isEmpty()) {
+        if (key == u"UserID")
+            return QStringLiteral("UserID needs the till's database login: UserID=LOGIN");
+        if (key == u"DBName")
+            return QStringLiteral("DBName needs the shop's database: DBName=NAME");
+        if (key == u"Psw")
+            return QStringLiteral("Psw needs the database login's password: Psw=PASSWORD");
+    }
     if (key == u"ServerMode" && value != u"Single" && value != u"Double")
         return QStringLiteral("ServerMode is Single or Double");
     if (key == u"ImgType" && value != u"oplocal" && value != u"opserver")
@@ -129,6 +144,24 @@ bool set(ConnectionFile& file, const QString& keyValue, const Source& from)
     }
     file.setValue(name, value);
     return true;
+}
+
+// Why a file could not be written, in the system's words: it is written beside itself and renamed
+// over, so the folder is what must exist and take a new file.
+QString whyNotWritable(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.tavaro-config-XXXXXX"));
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        const int error = errno;
+        return QStringLiteral("the folder %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(error)));
+    }
+    ::close(fd);
+    ::unlink(probe.constData());
+    if (QFileInfo(path).isDir())
+        return QStringLiteral("it is a folder");
+    return QStringLiteral("the new file could not be put in its place");
 }
 
 } // namespace
@@ -205,7 +238,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     if (!f.write(path)) {
-        std::fprintf(stderr, "tavaro-config: cannot write %s\n", qPrintable(path));
+        std::fprintf(stderr, "tavaro-config: cannot write %s: %s\n", qPrintable(path), qPrintable(whyNotWritable(path)));
         return 1;
     }
     return 0;

@@ -922,9 +922,8 @@ void frmMDImain::ReLogin()
         const modMain::StartOutcome outcome = modMain::Main();
         QGuiApplication::setQuitOnLastWindowClosed(quitOnLast);
         if (modMain::EndsAtOnce(outcome)) {
-            ReleaseSharedDataAccessor();
-            std::fflush(nullptr);
-            std::_Exit(1);
+            modMain::EndAtOnce(outcome);
+            return;
         }
         if (outcome != modMain::StartOutcome::MainWindowOpen)
             QCoreApplication::quit();

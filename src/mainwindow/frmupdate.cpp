@@ -29,9 +29,11 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QShowEvent>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -203,7 +205,6 @@ frmupdate::frmupdate(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowT
                                  QStringLiteral("是否当前版本"), QStringLiteral("最近一次更新"), QStringLiteral("原因"),
                                  QStringLiteral("时间")});
     d->reports->header()->setStretchLastSection(false);
-    d->reports->header()->setSectionResizeMode(upload_list::Reason, QHeaderView::Stretch);
     d->reports->setWordWrap(true);
     d->reports->setMinimumHeight(110);
     tillsLayout->addWidget(d->reports);
@@ -296,6 +297,14 @@ void frmupdate::RefreshReports()
     }
     for (int column : {upload_list::Login, upload_list::Station, upload_list::Runs, upload_list::Current, upload_list::Last, upload_list::Time})
         d->reports->resizeColumnToContents(column);
+    // The reason is read, not glimpsed: as wide as its longest text, between a short reason's width and
+    // one of forty characters (a longer one wraps, and its tooltip holds it whole); the list scrolls
+    // sideways rather than squeeze it.
+    const QFontMetrics metrics(d->reports->font());
+    const int character = metrics.horizontalAdvance(QStringLiteral("字"));
+    d->reports->resizeColumnToContents(upload_list::Reason);
+    d->reports->setColumnWidth(upload_list::Reason,
+                               std::clamp(d->reports->columnWidth(upload_list::Reason), 12 * character, 40 * character));
     d->refreshed->setText(QStringLiteral("%1 读取").arg(QDateTime::currentDateTime().toString(tav::qtDateTimePattern(tav::DateTimeKindPattern))));
 }
 
@@ -453,9 +462,36 @@ QString frmupdate::ProgramTrialRefusal(const QString& path, const QString& versi
 
 bool frmupdate::Withdraw()
 {
-    if (tav::dialogs().message({tav::MsgIcon::Question, tav::MsgButtons::YesNo, SetData::MessageTitle(),
-                                QStringLiteral("是否撤回最近一次上传？各工作站将回到这次上传之前的文件："
-                                               "已经装了这次上传的工作站，下次启动时也会装回之前的版本。")})
+    QString question = QStringLiteral("是否撤回最近一次上传？各工作站将回到这次上传之前的文件："
+                                      "已经装了这次上传的工作站，下次启动时也会装回之前的版本。");
+    // A program the tills reported failing is not put back without a word: they would install it
+    // again at their next start and fail the same way.
+    const auto failures = SharedHelper().ExecuteQueryWithArray(QStringLiteral("sp_upfile_withdraw_failures"), {});
+    tav::Err::clear(); // a refused right is said by the withdrawal itself
+    const int failed = failures ? failures->count() : 0;
+    if (failed > 0) {
+        const auto text = [&](int row, const char* field) { return failures->value(row, QLatin1String(field)).toString().trimmed(); };
+        const QString version = text(0, "version");
+        const QDateTime at = failures->value(0, QStringLiteral("upload_date")).toDateTime();
+        QStringList tills;
+        constexpr int named = 5;
+        for (int row = 0; row < failed && row < named; ++row) {
+            const QString reason = text(row, "reason");
+            tills << QStringLiteral("・%1／%2：%3").arg(text(row, "db_login"), text(row, "workstation"),
+                                                      reason.isEmpty() ? QStringLiteral("没有说明原因") : reason);
+        }
+        if (failed > named)
+            tills << QStringLiteral("……共%1台工作站").arg(failed);
+        question = QStringLiteral("撤回最近一次上传后，服务器上的程序文件将回到版本%1（%2%3上传），"
+                                  "而以下工作站报告过这个版本的程序更新失败：\n%4\n"
+                                  "撤回后，还没有装这个版本的工作站下次启动时会再装一次，很可能再次失败。"
+                                  "是否仍然撤回？选“否”则什么都不改变，可以先上传改好的程序文件。")
+                       .arg(version, text(0, "upload_man").isEmpty() ? QString() : text(0, "upload_man") + QStringLiteral("于"),
+                            at.isValid() ? at.toString(tav::qtDateTimePattern(tav::DateTimeKindPattern)) : QString(),
+                            tills.join(u'\n'));
+    }
+    if (tav::dialogs().message({failed > 0 ? tav::MsgIcon::Exclamation : tav::MsgIcon::Question, tav::MsgButtons::YesNo,
+                                SetData::MessageTitle(), question})
         != tav::MsgReply::Yes)
         return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -481,7 +517,10 @@ bool frmupdate::Withdraw()
             by = QStringLiteral("（%1%2上传）")
                      .arg(man.isEmpty() ? QString() : man + QStringLiteral("于"),
                           at.toString(tav::qtDateTimePattern(tav::DateTimeKindPattern)));
-        now << QStringLiteral("%1：现为%2%3").arg(kind, version, by);
+        QString warning;
+        if (failed > 0 && withdrawn->value(row, QStringLiteral("type")).toString().trimmed().compare(u"exe", Qt::CaseInsensitive) == 0)
+            warning = QStringLiteral("，有%1台工作站报告过这个版本更新失败").arg(failed);
+        now << QStringLiteral("%1：现为%2%3%4").arg(kind, version, by, warning);
     }
     box(tav::MsgIcon::Information, QStringLiteral("已撤回最近一次上传。\n") + now.join(u'\n')
                                        + QStringLiteral("\n各工作站下次启动时装入服务器上现在的文件，比本机的旧也装入。"));

@@ -19,7 +19,7 @@ const QList<ConnectionFile::Key>& ConnectionFile::keys()
         {"Server", "database server: host, or host,port (port 1-65535)", false},
         {"UserID", "database login", false},
         {"Psw", "database password", true},
-        {"DBName", "database name (empty: Tavaro)", false},
+        {"DBName", "the shop's database name", false},
         {"ftpip", "FTP server of the goods pictures", false},
         {"ftpuser", "FTP login", false},
         {"ftppsw", "FTP password", true},

@@ -308,8 +308,12 @@ bool frmUserLogin::CheckProgramVersion(bool pressed)
         d->keptUser = state.user;
     if (!state.failed) {
         SetData::ShowInfo(modMain::UpdateNeededNotice(state, *stored));
-        // the user number typed (or kept from the update before) comes back in the login after it
-        const QString user = pressed ? d->userBox()->text().trimmed() : d->keptUser;
+        // The user number typed comes back in the login after the update. A login opened by 重新登录
+        // has nothing typed yet: the number is that of the user who was working in the main window,
+        // still this program's operator; at a start, the one kept from the update before.
+        QString user = pressed ? d->userBox()->text().trimmed() : OperatorNo();
+        if (user.isEmpty())
+            user = pressed ? OperatorNo() : d->keptUser;
         if (modMain::StartProgramUpdate(*stored, &reason, frameGeometry(), user)) {
             d->outcome = Result::UpdateForced;
             return false;

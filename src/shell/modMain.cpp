@@ -165,6 +165,32 @@ bool EndsAtOnce(StartOutcome outcome)
     }
 }
 
+namespace {
+std::function<void(StartOutcome)>& endingHook()
+{
+    static std::function<void(StartOutcome)> hook;
+    return hook;
+}
+} // namespace
+
+void SetEndAtOnce(std::function<void(StartOutcome)> ending)
+{
+    endingHook() = std::move(ending);
+}
+
+void EndAtOnce(StartOutcome outcome)
+{
+    if (endingHook()) {
+        endingHook()(outcome);
+        return;
+    }
+    // No window is asked to close and nothing is released in order; only the per-run working
+    // database, which may hold copies of business data, is not left behind.
+    ReleaseSharedDataAccessor();
+    std::fflush(nullptr);
+    std::_Exit(outcome == StartOutcome::SecondInstance ? 0 : 1);
+}
+
 StartOutcome Main(const StartOptions& options)
 {
     for (;;) {
@@ -204,13 +230,8 @@ void Shutdown()
 int Run(QApplication& app)
 {
     const StartOutcome outcome = Main();
-    if (EndsAtOnce(outcome)) {
-        // No window is asked to close and nothing is released in order; only the per-run working
-        // database, which may hold copies of business data, is not left behind.
-        ReleaseSharedDataAccessor();
-        std::fflush(nullptr);
-        std::_Exit(outcome == StartOutcome::SecondInstance ? 0 : 1);
-    }
+    if (EndsAtOnce(outcome))
+        EndAtOnce(outcome);
     int rc = 0;
     if (outcome == StartOutcome::MainWindowOpen)
         rc = app.exec();

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QApplication;
 
 namespace modMain {
@@ -27,6 +29,11 @@ enum class StartOutcome {
 };
 // Whether the outcome ends the process at once rather than in order.
 bool EndsAtOnce(StartOutcome outcome);
+// Ends the process at once after such an outcome: no window is asked to close, only the per-run
+// working database is removed. A test puts its own ending in place (an empty one restores this), so
+// that a start-up run again from the main window (重新登录) can be followed to its end.
+void EndAtOnce(StartOutcome outcome);
+void SetEndAtOnce(std::function<void(StartOutcome)> ending);
 
 struct StartOptions
 {

@@ -27,6 +27,7 @@
 #include "UpdateAttempt.h"
 #include "modMain.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QDir>
@@ -711,6 +712,9 @@ private slots:
         QCOMPARE(list->topLevelItemCount(), 2);
         QCOMPARE(row(0), QStringList({login, "till-2", "2", "否（服务器上是3）", "版本3：失败", QString(800, u'因')}).join(u'|'));
         QCOMPARE(row(1), QStringList({login, "till-1", "3", "是", "版本3：已装入", ""}).join(u'|'));
+        // the reason is wide enough to be read (a long one wraps within forty characters)
+        QVERIFY2(list->columnWidth(5) >= list->fontMetrics().horizontalAdvance(QString(20, u'因')),
+                 qPrintable(QString::number(list->columnWidth(5))));
         // the time of the report reads as every date of the program
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
                      .match(list->topLevelItem(1)->text(6)).hasMatch(),
@@ -915,6 +919,61 @@ private slots:
         QVERIFY(w->close());
     }
 
+    // A withdrawal that would put back a program the tills reported failing names them and asks: "否"
+    // changes nothing; "是" withdraws, and the box says again that tills failed on what is there now.
+    // A withdrawal to a program nobody reported failing asks as before.
+    void withdrawalNamesTheFailuresItWouldPutBack()
+    {
+        for (const char* table : {"tbdown", "tbdown_history", "tbdown_report"})
+            QVERIFY(testdb::superExec(db, QStringLiteral("delete from ") + QLatin1String(table)).ok);
+        QTemporaryDir dir;
+        using fixture::fakeMainProgram;
+        using fixture::makeArchive;
+        as(QStringLiteral("ADMIN"));
+        tav::ScopedRecordingDialogs rec;
+        for (const char* version : {"6", "7", "8"})
+            upload(archiveFile(dir, QStringLiteral("%1.tar").arg(QLatin1String(version)),
+                               makeArchive({{"Tavaro_main", fakeMainProgram(QStringLiteral("1.0.0.") + QLatin1String(version)), 0755}})),
+                   QLatin1String(version));
+        const auto storedProgram = [this] { return scalar(QStringLiteral("select version from tbdown where type = 'exe'")).toString(); };
+        QCOMPARE(storedProgram(), QStringLiteral("8"));
+        // version 7 failed on one till, which still runs 6; another installed it
+        QVERIFY(testdb::superExec(db, QStringLiteral("insert into tbdown_report (db_login, workstation, version, program, installed, reason, report_date) "
+                                                     "values ('till07', 'POS-1', '7', '6', false, '新的主程序不能运行：缺少库libfoo.so', fn_local_now()), "
+                                                     "       ('till08', 'POS-2', '7', '7', true, '', fn_local_now())")).ok);
+        frmupdate up;
+        up.show();
+        rec->clear();
+        rec->replies = {tav::MsgReply::No};
+        QVERIFY(user::click(&up, QStringLiteral("cmdWithdraw")));
+        QCOMPARE(rec->texts().size(), qsizetype(1));
+        const QString asked = rec->texts().at(0);
+        QVERIFY2(asked.contains(QStringLiteral("将回到版本7（ADMIN于")) && asked.contains(QStringLiteral("・till07／POS-1：新的主程序不能运行：缺少库libfoo.so"))
+                     && !asked.contains(QStringLiteral("till08")) && asked.contains(QStringLiteral("是否仍然撤回？")),
+                 qPrintable(asked));
+        QCOMPARE(rec->shown.front().request.icon, tav::MsgIcon::Exclamation);
+        QCOMPARE(storedProgram(), QStringLiteral("8"));
+
+        rec->clear();
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(&up, QStringLiteral("cmdWithdraw")));
+        QCOMPARE(rec->texts().size(), qsizetype(2));
+        QVERIFY2(QRegularExpression(QStringLiteral("\n程序文件：现为7（ADMIN于[^）]+上传），有1台工作站报告过这个版本更新失败\n"))
+                     .match(rec->texts().at(1)).hasMatch(),
+                 qPrintable(rec->texts().at(1)));
+        QCOMPARE(storedProgram(), QStringLiteral("7"));
+
+        // back to 6, which nobody reported failing: the plain question
+        rec->clear();
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(&up, QStringLiteral("cmdWithdraw")));
+        QVERIFY2(rec->texts().at(0).startsWith(QStringLiteral("是否撤回最近一次上传？")), qPrintable(rec->texts().at(0)));
+        QVERIFY2(rec->texts().at(1).contains(QStringLiteral("程序文件：现为6（")) && !rec->texts().at(1).contains(QStringLiteral("失败")),
+                 qPrintable(rec->texts().at(1)));
+        QCOMPARE(storedProgram(), QStringLiteral("6"));
+        QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbdown_report")).ok);
+    }
+
     // "帮助" says what is true: no help file is shipped.
     void helpSaysNoneIsShipped()
     {
@@ -976,6 +1035,85 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(vip.isNull());
         QVERIFY(ServerDataConnection::SessionToken().isEmpty());
+    }
+
+    // 系统 → 重新登录 on a program the server has replaced: the login that opens starts the update, and
+    // the update keeps the number of the clerk who was working. After it, failed or installed, the
+    // login shows his number and waits for his password, as after an update reached by 登录.
+    void reLoginUpdateKeepsTheClerksNumber()
+    {
+        for (const char* table : {"tbdown", "tbdown_history"})
+            QVERIFY(testdb::superExec(db, QStringLiteral("delete from ") + QLatin1String(table)).ok);
+        const int revision = modMain::ProgramRevision();
+        const QString newer = QString::number(revision + 1);
+        QVERIFY(testdb::superExec(db, QStringLiteral("insert into tbdown (type, version, data, sha256, stored_no) "
+                                                     "values ('exe', $1, 'x', 'abc', nextval('tbdown_upload_no'))"),
+                                  {newer}).ok);
+        // the start-up runs from this program's folder, with a connection file and an updater beside it
+        const QString before = modMain::State().ProgramFolder;
+        const QString folder = QCoreApplication::applicationDirPath();
+        const QString file = modMain::ConfigFilePath(QCoreApplication::applicationFilePath());
+        QVERIFY(modMain::WriteConnectionFile(file, {{"Server", testdb::serverAddress()},
+                                                    {"UserID", testdb::env().clientUser},
+                                                    {"Psw", testdb::env().clientPassword},
+                                                    {"DBName", db}}));
+        QVERIFY(writeUpdater(folder));
+        tav::updateattempt::clear(folder);
+        QList<modMain::StartOutcome> ended;
+        modMain::SetEndAtOnce([&ended](modMain::StartOutcome o) { ended << o; });
+        const auto restore = qScopeGuard([&] {
+            modMain::SetEndAtOnce({});
+            modMain::SetProgramRevision(revision);
+            tav::updateattempt::clear(folder);
+            for (const QString& f : {file, folder + QStringLiteral("/Tavaro"), folder + QStringLiteral("/updater.log")})
+                QFile::remove(f);
+            modMain::State().ProgramFolder = before;
+            testdb::superExec(db, QStringLiteral("delete from tbdown"));
+        });
+        tav::ScopedRecordingDialogs rec;
+        as(QStringLiteral("TB1"));
+        auto w = mainWindow();
+        rec->clear();
+        w->Action(QStringLiteral("menuReLogin"))->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(ended, QList<modMain::StartOutcome>{modMain::StartOutcome::UpdateForced}, 60000);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(rec->texts(), QStringList{SetData::GetResourceText(10006)});
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + QStringLiteral("/updater.log")), 120000); // a process of its own
+        auto attempt = tav::updateattempt::read(folder);
+        QVERIFY(attempt);
+        QCOMPARE(attempt->user, QStringLiteral("TB1"));
+
+        // the program starts again after the update: a new process, nobody logged in
+        const auto loginAfterTheUpdate = [&](bool logIn) {
+            SetOperatorNo(QString());
+            rec->clear();
+            QString shown;
+            rec->dialogActions.push_back([&](QDialog& login) {
+                shown = login.findChild<QLineEdit*>(QStringLiteral("txtUser_ID"))->text();
+                if (logIn) {
+                    QTRY_VERIFY(login.findChild<QLineEdit*>(QStringLiteral("txtPassword"))->hasFocus());
+                    QVERIFY(user::typeHere(QStringLiteral("test1")));
+                    QVERIFY(user::press(Qt::Key_Return));
+                }
+            });
+            const modMain::StartOutcome outcome = modMain::Main();
+            QCOMPARE(shown, QStringLiteral("TB1"));
+            QVERIFY2(outcome == (logIn ? modMain::StartOutcome::NoMainWindow : modMain::StartOutcome::LoginCancelled),
+                     qPrintable(rec->texts().join(u'|')));
+        };
+        // failed: the updater said why and started the old program
+        attempt->reason = QStringLiteral("没有写入权限。");
+        QVERIFY(tav::updateattempt::write(folder, *attempt));
+        loginAfterTheUpdate(false);
+        QVERIFY2(rec->texts().value(0).startsWith(QStringLiteral("程序更新没有成功：没有写入权限。")), qPrintable(rec->texts().join(u'|')));
+        // installed: the program is the version the server holds, and the clerk logs in with his password
+        attempt->reason.clear();
+        attempt->installed = true;
+        QVERIFY(tav::updateattempt::write(folder, *attempt));
+        modMain::SetProgramRevision(revision + 1);
+        loginAfterTheUpdate(true);
+        QCOMPARE(OperatorNo(), QStringLiteral("TB1"));
+        QCOMPARE(ended.size(), qsizetype(1));
     }
 
     // The SMS gateway that the member SMS window's message sends the administrator to set is set from

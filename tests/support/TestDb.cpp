@@ -213,6 +213,10 @@ int workstation(const QStringList& args, const QString& input, QString* out, QSt
     e.insert(QStringLiteral("PGHOST"), env().socketDir);
     e.insert(QStringLiteral("PGPORT"), QString::number(env().port));
     e.insert(QStringLiteral("PGUSER"), QStringLiteral("postgres"));
+    // The test cluster holds many databases, so the shop's is named, as the administrator of such a
+    // server names it: a test's own when it runs the printed line, else a template's (the line's
+    // database is then never used).
+    e.insert(QStringLiteral("PGDATABASE"), env().templates.section(u' ', 0, 0, QString::SectionSkipEmpty));
     for (auto i = environment.cbegin(); i != environment.cend(); ++i)
         e.insert(i.key(), i.value());
     p.setProcessEnvironment(e);

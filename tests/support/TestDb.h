@@ -81,7 +81,7 @@ QString sourcePath(const QString& relativePath);
 
 // Runs scripts/workstation as the server's administrator runs it, with the cluster superuser's
 // connection, `input` on its standard input (a password, or nothing: the script generates one) and
-// `environment` added to the test's own. Its exit code (-1 when it did not end), what it printed on
+// `environment` added to the test's own (PGDATABASE a template's unless it names another). Its exit code (-1 when it did not end), what it printed on
 // *out and on *err.
 int workstation(const QStringList& args, const QString& input = {}, QString* out = nullptr, QString* err = nullptr,
                 const QMap<QString, QString>& environment = {});

@@ -25,6 +25,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 namespace config_editor {
 
@@ -404,7 +406,9 @@ void frmConfig::LoadSettings()
     d->opserver->setChecked(false);
     d->pictures->setExclusive(true);
     if (fromFile) {
-        d->ServerMode->setChecked(modMain::ReadConfigValue(path, QStringLiteral("ServerMode")) != u"Single");
+        // a file that names no mode (the set-up line writes none) has no backup server to connect
+        const QString mode = modMain::ReadConfigValue(path, QStringLiteral("ServerMode"));
+        d->ServerMode->setChecked(!mode.isEmpty() && mode != u"Single");
         // a file that names no picture source shows no choice, and keeps none until one is made
         if (!d->storedImgType.isEmpty())
             (d->storedImgType == u"oplocal" ? d->oplocal : d->opserver)->setChecked(true);
@@ -456,6 +460,17 @@ bool frmConfig::TestMainServer()
     const auto tell = [](const QString& text, bool passed = false) {
         box(passed ? tav::MsgIcon::Information : tav::MsgIcon::Critical, tav::MsgButtons::Ok, boxTitle(), text);
     };
+    // An empty field is said as that, not as a server that refused: nothing is asked of the network.
+    for (const auto& [name, caption] : {std::pair{"txtServer", "服务器名"}, std::pair{"txtUserID", "登录帐户"}}) {
+        QLineEdit* field = d->text(name);
+        if (field->text().trimmed().isEmpty()) {
+            tell(QStringLiteral("“%1”没有填写，请填写数据库的%2。")
+                     .arg(QString::fromUtf8(caption),
+                          field == d->text("txtServer") ? QStringLiteral("服务器地址") : QStringLiteral("登录帐户")));
+            field->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
     QString failure;
     short state = SetData::TestServerConnection(server, user, password, MaintenanceDatabase, kTestSeconds, &failure);
     QCoreApplication::processEvents();
@@ -565,6 +580,9 @@ void frmConfig::showEvent(QShowEvent* event)
         return;
     modMain::CurrentForm() = this;
     LoadSettings();
+    // the keyboard starts at the first field, whatever had it when the editor was last shown
+    d->text("txtServer")->setFocus(Qt::OtherFocusReason);
+    d->text("txtServer")->selectAll();
 }
 
 bool frmConfig::eventFilter(QObject* watched, QEvent* event)

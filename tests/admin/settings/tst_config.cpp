@@ -188,8 +188,10 @@ private slots:
         QTest::addColumn<QString>("savedMode");
         QTest::addColumn<QString>("savedPicture"); // ImgType after a save that chose no picture option
         QTest::newRow("no file") << QStringList{} << "||0|none|001" << "Single" << "";
+        // the set-up line writes no ServerMode: one server, as the program connects
         QTest::newRow("no ServerMode, odd ImgType") << QStringList{"Server=db1", "DBName=shop", "ImgType=ftp"}
-                                                    << "db1|shop|1|opserver|001" << "Double" << "opserver";
+                                                    << "db1|shop|0|opserver|001" << "Single" << "opserver";
+        QTest::newRow("Double") << QStringList{"ServerMode=Double"} << "||1|none|001" << "Double" << "";
         QTest::newRow("Single and oplocal") << QStringList{"ServerMode=Single", "ImgType=oplocal", "BoxNo=007"}
                                             << "||0|oplocal|001" << "Single" << "oplocal";
         // a file that names no picture source keeps naming none: the start-up reads that as the folder,
@@ -218,6 +220,7 @@ private slots:
                                 .join(u'|');
         QCOMPARE(got, shown);
         QCOMPARE(cfgButtons(w), QStringLiteral("100"));
+        QCOMPARE(w.focusWidget(), cfgField(w, "txtServer"));
         // passwords masked; addresses and login names in clear, so that a typo shows
         for (const char* name : {"txtPsw", "txtftppsw"})
             QCOMPARE(cfgField(w, name)->echoMode(), QLineEdit::Password);
@@ -331,6 +334,8 @@ private slots:
                                           << cfgText(32005, {"no_such_db"});
         QTest::newRow("empty name means the start-up's default") << testdb::serverAddress() << good << "" << false
                                                                  << cfgText(32005, {"Tavaro"});
+        QTest::newRow("empty server") << "" << good << db << false << QStringLiteral("“服务器名”没有填写，请填写数据库的服务器地址。");
+        QTest::newRow("blank server") << "  " << good << db << false << QStringLiteral("“服务器名”没有填写，请填写数据库的服务器地址。");
         QTest::newRow("closed port") << kClosedPort << good << db << false
                                      << cfgText(32008) + QStringLiteral("\n原因：服务器拒绝连接：这个地址的这个端口上没有数据库服务（服务器没有启动，或端口不对）。");
         QTest::newRow("unknown host") << "no-such-host.invalid" << good << db << false
@@ -357,6 +362,15 @@ private slots:
         QCOMPARE(rec->shown.front().request.title, SetData::MessageTitle().isEmpty() ? modMain::DefaultTitle()
                                                                                       : SetData::MessageTitle());
         QCOMPARE(modMain::State().CfgServer, passes ? server : QStringLiteral("before"));
+        // the keyboard is on the field the failure is about, and the editor shown again starts at its first
+        if (server.trimmed().isEmpty()) {
+            QCOMPARE(w.focusWidget(), cfgField(w, "txtServer"));
+        } else if (database == u"no_such_db") {
+            QCOMPARE(w.focusWidget(), cfgField(w, "txtDBName"));
+            w.hide();
+            w.show();
+            QCOMPARE(w.focusWidget(), cfgField(w, "txtServer"));
+        }
     }
 
     // A first start: no file, 10001, the editor (wholly on the screen) tested and saved, a backup

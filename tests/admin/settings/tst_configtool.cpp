@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 struct Run
@@ -120,8 +123,16 @@ private slots:
         // what it suggests for a key that may not be empty is what the next call takes
         QTest::newRow("key without a value") << QStringList{"Server"}
                                              << "Server has no value: Server needs a host: Server=host or Server=host,port" << QByteArray();
-        QTest::newRow("key that may be empty, without a value") << QStringList{"DBName"}
-                                                                << "DBName has no value: write DBName=VALUE (DBName=, with nothing" << QByteArray();
+        QTest::newRow("key that may be empty, without a value") << QStringList{"ImagePath"}
+                                                                << "ImagePath has no value: write ImagePath=VALUE (ImagePath=, with nothing" << QByteArray();
+        // the login and the database the program cannot do without: an empty one would reach the till
+        // as a refused login
+        QTest::newRow("empty login") << QStringList{"UserID="} << "argument 1: UserID needs the till's database login" << QByteArray();
+        QTest::newRow("empty database") << QStringList{"DBName=  "} << "argument 1: DBName needs the shop's database" << QByteArray();
+        QTest::newRow("empty password on the standard input")
+            << QStringList{"--stdin"} << "line 1 of the standard input: Psw needs the database login's password" << QByteArray("Psw=\n");
+        QTest::newRow("empty password from the environment")
+            << QStringList{"--env", "Psw=TAVARO_EMPTY_FOR_TEST"} << "--env Psw=TAVARO_EMPTY_FOR_TEST: Psw needs" << QByteArray();
         QTest::newRow("server mode not in the usage") << QStringList{"ServerMode=visible"}
                                                       << "argument 1: ServerMode is Single or Double" << QByteArray();
         QTest::newRow("picture source not in the usage") << QStringList{"ImgType=ftp"} << "ImgType is oplocal or opserver" << QByteArray();
@@ -166,6 +177,7 @@ private slots:
         f.setValue(QStringLiteral("Server"), QStringLiteral("db1"));
         QVERIFY(f.write(path));
         const QByteArray before = bytesOf(path);
+        qputenv("TAVARO_EMPTY_FOR_TEST", QByteArray(""));
         const Run run = runTool(QStringList{path} + args, input);
         QCOMPARE(run.code, 2);
         QVERIFY2(run.err.contains(says.toUtf8()), run.err.constData());
@@ -174,6 +186,19 @@ private slots:
         for (const char c : run.err)
             QVERIFY2(static_cast<unsigned char>(c) < 0x80, run.err.constData());
         QCOMPARE(bytesOf(path), before);
+    }
+
+    // A file that cannot be written says why, in one line: a folder that is missing is named so.
+    void writeFailureSaysWhy()
+    {
+        const QString path = dir.filePath(QStringLiteral("no_such_folder/Tavaro_config.dat"));
+        const Run run = runTool({path, QStringLiteral("Server=db1")});
+        QCOMPARE(run.code, 1);
+        QCOMPARE(run.err, (QStringLiteral("tavaro-config: cannot write %1: the folder %2: %3\n")
+                               .arg(path, dir.filePath(QStringLiteral("no_such_folder")),
+                                    QString::fromLocal8Bit(std::strerror(ENOENT))))
+                              .toUtf8());
+        QVERIFY(!QFileInfo::exists(path));
     }
 
     // The line scripts/workstation prints for a till (a new login, a new password) runs as printed on
@@ -225,6 +250,29 @@ private slots:
             return r.ok && r.rows && !r.rows->value(0, 0).toString().isEmpty();
         };
 
+        // On a cluster of several databases the shop's must be named: without it (or with one the
+        // cluster does not hold) nothing is made and no password is printed, so that the run with it
+        // is the first, and its password and line are the only ones.
+        const auto loginExists = [&] {
+            return testdb::superExec(QStringLiteral("postgres"), QStringLiteral("select count(*) from pg_roles where rolname = $1"),
+                                     {login})
+                       .rows->value(0, 0)
+                       .toInt()
+                   == 1;
+        };
+        for (const QString& named : {QString(), QStringLiteral("no_such_shop")}) {
+            QMap<QString, QString> unnamed = setting;
+            unnamed.insert(QStringLiteral("PGDATABASE"), named);
+            QString out, err;
+            QCOMPARE(testdb::workstation({QStringLiteral("add"), login}, QString(), &out, &err, unnamed), 2);
+            QVERIFY2(err.contains(QStringLiteral("PGDATABASE")) && err.contains(QStringLiteral("nothing was changed")),
+                     qPrintable(err));
+            // one line of its own (psql's wrapper may warn of the test's locale before it)
+            QVERIFY2(err.count(QStringLiteral("workstation:")) == 1 && err.endsWith(QStringLiteral("nothing was changed\n")),
+                     qPrintable(err));
+            QVERIFY2(!out.contains(QStringLiteral("password")), qPrintable(out));
+            QVERIFY(!loginExists());
+        }
         QString first;
         runPrinted({QStringLiteral("add"), login}, QString(), &first);
         QVERIFY(!first.isEmpty());
