@@ -123,13 +123,16 @@ end $$;
 -- meanwhile: a holder that waits for its own program through that wait, idle in its transaction, is
 -- ended (tavaro_watch.end_idle) and the rows taken once it has let go; one that works on is left
 -- alone, and the wait ends refused with message p_busy_key (arguments p_busy_args), never a raw lock
--- time-out. The wait polls without blocking, so two tills that want each other's rows never deadlock.
--- What a till may set in its own session (lock_timeout, statement_timeout) changes none of this.
+-- time-out. The wait goes in slices of a tenth of a second, each a lock wait of its own (so the holder
+-- sees a waiter, and the rows come the moment it lets go), and two tills that want each other's rows
+-- time out rather than deadlock. What a till may set in its own session (lock_timeout,
+-- statement_timeout) changes none of this.
 create function fn_lock_rows(p_rel regclass, p_cond text, p_args text[], p_mode text,
                              p_busy_key text, p_busy_args text[])
 returns integer
 language plpgsql volatile security definer
 set search_path = public, pg_temp
+set lock_timeout = '100ms'
 as $$
 #variable_conflict use_column
 declare
@@ -146,7 +149,7 @@ begin
   end if;
   loop
     begin
-      execute format('select count(*) from (select 1 from %s r where %s for %s nowait) x', p_rel, p_cond, p_mode)
+      execute format('select count(*) from (select 1 from %s r where %s for %s) x', p_rel, p_cond, p_mode)
         into v_n using p_args;
       return v_n;
     exception when lock_not_available then
@@ -169,7 +172,6 @@ begin
     end loop;
     -- an ended holder lets go as its session closes: the wait goes on for it a little
     exit when clock_timestamp() - v_start >= v_wait * case when v_ended then 2 else 1 end;
-    perform pg_sleep(0.02);
   end loop;
   perform fn_raise(p_busy_key, variadic p_busy_args);
   return 0;
