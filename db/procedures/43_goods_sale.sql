@@ -664,12 +664,13 @@ begin
   if p_sign = 1 then
     perform fn_goodssale_bill_member(v_bill);
     perform fn_selling_lines_check('GoodsSale', v_bill, true);
-    for l in select d.*, coalesce(g.type = 'fee', false) as fee
+    for l in select d.*, coalesce(g.type = 'fee', false) as fee, coalesce(g.is_single = 0 and g.status <> 1, false) as bulk
                from tbGoodsSale_dtl d left join tbGoods g on g.ser_no = d.ser_no
               where d.bill_no = v_bill and d.goods_sale_no = ''
               order by d.ser_no, d.seq_no loop
-      if l.fee then
-        -- a fee is charged on any number of sales at once: its record is read, never held
+      if l.fee or l.bulk then
+        -- a fee is charged on any number of sales at once, and goods kept in bulk are sold from many
+        -- places at once (each take holds only its own place's row): the record is read, never held
         select * into v_piece from tbGoods g where g.ser_no = l.ser_no;
       else
         -- two checks of one piece take turns; another till's transaction holding it is answered within
