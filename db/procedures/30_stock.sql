@@ -239,6 +239,12 @@ as $$
 declare
   v_tray text;
   v_held boolean;
+  v_wait interval;
+  v_start timestamptz;
+  v_idle jsonb := '{}';   -- writer pid: since when it has been idle at every look
+  v_now jsonb;
+  v_ended boolean := false;
+  h record;
 begin
   perform 1 from tbGoodsStock s
    where s.ser_no = p_ser_no and s.dept_no = p_dept and s.store_no = p_store and s.box_no = p_box
@@ -258,29 +264,51 @@ begin
                     and a.in_transit_no = p_transit) then
     return;
   end if;
-  begin
-    -- a row that another transaction is creating at its own commit is waited for a moment only
-    perform set_config('lock_timeout', fn_param_int('lockWaitMs', 1000)::text || 'ms', true);
-    with gone as (
-      delete from tbGoodsStockAdd a
-       where a.ser_no = p_ser_no and a.dept_no = p_dept and a.store_no = p_store and a.box_no = p_box
-         and a.in_transit_no = p_transit
-      returning a.*
-    )
-    insert into tbGoodsStock as s (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt,
-                                   cost, update_date, last_model, last_bill_no)
-    select p_ser_no, p_dept, p_store, p_box, p_transit, 0, sum(g.qty), sum(g.wgt), sum(g.metal_wgt), sum(g.cost),
-           max(g.update_date), (array_agg(g.last_model order by g.add_id desc))[1],
-           (array_agg(g.last_bill_no order by g.add_id desc))[1]
-      from gone g
-    having count(*) > 0
-    on conflict (ser_no, dept_no, store_no, box_no, in_transit_no) do update
-      set qty = s.qty + excluded.qty, wgt = s.wgt + excluded.wgt, metal_wgt = s.metal_wgt + excluded.metal_wgt,
-          cost = s.cost + excluded.cost, update_date = excluded.update_date,
-          last_model = excluded.last_model, last_bill_no = excluded.last_bill_no;
-  exception when lock_not_available then
-    perform fn_raise('stock.tray.busy', p_ser_no::text, v_tray);
-  end;
+  -- A row that another transaction is creating at its own commit is there a moment later. One that a
+  -- till created earlier in a transaction it keeps open shows in no row yet: a till that has written
+  -- stock rows and sits idle in its transaction through the whole wait is ended, as fn_lock_rows does.
+  v_wait := make_interval(secs => fn_param_int('lockWaitMs', 1000) / 1000.0);
+  v_start := clock_timestamp();
+  loop
+    begin
+      perform set_config('lock_timeout', '100ms', true);
+      with gone as (
+        delete from tbGoodsStockAdd a
+         where a.ser_no = p_ser_no and a.dept_no = p_dept and a.store_no = p_store and a.box_no = p_box
+           and a.in_transit_no = p_transit
+        returning a.*
+      )
+      insert into tbGoodsStock as s (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt,
+                                     cost, update_date, last_model, last_bill_no)
+      select p_ser_no, p_dept, p_store, p_box, p_transit, 0, sum(g.qty), sum(g.wgt), sum(g.metal_wgt), sum(g.cost),
+             max(g.update_date), (array_agg(g.last_model order by g.add_id desc))[1],
+             (array_agg(g.last_bill_no order by g.add_id desc))[1]
+        from gone g
+      having count(*) > 0
+      on conflict (ser_no, dept_no, store_no, box_no, in_transit_no) do update
+        set qty = s.qty + excluded.qty, wgt = s.wgt + excluded.wgt, metal_wgt = s.metal_wgt + excluded.metal_wgt,
+            cost = s.cost + excluded.cost, update_date = excluded.update_date,
+            last_model = excluded.last_model, last_bill_no = excluded.last_bill_no;
+      return;
+    exception when lock_not_available then
+      null;
+    end;
+    v_now := '{}';
+    for h in select w.pid, w.idle from tavaro_watch.table_writers('tbGoodsStock'::regclass) w loop
+      if h.idle then
+        v_now := v_now || jsonb_build_object(h.pid::text, coalesce(v_idle ->> h.pid::text, clock_timestamp()::text));
+      end if;
+    end loop;
+    v_idle := v_now;
+    for h in select k.key::integer as pid from jsonb_each_text(v_idle) k
+              where clock_timestamp() - k.value::timestamptz >= v_wait * 0.7 loop
+      if tavaro_watch.end_idle(h.pid) then
+        v_ended := true;
+      end if;
+    end loop;
+    exit when clock_timestamp() - v_start >= v_wait * case when v_ended then 2 else 1 end;
+  end loop;
+  perform fn_raise('stock.tray.busy', p_ser_no::text, v_tray);
 end $$;
 
 -- At commit (the deferred trigger of tbGoodsStockAdd): what the transaction added to goods kept in bulk

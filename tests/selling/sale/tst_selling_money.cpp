@@ -440,6 +440,7 @@ private slots:
         QTest::newRow("tray without a stock row yet") << "C1T2" << false;
         // a till that makes its additions land at once keeps the tray's row: idle, it is ended
         QTest::newRow("holder folding at once") << "C1T1" << true;
+        QTest::newRow("holder folding at once into a tray without a row") << "C1T2" << true;
     }
 
     // One till checks a sale with old gold into a tray inside a transaction it keeps open; meanwhile the
