@@ -111,12 +111,6 @@ begin
   return v_id;
 end $$;
 
--- The stock row that a take of serial p_ser_no in department p_dept draws on, or Null.
--- A single piece: its one row, which must lie in the department (and transit), and on the counter and
--- tray when they are named. Other goods: the row at the named place; when no tray is named and the
--- department holds the serial in exactly one place (on the named counter, if any), that place.
--- p_lock takes the row with select … for update, so that a concurrent take waits and then sees what
--- is left.
 -- Takes the row lock p_mode ('update' or 'no key update') on the rows of p_rel that condition p_cond
 -- names (alias r, its values the array $1 = p_args) and gives how many there were. Another till's
 -- transaction that holds one of them is waited for about a second (parameter lockWaitMs), looking at it
@@ -328,6 +322,12 @@ begin
   end loop;
 end $$;
 
+-- The stock row that a take of serial p_ser_no in department p_dept draws on, or Null.
+-- A single piece: its one row, which must lie in the department (and transit), and on the counter and
+-- tray when they are named. Other goods: the row at the named place; when no tray is named and the
+-- department holds the serial in exactly one place (on the named counter, if any), that place.
+-- p_lock holds the row (fn_stock_single_hold, fn_stock_bulk_hold), so that a concurrent take waits
+-- and then sees what is left.
 create function fn_stock_row_pick(p_ser_no citext, p_dept citext, p_store citext, p_box citext,
                                   p_transit citext, p_single boolean, p_lock boolean)
 returns tbGoodsStock
