@@ -221,20 +221,21 @@ begin
        and tavaro_watch.is_till(a.usesysid);
 end $$;
 
--- The workstation sessions whose transaction has written table p_rel (it holds a row-exclusive lock of it
--- and a transaction id), and whether each waits for its own program now: the possible holders of a key
--- that another transaction is inserting and has not committed, which no row shows yet.
-create or replace function tavaro_watch.table_writers(p_rel oid)
+-- The workstation sessions whose transaction holds row locks or changes in table p_rel (a row-share or
+-- row-exclusive lock of it, and a transaction id), and whether each waits for its own program now: the
+-- possible holders of a row whose locker shows by no lock of its own (a subtransaction's, released to
+-- its parent when it ended) or of a key that another transaction is inserting and which no row shows yet.
+create or replace function tavaro_watch.table_lockers(p_rel oid)
 returns table (pid integer, idle boolean)
 language sql volatile security definer
 set search_path = pg_catalog, pg_temp
 as $$
-  select l.pid, coalesce(a.wait_event_type = 'Client' and a.wait_event = 'ClientRead', false)
+  select distinct l.pid, coalesce(a.wait_event_type = 'Client' and a.wait_event = 'ClientRead', false)
     from pg_locks l
     join pg_stat_activity a on a.pid = l.pid
    where l.locktype = 'relation' and l.relation = p_rel and l.database = (select d.oid from pg_database d
                                                                            where d.datname = current_database())
-     and l.mode = 'RowExclusiveLock' and l.granted and l.pid <> pg_backend_pid()
+     and l.mode in ('RowShareLock', 'RowExclusiveLock') and l.granted and l.pid <> pg_backend_pid()
      and exists (select 1 from pg_locks x where x.pid = l.pid and x.locktype = 'transactionid' and x.granted)
      and tavaro_watch.is_till(a.usesysid)
 $$;
@@ -258,7 +259,7 @@ begin
   return pg_terminate_backend(p_pid);
 end $$;
 
-revoke all on function tavaro_watch.is_till(oid), tavaro_watch.row_holders(xid), tavaro_watch.table_writers(oid),
+revoke all on function tavaro_watch.is_till(oid), tavaro_watch.row_holders(xid), tavaro_watch.table_lockers(oid),
   tavaro_watch.end_idle(integer) from public;
-grant execute on function tavaro_watch.row_holders(xid), tavaro_watch.table_writers(oid),
+grant execute on function tavaro_watch.row_holders(xid), tavaro_watch.table_lockers(oid),
   tavaro_watch.end_idle(integer) to tavaro_owner;

@@ -111,11 +111,22 @@ begin
   return v_id;
 end $$;
 
+-- One more look at the holders a wait waits for: of p_idle, the holders idle at every earlier look
+-- (Null before the first), those idle again now (p_now).
+create function fn_lock_idle_still(p_idle integer[], p_now integer[])
+returns integer[]
+language sql immutable security definer
+set search_path = public, pg_temp
+as $$
+  select case when $1 is null then coalesce($2, '{}')
+              else array(select unnest($1) intersect select unnest(coalesce($2, '{}'))) end
+$$;
+
 -- Takes the row lock p_mode ('update' or 'no key update') on the rows of p_rel that condition p_cond
 -- names (alias r, its values the array $1 = p_args) and gives how many there were. Another till's
 -- transaction that holds one of them is waited for about a second (parameter lockWaitMs), looking at it
--- meanwhile: a holder that waits for its own program through that wait, idle in its transaction, is
--- ended (tavaro_watch.end_idle) and the rows taken once it has let go; one that works on is left
+-- meanwhile: a holder that waits for its own program at every look through that wait, idle in its
+-- transaction, is ended (tavaro_watch.end_idle) and the rows taken once it has let go; one that works is left
 -- alone, and the wait ends refused with message p_busy_key (arguments p_busy_args), never a raw lock
 -- time-out. The wait goes in slices of a tenth of a second, each a lock wait of its own (so the holder
 -- sees a waiter, and the rows come the moment it lets go), and two tills that want each other's rows
@@ -132,11 +143,13 @@ as $$
 declare
   v_wait interval := make_interval(secs => fn_param_int('lockWaitMs', 1000) / 1000.0);
   v_start timestamptz := clock_timestamp();
-  v_idle jsonb := '{}';   -- holder pid: since when it has been idle at every look
-  v_now jsonb;
+  v_idle integer[];       -- the holders idle at every look so far (Null before the first look)
+  v_looks integer := 0;
   v_ended boolean := false;
   v_n integer;
-  h record;
+  v_pid integer;
+  v_pid_now integer[];
+  v_holders integer;
 begin
   if p_mode not in ('update', 'no key update') then
     raise exception 'fn_lock_rows: unknown lock mode %', p_mode;
@@ -149,23 +162,27 @@ begin
     exception when lock_not_available then
       null;
     end;
-    v_now := '{}';
-    for h in execute format('select distinct w.pid, w.idle from (select distinct r.xmax from %s r where %s) x '
-                            'cross join lateral tavaro_watch.row_holders(x.xmax) w', p_rel, p_cond)
-               using p_args loop
-      if h.idle then
-        v_now := v_now || jsonb_build_object(h.pid::text, coalesce(v_idle ->> h.pid::text, clock_timestamp()::text));
+    execute format('select coalesce(array_agg(distinct w.pid) filter (where w.idle), ''{}''), count(w.pid) '
+                   'from (select distinct r.xmax from %s r where %s) x '
+                   'cross join lateral tavaro_watch.row_holders(x.xmax) w', p_rel, p_cond)
+      into v_pid_now, v_holders using p_args;
+    if v_holders = 0 then
+      -- rows locked in a subtransaction show their locker by no lock of its own: the tills holding
+      -- rows of the table stand for it
+      v_pid_now := array(select w.pid from tavaro_watch.table_lockers(p_rel) w where w.idle);
+    end if;
+    v_idle := fn_lock_idle_still(v_idle, v_pid_now);
+    v_looks := v_looks + 1;
+    if clock_timestamp() - v_start >= v_wait then
+      -- the wait is over: a holder idle at every look of it is ended, and the wait goes on a little
+      -- while its session closes; otherwise refused
+      if not v_ended and v_looks >= 2 then
+        foreach v_pid in array v_idle loop
+          v_ended := tavaro_watch.end_idle(v_pid) or v_ended;
+        end loop;
       end if;
-    end loop;
-    v_idle := v_now;
-    for h in select k.key::integer as pid from jsonb_each_text(v_idle) k
-              where clock_timestamp() - k.value::timestamptz >= v_wait * 0.7 loop
-      if tavaro_watch.end_idle(h.pid) then
-        v_ended := true;
-      end if;
-    end loop;
-    -- an ended holder lets go as its session closes: the wait goes on for it a little
-    exit when clock_timestamp() - v_start >= v_wait * case when v_ended then 2 else 1 end;
+      exit when not v_ended or clock_timestamp() - v_start >= v_wait * 2;
+    end if;
   end loop;
   perform fn_raise(p_busy_key, variadic p_busy_args);
   return 0;
@@ -235,10 +252,10 @@ declare
   v_held boolean;
   v_wait interval;
   v_start timestamptz;
-  v_idle jsonb := '{}';   -- writer pid: since when it has been idle at every look
-  v_now jsonb;
+  v_idle integer[];       -- the tills holding stock rows idle at every look so far (Null before the first look)
+  v_looks integer := 0;
   v_ended boolean := false;
-  h record;
+  v_pid integer;
 begin
   perform 1 from tbGoodsStock s
    where s.ser_no = p_ser_no and s.dept_no = p_dept and s.store_no = p_store and s.box_no = p_box
@@ -287,35 +304,55 @@ begin
     exception when lock_not_available then
       null;
     end;
-    v_now := '{}';
-    for h in select w.pid, w.idle from tavaro_watch.table_writers('tbGoodsStock'::regclass) w loop
-      if h.idle then
-        v_now := v_now || jsonb_build_object(h.pid::text, coalesce(v_idle ->> h.pid::text, clock_timestamp()::text));
+    v_idle := fn_lock_idle_still(v_idle, array(select w.pid from tavaro_watch.table_lockers('tbGoodsStock'::regclass) w
+                                                 where w.idle));
+    v_looks := v_looks + 1;
+    if clock_timestamp() - v_start >= v_wait then
+      if not v_ended and v_looks >= 2 then
+        foreach v_pid in array v_idle loop
+          v_ended := tavaro_watch.end_idle(v_pid) or v_ended;
+        end loop;
       end if;
-    end loop;
-    v_idle := v_now;
-    for h in select k.key::integer as pid from jsonb_each_text(v_idle) k
-              where clock_timestamp() - k.value::timestamptz >= v_wait * 0.7 loop
-      if tavaro_watch.end_idle(h.pid) then
-        v_ended := true;
-      end if;
-    end loop;
-    exit when clock_timestamp() - v_start >= v_wait * case when v_ended then 2 else 1 end;
+      exit when not v_ended or clock_timestamp() - v_start >= v_wait * 2;
+    end if;
   end loop;
   perform fn_raise('stock.tray.busy', p_ser_no::text, v_tray);
 end $$;
 
 -- At commit (the deferred trigger of tbGoodsStockAdd): what the transaction added to goods kept in bulk
--- goes into their stock rows, place by place in key order, each row held only from here to the commit.
+-- goes into their stock rows, each row held only from here to the commit. Usually no other transaction
+-- holds any of them and all go in one statement (which waits a tenth of a second at most); otherwise
+-- place by place in key order (fn_stock_bulk_hold, which waits for a holder as a take does).
 create function fn_stock_adds_fold()
 returns void
 language plpgsql volatile security definer
 set search_path = public, pg_temp
+set lock_timeout = '100ms'
 as $$
 #variable_conflict use_column
 declare
   k record;
 begin
+  begin
+    with gone as (
+      delete from tbGoodsStockAdd a returning a.*
+    )
+    insert into tbGoodsStock as s (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt,
+                                   cost, update_date, last_model, last_bill_no)
+    select g.ser_no, g.dept_no, g.store_no, g.box_no, g.in_transit_no, 0, sum(g.qty), sum(g.wgt), sum(g.metal_wgt),
+           sum(g.cost), max(g.update_date), (array_agg(g.last_model order by g.add_id desc))[1],
+           (array_agg(g.last_bill_no order by g.add_id desc))[1]
+      from gone g
+     group by g.ser_no, g.dept_no, g.store_no, g.box_no, g.in_transit_no
+     order by g.ser_no, g.dept_no, g.store_no, g.box_no, g.in_transit_no
+    on conflict (ser_no, dept_no, store_no, box_no, in_transit_no) do update
+      set qty = s.qty + excluded.qty, wgt = s.wgt + excluded.wgt, metal_wgt = s.metal_wgt + excluded.metal_wgt,
+          cost = s.cost + excluded.cost, update_date = excluded.update_date,
+          last_model = excluded.last_model, last_bill_no = excluded.last_bill_no;
+    return;
+  exception when lock_not_available then
+    null;   -- a row another transaction holds or is creating: place by place
+  end;
   for k in select distinct a.ser_no, a.dept_no, a.store_no, a.box_no, a.in_transit_no from tbGoodsStockAdd a
             order by 1, 2, 3, 4, 5 loop
     perform fn_stock_bulk_hold(k.ser_no, k.dept_no, k.store_no, k.box_no, k.in_transit_no);
