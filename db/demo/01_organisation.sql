@@ -8,6 +8,9 @@ select :'demo_password' <> '' as demo_password_given \gset
   do $$ begin raise exception 'demo_password is empty: the demo employees need a password (TAVARO_DEMO_PASSWORD)'; end $$;
 \endif
 
+-- The demo chain has kept its books for a year: its bills of the last weeks stand after their first day.
+update tbParam set key_value = least(key_value::date, current_date - 365)::text where key_id = 'booksBeginDate';
+
 insert into tbDeptLevel (level_no, level_name, parent_level_no, seq_no) values
   ('D02',   '华南区', 'Root1', 2),
   ('D0201', '广州',   'D02',   1),

@@ -78,7 +78,9 @@ begin
   return query select coalesce(v_row.price, 0)::numeric, v_metal::text, v_row.price_date;
 end $$;
 
--- Stores a metal price of a day; needs the edit right on the system maintenance module.
+-- Stores a metal price of a day; needs the edit right on the system maintenance module. Every sale and
+-- trade-in is judged by these prices, so each change is in the security log (who, when, the price it
+-- replaced and the new one), in the same transaction as the change.
 create function sp_goldPrice_set(metal_no text default null, price_date date default null,
                                  price numeric default null)
 returns table (price_date_out date, metal_no_out text, price_out numeric)
@@ -91,14 +93,24 @@ declare
   v_metal citext := btrim(coalesce(sp_goldprice_set.metal_no, ''));
   v_date date := coalesce(sp_goldprice_set.price_date, fn_today());
   v_price numeric := sp_goldprice_set.price;
+  v_old numeric;
 begin
   if v_metal = '' or v_price is null or v_price < 0 then
     perform fn_raise('main.goldPrice.invalid');
   end if;
+  -- the row is taken first, so that two changes of one price at once each log what the other left
+  select g.price into v_old from tbGoldPrice g where g.price_date = v_date and g.metal_no = v_metal for update;
   insert into tbGoldPrice as g (price_date, metal_no, price, create_man, create_date)
   values (v_date, v_metal, v_price, v_empl, fn_local_now())
   on conflict (price_date, metal_no)
   do update set price = excluded.price, create_man = excluded.create_man, create_date = excluded.create_date;
+  if v_old is distinct from v_price then
+    perform fn_admin_log('10', v_metal::text,
+                         coalesce((select nullif(k.kind_name, '') from tbKind_dtl k
+                                    where k.type_no = 'metal' and k.kind_no = v_metal), v_metal::text),
+                         to_char(v_date, 'YYYY/MM/DD') || '牌价',
+                         case when v_old is null then '' else fn_figure_text(v_old) end, fn_figure_text(v_price));
+  end if;
   return query select v_date, v_metal::text, v_price;
 end $$;
 

@@ -1084,6 +1084,8 @@ declare
   v_row jsonb;
   v_autocheck boolean;
 begin
+  -- no bill stands before the shop's books begin or on a day to come
+  perform fn_bill_date_bounds(v_m.model, v_no);
   -- a bill that no check could take is refused now, with the check's own words, not after the clerk
   -- has gone on thinking it stored
   if v_m.has_check <> 0 then

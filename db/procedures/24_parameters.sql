@@ -176,6 +176,13 @@ begin
     end if;
     return new;
   end if;
+  -- the first day of the books is a day: anything else would leave bills without their floor
+  if lower(new.key_id) = 'booksbegindate' then
+    if fn_parse_day(v_value) is null then
+      perform fn_raise('parameter.day.invalid', '账簿启用日', v_value);
+    end if;
+    return new;
+  end if;
   select * into v_rule
     from (values ('trade_in', 'tradeinpricemargin', 0::numeric, 1000::numeric, '旧料回收单价可高于当日金价的幅度', 4),
                  ('sms', 'smstimeoutseconds', 1, 300, '短信网关应答超时（秒）', 0),

@@ -593,10 +593,11 @@ end $$;
 -- Why the saved selling bill bill_no of form model_no cannot be checked yet: the text of its first
 -- line below the selling policy (reason) when no supervisor's authorisation covers its lines as they
 -- stand, one row for each fault with what a supervisor is asked to approve (approve: the line, its
--- figure and the limit); one row with both empty when nothing stands in the way (the window then
--- needs no supervisor).
+-- figure and the limit) and who may give it (authoriser: the roles that may, as fn_bill_authorise
+-- decides, so that the supervisor's dialog says whom to call); one row with all empty when nothing
+-- stands in the way (the window then needs no supervisor).
 create function sp_sellingAuth_query(model_no text default null, bill_no text default null)
-returns table (reason text, approve text)
+returns table (reason text, approve text, authoriser text)
 language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
@@ -608,6 +609,9 @@ declare
   v_model text;
   v_dept citext;
   f record;
+  v_staff record;
+  v_roles text;
+  v_who text;
 begin
   select m.model into v_model from tbBillModel m
    where m.form_name = v_form and m.model in ('GoodsSale', 'GoodsWholesale', 'GoodsSelfSale', 'MaterialToAmt');
@@ -616,21 +620,32 @@ begin
        into v_dept using v_bill;
   end if;
   if v_dept is null or not fn_dept_in_scope(v_empl, v_form, v_dept) then
-    return query select ''::text, ''::text;
+    return query select ''::text, ''::text, ''::text;
     return;
   end if;
   select * into f from fn_selling_faults(v_model, v_bill) x order by x.seq_no limit 1;
   if f.key is null or fn_selling_auth(v_form, v_bill, fn_selling_digest(v_model, v_bill)) is not null then
-    return query select ''::text, ''::text;
+    return query select ''::text, ''::text, ''::text;
     return;
   end if;
+  -- who may give it, as fn_bill_authorise decides: the roles of the employees who may set the selling
+  -- policy of the bill's department, other than the one asking and the bill's own staff
+  execute format('select h.create_man, h.edit_man from %I h where h.bill_no = $1', lower('tb' || v_model))
+     into v_staff using v_bill;
+  select string_agg(x.role_name, '、' order by x.role_name) into v_roles
+    from (select distinct coalesce(nullif(r.role_name, ''), e.role_no::text) as role_name
+            from tbEmployee e left join tbRole r on r.role_no = e.role_no
+           where e.empl_no not in (v_empl, coalesce(v_staff.create_man, ''), coalesce(v_staff.edit_man, ''))
+             and fn_policy_authoriser(e.empl_no, v_dept)) x;
+  v_who := case when v_roles is null then fn_msg('billAuth.who.none') else fn_msg('billAuth.who', v_roles) end;
   return query
     select fn_msg(f.key, variadic fn_selling_fault_args(f.key, f.seq_no, f.ser_no, f.value, f.allowed)),
            case when x.what = 'discount'
                 then fn_msg('selling.approve.' || x.what, x.seq_no::text, x.ser_no, trim_scale(round(x.value, 4))::text,
                             trim_scale(round(x.allowed, 4))::text)
                 else fn_msg('selling.approve.' || x.what, x.seq_no::text, x.ser_no, fn_figure_text(x.value),
-                            fn_figure_text(x.allowed)) end
+                            fn_figure_text(x.allowed)) end,
+           v_who
       from fn_selling_faults(v_model, v_bill) x
      order by x.seq_no, x.what;
 end $$;

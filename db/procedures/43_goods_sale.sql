@@ -81,22 +81,47 @@ select h.bill_no, h.bill_date, h.dept_no, coalesce(d.dept_name, '') as dept_name
   left join tbEmployee e3 on e3.empl_no = h.check_man
  where (select fn_session_ok());
 
--- Refuses a member card that is unknown, not approved or not valid on the sale date.
+-- Why member card p_vip may not stand on a sale of day p_date: the message key and its values (the
+-- card, and the date that decides when it is one of its dates), or Null when it may. Each rule says
+-- itself: not found, not checked, no longer valid (its last day), not yet valid (its first day).
+create function fn_vip_card_refusal(p_vip citext, p_date date)
+returns text[]
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v tbVIP;
+begin
+  select * into v from tbVIP c where c.vip_no = p_vip;
+  if not found then
+    return array['goodsSale.vip.notExists', p_vip::text];
+  elsif v.check_status <> 1 then
+    return array['goodsSale.vip.unchecked', v.vip_no::text];
+  elsif v.end_date is not null and v.end_date < p_date then
+    return array['goodsSale.vip.expired', v.vip_no::text, to_char(v.end_date, 'YYYY-MM-DD')];
+  elsif v.begin_date is not null and v.begin_date > p_date then
+    return array['goodsSale.vip.notYet', v.vip_no::text, to_char(v.begin_date, 'YYYY-MM-DD')];
+  end if;
+  return null;
+end $$;
+
+-- Refuses a member card that is unknown, not approved or not valid on the sale date, saying which.
 create function fn_goodssale_member(p_vip citext, p_date date)
 returns void
 language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
+declare
+  v_why text[];
 begin
   if p_vip = '' then
     return;
   end if;
-  if not exists (select 1 from tbVIP v
-                  where v.vip_no = p_vip and v.check_status = 1
-                    and (v.begin_date is null or v.begin_date <= p_date)
-                    and (v.end_date is null or v.end_date >= p_date)) then
-    perform fn_raise('goodsSale.vip.invalid', p_vip::text);
+  v_why := fn_vip_card_refusal(p_vip, p_date);
+  if v_why is not null then
+    perform fn_raise(v_why[1], variadic v_why[2:]);
   end if;
 end $$;
 
@@ -146,8 +171,11 @@ begin
      where l.ser_no = p_ser and l.bill_no <> p_bill and h.check_status = 1 and l.qty > 0
      order by h.check_date desc nulls last, l.bill_no desc limit 1;
   end if;
-  if v_other is not null then
+  -- the bill that sold it is named only to whom may read it (another shop's bill is not the clerk's)
+  if v_other is not null and fn_bill_readable(v_kind, v_other) then
     perform fn_raise('goodsSale.serNo.sold', p_ser::text, v_other::text, fn_bill_kind_name(v_kind));
+  elsif v_other is not null then
+    perform fn_raise('goodsSale.serNo.soldElsewhere', p_ser::text);
   end if;
 end $$;
 
@@ -590,8 +618,12 @@ declare
   v_ser citext := btrim(coalesce(sp_goodssale_checkserno.ser_no, ''));
 begin
   perform fn_require_right('frmGoodsSale', 'allow_run');
+  -- a bill the clerk may not read is told as one of another shop, without its number or shop
   return query
-    select x.bill_no, x.bill_date, x.dept_no, x.check_status, fn_bill_kind_name(x.model)
+    select case when fn_bill_readable(x.model, x.bill_no) then x.bill_no else ''::citext end,
+           case when fn_bill_readable(x.model, x.bill_no) then x.bill_date end,
+           case when fn_bill_readable(x.model, x.bill_no) then x.dept_no else ''::citext end,
+           x.check_status, fn_bill_kind_name(x.model)
       from (select h.bill_no, h.bill_date, h.dept_no, h.check_status, 'GoodsSale' as model
               from tbGoodsSale h
              where h.check_status = 0
@@ -789,7 +821,10 @@ begin
         from tbGoodsSale_dtl x join tbGoodsSale s on s.bill_no = x.bill_no
        where x.ser_no = l.ser_no and x.bill_no <> v_bill and s.check_status = 1 and x.qty > 0
        order by s.check_date desc nulls last, x.bill_no desc limit 1;
-      perform fn_raise('goodsSale.return.soldAgain', l.ser_no::text, v_ref::text, fn_bill_kind_name('GoodsSale'));
+      if fn_bill_readable('GoodsSale', v_ref) then
+        perform fn_raise('goodsSale.return.soldAgain', l.ser_no::text, v_ref::text, fn_bill_kind_name('GoodsSale'));
+      end if;
+      perform fn_raise('goodsSale.return.soldAgainElsewhere', l.ser_no::text);
     end if;
   end loop;
   delete from tbCashTicketUse u where u.bill_no = v_bill;

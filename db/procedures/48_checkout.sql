@@ -127,6 +127,50 @@ begin
   return next v_cur;
 end $$;
 
+-- Why a serial the return query found nothing for cannot come back: every retail line that sold it in
+-- the user's scope is back whole on checked bills. The words name the line sold and the bill that took
+-- it back, that bill's number only where it is of a department the user may see; empty when the
+-- serial was not sold (or is still returnable), so that the till says it is unknown as before.
+create function sp_GoodsSaleReturn_done(ser_no text default null)
+returns table (refusal text)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_empl citext := fn_require_right('frmGoodsSale', 'allow_run');
+  v_ser citext := btrim(coalesce(sp_goodssalereturn_done.ser_no, ''));
+  v_kind text := fn_bill_kind_name('GoodsSale');
+  s record;
+  r record;
+begin
+  if v_ser = '' then
+    return;
+  end if;
+  select l.bill_no, l.seq_no into s
+    from tbGoodsSale_dtl l join tbGoodsSale h on h.bill_no = l.bill_no
+   where l.ser_no = v_ser and h.check_status = 1 and l.goods_sale_no = '' and l.qty > 0
+     and fn_dept_in_scope(v_empl, 'frmGoodsSale', h.dept_no)
+   order by h.bill_date desc, l.bill_no desc, l.seq_no
+   limit 1;
+  if not found or exists (select 1 from tbGoodsSaleReturn_View v where v.bill_no = s.bill_no and v.seq_no = s.seq_no) then
+    return;
+  end if;
+  select rh.bill_no, fn_dept_in_scope(v_empl, 'frmGoodsSale', rh.dept_no) as readable into r
+    from tbGoodsSale_dtl d join tbGoodsSale rh on rh.bill_no = d.bill_no
+   where d.goods_sale_no = s.bill_no and d.goods_sale_seq_no = s.seq_no and rh.check_status = 1
+   order by rh.check_date desc nulls last, rh.bill_no desc
+   limit 1;
+  if not found then
+    return;
+  end if;
+  return query select case when r.readable
+                           then fn_msg('goodsSale.return.already', v_ser::text, v_kind, r.bill_no::text,
+                                       s.bill_no::text, s.seq_no::text)
+                           else fn_msg('goodsSale.return.alreadyElsewhere', v_ser::text, v_kind, '',
+                                       s.bill_no::text, s.seq_no::text) end;
+end $$;
+
 -- The member sale p_bill names. A bill that takes back a member's purchase carries that member, so
 -- that it shows and prints whose points its returns take back: a bill without a member takes him; the
 -- returns of another member's purchase than the bill names (or of two members') are refused. Sales
@@ -169,7 +213,7 @@ begin
   if exists (select 1 from tbGoodsSale_dtl d where d.bill_no = p_bill and d.goods_sale_no <> '')
      and not exists (select 1 from tbGoodsSale_dtl d where d.bill_no = p_bill and d.goods_sale_no = '') then
     if not exists (select 1 from tbVIP v where v.vip_no = h.vip_no) then
-      perform fn_raise('goodsSale.vip.invalid', h.vip_no::text);
+      perform fn_raise('goodsSale.vip.notExists', h.vip_no::text);
     end if;
   else
     perform fn_goodssale_member(h.vip_no, h.bill_date::date);
@@ -195,7 +239,10 @@ begin
          fn_goodssale_returned(s.bill_no, s.seq_no, p_bill) x
    where t.qty > s.qty - x.qty or t.wgt > s.wgt - x.wgt;
   if found then
-    perform fn_raise('goodsSale.return.tooMuch', v_lines, s.ser_no::text, s.bill_no::text, s.seq_no::text);
+    if fn_bill_readable('GoodsSale', s.bill_no) then
+      perform fn_raise('goodsSale.return.tooMuch', v_lines, s.ser_no::text, s.bill_no::text, s.seq_no::text);
+    end if;
+    perform fn_raise('goodsSale.return.tooMuchElsewhere', v_lines, s.ser_no::text);
   end if;
 end $$;
 

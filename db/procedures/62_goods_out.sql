@@ -364,6 +364,8 @@ declare
 begin
   select * into h from tbGoodsReturn g where g.bill_no = v_bill;
   perform fn_stockdoc_require_cust(h.cust_no, 'frmGoodsReturn');
+  -- what comes back lands at a counter and on a tray, never at none
+  perform fn_stockdoc_require_landing('frmGoodsReturn', h.store_no, h.box_no);
   perform fn_stockdoc_require_place(h.dept_no, h.store_no, h.box_no);
 
   select d.ser_no into v_bad from tbGoodsReturn_dtl d

@@ -95,6 +95,8 @@ begin
                   where m.bill_no = h.goods_move_no and m.check_status = 1 and m.in_dept_no = h.dept_no) then
     perform fn_raise('goodsCheckIn.goodsMove.invalid', h.goods_move_no::text, h.dept_no::text);
   end if;
+  -- what arrives lands at a counter and on a tray, never at none
+  perform fn_stockdoc_require_landing('frmGoodsCheckIn', h.store_no, h.box_no);
   perform fn_stockdoc_require_place(h.dept_no, h.store_no, h.box_no);
 
   select l.seq_no into v_bad

@@ -206,6 +206,8 @@ declare
   h tbGoodsSplit;
 begin
   select * into h from tbGoodsSplit g where g.bill_no = v_bill;
+  -- the pieces it makes land at a counter and on a tray, never at none
+  perform fn_stockdoc_require_landing('frmGoodsSplit', h.store_no, h.box_no);
   perform fn_stockdoc_require_place(h.dept_no, h.store_no, h.box_no);
   perform fn_stock_lines_fill('tbgoodssplit_dtl'::regclass, v_bill, h.dept_no);
   perform fn_goodssplit_materials(v_bill, 'metalmtr', 'JL', coalesce(p_earlier -> 'metal', '{}'));

@@ -184,7 +184,13 @@ begin
            s.skin, s.stature, s.figure, s.dress, s.hobby, s.taboo, s."character", s.consumption_idea,
            s.objectives, s.in_reason, s.dept_no, s.dept_name, s.referrer_man, s.sex_no, s.sex_name, s.zone,
            s.city, s.address, s.mobile_phone, s.telephone, s.fax, s.e_mail, s.msn, s.bank_account, s.remark,
-           s.avail_point
+           s.avail_point,
+           -- a card a sale cannot take today says why in the list (the points bills take it all the same)
+           case (fn_vip_card_refusal(hit.vip_no, fn_today()))[1]
+             when 'goodsSale.vip.unchecked' then '未审核'
+             when 'goodsSale.vip.expired' then '已过期'
+             when 'goodsSale.vip.notYet' then '未生效'
+             else '' end as card_state
       from hit
       cross join lateral (select * from tbvip_search m
                            where m.vip_no = hit.vip_no and m.points_type_no = '99' offset 0) s

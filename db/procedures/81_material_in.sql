@@ -231,11 +231,14 @@ declare
   v_bad record;
   v_codes text[];
   v_slot integer;
+  v_row jsonb;
   l record;
 begin
   execute format('select h.dept_no, h.store_no, h.box_no, h.supplier_no from %I h where h.bill_no = $1',
                  v_spec.header_table)
     into v_head using v_bill;
+  -- the material lands at a counter and on a tray of the receiving department, never at none
+  perform fn_stockdoc_require_landing(v_spec.form_name, v_head.store_no, v_head.box_no);
   perform fn_stockdoc_require_place(v_head.dept_no, v_head.store_no, v_head.box_no);
   -- the supplier named is a partner: his account receives the material at the check
   if v_head.supplier_no <> '' and not exists (select 1 from tbcustomer c where c.cust_no = v_head.supplier_no) then
@@ -284,16 +287,8 @@ begin
                      v_bad.seq_no::text);
   end if;
 
-  -- new pieces get their bar codes here when the window sent none
-  for l in execute format('select l.seq_no from %2$I l where l.bill_no = $1 and l.%1$I = %3$L order by l.seq_no',
-                          v_spec.code_col, v_spec.line_table, '')
-             using v_bill loop
-    execute format('update %2$I l set %1$I = $3 where l.bill_no = $1 and l.seq_no = $2', v_spec.code_col, v_spec.line_table)
-      using v_bill, l.seq_no, fn_number_next('SerNo', v_spec.prefix, v_len);
-  end loop;
-
-  execute format('select min(l.%1$I::text) as code from %2$I l where l.bill_no = $1 group by l.%1$I '
-                 'having count(*) > 1 order by 1 limit 1', v_spec.code_col, v_spec.line_table)
+  execute format('select min(l.%1$I::text) as code from %2$I l where l.bill_no = $1 and l.%1$I <> %3$L '
+                 'group by l.%1$I having count(*) > 1 order by 1 limit 1', v_spec.code_col, v_spec.line_table, '')
     into v_bad using v_bill;
   if v_bad.code is not null then
     perform fn_raise('MaterialIn.code.repeat', v_bad.code);
@@ -307,7 +302,8 @@ begin
     perform pg_advisory_xact_lock(hashtext('MaterialIn.code'), v_slot);
   end loop;
   execute format('select array_agg(l.%1$I::text order by l.seq_no) from %2$I l '
-                 'where l.bill_no = $1 and (l.stock_manage_no & 4) <> 0', v_spec.code_col, v_spec.line_table)
+                 'where l.bill_no = $1 and (l.stock_manage_no & 4) <> 0 and l.%1$I <> %3$L',
+                 v_spec.code_col, v_spec.line_table, '')
     into v_codes using v_bill;
   select c.ord, c.code, c.key, c.info into v_bad from fn_materialin_code_conflicts(v_bill, v_codes) c
    order by c.ord limit 1;
@@ -315,6 +311,20 @@ begin
     perform fn_raise(v_spec.model || case when v_spec.model = 'MetalMtrIn' then '.save.MetalMtrNoERR'
                                           else '.save.StoneMtrNoERR' end, v_bad.info);
   end if;
+
+  -- New pieces get their bar codes here when the window sent none, drawn last: a number drawn is
+  -- spent whatever follows, so the framework's own refusals of the save (a closed day, the bill's day,
+  -- no lines) are asked first, as a bill's number is drawn only once its checks have passed.
+  execute format('select to_jsonb(h) from %I h where h.bill_no = $1', v_spec.header_table) into v_row using v_bill;
+  perform fn_bill_date_bounds(v_spec.model, v_bill);
+  perform fn_bill_day_open(v_spec.model, v_row, v_bill, true);
+  perform fn_bill_lines_require(v_spec.model, v_bill, true);
+  for l in execute format('select l.seq_no from %2$I l where l.bill_no = $1 and l.%1$I = %3$L order by l.seq_no',
+                          v_spec.code_col, v_spec.line_table, '')
+             using v_bill loop
+    execute format('update %2$I l set %1$I = $3 where l.bill_no = $1 and l.seq_no = $2', v_spec.code_col, v_spec.line_table)
+      using v_bill, l.seq_no, fn_number_next('SerNo', v_spec.prefix, v_len);
+  end loop;
 
   execute format('update %I l set cost = round(l.wgt * l.wgt_prc + l.qty * l.qty_prc, $2) where l.bill_no = $1',
                  v_spec.line_table)

@@ -333,8 +333,11 @@ $$;
 
 -- The material a materials-to-money line names (code: a metal code, a material piece's bar code or a
 -- material kind) as partner cust_no's account in department dept_no keeps it: its key, its name and
--- his open quantity and weight of it (+ he holds ours, - we hold his), and for a metal today's price of
--- it (day_prc, Null when none is kept). No row when code names no material.
+-- his open quantity and weight of it (+ he holds ours, - we hold his), for a metal today's price of
+-- it (day_prc, Null when none is kept), and what his account books a unit of it at (cost_prc: per gram
+-- or carat where his balance is kept by weight, else per piece; Null where it books no amount), the
+-- price a line without a day's price is converted at without a supervisor. No row when code names no
+-- material.
 create function sp_MaterialToAmt_material(dept_no text default null, cust_no text default null,
                                           code text default null)
 returns setof refcursor
@@ -356,7 +359,11 @@ begin
     select k.material_no, k.material_name, case when k.is_metal then 1 else 0 end as is_metal,
            b.qty::numeric(18,4) as qty, b.wgt::numeric(18,4) as wgt,
            -- the price per gram a metal is converted at without a supervisor: its day's price
-           case when k.is_metal then fn_metal_day_price(k.material_no, fn_today()) end as day_prc
+           case when k.is_metal then fn_metal_day_price(k.material_no, fn_today()) end as day_prc,
+           case when b.amt = 0 then null
+                when b.wgt <> 0 then round(abs(b.amt / b.wgt), 4)
+                when b.qty <> 0 then round(abs(b.amt / b.qty), 4) end::numeric(18,4) as cost_prc,
+           case when b.wgt <> 0 then 1 else 0 end as by_wgt
       from fn_material_key_of(sp_materialtoamt_material.code) k
      cross join lateral fn_cust_material_balance(v_cust, v_dept, k.material_no) b;
   return next c;
@@ -432,9 +439,13 @@ $$;
 -- The lines of materials-to-money bill p_bill converted at a price that is a supervisor's matter, in
 -- the shape of the selling faults (fn_selling_faults answers them for this bill): a metal converted at
 -- a price per gram further from the day's price of that metal than the buy-back margin
--- (tradeInPriceMargin; on the bill's day or today) with what 'mta_prc', a metal of which no day's
--- price is kept with what 'mta_noprice', and any line converted for nothing with what 'mta_zero'. A
--- partner's metal turned into money at a price of one clerk's choosing would move money either way.
+-- (tradeInPriceMargin; on the bill's day or today) with what 'mta_prc', and any line converted for
+-- nothing with what 'mta_zero'. A line without a day's price (a stone, a metal of which no day's price
+-- is kept) has one reference the server keeps: what the partner's account books that material at, the
+-- part of his balance's amount the line takes (as the check takes it). Converted at that amount (to the
+-- cent) it passes; at any other, or where his account books no amount of it, the line waits
+-- ('mta_noprice' for the metal, 'mta_cost' or 'mta_nocost' for the rest). A partner's material turned
+-- into money at a price of one clerk's choosing would move money either way.
 create function fn_materialtoamt_faults(p_bill citext)
 returns table (seq_no integer, ser_no text, key text, what text, value numeric, allowed numeric)
 language plpgsql stable security definer
@@ -445,15 +456,34 @@ declare
   v_margin numeric := coalesce((select btrim(p.key_value)::numeric from tbParam p
                                  where p.key_id = 'tradeInPriceMargin'
                                    and btrim(p.key_value) ~ '^[0-9]{1,12}([.][0-9]{1,4})?$'), 0);
+  h tbMaterialToAmt;
   m record;
+  b record;
   v_far numeric;
+  v_key citext;
+  v_before numeric;
+  v_whole numeric;
+  v_part numeric;
+  v_booked numeric;
 begin
-  for m in select l.seq_no, l.ser_no, l.wgt_price, l.qty_price, l.amt, k.is_metal, d.bill_day, d.today
-             from tbMaterialToAmt_dtl l join tbMaterialToAmt h on h.bill_no = l.bill_no
+  select * into h from tbMaterialToAmt x where x.bill_no = p_bill;
+  -- the lines of one material one after the other, as the check takes them from the partner's balance
+  for m in select l.seq_no, l.ser_no, l.qty, l.wgt, l.wgt_price, l.qty_price, l.amt, k.is_metal, d.bill_day, d.today
+             from tbMaterialToAmt_dtl l
              cross join lateral fn_material_key_of(l.ser_no) k
              left join lateral fn_materialtoamt_day_prices(k.material_no, h.bill_date::date) d on k.is_metal
             where l.bill_no = p_bill
-            order by l.seq_no loop
+            order by l.ser_no, l.seq_no loop
+    if v_key is distinct from m.ser_no then
+      v_key := m.ser_no;
+      b := fn_cust_material_balance(h.cust_no, h.dept_no, v_key);
+      v_before := 0;
+    end if;
+    v_whole := case when b.wgt <> 0 then abs(b.wgt) else abs(b.qty) end;
+    v_part := case when b.wgt <> 0 then m.wgt else m.qty end;
+    v_booked := case when v_whole = 0 or b.amt = 0 then null
+                     else round(abs(fn_factory_share(b.amt, v_whole, v_before, v_part)), 2) end;
+    v_before := v_before + v_part;
     seq_no := m.seq_no;
     ser_no := m.ser_no::text;
     if m.amt = 0 then
@@ -461,18 +491,25 @@ begin
       return next;
       continue;
     end if;
-    continue when not m.is_metal;
-    if m.bill_day is null or m.today is null then
-      key := 'MaterialToAmt.price.noDayPrice'; what := 'mta_noprice'; value := m.wgt_price; allowed := 0;
-      return next;
+    if m.is_metal and m.bill_day is not null and m.today is not null then
+      -- the day's price it departs from furthest
+      v_far := case when abs(m.wgt_price - m.bill_day) >= abs(m.wgt_price - m.today) then m.bill_day else m.today end;
+      if abs(m.wgt_price - v_far) > v_margin then
+        key := 'MaterialToAmt.price.beyondDay'; what := 'mta_prc'; value := m.wgt_price; allowed := v_far;
+        return next;
+      end if;
       continue;
     end if;
-    -- the day's price it departs from furthest
-    v_far := case when abs(m.wgt_price - m.bill_day) >= abs(m.wgt_price - m.today) then m.bill_day else m.today end;
-    if abs(m.wgt_price - v_far) > v_margin then
-      key := 'MaterialToAmt.price.beyondDay'; what := 'mta_prc'; value := m.wgt_price; allowed := v_far;
-      return next;
+    -- to the cent, and to the rounding of a price per unit typed to four places
+    continue when v_booked is not null and abs(m.amt - v_booked) <= 0.01 + abs(v_part) * 0.00005;
+    if m.is_metal then
+      key := 'MaterialToAmt.price.noDayPrice'; what := 'mta_noprice'; value := m.wgt_price; allowed := 0;
+    elsif v_booked is null then
+      key := 'MaterialToAmt.price.noCost'; what := 'mta_nocost'; value := m.amt; allowed := 0;
+    else
+      key := 'MaterialToAmt.price.beyondCost'; what := 'mta_cost'; value := m.amt; allowed := v_booked;
     end if;
+    return next;
   end loop;
 end $$;
 
@@ -483,7 +520,7 @@ end $$;
 -- customer's balances cover the lines. The first fault refuses the save. A line at a price that is a
 -- supervisor's matter (fn_materialtoamt_faults) is saved, and the answer true says that the bill
 -- waits for his authorisation before it can be checked.
-create function fn_materialtoamt_complete(p_bill_no text default null)
+create function fn_materialtoamt_complete(p_bill_no text default null, p_old_date timestamp default null)
 returns boolean
 language plpgsql volatile security definer
 set search_path = public, pg_temp
@@ -497,6 +534,8 @@ declare
   v_bad record;
 begin
   select * into h from tbMaterialToAmt m where m.bill_no = v_bill;
+  -- its day as a selling bill's: today, or another day with the date right; never a day to come
+  perform fn_bill_date_right('frmMaterialToAmt', h.bill_date, p_old_date);
   perform fn_stockdoc_require_cust(h.cust_no, 'frmMaterialToAmt');
   select l.seq_no, l.ser_no into v_bad
     from tbMaterialToAmt_dtl l
@@ -605,16 +644,18 @@ as $$
 #variable_conflict use_column
 declare
   v_no citext;
+  v_old timestamp;
 begin
   v_no := fn_bill_save_begin('MaterialToAmt', $1, $2, $3);
   if upper(btrim(coalesce($1, ''))) = 'DELE' then
     return query select * from fn_bill_deleted('MaterialToAmt', v_no);
     return;
   end if;
+  select m.bill_date into v_old from tbMaterialToAmt m where m.bill_no = v_no;
   perform fn_bill_store('MaterialToAmt', v_no, 'main', $4);
   perform fn_bill_store('MaterialToAmt', v_no, 'Grid', $5);
   -- a bill waiting for a supervisor's authorisation of its prices is not checked with its save
-  perform fn_bill_save_end('MaterialToAmt', v_no, $3, not fn_materialtoamt_complete(v_no));
+  perform fn_bill_save_end('MaterialToAmt', v_no, $3, not fn_materialtoamt_complete(v_no, v_old));
   return query select * from fn_bill_show('MaterialToAmt', 'BYNO', v_no, $3);
 end $$;
 

@@ -15,6 +15,18 @@ as $$
                   $2)
 $$;
 
+-- What a record of the administrators' changes names as its object, as the log shows it: a system
+-- parameter by its caption (the record keeps the parameter's key), anything else as recorded.
+create function fn_security_log_object(p_kind text default null, p_object_no text default null)
+returns text
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select case when $1 = '7'
+              then coalesce((select k.caption from fn_parameter_keys() k where k.key_id = $2), $2)
+              else $2 end
+$$;
+
 -- One row of the administrators' changes (tbAdminChangeLog), by the session's employee, at the chain's
 -- wall-clock time, inside the caller's transaction (the change and its record stand or fall together).
 create function fn_admin_log(p_kind text default null, p_object_no text default null,
@@ -134,7 +146,8 @@ begin
        where (v_kind = '' or v_kind = '6')
          and (v_from_tz is null or a.granted_at >= v_from_tz) and (v_to_tz is null or a.granted_at < v_to_tz)
       union all
-      select c.kind, c.at, c.changed_by::text, c.object_no::text, c.object_name, c.item, c.old_value, c.new_value,
+      select c.kind, c.at, c.changed_by::text, fn_security_log_object(c.kind, c.object_no::text), c.object_name,
+             c.item, c.old_value, c.new_value,
              c.remark, '', '', '', ''
         from tbAdminChangeLog c
        where (v_kind = '' or v_kind = c.kind)

@@ -523,7 +523,7 @@ create table tbPasswordResetLog (
 -- that makes the change, in its own transaction: a change the caller rolls back leaves no row.
 create table tbAdminChangeLog (
   id          bigint generated always as identity,
-  kind        text not null check (kind in ('7', '8', '9')),
+  kind        text not null check (kind in ('7', '8', '9', '10')),
   object_no   citext not null default '',
   object_name text not null default '',
   item        text not null default '',

@@ -17,5 +17,7 @@ insert into tbSystemMessage (message_id, message) values
   ('main.mustInput.empty', '{0}不能为空！'),
   ('main.operateMode.invalid', '不支持的操作：{0}'),
   ('main.model.unknown', '单据类型{0}未登记！'),
-  ('main.item.duplicate', '{0}重复！')
+  ('main.item.duplicate', '{0}重复！'),
+  -- a header field bound to a list, given a text none of its rows shows: {0} its caption, {1} the text
+  ('main.list.notListed', '{0}“{1}”不存在！')
 on conflict (message_id) do nothing;

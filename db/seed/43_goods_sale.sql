@@ -9,6 +9,11 @@ insert into tbSystemMessage (message_id, message) values
   ('goodsSale.discount.limit',          '第{0}行（条码{1}）的折扣低于允许的最低折扣{2}，不允许销售！'),
   ('goodsSale.date.noRight',            '您没有修改销售日期的权限，销售日期{0}须为今天！'),
   ('goodsSale.vip.invalid',             '会员卡{0}不存在、未审核或不在有效期内！'),
+  -- each rule a member card meets on a sale, said apart ({1}: the card's last or first valid day)
+  ('goodsSale.vip.notExists',           '会员卡{0}不存在！'),
+  ('goodsSale.vip.unchecked',           '会员卡{0}未审核，不能使用！'),
+  ('goodsSale.vip.expired',             '会员卡{0}的有效期到{1}为止，已过期！'),
+  ('goodsSale.vip.notYet',              '会员卡{0}的有效期从{1}开始，尚未生效！'),
   -- a card typed over the bill's member finds nobody: {0} what was typed, {1} the member's card, {2} his name
   ('goodsSale.vip.kept',                '没有找到卡号为{0}的会员，本单的会员仍是{1}（{2}）。'),
   -- {0} the bill's kind (零售单, 批发单, 自助销售单)

@@ -12,6 +12,9 @@ insert into tbSystemMessage (message_id, message) values
   -- the return dialog: {0} the serial, {1} the sale bill, {2} its line, {3} pieces, {4} weight taken back
   ('goodsSale.return.added',    '已退货：条码{0}（销售单{1}第{2}行）数量{3}，重量{4}，已加入本单。'),
   ('goodsSale.return.onBill',   '条码{0}（销售单{1}第{2}行）已全部退回到本单，不能重复退货！'),
+  -- {1} the kind of bill ({2} the one that took the piece back, {3} and {4} the line that sold it)
+  ('goodsSale.return.already',  '条码{0}已由{1}{2}全部退回（售出于{1}{3}第{4}行），不能重复退货！'),
+  ('goodsSale.return.alreadyElsewhere', '条码{0}已在其他部门全部退回（售出于{1}{3}第{4}行），不能重复退货！'),
   -- a bill carries the member whose points its returns take back: {0} the serial, {1} the member of
   -- its sale, {2} the member this bill names
   ('goodsSale.return.member',   '条码{0}是会员{1}的购买，退货要扣回该会员的积分，而本单的会员是{2}：请另开一张销售单退货！'),

@@ -19,7 +19,11 @@ on conflict (message_id) do nothing;
 insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,
                          visible, must_input, allow_focus, seq_no)
 select f.model_no, h.field_name, coalesce(h.chinese_by_form ->> f.model_no, h.chinese_name), h.english_name,
-       h.control_type, h.format_no, h.visible, h.must_input, h.allow_focus, h.seq_no
+       h.control_type, h.format_no, h.visible,
+       -- what comes back lands at a counter and on a tray
+       case when f.model_no = 'frmGoodsReturn' and h.field_name in ('store_no', 'store_name', 'box_no', 'box_name')
+            then -1 else h.must_input end,
+       h.allow_focus, h.seq_no
   from (values ('frmGoodsOut'), ('frmGoodsReturn'), ('frmGoodsMoveBox')) f(model_no)
   join (values
     ('bill_no',   '{"frmGoodsOut": "出库单号", "frmGoodsReturn": "回库单号", "frmGoodsMoveBox": "移柜单号"}'::jsonb,

@@ -22,6 +22,11 @@ select 'frmGoodsCheckIn', f.field_name, f.chinese_name, f.english_name, f.contro
     ('dept_no',           '调入部门',     'Receiving Dept.',  'TDBCombo',  '',     -1, -1, -1,  3),
     ('dept_name',         '调入部门',     'Receiving Dept.',  'TDBCombo',  '',     -1,  0, -1,  4),
     ('goods_move_no',     '调拨单号',     'Transfer No.',     'TDBText',   '',     -1, -1, -1,  5),
+    -- what arrives lands at a counter and on a tray
+    ('store_no',          '柜台',         'Counter',          'TDBCombo',  '',     -1, -1, -1,  6),
+    ('store_name',        '柜台',         'Counter',          'TDBCombo',  '',     -1, -1, -1,  7),
+    ('box_no',            '托盘',         'Tray',             'TDBCombo',  '',     -1, -1, -1,  8),
+    ('box_name',          '托盘',         'Tray',             'TDBCombo',  '',     -1, -1, -1,  9),
     ('checked',           '已验收',       'Checked',          'CheckBox',  '',     -1,  0,  0, 10),
     ('check_in_status',   '异常',         'Unusual',          'CheckBox',  '',     -1,  0,  0, 11),
     ('goods_move_seq_no', '调拨行号',     'Transfer Line',    'TDBNumber', 'qty',  -1,  0,  0, 12),

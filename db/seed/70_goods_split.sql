@@ -6,12 +6,13 @@ insert into tbSystemMessage (message_id, message) values
   ('GoodsSplit.material.noAmount', '第{0}行原料{1}没有数量也没有重量！')
 on conflict (message_id) do nothing;
 
--- (field, caption, English caption, control, format, visible, may take focus); must_input only
--- for the bill date and the department.
+-- (field, caption, English caption, control, format, visible, may take focus); must_input for the bill
+-- date, the department, and the counter and tray the pieces land at.
 insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,
                          visible, must_input, allow_focus, seq_no)
 select 'frmGoodsSplit', f.field, f.caption, f.english, f.control, f.format, f.visible,
-       case when f.field in ('bill_date', 'dept_no') then -1 else 0 end, f.focus, (row_number() over ())::integer
+       case when f.field in ('bill_date', 'dept_no', 'store_no', 'store_name', 'box_no', 'box_name') then -1 else 0 end,
+       f.focus, (row_number() over ())::integer
   from (values
   ('bill_no',          '拆货单号',   'Dismantling No.',  'TDBText',   '',    -1,  0),
   ('bill_date',        '拆货日期',   'Date',             'TDBDate',   'DTE', -1, -1),

@@ -71,5 +71,6 @@ insert into tbFieldName (model_no, field_name, chinese_name, english_name, contr
   ('frmQueryVIP', 'query_all',      '综合查询', 'Any of',           'TDBText',       '', -1, 0, -1, 51),
   ('frmQueryVIP', 'Query',          '查询',     'Query',            'CommandButton', '', -1, 0, -1, 52),
   ('frmQueryVIP', 'Clear',          '清除',     'Clear',            'CommandButton', '', -1, 0, -1, 53),
-  ('frmQueryVIP', 'vip_inf',        '综合查询', 'Any of',           'TDBText',       '', -1, 0, -1, 54)
+  ('frmQueryVIP', 'vip_inf',        '综合查询', 'Any of',           'TDBText',       '', -1, 0, -1, 54),
+  ('frmQueryVIP', 'card_state',     '卡状态',   'Card State',       'TDBText',       '', -1, 0,  0, 55)
 on conflict (model_no, field_name) do nothing;

@@ -29,12 +29,13 @@ insert into tbSystemMessage (message_id, message) values
   ('MaterialIn.code.onOtherBill',   '条码{0}已在未审核的原料入库单{1}中！')
 on conflict (message_id) do nothing;
 
--- (field, caption, English caption, control, format, visible, may take focus); must_input only for
--- the bill date and the department.
+-- (field, caption, English caption, control, format, visible, may take focus); must_input for the bill
+-- date, the department, and the counter and tray the material lands at.
 insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,
                          visible, must_input, allow_focus, seq_no)
 select w.form, f.field, replace(f.caption, '料', w.word), f.english, f.control, f.format, f.visible,
-       case when f.field in ('bill_date', 'dept_no') then -1 else 0 end, f.focus, (row_number() over (partition by w.form))::integer
+       case when f.field in ('bill_date', 'dept_no', 'store_no', 'store_name', 'box_no', 'box_name') then -1 else 0 end,
+       f.focus, (row_number() over (partition by w.form))::integer
   from (values ('frmMetalMtrIn', '金料'), ('frmStoneMtrIn', '石料')) as w(form, word)
  cross join (values
   ('bill_no',               '入库单号',     'Receipt No.',       'TDBText',   '',    -1,  0),

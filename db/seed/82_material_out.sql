@@ -113,3 +113,17 @@ on conflict (model_no, field_name) do nothing;
 insert into tbSystemMessage (message_id, message) values
   ('materialOut.weight.inPicker', '原料{0}按重量管理，扫描不能带出重量：请在打开的"多品输入"窗口的"重量"栏输入出库重量，回车后计入单据。')
 on conflict (message_id) do nothing;
+
+-- Materials to money without a day's price, judged by what the partner's account books the material at:
+-- {0} line, {1} material, {2} the line's amount, {3} the booked amount it takes from his balance
+insert into tbSystemMessage (message_id, message) values
+  ('MaterialToAmt.price.beyondCost', '第{0}行（{1}）的转款金额{2}与该往来单位料账上此料的成本{3}不符，须主管授权后才能审核！'),
+  ('MaterialToAmt.price.noCost',     '第{0}行（{1}）的转款金额{2}：该往来单位的料账上没有此料的成本，须主管授权后才能审核！'),
+  ('selling.approve.mta_cost',       '第{0}行（{1}）：转款金额{2}，料账成本{3}'),
+  ('selling.approve.mta_nocost',     '第{0}行（{1}）：转款金额{2}，料账上没有此料的成本')
+on conflict (message_id) do nothing;
+insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,
+                         visible, must_input, allow_focus, seq_no) values
+  ('frmMaterialToAmt', 'mta_cost',   '转款金额（偏离料账成本）', 'Amount Off the Booked Cost', 'TDBNumber', 'amt', 0, 0, 0, 93),
+  ('frmMaterialToAmt', 'mta_nocost', '转款金额（料账无成本）',   'Amount, No Booked Cost',     'TDBNumber', 'amt', 0, 0, 0, 94)
+on conflict (model_no, field_name) do nothing;

@@ -98,7 +98,8 @@ std::optional<QString> MaterialInSave::BuildMaterialNoXml(tav::Grid& grid, const
         const std::optional<int> code = manageCode(m, row);
         if (!code)
             return std::nullopt;
-        if (!StockManage::SinglePiece(*code))
+        // a new piece's bar code is drawn by the save itself: nothing to check yet
+        if (!StockManage::SinglePiece(*code) || rawText(m, row, v.codeColumn).trimmed().isEmpty())
             continue;
         doc += QStringLiteral("<DETAIL ") + v.codeColumn + QStringLiteral("=\"")
                + Helper::XMLCodeRepalce(rawText(m, row, v.codeColumn)) + QStringLiteral("\"></DETAIL>") + crlf;
@@ -121,8 +122,7 @@ std::optional<MaterialInSave::RowFault> MaterialInSave::FirstFaultyRow(tav::Grid
                 continue;
             return RowFault{row, v.idColumn, v.idEmptyKey, 0};
         }
-        if (noCode)
-            return RowFault{row, v.codeColumn, v.codeEmptyKey, 0};
+        // a line without a bar code gets one from the server when the save passes
         if (noId)
             return RowFault{row, v.idColumn, v.idEmptyKey, 0};
         const int code = manageCode(m, row).value_or(0);

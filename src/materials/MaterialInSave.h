@@ -1,7 +1,8 @@
 #pragma once
-// What a metal or stone receipt does before it reaches the server: new pieces get bar codes from the
-// counter "SerNo", the auto-create button fills empty quantities, the server checks the single-piece
-// bar codes (the check document), and every line is checked from the last up to the first.
+// What a metal or stone receipt does before it reaches the server: the auto-create button gives new
+// pieces bar codes from the counter "SerNo" on request (a save leaves them to the server, which draws
+// them once its checks have passed) and fills empty quantities, the server checks the single-piece bar
+// codes (the check document), and every line is checked from the last up to the first.
 
 #include <QList>
 #include <QString>

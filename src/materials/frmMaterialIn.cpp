@@ -134,13 +134,15 @@ bool frmMaterialIn::Save()
         return false;
     tav::Grid& grid = *listGrid();
     grid.commitEdit();
-    MaterialInSave::AutoCreateMaterialNo(grid, v_);
+    // New pieces take their bar codes from the server once the save's checks have passed: a code drawn
+    // here would be spent by a save the server then refuses (the auto-create button draws on request).
     return SaveCodedLines(v_.codeColumn,
                           [this, &grid] {
                               // a material receipt is stored in bar-code order (the duplicate check
-                              // keeps every other bill's lines as typed)
-                              QString code = v_.codeColumn;
-                              const int last = SharedGridHelper().FindFirstEmptyRow(grid, 0, code) - 1;
+                              // keeps every other bill's lines as typed); lines still without a code
+                              // come first and get theirs in that order
+                              QString id = v_.idColumn;
+                              const int last = SharedGridHelper().FindFirstEmptyRow(grid, 0, id) - 1;
                               if (const int c = grid.columnIndex(v_.codeColumn); c >= 0 && last > 0)
                                   grid.model()->sortRows(0, last, {tav::GridSortKey{c, true, false}});
                               return CheckMaterialNoOnServer();

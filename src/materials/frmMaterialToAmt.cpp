@@ -118,15 +118,16 @@ void frmMaterialToAmt::LookUpMaterial(int row, int column)
     }
     // a bar code or material kind stands for the key the account keeps it under
     m.setText(row, column, material->value(0, QStringLiteral("material_no")).toString().trimmed());
-    // a metal goes at the day's price of that metal unless a supervisor agrees to another
-    if (material->value(0, QStringLiteral("is_metal")).toInt() != 0) {
-        const QVariant price = material->value(0, QStringLiteral("day_prc"));
-        const int col = grid.columnIndex(u"wgt_price");
-        if (col >= 0 && !price.isNull()) {
-            m.setText(row, col, price.toString());
-            QString formula = AmountFormula();
-            SharedGridHelper().CalculateFormelaInArray(grid, row, QStringLiteral("amt"), formula);
-        }
+    // a metal goes at the day's price of that metal, any other material at what the customer's account
+    // books it at, unless a supervisor agrees to another
+    const bool metal = material->value(0, QStringLiteral("is_metal")).toInt() != 0;
+    const QVariant price = material->value(0, metal ? QStringLiteral("day_prc") : QStringLiteral("cost_prc"));
+    const bool byWeight = metal || material->value(0, QStringLiteral("by_wgt")).toInt() != 0;
+    const int col = grid.columnIndex(byWeight ? u"wgt_price" : u"qty_price");
+    if (col >= 0 && !price.isNull()) {
+        m.setText(row, col, price.toString());
+        QString formula = AmountFormula();
+        SharedGridHelper().CalculateFormelaInArray(grid, row, QStringLiteral("amt"), formula);
     }
 }
 

@@ -4,9 +4,10 @@
 // code stands for its material) turned into money, each line valued as quantity × price per piece +
 // weight × price per weight unit and booked to an account type and one of its items. The item list offered is always
 // the one of the line being edited, and the footers follow every edit and every deleted line. A metal's
-// price per gram starts at the day's price of that metal; a price the server leaves to a supervisor
-// (far from that price, for nothing, a metal without one) is saved and waits for his authorisation, asked
-// after the save and again before the check, as on the selling bills.
+// price per gram starts at the day's price of that metal, any other material's at what the customer's
+// account books it at; a price the server leaves to a supervisor (far from that price, for nothing, a
+// line without a day's price off its booked amount) is saved and waits for his authorisation, asked after
+// the save and again before the check, as on the selling bills.
 
 #include "BillWindow.h"
 

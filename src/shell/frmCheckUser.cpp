@@ -2,6 +2,7 @@
 
 #include "PlainEntryFilter.h"
 
+#include "DataAccessor.h"
 #include "EntryBehaviour.h"
 #include "HelperWindow.h"
 #include "ErrorState.h"
@@ -19,6 +20,17 @@
 
 namespace {
 constexpr long kNoMatch = 52001;
+
+// An employee as a message names him: his number and, where the client may read it, his name.
+QString EmployeeNamed(const QString& emplNo)
+{
+    const tav::RecordSetPtr rs = SharedDataAccessor()->Execute(
+        QStringLiteral("select empl_name from tbEmployee where empl_no = $1"), false, {emplNo});
+    const QString name = rs && rs->count() ? rs->value(0, 0).toString().trimmed() : QString();
+    tav::Err::clear();
+    return name.isEmpty() ? emplNo : emplNo + QStringLiteral("（") + name + QStringLiteral("）");
+}
+
 constexpr long kNoRight = 52002;
 constexpr long kFailed = 52003;
 } // namespace
@@ -35,6 +47,7 @@ struct frmCheckUser::Private
     QString model;
     QString right;
     std::optional<QString> billNo;
+    QString who; // who may authorise the bill asked for
     bool granted = false;
 };
 
@@ -125,14 +138,14 @@ bool frmCheckUser::CheckUserAuth(const QString& parent_Model_No, const QString& 
 }
 
 bool frmCheckUser::CheckBillAuth(const QString& parent_Model_No, const QString& billNo, const QString& what,
-                                 QWidget* owner)
+                                 QWidget* owner, const QString& who)
 {
     // the server answers every flag alike for a bill: whether the authorisation was given
-    return Ask(parent_Model_No, QStringLiteral("allow_edit"), &billNo, what, owner);
+    return Ask(parent_Model_No, QStringLiteral("allow_edit"), &billNo, what, owner, who);
 }
 
 bool frmCheckUser::Ask(const QString& parent_Model_No, const QString& right_type, const QString* billNo,
-                       const QString& what, QWidget* owner)
+                       const QString& what, QWidget* owner, const QString& who)
 {
     frmCheckUser& dialog = instance();
     // over the window it authorises for, which takes the keyboard back whatever the answer
@@ -141,6 +154,7 @@ bool frmCheckUser::Ask(const QString& parent_Model_No, const QString& right_type
     dialog.d->model = parent_Model_No;
     dialog.d->right = right_type;
     dialog.d->billNo = billNo ? std::optional<QString>(*billNo) : std::nullopt;
+    dialog.d->who = who;
     dialog.d->granted = false;
     tav::dialogs().exec(dialog);
     const bool result = dialog.d->granted && dialog.result() == QDialog::Accepted;
@@ -205,7 +219,13 @@ frmCheckUser::Answer frmCheckUser::Authorise(const QString& parent_Model_No, con
         }
         const QVariant v = rs->value(0, column);
         if (!v.isNull() && v.toInt() == 0) {
-            helper.ShowLocalMessage(kNoRight);
+            if (billNo) {
+                // the refusal is about the supervisor typed, not the clerk at the keyboard: he is named,
+                // with who may authorise instead
+                helper.ShowMessage(QStringLiteral("billAuth.refused"), {EmployeeNamed(user), d->who});
+            } else {
+                helper.ShowLocalMessage(kNoRight);
+            }
             return Answer::Refused;
         }
         return Answer::Granted;

@@ -24,9 +24,10 @@ public:
     // The authorisation of the saved selling bill billNo of form parent_Model_No, whose lines go below
     // the selling policy: the server decides who may give it (not the bill's own staff; someone who
     // may set the selling policy of its department) and keeps it for the bill as its lines now stand,
-    // for its next check. `what` names the bill and the lines he approves. True when it was given.
+    // for its next check. `what` names the bill and the lines he approves; `who` says who may give it,
+    // and a supervisor refused is told so by his number and name with it. True when it was given.
     static bool CheckBillAuth(const QString& parent_Model_No, const QString& billNo, const QString& what = QString(),
-                              QWidget* owner = nullptr);
+                              QWidget* owner = nullptr, const QString& who = QString());
 
     // The one dialog every call uses.
     static frmCheckUser& instance();
@@ -42,7 +43,7 @@ private:
     explicit frmCheckUser(QWidget* parent = nullptr);
     enum class Answer { Granted, Refused, Failed };
     static bool Ask(const QString& parent_Model_No, const QString& right_type, const QString* billNo,
-                    const QString& what, QWidget* owner);
+                    const QString& what, QWidget* owner, const QString& who = QString());
     // 确定 (or Enter in 密码): the supervisor typed is asked for; a refused one leaves the dialog open
     void Confirm();
     Answer Authorise(const QString& parent_Model_No, const QString& right_type, const QString* billNo);

@@ -999,7 +999,8 @@ private slots:
         };
         const QString company = testdb::superValue(db, QStringLiteral("select key_value from tbParam where key_id = 'companyName'")).toString();
         const QString phone = testdb::superValue(db, QStringLiteral("select key_value from tbParam where key_id = 'phone'")).toString();
-        QCOMPARE(run(QStringLiteral("sp_parameter_changeset"), L_sec({"company_name", QStringLiteral("新名字珠宝"), "phone", phone})),
+        QCOMPARE(run(QStringLiteral("sp_parameter_changeset"),
+                     L_sec({"company_name", QStringLiteral("新名字珠宝"), "phone", QStringLiteral("0755-8888")})),
                  QString());
         // a value refused changes nothing, and records nothing
         QCOMPARE(run(QStringLiteral("sp_parameter_changeset"), L_sec({"company_name", QStringLiteral("又一个名字"), "qty_zero", "x"})),
@@ -1035,8 +1036,11 @@ private slots:
             rows.sort();
             return rows;
         };
-        QCOMPARE(report(QStringLiteral("7")),
-                 QStringList{QStringLiteral("参数设置|ADMIN|companyName|系统参数|公司名称|%1|新名字珠宝|").arg(company)});
+        // a parameter is named by its caption, never by its key
+        QStringList parameters{QStringLiteral("参数设置|ADMIN|公司名称|系统参数|公司名称|%1|新名字珠宝|").arg(company),
+                               QStringLiteral("参数设置|ADMIN|电话|系统参数|电话|%1|0755-8888|").arg(phone)};
+        parameters.sort();
+        QCOMPARE(report(QStringLiteral("7")), parameters);
         QStringList structure{
             QStringLiteral("机构设置|ADMIN|D02010101|保险柜|柜台名称|安全柜|保险柜|"),
             QStringLiteral("机构设置|ADMIN|D02010101|安全柜|新增柜台||安全柜|上级 D020101"),
@@ -1051,8 +1055,69 @@ private slots:
         checks.sort();
         QCOMPARE(report(QStringLiteral("9")), checks);
         // all kinds together hold these and nothing of the refused changes
-        QCOMPARE(report(QString()).filter(QRegularExpression(QStringLiteral("^(参数设置|机构设置|员工审核)\\|"))).size(), 8);
+        QCOMPARE(report(QString()).filter(QRegularExpression(QStringLiteral("^(参数设置|机构设置|员工审核)\\|"))).size(), 9);
+        // a sale line let below a floor no window names (no day's price of its metal) reads in words too
+        QVERIFY(testdb::superExec(db, QStringLiteral("insert into tbSellingOverride (model_no, bill_no, seq_no, ser_no, what, "
+                                                     "value, allowed, granted_by, checked_by, at) values ('GoodsSale', "
+                                                     "'XS0000001', 1, 'P1', 'sale_prc_noprice', 300, 0, 'E0002', 'ADMIN', "
+                                                     "localtimestamp(0))")).ok);
+        const QStringList below = report(QStringLiteral("5")).filter(QStringLiteral("XS0000001"));
+        QCOMPARE(below.size(), 1);
+        QVERIFY2(below.first().contains(QStringLiteral("第1行 ")) && !below.first().contains(QStringLiteral("sale_prc")),
+                 qPrintable(below.first()));
+        // nothing the log shows of these kinds is a field's name
+        for (const QString& row : report(QString()))
+            QVERIFY2(!row.contains(QRegularExpression(QStringLiteral("\\b[a-z]+_[a-z_]+\\b"))), qPrintable(row));
+        testdb::superExec(db, QStringLiteral("delete from tbSellingOverride where bill_no = 'XS0000001'"));
         testdb::superExec(db, QStringLiteral("update tbParam set key_value = $1 where key_id = 'companyName'"), {company});
+        testdb::superExec(db, QStringLiteral("update tbParam set key_value = $1 where key_id = 'phone'"), {phone});
+    }
+
+    // Every change of a day's metal price reaches the security log (who, the metal, the day, the price it
+    // replaced and the new one), read through the report as the administrator reads it; a price set
+    // again to what it was is no change, and a refused one leaves no record.
+    void goldPriceChangesAreLogged()
+    {
+        testdb::superExec(db, QStringLiteral("delete from tbAdminChangeLog"));
+        testdb::superExec(db, QStringLiteral("insert into tbKind_dtl (type_no, kind_no, kind_name) values ('metal', 'AUT', '足金T') "
+                                             "on conflict do nothing"));
+        QVERIFY(!loginAs(QStringLiteral("ADMIN"), testdb::env().adminPassword).isEmpty());
+        const auto reset = qScopeGuard([&] {
+            testdb::superExec(db, QStringLiteral("delete from tbAdminChangeLog"));
+            testdb::superExec(db, QStringLiteral("delete from tbGoldPrice where metal_no = 'AUT'"));
+            testdb::logout();
+        });
+        const QDate today = QDate::fromString(
+            testdb::superValue(db, QStringLiteral("select fn_today()::text")).toString(), Qt::ISODate);
+        const auto set = [&](const QVariant& price) {
+            tav::Err::clear();
+            call(QStringLiteral("sp_goldPrice_set"), L_sec({"metal_no", "AUT", "price_date", today, "price", price}));
+            const QString refused = tav::Err::pending() ? tav::Err::current().hint : QString();
+            tav::Err::clear();
+            return refused;
+        };
+        QCOMPARE(set(QStringLiteral("600")), QString());
+        QCOMPARE(set(QStringLiteral("612.5")), QString());
+        QCOMPARE(set(QStringLiteral("612.5")), QString());
+        QCOMPARE(set(QStringLiteral("-1")), QStringLiteral("main.goldPrice.invalid"));
+        const auto ds = SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("rpt_SecurityLog"), L_sec({"begin_date", QVariant(), "end_date", QVariant(), "log_kind_no", "10"}));
+        const auto rs = ds ? ds->GetResult(QStringLiteral("result")) : nullptr;
+        QVERIFY(rs);
+        QStringList rows;
+        for (int r = 0; r < rs->count(); ++r) {
+            QStringList cells;
+            for (const char* f : {"log_kind_name", "empl_no", "object_no", "object_name", "item", "old_value", "new_value"})
+                cells << rs->value(r, QLatin1String(f)).toString();
+            QVERIFY(!rs->value(r, QStringLiteral("log_time")).toString().isEmpty());
+            rows << cells.join(u'|');
+        }
+        const QString day = today.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("牌价");
+        QStringList expected{QStringLiteral("金价变更|ADMIN|AUT|足金T|%1||600.00").arg(day),
+                             QStringLiteral("金价变更|ADMIN|AUT|足金T|%1|600.00|612.50").arg(day)};
+        expected.sort();
+        rows.sort();
+        QCOMPARE(rows, expected);
     }
 
     // Values the superuser or an administrator writes are checked whoever writes them: a time zone the
@@ -1072,6 +1137,9 @@ private slots:
         QTest::newRow("an empty security log") << "securityLogMaxRows" << "0" << "parameter.value.range";
         QTest::newRow("sessions of a month") << "sessionHours" << "720" << "parameter.value.range";
         QTest::newRow("empty is the default") << "lockMinutes" << "" << "";
+        QTest::newRow("the books' first day, no day") << "booksBeginDate" << "soon" << "parameter.day.invalid";
+        QTest::newRow("the books' first day, empty") << "booksBeginDate" << "" << "parameter.day.invalid";
+        QTest::newRow("the books' first day") << "booksBeginDate" << "2010-07-01" << "";
     }
     void parametersAreBounded()
     {

@@ -565,16 +565,19 @@ private slots:
         walk::settle();
     }
 
-    // A text that names no row of a header field's list, left by Enter: told, and the keyboard stays
-    // in that field with the text selected, so that the correction typed next replaces it.
+    // A text that names no row of a header field's list, left by Enter: told by the field's caption
+    // and the text, and the keyboard stays in that field with the text selected, so that the
+    // correction typed next replaces it.
     void headerFieldRefusedByItsList_data()
     {
         QTest::addColumn<QString>("module");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("盘点单 柜台") << "frmGoodsCheckStock" << "store_no" << "乱柜";
-        QTest::newRow("商品编码 商品类型") << "frmGoodsKind" << "goods_type_no" << "XYZ";
-        QTest::newRow("支出单 部门") << "frmOutlayManagement" << "dept_no" << "没有的部门";
+        QTest::addColumn<QString>("said");
+        QTest::newRow("盘点单 柜台") << "frmGoodsCheckStock" << "store_no" << "乱柜" << "柜台“乱柜”不存在！";
+        QTest::newRow("商品编码 商品类型") << "frmGoodsKind" << "goods_type_no" << "XYZ" << "商品类型“XYZ”不存在！";
+        QTest::newRow("支出单 部门") << "frmOutlayManagement" << "dept_no" << "没有的部门" << "部门“没有的部门”不存在！";
+        QTest::newRow("移柜单 目标柜台") << "frmGoodsMoveBox" << "store_no" << "D0209999" << "目标柜台“D0209999”不存在！";
     }
 
     void headerFieldRefusedByItsList()
@@ -582,6 +585,7 @@ private slots:
         QFETCH(QString, module);
         QFETCH(QString, field);
         QFETCH(QString, typed);
+        QFETCH(QString, said);
         tav::ScopedRecordingDialogs rec;
         rec->activationGap = true;
         rec->messagesTakeKeyboard = true;
@@ -599,7 +603,7 @@ private slots:
         QVERIFY(user::type(combo, typed));
         QVERIFY(user::press(Qt::Key_Return));
         walk::settle();
-        QCOMPARE(rec->texts(), QStringList{QStringLiteral("数据有误，请输入正确的数据！")});
+        QCOMPARE(rec->texts(), QStringList{said});
         QVERIFY2(user::focused() == combo, qPrintable(walk::where()));
         QCOMPARE(combo->text(), typed);
         QCOMPARE(combo->selectedText(), typed);

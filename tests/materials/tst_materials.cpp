@@ -30,6 +30,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDate>
+#include <QLabel>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -37,7 +38,7 @@ namespace {
 
 const char* const kMaterialFixture = R"SQL(
 set role tavaro_owner;
-insert into tbStoreBox (no, name, parent_no, seq_no, kind) values ('M1', '原料柜', 'D010101', 1, 0);
+insert into tbStoreBox (no, name, parent_no, seq_no, kind) values ('M1', '原料柜', 'D010101', 1, 0), ('M1T1', '原料盘', 'M1', 1, 1);
 insert into tbGoodsKind (goods_id, goods_name, goods_type_no, type, stock_manage_no, sale_type_no) values
   ('JM01', '足金料', 'M1', 'metalmtr', 1, 3), ('JM04', '金条', 'M1', 'metalmtr', 5, 3),
   ('SD01', '钻石料', 'S1', 'stonemtr', 4, 0), ('SZ01', '碎钻料', 'S1', 'stonemtr', 0, 0);
@@ -70,9 +71,10 @@ insert into tbcustomer (cust_no, cust_name, cust_kind_no) values
 insert into tbGoldPrice (price_date, metal_no, price) values ('2024-03-01', 'AU', 550), (current_date, 'AU', 550);
 delete from tbParam where key_id = 'tradeInPriceMargin';
 insert into tbParam (key_id, key_value, type, remark) values ('tradeInPriceMargin', '50', 0, '');
-insert into tbRole (role_no, role_name) values ('MGR', '店长');
+insert into tbRole (role_no, role_name) values ('MGR', '店长'), ('CLK', '店员');
 insert into tbEmployee (empl_no, empl_name, password_hash, dept_no, role_no)
-  values ('M1', '店长甲', crypt('m1-pass', gen_salt('bf', 4)), 'D010101', 'MGR');
+  values ('M1', '店长甲', crypt('m1-pass', gen_salt('bf', 4)), 'D010101', 'MGR'),
+         ('K9', '店员乙', crypt('k9-pass', gen_salt('bf', 4)), 'D010101', 'CLK');
 insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_edit)
 select 'MGR', f, 4, -1, -1 from unnest(array['frmGoodsPrice', 'frmTempGoodsPrice', 'frmDiscount']) f;
 )SQL";
@@ -147,8 +149,15 @@ class TestMaterials : public QObject
     // Saves a new receipt of the model with the lines given; its number, or "" with the refusal's key in *key.
     QString save(const QString& model, const QStringList& lines, QString* key = nullptr)
     {
-        const QString header = docOf({QStringLiteral("bill_date=\"2024-03-05 10:00:00\" dept_no=\"D010101\" supplier_no=\"\" "
-                                                     "store_no=\"M1\" box_no=\"\" material_in_type_no=\"01\" remark=\"\"")});
+        return saveReceipt(model, QStringLiteral("bill_date=\"2024-03-05 10:00:00\" dept_no=\"D010101\" supplier_no=\"\" "
+                                                 "store_no=\"M1\" box_no=\"M1T1\" material_in_type_no=\"01\" remark=\"\""),
+                           lines, key);
+    }
+
+    // The same with the header's attributes given.
+    QString saveReceipt(const QString& model, const QString& head, const QStringList& lines, QString* key = nullptr)
+    {
+        const QString header = docOf({head});
         auto ds = SharedDataAccessor()->ExecuteProcedure(
             QStringLiteral("sp_%1_oprt").arg(model),
             {"operatemode", "NEW", "keyvalue", model == u"MetalMtrIn" ? "JLRK" : "SLRK", "operator", "", "main", header,
@@ -273,9 +282,10 @@ private slots:
         QTest::newRow("single piece of qty 0 passes") << QStringList{"JL1|JM04|4|0|"} << "";
         QTest::newRow("by weight, weight 0") << QStringList{"JL1|JM01|1|3|0"} << "0 wgt 11002";
         QTest::newRow("by quantity, qty text") << QStringList{"JL1|SZ01|0|abc|1"} << "0 qty 11001";
-        QTest::newRow("faults in rows 2 and 5 name row 5")
+        // a line without a bar code is the save's to number on the server: the fault is row 2's
+        QTest::newRow("a line without a bar code passes, the fault in row 2 is named")
             << QStringList{"JL1|JM01|1|0|1", "JL2|JM01|1|0|0", "JL3|JM01|1|0|1", "JL4|JM01|1|0|1", "|JM01|1|0|1"}
-            << "4 metalmtr_no MetalMtrIn.MetalmtrNo.Empty";
+            << "1 wgt 11002";
         QTest::newRow("bar code without id") << QStringList{"JL1||1|0|1"} << "0 metal_id MetalMtrIn.MetalId.Empty";
         QTest::newRow("amounts without id or bar code") << QStringList{"JL1|JM01|1|0|1", "||1|2|"}
                                                         << "1 metal_id MetalMtrIn.MetalId.Empty";
@@ -312,6 +322,7 @@ private slots:
         QCOMPARE(w.Combo(1)->tag() + w.Combo(1)->text(), QString());
         QVERIFY(user::pick(w.Combo(1), QStringLiteral("S001")));
         QVERIFY(user::pick(w.Combo(2), QStringLiteral("原料柜")));
+        QVERIFY(user::pick(w.Combo(3), QStringLiteral("原料盘")));
         tav::Grid& g = *w.listGrid();
         for (const auto& [row, code, id, wgt] : {std::tuple{0, "JLZ9", "JM01", "10.5"}, std::tuple{1, "JLA1", "JM04", "31.1"},
                                                  std::tuple{2, "", "JM01", "2"}}) {
@@ -409,6 +420,113 @@ private slots:
         QString got;
         QCOMPARE(save(model, lines, &got), QString());
         QCOMPARE(got, key);
+    }
+
+    // The material lands at a counter and on a tray, never at none: a receipt without either is refused
+    // by the server whoever sends it, and stores nothing.
+    void receiptNeedsCounterAndTray_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("missing");
+        for (const char* model : {"MetalMtrIn", "StoneMtrIn"}) {
+            QTest::addRow("%s without counter or tray", model) << model << "store_no=\"\" box_no=\"\"" << "柜台";
+            QTest::addRow("%s without tray", model) << model << "store_no=\"M1\" box_no=\"\"" << "托盘";
+        }
+    }
+    void receiptNeedsCounterAndTray()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, place);
+        QFETCH(QString, missing);
+        const QString line = model == u"MetalMtrIn" ? QStringLiteral("metal_id=\"JM01\" wgt=\"3\"")
+                                                    : QStringLiteral("stone_id=\"SZ01\" qty=\"2\"");
+        const int before = superValue(QStringLiteral("select count(*) from tb%1").arg(model)).toInt();
+        QString key;
+        QCOMPARE(saveReceipt(model, QStringLiteral("bill_date=\"2024-03-05 10:00:00\" dept_no=\"D010101\" %1 "
+                                                   "material_in_type_no=\"01\"").arg(place),
+                             {line}, &key),
+                 QString());
+        QCOMPARE(key, QStringLiteral("main.mustInput.empty"));
+        QCOMPARE(tav::Err::current().description, SharedHelper().BuildMessage(key, {missing}));
+        tav::Err::clear();
+        QCOMPARE(superValue(QStringLiteral("select count(*) from tb%1").arg(model)).toInt(), before);
+    }
+
+    // Through the window: 柜台 and 托盘 are starred as required, and a receipt left without a counter,
+    // then without a tray, is refused with the window's own words before anything reaches the server.
+    void receiptWindowRequiresCounterAndTray()
+    {
+        tav::ScopedRecordingDialogs rec;
+        frmMaterialIn w(MaterialVariant::Metal());
+        w.resize(1400, 800);
+        w.show();
+        QVERIFY(user::click(w.Button("cmdadd")));
+        tav::Grid& g = *w.listGrid();
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("metal_id"), QStringLiteral("JM01")));
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("wgt"), QStringLiteral("3")));
+        const int receipts = superValue("select count(*) from tbMetalMtrIn").toInt();
+        rec->clear();
+        QVERIFY(user::click(w.Button("cmdsave")));
+        QVERIFY(!w.Handler().isView());
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("柜台不能为空！")});
+        QVERIFY(user::pick(w.Combo(2), QStringLiteral("原料柜")));
+        rec->clear();
+        QVERIFY(user::click(w.Button("cmdsave")));
+        QVERIFY(!w.Handler().isView());
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("托盘不能为空！")});
+        QCOMPARE(superValue("select count(*) from tbMetalMtrIn").toInt(), receipts);
+        // nor did the refused saves draw a bar code
+        QCOMPARE(user::cellText(&g, 0, QStringLiteral("metalmtr_no")), QString());
+        // the labels of both say they are required, as every required field's label does
+        QStringList captions;
+        for (const QLabel* label : w.findChildren<QLabel*>())
+            if (label->isVisible())
+                captions << label->text().trimmed();
+        QVERIFY2(captions.contains(QStringLiteral("*柜台")) && captions.contains(QStringLiteral("*托盘")),
+                 qPrintable(captions.join(u'|')));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(w.Button("cmdCancel")));
+    }
+
+    // A receipt refused at its save spends no bar code: the next one saved takes the code after the last
+    // one drawn, as a bill's number (a closed day, a day before the books began, a day to come).
+    void refusedReceiptSpendsNoBarCode_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("a closed day") << "2024-02-20 10:00:00" << "main.day.closedSave";
+        QTest::newRow("before the books began") << "1900-01-01 10:00:00" << "main.billDate.beforeBooks";
+        QTest::newRow("a day to come") << QDate::currentDate().addDays(1).toString(Qt::ISODate) + QStringLiteral(" 10:00:00")
+                                       << "main.billDate.future";
+    }
+    void refusedReceiptSpendsNoBarCode()
+    {
+        QFETCH(QString, date);
+        QFETCH(QString, key);
+        superValue("insert into tbDayClose (dept_no, close_date, bill_no) values ('D010101', '2024-02-29', 'RJTEST') "
+                   "on conflict do nothing returning 1");
+        const auto reopen = qScopeGuard([this] { superValue("delete from tbDayClose where bill_no = 'RJTEST' returning 1"); });
+        const auto drawn = [] {
+            const tav::RecordSetPtr rs = SharedHelper().ExecuteQueryWithParamArray(
+                QStringLiteral("sp_MaterialInSerNo_get"), {QStringLiteral("form_name"), QStringLiteral("frmMetalMtrIn"),
+                                                           QStringLiteral("length"), SharedHelper().GetSerLengh()});
+            return rs && rs->count() ? rs->value(0, QStringLiteral("keyvalue")).toString() : QString();
+        };
+        const QString before = drawn();
+        QVERIFY(before.startsWith(QLatin1String("JL")));
+        const QString head = QStringLiteral("dept_no=\"D010101\" store_no=\"M1\" box_no=\"M1T1\" material_in_type_no=\"01\" ");
+        QString got;
+        QCOMPARE(saveReceipt(QStringLiteral("MetalMtrIn"), head + QStringLiteral("bill_date=\"%1\"").arg(date),
+                             {QStringLiteral("metal_id=\"JM01\" wgt=\"3\"")}, &got),
+                 QString());
+        QCOMPARE(got, key);
+        tav::Err::clear();
+        const QString bill = saveReceipt(QStringLiteral("MetalMtrIn"), head + QStringLiteral("bill_date=\"2024-03-05 10:00:00\""),
+                                         {QStringLiteral("metal_id=\"JM01\" wgt=\"3\"")}, &got);
+        QVERIFY2(!bill.isEmpty(), qPrintable(got));
+        const QString code = superValue("select metalmtr_no from tbMetalMtrIn_dtl where bill_no = $1", {bill}).toString();
+        QCOMPARE(code, QStringLiteral("JL%1").arg(before.mid(2).toLongLong() + 1, before.size() - 2, 10, QChar(u'0')));
     }
 
     // A typed bar code of a known piece makes the line that piece's material; a new single piece's
@@ -573,6 +691,7 @@ private slots:
         w.show();
         QVERIFY(user::click(w.Button("cmdadd")));
         QVERIFY(user::pick(w.Combo(2), QStringLiteral("原料柜")));
+        QVERIFY(user::pick(w.Combo(3), QStringLiteral("原料盘")));
         tav::Grid& g = *w.listGrid();
         QVERIFY(user::editCell(&g, 0, QStringLiteral("stonemtr_no"), QStringLiteral("SLONE1")));
         QVERIFY(user::editCell(&g, 0, QStringLiteral("stone_id"), QStringLiteral("SD01")));
@@ -697,9 +816,10 @@ private slots:
 
     // A materials-to-money bill of partner cust with the lines given ("field=value" attributes, one
     // text a line); its number, or "" with the refusal's key in *key.
-    QString saveToAmt(const QString& cust, const QStringList& lines, QString* key)
+    QString saveToAmt(const QString& cust, const QStringList& lines, QString* key,
+                      const QString& date = QStringLiteral("2024-03-07 10:00:00"))
     {
-        const QString header = docOf({QStringLiteral("bill_date=\"2024-03-07 10:00:00\" dept_no=\"D010101\" cust_no=\"%1\"").arg(cust)});
+        const QString header = docOf({QStringLiteral("bill_date=\"%2\" dept_no=\"D010101\" cust_no=\"%1\"").arg(cust, date)});
         auto ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_MaterialToAmt_oprt"),
                                                          {"operatemode", "NEW", "keyvalue", "LK", "operator", "", "main",
                                                           header, "grid", docOf(lines)});
@@ -762,7 +882,7 @@ private slots:
             givesGold(cust, before.section(' ', 1));
         } else {
             const QString header = docOf({QStringLiteral("bill_date=\"2024-03-05 10:00:00\" dept_no=\"D010101\" "
-                                                         "supplier_no=\"%1\" store_no=\"M1\" box_no=\"\" "
+                                                         "supplier_no=\"%1\" store_no=\"M1\" box_no=\"M1T1\" "
                                                          "material_in_type_no=\"01\" remark=\"\"").arg(cust)});
             auto ds = SharedDataAccessor()->ExecuteProcedure(
                 QStringLiteral("sp_MetalMtrIn_oprt"),
@@ -933,6 +1053,84 @@ private slots:
         QCOMPARE(balanceOf(QStringLiteral("C122")), held);
     }
 
+    // A supplier's stones (ten of 0.30 ct, booked at 3,000.00 each on his account) have no day's price:
+    // turned into money at what his account books them at they pass by their maker alone; at a million
+    // each or a cent each they are saved and held, and their maker's check is refused and books nothing.
+    void materialToAmtStonesByTheirBookedCost_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("atCheck");
+        QTest::newRow("a million each") << "1000000" << "MaterialToAmt.price.beyondCost";
+        QTest::newRow("a cent each") << "0.01" << "MaterialToAmt.price.beyondCost";
+        QTest::newRow("at the booked cost") << "3000" << "";
+    }
+    void materialToAmtStonesByTheirBookedCost()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, atCheck);
+        if (balanceOf(QStringLiteral("S002")).isEmpty()) {
+            superValue("insert into tbcustomer (cust_no, cust_name, cust_kind_no) values ('S002', '钻石供应商', '04') "
+                       "on conflict do nothing returning 1");
+            QString key;
+            const QString receipt = saveReceipt(QStringLiteral("StoneMtrIn"),
+                                                QStringLiteral("bill_date=\"2024-03-05 10:00:00\" dept_no=\"D010101\" "
+                                                               "supplier_no=\"S002\" store_no=\"M1\" box_no=\"M1T1\" "
+                                                               "material_in_type_no=\"01\""),
+                                                {QStringLiteral("stone_id=\"SZ01\" qty=\"10\" wgt=\"3\" qty_prc=\"3000\"")}, &key);
+            QVERIFY2(!receipt.isEmpty(), qPrintable(key));
+            QCOMPARE(check(QStringLiteral("StoneMtrIn"), receipt, 1), QString());
+        }
+        const QString held = balanceOf(QStringLiteral("S002"));
+        QCOMPARE(held, QStringLiteral("SZ01 -3.000 -30000.00"));
+        QString key;
+        const QString bill = saveToAmt(QStringLiteral("S002"),
+                                       {QStringLiteral("ser_no=\"SZ01\" qty=\"10\" wgt=\"3\" qty_price=\"%1\" "
+                                                       "account_type_no=\"02\" account_item_no=\"01\"").arg(price)},
+                                       &key);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        tav::Err::clear();
+        QCOMPARE(check(QStringLiteral("MaterialToAmt"), bill, 1), atCheck);
+        if (!atCheck.isEmpty()) {
+            QCOMPARE(superValue("select check_status from tbMaterialToAmt where bill_no = $1", {bill}).toInt(), 0);
+            QCOMPARE(balanceOf(QStringLiteral("S002")), held);
+            return;
+        }
+        QCOMPARE(balanceOf(QStringLiteral("S002")), QStringLiteral(" 0.000 -30000.00"));
+        QCOMPARE(check(QStringLiteral("MaterialToAmt"), bill, 0), QString());
+        QCOMPARE(balanceOf(QStringLiteral("S002")), held);
+    }
+
+    // The bill's day as a selling bill's: a day to come is refused to everybody, a day before the shop's
+    // books began too, even to the holder of the date right; nothing is stored.
+    void materialToAmtDays_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("tomorrow") << QDate::currentDate().addDays(1).toString(Qt::ISODate) + QStringLiteral(" 10:00:00")
+                                  << "selling.date.future";
+        QTest::newRow("0001-01-01") << "0001-01-01 10:00:00" << "main.billDate.beforeBooks";
+        QTest::newRow("1900-01-01") << "1900-01-01 10:00:00" << "main.billDate.beforeBooks";
+        QTest::newRow("today") << QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 10:00:00") << "";
+    }
+    void materialToAmtDays()
+    {
+        QFETCH(QString, date);
+        QFETCH(QString, key);
+        if (balanceOf(QStringLiteral("C118")).isEmpty())
+            givesGold(QStringLiteral("C118"), QStringLiteral("5"));
+        const int before = superValue("select count(*) from tbMaterialToAmt").toInt();
+        QString got;
+        const QString bill = saveToAmt(QStringLiteral("C118"),
+                                       {QStringLiteral("ser_no=\"AU\" wgt=\"1\" wgt_price=\"550\" account_type_no=\"02\" "
+                                                       "account_item_no=\"01\"")},
+                                       &got, date);
+        tav::Err::clear();
+        QCOMPARE(got, key);
+        QCOMPARE(superValue("select count(*) from tbMaterialToAmt").toInt(), before + (key.isEmpty() ? 1 : 0));
+        if (!bill.isEmpty())
+            superValue("delete from tbMaterialToAmt where bill_no = $1 returning 1", {bill});
+    }
+
     // The line names a material as the partner's account keeps it: a goods number or an unknown code
     // is said and emptied, a material piece's bar code becomes its metal, a material the partner holds
     // none of is said and emptied. The account item chosen reads by its name at once.
@@ -1043,7 +1241,8 @@ private slots:
     }
 
     // Through the window: gold turned into money at a million a gram is saved and held; the supervisor
-    // asked after the save is given up, and the window says the bill waits; the check asks again, the
+    // asked after the save is given up, and the window says the bill waits; the check asks again, saying
+    // who may authorise; a clerk typed there is refused by his own name, the dialog stays, and the
     // manager authorises the line it names, and the bill is checked.
     void materialToAmtHeldForASupervisor()
     {
@@ -1073,11 +1272,20 @@ private slots:
         QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
         QVERIFY2(asked.contains(bill) && asked.contains(QStringLiteral("1,000,000.00")) && asked.contains(QStringLiteral("550.00")),
                  qPrintable(asked));
+        const QString who = SharedHelper().BuildMessage(QStringLiteral("billAuth.who"), {QStringLiteral("店长")});
+        QVERIFY2(asked.contains(who), qPrintable(asked));
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("goodsSale.auth.waiting"),
                                                                        {bill, QStringLiteral("料转款单")})});
         QCOMPARE(superValue("select check_status from tbMaterialToAmt where bill_no = $1", {bill}).toInt(), 0);
         rec->clear();
-        rec->dialogActions.push_back([](QDialog& d) {
+        QStringList toldInDialog;
+        rec->dialogActions.push_back([&](QDialog& d) {
+            // a clerk who may not set the selling policy: refused by his own name, the dialog stays open
+            QVERIFY(user::type(&d, QStringLiteral("txtUserNo"), QStringLiteral("K9")));
+            QVERIFY(user::type(&d, QStringLiteral("txtPassword"), QStringLiteral("k9-pass")));
+            QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
+            toldInDialog = rec->texts();
+            QVERIFY(d.isVisible());
             QVERIFY(user::type(&d, QStringLiteral("txtUserNo"), QStringLiteral("M1")));
             QVERIFY(user::type(&d, QStringLiteral("txtPassword"), QStringLiteral("m1-pass")));
             QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
@@ -1085,6 +1293,8 @@ private slots:
         rec->replies = {tav::MsgReply::Yes};
         QVERIFY(user::click(w.Button("cmdcheck")));
         QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("frmCheckUser")});
+        QCOMPARE(toldInDialog, QStringList{SharedHelper().BuildMessage(QStringLiteral("billAuth.refused"),
+                                                                       {QStringLiteral("K9（店员乙）"), who})});
         QCOMPARE(superValue("select check_status from tbMaterialToAmt where bill_no = $1", {bill}).toInt(), 1);
         rec->replies = {tav::MsgReply::Yes};
         QVERIFY(user::click(w.Button("cmduncheck")));

@@ -20,16 +20,34 @@ namespace member_card {
 
 enum class Lookup { Found, Nobody, Failed, NotOnSale };
 
-const QString NotOnSaleKey = QStringLiteral("goodsSale.vip.invalid");
+// Why the server will not have a card on a sale today: the message key of the rule (not found, not
+// checked, expired, not yet valid) and its values.
+struct Refusal
+{
+    QString key;
+    QStringList values;
+};
 
-// What the server says of a card for a sale today: Found, NotOnSale, or Failed (the error pending).
-Lookup validOnSale(const QString& vipNo)
+// What the server says of a card for a sale today: Found, NotOnSale (with the rule that stops it), or
+// Failed (the error pending).
+Lookup validOnSale(const QString& vipNo, Refusal* why = nullptr)
 {
     const tav::RecordSetPtr card = SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_vip_card_valid"),
                                                                              {QStringLiteral("vip_no"), vipNo});
     if (!card)
         return Lookup::Failed;
-    return card->count() > 0 ? Lookup::Found : Lookup::NotOnSale;
+    if (card->count() > 0 && !card->value(0, QStringLiteral("valid_vip_no")).toString().trimmed().isEmpty())
+        return Lookup::Found;
+    if (why) {
+        const QString key = card->count() > 0 ? card->value(0, QStringLiteral("refusal")).toString().trimmed() : QString();
+        const QString date = card->count() > 0 ? card->value(0, QStringLiteral("refusal_value")).toString().trimmed()
+                                               : QString();
+        why->key = key.isEmpty() ? QStringLiteral("goodsSale.vip.notExists") : key;
+        why->values = {vipNo};
+        if (!date.isEmpty())
+            why->values << date;
+    }
+    return Lookup::NotOnSale;
 }
 
 // The picker's own query (the user's departments); its card condition matches parts of numbers, so
@@ -121,10 +139,11 @@ private:
         checking_ = true;
         const QString typed = Typed();
         membercard::Member found;
+        Refusal why;
         Lookup result = lookUp(typed, found);
         // a card the sale may not take is refused here, as one of nobody is, not only at the save
         if (result == Lookup::Found && onlyValidOnSale_)
-            result = validOnSale(found.vipNo);
+            result = validOnSale(found.vipNo, &why);
         if (result == Lookup::Found) {
             taken_(found);
             checking_ = false;
@@ -139,7 +158,7 @@ private:
         if (result == Lookup::Failed)
             SetData::ShowErrorDescription();
         else if (result == Lookup::NotOnSale)
-            h.ShowMessage(NotOnSaleKey, {typed});
+            h.ShowMessage(why.key, why.values);
         else if (kept)
             h.ShowMessage(QStringLiteral("goodsSale.vip.kept"), {typed, kept->vipNo, kept->vipName});
         else
@@ -171,7 +190,8 @@ void Attach(tav::BoundText* card, tav::BoundText* name, std::function<void(const
 
 bool ValidOnSale(const QString& vipNo)
 {
-    switch (member_card::validOnSale(vipNo.trimmed())) {
+    member_card::Refusal why;
+    switch (member_card::validOnSale(vipNo.trimmed(), &why)) {
     case member_card::Lookup::Found:
         return true;
     case member_card::Lookup::Failed:
@@ -179,7 +199,7 @@ bool ValidOnSale(const QString& vipNo)
         tav::Err::clear();
         return false;
     default:
-        SharedHelper().ShowMessage(member_card::NotOnSaleKey, {vipNo.trimmed()});
+        SharedHelper().ShowMessage(why.key, why.values);
         return false;
     }
 }

@@ -9,7 +9,8 @@
 // sale nothing; when it held none, "main.goods.noVIP" is said and the card stays, selected, to be
 // corrected. An empty box moves on. The member button opens the picker with the card typed so far.
 // A sale takes only a card that may stand on a sale today (checked, within its dates): another is
-// refused at once as a card of nobody is, with "goodsSale.vip.invalid".
+// refused at once as a card of nobody is, in the words of the rule it fails (unchecked; expired or not
+// yet valid, with the date).
 
 #include <QString>
 #include <functional>
@@ -35,7 +36,7 @@ void Attach(tav::BoundText* card, tav::BoundText* name, std::function<void(const
             std::function<void()> released, bool onlyValidOnSale = false);
 
 // The card may stand on a sale today: the server knows it, it is checked and within its dates. A card
-// that may not is said ("goodsSale.vip.invalid", or why the server could not be asked).
+// that may not is said by the rule it fails (or why the server could not be asked).
 bool ValidOnSale(const QString& vipNo);
 
 // The member picker over the bill, with the bill as its caller (it hands the member back through

@@ -28,9 +28,10 @@ namespace {
 
 const QString PickerConditions = QStringLiteral("frameMain");
 
-// The result columns in design order; the hand-back reads vip_no and vip_name.
+// The result columns in design order; the hand-back reads vip_no and vip_name. Beside the name, the
+// state of a card a sale cannot take today (unchecked, expired, not yet valid), empty for the others.
 const char* const PickerColumns[] = {
-    "vip_no",     "vip_alias_no",    "old_vip_no", "vip_name",     "birthday",     "begin_date",   "end_date",
+    "vip_no",     "vip_alias_no",    "old_vip_no", "vip_name",     "card_state",   "birthday",     "begin_date",   "end_date",
     "vip_prop",   "vip_prop_name",   "vip_prop1",  "vip_prop1_name", "vip_level_no", "vip_level_name", "skin",
     "stature",    "figure",          "dress",      "hobby",        "taboo",        "character",    "consumption_idea",
     "objectives", "in_reason",       "dept_no",    "dept_name",    "referrer_man", "sex_no",       "sex_name",

@@ -1,4 +1,5 @@
 #include "BoundCombo.h"
+#include "BoundText.h"
 
 #include "FieldFocus.h"
 #include "ValueFormats.h"
@@ -91,6 +92,7 @@ BoundCombo::BoundCombo(QWidget* parent)
         if (!settingText_)
             followText();
     });
+    keepShowingFromStart(this);
 }
 
 BoundCombo::~BoundCombo()
@@ -389,6 +391,7 @@ void BoundCombo::focusOutEvent(QFocusEvent* e)
     QLineEdit::focusOutEvent(e);
     if (!isFieldFocusChange(this, e))
         return;
+    showFromStart(this);
     if (showsCode())
         showRowText(selectedRow());
     refuseUnlistedText();

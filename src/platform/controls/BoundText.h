@@ -9,6 +9,13 @@
 
 namespace tav {
 
+// A field not being typed in shows its text from the start: a text wider than the field reads from
+// its first character and is cut at its end, never on the left (where the cursor of a text just set,
+// or of the last key typed, would put it, half a character and all).
+void showFromStart(QLineEdit* field);
+// The same whenever the field's cursor moves while it is not being typed in.
+void keepShowingFromStart(QLineEdit* field);
+
 class BoundText : public QLineEdit, public BoundControl
 {
     Q_OBJECT

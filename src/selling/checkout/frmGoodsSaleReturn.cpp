@@ -216,6 +216,18 @@ tav::RecordSetPtr frmGoodsSaleReturn::RunQuery()
     return rows;
 }
 
+QString frmGoodsSaleReturn::ReturnedAlready(const QString& serNo) const
+{
+    // the server's own question beside the return query: sp_…Return_Get asks, sp_…Return_done says why not
+    if (serNo.isEmpty() || !procedure_.endsWith(QLatin1String("_Get"), Qt::CaseInsensitive))
+        return QString();
+    const QString procedure = procedure_.chopped(4) + QStringLiteral("_done");
+    const tav::RecordSetPtr why =
+        SharedHelper().ExecuteQueryWithParamArray(procedure, {QStringLiteral("ser_no"), serNo});
+    tav::Err::clear(); // without an answer the serial is said unknown, as before
+    return why && why->count() > 0 ? why->value(0, QStringLiteral("refusal")).toString().trimmed() : QString();
+}
+
 tav::RecordSetPtr frmGoodsSaleReturn::ReturnsOnBill() const
 {
     const char* const fields[] = {"goods_sale_no", "goods_sale_seq_no", "qty",      "wgt",
@@ -298,10 +310,16 @@ void frmGoodsSaleReturn::EnterSerial()
         return;
     }
     if (rows->count() == 0) {
+        const QString done = onBill_.isEmpty() ? ReturnedAlready(ser) : QString();
         if (!onBill_.isEmpty())
             SharedHelper().ShowMessage(onBill_);
+        else if (!done.isEmpty())
+            SharedHelper().ShowMessage(done);
         else
             SharedHelper().ShowMessage(QStringLiteral("main.serNo.notExists"), {txtInput_->text()});
+        // the serial stays selected in its box: the next one scanned replaces it
+        Helper::SetFocus(txtInput_);
+        txtInput_->selectAll();
         return;
     }
     work_ = Helper::CopyRs(rows);

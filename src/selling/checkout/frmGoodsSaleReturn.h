@@ -62,6 +62,9 @@ private:
     tav::RecordSetPtr RunQuery();
     // The caller's return lines: their sold line and moving figures.
     tav::RecordSetPtr ReturnsOnBill() const;
+    // Why a serial the query found nothing for cannot come back (sold, and taken back whole already,
+    // on which bill where the user may see it); empty when the server knows no such reason.
+    QString ReturnedAlready(const QString& serNo) const;
     // Tells, in the dialog, the line just added to the bill, and drops it from the list when whole.
     void ShowAdded(const tav::RecordSet& line);
     int ChosenRow() const;

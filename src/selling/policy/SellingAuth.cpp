@@ -34,7 +34,13 @@ bool AuthoriseBelowPolicy(const QString& formName, const QString& billNo, bool a
             what << line;
     if (what.size() == 1)
         what << reason;
-    if (frmCheckUser::CheckBillAuth(formName, billNo, what.join(u'\n'), owner))
+    // and whom to call: the roles the server lets authorise this bill
+    const QString who = rs->fieldIndex(QStringLiteral("authoriser")) >= 0
+                            ? rs->value(0, QStringLiteral("authoriser")).toString().trimmed()
+                            : QString();
+    if (!who.isEmpty())
+        what << who;
+    if (frmCheckUser::CheckBillAuth(formName, billNo, what.join(u'\n'), owner, who))
         return true;
     // not authorised now: a saved bill waits for a manager; a check says why it did not go through
     if (afterSave)

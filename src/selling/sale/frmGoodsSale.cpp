@@ -493,10 +493,12 @@ bool frmGoodsSale::CheckSaleStatus(const QString& serNo)
         QStringLiteral("sp_GoodsSale_CheckSerNO"), {QStringLiteral("ser_no"), serNo.trimmed()});
     if (!bills || bills->count() == 0)
         return true;
-    return SharedHelper().ShowYesNoMessageByID(
-        QStringLiteral("goodsSale.saleStatus.error"),
-        {serNo.trimmed(), bills->value(0, QStringLiteral("bill_no")).toString().trimmed(),
-         bills->value(0, QStringLiteral("bill_kind")).toString().trimmed()});
+    const QString billNo = bills->value(0, QStringLiteral("bill_no")).toString().trimmed();
+    const QString kind = bills->value(0, QStringLiteral("bill_kind")).toString().trimmed();
+    // a bill the clerk may not read comes without its number: he is told of it without one
+    if (billNo.isEmpty())
+        return SharedHelper().ShowYesNoMessageByID(QStringLiteral("goodsSale.saleStatus.elsewhere"), {kind, serNo.trimmed()});
+    return SharedHelper().ShowYesNoMessageByID(QStringLiteral("goodsSale.saleStatus.error"), {serNo.trimmed(), billNo, kind});
 }
 
 bool frmGoodsSale::IsEntryCell(int row, int column) const

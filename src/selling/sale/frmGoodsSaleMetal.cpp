@@ -24,7 +24,9 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -79,6 +81,8 @@ frmGoodsSaleMetal::frmGoodsSaleMetal(QWidget* parent) : QDialog(parent)
             PresetForMetal(code);
         tav::Err::clear();
     });
+    // the name shown belongs to the code it was found for: a code typed anew has none until it is taken
+    connect(texts_[0], &QLineEdit::textEdited, this, [this] { texts_[1]->clear(); });
     // another counter has other trays
     connect(combos_[0], &tav::BoundCombo::rowChosen, this, [this] { SharedHelper().ClearTDBCombo(combos_[1], true); });
     sale_dialog::SureAndCancel(*this, outer, [this] { Confirm(); });
@@ -115,6 +119,13 @@ void frmGoodsSaleMetal::ShowForm(tav::Grid* grid, const QString& deptNo)
     ShowPreset(GoldPriceOfTheDay());
     Helper::SetFocus(texts_[0]);
     tav::dialogs().exec(*this);
+}
+
+void frmGoodsSaleMetal::BackToCode()
+{
+    // the code refused stays selected in its box: the next one typed or scanned replaces it
+    texts_[0]->setFocus(Qt::OtherFocusReason);
+    texts_[0]->selectAll();
 }
 
 std::optional<tav::Decimal> frmGoodsSaleMetal::LinePricePerGram(tav::Grid* grid, QString* metal) const
@@ -192,10 +203,14 @@ void frmGoodsSaleMetal::PresetForMetal(const QString& serNo)
 
 bool frmGoodsSaleMetal::CheckTradeInSerial(const QString& serNo)
 {
+    // a code refused names nothing: no name of an earlier code stays beside it
     const tav::RecordSetPtr item = SharedHelper().GetGoodsSerNoRS(serNo.trimmed(), true);
-    if (!item || item->count() == 0)
+    if (!item || item->count() == 0) {
+        texts_[1]->clear();
         return false;
+    }
     if (item->value(0, QStringLiteral("stock_manage_no")).toInt() != tradein_dialog::MetalMaterial) {
+        texts_[1]->clear();
         SharedHelper().ShowErrorMessage(QStringLiteral("goodsSale.returnMetal.errorStockManage"), {serNo.trimmed()});
         return false;
     }
@@ -213,7 +228,7 @@ void frmGoodsSaleMetal::CalculateReturnWeight()
 bool frmGoodsSaleMetal::Confirm()
 {
     if (!CheckTradeInSerial(texts_[0]->text())) {
-        Helper::SetFocus(texts_[0]);
+        BackToCode();
         return false;
     }
     if (combos_[1]->tag().trimmed().isEmpty()) {
@@ -302,11 +317,22 @@ bool frmGoodsSaleMetal::eventFilter(QObject* watched, QEvent* event)
                 // on to the counter, past the name and identifier the dialog fills itself
                 tav::moveOnAsEnter(texts_[0]);
             } else {
-                // the code refused stays selected in its box: the next one typed or scanned replaces it
-                texts_[0]->setFocus(Qt::OtherFocusReason);
-                texts_[0]->selectAll();
+                BackToCode();
             }
             return true;
+        }
+    }
+    // Tab from a code of nothing (or of no old metal) is refused as Enter is; a click elsewhere is left
+    // to OK, which refuses it then (a box here would swallow the click)
+    if (watched == texts_.value(0) && event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && isVisible()
+            && !texts_[0]->text().trimmed().isEmpty() && texts_[1]->text().trimmed().isEmpty()) {
+            QTimer::singleShot(0, this, [this] {
+                if (isVisible() && texts_[1]->text().trimmed().isEmpty() && !texts_[0]->text().trimmed().isEmpty()
+                    && !CheckTradeInSerial(texts_[0]->text()))
+                    BackToCode();
+            });
         }
     }
     if (event->type() == QEvent::FocusIn) {

@@ -36,7 +36,8 @@ public:
     // dialog modally.
     Q_INVOKABLE void ShowForm(tav::Grid* grid, const QString& deptNo);
 
-    // True when the code names a metal item (its goods name is then filled).
+    // True when the code names a metal item (its goods name is then filled); a code refused (named in
+    // the message) leaves no name.
     bool CheckTradeInSerial(const QString& serNo);
     void CalculateReturnWeight();
     // OK: the code, the tray, the weights (not negative, the credited one not above the weight), the
@@ -62,6 +63,8 @@ private:
     // day's price. A price the cashier typed himself stays.
     void PresetForMetal(const QString& serNo);
     void ShowPreset(const std::optional<tav::Decimal>& price);
+    // The keyboard back in the code box, the code refused selected.
+    void BackToCode();
 
     QPointer<tav::Grid> grid_;
     QString dept_;

@@ -10,6 +10,7 @@
 #include "GridHelper.h"
 #include "Helper.h"
 
+#include <QAbstractButton>
 #include <QDateTime>
 
 namespace {
@@ -50,6 +51,14 @@ frmCustomerRepair::frmCustomerRepair(QWidget* parent) : BillWindow(RepairOrderPl
 {
     BuildLayout();
     Load();
+    // The steps move on in the handling window, not here: 刷新 shows the order shown as the server now
+    // holds it (its steps too), after the lists are read again. Typing of a new or edited order stays.
+    if (auto* refresh = Button("cmdRefreshData"))
+        connect(refresh, &QAbstractButton::clicked, this, [this] {
+            const QString bill = KeyControl() ? KeyControl()->text().trimmed() : QString();
+            if (Handler().isView() && !Handler().IsEmpty() && !bill.isEmpty())
+                Handler().MoveBillByNo(bill);
+        });
 }
 
 frmCustomerRepair::~frmCustomerRepair() = default;

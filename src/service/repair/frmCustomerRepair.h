@@ -1,7 +1,8 @@
 #pragma once
 // Customer repair orders: the shop that takes the pieces in, the factory that repairs them, who brought
 // them and the pieces typed by hand (listGrid), saved as bills of model "CustomerRepair" (prefix "WX").
-// The three step flags are shown as the server holds them; the handling window moves them on.
+// The three step flags are shown as the server holds them; the handling window moves them on, and
+// 刷新 shows the order again as the server holds it.
 
 #include "BillWindow.h"
 

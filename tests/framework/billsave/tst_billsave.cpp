@@ -287,7 +287,7 @@ private slots:
             QVERIFY(user::command(window, QStringLiteral("cmdsave")));
         }
         billsave::settle();
-        QCOMPARE(rec->texts(), QStringList{QStringLiteral("数据有误，请输入正确的数据！")});
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("目标柜台“XX柜”不存在！")});
         QVERIFY(bill->Handler().IsNew());
         QCOMPARE(scalar(QStringLiteral("select count(*) from tbGoodsMoveBox")), stored);
         QCOMPARE(user::focused(), static_cast<QWidget*>(target));

@@ -342,21 +342,23 @@ private slots:
         QCOMPARE(value("select count(*) from tbVIP where vip_no = $1", {cardNo}), QStringLiteral("0"));
     }
 
-    // A sale naming a card is checked only when the card is approved and valid on the sale's day.
+    // A sale naming a card is checked only when the card is approved and valid on the sale's day; the
+    // refusal says which rule the card fails.
     void saleChecksTheCard_data()
     {
         QTest::addColumn<QString>("vipNo");
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("approved and valid") << "V2" << false;
-        QTest::newRow("not approved") << "V5" << true;
-        QTest::newRow("expired") << "V6" << true;
-        QTest::newRow("not yet valid") << "V7" << true;
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("approved and valid") << "V2" << "";
+        QTest::newRow("not approved") << "V5" << "goodsSale.vip.unchecked";
+        QTest::newRow("expired") << "V6" << "goodsSale.vip.expired";
+        QTest::newRow("not yet valid") << "V7" << "goodsSale.vip.notYet";
+        QTest::newRow("no such card") << "V99" << "goodsSale.vip.notExists";
     }
 
     void saleChecksTheCard()
     {
         QFETCH(QString, vipNo);
-        QFETCH(bool, refused);
+        QFETCH(QString, refusal);
         as(QStringLiteral("ADMIN"));
         const QString bill = QStringLiteral("XSV") + vipNo;
         QVERIFY(testdb::superScript(
@@ -365,7 +367,66 @@ private slots:
                     .arg(bill, vipNo)));
         const QString failure =
             call(QStringLiteral("SP_GoodsSale_CHECK"), {"operator", "ADMIN", "keyvalue", bill, "check_value", 1});
-        QCOMPARE(failure == QLatin1String("goodsSale.vip.invalid"), refused);
+        QCOMPARE(failure.startsWith(QLatin1String("goodsSale.vip.")) ? failure : QString(), refusal);
+    }
+
+    // A card the sale may not take, typed into the till's card box with Enter, is refused by its rule
+    // (unchecked; expired with its last day; not yet valid with its first day), and the keyboard stays
+    // on the card, selected. The picker marks such cards in its list; one double-clicked from there is
+    // refused by the sale in the same words.
+    void tillSaysWhyACardIsRefused()
+    {
+        as(QStringLiteral("ADMIN"));
+        tav::ScopedRecordingDialogs rec;
+        const QString lastDay = value("select to_char(end_date, 'YYYY-MM-DD') from tbVIP where vip_no = 'V6'");
+        const QString firstDay = value("select to_char(begin_date, 'YYYY-MM-DD') from tbVIP where vip_no = 'V7'");
+        QWidget* sale = FormRegistry::instance().Window(QStringLiteral("frmGoodsSale"));
+        QVERIFY(sale);
+        sale->resize(1400, 800);
+        sale->show();
+        QVERIFY(user::click(sale, QStringLiteral("cmdadd")));
+        tav::BoundText* card = textOf(*sale, "vip_no");
+        tav::BoundText* name = textOf(*sale, "vip_name");
+        const std::pair<const char*, QString> cards[] = {
+            {"V5", QStringLiteral("会员卡V5未审核，不能使用！")},
+            {"V6", QStringLiteral("会员卡V6的有效期到%1为止，已过期！").arg(lastDay)},
+            {"V7", QStringLiteral("会员卡V7的有效期从%1开始，尚未生效！").arg(firstDay)}};
+        for (const auto& [typed, said] : cards) {
+            rec->clear();
+            QVERIFY(user::type(card, QString::fromLatin1(typed)));
+            QVERIFY(user::press(Qt::Key_Return));
+            QCOMPARE(rec->texts(), QStringList{said});
+            QCOMPARE(user::focused(), static_cast<QWidget*>(card));
+            QCOMPARE(card->selectedText(), QString::fromLatin1(typed));
+            QCOMPARE(name->text(), QString());
+        }
+
+        rec->clear();
+        QVERIFY(user::type(card, QString()));
+        QVERIFY(user::click(sale, QStringLiteral("cmdfrmQueryVIP")));
+        QPointer<frmQueryVIP> picker =
+            qobject_cast<frmQueryVIP*>(FormRegistry::instance().Window(QStringLiteral("frmQueryVIP")));
+        QVERIFY(picker);
+        QVERIFY(user::click(picker, QStringLiteral("cmdClear")));
+        QVERIFY(user::type(picker->Text(4), QStringLiteral("0000")));
+        QVERIFY(user::click(picker, QStringLiteral("cmdOK")));
+        tav::Grid* list = picker->ResultList();
+        const int state = list->columnIndex(QStringLiteral("card_state"));
+        QVERIFY(state >= 0 && list->isColumnVisible(state));
+        QStringList marks;
+        for (const char* no : {"V2", "V5", "V6", "V7"}) {
+            const int row = rowOf(list, QString::fromLatin1(no));
+            QVERIFY2(row >= 0, no);
+            marks << QString::fromLatin1(no) + u':' + list->model()->text(row, state);
+        }
+        QCOMPARE(marks.join(u' '), QStringLiteral("V2: V5:未审核 V6:已过期 V7:未生效"));
+        rec->clear();
+        QVERIFY(user::doubleClickCell(list, rowOf(list, QStringLiteral("V6")), QStringLiteral("vip_no")));
+        QCOMPARE(rec->texts(), QStringList{std::get<1>(cards[1])});
+        QCOMPARE(card->text() + name->text(), QString());
+        if (picker)
+            picker->close();
+        delete sale; // the next walk opens a sale of its own
     }
 
     // The retail sale in NEW finds a member by the card typed into 会员卡号 and Enter. The picker opens
@@ -680,8 +741,8 @@ private slots:
             db, QStringLiteral("set role tavaro_owner; insert into tbGoodsSale (bill_no, bill_date, dept_no, vip_no) "
                                "values ('XSVNOEND', localtimestamp(0), 'D010101', '%1');")
                     .arg(cardNo)));
-        QVERIFY(call(QStringLiteral("SP_GoodsSale_CHECK"), {"operator", "ADMIN", "keyvalue", "XSVNOEND", "check_value", 1})
-                != QLatin1String("goodsSale.vip.invalid"));
+        QVERIFY(!call(QStringLiteral("SP_GoodsSale_CHECK"), {"operator", "ADMIN", "keyvalue", "XSVNOEND", "check_value", 1})
+                     .startsWith(QLatin1String("goodsSale.vip.")));
     }
 
     // ---- text messages ----

@@ -360,22 +360,23 @@ private slots:
         // free text in a list field is answered as the grids answer it and stays there, selected, to
         // be corrected; left again as it is, the field goes back to the row it held
         QCOMPARE(combo(*w, 6)->tag(), QStringLiteral("SK1"));
-        const auto refusedTwice = [&](tav::BoundCombo* c, const QString& typed) {
+        // (said by the field's caption and what was typed)
+        const auto refusedTwice = [&](tav::BoundCombo* c, const QString& typed, const QString& said) {
             rec->clear();
             QVERIFY(user::type(c, typed));
             QVERIFY(user::press(Qt::Key_Tab));
-            QTRY_COMPARE(rec->texts(), QStringList{QStringLiteral("数据有误，请输入正确的数据！")});
+            QTRY_COMPARE(rec->texts(), QStringList{said});
             QTRY_VERIFY(c->hasFocus());
             QCOMPARE(c->text() + u'/' + c->selectedText() + u'/' + c->tag(), typed + u'/' + typed + u'/');
             rec->clear();
             QVERIFY(user::press(Qt::Key_Tab));
             QTRY_VERIFY(!c->hasFocus());
-            QCOMPARE(rec->texts(), QStringList{QStringLiteral("数据有误，请输入正确的数据！")});
+            QCOMPARE(rec->texts(), QStringList{said});
         };
-        refusedTwice(combo(*w, 6), QStringLiteral("随便写"));
+        refusedTwice(combo(*w, 6), QStringLiteral("随便写"), QStringLiteral("销售方式“随便写”不存在！"));
         QCOMPARE(combo(*w, 6)->tag() + u'/' + combo(*w, 6)->text(), QStringLiteral("SK1/计重销售"));
         choose(combo(*w, 7), QStringLiteral("价格表金价及克工费"));
-        refusedTwice(combo(*w, 7), QStringLiteral("乱写的计价"));
+        refusedTwice(combo(*w, 7), QStringLiteral("乱写的计价"), QStringLiteral("计价方式“乱写的计价”不存在！"));
         QCOMPARE(combo(*w, 7)->tag() + u'/' + combo(*w, 7)->text(), QStringLiteral("15/价格表金价及克工费"));
 
         rec->clear();

@@ -125,6 +125,32 @@ private slots:
 
     void init() { testdb::superExec(db, QStringLiteral("delete from tbDistributed")); }
 
+    // A list text wider than its field (计价方式 "价格表金价及克工费" in a narrow window) reads from its
+    // first character: shown, chosen by keys and left, it is never cut on the left.
+    void longListTextReadsFromItsStart()
+    {
+        tav::ScopedRecordingDialogs rec;
+        as(QStringLiteral("E0010"));
+        StyleWindow s;
+        s.show();
+        tav::BoundCombo* saleType = s.combo(1);
+        saleType->setFixedWidth(90); // as narrow as a small screen leaves it
+        s.w.ShowBill(QStringLiteral("KS-AUR-001"));
+        QCOMPARE(saleType->text(), QStringLiteral("价格表金价及克工费"));
+        QVERIFY(saleType->fontMetrics().horizontalAdvance(saleType->text()) > saleType->width() - 30);
+        QCOMPARE(saleType->cursorPosition(), 0); // the text stands from its start
+        s.click("cmdedit");
+        QVERIFY(user::focus(saleType));
+        QVERIFY(user::press(Qt::Key_Up));
+        QVERIFY(user::press(Qt::Key_Down));
+        QVERIFY(user::focus(s.text(3)));
+        QCOMPARE(saleType->text(), QStringLiteral("价格表金价及克工费"));
+        QCOMPARE(saleType->cursorPosition(), 0);
+        QVERIFY(rec->texts().isEmpty());
+        rec->replies = {tav::MsgReply::Yes};
+        s.click("cmdcancel");
+    }
+
     // A demo style shows with the names of its codes in all three grids; the picture window opens
     // only while pictures are switched on.
     void demoStyleShowsWithGridsAndPicture()

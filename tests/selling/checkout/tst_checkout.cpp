@@ -868,6 +868,67 @@ private slots:
         QCOMPARE(other.model()->number(0, other.columnIndex(u"wgt")).value_or(Decimal(0)), D("-6"));
         QCOMPARE(dialog.WorkingSet()->count(), 0);
     }
+
+    // A piece whose sale is back whole already, scanned again into the return dialog, is said to be
+    // returned, on which bill and from which sale, and the serial stays selected for the next scan. A
+    // clerk is told the bill that took it back only when it is of a shop he may see; a serial never
+    // sold is still unknown.
+    void secondReturnSaysItWasReturned()
+    {
+        QString err;
+        QVERIFY2(testdb::superScript(db, QStringLiteral(R"SQL(
+set role tavaro_owner;
+insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, stock_manage_no,
+                     is_single, status, wgt, metal_wgt, label_prc, sale_wage, cost) values
+  ('R1', 'G2', '足金耳环', '01', 'AU', 'R', 1, 4, -1, 0, 2, 2, 0, 0, 0),
+  ('R2', 'G2', '足金耳钉', '01', 'AU', 'R', 1, 4, -1, 0, 2, 2, 0, 0, 0);
+insert into tbGoodsSale (bill_no, dept_no, check_status, check_date, sum_amt) values
+  ('XS9101', 'D010101', 1, localtimestamp(0), 1200), ('XS9102', 'D010101', 1, localtimestamp(0), -1200),
+  ('XS9103', 'D010101', 1, localtimestamp(0), 1200), ('XS9104', 'D010102', 1, localtimestamp(0), -1200);
+insert into tbGoodsSale_dtl (bill_no, seq_no, ser_no, goods_name, stock_manage_no, qty, wgt, metal_wgt, cost, amt,
+                             sale_amt, sum_wage, store_no, box_no, goods_sale_no, goods_sale_seq_no) values
+  ('XS9101', 1, 'R1', '足金耳环', 4, 1, 2, 2, 600, 1200, 1200, 0, 'C1', 'C1T1', '', 0),
+  ('XS9102', 1, 'R1', '足金耳环', 4, -1, -2, -2, -600, -1200, -1200, 0, 'C1', 'C1T1', 'XS9101', 1),
+  ('XS9103', 1, 'R2', '足金耳钉', 4, 1, 2, 2, 600, 1200, 1200, 0, 'C1', 'C1T1', '', 0),
+  ('XS9104', 1, 'R2', '足金耳钉', 4, -1, -2, -2, -600, -1200, -1200, 0, 'C2', 'C2T1', 'XS9103', 1);
+)SQL"), &err), qPrintable(err));
+        const auto said = [](const char* key, const QString& ser, const QString& back, const QString& sold) {
+            return SharedHelper().BuildMessage(QString::fromLatin1(key),
+                                               {ser, QStringLiteral("零售单"), back, sold, QStringLiteral("1")});
+        };
+
+        tav::Grid caller;
+        for (const char* f : {"seq_no", "ser_no", "qty", "wgt", "metal_wgt", "amt", "goods_sale_no", "goods_sale_seq_no"})
+            caller.addColumn(QString::fromLatin1(f));
+        caller.setAllowUpdate(true);
+        frmGoodsSaleReturn dialog;
+        QStringList seen;
+        (*boxes)->clear();
+        (*boxes)->dialogActions.push_back([&](QDialog& d) {
+            auto* scan = qobject_cast<QLineEdit*>(user::find(&d, QStringLiteral("txtInput")));
+            for (const char* ser : {"R1", "NOPE9"}) {
+                (*boxes)->clear();
+                QVERIFY(user::type(scan, QString::fromLatin1(ser)));
+                QVERIFY(user::press(Qt::Key_Return));
+                seen << (*boxes)->texts().join(u'|') + u'/' + user::focusedName() + u'/' + scan->selectedText();
+            }
+        });
+        dialog.ShowForm(&caller, QStringLiteral("D010101"), QStringLiteral("sp_GoodsSaleReturn_Get"));
+        QCOMPARE(seen, (QStringList{said("goodsSale.return.already", "R1", "XS9102", "XS9101") + "/txtInput/R1",
+                                    SharedHelper().BuildMessage(QStringLiteral("main.serNo.notExists"), {"NOPE9"})
+                                        + "/txtInput/NOPE9"}));
+        QCOMPARE(caller.model()->text(0, caller.columnIndex(u"ser_no")), QString());
+
+        // the clerk of the selling shop, as his till asks
+        const auto clerkAsks = [&](const QString& ser) {
+            auto c = testdb::clientConnection(db, otherToken);
+            auto r = c->exec(QStringLiteral("select refusal from sp_GoodsSaleReturn_done(ser_no => $1)"), {ser});
+            return r.ok && r.rows && r.rows->count() ? r.rows->value(0, 0).toString() : QString();
+        };
+        QCOMPARE(clerkAsks(QStringLiteral("R1")), said("goodsSale.return.already", "R1", "XS9102", "XS9101"));
+        QCOMPARE(clerkAsks(QStringLiteral("R2")), said("goodsSale.return.alreadyElsewhere", "R2", QString(), "XS9103"));
+        QCOMPARE(clerkAsks(QStringLiteral("W1")), QString()); // still returnable: no such word
+    }
 };
 
 QTEST_MAIN(TestCheckout)

@@ -71,15 +71,16 @@ private slots:
         RegisterGoodsSaleWindows();
     }
 
-    // The card typed and taken with Enter: refused there with why, the bill without a member; a card
-    // that may stand on the sale is taken with its member's name.
+    // The card typed and taken with Enter: refused there with why (the rule it fails, the date that
+    // decides), the bill without a member; a card that may stand on the sale is taken with its
+    // member's name.
     void cardRefusedWhenTaken_data()
     {
         QTest::addColumn<QString>("card");
         QTest::addColumn<QString>("said");
-        QTest::newRow("unchecked") << "VX" << "会员卡VX不存在、未审核或不在有效期内！";
-        QTest::newRow("expired") << "VE" << "会员卡VE不存在、未审核或不在有效期内！";
-        QTest::newRow("not yet valid") << "VF" << "会员卡VF不存在、未审核或不在有效期内！";
+        QTest::newRow("unchecked") << "VX" << "会员卡VX未审核，不能使用！";
+        QTest::newRow("expired") << "VE" << "会员卡VE的有效期到{end}为止，已过期！";
+        QTest::newRow("not yet valid") << "VF" << "会员卡VF的有效期从{begin}开始，尚未生效！";
         QTest::newRow("unknown") << "V404" << "没有找到符合条件的会员！";
     }
 
@@ -87,6 +88,13 @@ private slots:
     {
         QFETCH(QString, card);
         QFETCH(QString, said);
+        const auto day = [&](const char* column) {
+            return testdb::superValue(db, QStringLiteral("select to_char(%1, 'YYYY-MM-DD') from tbVIP where vip_no = $1")
+                                              .arg(QString::fromLatin1(column)),
+                                      {card})
+                .toString();
+        };
+        said.replace(QStringLiteral("{end}"), day("end_date")).replace(QStringLiteral("{begin}"), day("begin_date"));
         tav::ScopedRecordingDialogs rec;
         auto w = window();
         QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));

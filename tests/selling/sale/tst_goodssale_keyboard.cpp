@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -500,6 +501,55 @@ private slots:
         QVERIFY(!metal->isVisible());
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
         QVERIFY2(user::focused() == sale->ScanBox(), qPrintable(user::focusedName()));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Escape));
+        delete sale;
+    }
+
+    // 旧料回收: the name beside the code is the found code's only. A code of no piece typed over the
+    // old gold's, by Enter or by Tab, is refused naming that code, the old name goes, and the keyboard
+    // is back on the code with it selected; typing anew replaces it.
+    void tradeInCodeRefusedTakesItsNameAway()
+    {
+        tav::ScopedRecordingDialogs rec;
+        rec->activationGap = true;
+        rec->messagesTakeKeyboard = true;
+        auto* sale = new frmGoodsSale;
+        sale->setAttribute(Qt::WA_DeleteOnClose, false);
+        sale->resize(1400, 800);
+        sale->show();
+        QApplication::setActiveWindow(sale);
+        QTest::qWait(20);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        QStringList seen;
+        rec->dialogActions.push_back([&](QDialog& d) {
+            QTRY_VERIFY(d.isAncestorOf(QApplication::focusWidget()));
+            auto* code = qobject_cast<QLineEdit*>(user::find(&d, QStringLiteral("txtData"), 0));
+            auto* name = qobject_cast<QLineEdit*>(user::find(&d, QStringLiteral("txtData"), 1));
+            QVERIFY(code && name);
+            QVERIFY(user::typeHere(QStringLiteral("MTR")));
+            QVERIFY(user::press(Qt::Key_Return));
+            QCOMPARE(name->text(), QStringLiteral("旧金"));
+            for (const auto key : {Qt::Key_Return, Qt::Key_Tab}) {
+                QVERIFY(user::focus(code));
+                code->selectAll();
+                rec->clear();
+                QVERIFY(user::typeHere(QStringLiteral("NOPE7")));
+                QCOMPARE(name->text(), QString()); // typing lets go of the old code's name
+                QVERIFY(user::press(key));
+                QTest::qWait(20);
+                seen << rec->texts().join(u'|') + u'/' + user::focusedName() + u'/' + code->selectedText() + u'/'
+                            + name->text();
+            }
+            // the right code typed over the refused one takes its name again
+            QVERIFY(user::typeHere(QStringLiteral("MTR")));
+            QVERIFY(user::press(Qt::Key_Return));
+            QCOMPARE(code->text() + name->text(), QStringLiteral("MTR旧金"));
+            QVERIFY(user::press(Qt::Key_Escape));
+        });
+        QVERIFY(user::command(sale, QStringLiteral("cmdReturnMetal")));
+        const QString refused = SharedHelper().BuildMessage(QStringLiteral("main.serNo.notExists"), {QStringLiteral("NOPE7")});
+        QCOMPARE(seen, QStringList(2, refused + QStringLiteral("/txtData/NOPE7/")));
         rec->replies = {tav::MsgReply::Yes};
         QVERIFY(user::press(Qt::Key_Escape));
         delete sale;

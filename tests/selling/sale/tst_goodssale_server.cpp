@@ -193,7 +193,7 @@ private slots:
             << QList<Line>{goods("P1", "5")} << header({}, QDate::currentDate().addDays(-1).toString(Qt::ISODate))
             << none << "goodsSale.date.noRight";
         QTest::newRow("member not approved") << QList<Line>{goods("P1", "5")} << header("VX") << none
-                                             << "goodsSale.vip.invalid";
+                                             << "goodsSale.vip.unchecked";
         QTest::newRow("unknown serial") << QList<Line>{goods("NOPE", "5")} << header() << none << "main.serNo.notExists";
         QTest::newRow("no stock in the shop") << QList<Line>{goods("NOSTOCK", "4")} << header() << none
                                               << "main.billCheck.errorStock";
@@ -242,7 +242,7 @@ private slots:
         QCOMPARE(save({goods("NOPE", "5")}, &key), QString());
         QCOMPARE(key, QStringLiteral("main.serNo.notExists"));
         QCOMPARE(save({goods("P1", "5")}, &key, header("VX")), QString());
-        QCOMPARE(key, QStringLiteral("goodsSale.vip.invalid"));
+        QCOMPARE(key, QStringLiteral("goodsSale.vip.unchecked"));
         const QString next = save({goods("P2", "3")});
         QCOMPARE(next, QStringLiteral("XS%1").arg(first.mid(2).toLongLong() + 1, 8, 10, QChar(u'0')));
         superValue("delete from tbGoodsSale where bill_no in ($1, $2) returning 1", {first, next});

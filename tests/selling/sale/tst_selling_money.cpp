@@ -18,6 +18,7 @@
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <thread>
@@ -240,6 +241,81 @@ private slots:
                  before + (refusal.isEmpty() ? 1 : 0));
         if (!bill.isEmpty())
             superValue(QStringLiteral("delete from tb%1 where bill_no = $1 returning 1").arg(model), {bill});
+    }
+
+    // No selling bill stands before the shop's books began, not even by the holder of the date right; a
+    // fee sale dated in year 1 or 1900 stores nothing.
+    void sellingBillBeforeTheBooks_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("date");
+        for (const char* model : {"GoodsSale", "GoodsWholesale", "GoodsSelfSale"})
+            for (const char* date : {"0001-01-01 10:00:00", "1900-01-01 10:00:00"})
+                QTest::addRow("%s %.10s", model, date) << model << date;
+    }
+    void sellingBillBeforeTheBooks()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, date);
+        loginAs(QStringLiteral("D1"), QStringLiteral("senior-pass"));
+        sm::Line line = sm::feeLine();
+        if (model == u"GoodsSelfSale")
+            line = sm::Line{{"goods_name", "手工银戒"}, {"qty", "1"}, {"sale_prc", "100"}, {"sale_amt", "100"},
+                            {"discount", "1"}, {"discount_amt", "0"}, {"amt", "100"}};
+        const int before = superValue(QStringLiteral("select count(*) from tb%1").arg(model)).toInt();
+        QString key;
+        QCOMPARE(save(model, date, {line}, &key), QString());
+        QCOMPARE(key, QStringLiteral("main.billDate.beforeBooks"));
+        QCOMPARE(superValue(QStringLiteral("select count(*) from tb%1").arg(model)).toInt(), before);
+    }
+
+    // A piece registered without stock that another shop sold: the clerk scanning it is told it is sold,
+    // and the number of the bill that sold it only when he may read that bill (his own shop's). The same
+    // for a piece standing on an unchecked bill: another shop's bill comes without its number.
+    void soldElsewhereNamesNoBillOfAnotherShop()
+    {
+        QVERIFY(testdb::superScript(db, QStringLiteral(
+            "insert into tbDept (dept_no, dept_name, dept_level, dept_level1, seq_no) values ('D019901', '远方店', 'D0101', 'D01', 9) "
+            "on conflict do nothing; "
+            "insert into tbGoods (ser_no, goods_id, goods_name, type, is_single, status, label_prc) "
+            "values ('PNS', 'G1', '登记无库存件', 'goods', -1, 1, 100) on conflict do nothing; "
+            "insert into tbGoodsSale (bill_no, bill_date, dept_no, check_status, create_man, create_date, check_man, check_date) "
+            "values ('XSFAR0001', localtimestamp(0), 'D019901', 1, 'ADMIN', localtimestamp(0), 'ADMIN', localtimestamp(0)); "
+            "insert into tbGoodsSale_dtl (bill_no, seq_no, ser_no, qty, sale_type_no, discount) values ('XSFAR0001', 1, 'PNS', 1, 0, 1); "
+            "insert into tbGoodsWholesale (bill_no, bill_date, dept_no, cust_no, check_status, create_man, create_date) "
+            "values ('PFFAR0001', localtimestamp(0), 'D019901', 'K1', 0, 'ADMIN', localtimestamp(0)); "
+            "insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, qty, discount) values ('PFFAR0001', 1, 'WAU', 1, 1)")));
+        const auto reset = qScopeGuard([&] {
+            testdb::superScript(db, QStringLiteral("delete from tbGoodsSale_dtl where bill_no = 'XSFAR0001'; "
+                                                   "delete from tbGoodsSale where bill_no = 'XSFAR0001'; "
+                                                   "delete from tbGoodsWholesale_dtl where bill_no = 'PFFAR0001'; "
+                                                   "delete from tbGoodsWholesale where bill_no = 'PFFAR0001'"));
+        });
+        const auto scan = [] {
+            tav::Err::clear();
+            SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_GoodsSale_SerNoUnsold"),
+                                                      {QStringLiteral("ser_no"), QStringLiteral("PNS"), QStringLiteral("bill_no"), QString()});
+            const QString told = tav::Err::current().hint + u'|' + tav::Err::current().description;
+            tav::Err::clear();
+            return told;
+        };
+        const auto onBills = [] {
+            const tav::RecordSetPtr rs = SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_GoodsSale_CheckSerNO"),
+                                                                                   {QStringLiteral("ser_no"), QStringLiteral("WAU")});
+            return rs && rs->count() ? rs->value(0, QStringLiteral("bill_no")).toString() + u'|'
+                                           + rs->value(0, QStringLiteral("dept_no")).toString() + u'|'
+                                           + rs->value(0, QStringLiteral("bill_kind")).toString()
+                                     : QStringLiteral("none");
+        };
+        // C1 works in 总部 only
+        QCOMPARE(scan(), QStringLiteral("goodsSale.serNo.soldElsewhere|条码PNS已售出，不能再次销售！"));
+        QCOMPARE(onBills(), QStringLiteral("||批发单"));
+        // the same bills in his own shop are his to read
+        testdb::superScript(db, QStringLiteral("update tbGoodsSale set dept_no = 'D010101' where bill_no = 'XSFAR0001'; "
+                                               "update tbGoodsWholesale set dept_no = 'D010101' where bill_no = 'PFFAR0001'"));
+        QVERIFY2(scan().startsWith(QStringLiteral("goodsSale.serNo.sold|")) && scan().contains(QStringLiteral("XSFAR0001")),
+                 qPrintable(scan()));
+        QCOMPARE(onBills(), QStringLiteral("PFFAR0001|D010101|批发单"));
     }
 
     void pricesNeverLooserThanToday_data()

@@ -1553,7 +1553,7 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         // the picker's hand-back, of a card gone meanwhile: refused at once, the sale keeps no member
         rec->clear();
         w->SetVIP(QStringLiteral("V9"), QStringLiteral("没有的会员"));
-        QCOMPARE(rec->texts(), QStringList{QStringLiteral("会员卡V9不存在、未审核或不在有效期内！")});
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("会员卡V9不存在！")});
         QCOMPARE(user::find(w.get(), QStringLiteral("txtData"), 5)->property("text").toString(), QString());
         rec->clear();
         pressButton(*w, "cmdsave");

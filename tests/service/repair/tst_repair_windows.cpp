@@ -388,6 +388,42 @@ private slots:
         QCOMPARE(value("select count(*) from tbCustomerRepair_log"), QStringLiteral("2"));
         resetSteps();
     }
+
+    // The order shown in its own window while the handling window moves it through its three steps:
+    // 刷新 shows the steps as the server now holds them.
+    void refreshShowsTheStepsDone()
+    {
+        resetSteps();
+        as(QStringLiteral("E1"));
+        tav::ScopedRecordingDialogs rec;
+        frmCustomerRepair order;
+        order.setAttribute(Qt::WA_DeleteOnClose, false);
+        order.resize(1400, 700);
+        order.show();
+        order.ShowBill(QStringLiteral("WX0002"));
+        const auto ticked = [&order] {
+            QString out;
+            for (int i = 0; i < 3; ++i)
+                out += QString::number(order.StepFlag(i)->value());
+            return out;
+        };
+        QCOMPARE(ticked(), QStringLiteral("000"));
+
+        auto w = handling();
+        QVERIFY(select(*w, QStringLiteral("WX0002")) >= 0);
+        for (const char* step : {"cmdSendFactory", "cmdRepaired", "cmdCompleted"})
+            press(*w, step);
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'\n')));
+        QCOMPARE(filledRows(w->OperateList(), "operate_name").size(), 3);
+        w->close();
+
+        press(order, "cmdRefreshData");
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'\n')));
+        QCOMPARE(order.KeyControl()->text(), QStringLiteral("WX0002"));
+        QCOMPARE(ticked(), QStringLiteral("111"));
+        order.close();
+        resetSteps();
+    }
 };
 
 QTEST_MAIN(TestRepairWindows)

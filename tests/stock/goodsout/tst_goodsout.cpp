@@ -474,7 +474,7 @@ private slots:
                                  {{{"ser_no", "R5"}, {"goods_out_no", out}, {"goods_out_seq_no", "1"}, {"qty", "1"}}});
         QVERIFY(!ret.isEmpty());
         const QString later = save(QStringLiteral("GoodsReturn"),
-                                   {{"dept_no", "D010101"}, {"cust_no", "C0001"}},
+                                   {{"dept_no", "D010101"}, {"store_no", "S1"}, {"box_no", "S1B1"}, {"cust_no", "C0001"}},
                                    {{{"ser_no", "R5"}, {"goods_out_no", out}, {"goods_out_seq_no", "1"}, {"qty", "1"}}});
         QVERIFY(!later.isEmpty());
         frmGoodsReturn w;

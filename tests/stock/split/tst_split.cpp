@@ -27,7 +27,7 @@ namespace {
 const char* const kSplitFixture = R"SQL(
 set role tavaro_owner;
 insert into tbStoreBox (no, name, parent_no, seq_no, kind) values
-  ('C1', '一号柜', 'D010101', 1, 0), ('C1T1', '一号盘', 'C1', 1, 1), ('C9', '旧料柜', 'D010101', 9, 0);
+  ('C1', '一号柜', 'D010101', 1, 0), ('C1T1', '一号盘', 'C1', 1, 1), ('C9', '旧料柜', 'D010101', 9, 0), ('C9T1', '旧料盘', 'C9', 1, 1);
 insert into tbGoodsKind (goods_id, goods_name, goods_type_no, type, stock_manage_no) values
   ('JM01', '足金料', 'M1', 'metalmtr', 1), ('SD01', '钻石料', 'S1', 'stonemtr', 3), ('GR01', '钻石戒指', '01', 'goods', 4);
 insert into tbGoods (ser_no, goods_id, goods_name, type, stock_manage_no, is_single, unique_id, cost) values
@@ -37,7 +37,7 @@ insert into tbGoods (ser_no, goods_id, goods_name, type, stock_manage_no, is_sin
 insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt, cost) values
   ('P1', 'D010101', 'C1', 'C1T1', '', -1, 1, 5.5, 5.2, 3000), ('P2', 'D010101', 'C1', 'C1T1', '', -1, 1, 5.5, 5.2, 3000),
   ('P3', 'D010101', 'C1', 'C1T1', '', -1, 1, 5.5, 5.2, 3000),
-  ('JL0001', 'D010101', 'C9', '', '', 0, 0, 10, 10, 4000);
+  ('JL0001', 'D010101', 'C9', 'C9T1', '', 0, 0, 10, 10, 4000);
 insert into tbGoodsIn (bill_no, dept_no, check_status) values ('RK1', 'D010101', 1);
 insert into tbGoodsIn_dtl (bill_no, seq_no, ser_no, unique_id, qty) values
   ('RK1', 1, 'P1', 'U1', 1), ('RK1', 2, 'P2', 'U2', 1), ('RK1', 3, 'B1', 'U3', 10);
@@ -86,7 +86,7 @@ class TestSplit : public QObject
     QString save(const QString& grid, const QString& metal, const QString& stone, QString* key = nullptr)
     {
         const QString header = splitDocOf({QStringLiteral("bill_date=\"2024-03-05 10:00:00\" dept_no=\"D010101\" "
-                                                          "store_no=\"C9\" box_no=\"\" remark=\"\"")});
+                                                          "store_no=\"C9\" box_no=\"C9T1\" remark=\"\"")});
         auto ds = SharedDataAccessor()->ExecuteProcedure(
             QStringLiteral("sp_GoodsSplit_oprt"), {"operatemode", "NEW", "keyvalue", "CH", "operator", "", "main", header,
                                                    "grid", grid, "metal", metal, "stone", stone});
@@ -231,6 +231,7 @@ private slots:
         QVERIFY(!w.Handler().isView());
         QVERIFY(user::pick(w.Combo(1), QStringLiteral("C9")));
         QCOMPARE(w.Combo(1)->tag().trimmed(), QStringLiteral("C9"));
+        QVERIFY(user::pick(w.Combo(2), QStringLiteral("C9T1")));
         QVERIFY(user::type(w.ScanBox(), QStringLiteral("P1")));
         QVERIFY(user::press(Qt::Key_Return));
         QCOMPARE(lineCount(*w.listGrid(), "ser_no"), 1);
@@ -261,9 +262,9 @@ private slots:
 
         QCOMPARE(check(bill, 1), QString());
         QCOMPARE(stock(QStringLiteral("P1")), QString());
-        QCOMPARE(stock(QStringLiteral("JL0001")), QStringLiteral("C9/ 11.00 4400"));
-        QCOMPARE(stock(newMetal), QStringLiteral("C9/ 5.20 2080"));
-        QCOMPARE(stock(newStone), QStringLiteral("C9/ 0.30 900"));
+        QCOMPARE(stock(QStringLiteral("JL0001")), QStringLiteral("C9/C9T1 11.00 4400"));
+        QCOMPARE(stock(newMetal), QStringLiteral("C9/C9T1 5.20 2080"));
+        QCOMPARE(stock(newStone), QStringLiteral("C9/C9T1 0.30 900"));
         QCOMPARE(superValue("select format('%s %s %s', goods_id, type, source_bill_no) from tbGoods where ser_no = $1",
                             {newMetal}).toString(),
                  QStringLiteral("JM01 metalmtr ") + bill);
@@ -273,11 +274,11 @@ private slots:
 
         QCOMPARE(check(bill, 0), QString());
         QCOMPARE(stock(QStringLiteral("P1")), QStringLiteral("C1/C1T1 5.50 3000"));
-        QCOMPARE(stock(QStringLiteral("JL0001")), QStringLiteral("C9/ 10.00 4000"));
+        QCOMPARE(stock(QStringLiteral("JL0001")), QStringLiteral("C9/C9T1 10.00 4000"));
         QCOMPARE(superValue("select count(*) from tbGoods where ser_no in ($1, $2)", {newMetal, newStone}).toInt(), 0);
 
         QCOMPARE(check(bill, 1), QString()); // the bar codes drawn at the save serve again
-        QCOMPARE(stock(newMetal), QStringLiteral("C9/ 5.20 2080"));
+        QCOMPARE(stock(newMetal), QStringLiteral("C9/C9T1 5.20 2080"));
         testdb::superExec(db, "update tbGoodsStock set wgt = 2 where ser_no = $1", {newMetal}); // used by another bill
         QCOMPARE(check(bill, 0), QStringLiteral("main.billCheck.errorStock"));
         QCOMPARE(stock(QStringLiteral("P1")), QString());

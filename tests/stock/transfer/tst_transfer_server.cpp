@@ -343,7 +343,8 @@ private slots:
                       {"goods_move_seq_no", what == u"other line" ? "2" : "1"},
                       {"qty", "1"},
                       {"checked", "-1"}};
-            const Line header{{"dept_no", Receiver}, {"goods_move_no", "DB00000001"}};
+            const Line header{{"dept_no", Receiver}, {"store_no", "D02020101"}, {"box_no", "D0202010101"},
+                              {"goods_move_no", "DB00000001"}};
             if (what == u"foreign receiver")
                 QCOMPARE(lines->count(), 0); // nor does the sender see the receiver's lines
             call("sp_GoodsCheckIn_oprt",

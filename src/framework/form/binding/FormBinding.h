@@ -67,6 +67,10 @@ public:
     static QString DefaultFontName();
     void FormatForm(QWidget* currentForm, bool isAllowCost);
     void FormatControl(QWidget* ctl, bool isAllowCost);
+    // What a header field bound to a list answers a text none of its rows shows: the field by its
+    // caption and the text typed ("main.list.notListed"); a field without a caption of its own gets
+    // the grids' words.
+    static void ShowNotListed(QWidget* field, const QString& typed);
     void ConfigGrid(QWidget* ctl, const tav::RecordSetPtr& rs);
     void InitGrid(QWidget* ctl);
     tav::RecordSetPtr GetGridConfig(const QString& formName);

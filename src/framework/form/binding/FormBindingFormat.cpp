@@ -167,7 +167,7 @@ void FormBinding::FormatControl(QWidget* ctl, bool isAllowCost)
                 c->setProperty("tavSaysWrongData", true);
                 // told, and the keyboard back in the field with what was typed, to be corrected there
                 QObject::connect(c, &tav::BoundCombo::unlistedTextRefused, c, [c](const QString& typed) {
-                    GridHelper::ShowWrongData();
+                    ShowNotListed(c, typed);
                     c->reenterRefused(typed);
                 });
             }
@@ -193,6 +193,28 @@ void FormBinding::FormatControl(QWidget* ctl, bool isAllowCost)
     default:
         break;
     }
+}
+
+void FormBinding::ShowNotListed(QWidget* field, const QString& typed)
+{
+    Helper& helper = SharedHelper();
+    const QString form = formNameOf(field);
+    // the caption its label shows: the list's own word first (a combo is laid out by its name field),
+    // then its data field's
+    QStringList keys;
+    if (auto* c = dynamic_cast<tav::BoundCombo*>(field))
+        keys << c->layoutName().trimmed();
+    keys << tav::dataFieldOf(field).trimmed();
+    for (const QString& key : std::as_const(keys)) {
+        if (key.isEmpty())
+            continue;
+        const QString caption = helper.GetWordChinese(form, key).trimmed();
+        if (!caption.isEmpty() && caption != key) {
+            helper.ShowMessage(QStringLiteral("main.list.notListed"), {caption, typed.trimmed()});
+            return;
+        }
+    }
+    GridHelper::ShowWrongData();
 }
 
 void FormBinding::FormatPushButton(QWidget* button)
