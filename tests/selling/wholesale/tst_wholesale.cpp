@@ -1610,11 +1610,14 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
     }
 
     // A fee item's code typed as the catalogue code of a self-service line is told where the fee goes
-    // (a retail or wholesale bill) and leaves the cell empty, rather than vanishing without a word.
+    // (a retail or wholesale bill) and is not taken, rather than vanishing without a word; the keyboard
+    // stays in 商品编码 with the code selected, so the right code typed next replaces it there.
     void selfSaleSaysWhereAFeeGoes()
     {
         scalar("insert into tbGoods (ser_no, type, goods_id, goods_name, sale_type_no, is_single, status, label_prc) "
                "values ('FEEW', 'fee', 'G1', '刻字费', 0, 0, 1, 30) on conflict do nothing returning 1");
+        scalar("insert into tbGoodsKind (goods_id, goods_name, goods_type_no, metal_no, kind_no, type) "
+               "values ('GK01', '足金手镯', '01', 'AU', 'R', 'goods') on conflict do nothing returning 1");
         tav::ScopedRecordingDialogs rec;
         auto w = openSelfSale();
         pressButton(*w, "cmdadd");
@@ -1625,6 +1628,27 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("goodsSelfSale.fee.notHere"),
                                                                        {QStringLiteral("FEEW"), QStringLiteral("刻字费")})});
         QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("goods_id")), QString());
+        QCOMPARE(user::focusedName(), QStringLiteral("listGrid"));
+        QCOMPARE(g.currentColumn(), g.columnIndex(QStringLiteral("goods_id")));
+        auto* edit = qobject_cast<QLineEdit*>(user::focused());
+        QVERIFY(edit);
+        QCOMPARE(edit->selectedText(), QStringLiteral("FEEW"));
+        rec->clear();
+        QVERIFY(user::typeHere(QStringLiteral("GK01")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("goods_id")), QStringLiteral("GK01"));
+        QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("goods_name")), QStringLiteral("足金手镯"));
+        QCOMPARE(g.model()->dataRowCount(), 1);
+        // Esc in a cell gives up that cell's typing, not the bill
+        QVERIFY(user::clickCell(&g, 0, QStringLiteral("goods_id")));
+        QVERIFY(user::typeHere(QStringLiteral("FEEW")));
+        QVERIFY(user::press(Qt::Key_Return));
+        rec->clear();
+        QVERIFY(user::press(Qt::Key_Escape));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QVERIFY(w->Handler().IsNew());
+        QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("goods_id")), QStringLiteral("GK01"));
         rec->replies = {tav::MsgReply::Yes};
         pressButton(*w, "cmdcancel");
         w->close();
