@@ -38,6 +38,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QAbstractItemView>
 #include <QDate>
 #include <QLineEdit>
 #include <QDir>
@@ -261,6 +263,16 @@ class TestWholesale : public QObject
             QVERIFY(user::type(&d, QStringLiteral("txtPassword"), password));
             QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
         };
+    }
+
+    // What the cell editor that has the keyboard shows selected (a list cell's editor is a combo box).
+    static QString selectedInEditor()
+    {
+        QWidget* f = user::focused();
+        auto* edit = qobject_cast<QLineEdit*>(f);
+        if (auto* combo = qobject_cast<QComboBox*>(f))
+            edit = combo->lineEdit();
+        return edit ? edit->selectedText() : QStringLiteral("(no editor: %1)").arg(user::focusedName());
     }
 
     // The customer chosen from his drop-down, then left as a user leaves it (his discount follows).
@@ -1630,9 +1642,7 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("goods_id")), QString());
         QCOMPARE(user::focusedName(), QStringLiteral("listGrid"));
         QCOMPARE(g.currentColumn(), g.columnIndex(QStringLiteral("goods_id")));
-        auto* edit = qobject_cast<QLineEdit*>(user::focused());
-        QVERIFY(edit);
-        QCOMPARE(edit->selectedText(), QStringLiteral("FEEW"));
+        QCOMPARE(selectedInEditor(), QStringLiteral("FEEW"));
         rec->clear();
         QVERIFY(user::typeHere(QStringLiteral("GK01")));
         QVERIFY(user::press(Qt::Key_Return));
@@ -1745,6 +1755,68 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
     // The wholesale bill asks for its gold price before a piece priced by it enters (a line keeps the
     // price it entered with, and says so when the price changes); the salesman starts as the clerk
     // where he works in the shop, else nobody.
+    // The metal line's counter and tray by keys: a text no counter has is said with its line, column
+    // and value and goes back selected into its cell (the cursor stays, the next keys replace it, Esc
+    // gives the cell up); the counter's code typed there fills its name; the tray cell shows its arrow
+    // and F4 opens the list of that counter's trays only.
+    void metalCounterAndTrayByKeys()
+    {
+        QVERIFY(testdb::superScript(db, QStringLiteral(
+            "set role tavaro_owner;"
+            "insert into tbStoreBox (no, name, parent_no, seq_no, kind) values "
+            "('C2', '黄金柜', 'D010101', 2, 0), ('C2T1', '黄金一盘', 'C2', 1, 1), ('C2T2', '黄金二盘', 'C2', 2, 1) "
+            "on conflict do nothing;")));
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        pressButton(*w, "cmdadd");
+        QVERIFY(user::clickTab(w.get(), QStringLiteral("C1Tab1"), QStringLiteral("旧料")));
+        tav::Grid& g = *w->GridNamed(QStringLiteral("listMetal"));
+        const int store = g.columnIndex(QStringLiteral("store_name"));
+        rec->clear();
+        QVERIFY(user::typeCell(&g, 0, QStringLiteral("store_name"), QStringLiteral("黄"), Qt::Key_Tab));
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("第1行%1“黄”数据有误，请输入正确的数据！")
+                                               .arg(g.column(store)->caption())});
+        QCOMPARE(user::focusedName(), QStringLiteral("listMetal"));
+        QCOMPARE(g.currentColumn(), store);
+        QCOMPARE(selectedInEditor(), QStringLiteral("黄"));
+        QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("store_no")), QString());
+        // Esc gives up the cell, not the bill
+        rec->clear();
+        QVERIFY(user::press(Qt::Key_Escape));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QVERIFY(w->Handler().IsNew());
+        QCOMPARE(user::cellText(&g, 0, QStringLiteral("store_name")), QString());
+        // again, then the counter's code typed over it
+        QVERIFY(user::typeHere(QStringLiteral("黄")));
+        QVERIFY(user::press(Qt::Key_Tab));
+        QCOMPARE(g.currentColumn(), store);
+        rec->clear();
+        QVERIFY(user::typeHere(QStringLiteral("C2")));
+        QVERIFY(user::press(Qt::Key_Tab));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(user::cellText(&g, 0, QStringLiteral("store_name")), QStringLiteral("黄金柜"));
+        QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("store_no")), QStringLiteral("C2"));
+        // the tray: F4 opens the counter's trays
+        QVERIFY(user::clickCell(&g, 0, QStringLiteral("box_name")));
+        QVERIFY(!g.isEditing());
+        QVERIFY(user::press(Qt::Key_F4));
+        QVERIFY(g.isEditing());
+        QComboBox* combo = nullptr;
+        for (QWidget* f = user::focused(); f && !combo; f = f->parentWidget())
+            combo = qobject_cast<QComboBox*>(f);
+        QVERIFY(combo);
+        QTRY_VERIFY(combo->view()->isVisible());
+        QStringList trays;
+        for (int i = 0; i < combo->count(); ++i)
+            trays << combo->itemText(i);
+        QCOMPARE(trays, QStringList({QStringLiteral("黄金一盘"), QStringLiteral("黄金二盘")}));
+        combo->hidePopup();
+        QVERIFY(user::press(Qt::Key_Escape));
+        rec->replies = {tav::MsgReply::Yes};
+        pressButton(*w, "cmdcancel");
+        w->close();
+    }
+
     void goldPriceFirstAndTheClerk()
     {
         QVERIFY(testdb::superScript(db, QStringLiteral(
