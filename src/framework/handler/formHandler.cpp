@@ -407,7 +407,17 @@ void formHandler::NewBill()
     if (!form_)
         return;
     shownBeforeNew_ = isView() && !IsEmpty() ? KeyText().trimmed() : QString();
-    SetDropDownData();
+    {
+        // The lists a new bill chooses from come from the server first: when it refuses them (this
+        // till's login refused, a procedure failing) the failure has been said, and the window stays
+        // as it was, so that the next 新增 reads them again rather than a bill begun without them.
+        const MessagesCounted said;
+        SetDropDownData();
+        if (said.count() > 0) {
+            listsRead_ = -1;
+            return;
+        }
+    }
     InitNewStatus();
     if (keyObj_) {
         setTextOf(keyObj_, preChar_);

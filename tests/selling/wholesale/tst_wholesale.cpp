@@ -1817,6 +1817,47 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         w->close();
     }
 
+    // 新增 whose lists the server refuses (this till's login changed meanwhile) is said once and leaves
+    // the window as it was, in view; once the till connects again 新增 reads the lists and begins.
+    void refusedNewLeavesTheWindowAsItWas()
+    {
+        const QString till = db.toLower() + QStringLiteral("_wtill");
+        const auto back = qScopeGuard([&] {
+            testdb::connectShared(db);
+            testdb::login();
+            testdb::workstation({QStringLiteral("drop"), till});
+        });
+        QCOMPARE(testdb::workstation({QStringLiteral("add"), till}, QStringLiteral("pw-first"), nullptr, nullptr,
+                                     {{QStringLiteral("PGDATABASE"), db}}),
+                 0);
+        QCOMPARE(testdb::connectShared(db, till, QStringLiteral("pw-first")), 1);
+        QVERIFY(!testdb::login().isEmpty());
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        QVERIFY(w->Handler().isView());
+        const QString shown = w->KeyControl()->text();
+        QCOMPARE(testdb::workstation({QStringLiteral("password"), till}, QStringLiteral("pw-second"), nullptr, nullptr,
+                                     {{QStringLiteral("PGDATABASE"), db}}),
+                 0);
+        rec->clear();
+        pressButton(*w, "cmdadd");
+        QVERIFY(!rec->texts().isEmpty());
+        QVERIFY(w->Handler().isView());
+        QCOMPARE(w->KeyControl()->text(), shown);
+        QVERIFY(w->findChild<QAbstractButton*>(QStringLiteral("cmdadd"))->isEnabled());
+        QVERIFY(!w->findChild<QAbstractButton*>(QStringLiteral("cmdsave"))->isEnabled());
+        // the till's new password: the next 新增 reads the lists and begins a bill with its shop
+        QCOMPARE(testdb::connectShared(db, till, QStringLiteral("pw-second")), 1);
+        QVERIFY(!testdb::login().isEmpty());
+        rec->clear();
+        pressButton(*w, "cmdadd");
+        QVERIFY2(w->Handler().IsNew(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(w->Combo(0)->tag().trimmed(), QStringLiteral("D010101"));
+        rec->replies = {tav::MsgReply::Yes};
+        pressButton(*w, "cmdcancel");
+        w->close();
+    }
+
     void goldPriceFirstAndTheClerk()
     {
         QVERIFY(testdb::superScript(db, QStringLiteral(
