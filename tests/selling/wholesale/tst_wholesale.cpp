@@ -1812,6 +1812,20 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         QCOMPARE(trays, QStringList({QStringLiteral("黄金一盘"), QStringLiteral("黄金二盘")}));
         combo->hidePopup();
         QVERIFY(user::press(Qt::Key_Escape));
+        // 删旧料行 on the only line: the line is gone from the grid and its count, no numbered row stays
+        QVERIFY(user::clickCell(&g, 1, QStringLiteral("store_name"))); // the entry row, numbered as it is entered
+        QVERIFY(user::clickCell(&g, 0, QStringLiteral("store_name")));
+        rec->clear();
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdDelRow1")));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(g.rowCount(), 1);
+        QCOMPARE(g.model()->dataRowCount(), 0);
+        QCOMPARE(user::cellText(&g, 0, QStringLiteral("seq_no")), QString());
+        QStringList footers;
+        for (int c = 0; c < g.columnCount(); ++c)
+            if (!g.column(c)->footerText().isEmpty() && g.isColumnVisible(c))
+                footers << g.column(c)->footerText();
+        QVERIFY2(footers.contains(QStringLiteral("0行")), qPrintable(footers.join(u'|')));
         rec->replies = {tav::MsgReply::Yes};
         pressButton(*w, "cmdcancel");
         w->close();
