@@ -1872,6 +1872,37 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         w->close();
     }
 
+    // The server's refusal of a metal line without a tray names the line's place: the keyboard goes to
+    // that line's 托盘 cell on the 旧料 page, not to a header field.
+    void serverTrayRefusalGoesToTheLinesTray()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        pressButton(*w, "cmdadd");
+        chooseCustomer(*w, QStringLiteral("金店甲"));
+        QVERIFY(user::type(w->Number(0), QStringLiteral("380")));
+        QVERIFY(user::press(Qt::Key_Tab));
+        scan(*w, QStringLiteral("B1"));
+        QVERIFY(user::clickTab(w.get(), QStringLiteral("C1Tab1"), QStringLiteral("旧料")));
+        tav::Grid& g = *w->GridNamed(QStringLiteral("listMetal"));
+        type(g, 0, "ser_no", QStringLiteral("MTR"));
+        typeLine(g, 0, QStringLiteral("wgt=10;loss_rate=2;return_wage=3"));
+        QVERIFY(user::clickTab(w.get(), QStringLiteral("C1Tab1"), QStringLiteral("商品")));
+        QVERIFY(user::focus(w->Combo(1)));
+        rec->clear();
+        pressButton(*w, "cmdsave");
+        QVERIFY(w->Handler().IsNew());
+        QVERIFY2(rec->texts().join(u'|').contains(QStringLiteral("请选择旧料存放的托盘！")), qPrintable(rec->texts().join(u'|')));
+        QTest::qWait(20);
+        QVERIFY2(g.isAncestorOf(user::focused()), qPrintable(user::focusedName()));
+        QCOMPARE(g.currentRow(), 0);
+        QCOMPARE(g.currentColumn(), g.columnIndex(QStringLiteral("box_name")));
+        QVERIFY(g.isVisible());
+        rec->replies = {tav::MsgReply::Yes};
+        pressButton(*w, "cmdcancel");
+        w->close();
+    }
+
     void goldPriceFirstAndTheClerk()
     {
         QVERIFY(testdb::superScript(db, QStringLiteral(
