@@ -5,6 +5,7 @@
 // numbers and check.
 
 #include "BoundCombo.h"
+#include "BoundDate.h"
 #include "BoundNumber.h"
 #include "BoundText.h"
 #include "CheckoutRegistration.h"
@@ -1702,7 +1703,9 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
                                                                        {QStringLiteral("手镯随便写")})});
         QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("goods_id")), QString());
         rec->clear();
-        type(g, 0, "goods_id", QStringLiteral("gk01"));
+        // the refused code waits selected in its cell: the right one typed replaces it
+        QVERIFY(user::typeHere(QStringLiteral("gk01")));
+        QVERIFY(user::press(Qt::Key_Return));
         QCOMPARE(rec->texts(), QStringList{});
         QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("goods_id")), QStringLiteral("GK01"));
         // the entry describes the line as its code and name cells would, and the line gets its number
@@ -1898,6 +1901,68 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         QCOMPARE(g.currentRow(), 0);
         QCOMPARE(g.currentColumn(), g.columnIndex(QStringLiteral("box_name")));
         QVERIFY(g.isVisible());
+        rec->replies = {tav::MsgReply::Yes};
+        pressButton(*w, "cmdcancel");
+        w->close();
+    }
+
+    // The bill's date for a clerk without the date right: the server's refusal at the save puts the
+    // keyboard in the date field with the refused date selected; a window opened without the right
+    // says it as the field is left and goes back to today, before any line is entered.
+    void billDateWithoutTheRight()
+    {
+        const auto right = [this](int value) {
+            return testdb::superScript(db, QStringLiteral("update tbRoleRight set allow_data = %1 where role_no = 'ADMIN' "
+                                                          "and model_no = 'frmGoodsWholesale';").arg(value));
+        };
+        const auto back = qScopeGuard([&] { right(-1); });
+        const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+        const QString refusal = SharedHelper().BuildMessage(QStringLiteral("goodsSale.date.noRight"),
+                                                           {QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy/MM/dd"))});
+        const auto inDate = [](frmGoodsWholesale& w) {
+            QWidget* f = user::focused();
+            return f && (f == w.Date(0) || w.Date(0)->isAncestorOf(f));
+        };
+        const auto selectedDate = [](frmGoodsWholesale& w) { return w.Date(0)->selectedText(); };
+        {
+            // the right taken away on the server while the window holds it
+            QVERIFY(right(-1));
+            tav::ScopedRecordingDialogs rec;
+            auto w = window();
+            pressButton(*w, "cmdadd");
+            QVERIFY(right(0));
+            QVERIFY(user::type(w->Date(0), yesterday));
+            QVERIFY(user::press(Qt::Key_Tab));
+            chooseCustomer(*w, QStringLiteral("金店甲"));
+            scan(*w, QStringLiteral("B1"));
+            QVERIFY(user::focus(w->Combo(1)));
+            rec->clear();
+            pressButton(*w, "cmdsave");
+            QVERIFY(w->Handler().IsNew());
+            QVERIFY2(rec->texts().join(u'|').contains(refusal), qPrintable(rec->texts().join(u'|')));
+            QTest::qWait(20);
+            QVERIFY2(inDate(*w), qPrintable(user::focusedName()));
+            QCOMPARE(selectedDate(*w), w->Date(0)->text());
+            QCOMPARE(w->Date(0)->value()->date(), QDate::currentDate().addDays(-1));
+            rec->replies = {tav::MsgReply::Yes};
+            pressButton(*w, "cmdcancel");
+            w->close();
+        }
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        pressButton(*w, "cmdadd");
+        rec->clear();
+        QVERIFY(user::type(w->Date(0), yesterday));
+        QVERIFY(user::press(Qt::Key_Tab));
+        QCOMPARE(rec->texts(), QStringList{refusal});
+        QCOMPARE(w->Date(0)->value()->date(), QDate::currentDate());
+        QTest::qWait(20);
+        QVERIFY2(inDate(*w), qPrintable(user::focusedName()));
+        QCOMPARE(selectedDate(*w), w->Date(0)->text());
+        // today is taken as it is
+        rec->clear();
+        QVERIFY(user::press(Qt::Key_Tab));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
         rec->replies = {tav::MsgReply::Yes};
         pressButton(*w, "cmdcancel");
         w->close();
