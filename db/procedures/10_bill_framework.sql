@@ -225,8 +225,10 @@ end $$;
 
 -- Bill numbers come from sequences, which no rollback takes back: a number drawn by a save that is then
 -- refused would be a gap head office asks about. So a new bill is stored under a provisional key of its
--- transaction ("~" never begins a number) and takes its number only when its checks have passed
--- (fn_bill_save_number); the save's answer, asked for by the provisional key, shows the numbered bill.
+-- transaction ("~" begins no number, and no typed key: fn_key_typed_check) and takes its number only
+-- when its checks have passed (fn_bill_save_number); the save's answer, asked for by the provisional key,
+-- shows the numbered bill. The keys given are the server's own record of the call (tbCallStep): only a
+-- key given here is ever renamed, never a key of the same form that was typed or stored before.
 create function fn_bill_key_provisional(p_model text default null)
 returns citext
 language plpgsql volatile security definer
@@ -235,18 +237,35 @@ as $$
 #variable_conflict use_column
 declare
   v_m tbBillModel := fn_bill_model(p_model);
-  v_n integer := coalesce(nullif(current_setting('tavaro.bill_provisional', true), '')::integer, 0) + 1;
+  v_xact xid8 := pg_current_xact_id();
+  v_n bigint;
+  v_key citext;
 begin
-  perform set_config('tavaro.bill_provisional', v_n::text, true);
-  return ('~' || v_m.pre_char || pg_current_xact_id()::text || '.' || v_n)::citext;
+  select count(*) + 1 into v_n from tbCallStep s
+   where s.pid = pg_backend_pid() and s.xact = v_xact and s.step like 'key:%';
+  v_key := ('~' || v_m.pre_char || v_xact::text || '.' || v_n)::citext;
+  perform fn_call_step_set('key:' || v_key, '');
+  return v_key;
 end $$;
 
--- Whether p_key is a provisional key of fn_bill_key_provisional.
+-- Whether p_key has the form of a provisional key (whoever wrote it).
 create function fn_bill_key_is_provisional(p_key text default null)
 returns boolean
 language sql immutable security definer
 set search_path = public, pg_temp
 as $$ select coalesce(left($1, 1) = '~', false) $$;
+
+-- Whether p_key is a provisional key fn_bill_key_provisional gave in this transaction and no number has
+-- replaced yet.
+create function fn_bill_key_given(p_key text default null)
+returns boolean
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+begin
+  return fn_bill_key_is_provisional(p_key) and coalesce(fn_call_step('key:' || p_key) = '', false);
+end $$;
 
 -- The number the bill stored under provisional key p_key took in this transaction; p_key itself
 -- otherwise.
@@ -260,14 +279,15 @@ begin
   if not fn_bill_key_is_provisional(p_key) then
     return p_key::citext;
   end if;
-  return coalesce(nullif(current_setting('tavaro.bill_numbered', true), '')::jsonb ->> p_key, p_key)::citext;
+  return coalesce(nullif(fn_call_step('key:' || p_key), ''), p_key)::citext;
 end $$;
 
 -- Gives the new bill stored under provisional key p_key its number, once the save's checks have passed:
 -- the number drawn now, the header, the lines of every grid and every row that refers to the header
 -- renamed in one statement (so the references hold at its end), then the model's own rows that carry
--- the number (fn_<model>_renumber(old, new), where a model has one). A key that is no provisional one
--- (an edit, a record) is answered as it is.
+-- the number (fn_<model>_renumber(old, new), where a model has one). Any other key (an edit, a typed
+-- record key, a stored key of the same form) is answered as it is: an edit never renames. A number that
+-- a row already holds (a counter set back by hand) is passed over rather than failing the save.
 create function fn_bill_save_number(p_model text default null, p_key text default null)
 returns citext
 language plpgsql volatile security definer
@@ -282,14 +302,22 @@ declare
   v_no citext;
   v_parts text[] := '{}';
   v_hook regproc;
+  v_free boolean := false;
   r record;
 begin
-  if not fn_bill_key_is_provisional(v_key) then
+  if not fn_bill_key_given(v_key) then
     return v_key;
   end if;
   v_rel := fn_bill_rel(v_m.header_table);
   v_kf := lower(v_m.key_field);
-  v_no := fn_bill_no(v_m.model, null);
+  for i in 1 .. 100 loop
+    v_no := fn_bill_no(v_m.model, null);
+    execute format('select not exists (select 1 from %s h where h.%I = $1)', v_rel, v_kf) into v_free using v_no;
+    exit when v_free;
+  end loop;
+  if not v_free then
+    perform fn_raise('main.bill.exists', v_no::text);
+  end if;
   for r in
     select distinct x.rel, x.col
       from (select fn_bill_rel(g.line_table) as rel,
@@ -316,9 +344,7 @@ begin
   if v_hook is not null then
     execute format('select %s($1, $2)', v_hook) using v_key, v_no;
   end if;
-  perform set_config('tavaro.bill_numbered',
-                     (coalesce(nullif(current_setting('tavaro.bill_numbered', true), '')::jsonb, '{}'::jsonb)
-                      || jsonb_build_object(v_key::text, v_no::text))::text, true);
+  perform fn_call_step_set('key:' || v_key, v_no::text);
   return v_no;
 end $$;
 
@@ -646,6 +672,9 @@ declare
 begin
   if v_mode = 'NEW' then
     perform fn_require_right(v_m.form_name::text, 'allow_add');
+    -- a key of the form the server gives is never taken from the caller, whether it would be kept
+    -- (a typed record key) or replaced by a number
+    perform fn_key_typed_check(v_key, fn_bill_caption(v_m.form_name, v_kf));
     if v_m.kind = 'bill' or v_m.pre_char <> '' then
       -- the window sends the prefix as the key; the bill, or the record numbered by a prefix (a
       -- partner, an employee, a member card), is stored under a key of this transaction's own and
@@ -857,13 +886,20 @@ declare
   v_cost_cols text[];
   v_notnull text[];
   v_kept jsonb;
+  v_typed record;
   v_owned text[] := array['check_status', 'create_man', 'create_date', 'edit_man', 'edit_date',
                           'check_man', 'check_date'];
   g tbBillGrid;
 begin
   if lower(btrim(coalesce(p_result, ''))) = 'main' then
     v_rel := fn_bill_rel(v_m.header_table);
-    v_doc := fn_doc_main(p_doc, v_rel, v_m.form_name::text) - '_ord' - v_owned - v_kf;
+    v_doc := fn_doc_main(p_doc, v_rel, v_m.form_name::text);
+    -- the record's own number as typed in its field: the server's key or number replaces it, but a
+    -- typed key of the server's form is refused, not passed over
+    if (v_doc ->> v_kf)::citext is distinct from v_key then
+      perform fn_key_typed_check(v_doc ->> v_kf, fn_bill_caption(v_m.form_name, v_kf));
+    end if;
+    v_doc := v_doc - '_ord' - v_owned - v_kf;
     v_doc := fn_bill_strip_nulls(v_doc, v_rel);
     execute format('select to_jsonb(h) from %s h where h.%I = $1 for update', v_rel, v_kf)
       into v_old using v_key;
@@ -936,6 +972,17 @@ begin
     into v_rows
   from (select r, row_number() over (order by (r ->> '_ord')::integer) as n
         from fn_doc_rows(p_doc, v_rel, v_m.form_name::text, coalesce(g.key_field, '')) r) x;
+  -- a serial (or the grid's own key) of the server's provisional form is refused, unless it names a
+  -- piece stored before that form was kept from typing
+  select e.n, c.col, e.r ->> c.col as val into v_typed
+    from jsonb_array_elements(v_rows) with ordinality e(r, n)
+    cross join (select distinct unnest(array['ser_no', lower(g.key_field)]) as col) c
+   where c.col <> '' and left(e.r ->> c.col, 1) = '~'
+     and not exists (select 1 from tbGoods p where p.ser_no = (e.r ->> c.col)::citext)
+   order by e.n limit 1;
+  if found then
+    perform fn_key_typed_check(v_typed.val, fn_bill_caption(v_m.form_name, v_typed.col), v_typed.n::integer);
+  end if;
   execute format('delete from %s where %I = $1', v_rel, v_fk) using v_key;
   perform fn_bill_insert_rows(v_rel, v_rows);
 end $$;
@@ -1068,8 +1115,8 @@ begin
 end $$;
 
 -- Last step of every sp_<model>_oprt before the answer: a bill dated on a closed day is refused, then
--- the automatic check of a user with allow_autocheck. Posting functions can tell from tavaro.autocheck that they run inside a
--- save (the window then shows their text as it stands).
+-- the automatic check of a user with allow_autocheck. Posting functions can tell that they run inside a
+-- save from the call's own step "autocheck" (fn_call_step), which no caller can set.
 create function fn_bill_save_end(p_model text default null, p_bill_no text default null,
                                  p_operator text default null, p_autocheck boolean default true)
 returns citext
@@ -1096,9 +1143,9 @@ begin
   perform fn_bill_lines_require(v_m.model, v_no, true);
   v_autocheck := p_autocheck and v_m.has_check <> 0 and fn_right(v_empl, v_m.form_name::text, 'allow_autocheck');
   if v_autocheck then
-    perform set_config('tavaro.autocheck', '1', true);
+    perform fn_call_step_set('autocheck', '1');
   end if;
-  if v_autocheck and fn_bill_key_is_provisional(v_no) then
+  if v_autocheck and fn_bill_key_given(v_no) then
     -- the automatic check refuses a save as well: it is tried first under the provisional key and
     -- rolled back, so that its refusal too spends no number (a posting writes the bill's number)
     begin
@@ -1112,7 +1159,7 @@ begin
   v_no := fn_bill_save_number(v_m.model, v_no);
   if v_autocheck then
     perform fn_bill_check_apply(v_m.model, v_empl, v_no, 1, false);
-    perform set_config('tavaro.autocheck', '', true);
+    perform fn_call_step_clear('autocheck');
   end if;
   return v_no;
 end $$;
