@@ -233,6 +233,10 @@ private slots:
         unknown["goods_id"] = "NOPE";
         QTest::newRow("unknown goods id") << QList<Line>{unknown} << "main.GoodsID.notExists" << "NOPE";
         QTest::newRow("copies sharing a line key") << QList<Line>{first, copy} << "GoodsIn.uniqueId.Repeat" << "";
+        // "~" begins the server's provisional keys: such a serial would be taken for one and renamed
+        QTest::newRow("serial of the server's provisional form, named with its line")
+            << QList<Line>{line("GR01", "P-1", "1"), line("GR01", "~ABC", "1")} << "main.key.provisionalLine"
+            << "第2行的条码“~ABC”";
     }
     void saveRefusesFaultyLines()
     {
