@@ -809,6 +809,18 @@ as $$
   returning 1
 $$;
 
+-- A number given back to series (p_name, p_pre): the loopback's call for fn_bill_number_back, committed
+-- on its own. Only the loopback role may call it.
+create function fn_number_spare_put(p_name text default null, p_pre text default null, p_no bigint default null)
+returns integer
+language sql volatile security definer
+set search_path = public, pg_temp
+as $$
+  insert into tbNumberSpare (name, pre_char, no) values (btrim($1), btrim(coalesce($2, '')), $3)
+  on conflict do nothing
+  returning 1
+$$;
+
 -- Whether p_pre is a prefix the serial-number template (tbParam SerPrefix) gives today: its date
 -- parts YY, MM and DD filled with the chain's day (or the day before or after, a workstation's clock
 -- near midnight), each "[field]" part the value of that field on a line: a code of the field's list

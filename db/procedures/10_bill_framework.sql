@@ -209,7 +209,9 @@ end $$;
 
 -- A new bill number of the model's series: the model's own prefix + counter zero-filled to the
 -- model's length. The prefix a window sends (p_prefix) is the model's; another one names no series of
--- its own: a caller's made-up prefixes would each leave a counter behind.
+-- its own: a caller's made-up prefixes would each leave a counter behind. A number a refused save gave
+-- back comes first (the lowest; one another till's open transaction holds is passed over, never waited
+-- for); a number drawn new is marked in the call's steps, so that a refusal can give it back.
 create function fn_bill_no(p_model text default null, p_prefix text default null)
 returns citext
 language plpgsql volatile security definer
@@ -219,8 +221,48 @@ as $$
 declare
   v_m tbBillModel := fn_bill_model(p_model);
   v_prefix text := coalesce(v_m.pre_char::text, '');
+  v_spare bigint;
+  v_no citext;
 begin
-  return fn_number_next(v_m.model::text, v_prefix, v_m.no_length)::citext;
+  delete from tbNumberSpare s
+   where s.ctid = (select x.ctid from tbNumberSpare x
+                    where x.name = v_m.model and x.pre_char = v_prefix
+                    order by x.no limit 1 for update skip locked)
+  returning s.no into v_spare;
+  if v_spare is not null then
+    return (v_prefix || lpad(v_spare::text, greatest(v_m.no_length, char_length(v_spare::text)), '0'))::citext;
+  end if;
+  v_no := fn_number_next(v_m.model::text, v_prefix, v_m.no_length)::citext;
+  perform fn_call_step_set('drawn:' || v_no, 'new');
+  return v_no;
+end $$;
+
+-- Gives back the number p_no of model p_model when this save drew it new and is refused (the caller's
+-- exception handler, after the save's own work was rolled back): recorded over the loopback, since the
+-- refusal rolls back the rest of the transaction. A number taken from those given back needs nothing:
+-- the rollback returns it. Never raises: the refusal the caller passes on is what the user must read.
+create function fn_bill_number_back(p_model text default null, p_no text default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_m tbBillModel;
+  v_no text := btrim(coalesce(p_no, ''));
+  v_prefix text;
+begin
+  if fn_call_step('drawn:' || v_no) is distinct from 'new' then
+    return;
+  end if;
+  v_m := fn_bill_model(p_model);
+  v_prefix := coalesce(v_m.pre_char::text, '');
+  if lower(left(v_no, char_length(v_prefix))) = lower(v_prefix) and substr(v_no, char_length(v_prefix) + 1) ~ '^[0-9]{1,18}$' then
+    perform tavaro_loopback.number_spare(v_m.model::text, v_prefix, substr(v_no, char_length(v_prefix) + 1)::bigint);
+  end if;
+  perform fn_call_step_clear('drawn:' || v_no);
+exception when others then
+  raise warning 'number % of % not given back: %', v_no, p_model, sqlerrm;
 end $$;
 
 -- Bill numbers come from sequences, which no rollback takes back: a number drawn by a save that is then
@@ -649,10 +691,12 @@ end $$;
 -- First step of every sp_<model>_oprt: rights, state, lock and the key the save stores under (a new
 -- bill's or prefixed record's provisional key, which fn_bill_save_end numbers; a typed record key; the
 -- key of the row edited). DELE removes the bill here. p_main is needed only for records whose key is
--- typed into the header.
+-- typed into the header. p_numbered: the caller gives a refused save's number back (fn_bill_number_back
+-- in its exception handler around all that follows), so a new bill takes its number here and is written
+-- once under it, instead of under a provisional key renamed at the end (every line written twice).
 create function fn_bill_save_begin(p_model text default null, p_mode text default null,
                                    p_key text default null, p_operator text default null,
-                                   p_main text default null)
+                                   p_main text default null, p_numbered boolean default false)
 returns citext
 language plpgsql volatile security definer
 set search_path = public, pg_temp
@@ -669,6 +713,7 @@ declare
   v_hook regproc;
   g record;
   v_lrel regclass;
+  v_free boolean;
 begin
   if v_mode = 'NEW' then
     perform fn_require_right(v_m.form_name::text, 'allow_add');
@@ -678,8 +723,20 @@ begin
     if v_m.kind = 'bill' or v_m.pre_char <> '' then
       -- the window sends the prefix as the key; the bill, or the record numbered by a prefix (a
       -- partner, an employee, a member card), is stored under a key of this transaction's own and
-      -- takes its number once its checks have passed (fn_bill_save_number, through fn_bill_save_end)
-      return fn_bill_key_provisional(v_m.model);
+      -- takes its number once its checks have passed (fn_bill_save_number, through fn_bill_save_end);
+      -- or, where the caller gives a refused save's number back, under its number at once. A number a
+      -- row already holds (a counter set back by hand) is passed over.
+      if not coalesce(p_numbered, false) then
+        return fn_bill_key_provisional(v_m.model);
+      end if;
+      for i in 1 .. 100 loop
+        v_key := fn_bill_no(v_m.model, null);
+        execute format('select not exists (select 1 from %s h where h.%I = $1)', v_rel, v_kf) into v_free using v_key;
+        if v_free then
+          return v_key;
+        end if;
+      end loop;
+      perform fn_raise('main.bill.exists', v_key::text);
     else
       -- a record whose key is typed: the key box, else the key field of the header
       if v_key = '' then
@@ -1179,14 +1236,20 @@ as $$
 declare
   v_no citext;
 begin
-  v_no := fn_bill_save_begin(p_model, p_mode, p_key, p_operator);
+  v_no := fn_bill_save_begin(p_model, p_mode, p_key, p_operator, null, true);
   if upper(btrim(coalesce(p_mode, ''))) = 'DELE' then
     return query select * from fn_bill_deleted(p_model, v_no);
     return;
   end if;
-  perform fn_bill_store(p_model, v_no, 'main', p_main);
-  perform fn_bill_store(p_model, v_no, 'Grid', p_grid);
-  execute format('select %I($1)', p_complete) using v_no::text;
-  v_no := fn_bill_save_end(p_model, v_no, p_operator);
-  return query select * from fn_bill_show(p_model, 'BYNO', v_no, p_operator);
+  begin
+    perform fn_bill_store(p_model, v_no, 'main', p_main);
+    perform fn_bill_store(p_model, v_no, 'Grid', p_grid);
+    execute format('select %I($1)', p_complete) using v_no::text;
+    v_no := fn_bill_save_end(p_model, v_no, p_operator);
+    return query select * from fn_bill_show(p_model, 'BYNO', v_no, p_operator);
+  exception when others then
+    -- a refused save spends no number
+    perform fn_bill_number_back(p_model, v_no);
+    raise;
+  end;
 end $$;

@@ -345,6 +345,16 @@ create unlogged table tbCallStep (
   primary key (pid, xact, step)
 );
 
+-- Bill numbers given back: a new bill takes its number before its lines are written, and a save refused
+-- after that gives the number back here, over the loopback, so that the refusal spends none
+-- (fn_bill_number_back); the series' next bill takes the lowest number given back before a new one.
+create table tbNumberSpare (
+  name     citext not null,
+  pre_char citext not null default '',
+  no       bigint not null,
+  primary key (name, pre_char, no)
+);
+
 -- Which form owns a number series that a window draws through sp_number_get: a session draws
 -- from it only with the add or edit right on that form. A series without a row is refused, and
 -- bill numbers (series named after a bill model) are drawn only by the save itself. pre_rule names

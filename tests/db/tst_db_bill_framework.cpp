@@ -950,7 +950,9 @@ private slots:
         const QString table = value(QStringLiteral("select header_table from tbBillModel where model = $1"), {model}).toString();
         const QString prefix = value(QStringLiteral("select pre_char from tbBillModel where model = $1"), {model}).toString();
         const QString headers = QStringLiteral("select count(*) from %1").arg(table);
-        const QString drawn = QStringLiteral("select coalesce(pg_sequence_last_value(to_regclass(fn_number_seq_name($1, $2))), 0)");
+        // the numbers the series handed out and no refused save gave back
+        const QString drawn = QStringLiteral("select coalesce(pg_sequence_last_value(to_regclass(fn_number_seq_name($1, $2))), 0) "
+                                             "- (select count(*) from tbNumberSpare where name = $1 and pre_char = $2)");
         const int before = value(headers).toInt();
         const qint64 lastNo = value(drawn, {model, prefix}).toLongLong();
 
