@@ -224,12 +224,11 @@ declare
   v_spare bigint;
   v_no citext;
 begin
-  delete from tbNumberSpare s
-   where s.ctid = (select x.ctid from tbNumberSpare x
-                    where x.name = v_m.model and x.pre_char = v_prefix
-                    order by x.no limit 1 for update skip locked)
-  returning s.no into v_spare;
+  select x.no into v_spare from tbNumberSpare x
+   where x.name = v_m.model and x.pre_char = v_prefix
+   order by x.no limit 1 for update skip locked;
   if v_spare is not null then
+    delete from tbNumberSpare s where s.name = v_m.model and s.pre_char = v_prefix and s.no = v_spare;
     return (v_prefix || lpad(v_spare::text, greatest(v_m.no_length, char_length(v_spare::text)), '0'))::citext;
   end if;
   v_no := fn_number_next(v_m.model::text, v_prefix, v_m.no_length)::citext;
