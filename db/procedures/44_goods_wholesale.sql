@@ -156,47 +156,17 @@ begin
   return next v_cur;
 end $$;
 
--- Why a serial the wholesale return query found nothing for cannot come back: as sp_GoodsSaleReturn_done,
--- over the wholesale bills of the user's scope.
+-- The wholesale return's question when its query finds nothing (fn_goods_return_done, 48_checkout.sql).
 create function sp_GoodsWholeSaleReturn_done(ser_no text default null)
 returns table (refusal text)
 language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
-declare
-  v_empl citext := fn_require_right('frmGoodsWholesale', 'allow_run');
-  v_ser citext := btrim(coalesce(sp_goodswholesalereturn_done.ser_no, ''));
-  v_kind text := fn_bill_kind_name('GoodsWholesale');
-  s record;
-  r record;
 begin
-  if v_ser = '' then
-    return;
-  end if;
-  select l.bill_no, l.seq_no into s
-    from tbGoodsWholesale_dtl l join tbGoodsWholesale h on h.bill_no = l.bill_no
-   where l.ser_no = v_ser and h.check_status = 1 and l.goods_sale_no = '' and l.qty > 0
-     and fn_dept_in_scope(v_empl, 'frmGoodsWholesale', h.dept_no)
-   order by h.bill_date desc, l.bill_no desc, l.seq_no
-   limit 1;
-  if not found
-     or exists (select 1 from tbGoodsWholesaleReturn_View v where v.bill_no = s.bill_no and v.seq_no = s.seq_no) then
-    return;
-  end if;
-  select rh.bill_no, fn_dept_in_scope(v_empl, 'frmGoodsWholesale', rh.dept_no) as readable into r
-    from tbGoodsWholesale_dtl d join tbGoodsWholesale rh on rh.bill_no = d.bill_no
-   where d.goods_sale_no = s.bill_no and d.goods_sale_seq_no = s.seq_no and rh.check_status = 1
-   order by rh.check_date desc nulls last, rh.bill_no desc
-   limit 1;
-  if not found then
-    return;
-  end if;
-  return query select case when r.readable
-                           then fn_msg('goodsSale.return.already', v_ser::text, v_kind, r.bill_no::text,
-                                       s.bill_no::text, s.seq_no::text)
-                           else fn_msg('goodsSale.return.alreadyElsewhere', v_ser::text, v_kind, '',
-                                       s.bill_no::text, s.seq_no::text) end;
+  return query select x.refusal
+                 from (select fn_goods_return_done('GoodsWholesale', sp_goodswholesalereturn_done.ser_no) as refusal) x
+                where x.refusal is not null;
 end $$;
 
 -- Refuses the return lines of bill p_bill against sold line s when, with the returns on other checked

@@ -127,48 +127,77 @@ begin
   return next v_cur;
 end $$;
 
--- Why a serial the return query found nothing for cannot come back: every retail line that sold it in
--- the user's scope is back whole on checked bills. The words name the line sold and the bill that took
--- it back, that bill's number only where it is of a department the user may see; empty when the
--- serial was not sold (or is still returnable), so that the till says it is unknown as before.
+-- Why a serial the return query found nothing for cannot come back: every line of model p_model
+-- (GoodsSale or GoodsWholesale) that sold it in the user's scope is back whole on checked bills. The words
+-- name the line sold and the bill that took it back, that bill's number only where it is of a
+-- department the user may see; Null when the serial was not sold (or is still returnable), so that the
+-- till says it is unknown as before. The tables are the model's own, never a caller's text.
+create function fn_goods_return_done(p_model text default null, p_ser text default null)
+returns text
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_form text;
+  v_head text;
+  v_empl citext;
+  v_ser citext := btrim(coalesce(p_ser, ''));
+  v_back boolean;
+  s record;
+  r record;
+begin
+  case p_model
+    when 'GoodsSale' then v_form := 'frmGoodsSale'; v_head := 'tbgoodssale';
+    when 'GoodsWholesale' then v_form := 'frmGoodsWholesale'; v_head := 'tbgoodswholesale';
+    else raise exception 'fn_goods_return_done: no returns of model %', p_model;
+  end case;
+  v_empl := fn_require_right(v_form, 'allow_run');
+  if v_ser = '' then
+    return null;
+  end if;
+  execute format('select l.bill_no, l.seq_no
+                    from %1$I l join %2$I h on h.bill_no = l.bill_no
+                   where l.ser_no = $1 and h.check_status = 1 and l.goods_sale_no = '''' and l.qty > 0
+                     and fn_dept_in_scope($2, $3, h.dept_no)
+                   order by h.bill_date desc, l.bill_no desc, l.seq_no
+                   limit 1', v_head || '_dtl', v_head)
+    into s using v_ser, v_empl, v_form;
+  if s.bill_no is null then
+    return null;
+  end if;
+  execute format('select exists (select 1 from %I v where v.bill_no = $1 and v.seq_no = $2)', v_head || 'return_view')
+    into v_back using s.bill_no, s.seq_no;
+  if v_back then
+    return null;
+  end if;
+  execute format('select rh.bill_no, fn_dept_in_scope($3, $4, rh.dept_no) as readable
+                    from %1$I d join %2$I rh on rh.bill_no = d.bill_no
+                   where d.goods_sale_no = $1 and d.goods_sale_seq_no = $2 and rh.check_status = 1
+                   order by rh.check_date desc nulls last, rh.bill_no desc
+                   limit 1', v_head || '_dtl', v_head)
+    into r using s.bill_no, s.seq_no, v_empl, v_form;
+  if r.bill_no is null then
+    return null;
+  end if;
+  return case when r.readable
+              then fn_msg('goodsSale.return.already', v_ser::text, fn_bill_kind_name(p_model), r.bill_no::text,
+                          s.bill_no::text, s.seq_no::text)
+              else fn_msg('goodsSale.return.alreadyElsewhere', v_ser::text, fn_bill_kind_name(p_model), '',
+                          s.bill_no::text, s.seq_no::text) end;
+end $$;
+
+-- The retail return dialog's question when its query finds nothing (fn_goods_return_done).
 create function sp_GoodsSaleReturn_done(ser_no text default null)
 returns table (refusal text)
 language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
-declare
-  v_empl citext := fn_require_right('frmGoodsSale', 'allow_run');
-  v_ser citext := btrim(coalesce(sp_goodssalereturn_done.ser_no, ''));
-  v_kind text := fn_bill_kind_name('GoodsSale');
-  s record;
-  r record;
 begin
-  if v_ser = '' then
-    return;
-  end if;
-  select l.bill_no, l.seq_no into s
-    from tbGoodsSale_dtl l join tbGoodsSale h on h.bill_no = l.bill_no
-   where l.ser_no = v_ser and h.check_status = 1 and l.goods_sale_no = '' and l.qty > 0
-     and fn_dept_in_scope(v_empl, 'frmGoodsSale', h.dept_no)
-   order by h.bill_date desc, l.bill_no desc, l.seq_no
-   limit 1;
-  if not found or exists (select 1 from tbGoodsSaleReturn_View v where v.bill_no = s.bill_no and v.seq_no = s.seq_no) then
-    return;
-  end if;
-  select rh.bill_no, fn_dept_in_scope(v_empl, 'frmGoodsSale', rh.dept_no) as readable into r
-    from tbGoodsSale_dtl d join tbGoodsSale rh on rh.bill_no = d.bill_no
-   where d.goods_sale_no = s.bill_no and d.goods_sale_seq_no = s.seq_no and rh.check_status = 1
-   order by rh.check_date desc nulls last, rh.bill_no desc
-   limit 1;
-  if not found then
-    return;
-  end if;
-  return query select case when r.readable
-                           then fn_msg('goodsSale.return.already', v_ser::text, v_kind, r.bill_no::text,
-                                       s.bill_no::text, s.seq_no::text)
-                           else fn_msg('goodsSale.return.alreadyElsewhere', v_ser::text, v_kind, '',
-                                       s.bill_no::text, s.seq_no::text) end;
+  return query select x.refusal
+                 from (select fn_goods_return_done('GoodsSale', sp_goodssalereturn_done.ser_no) as refusal) x
+                where x.refusal is not null;
 end $$;
 
 -- The member sale p_bill names. A bill that takes back a member's purchase carries that member, so
