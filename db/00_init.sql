@@ -166,3 +166,100 @@ begin
     execute format('grant execute on function %s to tavaro_owner', f.obj);
   end loop;
 end $$;
+
+-- A row one till's transaction holds may not stop the others for long (db/procedures/30_stock.sql,
+-- fn_lock_rows): a till that waits for it asks who holds it and ends a holder that has sat idle in its
+-- transaction, waiting for its own program, through the whole wait. The tills' activity is not tracked
+-- (above), so what these functions read of a session is only whether it waits for its program; they
+-- reach only sessions of workstation logins, and the superuser who builds the database owns them,
+-- because reading and ending other roles' sessions needs his rights. Only the owner of the business
+-- functions may call them.
+create schema if not exists tavaro_watch;
+revoke all on schema tavaro_watch from public;
+grant usage on schema tavaro_watch to tavaro_owner;
+
+-- Whether role p_role is a workstation login: a member of tavaro_app itself, never a superuser (whom
+-- PostgreSQL counts a member of every role).
+create or replace function tavaro_watch.is_till(p_role oid)
+returns boolean
+language sql stable
+set search_path = pg_catalog, pg_temp
+as $$
+  select exists (select 1 from pg_auth_members m join pg_roles r on r.oid = m.member
+                  where m.member = p_role and m.roleid = 'tavaro_app'::regrole and not r.rolsuper)
+$$;
+
+-- The workstation sessions whose transaction holds the row lock that a row's xmax p_xmax records
+-- (a transaction, or the members of a multixact), and whether each waits for its own program now (no
+-- statement of it running).
+create or replace function tavaro_watch.row_holders(p_xmax xid)
+returns table (pid integer, idle boolean)
+language plpgsql volatile security definer
+set search_path = pg_catalog, pg_temp
+as $$
+declare
+  v_xids xid[] := array[p_xmax];
+begin
+  if p_xmax is null or p_xmax::text = '0' then
+    return;
+  end if;
+  if not exists (select 1 from pg_locks l
+                  where l.locktype = 'transactionid' and l.transactionid = p_xmax and l.granted) then
+    -- several lockers at once: xmax names a multixact (a value that is none gives nothing)
+    begin
+      select array_agg(m.xid) into v_xids from pg_get_multixact_members(p_xmax) m;
+    exception when others then
+      return;
+    end;
+  end if;
+  return query
+    select l.pid, coalesce(a.wait_event_type = 'Client' and a.wait_event = 'ClientRead', false)
+      from pg_locks l
+      join pg_stat_activity a on a.pid = l.pid
+     where l.locktype = 'transactionid' and l.mode = 'ExclusiveLock' and l.granted
+       and l.transactionid = any (v_xids) and l.pid <> pg_backend_pid()
+       and tavaro_watch.is_till(a.usesysid);
+end $$;
+
+-- The workstation sessions whose transaction holds row locks or changes in table p_rel (a row-share or
+-- row-exclusive lock of it, and a transaction id), and whether each waits for its own program now: the
+-- possible holders of a row whose locker shows by no lock of its own (a subtransaction's, released to
+-- its parent when it ended) or of a key that another transaction is inserting and which no row shows yet.
+create or replace function tavaro_watch.table_lockers(p_rel oid)
+returns table (pid integer, idle boolean)
+language sql volatile security definer
+set search_path = pg_catalog, pg_temp
+as $$
+  select distinct l.pid, coalesce(a.wait_event_type = 'Client' and a.wait_event = 'ClientRead', false)
+    from pg_locks l
+    join pg_stat_activity a on a.pid = l.pid
+   where l.locktype = 'relation' and l.relation = p_rel and l.database = (select d.oid from pg_database d
+                                                                           where d.datname = current_database())
+     and l.mode in ('RowShareLock', 'RowExclusiveLock') and l.granted and l.pid <> pg_backend_pid()
+     and exists (select 1 from pg_locks x where x.pid = l.pid and x.locktype = 'transactionid' and x.granted)
+     and tavaro_watch.is_till(a.usesysid)
+$$;
+
+-- Ends the session p_pid when it is a workstation login's, inside a transaction that holds a lock,
+-- and waiting for its own program; whether it was ended.
+create or replace function tavaro_watch.end_idle(p_pid integer)
+returns boolean
+language plpgsql volatile security definer
+set search_path = pg_catalog, pg_temp
+as $$
+begin
+  if not exists (select 1 from pg_stat_activity a
+                  where a.pid = p_pid and a.pid <> pg_backend_pid()
+                    and a.wait_event_type = 'Client' and a.wait_event = 'ClientRead'
+                    and tavaro_watch.is_till(a.usesysid))
+     or not exists (select 1 from pg_locks l
+                     where l.pid = p_pid and l.locktype = 'transactionid' and l.granted) then
+    return false;
+  end if;
+  return pg_terminate_backend(p_pid);
+end $$;
+
+revoke all on function tavaro_watch.is_till(oid), tavaro_watch.row_holders(xid), tavaro_watch.table_lockers(oid),
+  tavaro_watch.end_idle(integer) from public;
+grant execute on function tavaro_watch.row_holders(xid), tavaro_watch.table_lockers(oid),
+  tavaro_watch.end_idle(integer) to tavaro_owner;

@@ -111,40 +111,260 @@ begin
   return v_id;
 end $$;
 
--- The stock row that a take of serial p_ser_no in department p_dept draws on, or Null.
--- A single piece: its one row, which must lie in the department (and transit), and on the counter and
--- tray when they are named. Other goods: the row at the named place; when no tray is named and the
--- department holds the serial in exactly one place (on the named counter, if any), that place.
--- p_lock takes the row with select … for update, so that a concurrent take waits and then sees what
--- is left.
--- Locks the stock row of goods kept in bulk of serial p_ser_no at one place, waiting about a second
--- for another till's check that holds it, then refusing with the tray's name: a transaction another
--- till keeps open never makes this one wait out its statement time-out. No row there, nothing to wait
--- for (a row another till is adding still makes the insert wait, within the caller's lock time-out).
-create function fn_stock_bulk_lock(p_ser_no citext, p_dept citext, p_store citext, p_box citext, p_transit citext)
-returns void
+-- One more look at the holders a wait waits for: of p_idle, the holders idle at every earlier look
+-- (Null before the first), those idle again now (p_now).
+create function fn_lock_idle_still(p_idle integer[], p_now integer[])
+returns integer[]
+language sql immutable security definer
+set search_path = public, pg_temp
+as $$
+  select case when $1 is null then coalesce($2, '{}')
+              else array(select unnest($1) intersect select unnest(coalesce($2, '{}'))) end
+$$;
+
+-- Takes the row lock p_mode ('update' or 'no key update') on the rows of p_rel that condition p_cond
+-- names (alias r, its values the array $1 = p_args) and gives how many there were. Another till's
+-- transaction that holds one of them is waited for about a second (parameter lockWaitMs), looking at it
+-- meanwhile: a holder that waits for its own program at every look through that wait, idle in its
+-- transaction, is ended (tavaro_watch.end_idle) and the rows taken once it has let go; one that works is left
+-- alone, and the wait ends refused with message p_busy_key (arguments p_busy_args), never a raw lock
+-- time-out. The wait goes in slices of a tenth of a second, each a lock wait of its own (so the holder
+-- sees a waiter, and the rows come the moment it lets go), and two tills that want each other's rows
+-- time out rather than deadlock. What a till may set in its own session (lock_timeout,
+-- statement_timeout) changes none of this.
+create function fn_lock_rows(p_rel regclass, p_cond text, p_args text[], p_mode text,
+                             p_busy_key text, p_busy_args text[])
+returns integer
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+set lock_timeout = '100ms'
+as $$
+#variable_conflict use_column
+declare
+  v_wait interval := make_interval(secs => fn_param_int('lockWaitMs', 1000) / 1000.0);
+  v_start timestamptz := clock_timestamp();
+  v_idle integer[];       -- the holders idle at every look so far (Null before the first look)
+  v_looks integer := 0;
+  v_ended boolean := false;
+  v_n integer;
+  v_pid integer;
+  v_pid_now integer[];
+  v_holders integer;
+begin
+  if p_mode not in ('update', 'no key update') then
+    raise exception 'fn_lock_rows: unknown lock mode %', p_mode;
+  end if;
+  loop
+    begin
+      execute format('select count(*) from (select 1 from %s r where %s for %s) x', p_rel, p_cond, p_mode)
+        into v_n using p_args;
+      return v_n;
+    exception when lock_not_available then
+      null;
+    end;
+    execute format('select coalesce(array_agg(distinct w.pid) filter (where w.idle), ''{}''), count(w.pid) '
+                   'from (select distinct r.xmax from %s r where %s) x '
+                   'cross join lateral tavaro_watch.row_holders(x.xmax) w', p_rel, p_cond)
+      into v_pid_now, v_holders using p_args;
+    if v_holders = 0 then
+      -- rows locked in a subtransaction show their locker by no lock of its own: the tills holding
+      -- rows of the table stand for it
+      v_pid_now := array(select w.pid from tavaro_watch.table_lockers(p_rel) w where w.idle);
+    end if;
+    v_idle := fn_lock_idle_still(v_idle, v_pid_now);
+    v_looks := v_looks + 1;
+    if clock_timestamp() - v_start >= v_wait then
+      -- the wait is over: a holder idle at every look of it is ended, and the wait goes on a little
+      -- while its session closes; otherwise refused
+      if not v_ended and v_looks >= 2 then
+        foreach v_pid in array v_idle loop
+          v_ended := tavaro_watch.end_idle(v_pid) or v_ended;
+        end loop;
+      end if;
+      exit when not v_ended or clock_timestamp() - v_start >= v_wait * 2;
+    end if;
+  end loop;
+  perform fn_raise(p_busy_key, variadic p_busy_args);
+  return 0;
+end $$;
+
+-- The piece record of serial p_ser_no, held (for no key update) until the caller's transaction ends:
+-- two checks of one piece take turns. Held by another till's transaction: fn_lock_rows. Null when
+-- there is no such piece.
+create function fn_goods_row_hold(p_ser_no citext)
+returns tbGoods
 language plpgsql volatile security definer
 set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
+declare
+  v_piece tbGoods;
 begin
-  for i in 1 .. 10 loop
-    perform 1 from tbGoodsStock s
-     where s.ser_no = p_ser_no and s.dept_no = p_dept and s.store_no = p_store and s.box_no = p_box
-       and s.in_transit_no = p_transit
-       for update skip locked;
-    if found or not exists (select 1 from tbGoodsStock s
-                             where s.ser_no = p_ser_no and s.dept_no = p_dept and s.store_no = p_store
-                               and s.box_no = p_box and s.in_transit_no = p_transit) then
-      return;
-    end if;
-    perform pg_sleep(0.1);
-  end loop;
-  perform fn_raise('stock.tray.busy', p_ser_no::text,
-                   coalesce((select nullif(b.name, '') from tbStoreBox b where b.no = p_box), nullif(p_box, ''),
-                            p_store)::text);
+  select * into v_piece from tbGoods g where g.ser_no = p_ser_no for no key update skip locked;
+  if v_piece.ser_no is not null then
+    return v_piece;
+  end if;
+  if fn_lock_rows('tbGoods', 'r.ser_no = $1[1]::citext', array[p_ser_no::text], 'no key update',
+                  'stock.piece.busy', array[p_ser_no::text]) = 0 then
+    return null;
+  end if;
+  select * into v_piece from tbGoods g where g.ser_no = p_ser_no;
+  return v_piece;
 end $$;
 
+-- The stock row of a single piece, held for update until the caller's transaction ends (Null when the
+-- piece is in no stock); another till's holder as fn_lock_rows.
+create function fn_stock_single_hold(p_ser_no citext)
+returns tbGoodsStock
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_row tbGoodsStock;
+begin
+  select * into v_row from tbGoodsStock s where s.ser_no = p_ser_no and s.is_single <> 0 for update skip locked;
+  if v_row.ser_no is not null then
+    return v_row;
+  end if;
+  if fn_lock_rows('tbGoodsStock', 'r.ser_no = $1[1]::citext and r.is_single <> 0', array[p_ser_no::text], 'update',
+                  'stock.piece.busy', array[p_ser_no::text]) = 0 then
+    return null;
+  end if;
+  select * into v_row from tbGoodsStock s where s.ser_no = p_ser_no and s.is_single <> 0;
+  return v_row;
+end $$;
+
+-- Holds the stock row of goods kept in bulk of serial p_ser_no at one place for a take (the amount
+-- there must not go below nothing, so takes from one place take turns; another till's holder as
+-- fn_lock_rows, refused with the tray's name), then folds into it what this transaction itself has
+-- added there and not yet committed (tbGoodsStockAdd), so that the take sees it. Adding to a place
+-- never comes here before its commit, so tills adding to a tray never wait for each other.
+create function fn_stock_bulk_hold(p_ser_no citext, p_dept citext, p_store citext, p_box citext, p_transit citext)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+set lock_timeout = '1s'
+as $$
+#variable_conflict use_column
+declare
+  v_tray text;
+  v_held boolean;
+  v_wait interval;
+  v_start timestamptz;
+  v_idle integer[];       -- the tills holding stock rows idle at every look so far (Null before the first look)
+  v_looks integer := 0;
+  v_ended boolean := false;
+  v_pid integer;
+begin
+  perform 1 from tbGoodsStock s
+   where s.ser_no = p_ser_no and s.dept_no = p_dept and s.store_no = p_store and s.box_no = p_box
+     and s.in_transit_no = p_transit
+     for update skip locked;
+  v_held := found;
+  v_tray := coalesce((select nullif(b.name, '') from tbStoreBox b where b.no = p_box), nullif(p_box, ''), p_store)::text;
+  if not v_held then
+    perform fn_lock_rows('tbGoodsStock',
+                         'r.ser_no = $1[1]::citext and r.dept_no = $1[2]::citext and r.store_no = $1[3]::citext '
+                         'and r.box_no = $1[4]::citext and r.in_transit_no = $1[5]::citext',
+                         array[p_ser_no, p_dept, p_store, p_box, p_transit]::text[], 'update',
+                         'stock.tray.busy', array[p_ser_no::text, v_tray]);
+  end if;
+  if not exists (select 1 from tbGoodsStockAdd a
+                  where a.ser_no = p_ser_no and a.dept_no = p_dept and a.store_no = p_store and a.box_no = p_box
+                    and a.in_transit_no = p_transit) then
+    return;
+  end if;
+  -- A row that another transaction is creating at its own commit is there a moment later. One that a
+  -- till created earlier in a transaction it keeps open shows in no row yet: a till that has written
+  -- stock rows and sits idle in its transaction through the whole wait is ended, as fn_lock_rows does.
+  v_wait := make_interval(secs => fn_param_int('lockWaitMs', 1000) / 1000.0);
+  v_start := clock_timestamp();
+  loop
+    begin
+      perform set_config('lock_timeout', '100ms', true);
+      with gone as (
+        delete from tbGoodsStockAdd a
+         where a.ser_no = p_ser_no and a.dept_no = p_dept and a.store_no = p_store and a.box_no = p_box
+           and a.in_transit_no = p_transit
+        returning a.*
+      )
+      insert into tbGoodsStock as s (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt,
+                                     cost, update_date, last_model, last_bill_no)
+      select p_ser_no, p_dept, p_store, p_box, p_transit, 0, sum(g.qty), sum(g.wgt), sum(g.metal_wgt), sum(g.cost),
+             max(g.update_date), (array_agg(g.last_model order by g.add_id desc))[1],
+             (array_agg(g.last_bill_no order by g.add_id desc))[1]
+        from gone g
+      having count(*) > 0
+      on conflict (ser_no, dept_no, store_no, box_no, in_transit_no) do update
+        set qty = s.qty + excluded.qty, wgt = s.wgt + excluded.wgt, metal_wgt = s.metal_wgt + excluded.metal_wgt,
+            cost = s.cost + excluded.cost, update_date = excluded.update_date,
+            last_model = excluded.last_model, last_bill_no = excluded.last_bill_no;
+      return;
+    exception when lock_not_available then
+      null;
+    end;
+    v_idle := fn_lock_idle_still(v_idle, array(select w.pid from tavaro_watch.table_lockers('tbGoodsStock'::regclass) w
+                                                 where w.idle));
+    v_looks := v_looks + 1;
+    if clock_timestamp() - v_start >= v_wait then
+      if not v_ended and v_looks >= 2 then
+        foreach v_pid in array v_idle loop
+          v_ended := tavaro_watch.end_idle(v_pid) or v_ended;
+        end loop;
+      end if;
+      exit when not v_ended or clock_timestamp() - v_start >= v_wait * 2;
+    end if;
+  end loop;
+  perform fn_raise('stock.tray.busy', p_ser_no::text, v_tray);
+end $$;
+
+-- At commit (the deferred trigger of tbGoodsStockAdd): what the transaction added to goods kept in bulk
+-- goes into their stock rows, each row held only from here to the commit. Usually no other transaction
+-- holds any of them and all go in one statement (which waits a tenth of a second at most); otherwise
+-- place by place in key order (fn_stock_bulk_hold, which waits for a holder as a take does).
+create function fn_stock_adds_fold()
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+set lock_timeout = '100ms'
+as $$
+#variable_conflict use_column
+declare
+  k record;
+begin
+  begin
+    with gone as (
+      delete from tbGoodsStockAdd a returning a.*
+    )
+    insert into tbGoodsStock as s (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt,
+                                   cost, update_date, last_model, last_bill_no)
+    select g.ser_no, g.dept_no, g.store_no, g.box_no, g.in_transit_no, 0, sum(g.qty), sum(g.wgt), sum(g.metal_wgt),
+           sum(g.cost), max(g.update_date), (array_agg(g.last_model order by g.add_id desc))[1],
+           (array_agg(g.last_bill_no order by g.add_id desc))[1]
+      from gone g
+     group by g.ser_no, g.dept_no, g.store_no, g.box_no, g.in_transit_no
+     order by g.ser_no, g.dept_no, g.store_no, g.box_no, g.in_transit_no
+    on conflict (ser_no, dept_no, store_no, box_no, in_transit_no) do update
+      set qty = s.qty + excluded.qty, wgt = s.wgt + excluded.wgt, metal_wgt = s.metal_wgt + excluded.metal_wgt,
+          cost = s.cost + excluded.cost, update_date = excluded.update_date,
+          last_model = excluded.last_model, last_bill_no = excluded.last_bill_no;
+    return;
+  exception when lock_not_available then
+    null;   -- a row another transaction holds or is creating: place by place
+  end;
+  for k in select distinct a.ser_no, a.dept_no, a.store_no, a.box_no, a.in_transit_no from tbGoodsStockAdd a
+            order by 1, 2, 3, 4, 5 loop
+    perform fn_stock_bulk_hold(k.ser_no, k.dept_no, k.store_no, k.box_no, k.in_transit_no);
+  end loop;
+end $$;
+
+-- The stock row that a take of serial p_ser_no in department p_dept draws on, or Null.
+-- A single piece: its one row, which must lie in the department (and transit), and on the counter and
+-- tray when they are named. Other goods: the row at the named place; when no tray is named and the
+-- department holds the serial in exactly one place (on the named counter, if any), that place.
+-- p_lock holds the row (fn_stock_single_hold, fn_stock_bulk_hold), so that a concurrent take waits
+-- and then sees what is left.
 create function fn_stock_row_pick(p_ser_no citext, p_dept citext, p_store citext, p_box citext,
                                   p_transit citext, p_single boolean, p_lock boolean)
 returns tbGoodsStock
@@ -158,7 +378,7 @@ declare
 begin
   if p_single then
     if p_lock then
-      select * into v_row from tbGoodsStock s where s.ser_no = p_ser_no and s.is_single <> 0 for update;
+      v_row := fn_stock_single_hold(p_ser_no);
     else
       select * into v_row from tbGoodsStock s where s.ser_no = p_ser_no and s.is_single <> 0;
     end if;
@@ -169,17 +389,10 @@ begin
     return v_row;
   end if;
   if p_lock then
-    -- the row at once when no other check holds it; else a short wait, then the tray is busy
+    perform fn_stock_bulk_hold(p_ser_no, p_dept, p_store, p_box, p_transit);
     select * into v_row from tbGoodsStock s
      where s.ser_no = p_ser_no and s.dept_no = p_dept and s.store_no = p_store and s.box_no = p_box
-       and s.in_transit_no = p_transit
-       for update skip locked;
-    if v_row.ser_no is null then
-      perform fn_stock_bulk_lock(p_ser_no, p_dept, p_store, p_box, p_transit);
-      select * into v_row from tbGoodsStock s
-       where s.ser_no = p_ser_no and s.dept_no = p_dept and s.store_no = p_store and s.box_no = p_box
-         and s.in_transit_no = p_transit;
-    end if;
+       and s.in_transit_no = p_transit;
   else
     select * into v_row from tbGoodsStock s
      where s.ser_no = p_ser_no and s.dept_no = p_dept and s.store_no = p_store and s.box_no = p_box
@@ -198,7 +411,7 @@ begin
     select * into v_row from tbGoodsStock s
      where s.ser_no = p_ser_no and s.dept_no = p_dept and s.in_transit_no = p_transit
        and (p_store = '' or s.store_no = p_store);
-    perform fn_stock_bulk_lock(p_ser_no, p_dept, v_row.store_no, v_row.box_no, p_transit);
+    perform fn_stock_bulk_hold(p_ser_no, p_dept, v_row.store_no, v_row.box_no, p_transit);
     select * into v_row from tbGoodsStock s
      where s.ser_no = p_ser_no and s.dept_no = p_dept and s.store_no = v_row.store_no and s.box_no = v_row.box_no
        and s.in_transit_no = p_transit;
@@ -275,15 +488,18 @@ begin
   end if;
 end $$;
 
--- Adds to the stock row of a place, creating it (is_single from the piece). A single piece that
--- already stands anywhere fails the unique index and is refused with the stock message.
+-- Adds to the stock of a place. A single piece gets its stock row (is_single from the piece); one that
+-- already stands anywhere fails the unique index and is refused with the stock message, and one that
+-- another till's check is putting into stock at this moment is answered busy. Goods kept in bulk are
+-- added insert-only (tbGoodsStockAdd), into their row at this transaction's commit: a check adding to a
+-- tray never waits for another till's.
 create function fn_stock_row_add(p_ser_no citext, p_single boolean, p_dept citext, p_store citext, p_box citext,
                                  p_transit citext, p_qty numeric, p_wgt numeric, p_metal_wgt numeric,
                                  p_cost numeric, p_ctx jsonb)
 returns void
 language plpgsql volatile security definer
 set search_path = public, pg_temp
-set lock_timeout = '2s'
+set lock_timeout = '1s'
 as $$
 #variable_conflict use_column
 declare
@@ -298,24 +514,15 @@ begin
               fn_local_now(), v_model, v_bill);
     exception when unique_violation then
       perform fn_stock_error(p_ser_no);
+    when lock_not_available then
+      perform fn_raise('stock.piece.busy', p_ser_no::text);
     end;
     return;
   end if;
-  perform 1 from tbGoodsStock s
-   where s.ser_no = p_ser_no and s.dept_no = p_dept and s.store_no = p_store and s.box_no = p_box
-     and s.in_transit_no = p_transit
-     for update skip locked;
-  if not found then
-    perform fn_stock_bulk_lock(p_ser_no, p_dept, p_store, p_box, p_transit);
-  end if;
-  insert into tbGoodsStock as s (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt,
-                                 cost, update_date, last_model, last_bill_no)
-  values (p_ser_no, p_dept, p_store, p_box, p_transit, 0, p_qty, p_wgt, p_metal_wgt, p_cost,
-          fn_local_now(), v_model, v_bill)
-  on conflict (ser_no, dept_no, store_no, box_no, in_transit_no) do update
-    set qty = s.qty + excluded.qty, wgt = s.wgt + excluded.wgt, metal_wgt = s.metal_wgt + excluded.metal_wgt,
-        cost = s.cost + excluded.cost, update_date = excluded.update_date,
-        last_model = excluded.last_model, last_bill_no = excluded.last_bill_no;
+  insert into tbGoodsStockAdd (ser_no, dept_no, store_no, box_no, in_transit_no, qty, wgt, metal_wgt, cost,
+                               update_date, last_model, last_bill_no)
+  values (p_ser_no, p_dept, p_store, p_box, p_transit, p_qty, p_wgt, p_metal_wgt, p_cost,
+          fn_local_now(), v_model, v_bill);
 end $$;
 
 -- The piece record of a serial (for is_single and stock_manage_no); refuses an unknown serial.
@@ -505,21 +712,18 @@ begin
     perform fn_stock_error(v_bad);
   end if;
 
-  -- batches: added to the row of their place, one row per place however many lines go there
-  insert into tbGoodsStock as s (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt,
-                                 cost, update_date, last_model, last_bill_no)
-  select l.ser_no, l.dept, l.store, l.box, l.transit, 0, sum(l.qty), sum(l.wgt), sum(l.metal_wgt), sum(l.cost),
+  -- batches: added insert-only, one row per place however many lines go there, into the place's stock
+  -- row at commit (fn_stock_row_add)
+  insert into tbGoodsStockAdd (ser_no, dept_no, store_no, box_no, in_transit_no, qty, wgt, metal_wgt, cost,
+                               update_date, last_model, last_bill_no)
+  select l.ser_no, l.dept, l.store, l.box, l.transit, sum(l.qty), sum(l.wgt), sum(l.metal_wgt), sum(l.cost),
          fn_local_now(), v_model, v_bill
     from jsonb_to_recordset(v_lines) as l(n integer, ser_no citext, single boolean, dept citext, store citext,
                                           box citext, transit citext, qty numeric, wgt numeric, metal_wgt numeric,
                                           cost numeric)
    where not l.single
    group by l.ser_no, l.dept, l.store, l.box, l.transit
-   order by min(l.n)
-  on conflict (ser_no, dept_no, store_no, box_no, in_transit_no) do update
-    set qty = s.qty + excluded.qty, wgt = s.wgt + excluded.wgt, metal_wgt = s.metal_wgt + excluded.metal_wgt,
-        cost = s.cost + excluded.cost, update_date = excluded.update_date,
-        last_model = excluded.last_model, last_bill_no = excluded.last_bill_no;
+   order by min(l.n);
 
   insert into tbStockFlow (ser_no, model, form_name, bill_no, seq_no, bill_date, flow_type,
                            from_dept, from_store, from_box, from_transit, to_dept, to_store, to_box, to_transit,
@@ -640,10 +844,14 @@ begin
       perform fn_stock_error(f.ser_no);
     end if;
     if f.to_dept <> '' then
+      if v_single then
+        perform fn_stock_single_hold(f.ser_no);
+      else
+        perform fn_stock_bulk_hold(f.ser_no, f.to_dept, f.to_store, f.to_box, f.to_transit);
+      end if;
       select * into v_row from tbGoodsStock s
        where s.ser_no = f.ser_no and s.dept_no = f.to_dept and s.store_no = f.to_store and s.box_no = f.to_box
-         and s.in_transit_no = f.to_transit
-         for update;
+         and s.in_transit_no = f.to_transit;
       if v_row.ser_no is null or v_row.qty < f.qty or v_row.wgt < f.wgt then
         perform fn_stock_error(f.ser_no);
       end if;

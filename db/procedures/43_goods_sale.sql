@@ -696,15 +696,18 @@ begin
   if p_sign = 1 then
     perform fn_goodssale_bill_member(v_bill);
     perform fn_selling_lines_check('GoodsSale', v_bill, true);
-    for l in select d.*, coalesce(g.type = 'fee', false) as fee
+    for l in select d.*, coalesce(g.type = 'fee', false) as fee, coalesce(g.is_single = 0 and g.status <> 1, false) as bulk
                from tbGoodsSale_dtl d left join tbGoods g on g.ser_no = d.ser_no
               where d.bill_no = v_bill and d.goods_sale_no = ''
               order by d.ser_no, d.seq_no loop
-      if l.fee then
-        -- a fee is charged on any number of sales at once: its record is read, never held
+      if l.fee or l.bulk then
+        -- a fee is charged on any number of sales at once, and goods kept in bulk are sold from many
+        -- places at once (each take holds only its own place's row): the record is read, never held
         select * into v_piece from tbGoods g where g.ser_no = l.ser_no;
       else
-        select * into v_piece from tbGoods g where g.ser_no = l.ser_no for update;
+        -- two checks of one piece take turns; another till's transaction holding it is answered within
+        -- about a second, and one left idle is ended (fn_lock_rows)
+        v_piece := fn_goods_row_hold(l.ser_no);
       end if;
       if v_piece.ser_no is null then
         perform fn_stock_error(l.ser_no::text);
@@ -811,7 +814,7 @@ begin
   for l in select distinct d.ser_no from tbGoodsSale_dtl d join tbGoods g on g.ser_no = d.ser_no
             where d.bill_no = v_bill and d.goods_sale_no <> '' and fn_goods_sold_once(g.status, g.type)
             order by d.ser_no loop
-    perform 1 from tbGoods g where g.ser_no = l.ser_no for update;
+    perform fn_goods_row_hold(l.ser_no);
     if (select coalesce(sum(y.qty), 0) from tbGoodsSale_dtl y join tbGoodsSale t on t.bill_no = y.bill_no
          where y.ser_no = l.ser_no and y.bill_no <> v_bill and t.check_status = 1) > 1 then
       select x.bill_no into v_ref

@@ -505,9 +505,12 @@ begin
               where d.bill_no = v_bill and d.goods_sale_no <> ''
               order by d.goods_sale_no, d.goods_sale_seq_no, d.seq_no loop
       s := null;
+      -- returns of one sold line take turns; another till's transaction holding it as fn_lock_rows
+      perform fn_lock_rows('tbGoodsWholesale_dtl', 'r.bill_no = $1[1]::citext and r.seq_no = $1[2]::integer',
+                           array[l.goods_sale_no::text, l.goods_sale_seq_no::text], 'no key update',
+                           'stock.piece.busy', array[l.ser_no::text]);
       select x.* into s from tbGoodsWholesale_dtl x
-       where x.bill_no = l.goods_sale_no and x.seq_no = l.goods_sale_seq_no
-         for update;
+       where x.bill_no = l.goods_sale_no and x.seq_no = l.goods_sale_seq_no;
       if s.bill_no is null
          or not exists (select 1 from tbGoodsWholesale g
                          where g.bill_no = s.bill_no and g.check_status = 1

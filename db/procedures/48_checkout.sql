@@ -354,9 +354,12 @@ begin
             where d.bill_no = p_bill and d.goods_sale_no <> ''
             order by d.goods_sale_no, d.goods_sale_seq_no, d.seq_no loop
     s := null;
+    -- returns of one sold line take turns; another till's transaction holding it as fn_lock_rows
+    perform fn_lock_rows('tbGoodsSale_dtl', 'r.bill_no = $1[1]::citext and r.seq_no = $1[2]::integer',
+                         array[r.goods_sale_no::text, r.goods_sale_seq_no::text], 'no key update',
+                         'stock.piece.busy', array[r.ser_no::text]);
     select l.* into s from tbGoodsSale_dtl l
-     where l.bill_no = r.goods_sale_no and l.seq_no = r.goods_sale_seq_no
-       for update;
+     where l.bill_no = r.goods_sale_no and l.seq_no = r.goods_sale_seq_no;
     if s.bill_no is null
        or not exists (select 1 from tbGoodsSale h
                        where h.bill_no = s.bill_no and h.check_status = 1

@@ -225,6 +225,7 @@ declare
   l record;
   v_store citext;
   v_bad citext;
+  v_sers text[];
 begin
   select * into h from tbGoodsCheckIn g where g.bill_no = v_bill;
   if p_sign = -1 then
@@ -255,10 +256,12 @@ begin
   end if;
 
   v_store := case when h.store_no = '' and h.box_no <> '' then fn_stock_store_of(h.box_no) else h.store_no end;
-  perform 1 from tbGoodsStock s
-   where s.ser_no in (select k.ser_no from fn_goodscheckin_marked(v_bill) k where k.single) and s.is_single <> 0
-   order by s.ser_no
-     for update;
+  -- the pieces' rows, held as a take holds them (another till's transaction holding one: fn_lock_rows)
+  select array_agg(k.ser_no::text order by k.ser_no) into v_sers from fn_goodscheckin_marked(v_bill) k where k.single;
+  if v_sers is not null then
+    perform fn_lock_rows('tbGoodsStock', 'r.ser_no = any ($1::citext[]) and r.is_single <> 0', v_sers, 'update',
+                         'stock.piece.busy', array[array_to_string(v_sers, '、')]);
+  end if;
   select k.ser_no into v_bad from fn_goodscheckin_marked(v_bill) k
    where k.single
      and not exists (select 1 from tbGoodsStock s

@@ -169,10 +169,14 @@ declare
   v_metal numeric;
   v_cost numeric;
 begin
+  if p_single then
+    perform fn_stock_single_hold(p_ser_no);
+  else
+    perform fn_stock_bulk_hold(p_ser_no, p_dept, p_store, p_box, '');
+  end if;
   select * into v_row from tbGoodsStock s
    where s.ser_no = p_ser_no and s.dept_no = p_dept and s.store_no = p_store and s.box_no = p_box
-     and s.in_transit_no = ''
-     for update;
+     and s.in_transit_no = '';
   if v_row.ser_no is null then
     -- only a batch row that an earlier change emptied comes back, and only with something in it
     if p_single or p_qty < 0 or p_wgt < 0 or p_metal_wgt < 0 or p_cost < 0 or (p_qty = 0 and p_wgt = 0) then

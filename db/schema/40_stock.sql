@@ -93,6 +93,47 @@ create trigger tbgoods_ser_no_respell after update of ser_no on tbGoods
   for each row execute function fn_goods_ser_no_respell();
 create index tbgoodsstock_in_transit_no_idx on tbGoodsStock (in_transit_no) where in_transit_no <> '';
 
+-- What a check adds to goods kept in bulk (a tray's old metal taken in, goods returned to a tray)
+-- waits here, insert-only, until its transaction commits: every till adds to a tray's one stock row, and
+-- a row updated in a transaction stays held until that transaction ends, so a till that kept its
+-- transaction open would stop every other till's trade-ins into the tray. At commit the transaction's
+-- own rows are folded into the stock rows (fn_stock_adds_fold), holding a row only for that moment, so
+-- nobody else ever sees a row here and every reader of tbGoodsStock reads the whole stock. A take from
+-- the same place within the same transaction folds them first (fn_stock_bulk_hold).
+create table tbGoodsStockAdd (
+  add_id        bigint generated always as identity primary key,
+  ser_no        citext not null,
+  dept_no       citext not null,
+  store_no      citext not null default '',
+  box_no        citext not null default '',
+  in_transit_no citext not null default '',
+  qty           numeric(18,4) not null default 0,
+  wgt           numeric(18,4) not null default 0,
+  metal_wgt     numeric(18,4) not null default 0,
+  cost          numeric(18,4) not null default 0,
+  update_date   timestamp(0) without time zone,
+  last_model    citext not null default '',
+  last_bill_no  citext not null default '',
+  constraint tbgoodsstockadd_not_negative check (qty >= 0 and wgt >= 0 and metal_wgt >= 0)
+);
+create index tbgoodsstockadd_place_idx on tbGoodsStockAdd (ser_no, dept_no, store_no, box_no, in_transit_no);
+
+create function fn_stock_add_fold()
+returns trigger
+language plpgsql security definer
+set search_path = public, pg_temp
+as $$
+begin
+  -- the first row's trigger folds all of the transaction's rows; the others find theirs gone
+  if exists (select 1 from tbGoodsStockAdd a where a.add_id = new.add_id) then
+    perform fn_stock_adds_fold();
+  end if;
+  return null;
+end $$;
+
+create constraint trigger tbgoodsstockadd_fold after insert on tbGoodsStockAdd
+  deferrable initially deferred for each row execute function fn_stock_add_fold();
+
 -- Movement ledger: the history of a serial and the way every posting is undone. A reversal
 -- row points at the flow it undoes; a flow can be undone once only. No foreign key to tbGoods:
 -- unchecking a receipt deletes the piece records it created while their flows stay.

@@ -28,6 +28,8 @@ insert into tbSystemMessage (message_id, message) values
   ('selling.date.future',       '{1}的日期{0}晚于今天：不能为以后的日子开单！'),
   -- {0} the serial, {1} the tray (its name, else its number)
   ('stock.tray.busy',           '货盘{1}中条码{0}的库存正被另一台收银机的单据处理，请稍后再审核！'),
+  -- {0} the serial
+  ('stock.piece.busy',          '条码{0}正被另一台收银机的单据处理，请稍后再审核！'),
   -- {0} the serial, {1} the sale that sold it since, {2} that bill's kind
   ('goodsSale.return.soldAgain', '条码{0}退货后已由{2}{1}再次售出：本退货单不能反审核！'),
   -- {0} the code typed, {1} the fee's name
@@ -63,4 +65,10 @@ on conflict (model_no, field_name) do nothing;
 -- check that uses it.
 insert into tbParam (key_id, key_value, type, remark) values
   ('billAuthMinutes', '5', 0, '主管授权低于销售策略的有效分钟数')
+on conflict do nothing;
+
+-- How long a check waits for a stock row or a piece that another till's transaction holds before it
+-- answers that it is busy; a holder idle in its transaction through all of that wait is ended.
+insert into tbParam (key_id, key_value, type, remark) values
+  ('lockWaitMs', '1000', 0, '等待另一台收银机占用的库存的最长毫秒数')
 on conflict do nothing;

@@ -1,10 +1,10 @@
 // The money the server decides whatever a till sends, called as the till calls it with its own login:
 // a selling bill's day (the date right, never a day to come) and prices judged never looser than
 // today's; a piece by label plus metal floored at the day's price of its metal, not its label price,
-// and one of a metal without a day's price held; a check into a tray whose stock row another till holds
-// in an open transaction answers that the tray is busy instead of waiting out its time-out; and the
-// uncheck of a return against a new sale of the same piece, at the same moment, never leaves the piece
-// sold twice.
+// and one of a metal without a day's price held; trade-ins into a tray never wait for another till's
+// open transaction, a check whose tray or piece another transaction really holds answers busy within
+// about a second, and a holder left idle is ended; and the uncheck of a return against a new sale of
+// the same piece, at the same moment, never leaves the piece sold twice.
 
 #include "DataAccessor.h"
 #include "Decimal.h"
@@ -17,8 +17,11 @@
 #include "TestDb.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTest>
+
+#include <thread>
 
 namespace selling_money {
 
@@ -79,11 +82,11 @@ Line labelPlusMetal(const QString& ser, double wgt, double label, double prc)
                 {"discount_amt", "0"}, {"amt", amt}};
 }
 
-// Old gold MTR into tray C1T1: `wgt` grams at `prc` a gram.
-Line oldGold(double wgt, double prc)
+// Old gold MTR into tray `tray`: `wgt` grams at `prc` a gram.
+Line oldGold(double wgt, double prc, const QString& tray = QStringLiteral("C1T1"))
 {
     const QString amt = QString::number(wgt * prc, 'f', 2);
-    return Line{{"ser_no", "MTR"}, {"box_no", "C1T1"}, {"wgt", QString::number(wgt)}, {"loss_rate", "0"},
+    return Line{{"ser_no", "MTR"}, {"box_no", tray}, {"wgt", QString::number(wgt)}, {"loss_rate", "0"},
                 {"return_wgt", QString::number(wgt)}, {"sale_prc", QString::number(prc)}, {"sale_wage", "0"},
                 {"sum_wage", "0"}, {"metal_amt", amt}, {"sale_amt", amt}, {"amt", amt}};
 }
@@ -96,6 +99,7 @@ class TestSellingMoney : public QObject
 {
     Q_OBJECT
     QString db;
+    QString token; // the session of the user logged in last by loginAs
     std::unique_ptr<tav::ScopedRecordingDialogs> boxes;
 
     QVariant superValue(const QString& sql, const QVariantList& values = {})
@@ -106,7 +110,8 @@ class TestSellingMoney : public QObject
     void loginAs(const QString& empl, const QString& password)
     {
         testdb::logout();
-        QVERIFY(!testdb::login(empl, password).isEmpty());
+        token = testdb::login(empl, password);
+        QVERIFY(!token.isEmpty());
         ReleaseSharedHelper();
     }
 
@@ -145,6 +150,29 @@ class TestSellingMoney : public QObject
         const QString hint = ds ? QString() : tav::Err::current().hint;
         tav::Err::clear();
         return hint;
+    }
+
+    // Checks (1) or unchecks (0) a bill as check() does, also giving the text the till is shown.
+    QString checkSaying(const QString& model, const QString& bill, int value, QString* text)
+    {
+        auto ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("SP_%1_CHECK").arg(model),
+                                                         {"operator", "", "keyvalue", bill, "check_value", value});
+        const QString hint = ds ? QString() : tav::Err::current().hint;
+        *text = ds ? QString() : tav::Err::current().description;
+        tav::Err::clear();
+        return hint;
+    }
+
+    // The old gold in tray `tray` as the clerk's stock view shows it (its rows' weight, "" when it has
+    // none), and as the ledger of its flows adds up.
+    QPair<QString, double> oldGoldIn(const QString& tray)
+    {
+        auto c = testdb::clientConnection(db, token);
+        const auto r = c->exec(QStringLiteral("select sum(wgt)::numeric(18,2)::text from tbGoodsStock_View "
+                                              "where ser_no = 'MTR' and box_no = $1"), {tray});
+        return {r.ok && r.rows->count() ? r.rows->value(0, 0).toString() : QStringLiteral("?"),
+                superValue("select coalesce(sum(f.sign * f.wgt * case when f.to_box = $1 then 1 else -1 end), 0)::float8 "
+                           "from tbStockFlow f where f.ser_no = 'MTR' and $1 in (f.to_box, f.from_box)", {tray}).toDouble()};
     }
 
     int checked(const QString& model, const QString& bill)
@@ -420,9 +448,10 @@ private slots:
 
     // ---- tills that do not wait on each other ----
 
-    // Another till keeps the tray's old-gold row in an open transaction: a check that puts old gold
-    // there says the tray is busy (instead of waiting out its statement time-out), checks nothing, and
-    // goes through once that till is done.
+    // Something other than a till (here the administrator at the console) keeps the tray's old-gold row
+    // in an open transaction, as a take from the tray would: a check that puts old gold there says the
+    // tray is busy (instead of waiting out its statement time-out), checks nothing, and goes through once
+    // the holder is done; nobody but a till's session is ever ended.
     void busyTrayAnswersAtOnce()
     {
         QString key;
@@ -476,6 +505,142 @@ private slots:
             QCOMPARE(superValue("select sum(l.qty)::int from tbGoodsSale_dtl l join tbGoodsSale h using (bill_no) "
                                 "where l.ser_no = $1 and h.check_status = 1", {ser}).toInt(), 1);
         }
+    }
+    // ---- no till's open transaction stops another's trade-ins or sales ----
+
+    void tradeInsNeverWaitForAnOpenCheck_data()
+    {
+        QTest::addColumn<QString>("tray");
+        QTest::addColumn<bool>("immediate");
+        QTest::newRow("tray with old gold") << "C1T1" << false;
+        QTest::newRow("tray without a stock row yet") << "C1T2" << false;
+        // a till that makes its additions land at once keeps the tray's row: idle, it is ended
+        QTest::newRow("holder folding at once") << "C1T1" << true;
+        QTest::newRow("holder folding at once into a tray without a row") << "C1T2" << true;
+    }
+
+    // One till checks a sale with old gold into a tray inside a transaction it keeps open; meanwhile the
+    // other till's ten trade-ins into that tray and its sale of a piece all check, none refused, and the
+    // tray's stock is what the flows add up to, before and after.
+    void tradeInsNeverWaitForAnOpenCheck()
+    {
+        QFETCH(QString, tray);
+        QFETCH(bool, immediate);
+        superValue("insert into tbStoreBox (no, name, parent_no, seq_no, kind) values ('C1T2', '二号盘', 'C1', 2, 1) "
+                   "on conflict do nothing returning 1");
+        const QString piece = QStringLiteral("HELD%1%2").arg(tray, immediate ? QStringLiteral("I") : QString());
+        superValue("insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, "
+                   "stock_manage_no, is_single, status, wgt, metal_wgt, label_prc, sale_wage, cost) "
+                   "select $1, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, stock_manage_no, "
+                   "is_single, status, wgt, metal_wgt, label_prc, sale_wage, cost from tbGoods where ser_no = 'K18P' returning 1",
+                   {piece});
+        superValue("insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost) "
+                   "values ($1, 'D010101', 'C1', 'C1T1', -1, 1, 2.07, 2.07, 1200) returning 1", {piece});
+        const auto before = oldGoldIn(tray);
+
+        const QString holderToken = testdb::login(QStringLiteral("D1"), QStringLiteral("senior-pass"));
+        QVERIFY(!holderToken.isEmpty());
+        loginAs(QStringLiteral("C1"), QStringLiteral("clerk-pass"));
+        QString key;
+        const QString held = save(QStringLiteral("GoodsSale"), sm::day(0), {sm::feeLine()}, &key, {sm::oldGold(2, 580, tray)});
+        QVERIFY2(!held.isEmpty(), qPrintable(key));
+        auto holder = testdb::clientConnection(db, holderToken);
+        QVERIFY(holder);
+        QVERIFY(holder->exec(QStringLiteral("begin")).ok);
+        if (immediate)
+            QVERIFY(holder->exec(QStringLiteral("set constraints all immediate")).ok);
+        const auto h = holder->exec(QStringLiteral("select * from sp_goodssale_check(operator => '', keyvalue => $1, "
+                                                   "check_value => 1)"), {held});
+        QVERIFY2(h.ok, qPrintable(h.error.description));
+
+        QList<QString> bills;
+        for (int i = 0; i < 10; ++i) {
+            const QString bill = save(QStringLiteral("GoodsSale"), sm::day(0), {sm::feeLine()}, &key, {sm::oldGold(1, 580, tray)});
+            QVERIFY2(!bill.isEmpty(), qPrintable(key));
+            QElapsedTimer t;
+            t.start();
+            QString text;
+            QCOMPARE(checkSaying(QStringLiteral("GoodsSale"), bill, 1, &text), QString());
+            QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed()))); // answered, not waited out
+            bills << bill;
+        }
+        const QString sale = save(QStringLiteral("GoodsSale"), sm::day(0), {sm::labelPlusMetal(piece, 2.07, 2000, 435)}, &key);
+        QVERIFY2(!sale.isEmpty(), qPrintable(key));
+        QCOMPARE(check(QStringLiteral("GoodsSale"), sale, 1), QString());
+        bills << sale;
+
+        // the holder commits; one that kept the tray's row idle was ended, and its check never happened
+        QCOMPARE(holder->exec(QStringLiteral("commit")).ok, !immediate);
+        QCOMPARE(checked(QStringLiteral("GoodsSale"), held), immediate ? 0 : 1);
+        const auto after = oldGoldIn(tray);
+        const double added = immediate ? 10 : 12;
+        QCOMPARE(after.first, QString::number(before.first.toDouble() + added, 'f', 2));
+        QCOMPARE(after.second, before.second + added);
+        QCOMPARE(superValue("select count(*) from tbGoodsStockAdd").toInt(), 0);
+        QCOMPARE(superValue("select count(*) from tbGoodsStock where ser_no = $1", {piece}).toInt(), 0);
+        if (!immediate)
+            bills.prepend(held);
+        for (const QString& bill : bills) {
+            QCOMPARE(check(QStringLiteral("GoodsSale"), bill, 0), QString());
+            superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
+        }
+        const auto undone = oldGoldIn(tray);
+        QCOMPARE(undone, before);
+    }
+
+    // A manager's uncheck of a return, kept open, holds the piece: another till's check of a new sale of
+    // it is refused in the system's words within about a second while the holder works, and goes
+    // through once the holder, idle in its transaction, has been ended.
+    void heldPieceAnsweredPromptly()
+    {
+        const QString managerToken = testdb::login(QStringLiteral("M1"), QStringLiteral("m1-pass"));
+        QVERIFY(!managerToken.isEmpty());
+        loginAs(QStringLiteral("C1"), QStringLiteral("clerk-pass"));
+        const QString ser = QStringLiteral("REGHELD");
+        superValue("insert into tbGoods (ser_no, goods_id, goods_name, sale_type_no, is_single, status, label_prc) "
+                   "values ($1, 'G1', '登记商品', 0, -1, 1, 800) returning 1", {ser});
+        const sm::Line piece{{"ser_no", ser}, {"qty", "1"}, {"sale_type_no", "0"}, {"sale_prc", "800"},
+                             {"sale_amt", "800"}, {"discount", "1"}, {"discount_amt", "0"}, {"amt", "800"}};
+        QString key;
+        const QString first = save(QStringLiteral("GoodsSale"), sm::day(0), {piece}, &key);
+        QVERIFY2(!first.isEmpty(), qPrintable(key));
+        QCOMPARE(check(QStringLiteral("GoodsSale"), first, 1), QString());
+        const QString back = save(QStringLiteral("GoodsSale"), sm::day(0),
+                                  {sm::Line{{"ser_no", ser}, {"qty", "-1"}, {"goods_sale_no", first},
+                                            {"goods_sale_seq_no", "1"}}}, &key);
+        QVERIFY2(!back.isEmpty(), qPrintable(key));
+        QCOMPARE(check(QStringLiteral("GoodsSale"), back, 1), QString());
+        const QString again = save(QStringLiteral("GoodsSale"), sm::day(0), {piece}, &key);
+        QVERIFY2(!again.isEmpty(), qPrintable(key));
+
+        auto holder = testdb::clientConnection(db, managerToken);
+        QVERIFY(holder);
+        QVERIFY(holder->exec(QStringLiteral("begin")).ok);
+        const auto u = holder->exec(QStringLiteral("select * from sp_goodssale_check(operator => '', keyvalue => $1, "
+                                                   "check_value => 0)"), {back});
+        QVERIFY2(u.ok, qPrintable(u.error.description));
+
+        // the holder works on (a statement of four seconds): refused, in words
+        tav::StatementResult working;
+        std::thread busy([&] { working = holder->exec(QStringLiteral("select pg_sleep(4)")); });
+        QTest::qWait(300);
+        // (refused while the holder still worked: answered well before its statement ended)
+        QString text;
+        QCOMPARE(checkSaying(QStringLiteral("GoodsSale"), again, 1, &text), QStringLiteral("stock.piece.busy"));
+        busy.join();
+        QVERIFY(working.ok);
+        QVERIFY2(text.contains(QStringLiteral("正被另一台收银机的单据处理")) && text.contains(ser), qPrintable(text));
+        QCOMPARE(checked(QStringLiteral("GoodsSale"), again), 0);
+
+        // now idle in its transaction: ended, and the sale goes through
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(checkSaying(QStringLiteral("GoodsSale"), again, 1, &text), QString());
+        QVERIFY2(t.elapsed() < 10000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(!holder->exec(QStringLiteral("commit")).ok);
+        QCOMPARE(checked(QStringLiteral("GoodsSale"), back), 1);
+        QCOMPARE(superValue("select sum(l.qty)::int from tbGoodsSale_dtl l join tbGoodsSale h using (bill_no) "
+                            "where l.ser_no = $1 and h.check_status = 1", {ser}).toInt(), 1);
     }
 };
 
