@@ -73,6 +73,22 @@ begin
                         hint = v_key;
 end $$;
 
+-- The same refusal about one place of the bill: p_place names it as "field=<data field>" for a header
+-- field, "grid=<grid result>;row=<line number>;field=<data field>" for a cell of a line. The client
+-- reads it from the error's detail ("tavaro.place:" and the place) and puts the keyboard there.
+create function fn_raise_at(p_place text default null, p_key text default null, variadic p_args text[] default '{}')
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_key text := coalesce(p_key, '');
+begin
+  raise exception using errcode = 'P0001', message = fn_msg(v_key, variadic coalesce(p_args, '{}')),
+                        hint = v_key, detail = 'tavaro.place:' || coalesce(p_place, '');
+end $$;
+
 -- A date or date-time in one of the forms the client and its documents send:
 -- yyyy-MM-dd[ HH:mm[:ss]], yyyy/M/d[ H:mm[:ss]], yyyy-mm-ddhh:mm:ss (archive versions) and an OLE day
 -- number (day 0 = 1899-12-30; the fraction is the time of day). Empty gives Null.

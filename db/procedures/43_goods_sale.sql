@@ -293,7 +293,8 @@ end $$;
 -- price would have the customer pay to hand his metal in). Answers the code as the catalogue writes it,
 -- its goods id and name, the tray's counter and the three figures.
 create function fn_tradein_line(p_seq integer, p_ser citext, p_wgt numeric, p_loss numeric, p_return_wgt numeric,
-                                p_price numeric, p_wage numeric, p_box citext, p_dept citext)
+                                p_price numeric, p_wage numeric, p_box citext, p_dept citext,
+                                p_grid text default null)
 returns table (ser_no citext, goods_id citext, goods_name text, store_no citext, sum_wage numeric,
                metal_amt numeric, amt numeric)
 language plpgsql stable security definer
@@ -320,7 +321,8 @@ begin
   select s.no into store_no from tbStoreBox b join tbStoreBox s on s.no = b.parent_no and s.kind = 0
    where b.no = p_box and b.kind = 1 and s.parent_no = p_dept;
   if store_no is null then
-    perform fn_raise('goodsSale.return.selectBox');
+    -- said about the line's tray cell: the till's keyboard goes there
+    perform fn_raise_at(format('grid=%s;row=%s;field=box_no', coalesce(p_grid, ''), p_seq), 'goodsSale.return.selectBox');
   end if;
   sum_wage := round(p_return_wgt * p_wage, 2);
   metal_amt := round(p_return_wgt * p_price, 2);
@@ -432,13 +434,13 @@ set search_path = public, pg_temp
 as $$
 begin
   if p_date::date > fn_today() then
-    perform fn_raise('selling.date.future', to_char(p_date, 'YYYY/MM/DD'), fn_bill_kind_name(
+    perform fn_raise_at('field=bill_date', 'selling.date.future', to_char(p_date, 'YYYY/MM/DD'), fn_bill_kind_name(
       (select b.model::text from tbBillModel b where b.form_name = p_form::citext limit 1)));
   end if;
   if p_date::date <> fn_today()
      and (p_old_date is null or p_old_date::date <> p_date::date)
      and not fn_right(fn_session_empl(), p_form, 'allow_data') then
-    perform fn_raise('goodsSale.date.noRight', to_char(p_date, 'YYYY/MM/DD'));
+    perform fn_raise_at('field=bill_date', 'goodsSale.date.noRight', to_char(p_date, 'YYYY/MM/DD'));
   end if;
 end $$;
 

@@ -24,7 +24,7 @@ QString& sessionToken()
 
 tav::ErrorInfo localError(long number, const QString& text)
 {
-    return tav::ErrorInfo{number, QStringLiteral("ServerDataConnection"), text, {}, {}};
+    return tav::ErrorInfo{number, QStringLiteral("ServerDataConnection"), text, {}, {}, {}};
 }
 
 ServerDataConnection::MessageSource& messageSource()

@@ -27,7 +27,7 @@ bool isDocument(const QVariant& v)
 tav::DbError countMismatch()
 {
     return tav::DbError(tav::ErrorInfo{Error::CountMismatch, kSource,
-                                       QStringLiteral("服务器上返回的实际记录数不等于定义记录数!"), {}, {}});
+                                       QStringLiteral("服务器上返回的实际记录数不等于定义记录数!"), {}, {}, {}});
 }
 
 } // namespace
@@ -36,7 +36,7 @@ tav::DbError collectionError(long number) { return tav::DbError(errorOf(number, 
 
 tav::ErrorInfo errorOf(long number, const QString& description)
 {
-    return tav::ErrorInfo{number, QStringLiteral("Pelvan"), description, {}, {}};
+    return tav::ErrorInfo{number, QStringLiteral("Pelvan"), description, {}, {}, {}};
 }
 
 bool isConnectionFailure(long number)

@@ -13,7 +13,7 @@ void clear() { slot() = ErrorInfo{}; }
 void set(const ErrorInfo& e) { slot() = e; }
 void set(long number, const QString& source, const QString& description)
 {
-    slot() = ErrorInfo{number, source, description, {}, {}};
+    slot() = ErrorInfo{number, source, description, {}, {}, {}};
 }
 const ErrorInfo& current() { return slot(); }
 bool pending() { return slot().isSet(); }

@@ -15,6 +15,7 @@ struct ErrorInfo
     QString description;
     QString sqlState; // the server's error code, when the server raised it; 08xxx for a lost connection
     QString hint;     // the message key of a server refusal, when it gave one
+    QString place;    // what a server refusal is about: "field=…" or "grid=…;row=…;field=…", when it says
     bool isSet() const { return number != 0 || !description.isEmpty(); }
 };
 

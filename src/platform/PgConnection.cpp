@@ -105,6 +105,11 @@ ErrorInfo errorOf(PGconn* c, const PGresult* r)
         e.description = QString::fromUtf8(primary ? primary : PQresultErrorMessage(r)).trimmed();
         e.sqlState = QString::fromLatin1(state ? state : "");
         e.hint = QString::fromUtf8(hint ? hint : "");
+        // the place of the bill a refusal is about (fn_raise_at), for the window to put the keyboard there
+        static const QString placeMark = QStringLiteral("tavaro.place:");
+        const QString detail = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL));
+        if (detail.startsWith(placeMark))
+            e.place = detail.mid(placeMark.size()).trimmed();
     }
     if (e.description.isEmpty() && c)
         e.description = QString::fromUtf8(PQerrorMessage(c)).trimmed();
@@ -337,7 +342,7 @@ PgResult PgConnection::exec(const QString& sql, const QVariantList& values)
     PgResult out;
     if (!isOk()) {
         out.error = ErrorInfo{ErrNo::NotOpen, QStringLiteral("PostgreSQL"),
-                              QStringLiteral("connection is not open"), QStringLiteral("08003"), {}};
+                              QStringLiteral("connection is not open"), QStringLiteral("08003"), {}, {}};
         return out;
     }
     lastUsed = std::chrono::steady_clock::now();

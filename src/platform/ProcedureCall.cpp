@@ -23,7 +23,7 @@ SignatureCache& signatureCache()
     return c;
 }
 
-ErrorInfo callError(long number, const QString& text) { return ErrorInfo{number, {}, text, {}, {}}; }
+ErrorInfo callError(long number, const QString& text) { return ErrorInfo{number, {}, text, {}, {}, {}}; }
 
 } // namespace
 
@@ -146,7 +146,7 @@ ProcedureAnswer fetchCursors(PgConnection& c, const RecordSetPtr& portals, bool 
         }
         if (answers.size() < static_cast<size_t>(script.size())) {
             out.error = ErrorInfo{ErrNo::ServerError, QStringLiteral("PostgreSQL"),
-                                  QStringLiteral("the server answered fewer statements than it was sent"), {}, {}};
+                                  QStringLiteral("the server answered fewer statements than it was sent"), {}, {}, {}};
             return out;
         }
     }

@@ -11,7 +11,7 @@ namespace {
 ErrorInfo errorOf(sqlite3* db)
 {
     return ErrorInfo{ErrNo::ServerError, QStringLiteral("SQLite"),
-                     QString::fromUtf8(db ? sqlite3_errmsg(db) : "database is not open"), {}, {}};
+                     QString::fromUtf8(db ? sqlite3_errmsg(db) : "database is not open"), {}, {}, {}};
 }
 
 FieldInfo fieldOf(sqlite3_stmt* st, int c)

@@ -480,7 +480,9 @@ private slots:
         const int kind = lines->columnIndex(QStringLiteral("outlay_type_name"));
         QVERIFY(user::typeCell(lines, 0, QStringLiteral("outlay_type_name"), QStringLiteral("没有的类型")));
         walk::settle();
-        QCOMPARE(rec->texts(), QStringList{QStringLiteral("数据有误，请输入正确的数据！")});
+        // the message names the line, the column and what was typed
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("第1行%1“没有的类型”数据有误，请输入正确的数据！")
+                                               .arg(lines->column(kind)->caption().trimmed())});
         QVERIFY(lines->isAncestorOf(user::focused()));
         QCOMPARE(lines->currentRow(), 0);
         QCOMPARE(lines->currentColumn(), kind);

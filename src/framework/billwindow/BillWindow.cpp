@@ -80,7 +80,13 @@ BillWindow::BillWindow(const bill::Plan& plan, QWidget* parent) : QWidget(parent
     BuildBillInfo();
 }
 
-BillWindow::~BillWindow() = default;
+BillWindow::~BillWindow()
+{
+    // A cell left open (a refused value waiting for its correction) is given up, not committed by the
+    // focus leaving it while the window's own parts are already gone.
+    for (tav::Grid* grid : findChildren<tav::Grid*>())
+        grid->cancelEdit();
+}
 
 void BillWindow::BuildToolBar()
 {

@@ -19,6 +19,15 @@ void GridHelper::ShowWrongData()
         {tav::MsgIcon::Information, tav::MsgButtons::Ok, SetData::DefaultTitle(), QStringLiteral("数据有误，请输入正确的数据！")});
 }
 
+void GridHelper::ShowWrongData(const tav::Grid& grid, int row, int column, const QString& value)
+{
+    const tav::GridColumn* col = grid.column(column);
+    const QString caption = col ? col->caption().trimmed() : QString();
+    tav::dialogs().message({tav::MsgIcon::Information, tav::MsgButtons::Ok, SetData::DefaultTitle(),
+                            QStringLiteral("第%1行%2“%3”数据有误，请输入正确的数据！")
+                                .arg(QString::number(row + 1), caption.isEmpty() ? QString() : caption, value)});
+}
+
 namespace {
 // After the message about a cell the keyboard is back on that cell, whatever key (Enter, Tab)
 // moved it on while the cell was being taken: what the user types next is the cell's correction.
@@ -118,11 +127,12 @@ void GridHelper::FillListWithKind(const tav::RecordSetPtr& rs, tav::Grid& list, 
             name = HelperProcedures::GetRSValue1(rs, code);
     }
     if (name.isEmpty()) {
-        // what was typed stays, to be corrected where it was typed; it names no row, so no code
+        // what was typed stays, to be corrected where it was typed; it names no row, so no code (a
+        // commit under way puts the row back as it was and the typing into the cell's editor again)
         list.setValue(sc, typed);
         if (dc >= 0)
             list.setValue(dc, QString());
-        ShowWrongData();
+        ShowWrongData(list, list.currentRow(), sc, typed);
         list.holdCurrent();
         return;
     }
@@ -141,7 +151,7 @@ void GridHelper::FillListWithKindName(const tav::RecordSetPtr& rs, tav::Grid& li
     const QString code = HelperProcedures::GetRSValue2(rs, VariantText(list.value(sc)).trimmed());
     list.setValue(dc, code);
     if (code.isEmpty()) {
-        ShowWrongData();
+        ShowWrongData(list, list.currentRow(), sc, VariantText(list.value(sc)).trimmed());
         backToCellInError(list, sc);
     }
 }

@@ -139,6 +139,8 @@ public:
                               const QString& dCol);
     // What a list (a cell's drop-down, a combo bound to a list) answers a text none of its rows has.
     static void ShowWrongData();
+    // The same about a cell: its line, its column's caption and the value refused are named.
+    static void ShowWrongData(const tav::Grid& grid, int row, int column, const QString& value);
 
     // ---- row operations ----
     // One past the last row from beginRow on whose keyColumn cell is not blank; 0 when none. An empty

@@ -59,8 +59,21 @@ void GridHelper::RemoveCurrentRow(tav::Grid& grid)
     const int row = grid.currentRow();
     if (row < 0 || row >= grid.rowCount())
         return;
-    tav::GridModel::Batch batch(*grid.model()); // a removed entry row comes back at once
-    grid.model()->removeRows(row, 1);
+    tav::GridModel& m = *grid.model();
+    {
+        tav::GridModel::Batch batch(m); // a removed entry row comes back at once
+        m.removeRows(row, 1);
+    }
+    // A row that holds no line shows no line number: the entry row was numbered when the cursor
+    // stood on it, and after the lines above it went it would read as a line of its own.
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        if (!IsSeqField(grid.column(c)->dataField()))
+            continue;
+        for (int r = 0; r < m.rowCount(); ++r)
+            if (!m.holdsLine(r) && !m.isBlank(r, c))
+                m.setValue(r, c, QVariant());
+    }
+    grid.refreshFooters();
 }
 
 void GridHelper::BuildSeqOnGrid(tav::Grid& grid, bool isAll, bool isRemain)

@@ -31,6 +31,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QShortcut>
 #include <QCoreApplication>
@@ -80,6 +81,70 @@ void setPicture(QWidget* w, const QPixmap& picture)
 
 // Counts the messages shown while it lives, each passed on to the seam the program (or a test) has:
 // a field's own check says its refusal in a message, whatever its kind.
+// The place a server refusal names (fn_raise_at: "field=bill_date", "grid=Metal;row=2;field=box_no"):
+// the keyboard goes to that header field, or to that line's cell (its name cell where the code has
+// one), with what it holds selected. False when the window has no such place.
+bool FocusRefusedPlace(QWidget* form, const QString& place)
+{
+    QHash<QString, QString> parts;
+    for (const QString& part : place.split(u';', Qt::SkipEmptyParts))
+        parts.insert(part.section(u'=', 0, 0).trimmed().toLower(), part.section(u'=', 1).trimmed());
+    const QString field = parts.value(QStringLiteral("field"));
+    if (!form || field.isEmpty())
+        return false;
+    const QString gridName = parts.value(QStringLiteral("grid"));
+    if (gridName.isEmpty()) {
+        for (const tav::ControlEntry& e : tav::boundControls(form)) {
+            if (tav::dataFieldOf(e.widget).compare(field, Qt::CaseInsensitive) != 0 || !e.widget->isEnabled())
+                continue;
+            e.widget->setFocus(Qt::OtherFocusReason);
+            QLineEdit* edit = qobject_cast<QLineEdit*>(e.widget);
+            if (!edit)
+                edit = e.widget->findChild<QLineEdit*>();
+            if (edit)
+                edit->selectAll();
+            return true;
+        }
+        return false;
+    }
+    for (tav::Grid* grid : form->findChildren<tav::Grid*>()) {
+        if (grid->objectName().mid(4).compare(gridName, Qt::CaseInsensitive) != 0)
+            continue;
+        int column = grid->columnIndex(field);
+        if (field.endsWith(QLatin1String("_no"), Qt::CaseInsensitive)) {
+            const int name = grid->columnIndex(field.chopped(3) + QStringLiteral("_name"));
+            // the list cell the code is chosen in, where the line has one
+            if (name >= 0 && (column < 0 || !grid->isColumnVisible(column) || !grid->column(name)->dropDown().isEmpty()))
+                column = name;
+        }
+        bool lineNo = false;
+        const int line = parts.value(QStringLiteral("row")).toInt(&lineNo);
+        if (column < 0 || !lineNo)
+            return false;
+        // the line of that number, else the row at that place
+        int row = line - 1;
+        const int seq = grid->columnIndex(QStringLiteral("seq_no"));
+        for (int r = 0; seq >= 0 && r < grid->rowCount(); ++r)
+            if (grid->model()->text(r, seq).trimmed() == QString::number(line))
+                row = r;
+        if (row < 0 || row >= grid->rowCount())
+            return false;
+        // a grid on a page of tabs is shown first
+        for (QWidget* w = grid; w && w != form; w = w->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+                if (tabs->indexOf(w) >= 0)
+                    tabs->setCurrentWidget(w);
+        grid->setFocus(Qt::OtherFocusReason);
+        if (!grid->setCurrentCell(row, column))
+            return false;
+        if (grid->editCurrentCell())
+            if (auto* edit = QApplication::focusWidget() ? QApplication::focusWidget()->findChild<QLineEdit*>() : nullptr)
+                edit->selectAll();
+        return true;
+    }
+    return false;
+}
+
 class MessagesCounted
 {
 public:
@@ -408,7 +473,17 @@ void formHandler::NewBill()
     if (!form_)
         return;
     shownBeforeNew_ = isView() && !IsEmpty() ? KeyText().trimmed() : QString();
-    SetDropDownData();
+    {
+        // The lists a new bill chooses from come from the server first: when it refuses them (this
+        // till's login refused, a procedure failing) the failure has been said, and the window stays
+        // as it was, so that the next 新增 reads them again rather than a bill begun without them.
+        const MessagesCounted said;
+        SetDropDownData();
+        if (said.count() > 0) {
+            listsRead_ = -1;
+            return;
+        }
+    }
     InitNewStatus();
     if (keyObj_) {
         setTextOf(keyObj_, preChar_);
@@ -505,9 +580,13 @@ bool formHandler::SaveBill(QString& billNo)
     if (tav::Err::pending()) {
         lastSaveRefusal_ = tav::Err::current().hint;
         const QString refusal = tav::Err::current().description;
+        const QString place = tav::Err::current().place;
         SetData::ShowResourceMessage(43001, {refusal});
         tav::Err::clear();
-        // a refusal that names a field of the window ("会员卡号不能为空！") sends the keyboard there
+        // a refusal the server says is about a field or a line's cell sends the keyboard there; one
+        // that names a field of the window ("会员卡号不能为空！") too
+        if (FocusRefusedPlace(form_, place))
+            return false;
         if (QWidget* field = KeyboardHome::FieldNamedBy(form_, refusal))
             field->setFocus(Qt::OtherFocusReason);
     }

@@ -7,6 +7,8 @@
 #include "GridView.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -202,12 +204,65 @@ bool Grid::Private::commitEdit()
 
 void Grid::Private::cancelEdit()
 {
+    held = {}; // Esc gives up the refused value with the cell's edit
     if (editor)
         emit editDelegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
+void Grid::Private::reopenRefused(const Held& refused)
+{
+    const QModelIndex index = model->index(refused.row, refused.column);
+    if (!refused.valid() || editor || !index.isValid() || index != selection->currentIndex() || !allowUpdate)
+        return;
+    GridView* v = viewOf(currentSplit);
+    if (!v || v->isColumnHidden(refused.column))
+        return;
+    v->setFocus();
+    if (!v->openEditor(index) || !editor)
+        return;
+    editDelegate->setEditorValue(editor, refused.refused);
+    editTouched = true; // left again as it stands, it is checked again
+    QLineEdit* line = qobject_cast<QLineEdit*>(editor.data());
+    if (!line)
+        line = editor->findChild<QLineEdit*>();
+    if (line)
+        line->selectAll();
+}
+
+void Grid::Private::reopenRefusedLater()
+{
+    QMetaObject::invokeMethod(
+        q,
+        [this] {
+            const Held refused = held;
+            if (!refused.valid() || editor)
+                return;
+            held = {};
+            reopenRefused(refused);
+        },
+        Qt::QueuedConnection);
+}
+
+bool Grid::Private::openList(const QModelIndex& index)
+{
+    const GridColumn* col = model->column(index.column());
+    if (!col || col->editor() != GridEditor::DropDown || !q->dropDown(col->dropDown()))
+        return false;
+    if (!editor) {
+        GridView* v = viewOf(currentSplit);
+        if (!v || !v->openEditor(index) || !editor)
+            return false;
+    }
+    auto* combo = qobject_cast<QComboBox*>(editor.data());
+    if (!combo)
+        return false;
+    combo->showPopup();
+    return true;
+}
+
 bool Grid::Private::commitValue(const QModelIndex& index, const QVariant& value, bool typed)
 {
+    held = {};
     if (!index.isValid())
         return false;
     const int row = index.row();
@@ -216,22 +271,41 @@ bool Grid::Private::commitValue(const QModelIndex& index, const QVariant& value,
     if (!typed && sameValue(update.oldValue, update.newValue))
         return true; // nothing typed: no update events
     emit q->beforeColUpdate(&update);
-    if (update.cancel)
+    if (update.cancel) {
+        held = {row, column, value};
+        reopenRefusedLater(); // Tab and Enter reopen it at once (navigate), any other way here
         return false;
+    }
     // What the user puts into the entry row makes a line at once, and the next entry row; also
     // when the window's handler fills the row in.
     const bool intoEntryRow = model->keepsEntryRow() && row == model->rowCount() - 1
                               && model->dataRowCount() == model->rowCount() - 1;
+    // the row as it stood, for a value the handlers refuse after it entered (holdCurrent)
+    QVariantList before;
+    before.reserve(model->columnCount());
+    for (int c = 0; c < model->columnCount(); ++c)
+        before << model->value(row, c);
     model->setValue(row, column, update.newValue);
     model->settleEntryRow();
+    holdAsked = false;
     emit q->afterColUpdate(row, column);
+    const bool refused = holdAsked && row < model->rowCount();
+    holdAsked = false;
+    if (refused) {
+        // the row gets back what it held (the name and its code together); the value goes back to
+        // its editor, to be corrected
+        for (int c = 0; c < before.size() && c < model->columnCount(); ++c)
+            model->setValue(row, c, before.at(c));
+        held = {row, column, update.newValue};
+        reopenRefusedLater();
+    }
     // A handler that took the value out again (a code refused, say) leaves the row the entry row:
     // the entry row that followed the value goes, so no second empty row stays behind.
     if (intoEntryRow && model->rowCount() == row + 2 && model->isRowBlank(row + 1) && !model->holdsLine(row))
         model->removeRows(row + 1, 1);
     model->settleEntryRow();
     refreshFooters();
-    return true;
+    return !refused;
 }
 
 void Grid::Private::refreshFooters()
@@ -385,7 +459,9 @@ QModelIndex Grid::Private::focusTarget(const QModelIndex& index) const
 
 bool Grid::Private::allowMove(const QModelIndex& target)
 {
-    commitEdit(); // the pending edit goes first, whatever the move
+    // the pending edit goes first, whatever the move; a value refused keeps the cursor in its cell
+    if (!commitEdit())
+        return false;
     bool cancel = false;
     emit q->beforeRowColChange(target.row(), target.column(), &cancel);
     return !cancel;
@@ -415,6 +491,7 @@ void Grid::Private::navigate(bool forward, bool byTab)
     if (refused.row >= 0 && refused.row == q->currentRow() && refused.column == q->currentColumn()) {
         if (GridView* v = viewOf(currentSplit))
             v->setFocus();
+        reopenRefused(refused);
         return;
     }
     struct Stop
@@ -911,7 +988,11 @@ void Grid::focusOut(bool forward)
 
 void Grid::holdCurrent()
 {
-    d->held = {currentRow(), currentColumn()};
+    if (d->committing) {
+        d->holdAsked = true; // the commit puts the row back and the value into its editor again
+        return;
+    }
+    d->held = {currentRow(), currentColumn(), d->model->value(currentRow(), currentColumn())};
 }
 
 bool Grid::setCurrentCell(int row, int column)

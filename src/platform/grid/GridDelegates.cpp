@@ -95,6 +95,18 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
 
     const GridColumn* col = d.model->column(index.column());
+    // The current cell of a list the user may choose from shows its arrow before anything is typed:
+    // a click on it, F4 or Alt+Down opens the list.
+    if (current && col && showsListArrow(*col)) {
+        QStyleOption box;
+        box.rect = buttonRect(option.rect);
+        box.state = QStyle::State_Enabled;
+        box.palette = opt.palette;
+        style->drawPrimitive(QStyle::PE_PanelButtonTool, &box, painter, w);
+        QStyleOption down = box;
+        down.rect = box.rect.adjusted(4, 4, -4, -4);
+        style->drawPrimitive(QStyle::PE_IndicatorArrowDown, &down, painter, w);
+    }
     if (current && col && col->hasButton()) {
         QStyleOptionButton button;
         button.rect = buttonRect(option.rect);
@@ -104,12 +116,24 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     }
 }
 
+bool GridDelegate::showsListArrow(const GridColumn& column) const
+{
+    const Grid::Private& d = *grid_->d;
+    return column.editor() == GridEditor::DropDown && !column.hasButton() && d.allowUpdate && column.allowFocus()
+           && !column.isLocked() && !d.editor && grid_->dropDown(column.dropDown());
+}
+
 bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                const QModelIndex& index)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
         const GridColumn* col = grid_->column(index.column());
         const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (col && showsListArrow(*col) && index == grid_->d->selection->currentIndex()
+            && mouse->button() == Qt::LeftButton && buttonRect(option.rect).contains(mouse->position().toPoint())) {
+            grid_->d->openList(index);
+            return true;
+        }
         if (col && col->hasButton() && index == grid_->d->selection->currentIndex() &&
             buttonRect(option.rect).contains(mouse->position().toPoint())) {
             emit grid_->buttonClicked(index.column());

@@ -34,6 +34,8 @@ protected:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
     Grid* grid() const { return grid_; }
+    // A list cell the user may choose from, with no editor open: its arrow is drawn when current.
+    bool showsListArrow(const GridColumn& column) const;
     // The user changed what the open editor holds (a key, a pick from its list or calendar).
     void markTouched() const;
     bool isTouched() const;

@@ -51,6 +51,13 @@ public:
     void editorClosed(QWidget* editor);
     bool commitEdit();
     void cancelEdit();
+    // A refused value goes back into its cell's editor, selected, so the next key replaces it and Esc
+    // gives it up; the cell itself keeps what it held before.
+    struct Held;
+    void reopenRefused(const Held& refused);
+    void reopenRefusedLater();
+    // F4 and Alt+Down on a list cell: its editor opened with its list shown.
+    bool openList(const QModelIndex& index);
     // A value the user typed runs the update events even when it equals the cell's (a value retyped
     // runs the window's chain again); an editor left untouched runs none.
     bool commitValue(const QModelIndex& index, const QVariant& value, bool typed);
@@ -114,12 +121,16 @@ public:
         int from = -1;
         int column = -1;
     } passOver;
-    // holdCurrent: the cell whose value was refused
+    // The cell whose value was refused (the value being committed, cancelled before it entered or
+    // taken back by holdCurrent after), and that value, to be corrected where it was typed.
     struct Held
     {
         int row = -1;
         int column = -1;
+        QVariant refused;
+        bool valid() const { return row >= 0; }
     } held;
+    bool holdAsked = false; // holdCurrent called by a handler of the commit under way
 
     QPointer<QWidget> editor;
     QPersistentModelIndex editIndex;

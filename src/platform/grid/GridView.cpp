@@ -123,6 +123,14 @@ void GridView::keyPressEvent(QKeyEvent* event)
     if (state() != EditingState && d.emitKey(event, false))
         return;
     const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    // F4 and Alt+Down open a list cell's list, as they open a list field's
+    const bool listKey = (event->key() == Qt::Key_F4 && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+                         || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
+    if (listKey && state() != EditingState) {
+        const QModelIndex current = currentIndex();
+        if (current.isValid() && d.openList(current))
+            return;
+    }
     switch (event->key()) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:

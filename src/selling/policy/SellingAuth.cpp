@@ -2,11 +2,14 @@
 
 #include "BillWindow.h"
 #include "BoundButton.h"
+#include "BoundDate.h"
 #include "Helper.h"
 #include "SetData.h"
 #include "frmCheckUser.h"
 
+#include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 namespace sellingauth {
 
@@ -63,6 +66,42 @@ void AfterSave(BillWindow& window)
 bool BeforeCheck(BillWindow& window, long value)
 {
     return value != 1 || AuthoriseBelowPolicy(window.WindowPlan().formName, window.BillNo(), false, &window);
+}
+
+namespace {
+constexpr char KeptDate[] = "tavKeptBillDate";
+}
+
+void KeepBillDate(tav::BoundDate* date)
+{
+    if (!date)
+        return;
+    const std::optional<QDateTime> now = date->value();
+    date->setProperty(KeptDate, now ? QVariant(now->date()) : QVariant());
+}
+
+void GuardBillDate(BillWindow& window, tav::BoundDate* date)
+{
+    if (!date)
+        return;
+    QObject::connect(date, &tav::BoundDate::focusLeft, date, [w = QPointer<BillWindow>(&window), date] {
+        if (!w || w->Handler().isView() || !date->isEnabled())
+            return;
+        const std::optional<QDateTime> typed = date->value();
+        const QDate today = QDate::currentDate();
+        const QDate kept = w->Handler().IsUpdate() ? date->property(KeptDate).toDate() : QDate();
+        if (!typed || typed->date() == today || (kept.isValid() && typed->date() == kept)
+            || w->Handler().GetRight(QStringLiteral("allow_data")))
+            return;
+        SharedHelper().ShowMessage(QStringLiteral("goodsSale.date.noRight"),
+                                   {typed->date().toString(QStringLiteral("yyyy/MM/dd"))});
+        date->setValue(QDateTime(kept.isValid() ? kept : today, QTime(0, 0)));
+        // the keyboard back in the date, selected, whatever key left it
+        QTimer::singleShot(0, date, [date] {
+            date->setFocus(Qt::OtherFocusReason);
+            date->selectAll();
+        });
+    });
 }
 
 } // namespace sellingauth

@@ -9,6 +9,9 @@
 
 class BillWindow;
 class QWidget;
+namespace tav {
+class BoundDate;
+}
 
 namespace sellingauth {
 
@@ -26,5 +29,13 @@ void AfterSave(BillWindow& window);
 // Before the check (`value` 1) of the shown bill of `window`: false when it waits for an authorisation
 // nobody gave; an uncheck needs none.
 bool BeforeCheck(BillWindow& window, long value);
+
+// The bill's own date of `window` (批发日期, 销售日期) for a user without the date right on its form:
+// another day than today (or, in an edit, than the date the bill was saved with) is told as the field
+// is left, with the server's words, and the field goes back to that date with the keyboard in it; the
+// server refuses it again at the save.
+void GuardBillDate(BillWindow& window, tav::BoundDate* date);
+// An edit begins: the date the bill holds now may stay.
+void KeepBillDate(tav::BoundDate* date);
 
 } // namespace sellingauth

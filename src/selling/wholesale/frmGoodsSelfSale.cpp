@@ -114,6 +114,7 @@ frmGoodsSelfSale::frmGoodsSelfSale(QWidget* parent) : BillWindow(selfsale_window
     f.setPointSize(9);
     listGrid_->setFont(f);
     SetSummaryEditable(false);
+    sellingauth::GuardBillDate(*this, Date(0));
 }
 
 frmGoodsSelfSale::~frmGoodsSelfSale() = default;
@@ -162,6 +163,7 @@ void frmGoodsSelfSale::AfterNew()
 
 void frmGoodsSelfSale::AfterEdit()
 {
+    sellingauth::KeepBillDate(Date(0));
     stocklines::FixShop(Combo(0));
     SetSummaryEditable(true);
 }

@@ -83,6 +83,7 @@ frmGoodsWholesale::frmGoodsWholesale(QWidget* parent)
     Load();
     LoadStockLines();
     WireGrids();
+    sellingauth::GuardBillDate(*this, Date(0));
 }
 
 frmGoodsWholesale::~frmGoodsWholesale() = default;
@@ -258,6 +259,7 @@ void frmGoodsWholesale::AfterNew()
 void frmGoodsWholesale::AfterEdit()
 {
     StockLineWindow::AfterEdit();
+    sellingauth::KeepBillDate(Date(0));
     LockComputedFields();
     LoadCustomerDiscount();
 }

@@ -279,7 +279,8 @@ private slots:
         // what was typed stays to be corrected; it names no row, so the line has no code
         QCOMPARE(Column(g, 1).first(), QStringLiteral("999"));
         QCOMPARE(Column(g, 2).first(), QString());
-        QCOMPARE(rec->texts(), QStringList{QStringLiteral("数据有误，请输入正确的数据！")});
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("第1行%1“999”数据有误，请输入正确的数据！")
+                                               .arg(g.column(1)->caption().trimmed())});
 
         g.model()->setText(0, 1, QStringLiteral("   "));
         gh.FillListOnGrid(g, 1);

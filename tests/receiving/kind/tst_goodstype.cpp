@@ -17,6 +17,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -132,8 +134,9 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("select count(*) from tbDistributed")), QStringLiteral("0"));
     }
 
-    // A sale kind the list does not know: "数据有误" is said, and the cursor stays in that cell with
-    // what was typed, for the clerk to correct; the next Enter goes on from there.
+    // A sale kind the list does not know: "数据有误" is said with the line, the column and what was
+    // typed, and the cursor stays in that cell with what was typed selected in its editor (the row keeps
+    // what it held), for the clerk to correct; the next Enter goes on from there.
     void wrongEntryStaysWhereTyped()
     {
         tav::ScopedRecordingDialogs rec;
@@ -144,12 +147,16 @@ private slots:
         const int g3 = rowOf(grid, QStringLiteral("zzG3"));
         QVERIFY(user::click(button(w, "cmdedit")));
         QVERIFY(user::typeCell(grid, g3, QStringLiteral("sale_kind_name"), QStringLiteral("SK9"), Qt::Key_Return));
-        QCOMPARE(rec->texts(), QStringList{QStringLiteral("数据有误，请输入正确的数据！")});
+        const int kind = grid->columnIndex(u"sale_kind_name");
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("第%1行%2“SK9”数据有误，请输入正确的数据！")
+                                               .arg(g3 + 1)
+                                               .arg(grid->column(kind)->caption().trimmed())});
         QCOMPARE(user::focusedName(), QStringLiteral("ListGrid"));
         QCOMPARE(grid->currentRow(), g3);
-        QCOMPARE(grid->currentColumn(), grid->columnIndex(u"sale_kind_name"));
-        QCOMPARE(cell(grid, g3, "sale_kind_name"), QStringLiteral("SK9"));
-        QCOMPARE(cell(grid, g3, "sale_kind_no"), QString());
+        QCOMPARE(grid->currentColumn(), kind);
+        QVERIFY(grid->isEditing());
+        QCOMPARE(grid->value(kind).toString(), QStringLiteral("SK9"));
+        QVERIFY(cell(grid, g3, "sale_kind_name") != QStringLiteral("SK9"));
         rec->clear();
         QVERIFY(user::typeHere(QStringLiteral("SK1")));
         QVERIFY(user::press(Qt::Key_Return));
@@ -157,6 +164,20 @@ private slots:
         QCOMPARE(cell(grid, g3, "sale_kind_no"), QStringLiteral("SK1"));
         QCOMPARE(cell(grid, g3, "sale_kind_name"), QStringLiteral("计重销售"));
         QVERIFY(grid->currentColumn() != grid->columnIndex(u"sale_kind_name"));
+        // F4 on the list cell opens its list before anything is typed
+        QVERIFY(user::clickCell(grid, g3, QStringLiteral("sale_kind_name")));
+        QVERIFY(!grid->isEditing());
+        QVERIFY(user::press(Qt::Key_F4));
+        QVERIFY(grid->isEditing());
+        QComboBox* list = nullptr;
+        for (QWidget* f = user::focused(); f && !list; f = f->parentWidget())
+            list = qobject_cast<QComboBox*>(f);
+        QVERIFY(list);
+        QTRY_VERIFY(list->view()->isVisible());
+        QVERIFY(list->count() > 0);
+        list->hidePopup();
+        QVERIFY(user::press(Qt::Key_Escape));
+        QVERIFY(!grid->isEditing());
         QVERIFY(user::click(button(w, "cmdcancel")));
     }
 

@@ -375,6 +375,12 @@ private slots:
         QVERIFY(user::editCell(w->listGrid(), 0, QStringLiteral("discount"), QStringLiteral("0.7")));
         QCOMPARE(rec->texts(), QStringList{SharedHelper().GetLocalMessage(42001)});
         QCOMPARE(number(*w, 0, "amt"), QStringLiteral("2530.80"));
+        // the refused discount waits selected in its cell; Esc gives it up
+        QVERIFY(w->listGrid()->isEditing());
+        QCOMPARE(w->listGrid()->currentColumn(), w->listGrid()->columnIndex(QStringLiteral("discount")));
+        QVERIFY(user::press(Qt::Key_Escape));
+        QVERIFY(!w->listGrid()->isEditing());
+        QVERIFY(w->Handler().IsNew());
         rec->clear();
         QVERIFY(user::editCell(w->listGrid(), 0, QStringLiteral("amt"), QStringLiteral("2000")));
         QVERIFY(rec->texts().isEmpty()); // below the limit, but the save's server check decides

@@ -5,6 +5,7 @@
 // numbers and check.
 
 #include "BoundCombo.h"
+#include "BoundDate.h"
 #include "BoundNumber.h"
 #include "BoundText.h"
 #include "CheckoutRegistration.h"
@@ -38,6 +39,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QAbstractItemView>
 #include <QDate>
 #include <QLineEdit>
 #include <QDir>
@@ -261,6 +264,16 @@ class TestWholesale : public QObject
             QVERIFY(user::type(&d, QStringLiteral("txtPassword"), password));
             QVERIFY(user::click(&d, QStringLiteral("cmdsure")));
         };
+    }
+
+    // What the cell editor that has the keyboard shows selected (a list cell's editor is a combo box).
+    static QString selectedInEditor()
+    {
+        QWidget* f = user::focused();
+        auto* edit = qobject_cast<QLineEdit*>(f);
+        if (auto* combo = qobject_cast<QComboBox*>(f))
+            edit = combo->lineEdit();
+        return edit ? edit->selectedText() : QStringLiteral("(no editor: %1)").arg(user::focusedName());
     }
 
     // The customer chosen from his drop-down, then left as a user leaves it (his discount follows).
@@ -1617,11 +1630,14 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
     }
 
     // A fee item's code typed as the catalogue code of a self-service line is told where the fee goes
-    // (a retail or wholesale bill) and leaves the cell empty, rather than vanishing without a word.
+    // (a retail or wholesale bill) and is not taken, rather than vanishing without a word; the keyboard
+    // stays in 商品编码 with the code selected, so the right code typed next replaces it there.
     void selfSaleSaysWhereAFeeGoes()
     {
         scalar("insert into tbGoods (ser_no, type, goods_id, goods_name, sale_type_no, is_single, status, label_prc) "
                "values ('FEEW', 'fee', 'G1', '刻字费', 0, 0, 1, 30) on conflict do nothing returning 1");
+        scalar("insert into tbGoodsKind (goods_id, goods_name, goods_type_no, metal_no, kind_no, type) "
+               "values ('GK01', '足金手镯', '01', 'AU', 'R', 'goods') on conflict do nothing returning 1");
         tav::ScopedRecordingDialogs rec;
         auto w = openSelfSale();
         pressButton(*w, "cmdadd");
@@ -1632,6 +1648,25 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("goodsSelfSale.fee.notHere"),
                                                                        {QStringLiteral("FEEW"), QStringLiteral("刻字费")})});
         QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("goods_id")), QString());
+        QCOMPARE(user::focusedName(), QStringLiteral("listGrid"));
+        QCOMPARE(g.currentColumn(), g.columnIndex(QStringLiteral("goods_id")));
+        QCOMPARE(selectedInEditor(), QStringLiteral("FEEW"));
+        rec->clear();
+        QVERIFY(user::typeHere(QStringLiteral("GK01")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("goods_id")), QStringLiteral("GK01"));
+        QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("goods_name")), QStringLiteral("足金手镯"));
+        QCOMPARE(g.model()->dataRowCount(), 1);
+        // Esc in a cell gives up that cell's typing, not the bill
+        QVERIFY(user::clickCell(&g, 0, QStringLiteral("goods_id")));
+        QVERIFY(user::typeHere(QStringLiteral("FEEW")));
+        QVERIFY(user::press(Qt::Key_Return));
+        rec->clear();
+        QVERIFY(user::press(Qt::Key_Escape));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QVERIFY(w->Handler().IsNew());
+        QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("goods_id")), QStringLiteral("GK01"));
         rec->replies = {tav::MsgReply::Yes};
         pressButton(*w, "cmdcancel");
         w->close();
@@ -1675,7 +1710,9 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
                                                                        {QStringLiteral("手镯随便写")})});
         QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("goods_id")), QString());
         rec->clear();
-        type(g, 0, "goods_id", QStringLiteral("gk01"));
+        // the refused code waits selected in its cell: the right one typed replaces it
+        QVERIFY(user::typeHere(QStringLiteral("gk01")));
+        QVERIFY(user::press(Qt::Key_Return));
         QCOMPARE(rec->texts(), QStringList{});
         QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("goods_id")), QStringLiteral("GK01"));
         // the entry describes the line as its code and name cells would, and the line gets its number
@@ -1728,6 +1765,216 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
     // The wholesale bill asks for its gold price before a piece priced by it enters (a line keeps the
     // price it entered with, and says so when the price changes); the salesman starts as the clerk
     // where he works in the shop, else nobody.
+    // The metal line's counter and tray by keys: a text no counter has is said with its line, column
+    // and value and goes back selected into its cell (the cursor stays, the next keys replace it, Esc
+    // gives the cell up); the counter's code typed there fills its name; the tray cell shows its arrow
+    // and F4 opens the list of that counter's trays only.
+    void metalCounterAndTrayByKeys()
+    {
+        QVERIFY(testdb::superScript(db, QStringLiteral(
+            "set role tavaro_owner;"
+            "insert into tbStoreBox (no, name, parent_no, seq_no, kind) values "
+            "('C2', '黄金柜', 'D010101', 2, 0), ('C2T1', '黄金一盘', 'C2', 1, 1), ('C2T2', '黄金二盘', 'C2', 2, 1) "
+            "on conflict do nothing;")));
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        pressButton(*w, "cmdadd");
+        QVERIFY(user::clickTab(w.get(), QStringLiteral("C1Tab1"), QStringLiteral("旧料")));
+        tav::Grid& g = *w->GridNamed(QStringLiteral("listMetal"));
+        const int store = g.columnIndex(QStringLiteral("store_name"));
+        rec->clear();
+        QVERIFY(user::typeCell(&g, 0, QStringLiteral("store_name"), QStringLiteral("黄"), Qt::Key_Tab));
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("第1行%1“黄”数据有误，请输入正确的数据！")
+                                               .arg(g.column(store)->caption())});
+        QCOMPARE(user::focusedName(), QStringLiteral("listMetal"));
+        QCOMPARE(g.currentColumn(), store);
+        QCOMPARE(selectedInEditor(), QStringLiteral("黄"));
+        QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("store_no")), QString());
+        // Esc gives up the cell, not the bill
+        rec->clear();
+        QVERIFY(user::press(Qt::Key_Escape));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QVERIFY(w->Handler().IsNew());
+        QCOMPARE(user::cellText(&g, 0, QStringLiteral("store_name")), QString());
+        // again, then the counter's code typed over it
+        QVERIFY(user::typeHere(QStringLiteral("黄")));
+        QVERIFY(user::press(Qt::Key_Tab));
+        QCOMPARE(g.currentColumn(), store);
+        rec->clear();
+        QVERIFY(user::typeHere(QStringLiteral("C2")));
+        QVERIFY(user::press(Qt::Key_Tab));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(user::cellText(&g, 0, QStringLiteral("store_name")), QStringLiteral("黄金柜"));
+        QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("store_no")), QStringLiteral("C2"));
+        // the tray: F4 opens the counter's trays
+        QVERIFY(user::clickCell(&g, 0, QStringLiteral("box_name")));
+        QVERIFY(!g.isEditing());
+        QVERIFY(user::press(Qt::Key_F4));
+        QVERIFY(g.isEditing());
+        QComboBox* combo = nullptr;
+        for (QWidget* f = user::focused(); f && !combo; f = f->parentWidget())
+            combo = qobject_cast<QComboBox*>(f);
+        QVERIFY(combo);
+        QTRY_VERIFY(combo->view()->isVisible());
+        QStringList trays;
+        for (int i = 0; i < combo->count(); ++i)
+            trays << combo->itemText(i);
+        QCOMPARE(trays, QStringList({QStringLiteral("黄金一盘"), QStringLiteral("黄金二盘")}));
+        combo->hidePopup();
+        QVERIFY(user::press(Qt::Key_Escape));
+        // 删旧料行 on the only line: the line is gone from the grid and its count, no numbered row stays
+        QVERIFY(user::clickCell(&g, 1, QStringLiteral("store_name"))); // the entry row, numbered as it is entered
+        QVERIFY(user::clickCell(&g, 0, QStringLiteral("store_name")));
+        rec->clear();
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdDelRow1")));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(g.rowCount(), 1);
+        QCOMPARE(g.model()->dataRowCount(), 0);
+        QCOMPARE(user::cellText(&g, 0, QStringLiteral("seq_no")), QString());
+        QStringList footers;
+        for (int c = 0; c < g.columnCount(); ++c)
+            if (!g.column(c)->footerText().isEmpty() && g.isColumnVisible(c))
+                footers << g.column(c)->footerText();
+        QVERIFY2(footers.contains(QStringLiteral("0行")), qPrintable(footers.join(u'|')));
+        rec->replies = {tav::MsgReply::Yes};
+        pressButton(*w, "cmdcancel");
+        w->close();
+    }
+
+    // 新增 whose lists the server refuses (this till's login changed meanwhile) is said once and leaves
+    // the window as it was, in view; once the till connects again 新增 reads the lists and begins.
+    void refusedNewLeavesTheWindowAsItWas()
+    {
+        const QString till = db.toLower() + QStringLiteral("_wtill");
+        const auto back = qScopeGuard([&] {
+            testdb::connectShared(db);
+            testdb::login();
+            testdb::workstation({QStringLiteral("drop"), till});
+        });
+        QCOMPARE(testdb::workstation({QStringLiteral("add"), till}, QStringLiteral("pw-first"), nullptr, nullptr,
+                                     {{QStringLiteral("PGDATABASE"), db}}),
+                 0);
+        QCOMPARE(testdb::connectShared(db, till, QStringLiteral("pw-first")), 1);
+        QVERIFY(!testdb::login().isEmpty());
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        QVERIFY(w->Handler().isView());
+        const QString shown = w->KeyControl()->text();
+        QCOMPARE(testdb::workstation({QStringLiteral("password"), till}, QStringLiteral("pw-second"), nullptr, nullptr,
+                                     {{QStringLiteral("PGDATABASE"), db}}),
+                 0);
+        rec->clear();
+        pressButton(*w, "cmdadd");
+        QVERIFY(!rec->texts().isEmpty());
+        QVERIFY(w->Handler().isView());
+        QCOMPARE(w->KeyControl()->text(), shown);
+        QVERIFY(w->findChild<QAbstractButton*>(QStringLiteral("cmdadd"))->isEnabled());
+        QVERIFY(!w->findChild<QAbstractButton*>(QStringLiteral("cmdsave"))->isEnabled());
+        // the till's new password: the next 新增 reads the lists and begins a bill with its shop
+        QCOMPARE(testdb::connectShared(db, till, QStringLiteral("pw-second")), 1);
+        QVERIFY(!testdb::login().isEmpty());
+        rec->clear();
+        pressButton(*w, "cmdadd");
+        QVERIFY2(w->Handler().IsNew(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(w->Combo(0)->tag().trimmed(), QStringLiteral("D010101"));
+        rec->replies = {tav::MsgReply::Yes};
+        pressButton(*w, "cmdcancel");
+        w->close();
+    }
+
+    // The server's refusal of a metal line without a tray names the line's place: the keyboard goes to
+    // that line's 托盘 cell on the 旧料 page, not to a header field.
+    void serverTrayRefusalGoesToTheLinesTray()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        pressButton(*w, "cmdadd");
+        chooseCustomer(*w, QStringLiteral("金店甲"));
+        QVERIFY(user::type(w->Number(0), QStringLiteral("380")));
+        QVERIFY(user::press(Qt::Key_Tab));
+        scan(*w, QStringLiteral("B1"));
+        QVERIFY(user::clickTab(w.get(), QStringLiteral("C1Tab1"), QStringLiteral("旧料")));
+        tav::Grid& g = *w->GridNamed(QStringLiteral("listMetal"));
+        type(g, 0, "ser_no", QStringLiteral("MTR"));
+        typeLine(g, 0, QStringLiteral("wgt=10;loss_rate=2;return_wage=3"));
+        QVERIFY(user::clickTab(w.get(), QStringLiteral("C1Tab1"), QStringLiteral("商品")));
+        QVERIFY(user::focus(w->Combo(1)));
+        rec->clear();
+        pressButton(*w, "cmdsave");
+        QVERIFY(w->Handler().IsNew());
+        QVERIFY2(rec->texts().join(u'|').contains(QStringLiteral("请选择旧料存放的托盘！")), qPrintable(rec->texts().join(u'|')));
+        QTest::qWait(20);
+        QVERIFY2(g.isAncestorOf(user::focused()), qPrintable(user::focusedName()));
+        QCOMPARE(g.currentRow(), 0);
+        QCOMPARE(g.currentColumn(), g.columnIndex(QStringLiteral("box_name")));
+        QVERIFY(g.isVisible());
+        rec->replies = {tav::MsgReply::Yes};
+        pressButton(*w, "cmdcancel");
+        w->close();
+    }
+
+    // The bill's date for a clerk without the date right: the server's refusal at the save puts the
+    // keyboard in the date field with the refused date selected; a window opened without the right
+    // says it as the field is left and goes back to today, before any line is entered.
+    void billDateWithoutTheRight()
+    {
+        const auto right = [this](int value) {
+            return testdb::superScript(db, QStringLiteral("update tbRoleRight set allow_data = %1 where role_no = 'ADMIN' "
+                                                          "and model_no = 'frmGoodsWholesale';").arg(value));
+        };
+        const auto back = qScopeGuard([&] { right(-1); });
+        const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+        const QString refusal = SharedHelper().BuildMessage(QStringLiteral("goodsSale.date.noRight"),
+                                                           {QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy/MM/dd"))});
+        const auto inDate = [](frmGoodsWholesale& w) {
+            QWidget* f = user::focused();
+            return f && (f == w.Date(0) || w.Date(0)->isAncestorOf(f));
+        };
+        const auto selectedDate = [](frmGoodsWholesale& w) { return w.Date(0)->selectedText(); };
+        {
+            // the right taken away on the server while the window holds it
+            QVERIFY(right(-1));
+            tav::ScopedRecordingDialogs rec;
+            auto w = window();
+            pressButton(*w, "cmdadd");
+            QVERIFY(right(0));
+            QVERIFY(user::type(w->Date(0), yesterday));
+            QVERIFY(user::press(Qt::Key_Tab));
+            chooseCustomer(*w, QStringLiteral("金店甲"));
+            scan(*w, QStringLiteral("B1"));
+            QVERIFY(user::focus(w->Combo(1)));
+            rec->clear();
+            pressButton(*w, "cmdsave");
+            QVERIFY(w->Handler().IsNew());
+            QVERIFY2(rec->texts().join(u'|').contains(refusal), qPrintable(rec->texts().join(u'|')));
+            QTest::qWait(20);
+            QVERIFY2(inDate(*w), qPrintable(user::focusedName()));
+            QCOMPARE(selectedDate(*w), w->Date(0)->text());
+            QCOMPARE(w->Date(0)->value()->date(), QDate::currentDate().addDays(-1));
+            rec->replies = {tav::MsgReply::Yes};
+            pressButton(*w, "cmdcancel");
+            w->close();
+        }
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        pressButton(*w, "cmdadd");
+        rec->clear();
+        QVERIFY(user::type(w->Date(0), yesterday));
+        QVERIFY(user::press(Qt::Key_Tab));
+        QCOMPARE(rec->texts(), QStringList{refusal});
+        QCOMPARE(w->Date(0)->value()->date(), QDate::currentDate());
+        QTest::qWait(20);
+        QVERIFY2(inDate(*w), qPrintable(user::focusedName()));
+        QCOMPARE(selectedDate(*w), w->Date(0)->text());
+        // today is taken as it is
+        rec->clear();
+        QVERIFY(user::press(Qt::Key_Tab));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        rec->replies = {tav::MsgReply::Yes};
+        pressButton(*w, "cmdcancel");
+        w->close();
+    }
+
     void goldPriceFirstAndTheClerk()
     {
         QVERIFY(testdb::superScript(db, QStringLiteral(
