@@ -137,6 +137,21 @@ end $$;
 revoke all on function tavaro_loopback.number_series(text, text) from public;
 grant execute on function tavaro_loopback.number_series(text, text) to tavaro_owner;
 
+-- A bill number given back by a refused save, recorded and committed over the loopback (the refusal
+-- rolls back everything of its own transaction).
+create or replace function tavaro_loopback.number_spare(p_name text, p_pre text, p_no bigint)
+returns void
+language plpgsql volatile security definer
+set search_path = pg_catalog, pg_temp
+as $$
+begin
+  perform t.kept from tavaro_loopback.dblink(tavaro_loopback.conninfo(),
+    format('select public.fn_number_spare_put(%L, %L, %s)', p_name, p_pre, p_no)) as t(kept integer);
+end $$;
+
+revoke all on function tavaro_loopback.number_spare(text, text, bigint) from public;
+grant execute on function tavaro_loopback.number_spare(text, text, bigint) to tavaro_owner;
+
 revoke all on function tavaro_loopback.conninfo(), tavaro_loopback.conn_quote(text),
   tavaro_loopback.login_failure(text, integer, text, inet), tavaro_loopback.login_held(text, inet) from public;
 grant execute on function tavaro_loopback.login_failure(text, integer, text, inet),

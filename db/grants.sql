@@ -54,6 +54,7 @@ end $$;
 -- series, and does nothing else.
 grant execute on function fn_login_failure_write(text, integer, text, inet), fn_login_held(text, inet) to tavaro_authlog;
 grant execute on function fn_number_series_make(text, text) to tavaro_authlog;
+grant execute on function fn_number_spare_put(text, text, bigint) to tavaro_authlog;
 
 -- Objects the client reads with plain statements. Views arrive with later parts of the system, so
 -- each grant is made only when its object exists. Columns listed: only those may be read.

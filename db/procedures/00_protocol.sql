@@ -89,6 +89,66 @@ begin
                         hint = v_key, detail = 'tavaro.place:' || coalesce(p_place, '');
 end $$;
 
+-- The server's own steps inside one call (tbCallStep): set, read and cleared by server functions only,
+-- for the transaction running now. fn_call_step answers Null for a step not set.
+create function fn_call_step_set(p_step text default null, p_value text default '')
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_xact xid8 := pg_current_xact_id();
+begin
+  -- what an earlier transaction of this connection left
+  delete from tbCallStep s where s.pid = pg_backend_pid() and s.xact <> v_xact;
+  insert into tbCallStep as s (pid, xact, step, value)
+  values (pg_backend_pid(), v_xact, p_step, coalesce(p_value, ''))
+  on conflict (pid, xact, step) do update set value = excluded.value;
+end $$;
+
+create function fn_call_step(p_step text default null)
+returns text
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+begin
+  return (select s.value from tbCallStep s
+           where s.pid = pg_backend_pid() and s.xact = pg_current_xact_id_if_assigned() and s.step = p_step);
+end $$;
+
+create function fn_call_step_clear(p_step text default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+begin
+  delete from tbCallStep s
+   where s.pid = pg_backend_pid() and s.xact = pg_current_xact_id_if_assigned() and s.step = p_step;
+end $$;
+
+-- Refuses a typed key (a serial, a code, a record's own number) of the form the server gives a new
+-- record while storing it ("~…"): such a key would be taken for the server's own and renamed. p_line
+-- names the line of a grid, 0 a header field.
+create function fn_key_typed_check(p_value text default null, p_caption text default null,
+                                   p_line integer default 0)
+returns void
+language plpgsql immutable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+begin
+  if left(btrim(coalesce(p_value, '')), 1) = '~' then
+    if coalesce(p_line, 0) > 0 then
+      perform fn_raise('main.key.provisionalLine', p_line::text, coalesce(p_caption, ''), btrim(p_value));
+    else
+      perform fn_raise('main.key.provisional', coalesce(p_caption, ''), btrim(p_value));
+    end if;
+  end if;
+end $$;
+
 -- A date or date-time in one of the forms the client and its documents send:
 -- yyyy-MM-dd[ HH:mm[:ss]], yyyy/M/d[ H:mm[:ss]], yyyy-mm-ddhh:mm:ss (archive versions) and an OLE day
 -- number (day 0 = 1899-12-30; the fraction is the time of day). Empty gives Null.
@@ -728,8 +788,7 @@ begin
     end if;
     return new;
   end if;
-  if current_setting('tavaro.number_draw', true) = 'on'
-     or (tg_op = 'UPDATE' and new.last_no = old.last_no) then
+  if tg_op = 'UPDATE' and new.last_no = old.last_no then
     return new;
   end if;
   execute format('select case when s.is_called then s.last_value else s.last_value - 1 end from %s s', v_seq)
@@ -791,12 +850,11 @@ begin
     end if;
   end if;
   v_no := nextval(v_seq);
-  perform set_config('tavaro.number_draw', 'on', true);
+  -- the row's trigger leaves the sequence as it is: the number written is one it gave
   update tbNumber n set last_no = v_no
    where n.ctid = (select x.ctid from tbNumber x
                     where x.name = v_name and x.pre_char = v_pre and x.last_no < v_no
                     for update skip locked);
-  perform set_config('tavaro.number_draw', '', true);
   return (v_pre || lpad(v_no::text, greatest(v_len, char_length(v_no::text)), '0'))::citext;
 end $$;
 
@@ -809,6 +867,18 @@ set search_path = public, pg_temp
 as $$
   insert into tbNumber as n (name, pre_char, last_no) values (btrim($1), btrim(coalesce($2, '')), 0)
   on conflict (name, pre_char) do update set last_no = n.last_no
+  returning 1
+$$;
+
+-- A number given back to series (p_name, p_pre): the loopback's call for fn_bill_number_back, committed
+-- on its own. Only the loopback role may call it.
+create function fn_number_spare_put(p_name text default null, p_pre text default null, p_no bigint default null)
+returns integer
+language sql volatile security definer
+set search_path = public, pg_temp
+as $$
+  insert into tbNumberSpare (name, pre_char, no) values (btrim($1), btrim(coalesce($2, '')), $3)
+  on conflict do nothing
   returning 1
 $$;
 

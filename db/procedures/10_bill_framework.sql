@@ -209,7 +209,9 @@ end $$;
 
 -- A new bill number of the model's series: the model's own prefix + counter zero-filled to the
 -- model's length. The prefix a window sends (p_prefix) is the model's; another one names no series of
--- its own: a caller's made-up prefixes would each leave a counter behind.
+-- its own: a caller's made-up prefixes would each leave a counter behind. A number a refused save gave
+-- back comes first (the lowest; one another till's open transaction holds is passed over, never waited
+-- for); a number drawn new is marked in the call's steps, so that a refusal can give it back.
 create function fn_bill_no(p_model text default null, p_prefix text default null)
 returns citext
 language plpgsql volatile security definer
@@ -219,14 +221,55 @@ as $$
 declare
   v_m tbBillModel := fn_bill_model(p_model);
   v_prefix text := coalesce(v_m.pre_char::text, '');
+  v_spare bigint;
+  v_no citext;
 begin
-  return fn_number_next(v_m.model::text, v_prefix, v_m.no_length)::citext;
+  select x.no into v_spare from tbNumberSpare x
+   where x.name = v_m.model and x.pre_char = v_prefix
+   order by x.no limit 1 for update skip locked;
+  if v_spare is not null then
+    delete from tbNumberSpare s where s.name = v_m.model and s.pre_char = v_prefix and s.no = v_spare;
+    return (v_prefix || lpad(v_spare::text, greatest(v_m.no_length, char_length(v_spare::text)), '0'))::citext;
+  end if;
+  v_no := fn_number_next(v_m.model::text, v_prefix, v_m.no_length)::citext;
+  perform fn_call_step_set('drawn:' || v_no, 'new');
+  return v_no;
+end $$;
+
+-- Gives back the number p_no of model p_model when this save drew it new and is refused (the caller's
+-- exception handler, after the save's own work was rolled back): recorded over the loopback, since the
+-- refusal rolls back the rest of the transaction. A number taken from those given back needs nothing:
+-- the rollback returns it. Never raises: the refusal the caller passes on is what the user must read.
+create function fn_bill_number_back(p_model text default null, p_no text default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_m tbBillModel;
+  v_no text := btrim(coalesce(p_no, ''));
+  v_prefix text;
+begin
+  if fn_call_step('drawn:' || v_no) is distinct from 'new' then
+    return;
+  end if;
+  v_m := fn_bill_model(p_model);
+  v_prefix := coalesce(v_m.pre_char::text, '');
+  if lower(left(v_no, char_length(v_prefix))) = lower(v_prefix) and substr(v_no, char_length(v_prefix) + 1) ~ '^[0-9]{1,18}$' then
+    perform tavaro_loopback.number_spare(v_m.model::text, v_prefix, substr(v_no, char_length(v_prefix) + 1)::bigint);
+  end if;
+  perform fn_call_step_clear('drawn:' || v_no);
+exception when others then
+  raise warning 'number % of % not given back: %', v_no, p_model, sqlerrm;
 end $$;
 
 -- Bill numbers come from sequences, which no rollback takes back: a number drawn by a save that is then
 -- refused would be a gap head office asks about. So a new bill is stored under a provisional key of its
--- transaction ("~" never begins a number) and takes its number only when its checks have passed
--- (fn_bill_save_number); the save's answer, asked for by the provisional key, shows the numbered bill.
+-- transaction ("~" begins no number, and no typed key: fn_key_typed_check) and takes its number only
+-- when its checks have passed (fn_bill_save_number); the save's answer, asked for by the provisional key,
+-- shows the numbered bill. The keys given are the server's own record of the call (tbCallStep): only a
+-- key given here is ever renamed, never a key of the same form that was typed or stored before.
 create function fn_bill_key_provisional(p_model text default null)
 returns citext
 language plpgsql volatile security definer
@@ -235,18 +278,35 @@ as $$
 #variable_conflict use_column
 declare
   v_m tbBillModel := fn_bill_model(p_model);
-  v_n integer := coalesce(nullif(current_setting('tavaro.bill_provisional', true), '')::integer, 0) + 1;
+  v_xact xid8 := pg_current_xact_id();
+  v_n bigint;
+  v_key citext;
 begin
-  perform set_config('tavaro.bill_provisional', v_n::text, true);
-  return ('~' || v_m.pre_char || pg_current_xact_id()::text || '.' || v_n)::citext;
+  select count(*) + 1 into v_n from tbCallStep s
+   where s.pid = pg_backend_pid() and s.xact = v_xact and s.step like 'key:%';
+  v_key := ('~' || v_m.pre_char || v_xact::text || '.' || v_n)::citext;
+  perform fn_call_step_set('key:' || v_key, '');
+  return v_key;
 end $$;
 
--- Whether p_key is a provisional key of fn_bill_key_provisional.
+-- Whether p_key has the form of a provisional key (whoever wrote it).
 create function fn_bill_key_is_provisional(p_key text default null)
 returns boolean
 language sql immutable security definer
 set search_path = public, pg_temp
 as $$ select coalesce(left($1, 1) = '~', false) $$;
+
+-- Whether p_key is a provisional key fn_bill_key_provisional gave in this transaction and no number has
+-- replaced yet.
+create function fn_bill_key_given(p_key text default null)
+returns boolean
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+begin
+  return fn_bill_key_is_provisional(p_key) and coalesce(fn_call_step('key:' || p_key) = '', false);
+end $$;
 
 -- The number the bill stored under provisional key p_key took in this transaction; p_key itself
 -- otherwise.
@@ -260,14 +320,15 @@ begin
   if not fn_bill_key_is_provisional(p_key) then
     return p_key::citext;
   end if;
-  return coalesce(nullif(current_setting('tavaro.bill_numbered', true), '')::jsonb ->> p_key, p_key)::citext;
+  return coalesce(nullif(fn_call_step('key:' || p_key), ''), p_key)::citext;
 end $$;
 
 -- Gives the new bill stored under provisional key p_key its number, once the save's checks have passed:
 -- the number drawn now, the header, the lines of every grid and every row that refers to the header
 -- renamed in one statement (so the references hold at its end), then the model's own rows that carry
--- the number (fn_<model>_renumber(old, new), where a model has one). A key that is no provisional one
--- (an edit, a record) is answered as it is.
+-- the number (fn_<model>_renumber(old, new), where a model has one). Any other key (an edit, a typed
+-- record key, a stored key of the same form) is answered as it is: an edit never renames. A number that
+-- a row already holds (a counter set back by hand) is passed over rather than failing the save.
 create function fn_bill_save_number(p_model text default null, p_key text default null)
 returns citext
 language plpgsql volatile security definer
@@ -282,14 +343,22 @@ declare
   v_no citext;
   v_parts text[] := '{}';
   v_hook regproc;
+  v_free boolean := false;
   r record;
 begin
-  if not fn_bill_key_is_provisional(v_key) then
+  if not fn_bill_key_given(v_key) then
     return v_key;
   end if;
   v_rel := fn_bill_rel(v_m.header_table);
   v_kf := lower(v_m.key_field);
-  v_no := fn_bill_no(v_m.model, null);
+  for i in 1 .. 100 loop
+    v_no := fn_bill_no(v_m.model, null);
+    execute format('select not exists (select 1 from %s h where h.%I = $1)', v_rel, v_kf) into v_free using v_no;
+    exit when v_free;
+  end loop;
+  if not v_free then
+    perform fn_raise('main.bill.exists', v_no::text);
+  end if;
   for r in
     select distinct x.rel, x.col
       from (select fn_bill_rel(g.line_table) as rel,
@@ -316,9 +385,7 @@ begin
   if v_hook is not null then
     execute format('select %s($1, $2)', v_hook) using v_key, v_no;
   end if;
-  perform set_config('tavaro.bill_numbered',
-                     (coalesce(nullif(current_setting('tavaro.bill_numbered', true), '')::jsonb, '{}'::jsonb)
-                      || jsonb_build_object(v_key::text, v_no::text))::text, true);
+  perform fn_call_step_set('key:' || v_key, v_no::text);
   return v_no;
 end $$;
 
@@ -623,10 +690,12 @@ end $$;
 -- First step of every sp_<model>_oprt: rights, state, lock and the key the save stores under (a new
 -- bill's or prefixed record's provisional key, which fn_bill_save_end numbers; a typed record key; the
 -- key of the row edited). DELE removes the bill here. p_main is needed only for records whose key is
--- typed into the header.
+-- typed into the header. p_numbered: the caller gives a refused save's number back (fn_bill_number_back
+-- in its exception handler around all that follows), so a new bill takes its number here and is written
+-- once under it, instead of under a provisional key renamed at the end (every line written twice).
 create function fn_bill_save_begin(p_model text default null, p_mode text default null,
                                    p_key text default null, p_operator text default null,
-                                   p_main text default null)
+                                   p_main text default null, p_numbered boolean default false)
 returns citext
 language plpgsql volatile security definer
 set search_path = public, pg_temp
@@ -643,14 +712,30 @@ declare
   v_hook regproc;
   g record;
   v_lrel regclass;
+  v_free boolean;
 begin
   if v_mode = 'NEW' then
     perform fn_require_right(v_m.form_name::text, 'allow_add');
+    -- a key of the form the server gives is never taken from the caller, whether it would be kept
+    -- (a typed record key) or replaced by a number
+    perform fn_key_typed_check(v_key, fn_bill_caption(v_m.form_name, v_kf));
     if v_m.kind = 'bill' or v_m.pre_char <> '' then
       -- the window sends the prefix as the key; the bill, or the record numbered by a prefix (a
       -- partner, an employee, a member card), is stored under a key of this transaction's own and
-      -- takes its number once its checks have passed (fn_bill_save_number, through fn_bill_save_end)
-      return fn_bill_key_provisional(v_m.model);
+      -- takes its number once its checks have passed (fn_bill_save_number, through fn_bill_save_end);
+      -- or, where the caller gives a refused save's number back, under its number at once. A number a
+      -- row already holds (a counter set back by hand) is passed over.
+      if not coalesce(p_numbered, false) then
+        return fn_bill_key_provisional(v_m.model);
+      end if;
+      for i in 1 .. 100 loop
+        v_key := fn_bill_no(v_m.model, null);
+        execute format('select not exists (select 1 from %s h where h.%I = $1)', v_rel, v_kf) into v_free using v_key;
+        if v_free then
+          return v_key;
+        end if;
+      end loop;
+      perform fn_raise('main.bill.exists', v_key::text);
     else
       -- a record whose key is typed: the key box, else the key field of the header
       if v_key = '' then
@@ -857,13 +942,20 @@ declare
   v_cost_cols text[];
   v_notnull text[];
   v_kept jsonb;
+  v_typed record;
   v_owned text[] := array['check_status', 'create_man', 'create_date', 'edit_man', 'edit_date',
                           'check_man', 'check_date'];
   g tbBillGrid;
 begin
   if lower(btrim(coalesce(p_result, ''))) = 'main' then
     v_rel := fn_bill_rel(v_m.header_table);
-    v_doc := fn_doc_main(p_doc, v_rel, v_m.form_name::text) - '_ord' - v_owned - v_kf;
+    v_doc := fn_doc_main(p_doc, v_rel, v_m.form_name::text);
+    -- the record's own number as typed in its field: the server's key or number replaces it, but a
+    -- typed key of the server's form is refused, not passed over
+    if (v_doc ->> v_kf)::citext is distinct from v_key then
+      perform fn_key_typed_check(v_doc ->> v_kf, fn_bill_caption(v_m.form_name, v_kf));
+    end if;
+    v_doc := v_doc - '_ord' - v_owned - v_kf;
     v_doc := fn_bill_strip_nulls(v_doc, v_rel);
     execute format('select to_jsonb(h) from %s h where h.%I = $1 for update', v_rel, v_kf)
       into v_old using v_key;
@@ -936,6 +1028,17 @@ begin
     into v_rows
   from (select r, row_number() over (order by (r ->> '_ord')::integer) as n
         from fn_doc_rows(p_doc, v_rel, v_m.form_name::text, coalesce(g.key_field, '')) r) x;
+  -- a serial (or the grid's own key) of the server's provisional form is refused, unless it names a
+  -- piece stored before that form was kept from typing
+  select e.n, c.col, e.r ->> c.col as val into v_typed
+    from jsonb_array_elements(v_rows) with ordinality e(r, n)
+    cross join (select distinct unnest(array['ser_no', lower(g.key_field)]) as col) c
+   where c.col <> '' and left(e.r ->> c.col, 1) = '~'
+     and not exists (select 1 from tbGoods p where p.ser_no = (e.r ->> c.col)::citext)
+   order by e.n limit 1;
+  if found then
+    perform fn_key_typed_check(v_typed.val, fn_bill_caption(v_m.form_name, v_typed.col), v_typed.n::integer);
+  end if;
   execute format('delete from %s where %I = $1', v_rel, v_fk) using v_key;
   perform fn_bill_insert_rows(v_rel, v_rows);
 end $$;
@@ -1068,8 +1171,8 @@ begin
 end $$;
 
 -- Last step of every sp_<model>_oprt before the answer: a bill dated on a closed day is refused, then
--- the automatic check of a user with allow_autocheck. Posting functions can tell from tavaro.autocheck that they run inside a
--- save (the window then shows their text as it stands).
+-- the automatic check of a user with allow_autocheck. Posting functions can tell that they run inside a
+-- save from the call's own step "autocheck" (fn_call_step), which no caller can set.
 create function fn_bill_save_end(p_model text default null, p_bill_no text default null,
                                  p_operator text default null, p_autocheck boolean default true)
 returns citext
@@ -1098,9 +1201,9 @@ begin
   perform fn_bill_lines_require(v_m.model, v_no, true);
   v_autocheck := p_autocheck and v_m.has_check <> 0 and fn_right(v_empl, v_m.form_name::text, 'allow_autocheck');
   if v_autocheck then
-    perform set_config('tavaro.autocheck', '1', true);
+    perform fn_call_step_set('autocheck', '1');
   end if;
-  if v_autocheck and fn_bill_key_is_provisional(v_no) then
+  if v_autocheck and fn_bill_key_given(v_no) then
     -- the automatic check refuses a save as well: it is tried first under the provisional key and
     -- rolled back, so that its refusal too spends no number (a posting writes the bill's number)
     begin
@@ -1114,7 +1217,7 @@ begin
   v_no := fn_bill_save_number(v_m.model, v_no);
   if v_autocheck then
     perform fn_bill_check_apply(v_m.model, v_empl, v_no, 1, false);
-    perform set_config('tavaro.autocheck', '', true);
+    perform fn_call_step_clear('autocheck');
   end if;
   return v_no;
 end $$;
@@ -1134,14 +1237,20 @@ as $$
 declare
   v_no citext;
 begin
-  v_no := fn_bill_save_begin(p_model, p_mode, p_key, p_operator);
+  v_no := fn_bill_save_begin(p_model, p_mode, p_key, p_operator, null, true);
   if upper(btrim(coalesce(p_mode, ''))) = 'DELE' then
     return query select * from fn_bill_deleted(p_model, v_no);
     return;
   end if;
-  perform fn_bill_store(p_model, v_no, 'main', p_main);
-  perform fn_bill_store(p_model, v_no, 'Grid', p_grid);
-  execute format('select %I($1)', p_complete) using v_no::text;
-  v_no := fn_bill_save_end(p_model, v_no, p_operator);
-  return query select * from fn_bill_show(p_model, 'BYNO', v_no, p_operator);
+  begin
+    perform fn_bill_store(p_model, v_no, 'main', p_main);
+    perform fn_bill_store(p_model, v_no, 'Grid', p_grid);
+    execute format('select %I($1)', p_complete) using v_no::text;
+    v_no := fn_bill_save_end(p_model, v_no, p_operator);
+    return query select * from fn_bill_show(p_model, 'BYNO', v_no, p_operator);
+  exception when others then
+    -- a refused save spends no number
+    perform fn_bill_number_back(p_model, v_no);
+    raise;
+  end;
 end $$;

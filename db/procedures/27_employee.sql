@@ -195,7 +195,7 @@ begin
                        case when p_sign = 1 then '审核' else '反审核' end,
                        case when p_sign = 1 then '未审核' else '已审核' end,
                        case when p_sign = 1 then '已审核' else '未审核' end,
-                       case when current_setting('tavaro.autocheck', true) = '1' then '保存时自动审核' else '' end);
+                       case when fn_call_step('autocheck') = '1' then '保存时自动审核' else '' end);
 end $$;
 
 -- An employee who has ever logged in, holds a session or appears in a ledger stays: his number is

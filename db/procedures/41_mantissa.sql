@@ -125,30 +125,36 @@ declare
   v_no citext;
   v_row integer;
 begin
-  v_no := fn_bill_save_begin('MantissaSetting', $1, $2, $3);
-  if upper(btrim(coalesce($1, ''))) = 'DELE' then
-    return query select * from fn_bill_deleted('MantissaSetting', v_no);
-    return;
-  end if;
-  -- A section with a range but no id would be dropped as an empty row; refuse it instead.
-  select coalesce(nullif((r ->> 'seq_no')::integer, 0), (r ->> '_ord')::integer) into v_row
-    from fn_doc_rows($6, 'tbMantissaSetting_section'::regclass, 'frmMantissaSetting', '') r
-   where coalesce(r ->> 'section_id', '') = ''
-   order by (r ->> '_ord')::integer
-   limit 1;
-  if v_row is not null then
-    perform fn_raise('MantissaSetting.sectionId.empty', v_row::text);
-  end if;
-  perform fn_bill_store('MantissaSetting', v_no, 'main', $4);
-  perform fn_bill_store('MantissaSetting', v_no, 'Dept', $5);
+  v_no := fn_bill_save_begin('MantissaSetting', $1, $2, $3, null, true);
   begin
-    perform fn_bill_store('MantissaSetting', v_no, 'Section', $6);
-  exception when unique_violation then
-    perform fn_raise('MantissaSetting.sectionId.repeat');
+    if upper(btrim(coalesce($1, ''))) = 'DELE' then
+      return query select * from fn_bill_deleted('MantissaSetting', v_no);
+      return;
+    end if;
+    -- A section with a range but no id would be dropped as an empty row; refuse it instead.
+    select coalesce(nullif((r ->> 'seq_no')::integer, 0), (r ->> '_ord')::integer) into v_row
+      from fn_doc_rows($6, 'tbMantissaSetting_section'::regclass, 'frmMantissaSetting', '') r
+     where coalesce(r ->> 'section_id', '') = ''
+     order by (r ->> '_ord')::integer
+     limit 1;
+    if v_row is not null then
+      perform fn_raise('MantissaSetting.sectionId.empty', v_row::text);
+    end if;
+    perform fn_bill_store('MantissaSetting', v_no, 'main', $4);
+    perform fn_bill_store('MantissaSetting', v_no, 'Dept', $5);
+    begin
+      perform fn_bill_store('MantissaSetting', v_no, 'Section', $6);
+    exception when unique_violation then
+      perform fn_raise('MantissaSetting.sectionId.repeat');
+    end;
+    perform fn_mantissasetting_complete(v_no);
+    perform fn_bill_save_end('MantissaSetting', v_no, $3);
+    return query select * from fn_bill_show('MantissaSetting', 'BYNO', v_no, $3);
+  exception when others then
+    -- a refused save spends no number
+    perform fn_bill_number_back('MantissaSetting', v_no);
+    raise;
   end;
-  perform fn_mantissasetting_complete(v_no);
-  perform fn_bill_save_end('MantissaSetting', v_no, $3);
-  return query select * from fn_bill_show('MantissaSetting', 'BYNO', v_no, $3);
 end $$;
 
 create function SP_MantissaSetting_CHECK(operator text default null, keyvalue text default null,

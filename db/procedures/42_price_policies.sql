@@ -133,34 +133,40 @@ declare
   v_no citext;
   v_unknown text;
 begin
-  v_no := fn_bill_save_begin(v_m.model, p_mode, p_key, p_operator, p_main);
-  if upper(btrim(coalesce(p_mode, ''))) = 'DELE' then
-    return query select * from fn_bill_deleted(v_m.model, v_no);
-    return;
-  end if;
+  v_no := fn_bill_save_begin(v_m.model, p_mode, p_key, p_operator, p_main, true);
   begin
-    perform fn_bill_store(v_m.model, v_no, 'main', p_main);
-  exception when not_null_violation then
-    -- the only header columns without a default are the validity dates
-    perform fn_raise('policy.date.empty');
+    if upper(btrim(coalesce(p_mode, ''))) = 'DELE' then
+      return query select * from fn_bill_deleted(v_m.model, v_no);
+      return;
+    end if;
+    begin
+      perform fn_bill_store(v_m.model, v_no, 'main', p_main);
+    exception when not_null_violation then
+      -- the only header columns without a default are the validity dates
+      perform fn_raise('policy.date.empty');
+    end;
+    -- a department the list does not know would otherwise fail as a bare key error
+    select r ->> 'dept_no' into v_unknown
+      from fn_doc_rows(p_dept, fn_bill_rel(v_m.header_table || '_dept'), v_m.form_name::text, 'dept_no') r
+     where not exists (select 1 from tbDept d where d.dept_no = (r ->> 'dept_no')::citext)
+     limit 1;
+    if v_unknown is not null then
+      perform fn_raise('main.dept.noRight', v_unknown);
+    end if;
+    begin
+      perform fn_bill_store(v_m.model, v_no, 'Dept', p_dept);
+    exception when unique_violation then
+      perform fn_raise('policy.dept.repeat');
+    end;
+    perform fn_bill_store(v_m.model, v_no, 'Grid', p_grid);
+    perform fn_policy_complete(v_m.model, v_no);
+    perform fn_bill_save_end(v_m.model, v_no, p_operator);
+    return query select * from fn_bill_show(v_m.model, 'BYNO', v_no, p_operator);
+  exception when others then
+    -- a refused save spends no number
+    perform fn_bill_number_back(v_m.model, v_no);
+    raise;
   end;
-  -- a department the list does not know would otherwise fail as a bare key error
-  select r ->> 'dept_no' into v_unknown
-    from fn_doc_rows(p_dept, fn_bill_rel(v_m.header_table || '_dept'), v_m.form_name::text, 'dept_no') r
-   where not exists (select 1 from tbDept d where d.dept_no = (r ->> 'dept_no')::citext)
-   limit 1;
-  if v_unknown is not null then
-    perform fn_raise('main.dept.noRight', v_unknown);
-  end if;
-  begin
-    perform fn_bill_store(v_m.model, v_no, 'Dept', p_dept);
-  exception when unique_violation then
-    perform fn_raise('policy.dept.repeat');
-  end;
-  perform fn_bill_store(v_m.model, v_no, 'Grid', p_grid);
-  perform fn_policy_complete(v_m.model, v_no);
-  perform fn_bill_save_end(v_m.model, v_no, p_operator);
-  return query select * from fn_bill_show(v_m.model, 'BYNO', v_no, p_operator);
 end $$;
 
 -- Checking a policy bill posts nothing: a checked bill is read by the selling strategy as it stands.

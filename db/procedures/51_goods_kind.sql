@@ -150,6 +150,7 @@ declare
   v_may_add boolean;
   v_list text;
   v_none citext;
+  v_line integer;
 begin
   if v_mode = 'DELE' then
     perform fn_require_right('frmGoodsKind', 'allow_dele');
@@ -189,7 +190,7 @@ begin
   end if;
 
   v_may_add := fn_right(v_empl, 'frmGoodsKind', 'allow_add');
-  for v_row in select e from jsonb_array_elements(v_rows) e loop
+  for v_row, v_line in select e, n from jsonb_array_elements(v_rows) with ordinality x(e, n) loop
     v_id := v_row ->> 'goods_id';
     -- the stored values of fields the grid does not carry stay; the entry's own audit fields too
     v_row := fn_bill_strip_nulls(v_row - array['type', 'create_man', 'create_date'], 'tbgoodskind'::regclass);
@@ -224,6 +225,7 @@ begin
       if not v_may_add then
         perform fn_require_right('frmGoodsKind', 'allow_add');
       end if;
+      perform fn_key_typed_check(v_id, fn_bill_caption('frmGoodsKind', 'goods_id'), v_line);
       v_new := v_base || v_row || jsonb_build_object('create_man', v_empl, 'create_date', fn_local_now());
       begin
         perform fn_bill_insert_rows('tbgoodskind'::regclass, jsonb_build_array(v_new));

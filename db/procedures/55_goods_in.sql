@@ -292,34 +292,40 @@ declare
   v_text text;
   v_doc xml;
 begin
-  v_no := fn_bill_save_begin('GoodsIn', $1, $2, $3);
+  v_no := fn_bill_save_begin('GoodsIn', $1, $2, $3, null, true);
   if upper(btrim(coalesce($1, ''))) = 'DELE' then
     return query select * from fn_bill_deleted('GoodsIn', v_no);
     perform fn_goodsin_entrust_taken(v_no);
     return;
   end if;
-  perform fn_bill_store('GoodsIn', v_no, 'main', $4);
   begin
-    perform fn_bill_store('GoodsIn', v_no, 'Grid', $5);
-  exception when unique_violation then
-    -- the only unique column a line brings is its line key
-    perform fn_raise('GoodsIn.uniqueId.Repeat');
-  end;
-  -- A line with goods but no serial was dropped as an empty row; refuse it instead. The store has
-  -- accepted the document, so it parses; one XPath finds the first such line.
-  -- (one XPath: each parses the text again)
-  v_text := fn_doc_text($5);
-  if v_text <> '' then
-    v_doc := xmlparse(document v_text);
-    v_row := (xpath('count(' || c_no_serial || '[1]/preceding-sibling::DETAIL) + count(' || c_no_serial || '[1])',
-                    v_doc))[1]::text::numeric;
-    if v_row > 0 then
-      perform fn_raise('GoodsIn.SerNo.Empty', v_row::text);
+    perform fn_bill_store('GoodsIn', v_no, 'main', $4);
+    begin
+      perform fn_bill_store('GoodsIn', v_no, 'Grid', $5);
+    exception when unique_violation then
+      -- the only unique column a line brings is its line key
+      perform fn_raise('GoodsIn.uniqueId.Repeat');
+    end;
+    -- A line with goods but no serial was dropped as an empty row; refuse it instead. The store has
+    -- accepted the document, so it parses; one XPath finds the first such line.
+    -- (one XPath: each parses the text again)
+    v_text := fn_doc_text($5);
+    if v_text <> '' then
+      v_doc := xmlparse(document v_text);
+      v_row := (xpath('count(' || c_no_serial || '[1]/preceding-sibling::DETAIL) + count(' || c_no_serial || '[1])',
+                      v_doc))[1]::text::numeric;
+      if v_row > 0 then
+        perform fn_raise('GoodsIn.SerNo.Empty', v_row::text);
+      end if;
     end if;
-  end if;
-  perform fn_goodsin_complete(v_no);
-  perform fn_bill_save_end('GoodsIn', v_no, $3);
-  return query select * from fn_bill_show('GoodsIn', 'BYNO', v_no, $3);
+    perform fn_goodsin_complete(v_no);
+    perform fn_bill_save_end('GoodsIn', v_no, $3);
+    return query select * from fn_bill_show('GoodsIn', 'BYNO', v_no, $3);
+  exception when others then
+    -- a refused save spends no number
+    perform fn_bill_number_back('GoodsIn', v_no);
+    raise;
+  end;
 end $$;
 
 create function SP_GoodsIn_CHECK(operator text default null, keyvalue text default null,

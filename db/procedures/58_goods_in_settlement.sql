@@ -139,28 +139,34 @@ declare
   v_no citext;
   v_other citext;
 begin
-  v_no := fn_bill_save_begin('GoodsInSettlement', $1, $2, $3);
-  if upper(btrim(coalesce($1, ''))) = 'DELE' then
-    return query select * from fn_bill_deleted('GoodsInSettlement', v_no);
-    return;
-  end if;
+  v_no := fn_bill_save_begin('GoodsInSettlement', $1, $2, $3, null, true);
   begin
-    perform fn_bill_store('GoodsInSettlement', v_no, 'main', $4);
-  exception when unique_violation then
-    -- the only unique column of the header besides its number: one settlement per source bill
-    select s.bill_no into v_other from tbGoodsInSettlement s
-     where s.relation_bill_no = btrim(coalesce(fn_doc_main($4, 'tbGoodsInSettlement'::regclass,
-                                                           'frmGoodsInSettlement') ->> 'relation_bill_no', ''))::citext;
-    perform fn_raise('GoodsInSettlement.source.settled',
-                     coalesce(fn_doc_main($4, 'tbGoodsInSettlement'::regclass, 'frmGoodsInSettlement')
-                              ->> 'relation_bill_no', ''),
-                     coalesce(v_other::text, ''));
+    if upper(btrim(coalesce($1, ''))) = 'DELE' then
+      return query select * from fn_bill_deleted('GoodsInSettlement', v_no);
+      return;
+    end if;
+    begin
+      perform fn_bill_store('GoodsInSettlement', v_no, 'main', $4);
+    exception when unique_violation then
+      -- the only unique column of the header besides its number: one settlement per source bill
+      select s.bill_no into v_other from tbGoodsInSettlement s
+       where s.relation_bill_no = btrim(coalesce(fn_doc_main($4, 'tbGoodsInSettlement'::regclass,
+                                                             'frmGoodsInSettlement') ->> 'relation_bill_no', ''))::citext;
+      perform fn_raise('GoodsInSettlement.source.settled',
+                       coalesce(fn_doc_main($4, 'tbGoodsInSettlement'::regclass, 'frmGoodsInSettlement')
+                                ->> 'relation_bill_no', ''),
+                       coalesce(v_other::text, ''));
+    end;
+    perform fn_bill_store('GoodsInSettlement', v_no, 'Grid', $5);
+    perform fn_bill_store('GoodsInSettlement', v_no, 'Amt', $6);
+    perform fn_goodsinsettlement_complete(v_no);
+    perform fn_bill_save_end('GoodsInSettlement', v_no, $3);
+    return query select * from fn_bill_show('GoodsInSettlement', 'BYNO', v_no, $3);
+  exception when others then
+    -- a refused save spends no number
+    perform fn_bill_number_back('GoodsInSettlement', v_no);
+    raise;
   end;
-  perform fn_bill_store('GoodsInSettlement', v_no, 'Grid', $5);
-  perform fn_bill_store('GoodsInSettlement', v_no, 'Amt', $6);
-  perform fn_goodsinsettlement_complete(v_no);
-  perform fn_bill_save_end('GoodsInSettlement', v_no, $3);
-  return query select * from fn_bill_show('GoodsInSettlement', 'BYNO', v_no, $3);
 end $$;
 
 create function SP_GoodsInSettlement_CHECK(operator text default null, keyvalue text default null,

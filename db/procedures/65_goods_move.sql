@@ -161,17 +161,23 @@ as $$
 declare
   v_no citext;
 begin
-  v_no := fn_bill_save_begin('GoodsMove', $1, $2, $3);
-  if upper(btrim(coalesce($1, ''))) = 'DELE' then
-    return query select * from fn_bill_deleted('GoodsMove', v_no);
-    return;
-  end if;
-  perform fn_goodsmove_header_check(v_no, $4);
-  perform fn_bill_store('GoodsMove', v_no, 'main', $4);
-  perform fn_bill_store('GoodsMove', v_no, 'Grid', $5);
-  perform fn_goodsmove_complete(v_no);
-  perform fn_bill_save_end('GoodsMove', v_no, $3);
-  return query select * from fn_bill_show('GoodsMove', 'BYNO', v_no, $3);
+  v_no := fn_bill_save_begin('GoodsMove', $1, $2, $3, null, true);
+  begin
+    if upper(btrim(coalesce($1, ''))) = 'DELE' then
+      return query select * from fn_bill_deleted('GoodsMove', v_no);
+      return;
+    end if;
+    perform fn_goodsmove_header_check(v_no, $4);
+    perform fn_bill_store('GoodsMove', v_no, 'main', $4);
+    perform fn_bill_store('GoodsMove', v_no, 'Grid', $5);
+    perform fn_goodsmove_complete(v_no);
+    perform fn_bill_save_end('GoodsMove', v_no, $3);
+    return query select * from fn_bill_show('GoodsMove', 'BYNO', v_no, $3);
+  exception when others then
+    -- a refused save spends no number
+    perform fn_bill_number_back('GoodsMove', v_no);
+    raise;
+  end;
 end $$;
 
 create function SP_GoodsMove_CHECK(operator text default null, keyvalue text default null,

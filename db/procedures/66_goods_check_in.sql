@@ -171,17 +171,23 @@ as $$
 declare
   v_no citext;
 begin
-  v_no := fn_bill_save_begin('GoodsCheckIn', $1, $2, $3);
-  if upper(btrim(coalesce($1, ''))) = 'DELE' then
-    return query select * from fn_bill_deleted('GoodsCheckIn', v_no);
-    return;
-  end if;
-  perform fn_goodscheckin_header_check(v_no, $4);
-  perform fn_bill_store('GoodsCheckIn', v_no, 'main', $4);
-  perform fn_bill_store('GoodsCheckIn', v_no, 'Grid', $5);
-  perform fn_goodscheckin_complete(v_no);
-  perform fn_bill_save_end('GoodsCheckIn', v_no, $3);
-  return query select * from fn_bill_show('GoodsCheckIn', 'BYNO', v_no, $3);
+  v_no := fn_bill_save_begin('GoodsCheckIn', $1, $2, $3, null, true);
+  begin
+    if upper(btrim(coalesce($1, ''))) = 'DELE' then
+      return query select * from fn_bill_deleted('GoodsCheckIn', v_no);
+      return;
+    end if;
+    perform fn_goodscheckin_header_check(v_no, $4);
+    perform fn_bill_store('GoodsCheckIn', v_no, 'main', $4);
+    perform fn_bill_store('GoodsCheckIn', v_no, 'Grid', $5);
+    perform fn_goodscheckin_complete(v_no);
+    perform fn_bill_save_end('GoodsCheckIn', v_no, $3);
+    return query select * from fn_bill_show('GoodsCheckIn', 'BYNO', v_no, $3);
+  exception when others then
+    -- a refused save spends no number
+    perform fn_bill_number_back('GoodsCheckIn', v_no);
+    raise;
+  end;
 end $$;
 
 create function SP_GoodsCheckIn_CHECK(operator text default null, keyvalue text default null,

@@ -227,17 +227,23 @@ declare
   v_m tbBillModel := fn_bill_model(p_model);
   v_no citext;
 begin
-  v_no := fn_bill_save_begin(v_m.model, p_mode, p_key, p_operator);
-  if upper(btrim(coalesce(p_mode, ''))) = 'DELE' then
-    return query select * from fn_bill_deleted(v_m.model, v_no);
-    return;
-  end if;
-  perform fn_bill_store(v_m.model, v_no, 'main', p_main);
-  perform fn_bill_store(v_m.model, v_no, 'Grid', p_grid);
-  perform fn_piece_lines_require(fn_piece_doc_lines(v_m.model), v_no, v_m.form_name, v_m.model || '.SerNo.repeat');
-  perform fn_piece_lines_fill(fn_piece_doc_lines(v_m.model), v_no);
-  perform fn_bill_save_end(v_m.model, v_no, p_operator);
-  return query select * from fn_bill_show(v_m.model, 'BYNO', v_no, p_operator);
+  v_no := fn_bill_save_begin(v_m.model, p_mode, p_key, p_operator, null, true);
+  begin
+    if upper(btrim(coalesce(p_mode, ''))) = 'DELE' then
+      return query select * from fn_bill_deleted(v_m.model, v_no);
+      return;
+    end if;
+    perform fn_bill_store(v_m.model, v_no, 'main', p_main);
+    perform fn_bill_store(v_m.model, v_no, 'Grid', p_grid);
+    perform fn_piece_lines_require(fn_piece_doc_lines(v_m.model), v_no, v_m.form_name, v_m.model || '.SerNo.repeat');
+    perform fn_piece_lines_fill(fn_piece_doc_lines(v_m.model), v_no);
+    perform fn_bill_save_end(v_m.model, v_no, p_operator);
+    return query select * from fn_bill_show(v_m.model, 'BYNO', v_no, p_operator);
+  exception when others then
+    -- a refused save spends no number
+    perform fn_bill_number_back(v_m.model, v_no);
+    raise;
+  end;
 end $$;
 
 -- What every check (p_sign 1) and uncheck (-1) of a change document does before its model writes the

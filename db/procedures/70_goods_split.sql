@@ -232,25 +232,31 @@ declare
   v_no citext;
   v_earlier jsonb;
 begin
-  v_no := fn_bill_save_begin('GoodsSplit', $1, $2, $3);
-  if upper(btrim(coalesce($1, ''))) = 'DELE' then
-    return query select * from fn_bill_deleted('GoodsSplit', v_no);
-    return;
-  end if;
-  -- bar codes that earlier saves drew for new material pieces stay theirs
-  select jsonb_build_object(
-           'metal', coalesce((select jsonb_object_agg(lower(m.metalmtr_no::text), m.metalmtr_id)
-                                from tbGoodsSplit_metal m where m.bill_no = v_no and m.metalmtr_no <> m.metalmtr_id), '{}'),
-           'stone', coalesce((select jsonb_object_agg(lower(m.stonemtr_no::text), m.stonemtr_id)
-                                from tbGoodsSplit_stone m where m.bill_no = v_no and m.stonemtr_no <> m.stonemtr_id), '{}'))
-    into v_earlier;
-  perform fn_bill_store('GoodsSplit', v_no, 'main', $4);
-  perform fn_bill_store('GoodsSplit', v_no, 'Grid', $5);
-  perform fn_bill_store('GoodsSplit', v_no, 'Metal', $6);
-  perform fn_bill_store('GoodsSplit', v_no, 'Stone', $7);
-  perform fn_goodssplit_complete(v_no, v_earlier);
-  perform fn_bill_save_end('GoodsSplit', v_no, $3);
-  return query select * from fn_bill_show('GoodsSplit', 'BYNO', v_no, $3);
+  v_no := fn_bill_save_begin('GoodsSplit', $1, $2, $3, null, true);
+  begin
+    if upper(btrim(coalesce($1, ''))) = 'DELE' then
+      return query select * from fn_bill_deleted('GoodsSplit', v_no);
+      return;
+    end if;
+    -- bar codes that earlier saves drew for new material pieces stay theirs
+    select jsonb_build_object(
+             'metal', coalesce((select jsonb_object_agg(lower(m.metalmtr_no::text), m.metalmtr_id)
+                                  from tbGoodsSplit_metal m where m.bill_no = v_no and m.metalmtr_no <> m.metalmtr_id), '{}'),
+             'stone', coalesce((select jsonb_object_agg(lower(m.stonemtr_no::text), m.stonemtr_id)
+                                  from tbGoodsSplit_stone m where m.bill_no = v_no and m.stonemtr_no <> m.stonemtr_id), '{}'))
+      into v_earlier;
+    perform fn_bill_store('GoodsSplit', v_no, 'main', $4);
+    perform fn_bill_store('GoodsSplit', v_no, 'Grid', $5);
+    perform fn_bill_store('GoodsSplit', v_no, 'Metal', $6);
+    perform fn_bill_store('GoodsSplit', v_no, 'Stone', $7);
+    perform fn_goodssplit_complete(v_no, v_earlier);
+    perform fn_bill_save_end('GoodsSplit', v_no, $3);
+    return query select * from fn_bill_show('GoodsSplit', 'BYNO', v_no, $3);
+  exception when others then
+    -- a refused save spends no number
+    perform fn_bill_number_back('GoodsSplit', v_no);
+    raise;
+  end;
 end $$;
 
 create function SP_GoodsSplit_CHECK(operator text default null, keyvalue text default null,

@@ -183,19 +183,25 @@ as $$
 declare
   v_no citext;
 begin
-  v_no := fn_bill_save_begin('CashTicketManage', $1, $2, $3);
-  if upper(btrim(coalesce($1, ''))) = 'DELE' then
-    return query select * from fn_bill_deleted('CashTicketManage', v_no);
-    return;
-  end if;
-  perform fn_cashticket_rows_check($5);
-  perform fn_bill_store('CashTicketManage', v_no, 'main', $4);
-  perform fn_bill_store('CashTicketManage', v_no, 'Grid', $5);
-  perform fn_bill_store('CashTicketManage', v_no, 'Dept', $6);
-  perform fn_cashticket_depts_check(v_no);
-  perform fn_cashticket_overlap_check(v_no);
-  perform fn_bill_save_end('CashTicketManage', v_no, $3);
-  return query select * from fn_bill_show('CashTicketManage', 'BYNO', v_no, $3);
+  v_no := fn_bill_save_begin('CashTicketManage', $1, $2, $3, null, true);
+  begin
+    if upper(btrim(coalesce($1, ''))) = 'DELE' then
+      return query select * from fn_bill_deleted('CashTicketManage', v_no);
+      return;
+    end if;
+    perform fn_cashticket_rows_check($5);
+    perform fn_bill_store('CashTicketManage', v_no, 'main', $4);
+    perform fn_bill_store('CashTicketManage', v_no, 'Grid', $5);
+    perform fn_bill_store('CashTicketManage', v_no, 'Dept', $6);
+    perform fn_cashticket_depts_check(v_no);
+    perform fn_cashticket_overlap_check(v_no);
+    perform fn_bill_save_end('CashTicketManage', v_no, $3);
+    return query select * from fn_bill_show('CashTicketManage', 'BYNO', v_no, $3);
+  exception when others then
+    -- a refused save spends no number
+    perform fn_bill_number_back('CashTicketManage', v_no);
+    raise;
+  end;
 end $$;
 
 create function SP_CashTicketManage_CHECK(operator text default null, keyvalue text default null,

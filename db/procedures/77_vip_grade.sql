@@ -251,19 +251,25 @@ as $$
 declare
   v_no citext;
 begin
-  v_no := fn_bill_save_begin('VipGrade', $1, $2, $3);
-  if upper(btrim(coalesce($1, ''))) = 'DELE' then
-    return query select * from fn_bill_deleted('VipGrade', v_no);
-    return;
-  end if;
-  perform fn_bill_store('VipGrade', v_no, 'main', $4);
-  perform fn_bill_store('VipGrade', v_no, 'Dept', $5);
-  perform fn_bill_store('VipGrade', v_no, 'Prod', $6);
-  perform fn_bill_store('VipGrade', v_no, 'Mark', $7);
-  perform fn_vipscheme_depts_check('VipGrade', v_no);
-  perform fn_vipgrade_complete(v_no);
-  perform fn_bill_save_end('VipGrade', v_no, $3);
-  return query select * from fn_bill_show('VipGrade', 'BYNO', v_no, $3);
+  v_no := fn_bill_save_begin('VipGrade', $1, $2, $3, null, true);
+  begin
+    if upper(btrim(coalesce($1, ''))) = 'DELE' then
+      return query select * from fn_bill_deleted('VipGrade', v_no);
+      return;
+    end if;
+    perform fn_bill_store('VipGrade', v_no, 'main', $4);
+    perform fn_bill_store('VipGrade', v_no, 'Dept', $5);
+    perform fn_bill_store('VipGrade', v_no, 'Prod', $6);
+    perform fn_bill_store('VipGrade', v_no, 'Mark', $7);
+    perform fn_vipscheme_depts_check('VipGrade', v_no);
+    perform fn_vipgrade_complete(v_no);
+    perform fn_bill_save_end('VipGrade', v_no, $3);
+    return query select * from fn_bill_show('VipGrade', 'BYNO', v_no, $3);
+  exception when others then
+    -- a refused save spends no number
+    perform fn_bill_number_back('VipGrade', v_no);
+    raise;
+  end;
 end $$;
 
 create function SP_VipGrade_CHECK(operator text default null, keyvalue text default null,
@@ -299,19 +305,25 @@ as $$
 declare
   v_no citext;
 begin
-  v_no := fn_bill_save_begin('vipPointsTypeManage', $1, $2, $3);
-  if upper(btrim(coalesce($1, ''))) = 'DELE' then
-    return query select * from fn_bill_deleted('vipPointsTypeManage', v_no);
-    return;
-  end if;
-  perform fn_vippointstype_rows_check($6);
-  perform fn_bill_store('vipPointsTypeManage', v_no, 'main', $4);
-  perform fn_bill_store('vipPointsTypeManage', v_no, 'Dept', $5);
-  perform fn_bill_store('vipPointsTypeManage', v_no, 'PointsType', $6);
-  perform fn_vipscheme_depts_check('vipPointsTypeManage', v_no);
-  perform fn_vippointstype_complete(v_no);
-  perform fn_bill_save_end('vipPointsTypeManage', v_no, $3);
-  return query select * from fn_bill_show('vipPointsTypeManage', 'BYNO', v_no, $3);
+  v_no := fn_bill_save_begin('vipPointsTypeManage', $1, $2, $3, null, true);
+  begin
+    if upper(btrim(coalesce($1, ''))) = 'DELE' then
+      return query select * from fn_bill_deleted('vipPointsTypeManage', v_no);
+      return;
+    end if;
+    perform fn_vippointstype_rows_check($6);
+    perform fn_bill_store('vipPointsTypeManage', v_no, 'main', $4);
+    perform fn_bill_store('vipPointsTypeManage', v_no, 'Dept', $5);
+    perform fn_bill_store('vipPointsTypeManage', v_no, 'PointsType', $6);
+    perform fn_vipscheme_depts_check('vipPointsTypeManage', v_no);
+    perform fn_vippointstype_complete(v_no);
+    perform fn_bill_save_end('vipPointsTypeManage', v_no, $3);
+    return query select * from fn_bill_show('vipPointsTypeManage', 'BYNO', v_no, $3);
+  exception when others then
+    -- a refused save spends no number
+    perform fn_bill_number_back('vipPointsTypeManage', v_no);
+    raise;
+  end;
 end $$;
 
 create function SP_vipPointsTypeManage_CHECK(operator text default null, keyvalue text default null,

@@ -143,27 +143,33 @@ declare
   v_empl citext;
   v_new boolean := false;
 begin
-  v_no := fn_bill_save_begin('VipAjustPoint', $1, $2, $3);
-  if upper(btrim(coalesce($1, ''))) = 'DELE' then
-    return query select * from fn_bill_deleted('VipAjustPoint', v_no);
-    return;
-  end if;
-  v_empl := fn_session_empl();
-  if not exists (select 1 from tbVipAjustPoint h where h.bill_no = v_no) then
-    perform fn_bill_require_scope('VipAjustPoint', v_empl,
-                                  jsonb_build_object('dept_no', fn_points_empl_dept(v_empl)));
-    insert into tbVipAjustPoint (bill_no, dept_no, create_man, create_date)
-    values (v_no, fn_points_empl_dept(v_empl), v_empl, fn_local_now());
-    v_new := true;
-  end if;
-  perform fn_bill_store('VipAjustPoint', v_no, 'main', $4);
-  if v_new then
-    update tbVipAjustPoint h set edit_man = '', edit_date = null where h.bill_no = v_no;
-  end if;
-  perform fn_bill_store('VipAjustPoint', v_no, 'Grid', $5);
-  perform fn_vipajustpoint_complete(v_no);
-  perform fn_bill_save_end('VipAjustPoint', v_no, $3);
-  return query select * from fn_bill_show('VipAjustPoint', 'BYNO', v_no, $3);
+  v_no := fn_bill_save_begin('VipAjustPoint', $1, $2, $3, null, true);
+  begin
+    if upper(btrim(coalesce($1, ''))) = 'DELE' then
+      return query select * from fn_bill_deleted('VipAjustPoint', v_no);
+      return;
+    end if;
+    v_empl := fn_session_empl();
+    if not exists (select 1 from tbVipAjustPoint h where h.bill_no = v_no) then
+      perform fn_bill_require_scope('VipAjustPoint', v_empl,
+                                    jsonb_build_object('dept_no', fn_points_empl_dept(v_empl)));
+      insert into tbVipAjustPoint (bill_no, dept_no, create_man, create_date)
+      values (v_no, fn_points_empl_dept(v_empl), v_empl, fn_local_now());
+      v_new := true;
+    end if;
+    perform fn_bill_store('VipAjustPoint', v_no, 'main', $4);
+    if v_new then
+      update tbVipAjustPoint h set edit_man = '', edit_date = null where h.bill_no = v_no;
+    end if;
+    perform fn_bill_store('VipAjustPoint', v_no, 'Grid', $5);
+    perform fn_vipajustpoint_complete(v_no);
+    perform fn_bill_save_end('VipAjustPoint', v_no, $3);
+    return query select * from fn_bill_show('VipAjustPoint', 'BYNO', v_no, $3);
+  exception when others then
+    -- a refused save spends no number
+    perform fn_bill_number_back('VipAjustPoint', v_no);
+    raise;
+  end;
 end $$;
 
 create function SP_VipAjustPoint_CHECK(operator text default null, keyvalue text default null,

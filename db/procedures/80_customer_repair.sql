@@ -103,24 +103,30 @@ declare
   v_no citext;
   v_held record;
 begin
-  v_no := fn_bill_save_begin('CustomerRepair', $1, $2, $3, $4);
-  if upper(btrim(coalesce($1, ''))) = 'DELE' then
-    return query select * from fn_bill_deleted('CustomerRepair', v_no);
-    return;
-  end if;
-  -- an existing order's row is locked by the save's first step, so no step can come in between
-  select r.is_sended_factory, r.is_repaired, r.is_completed into v_held
-    from tbCustomerRepair r where r.bill_no = v_no;
-  perform fn_bill_store('CustomerRepair', v_no, 'main', $4);
-  perform fn_bill_store('CustomerRepair', v_no, 'Grid', $5);
-  update tbCustomerRepair r
-     set is_sended_factory = coalesce(v_held.is_sended_factory, 0),
-         is_repaired = coalesce(v_held.is_repaired, 0),
-         is_completed = coalesce(v_held.is_completed, 0)
-   where r.bill_no = v_no;
-  perform fn_customerrepair_complete(v_no);
-  perform fn_bill_save_end('CustomerRepair', v_no, $3);
-  return query select * from fn_bill_show('CustomerRepair', 'BYNO', v_no, $3);
+  v_no := fn_bill_save_begin('CustomerRepair', $1, $2, $3, $4, true);
+  begin
+    if upper(btrim(coalesce($1, ''))) = 'DELE' then
+      return query select * from fn_bill_deleted('CustomerRepair', v_no);
+      return;
+    end if;
+    -- an existing order's row is locked by the save's first step, so no step can come in between
+    select r.is_sended_factory, r.is_repaired, r.is_completed into v_held
+      from tbCustomerRepair r where r.bill_no = v_no;
+    perform fn_bill_store('CustomerRepair', v_no, 'main', $4);
+    perform fn_bill_store('CustomerRepair', v_no, 'Grid', $5);
+    update tbCustomerRepair r
+       set is_sended_factory = coalesce(v_held.is_sended_factory, 0),
+           is_repaired = coalesce(v_held.is_repaired, 0),
+           is_completed = coalesce(v_held.is_completed, 0)
+     where r.bill_no = v_no;
+    perform fn_customerrepair_complete(v_no);
+    perform fn_bill_save_end('CustomerRepair', v_no, $3);
+    return query select * from fn_bill_show('CustomerRepair', 'BYNO', v_no, $3);
+  exception when others then
+    -- a refused save spends no number
+    perform fn_bill_number_back('CustomerRepair', v_no);
+    raise;
+  end;
 end $$;
 
 create function SP_CustomerRepair_CHECK(operator text default null, keyvalue text default null,

@@ -274,20 +274,26 @@ as $$
 declare
   v_no citext;
 begin
-  v_no := fn_bill_save_begin('Settlement', $1, $2, $3);
-  if upper(btrim(coalesce($1, ''))) = 'DELE' then
-    return query select * from fn_bill_deleted('Settlement', v_no);
-    return;
-  end if;
-  if coalesce(fn_doc_main($4, 'tbSettlement'::regclass, 'frmSettlement') ->> 'settle_date', '') = '' then
-    perform fn_raise('main.mustInput.empty', fn_bill_caption('frmSettlement', 'settle_date'));
-  end if;
-  perform fn_bill_store('Settlement', v_no, 'main', $4);
-  perform fn_bill_store('Settlement', v_no, 'Material', $5);
-  perform fn_bill_store('Settlement', v_no, 'Amt', $6);
-  perform fn_settlement_complete(v_no);
-  perform fn_bill_save_end('Settlement', v_no, $3);
-  return query select * from fn_bill_show('Settlement', 'BYNO', v_no, $3);
+  v_no := fn_bill_save_begin('Settlement', $1, $2, $3, null, true);
+  begin
+    if upper(btrim(coalesce($1, ''))) = 'DELE' then
+      return query select * from fn_bill_deleted('Settlement', v_no);
+      return;
+    end if;
+    if coalesce(fn_doc_main($4, 'tbSettlement'::regclass, 'frmSettlement') ->> 'settle_date', '') = '' then
+      perform fn_raise('main.mustInput.empty', fn_bill_caption('frmSettlement', 'settle_date'));
+    end if;
+    perform fn_bill_store('Settlement', v_no, 'main', $4);
+    perform fn_bill_store('Settlement', v_no, 'Material', $5);
+    perform fn_bill_store('Settlement', v_no, 'Amt', $6);
+    perform fn_settlement_complete(v_no);
+    perform fn_bill_save_end('Settlement', v_no, $3);
+    return query select * from fn_bill_show('Settlement', 'BYNO', v_no, $3);
+  exception when others then
+    -- a refused save spends no number
+    perform fn_bill_number_back('Settlement', v_no);
+    raise;
+  end;
 end $$;
 
 create function SP_Settlement_CHECK(operator text default null, keyvalue text default null,

@@ -333,6 +333,28 @@ create table tbNumber (
   primary key (name, pre_char)
 );
 
+-- What the server itself is doing inside the call now running (its automatic check of a save, the
+-- key it gave a new record it is storing): one row per step for the transaction of the connection
+-- that runs it. Only the owner writes or reads it; a session setting would not do, since any caller
+-- may set his own. Rows of a transaction that ended stay until the connection's next step clears them.
+create unlogged table tbCallStep (
+  pid   integer not null,
+  xact  xid8 not null,
+  step  text not null,
+  value text not null default '',
+  primary key (pid, xact, step)
+);
+
+-- Bill numbers given back: a new bill takes its number before its lines are written, and a save refused
+-- after that gives the number back here, over the loopback, so that the refusal spends none
+-- (fn_bill_number_back); the series' next bill takes the lowest number given back before a new one.
+create table tbNumberSpare (
+  name     citext not null,
+  pre_char citext not null default '',
+  no       bigint not null,
+  primary key (name, pre_char, no)
+);
+
 -- Which form owns a number series that a window draws through sp_number_get: a session draws
 -- from it only with the add or edit right on that form. A series without a row is refused, and
 -- bill numbers (series named after a bill model) are drawn only by the save itself. pre_rule names

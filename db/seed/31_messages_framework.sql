@@ -3,6 +3,10 @@ insert into tbSystemMessage (message_id, message) values
   ('main.bill.checked', '单据{0}已审核，不能进行此操作！'),
   ('main.bill.unchecked', '单据{0}未审核！'),
   ('main.bill.exists', '单据{0}已存在！'),
+  -- a key the server gives a new record while it stores it begins with "~": none may be typed
+  -- ({0} the field's caption, {1} what was typed; {0} of the line form the line's number)
+  ('main.key.provisional', '{0}“{1}”不能以“~”开头，请重新输入！'),
+  ('main.key.provisionalLine', '第{0}行的{1}“{2}”不能以“~”开头，请重新输入！'),
   -- {0} names the kind of line the bill lacks (tbBillGrid.lines_name)
   ('main.bill.noLines', '单据没有{0}，不能保存！'),
   ('main.bill.noLinesCheck', '单据{0}没有{1}，不能审核！'),

@@ -351,6 +351,44 @@ private slots:
         QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill")), 4);
         QCOMPARE(newBill(), QStringLiteral("TB00000005"));
         QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill where bill_no like '~%'")), 0);
+
+        // the form of the server's provisional keys cannot be typed: not as a line's serial, not as the
+        // bill's own number in its field or as the key sent; refused naming them, and no number spent
+        const auto refusal = [&](const QString& key, const QString& hdr, const QString& ser) {
+            tav::Err::clear();
+            const bool stored = bool(save(QStringLiteral("NEW"), key, hdr, detail({line("1", "A"), line("2", ser)})));
+            const QString got = stored ? QStringLiteral("stored") : tav::Err::current().hint + u'|' + tav::Err::current().description;
+            tav::Err::clear();
+            return got;
+        };
+        const QString serCaption = superValue(QStringLiteral("select fn_bill_caption('frmTestBill', 'ser_no')")).toString();
+        const QString noCaption = superValue(QStringLiteral("select fn_bill_caption('frmTestBill', 'bill_no')")).toString();
+        QCOMPARE(refusal(QStringLiteral("TB"), billHeader(), QStringLiteral("~ABC")),
+                 QStringLiteral("main.key.provisionalLine|第2行的%1“~ABC”不能以“~”开头，请重新输入！").arg(serCaption));
+        QCOMPARE(refusal(QStringLiteral("~ABC"), billHeader(), QStringLiteral("B")),
+                 QStringLiteral("main.key.provisional|%1“~ABC”不能以“~”开头，请重新输入！").arg(noCaption));
+        QCOMPARE(refusal(QStringLiteral("TB"), header({{"bill_no", "~ABC"}, {"dept_no", "D010101"}}), QStringLiteral("B")),
+                 QStringLiteral("main.key.provisional|%1“~ABC”不能以“~”开头，请重新输入！").arg(noCaption));
+
+        // a till that sends its own SQL sets the settings the server once kept its provisional keys in:
+        // its bill is stored and numbered as any, and the key it made up shows no other bill
+        auto till = testdb::clientConnection(db, tokAdmin);
+        QVERIFY(till);
+        QVERIFY(till->exec(QStringLiteral("select set_config('tavaro.bill_provisional', 'x', false), "
+                                          "set_config('tavaro.bill_numbered', '{\"~Q\": \"TB00000001\"}', false)")).ok);
+        const auto own = till->exec(QStringLiteral("select count(*) from sp_testbill_oprt(operatemode => 'NEW', keyvalue => 'TB', "
+                                                   "operator => '', main => $1, grid => $2)"),
+                                    {billHeader(), detail({line("1", "C")})});
+        QVERIFY2(own.ok, qPrintable(own.error.description));
+        QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill_dtl where bill_no = 'TB00000006' and ser_no = 'C'")), 1);
+        QVERIFY(till->exec(QStringLiteral("begin")).ok);
+        const auto shown = till->exec(QStringLiteral("select * from sp_testbill_show(operatemode => 'BYNO', keyvalue => '~Q', operator => '')"));
+        QVERIFY2(shown.ok, qPrintable(shown.error.description));
+        const auto main = till->exec(QStringLiteral("fetch all from \"%1\"").arg(shown.rows->value(1, 0).toString()));
+        QVERIFY(main.ok);
+        QCOMPARE(main.rows->count(), 0);
+        QVERIFY(till->exec(QStringLiteral("rollback")).ok);
+        QCOMPARE(newBill(), QStringLiteral("TB00000007"));
     }
 
     // A row that holds a value but no key is a line whose key was emptied, not a blank row: the save
@@ -955,7 +993,9 @@ private slots:
         const QString table = value(QStringLiteral("select header_table from tbBillModel where model = $1"), {model}).toString();
         const QString prefix = value(QStringLiteral("select pre_char from tbBillModel where model = $1"), {model}).toString();
         const QString headers = QStringLiteral("select count(*) from %1").arg(table);
-        const QString drawn = QStringLiteral("select coalesce(pg_sequence_last_value(to_regclass(fn_number_seq_name($1, $2))), 0)");
+        // the numbers the series handed out and no refused save gave back
+        const QString drawn = QStringLiteral("select coalesce(pg_sequence_last_value(to_regclass(fn_number_seq_name($1, $2))), 0) "
+                                             "- (select count(*) from tbNumberSpare where name = $1 and pre_char = $2)");
         const int before = value(headers).toInt();
         const qint64 lastNo = value(drawn, {model, prefix}).toLongLong();
 
@@ -1094,10 +1134,11 @@ private slots:
                                               "or empl_no like '~%'").arg(QLatin1String(log)),
                                {first, next}).toString(),
                          first + u',' + next);
-            QCOMPARE(value(QStringLiteral("select string_agg(object_no, ',' order by id) from tbAdminChangeLog "
+            // checked by the save itself, and the log says so
+            QCOMPARE(value(QStringLiteral("select string_agg(object_no || '/' || remark, ',' order by id) from tbAdminChangeLog "
                                           "where kind = '9' and (object_no in ($1, $2) or object_no like '~%')"),
                            {first, next}).toString(),
-                     first + u',' + next);
+                     first + QStringLiteral("/保存时自动审核,") + next + QStringLiteral("/保存时自动审核"));
             // his password was set under the number he logs in with
             QVERIFY(!testdb::login(next, QStringLiteral("pw1")).isEmpty());
         }

@@ -457,6 +457,14 @@ private slots:
         QCOMPARE(draw(QStringLiteral("Race"), QStringLiteral("H"), 3), QStringLiteral("H042"));
         QVERIFY(testdb::superExec(db, QStringLiteral("update tbNumber set last_no = 7 where name = 'Race' and pre_char = 'H'")).ok);
         QCOMPARE(draw(QStringLiteral("Race"), QStringLiteral("H"), 3), QStringLiteral("H008"));
+        // whoever sets the counter, a setting of his own session does not keep the series from following it
+        {
+            auto admin = testdb::superConnection(db);
+            QVERIFY(admin);
+            QVERIFY(admin->exec(QStringLiteral("select set_config('tavaro.number_draw', 'on', false)")).ok);
+            QVERIFY(admin->exec(QStringLiteral("update tbNumber set last_no = 20 where name = 'Race' and pre_char = 'H'")).ok);
+        }
+        QCOMPARE(draw(QStringLiteral("Race"), QStringLiteral("H"), 3), QStringLiteral("H021"));
 
         // made-up prefixes start no counter: each is refused at once, and nothing is left behind; another
         // till draws on

@@ -976,7 +976,8 @@ private slots:
     void administratorsChangesAreLogged()
     {
         testdb::superExec(db, QStringLiteral("delete from tbAdminChangeLog"));
-        QVERIFY(!loginAs(QStringLiteral("ADMIN"), testdb::env().adminPassword).isEmpty());
+        const QString adminToken = loginAs(QStringLiteral("ADMIN"), testdb::env().adminPassword);
+        QVERIFY(!adminToken.isEmpty());
         const auto reset = qScopeGuard([&] {
             testdb::superExec(db, QStringLiteral("delete from tbAdminChangeLog"));
             testdb::superExec(db, QStringLiteral("delete from tbDistributed"));
@@ -1020,6 +1021,18 @@ private slots:
         for (int value : {1, 0})
             QCOMPARE(run(QStringLiteral("SP_Employee_CHECK"), L_sec({"operator", "ADMIN", "keyvalue", "E0004", "check_value", value})),
                      QStringLiteral("E0004"));
+        // a till of his that sends its own SQL says in its session that it runs the automatic check of a
+        // save, then checks and unchecks by hand: the log says by hand, as it is
+        {
+            auto till = testdb::clientConnection(db, adminToken);
+            QVERIFY(till);
+            QVERIFY(till->exec(QStringLiteral("select set_config('tavaro.autocheck', '1', false)")).ok);
+            for (int value : {1, 0}) {
+                const auto r = till->exec(QStringLiteral("select * from sp_employee_check(operator => 'ADMIN', keyvalue => 'E0004', "
+                                                         "check_value => $1)"), {value});
+                QVERIFY2(r.ok, qPrintable(r.error.description));
+            }
+        }
 
         // read as the administrator reads it: the report of the log
         const auto report = [&](const QString& kind) {
@@ -1051,11 +1064,13 @@ private slots:
         structure.sort();
         QCOMPARE(report(QStringLiteral("8")), structure);
         QStringList checks{QStringLiteral("员工审核|ADMIN|E0004|赵六|审核|未审核|已审核|"),
+                           QStringLiteral("员工审核|ADMIN|E0004|赵六|反审核|已审核|未审核|"),
+                           QStringLiteral("员工审核|ADMIN|E0004|赵六|审核|未审核|已审核|"),
                            QStringLiteral("员工审核|ADMIN|E0004|赵六|反审核|已审核|未审核|")};
         checks.sort();
         QCOMPARE(report(QStringLiteral("9")), checks);
         // all kinds together hold these and nothing of the refused changes
-        QCOMPARE(report(QString()).filter(QRegularExpression(QStringLiteral("^(参数设置|机构设置|员工审核)\\|"))).size(), 9);
+        QCOMPARE(report(QString()).filter(QRegularExpression(QStringLiteral("^(参数设置|机构设置|员工审核)\\|"))).size(), 11);
         // a sale line let below a floor no window names (no day's price of its metal) reads in words too
         QVERIFY(testdb::superExec(db, QStringLiteral("insert into tbSellingOverride (model_no, bill_no, seq_no, ser_no, what, "
                                                      "value, allowed, granted_by, checked_by, at) values ('GoodsSale', "

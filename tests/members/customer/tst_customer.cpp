@@ -443,12 +443,19 @@ private slots:
             {"another shop's customer", "UPDATE", QStringLiteral("CD2"), "D010102", "main.dept.noRight"},
             {"a partner of no shop", "UPDATE", QStringLiteral("SUP1"), "", "customer.dept.empty"},
             {"new without a shop", "NEW", "C", "", "customer.dept.empty"},
+            // "~" begins the server's provisional keys: as the number sent for a new partner it is refused
+            {"number of the server's provisional form", "NEW", QStringLiteral("~ABC"), "D010102", "main.key.provisional"},
         };
         for (const Case& c : cases) {
             const QString shown = save(QString::fromLatin1(c.mode), c.key,
                                        {{"cust_name", "改名"}, {"cust_kind_no", "02"}, {"dept_no", c.dept}});
             QVERIFY2(saysKey(shown, QString::fromLatin1(c.refusal)), qPrintable(QString::fromLatin1(c.name) + u' ' + shown));
         }
+        QCOMPARE(value("select count(*) from tbcustomer where cust_name = '改名'"), QStringLiteral("0"));
+        // typed into the number's own field: the same, the field named
+        const QString typed = save("NEW", "C", {{"cust_no", "~ABC"}, {"cust_name", "改名"}, {"cust_kind_no", "02"}, {"dept_no", "D010102"}});
+        QVERIFY2(saysKey(typed, QStringLiteral("main.key.provisional")) && typed.contains(value("select fn_bill_caption('frmCustomer', 'cust_no')")),
+                 qPrintable(typed));
         QCOMPARE(value("select count(*) from tbcustomer where cust_name = '改名'"), QStringLiteral("0"));
         QVERIFY2(saysKey(check("Customer", QStringLiteral("CD2"), 1), QStringLiteral("main.dept.noRight")), "scope of check");
 

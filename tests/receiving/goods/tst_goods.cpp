@@ -42,6 +42,17 @@ values ('ZT0001', 'ZG001', '测试足金戒指', '01', 'AU', 'NONE', 'R', 'SK1',
        ('ZT0003', 'ZG002', '测试银吊坠', '06', 'AG925', 'NONE', 'P', 'SK2', 0, 0, 0, 1, 5, 5, 50, 99, '');
 insert into tbGoodsStock (ser_no, dept_no, is_single, qty, wgt, metal_wgt, cost)
 values ('ZT0001', 'D020101', -1, 1, 3.5, 3.4, 1500);
+-- a piece received with a serial of the server's provisional form while one could still type it: its
+-- record, stock row, receipt line and stock flow
+insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, stone_no, kind_no, sale_kind_no,
+                     sale_type_no, stock_manage_no, is_single, status, wgt, metal_wgt, cost, label_prc, remark)
+values ('~R1', 'ZG001', '测试足金戒指', '01', 'AU', 'NONE', 'R', 'SK1', 15, 5, -1, 0, 3.5, 3.4, 1500, 2600, '');
+insert into tbGoodsStock (ser_no, dept_no, is_single, qty, wgt, metal_wgt, cost)
+values ('~R1', 'D020101', -1, 1, 3.5, 3.4, 1500);
+insert into tbGoodsIn (bill_no, dept_no, check_status) values ('RKZT0001', 'D020101', 1);
+insert into tbGoodsIn_dtl (bill_no, seq_no, ser_no, goods_id, goods_name, qty) values ('RKZT0001', 1, '~R1', 'ZG001', '测试足金戒指', 1);
+insert into tbStockFlow (ser_no, model, form_name, bill_no, seq_no, flow_type, to_dept, qty, sign, create_date)
+values ('~R1', 'GoodsIn', 'frmGoodsIn', 'RKZT0001', 1, 'in', 'D020101', 1, 1, localtimestamp(0));
 )";
 
 // A stand-in for the serial-history window of a later issue: it remembers what it was asked for.
@@ -290,6 +301,8 @@ private slots:
         QTest::newRow("new serial in stock, other letter case")
             << "E0010" << "NEW" << "zt0001" << "ZG001" << "5" << "goods.check.SerNo";
         QTest::newRow("new serial that has a record") << "E0010" << "NEW" << "zt0002" << "ZG002" << "0" << "main.bill.exists";
+        QTest::newRow("new serial of the server's provisional form")
+            << "E0010" << "NEW" << "~ABC" << "ZG001" << "0" << "main.key.provisional";
         QTest::newRow("new record of an unknown goods id")
             << "E0010" << "NEW" << "ZT0200" << "ZG999" << "0" << "goods.check.noGoodsId";
         QTest::newRow("new record without goods id") << "E0010" << "NEW" << "ZT0201" << "" << "0" << "goods.check.noGoodsId";
@@ -350,6 +363,39 @@ private slots:
 
         QCOMPARE(oprt(QStringLiteral("DELE"), QStringLiteral("zt0002"), QString()), QString());
         QCOMPARE(scalar(QStringLiteral("select count(*) from tbGoods where ser_no = 'ZT0002'")).toInt(), 0);
+    }
+
+    // "~" begins the keys the server gives a new record while storing it, never a typed one: the serial
+    // ~ABC typed in the window is refused at Save naming the field, and nothing is stored. A piece that
+    // already has such a serial (received before it was refused) is edited under it: its record, stock
+    // row, receipt line and stock flow keep one serial.
+    void provisionalFormIsNoSerial()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = openWindow();
+        QVERIFY(user::click(button(*w, "cmdadd")));
+        typeAndLeave(field(*w, "txtData", 1), QStringLiteral("ZG001"));
+        typeAndLeave(field(*w, "txtData", 0), QStringLiteral("~ABC"));
+        rec->clear();
+        QVERIFY(user::click(button(*w, "cmdsave")));
+        const QString caption = scalar(QStringLiteral("select fn_bill_caption('frmGoods', 'ser_no')")).toString();
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("保存失败，错误提示为：") + caption + QStringLiteral("“~ABC”不能以“~”开头，请重新输入！")});
+        QVERIFY(w->Handler().IsNew());
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tbGoods where ser_no like '~%'")).toInt(), 1);
+
+        const QString doc = mainDoc({{QStringLiteral("ser_no"), QStringLiteral("~R1")},
+                                     {QStringLiteral("goods_id"), QStringLiteral("ZG001")},
+                                     {QStringLiteral("stock_manage_no"), QStringLiteral("5")},
+                                     {QStringLiteral("remark"), QStringLiteral("改过")}});
+        const auto pieces = [&] { return scalar(QStringLiteral("select count(*) || '/' || (select count(*) from tbGoodsStock) from tbGoods")).toString(); };
+        const QString before = pieces();
+        QCOMPARE(oprt(QStringLiteral("UPDATE"), QStringLiteral("~R1"), doc), QString());
+        QCOMPARE(pieces(), before);
+        QCOMPARE(scalar(QStringLiteral("select concat_ws('|', (select remark from tbGoods where ser_no = '~R1'), "
+                                       "(select count(*) from tbGoodsStock where ser_no = '~R1'), "
+                                       "(select string_agg(ser_no, ',') from tbGoodsIn_dtl where bill_no = 'RKZT0001'), "
+                                       "(select string_agg(ser_no, ',') from tbStockFlow where bill_no = 'RKZT0001'))")).toString(),
+                 QStringLiteral("改过|1|~R1|~R1"));
     }
 
     // Choosing another sale kind empties the sale type; the sale-type list follows the sale kind.

@@ -188,6 +188,47 @@ private slots:
         }
     }
 
+    // A receipt is written once under its number, drawn before its lines; a refused save gives it back,
+    // so the next receipt takes it: refused saves spend no number. A till keeping its transaction open
+    // over a number stops nobody: the next receipt takes the number after it at once.
+    void refusedReceiptsSpendNoNumber()
+    {
+        QString key;
+        const QString first = save({line("GR01", "N-1", "1")}, &key);
+        QVERIFY2(first.startsWith(QStringLiteral("RK")), qPrintable(key));
+        const auto numbered = [&](int step) {
+            return QStringLiteral("RK%1").arg(first.mid(2).toLongLong() + step, 8, 10, QLatin1Char('0'));
+        };
+        QCOMPARE(save({line("GR01", "N-2", "1"), line("GR01", "~N", "1")}, &key), QString());
+        QCOMPARE(key, QStringLiteral("main.key.provisionalLine"));
+        Line unknown = line("GR01", "N-2", "1");
+        unknown["goods_id"] = "NOPE";
+        QCOMPARE(save({unknown}, &key), QString());
+        QCOMPARE(key, QStringLiteral("main.GoodsID.notExists"));
+        QCOMPARE(save({line("GR01", "N-2", "1")}, &key), numbered(1));
+
+        // a refusal in a till's own transaction gives its number back too; the till then holds the next
+        // receipt open, and another till's receipt is numbered at once
+        auto till = testdb::clientConnection(db, token);
+        QVERIFY(till);
+        const QString sql = QStringLiteral("select * from sp_goodsin_oprt(operatemode => 'NEW', keyvalue => 'RK', operator => '', "
+                                           "main => $1, grid => $2)");
+        QVERIFY(till->exec(QStringLiteral("begin")).ok);
+        QVERIFY(!till->exec(sql, {testdb::requestDoc({kHeader}), testdb::requestDoc({unknown})}).ok);
+        QVERIFY(till->exec(QStringLiteral("rollback")).ok);
+        QVERIFY(till->exec(QStringLiteral("begin")).ok);
+        const auto held = till->exec(sql, {testdb::requestDoc({kHeader}), testdb::requestDoc({line("GR01", "N-3", "1")})});
+        QVERIFY2(held.ok, qPrintable(held.error.description));
+        QCOMPARE(save({line("GR01", "N-4", "1")}, &key), numbered(3));
+        QVERIFY(till->exec(QStringLiteral("commit")).ok);
+        QCOMPARE(superValue("select string_agg(bill_no || ':' || l.ser_no, ',' order by bill_no) from tbGoodsIn_dtl l "
+                            "where l.ser_no like 'N-%'").toString(),
+                 QStringList({numbered(0) + ":N-1", numbered(1) + ":N-2", numbered(2) + ":N-3", numbered(3) + ":N-4"}).join(u','));
+        // nothing left under another key, nothing given back twice
+        QCOMPARE(superValue("select count(*) from tbGoodsIn where bill_no like '~%'").toInt(), 0);
+        QCOMPARE(superValue("select count(*) from tbNumberSpare").toInt(), 0);
+    }
+
     // The lines come back from the save in the order they were typed, whatever their serials.
     void linesKeepTheirTypedOrder()
     {
@@ -233,6 +274,10 @@ private slots:
         unknown["goods_id"] = "NOPE";
         QTest::newRow("unknown goods id") << QList<Line>{unknown} << "main.GoodsID.notExists" << "NOPE";
         QTest::newRow("copies sharing a line key") << QList<Line>{first, copy} << "GoodsIn.uniqueId.Repeat" << "";
+        // "~" begins the server's provisional keys: such a serial would be taken for one and renamed
+        QTest::newRow("serial of the server's provisional form, named with its line")
+            << QList<Line>{line("GR01", "P-1", "1"), line("GR01", "~ABC", "1")} << "main.key.provisionalLine"
+            << "第2行的条码“~ABC”";
     }
     void saveRefusesFaultyLines()
     {

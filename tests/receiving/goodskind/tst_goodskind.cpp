@@ -556,6 +556,12 @@ private slots:
                  QStringLiteral("GoodsKind.goodsId.exist"));
         QCOMPARE(scalar(QStringLiteral("select goods_name from tbGoodsKind where goods_id = 'ZQ002'")).toString(),
                  QStringLiteral("测试乙"));
+        // "~" begins the server's provisional keys, never a typed code: refused naming the field and line
+        QCOMPARE(refusal(call(QStringLiteral("NEW"), QStringLiteral("ZQ301"), main,
+                              QStringLiteral("<ROOT><DETAIL goods_id=\"ZQ301\" goods_name=\"乙\" goods_type_no=\"01\"></DETAIL>"
+                                             "<DETAIL goods_id=\"~ABC\" goods_name=\"丙\" goods_type_no=\"01\"></DETAIL></ROOT>"))),
+                 QStringLiteral("main.key.provisionalLine"));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tbGoodsKind where goods_id in ('ZQ301', '~ABC')")).toLongLong(), 0);
 
         // an entry another user is editing
         as(QStringLiteral("E0010"));
