@@ -250,12 +250,21 @@ declare
   v_m tbBillModel;
   v_no text := btrim(coalesce(p_no, ''));
   v_prefix text;
+  v_held boolean;
 begin
   if fn_call_step('drawn:' || v_no) is distinct from 'new' then
     return;
   end if;
   v_m := fn_bill_model(p_model);
   v_prefix := coalesce(v_m.pre_char::text, '');
+  -- a number drawn earlier in this transaction by a save that stood, whose bill a refused edit names
+  -- now, is the stored bill's: only a number no row holds after the rollback is given back
+  execute format('select exists (select 1 from %s h where h.%I = $1)', fn_bill_rel(v_m.header_table),
+                 lower(v_m.key_field))
+    into v_held using v_no;
+  if v_held then
+    return;
+  end if;
   if lower(left(v_no, char_length(v_prefix))) = lower(v_prefix) and substr(v_no, char_length(v_prefix) + 1) ~ '^[0-9]{1,18}$' then
     perform tavaro_loopback.number_spare(v_m.model::text, v_prefix, substr(v_no, char_length(v_prefix) + 1)::bigint);
   end if;

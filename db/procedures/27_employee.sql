@@ -102,7 +102,7 @@ declare
   v_old_role citext;
   v_empl citext;
 begin
-  v_no := fn_bill_save_begin('Employee', $1, $2, $3, $4);
+  v_no := fn_bill_save_begin('Employee', $1, $2, $3, $4, true);
   if v_mode <> 'NEW' then
     perform fn_employee_edit_check(v_no);
   end if;
@@ -110,70 +110,62 @@ begin
     return query select * from fn_bill_deleted('Employee', v_no);
     return;
   end if;
-
-  -- what the record will name is tested before anything is stored, so the refusal is ours and not a
-  -- foreign key's; an attribute the document does not carry keeps the stored value
-  select to_jsonb(e) into v_old from tbEmployee e where e.empl_no = v_no;
-  v_doc := coalesce(v_old, '{}'::jsonb) || fn_doc_main($4, 'tbEmployee'::regclass, 'frmEmployee');
-  if btrim(coalesce(v_doc ->> 'empl_name', '')) = '' then
-    perform fn_raise('main.mustInput.empty', fn_bill_caption('frmEmployee', 'empl_name'));
-  end if;
-  select * into v_dept from tbDept d where d.dept_no = btrim(coalesce(v_doc ->> 'dept_no', ''));
-  if not found then
-    perform fn_raise('main.mustInput.empty', fn_bill_caption('frmEmployee', 'dept_no'));
-  end if;
-  if not exists (select 1 from tbRole r where r.role_no = btrim(coalesce(v_doc ->> 'role_no', ''))) then
-    perform fn_raise('main.mustInput.empty', fn_bill_caption('frmEmployee', 'role_no'));
-  end if;
-  v_role := btrim(coalesce(v_doc ->> 'role_no', ''));
-  v_old_role := coalesce(v_old ->> 'role_no', '');
-  v_empl := fn_session_empl();
-  -- a role is given only within the giver's own rights and scope; administrators give any
-  if v_role is distinct from v_old_role and not fn_right(v_empl, 'sysAdmin', 'allow_edit')
-     and not fn_role_within(v_empl, v_role) then
-    perform fn_raise('employee.role.beyondOwn', v_role::text);
-  end if;
-
-  perform fn_bill_store('Employee', v_no, 'main', $4);
-  -- the hash is never taken from a document; a password typed (trimmed, as the login trims it) sets
-  -- a new one, none keeps the stored one (a new employee without one cannot log in yet)
-  select btrim(a.value) into v_password from fn_doc_attrs($4) a where a.ord = 1 and a.name = 'password' limit 1;
-  update tbEmployee e
-     set password_hash = case when coalesce(v_password, '') <> '' then crypt(v_password, gen_salt('bf', 10))
-                              else coalesce(v_old ->> 'password_hash', '') end,
-         dept_level = v_dept.dept_level,
-         dept_level1 = v_dept.dept_level1
-   where e.empl_no = v_no;
-  if coalesce(v_password, '') <> '' then
-    insert into tbPasswordResetLog (empl_no, changed_by, at) values (v_no, v_empl, fn_local_now());
-  end if;
-  if v_role is distinct from v_old_role then
-    insert into tbRoleChangeLog (empl_no, old_role_no, new_role_no, changed_by, at)
-    values (v_no, v_old_role, v_role, v_empl, fn_local_now());
-    -- his open sessions keep the rights they logged in with no longer: the new role comes with his
-    -- next login (the giver's own session, whose role can only have narrowed, goes on)
-    if v_old is not null then
-      delete from tbDistributed l using tbSession x
-       where l.session_hash = x.token_hash and x.empl_no = v_no and x.token_hash <> fn_session_hash();
-      delete from tbSession x where x.empl_no = v_no and x.token_hash <> fn_session_hash();
+  begin
+    -- what the record will name is tested before anything is stored, so the refusal is ours and not a
+    -- foreign key's; an attribute the document does not carry keeps the stored value
+    select to_jsonb(e) into v_old from tbEmployee e where e.empl_no = v_no;
+    v_doc := coalesce(v_old, '{}'::jsonb) || fn_doc_main($4, 'tbEmployee'::regclass, 'frmEmployee');
+    if btrim(coalesce(v_doc ->> 'empl_name', '')) = '' then
+      perform fn_raise('main.mustInput.empty', fn_bill_caption('frmEmployee', 'empl_name'));
     end if;
-  end if;
-  -- the record's checks have passed: a new employee takes his number here, and his log rows with it
-  -- (fn_employee_renumber)
-  v_no := fn_bill_save_end('Employee', v_no, $3);
-  return query select * from fn_bill_show('Employee', 'BYNO', v_no, $3);
-end $$;
+    select * into v_dept from tbDept d where d.dept_no = btrim(coalesce(v_doc ->> 'dept_no', ''));
+    if not found then
+      perform fn_raise('main.mustInput.empty', fn_bill_caption('frmEmployee', 'dept_no'));
+    end if;
+    if not exists (select 1 from tbRole r where r.role_no = btrim(coalesce(v_doc ->> 'role_no', ''))) then
+      perform fn_raise('main.mustInput.empty', fn_bill_caption('frmEmployee', 'role_no'));
+    end if;
+    v_role := btrim(coalesce(v_doc ->> 'role_no', ''));
+    v_old_role := coalesce(v_old ->> 'role_no', '');
+    v_empl := fn_session_empl();
+    -- a role is given only within the giver's own rights and scope; administrators give any
+    if v_role is distinct from v_old_role and not fn_right(v_empl, 'sysAdmin', 'allow_edit')
+       and not fn_role_within(v_empl, v_role) then
+      perform fn_raise('employee.role.beyondOwn', v_role::text);
+    end if;
 
--- A new employee's role and password log rows, written under the key he was stored under, move with
--- him to his number (fn_bill_save_number).
-create function fn_employee_renumber(p_old text default null, p_new text default null)
-returns void
-language sql volatile security definer
-set search_path = public, pg_temp
-as $$
-  update tbRoleChangeLog c set empl_no = $2::citext where c.empl_no = $1::citext;
-  update tbPasswordResetLog p set empl_no = $2::citext where p.empl_no = $1::citext;
-$$;
+    perform fn_bill_store('Employee', v_no, 'main', $4);
+    -- the hash is never taken from a document; a password typed (trimmed, as the login trims it) sets
+    -- a new one, none keeps the stored one (a new employee without one cannot log in yet)
+    select btrim(a.value) into v_password from fn_doc_attrs($4) a where a.ord = 1 and a.name = 'password' limit 1;
+    update tbEmployee e
+       set password_hash = case when coalesce(v_password, '') <> '' then crypt(v_password, gen_salt('bf', 10))
+                                else coalesce(v_old ->> 'password_hash', '') end,
+           dept_level = v_dept.dept_level,
+           dept_level1 = v_dept.dept_level1
+     where e.empl_no = v_no;
+    if coalesce(v_password, '') <> '' then
+      insert into tbPasswordResetLog (empl_no, changed_by, at) values (v_no, v_empl, fn_local_now());
+    end if;
+    if v_role is distinct from v_old_role then
+      insert into tbRoleChangeLog (empl_no, old_role_no, new_role_no, changed_by, at)
+      values (v_no, v_old_role, v_role, v_empl, fn_local_now());
+      -- his open sessions keep the rights they logged in with no longer: the new role comes with his
+      -- next login (the giver's own session, whose role can only have narrowed, goes on)
+      if v_old is not null then
+        delete from tbDistributed l using tbSession x
+         where l.session_hash = x.token_hash and x.empl_no = v_no and x.token_hash <> fn_session_hash();
+        delete from tbSession x where x.empl_no = v_no and x.token_hash <> fn_session_hash();
+      end if;
+    end if;
+    v_no := fn_bill_save_end('Employee', v_no, $3);
+    return query select * from fn_bill_show('Employee', 'BYNO', v_no, $3);
+  exception when others then
+    -- a refused save spends no number
+    perform fn_bill_number_back('Employee', v_no);
+    raise;
+  end;
+end $$;
 
 create function SP_Employee_CHECK(operator text default null, keyvalue text default null,
                                   check_value integer default null)

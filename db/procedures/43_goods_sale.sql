@@ -586,20 +586,26 @@ declare
   v_no citext;
   v_old timestamp;
 begin
-  v_no := fn_bill_save_begin('GoodsSale', $1, $2, $3);
+  v_no := fn_bill_save_begin('GoodsSale', $1, $2, $3, null, true);
   if upper(btrim(coalesce($1, ''))) = 'DELE' then
     return query select * from fn_bill_deleted('GoodsSale', v_no);
     return;
   end if;
-  select g.bill_date into v_old from tbGoodsSale g where g.bill_no = v_no;
-  perform fn_bill_store('GoodsSale', v_no, 'main', $4);
-  perform fn_bill_store('GoodsSale', v_no, 'Grid', $5);
-  perform fn_bill_store('GoodsSale', v_no, 'Metal', $6);
-  perform fn_bill_store('GoodsSale', v_no, 'Man', $7);
-  -- a bill waiting for a supervisor's authorisation is not checked with its save, but a closed day
-  -- refuses it all the same
-  perform fn_bill_save_end('GoodsSale', v_no, $3, not fn_goodssale_complete(v_no, v_old));
-  return query select * from fn_bill_show('GoodsSale', 'BYNO', v_no, $3);
+  begin
+    select g.bill_date into v_old from tbGoodsSale g where g.bill_no = v_no;
+    perform fn_bill_store('GoodsSale', v_no, 'main', $4);
+    perform fn_bill_store('GoodsSale', v_no, 'Grid', $5);
+    perform fn_bill_store('GoodsSale', v_no, 'Metal', $6);
+    perform fn_bill_store('GoodsSale', v_no, 'Man', $7);
+    -- a bill waiting for a supervisor's authorisation is not checked with its save, but a closed day
+    -- refuses it all the same
+    perform fn_bill_save_end('GoodsSale', v_no, $3, not fn_goodssale_complete(v_no, v_old));
+    return query select * from fn_bill_show('GoodsSale', 'BYNO', v_no, $3);
+  exception when others then
+    -- a refused save spends no number
+    perform fn_bill_number_back('GoodsSale', v_no);
+    raise;
+  end;
 end $$;
 
 create function SP_GoodsSale_CHECK(operator text default null, keyvalue text default null,

@@ -400,18 +400,24 @@ declare
   v_no citext;
   v_old timestamp;
 begin
-  v_no := fn_bill_save_begin('GoodsWholesale', $1, $2, $3);
+  v_no := fn_bill_save_begin('GoodsWholesale', $1, $2, $3, null, true);
   if upper(btrim(coalesce($1, ''))) = 'DELE' then
     return query select * from fn_bill_deleted('GoodsWholesale', v_no);
     return;
   end if;
-  select g.bill_date into v_old from tbGoodsWholesale g where g.bill_no = v_no;
-  perform fn_bill_store('GoodsWholesale', v_no, 'main', $4);
-  perform fn_bill_store('GoodsWholesale', v_no, 'Grid', $5);
-  perform fn_bill_store('GoodsWholesale', v_no, 'Metal', $6);
-  -- a bill waiting for a supervisor's authorisation is not checked with its save
-  perform fn_bill_save_end('GoodsWholesale', v_no, $3, not fn_goodswholesale_complete(v_no, v_old));
-  return query select * from fn_bill_show('GoodsWholesale', 'BYNO', v_no, $3);
+  begin
+    select g.bill_date into v_old from tbGoodsWholesale g where g.bill_no = v_no;
+    perform fn_bill_store('GoodsWholesale', v_no, 'main', $4);
+    perform fn_bill_store('GoodsWholesale', v_no, 'Grid', $5);
+    perform fn_bill_store('GoodsWholesale', v_no, 'Metal', $6);
+    -- a bill waiting for a supervisor's authorisation is not checked with its save
+    perform fn_bill_save_end('GoodsWholesale', v_no, $3, not fn_goodswholesale_complete(v_no, v_old));
+    return query select * from fn_bill_show('GoodsWholesale', 'BYNO', v_no, $3);
+  exception when others then
+    -- a refused save spends no number
+    perform fn_bill_number_back('GoodsWholesale', v_no);
+    raise;
+  end;
 end $$;
 
 create function SP_GoodsWholesale_CHECK(operator text default null, keyvalue text default null,

@@ -247,23 +247,29 @@ declare
   v_no citext;
   v_old timestamp;
 begin
-  v_no := fn_bill_save_begin('GoodsSelfSale', $1, $2, $3);
+  v_no := fn_bill_save_begin('GoodsSelfSale', $1, $2, $3, null, true);
   if upper(btrim(coalesce($1, ''))) = 'DELE' then
     return query select * from fn_bill_deleted('GoodsSelfSale', v_no);
     return;
   end if;
-  select g.bill_date into v_old from tbGoodsSelfSale g where g.bill_no = v_no;
-  perform fn_bill_store('GoodsSelfSale', v_no, 'main', $4);
-  perform fn_bill_store('GoodsSelfSale', v_no, 'Grid', $5);
-  perform fn_bill_store('GoodsSelfSale', v_no, 'Man', $6);
-  -- a bill waiting for a supervisor's authorisation is not checked with its save
-  perform fn_bill_save_end('GoodsSelfSale', v_no, $3,
-                           not fn_goodsselfsale_complete(v_no, (select jsonb_object_agg(a.key, a.value)
-                                                                  from jsonb_each_text(fn_doc_main($4, 'tbGoodsSelfSale'::regclass,
-                                                                                                   'frmGoodsSelfSale')) a
-                                                                 where a.key in ('sum_wgt', 'sum_discount_amt', 'sum_sale_amt',
-                                                                                 'sum_amt')), v_old));
-  return query select * from fn_bill_show('GoodsSelfSale', 'BYNO', v_no, $3);
+  begin
+    select g.bill_date into v_old from tbGoodsSelfSale g where g.bill_no = v_no;
+    perform fn_bill_store('GoodsSelfSale', v_no, 'main', $4);
+    perform fn_bill_store('GoodsSelfSale', v_no, 'Grid', $5);
+    perform fn_bill_store('GoodsSelfSale', v_no, 'Man', $6);
+    -- a bill waiting for a supervisor's authorisation is not checked with its save
+    perform fn_bill_save_end('GoodsSelfSale', v_no, $3,
+                             not fn_goodsselfsale_complete(v_no, (select jsonb_object_agg(a.key, a.value)
+                                                                    from jsonb_each_text(fn_doc_main($4, 'tbGoodsSelfSale'::regclass,
+                                                                                                     'frmGoodsSelfSale')) a
+                                                                   where a.key in ('sum_wgt', 'sum_discount_amt', 'sum_sale_amt',
+                                                                                   'sum_amt')), v_old));
+    return query select * from fn_bill_show('GoodsSelfSale', 'BYNO', v_no, $3);
+  exception when others then
+    -- a refused save spends no number
+    perform fn_bill_number_back('GoodsSelfSale', v_no);
+    raise;
+  end;
 end $$;
 
 create function SP_GoodsSelfSale_CHECK(operator text default null, keyvalue text default null,

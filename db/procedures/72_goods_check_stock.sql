@@ -97,33 +97,37 @@ declare
   v_no citext;
   v_dept citext;
 begin
-  v_no := fn_bill_save_begin('GoodsCheckStock', $1, $2, $3);
+  v_no := fn_bill_save_begin('GoodsCheckStock', $1, $2, $3, null, true);
   if v_mode = 'DELE' then
     return query select * from fn_bill_deleted('GoodsCheckStock', v_no);
     return;
   end if;
-  select g.dept_no into v_dept from tbGoodsCheckStock g where g.bill_no = v_no;
-  perform fn_bill_store('GoodsCheckStock', v_no, 'main', $4);
-  if v_dept is not null
-     and v_dept <> (select g.dept_no from tbGoodsCheckStock g where g.bill_no = v_no)
-     and exists (select 1 from tbGoodsCheckStock_dtl l where l.bill_no = v_no) then
-    perform fn_raise('goodsCheckStock.dept.fixed', v_no::text);
-  end if;
-  perform fn_goodscheckstock_complete(v_no);
-  -- The saved count shows its lines numbered 1..n, as every bill; lines scanned later go on from the
-  -- count's line counter, so no number is given twice while the count is open.
-  update tbGoodsCheckStock_dtl l set seq_no = -l.seq_no where l.bill_no = v_no;
-  update tbGoodsCheckStock_dtl l set seq_no = n.rn
-    from (select x.id, row_number() over (order by -x.seq_no) as rn
-            from tbGoodsCheckStock_dtl x where x.bill_no = v_no) n
-   where l.id = n.id;
-  if v_mode <> 'NEW' then
-    perform fn_bill_save_end('GoodsCheckStock', v_no, $3);
-  else
-    -- a new count is stored before anything is counted: it takes its number once its header passed
-    v_no := fn_bill_save_number('GoodsCheckStock', v_no);
-  end if;
-  return query select * from fn_bill_show('GoodsCheckStock', 'BYNO', v_no, $3);
+  begin
+    select g.dept_no into v_dept from tbGoodsCheckStock g where g.bill_no = v_no;
+    perform fn_bill_store('GoodsCheckStock', v_no, 'main', $4);
+    if v_dept is not null
+       and v_dept <> (select g.dept_no from tbGoodsCheckStock g where g.bill_no = v_no)
+       and exists (select 1 from tbGoodsCheckStock_dtl l where l.bill_no = v_no) then
+      perform fn_raise('goodsCheckStock.dept.fixed', v_no::text);
+    end if;
+    perform fn_goodscheckstock_complete(v_no);
+    -- The saved count shows its lines numbered 1..n, as every bill; lines scanned later go on from the
+    -- count's line counter, so no number is given twice while the count is open.
+    update tbGoodsCheckStock_dtl l set seq_no = -l.seq_no where l.bill_no = v_no;
+    update tbGoodsCheckStock_dtl l set seq_no = n.rn
+      from (select x.id, row_number() over (order by -x.seq_no) as rn
+              from tbGoodsCheckStock_dtl x where x.bill_no = v_no) n
+     where l.id = n.id;
+    -- a new count is stored before anything is counted: its header's checks are all it has
+    if v_mode <> 'NEW' then
+      perform fn_bill_save_end('GoodsCheckStock', v_no, $3);
+    end if;
+    return query select * from fn_bill_show('GoodsCheckStock', 'BYNO', v_no, $3);
+  exception when others then
+    -- a refused save spends no number
+    perform fn_bill_number_back('GoodsCheckStock', v_no);
+    raise;
+  end;
 end $$;
 
 create function SP_GoodsCheckStock_CHECK(operator text default null, keyvalue text default null,

@@ -94,16 +94,21 @@ as $$
 declare
   v_no citext;
 begin
-  v_no := fn_bill_save_begin('VIP', $1, $2, $3, $4);
+  v_no := fn_bill_save_begin('VIP', $1, $2, $3, $4, true);
   if upper(btrim(coalesce($1, ''))) = 'DELE' then
     return query select * from fn_bill_deleted('VIP', v_no);
     return;
   end if;
-  perform fn_bill_store('VIP', v_no, 'main', $4);
-  perform fn_vip_complete(v_no);
-  -- the card's checks have passed: a new one takes its number here
-  v_no := fn_bill_save_end('VIP', v_no, $3);
-  return query select * from fn_bill_show('VIP', 'BYNO', v_no, $3);
+  begin
+    perform fn_bill_store('VIP', v_no, 'main', $4);
+    perform fn_vip_complete(v_no);
+    v_no := fn_bill_save_end('VIP', v_no, $3);
+    return query select * from fn_bill_show('VIP', 'BYNO', v_no, $3);
+  exception when others then
+    -- a refused save spends no number
+    perform fn_bill_number_back('VIP', v_no);
+    raise;
+  end;
 end $$;
 
 create function SP_VIP_CHECK(operator text default null, keyvalue text default null, check_value integer default null)

@@ -79,25 +79,30 @@ declare
   v_no citext;
   v_row tbcustomer;
 begin
-  v_no := fn_bill_save_begin('Customer', $1, $2, $3, $4);
+  v_no := fn_bill_save_begin('Customer', $1, $2, $3, $4, true);
   if v_mode = 'DELE' then
     return query select * from fn_bill_deleted('Customer', v_no);
     return;
   end if;
-  -- the partner as it stands must be the user's to change, and so must the partner it becomes
-  select * into v_row from tbcustomer c where c.cust_no = v_no;
-  if found then
+  begin
+    -- the partner as it stands must be the user's to change, and so must the partner it becomes
+    select * into v_row from tbcustomer c where c.cust_no = v_no;
+    if found then
+      perform fn_customer_require_scope(v_row.dept_no);
+    end if;
+    perform fn_bill_store('Customer', v_no, 'main', $4);
+    select * into v_row from tbcustomer c where c.cust_no = v_no;
     perform fn_customer_require_scope(v_row.dept_no);
-  end if;
-  perform fn_bill_store('Customer', v_no, 'main', $4);
-  select * into v_row from tbcustomer c where c.cust_no = v_no;
-  perform fn_customer_require_scope(v_row.dept_no);
-  if btrim(v_row.cust_name) = '' then
-    perform fn_raise('main.mustInput.empty', fn_bill_caption('frmCustomer', 'cust_name'));
-  end if;
-  -- the partner's checks have passed: a new one takes its number here
-  v_no := fn_bill_save_end('Customer', v_no, $3);
-  return query select * from fn_bill_show('Customer', 'BYNO', v_no, $3);
+    if btrim(v_row.cust_name) = '' then
+      perform fn_raise('main.mustInput.empty', fn_bill_caption('frmCustomer', 'cust_name'));
+    end if;
+    v_no := fn_bill_save_end('Customer', v_no, $3);
+    return query select * from fn_bill_show('Customer', 'BYNO', v_no, $3);
+  exception when others then
+    -- a refused save spends no number
+    perform fn_bill_number_back('Customer', v_no);
+    raise;
+  end;
 end $$;
 
 create function SP_Customer_CHECK(operator text default null, keyvalue text default null,

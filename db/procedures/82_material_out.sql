@@ -646,17 +646,23 @@ declare
   v_no citext;
   v_old timestamp;
 begin
-  v_no := fn_bill_save_begin('MaterialToAmt', $1, $2, $3);
+  v_no := fn_bill_save_begin('MaterialToAmt', $1, $2, $3, null, true);
   if upper(btrim(coalesce($1, ''))) = 'DELE' then
     return query select * from fn_bill_deleted('MaterialToAmt', v_no);
     return;
   end if;
-  select m.bill_date into v_old from tbMaterialToAmt m where m.bill_no = v_no;
-  perform fn_bill_store('MaterialToAmt', v_no, 'main', $4);
-  perform fn_bill_store('MaterialToAmt', v_no, 'Grid', $5);
-  -- a bill waiting for a supervisor's authorisation of its prices is not checked with its save
-  perform fn_bill_save_end('MaterialToAmt', v_no, $3, not fn_materialtoamt_complete(v_no, v_old));
-  return query select * from fn_bill_show('MaterialToAmt', 'BYNO', v_no, $3);
+  begin
+    select m.bill_date into v_old from tbMaterialToAmt m where m.bill_no = v_no;
+    perform fn_bill_store('MaterialToAmt', v_no, 'main', $4);
+    perform fn_bill_store('MaterialToAmt', v_no, 'Grid', $5);
+    -- a bill waiting for a supervisor's authorisation of its prices is not checked with its save
+    perform fn_bill_save_end('MaterialToAmt', v_no, $3, not fn_materialtoamt_complete(v_no, v_old));
+    return query select * from fn_bill_show('MaterialToAmt', 'BYNO', v_no, $3);
+  exception when others then
+    -- a refused save spends no number
+    perform fn_bill_number_back('MaterialToAmt', v_no);
+    raise;
+  end;
 end $$;
 
 create function SP_MaterialToAmt_CHECK(operator text default null, keyvalue text default null,

@@ -68,8 +68,7 @@ create table tbTestStock_dtl (
 create view tbTestStock_View as select h.* from tbTestStock h where (select fn_session_ok());
 
 -- One helper per line, lines in serial order as every model visits them; remark SLOW holds the
--- locks until another session of this database waits for a lock (at most three seconds), AUTO posts
--- as inside a save's automatic check.
+-- locks until another session of this database waits for a lock (at most three seconds).
 create function fn_post_teststock(p_bill_no citext default null, p_sign integer default null)
 returns void language plpgsql volatile security definer set search_path = public, pg_temp
 as $$
@@ -85,9 +84,6 @@ begin
     perform fn_points_reverse('TestStock', p_bill_no);
     perform fn_stock_reverse('TestStock', p_bill_no);
     return;
-  end if;
-  if h.remark = 'AUTO' then
-    perform set_config('tavaro.autocheck', '1', true);
   end if;
   for l in select * from tbTestStock_dtl d where d.bill_no = p_bill_no order by d.ser_no, d.seq_no loop
     v_ctx := jsonb_build_object('model', 'TestStock', 'bill_no', p_bill_no, 'seq_no', l.seq_no,
@@ -117,7 +113,6 @@ begin
       perform pg_sleep(0.01);
     end loop;
   end if;
-  perform set_config('tavaro.autocheck', '', true);
 end $$;
 
 create function SP_TestStock_CHECK(operator text default null, keyvalue text default null,
@@ -291,7 +286,7 @@ private slots:
         QCOMPARE(check(no, 1), QStringLiteral("main.billCheck.errorStock"));
         // the text with the serial, never the bare key
         QCOMPARE(tav::Err::current().description, QStringLiteral("库存不足或商品不在库，不能审核： A1024"));
-        // inside a save's automatic check the window shows the text as it stands
+        // the message's own text, as the table holds it, with the serial in its place
         const QString autoNo = bill({Line{.op = "take", .ser = "A1024", .box = "D0101020102", .qty = "1"}}, "AUTO");
         QCOMPARE(check(autoNo, 1), QStringLiteral("main.billCheck.errorStock"));
         QString text = superValue(QStringLiteral("select message from tbSystemMessage "

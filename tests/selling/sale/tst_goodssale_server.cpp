@@ -245,7 +245,28 @@ private slots:
         QCOMPARE(key, QStringLiteral("goodsSale.vip.unchecked"));
         const QString next = save({goods("P2", "3")});
         QCOMPARE(next, QStringLiteral("XS%1").arg(first.mid(2).toLongLong() + 1, 8, 10, QChar(u'0')));
-        superValue("delete from tbGoodsSale where bill_no in ($1, $2) returning 1", {first, next});
+
+        // a till's own transaction: a sale stored, then its edit refused and rolled back to a savepoint;
+        // the refusal gives back no number, since the one the sale drew is the stored sale's
+        auto till = testdb::clientConnection(db, token);
+        QVERIFY(till && till->exec(QStringLiteral("begin")).ok);
+        const auto stored = till->exec(QStringLiteral("select * from sp_goodssale_oprt(operatemode => 'NEW', keyvalue => 'XS', "
+                                                      "\"operator\" => '', main => $1, grid => $2)"),
+                                       {testdb::requestDoc({header()}), testdb::requestDoc({goods("P2", "3")})});
+        QVERIFY2(stored.ok, qPrintable(stored.error.description));
+        const QString held = QStringLiteral("XS%1").arg(first.mid(2).toLongLong() + 2, 8, 10, QChar(u'0'));
+        QVERIFY(till->exec(QStringLiteral("savepoint edit")).ok);
+        QVERIFY(!till->exec(QStringLiteral("select * from sp_goodssale_oprt(operatemode => 'UPDATE', keyvalue => $3, "
+                                           "\"operator\" => '', main => $1, grid => $2)"),
+                            {testdb::requestDoc({header()}), testdb::requestDoc({goods("NOPE", "5")}), held})
+                     .ok);
+        QVERIFY(till->exec(QStringLiteral("rollback to savepoint edit")).ok);
+        QVERIFY(till->exec(QStringLiteral("commit")).ok);
+        QCOMPARE(superValue("select string_agg(bill_no, ',') from tbGoodsSale where bill_no > $1", {next}).toString(), held);
+        QCOMPARE(superValue("select count(*) from tbNumberSpare").toInt(), 0);
+        const QString after = save({goods("P2", "3")});
+        QCOMPARE(after, QStringLiteral("XS%1").arg(first.mid(2).toLongLong() + 3, 8, 10, QChar(u'0')));
+        superValue("delete from tbGoodsSale where bill_no in ($1, $2, $3, $4) returning 1", {first, next, held, after});
     }
 
     // A piece registered without stock goes once: the second sale is refused at save, and at check when

@@ -269,6 +269,36 @@ private slots:
         QCOMPARE(superValue(QStringLiteral("select count(*) from tb%1").arg(model)).toInt(), before);
     }
 
+    void refusedSellingBillsSpendNoNumber_data()
+    {
+        QTest::addColumn<QString>("model");
+        for (const char* model : {"GoodsSale", "GoodsWholesale", "GoodsSelfSale"})
+            QTest::addRow("%s", model) << model;
+    }
+    // A selling bill is written under its number at once; the bills refused after their lines were
+    // written (a day to come, a day before the books) give it back, so the bill stored after them takes
+    // the number after the last one stored.
+    void refusedSellingBillsSpendNoNumber()
+    {
+        QFETCH(QString, model);
+        loginAs(QStringLiteral("D1"), QStringLiteral("senior-pass"));
+        sm::Line line = sm::feeLine();
+        if (model == u"GoodsSelfSale")
+            line = sm::Line{{"goods_name", "手工银戒"}, {"qty", "1"}, {"sale_prc", "100"}, {"sale_amt", "100"},
+                            {"discount", "1"}, {"discount_amt", "0"}, {"amt", "100"}};
+        QString key;
+        const QString first = save(model, sm::day(0), {line}, &key);
+        QVERIFY2(!first.isEmpty(), qPrintable(key));
+        QCOMPARE(save(model, sm::day(1), {line}, &key), QString());
+        QCOMPARE(key, QStringLiteral("selling.date.future"));
+        QCOMPARE(save(model, QStringLiteral("1900-01-01 10:00:00"), {line}, &key), QString());
+        QCOMPARE(key, QStringLiteral("main.billDate.beforeBooks"));
+        const QString next = save(model, sm::day(0), {line}, &key);
+        QVERIFY2(!next.isEmpty(), qPrintable(key));
+        QCOMPARE(next, first.left(2) + QStringLiteral("%1").arg(first.mid(2).toLongLong() + 1, first.size() - 2, 10, QChar(u'0')));
+        superValue(QStringLiteral("delete from tb%1 where bill_no in ($1, $2) returning 1").arg(model), {first, next});
+    }
+
     // A piece registered without stock that another shop sold: the clerk scanning it is told it is sold,
     // and the number of the bill that sold it only when he may read that bill (his own shop's). The same
     // for a piece standing on an unchecked bill: another shop's bill comes without its number.

@@ -324,6 +324,22 @@ private slots:
         QCOMPARE(serverLines(bill).count(u':'), 12);
     }
 
+    // A count is stored under its number from the start; counts refused (no snapshot, one that does not
+    // exist) give theirs back, so the count started after them takes the number after the last one.
+    void refusedCountsSpendNoNumber()
+    {
+        const QString stock = snapshot(QStringLiteral("盘点"));
+        QString key;
+        const QString first = startCount("D010101", "S1", "S1B1", stock, &key);
+        QVERIFY2(first.startsWith(u"PD"), qPrintable(key));
+        QCOMPARE(startCount("D010101", "S1", "S1B1", QString(), &key), QString());
+        QCOMPARE(key, QStringLiteral("main.mustInput.empty"));
+        QCOMPARE(startCount("D010101", "S1", "S1B1", QStringLiteral("NOSUCH"), &key), QString());
+        QCOMPARE(key, QStringLiteral("goodsCheckStock.stockNo.notExists"));
+        const QString next = startCount("D010101", "S1", "S1B1", stock, &key);
+        QCOMPARE(next, QStringLiteral("PD%1").arg(first.mid(2).toLongLong() + 1, first.size() - 2, 10, QChar(u'0')));
+    }
+
     // The differences of a tray against its snapshot: missing pieces, pieces of another tray and
     // unknown serials counted here, short weight; what matches is not listed. Without the data right
     // the server refuses.
