@@ -62,29 +62,32 @@ begin
   end if;
 end $$;
 
--- The day of a bill of form p_form that its Part lets name another day than today with the date right
--- (the selling bills' rule, fn_selling_date_check, for the bills that are no sale): the chain's day, or
--- another day for a user with the form's date right (or a supervisor's grant of it to this session); a
--- bill saved before keeps the date it had (p_old_date). Never a day to come.
+-- The day of a bill of form p_form that may name another day than today with the form's date right
+-- (the selling bills, materials to money): the chain's day, or another day for a user with that right;
+-- a bill saved before keeps the date it had (p_old_date). Never a day to come. p_no_right_key is the
+-- refusal a user without the right reads (the selling bills say 销售日期). Both refusals name the
+-- header's date field, where the window puts the keyboard.
 create function fn_bill_date_right(p_form text default null, p_date timestamp default null,
-                                   p_old_date timestamp default null)
+                                   p_old_date timestamp default null,
+                                   p_no_right_key text default 'main.billDate.noRight')
 returns void
 language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
 declare
-  v_kind text := fn_bill_kind_name((select b.model::text from tbBillModel b where b.form_name = p_form::citext limit 1));
+  v_kind text;
 begin
   if p_date is null then
     return;
   end if;
+  v_kind := fn_bill_kind_name((select b.model::text from tbBillModel b where b.form_name = p_form::citext limit 1));
   if p_date::date > fn_today() then
-    perform fn_raise('selling.date.future', to_char(p_date, 'YYYY/MM/DD'), v_kind);
+    perform fn_raise_at('field=bill_date', 'selling.date.future', to_char(p_date, 'YYYY/MM/DD'), v_kind);
   end if;
   if p_date::date <> fn_today()
      and (p_old_date is null or p_old_date::date <> p_date::date)
      and not fn_right(fn_session_empl(), p_form, 'allow_data') then
-    perform fn_raise('main.billDate.noRight', to_char(p_date, 'YYYY/MM/DD'), v_kind);
+    perform fn_raise_at('field=bill_date', p_no_right_key, to_char(p_date, 'YYYY/MM/DD'), v_kind);
   end if;
 end $$;
 

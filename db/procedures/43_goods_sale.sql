@@ -433,15 +433,7 @@ language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
 begin
-  if p_date::date > fn_today() then
-    perform fn_raise_at('field=bill_date', 'selling.date.future', to_char(p_date, 'YYYY/MM/DD'), fn_bill_kind_name(
-      (select b.model::text from tbBillModel b where b.form_name = p_form::citext limit 1)));
-  end if;
-  if p_date::date <> fn_today()
-     and (p_old_date is null or p_old_date::date <> p_date::date)
-     and not fn_right(fn_session_empl(), p_form, 'allow_data') then
-    perform fn_raise_at('field=bill_date', 'goodsSale.date.noRight', to_char(p_date, 'YYYY/MM/DD'));
-  end if;
+  perform fn_bill_date_right(p_form, p_date, p_old_date, 'goodsSale.date.noRight');
 end $$;
 
 -- The line rules of a saved sale (after the framework stored it). The first fault refuses the save;
