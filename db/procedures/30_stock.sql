@@ -122,6 +122,23 @@ as $$
               else array(select unnest($1) intersect select unnest(coalesce($2, '{}'))) end
 $$;
 
+-- Ends the holders p_idle that a wait found idle at every look (tavaro_watch.end_idle ends tills only);
+-- true when one was ended, so that the wait goes on a little while its session closes.
+create function fn_lock_end_idle(p_idle integer[])
+returns boolean
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+declare
+  v_pid integer;
+  v_ended boolean := false;
+begin
+  foreach v_pid in array coalesce(p_idle, '{}') loop
+    v_ended := tavaro_watch.end_idle(v_pid) or v_ended;
+  end loop;
+  return v_ended;
+end $$;
+
 -- Takes the row lock p_mode ('update' or 'no key update') on the rows of p_rel that condition p_cond
 -- names (alias r, its values the array $1 = p_args) and gives how many there were. Another till's
 -- transaction that holds one of them is waited for about a second (parameter lockWaitMs), looking at it
@@ -147,7 +164,6 @@ declare
   v_looks integer := 0;
   v_ended boolean := false;
   v_n integer;
-  v_pid integer;
   v_pid_now integer[];
   v_holders integer;
 begin
@@ -177,9 +193,7 @@ begin
       -- the wait is over: a holder idle at every look of it is ended, and the wait goes on a little
       -- while its session closes; otherwise refused
       if not v_ended and v_looks >= 2 then
-        foreach v_pid in array v_idle loop
-          v_ended := tavaro_watch.end_idle(v_pid) or v_ended;
-        end loop;
+        v_ended := fn_lock_end_idle(v_idle);
       end if;
       exit when not v_ended or clock_timestamp() - v_start >= v_wait * 2;
     end if;
@@ -255,7 +269,6 @@ declare
   v_idle integer[];       -- the tills holding stock rows idle at every look so far (Null before the first look)
   v_looks integer := 0;
   v_ended boolean := false;
-  v_pid integer;
 begin
   perform 1 from tbGoodsStock s
    where s.ser_no = p_ser_no and s.dept_no = p_dept and s.store_no = p_store and s.box_no = p_box
@@ -309,9 +322,7 @@ begin
     v_looks := v_looks + 1;
     if clock_timestamp() - v_start >= v_wait then
       if not v_ended and v_looks >= 2 then
-        foreach v_pid in array v_idle loop
-          v_ended := tavaro_watch.end_idle(v_pid) or v_ended;
-        end loop;
+        v_ended := fn_lock_end_idle(v_idle);
       end if;
       exit when not v_ended or clock_timestamp() - v_start >= v_wait * 2;
     end if;
