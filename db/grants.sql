@@ -73,7 +73,7 @@ begin
       ('tbSystemMessage', null, false),
       ('tbKind_dtl', null, false),
       ('tbParam', null, false),
-      ('tbdown', 'type, version, sha256, stored_no', false),
+      ('tbdown', 'type, version, sha256, stored_no, withdrawn', false),
       -- business tables
       ('tbGoodsKind', null, true),
       ('tbEmployee', 'empl_no, empl_name, dept_no', true),

@@ -164,7 +164,8 @@ begin
     if exists (select 1 from tbdown d
                 where d.type = v_kinds[i]::citext and d.sha256 = v_sha and (i > 1 or d.version = v_version)) then
       update tbdown d
-         set version = v_version, upload_man = v_empl, upload_date = fn_local_now(), stored_no = v_upload
+         set version = v_version, upload_man = v_empl, upload_date = fn_local_now(), stored_no = v_upload,
+             withdrawn = false
        where d.type = v_kinds[i]::citext;
       v_same := v_same || v_kinds[i];
     else
@@ -174,12 +175,12 @@ begin
              coalesce(d.sha256, ''), coalesce(d.upload_man, ''), d.upload_date, coalesce(d.upload_no, 0)
         from (select 1) one
         left join tbdown d on d.type = v_kinds[i]::citext;
-      insert into tbdown as d (type, version, data, sha256, upload_man, upload_date, upload_no, stored_no)
-      values (v_kinds[i], v_version, v_data[i], v_sha, v_empl, fn_local_now(), v_upload, v_upload)
+      insert into tbdown as d (type, version, data, sha256, upload_man, upload_date, upload_no, stored_no, withdrawn)
+      values (v_kinds[i], v_version, v_data[i], v_sha, v_empl, fn_local_now(), v_upload, v_upload, false)
       on conflict on constraint tbdown_pkey
       do update set version = excluded.version, data = excluded.data, sha256 = excluded.sha256,
                     upload_man = excluded.upload_man, upload_date = excluded.upload_date,
-                    upload_no = excluded.upload_no, stored_no = excluded.stored_no;
+                    upload_no = excluded.upload_no, stored_no = excluded.stored_no, withdrawn = false;
       delete from tbdown_history h
        where h.type = v_kinds[i]::citext
          and h.upload_no < (select min(k.upload_no)
@@ -231,7 +232,8 @@ begin
   -- a changed row: a till whose update of it failed tries it once more
   update tbdown d
      set version = h.version, data = h.data, sha256 = h.sha256, upload_man = h.upload_man,
-         upload_date = h.upload_date, upload_no = h.prior_upload_no, stored_no = nextval('tbdown_upload_no')
+         upload_date = h.upload_date, upload_no = h.prior_upload_no, stored_no = nextval('tbdown_upload_no'),
+         withdrawn = true
     from tbdown_history h
    where h.type = d.type and h.upload_no = v_last and h.had;
   delete from tbdown_history h where h.upload_no = v_last;
@@ -243,9 +245,10 @@ begin
 end $$;
 
 -- What the next withdrawal would put back that tills reported failing: the program archive the latest
--- upload replaced, and each till whose last update of that version failed since it was uploaded (with
--- the reason it told). The upload window names them and asks before it withdraws: put back, the tills
--- behind it would try it again at their next start and fail the same way.
+-- upload replaced, and each till that reported a failed update of that version since it was uploaded,
+-- whatever it reported after (it may have installed another version since), with the reason it told.
+-- The upload window names them and asks before it withdraws: put back, those tills would try it again
+-- at their next start and fail the same way.
 create function sp_upfile_withdraw_failures()
 returns table (version text, upload_man text, upload_date timestamp(0) without time zone, db_login text,
                workstation text, reason text, report_date timestamp(0) without time zone)
@@ -258,17 +261,16 @@ declare
   v_last bigint := (select max(d.upload_no) from tbdown d where d.upload_no > 0);
 begin
   return query
-    select h.version, h.upload_man::text, h.upload_date, r.db_login::text, r.workstation::text, r.reason,
-           r.report_date
+    select h.version, h.upload_man::text, h.upload_date, f.db_login::text, f.workstation::text, f.reason,
+           f.report_date
       from tbdown_history h
-      join tbdown_report r
-        on not r.installed and r.version <> ''
-       and case when r.version ~ '^[0-9]{1,9}$' and h.version ~ '^[0-9]{1,9}$'
-                then r.version::integer = h.version::integer
-                else r.version = h.version end
-       and (h.upload_date is null or r.report_date >= h.upload_date)
+      join tbdown_failure f
+        on case when f.version ~ '^[0-9]{1,9}$' and h.version ~ '^[0-9]{1,9}$'
+                then f.version::integer = h.version::integer
+                else f.version = h.version end
+       and (h.upload_date is null or f.report_date >= h.upload_date)
      where h.type = 'exe' and h.upload_no = v_last and h.had and length(h.data) > 0
-     order by r.report_date desc, r.db_login, r.workstation;
+     order by f.report_date desc, f.db_login, f.workstation;
 end $$;
 
 -- The administrator's "try again": the stored program archive changes its stored_no only, so that
@@ -346,6 +348,7 @@ end $$;
 -- bound by the database login the call came over: one row per workstation name of that login (the
 -- latest report replaces the one before), texts cut to a few hundred characters, and the latest
 -- workstation names of each login (a login shared by several tills keeps each of them, up to a bound).
+-- A failed update is also kept in tbdown_failure, one row per version, for the withdrawals.
 create function sp_fileupdate_report(workstation text default null, version text default null,
                                      program text default null, installed integer default null,
                                      reason text default null)
@@ -361,6 +364,8 @@ declare
   v_program text := left(btrim(coalesce(sp_fileupdate_report.program, '')), 20);
   v_login citext := session_user::text;
   c_kept constant integer := 50;
+  -- the failed versions kept per workstation: more than a withdrawal can reach back to
+  c_versions constant integer := 12;
   v_cur refcursor;
 begin
   -- answered as the database component reads answers: a directory, then the one result
@@ -384,10 +389,28 @@ begin
       set version = excluded.version, program = excluded.program, installed = excluded.installed,
           reason = excluded.reason, report_date = excluded.report_date;
   end if;
+  -- a failure stays on record when a later report replaces it, for the withdrawal that would put that
+  -- version back
+  if not v_running and not v_installed and btrim(coalesce(sp_fileupdate_report.version, '')) <> '' then
+    insert into tbdown_failure as f (db_login, workstation, version, reason, report_date)
+    select r.db_login, r.workstation, r.version, r.reason, r.report_date
+      from tbdown_report r
+     where r.db_login = v_login and r.workstation = v_station
+    on conflict (db_login, workstation, version) do update
+      set reason = excluded.reason, report_date = excluded.report_date;
+    delete from tbdown_failure f
+     where f.db_login = v_login and f.workstation = v_station
+       and f.version in (select x.version from tbdown_failure x
+                          where x.db_login = v_login and x.workstation = v_station
+                          order by x.report_date desc, x.version desc offset c_versions);
+  end if;
   delete from tbdown_report r
    where r.db_login = v_login
      and r.workstation in (select x.workstation from tbdown_report x where x.db_login = v_login
                             order by x.report_date desc, x.workstation offset c_kept);
+  delete from tbdown_failure f
+   where f.db_login = v_login
+     and not exists (select 1 from tbdown_report r where r.db_login = f.db_login and r.workstation = f.workstation);
   open v_cur for select v_station::text as workstation, v_installed as installed;
   return next v_cur;
 end $$;

@@ -275,7 +275,9 @@ create table tbUserModel (
 -- the upload whose content the row holds (one number per call of the upload, whatever kinds it
 -- stored). stored_no changes with every change of the row (an upload, the same archive uploaded
 -- again, a withdrawal, the administrator's "try again"): a till whose update of the row failed tries
--- it once more when it changes.
+-- it once more when it changes. withdrawn tells that the row holds what a withdrawal put back (an
+-- upload since, of whatever version, clears it), so that a till told to go back to an older program
+-- is told why only when that is why.
 create table tbdown (
   type        citext not null default '' check (type = btrim(type) and char_length(type) <= 40),
   version     text not null default '',
@@ -285,6 +287,7 @@ create table tbdown (
   upload_date timestamp(0) without time zone,
   upload_no   bigint not null default 0,
   stored_no   bigint not null default 0,
+  withdrawn   boolean not null default false,
   primary key (type)
 );
 create sequence tbdown_upload_no;
@@ -306,6 +309,21 @@ create table tbdown_report (
   reason      text not null default '',
   report_date timestamp(0) without time zone not null, -- when it last told anything
   primary key (db_login, workstation)
+);
+
+-- Every failure of a program version a workstation reported, kept when its row in tbdown_report moves
+-- on (the till installs another version later): a withdrawal that would put that version back names
+-- each till that ever failed it, with its reason. One row per login, workstation and version (the
+-- latest report of it), bounded with tbdown_report: only the workstation names that table keeps for
+-- the login, and the latest few versions of each (a withdrawal reaches back only as far as the
+-- uploads kept).
+create table tbdown_failure (
+  db_login    citext not null,
+  workstation citext not null check (char_length(workstation) between 1 and 64),
+  version     text not null check (version <> ''),
+  reason      text not null default '',
+  report_date timestamp(0) without time zone not null,
+  primary key (db_login, workstation, version)
 );
 
 -- What each upload of a kind replaced, so that uploads can be withdrawn one after another: the row

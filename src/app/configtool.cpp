@@ -24,7 +24,8 @@ void usage(FILE* out)
         "                       printf 'Psw=%s\\n' \"$password\" | tavaro-config Tavaro_config.dat --stdin\n"
         "  --env Key=VARIABLE sets a key to the value of an environment variable:\n"
         "                       tavaro-config Tavaro_config.dat --env Psw=TAVARO_DB_PASSWORD\n"
-        "Keys left out keep the value the file holds; Server, UserID, Psw and DBName take no empty value.\n"
+        "Keys left out keep the value the file holds; Server, UserID, Psw and DBName take no empty value,\n"
+        "and a new file must be given all four.\n"
         "Every key (* a password: --stdin or --env only):\n");
     for (const ConnectionFile::Key& k : ConnectionFile::keys())
     {
@@ -179,7 +180,8 @@ int main(int argc, char* argv[])
         return 2;
     }
     const QString path = args[0];
-    ConnectionFile f = QFileInfo::exists(path) ? ConnectionFile::read(path) : ConnectionFile{};
+    const bool isNew = !QFileInfo::exists(path);
+    ConnectionFile f = isNew ? ConnectionFile{} : ConnectionFile::read(path);
     bool changed = false;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
@@ -236,6 +238,22 @@ int main(int argc, char* argv[])
     if (!changed) {
         usage(stderr);
         return 2;
+    }
+    // A new file names everything a till cannot connect without; one that lacks any of them would
+    // reach the till as a refused login or a database "that does not exist", not as the slip it is.
+    // A file that exists keeps what it holds for the keys left out.
+    if (isNew) {
+        QStringList missing;
+        for (const char* key : {"Server", "UserID", "DBName", "Psw"})
+            if (f.value(QLatin1String(key)).trimmed().isEmpty())
+                missing << QLatin1String(key);
+        if (!missing.isEmpty()) {
+            std::fprintf(stderr,
+                         "tavaro-config: %s is a new file and needs Server, UserID, DBName and Psw: %s missing "
+                         "(Psw on standard input with --stdin, or --env Psw=VARIABLE); nothing was written\n",
+                         qPrintable(path), qPrintable(missing.join(QStringLiteral(", "))));
+            return 2;
+        }
     }
     if (!f.write(path)) {
         std::fprintf(stderr, "tavaro-config: cannot write %s: %s\n", qPrintable(path), qPrintable(whyNotWritable(path)));

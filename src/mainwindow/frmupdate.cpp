@@ -24,7 +24,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -70,7 +72,8 @@ const char* const kUploadHint =
     "程序文件、报表文件、图片文件各打包成一个zip或RAR压缩文件，在对应位置上传。"
     "程序文件的压缩文件里，主程序Tavaro_main等程序文件放在最上层，不要套一层文件夹。"
     "版本序号填主程序的修订号：主窗口状态栏所示版本的最后一段（例如1.0.2填2），"
-    "即编译时设定的TAVARO_REVISION，必须大于各工作站现有的修订号。"
+    "即编译时设定的TAVARO_REVISION。各工作站下次启动时装入服务器上的版本，不论比它现有的新还是旧："
+    "修订号比工作站现有的大是升级；上传修订号较小的旧程序也可以，各工作站会退回到这个版本（不必先撤回上传）。"
     "报表文件和图片文件只在工作站运行更新程序Tavaro时装入：随程序文件一起上传的，各工作站下次启动时随程序更新装入；"
     "单独上传的，要到下一次程序更新，或在工作站上运行程序目录中的Tavaro（更新程序）时才装入，工作站平常启动不装入。";
 
@@ -135,6 +138,10 @@ struct frmupdate::Private
     QLineEdit* paths[3] = {};
     QLineEdit* version = nullptr;
     QTreeWidget* reports = nullptr;
+    QPlainTextEdit* reason = nullptr; // the chosen till's last update, its reason whole
+    QScrollArea* noticeScroll = nullptr;
+    QLabel* notice = nullptr;
+    void showReason();
     QLabel* refreshed = nullptr;
     QTimer* refreshTimer = nullptr;
     std::function<QString()> chooser;
@@ -207,7 +214,18 @@ frmupdate::frmupdate(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowT
     d->reports->header()->setStretchLastSection(false);
     d->reports->setWordWrap(true);
     d->reports->setMinimumHeight(110);
-    tillsLayout->addWidget(d->reports);
+    tillsLayout->addWidget(d->reports, 1);
+    // the chosen till's reason read whole, without hovering: a reason of a few hundred characters
+    // does not fit a column
+    d->reason = new QPlainTextEdit(tills);
+    d->reason->setObjectName(QStringLiteral("txtReason"));
+    d->reason->setReadOnly(true);
+    d->reason->setFrameShape(QFrame::StyledPanel);
+    d->reason->setFixedHeight(d->reason->fontMetrics().lineSpacing() * 3 + 2 * d->reason->frameWidth()
+                              + int(d->reason->document()->documentMargin() * 2));
+    d->reason->setPlaceholderText(QStringLiteral("选中一台工作站，这里显示它最近一次更新的结果和原因"));
+    tillsLayout->addWidget(d->reason);
+    connect(d->reports, &QTreeWidget::currentItemChanged, this, [this] { d->showReason(); });
     auto* refreshRow = new QHBoxLayout;
     d->refreshed = new QLabel(tills);
     d->refreshed->setObjectName(QStringLiteral("labRefreshed"));
@@ -225,12 +243,24 @@ frmupdate::frmupdate(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowT
     d->refreshTimer->setObjectName(QStringLiteral("tmrRefresh"));
     d->refreshTimer->setInterval(upload_list::RefreshSeconds * 1000);
     connect(d->refreshTimer, &QTimer::timeout, this, [this] { RefreshReports(); });
+    // The notice is read whole at any size of the window: it scrolls where the window is too short for
+    // it, and the window opens tall enough for it where the screen allows.
     auto* notice = new QGroupBox(QStringLiteral("信息提示"), this);
     auto* noticeLayout = new QVBoxLayout(notice);
-    auto* hint = new QLabel(QString::fromUtf8(kUploadHint), notice);
+    auto* noticeScroll = new QScrollArea(notice);
+    noticeScroll->setObjectName(QStringLiteral("scrHint"));
+    noticeScroll->setWidgetResizable(true);
+    noticeScroll->setFrameShape(QFrame::NoFrame);
+    noticeScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* hint = new QLabel(QString::fromUtf8(kUploadHint));
     hint->setObjectName(QStringLiteral("labHint"));
     hint->setWordWrap(true);
-    noticeLayout->addWidget(hint);
+    hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    hint->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    noticeScroll->setWidget(hint);
+    d->noticeScroll = noticeScroll;
+    d->notice = hint;
+    noticeLayout->addWidget(noticeScroll);
     layout->addWidget(notice);
 
     connect(upload, &QPushButton::clicked, this, [this] {
@@ -249,6 +279,18 @@ frmupdate::frmupdate(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::WindowT
 }
 
 frmupdate::~frmupdate() = default;
+
+QSize frmupdate::sizeHint() const
+{
+    QSize hint = QWidget::sizeHint();
+    const int character = fontMetrics().horizontalAdvance(QStringLiteral("字"));
+    hint.setWidth(std::max(hint.width(), 56 * character));
+    // the notice at that width: what its scroll area's own hint leaves out of it
+    const int besideNotice = QWidget::sizeHint().width() - d->noticeScroll->sizeHint().width();
+    const int needed = d->notice->heightForWidth(hint.width() - besideNotice) + 2 * d->noticeScroll->frameWidth();
+    hint.rheight() += std::max(0, needed - d->noticeScroll->sizeHint().height());
+    return hint;
+}
 
 void frmupdate::showEvent(QShowEvent* event)
 {
@@ -305,7 +347,24 @@ void frmupdate::RefreshReports()
     d->reports->resizeColumnToContents(upload_list::Reason);
     d->reports->setColumnWidth(upload_list::Reason,
                                std::clamp(d->reports->columnWidth(upload_list::Reason), 12 * character, 40 * character));
+    // the till that needs attention first (the list puts failures first) is the one shown below it
+    if (d->reports->topLevelItemCount() > 0)
+        d->reports->setCurrentItem(d->reports->topLevelItem(0));
+    d->showReason();
     d->refreshed->setText(QStringLiteral("%1 读取").arg(QDateTime::currentDateTime().toString(tav::qtDateTimePattern(tav::DateTimeKindPattern))));
+}
+
+void frmupdate::Private::showReason()
+{
+    const QTreeWidgetItem* item = reports->currentItem();
+    if (!item) {
+        reason->clear();
+        return;
+    }
+    const QString why = item->text(upload_list::Reason);
+    reason->setPlainText(QStringLiteral("%1／%2：%3%4")
+                             .arg(item->text(upload_list::Login), item->text(upload_list::Station),
+                                  item->text(upload_list::Last), why.isEmpty() ? QString() : QStringLiteral("。原因：") + why));
 }
 
 QLineEdit* frmupdate::Text1() const { return d->paths[0]; }
@@ -483,12 +542,12 @@ bool frmupdate::Withdraw()
         if (failed > named)
             tills << QStringLiteral("……共%1台工作站").arg(failed);
         question = QStringLiteral("撤回最近一次上传后，服务器上的程序文件将回到版本%1（%2%3上传），"
-                                  "而以下工作站报告过这个版本的程序更新失败：\n%4\n"
-                                  "撤回后，还没有装这个版本的工作站下次启动时会再装一次，很可能再次失败。"
+                                  "而以下工作站报告过这个版本的程序更新失败（后来装了其他版本的也在内）：\n%4\n"
+                                  "撤回后，%5下次启动时会再装一次这个版本，很可能再次失败。"
                                   "是否仍然撤回？选“否”则什么都不改变，可以先上传改好的程序文件。")
                        .arg(version, text(0, "upload_man").isEmpty() ? QString() : text(0, "upload_man") + QStringLiteral("于"),
                             at.isValid() ? at.toString(tav::qtDateTimePattern(tav::DateTimeKindPattern)) : QString(),
-                            tills.join(u'\n'));
+                            tills.join(u'\n'), failed == 1 ? QStringLiteral("该工作站") : QStringLiteral("这些工作站"));
     }
     if (tav::dialogs().message({failed > 0 ? tav::MsgIcon::Exclamation : tav::MsgIcon::Question, tav::MsgButtons::YesNo,
                                 SetData::MessageTitle(), question})
@@ -523,7 +582,7 @@ bool frmupdate::Withdraw()
         now << QStringLiteral("%1：现为%2%3%4").arg(kind, version, by, warning);
     }
     box(tav::MsgIcon::Information, QStringLiteral("已撤回最近一次上传。\n") + now.join(u'\n')
-                                       + QStringLiteral("\n各工作站下次启动时装入服务器上现在的文件，比本机的旧也装入。"));
+                                       + QStringLiteral("\n每台工作站下次启动时装入服务器上现在的文件，即使比它现有的旧也装入。"));
     return true;
 }
 

@@ -55,6 +55,9 @@ public:
     // timer while the window is shown.
     void RefreshReports();
 
+    // Wide enough for the list of tills, tall enough for the whole notice (the screen bounds it).
+    QSize sizeHint() const override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -21,7 +21,7 @@ constexpr long kNewerVersionText = 10006;
 
 QString StoredProgramQuery()
 {
-    return QStringLiteral("select version, sha256, stored_no from tbdown where type = 'exe'");
+    return QStringLiteral("select version, sha256, stored_no, withdrawn from tbdown where type = 'exe'");
 }
 
 std::optional<StoredProgram> StoredProgramFrom(const tav::RecordSetPtr& rs)
@@ -39,6 +39,8 @@ std::optional<StoredProgram> StoredProgramFrom(const tav::RecordSetPtr& rs)
         stored.sha256 = rs->value(0, 1).toString().trimmed();
     if (rs->fieldCount() > 2 && !rs->value(0, 2).isNull())
         stored.upload = rs->value(0, 2).toString().trimmed();
+    if (rs->fieldCount() > 3)
+        stored.withdrawn = rs->value(0, 3).toBool();
     return stored;
 }
 
@@ -54,7 +56,8 @@ UpdateState ProgramUpdateState(const std::optional<StoredProgram>& stored)
         return state;
     }
     state.outdated = true;
-    state.withdrawn = stored->version < ProgramRevision();
+    state.older = stored->version < ProgramRevision();
+    state.withdrawn = state.older && stored->withdrawn;
     if (attempt && tav::updateattempt::sameUpload(*attempt, QString::number(stored->version), stored->sha256, stored->upload)) {
         state.failed = true;
         if (!attempt->reason.trimmed().isEmpty())
@@ -74,9 +77,15 @@ UpdateState ProgramUpdateState(const std::optional<StoredProgram>& stored)
 
 QString UpdateNeededNotice(const UpdateState& state, const StoredProgram& stored)
 {
-    if (!state.withdrawn)
+    if (!state.older)
         return SetData::GetResourceText(kNewerVersionText);
-    return QStringLiteral("服务器上的程序已退回到版本序号%1（较新的上传已撤回），本机的程序是%2，请先更新程序再使用！")
+    // an older program is uploaded to go back without a withdrawal too: the withdrawal is said only
+    // where the server put the program back for one
+    if (state.withdrawn)
+        return QStringLiteral("服务器上的程序已退回到版本序号%1（较新的上传已撤回），本机的程序是%2，请先更新程序再使用！")
+            .arg(stored.version)
+            .arg(ProgramRevision());
+    return QStringLiteral("服务器上的程序是版本%1，本机的程序是版本%2，请先更新程序再使用！")
         .arg(stored.version)
         .arg(ProgramRevision());
 }

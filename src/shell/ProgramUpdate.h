@@ -22,6 +22,7 @@ struct StoredProgram
     int version = 0;
     QString sha256;
     QString upload;
+    bool withdrawn = false; // what a withdrawal put back (no upload since)
 };
 // The statement that reads it, and its answer read: nothing without a row or with a version that is
 // no number within 16 bits (a fraction rounds).
@@ -31,7 +32,8 @@ std::optional<StoredProgram> StoredProgramFrom(const tav::RecordSetPtr& rs);
 struct UpdateState
 {
     bool outdated = false;  // the database holds another program than this one
-    bool withdrawn = false; // an older one: a later upload was taken back
+    bool older = false;     // an older one than this program
+    bool withdrawn = false; // and a withdrawal put it back (a later upload was taken back)
     bool failed = false;    // and the update of that upload already failed here
     QString reason;         // why, when it failed
     QString user;           // the user number typed when an update was asked for (kept over the restart)
@@ -47,8 +49,8 @@ UpdateState ProgramUpdateState(const std::optional<StoredProgram>& stored);
 bool StartProgramUpdate(const StoredProgram& stored, QString* reason, const QRect& over = {},
                         const QString& user = {});
 
-// What the user is told before the updater starts: the program must be updated first (to the older
-// version when an upload was withdrawn).
+// What the user is told before the updater starts: the program must be updated first, to the version
+// the server holds (an older one is said as that, and as withdrawn only when a withdrawal put it back).
 QString UpdateNeededNotice(const UpdateState& state, const StoredProgram& stored);
 
 // What the user is told when the update failed.

@@ -99,8 +99,15 @@ StartOutcome runOnce(const StartOptions& options, bool* restart)
         // to call. The editor is not offered: a clerk who cannot mend the server's address or the
         // till's login would only be handed the till's connection settings. The chain's IT person
         // writes the file with tavaro-config.
-        startupBox(tav::MsgButtons::Ok, SetData::FillPlaceholders(SetData::GetResourceText(kConnectionRefused),
-                                                                  {tav::connectionFailureText(failure)}));
+        QString why = tav::connectionFailureText(failure);
+        // A file that names no database means "Tavaro": said as that, or whoever mends the file looks
+        // on the server for a database he never named.
+        if (tav::connectionFailureOf(failure) == tav::ConnectionFailure::NoDatabase
+            && ReadConfigValue(s.CfgFilePath, QStringLiteral("DBName")).trimmed().isEmpty())
+            why = QStringLiteral("连接配置文件没有写数据库名（DBName），程序按数据库“%1”连接，而服务器上没有这个数据库")
+                      .arg(s.CfgDbName);
+        startupBox(tav::MsgButtons::Ok,
+                   SetData::FillPlaceholders(SetData::GetResourceText(kConnectionRefused), {why}));
         return StartOutcome::ConnectionRefused;
     }
     LoadCompanyName();

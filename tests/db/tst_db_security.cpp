@@ -800,7 +800,8 @@ private slots:
     }
 
     // The updaters' reports reach the server before any login: a till that floods them with made-up
-    // workstation names pushes out only its own login's, never another till's report.
+    // workstation names (or versions) pushes out only its own login's, never another till's report or
+    // failure.
     void updateReportsBoundedPerLogin()
     {
         const QString flood = db.toLower() + QStringLiteral("_f"), honest = db.toLower() + QStringLiteral("_h");
@@ -826,7 +827,18 @@ private slots:
         QCOMPARE(testdb::superValue(db, QStringLiteral("select reason from tbdown_report where workstation = 'SHOP-TILL-1'"))
                      .toString(),
                  QStringLiteral("reason"));
+        // the failures' history is bounded the same way, and by the versions kept for each name
+        QVERIFY(hostile->exec(QStringLiteral("select count(*) from generate_series(1, 40) v, "
+                                             "lateral sp_fileupdate_report('fake-300', v::text, '1', 0, 'x')"))
+                    .ok);
+        const auto failures = [&](const QString& login) {
+            return testdb::superValue(db, QStringLiteral("select count(*) from tbdown_failure where db_login = $1"), {login})
+                .toLongLong();
+        };
+        QCOMPARE(failures(honest), 1LL);
+        QVERIFY2(failures(flood) <= 50 + 12, qPrintable(QString::number(failures(flood))));
         testdb::superExec(db, QStringLiteral("delete from tbdown_report"));
+        testdb::superExec(db, QStringLiteral("delete from tbdown_failure"));
     }
 
     // A user's login turn at one workstation is held by a transaction left open there after a login

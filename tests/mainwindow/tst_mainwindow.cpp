@@ -12,6 +12,7 @@
 #include "Grid.h"
 #include "MessageSeam.h"
 #include "OperatorNo.h"
+#include "ProgramUpdate.h"
 #include "ScaleInput.h"
 #include "TestDb.h"
 #include "UserInput.h"
@@ -35,10 +36,13 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -531,6 +535,9 @@ private slots:
         const QString notice = up.findChild<QLabel*>(QStringLiteral("labHint"))->text();
         QVERIFY2(notice.contains(QStringLiteral("工作站平常启动不装入")) && notice.contains(QStringLiteral("Tavaro（更新程序）")),
                  qPrintable(notice));
+        // the rule on the version as it is: an older one is taken, and the tills go back to it
+        QVERIFY2(notice.contains(QStringLiteral("上传修订号较小的旧程序也可以，各工作站会退回到这个版本")) && !notice.contains(QStringLiteral("必须大于")),
+                 qPrintable(notice));
         QVERIFY(user::type(&up, QStringLiteral("Text2"),
                            archiveFile(dir, QStringLiteral("rpt.zip"), fixture::makeArchive({{"a.grf", "a"}}, true))));
         QVERIFY(user::click(&up, QStringLiteral("Command1")));
@@ -651,16 +658,46 @@ private slots:
         tav::updateattempt::clear(folder);
     }
 
-    // 系统 → 上传更新 opens over the main window, centred on it.
+    // 系统 → 上传更新 opens over the main window, centred on it, at the screen sizes the shops use; its
+    // notice is read whole at the size it opens with (it scrolls where the window is too short), and
+    // the list of tills keeps room for rows. With TAVARO_WINDOW_PICTURES set, a picture of it at each
+    // size is written to that folder for a person to look at.
+    void uploadWindowOpensOverTheMainWindow_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("1024x768") << QSize(1024, 768);
+    }
     void uploadWindowOpensOverTheMainWindow()
     {
+        QFETCH(QSize, screen);
         tav::ScopedRecordingDialogs rec;
         as(QStringLiteral("ADMIN"));
         auto w = mainWindow();
-        w->show();
+        w->showNormal();
+        w->resize(screen);
+        QApplication::processEvents();
         w->Action(QStringLiteral("updateVersion"))->trigger();
         auto* up = w->findChild<frmupdate*>();
         QVERIFY(up && up->isVisible() && up->isWindow());
+        QApplication::processEvents();
+        auto* hint = up->findChild<QLabel*>(QStringLiteral("labHint"));
+        auto* scroll = up->findChild<QScrollArea*>(QStringLiteral("scrHint"));
+        QVERIFY(hint && scroll && scroll->isVisible());
+        QVERIFY(up->height() <= screen.height() && up->width() <= screen.width());
+        // every line of the notice within the view, or within reach of its scroll bar
+        const int hidden = hint->heightForWidth(scroll->viewport()->width()) - scroll->viewport()->height();
+        QVERIFY2(hidden <= 0 || (scroll->verticalScrollBar()->isVisible() && scroll->verticalScrollBar()->maximum() >= hidden),
+                 qPrintable(QStringLiteral("%1 px of the notice out of reach").arg(hidden)));
+        QVERIFY2(hint->width() <= scroll->viewport()->width(), "the notice is wider than its box");
+        QVERIFY(scroll->viewport()->height() >= 2 * hint->fontMetrics().lineSpacing());
+        auto* list = up->findChild<QTreeWidget*>(QStringLiteral("lstReport"));
+        QVERIFY(list->viewport()->height() >= 3 * list->fontMetrics().lineSpacing());
+        const QString folder = qEnvironmentVariable("TAVARO_WINDOW_PICTURES");
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            up->grab().save(QDir(folder).filePath(QStringLiteral("frmupdate_%1x%2.png").arg(screen.width()).arg(screen.height())));
+        }
         QVERIFY2(w->geometry().contains(up->geometry().center()), qPrintable(QStringLiteral("%1,%2 in %3,%4 %5x%6")
                                                                               .arg(up->geometry().center().x())
                                                                               .arg(up->geometry().center().y())
@@ -719,6 +756,13 @@ private slots:
         QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
                      .match(list->topLevelItem(1)->text(6)).hasMatch(),
                  qPrintable(list->topLevelItem(1)->text(6)));
+        // the reason is read whole below the list, without hovering: the till the list puts first (a
+        // failure), then the one clicked
+        auto* reason = up.findChild<QPlainTextEdit*>(QStringLiteral("txtReason"));
+        QVERIFY(reason && reason->isVisible());
+        QCOMPARE(reason->toPlainText(), QStringLiteral("%1／till-2：版本3：失败。原因：").arg(login) + QString(800, u'因'));
+        QVERIFY(user::clickItem(list, list->model()->index(1, 0)));
+        QCOMPARE(reason->toPlainText(), QStringLiteral("%1／till-1：版本3：已装入").arg(login));
 
         // a third till starts while the window is open: it tells what it runs, and shows at 刷新
         const QString token = ServerDataConnection::SessionToken();
@@ -876,7 +920,7 @@ private slots:
                  qPrintable(rec->texts().at(0)));
         // back before the failed upload, and said plainly what is there now
         QVERIFY2(QRegularExpression(QStringLiteral("^已撤回最近一次上传。\n程序文件：现为7（ADMIN于\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d上传）\n"
-                                                   "报表文件：已无\n各工作站下次启动时装入服务器上现在的文件，比本机的旧也装入。$"))
+                                                   "报表文件：已无\n每台工作站下次启动时装入服务器上现在的文件，即使比它现有的旧也装入。$"))
                      .match(rec->texts().at(1))
                      .hasMatch(),
                  qPrintable(rec->texts().at(1)));
@@ -886,7 +930,7 @@ private slots:
         rec->replies = {tav::MsgReply::Yes};
         QVERIFY(user::click(&up, QStringLiteral("cmdWithdraw")));
         QCOMPARE(rec->texts().at(1), QStringLiteral("已撤回最近一次上传。\n程序文件：已无\n"
-                                                    "各工作站下次启动时装入服务器上现在的文件，比本机的旧也装入。"));
+                                                    "每台工作站下次启动时装入服务器上现在的文件，即使比它现有的旧也装入。"));
         QCOMPARE(stored(), QString());
         rec->clear();
         rec->replies = {tav::MsgReply::Yes};
@@ -919,37 +963,63 @@ private slots:
         QVERIFY(w->close());
     }
 
-    // A withdrawal that would put back a program the tills reported failing names them and asks: "否"
-    // changes nothing; "是" withdraws, and the box says again that tills failed on what is there now.
-    // A withdrawal to a program nobody reported failing asks as before.
+    // A withdrawal that would put back a program the tills reported failing names every till that ever
+    // did, with its reason, whatever it reported since (one failed 7, then installed 8): "否" changes
+    // nothing; "是" withdraws, and the box says again that tills failed on what is there now. A
+    // withdrawal to a program nobody reported failing asks as before. A till is told what the server
+    // holds: a withdrawal as that, an older program uploaded to go back as what it is.
     void withdrawalNamesTheFailuresItWouldPutBack()
     {
-        for (const char* table : {"tbdown", "tbdown_history", "tbdown_report"})
+        for (const char* table : {"tbdown", "tbdown_history", "tbdown_report", "tbdown_failure"})
             QVERIFY(testdb::superExec(db, QStringLiteral("delete from ") + QLatin1String(table)).ok);
         QTemporaryDir dir;
         using fixture::fakeMainProgram;
         using fixture::makeArchive;
+        const auto archive = [&](const char* version) {
+            return archiveFile(dir, QStringLiteral("%1.tar").arg(QLatin1String(version)),
+                               makeArchive({{"Tavaro_main", fakeMainProgram(QStringLiteral("1.0.0.") + QLatin1String(version)), 0755}}));
+        };
         as(QStringLiteral("ADMIN"));
         tav::ScopedRecordingDialogs rec;
         for (const char* version : {"6", "7", "8"})
-            upload(archiveFile(dir, QStringLiteral("%1.tar").arg(QLatin1String(version)),
-                               makeArchive({{"Tavaro_main", fakeMainProgram(QStringLiteral("1.0.0.") + QLatin1String(version)), 0755}})),
-                   QLatin1String(version));
+            upload(archive(version), QLatin1String(version));
         const auto storedProgram = [this] { return scalar(QStringLiteral("select version from tbdown where type = 'exe'")).toString(); };
         QCOMPARE(storedProgram(), QStringLiteral("8"));
-        // version 7 failed on one till, which still runs 6; another installed it
-        QVERIFY(testdb::superExec(db, QStringLiteral("insert into tbdown_report (db_login, workstation, version, program, installed, reason, report_date) "
-                                                     "values ('till07', 'POS-1', '7', '6', false, '新的主程序不能运行：缺少库libfoo.so', fn_local_now()), "
-                                                     "       ('till08', 'POS-2', '7', '7', true, '', fn_local_now())")).ok);
+        // the tills' updaters report as they do, before any login: 7 failed on POS-1, which installed 8
+        // after; POS-2 installed 7
+        testdb::logout();
+        const auto tell = [](const QString& station, const QString& version, const QString& program, int installed,
+                             const QString& reason) {
+            QVERIFY(SharedDataAccessor()->ExecuteProcedureOnly(
+                QStringLiteral("sp_fileupdate_report"),
+                {QStringLiteral("workstation"), station, QStringLiteral("version"), version, QStringLiteral("program"), program,
+                 QStringLiteral("installed"), installed, QStringLiteral("reason"), reason}));
+        };
+        tell(QStringLiteral("POS-1"), QStringLiteral("7"), QStringLiteral("6"), 0, QStringLiteral("新的主程序不能运行：缺少库libfoo.so"));
+        tell(QStringLiteral("POS-1"), QStringLiteral("8"), QStringLiteral("8"), 1, QString());
+        tell(QStringLiteral("POS-2"), QStringLiteral("7"), QStringLiteral("7"), 1, QString());
+        as(QStringLiteral("ADMIN"));
+        const QString login = testdb::env().clientUser;
         frmupdate up;
         up.show();
+        // the list shows each till's latest: POS-1 installed 8
+        auto* list = up.findChild<QTreeWidget*>(QStringLiteral("lstReport"));
+        const auto listed = [&](const QString& station) {
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                if (list->topLevelItem(i)->text(1) == station)
+                    return list->topLevelItem(i)->text(4);
+            return QString();
+        };
+        QCOMPARE(listed(QStringLiteral("POS-1")), QStringLiteral("版本8：已装入"));
         rec->clear();
         rec->replies = {tav::MsgReply::No};
         QVERIFY(user::click(&up, QStringLiteral("cmdWithdraw")));
         QCOMPARE(rec->texts().size(), qsizetype(1));
         const QString asked = rec->texts().at(0);
-        QVERIFY2(asked.contains(QStringLiteral("将回到版本7（ADMIN于")) && asked.contains(QStringLiteral("・till07／POS-1：新的主程序不能运行：缺少库libfoo.so"))
-                     && !asked.contains(QStringLiteral("till08")) && asked.contains(QStringLiteral("是否仍然撤回？")),
+        QVERIFY2(asked.contains(QStringLiteral("将回到版本7（ADMIN于"))
+                     && asked.contains(QStringLiteral("・%1／POS-1：新的主程序不能运行：缺少库libfoo.so").arg(login))
+                     && !asked.contains(QStringLiteral("POS-2")) && asked.contains(QStringLiteral("撤回后，该工作站下次启动时会再装一次这个版本"))
+                     && !asked.contains(QStringLiteral("本机")) && asked.contains(QStringLiteral("是否仍然撤回？")),
                  qPrintable(asked));
         QCOMPARE(rec->shown.front().request.icon, tav::MsgIcon::Exclamation);
         QCOMPARE(storedProgram(), QStringLiteral("8"));
@@ -959,9 +1029,18 @@ private slots:
         QVERIFY(user::click(&up, QStringLiteral("cmdWithdraw")));
         QCOMPARE(rec->texts().size(), qsizetype(2));
         QVERIFY2(QRegularExpression(QStringLiteral("\n程序文件：现为7（ADMIN于[^）]+上传），有1台工作站报告过这个版本更新失败\n"))
-                     .match(rec->texts().at(1)).hasMatch(),
+                     .match(rec->texts().at(1)).hasMatch() && !rec->texts().at(1).contains(QStringLiteral("本机")),
                  qPrintable(rec->texts().at(1)));
         QCOMPARE(storedProgram(), QStringLiteral("7"));
+        // a till that runs 8 reads what the server holds, as its login does: put back by a withdrawal
+        const int revision = modMain::ProgramRevision();
+        const auto restore = qScopeGuard([&] { modMain::SetProgramRevision(revision); });
+        const auto tillIsTold = [] {
+            modMain::SetProgramRevision(8);
+            const auto stored = modMain::StoredProgramFrom(SharedDataAccessor()->Execute(modMain::StoredProgramQuery(), false));
+            return stored ? modMain::UpdateNeededNotice(modMain::ProgramUpdateState(stored), *stored) : QString();
+        };
+        QCOMPARE(tillIsTold(), QStringLiteral("服务器上的程序已退回到版本序号7（较新的上传已撤回），本机的程序是8，请先更新程序再使用！"));
 
         // back to 6, which nobody reported failing: the plain question
         rec->clear();
@@ -971,7 +1050,15 @@ private slots:
         QVERIFY2(rec->texts().at(1).contains(QStringLiteral("程序文件：现为6（")) && !rec->texts().at(1).contains(QStringLiteral("失败")),
                  qPrintable(rec->texts().at(1)));
         QCOMPARE(storedProgram(), QStringLiteral("6"));
-        QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbdown_report")).ok);
+
+        // an older program uploaded to go back, without a withdrawal: taken, and said as what it is
+        rec->clear();
+        upload(archive("5"), QStringLiteral("5"));
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("上传成功！")});
+        QCOMPARE(storedProgram(), QStringLiteral("5"));
+        QCOMPARE(tillIsTold(), QStringLiteral("服务器上的程序是版本5，本机的程序是版本8，请先更新程序再使用！"));
+        for (const char* table : {"tbdown_report", "tbdown_failure"})
+            QVERIFY(testdb::superExec(db, QStringLiteral("delete from ") + QLatin1String(table)).ok);
     }
 
     // "帮助" says what is true: no help file is shipped.

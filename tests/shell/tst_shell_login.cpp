@@ -68,13 +68,13 @@ class TestShellLogin : public QObject
         return testdb::superExec(db, QStringLiteral("select password_hash from tbEmployee where empl_no = $1"), {empl})
             .rows->value(0, 0).toString();
     }
-    void setVersion(const QString& version, const QString& sha256 = QStringLiteral("abc"))
+    void setVersion(const QString& version, const QString& sha256 = QStringLiteral("abc"), bool withdrawn = false)
     {
         QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbdown")).ok);
         if (!version.isNull())
-            QVERIFY(testdb::superExec(db, QStringLiteral("insert into tbdown (type, version, sha256, stored_no) "
-                                                         "values ('exe', $1, $2, nextval('tbdown_upload_no'))"),
-                                      {version, sha256}).ok);
+            QVERIFY(testdb::superExec(db, QStringLiteral("insert into tbdown (type, version, sha256, stored_no, withdrawn) "
+                                                         "values ('exe', $1, $2, nextval('tbdown_upload_no'), $3::int <> 0)"),
+                                      {version, sha256, withdrawn}).ok);
     }
     // A stand-in for the updater beside the program: it counts its starts.
     void writeUpdater()
@@ -146,25 +146,32 @@ private slots:
         QTest::addColumn<QString>("version");
         QTest::addColumn<bool>("goesOn");
         QTest::addColumn<QString>("says");
+        QTest::addColumn<bool>("withdrawn"); // the stored program is what a withdrawal put back
         const QString newer = SetData::GetResourceText(10006);
-        QTest::newRow("no row") << QString() << true << QString();
-        QTest::newRow("equal to the revision") << "5" << true << QString();
-        // the till takes what the server holds: an older version after a withdrawal too
-        QTest::newRow("older") << "4" << false
-                               << QStringLiteral("服务器上的程序已退回到版本序号4（较新的上传已撤回），本机的程序是5，请先更新程序再使用！");
-        QTest::newRow("newer") << "6" << false << newer;
-        QTest::newRow("fraction rounded up to newer") << "5.6" << false << newer;
-        QTest::newRow("fraction rounded down") << "5.4" << true << QString();
-        QTest::newRow("not a number") << "v6" << true << QString();
-        QTest::newRow("empty") << "" << true << QString();
-        QTest::newRow("outside 16 bits") << "70000" << true << QString();
+        QTest::newRow("no row") << QString() << true << QString() << false;
+        QTest::newRow("equal to the revision") << "5" << true << QString() << false;
+        // the till takes what the server holds: an older version uploaded to go back, or put back by a
+        // withdrawal, each said as it is
+        QTest::newRow("older, uploaded") << "4" << false << QStringLiteral("服务器上的程序是版本4，本机的程序是版本5，请先更新程序再使用！")
+                                         << false;
+        QTest::newRow("older, withdrawn to")
+            << "4" << false << QStringLiteral("服务器上的程序已退回到版本序号4（较新的上传已撤回），本机的程序是5，请先更新程序再使用！")
+            << true;
+        QTest::newRow("newer") << "6" << false << newer << false;
+        QTest::newRow("newer, withdrawn to") << "6" << false << newer << true;
+        QTest::newRow("fraction rounded up to newer") << "5.6" << false << newer << false;
+        QTest::newRow("fraction rounded down") << "5.4" << true << QString() << false;
+        QTest::newRow("not a number") << "v6" << true << QString() << false;
+        QTest::newRow("empty") << "" << true << QString() << false;
+        QTest::newRow("outside 16 bits") << "70000" << true << QString() << false;
     }
     void versionCheck()
     {
         QFETCH(QString, version);
         QFETCH(bool, goesOn);
         QFETCH(QString, says);
-        setVersion(version);
+        QFETCH(bool, withdrawn);
+        setVersion(version, QStringLiteral("abc"), withdrawn);
         writeUpdater();
         tav::ScopedRecordingDialogs rec;
         frmUserLogin login;

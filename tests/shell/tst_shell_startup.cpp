@@ -135,7 +135,7 @@ private slots:
     // whom to call; no settings editor is handed to whoever started it.
     void startUp_data()
     {
-        QTest::addColumn<QString>("file");    // "", "good", "closed port", "no DBName", "wrong password"
+        QTest::addColumn<QString>("file");    // "", "good", "closed port", "no DBName", "missing DBName", "wrong password"
         QTest::addColumn<bool>("otherInstance");
         QTest::addColumn<StartOutcome>("outcome");
         QTest::addColumn<QStringList>("messages");
@@ -149,8 +149,13 @@ private slots:
                                      << refused(tav::ConnectionFailure::Refused) << "";
         QTest::newRow("the till's password changed") << "wrong password" << false << StartOutcome::ConnectionRefused
                                                      << refused(tav::ConnectionFailure::Login) << "";
-        QTest::newRow("empty DBName means Tavaro") << "no DBName" << false << StartOutcome::ConnectionRefused
-                                                   << refused(tav::ConnectionFailure::NoDatabase) << "";
+        // the database named and missing is said as that; a file that names none says so
+        QStringList noneNamed{SetData::FillPlaceholders(
+            SetData::GetResourceText(10011),
+            {QStringLiteral("连接配置文件没有写数据库名（DBName），程序按数据库“Tavaro”连接，而服务器上没有这个数据库")})};
+        QTest::newRow("empty DBName means Tavaro") << "no DBName" << false << StartOutcome::ConnectionRefused << noneNamed << "";
+        QTest::newRow("a database the server lacks") << "missing DBName" << false << StartOutcome::ConnectionRefused
+                                                     << refused(tav::ConnectionFailure::NoDatabase) << "";
         QTest::newRow("good file: the login window")
             << "good" << false << StartOutcome::LoginCancelled << QStringList{} << "frmUserLogin";
         QTest::newRow("second instance is told the program runs")
@@ -173,7 +178,9 @@ private slots:
                                                        {"UserID", testdb::env().clientUser},
                                                        {"Psw", file == u"wrong password" ? QStringLiteral("not-its-password")
                                                                                          : testdb::env().clientPassword},
-                                                       {"DBName", file == u"no DBName" ? QString() : db}}));
+                                                       {"DBName", file == u"no DBName"        ? QString()
+                                                                  : file == u"missing DBName" ? QStringLiteral("no_such_shop")
+                                                                                              : db}}));
         QLockFile other(dir.filePath(QStringLiteral("instance.lock")));
         if (otherInstance)
             QVERIFY(other.tryLock(0));

@@ -378,6 +378,7 @@ insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add) v
         QVERIFY(testdb::superExec(db_, QStringLiteral("delete from tbdown")).ok);
         QVERIFY(testdb::superExec(db_, QStringLiteral("delete from tbdown_history")).ok);
         QVERIFY(testdb::superExec(db_, QStringLiteral("delete from tbdown_report")).ok);
+        QVERIFY(testdb::superExec(db_, QStringLiteral("delete from tbdown_failure")).ok);
         QVERIFY(testdb::superExec(db_, QStringLiteral("delete from tbLoginLog")).ok);
         QVERIFY(testdb::superExec(db_, QStringLiteral("delete from fx_fileupdate_mute")).ok);
     }

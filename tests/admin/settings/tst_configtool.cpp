@@ -188,11 +188,51 @@ private slots:
         QCOMPARE(bytesOf(path), before);
     }
 
+    // A new file lacking what a till cannot connect without is refused naming what is missing, and
+    // nothing is written; a file that exists keeps what it holds for the keys left out.
+    void newFileNamesWhatIsMissing_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QString>("missing");
+        const QByteArray psw("Psw=visible\n");
+        QTest::newRow("no database") << QStringList{"Server=db1", "UserID=till07", "--stdin"} << psw << "DBName";
+        QTest::newRow("no server") << QStringList{"UserID=till07", "DBName=shop", "--stdin"} << psw << "Server";
+        QTest::newRow("no login") << QStringList{"Server=db1", "DBName=shop", "--stdin"} << psw << "UserID";
+        QTest::newRow("no password") << QStringList{"Server=db1", "UserID=till07", "DBName=shop"} << QByteArray() << "Psw";
+        QTest::newRow("the password only") << QStringList{"--stdin"} << psw << "Server, UserID, DBName";
+    }
+    void newFileNamesWhatIsMissing()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, input);
+        QFETCH(QString, missing);
+        const QString path = dir.filePath(QStringLiteral("new.dat"));
+        QFile::remove(path);
+        const Run run = runTool(QStringList{path} + args, input);
+        QCOMPARE(run.code, 2);
+        const QByteArray named = QByteArray(": ") + missing.toUtf8() + QByteArray(" missing (");
+        QVERIFY2(run.err.contains(named) && run.err.contains("nothing was written"),
+                 run.err.constData());
+        QVERIFY(!run.err.contains("visible"));
+        QVERIFY(!QFileInfo::exists(path));
+        // the same keys into a file that holds the rest: written
+        ConnectionFile whole;
+        for (const char* key : {"Server", "UserID", "DBName", "Psw"})
+            whole.setValue(QLatin1String(key), QStringLiteral("kept"));
+        QVERIFY(whole.write(path));
+        QCOMPARE(runTool(QStringList{path} + args, input).code, 0);
+        QCOMPARE(ConnectionFile::read(path).value(QStringLiteral("Server")).isEmpty(), false);
+        QFile::remove(path);
+    }
+
     // A file that cannot be written says why, in one line: a folder that is missing is named so.
     void writeFailureSaysWhy()
     {
         const QString path = dir.filePath(QStringLiteral("no_such_folder/Tavaro_config.dat"));
-        const Run run = runTool({path, QStringLiteral("Server=db1")});
+        const Run run = runTool({path, QStringLiteral("Server=db1"), QStringLiteral("UserID=till07"),
+                                 QStringLiteral("DBName=shop"), QStringLiteral("--stdin")},
+                                QByteArray("Psw=visible\n"));
         QCOMPARE(run.code, 1);
         QCOMPARE(run.err, (QStringLiteral("tavaro-config: cannot write %1: the folder %2: %3\n")
                                .arg(path, dir.filePath(QStringLiteral("no_such_folder")),
