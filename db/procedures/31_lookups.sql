@@ -219,11 +219,12 @@ begin
   return query select g.type::text from tbGoods g where g.ser_no = v_ser;
 end $$;
 
--- The movements of a serial in ledger order, reversals included (their amounts negative), as far
--- as they touch a department of the user's scope for the serial-history window; places as names,
--- "在途" for goods in transit. Each row also says whether the serial is a single piece and what of it
--- the shops of that scope hold now (in transit not counted): the sum a counted or weighed lot's
--- history closes with, where its movements themselves add up to nothing the shop has.
+-- The movements of a serial in date and time order (the bill's date, then the moment it was posted),
+-- reversals included, as far as they touch a department of the user's scope, for the serial-history
+-- window; places as names, "在途" for goods in transit. Each row's quantity and weight are what it did
+-- to the stock of that scope: positive where the goods came in (入), negative where they left (出), 0
+-- for a move inside the scope (移) or a change without an amount, so the column adds up to what the
+-- shops of the scope hold (in transit not counted).
 create function sp_serNo_flow(ser_no text default null)
 returns setof refcursor
 language plpgsql stable security definer
@@ -234,26 +235,30 @@ declare
   v_ser citext := btrim(coalesce(sp_serno_flow.ser_no, ''));
   v_empl citext := fn_require_right('frmSerNoFlow', 'allow_run');
   v_depts citext[] := fn_stock_pick_depts(v_empl, 'frmSerNoFlow', '');
-  v_single smallint := coalesce((select case when g.is_single <> 0 then -1 else 0 end
-                                   from tbGoods g where g.ser_no = v_ser), 0);
-  v_left_qty numeric;
-  v_left_wgt numeric;
   v_cur refcursor;
 begin
-  select coalesce(sum(s.qty), 0), coalesce(sum(s.wgt), 0) into v_left_qty, v_left_wgt
-    from tbGoodsStock s
-   where s.ser_no = v_ser and s.dept_no = any(v_depts) and s.in_transit_no = '';
   return next fn_dir('result');
   open v_cur for
-    select row_number() over (order by f.flow_id)::integer as seq_no, f.ser_no::text as ser_no,
-           f.bill_no::text as bill_no, f.bill_date, f.sign * f.qty as qty, f.sign * f.wgt as wgt,
+    select row_number() over (order by f.bill_date, f.create_date, f.flow_id)::integer as seq_no,
+           f.ser_no::text as ser_no, f.bill_no::text as bill_no, f.bill_date,
+           case when f.sign * dir.effect > 0 then '入'
+                when f.sign * dir.effect < 0 then '出'
+                when dir.enters and dir.leaves then '移'
+                else '' end as direction,
+           f.sign * f.qty * dir.effect as qty, f.sign * f.wgt * dir.effect as wgt,
            f.form_name::text as model_no, coalesce(k.kind_name, f.flow_type) as type,
            -- a piece sent to a factory leaves for no shop of ours and comes back from none: the
            -- factory of the bill is the place it went to or came from
            case when pos.begin_position = '' then coalesce(fac.name, '') else pos.begin_position end as begin_position,
-           case when pos.end_position = '' then coalesce(fac.name, '') else pos.end_position end as end_position,
-           v_single as is_single, v_left_qty as left_qty, v_left_wgt as left_wgt
+           case when pos.end_position = '' then coalesce(fac.name, '') else pos.end_position end as end_position
       from tbStockFlow f
+      -- a reversal (sign -1) undoes its flow: it runs the other way
+      cross join lateral (
+        select e.enters, e.leaves,
+               (case when e.enters then 1 else 0 end) - (case when e.leaves then 1 else 0 end) as effect
+          from (select f.to_dept <> '' and f.to_dept = any(v_depts) and f.to_transit = '' as enters,
+                       f.from_dept <> '' and f.from_dept = any(v_depts) and f.from_transit = '' as leaves) e
+      ) dir
       left join tbKind_dtl k on k.type_no = 'flow_type' and k.kind_no = f.flow_type::citext
       cross join lateral (
         select concat_ws('/', nullif(coalesce(df.dept_name, f.from_dept::text), ''), nullif(sf.name, ''),
@@ -280,7 +285,7 @@ begin
       ) fac on true
      where f.ser_no = v_ser
        and (f.from_dept = any(v_depts) or f.to_dept = any(v_depts) or (f.from_dept = '' and f.to_dept = ''))
-     order by f.flow_id;
+     order by f.bill_date, f.create_date, f.flow_id;
   return next v_cur;
 end $$;
 

@@ -37,12 +37,13 @@ insert into tbFieldName (model_no, field_name, chinese_name, english_name, contr
   ('frmSerNoFlow',  'ser_no',         '条码',     'Serial No.',     'TDBText',   '',    -1, 0,  0, 3),
   ('frmSerNoFlow',  'bill_no',        '单号',     'Bill No.',       'TDBText',   '',    -1, 0,  0, 4),
   ('frmSerNoFlow',  'bill_date',      '单据日期', 'Bill Date',      'TDBDate',   'DTE', -1, 0,  0, 5),
-  ('frmSerNoFlow',  'qty',            '数量',     'Qty',            'TDBNumber', 'qty', -1, 0,  0, 6),
-  ('frmSerNoFlow',  'wgt',            '重量',     'Weight',         'TDBNumber', 'wgt', -1, 0,  0, 7),
-  ('frmSerNoFlow',  'model_no',       '单据窗口', 'Bill Window',    'TDBText',   '',     0, 0,  0, 8),
-  ('frmSerNoFlow',  'type',           '类型',     'Kind',           'TDBText',   '',    -1, 0,  0, 9),
-  ('frmSerNoFlow',  'begin_position', '起始位置', 'From',           'TDBText',   '',    -1, 0,  0, 10),
-  ('frmSerNoFlow',  'end_position',   '结束位置', 'To',             'TDBText',   '',    -1, 0,  0, 11)
+  ('frmSerNoFlow',  'direction',      '方向',     'Direction',      'TDBText',   '',    -1, 0,  0, 6),
+  ('frmSerNoFlow',  'qty',            '数量',     'Qty',            'TDBNumber', 'qty', -1, 0,  0, 7),
+  ('frmSerNoFlow',  'wgt',            '重量',     'Weight',         'TDBNumber', 'wgt', -1, 0,  0, 8),
+  ('frmSerNoFlow',  'model_no',       '单据窗口', 'Bill Window',    'TDBText',   '',     0, 0,  0, 9),
+  ('frmSerNoFlow',  'type',           '类型',     'Kind',           'TDBText',   '',    -1, 0,  0, 10),
+  ('frmSerNoFlow',  'begin_position', '起始位置', 'From',           'TDBText',   '',    -1, 0,  0, 11),
+  ('frmSerNoFlow',  'end_position',   '结束位置', 'To',             'TDBText',   '',    -1, 0,  0, 12)
 on conflict (model_no, field_name) do nothing;
 
 -- The till's stock picker takes no whole lot on a guess: {0} the code looked up.

@@ -151,7 +151,8 @@ private slots:
 
         // on paper the same totals, none clipped by its cell or the margin
         QStringList printed{QStringLiteral("no preview")};
-        (*rec)->dialogActions.push_back([&printed](QDialog& preview) {
+        bool captioned = false; // the paper's total row says 合计 on its line, as the screen's does
+        (*rec)->dialogActions.push_back([&printed, &captioned](QDialog& preview) {
             auto* paper = preview.findChild<tav::ReportPrintViewer*>(QStringLiteral("GRPrintViewer"));
             QVERIFY(paper && paper->report());
             const tav::ReportLayout layout = tav::layoutReport(*paper->report());
@@ -161,12 +162,18 @@ private slots:
                     printed << clipped;
             for (const tav::ReportPage& page : layout.pages)
                 for (const tav::PlacedItem& item : page.items)
-                    if (item.source.startsWith(QStringLiteral("sum_")) && !item.text.isEmpty())
+                    if (item.source.startsWith(QStringLiteral("sum_")) && !item.text.isEmpty()) {
                         printed << item.text;
+                        for (const tav::PlacedItem& other : page.items)
+                            if (other.text.startsWith(QStringLiteral("合计"))
+                                && qAbs(other.rect.center().y() - item.rect.center().y()) < item.rect.height())
+                                captioned = true;
+                    }
             preview.reject();
         });
         QVERIFY(user::command(w, QStringLiteral("PushButton4")));
         QVERIFY2(printed.contains(total), qPrintable(printed.join(QStringLiteral("; "))));
+        QVERIFY(captioned);
         for (const QString& p : std::as_const(printed))
             QVERIFY2(!p.contains(QStringLiteral("sum_")), qPrintable(p));
         QVERIFY2((*rec)->texts().isEmpty(), qPrintable((*rec)->texts().join(u'|')));

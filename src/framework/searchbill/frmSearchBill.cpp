@@ -359,6 +359,10 @@ void frmSearchBill::BuildReport()
     d->viewer->setReport(report.get());
     d->report = std::move(report);
     d->viewer->start();
+    // every column as wide as its title and its widest figure, the list scrolling sideways: a bill
+    // number or a date cut to "RK00…" tells nothing (the report windows fit their columns the same way)
+    if (d->columnsBuilt)
+        d->viewer->fitColumns();
 }
 
 bool frmSearchBill::QueryBills()

@@ -104,8 +104,11 @@ public:
             placeSection(s, 0, 0, n);
         if (d_.hasDetailGrid)
             placeDetail();
-        for (const ReportSection& s : d_.reportFooters)
+        for (const ReportSection& s : d_.reportFooters) {
             placeSection(s, n - 1, 0, n);
+            if (&s == &d_.reportFooters.first() && s.visible)
+                placeTotalCaption(s);
+        }
         finishPage();
         resolvePageMarks();
         return std::move(out_);
@@ -328,6 +331,40 @@ private:
                 break;
             }
             page().items.append(it);
+        }
+    }
+
+    // The report's total row reads as it does on screen and in the export: a footer that holds totals
+    // under the grid's columns but no caption of its own gets "合计" under the first shown column
+    // without a total, on the line of its totals.
+    void placeTotalCaption(const ReportSection& s)
+    {
+        const ReportBox* firstTotal = nullptr;
+        for (const ReportBox& b : s.boxes) {
+            if (alignedToHiddenColumn(b))
+                continue;
+            if ((b.kind == ReportBoxKind::StaticText || b.kind == ReportBoxKind::Memo) && !b.text.trimmed().isEmpty())
+                return; // captioned by its design
+            if (!firstTotal && b.kind == ReportBoxKind::Summary && !b.alignColumn.isEmpty() && columnPlace(b.alignColumn))
+                firstTotal = &b;
+        }
+        if (!firstTotal)
+            return;
+        for (const ColumnPlace& p : columns_) {
+            if (totalUnder(s, *p.column))
+                continue;
+            PlacedItem it;
+            it.source = QStringLiteral("TotalCaption");
+            it.fontSize = (s.fontSize > 0 ? s.fontSize : d_.fontSize) * gridScale_;
+            it.bold = s.bold;
+            it.alignment = AlignLeftMiddle;
+            // the section was just placed, on the page that is open now
+            const double top = y_ - s.height * MmPerCm + firstTotal->top * MmPerCm;
+            it.rect = QRectF(p.x, top, p.width, firstTotal->height * MmPerCm);
+            it.record = recs_.count() - 1;
+            it.text = QStringLiteral("合计");
+            page().items.append(it);
+            return;
         }
     }
 

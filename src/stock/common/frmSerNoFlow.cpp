@@ -4,7 +4,6 @@
 #include "BoundLabel.h"
 #include "BoundText.h"
 #include "CommandKeys.h"
-#include "Decimal.h"
 #include "EntryBehaviour.h"
 #include "ErrorState.h"
 #include "FormHelper.h"
@@ -18,7 +17,6 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -54,7 +52,7 @@ frmSerNoFlow::frmSerNoFlow(QWidget* parent) : QWidget(parent)
     listGrid_ = new tav::Grid(this);
     listGrid_->setObjectName(QStringLiteral("listGrid"));
     listGrid_->setCaption(QStringLiteral("SerNoFlow"));
-    for (const char* f : {"seq_no", "ser_no", "bill_no", "bill_date", "qty", "wgt", "model_no", "type",
+    for (const char* f : {"seq_no", "ser_no", "bill_no", "bill_date", "direction", "qty", "wgt", "model_no", "type",
                           "begin_position", "end_position"})
         listGrid_->addColumn(QString::fromLatin1(f));
     for (const char* f : {"seq_no", "qty", "wgt"})
@@ -84,48 +82,6 @@ void frmSerNoFlow::ShowForm(const QString& ser_no)
         SharedGridHelper().FillRsToGridNoSplash(*listGrid_, rows);
     else
         SharedGridHelper().ClearGrid(*listGrid_);
-    CountPieces(rows);
-}
-
-void frmSerNoFlow::CountPieces(const tav::RecordSetPtr& rows)
-{
-    tav::GridColumn* qtyColumn = listGrid_->column(QStringLiteral("qty"));
-    tav::GridColumn* wgtColumn = listGrid_->column(QStringLiteral("wgt"));
-    if (!qtyColumn || !wgtColumn)
-        return;
-    // A counted or weighed lot comes in whole and leaves a few at a time: its movements add up to
-    // nothing the shop has. Its footers say what the shops the user sees hold of it now, as the
-    // server counts it with the history.
-    if (rows && rows->count() > 0 && rows->hasField(QStringLiteral("left_qty"))
-        && tav::toDecimal(rows->value(0, QStringLiteral("is_single"))).value_or(tav::Decimal(0)).isZero()) {
-        qtyColumn->setFooterFixed(true);
-        wgtColumn->setFooterFixed(true);
-        qtyColumn->setFooterText(qtyColumn->format().format(
-            tav::toDecimal(rows->value(0, QStringLiteral("left_qty"))).value_or(tav::Decimal(0))));
-        wgtColumn->setFooterText(wgtColumn->format().format(
-            tav::toDecimal(rows->value(0, QStringLiteral("left_wgt"))).value_or(tav::Decimal(0))));
-        return;
-    }
-    // A single piece's rows are movements of one piece: its receipt and its sale are one piece, not
-    // two. The footers count the pieces and add the weight each has now (its last movement's).
-    const tav::GridModel& m = *listGrid_->model();
-    const int ser = listGrid_->columnIndex(u"ser_no");
-    const int wgt = listGrid_->columnIndex(u"wgt");
-    if (ser < 0)
-        return;
-    QHash<QString, tav::Decimal> weights; // by serial, the last movement's
-    for (int r = 0; r < m.dataRowCount(); ++r) {
-        const QString serial = m.text(r, ser).trimmed();
-        if (!serial.isEmpty())
-            weights[serial.toUpper()] = m.number(r, wgt).value_or(tav::Decimal(0)).abs();
-    }
-    tav::Decimal total(0);
-    for (const tav::Decimal& w : std::as_const(weights))
-        total += w;
-    qtyColumn->setFooterFixed(true);
-    wgtColumn->setFooterFixed(true);
-    qtyColumn->setFooterText(qtyColumn->format().format(tav::Decimal(qsizetype(weights.size()))));
-    wgtColumn->setFooterText(wgtColumn->format().format(total));
 }
 
 void frmSerNoFlow::ShowTyped()

@@ -1,11 +1,10 @@
 #pragma once
 // The history of one serial number: every bill that moved or changed the piece, reversals included,
-// one row each, from the stock ledger. A double-click opens the row's bill in its own window. The
+// one row each, from the stock ledger, in date order; each row's amounts are what it did to the stock
+// the user sees (in positive, out negative), so the footers are what that stock holds. A double-click opens the row's bill in its own window. The
 // main window's serial box and the single-piece record call ShowForm(QString) by name on the one
 // window registered as "frmSerNoFlow"; opened from the module tree it asks for the serial in its
 // own box (Enter or 查询 shows its history).
-
-#include "RecordSet.h"
 
 #include <QWidget>
 
@@ -34,8 +33,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The footers under quantity and weight, from the history's rows.
-    void CountPieces(const tav::RecordSetPtr& rows);
     // The history of the serial typed into the window's box.
     void ShowTyped();
 

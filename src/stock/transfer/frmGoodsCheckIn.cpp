@@ -217,6 +217,8 @@ bool frmGoodsCheckIn::TakeTransfer(const QString& billNo, const QString& remark)
     Text(1)->setText(remark);
     Text(2)->setText(billNo);
     GetGoodsMove(billNo);
+    // the transfer taken, the next scan checks its lines
+    Helper::SetFocus(ScanBox());
     return true;
 }
 
@@ -263,7 +265,18 @@ void frmGoodsCheckIn::MarkScanned(CheckInMarks::Mark mark)
         SharedHelper().ShowMessage(QStringLiteral("goodsCheckIn.empty.serNo"));
         return;
     }
-    if (!TransferLines::RefuseInView(Handler()) && marks_->MarkFirst(serNo, mark) < 0)
+    if (TransferLines::RefuseInView(Handler())) {
+        Helper::SetFocus(input);
+        return;
+    }
+    // Nothing is on the check before a transfer is taken: the clerk is asked for the transfer and
+    // the list of incoming transfers opens, his scan kept in the box for after the pick.
+    if (Text(2)->text().trimmed().isEmpty()) {
+        SharedHelper().ShowMessage(QStringLiteral("goodsCheckIn.goodsMove.empty"));
+        QueryGoodsMove();
+        return;
+    }
+    if (marks_->MarkFirst(serNo, mark) < 0)
         SharedHelper().ShowMessage(QStringLiteral("goodsCheckIn.serNo.noRecord"), {serNo});
     Helper::SetFocus(input);
     ShowTotals();

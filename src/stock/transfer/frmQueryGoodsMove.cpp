@@ -104,7 +104,14 @@ void frmQueryGoodsMove::Pick(int row)
     IncomingTransferTaker* frm = taker();
     if (!frm || row < 0 || row >= listGrid_->rowCount())
         return;
-    frm->TakeTransfer(tav::cellText(*listGrid_, row, u"bill_no"), tav::cellText(*listGrid_, row, u"remark"));
+    const QString billNo = tav::cellText(*listGrid_, row, u"bill_no");
+    const QString remark = tav::cellText(*listGrid_, row, u"remark");
+    // The pick is made: the list steps aside (it keeps its rows for the next time it is opened) and
+    // the check window, with the transfer's lines, has the keyboard for the scans. A check window that
+    // refuses the transfer (it shows a saved bill) leaves the list where it was.
+    hide();
+    if (!frm->TakeTransfer(billNo, remark) && caller_)
+        tav::showHelperWindow(this, caller_, listGrid_);
 }
 
 #include "moc_frmQueryGoodsMove.cpp"

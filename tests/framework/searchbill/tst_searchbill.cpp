@@ -20,6 +20,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -235,6 +237,45 @@ private slots:
         QVERIFY(QFileInfo(file).size() > 0);
         QVERIFY(user::doubleClickItem(s->Viewer()->view(), billNo));
         QCOMPARE(w.findChild<QWidget*>(QStringLiteral("txtData"))->property("text").toString(), QStringLiteral("RKT-B"));
+        s->close();
+    }
+
+    // At a shop's screen the list of found bills shows every title, bill number and date whole: its
+    // columns are as wide as their text and the list scrolls sideways.
+    void listReadableWhole()
+    {
+        tav::ScopedRecordingDialogs rec;
+        frmGoodsIn w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(1280, 800);
+        w.show();
+        QVERIFY(user::click(&w, QStringLiteral("cmdsearch")));
+        auto* s = qobject_cast<frmSearchBill*>(user::shownWindow(QStringLiteral("frmSearchBill")));
+        QVERIFY(s);
+        QVERIFY(s->width() <= 1280);
+        QVERIFY(user::click(s, QStringLiteral("cmdQuery")));
+        QTableView* view = s->Viewer()->view();
+        const QAbstractItemModel* m = view->model();
+        QVERIFY(m->rowCount() >= 3);
+        const QFontMetrics fm(view->font());
+        int shownColumns = 0;
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (view->isColumnHidden(c))
+                continue;
+            ++shownColumns;
+            const QString title = m->headerData(c, Qt::Horizontal).toString();
+            const int width = view->horizontalHeader()->sectionSize(c);
+            QVERIFY2(width >= fm.horizontalAdvance(title), qPrintable(title));
+            if (title != S("入库单号") && title != S("入库日期"))
+                continue;
+            for (int r = 0; r < m->rowCount(); ++r) {
+                const QString text = m->index(r, c).data().toString();
+                QVERIFY2(width >= fm.horizontalAdvance(text), qPrintable(title + u':' + text));
+            }
+        }
+        QVERIFY(shownColumns > 10);
+        QVERIFY(view->horizontalScrollBar()->maximum() > 0); // more than the window: it scrolls
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
         s->close();
     }
 

@@ -682,14 +682,18 @@ private slots:
         };
         QCOMPARE(column("bill_no"), (QStringList{"RK0001", "YG0001", "CK0001", "CK0001"}));
         QCOMPARE(column("model_no"), (QStringList{"frmGoodsIn", "frmGoodsMoveBox", "frmGoodsOut", "frmGoodsOut"}));
-        QCOMPARE(column("qty"), (QStringList{"1", "1", "1", "-1"}));
+        // each row's amount is what it did to the stock the user sees: the move inside the shop nothing,
+        // the sale out, its reversal back in
+        QCOMPARE(column("direction"), (QStringList{"入", "移", "出", "入"}));
+        QCOMPARE(column("qty"), (QStringList{"1", "0", "-1", "1"}));
+        QCOMPARE(column("wgt"), (QStringList{"5", "0", "-5", "5"}));
         QVERIFY2(column("end_position")[1].contains(QStringLiteral("二号盘")), qPrintable(column("end_position")[1]));
 
         const auto footer = [flow](const char* field) {
             return tav::Decimal::parse(QString(flow->listGrid()->column(QString::fromLatin1(field))->footerText()).remove(u','))
                 .value_or(tav::Decimal(-1));
         };
-        // a single piece: one piece, the weight of its last movement, however often it moved
+        // the footers add the column: the piece is in the shop again
         QCOMPARE(footer("qty"), tav::Decimal(1));
         QCOMPARE(footer("wgt"), tav::Decimal(5));
 
@@ -701,9 +705,21 @@ private slots:
                                                      "'bill_no', 'CK0002', 'empl_no', 'ADMIN', 'flow_type', 'out'))"))
                     .ok);
         flow->ShowForm(QStringLiteral("CH001"));
-        QCOMPARE(column("qty"), (QStringList{"5", "3", "2"}));
+        QCOMPARE(column("qty"), (QStringList{"5", "3", "-2"}));
         QCOMPARE(footer("qty"), tav::Decimal(6));
         QCOMPARE(footer("wgt"), tav::Decimal(60));
+        // a bill of an earlier day checked later stands at its day
+        QVERIFY(testdb::superExec(db, QStringLiteral("select fn_stock_take('CH001', 'D010101', 'S1', 'S1B1', '', 1, 10, "
+                                                     "jsonb_build_object('model', 'GoodsOut', 'form_name', 'frmGoodsOut', "
+                                                     "'bill_no', 'CK0003', 'empl_no', 'ADMIN', 'flow_type', 'out', "
+                                                     "'bill_date', '2020-01-02'))"))
+                    .ok);
+        flow->ShowForm(QStringLiteral("CH001"));
+        QCOMPARE(column("bill_no"), (QStringList{"CK0003", "RK0001", "RK0001", "CK0002"}));
+        QCOMPARE(column("direction"), (QStringList{"出", "入", "入", "出"}));
+        QCOMPARE(column("seq_no"), (QStringList{"1", "2", "3", "4"}));
+        QCOMPARE(footer("qty"), tav::Decimal(5));
+        QCOMPARE(footer("wgt"), tav::Decimal(50));
         as(QStringLiteral("TB2")); // sees no flow outside its shop, nor its stock
         flow->ShowForm(QStringLiteral("CH001"));
         QCOMPARE(flow->windowTitle(), QStringLiteral("条码流水:CH001"));

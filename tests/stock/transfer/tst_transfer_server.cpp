@@ -192,7 +192,11 @@ private slots:
         QCOMPARE(pickable(a, Sender), 0);
         auto flow = SharedHelper().ExecuteQueryWithParamArray("sp_serNo_flow", {"ser_no", a});
         QVERIFY(flow && flow->count() >= 2);
-        QCOMPARE(flow->value(flow->count() - 1, "bill_no").toString(), bill);
+        // the transfer stands in the piece's history (at its own day, the test's transfer dated long ago)
+        QStringList bills;
+        for (int i = 0; i < flow->count(); ++i)
+            bills << flow->value(i, "bill_no").toString();
+        QVERIFY2(bills.contains(bill), qPrintable(bills.join(u'|')));
 
         as("E0007");
         QCOMPARE(pickable(a, Receiver), 0); // in transit: not the receiver's yet

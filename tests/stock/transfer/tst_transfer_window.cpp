@@ -196,7 +196,8 @@ private slots:
         QVERIFY(w->Handler().IsNew());
         QVERIFY(!w->Text(2)->isEnabled()); // the transfer comes from the list only
         tav::GridModel& m = *w->listGrid()->model();
-        // the transfer's lines as the incoming list hands them in
+        // the transfer's lines as the incoming list hands them in (the list writes its number too)
+        w->Text(2)->setText(QStringLiteral("DB00000001"));
         const QStringList rows = lines.split(',');
         m.setRowCount(int(rows.size()) + 1);
         for (int r = 0; r < rows.size(); ++r) {
@@ -225,7 +226,7 @@ private slots:
                 QVERIFY(user::click(&list, QStringLiteral("cmdQuery")));
                 QVERIFY(user::doubleClickCell(list.listGrid(), 0, QStringLiteral("bill_no")));
                 QCOMPARE(w->Text(2)->text(), QStringLiteral("DB00000001"));
-                list.close();
+                QVERIFY(!list.isVisible()); // a pick closes the list
             }
         }
         QCoreApplication::processEvents();
@@ -363,7 +364,12 @@ private slots:
         QCOMPARE(w->Combo(2)->tag(), QString());
         place();
         QVERIFY(!w->Combo(0)->isEnabled()); // a shop's clerk receives into his shop only
-        click(*w, "cmdQueryGoodsMove");
+        // a scan before a transfer is taken asks for the transfer and opens the incoming list
+        const QString first = scalar("select min(ser_no) from tbGoodsMove_dtl where bill_no = 'DB00000001'");
+        QVERIFY(user::type(w->ScanBox(), first));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(rec->texts(), QStringList{QString::fromUtf8("请从调拨单列表中选择要验收的调拨单！")});
+        rec->clear();
         frmQueryGoodsMove& list = frmQueryGoodsMove::Instance();
         QVERIFY(list.isVisible());
         QVERIFY(list.Caller() == w.get());
@@ -379,7 +385,21 @@ private slots:
         QCOMPARE(w->Text(2)->text(), QStringLiteral("DB00000001"));
         QCOMPARE(w->Text(1)->text(), QString::fromUtf8("福田店补货"));
         QCOMPARE(keyed(*w->listGrid(), "ser_no"), 4);
+        // the list steps aside after the pick; the scan waits in its box, Enter checks it
+        QVERIFY(!list.isVisible());
+        QTRY_VERIFY(user::focused() == w->ScanBox());
+        QCOMPARE(w->ScanBox()->text(), first);
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(number(w->CheckedQtyField()->text()),
+                 number(scalar("select qty::text from tbGoodsMove_dtl where bill_no = 'DB00000001' and ser_no = $1 "
+                               "order by seq_no limit 1",
+                               {first})));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
         click(*w, "cmdCheckAll");
+        // opened again, the list still holds the transfers it found
+        click(*w, "cmdQueryGoodsMove");
+        QVERIFY(list.isVisible());
+        QCOMPARE(keyed(found, "bill_no"), 1);
         QCOMPARE(w->CheckedQtyField()->text(), QStringLiteral("5"));
         QCOMPARE(number(w->CheckedWgtField()->text()),
                  number(scalar("select sum(wgt)::text from tbGoodsMove_dtl where bill_no = 'DB00000001'")));
