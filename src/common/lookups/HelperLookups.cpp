@@ -3,7 +3,9 @@
 #include "BoundCombo.h"
 #include "DataAccessor.h"
 #include "Grid.h"
+#include "GridColumn.h"
 #include "GridDropDown.h"
+#include "GridModel.h"
 #include "HelperMessages.h"
 #include "HelperProcedures.h"
 #include "LookupGrids.h"
@@ -159,6 +161,30 @@ void HelperLookups::GetBox(QObject* tdd, const QString& deptNo, const QString& s
 {
     SetDataSource(tdd, procedure(procedures_, QStringLiteral("sp_box_get"),
                                  {QStringLiteral("dept_no"), deptNo, QStringLiteral("store_no"), storeNo}));
+}
+
+void HelperLookups::LoadPlaceListOfCell(tav::Grid& grid, int row, int column, const QString& shop) const
+{
+    const tav::GridColumn* col = grid.column(column);
+    if (!col)
+        return;
+    const QString field = col->dataField().trimmed().toLower();
+    const bool store = field == u"store_no" || field == u"store_name";
+    const bool box = field == u"box_no" || field == u"box_name";
+    if (!store && !box)
+        return;
+    tav::GridDropDown* list = grid.dropDown(col->dropDown());
+    if (!list)
+        return;
+    if (store) {
+        GetStore(list, shop);
+        return;
+    }
+    const int storeColumn = grid.columnIndex(QStringLiteral("store_no"));
+    const QString lineStore = storeColumn >= 0 && row >= 0 && row < grid.rowCount()
+                                  ? grid.model()->text(row, storeColumn).trimmed()
+                                  : QString();
+    GetBox(list, shop, lineStore);
 }
 
 void HelperLookups::GetCust(QObject* tdd, const QString& deptNo) const
