@@ -173,7 +173,12 @@ void HelperLookups::LoadPlaceListOfCell(tav::Grid& grid, int row, int column, co
     const bool box = field == u"box_no" || field == u"box_name";
     if (!store && !box)
         return;
-    tav::GridDropDown* list = grid.dropDown(col->dropDown());
+    // a code cell without a list of its own is checked against its name cell's list
+    QString listName = col->dropDown();
+    if (listName.isEmpty() && field.endsWith(u"_no"))
+        if (const tav::GridColumn* name = grid.column(grid.columnIndex(field.chopped(3) + QStringLiteral("_name"))))
+            listName = name->dropDown();
+    tav::GridDropDown* list = grid.dropDown(listName);
     if (!list)
         return;
     if (store) {

@@ -118,6 +118,13 @@ int GridHelper::FillNameOfCode(tav::Grid& grid, int colIndex)
     const QString code = VariantText(grid.value(colIndex)).trimmed();
     const QString name = code.isEmpty() ? QString() : HelperProcedures::GetRSValue1(dropDown->rows(), code);
     grid.setValue(nc, name);
+    if (!code.isEmpty() && name.isEmpty()) {
+        // a code the list does not have (unknown, or another shop's) names nothing: said with its line,
+        // column and value, and the cell keeps it to be corrected
+        ShowWrongData(grid, grid.currentRow(), colIndex, code);
+        grid.holdCurrent();
+        return -1;
+    }
     grid.commitEdit();
     return name.isEmpty() ? -1 : nc;
 }

@@ -1757,7 +1757,8 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         w->close();
     }
 
-    // A tray code typed into its cell names the tray at once, as the other code cells do; a name
+    // A tray code typed into its cell names the tray at once, as the other code cells do; another
+    // shop's tray, or a code of none, is refused there with its line, column and value; a name
     // composed from a stone of "无" leaves the stone out.
     void selfSaleTrayCodeAndName()
     {
@@ -1767,6 +1768,16 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         auto w = openSelfSale();
         pressButton(*w, "cmdadd");
         tav::Grid& g = *w->listGrid();
+        const QString caption = g.column(g.columnIndex(QStringLiteral("box_no")))->caption();
+        for (const QString& wrong : {QStringLiteral("X1T1"), QStringLiteral("X1")}) {
+            rec->clear();
+            QVERIFY(user::typeCell(&g, 0, QStringLiteral("box_no"), wrong, Qt::Key_Tab));
+            QCOMPARE(rec->texts(), QStringList{QStringLiteral("第1行%1“%2”数据有误，请输入正确的数据！").arg(caption, wrong)});
+            QCOMPARE(g.currentColumn(), g.columnIndex(QStringLiteral("box_no")));
+            QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("box_name")), QString());
+            QVERIFY(user::press(Qt::Key_Escape));
+        }
+        rec->clear();
         type(g, 0, "box_no", QStringLiteral("C1T1"));
         QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("box_name")), QStringLiteral("一号盘"));
         typeLine(g, 0, QStringLiteral("metal_no=AU;stone_no=NONE;kind_no=R"));
