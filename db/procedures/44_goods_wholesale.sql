@@ -287,7 +287,7 @@ declare
 begin
   for m in select t.* from tbGoodsWholesale_metal t where t.bill_no = p_bill order by t.seq_no loop
     select * into f from fn_tradein_line(m.seq_no, m.ser_no, m.wgt, m.loss_rate, m.return_wgt, p_gold,
-                                         m.return_wage, m.box_no, p_dept, 'Metal');
+                                         m.return_wage, m.box_no, p_dept, 'Metal', m.store_no);
     if abs(m.sum_wage - f.sum_wage) > 0.01 then
       perform fn_raise('goodsWholesale.metal.wage', m.seq_no::text, f.ser_no::text, fn_figure_text(m.sum_wage),
                        fn_figure_text(f.sum_wage));

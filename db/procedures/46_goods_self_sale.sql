@@ -176,6 +176,16 @@ begin
   if found then
     perform fn_raise('main.GoodsID.notExists', v_bad.goods_id::text);
   end if;
+  -- a line's tray, where it names one, is a tray of the bill's shop
+  select l.seq_no, l.box_no into v_bad from tbGoodsSelfSale_dtl l
+   where l.bill_no = v_bill and btrim(l.box_no) <> ''
+     and not exists (select 1 from tbStoreBox b join tbStoreBox s on s.no = b.parent_no and s.kind = 0
+                      where b.no = l.box_no and b.kind = 1 and s.parent_no = h.dept_no)
+   order by l.seq_no limit 1;
+  if found then
+    perform fn_raise_at(format('grid=Grid;row=%s;field=box_no', v_bad.seq_no), 'goodsSale.line.boxNotOfShop',
+                        v_bad.seq_no::text, v_bad.box_no::text);
+  end if;
   -- a line's discount amount and amount due are those of its sale amount and discount (the discount
   -- kept to four places, the amounts to the cent), as the window works them out
   select l.seq_no, l.sale_amt, l.discount, l.discount_amt, l.amt into v_bad from tbGoodsSelfSale_dtl l

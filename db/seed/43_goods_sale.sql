@@ -24,6 +24,15 @@ insert into tbSystemMessage (message_id, message) values
   ('goodsSale.return.selectBox',        '请选择旧料存放的托盘！'),
   ('goodsSale.tradeIn.lossRate',        '第{0}行旧料的损耗率须在0到100之间！'),
   ('goodsSale.tradeIn.weight',          '第{0}行旧料的重量、折后重量、单价或工费不正确（折后重量不能大于重量，均不能为负）！'),
+  -- one value of a trade-in line at fault: {0} the line, {1} the value, {2} the weight it is held to
+  ('goodsSale.tradeIn.wgtValue',        '第{0}行旧料的重量{1}不正确，重量须大于0！'),
+  ('goodsSale.tradeIn.returnWgtValue',  '第{0}行旧料的折后重量{1}不正确，不能为负，也不能大于重量{2}！'),
+  ('goodsSale.tradeIn.priceValue',      '第{0}行旧料的单价{1}不能为负！'),
+  ('goodsSale.tradeIn.wageValue',       '第{0}行旧料的工费{1}不能为负！'),
+  -- {0} the line, {1} the tray code, {2} the counter the line names
+  ('goodsSale.tradeIn.boxNotOfShop',    '第{0}行旧料的托盘“{1}”不是本店的托盘，请重新选择！'),
+  ('goodsSale.tradeIn.boxNotOfStore',   '第{0}行旧料的托盘“{1}”不属于所选的柜台“{2}”，请重新选择！'),
+  ('goodsSale.line.boxNotOfShop',       '第{0}行的托盘“{1}”不是本店的托盘，请重新选择！'),
   ('goodsSale.return.notSupported',     '第{0}行为退货行，退货尚不能随零售单保存！'),
   ('goodsSale.saleMan.notExists',       '营业员{0}不存在！'),
   -- {0} the serial, {1} the bill that sold it, {2} that bill's kind

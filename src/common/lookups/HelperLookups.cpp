@@ -3,7 +3,9 @@
 #include "BoundCombo.h"
 #include "DataAccessor.h"
 #include "Grid.h"
+#include "GridColumn.h"
 #include "GridDropDown.h"
+#include "GridModel.h"
 #include "HelperMessages.h"
 #include "HelperProcedures.h"
 #include "LookupGrids.h"
@@ -159,6 +161,35 @@ void HelperLookups::GetBox(QObject* tdd, const QString& deptNo, const QString& s
 {
     SetDataSource(tdd, procedure(procedures_, QStringLiteral("sp_box_get"),
                                  {QStringLiteral("dept_no"), deptNo, QStringLiteral("store_no"), storeNo}));
+}
+
+void HelperLookups::LoadPlaceListOfCell(tav::Grid& grid, int row, int column, const QString& shop) const
+{
+    const tav::GridColumn* col = grid.column(column);
+    if (!col)
+        return;
+    const QString field = col->dataField().trimmed().toLower();
+    const bool store = field == u"store_no" || field == u"store_name";
+    const bool box = field == u"box_no" || field == u"box_name";
+    if (!store && !box)
+        return;
+    // a code cell without a list of its own is checked against its name cell's list
+    QString listName = col->dropDown();
+    if (listName.isEmpty() && field.endsWith(u"_no"))
+        if (const tav::GridColumn* name = grid.column(grid.columnIndex(field.chopped(3) + QStringLiteral("_name"))))
+            listName = name->dropDown();
+    tav::GridDropDown* list = grid.dropDown(listName);
+    if (!list)
+        return;
+    if (store) {
+        GetStore(list, shop);
+        return;
+    }
+    const int storeColumn = grid.columnIndex(QStringLiteral("store_no"));
+    const QString lineStore = storeColumn >= 0 && row >= 0 && row < grid.rowCount()
+                                  ? grid.model()->text(row, storeColumn).trimmed()
+                                  : QString();
+    GetBox(list, shop, lineStore);
 }
 
 void HelperLookups::GetCust(QObject* tdd, const QString& deptNo) const

@@ -50,6 +50,11 @@ public:
     // Lists bound to a combo or drop-down.
     void GetStore(QObject* tdd, const QString& deptNo) const;
     void GetBox(QObject* tdd, const QString& deptNo, const QString& storeNo) const;
+    // The list a line's counter or tray cell (code or name) offers when it is edited: the counters of
+    // the bill's shop, the trays of the line's own counter (every tray of the shop where the line has
+    // no counter column or none chosen). A code typed there is checked against the same list. Other
+    // columns are left alone. One rule for every line that keeps goods or old metal on a tray.
+    void LoadPlaceListOfCell(tav::Grid& grid, int row, int column, const QString& shop) const;
     void GetCust(QObject* tdd, const QString& deptNo) const;
     void GetSupplier(QObject* tdd, const QString& supplierNo) const;
     void GetCheckBill(QObject* tdd, const QString& deptNo, const QString& OutDeptNO) const;

@@ -82,11 +82,23 @@ void GridHelper::FillListOnGrid(tav::Grid& grid, int colIndex)
     const int cc = grid.columnIndex(code);
     if (!dropDown || sc < 0 || cc < 0)
         return;
+    // A code column with a list of its own (a counter's or a tray's code) beside its name column: the
+    // code typed or picked is checked against the list and shows its name; emptied, the name goes too.
+    const int nameOfCode = s.endsWith(QLatin1String("_no"))
+                               ? grid.columnIndex(s.left(s.size() - 3) + QStringLiteral("_name"))
+                               : -1;
     if (!VariantText(grid.value(sc)).trimmed().isEmpty()) {
         FillListWithKind(dropDown->rows(), grid, s, code);
+        if (nameOfCode >= 0) {
+            const QString found = VariantText(grid.value(cc)).trimmed();
+            const int row = found.isEmpty() ? -1 : dropDown->findCode(found);
+            grid.setValue(nameOfCode, row < 0 ? QString() : dropDown->name(row));
+        }
     } else {
         grid.setValue(cc, QString());
         grid.setValue(sc, QString());
+        if (nameOfCode >= 0)
+            grid.setValue(nameOfCode, QString());
     }
     grid.commitEdit();
 }
@@ -106,6 +118,13 @@ int GridHelper::FillNameOfCode(tav::Grid& grid, int colIndex)
     const QString code = VariantText(grid.value(colIndex)).trimmed();
     const QString name = code.isEmpty() ? QString() : HelperProcedures::GetRSValue1(dropDown->rows(), code);
     grid.setValue(nc, name);
+    if (!code.isEmpty() && name.isEmpty()) {
+        // a code the list does not have (unknown, or another shop's) names nothing: said with its line,
+        // column and value, and the cell keeps it to be corrected
+        ShowWrongData(grid, grid.currentRow(), colIndex, code);
+        grid.holdCurrent();
+        return -1;
+    }
     grid.commitEdit();
     return name.isEmpty() ? -1 : nc;
 }

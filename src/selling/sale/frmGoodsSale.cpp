@@ -167,6 +167,11 @@ void frmGoodsSale::BuildLayout()
                                    const auto v = dateBill_->value();
                                    return v ? v->date() : QDate::currentDate();
                                }});
+    // a line's counter and tray cells (a return's tray, a trade-in's place) offer the shop's only
+    for (tav::Grid* grid : {listGrid_, listMetal_})
+        connect(grid, &tav::Grid::beforeColEdit, this, [this, grid](int row, int column, bool*) {
+            SharedHelper().LoadPlaceListOfCell(*grid, row, column, Shop());
+        });
 }
 
 void frmGoodsSale::Form_Load()

@@ -56,17 +56,19 @@ frmGoodsSaleMetal::frmGoodsSaleMetal(QWidget* parent) : QDialog(parent)
     texts_[2]->setReadOnly(true);
     texts_[0]->setEnterMovesOn(false);
     texts_[0]->installEventFilter(this);
+    // Enter walks the code, the weights and prices, then the counter and the tray, then 确定: the
+    // figures are what the cashier has in hand, the place last before the line is taken
+    const char* const numbers[] = {"wgt", "loss_rate", "return_wgt", "sale_wage", "sale_prc"};
+    for (int i = 0; i < 5; ++i) {
+        numbers_ << tav::createEntry<tav::BoundNumber>(frame, "numdata", i, QString::fromLatin1(numbers[i]));
+        form->addRow(new tav::BoundLabel(QString::fromLatin1(numbers[i]), frame), numbers_.last());
+    }
     const std::pair<const char*, const char*> combos[] = {{"store_no", "store_name"}, {"box_no", "box_name"}};
     for (int i = 0; i < 2; ++i) {
         combos_ << tav::createEntry<tav::BoundCombo>(frame, "tcbData", i, QString::fromLatin1(combos[i].first));
         combos_.last()->setLayoutName(QString::fromLatin1(combos[i].second));
         combos_.last()->installEventFilter(this);
         form->addRow(new tav::BoundLabel(QString::fromLatin1(combos[i].first), frame), combos_.last());
-    }
-    const char* const numbers[] = {"wgt", "loss_rate", "return_wgt", "sale_wage", "sale_prc"};
-    for (int i = 0; i < 5; ++i) {
-        numbers_ << tav::createEntry<tav::BoundNumber>(frame, "numdata", i, QString::fromLatin1(numbers[i]));
-        form->addRow(new tav::BoundLabel(QString::fromLatin1(numbers[i]), frame), numbers_.last());
     }
     for (int i : {0, 1})
         connect(numbers_[i], &tav::BoundNumber::focusLeft, this, [this] { CalculateReturnWeight(); });
@@ -233,6 +235,8 @@ bool frmGoodsSaleMetal::Confirm()
     }
     if (combos_[1]->tag().trimmed().isEmpty()) {
         SharedHelper().ShowMessage(QStringLiteral("goodsSale.return.selectBox"));
+        // to the counter when none is chosen yet, else to its tray
+        Helper::SetFocus(combos_[0]->tag().trimmed().isEmpty() ? combos_[0] : combos_[1]);
         return false;
     }
     const auto value = [this](int i) { return numbers_[i]->value().value_or(tav::Decimal(0)); };
@@ -244,14 +248,23 @@ bool frmGoodsSaleMetal::Confirm()
     const tav::Decimal zero(0);
     const QString line = QString::number(grid_ ? SharedGridHelper().FindFirstEmptyRow(*grid_) + 1 : 1);
     // a loss above 100 would credit a negative weight; negative weights or prices pay the customer twice
-    if (value(1) < zero || value(1) > tav::Decimal(100)) {
-        SharedHelper().ShowMessage(QStringLiteral("goodsSale.tradeIn.lossRate"), {line});
+    // each refusal names the value at fault and hands the keyboard to its box
+    const auto refuse = [this](int box, const QString& key, const QStringList& args) {
+        SharedHelper().ShowMessage(key, args);
+        Helper::SetFocus(numbers_[box]);
         return false;
-    }
-    if (value(0) <= zero || value(2) < zero || value(2) > value(0) || value(3) < zero || value(4) < zero) {
-        SharedHelper().ShowMessage(QStringLiteral("goodsSale.tradeIn.weight"), {line});
-        return false;
-    }
+    };
+    if (value(1) < zero || value(1) > tav::Decimal(100))
+        return refuse(1, QStringLiteral("goodsSale.tradeIn.lossRate"), {line});
+    if (value(0) <= zero)
+        return refuse(0, QStringLiteral("goodsSale.tradeIn.wgtValue"), {line, shown(0, value(0))});
+    if (value(2) < zero || value(2) > value(0))
+        return refuse(2, QStringLiteral("goodsSale.tradeIn.returnWgtValue"),
+                      {line, shown(2, value(2)), shown(0, value(0))});
+    if (value(3) < zero)
+        return refuse(3, QStringLiteral("goodsSale.tradeIn.wageValue"), {line, shown(3, value(3))});
+    if (value(4) < zero)
+        return refuse(4, QStringLiteral("goodsSale.tradeIn.priceValue"), {line, shown(4, value(4))});
     // labour above the price would have the customer pay to hand his metal in
     if (value(3) > value(4)) {
         SharedHelper().ShowMessage(QStringLiteral("goodsSale.tradeIn.wageAbovePrice"),
@@ -261,11 +274,8 @@ bool frmGoodsSaleMetal::Confirm()
     }
     // the weight credited may be typed below what the loss leaves, not above it (the server refuses it)
     const tav::Decimal left = (value(0) * (tav::Decimal(1) - value(1) / tav::Decimal(100))).rounded(4);
-    if (value(2) > left + *tav::Decimal::parse("0.0005")) {
-        SharedHelper().ShowMessage(QStringLiteral("goodsSale.tradeIn.returnWgt"),
-                                   {line, shown(2, value(2)), shown(2, left)});
-        return false;
-    }
+    if (value(2) > left + *tav::Decimal::parse("0.0005"))
+        return refuse(2, QStringLiteral("goodsSale.tradeIn.returnWgt"), {line, shown(2, value(2)), shown(2, left)});
     if (!grid_)
         return false;
     const auto data = SharedDataAccessor();

@@ -4,6 +4,7 @@
 #include "GridCells.h"
 #include "GridHelper.h"
 #include "GridModel.h"
+#include "Helper.h"
 
 namespace {
 
@@ -114,6 +115,10 @@ void WholesaleLines::AddMetalColumns(tav::Grid& grid)
     GridHelper::AddColumns(grid, wholesale_lines::MetalColumns, wholesale_lines::MetalNumbers);
     grid.column(u"store_name")->setDropDown(QStringLiteral("tdd_store"));
     grid.column(u"box_name")->setDropDown(QStringLiteral("tdd_box"));
+    // the name and the goods id are the code's: they come with it and take no typing
+    for (const char* field : {"goods_name", "goods_id"})
+        if (tav::GridColumn* c = grid.column(QString::fromLatin1(field)))
+            c->setAllowFocus(false);
 }
 
 // ---- formulas ----
@@ -289,6 +294,36 @@ void WholesaleLines::RecalculateAll()
     for (int row = 0; row < metal_.rowCount(); ++row)
         if (!Text(metal_, row, wholesale_lines::SerNo).isEmpty())
             RecalculateMetalLine(row);
+}
+
+bool WholesaleLines::TakeMetalCode(int row)
+{
+    if (row < 0 || row >= metal_.rowCount())
+        return false;
+    const QString code = Text(metal_, row, wholesale_lines::SerNo);
+    const auto name = [&](const QString& id, const QString& goodsName) {
+        tav::setCellText(metal_, row, QStringLiteral("goods_id"), id);
+        tav::setCellText(metal_, row, QStringLiteral("goods_name"), goodsName);
+    };
+    bool taken = false;
+    if (code.isEmpty()) {
+        name({}, {});
+    } else {
+        const tav::RecordSetPtr piece = SharedHelper().GetGoodsSerNoRS(code, true);
+        if (piece && piece->count() > 0 && piece->value(0, QStringLiteral("stock_manage_no")).toInt() == 3) {
+            // only what names the metal: the weights the clerk typed stay the line's
+            tav::setCellText(metal_, row, wholesale_lines::SerNo, piece->value(0, QStringLiteral("ser_no")).toString().trimmed());
+            name(piece->value(0, QStringLiteral("goods_id")).toString().trimmed(),
+                 piece->value(0, QStringLiteral("goods_name")).toString().trimmed());
+            taken = true;
+        } else {
+            name({}, {});
+            if (piece && piece->count() > 0)
+                SharedHelper().ShowErrorMessage(QStringLiteral("goodsSale.returnMetal.errorStockManage"), {code});
+        }
+    }
+    RecalculateMetalLine(row);
+    return taken;
 }
 
 tav::Decimal WholesaleLines::RefreshTotals()

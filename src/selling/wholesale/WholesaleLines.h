@@ -64,6 +64,10 @@ public:
 
     // ---- metal lines ----
     bool RecalculateMetalLine(int row);
+    // The metal code typed on a line: a metal item (stock management 3) gives the line its goods id
+    // and name and keeps what was typed of its weights; any other code is refused (said once) and
+    // leaves the line without a name. The line's figures are worked out again either way.
+    bool TakeMetalCode(int row);
 
     // Every goods and metal line again at the prices they have (the Total button).
     void RecalculateAll();

@@ -88,6 +88,10 @@ frmGoodsSelfSale::frmGoodsSelfSale(QWidget* parent) : BillWindow(selfsale_window
     Load();
     connect(listGrid_, &tav::Grid::beforeColUpdate, this,
             [this](tav::GridCellUpdate* update) { lines_->AcceptGoodsId(*update); });
+    // a line's tray cells, code or name, offer the trays of the bill's shop only
+    connect(listGrid_, &tav::Grid::beforeColEdit, this, [this](int row, int column, bool*) {
+        SharedHelper().LoadPlaceListOfCell(*listGrid_, row, column, Shop());
+    });
 
     OnClick("PusDelRow", [this] {
         DeleteRow();

@@ -156,19 +156,9 @@ void frmGoodsWholesale::WireGrids()
                                         {QString::number(update->row + 1), d ? d->caption() : divisor});
         update->cancel = true;
     });
+    // the counter and tray cells, code or name, offer the shop's counters and the line's counter's trays
     connect(listMetal_, &tav::Grid::beforeColEdit, this, [this](int row, int column, bool*) {
-        const tav::GridColumn* col = listMetal_->column(column);
-        if (!col)
-            return;
-        const QString field = col->dataField().trimmed().toLower();
-        if (field == u"store_name") {
-            if (QObject* tdd = findChild<QObject*>(QStringLiteral("tdd_store")))
-                SharedHelper().GetStore(tdd, ShopNo());
-        } else if (field == u"box_name") {
-            if (QObject* tdd = findChild<QObject*>(QStringLiteral("tdd_box")))
-                SharedHelper().GetBox(tdd, ShopNo(),
-                                      WholesaleLines::Text(*listMetal_, row, QStringLiteral("store_no")));
-        }
+        SharedHelper().LoadPlaceListOfCell(*listMetal_, row, column, ShopNo());
     });
     NumberRows(listMetal_);
     // The serial filter appends its pieces and calls nothing back: they are priced once they are in.
@@ -485,17 +475,11 @@ void frmGoodsWholesale::CellEdited(tav::Grid& grid, int column)
         listMetal_->commitEdit();
         lines_->RecalculateMetalLine(row);
         RefreshTotals();
-    } else if (field == u"STORE_NAME") {
+    } else if (field == u"STORE_NAME" || field == u"STORE_NO") {
         SharedHelper().ClearBoxOnGrid(listMetal_);
     } else if (field == u"SER_NO") {
-        const QString code = WholesaleLines::Text(*listMetal_, row, wholesale_window::SerNo);
-        const tav::RecordSetPtr piece = SharedHelper().GetGoodsSerNoRS(code, true);
-        if (!piece || piece->count() == 0)
-            return;
-        if (piece->value(0, QStringLiteral("stock_manage_no")).toInt() == 3)
-            SharedGridHelper().FillRsToGridRow(*listMetal_, *piece);
-        else
-            SharedHelper().ShowErrorMessage(QStringLiteral("goodsSale.returnMetal.errorStockManage"), {code});
+        lines_->TakeMetalCode(row);
+        RefreshTotals();
     }
 }
 

@@ -232,17 +232,18 @@ private slots:
         rec->dialogActions.push_back([&](QDialog& d) {
             QVERIFY(user::typeHere(QStringLiteral("MTR")));
             QVERIFY(user::press(Qt::Key_Return));
+            // Enter walks the weight and the figures first, the counter and the tray last
+            QCOMPARE(user::focused(), user::find(&d, QStringLiteral("numdata"), 0));
+            QVERIFY(user::typeHere(QStringLiteral("2")));
+            QVERIFY(user::press(Qt::Key_Return));
+            QVERIFY(user::typeHere(QStringLiteral("0")));
+            for (int i = 0; i < 8 && user::focused() != user::find(&d, QStringLiteral("tcbData"), 0); ++i)
+                QVERIFY(user::press(Qt::Key_Return));
             for (int combo = 0; combo < 2; ++combo) {
                 QVERIFY2(user::focused() == user::find(&d, QStringLiteral("tcbData"), combo), qPrintable(user::focusedName() + rec->texts().join(u'|')));
                 QVERIFY(user::press(Qt::Key_Down)); // the shop's one counter, then its one tray
                 QVERIFY(user::press(Qt::Key_Return));
             }
-            QCOMPARE(user::focused(), user::find(&d, QStringLiteral("numdata"), 0));
-            QVERIFY(user::typeHere(QStringLiteral("2")));
-            QVERIFY(user::press(Qt::Key_Return));
-            QVERIFY(user::typeHere(QStringLiteral("0")));
-            for (int i = 0; i < 8 && user::focusedName() != u"cmdsure"; ++i)
-                QVERIFY(user::press(Qt::Key_Return));
             QCOMPARE(user::focusedName(), QStringLiteral("cmdsure"));
             QVERIFY(user::press(Qt::Key_Return));
             QVERIFY(!d.isVisible());
@@ -466,15 +467,15 @@ private slots:
             QVERIFY2(user::focused() == user::find(&d, QStringLiteral("txtData"), 0), qPrintable(user::focusedName()));
             QVERIFY(user::typeHere(QStringLiteral("MTR")));
             QVERIFY(user::press(Qt::Key_Return));
+            QVERIFY(user::typeHere(QStringLiteral("2")));
+            for (int i = 0; i < 8 && user::focused() != user::find(&d, QStringLiteral("tcbData"), 0); ++i)
+                QVERIFY(user::press(Qt::Key_Return));
             for (int combo = 0; combo < 2; ++combo) {
                 QVERIFY2(user::focused() == user::find(&d, QStringLiteral("tcbData"), combo),
                          qPrintable(user::focusedName() + rec->texts().join(u'|')));
                 QVERIFY(user::press(Qt::Key_Down));
                 QVERIFY(user::press(Qt::Key_Return));
             }
-            QVERIFY(user::typeHere(QStringLiteral("2")));
-            for (int i = 0; i < 8 && user::focusedName() != u"cmdsure"; ++i)
-                QVERIFY(user::press(Qt::Key_Return));
             QCOMPARE(user::focusedName(), QStringLiteral("cmdsure"));
             QVERIFY(user::press(Qt::Key_Return));
             QVERIFY(!d.isVisible());
@@ -550,6 +551,61 @@ private slots:
         QVERIFY(user::command(sale, QStringLiteral("cmdReturnMetal")));
         const QString refused = SharedHelper().BuildMessage(QStringLiteral("main.serNo.notExists"), {QStringLiteral("NOPE7")});
         QCOMPARE(seen, QStringList(2, refused + QStringLiteral("/txtData/NOPE7/")));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Escape));
+        delete sale;
+    }
+
+    // 旧料回收 by Enter alone: the code, the figures, then the counter and the tray; Enter on a counter
+    // or tray not chosen yet moves on and never presses 确定 by itself; 确定 without a tray says so with
+    // the keyboard in the counter (none chosen) or the tray.
+    void tradeInEnterWalksToThePlace()
+    {
+        tav::ScopedRecordingDialogs rec;
+        rec->activationGap = true;
+        rec->messagesTakeKeyboard = true;
+        auto* sale = new frmGoodsSale;
+        sale->setAttribute(Qt::WA_DeleteOnClose, false);
+        sale->resize(1400, 800);
+        sale->show();
+        QApplication::setActiveWindow(sale);
+        QTest::qWait(20);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        QStringList walk;
+        QString atRefusal;
+        rec->dialogActions.push_back([&](QDialog& d) {
+            QTRY_VERIFY(d.isAncestorOf(QApplication::focusWidget()));
+            QVERIFY(user::typeHere(QStringLiteral("MTR")));
+            QVERIFY(user::press(Qt::Key_Return));
+            QVERIFY(user::typeHere(QStringLiteral("2")));
+            for (int i = 0; i < 12 && user::focusedName() != u"cmdsure" && d.isVisible(); ++i) {
+                walk << user::focusedName() + QString::number(user::focused()->property("index").toInt());
+                QVERIFY(user::press(Qt::Key_Return));
+            }
+            QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+            QCOMPARE(user::focusedName(), QStringLiteral("cmdsure"));
+            QVERIFY(user::press(Qt::Key_Return)); // 确定 without a place
+            QTest::qWait(20);
+            atRefusal = rec->texts().join(u'|') + u'/' + user::focusedName()
+                        + QString::number(user::focused()->property("index").toInt());
+            for (int combo = 0; combo < 2; ++combo) {
+                QVERIFY2(user::focused() == user::find(&d, QStringLiteral("tcbData"), combo), qPrintable(user::focusedName()));
+                QVERIFY(user::press(Qt::Key_Down));
+                QVERIFY(user::press(Qt::Key_Return));
+            }
+            QCOMPARE(user::focusedName(), QStringLiteral("cmdsure"));
+            QVERIFY(user::press(Qt::Key_Return));
+            QVERIFY(!d.isVisible());
+        });
+        QVERIFY(user::command(sale, QStringLiteral("cmdReturnMetal")));
+        QCOMPARE(walk.first(), QStringLiteral("numdata0"));
+        QVERIFY2(walk.indexOf(QStringLiteral("numdata4")) < walk.indexOf(QStringLiteral("tcbData0"))
+                     && walk.indexOf(QStringLiteral("tcbData0")) < walk.indexOf(QStringLiteral("tcbData1"))
+                     && walk.last() == u"tcbData1",
+                 qPrintable(walk.join(u' ')));
+        QCOMPARE(atRefusal, SharedHelper().BuildMessage(QStringLiteral("goodsSale.return.selectBox")) + QStringLiteral("/tcbData0"));
+        tav::Grid* metal = sale->findChild<tav::Grid*>(QStringLiteral("listMetal"));
+        QCOMPARE(user::cellText(metal, 0, QStringLiteral("ser_no")), QStringLiteral("MTR"));
         rec->replies = {tav::MsgReply::Yes};
         QVERIFY(user::press(Qt::Key_Escape));
         delete sale;

@@ -66,7 +66,9 @@ insert into tbKind_dtl (type_no, kind_no, kind_name) values
   ('metal', 'AU', '足金'), ('kind', 'R', '戒指'), ('goods_type', '01', '首饰'), ('balance_type', '01', '月结')
 on conflict do nothing;
 insert into tbStoreBox (no, name, parent_no, seq_no, kind) values
-  ('C1', '一号柜', 'D010101', 1, 0), ('C1T1', '一号盘', 'C1', 1, 1);
+  ('C1', '一号柜', 'D010101', 1, 0), ('C1T1', '一号盘', 'C1', 1, 1),
+  ('C3', '三号柜', 'D010101', 3, 0), ('C3T1', '三号盘', 'C3', 1, 1),
+  ('X1', '外店柜', 'D010102', 1, 0), ('X1T1', '外店一盘', 'X1', 1, 1);
 insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, stock_manage_no,
                      is_single, status, wgt, metal_wgt, label_prc, sale_wage, cost, unit_label_prc) values
   ('W1', 'G1', '足金戒指', '01', 'AU', 'R', 1, 4, -1, 0, 10, 10, 3800, 12, 3000, 0),
@@ -822,7 +824,20 @@ private slots:
         QTest::newRow("more metal accepted than handed in") << "K1"
                                                             << "sale_type_no=4;discount=1"
                                                             << "ser_no=MTR;wgt=1;return_wgt=2;box_no=C1T1"
-                                                            << "goodsSale.tradeIn.weight";
+                                                            << "goodsSale.tradeIn.returnWgtValue";
+        QTest::newRow("metal on another shop's tray") << "K1"
+                                                      << "sale_type_no=4;discount=1"
+                                                      << "ser_no=MTR;wgt=1;return_wgt=1;box_no=X1T1"
+                                                      << "goodsSale.tradeIn.boxNotOfShop";
+        QTest::newRow("metal on a tray of no counter") << "K1"
+                                                       << "sale_type_no=4;discount=1"
+                                                       << "ser_no=MTR;wgt=1;return_wgt=1;box_no=NOPE"
+                                                       << "goodsSale.tradeIn.boxNotOfShop";
+        // the chosen counter is the line's: a tray of another one is refused, never taken for it
+        QTest::newRow("metal on another counter's tray") << "K1"
+                                                         << "sale_type_no=4;discount=1"
+                                                         << "ser_no=MTR;wgt=1;return_wgt=1;store_no=C1;box_no=C3T1"
+                                                         << "goodsSale.tradeIn.boxNotOfStore";
         QTest::newRow("metal without tray") << "K1"
                                             << "sale_type_no=4;discount=1"
                                             << "ser_no=MTR;wgt=1;return_wgt=1"
@@ -1047,7 +1062,7 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
             << "380" << label << "ser_no=MPT;box_no=C1T1;wgt=10;loss_rate=0;return_wgt=10;return_wage=0;sum_wage=0" << ""
             << "0.00 3800.00" << "goodsSale.tradeIn.noDayPrice";
         QTest::newRow("labour per gram below 0") << "380" << label << tenGrams + ";return_wage=-3;sum_wage=-29.4"
-                                                 << "goodsSale.tradeIn.weight" << "" << "";
+                                                 << "goodsSale.tradeIn.wageValue" << "" << "";
         QTest::newRow("labour amount below 0") << "380" << label << tenGrams + ";return_wage=3;sum_wage=-100000"
                                                << "goodsWholesale.metal.wage" << "" << "";
         QTest::newRow("labour amount inflated") << "380" << label << tenGrams + ";return_wage=3;sum_wage=99999"
@@ -1742,7 +1757,8 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         w->close();
     }
 
-    // A tray code typed into its cell names the tray at once, as the other code cells do; a name
+    // A tray code typed into its cell names the tray at once, as the other code cells do; another
+    // shop's tray, or a code of none, is refused there with its line, column and value; a name
     // composed from a stone of "无" leaves the stone out.
     void selfSaleTrayCodeAndName()
     {
@@ -1752,6 +1768,16 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         auto w = openSelfSale();
         pressButton(*w, "cmdadd");
         tav::Grid& g = *w->listGrid();
+        const QString caption = g.column(g.columnIndex(QStringLiteral("box_no")))->caption();
+        for (const QString& wrong : {QStringLiteral("X1T1"), QStringLiteral("X1")}) {
+            rec->clear();
+            QVERIFY(user::typeCell(&g, 0, QStringLiteral("box_no"), wrong, Qt::Key_Tab));
+            QCOMPARE(rec->texts(), QStringList{QStringLiteral("第1行%1“%2”数据有误，请输入正确的数据！").arg(caption, wrong)});
+            QCOMPARE(g.currentColumn(), g.columnIndex(QStringLiteral("box_no")));
+            QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("box_name")), QString());
+            QVERIFY(user::press(Qt::Key_Escape));
+        }
+        rec->clear();
         type(g, 0, "box_no", QStringLiteral("C1T1"));
         QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("box_name")), QStringLiteral("一号盘"));
         typeLine(g, 0, QStringLiteral("metal_no=AU;stone_no=NONE;kind_no=R"));
@@ -1836,6 +1862,44 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
             if (!g.column(c)->footerText().isEmpty() && g.isColumnVisible(c))
                 footers << g.column(c)->footerText();
         QVERIFY2(footers.contains(QStringLiteral("0行")), qPrintable(footers.join(u'|')));
+        rec->replies = {tav::MsgReply::Yes};
+        pressButton(*w, "cmdcancel");
+        w->close();
+    }
+
+    // A metal line's weight typed before its code stays the line's, and the bill's amount is its lines';
+    // the name comes with the code and takes no typing; a tray code of another shop typed in the tray's
+    // code cell is refused there with its line, column and value; the shop's tray code shows its name.
+    void metalWeightSurvivesItsCode()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        pressButton(*w, "cmdadd");
+        QVERIFY(user::type(w->Number(0), QStringLiteral("560")));
+        QVERIFY(user::press(Qt::Key_Tab));
+        QVERIFY(user::clickTab(w.get(), QStringLiteral("C1Tab1"), QStringLiteral("旧料")));
+        tav::Grid& g = *w->GridNamed(QStringLiteral("listMetal"));
+        QVERIFY(user::typeCell(&g, 0, QStringLiteral("wgt"), QStringLiteral("3"), Qt::Key_Tab));
+        QVERIFY(user::typeCell(&g, 0, QStringLiteral("ser_no"), QStringLiteral("MTR"), Qt::Key_Tab));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(WholesaleLines::Number(g, 0, QStringLiteral("wgt")), tav::Decimal(3));
+        QCOMPARE(WholesaleLines::Number(g, 0, QStringLiteral("return_wgt")), tav::Decimal(3));
+        QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("goods_name")), QStringLiteral("旧金"));
+        QCoreApplication::processEvents();
+        QCOMPARE(w->Number(1)->value().value_or(tav::Decimal(0)), tav::Decimal(-1680)); // 3 g at 560 handed in
+        QVERIFY(!g.column(u"goods_name")->allowFocus()); // the code's name: no cell to type in
+
+        const int box = g.columnIndex(QStringLiteral("box_no"));
+        rec->clear();
+        QVERIFY(user::typeCell(&g, 0, QStringLiteral("box_no"), QStringLiteral("X1T1"), Qt::Key_Tab));
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("第1行%1“X1T1”数据有误，请输入正确的数据！")
+                                               .arg(g.column(box)->caption())});
+        QCOMPARE(g.currentColumn(), box);
+        QVERIFY(user::press(Qt::Key_Escape));
+        rec->clear();
+        QVERIFY(user::typeCell(&g, 0, QStringLiteral("box_no"), QStringLiteral("C1T1"), Qt::Key_Tab));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("box_name")), QStringLiteral("一号盘"));
         rec->replies = {tav::MsgReply::Yes};
         pressButton(*w, "cmdcancel");
         w->close();
