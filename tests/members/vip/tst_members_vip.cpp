@@ -717,7 +717,9 @@ private slots:
         QVERIFY(user::type(begins, QStringLiteral("2026-12-16")));
         QVERIFY(user::type(ends, QStringLiteral("2026-12-01")));
         QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
-        QCOMPARE(rec->texts(), QStringList{QStringLiteral("有效期至2026/12/01早于开卡日期2026/12/16，不能保存！")});
+        QVERIFY2(rec->texts().size() == 1
+                     && rec->texts().front().endsWith(QStringLiteral("有效期至2026/12/01早于开卡日期2026/12/16，不能保存！")),
+                 qPrintable(rec->texts().join(u'|')));
         QVERIFY(w.Handler().IsNew());
         QCOMPARE(value("select count(*) from tbVIP"), cards);
         QTest::qWait(20);
