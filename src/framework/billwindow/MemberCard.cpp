@@ -5,8 +5,8 @@
 #include "ErrorState.h"
 #include "FieldFocus.h"
 #include "FormRegistry.h"
-#include "KeyboardHome.h"
 #include "Helper.h"
+#include "KeyboardHome.h"
 #include "RecordSet.h"
 #include "SetData.h"
 
@@ -129,7 +129,8 @@ private:
         if (Typed().isEmpty())
             held_.reset(); // the box emptied and taken: the bill has no member
         if (!Pending() || Take()) {
-            if (onward_ && KeyboardHome::TakesTyping(onward_))
+            // a member taken: the work goes on where the bill says; an empty box walks the header on
+            if (!Typed().isEmpty() && onward_ && KeyboardHome::TakesTyping(onward_))
                 Helper::SetFocus(onward_);
             else
                 tav::moveOnAsEnter(card_);

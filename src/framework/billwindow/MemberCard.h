@@ -33,7 +33,8 @@ struct Member
 // Wires the card box of a bill and the name box that shows its member: a member found (or kept) is
 // handed to taken, which writes both boxes as the bill does; typing in the card box calls released,
 // which empties the name (and whatever else belongs to the member). A card taken by Enter sends the
-// keyboard to onward when it is given (the sale's scan box: the next scan adds a line), else on.
+// keyboard to onward when it is given (the sale's scan box: the next scan adds a line), else on; Enter
+// in an empty box moves on.
 void Attach(tav::BoundText* card, tav::BoundText* name, std::function<void(const Member&)> taken,
             std::function<void()> released, QWidget* onward = nullptr);
 
