@@ -521,6 +521,36 @@ private slots:
         QCOMPARE((*boxes)->texts(), QStringList{msg(QStringLiteral("main.searchSerNo.message"))});
     }
 
+    // An adjustment takes a card whatever its state, for points may be taken off a dead card; points
+    // put on one are refused at the save in the card rule's words, nothing stored, and taken off saved.
+    void adjustmentOfADeadCard()
+    {
+        (*boxes)->clear();
+        frmVipAjustPoint w;
+        w.resize(1400, 800);
+        w.show();
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+        w.SetVIP(QStringLiteral("MOLD"), QStringLiteral("过期会员")); // the picker's hand-back
+        QVERIFY2((*boxes)->texts().isEmpty(), qPrintable((*boxes)->texts().join(u'\n')));
+        tav::Grid* g = w.listGrid();
+        QVERIFY(user::editCell(g, 0, QStringLiteral("adjust_point"), QStringLiteral("10")));
+        const QString bills = value("select count(*) from tbVipAjustPoint");
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
+        QCOMPARE((*boxes)->texts().size(), 1);
+        QVERIFY2((*boxes)->texts().front().endsWith(
+                     QStringLiteral("会员卡MOLD的有效期到%1为止，已过期！").arg(value("select to_char(current_date - 1, 'YYYY/MM/DD')"))),
+                 qPrintable((*boxes)->texts().front()));
+        QVERIFY(w.Handler().IsNew());
+        QCOMPARE(value("select count(*) from tbVipAjustPoint"), bills);
+        (*boxes)->clear();
+        QVERIFY(user::editCell(g, 0, QStringLiteral("adjust_point"), QStringLiteral("-10")));
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
+        QVERIFY2(w.Handler().isView(), qPrintable((*boxes)->texts().join(u'\n')));
+        QCOMPARE(value("select string_agg(vip_no || ' ' || trim_scale(adjust_point), ',') from tbVipAjustPoint_dtl "
+                       "where bill_no = $1", {w.KeyControl()->text().trimmed()}),
+                 QStringLiteral("MOLD -10"));
+    }
+
     // The recharge window opens from a sale only while the sale's lines take edits; a new bill takes
     // its member only from the picker; two lines of one type are not saved.
     void rechargeWindow()
