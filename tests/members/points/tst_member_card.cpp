@@ -179,7 +179,7 @@ private slots:
 
     // A bill on an unchecked, an expired or a not-yet card is refused at its save in the till's words
     // (the dates as yyyy/mm/dd) and nothing is stored; a good card's bill is saved, its check refused
-    // once the card has ended meanwhile, and checked once the card is valid again. Taking points off a
+    // while the card is unchecked, ended or not yet begun meanwhile, and checked once it is good again. Taking points off a
     // card (an adjustment down) only needs the card to exist: a dead card's points can still be
     // corrected.
     void everyBillTakesOnlyAUsableCard()
@@ -209,23 +209,31 @@ private slots:
 
         const QString no = save(bill, card);
         QVERIFY2(!no.startsWith(u'!'), qPrintable(no));
-        // the card ends between the save and the check
-        QVERIFY(testdb::superScript(db, QStringLiteral("set role tavaro_owner; update tbVIP set end_date = current_date - 1 "
-                                                       "where vip_no = '%1';")
-                                            .arg(card)));
-        const QString refusal = check(bill, no);
-        QVERIFY(testdb::superScript(db, QStringLiteral("set role tavaro_owner; update tbVIP set end_date = current_date + 10 "
-                                                       "where vip_no = '%1';")
-                                            .arg(card)));
-        if (takingBack) {
-            QCOMPARE(refusal, QString());
-        } else {
-            QVERIFY2(refusal.startsWith(QLatin1String("goodsSale.vip.expired ")), qPrintable(refusal));
+        // the card stops being usable between the save and the check: unchecked, ended, or moved to
+        // begin later; each stops the check, which posts nothing
+        const std::pair<const char*, const char*> turns[] = {
+            {"check_status = 0", "goodsSale.vip.unchecked "},
+            {"end_date = current_date - 1", "goodsSale.vip.expired "},
+            {"begin_date = current_date + 1", "goodsSale.vip.notYet "}};
+        for (const auto& [change, key] : turns) {
+            QVERIFY(testdb::superScript(db, QStringLiteral("set role tavaro_owner; update tbVIP set %1 where vip_no = '%2';")
+                                                .arg(QLatin1String(change), card)));
+            const QString refusal = check(bill, no);
+            QVERIFY(testdb::superScript(db, QStringLiteral("set role tavaro_owner; update tbVIP set check_status = 1, "
+                                                           "begin_date = current_date - 30, end_date = current_date + 10 "
+                                                           "where vip_no = '%1';")
+                                                .arg(card)));
+            if (takingBack) {
+                QCOMPARE(refusal, QString());
+                break;
+            }
+            QVERIFY2(refusal.startsWith(QLatin1String(key)), qPrintable(refusal));
             QCOMPARE(value(QStringLiteral("select check_status from %1 where bill_no = $1").arg(table), {no}),
                      QStringLiteral("0"));
             QCOMPARE(value("select count(*) from tbVipPointFlow where bill_no = $1", {no}), QStringLiteral("0"));
-            QCOMPARE(check(bill, no), QString());
         }
+        if (!takingBack)
+            QCOMPARE(check(bill, no), QString());
         QCOMPARE(value(QStringLiteral("select check_status from %1 where bill_no = $1").arg(table), {no}),
                  QStringLiteral("1"));
     }
