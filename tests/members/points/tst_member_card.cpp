@@ -95,9 +95,9 @@ Bill billOf(const QString& kind)
                         {"main", {head(vip)}},
                         {"grid", {Line{{"ser_no", "P2"}, {"qty", "1"}, {"exchange_point", "800"}, {"box_no", "C1T1"}}}}};
                 }};
-    // a point adjustment: points put on the card (taking_back: taken off it)
+    // a point adjustment: points put on the card, or taken off it ("points taken off")
     const QString points = kind == u"points taken off" ? QStringLiteral("-10") : QStringLiteral("10");
-    return {"VipAjustPoint", "JT", [head, points](const QString& vip) {
+    return {"VipAjustPoint", "JT", [points](const QString& vip) {
                 return QList<std::pair<QString, QList<Line>>>{
                     {"main", {Line{{"bill_date", now()}, {"remark", ""}}}},
                     {"grid", {Line{{"vip_no", vip}, {"points_type_no", "99"}, {"adjust_point", points}}}}};
@@ -238,7 +238,7 @@ private slots:
                  QStringLiteral("1"));
     }
 
-    // A sale dated back to a day the card was valid on is refused all the same: the card must be usable
+    // A recharge dated back to a day the card was valid on is refused all the same: the card must be usable
     // today as well as on the bill's day.
     void aBillDatedBackTakesNoDeadCard()
     {
