@@ -139,7 +139,7 @@ declare
 begin
   select * into h from tbGoodsSelfSale g where g.bill_no = v_bill;
   perform fn_selling_date_check('frmGoodsSelfSale', h.bill_date, p_old_date);
-  perform fn_goodssale_member(h.vip_no, h.bill_date::date);
+  perform fn_vip_card_require(h.vip_no, h.bill_date::date);
   if not exists (select 1 from tbGoodsSelfSale_dtl l where l.bill_no = v_bill) then
     perform fn_raise('goodsSale.lines.empty', fn_bill_kind_name('GoodsSelfSale'));
   end if;
@@ -311,7 +311,7 @@ begin
   v_ctx := jsonb_build_object('model', 'GoodsSelfSale', 'bill_no', v_bill, 'bill_date', h.bill_date,
                               'flow_type', 'selfsale');
   if p_sign = 1 then
-    perform fn_goodssale_member(h.vip_no, h.bill_date::date);
+    perform fn_vip_card_require(h.vip_no, h.bill_date::date);
     perform fn_selling_lines_check('GoodsSelfSale', v_bill, true);
     for l in select d.* from tbGoodsSelfSale_dtl d where d.bill_no = v_bill order by d.ser_no loop
       begin

@@ -203,9 +203,8 @@ end $$;
 -- The member sale p_bill names. A bill that takes back a member's purchase carries that member, so
 -- that it shows and prints whose points its returns take back: a bill without a member takes him; the
 -- returns of another member's purchase than the bill names (or of two members') are refused. Sales
--- outside the user's scope are left to the return rules, which refuse them. A card that earns points
--- on goods sold must be approved and valid on the sale date; one that only takes back what its own
--- purchases earned must merely exist.
+-- outside the user's scope are left to the return rules, which refuse them. The card must be usable
+-- (fn_vip_card_require); one that only takes back what its own purchases earned must merely exist.
 create function fn_goodssale_bill_member(p_bill citext)
 returns void
 language plpgsql volatile security definer
@@ -236,17 +235,10 @@ begin
     perform fn_raise('goodsSale.return.otherMember', v_other.seq_no::text, v_other.ser_no::text,
                      v_other.vip_no::text, h.vip_no::text);
   end if;
-  if h.vip_no = '' then
-    return;
-  end if;
-  if exists (select 1 from tbGoodsSale_dtl d where d.bill_no = p_bill and d.goods_sale_no <> '')
-     and not exists (select 1 from tbGoodsSale_dtl d where d.bill_no = p_bill and d.goods_sale_no = '') then
-    if not exists (select 1 from tbVIP v where v.vip_no = h.vip_no) then
-      perform fn_raise('goodsSale.vip.notExists', h.vip_no::text);
-    end if;
-  else
-    perform fn_goodssale_member(h.vip_no, h.bill_date::date);
-  end if;
+  perform fn_vip_card_require(h.vip_no, h.bill_date::date,
+                              exists (select 1 from tbGoodsSale_dtl d where d.bill_no = p_bill and d.goods_sale_no <> '')
+                              and not exists (select 1 from tbGoodsSale_dtl d
+                                               where d.bill_no = p_bill and d.goods_sale_no = ''));
 end $$;
 
 -- Refuses the return lines of bill p_bill against sold line s when, with the returns on other checked
@@ -294,14 +286,57 @@ begin
   return s;
 end $$;
 
+-- The points a return of p_qty pieces and p_wgt grams (negative, as a return line holds them) of sold
+-- line p_seq of sale p_sale gives back on bill p_bill: the same share of the points the sold line
+-- earned (by weight for goods kept by weight, by pieces otherwise), never more than the returns on
+-- other checked bills left of them, as a negative figure; 0 for a line that names no sold line in the
+-- user's scope. The save stores it, and the till shows it before the save (sp_GoodsSaleReturn_points).
+create function fn_goodssale_return_points(p_bill citext, p_sale citext, p_seq integer, p_qty numeric,
+                                           p_wgt numeric)
+returns numeric
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  s tbGoodsSale_dtl;
+  v_ratio numeric;
+  v_left numeric;
+begin
+  s := fn_goodssale_sold_line(p_bill, p_sale, p_seq);
+  if s.bill_no is null then
+    return 0;
+  end if;
+  v_ratio := case when (s.stock_manage_no & 1) <> 0 then -p_wgt / nullif(s.wgt, 0) else -p_qty / s.qty end;
+  select s.points - coalesce(sum(-x.points), 0) into v_left
+    from tbGoodsSale_dtl x join tbGoodsSale xh on xh.bill_no = x.bill_no
+   where x.goods_sale_no = s.bill_no and x.goods_sale_seq_no = s.seq_no and xh.check_status = 1
+     and x.bill_no <> p_bill;
+  return -greatest(least(round(s.points * coalesce(v_ratio, 0), 4), v_left), 0);
+end $$;
+
+-- The points a return line being entered gives back, by the rule its save applies
+-- (fn_goodssale_return_points), so that the sale shows before the save what the save stores.
+create function sp_GoodsSaleReturn_points(goods_sale_no text default null, goods_sale_seq_no integer default null,
+                                          qty numeric default null, wgt numeric default null)
+returns table (points numeric)
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+begin
+  perform fn_require_right('frmGoodsSale', 'allow_run');
+  return query select fn_goodssale_return_points('', btrim(coalesce($1, ''))::citext, coalesce($2, 0),
+                                                 coalesce($3, 0), coalesce($4, 0));
+end $$;
+
 -- The return lines of a saved sale (lines naming a sold line, or with a negative count or weight):
 -- each names a checked retail goods line of the same serial, sold in a department of the user's
 -- scope, takes back no more than is left of it in count and in weight (also with the other lines of
 -- this bill), goes onto a tray of the shop (what was sold without stock goes onto none), and gets
 -- the sold line's description and its money in
 -- proportion (by weight for goods kept by weight, by pieces otherwise), so that a refund is never more
--- than the sale paid. Its points are the same share of the points the sold line earned (never more
--- than the returns on checked bills left of them): they come off the member of that sale.
+-- than the sale paid. Its points are its share of what the sold line earned
+-- (fn_goodssale_return_points): they come off the member of that sale.
 create function fn_goodssale_returns_check(p_bill citext, p_dept citext)
 returns void
 language plpgsql volatile security definer
@@ -314,7 +349,6 @@ declare
   v_store citext;
   v_ratio numeric;
   v_metal_ratio numeric;
-  v_points_left numeric;
 begin
   for r in select d.* from tbGoodsSale_dtl d
             where d.bill_no = p_bill and (d.goods_sale_no <> '' or d.qty < 0 or d.wgt < 0)
@@ -344,10 +378,6 @@ begin
     v_ratio := case when (s.stock_manage_no & 1) <> 0 then -r.wgt / nullif(s.wgt, 0) else -r.qty / s.qty end;
     v_metal_ratio := case when (s.stock_manage_no & 3) <> 0 then coalesce(-r.wgt / nullif(s.wgt, 0), 0)
                           else -r.qty / s.qty end;
-    select s.points - coalesce(sum(-x.points), 0) into v_points_left
-      from tbGoodsSale_dtl x join tbGoodsSale xh on xh.bill_no = x.bill_no
-     where x.goods_sale_no = s.bill_no and x.goods_sale_seq_no = s.seq_no and xh.check_status = 1
-       and x.bill_no <> p_bill;
     update tbGoodsSale_dtl d
        set (goods_id, goods_name, goods_type_no, metal_no, kind_no, stone_no, sale_kind_no, sale_type_no,
             stock_manage_no, style_no, label_prc, metal_prc, sale_prc, discount_prc, sale_wage, discount, store_no,
@@ -359,7 +389,7 @@ begin
             -round(s.metal_wgt * v_metal_ratio, 4), -round(s.cost * v_ratio, 4), -round(s.amt * v_ratio, 4),
             -round(s.sale_amt * v_ratio, 4), -round(s.sum_wage * v_ratio, 4), -round(s.metal_amt * v_ratio, 4),
             -round(s.discount_amt * v_ratio, 4), '', 0, 0, '',
-            -greatest(least(round(s.points * coalesce(v_ratio, 0), 4), v_points_left), 0))
+            fn_goodssale_return_points(p_bill, r.goods_sale_no, r.goods_sale_seq_no, r.qty, r.wgt))
      where d.bill_no = p_bill and d.seq_no = r.seq_no;
   end loop;
 end $$;
@@ -676,6 +706,7 @@ begin
       if h.vip_no = '' or not found then
         perform fn_raise('goodsSale.account.invalid', l.points_type_no::text);
       end if;
+      perform fn_vip_card_require(h.vip_no, h.bill_date::date);
       update tbGoodsSaleAccount_dtl d
          set account_no = v_type_account, used_point = round(v_rate * l.amt, 4)
        where d.bill_no = v_bill and d.seq_no = l.seq_no;

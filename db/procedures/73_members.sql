@@ -53,7 +53,22 @@ begin
   end if;
 end $$;
 
--- The rules of a saved card: a member name, and codes that name entries of their lists.
+-- Refuses card h whose last valid day comes before its first: it could never be used. Both days are
+-- named, the last first (the field the keyboard goes back to).
+create function fn_vip_dates_require(h tbVIP)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+begin
+  if h.end_date < h.begin_date then
+    perform fn_raise('vip.dates.order', fn_bill_caption('frmVIP', 'end_date'), to_char(h.end_date, 'YYYY/MM/DD'),
+                     fn_bill_caption('frmVIP', 'begin_date'), to_char(h.begin_date, 'YYYY/MM/DD'));
+  end if;
+end $$;
+
+-- The rules of a saved card: a member name, its days in order, and codes that name entries of their
+-- lists.
 create function fn_vip_complete(p_vip_no text default null)
 returns void
 language plpgsql stable security definer
@@ -69,6 +84,7 @@ begin
   if btrim(h.vip_name) = '' then
     perform fn_raise('main.mustInput.empty', fn_bill_caption('frmVIP', 'vip_name'));
   end if;
+  perform fn_vip_dates_require(h);
   for c in select * from (values ('vip_level', h.vip_level_no), ('vip_prop', h.vip_prop),
                                  ('vip_prop1', h.vip_prop1), ('sex', h.sex_no)) x(list, code) loop
     if c.code <> '' and not exists (select 1 from tbKind_dtl k where k.type_no = c.list::citext and k.kind_no = c.code) then
@@ -116,14 +132,21 @@ returns setof refcursor language sql volatile security definer
 set search_path = public, pg_temp
 as $$ select * from fn_bill_check('VIP', $1, $2, $3) $$;
 
--- Checking approves the card and unchecking withdraws the approval; neither books anything.
+-- Checking approves the card (one that can be used on some day: a card stored with its days the wrong
+-- way round is refused) and unchecking withdraws the approval; neither books anything.
 create function fn_post_vip(p_bill_no citext default null, p_sign integer default null)
 returns void
 language plpgsql volatile security definer
 set search_path = public, pg_temp
 as $$
+#variable_conflict use_column
+declare
+  h tbVIP;
 begin
-  return;
+  if p_sign = 1 then
+    select * into h from tbVIP v where v.vip_no = p_bill_no;
+    perform fn_vip_dates_require(h);
+  end if;
 end $$;
 
 -- A "contains" pattern of typed text: '' stays '' (no condition), anything else matches literally.
@@ -190,7 +213,7 @@ begin
            s.objectives, s.in_reason, s.dept_no, s.dept_name, s.referrer_man, s.sex_no, s.sex_name, s.zone,
            s.city, s.address, s.mobile_phone, s.telephone, s.fax, s.e_mail, s.msn, s.bank_account, s.remark,
            s.avail_point,
-           -- a card a sale cannot take today says why in the list (the points bills take it all the same)
+           -- a card no bill may use today says why in the list
            case (fn_vip_card_refusal(hit.vip_no, fn_today()))[1]
              when 'goodsSale.vip.unchecked' then '未审核'
              when 'goodsSale.vip.expired' then '已过期'

@@ -6,8 +6,10 @@
 
 -- ---- shared ----
 
--- Refuses an empty or unknown member number.
-create function fn_points_require_vip(p_vip_no text default null, p_form text default null)
+-- Refuses an empty member number, and a card that may not be used on the bill (fn_vip_card_require
+-- with the bill's day; p_taking_back: the bill only takes points off the card).
+create function fn_points_require_vip(p_vip_no text default null, p_form text default null,
+                                      p_bill_date date default null, p_taking_back boolean default false)
 returns void
 language plpgsql stable security definer
 set search_path = public, pg_temp
@@ -19,9 +21,7 @@ begin
   if v_vip = '' then
     perform fn_raise('main.mustInput.empty', fn_bill_caption(p_form, 'vip_no'));
   end if;
-  if not exists (select 1 from tbVIP v where v.vip_no = v_vip) then
-    perform fn_raise('points.vip.notExists', v_vip::text);
-  end if;
+  perform fn_vip_card_require(v_vip, p_bill_date, p_taking_back);
 end $$;
 
 -- A member's stored balance of one points type (0 without a row).
@@ -95,8 +95,10 @@ select h.bill_no, h.bill_date, h.dept_no, coalesce(d.dept_name, '') as dept_name
                        from tbVipAjustPoint_dtl l where l.bill_no = h.bill_no) x on true
  where (select fn_session_ok());
 
--- The line rules of a saved adjustment: known members, each member and type once (type "99" when
--- none is given); current_point is the stored balance now and left_point follows from it.
+-- The line rules of a saved adjustment: known members, a card that may be used where a line adds
+-- points to it (points taken off need the card to exist: a dead card's balance can still be
+-- corrected down), each member and type once (type "99" when none is given); current_point is the
+-- stored balance now and left_point follows from it.
 create function fn_vipajustpoint_complete(p_bill_no text default null)
 returns void
 language plpgsql volatile security definer
@@ -105,11 +107,14 @@ as $$
 #variable_conflict use_column
 declare
   v_bill citext := btrim(coalesce(p_bill_no, ''));
+  h tbVipAjustPoint;
   l record;
 begin
   update tbVipAjustPoint_dtl d set points_type_no = '99' where d.bill_no = v_bill and d.points_type_no = '';
-  for l in select d.seq_no, d.vip_no from tbVipAjustPoint_dtl d where d.bill_no = v_bill order by d.seq_no loop
-    perform fn_points_require_vip(l.vip_no, 'frmVipAjustPoint');
+  select * into h from tbVipAjustPoint a where a.bill_no = v_bill;
+  for l in select d.seq_no, d.vip_no, d.adjust_point from tbVipAjustPoint_dtl d where d.bill_no = v_bill
+            order by d.seq_no loop
+    perform fn_points_require_vip(l.vip_no, 'frmVipAjustPoint', h.bill_date::date, l.adjust_point <= 0);
   end loop;
   select d.vip_no into l from tbVipAjustPoint_dtl d where d.bill_no = v_bill
    group by d.vip_no, d.points_type_no having count(*) > 1 order by d.vip_no limit 1;
@@ -178,7 +183,8 @@ returns setof refcursor language sql volatile security definer
 set search_path = public, pg_temp
 as $$ select * from fn_bill_check('VipAjustPoint', $1, $2, $3) $$;
 
--- Check (+1): each member's balance changes by his adjust_point (not counted towards sum_point), in
+-- Check (+1): each member's balance changes by his adjust_point (not counted towards sum_point; a
+-- card given points must still be usable), in
 -- member order so that two bills of the same members lock them alike; a balance below zero refuses
 -- the whole check. The lines keep the balances they were applied to. Uncheck (-1): the flows are
 -- reversed, refused when a balance would fall below zero.
@@ -194,10 +200,12 @@ declare
   l record;
 begin
   if p_sign = 1 then
-    for l in select d.seq_no, d.vip_no, d.points_type_no, d.adjust_point from tbVipAjustPoint_dtl d
+    for l in select d.seq_no, d.vip_no, d.points_type_no, d.adjust_point, h.bill_date
+               from tbVipAjustPoint_dtl d join tbVipAjustPoint h on h.bill_no = d.bill_no
               where d.bill_no = v_bill and d.adjust_point <> 0
               order by d.vip_no, d.points_type_no, d.seq_no
     loop
+      perform fn_vip_card_require(l.vip_no, l.bill_date::date, l.adjust_point < 0);
       perform fn_points_post(l.vip_no::text, l.points_type_no::text, l.adjust_point, 0, v_ctx);
     end loop;
     update tbVipAjustPoint_dtl d
@@ -247,8 +255,8 @@ select h.bill_no, h.bill_date, h.dept_no, coalesce(d.dept_name, '') as dept_name
                        from tbVIPPointsRecharge_dtl l where l.bill_no = h.bill_no) x on true
  where (select fn_session_ok());
 
--- The rules of a saved recharge: a known member, an amount and points that are not negative, known
--- points types, each once.
+-- The rules of a saved recharge: a member whose card may be used, an amount and points that are not
+-- negative, known points types, each once.
 create function fn_vippointsrecharge_complete(p_bill_no text default null)
 returns void
 language plpgsql volatile security definer
@@ -261,7 +269,7 @@ declare
   l record;
 begin
   select * into h from tbVIPPointsRecharge r where r.bill_no = v_bill;
-  perform fn_points_require_vip(h.vip_no, 'frmVIPPointsRecharge');
+  perform fn_points_require_vip(h.vip_no, 'frmVIPPointsRecharge', h.bill_date::date);
   if h.recharge_amt < 0 then
     perform fn_raise('vipPointsRecharge.amount.negative', h.recharge_amt::text);
   end if;
@@ -317,9 +325,9 @@ returns setof refcursor language sql volatile security definer
 set search_path = public, pg_temp
 as $$ select * from fn_bill_check('VIPPointsRecharge', $1, $2, $3) $$;
 
--- Check (+1): the member gets each line's points on its type (not counted towards sum_point); the
--- amount paid is booked on the shop's cash account. Uncheck (-1): both reversed through the ledgers,
--- refused when the points have been spent since.
+-- Check (+1): a member whose card may still be used gets each line's points on its type (not counted
+-- towards sum_point); the amount paid is booked on the shop's cash account. Uncheck (-1): both
+-- reversed through the ledgers, refused when the points have been spent since.
 create function fn_post_vippointsrecharge(p_bill_no citext default null, p_sign integer default null)
 returns void
 language plpgsql volatile security definer
@@ -335,6 +343,7 @@ declare
 begin
   select * into h from tbVIPPointsRecharge r where r.bill_no = v_bill;
   if p_sign = 1 then
+    perform fn_vip_card_require(h.vip_no, h.bill_date::date);
     v_ctx := jsonb_build_object('model', 'VIPPointsRecharge', 'bill_no', v_bill, 'bill_date', h.bill_date);
     for l in select d.seq_no, d.points_type_no, d.recharge_point from tbVIPPointsRecharge_dtl d
               where d.bill_no = v_bill and d.recharge_point <> 0
@@ -401,9 +410,9 @@ select h.bill_no, h.bill_date, h.dept_no, coalesce(d.dept_name, '') as dept_name
                        from tbVipExchangeGift_dtl l where l.bill_no = h.bill_no) x on true
  where (select fn_session_ok());
 
--- The rules of a saved exchange: a known member; every gift a piece in the shop's stock, completed
--- from it; no negative points on a line; the total recomputed from the lines and the member's
--- available points read now, and a total beyond them refused.
+-- The rules of a saved exchange: a member whose card may be used; every gift a piece in the shop's
+-- stock, completed from it; no negative points on a line; the total recomputed from the lines and the
+-- member's available points read now, and a total beyond them refused.
 create function fn_vipexchangegift_complete(p_bill_no text default null)
 returns void
 language plpgsql volatile security definer
@@ -418,7 +427,7 @@ declare
   v_row integer;
 begin
   select * into h from tbVipExchangeGift g where g.bill_no = v_bill;
-  perform fn_points_require_vip(h.vip_no, 'frmVipExchangeGift');
+  perform fn_points_require_vip(h.vip_no, 'frmVipExchangeGift', h.bill_date::date);
   select d.seq_no into v_row from tbVipExchangeGift_dtl d
    where d.bill_no = v_bill and d.exchange_point < 0 order by d.seq_no limit 1;
   if found then
@@ -451,10 +460,10 @@ returns setof refcursor language sql volatile security definer
 set search_path = public, pg_temp
 as $$ select * from fn_bill_check('VipExchangeGift', $1, $2, $3) $$;
 
--- Check (+1): the member's type-"99" balance row is locked first, so that two exchanges of one member
--- check one after the other; the balance must still cover the total (another workstation may have
--- lowered it since the save); the gifts leave the shop's stock (flow "gift") and the total leaves
--- the balance. Uncheck (-1): the stock and points flows are reversed. Either way the bill's available
+-- Check (+1): the card must still be usable; the member's type-"99" balance row is locked first, so
+-- that two exchanges of one member check one after the other; the balance must still cover the total
+-- (another workstation may have lowered it since the save); the gifts leave the shop's stock (flow
+-- "gift") and the total leaves the balance. Uncheck (-1): the stock and points flows are reversed. Either way the bill's available
 -- points are read again, so that the bill shows the member's points as they now stand.
 create function fn_post_vipexchangegift(p_bill_no citext default null, p_sign integer default null)
 returns void
@@ -473,6 +482,7 @@ declare
 begin
   select * into h from tbVipExchangeGift g where g.bill_no = v_bill;
   if p_sign = 1 then
+    perform fn_vip_card_require(h.vip_no, h.bill_date::date);
     select p.current_point into v_balance from tbVIP_points p
      where p.vip_no = h.vip_no and p.points_type_no = '99' for update;
     select coalesce(sum(d.exchange_point), 0) into v_sum from tbVipExchangeGift_dtl d where d.bill_no = v_bill;

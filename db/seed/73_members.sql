@@ -4,7 +4,9 @@
 
 insert into tbSystemMessage (message_id, message) values
   ('vip.delete.used',  '会员卡{0}已有积分或单据记录，不能删除！'),
-  ('vip.code.unknown', '{0}“{1}”不存在！')
+  ('vip.code.unknown', '{0}“{1}”不存在！'),
+  -- {0} the caption of the last day, {1} that day, {2} the caption of the first day, {3} that day
+  ('vip.dates.order',  '{0}{1}早于{2}{3}，不能保存！')
 on conflict (message_id) do nothing;
 
 -- The card's fields and the picker's result columns share their captions.

@@ -5,7 +5,6 @@
 insert into tbSystemMessage (message_id, message) values
   -- {0} the member number
   ('vipAjustPoint.searchVipNo.message',      '会员{0}已在列表中！'),
-  ('points.vip.notExists',                   '会员{0}不存在！'),
   -- {0} the exchange total
   ('VipExchangeGift.point.shortage',         '兑换积分合计{0}超过了会员的可用积分！'),
   -- {0} the row

@@ -204,6 +204,18 @@ tav::Decimal HelperStock::GetVipPoints(const QString& vipNo, const QString& serN
     return tav::Decimal::divide(amt, rate).value_or(tav::Decimal()).normalized();
 }
 
+tav::Decimal HelperStock::GetReturnPoints(const QString& saleNo, int seq, const tav::Decimal& qty,
+                                          const tav::Decimal& wgt) const
+{
+    const tav::RecordSetPtr rs = procedures_.ExecuteQueryWithParamArray(
+        QStringLiteral("sp_GoodsSaleReturn_points"),
+        {QStringLiteral("goods_sale_no"), saleNo, QStringLiteral("goods_sale_seq_no"), seq, QStringLiteral("qty"),
+         qty.toVariant(), QStringLiteral("wgt"), wgt.toVariant()});
+    if (!hasRows(rs))
+        return {};
+    return tav::toDecimal(rs->value(0, QStringLiteral("points"))).value_or(tav::Decimal());
+}
+
 tav::RecordSetPtr HelperStock::GetGoodsSerNoPrcRS(const QString& serNo, const QString& deptNo) const
 {
     return procedures_.ExecuteQueryWithParamArray(QStringLiteral("sp_GoodsSerNoPrc_Get"),

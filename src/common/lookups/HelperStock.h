@@ -68,6 +68,10 @@ public:
     // is 0 or cannot be read.
     tav::Decimal GetVipPoints(const QString& vipNo, const QString& serNo, const tav::Decimal& amt,
                               const QString& deptNo) const;
+    // The points a return of qty pieces and wgt (negative, as the return line holds them) of line seq
+    // of checked sale saleNo gives back: its share of what the sold line earned, by the rule the save
+    // applies (sp_GoodsSaleReturn_points); 0 when it cannot be read.
+    tav::Decimal GetReturnPoints(const QString& saleNo, int seq, const tav::Decimal& qty, const tav::Decimal& wgt) const;
     tav::RecordSetPtr GetGoodsSerNoPrcRS(const QString& serNo, const QString& deptNo) const;
 
 protected:

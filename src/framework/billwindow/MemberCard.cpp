@@ -6,6 +6,7 @@
 #include "FieldFocus.h"
 #include "FormRegistry.h"
 #include "Helper.h"
+#include "KeyboardHome.h"
 #include "RecordSet.h"
 #include "SetData.h"
 
@@ -18,9 +19,9 @@
 namespace {
 namespace member_card {
 
-enum class Lookup { Found, Nobody, Failed, NotOnSale };
+enum class Lookup { Found, Nobody, Failed, NotUsable };
 
-// Why the server will not have a card on a sale today: the message key of the rule (not found, not
+// Why the server will not have a card used today: the message key of the rule (not found, not
 // checked, expired, not yet valid) and its values.
 struct Refusal
 {
@@ -28,9 +29,9 @@ struct Refusal
     QStringList values;
 };
 
-// What the server says of a card for a sale today: Found, NotOnSale (with the rule that stops it), or
+// What the server says of a card used today: Found, NotUsable (with the rule that stops it), or
 // Failed (the error pending).
-Lookup validOnSale(const QString& vipNo, Refusal* why = nullptr)
+Lookup usable(const QString& vipNo, Refusal* why = nullptr)
 {
     const tav::RecordSetPtr card = SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_vip_card_valid"),
                                                                              {QStringLiteral("vip_no"), vipNo});
@@ -47,7 +48,7 @@ Lookup validOnSale(const QString& vipNo, Refusal* why = nullptr)
         if (!date.isEmpty())
             why->values << date;
     }
-    return Lookup::NotOnSale;
+    return Lookup::NotUsable;
 }
 
 // The picker's own query (the user's departments); its card condition matches parts of numbers, so
@@ -75,9 +76,9 @@ class CardKeeper : public QObject
 {
 public:
     CardKeeper(tav::BoundText* card, tav::BoundText* name, std::function<void(const membercard::Member&)> taken,
-               std::function<void()> released, bool onlyValidOnSale)
+               std::function<void()> released, QWidget* onward)
         : QObject(card), card_(card), name_(name), taken_(std::move(taken)), released_(std::move(released)),
-          onlyValidOnSale_(onlyValidOnSale)
+          onward_(onward)
     {
         QObject::connect(name, &QLineEdit::textChanged, this, [this](const QString& text) {
             if (!text.trimmed().isEmpty())
@@ -128,7 +129,11 @@ private:
         if (Typed().isEmpty())
             held_.reset(); // the box emptied and taken: the bill has no member
         if (!Pending() || Take()) {
-            tav::moveOnAsEnter(card_);
+            // a member taken: the work goes on where the bill says; an empty box walks the header on
+            if (!Typed().isEmpty() && onward_ && KeyboardHome::TakesTyping(onward_))
+                Helper::SetFocus(onward_);
+            else
+                tav::moveOnAsEnter(card_);
             return;
         }
         Helper::SetFocus(card_);
@@ -141,9 +146,9 @@ private:
         membercard::Member found;
         Refusal why;
         Lookup result = lookUp(typed, found);
-        // a card the sale may not take is refused here, as one of nobody is, not only at the save
-        if (result == Lookup::Found && onlyValidOnSale_)
-            result = validOnSale(found.vipNo, &why);
+        // a card that may not be used is refused here, as one of nobody is, not only at the save
+        if (result == Lookup::Found)
+            result = usable(found.vipNo, &why);
         if (result == Lookup::Found) {
             taken_(found);
             checking_ = false;
@@ -157,7 +162,7 @@ private:
         Helper& h = SharedHelper();
         if (result == Lookup::Failed)
             SetData::ShowErrorDescription();
-        else if (result == Lookup::NotOnSale)
+        else if (result == Lookup::NotUsable)
             h.ShowMessage(why.key, why.values);
         else if (kept)
             h.ShowMessage(QStringLiteral("goodsSale.vip.kept"), {typed, kept->vipNo, kept->vipName});
@@ -174,7 +179,7 @@ private:
     std::optional<membercard::Member> held_;
     bool releasing_ = false;
     bool checking_ = false;
-    bool onlyValidOnSale_ = false;
+    QPointer<QWidget> onward_;
 };
 
 } // namespace member_card
@@ -183,15 +188,15 @@ private:
 namespace membercard {
 
 void Attach(tav::BoundText* card, tav::BoundText* name, std::function<void(const Member&)> taken,
-            std::function<void()> released, bool onlyValidOnSale)
+            std::function<void()> released, QWidget* onward)
 {
-    new member_card::CardKeeper(card, name, std::move(taken), std::move(released), onlyValidOnSale);
+    new member_card::CardKeeper(card, name, std::move(taken), std::move(released), onward);
 }
 
-bool ValidOnSale(const QString& vipNo)
+bool Usable(const QString& vipNo)
 {
     member_card::Refusal why;
-    switch (member_card::validOnSale(vipNo.trimmed(), &why)) {
+    switch (member_card::usable(vipNo.trimmed(), &why)) {
     case member_card::Lookup::Found:
         return true;
     case member_card::Lookup::Failed:

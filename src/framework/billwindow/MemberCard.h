@@ -8,9 +8,10 @@
 // and the member kept ("goodsSale.vip.kept"), so a scan that went into the card box by mistake costs the
 // sale nothing; when it held none, "main.goods.noVIP" is said and the card stays, selected, to be
 // corrected. An empty box moves on. The member button opens the picker with the card typed so far.
-// A sale takes only a card that may stand on a sale today (checked, within its dates): another is
+// Every bill takes only a card that may be used today (known, checked, within its dates): another is
 // refused at once as a card of nobody is, in the words of the rule it fails (unchecked; expired or not
-// yet valid, with the date).
+// yet valid, with the date), which are the server's words at the save and the check. A card taken by
+// Enter hands the keyboard on: to the place the bill names (a sale's scan box), else to the next field.
 
 #include <QString>
 #include <functional>
@@ -31,13 +32,16 @@ struct Member
 
 // Wires the card box of a bill and the name box that shows its member: a member found (or kept) is
 // handed to taken, which writes both boxes as the bill does; typing in the card box calls released,
-// which empties the name (and whatever else belongs to the member).
+// which empties the name (and whatever else belongs to the member). A card taken by Enter sends the
+// keyboard to onward when it is given (the sale's scan box: the next scan adds a line), else on; Enter
+// in an empty box moves on.
 void Attach(tav::BoundText* card, tav::BoundText* name, std::function<void(const Member&)> taken,
-            std::function<void()> released, bool onlyValidOnSale = false);
+            std::function<void()> released, QWidget* onward = nullptr);
 
-// The card may stand on a sale today: the server knows it, it is checked and within its dates. A card
-// that may not is said by the rule it fails (or why the server could not be asked).
-bool ValidOnSale(const QString& vipNo);
+// The card may be used today: the server knows it, it is checked and within its dates. A card that
+// may not is said by the rule it fails (or why the server could not be asked). Every window that is
+// handed a card (the member picker's SetVIP) asks it before it takes the card.
+bool Usable(const QString& vipNo);
 
 // The member picker over the bill, with the bill as its caller (it hands the member back through
 // SetVIP) and the card typed so far in its card box, looked up when there is one.

@@ -38,10 +38,10 @@ Fields Bind(BillWindow& window)
     f.vipNo = window.Text(3); // txtData(5)
     for (int i = 0; i < 6; ++i)
         f.totals << window.Number(i);
-    // a name belongs to the card it was found for
+    // a name belongs to the card it was found for; a card taken hands the keyboard back to the scan box
     membercard::Attach(
         f.vipNo, f.vipName, [f](const membercard::Member& m) { SetMember(f, m.vipNo, m.vipName); },
-        [name = f.vipName] { name->clear(); }, true);
+        [name = f.vipName] { name->clear(); }, window.ScanBox());
     // What the window computes takes no typing in any mode: the member's name comes with his card, the
     // totals from the lines (a figure typed there would stand beside the lines' until the save).
     BillWindow::ShowsComputed(f.vipName);
@@ -84,7 +84,7 @@ void SetMember(const Fields& fields, const QString& vipNo, const QString& vipNam
 
 bool TakeMember(const Fields& fields, const QString& vipNo, const QString& vipName)
 {
-    if (!vipNo.trimmed().isEmpty() && !membercard::ValidOnSale(vipNo))
+    if (!vipNo.trimmed().isEmpty() && !membercard::Usable(vipNo))
         return false;
     SetMember(fields, vipNo, vipName);
     return true;

@@ -42,8 +42,8 @@ bool ConfirmSalesmen(const tav::Grid& lines, const QString& lineKey, const tav::
 void SetEditable(BillWindow& window, const Fields& fields, bool on);
 // The member picker's choice.
 void SetMember(const Fields& fields, const QString& vipNo, const QString& vipName);
-// A member handed to the sale (the picker's choice): taken only when his card may stand on a sale
-// today; otherwise said, and the sale keeps the member it had. True when taken.
+// A member handed to the sale (the picker's choice): taken only when his card may be used today;
+// otherwise said, and the sale keeps the member it had. True when taken.
 bool TakeMember(const Fields& fields, const QString& vipNo, const QString& vipName);
 // The six totals in the order of the header.
 void ShowTotals(const Fields& fields, const QList<tav::Decimal>& values);

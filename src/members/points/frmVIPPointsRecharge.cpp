@@ -8,6 +8,7 @@
 #include "Grid.h"
 #include "GridHelper.h"
 #include "Helper.h"
+#include "MemberCard.h"
 #include "PointsBill.h"
 #include "SetData.h"
 
@@ -59,6 +60,9 @@ frmVIPPointsRecharge::~frmVIPPointsRecharge() = default;
 
 void frmVIPPointsRecharge::SetVIP(const QString& vipNo, const QString& vipName)
 {
+    // points are bought only on a card that may be used today; another is said, and the bill keeps its member
+    if (!membercard::Usable(vipNo))
+        return;
     Text(1)->setText(vipNo);
     Text(2)->setText(vipName);
 }

@@ -8,6 +8,7 @@
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
+#include "MemberCard.h"
 #include "PointsBill.h"
 #include "RecordSet.h"
 #include "frmGoodsStockShow.h"
@@ -75,6 +76,9 @@ QString frmVipExchangeGift::ShopNo() const
 
 void frmVipExchangeGift::SetVIP(const QString& vipNo, const QString& vipName)
 {
+    // points are spent only on a card that may be used today; another is said, and the bill keeps its member
+    if (!membercard::Usable(vipNo))
+        return;
     const tav::RecordSetPtr member = SharedHelper().GetVipRS(vipNo);
     // every member has a type-"99" row; none means the member is gone (or out of reach)
     if (!member || member->isEmpty()) {

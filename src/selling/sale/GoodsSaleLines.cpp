@@ -381,18 +381,27 @@ void GoodsSaleLines::AllocateTradeInMetal()
 
 void GoodsSaleLines::CalculateLinePoints()
 {
-    const QString vip = header_.vipNo();
-    if (vip.trimmed().isEmpty())
-        return; // the line points stay as they are; the server gives a sale without member none
+    const QString vip = header_.vipNo().trimmed();
     const QString shop = header_.shop().trimmed();
     for (int row = 0; row < goods_.rowCount(); ++row) {
         const QString ser = Text(goods_, row, sale_lines::SerNo);
         if (ser.isEmpty())
             continue;
+        // a return line gives back its share of what its sale earned, as the save computes it (whoever
+        // the bill names), not what its amount would earn today
+        const QString sale = Text(goods_, row, QStringLiteral("goods_sale_no"));
+        if (!sale.isEmpty()) {
+            const tav::Decimal back = SharedHelper().GetReturnPoints(
+                sale, Text(goods_, row, QStringLiteral("goods_sale_seq_no")).toInt(),
+                Number(goods_, row, QStringLiteral("qty")), Number(goods_, row, QStringLiteral("wgt")));
+            tav::setCellNumberUnrounded(goods_, row, QStringLiteral("points"), back);
+            continue;
+        }
+        if (vip.isEmpty())
+            continue; // the line points stay as they are; the server gives a sale without member none
         // kept at the scale the bill stores (as the server computes them at save), shown in the column's
         // format: the lines' points add up while entering to what the saved bill and its receipt show
-        const tav::Decimal points =
-            SharedHelper().GetVipPoints(vip.trimmed(), ser, Number(goods_, row, QStringLiteral("amt")), shop);
+        const tav::Decimal points = SharedHelper().GetVipPoints(vip, ser, Number(goods_, row, QStringLiteral("amt")), shop);
         tav::setCellNumberUnrounded(goods_, row, QStringLiteral("points"),
                                     points.rounded(4, tav::Decimal::Rounding::HalfAwayFromZero));
     }

@@ -644,7 +644,9 @@ bool frmGoodsSale::AcceptReturnMember(const QString& vipNo, const QString& vipNa
     if (member.isEmpty() || mine.compare(member, Qt::CaseInsensitive) == 0)
         return true;
     if (mine.isEmpty()) {
-        SetVIP(member, vipName.trimmed());
+        // a return of his purchase needs his card to exist, not to be usable still (the server's rule):
+        // the bill carries him so that it shows whose points go back
+        salesummary::SetMember(summary_, member, vipName.trimmed());
         return true;
     }
     SharedHelper().ShowMessage(QStringLiteral("goodsSale.return.member"), {serNo.trimmed(), member, mine});

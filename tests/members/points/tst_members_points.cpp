@@ -3,6 +3,7 @@
 // server recomputes whatever the window sent, refusals that post nothing, two workstations at once and
 // the check right; and the three windows' own rules, driven through their controls.
 
+#include "BillWindow.h"
 #include "BoundCombo.h"
 #include "BoundDate.h"
 #include "BoundNumber.h"
@@ -48,6 +49,12 @@ insert into tbStoreBox (no, name, parent_no, seq_no, kind) values ('P1', '礼品
 insert into tbVIP (vip_no, vip_name, dept_no, check_status) select 'M' || n, '会员' || n, 'D010101', 1 from generate_series(1, 9) n;
 insert into tbVIP_points (vip_no, points_type_no, sum_point, current_point)
 select 'M' || n, '99', 0, case n when 1 then 120 when 2 then 20 else 100 end from generate_series(1, 8) n;
+-- cards no bill may use: ended yesterday, not checked, beginning tomorrow
+insert into tbVIP (vip_no, vip_name, dept_no, begin_date, end_date, check_status) values
+  ('MOLD', '过期会员', 'D010101', current_date - 30, current_date - 1, 1), ('MX', '未审会员', 'D010101', null, null, 0),
+  ('MNEW', '新会员', 'D010101', current_date + 1, null, 1);
+insert into tbVIP_points (vip_no, points_type_no, sum_point, current_point)
+select v, '99', 100, 100 from unnest(array['MOLD', 'MX', 'MNEW']) v;
 insert into tbGoods (ser_no, type, goods_id, goods_name, stock_manage_no, is_single, cost, label_prc, unit_label_prc)
 select 'G' || n, 'goods', 'GF01', '礼品挂件', 4, -1, 100, 300, 0 from generate_series(1, 6) n;
 select fn_stock_put('G' || n, 'D010101', 'P1', 'P1B1', '', 1, 2, 2, 100,
@@ -234,7 +241,7 @@ private slots:
     {
         QCOMPARE(save("VipAjustPoint", header(), {adjust("M3", "5"), adjust("M3", "6")}),
                  QStringLiteral("!vipAjustPoint.searchVipNo.message"));
-        QCOMPARE(save("VipAjustPoint", header(), {adjust("NOBODY", "5")}), QStringLiteral("!points.vip.notExists"));
+        QCOMPARE(save("VipAjustPoint", header(), {adjust("NOBODY", "5")}), QStringLiteral("!goodsSale.vip.notExists"));
 
         // M2 holds 20: taking 50 fails on check, also for M5's line before it
         const QString below = save("VipAjustPoint", header(), {adjust("M5", "10"), adjust("M2", "-50")});
@@ -514,6 +521,36 @@ private slots:
         QCOMPARE((*boxes)->texts(), QStringList{msg(QStringLiteral("main.searchSerNo.message"))});
     }
 
+    // An adjustment takes a card whatever its state, for points may be taken off a dead card; points
+    // put on one are refused at the save in the card rule's words, nothing stored, and taken off saved.
+    void adjustmentOfADeadCard()
+    {
+        (*boxes)->clear();
+        frmVipAjustPoint w;
+        w.resize(1400, 800);
+        w.show();
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+        w.SetVIP(QStringLiteral("MOLD"), QStringLiteral("过期会员")); // the picker's hand-back
+        QVERIFY2((*boxes)->texts().isEmpty(), qPrintable((*boxes)->texts().join(u'\n')));
+        tav::Grid* g = w.listGrid();
+        QVERIFY(user::editCell(g, 0, QStringLiteral("adjust_point"), QStringLiteral("10")));
+        const QString bills = value("select count(*) from tbVipAjustPoint");
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
+        QCOMPARE((*boxes)->texts().size(), 1);
+        QVERIFY2((*boxes)->texts().front().endsWith(
+                     QStringLiteral("会员卡MOLD的有效期到%1为止，已过期！").arg(value("select to_char(current_date - 1, 'YYYY/MM/DD')"))),
+                 qPrintable((*boxes)->texts().front()));
+        QVERIFY(w.Handler().IsNew());
+        QCOMPARE(value("select count(*) from tbVipAjustPoint"), bills);
+        (*boxes)->clear();
+        QVERIFY(user::editCell(g, 0, QStringLiteral("adjust_point"), QStringLiteral("-10")));
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
+        QVERIFY2(w.Handler().isView(), qPrintable((*boxes)->texts().join(u'\n')));
+        QCOMPARE(value("select string_agg(vip_no || ' ' || trim_scale(adjust_point), ',') from tbVipAjustPoint_dtl "
+                       "where bill_no = $1", {w.KeyControl()->text().trimmed()}),
+                 QStringLiteral("MOLD -10"));
+    }
+
     // The recharge window opens from a sale only while the sale's lines take edits; a new bill takes
     // its member only from the picker; two lines of one type are not saved.
     void rechargeWindow()
@@ -754,6 +791,59 @@ private slots:
         QVERIFY2((*boxes)->texts().isEmpty(), qPrintable((*boxes)->texts().join(u'|')));
         (*boxes)->replies = {tav::MsgReply::Yes};
         QVERIFY(user::click(&w, QStringLiteral("cmdcancel")));
+    }
+
+    // The points bills take a card only when it may be used today: a dead card typed into 会员卡号 is
+    // refused at once in the rule's words (dates as yyyy/mm/dd), the keyboard staying on the card with
+    // it selected and no member taken; the member picker's hand-back of such a card is refused alike.
+    void deadCardRefusedAtTheCard_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("nameBox");
+        QTest::newRow("积分充值单") << "frmVIPPointsRecharge" << 2;
+        QTest::newRow("积分兑换礼品单") << "frmVipExchangeGift" << 3;
+    }
+
+    void deadCardRefusedAtTheCard()
+    {
+        QFETCH(QString, form);
+        QFETCH(int, nameBox);
+        (*boxes)->clear();
+        auto* w = qobject_cast<BillWindow*>(FormRegistry::instance().Window(form));
+        QVERIFY(w);
+        w->resize(1280, 760);
+        w->show();
+        QApplication::setActiveWindow(w);
+        QVERIFY(user::click(w, QStringLiteral("cmdadd")));
+        tav::BoundText* card = w->Text(1);
+        tav::BoundText* name = w->Text(nameBox);
+        const QString day = QStringLiteral("select to_char(current_date %1, 'YYYY/MM/DD')");
+        const std::pair<const char*, QString> cards[] = {
+            {"MOLD", QStringLiteral("会员卡MOLD的有效期到%1为止，已过期！").arg(value(day.arg("- 1")))},
+            {"MX", QStringLiteral("会员卡MX未审核，不能使用！")},
+            {"MNEW", QStringLiteral("会员卡MNEW的有效期从%1开始，尚未生效！").arg(value(day.arg("+ 1")))}};
+        for (const auto& [typed, said] : cards) {
+            (*boxes)->clear();
+            QVERIFY(user::type(card, QString::fromLatin1(typed)));
+            QVERIFY(user::press(Qt::Key_Return));
+            QCOMPARE((*boxes)->texts(), QStringList{said});
+            QCOMPARE(user::focused(), static_cast<QWidget*>(card));
+            QCOMPARE(card->selectedText(), QString::fromLatin1(typed));
+            QCOMPARE(name->text(), QString());
+        }
+        // a good card is taken; the picker's hand-back of a dead one leaves it the bill's member
+        (*boxes)->clear();
+        QVERIFY(user::type(card, QStringLiteral("M3")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY2((*boxes)->texts().isEmpty(), qPrintable((*boxes)->texts().join(u'|')));
+        QCOMPARE(card->text() + name->text(), QStringLiteral("M3会员3"));
+        QVERIFY(QMetaObject::invokeMethod(w, "SetVIP", Q_ARG(QString, QStringLiteral("MOLD")),
+                                          Q_ARG(QString, QStringLiteral("过期会员"))));
+        QCOMPARE((*boxes)->texts(), QStringList{std::get<1>(cards[0])});
+        QCOMPARE(card->text() + name->text(), QStringLiteral("M3会员3"));
+        (*boxes)->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(w, QStringLiteral("cmdcancel")));
+        w->close();
     }
 
     // The exchange date shows whole, year and time; after the check 可用积分 shows the member's points

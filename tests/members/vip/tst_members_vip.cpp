@@ -378,8 +378,8 @@ private slots:
     {
         as(QStringLiteral("ADMIN"));
         tav::ScopedRecordingDialogs rec;
-        const QString lastDay = value("select to_char(end_date, 'YYYY-MM-DD') from tbVIP where vip_no = 'V6'");
-        const QString firstDay = value("select to_char(begin_date, 'YYYY-MM-DD') from tbVIP where vip_no = 'V7'");
+        const QString lastDay = value("select to_char(end_date, 'YYYY/MM/DD') from tbVIP where vip_no = 'V6'");
+        const QString firstDay = value("select to_char(begin_date, 'YYYY/MM/DD') from tbVIP where vip_no = 'V7'");
         QWidget* sale = FormRegistry::instance().Window(QStringLiteral("frmGoodsSale"));
         QVERIFY(sale);
         sale->resize(1400, 800);
@@ -702,6 +702,31 @@ private slots:
                 QCOMPARE(c->tag() + c->text(), QString());
 
         QVERIFY(user::type(textOf(w, "vip_name"), QStringLiteral("窗口会员")));
+        // a card that ends before it begins could never be used: refused at its save, naming both days,
+        // and the keyboard in 有效期至 with its value selected; nothing stored, no number spent
+        const QString cards = value("select count(*) from tbVIP");
+        tav::BoundDate* begins = nullptr;
+        tav::BoundDate* ends = nullptr;
+        for (int i = 0; w.Date(i); ++i) {
+            if (w.Date(i)->dataField() == u"begin_date")
+                begins = w.Date(i);
+            else if (w.Date(i)->dataField() == u"end_date")
+                ends = w.Date(i);
+        }
+        QVERIFY(begins && ends);
+        QVERIFY(user::type(begins, QStringLiteral("2026-12-16")));
+        QVERIFY(user::type(ends, QStringLiteral("2026-12-01")));
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
+        QVERIFY2(rec->texts().size() == 1
+                     && rec->texts().front().endsWith(QStringLiteral("有效期至2026/12/01早于开卡日期2026/12/16，不能保存！")),
+                 qPrintable(rec->texts().join(u'|')));
+        QVERIFY(w.Handler().IsNew());
+        QCOMPARE(value("select count(*) from tbVIP"), cards);
+        QTest::qWait(20);
+        QCOMPARE(user::focused(), static_cast<QWidget*>(ends));
+        rec->clear();
+        QVERIFY(user::type(ends, QString()));
+        QVERIFY(user::type(begins, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
         QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'\n')));
         const QString cardNo = w.KeyControl()->text().trimmed();

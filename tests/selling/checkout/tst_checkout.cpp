@@ -423,7 +423,7 @@ private slots:
     }
 
     // The member's points pay what they are worth: 1000 points at 2 a unit pay 500; a booking of 400
-    // spends 800 points whatever the document says, and the check takes them.
+    // spends 800 points whatever the document says, and the check takes them; a card ended since pays none.
     void pointsPayAtTheirRate()
     {
         const QString bill = saveSale({goods("P2", "3")}, QStringLiteral("V1"));
@@ -443,6 +443,11 @@ private slots:
         QCOMPARE(accounts->value(accounts->find(QStringLiteral("points_type_no"), QStringLiteral("JF1")), "avail_point").toDouble(),
                  100.0);
         QCOMPARE(settle(other, {booking("0104", "150", "JF1")}), QStringLiteral("main.points.shortage"));
+        // a card that ended since the sale was saved pays nothing with its points; cash still settles
+        superValue("update tbVIP set end_date = current_date - 1 where vip_no = 'V1' returning 1");
+        QCOMPARE(settle(other, {booking("0104", "50", "JF1")}), QStringLiteral("goodsSale.vip.expired"));
+        QCOMPARE(settle(other, {booking("0101", "2400")}), QString());
+        superValue("update tbVIP set end_date = null where vip_no = 'V1' returning 1");
         QCOMPARE(check(bill, 1), QString());
         QCOMPARE(superValue("select current_point::numeric(18,0)::text from tbVIP_points where vip_no = 'V1' and points_type_no = 'JF1'")
                      .toString(),

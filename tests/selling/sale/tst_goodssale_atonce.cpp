@@ -89,7 +89,7 @@ private slots:
         QFETCH(QString, card);
         QFETCH(QString, said);
         const auto day = [&](const char* column) {
-            return testdb::superValue(db, QStringLiteral("select to_char(%1, 'YYYY-MM-DD') from tbVIP where vip_no = $1")
+            return testdb::superValue(db, QStringLiteral("select to_char(%1, 'YYYY/MM/DD') from tbVIP where vip_no = $1")
                                               .arg(QString::fromLatin1(column)),
                                       {card})
                 .toString();

@@ -286,6 +286,13 @@ private slots:
         QCOMPARE(earned, QStringLiteral("16.80"));
         QCOMPARE(tav::Decimal::parse(balance()).value(), tav::Decimal::parse(start).value() + tav::Decimal::parse(earned).value());
 
+        // the member's rate changes after his purchase: a return gives back what the sale earned, not
+        // what its amount would earn today
+        QVERIFY(testdb::superScript(db, QStringLiteral("set role tavaro_owner; update tbPointRule set point_rate = point_rate * 4;")));
+        const auto restoreRate = qScopeGuard([this] {
+            testdb::superScript(db, QStringLiteral("set role tavaro_owner; update tbPointRule set point_rate = point_rate / 4;"));
+        });
+
         // the piece comes back at the till on a bill of no member: the bill takes the member whose
         // points the return takes back, shows him, stores him and the check takes the points
         tav::ScopedRecordingDialogs rec;
@@ -311,11 +318,17 @@ private slots:
         QVERIFY(card && name);
         QCOMPARE(card->text(), vip);
         QCOMPARE(name->text(), scalar("select vip_name from tbVIP where vip_no = $1", {vip}));
+        // 积分 before the save is what the save stores
+        const QString shown = w.Number(5)->text();
+        QCOMPARE(tav::Decimal::parse(shown), tav::Decimal::parse(QStringLiteral("-") + earned));
         rec->clear();
         QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
         QVERIFY2(w.Handler().isView(), qPrintable(rec->texts().join(u'|')));
         const QString returned = w.KeyControl()->text().trimmed();
         QCOMPARE(scalar("select vip_no from tbGoodsSale where bill_no = $1", {returned}), vip);
+        QCOMPARE(scalar("select sum_points::numeric(18,2)::text from tbGoodsSale where bill_no = $1", {returned}),
+                 QStringLiteral("-") + earned);
+        QCOMPARE(w.Number(5)->text(), shown);
         QCOMPARE(card->text(), vip);
         rec->replies = {tav::MsgReply::Yes};
         QVERIFY(user::click(&w, QStringLiteral("cmdcheck")));

@@ -201,7 +201,7 @@ private slots:
         QVERIFY(user::typeHere(QStringLiteral("V1")));
         QVERIFY(user::press(Qt::Key_Return));
         QCOMPARE(sale->Text(2)->text(), QStringLiteral("王会员"));
-        QVERIFY(user::press(Qt::Key_Return)); // over 备注 to 条码: the computed boxes take no typing
+        // the card taken, the keyboard is back in 条码 (not in 备注): the next scan is a line
         SCAN_BOX_HAS_KEYS("the member");
 
         // the first piece, its line taken through by Enter
@@ -209,6 +209,8 @@ private slots:
         rec->dialogActions.push_back(lineByEnter);
         QVERIFY(user::press(Qt::Key_Return));
         SCAN_BOX_HAS_KEYS("销售明细");
+        QCOMPARE(sale->listGrid()->model()->dataRowCount(), 1);
+        QCOMPARE(sale->Text(1)->text(), QString()); // 备注 got nothing of the scan
         // the second piece and its coupon
         QVERIFY(user::typeHere(QStringLiteral("K2")));
         rec->dialogActions.push_back(lineByEnter);

@@ -1585,6 +1585,20 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         type(g, 1, "discount", QStringLiteral("0.9"));
         QCOMPARE(differences(g, 1, QStringLiteral("discount_amt=120;amt=1080")), QString());
         QCOMPARE(w->Number(4)->value()->rounded(2), *tav::Decimal::parse("1880"));
+        // a card that ended yesterday, typed into 会员卡号: refused at the card in the till's words, the
+        // keyboard staying on it, selected
+        scalar("insert into tbVIP (vip_no, vip_name, dept_no, begin_date, end_date, check_status) values "
+               "('VOLD', '过期会员', 'D010101', current_date - 30, current_date - 1, 1) on conflict do nothing returning 1");
+        auto* card = qobject_cast<QLineEdit*>(user::find(w.get(), QStringLiteral("txtData"), 5));
+        QVERIFY(card);
+        rec->clear();
+        QVERIFY(user::type(card, QStringLiteral("VOLD")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("会员卡VOLD的有效期到%1为止，已过期！")
+                                               .arg(scalar("select to_char(current_date - 1, 'YYYY/MM/DD')"))});
+        QCOMPARE(user::focused(), static_cast<QWidget*>(card));
+        QCOMPARE(card->selectedText(), QStringLiteral("VOLD"));
+        QVERIFY(user::type(card, QString()));
         // the picker's hand-back, of a card gone meanwhile: refused at once, the sale keeps no member
         rec->clear();
         w->SetVIP(QStringLiteral("V9"), QStringLiteral("没有的会员"));
