@@ -534,6 +534,49 @@ as $$
               else array[$2::text, $3, fn_figure_text($4), fn_figure_text($5)] end
 $$;
 
+-- A selling line sells something: a quantity or a weight. A line of neither (a code and a name, or an
+-- amount, with nothing counted) is refused naming the line, on every bill that sells (零售单, 批发单,
+-- 自助销售单, 积分兑换礼品单's gifts, and 网络订单's lines when the order is audited or completed), at
+-- its save and again at its check; what a stored bill shows is never refused. A piece kept as one (a
+-- single piece, or one sold without stock such as a fee item) counts one whatever was typed: the save
+-- gives its line the quantity 1. A save asks before it takes the lines' quantities from the stock,
+-- whose refusal would not name the line. The trade-in lines (旧料) are not selling lines: they keep
+-- their own rule of a weight. p_model names the bill model (its lines are its grid "Grid"), or
+-- 'OnlineOrder' with the order number in p_bill.
+create function fn_selling_lines_counted(p_model text, p_bill citext)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_table text;
+  v_seq integer;
+begin
+  if lower(p_model) = 'onlineorder' then
+    -- an order's lines count pieces only
+    select d.seq into v_seq from tbOnlineOrder_dtl d
+     where d.ordernumber = p_bill and d.quantity = 0 order by d.seq limit 1;
+    if found then
+      perform fn_raise('onlineOrder.line.noQty', p_bill::text, v_seq::text);
+    end if;
+    return;
+  end if;
+  select g.line_table into v_table from tbBillGrid g where g.model = p_model::citext and g.result_name = 'Grid';
+  if v_table is null then
+    perform fn_raise('main.model.unknown', coalesce(p_model, '') || '.Grid');
+  end if;
+  execute format('select l.seq_no from %I l where l.bill_no = $1 and l.qty = 0 and l.wgt = 0 '
+                 '   and not exists (select 1 from tbGoods g where g.ser_no = l.ser_no '
+                 '                      and (g.is_single <> 0 or g.status = 1)) '
+                 'order by l.seq_no limit 1', lower(v_table))
+    into v_seq using p_bill;
+  if v_seq is not null then
+    -- said about the line's quantity: the keyboard goes there
+    perform fn_raise_at(format('grid=Grid;row=%s;field=qty', v_seq), 'selling.line.nothing', v_seq::text);
+  end if;
+end $$;
+
 -- The money rules of the sold lines of a selling bill, at its save and again at its check, whatever
 -- the window sent (fn_selling_faults). A line below the selling policy passes only on a supervisor's
 -- authorisation of the bill as its lines stand (fn_bill_authorise); a check spends that authorisation
