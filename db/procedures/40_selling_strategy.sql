@@ -542,7 +542,7 @@ $$;
 -- gives its line the quantity 1. A save asks before it takes the lines' quantities from the stock,
 -- whose refusal would not name the line. The trade-in lines (旧料) are not selling lines: they keep
 -- their own rule of a weight. p_model names the bill model (its lines are its grid "Grid"), or
--- 'OnlineOrder' with the order number in p_bill.
+-- 'OnlineOrder' with the order number in p_bill; a bill that sells and is not named here is refused.
 create function fn_selling_lines_counted(p_model text, p_bill citext)
 returns void
 language plpgsql stable security definer
@@ -550,27 +550,42 @@ set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
 declare
-  v_table text;
   v_seq integer;
 begin
-  if lower(p_model) = 'onlineorder' then
+  -- each bill's lines by a statement of its own (planned once, not built at every save); a line
+  -- counts nothing when neither its quantity nor its weight does, and its piece is not one kept as one
+  case lower(coalesce(p_model, ''))
+  when 'goodssale' then
+    select l.seq_no into v_seq from tbGoodsSale_dtl l
+     where l.bill_no = p_bill and l.qty = 0 and l.wgt = 0
+       and not exists (select 1 from tbGoods g where g.ser_no = l.ser_no and (g.is_single <> 0 or g.status = 1))
+     order by l.seq_no limit 1;
+  when 'goodswholesale' then
+    select l.seq_no into v_seq from tbGoodsWholesale_dtl l
+     where l.bill_no = p_bill and l.qty = 0 and l.wgt = 0
+       and not exists (select 1 from tbGoods g where g.ser_no = l.ser_no and (g.is_single <> 0 or g.status = 1))
+     order by l.seq_no limit 1;
+  when 'goodsselfsale' then
+    -- described by hand: no piece exists before the check
+    select l.seq_no into v_seq from tbGoodsSelfSale_dtl l
+     where l.bill_no = p_bill and l.qty = 0 and l.wgt = 0
+     order by l.seq_no limit 1;
+  when 'vipexchangegift' then
+    select l.seq_no into v_seq from tbVipExchangeGift_dtl l
+     where l.bill_no = p_bill and l.qty = 0 and l.wgt = 0
+       and not exists (select 1 from tbGoods g where g.ser_no = l.ser_no and (g.is_single <> 0 or g.status = 1))
+     order by l.seq_no limit 1;
+  when 'onlineorder' then
     -- an order's lines count pieces only
     select d.seq into v_seq from tbOnlineOrder_dtl d
      where d.ordernumber = p_bill and d.quantity = 0 order by d.seq limit 1;
-    if found then
+    if v_seq is not null then
       perform fn_raise('onlineOrder.line.noQty', p_bill::text, v_seq::text);
     end if;
     return;
-  end if;
-  select g.line_table into v_table from tbBillGrid g where g.model = p_model::citext and g.result_name = 'Grid';
-  if v_table is null then
-    perform fn_raise('main.model.unknown', coalesce(p_model, '') || '.Grid');
-  end if;
-  execute format('select l.seq_no from %I l where l.bill_no = $1 and l.qty = 0 and l.wgt = 0 '
-                 '   and not exists (select 1 from tbGoods g where g.ser_no = l.ser_no '
-                 '                      and (g.is_single <> 0 or g.status = 1)) '
-                 'order by l.seq_no limit 1', lower(v_table))
-    into v_seq using p_bill;
+  else
+    perform fn_raise('main.model.unknown', coalesce(p_model, ''));
+  end case;
   if v_seq is not null then
     -- said about the line's quantity: the keyboard goes there
     perform fn_raise_at(format('grid=Grid;row=%s;field=qty', v_seq), 'selling.line.nothing', v_seq::text);
