@@ -873,7 +873,8 @@ declare
 begin
   select coalesce(jsonb_agg(x.r - '_ord' order by (x.r ->> '_ord')::integer), '[]') into v_rows
     from fn_doc_rows(p_doc, p_rel, p_form, p_key) as x(r);
-  -- a typed key of the server's provisional form is refused, unless a row stored before holds it
+  -- a typed key of the server's provisional form is refused, unless a row stored before holds it (or,
+  -- a piece's code, a piece stored before)
   select e.n, e.r ->> p_key as val into v_typed
     from jsonb_array_elements(v_rows) with ordinality e(r, n)
    where coalesce(p_key, '') <> '' and left(btrim(coalesce(e.r ->> p_key, '')), 1) = '~'
@@ -881,6 +882,10 @@ begin
   if found then
     execute format('select exists (select 1 from %s t where t.%I::text = $1)', p_rel, lower(p_key))
       into v_stored using v_typed.val;
+    -- a piece's code names the piece stored before, as on a bill's lines
+    if not v_stored and lower(p_key) = any (fn_key_typed_columns()) then
+      v_stored := exists (select 1 from tbGoods p where p.ser_no = btrim(v_typed.val)::citext);
+    end if;
     if not v_stored then
       perform fn_key_typed_check(v_typed.val, fn_bill_caption(p_form, p_key), v_typed.n::integer);
     end if;
