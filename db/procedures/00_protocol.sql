@@ -130,24 +130,44 @@ begin
 end $$;
 
 -- Refuses a typed key (a serial, a code, a record's own number) of the form the server gives a new
--- record while storing it ("~…"): such a key would be taken for the server's own and renamed. p_line
--- names the line of a grid, 0 a header field.
+-- record while storing it ("~…"): such a key would be taken for the server's own and renamed. Every
+-- save that takes a typed key asks here. p_line names the line of a grid, 0 a header field; p_place,
+-- where given, the place the keyboard goes (fn_raise_at).
 create function fn_key_typed_check(p_value text default null, p_caption text default null,
-                                   p_line integer default 0)
+                                   p_line integer default 0, p_place text default null)
 returns void
 language plpgsql immutable security definer
 set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
+declare
+  v_key text;
+  v_args text[];
 begin
-  if left(btrim(coalesce(p_value, '')), 1) = '~' then
-    if coalesce(p_line, 0) > 0 then
-      perform fn_raise('main.key.provisionalLine', p_line::text, coalesce(p_caption, ''), btrim(p_value));
-    else
-      perform fn_raise('main.key.provisional', coalesce(p_caption, ''), btrim(p_value));
-    end if;
+  if left(btrim(coalesce(p_value, '')), 1) <> '~' then
+    return;
   end if;
+  if coalesce(p_line, 0) > 0 then
+    v_key := 'main.key.provisionalLine';
+    v_args := array[p_line::text, coalesce(p_caption, ''), btrim(p_value)];
+  else
+    v_key := 'main.key.provisional';
+    v_args := array[coalesce(p_caption, ''), btrim(p_value)];
+  end if;
+  if coalesce(p_place, '') <> '' then
+    perform fn_raise_at(p_place, v_key, variadic v_args);
+  end if;
+  perform fn_raise(v_key, variadic v_args);
 end $$;
+
+-- The columns of a bill's lines that hold a typed key of a piece: its serial, and a material piece's
+-- code (金料编码, 石料编码) as the material receipts take it for the piece they make. Whatever grid has
+-- one is asked about it at its save (fn_bill_store), as about the grid's own key.
+create function fn_key_typed_columns()
+returns text[]
+language sql immutable security definer
+set search_path = public, pg_temp
+as $$ select array['ser_no', 'metalmtr_no', 'stonemtr_no'] $$;
 
 -- A date or date-time in one of the forms the client and its documents send:
 -- yyyy-MM-dd[ HH:mm[:ss]], yyyy/M/d[ H:mm[:ss]], yyyy-mm-ddhh:mm:ss (archive versions) and an OLE day

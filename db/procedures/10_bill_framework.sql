@@ -727,7 +727,7 @@ begin
     perform fn_require_right(v_m.form_name::text, 'allow_add');
     -- a key of the form the server gives is never taken from the caller, whether it would be kept
     -- (a typed record key) or replaced by a number
-    perform fn_key_typed_check(v_key, fn_bill_caption(v_m.form_name, v_kf));
+    perform fn_key_typed_check(v_key, fn_bill_caption(v_m.form_name, v_kf), 0, 'field=' || v_kf);
     if v_m.kind = 'bill' or v_m.pre_char <> '' then
       -- the window sends the prefix as the key; the bill, or the record numbered by a prefix (a
       -- partner, an employee, a member card), is stored under a key of this transaction's own and
@@ -856,7 +856,8 @@ begin
 end $$;
 
 -- The rows of a list document (a grid saved as a whole: a dictionary list, the goods types) typed
--- for p_rel, in document order; a key that stands twice stops the save ("main.item.duplicate").
+-- for p_rel, in document order; a key that stands twice stops the save ("main.item.duplicate"), and a
+-- typed key of the provisional form too (fn_key_typed_check).
 create function fn_list_doc_rows(p_doc text default null, p_rel regclass default null,
                                  p_form text default null, p_key text default null)
 returns jsonb
@@ -867,9 +868,28 @@ as $$
 declare
   v_rows jsonb;
   v_dup text;
+  v_typed record;
+  v_stored boolean;
 begin
   select coalesce(jsonb_agg(x.r - '_ord' order by (x.r ->> '_ord')::integer), '[]') into v_rows
     from fn_doc_rows(p_doc, p_rel, p_form, p_key) as x(r);
+  -- a typed key of the server's provisional form is refused, unless a row stored before holds it (or,
+  -- a piece's code, a piece stored before)
+  select e.n, e.r ->> p_key as val into v_typed
+    from jsonb_array_elements(v_rows) with ordinality e(r, n)
+   where coalesce(p_key, '') <> '' and left(btrim(coalesce(e.r ->> p_key, '')), 1) = '~'
+   order by e.n limit 1;
+  if found then
+    execute format('select exists (select 1 from %s t where t.%I::text = $1)', p_rel, lower(p_key))
+      into v_stored using v_typed.val;
+    -- a piece's code names the piece stored before, as on a bill's lines
+    if not v_stored and lower(p_key) = any (fn_key_typed_columns()) then
+      v_stored := exists (select 1 from tbGoods p where p.ser_no = btrim(v_typed.val)::citext);
+    end if;
+    if not v_stored then
+      perform fn_key_typed_check(v_typed.val, fn_bill_caption(p_form, p_key), v_typed.n::integer);
+    end if;
+  end if;
   select min(k) into v_dup from (
     select lower(e ->> p_key) as k from jsonb_array_elements(v_rows) e
      group by 1 having count(*) > 1) d;
@@ -962,7 +982,7 @@ begin
     -- the record's own number as typed in its field: the server's key or number replaces it, but a
     -- typed key of the server's form is refused, not passed over
     if (v_doc ->> v_kf)::citext is distinct from v_key then
-      perform fn_key_typed_check(v_doc ->> v_kf, fn_bill_caption(v_m.form_name, v_kf));
+      perform fn_key_typed_check(v_doc ->> v_kf, fn_bill_caption(v_m.form_name, v_kf), 0, 'field=' || v_kf);
     end if;
     v_doc := v_doc - '_ord' - v_owned - v_kf;
     v_doc := fn_bill_strip_nulls(v_doc, v_rel);
@@ -1037,16 +1057,18 @@ begin
     into v_rows
   from (select r, row_number() over (order by (r ->> '_ord')::integer) as n
         from fn_doc_rows(p_doc, v_rel, v_m.form_name::text, coalesce(g.key_field, '')) r) x;
-  -- a serial (or the grid's own key) of the server's provisional form is refused, unless it names a
-  -- piece stored before that form was kept from typing
+  -- a typed key of a piece (its serial, a material's code: fn_key_typed_columns) or the grid's own key
+  -- of the server's provisional form is refused, unless it names a piece stored before that form was
+  -- kept from typing; the keyboard goes to the line's cell
   select e.n, c.col, e.r ->> c.col as val into v_typed
     from jsonb_array_elements(v_rows) with ordinality e(r, n)
-    cross join (select distinct unnest(array['ser_no', lower(g.key_field)]) as col) c
+    cross join (select distinct unnest(fn_key_typed_columns() || lower(g.key_field)) as col) c
    where c.col <> '' and left(e.r ->> c.col, 1) = '~'
      and not exists (select 1 from tbGoods p where p.ser_no = (e.r ->> c.col)::citext)
    order by e.n limit 1;
   if found then
-    perform fn_key_typed_check(v_typed.val, fn_bill_caption(v_m.form_name, v_typed.col), v_typed.n::integer);
+    perform fn_key_typed_check(v_typed.val, fn_bill_caption(v_m.form_name, v_typed.col), v_typed.n::integer,
+                               format('grid=%s;row=%s;field=%s', g.result_name, v_typed.n, v_typed.col));
   end if;
   execute format('delete from %s where %I = $1', v_rel, v_fk) using v_key;
   perform fn_bill_insert_rows(v_rel, v_rows);

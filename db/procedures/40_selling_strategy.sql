@@ -534,6 +534,64 @@ as $$
               else array[$2::text, $3, fn_figure_text($4), fn_figure_text($5)] end
 $$;
 
+-- A selling line sells something: a quantity or a weight. A line of neither (a code and a name, or an
+-- amount, with nothing counted) is refused naming the line, on every bill that sells (零售单, 批发单,
+-- 自助销售单, 积分兑换礼品单's gifts, and 网络订单's lines when the order is audited or completed), at
+-- its save and again at its check; what a stored bill shows is never refused. A piece kept as one (a
+-- single piece, or one sold without stock such as a fee item) counts one whatever was typed: the save
+-- gives its line the quantity 1. A save asks before it takes the lines' quantities from the stock,
+-- whose refusal would not name the line. The trade-in lines (旧料) are not selling lines: they keep
+-- their own rule of a weight. p_model names the bill model (its lines are its grid "Grid"), or
+-- 'OnlineOrder' with the order number in p_bill; a bill that sells and is not named here is refused.
+create function fn_selling_lines_counted(p_model text, p_bill citext)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_seq integer;
+begin
+  -- each bill's lines by a statement of its own (planned once, not built at every save); a line
+  -- counts nothing when neither its quantity nor its weight does, and its piece is not one kept as one
+  case lower(coalesce(p_model, ''))
+  when 'goodssale' then
+    select l.seq_no into v_seq from tbGoodsSale_dtl l
+     where l.bill_no = p_bill and l.qty = 0 and l.wgt = 0
+       and not exists (select 1 from tbGoods g where g.ser_no = l.ser_no and (g.is_single <> 0 or g.status = 1))
+     order by l.seq_no limit 1;
+  when 'goodswholesale' then
+    select l.seq_no into v_seq from tbGoodsWholesale_dtl l
+     where l.bill_no = p_bill and l.qty = 0 and l.wgt = 0
+       and not exists (select 1 from tbGoods g where g.ser_no = l.ser_no and (g.is_single <> 0 or g.status = 1))
+     order by l.seq_no limit 1;
+  when 'goodsselfsale' then
+    -- described by hand: no piece exists before the check
+    select l.seq_no into v_seq from tbGoodsSelfSale_dtl l
+     where l.bill_no = p_bill and l.qty = 0 and l.wgt = 0
+     order by l.seq_no limit 1;
+  when 'vipexchangegift' then
+    select l.seq_no into v_seq from tbVipExchangeGift_dtl l
+     where l.bill_no = p_bill and l.qty = 0 and l.wgt = 0
+       and not exists (select 1 from tbGoods g where g.ser_no = l.ser_no and (g.is_single <> 0 or g.status = 1))
+     order by l.seq_no limit 1;
+  when 'onlineorder' then
+    -- an order's lines count pieces only
+    select d.seq into v_seq from tbOnlineOrder_dtl d
+     where d.ordernumber = p_bill and d.quantity = 0 order by d.seq limit 1;
+    if v_seq is not null then
+      perform fn_raise('onlineOrder.line.noQty', p_bill::text, v_seq::text);
+    end if;
+    return;
+  else
+    perform fn_raise('main.model.unknown', coalesce(p_model, ''));
+  end case;
+  if v_seq is not null then
+    -- said about the line's quantity: the keyboard goes there
+    perform fn_raise_at(format('grid=Grid;row=%s;field=qty', v_seq), 'selling.line.nothing', v_seq::text);
+  end if;
+end $$;
+
 -- The money rules of the sold lines of a selling bill, at its save and again at its check, whatever
 -- the window sent (fn_selling_faults). A line below the selling policy passes only on a supervisor's
 -- authorisation of the bill as its lines stand (fn_bill_authorise); a check spends that authorisation

@@ -455,6 +455,8 @@ begin
     perform fn_raise('goodsSale.saleMan.notExists', v_bad.empl_no::text);
   end if;
 
+  -- every line sells a quantity or a weight
+  perform fn_selling_lines_counted('GoodsSale', v_bill);
   -- a single piece once per bill
   select d.ser_no into v_bad from tbGoodsSale_dtl d join tbGoods g on g.ser_no = d.ser_no
    where d.bill_no = v_bill and g.is_single <> 0 and d.goods_sale_no = ''
@@ -676,6 +678,7 @@ begin
   v_ctx := jsonb_build_object('model', 'GoodsSale', 'bill_no', v_bill, 'bill_date', h.bill_date, 'flow_type', 'sale');
   if p_sign = 1 then
     perform fn_goodssale_bill_member(v_bill);
+    perform fn_selling_lines_counted('GoodsSale', v_bill);
     perform fn_selling_lines_check('GoodsSale', v_bill, true);
     for l in select d.*, coalesce(g.type = 'fee', false) as fee, coalesce(g.is_single = 0 and g.status <> 1, false) as bulk
                from tbGoodsSale_dtl d left join tbGoods g on g.ser_no = d.ser_no

@@ -334,6 +334,8 @@ begin
     perform fn_raise('goodsWholesale.line.invalid', v_bad.seq_no::text, v_bad.ser_no::text);
   end if;
 
+  -- every line sells (or takes back) a quantity or a weight
+  perform fn_selling_lines_counted('GoodsWholesale', v_bill);
   perform fn_goodswholesale_returns_check(v_bill, h.dept_no);
   -- the labour typed on a line is the bill's, not the piece's
   select coalesce(jsonb_agg(jsonb_build_object('seq_no', l.seq_no, 'sale_wage', l.sale_wage)), '[]') into v_wages
@@ -457,6 +459,7 @@ begin
                               'flow_type', 'wholesale',
                               'form_name', (select b.form_name from tbBillModel b where b.model = 'GoodsWholesale'));
   if p_sign = 1 then
+    perform fn_selling_lines_counted('GoodsWholesale', v_bill);
     perform fn_selling_lines_check('GoodsWholesale', v_bill, true);
     for l in select d.*, (g.is_single <> 0) as single, coalesce(g.type = 'fee' and g.status = 1, false) as fee
                from tbGoodsWholesale_dtl d left join tbGoods g on g.ser_no = d.ser_no

@@ -214,6 +214,10 @@ begin
   if not v_row.status = any (v_from) then
     perform fn_raise('onlineOrder.state.error', v_row.ordernumber, fn_onlineorder_status_name(v_row.status));
   end if;
+  -- an order audited or completed sells every line it names: a line of no quantity is refused
+  if v_state in (2, 8) then
+    perform fn_selling_lines_counted('OnlineOrder', v_row.ordernumber);
+  end if;
 
   update tbOnlineOrder o
      set status = v_state,

@@ -164,6 +164,8 @@ begin
   if found then
     perform fn_raise('goodsSelfSale.serNo.exists', v_bad.ser_no::text);
   end if;
+  -- every line sells a quantity or a weight
+  perform fn_selling_lines_counted('GoodsSelfSale', v_bill);
   select l.seq_no into v_bad from tbGoodsSelfSale_dtl l
    where l.bill_no = v_bill and (l.discount <= 0 or (l.sale_amt > 0 and l.amt <= 0) or l.qty < 0)
    order by l.seq_no limit 1;
@@ -312,6 +314,7 @@ begin
                               'flow_type', 'selfsale');
   if p_sign = 1 then
     perform fn_vip_card_require(h.vip_no, h.bill_date::date);
+    perform fn_selling_lines_counted('GoodsSelfSale', v_bill);
     perform fn_selling_lines_check('GoodsSelfSale', v_bill, true);
     for l in select d.* from tbGoodsSelfSale_dtl d where d.bill_no = v_bill order by d.ser_no loop
       begin

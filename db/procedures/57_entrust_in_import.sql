@@ -79,6 +79,7 @@ declare
   v_rows jsonb;
   v_defaults jsonb := fn_row_defaults('tbEntrustInImport_dtl'::regclass);
   v_bad integer;
+  v_typed record;
   v_count integer;
   v_cur refcursor;
 begin
@@ -102,6 +103,16 @@ begin
    order by 1 limit 1;
   if found then
     perform fn_raise('entrustInImport.pieceId.empty', v_bad::text);
+  end if;
+  -- a serial or material code of the server's provisional form is refused (a piece stored before keeps
+  -- its own), as the receipt the batch becomes would refuse it
+  select (e ->> '_ord')::integer as n, c.col, e ->> c.col as val into v_typed
+    from jsonb_array_elements(v_rows) e cross join unnest(fn_key_typed_columns()) c(col)
+   where left(btrim(coalesce(e ->> c.col, '')), 1) = '~'
+     and not exists (select 1 from tbGoods p where p.ser_no = btrim(e ->> c.col)::citext)
+   order by 1 limit 1;
+  if found then
+    perform fn_key_typed_check(v_typed.val, fn_bill_caption('frmEntrustInImport', v_typed.col), v_typed.n);
   end if;
 
   -- the earlier store of this batch goes, with the material rows it filed

@@ -433,6 +433,8 @@ begin
   if found then
     perform fn_raise('VipExchangeGift.point.negative', v_row::text);
   end if;
+  -- every gift a quantity or a weight
+  perform fn_selling_lines_counted('VipExchangeGift', v_bill);
   perform fn_stockdoc_fill_lines('tbVipExchangeGift_dtl', v_bill, h.dept_no);
   select coalesce(sum(d.exchange_point), 0) into v_sum from tbVipExchangeGift_dtl d where d.bill_no = v_bill;
   v_avail := fn_points_available(h.vip_no, v_bill);
@@ -485,6 +487,7 @@ begin
     perform fn_vip_card_require(h.vip_no, h.bill_date::date);
     select p.current_point into v_balance from tbVIP_points p
      where p.vip_no = h.vip_no and p.points_type_no = '99' for update;
+    perform fn_selling_lines_counted('VipExchangeGift', v_bill);
     select coalesce(sum(d.exchange_point), 0) into v_sum from tbVipExchangeGift_dtl d where d.bill_no = v_bill;
     if v_sum > coalesce(v_balance, 0) then
       perform fn_raise('VipExchangeGift.point.shortage', trim_scale(v_sum)::text);

@@ -121,6 +121,7 @@ declare
   v_rows jsonb := '[]';
   v_row jsonb;
   v_no text;
+  v_stored boolean;
   v_dup text;
   v_where text;
   r record;
@@ -144,6 +145,13 @@ begin
       v_no := coalesce(btrim(v_row ->> d.no_col), '');
       if v_no = '' then
         v_no := fn_number_next(d.series, v_key::text, 2);
+      elsif left(v_no, 1) = '~' then
+        -- a typed number of the server's provisional form is refused; one stored before stays
+        execute format('select exists (select 1 from %s t where t.%I::text = $1)', d.rel, d.no_col)
+          into v_stored using v_no;
+        if not v_stored then
+          perform fn_key_typed_check(v_no, fn_bill_caption(d.form_name, d.no_col), jsonb_array_length(v_rows) + 1);
+        end if;
       end if;
       v_rows := v_rows || jsonb_build_array(v_row || jsonb_build_object(d.no_col, v_no));
     end loop;

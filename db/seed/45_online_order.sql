@@ -4,6 +4,7 @@
 insert into tbSystemMessage (message_id, message) values
   ('onlineOrder.state.error',      '订单{0}当前状态为“{1}”，不允许此操作！'),
   ('onlineOrder.notExists',        '订单{0}不存在！'),
+  ('onlineOrder.line.noQty',       '订单{0}第{1}行的数量为0，不能审核或完成！'),
   ('onlineOrder.operate.invalid',  '无效的订单操作：{0}（状态{1}）！'),
   ('onlineOrder.operate.noAnswer', '订单{0}的操作没有得到服务器确认，请重新查询后核对！')
 on conflict (message_id) do nothing;

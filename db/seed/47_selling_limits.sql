@@ -2,6 +2,8 @@
 -- while a user is held back, and what a role change beyond one's own rights meets.
 
 insert into tbSystemMessage (message_id, message) values
+  -- {0} the line: a selling line of neither quantity nor weight
+  ('selling.line.nothing',      '第{0}行的数量和重量都为0：请输入数量或重量，或删除该行！'),
   ('selling.line.negative',     '第{0}行（条码{1}）的数量、价格或金额为负数：退货只能通过退货办理，不允许销售！'),
   ('selling.price.belowPolicy', '第{0}行（条码{1}）的售价{2}低于销售策略允许的最低售价{3}，不允许销售（须主管授权）！'),
   ('selling.wage.belowPolicy',  '第{0}行（条码{1}）的工费{2}低于销售策略允许的最低工费{3}，不允许销售（须主管授权）！'),

@@ -1157,6 +1157,53 @@ private slots:
                  numbered(n + 2) + u',' + numbered(n + 3));
     }
 
+    // Every save (sp_…_oprt) reaches the one check of a typed key's provisional form, through the
+    // functions it calls as the catalogue holds them, unless it takes no typed key: those are named
+    // here with what they take instead. A save added without the check fails here, and so does a
+    // save named here that has come to take a typed key.
+    void everyTypedKeyAskedOnce()
+    {
+        // saves that take no key a user types: numbers the server draws, references to rows that
+        // exist, or names of the program's own
+        const QMap<QString, QString> noTypedKey{
+            {"sp_dept_oprt", "department codes are drawn by the server"},
+            {"sp_deptlevel_oprt", "department levels are drawn by the server"},
+            {"sp_storebox_oprt", "counters and trays are drawn by the server"},
+            {"sp_mantissarule_oprt", "rows of number ranges under a rounding setting that exists"},
+            {"sp_gridconfig_oprt", "a grid layout names columns of the program"},
+            {"sp_onlineorder_oprt", "moves an order that exists"},
+            {"sp_stockwarnsetting_oprt", "names codes of the dictionaries that exist"},
+        };
+        const QString sql = QStringLiteral(R"SQL(
+with recursive fns as (
+  select lower(p.proname::text) as name, lower(p.prosrc) as src
+    from pg_proc p join pg_namespace n on n.oid = p.pronamespace
+   where n.nspname = 'public' and p.prokind = 'f'
+), calls as (
+  select distinct f.name, m[1] as callee
+    from fns f cross join lateral regexp_matches(f.src, '\m((?:fn|sp)_[a-z0-9_]+)\s*\(', 'g') m
+), reach(root, name) as (
+  select f.name, f.name from fns f where f.name like 'sp\_%\_oprt'
+  union
+  select r.root, c.callee from reach r join calls c on c.name = r.name
+)
+select coalesce(string_agg(x.root, ',' order by x.root), '')
+  from (select distinct r.root from reach r) x
+ where not exists (select 1 from reach r where r.root = x.root and r.name = 'fn_key_typed_check')
+)SQL");
+        const QStringList unchecked = superValue(sql).toString().split(u',', Qt::SkipEmptyParts);
+        QStringList missing;
+        for (const QString& save : unchecked)
+            if (!noTypedKey.contains(save))
+                missing << save;
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("saves not asking fn_key_typed_check: ") + missing.join(u',')));
+        QStringList stale;
+        for (auto it = noTypedKey.cbegin(); it != noTypedKey.cend(); ++it)
+            if (!unchecked.contains(it.key()))
+                stale << it.key();
+        QVERIFY2(stale.isEmpty(), qPrintable(QStringLiteral("named as taking no typed key, yet asking: ") + stale.join(u',')));
+    }
+
     // Informal timings for the report; nothing is asserted about them.
     void timings()
     {

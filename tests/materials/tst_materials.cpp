@@ -28,6 +28,7 @@
 #include "ReportHands.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QLabel>
@@ -410,6 +411,11 @@ private slots:
         QTest::newRow("bar code twice")
             << "StoneMtrIn" << QStringList{"stonemtr_no=\"SLX\" stone_id=\"SZ01\" qty=\"1\"", "stonemtr_no=\"slx\" stone_id=\"SZ01\" qty=\"1\""}
             << "MaterialIn.code.repeat";
+        // the server's provisional form of a key cannot be typed as a material's code
+        QTest::newRow("metal code ~M1")
+            << "MetalMtrIn" << QStringList{"metalmtr_no=\"~M1\" metal_id=\"JM01\" wgt=\"1\""} << "main.key.provisionalLine";
+        QTest::newRow("stone code ~S1")
+            << "StoneMtrIn" << QStringList{"stonemtr_no=\"~S1\" stone_id=\"SZ01\" qty=\"1\""} << "main.key.provisionalLine";
     }
 
     void saveRefusals()
@@ -420,6 +426,40 @@ private slots:
         QString got;
         QCOMPARE(save(model, lines, &got), QString());
         QCOMPARE(got, key);
+        QCOMPARE(superValue("select count(*) from tbGoods where ser_no like '~%'").toInt(), 0);
+    }
+
+    // Through the window: "~M1" typed as a metal receipt's code is refused naming the line, the field
+    // and the code; the keyboard is in that cell with the code selected, and nothing is stored.
+    void provisionalCodeRefusedInItsCell()
+    {
+        tav::ScopedRecordingDialogs rec;
+        frmMaterialIn w(MaterialVariant::Metal());
+        w.resize(1400, 800);
+        w.show();
+        QVERIFY(user::click(w.Button("cmdadd")));
+        QVERIFY(user::pick(w.Combo(2), QStringLiteral("原料柜")));
+        QVERIFY(user::pick(w.Combo(3), QStringLiteral("原料盘")));
+        tav::Grid& g = *w.listGrid();
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("metal_id"), QStringLiteral("JM01")));
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("wgt"), QStringLiteral("3")));
+        QVERIFY(user::editCell(&g, 1, QStringLiteral("metalmtr_no"), QStringLiteral("~M1")));
+        QVERIFY(user::editCell(&g, 1, QStringLiteral("metal_id"), QStringLiteral("JM01")));
+        QVERIFY(user::editCell(&g, 1, QStringLiteral("wgt"), QStringLiteral("2")));
+        const int receipts = superValue("select count(*) from tbMetalMtrIn").toInt();
+        rec->clear();
+        QVERIFY(user::click(w.Button("cmdsave")));
+        QVERIFY(!w.Handler().isView());
+        const QString caption = superValue("select fn_bill_caption('frmMetalMtrIn', 'metalmtr_no')").toString();
+        QVERIFY2(rec->texts().join(u'|').contains(QStringLiteral("第2行的%1“~M1”").arg(caption)),
+                 qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(g.currentRow(), 1);
+        QCOMPARE(g.currentColumn(), g.columnIndex(QStringLiteral("metalmtr_no")));
+        QVERIFY(g.isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == &g);
+        QCOMPARE(superValue("select count(*) from tbMetalMtrIn").toInt(), receipts);
+        QCOMPARE(superValue("select count(*) from tbGoods where ser_no like '~%'").toInt(), 0);
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(w.Button("cmdCancel")));
     }
 
     // The material lands at a counter and on a tray, never at none: a receipt without either is refused

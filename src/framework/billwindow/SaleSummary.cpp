@@ -50,6 +50,17 @@ Fields Bind(BillWindow& window)
     return f;
 }
 
+bool SellsNothing(const tav::Grid& lines, int row)
+{
+    const tav::GridModel& m = *lines.model();
+    for (const char* field : {"qty", "wgt"}) {
+        const int c = lines.columnIndex(QString::fromLatin1(field));
+        if (c >= 0 && !m.number(row, c).value_or(tav::Decimal(0)).isZero())
+            return false;
+    }
+    return true;
+}
+
 bool ConfirmSalesmen(const tav::Grid& lines, const QString& lineKey, const tav::Grid& salesmen)
 {
     const auto filled = [](const tav::Grid& grid, const QString& key) {

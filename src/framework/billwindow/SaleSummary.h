@@ -47,5 +47,9 @@ void SetMember(const Fields& fields, const QString& vipNo, const QString& vipNam
 bool TakeMember(const Fields& fields, const QString& vipNo, const QString& vipName);
 // The six totals in the order of the header.
 void ShowTotals(const Fields& fields, const QList<tav::Decimal>& values);
+// A selling line sells a quantity or a weight: true when line `row` of `lines` (columns qty and wgt)
+// holds neither. Such a line is refused at the save naming it, as the server refuses it on every bill
+// that sells; the window asks here, once per line it would save.
+bool SellsNothing(const tav::Grid& lines, int row);
 
 } // namespace salesummary

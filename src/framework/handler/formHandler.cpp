@@ -203,6 +203,11 @@ QString linesName(const tav::Grid* grid)
 
 } // namespace
 
+bool formHandler::FocusPlace(QWidget* form, const QString& place)
+{
+    return FocusRefusedPlace(form, place);
+}
+
 formHandler::formHandler(QObject* parent) : QObject(parent) {}
 
 formHandler::~formHandler()

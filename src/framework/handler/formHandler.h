@@ -48,6 +48,10 @@ public:
 
     // The rights row's field of that name is granted; false when it is 0, empty, missing or there is no row.
     bool GetRight(const QString& rightName) const;
+    // Puts the keyboard on a place of window `form` as a server refusal names it ("field=bill_date",
+    // "grid=Grid;row=2;field=qty": the line of that number), with what it holds selected; a window's own
+    // refusal of a line sends it there the same way. False when the window has no such place.
+    static bool FocusPlace(QWidget* form, const QString& place);
     void SetButtonRight();
     // Closes the window in VIEW (giving back its lock); refuses in NEW and UPDATE.
     bool FormUnLoad();

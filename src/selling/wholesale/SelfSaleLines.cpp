@@ -8,6 +8,7 @@
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
+#include "SaleSummary.h"
 #include "SetData.h"
 #include "WholesaleLines.h"
 
@@ -258,30 +259,35 @@ int SelfSaleLines::AssignNewSerialNumbers()
     return failed;
 }
 
-int SelfSaleLines::FirstUnsavableLine(QString* why) const
+int SelfSaleLines::FirstUnsavableLine(QString* why, QString* field) const
 {
     const tav::GridModel& m = *grid_.model();
     const int name = m.columnIndex(u"goods_name");
     const int ser = m.columnIndex(u"ser_no");
-    for (int row = 0; row < m.rowCount(); ++row) {
+    QString at;
+    const auto refuse = [&](const char* key, const char* column, int row) {
+        *why = QString::fromLatin1(key);
+        at = QString::fromLatin1(column);
+        return row;
+    };
+    int bad = -1;
+    for (int row = 0; row < m.rowCount() && bad < 0; ++row) {
         if (name < 0 || m.isBlank(row, name)) {
             // a line typed in without a name would be left out of the sale: it is named instead
-            if (HoldsAnything(row)) {
-                *why = QStringLiteral("goodsSelfSale.goodsName.empty");
-                return row;
-            }
-            continue;
-        }
-        if (ser < 0 || m.isBlank(row, ser)) {
-            *why = QStringLiteral("GoodsIn.SerNo.Empty");
-            return row;
-        }
-        if (WholesaleLines::Number(grid_, row, QStringLiteral("discount")) <= tav::Decimal(0)) {
-            *why = QStringLiteral("goodsSelfSale.discount.invalid");
-            return row;
+            if (HoldsAnything(row))
+                bad = refuse("goodsSelfSale.goodsName.empty", "goods_name", row);
+        } else if (ser < 0 || m.isBlank(row, ser)) {
+            bad = refuse("GoodsIn.SerNo.Empty", "ser_no", row);
+        } else if (salesummary::SellsNothing(grid_, row)) {
+            // a line of neither quantity nor weight sells nothing
+            bad = refuse("selling.line.nothing", "qty", row);
+        } else if (WholesaleLines::Number(grid_, row, QStringLiteral("discount")) <= tav::Decimal(0)) {
+            bad = refuse("goodsSelfSale.discount.invalid", "discount", row);
         }
     }
-    return -1;
+    if (field)
+        *field = at;
+    return bad;
 }
 
 bool SelfSaleLines::HoldsAnything(int row) const

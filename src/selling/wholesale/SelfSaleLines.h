@@ -42,8 +42,9 @@ public:
     // moment; gives how many failed (their serial stays empty).
     int AssignNewSerialNumbers();
     // The first row (0-based) that cannot be saved: a line typed in without a goods name, a described
-    // line without a serial, or a discount of 0 or less; -1 when all can. *why gets the message key.
-    int FirstUnsavableLine(QString* why) const;
+    // line without a serial, one of neither quantity nor weight, or a discount of 0 or less; -1 when all
+    // can. *why gets the message key, *field (when given) the column the keyboard goes to.
+    int FirstUnsavableLine(QString* why, QString* field = nullptr) const;
     Totals RefreshTotals();
 
 private:

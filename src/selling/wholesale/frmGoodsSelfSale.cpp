@@ -186,12 +186,20 @@ bool frmGoodsSelfSale::OnSave()
     SharedGridHelper().BuildSeqOnGrid(*listGrid_, true, true);
     lines_->AssignNewSerialNumbers();
     RefreshTotals();
-    // a line left without a number, or with a discount of 0 or less, stops the save: nothing is stored
+    // a line left without a number, of nothing sold, or with a discount of 0 or less, stops the save:
+    // nothing is stored, and the keyboard goes to the line's cell at fault
     QString why;
-    const int bad = lines_->FirstUnsavableLine(&why);
+    QString field;
+    const int bad = lines_->FirstUnsavableLine(&why, &field);
     bool saved = false;
-    if (bad >= 0)
+    if (bad >= 0) {
         SharedHelper().ShowErrorMessage(why, {QString::number(bad + 1)});
+        QString line = WholesaleLines::Text(*listGrid_, bad, QStringLiteral("seq_no"));
+        if (line.isEmpty())
+            line = QString::number(bad + 1);
+        if (!field.isEmpty())
+            formHandler::FocusPlace(this, QStringLiteral("grid=Grid;row=%1;field=%2").arg(line, field));
+    }
     // a sale nobody is credited with is missing from the salesmen's figures: asked first
     else if (salesummary::ConfirmSalesmen(*listGrid_, QStringLiteral("goods_name"), *listMan_))
         saved = BillWindow::OnSave();

@@ -253,6 +253,9 @@ private slots:
         QTest::newRow("goods type in use") << "goods_type" << "<ROOT/>" << "main.item.inUse";
         // a sale type that a goods type of this sale kind still uses
         QTest::newRow("sale type in use") << "SK1" << "<ROOT><DETAIL kind_no=\"3\"/></ROOT>" << "main.item.inUse";
+        // a code of the form the server gives its own keys
+        QTest::newRow("provisional code") << "zzB" << "<ROOT><DETAIL kind_no=\"a\" kind_name=\"甲\"/><DETAIL kind_no=\"~b\" kind_name=\"乙\"/></ROOT>"
+                                          << "main.key.provisionalLine";
     }
 
     void serverRefusesWhatTheWindowWouldNotSend()

@@ -3,8 +3,9 @@
 // today's; a piece by label plus metal floored at the day's price of its metal, not its label price,
 // and one of a metal without a day's price held; trade-ins into a tray never wait for another till's
 // open transaction, a check whose tray or piece another transaction really holds answers busy within
-// about a second, and a holder left idle is ended; and the uncheck of a return against a new sale of
-// the same piece, at the same moment, never leaves the piece sold twice.
+// about a second, and a holder left idle is ended; the uncheck of a return against a new sale of
+// the same piece, at the same moment, never leaves the piece sold twice; and no selling bill sells a
+// line of neither quantity nor weight.
 
 #include "DataAccessor.h"
 #include "Decimal.h"
@@ -64,6 +65,20 @@ insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt
   ('AGP', 'D010101', 'C1', 'C1T1', -1, 1, 5, 5, 100),
   -- old gold taken in before: the tray's bulk row of it
   ('MTR', 'D010101', 'C1', 'C1T1', 0, 0, 20, 20, 11600);
+-- silver beads kept in bulk by the piece: what a line can name and count nothing of; the clerk may give
+-- them as gifts for points (the member V1 holds 1,000) and audit the web shop's orders
+insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, stock_manage_no,
+                     is_single, status, label_prc, unit_label_prc, cost) values
+  ('BEAD', 'B1', '银珠', '01', 'AG925', 'R', 0, 2, 0, 0, 20, 20, 5);
+insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost) values
+  ('BEAD', 'D010101', 'C1', 'C1T1', 0, 50, 50, 50, 250);
+insert into tbVIP_points (vip_no, points_type_no, sum_point, current_point) values ('V1', '99', 1000, 1000);
+insert into tbRoleRight (role_no, model_no, right_level, allow_run, allow_add, allow_edit, allow_check, allow_uncheck)
+select 'CLERK', f, 1, -1, -1, -1, -1, -1 from unnest(array['frmVipExchangeGift', 'frmOnlineOrderManage']) f;
+insert into tbOnlineOrder (ordernumber, onlineorderreference, orderdate, recipientname, totalamount, dept_no) values
+  ('WO-1', 'REF-1', localtimestamp(0), '张小明', 40, 'D010101');
+insert into tbOnlineOrder_dtl (ordernumber, seq, itemcode, quantity, unitprice, lineamount) values
+  ('WO-1', 1, 'BEAD', 2, 20, 40), ('WO-1', 2, 'BEAD', 0, 20, 0);
 )SQL";
 
 QString day(int offset) { return QDate::currentDate().addDays(offset).toString(Qt::ISODate) + QStringLiteral(" 10:00:00"); }
@@ -100,6 +115,7 @@ class TestSellingMoney : public QObject
     Q_OBJECT
     QString db;
     QString token; // the session of the user logged in last by loginAs
+    QString lastPlace; // the place the last refused save named
     std::unique_ptr<tav::ScopedRecordingDialogs> boxes;
 
     QVariant superValue(const QString& sql, const QVariantList& values = {})
@@ -115,8 +131,9 @@ class TestSellingMoney : public QObject
         ReleaseSharedHelper();
     }
 
-    // Saves a new bill of `model` (GoodsSale, GoodsWholesale, GoodsSelfSale) as the logged-in user: its
-    // number, or "" with the refusal's key in *key.
+    // Saves a new bill of `model` (GoodsSale, GoodsWholesale, GoodsSelfSale, VipExchangeGift) as the
+    // logged-in user: its number, or "" with the refusal's key in *key (and the place it names in
+    // lastPlace).
     QString save(const QString& model, const QString& date, const QList<sm::Line>& lines, QString* key = nullptr,
                  const QList<sm::Line>& metal = {})
     {
@@ -129,6 +146,9 @@ class TestSellingMoney : public QObject
         } else if (model == u"GoodsSale") {
             head.insert("vip_no", "");
             args << "keyvalue" << "XS" << "metal" << testdb::requestDoc(metal);
+        } else if (model == u"VipExchangeGift") {
+            head.insert("vip_no", "V1");
+            args << "keyvalue" << "LP";
         } else {
             head.insert("vip_no", "");
             args << "keyvalue" << "ZX";
@@ -137,6 +157,7 @@ class TestSellingMoney : public QObject
         auto ds = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_%1_oprt").arg(model), args);
         if (key)
             *key = ds ? QString() : tav::Err::current().hint;
+        lastPlace = ds ? QString() : tav::Err::current().place;
         tav::Err::clear();
         auto main = ds ? ds->GetResult(QStringLiteral("main")) : nullptr;
         return main && main->count() ? main->value(0, QStringLiteral("bill_no")).toString() : QString();
@@ -431,6 +452,82 @@ private slots:
         QCOMPARE(check(QStringLiteral("GoodsWholesale"), c, 1), QStringLiteral("selling.price.belowPolicy"));
         for (const QString& bill : {back, b, a, c})
             superValue("delete from tbGoodsWholesale where bill_no = $1 returning 1", {bill});
+    }
+
+    // ---- a selling line of nothing ----
+
+    void sellingLineOfNothing_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<sm::Line>("nothing");
+        QTest::addColumn<sm::Line>("good");
+        const sm::Line bead0{{"ser_no", "BEAD"}, {"box_no", "C1T1"}, {"qty", "0"}, {"wgt", "0"}, {"sale_type_no", "0"},
+                             {"sale_prc", "20"}, {"sale_amt", "0"}, {"discount", "1"}, {"discount_amt", "0"}, {"amt", "0"}};
+        const sm::Line hand{{"goods_name", "手工金镯"}, {"qty", "0"}, {"wgt", "0"}, {"sale_prc", "0"}, {"sale_amt", "0"},
+                            {"discount", "1"}, {"discount_amt", "0"}, {"amt", "0"}};
+        sm::Line hand100 = hand;
+        hand100.insert({{"sale_amt", "100"}, {"amt", "100"}});
+        sm::Line tenGrams = hand;
+        tenGrams.insert({{"wgt", "10"}, {"sale_prc", "580"}, {"sale_amt", "5800"}, {"amt", "5800"}});
+        sm::Line bead1 = bead0;
+        bead1.insert({{"qty", "1"}, {"sale_amt", "20"}, {"amt", "20"}});
+        QTest::newRow("零售单") << "GoodsSale" << bead0 << bead1;
+        QTest::newRow("批发单") << "GoodsWholesale" << bead0 << bead1;
+        QTest::newRow("自助销售单 price 0") << "GoodsSelfSale" << hand << tenGrams;
+        QTest::newRow("自助销售单 amount 100") << "GoodsSelfSale" << hand100 << tenGrams;
+        QTest::newRow("积分兑换礼品单") << "VipExchangeGift"
+                                 << sm::Line{{"ser_no", "BEAD"}, {"box_no", "C1T1"}, {"qty", "0"}, {"exchange_point", "0"}}
+                                 << sm::Line{{"ser_no", "BEAD"}, {"box_no", "C1T1"}, {"qty", "1"}, {"exchange_point", "10"}};
+        QTest::newRow("网络订单") << "OnlineOrder" << sm::Line{} << sm::Line{};
+    }
+
+    // Every bill that sells refuses a line of neither quantity nor weight, naming the line and putting
+    // the keyboard on its quantity, and stores nothing; the same bill with a line that counts is stored.
+    // A bill stored with such a line before the rule is still shown, and its check is refused.
+    void sellingLineOfNothing()
+    {
+        QFETCH(QString, model);
+        QFETCH(sm::Line, nothing);
+        QFETCH(sm::Line, good);
+        if (model == u"OnlineOrder") {
+            // the web shop's order arrives with a line of no quantity: shown, and refused at its audit
+            auto shown = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_onlineOrder_detail_query"),
+                                                                {"orderNumber", "WO-1"});
+            QVERIFY(shown);
+            const auto audit = [] {
+                auto ds = SharedDataAccessor()->ExecuteProcedure(
+                    QStringLiteral("sp_onlineOrder_oprt"),
+                    {"operator", QString(), "orderNumber", "WO-1", "operateNo", "01", "operateStatus", 2});
+                const QString key = ds ? QString() : tav::Err::current().hint;
+                tav::Err::clear();
+                return key;
+            };
+            QCOMPARE(audit(), QStringLiteral("onlineOrder.line.noQty"));
+            QCOMPARE(superValue("select status from tbOnlineOrder where ordernumber = 'WO-1'").toInt(), 0);
+            superValue("update tbOnlineOrder_dtl set quantity = 1 where ordernumber = 'WO-1' and seq = 2 returning 1");
+            QCOMPARE(audit(), QString());
+            return;
+        }
+        const QString table = QStringLiteral("tb%1_dtl").arg(model);
+        const int before = superValue(QStringLiteral("select count(*) from %1").arg(table)).toInt();
+        QString key;
+        QCOMPARE(save(model, sm::day(0), {good, nothing}, &key), QString());
+        QCOMPARE(key, QStringLiteral("selling.line.nothing"));
+        QCOMPARE(lastPlace, QStringLiteral("grid=Grid;row=2;field=qty"));
+        QCOMPARE(superValue(QStringLiteral("select count(*) from %1").arg(table)).toInt(), before);
+
+        const QString bill = save(model, sm::day(0), {good}, &key);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        // stored before the rule: shown as it is, never checked
+        superValue(QStringLiteral("update %1 set qty = 0, wgt = 0 where bill_no = $1 returning 1").arg(table), {bill});
+        auto shown = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_%1_show").arg(model),
+                                                            {"operatemode", "BYNO", "keyvalue", bill, "operator", ""});
+        QVERIFY2(shown && shown->GetResult(QStringLiteral("Grid")) && shown->GetResult(QStringLiteral("Grid"))->count() == 1,
+                 qPrintable(tav::Err::current().description));
+        tav::Err::clear();
+        QCOMPARE(check(model, bill, 1), QStringLiteral("selling.line.nothing"));
+        QCOMPARE(checked(model, bill), 0);
+        superValue(QStringLiteral("delete from tb%1 where bill_no = $1 returning 1").arg(model), {bill});
     }
 
     // ---- a piece by label plus metal ----

@@ -1751,6 +1751,7 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
             described << WholesaleLines::Text(g, 0, QString::fromLatin1(f));
         QCOMPARE(described.join(u' '), QStringLiteral("足金手镯 01 首饰 AU 足金 R 戒指"));
         QVERIFY(!WholesaleLines::Text(g, 0, QStringLiteral("ser_no")).isEmpty());
+        type(g, 0, "qty", QStringLiteral("1"));
         type(g, 0, "sale_amt", QStringLiteral("900"));
         // a second line typed without a name is named at the save, never left out in silence
         type(g, 1, "sale_amt", QStringLiteral("500"));
@@ -2188,6 +2189,17 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         QVERIFY(w->Handler().IsNew());
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(
                                    QStringLiteral("goodsSelfSale.discount.invalid"), {"1"})});
+
+        // a line of neither quantity nor weight sells nothing, whatever its amount: refused naming the
+        // line, the keyboard on its quantity, and nothing stored
+        typeLine(*w->listGrid(), 0, QStringLiteral("discount=1;qty=0"));
+        rec->clear();
+        pressButton(*w, "cmdsave");
+        QVERIFY(w->Handler().IsNew());
+        QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("selling.line.nothing"), {"1"})});
+        QCOMPARE(w->listGrid()->currentRow(), 0);
+        QCOMPARE(w->listGrid()->currentColumn(), w->listGrid()->columnIndex(QStringLiteral("qty")));
+        QCOMPARE(scalar("select count(*) from tbGoodsSelfSale").toInt(), before);
         w->Handler().CancelBill();
         w->close();
 
