@@ -50,18 +50,28 @@ struct Current
 {
     std::shared_ptr<Beat> beat;
     std::thread thread;
-    // a program that ends without Stop: the thread is told to end and left to do so
-    ~Current()
+
+    // Tells the thread to end and waits a moment for it; a thread still in a call to a server that
+    // does not answer is left to end by itself.
+    void stop()
     {
         if (!beat)
             return;
+        bool ended = false;
         {
-            std::lock_guard lock(beat->mutex);
+            std::unique_lock lock(beat->mutex);
             beat->stop = true;
             beat->wake.notify_all();
+            ended = beat->wake.wait_for(lock, 2s, [&] { return beat->ended; });
         }
-        thread.detach();
+        if (ended)
+            thread.join();
+        else
+            thread.detach();
+        beat.reset();
     }
+    // a program that ends without Stop
+    ~Current() { stop(); }
 };
 
 Current& current()
@@ -72,23 +82,7 @@ Current& current()
 
 } // namespace
 
-void Stop()
-{
-    Current& c = current();
-    if (!c.beat)
-        return;
-    {
-        std::unique_lock lock(c.beat->mutex);
-        c.beat->stop = true;
-        c.beat->wake.notify_all();
-        c.beat->wake.wait_for(lock, 2s, [&] { return c.beat->ended; });
-    }
-    if (c.beat->ended)
-        c.thread.join();
-    else
-        c.thread.detach();
-    c.beat.reset();
-}
+void Stop() { current().stop(); }
 
 void Start(const tav::PgSettings& settings)
 {
@@ -102,7 +96,5 @@ void Start(const tav::PgSettings& settings)
     c.beat->settings.connectTimeoutSeconds = 10;
     c.thread = std::thread(run, c.beat);
 }
-
-bool Running() { return current().beat != nullptr; }
 
 } // namespace SessionHeartbeat

@@ -14,7 +14,5 @@ void Start(const tav::PgSettings& settings);
 // Ends the beat; waits at most a moment for a call under way (a server that does not answer is not
 // waited for: the thread ends on its own once the call returns).
 void Stop();
-// Whether a beat runs.
-bool Running();
 
 } // namespace SessionHeartbeat
