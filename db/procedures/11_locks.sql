@@ -85,8 +85,9 @@ end $$;
 -- lock; answers the live holder when it is someone else (and then changes nothing). A lock that
 -- another connection is taking or renewing inside a transaction it keeps open is being edited: after
 -- a short wait (lock_timeout) the answer is that holder, '' when he cannot be seen yet, never a wait
--- for as long as that transaction stays open. A lock taken from another session is noted as lost for
--- that session (tbDistributedLost), whose next save or check of the bill is then refused.
+-- for as long as that transaction stays open. A dead lock taken from another session is noted as lost
+-- for that session (tbDistributedLost), whose next save or check of the bill is then refused; the same
+-- user's live lock at another till moves to this one as before.
 create function fn_lock_try(p_model text default null, p_bill_no text default null,
                             p_empl text default null)
 returns citext
@@ -100,11 +101,13 @@ declare
   v_bill citext := btrim(coalesce(p_bill_no, ''));
   v_empl citext := p_empl;
   v_hash bytea := fn_session_hash();
-  v_before bytea;
+  v_before bytea;     -- the session of a dead lock this call may take over
   v_holder citext;
 begin
   begin
-    select d.session_hash into v_before from tbDistributed d where d.model_name = v_model and d.bill_no = v_bill;
+    select d.session_hash into v_before from tbDistributed d
+     where d.model_name = v_model and d.bill_no = v_bill and d.session_hash <> v_hash
+       and not fn_lock_live(d.lock_time, d.session_hash);
     insert into tbDistributed as d (model_name, bill_no, operator, session_hash, lock_time)
     values (v_model, v_bill, v_empl, v_hash, now())
     on conflict (model_name, bill_no) do update
@@ -117,7 +120,7 @@ begin
     return coalesce(v_holder, '');
   end;
   if v_holder is not null then
-    if v_before is not null and v_before <> v_hash then
+    if v_before is not null then
       insert into tbDistributedLost (token_hash, model_name, bill_no)
       select s.token_hash, v_model, v_bill from tbSession s where s.token_hash = v_before
       on conflict do nothing;
