@@ -82,7 +82,10 @@ Current& current()
 
 } // namespace
 
-void Stop() { current().stop(); }
+void Stop()
+{
+    current().stop();
+}
 
 void Start(const tav::PgSettings& settings)
 {

@@ -33,7 +33,9 @@ volatile std::sig_atomic_t ending = 0; // the signal being handled, 0 before any
 // Ends the process as the signal ends it, with its status.
 void endAsSignalled(int signal)
 {
-    struct sigaction plain {};
+    struct sigaction plain
+    {
+    };
     plain.sa_handler = SIG_DFL;
     ::sigemptyset(&plain.sa_mask);
     ::sigaction(signal, &plain, nullptr);
@@ -96,17 +98,23 @@ void EndAtSignals()
         endInOrder(number);
     });
 
-    struct sigaction deadline {};
+    struct sigaction deadline
+    {
+    };
     deadline.sa_handler = onDeadline;
     ::sigemptyset(&deadline.sa_mask);
     ::sigaction(SIGALRM, &deadline, nullptr);
 
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = onSignal;
     ::sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int signal : kSignals) {
-        struct sigaction before {};
+        struct sigaction before
+        {
+        };
         // a signal the caller's parent ignores (nohup) stays ignored
         if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
             continue;
