@@ -1,6 +1,9 @@
 -- Bill edit locks. A lock belongs to an employee and the session that took it; it is live while
--- it is younger than tbParam lockMinutes and that session is still valid. A dead lock is free
--- to anyone; only its holder releases a live one.
+-- it is younger than tbParam lockMinutes, that session is still valid and the program holding it is
+-- alive: its heartbeat (sp_session_alive) came within lockAliveSeconds, and renews the lock's time. A
+-- program killed, cut off or without power loses its locks that long after its last beat, without an
+-- administrator; one alive and idle keeps them. A dead lock is free to anyone; only its holder
+-- releases a live one.
 
 -- Lifetime of a lock in minutes (tbParam lockMinutes, 60 when missing or not a number).
 create function fn_lock_minutes()
@@ -12,15 +15,50 @@ as $$
                    where p.key_id = 'lockMinutes' and btrim(p.key_value) ~ '^[0-9]{1,6}$'), 60)
 $$;
 
--- Whether a lock taken at p_time by the session p_session_hash is still live.
+-- Seconds without a sign of life after which a program's locks are free (tbParam lockAliveSeconds,
+-- 45 when missing); its heartbeat comes three times as often.
+create function fn_lock_alive_seconds()
+returns integer
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select greatest(3, fn_param_int('lockAliveSeconds', 45))
+$$;
+
+-- Whether a lock taken (or last renewed) at p_time by the session p_session_hash is still live.
 create function fn_lock_live(p_time timestamptz default null, p_session_hash bytea default null)
 returns boolean
 language sql stable security definer
 set search_path = public, pg_temp
 as $$
   select $1 + make_interval(mins => fn_lock_minutes()) > clock_timestamp()
-     and exists (select 1 from tbSession s where s.token_hash = $2 and s.expires_at > clock_timestamp())
+     and exists (select 1 from tbSession s
+                  where s.token_hash = $2 and s.expires_at > clock_timestamp()
+                    and greatest(s.seen_at, $1) + make_interval(secs => fn_lock_alive_seconds()) > clock_timestamp())
 $$;
+
+-- The heartbeat of a running program: its session was seen now and its locks are renewed, so a program
+-- idle at its window for hours keeps what it holds. A lock its own transaction is using right now is
+-- renewed by that transaction. Answers how many seconds the program waits before its next beat.
+create function sp_session_alive()
+returns table (interval_seconds integer)
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+set lock_timeout = '1s'
+as $$
+#variable_conflict use_column
+declare
+  v_hash bytea := fn_session_hash();
+begin
+  begin
+    update tbSession s set seen_at = clock_timestamp() where s.token_hash = v_hash;
+    update tbDistributed d set lock_time = now()
+     where d.ctid in (select x.ctid from tbDistributed x where x.session_hash = v_hash for update skip locked);
+  exception when lock_not_available then
+    null;   -- the session's row is being changed; the next beat renews it
+  end;
+  return query select greatest(1, fn_lock_alive_seconds() / 3);
+end $$;
 
 -- The name a refusal gives the holder of a lock: his name, else his number; a lock being taken in
 -- another user's open transaction has no holder to name yet ("another user").
@@ -47,7 +85,9 @@ end $$;
 -- lock; answers the live holder when it is someone else (and then changes nothing). A lock that
 -- another connection is taking or renewing inside a transaction it keeps open is being edited: after
 -- a short wait (lock_timeout) the answer is that holder, '' when he cannot be seen yet, never a wait
--- for as long as that transaction stays open.
+-- for as long as that transaction stays open. A dead lock taken from another session is noted as lost
+-- for that session (tbDistributedLost), whose next save or check of the bill is then refused; the same
+-- user's live lock at another till moves to this one as before.
 create function fn_lock_try(p_model text default null, p_bill_no text default null,
                             p_empl text default null)
 returns citext
@@ -60,11 +100,16 @@ declare
   v_model citext := btrim(coalesce(p_model, ''));
   v_bill citext := btrim(coalesce(p_bill_no, ''));
   v_empl citext := p_empl;
+  v_hash bytea := fn_session_hash();
+  v_before bytea;     -- the session of a dead lock this call may take over
   v_holder citext;
 begin
   begin
+    select d.session_hash into v_before from tbDistributed d
+     where d.model_name = v_model and d.bill_no = v_bill and d.session_hash <> v_hash
+       and not fn_lock_live(d.lock_time, d.session_hash);
     insert into tbDistributed as d (model_name, bill_no, operator, session_hash, lock_time)
-    values (v_model, v_bill, v_empl, fn_session_hash(), now())
+    values (v_model, v_bill, v_empl, v_hash, now())
     on conflict (model_name, bill_no) do update
       set operator = excluded.operator, session_hash = excluded.session_hash, lock_time = excluded.lock_time
       where d.operator = excluded.operator or not fn_lock_live(d.lock_time, d.session_hash)
@@ -75,6 +120,11 @@ begin
     return coalesce(v_holder, '');
   end;
   if v_holder is not null then
+    if v_before is not null then
+      insert into tbDistributedLost (token_hash, model_name, bill_no)
+      select s.token_hash, v_model, v_bill from tbSession s where s.token_hash = v_before
+      on conflict do nothing;
+    end if;
     return null;   -- taken or renewed: the row answered is the caller's
   end if;
   select d.operator into v_holder from tbDistributed d
@@ -82,8 +132,26 @@ begin
   return v_holder;
 end $$;
 
+-- The caller's session lost its lock of (model, key) while its program was silent: refused in words
+-- that say so, since the bill may have changed meanwhile. Giving the bill back or taking it anew
+-- (sp_distributed_delete, sp_distributed_limit) ends this.
+create function fn_lock_require_not_lost(p_model text default null, p_bill_no text default null)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+begin
+  if exists (select 1 from tbDistributedLost l
+              where l.token_hash = fn_session_hash() and l.model_name = btrim(coalesce(p_model, ''))::citext
+                and l.bill_no = btrim(coalesce(p_bill_no, ''))::citext) then
+    perform fn_raise('main.lock.lost');
+  end if;
+end $$;
+
 -- Used by every function that changes or checks a bill: takes the caller's lock, or refuses
--- with the holder's name when another user holds a live one.
+-- with the holder's name when another user holds a live one, or in words of its own when the caller
+-- lost the lock while his program was silent.
 create function fn_lock_hold(p_model text default null, p_bill_no text default null)
 returns void
 language plpgsql volatile security definer
@@ -91,8 +159,10 @@ set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
 declare
-  v_holder citext := fn_lock_try(p_model, p_bill_no, fn_session_empl());
+  v_holder citext;
 begin
+  perform fn_lock_require_not_lost(p_model, p_bill_no);
+  v_holder := fn_lock_try(p_model, p_bill_no, fn_session_empl());
   if v_holder is not null then
     perform fn_lock_refuse(v_holder);
   end if;
@@ -139,6 +209,18 @@ begin
   end if;
 end $$;
 
+-- The caller starts anew with the bill (takes it again or gives it back): a lock he lost no longer
+-- refuses him.
+create function fn_lock_lost_forget(p_model text default null, p_bill_no text default null)
+returns void
+language sql volatile security definer
+set search_path = public, pg_temp
+as $$
+  delete from tbDistributedLost l
+   where l.token_hash = fn_session_hash() and l.model_name = btrim(coalesce($1, ''))::citext
+     and l.bill_no = btrim(coalesce($2, ''))::citext
+$$;
+
 -- Reserves a bill for the calling user. No row: the caller holds the lock now; one row: the
 -- employee who holds it. operate_mode is accepted and ignored.
 create function sp_distributed_limit(model_name text default null, bill_no text default null,
@@ -153,6 +235,7 @@ declare
   v_holder citext;
 begin
   perform fn_lock_require_right(sp_distributed_limit.model_name, sp_distributed_limit.bill_no, v_empl);
+  perform fn_lock_lost_forget(sp_distributed_limit.model_name, sp_distributed_limit.bill_no);
   v_holder := fn_lock_try(sp_distributed_limit.model_name, sp_distributed_limit.bill_no, v_empl);
   if v_holder is not null then
     return query select v_holder, fn_lock_holder_name(v_holder::text);
@@ -173,5 +256,6 @@ declare
   v_bill citext := btrim(coalesce(sp_distributed_delete.bill_no, ''));
 begin
   delete from tbDistributed d where d.model_name = v_model and d.bill_no = v_bill and d.operator = v_empl;
+  perform fn_lock_lost_forget(v_model::text, v_bill::text);
   return next fn_dir();
 end $$;

@@ -189,6 +189,7 @@ begin
                  ('log', 'securitylogmaxrows', 1, 100000, '安全日志最多行数', 0),
                  ('session', 'sessionhours', 1, 72, '登录有效小时数', 4),
                  ('lock', 'lockminutes', 1, 1440, '单据编辑锁有效分钟数', 0),
+                 ('alive', 'lockaliveseconds', 3, 600, '程序失去联系多少秒后释放其单据编辑锁', 0),
                  ('auth', 'billauthminutes', 1, 1440, '主管授权的有效分钟数', 0),
                  ('fail', 'loginfaillimit', 1, 100, '登录失败次数上限', 0),
                  ('window', 'loginfailwindowminutes', 1, 1440, '登录失败计数分钟数', 0),

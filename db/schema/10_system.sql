@@ -388,7 +388,8 @@ create table tbNumberSeries (
 
 -- Login sessions. Only the SHA-256 of the token is kept, so reading the table yields no
 -- usable token. The moments are moments (with zone), compared with the server's clock: a caller's
--- time zone moves no expiry.
+-- time zone moves no expiry. seen_at is the last sign of life of the program that holds the session
+-- (its heartbeat, sp_session_alive): the session's edit locks live only while it is recent.
 create table tbSession (
   token_hash  bytea not null,
   empl_no     citext not null references tbEmployee (empl_no),
@@ -396,6 +397,7 @@ create table tbSession (
   expires_at  timestamp(0) with time zone not null,
   workstation text not null default '' check (char_length(workstation) <= 64),
   client_addr inet,
+  seen_at     timestamp with time zone not null default clock_timestamp(),
   primary key (token_hash)
 );
 create index tbsession_empl_no_idx on tbSession (empl_no);
@@ -411,6 +413,17 @@ create table tbDistributed (
   primary key (model_name, bill_no)
 );
 create index tbdistributed_session_hash_idx on tbDistributed (session_hash);
+
+-- Edit locks a session lost while its program was silent (killed, cut off) and another session then
+-- took: that session's next save or check of the bill is refused in words that say so, since the bill
+-- may have changed meanwhile, until it gives the bill back or takes it anew. They end with the session.
+create table tbDistributedLost (
+  token_hash bytea not null references tbSession (token_hash) on delete cascade,
+  model_name citext not null,
+  bill_no    citext not null,
+  lost_at    timestamp(0) with time zone not null default clock_timestamp(),
+  primary key (token_hash, model_name, bill_no)
+);
 
 -- Rights a supervisor lent to a session for a few minutes; they end with the session.
 create table tbSessionGrant (

@@ -7,6 +7,7 @@ insert into tbParam (key_id, key_value, type, remark) values
   ('schemaVersion',      '1',                       0, '数据库结构版本'),
   ('sessionHours',       '14',                      0, '登录有效小时数'),
   ('lockMinutes',        '60',                      0, '单据编辑锁有效分钟数'),
+  ('lockAliveSeconds',   '45',                      0, '程序失去联系多少秒后释放其单据编辑锁'),
   ('docMaxRows',         '5000',                    0, '单据数据最多行数'),
   ('docMaxMB',           '8',                       0, '单据数据最大MB数'),
   ('goldPriceMetal',     'AU',                      0, '金价成色'),

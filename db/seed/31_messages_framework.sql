@@ -15,6 +15,8 @@ insert into tbSystemMessage (message_id, message) values
   -- the same refused by the server's reader of detail documents: {0} the line, {1} the key's caption
   ('main.document.lineNoKey', '明细第{0}行没有{1}，不能保存！'),
   ('main.lock.held', '此单正被{0}编辑修改，您不能进行操作!'),
+  -- the holder's program was silent (killed, cut off) and another user took the bill meanwhile
+  ('main.lock.lost', '本机与服务器的联系曾中断，此单已被其他用户打开修改，您的修改没有保存。请取消修改，重新打开此单后再操作！'),
   -- the holder of a lock still being taken in another user's open transaction
   ('main.lock.someone', '其他用户'),
   ('main.condition.invalid', '查询条件无效：{0}'),

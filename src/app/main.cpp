@@ -2,7 +2,6 @@
 // window's loop; the shell decides everything, this only hands it the application.
 
 #include "EntryBehaviour.h"
-#include "LocalDataConnection.h"
 #include "RegisterWindows.h"
 #include "frmSplash.h"
 #include "modMain.h"
@@ -28,6 +27,26 @@ static QLineEdit* visibleBox(QWidget* window, std::initializer_list<const char*>
     return nullptr;
 }
 
+// Fills in the login window and sends it; until the window shows (a slow start), it looks again.
+static void loginWhenShown(const QString& user, int triesLeft)
+{
+    QWidget* login = tav::screenshot::shownWindow();
+    QLineEdit* userBox = login ? visibleBox(login, {"txtuser", "txtUser_ID"}) : nullptr;
+    QLineEdit* passwordBox = login ? visibleBox(login, {"txtPsw", "txtPassword"}) : nullptr;
+    if (!userBox || !passwordBox) {
+        if (triesLeft > 0)
+            QTimer::singleShot(500, qApp, [user, triesLeft] { loginWhenShown(user, triesLeft - 1); });
+        return;
+    }
+    userBox->setText(user);
+    passwordBox->setText(qEnvironmentVariable("TAVARO_SCREENSHOT_PASSWORD"));
+    passwordBox->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(passwordBox, &press);
+    QCoreApplication::sendEvent(passwordBox, &release);
+}
+
 static void installScreenshotHook()
 {
     if (qEnvironmentVariable("TAVARO_SCREENSHOT").isEmpty())
@@ -35,20 +54,7 @@ static void installScreenshotHook()
     const QString user = qEnvironmentVariable("TAVARO_SCREENSHOT_USER");
     int delay = 2500;
     if (!user.isEmpty()) {
-        QTimer::singleShot(delay, qApp, [user] {
-            QWidget* login = tav::screenshot::shownWindow();
-            QLineEdit* userBox = login ? visibleBox(login, {"txtuser", "txtUser_ID"}) : nullptr;
-            QLineEdit* passwordBox = login ? visibleBox(login, {"txtPsw", "txtPassword"}) : nullptr;
-            if (!userBox || !passwordBox)
-                return;
-            userBox->setText(user);
-            passwordBox->setText(qEnvironmentVariable("TAVARO_SCREENSHOT_PASSWORD"));
-            passwordBox->setFocus();
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-            QCoreApplication::sendEvent(passwordBox, &press);
-            QCoreApplication::sendEvent(passwordBox, &release);
-        });
+        QTimer::singleShot(delay, qApp, [user] { loginWhenShown(user, 120); });
         delay += 6000;
     }
     tav::screenshot::install(delay);
@@ -62,8 +68,8 @@ int main(int argc, char* argv[])
         return modMain::SelfCheck();
     }
     QApplication app(argc, argv);
-    // a run ended by a signal leaves no working database behind
-    LocalDataConnection::RemoveWorkingFilesAtSignals();
+    // a run ended by a signal ends as 退出 does: nothing held on the server, no working database left
+    modMain::EndAtSignals();
     QApplication::setApplicationName(QStringLiteral("Tavaro_main"));
     QApplication::setOrganizationName(QStringLiteral("Tavaro"));
     QApplication::setWindowIcon(ProgramIcon());

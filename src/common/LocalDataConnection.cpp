@@ -50,17 +50,11 @@ void forget(const QByteArray& path)
             used[i] = 0;
 }
 
-void removeAtSignal(int signal)
+void removeAll()
 {
     for (int i = 0; i < kSlots; ++i)
         if (used[i])
             ::unlink(paths[i]);
-    // then end as the signal ends a process, with its status
-    struct sigaction plain {};
-    plain.sa_handler = SIG_DFL;
-    ::sigemptyset(&plain.sa_mask);
-    ::sigaction(signal, &plain, nullptr);
-    ::raise(signal);
 }
 
 // "<number>.db": the per-run files' names (DataAccessor names them by a number).
@@ -111,18 +105,9 @@ int LocalDataConnection::RemoveStaleWorkingFiles()
     return removed;
 }
 
-void LocalDataConnection::RemoveWorkingFilesAtSignals()
+void LocalDataConnection::RemoveWorkingFilesNow()
 {
-    struct sigaction action {};
-    action.sa_handler = working_files::removeAtSignal;
-    ::sigemptyset(&action.sa_mask);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
-        struct sigaction before {};
-        // a signal the caller's parent ignores (nohup) stays ignored
-        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
-            continue;
-        ::sigaction(signal, &action, nullptr);
-    }
+    working_files::removeAll();
 }
 
 QString LocalDataConnection::LocalFolder()

@@ -43,9 +43,10 @@ public:
     // (a file just being made is not yet locked); a file of a running instance is never touched.
     // Gives how many were removed.
     static int RemoveStaleWorkingFiles();
-    // Installs handlers for SIGTERM, SIGINT, SIGHUP and SIGQUIT that remove the per-run files of the
-    // process before it ends as the signal would have ended it. Called once by the main program.
-    static void RemoveWorkingFilesAtSignals();
+    // Removes the per-run files of the process at once, without closing them: the last resort of a
+    // program that must end now (a signal's ending that could not run in order). Safe in a signal
+    // handler: it only unlinks paths kept for that purpose.
+    static void RemoveWorkingFilesNow();
     // Column type of a field in a local table.
     static QString ColumnType(const tav::FieldInfo& f);
 

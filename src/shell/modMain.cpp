@@ -8,6 +8,7 @@
 #include "FormRegistry.h"
 #include "Helper.h"
 #include "MessageSeam.h"
+#include "SessionHeartbeat.h"
 #include "SetData.h"
 #include "frmSplash.h"
 #include "frmUserLogin.h"
@@ -127,8 +128,13 @@ StartOutcome runOnce(const StartOptions& options, bool* restart)
             return StartOutcome::UpdateForced;
         tav::dialogs().exec(login);
         switch (login.Outcome()) {
-        case frmUserLogin::Result::LoggedIn:
+        case frmUserLogin::Result::LoggedIn: {
+            // from now on the server hears that this program lives, and keeps what it holds
+            tav::PgSettings beat = SharedDataAccessor()->Server().Settings();
+            beat.sessionToken = ServerDataConnection::SessionToken();
+            SessionHeartbeat::Start(beat);
             break;
+        }
         case frmUserLogin::Result::Failed:
             return StartOutcome::LoginFailed;
         case frmUserLogin::Result::UpdateForced: // at the login button: the updater runs
@@ -221,6 +227,7 @@ StartOutcome Main(const StartOptions& options)
 
 void Shutdown()
 {
+    SessionHeartbeat::Stop();
     if (!ServerDataConnection::SessionToken().isEmpty()) {
         try {
             SharedDataAccessor()->ExecuteProcedureNoResult(QStringLiteral("sp_user_logout"), {});

@@ -52,4 +52,10 @@ void Shutdown();
 // main() of Tavaro_main: the start-up, the main window's loop and the ending.
 int Run(QApplication& app);
 
+// Makes SIGTERM, SIGINT, SIGHUP and SIGQUIT end the program as 退出 ends it (Shutdown: the session and
+// its bill locks ended on the server, the working database removed), then with the signal's status; a
+// program whose event loop does not come round within seconds ends all the same, its working files
+// removed. Called once, after the application object exists (SignalEnding.cpp).
+void EndAtSignals();
+
 } // namespace modMain

@@ -599,6 +599,10 @@ private slots:
         QTest::newRow("holder's session expired")
             << "update tbSession set expires_at = localtimestamp - interval '1 second' where empl_no = 'ADMIN'";
         QTest::newRow("holder logged out") << "";
+        // killed, without power or cut off: no beat since, so the lock is free within a minute
+        QTest::newRow("holder's program silent")
+            << "update tbSession set seen_at = seen_at - interval '46 seconds' where empl_no = 'ADMIN';"
+               "update tbDistributed set lock_time = lock_time - interval '46 seconds'";
     }
     void deadLocksAreTakenOver()
     {
@@ -618,6 +622,71 @@ private slots:
         // a live lock is not taken over by the same rules
         as(tokTb2);
         QCOMPARE(limit(no), QStringLiteral("测试员甲"));
+    }
+
+    // A program alive and idle at its window keeps its lock for hours: its heartbeat renews the lock
+    // past lockMinutes. The clock moves five minutes at a time (each step a beat, the program silent
+    // between beats no longer than the server allows), and at every step another user is refused;
+    // once the beats stop, the lock is free after lockAliveSeconds.
+    void aLiveHolderKeepsItsLockForHours()
+    {
+        freshDatabase();
+        const QString no = newBill(QStringLiteral("D010102"));
+        QVERIFY(super(QStringLiteral("update tbParam set key_value = '600' where key_id = 'lockAliveSeconds'")).ok);
+        QCOMPARE(limit(no), QString());
+        const QString fiveMinutes = QStringLiteral(
+            "update tbSession set created_at = created_at - interval '5 minutes', seen_at = seen_at - interval '5 minutes';"
+            "update tbDistributed set lock_time = lock_time - interval '5 minutes'");
+        for (int step = 1; step <= 14; ++step) {
+            QVERIFY(testdb::superScript(db, fiveMinutes));
+            auto beat = SharedDataAccessor()->ExecuteProcedureOnly(QStringLiteral("sp_session_alive"), {});
+            QVERIFY2(beat && beat->count() == 1, qPrintable(tav::Err::current().description));
+            QCOMPARE(beat->value(0, QStringLiteral("interval_seconds")).toInt(), 200);
+            as(tokTb1);
+            QCOMPARE(limit(no), QStringLiteral("系统管理员"));
+            as(tokAdmin);
+        }
+        QVERIFY(testdb::superScript(db, QStringLiteral("update tbSession set seen_at = seen_at - interval '601 seconds';"
+                                                       "update tbDistributed set lock_time = lock_time - interval '601 seconds'")));
+        as(tokTb1);
+        QCOMPARE(limit(no), QString());
+        as(tokAdmin);
+    }
+
+    // A holder whose program was silent long enough for another user to take the bill is told so at
+    // his next save or check, and nothing of his is stored, though the other has given the bill back;
+    // once he gives it back and takes it anew he saves as before. A holder silent while nobody took
+    // the bill keeps it when his beat comes back.
+    void aHolderBackAfterLosingTheLockIsTold()
+    {
+        freshDatabase();
+        const QString no = newBill();
+        const QString silent = QStringLiteral("update tbSession set seen_at = seen_at - interval '46 seconds' where empl_no = 'ADMIN';"
+                                              "update tbDistributed set lock_time = lock_time - interval '46 seconds'");
+        QCOMPARE(limit(no), QString());
+        QVERIFY(testdb::superScript(db, silent));
+        QVERIFY(SharedDataAccessor()->ExecuteProcedureOnly(QStringLiteral("sp_session_alive"), {}));
+        QVERIFY(save(QStringLiteral("UPDATE"), no, billHeader(QStringLiteral("D010101"), QStringLiteral("kept"))));
+
+        QVERIFY(testdb::superScript(db, silent));
+        as(tokTb1);
+        QCOMPARE(limit(no), QString());
+        unlock(no);
+        as(tokAdmin);
+        QVERIFY(SharedDataAccessor()->ExecuteProcedureOnly(QStringLiteral("sp_session_alive"), {}));
+        QCOMPARE(refusal(save(QStringLiteral("UPDATE"), no, billHeader(QStringLiteral("D010101"), QStringLiteral("late")))),
+                 QStringLiteral("main.lock.lost"));
+        QCOMPARE(tav::Err::current().description,
+                 QStringLiteral("本机与服务器的联系曾中断，此单已被其他用户打开修改，您的修改没有保存。请取消修改，重新打开此单后再操作！"));
+        QCOMPARE(check(no, 1), QStringLiteral("main.lock.lost"));
+        QCOMPARE(refusal(save(QStringLiteral("DELE"), no)), QStringLiteral("main.lock.lost"));
+        QCOMPARE(superValue(QStringLiteral("select remark || check_status from tbTestBill where bill_no = $1"), {no}).toString(),
+                 QStringLiteral("kept0"));
+        unlock(no);
+        QCOMPARE(limit(no), QString());
+        QVERIFY(save(QStringLiteral("UPDATE"), no, billHeader(QStringLiteral("D010101"), QStringLiteral("anew"))));
+        QCOMPARE(superValue(QStringLiteral("select remark from tbTestBill where bill_no = $1"), {no}).toString(),
+                 QStringLiteral("anew"));
     }
 
     void checkReleasesTheLock()

@@ -623,26 +623,44 @@ private slots:
         QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbSession")).ok);
     }
 
-    // No password is compared before its attempt is recorded: while the loopback cannot record, every
-    // attempt is refused unchecked, the right password included, and no session comes of it; once it
-    // can, the right password logs in as before and leaves one accepted attempt.
+    // No password is compared before its attempt is recorded: while the loopback cannot record (its
+    // write refused, or its connection refused as a role without login would be: here for this
+    // database only, so that the cluster's other tests log in as before), every attempt is refused
+    // unchecked, the right password included, in words that say to try again or call IT, and no
+    // session comes of it; once it can, the right password logs in as before and leaves one accepted
+    // attempt.
+    void noComparisonWithoutARecord_data()
+    {
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<QString>("open");
+        QTest::newRow("its write refused")
+            << "revoke execute on function fn_login_failure_write(text, integer, text, inet), fn_login_held(text, inet) "
+               "from tavaro_authlog"
+            << "grant execute on function fn_login_failure_write(text, integer, text, inet), fn_login_held(text, inet) "
+               "to tavaro_authlog";
+        QTest::newRow("its connection refused")
+            << "revoke connect on database %1 from public; grant connect on database %1 to tavaro_app"
+            << "grant connect on database %1 to public";
+    }
     void noComparisonWithoutARecord()
     {
+        QFETCH(QString, close);
+        QFETCH(QString, open);
         QVERIFY(testdb::superExec(db, QStringLiteral("delete from tbLoginLog")).ok);
-        const QString loopback = QStringLiteral(
-            "%1 execute on function fn_login_failure_write(text, integer, text, inet), fn_login_held(text, inet) "
-            "%2 tavaro_authlog");
-        QVERIFY(testdb::superExec(db, loopback.arg(QStringLiteral("revoke"), QStringLiteral("from"))).ok);
-        const auto reopen = qScopeGuard([&] { testdb::superExec(db, loopback.arg(QStringLiteral("grant"), QStringLiteral("to"))); });
+        const auto script = [&](const QString& sql) { return testdb::superScript(db, QString(sql).replace(QStringLiteral("%1"), db)); };
+        QVERIFY(script(close));
+        const auto reopen = qScopeGuard([&] { script(open); });
         const auto refusal = [&](const QString& pw) {
             auto rs = login(QStringLiteral("E0003"), pw);
             return rs ? QStringLiteral("answered") : tav::Err::current().hint;
         };
         QCOMPARE(refusal(QStringLiteral("guess")), QStringLiteral("main.password.unrecorded"));
+        QCOMPARE(tav::Err::current().description,
+                 QStringLiteral("本次密码核对暂时无法记录，密码未核对，请稍后再试；一直如此请联系系统管理员检查数据库设置！"));
         QCOMPARE(refusal(QStringLiteral("pw3")), QStringLiteral("main.password.unrecorded"));
         QCOMPARE(count(QStringLiteral("select count(*) from tbSession where empl_no = 'E0003'")), 0LL);
         QCOMPARE(count(QStringLiteral("select count(*) from tbLoginLog")), 0LL);
-        QVERIFY(testdb::superExec(db, loopback.arg(QStringLiteral("grant"), QStringLiteral("to"))).ok);
+        QVERIFY(script(open));
         auto rs = login(QStringLiteral("E0003"), QStringLiteral("pw3"));
         QVERIFY2(rs && rs->count() == 1, qPrintable(tav::Err::current().description));
         QVERIFY(!rs->value(0, QStringLiteral("session_token")).toString().isEmpty());

@@ -4,6 +4,7 @@
 #include "ConnectionFailure.h"
 #include "ConnectionFile.h"
 #include "DataAccessor.h"
+#include "ErrorState.h"
 #include "MessageSeam.h"
 #include "SetData.h"
 #include "TestDb.h"
@@ -22,7 +23,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -77,6 +80,36 @@ class TestShellStartup : public QObject
     QTemporaryDir lockDir;
 
     QString instanceLock() const { return lockDir.filePath(QStringLiteral("tst_shell_startup.lock")); }
+
+    // Tavaro_main in a program folder of its own, beside the build (one file system: the program is
+    // linked in, not copied); its path, empty when it could not be put there.
+    static QString linkProgram(const QTemporaryDir& folder)
+    {
+        const QFileInfo built(QStringLiteral(TAVARO_MAIN_PROGRAM));
+        const QString program = folder.filePath(built.fileName());
+        if (::link(QFile::encodeName(built.absoluteFilePath()).constData(), QFile::encodeName(program).constData()) != 0
+            && !QFile::copy(built.absoluteFilePath(), program))
+            return {};
+        for (const QFileInfo& lib : QDir(built.absolutePath()).entryInfoList({QStringLiteral("*.so")}, QDir::Files))
+            if (!QFile::link(lib.absoluteFilePath(), folder.filePath(lib.fileName())))
+                return {};
+        return program;
+    }
+
+    // The environment of such a program: no display, and its one-instance lock of its own (a
+    // Tavaro_main another test run starts meanwhile, another checkout's as the same user, must not
+    // find this one running and end at once).
+    static QProcessEnvironment programEnvironment(const QTemporaryDir& folder)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("TAVARO_SCREENSHOT"));
+        const QString runtime = folder.filePath(QStringLiteral("runtime"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        return env;
+    }
 
 private slots:
     void initTestCase()
@@ -259,15 +292,10 @@ private slots:
     void signalLeavesNoWorkingDatabase()
     {
         QFETCH(int, signal);
-        // beside the build (one file system): the program is linked in, not copied
         QTemporaryDir folder(QDir::currentPath() + QStringLiteral("/program-XXXXXX"));
         QVERIFY(folder.isValid());
-        const QFileInfo built(QStringLiteral(TAVARO_MAIN_PROGRAM));
-        const QString program = folder.filePath(built.fileName());
-        if (::link(QFile::encodeName(built.absoluteFilePath()).constData(), QFile::encodeName(program).constData()) != 0)
-            QVERIFY(QFile::copy(built.absoluteFilePath(), program));
-        for (const QFileInfo& lib : QDir(built.absolutePath()).entryInfoList({QStringLiteral("*.so")}, QDir::Files))
-            QVERIFY(QFile::link(lib.absoluteFilePath(), folder.filePath(lib.fileName())));
+        const QString program = linkProgram(folder);
+        QVERIFY(!program.isEmpty());
         QVERIFY(modMain::WriteConnectionFile(folder.filePath(QStringLiteral("Tavaro_config.dat")),
                                              {{"Server", QStringLiteral("127.0.0.1,1")}, {"UserID", "u"}, {"DBName", "d"}}));
         // a dead run's file and a running run's, both older than a minute
@@ -283,15 +311,7 @@ private slots:
         QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
 
         QProcess run;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.remove(QStringLiteral("TAVARO_SCREENSHOT"));
-        // its one-instance lock of its own: a Tavaro_main another test run starts meanwhile (another
-        // checkout's, as the same user) must not find this one running and end at once
-        const QString runtime = folder.filePath(QStringLiteral("runtime"));
-        QVERIFY(QDir().mkpath(runtime) && QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        run.setProcessEnvironment(env);
+        run.setProcessEnvironment(programEnvironment(folder));
         run.start(program, {});
         QVERIFY(run.waitForStarted(120000));
         const auto workingFiles = [&folder] {
@@ -309,6 +329,90 @@ private slots:
         QCOMPARE(workingFiles(), QStringList{});
         QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("456.db"))));
         ::close(held);
+    }
+
+    // Tavaro_main logged in against a shop database holds 批发单 PF00000001 for 修改 (the lock its
+    // session takes, put in place here). Alive and idle, it keeps the bill past every lifetime: its
+    // heartbeat renews the lock two hours on. Ended by a signal, it ends as 退出 does: its session is
+    // gone and another user's 修改 of the bill goes through at once. Killed outright (its connection
+    // gone with it), it loses the bill within the seconds the server gives a silent program.
+    void aProgramsBillsDieWithIt_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGKILL") << int(SIGKILL);
+    }
+    void aProgramsBillsDieWithIt()
+    {
+        QFETCH(int, signal);
+        const QString shop = testdb::createDatabase(QStringLiteral("demo"));
+        // a password the login window's box takes whole
+        QVERIFY(testdb::superScript(shop, QStringLiteral("update tbParam set key_value = '3' where key_id = 'lockAliveSeconds';"
+                                                         "update tbEmployee set password_hash = crypt('pw2', gen_salt('bf', 4)) "
+                                                         "where empl_no = 'E0002'")));
+        QTemporaryDir folder(QDir::currentPath() + QStringLiteral("/program-XXXXXX"));
+        QVERIFY(folder.isValid());
+        const QString program = linkProgram(folder);
+        QVERIFY(!program.isEmpty());
+        QVERIFY(modMain::WriteConnectionFile(folder.filePath(QStringLiteral("Tavaro_config.dat")),
+                                             {{"Server", testdb::serverAddress()},
+                                              {"UserID", testdb::env().clientUser},
+                                              {"Psw", testdb::env().clientPassword},
+                                              {"DBName", shop}}));
+        QProcess run;
+        QProcessEnvironment env = programEnvironment(folder);
+        // the clerk who made the bill logs in as she would (the start-up's login hook types it)
+        env.insert(QStringLiteral("TAVARO_SCREENSHOT"), folder.filePath(QStringLiteral("shown.png")));
+        env.insert(QStringLiteral("TAVARO_SCREENSHOT_USER"), QStringLiteral("E0002"));
+        env.insert(QStringLiteral("TAVARO_SCREENSHOT_PASSWORD"), QStringLiteral("pw2"));
+        run.setProcessEnvironment(env);
+        run.start(program, {});
+        QVERIFY(run.waitForStarted(120000));
+        const auto value = [&shop](const QString& sql) { return testdb::superValue(shop, sql).toString(); };
+        QTRY_VERIFY_WITH_TIMEOUT(value(QStringLiteral("select count(*) from tbSession where empl_no = 'E0002'")) == u"1", 300000);
+        QVERIFY(testdb::superExec(shop, QStringLiteral("insert into tbDistributed (model_name, bill_no, operator, session_hash, lock_time) "
+                                                       "select 'GoodsWholesale', 'PF00000001', s.empl_no, s.token_hash, now() "
+                                                       "from tbSession s where s.empl_no = 'E0002'")).ok);
+
+        // another user at head office
+        QCOMPARE(testdb::connectShared(shop), 1);
+        QVERIFY(!testdb::login(QStringLiteral("ADMIN"), testdb::env().adminPassword).isEmpty());
+        const auto edit = [] {
+            auto rs = SharedDataAccessor()->ExecuteProcedureOnly(
+                QStringLiteral("sp_distributed_limit"),
+                {"model_name", "GoodsWholesale", "bill_no", "PF00000001", "operate_mode", 0, "operator", QString()});
+            return !rs ? QStringLiteral("ERR ") + tav::Err::current().description
+                       : rs->count() ? rs->value(0, QStringLiteral("empl_name")).toString() : QString();
+        };
+        const auto cleanup = qScopeGuard([this] {
+            testdb::logout();
+            testdb::connectShared(db);
+        });
+
+        // two hours at the window: the heartbeat renews what the clock would have ended
+        QVERIFY(testdb::superScript(shop, QStringLiteral(
+            "update tbSession set seen_at = seen_at - interval '2 hours', created_at = created_at - interval '2 hours';"
+            "update tbDistributed set lock_time = lock_time - interval '2 hours'")));
+        QTRY_VERIFY_WITH_TIMEOUT(value(QStringLiteral("select count(*) from tbDistributed "
+                                                      "where lock_time > now() - interval '1 minute'")) == u"1", 30000);
+        QCOMPARE(edit(), QStringLiteral("林小燕"));
+
+        QCOMPARE(run.state(), QProcess::Running);
+        ::kill(static_cast<pid_t>(run.processId()), signal);
+        QVERIFY(run.waitForFinished(120000));
+        QCOMPARE(run.exitStatus(), QProcess::CrashExit);
+        if (signal == SIGTERM) {
+            QCOMPARE(value(QStringLiteral("select count(*) from tbSession where empl_no = 'E0002'")), QStringLiteral("0"));
+            QCOMPARE(edit(), QString());
+        } else {
+            // no word from the program any more: the lock is free within a minute and a half at most
+            QElapsedTimer waited;
+            waited.start();
+            QTRY_COMPARE_WITH_TIMEOUT(edit(), QString(), 90000);
+            QVERIFY(waited.elapsed() < 90000);
+        }
+        QCOMPARE(value(QStringLiteral("select operator from tbDistributed")), QStringLiteral("ADMIN"));
+        QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.db")}, QDir::Files).isEmpty(), signal == SIGTERM);
     }
 
     void configFilePath_data()

@@ -11,6 +11,7 @@
 #include "GridModel.h"
 #include "MessageSeam.h"
 #include "OperatorNo.h"
+#include "ServerDataConnection.h"
 #include "TestDb.h"
 #include "formHandler.h"
 
@@ -233,6 +234,54 @@ private slots:
         QVERIFY(a.handler.isView());
         QCOMPARE(a.remark->text(), QStringLiteral("改过"));
         QCOMPARE(count(QStringLiteral("select count(*) from tbDistributed where operator = 'TB1'")), 0);
+    }
+
+    // A till cut off while it edits loses the bill to another user; when it comes back, its save is
+    // refused in words that say why, its typing stays on the window and nothing is stored; after 取消
+    // and 修改 anew it saves.
+    void aLockLostWhileCutOffIsToldAtTheSave()
+    {
+        tav::ScopedRecordingDialogs rec;
+        as(QStringLiteral("TB1"));
+        const QString till = ServerDataConnection::SessionToken();
+        TestBillWindow a;
+        a.handler.FormLoad(&a, a.billNo, QStringLiteral("TestBill"), QStringLiteral("TB"), true);
+        const QString billNo = savedBill(a);
+        QVERIFY(!billNo.isEmpty());
+        a.handler.EditBill();
+        QVERIFY(a.handler.IsUpdate());
+        a.remark->setText(QStringLiteral("断网时改的"));
+        // no beat from the till for longer than the server waits
+        QVERIFY(testdb::superScript(db, QStringLiteral("update tbSession set seen_at = seen_at - interval '46 seconds';"
+                                                       "update tbDistributed set lock_time = lock_time - interval '46 seconds'")));
+        as(QStringLiteral("TB2"));
+        TestBillWindow b;
+        b.handler.FormLoad(&b, b.billNo, QStringLiteral("TestBill"), QStringLiteral("TB"), true);
+        b.handler.MoveBillByNo(billNo);
+        b.handler.EditBill();
+        QVERIFY(b.handler.IsUpdate());
+        b.handler.CancelBill();
+        QVERIFY(b.handler.isView());
+
+        // the till is back, with its own session
+        ServerDataConnection::SetSessionToken(till);
+        SetOperatorNo(QStringLiteral("TB1"));
+        rec->clear();
+        QString no = QStringLiteral("-1");
+        QVERIFY(!a.handler.SaveBill(no));
+        QVERIFY(a.handler.IsUpdate());
+        QCOMPARE(a.remark->text(), QStringLiteral("断网时改的"));
+        QVERIFY2(!rec->texts().isEmpty() && rec->texts().last().contains(QStringLiteral("本机与服务器的联系曾中断")),
+                 qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill where bill_no = $1 and remark = '首单'"), {billNo}), 1);
+        rec->clear();
+        a.handler.CancelBill();
+        QVERIFY(a.handler.isView());
+        a.handler.EditBill();
+        QVERIFY(a.handler.IsUpdate());
+        a.remark->setText(QStringLiteral("重新改的"));
+        QVERIFY(a.handler.SaveBill(no));
+        QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill where bill_no = $1 and remark = '重新改的'"), {billNo}), 1);
     }
 
     void deleteNeedsDEL()
