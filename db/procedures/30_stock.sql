@@ -122,9 +122,54 @@ as $$
               else array(select unnest($1) intersect select unnest(coalesce($2, '{}'))) end
 $$;
 
--- Ends the holders p_idle that a wait found idle at every look (tavaro_watch.end_idle ends tills only);
--- true when one was ended, so that the wait goes on a little while its session closes.
-create function fn_lock_end_idle(p_idle integer[])
+-- Marks the caller's transaction, the first time it holds a row that another till may wait for, with the
+-- second it did (seconds since 2020 as the key of an advisory lock of class 7201, which lasts as long as
+-- the transaction): a waiter reads how long the rows have been held (tavaro_watch.end_overdue). A
+-- transaction-local setting spares the lock table a mark for every row.
+create function fn_lock_held_mark()
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+begin
+  if coalesce(current_setting('tavaro.held_since', true), '') = '' then
+    perform pg_advisory_xact_lock_shared(7201, (extract(epoch from clock_timestamp())::bigint - 1577836800)::integer);
+    perform set_config('tavaro.held_since', 'marked', true);
+  end if;
+end $$;
+
+-- The system's own work runs in this session's transaction until fn_own_work_end (a check, however
+-- long: a day close, a large stocktake): while it runs, no waiter ends the transaction for holding its
+-- rows too long. The mark is a session's advisory lock of class 7202 keyed by the transaction's id, so
+-- one left behind by a call that failed names a transaction that is over and counts for nothing; each
+-- new mark gives back any such.
+create function fn_own_work_begin()
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+declare
+  v_xid bigint := pg_current_xact_id()::text::bigint % 4294967296;
+begin
+  perform pg_advisory_unlock_all();
+  perform pg_advisory_lock(7202, (v_xid - case when v_xid >= 2147483648 then 4294967296 else 0 end)::integer);
+end $$;
+
+create function fn_own_work_end()
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+begin
+  perform pg_advisory_unlock_all();
+end $$;
+
+-- Ends, at the end of a wait, the holders p_idle that it found idle at every look, and of the holders
+-- p_all it found at its last look those whose transaction has gone on longer than parameter
+-- lockHoldMaxSec (30 s), working or idle (tavaro_watch.end_idle and end_overdue end tills only, and
+-- never one running a call of the system's own); true when one was ended, so that the wait goes on a
+-- little while its session closes.
+create function fn_lock_end_holders(p_idle integer[], p_all integer[])
 returns boolean
 language plpgsql volatile security definer
 set search_path = public, pg_temp
@@ -132,9 +177,15 @@ as $$
 declare
   v_pid integer;
   v_ended boolean := false;
+  v_bound interval := make_interval(secs => fn_param_int('lockHoldMaxSec', 30));
 begin
   foreach v_pid in array coalesce(p_idle, '{}') loop
     v_ended := tavaro_watch.end_idle(v_pid) or v_ended;
+  end loop;
+  foreach v_pid in array coalesce(p_all, '{}') loop
+    if not v_pid = any (coalesce(p_idle, '{}')) then
+      v_ended := tavaro_watch.end_overdue(v_pid, v_bound) or v_ended;
+    end if;
   end loop;
   return v_ended;
 end $$;
@@ -165,7 +216,7 @@ declare
   v_ended boolean := false;
   v_n integer;
   v_pid_now integer[];
-  v_holders integer;
+  v_all integer[];        -- every holder at the last look
 begin
   if p_mode not in ('update', 'no key update') then
     raise exception 'fn_lock_rows: unknown lock mode %', p_mode;
@@ -174,18 +225,23 @@ begin
     begin
       execute format('select count(*) from (select 1 from %s r where %s for %s) x', p_rel, p_cond, p_mode)
         into v_n using p_args;
+      if v_n > 0 then
+        perform fn_lock_held_mark();
+      end if;
       return v_n;
     exception when lock_not_available then
       null;
     end;
-    execute format('select coalesce(array_agg(distinct w.pid) filter (where w.idle), ''{}''), count(w.pid) '
+    execute format('select coalesce(array_agg(distinct w.pid) filter (where w.idle), ''{}''), '
+                   'coalesce(array_agg(distinct w.pid), ''{}'') '
                    'from (select distinct r.xmax from %s r where %s) x '
                    'cross join lateral tavaro_watch.row_holders(x.xmax) w', p_rel, p_cond)
-      into v_pid_now, v_holders using p_args;
-    if v_holders = 0 then
-      -- rows locked in a subtransaction show their locker by no lock of its own: the tills holding
-      -- rows of the table stand for it
-      v_pid_now := array(select w.pid from tavaro_watch.table_lockers(p_rel) w where w.idle);
+      into v_pid_now, v_all using p_args;
+    if cardinality(v_all) = 0 then
+      -- rows locked in a subtransaction, or a key another transaction is inserting, show their locker
+      -- by no lock of its own: the tills holding rows of the table stand for it
+      select coalesce(array_agg(w.pid) filter (where w.idle), '{}'), coalesce(array_agg(w.pid), '{}')
+        into v_pid_now, v_all from tavaro_watch.table_lockers(p_rel) w;
     end if;
     v_idle := fn_lock_idle_still(v_idle, v_pid_now);
     v_looks := v_looks + 1;
@@ -193,7 +249,7 @@ begin
       -- the wait is over: a holder idle at every look of it is ended, and the wait goes on a little
       -- while its session closes; otherwise refused
       if not v_ended and v_looks >= 2 then
-        v_ended := fn_lock_end_idle(v_idle);
+        v_ended := fn_lock_end_holders(v_idle, v_all);
       end if;
       exit when not v_ended or clock_timestamp() - v_start >= v_wait * 2;
     end if;
@@ -216,6 +272,7 @@ declare
 begin
   select * into v_piece from tbGoods g where g.ser_no = p_ser_no for no key update skip locked;
   if v_piece.ser_no is not null then
+    perform fn_lock_held_mark();
     return v_piece;
   end if;
   if fn_lock_rows('tbGoods', 'r.ser_no = $1[1]::citext', array[p_ser_no::text], 'no key update',
@@ -239,6 +296,7 @@ declare
 begin
   select * into v_row from tbGoodsStock s where s.ser_no = p_ser_no and s.is_single <> 0 for update skip locked;
   if v_row.ser_no is not null then
+    perform fn_lock_held_mark();
     return v_row;
   end if;
   if fn_lock_rows('tbGoodsStock', 'r.ser_no = $1[1]::citext and r.is_single <> 0', array[p_ser_no::text], 'update',
@@ -267,6 +325,8 @@ declare
   v_wait interval;
   v_start timestamptz;
   v_idle integer[];       -- the tills holding stock rows idle at every look so far (Null before the first look)
+  v_now integer[];
+  v_all integer[];        -- every till holding stock rows at the last look
   v_looks integer := 0;
   v_ended boolean := false;
 begin
@@ -275,6 +335,9 @@ begin
      and s.in_transit_no = p_transit
      for update skip locked;
   v_held := found;
+  if v_held then
+    perform fn_lock_held_mark();
+  end if;
   v_tray := coalesce((select nullif(b.name, '') from tbStoreBox b where b.no = p_box), nullif(p_box, ''), p_store)::text;
   if not v_held then
     perform fn_lock_rows('tbGoodsStock',
@@ -317,12 +380,13 @@ begin
     exception when lock_not_available then
       null;
     end;
-    v_idle := fn_lock_idle_still(v_idle, array(select w.pid from tavaro_watch.table_lockers('tbGoodsStock'::regclass) w
-                                                 where w.idle));
+    select coalesce(array_agg(w.pid) filter (where w.idle), '{}'), coalesce(array_agg(w.pid), '{}')
+      into v_now, v_all from tavaro_watch.table_lockers('tbGoodsStock'::regclass) w;
+    v_idle := fn_lock_idle_still(v_idle, v_now);
     v_looks := v_looks + 1;
     if clock_timestamp() - v_start >= v_wait then
       if not v_ended and v_looks >= 2 then
-        v_ended := fn_lock_end_idle(v_idle);
+        v_ended := fn_lock_end_holders(v_idle, v_all);
       end if;
       exit when not v_ended or clock_timestamp() - v_start >= v_wait * 2;
     end if;

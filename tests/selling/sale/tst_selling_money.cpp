@@ -541,12 +541,12 @@ private slots:
     void tradeInsNeverWaitForAnOpenCheck_data()
     {
         QTest::addColumn<QString>("tray");
-        QTest::addColumn<bool>("immediate");
-        QTest::newRow("tray with old gold") << "C1T1" << false;
-        QTest::newRow("tray without a stock row yet") << "C1T2" << false;
-        // a till that makes its additions land at once keeps the tray's row: idle, it is ended
-        QTest::newRow("holder folding at once") << "C1T1" << true;
-        QTest::newRow("holder folding at once into a tray without a row") << "C1T2" << true;
+        QTest::addColumn<QString>("immediate"); // the deferred constraints the holder sets immediate, if any
+        QTest::newRow("tray with old gold") << "C1T1" << QString();
+        QTest::newRow("tray without a stock row yet") << "C1T2" << QString();
+        // a till that sets the fold to land at once in its session: it still lands at the commit
+        QTest::newRow("holder folding at once") << "C1T1" << "all";
+        QTest::newRow("holder folding at once into a tray without a row") << "C1T2" << "tbgoodsstockadd_fold";
     }
 
     // One till checks a sale with old gold into a tray inside a transaction it keeps open; meanwhile the
@@ -555,10 +555,10 @@ private slots:
     void tradeInsNeverWaitForAnOpenCheck()
     {
         QFETCH(QString, tray);
-        QFETCH(bool, immediate);
+        QFETCH(QString, immediate);
         superValue("insert into tbStoreBox (no, name, parent_no, seq_no, kind) values ('C1T2', '二号盘', 'C1', 2, 1) "
                    "on conflict do nothing returning 1");
-        const QString piece = QStringLiteral("HELD%1%2").arg(tray, immediate ? QStringLiteral("I") : QString());
+        const QString piece = QStringLiteral("HELD%1%2").arg(tray, immediate.isEmpty() ? QString() : QStringLiteral("I"));
         superValue("insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, "
                    "stock_manage_no, is_single, status, wgt, metal_wgt, label_prc, sale_wage, cost) "
                    "select $1, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, stock_manage_no, "
@@ -577,8 +577,8 @@ private slots:
         auto holder = testdb::clientConnection(db, holderToken);
         QVERIFY(holder);
         QVERIFY(holder->exec(QStringLiteral("begin")).ok);
-        if (immediate)
-            QVERIFY(holder->exec(QStringLiteral("set constraints all immediate")).ok);
+        if (!immediate.isEmpty())
+            QVERIFY(holder->exec(QStringLiteral("set constraints %1 immediate").arg(immediate)).ok);
         const auto h = holder->exec(QStringLiteral("select * from sp_goodssale_check(operator => '', keyvalue => $1, "
                                                    "check_value => 1)"), {held});
         QVERIFY2(h.ok, qPrintable(h.error.description));
@@ -599,23 +599,132 @@ private slots:
         QCOMPARE(check(QStringLiteral("GoodsSale"), sale, 1), QString());
         bills << sale;
 
-        // the holder commits; one that kept the tray's row idle was ended, and its check never happened
-        QCOMPARE(holder->exec(QStringLiteral("commit")).ok, !immediate);
-        QCOMPARE(checked(QStringLiteral("GoodsSale"), held), immediate ? 0 : 1);
+        // the holder commits, its trade-in with it
+        QVERIFY(holder->exec(QStringLiteral("commit")).ok);
+        QCOMPARE(checked(QStringLiteral("GoodsSale"), held), 1);
         const auto after = oldGoldIn(tray);
-        const double added = immediate ? 10 : 12;
+        const double added = 12;
         QCOMPARE(after.first, QString::number(before.first.toDouble() + added, 'f', 2));
         QCOMPARE(after.second, before.second + added);
         QCOMPARE(superValue("select count(*) from tbGoodsStockAdd").toInt(), 0);
         QCOMPARE(superValue("select count(*) from tbGoodsStock where ser_no = $1", {piece}).toInt(), 0);
-        if (!immediate)
-            bills.prepend(held);
+        bills.prepend(held);
         for (const QString& bill : bills) {
             QCOMPARE(check(QStringLiteral("GoodsSale"), bill, 0), QString());
             superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
         }
         const auto undone = oldGoldIn(tray);
         QCOMPARE(undone, before);
+    }
+
+    // A till keeps a transaction open with a statement running in it. First it checks a trade-in into a
+    // tray with the fold set to land at once: that holds nothing, and the other till's trade-ins go
+    // through. Then it unchecks an earlier trade-in there, which holds the tray's row, and works on: nine
+    // tills checking trade-ins into that tray at once are answered within about a second each, and
+    // meanwhile a login and a plain sale's save each take well under the wait. Once it has held the row
+    // longer than the bound (here shortened to two seconds), the holder is ended although it works: of
+    // the other till's trade-ins, at most the first is refused.
+    void workingHolderBounded()
+    {
+        superValue("insert into tbStoreBox (no, name, parent_no, seq_no, kind) values ('C1T3', '三号盘', 'C1', 3, 1) "
+                   "on conflict do nothing returning 1");
+        const auto holdBound = qScopeGuard([this] {
+            superValue("update tbParam set key_value = '30' where key_id = 'lockHoldMaxSec' returning 1");
+        });
+        const QString holderToken = testdb::login(QStringLiteral("D1"), QStringLiteral("senior-pass"));
+        QVERIFY(!holderToken.isEmpty());
+        loginAs(QStringLiteral("C1"), QStringLiteral("clerk-pass"));
+        const QString tray = QStringLiteral("C1T3");
+        QString key;
+        const QString earlier = save(QStringLiteral("GoodsSale"), sm::day(0), {sm::feeLine()}, &key, {sm::oldGold(3, 580, tray)});
+        QVERIFY2(!earlier.isEmpty(), qPrintable(key));
+        QCOMPARE(check(QStringLiteral("GoodsSale"), earlier, 1), QString());
+        const QString held = save(QStringLiteral("GoodsSale"), sm::day(0), {sm::feeLine()}, &key, {sm::oldGold(2, 580, tray)});
+        QVERIFY2(!held.isEmpty(), qPrintable(key));
+        auto tradeIn = [&] {
+            const QString bill = save(QStringLiteral("GoodsSale"), sm::day(0), {sm::feeLine()}, &key, {sm::oldGold(1, 580, tray)});
+            return bill;
+        };
+
+        auto holder = testdb::clientConnection(db, holderToken);
+        QVERIFY(holder);
+        QVERIFY(holder->exec(QStringLiteral("begin")).ok);
+        QVERIFY(holder->exec(QStringLiteral("set constraints all immediate")).ok);
+        const QString call = QStringLiteral("select * from sp_goodssale_check(operator => '', keyvalue => $1, check_value => $2)");
+        const auto h = holder->exec(call, {held, 1});
+        QVERIFY2(h.ok, qPrintable(h.error.description));
+        tav::StatementResult working;
+        std::thread busy;
+        std::thread nine;
+        const auto joined = qScopeGuard([&] {
+            // a failure leaves no thread behind: the holder's long statement is ended
+            superValue("select count(pg_terminate_backend(pid)) from pg_stat_activity where query = 'select pg_sleep(60)'");
+            for (std::thread* t : {&busy, &nine})
+                if (t->joinable())
+                    t->join();
+        });
+        busy = std::thread([&] { working = holder->exec(QStringLiteral("select pg_sleep(3)")); });
+        QTest::qWait(200);
+        for (int i = 0; i < 2; ++i) {
+            const QString bill = tradeIn();
+            QVERIFY2(!bill.isEmpty(), qPrintable(key));
+            QCOMPARE(check(QStringLiteral("GoodsSale"), bill, 1), QString());
+        }
+        busy.join();
+        QVERIFY(working.ok);
+
+        // now it takes the earlier trade-in back out of the tray, holding the tray's row, and works on
+        const auto u = holder->exec(call, {earlier, 0});
+        QVERIFY2(u.ok, qPrintable(u.error.description));
+        busy = std::thread([&] { working = holder->exec(QStringLiteral("select pg_sleep(60)")); });
+        QTest::qWait(200);
+        std::vector<testdb::Call> waiters;
+        for (int i = 0; i < 9; ++i) {
+            const QString bill = tradeIn();
+            QVERIFY2(!bill.isEmpty(), qPrintable(key));
+            waiters.push_back({testdb::login(QStringLiteral("C1"), QStringLiteral("clerk-pass")), call, {bill, 1}});
+        }
+        ReleaseSharedHelper();
+        std::vector<tav::StatementResult> answers;
+        QElapsedTimer waited;
+        waited.start();
+        nine = std::thread([&] { answers = testdb::concurrently(db, waiters); });
+        QTest::qWait(300);
+        QElapsedTimer t;
+        t.start();
+        loginAs(QStringLiteral("C1"), QStringLiteral("clerk-pass"));
+        const qint64 loginMs = t.restart();
+        const QString plain = save(QStringLiteral("GoodsSale"), sm::day(0), {sm::feeLine()}, &key);
+        const qint64 saveMs = t.elapsed();
+        nine.join();
+        const qint64 nineMs = waited.elapsed();
+        QVERIFY2(!plain.isEmpty(), qPrintable(key));
+        QVERIFY2(loginMs < 1000 && saveMs < 1000, qPrintable(QStringLiteral("login %1 ms, save %2 ms").arg(loginMs).arg(saveMs)));
+        QVERIFY2(nineMs < 5000, qPrintable(QString::number(nineMs)));
+        for (const auto& a : answers) {
+            QVERIFY(!a.ok);
+            QVERIFY2(a.error.description.contains(QStringLiteral("正被另一台收银机的单据处理")), qPrintable(a.error.description));
+        }
+
+        // held longer than the bound: ended although it works, and the trade-ins go through
+        superValue("update tbParam set key_value = '2' where key_id = 'lockHoldMaxSec' returning 1");
+        int refused = 0;
+        for (int i = 0; i < 4; ++i) {
+            const QString bill = tradeIn();
+            QVERIFY2(!bill.isEmpty(), qPrintable(key));
+            const QString answer = check(QStringLiteral("GoodsSale"), bill, 1);
+            QVERIFY2(answer.isEmpty() || (i == 0 && answer == u"stock.tray.busy"), qPrintable(answer));
+            refused += answer.isEmpty() ? 0 : 1;
+            QTest::qWait(500);
+        }
+        QVERIFY(refused <= 1);
+        busy.join();
+        QVERIFY(!working.ok);
+        QCOMPARE(checked(QStringLiteral("GoodsSale"), held), 0);
+        QCOMPARE(checked(QStringLiteral("GoodsSale"), earlier), 1);
+        QCOMPARE(superValue("select count(*) from tbGoodsStockAdd").toInt(), 0);
+        const auto stock = oldGoldIn(tray);
+        QCOMPARE(stock.first.toDouble(), stock.second);
     }
 
     // A manager's uncheck of a return, kept open, holds the piece: another till's check of a new sale of
