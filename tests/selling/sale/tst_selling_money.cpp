@@ -628,8 +628,9 @@ private slots:
     {
         superValue("insert into tbStoreBox (no, name, parent_no, seq_no, kind) values ('C1T3', '三号盘', 'C1', 3, 1) "
                    "on conflict do nothing returning 1");
-        const auto holdBound = qScopeGuard([this] {
+        const auto bounds = qScopeGuard([this] {
             superValue("update tbParam set key_value = '30' where key_id = 'lockHoldMaxSec' returning 1");
+            superValue("update tbParam set key_value = '1000' where key_id = 'lockWaitMs' returning 1");
         });
         const QString holderToken = testdb::login(QStringLiteral("D1"), QStringLiteral("senior-pass"));
         QVERIFY(!holderToken.isEmpty());
@@ -648,6 +649,9 @@ private slots:
 
         auto holder = testdb::clientConnection(db, holderToken);
         QVERIFY(holder);
+        const auto pid = holder->exec(QStringLiteral("select pg_backend_pid()"));
+        QVERIFY(pid.ok);
+        const int holderPid = pid.rows->value(0, 0).toInt();
         QVERIFY(holder->exec(QStringLiteral("begin")).ok);
         QVERIFY(holder->exec(QStringLiteral("set constraints all immediate")).ok);
         const QString call = QStringLiteral("select * from sp_goodssale_check(operator => '', keyvalue => $1, check_value => $2)");
@@ -658,7 +662,7 @@ private slots:
         std::thread nine;
         const auto joined = qScopeGuard([&] {
             // a failure leaves no thread behind: the holder's long statement is ended
-            superValue("select count(pg_terminate_backend(pid)) from pg_stat_activity where query = 'select pg_sleep(60)'");
+            superValue("select count(pg_terminate_backend(pid)) from pg_stat_activity where pid = $1", {holderPid});
             for (std::thread* t : {&busy, &nine})
                 if (t->joinable())
                     t->join();
@@ -685,11 +689,13 @@ private slots:
             waiters.push_back({testdb::login(QStringLiteral("C1"), QStringLiteral("clerk-pass")), call, {bill, 1}});
         }
         ReleaseSharedHelper();
+        // (the waits made longer here, so that the login and the save come while all nine wait)
+        superValue("update tbParam set key_value = '4000' where key_id = 'lockWaitMs' returning 1");
         std::vector<tav::StatementResult> answers;
         QElapsedTimer waited;
         waited.start();
         nine = std::thread([&] { answers = testdb::concurrently(db, waiters); });
-        QTest::qWait(300);
+        QTest::qWait(2000);
         QElapsedTimer t;
         t.start();
         loginAs(QStringLiteral("C1"), QStringLiteral("clerk-pass"));
@@ -699,8 +705,10 @@ private slots:
         nine.join();
         const qint64 nineMs = waited.elapsed();
         QVERIFY2(!plain.isEmpty(), qPrintable(key));
+        qInfo("login %lld ms, save %lld ms, nine %lld ms", loginMs, saveMs, nineMs);
         QVERIFY2(loginMs < 1000 && saveMs < 1000, qPrintable(QStringLiteral("login %1 ms, save %2 ms").arg(loginMs).arg(saveMs)));
-        QVERIFY2(nineMs < 5000, qPrintable(QString::number(nineMs)));
+        QVERIFY2(nineMs < 15000, qPrintable(QString::number(nineMs)));
+        superValue("update tbParam set key_value = '1000' where key_id = 'lockWaitMs' returning 1");
         for (const auto& a : answers) {
             QVERIFY(!a.ok);
             QVERIFY2(a.error.description.contains(QStringLiteral("正被另一台收银机的单据处理")), qPrintable(a.error.description));
