@@ -183,8 +183,9 @@ begin
 end $$;
 
 -- A row one till's transaction holds may not stop the others for long (db/procedures/30_stock.sql,
--- fn_lock_rows): a till that waits for it asks who holds it and ends a holder that has sat idle in its
--- transaction, waiting for its own program, through the whole wait. The tills' activity is not tracked
+-- fn_lock_wait): a till that waits for it asks who holds it and ends a holder that has sat idle in its
+-- transaction, waiting for its own program, through the whole wait, or that has held rows others wait
+-- for longer than a bound (end_overdue, below). The tills' activity is not tracked
 -- (above), so what these functions read of a session is only whether it waits for its program; they
 -- reach only sessions of workstation logins, and the superuser who builds the database owns them,
 -- because reading and ending other roles' sessions needs his rights. Only the owner of the business
