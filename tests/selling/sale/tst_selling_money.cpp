@@ -735,6 +735,53 @@ private slots:
         QCOMPARE(stock.first.toDouble(), stock.second);
     }
 
+    // A check that runs long (here held up by the administrator's lock on the ledger) keeps the piece it
+    // took longer than the bound: another till's check of that piece is told it is busy, and the long
+    // check is never ended for it; it goes through once the ledger is free.
+    void longCheckNeverEnded()
+    {
+        const auto bound = qScopeGuard([this] {
+            superValue("update tbParam set key_value = '30' where key_id = 'lockHoldMaxSec' returning 1");
+        });
+        superValue("update tbParam set key_value = '1' where key_id = 'lockHoldMaxSec' returning 1");
+        const QString managerToken = testdb::login(QStringLiteral("M1"), QStringLiteral("m1-pass"));
+        QVERIFY(!managerToken.isEmpty());
+        loginAs(QStringLiteral("C1"), QStringLiteral("clerk-pass"));
+        const QString ser = QStringLiteral("REGLONG");
+        superValue("insert into tbGoods (ser_no, goods_id, goods_name, sale_type_no, is_single, status, label_prc) "
+                   "values ($1, 'G1', '登记商品', 0, -1, 1, 800) returning 1", {ser});
+        const sm::Line piece{{"ser_no", ser}, {"qty", "1"}, {"sale_type_no", "0"}, {"sale_prc", "800"},
+                             {"sale_amt", "800"}, {"discount", "1"}, {"discount_amt", "0"}, {"amt", "800"}};
+        QString key;
+        const QString first = save(QStringLiteral("GoodsSale"), sm::day(0), {piece}, &key);
+        const QString second = save(QStringLiteral("GoodsSale"), sm::day(0), {piece}, &key);
+        QVERIFY2(!first.isEmpty() && !second.isEmpty(), qPrintable(key));
+
+        auto admin = testdb::superConnection(db);
+        QVERIFY(admin->exec(QStringLiteral("begin")).ok);
+        QVERIFY(admin->exec(QStringLiteral("lock table tbStockFlow in exclusive mode")).ok);
+        auto holder = testdb::clientConnection(db, managerToken);
+        QVERIFY(holder);
+        tav::StatementResult longCheck;
+        std::thread running([&] {
+            longCheck = holder->exec(QStringLiteral("select * from sp_goodssale_check(operator => '', keyvalue => $1, "
+                                                    "check_value => 1)"), {first});
+        });
+        const auto released = qScopeGuard([&] {
+            admin->exec(QStringLiteral("commit"));
+            if (running.joinable())
+                running.join();
+        });
+        QTest::qWait(2500);
+        QString text;
+        QCOMPARE(checkSaying(QStringLiteral("GoodsSale"), second, 1, &text), QStringLiteral("stock.piece.busy"));
+        QVERIFY(admin->exec(QStringLiteral("commit")).ok);
+        running.join();
+        QVERIFY2(longCheck.ok, qPrintable(longCheck.error.description));
+        QCOMPARE(checked(QStringLiteral("GoodsSale"), first), 1);
+        QCOMPARE(checked(QStringLiteral("GoodsSale"), second), 0);
+    }
+
     // A manager's uncheck of a return, kept open, holds the piece: another till's check of a new sale of
     // it is refused in the system's words within about a second while the holder works, and goes
     // through once the holder, idle in its transaction, has been ended.
