@@ -2,9 +2,10 @@
 // a selling bill's day (the date right, never a day to come) and prices judged never looser than
 // today's; a piece by label plus metal floored at the day's price of its metal, not its label price,
 // and one of a metal without a day's price held; trade-ins into a tray never wait for another till's
-// open transaction, a check whose tray or piece another transaction really holds answers busy within
-// about a second, and a holder left idle is ended; and the uncheck of a return against a new sale of
-// the same piece, at the same moment, never leaves the piece sold twice.
+// open transaction, whatever it sets in its session, a check whose tray or piece another transaction
+// really holds answers busy within about a second, a holder left idle, or holding past the bound while it
+// works, is ended, a long check never, and nine tills waiting slow nobody else; and the uncheck of a
+// return against a new sale of the same piece, at the same moment, never leaves the piece sold twice.
 
 #include "DataAccessor.h"
 #include "Decimal.h"
@@ -689,6 +690,13 @@ private slots:
             waiters.push_back({testdb::login(QStringLiteral("C1"), QStringLiteral("clerk-pass")), call, {bill, 1}});
         }
         ReleaseSharedHelper();
+        // the same login and save with nobody waiting, on this machine now
+        QElapsedTimer t;
+        t.start();
+        loginAs(QStringLiteral("C1"), QStringLiteral("clerk-pass"));
+        const qint64 loginAlone = t.restart();
+        QVERIFY(!save(QStringLiteral("GoodsSale"), sm::day(0), {sm::feeLine()}, &key).isEmpty());
+        const qint64 saveAlone = t.elapsed();
         // (the waits made longer here, so that the login and the save come while all nine wait)
         superValue("update tbParam set key_value = '4000' where key_id = 'lockWaitMs' returning 1");
         std::vector<tav::StatementResult> answers;
@@ -696,8 +704,7 @@ private slots:
         waited.start();
         nine = std::thread([&] { answers = testdb::concurrently(db, waiters); });
         QTest::qWait(2000);
-        QElapsedTimer t;
-        t.start();
+        t.restart();
         loginAs(QStringLiteral("C1"), QStringLiteral("clerk-pass"));
         const qint64 loginMs = t.restart();
         const QString plain = save(QStringLiteral("GoodsSale"), sm::day(0), {sm::feeLine()}, &key);
@@ -705,8 +712,10 @@ private slots:
         nine.join();
         const qint64 nineMs = waited.elapsed();
         QVERIFY2(!plain.isEmpty(), qPrintable(key));
-        qInfo("login %lld ms, save %lld ms, nine %lld ms", loginMs, saveMs, nineMs);
-        QVERIFY2(loginMs < 1000 && saveMs < 1000, qPrintable(QStringLiteral("login %1 ms, save %2 ms").arg(loginMs).arg(saveMs)));
+        // the waiters cost them less than a second (a busy test machine makes both slow alike)
+        QVERIFY2(loginMs < loginAlone + 1000 && saveMs < saveAlone + 1000,
+                 qPrintable(QStringLiteral("login %1 ms (%2 ms alone), save %3 ms (%4 ms alone)")
+                                .arg(loginMs).arg(loginAlone).arg(saveMs).arg(saveAlone)));
         QVERIFY2(nineMs < 15000, qPrintable(QString::number(nineMs)));
         superValue("update tbParam set key_value = '1000' where key_id = 'lockWaitMs' returning 1");
         for (const auto& a : answers) {
