@@ -288,6 +288,40 @@ begin
   return v_n;
 end $$;
 
+-- Of the serials p_sers, in order, the first whose piece record another transaction holds or is
+-- inserting right now (what a check that makes or takes their records and waited for them in vain names);
+-- the first serial when none is (the holder let go meanwhile).
+create function fn_serial_busy(p_sers text[])
+returns citext
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_ser citext;
+begin
+  for v_ser in select distinct x::citext from unnest(p_sers) x order by 1 loop
+    if exists (select 1 from tbGoods g where g.ser_no = v_ser) then
+      perform 1 from tbGoods g where g.ser_no = v_ser for no key update skip locked;
+      if not found then
+        return v_ser;
+      end if;
+    else
+      begin
+        perform set_config('lock_timeout', '20ms', true);
+        insert into tbGoods (ser_no, type) values (v_ser, 'goods') on conflict (ser_no) do nothing;
+        raise exception using errcode = 'TVTRY', message = 'serial free';
+      exception
+        when lock_not_available then
+          return v_ser;
+        when sqlstate 'TVTRY' then
+          null;
+      end;
+    end if;
+  end loop;
+  return (select min(x::citext) from unnest(p_sers) x);
+end $$;
+
 -- The piece record of serial p_ser_no, held (for no key update) until the caller's transaction ends:
 -- two checks of one piece take turns. Held by another till's transaction: fn_lock_rows. Null when
 -- there is no such piece.

@@ -334,34 +334,6 @@ returns setof refcursor language sql volatile security definer
 set search_path = public, pg_temp
 as $$ select * from fn_bill_check('GoodsIn', $1, $2, $3) $$;
 
--- Of the serials of receipt p_bill_no that no record shows yet, the first that another transaction is
--- inserting right now (its insert here waits): what a refused check names.
-create function fn_goodsin_serial_busy(p_bill_no citext default null)
-returns citext
-language plpgsql volatile security definer
-set search_path = public, pg_temp
-as $$
-#variable_conflict use_column
-declare
-  v_ser citext;
-begin
-  for v_ser in select d.ser_no from tbGoodsIn_dtl d
-                where d.bill_no = p_bill_no and not exists (select 1 from tbGoods g where g.ser_no = d.ser_no)
-                order by d.ser_no loop
-    begin
-      perform set_config('lock_timeout', '20ms', true);
-      insert into tbGoods (ser_no, type) values (v_ser, 'goods') on conflict (ser_no) do nothing;
-      raise exception using errcode = 'TVTRY', message = 'serial free';
-    exception
-      when lock_not_available then
-        return v_ser;
-      when sqlstate 'TVTRY' then
-        null;
-    end;
-  end loop;
-  return (select min(d.ser_no) from tbGoodsIn_dtl d where d.bill_no = p_bill_no);
-end $$;
-
 -- Check (+1): every line becomes a piece record (new, or a known serial without stock written over,
 -- its former record kept for the uncheck) and goes into stock at the header's place, flow "in".
 -- Lines are taken in serial order, so two checks never wait on each other in a cycle; a serial that
@@ -404,7 +376,8 @@ begin
       array[v_bill::text, v_empl::text], 'tbGoods',
       'r.ser_no in (select d.ser_no from tbGoodsIn_dtl d where d.bill_no = $1[1]::citext)', null, null)::jsonb;
     if v_made is null then
-      perform fn_raise('stock.piece.busy', fn_goodsin_serial_busy(v_bill)::text);
+      perform fn_raise('stock.piece.busy',
+                       fn_serial_busy(array(select d.ser_no::text from tbGoodsIn_dtl d where d.bill_no = v_bill))::text);
     end if;
     -- known serials may be received again only when no stock holds them; their records, held, are kept
     perform fn_lock_rows('tbGoods',
