@@ -165,10 +165,10 @@ begin
 end $$;
 
 -- Ends, at the end of a wait, the holders p_idle that it found idle at every look, and of the holders
--- p_all it found at its last look those whose transaction has gone on longer than parameter
--- lockHoldMaxSec (30 s), working or idle (tavaro_watch.end_idle and end_overdue end tills only, and
--- never one running a call of the system's own); true when one was ended, so that the wait goes on a
--- little while its session closes.
+-- p_all it found at its last look those that have held rows since longer than parameter lockHoldMaxSec
+-- (30 s), working or idle (tavaro_watch.end_idle and end_overdue end tills only, and never one in which
+-- a check is running); true when one was ended, so that the wait goes on a little while its session
+-- closes.
 create function fn_lock_end_holders(p_idle integer[], p_all integer[])
 returns boolean
 language plpgsql volatile security definer
