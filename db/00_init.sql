@@ -183,8 +183,9 @@ begin
 end $$;
 
 -- A row one till's transaction holds may not stop the others for long (db/procedures/30_stock.sql,
--- fn_lock_rows): a till that waits for it asks who holds it and ends a holder that has sat idle in its
--- transaction, waiting for its own program, through the whole wait. The tills' activity is not tracked
+-- fn_lock_wait): a till that waits for it asks who holds it and ends a holder that has sat idle in its
+-- transaction, waiting for its own program, through the whole wait, or that has held rows others wait
+-- for longer than a bound (end_overdue, below). The tills' activity is not tracked
 -- (above), so what these functions read of a session is only whether it waits for its program; they
 -- reach only sessions of workstation logins, and the superuser who builds the database owns them,
 -- because reading and ending other roles' sessions needs his rights. Only the owner of the business
@@ -274,7 +275,40 @@ begin
   return pg_terminate_backend(p_pid);
 end $$;
 
+-- Ends the session p_pid when it is a workstation login's whose transaction has held rows that others
+-- wait for since more than p_bound ago, whatever it does now (waiting for its program or running a
+-- statement), unless the system's own work runs in it (a check, which may be a day close or a large
+-- stocktake); whether it was ended. The tills' activity is not tracked, so both come from advisory locks,
+-- which only the owner's functions may take (db/grants.sql): the business functions that hold a row mark
+-- the transaction with the second it first did (class 7201, db/procedures/30_stock.sql fn_lock_held_mark),
+-- and a check running marks the session with its transaction's id while it runs (class 7202,
+-- fn_own_work_begin).
+create or replace function tavaro_watch.end_overdue(p_pid integer, p_bound interval)
+returns boolean
+language plpgsql volatile security definer
+set search_path = pg_catalog, pg_temp
+as $$
+declare
+  v_since bigint;
+begin
+  if p_pid = pg_backend_pid()
+     or not exists (select 1 from pg_stat_activity a where a.pid = p_pid and tavaro_watch.is_till(a.usesysid)) then
+    return false;
+  end if;
+  select min(l.objid::text::bigint) into v_since
+    from pg_locks l
+   where l.pid = p_pid and l.locktype = 'advisory' and l.classid = 7201 and l.objsubid = 2 and l.granted;
+  if v_since is null
+     or v_since > extract(epoch from clock_timestamp() - p_bound)::bigint - 1577836800
+     or exists (select 1 from pg_locks o join pg_locks x on x.pid = o.pid
+                 where o.pid = p_pid and o.locktype = 'advisory' and o.classid = 7202 and o.objsubid = 2 and o.granted
+                   and x.locktype = 'transactionid' and x.granted and x.transactionid::text::bigint = o.objid::text::bigint) then
+    return false;
+  end if;
+  return pg_terminate_backend(p_pid);
+end $$;
+
 revoke all on function tavaro_watch.is_till(oid), tavaro_watch.row_holders(xid), tavaro_watch.table_lockers(oid),
-  tavaro_watch.end_idle(integer) from public;
+  tavaro_watch.end_idle(integer), tavaro_watch.end_overdue(integer, interval) from public;
 grant execute on function tavaro_watch.row_holders(xid), tavaro_watch.table_lockers(oid),
-  tavaro_watch.end_idle(integer) to tavaro_owner;
+  tavaro_watch.end_idle(integer), tavaro_watch.end_overdue(integer, interval) to tavaro_owner;

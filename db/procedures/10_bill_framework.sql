@@ -1196,7 +1196,16 @@ declare
   v_m tbBillModel := fn_bill_model(p_model);
   v_key citext := btrim(coalesce(p_key, ''));
 begin
-  perform fn_bill_check_apply(v_m.model, v_empl, v_key, p_check_value, true);
+  -- however long a check runs (a day close, a large stocktake), no till waiting for its rows ends it;
+  -- a refused check leaves no mark behind (a savepoint would keep the transaction it names going)
+  perform fn_own_work_begin();
+  begin
+    perform fn_bill_check_apply(v_m.model, v_empl, v_key, p_check_value, true);
+  exception when others then
+    perform fn_own_work_end();
+    raise;
+  end;
+  perform fn_own_work_end();
   return next fn_dir('main');
   return next fn_bill_answer_main(v_m.model, v_key);
 end $$;

@@ -122,9 +122,54 @@ as $$
               else array(select unnest($1) intersect select unnest(coalesce($2, '{}'))) end
 $$;
 
--- Ends the holders p_idle that a wait found idle at every look (tavaro_watch.end_idle ends tills only);
--- true when one was ended, so that the wait goes on a little while its session closes.
-create function fn_lock_end_idle(p_idle integer[])
+-- Marks the caller's transaction, the first time it holds a row that another till may wait for, with the
+-- second it did (seconds since 2020 as the key of an advisory lock of class 7201, which lasts as long as
+-- the transaction): a waiter reads how long the rows have been held (tavaro_watch.end_overdue). A
+-- transaction-local setting spares the lock table a mark for every row.
+create function fn_lock_held_mark()
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+begin
+  if coalesce(current_setting('tavaro.held_since', true), '') = '' then
+    perform pg_advisory_xact_lock_shared(7201, (extract(epoch from clock_timestamp())::bigint - 1577836800)::integer);
+    perform set_config('tavaro.held_since', 'marked', true);
+  end if;
+end $$;
+
+-- The system's own work runs in this session's transaction until fn_own_work_end (a check, however
+-- long: a day close, a large stocktake): while it runs, no waiter ends the transaction for holding its
+-- rows too long. The mark is a session's advisory lock of class 7202 keyed by the transaction's id, so
+-- one left behind by a call that failed names a transaction that is over and counts for nothing; each
+-- new mark gives back any such.
+create function fn_own_work_begin()
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+declare
+  v_xid bigint := pg_current_xact_id()::text::bigint % 4294967296;
+begin
+  perform pg_advisory_unlock_all();
+  perform pg_advisory_lock(7202, (v_xid - case when v_xid >= 2147483648 then 4294967296 else 0 end)::integer);
+end $$;
+
+create function fn_own_work_end()
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+begin
+  perform pg_advisory_unlock_all();
+end $$;
+
+-- Ends, at the end of a wait, the holders p_idle that it found idle at every look, and of the holders
+-- p_all it found at its last look those that have held rows since longer than parameter lockHoldMaxSec
+-- (30 s), working or idle (tavaro_watch.end_idle and end_overdue end tills only, and never one in which
+-- a check is running); true when one was ended, so that the wait goes on a little while its session
+-- closes.
+create function fn_lock_end_holders(p_idle integer[], p_all integer[])
 returns boolean
 language plpgsql volatile security definer
 set search_path = public, pg_temp
@@ -132,26 +177,35 @@ as $$
 declare
   v_pid integer;
   v_ended boolean := false;
+  v_bound interval := make_interval(secs => fn_param_int('lockHoldMaxSec', 30));
 begin
   foreach v_pid in array coalesce(p_idle, '{}') loop
     v_ended := tavaro_watch.end_idle(v_pid) or v_ended;
   end loop;
+  foreach v_pid in array coalesce(p_all, '{}') loop
+    if not v_pid = any (coalesce(p_idle, '{}')) then
+      v_ended := tavaro_watch.end_overdue(v_pid, v_bound) or v_ended;
+    end if;
+  end loop;
   return v_ended;
 end $$;
 
--- Takes the row lock p_mode ('update' or 'no key update') on the rows of p_rel that condition p_cond
--- names (alias r, its values the array $1 = p_args) and gives how many there were. Another till's
--- transaction that holds one of them is waited for about a second (parameter lockWaitMs), looking at it
--- meanwhile: a holder that waits for its own program at every look through that wait, idle in its
--- transaction, is ended (tavaro_watch.end_idle) and the rows taken once it has let go; one that works is left
--- alone, and the wait ends refused with message p_busy_key (arguments p_busy_args), never a raw lock
+-- Runs statement p_stmt (its values the array $1 = p_args; it gives one value, which is returned) where
+-- it may have to wait for rows another transaction holds or for a key another transaction is inserting:
+-- the rows of p_rel that condition p_cond names (alias r, the same $1). Another till's transaction that
+-- holds one of them is waited for about a second (parameter lockWaitMs), looking at it meanwhile: a
+-- holder that waits for its own program at every look through that wait, idle in its transaction, is
+-- ended (tavaro_watch.end_idle), and so is one that has held rows others wait for longer than
+-- lockHoldMaxSec, working or not (fn_lock_end_holders); the statement then runs once it has let go. One
+-- that works within that bound is left alone, and the wait ends refused with message p_busy_key
+-- (arguments p_busy_args; Null when p_busy_key is Null, for the caller to say which), never a raw lock
 -- time-out. The wait goes in slices of a tenth of a second, each a lock wait of its own (so the holder
--- sees a waiter, and the rows come the moment it lets go), and two tills that want each other's rows
--- time out rather than deadlock. What a till may set in its own session (lock_timeout,
+-- sees a waiter, and the statement goes on the moment it lets go), and two tills that want each other's
+-- rows time out rather than deadlock. What a till may set in its own session (lock_timeout,
 -- statement_timeout) changes none of this.
-create function fn_lock_rows(p_rel regclass, p_cond text, p_args text[], p_mode text,
+create function fn_lock_wait(p_stmt text, p_args text[], p_rel regclass, p_cond text,
                              p_busy_key text, p_busy_args text[])
-returns integer
+returns text
 language plpgsql volatile security definer
 set search_path = public, pg_temp
 set lock_timeout = '100ms'
@@ -163,43 +217,109 @@ declare
   v_idle integer[];       -- the holders idle at every look so far (Null before the first look)
   v_looks integer := 0;
   v_ended boolean := false;
-  v_n integer;
+  v_out text;
   v_pid_now integer[];
-  v_holders integer;
+  v_all integer[];        -- every holder at the last look
 begin
-  if p_mode not in ('update', 'no key update') then
-    raise exception 'fn_lock_rows: unknown lock mode %', p_mode;
-  end if;
   loop
     begin
-      execute format('select count(*) from (select 1 from %s r where %s for %s) x', p_rel, p_cond, p_mode)
-        into v_n using p_args;
-      return v_n;
+      execute p_stmt into v_out using p_args;
+      perform fn_lock_held_mark();
+      return v_out;
     exception when lock_not_available then
       null;
     end;
-    execute format('select coalesce(array_agg(distinct w.pid) filter (where w.idle), ''{}''), count(w.pid) '
+    execute format('select coalesce(array_agg(distinct w.pid) filter (where w.idle), ''{}''), '
+                   'coalesce(array_agg(distinct w.pid), ''{}'') '
                    'from (select distinct r.xmax from %s r where %s) x '
                    'cross join lateral tavaro_watch.row_holders(x.xmax) w', p_rel, p_cond)
-      into v_pid_now, v_holders using p_args;
-    if v_holders = 0 then
-      -- rows locked in a subtransaction show their locker by no lock of its own: the tills holding
-      -- rows of the table stand for it
-      v_pid_now := array(select w.pid from tavaro_watch.table_lockers(p_rel) w where w.idle);
+      into v_pid_now, v_all using p_args;
+    if cardinality(v_all) = 0 then
+      -- rows locked in a subtransaction, or a key another transaction is inserting, show their locker
+      -- by no lock of its own: the tills holding rows of the table stand for it
+      select coalesce(array_agg(w.pid) filter (where w.idle), '{}'), coalesce(array_agg(w.pid), '{}')
+        into v_pid_now, v_all from tavaro_watch.table_lockers(p_rel) w;
     end if;
     v_idle := fn_lock_idle_still(v_idle, v_pid_now);
     v_looks := v_looks + 1;
     if clock_timestamp() - v_start >= v_wait then
-      -- the wait is over: a holder idle at every look of it is ended, and the wait goes on a little
-      -- while its session closes; otherwise refused
+      -- the wait is over: a holder idle at every look of it, or holding too long, is ended, and the
+      -- wait goes on a little while its session closes; otherwise refused
       if not v_ended and v_looks >= 2 then
-        v_ended := fn_lock_end_idle(v_idle);
+        v_ended := fn_lock_end_holders(v_idle, v_all);
       end if;
       exit when not v_ended or clock_timestamp() - v_start >= v_wait * 2;
     end if;
   end loop;
-  perform fn_raise(p_busy_key, variadic p_busy_args);
-  return 0;
+  if p_busy_key is not null then
+    perform fn_raise(p_busy_key, variadic p_busy_args);
+  end if;
+  return null;
+end $$;
+
+-- Takes the row lock p_mode ('update', 'no key update' or 'share') on the rows of p_rel that condition
+-- p_cond names (alias r, its values the array $1 = p_args) and gives how many there were; another
+-- till's transaction holding one of them as fn_lock_wait. p_which, an expression of r naming a row
+-- (such as 'r.ser_no'), puts the first row held by another in place of the first of p_busy_args.
+create function fn_lock_rows(p_rel regclass, p_cond text, p_args text[], p_mode text,
+                             p_busy_key text, p_busy_args text[], p_which text default null)
+returns integer
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_n integer;
+  v_which text;
+begin
+  if p_mode not in ('update', 'no key update', 'share') then
+    raise exception 'fn_lock_rows: unknown lock mode %', p_mode;
+  end if;
+  v_n := fn_lock_wait(format('select count(*) from (select 1 from %s r where %s for %s) x', p_rel, p_cond, p_mode),
+                      p_args, p_rel, p_cond, case when p_which is null then p_busy_key end, p_busy_args)::integer;
+  if v_n is null then
+    -- which row another holds: one this statement cannot take
+    execute format('with free as (select r.ctid from %1$s r where %2$s for %4$s skip locked) '
+                   'select min(%3$s)::text from %1$s r where %2$s and r.ctid not in (select f.ctid from free f)',
+                   p_rel, p_cond, p_which, p_mode)
+      into v_which using p_args;
+    perform fn_raise(p_busy_key, variadic (coalesce(v_which, p_busy_args[1]) || p_busy_args[2:]));
+  end if;
+  return v_n;
+end $$;
+
+-- Of the serials p_sers, in order, the first whose piece record another transaction holds or is
+-- inserting right now (what a check that makes or takes their records and waited for them in vain names);
+-- the first serial when none is (the holder let go meanwhile).
+create function fn_serial_busy(p_sers text[])
+returns citext
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_ser citext;
+begin
+  for v_ser in select distinct x::citext from unnest(p_sers) x order by 1 loop
+    if exists (select 1 from tbGoods g where g.ser_no = v_ser) then
+      perform 1 from tbGoods g where g.ser_no = v_ser for no key update skip locked;
+      if not found then
+        return v_ser;
+      end if;
+    else
+      begin
+        perform set_config('lock_timeout', '20ms', true);
+        insert into tbGoods (ser_no, type) values (v_ser, 'goods') on conflict (ser_no) do nothing;
+        raise exception using errcode = 'TVTRY', message = 'serial free';
+      exception
+        when lock_not_available then
+          return v_ser;
+        when sqlstate 'TVTRY' then
+          null;
+      end;
+    end if;
+  end loop;
+  return (select min(x::citext) from unnest(p_sers) x);
 end $$;
 
 -- The piece record of serial p_ser_no, held (for no key update) until the caller's transaction ends:
@@ -216,6 +336,7 @@ declare
 begin
   select * into v_piece from tbGoods g where g.ser_no = p_ser_no for no key update skip locked;
   if v_piece.ser_no is not null then
+    perform fn_lock_held_mark();
     return v_piece;
   end if;
   if fn_lock_rows('tbGoods', 'r.ser_no = $1[1]::citext', array[p_ser_no::text], 'no key update',
@@ -239,6 +360,7 @@ declare
 begin
   select * into v_row from tbGoodsStock s where s.ser_no = p_ser_no and s.is_single <> 0 for update skip locked;
   if v_row.ser_no is not null then
+    perform fn_lock_held_mark();
     return v_row;
   end if;
   if fn_lock_rows('tbGoodsStock', 'r.ser_no = $1[1]::citext and r.is_single <> 0', array[p_ser_no::text], 'update',
@@ -264,17 +386,15 @@ as $$
 declare
   v_tray text;
   v_held boolean;
-  v_wait interval;
-  v_start timestamptz;
-  v_idle integer[];       -- the tills holding stock rows idle at every look so far (Null before the first look)
-  v_looks integer := 0;
-  v_ended boolean := false;
 begin
   perform 1 from tbGoodsStock s
    where s.ser_no = p_ser_no and s.dept_no = p_dept and s.store_no = p_store and s.box_no = p_box
      and s.in_transit_no = p_transit
      for update skip locked;
   v_held := found;
+  if v_held then
+    perform fn_lock_held_mark();
+  end if;
   v_tray := coalesce((select nullif(b.name, '') from tbStoreBox b where b.no = p_box), nullif(p_box, ''), p_store)::text;
   if not v_held then
     perform fn_lock_rows('tbGoodsStock',
@@ -288,46 +408,32 @@ begin
                     and a.in_transit_no = p_transit) then
     return;
   end if;
-  -- A row that another transaction is creating at its own commit is there a moment later. One that a
-  -- till created earlier in a transaction it keeps open shows in no row yet: a till that has written
-  -- stock rows and sits idle in its transaction through the whole wait is ended, as fn_lock_rows does.
-  v_wait := make_interval(secs => fn_param_int('lockWaitMs', 1000) / 1000.0);
-  v_start := clock_timestamp();
-  loop
-    begin
-      perform set_config('lock_timeout', '100ms', true);
-      with gone as (
-        delete from tbGoodsStockAdd a
-         where a.ser_no = p_ser_no and a.dept_no = p_dept and a.store_no = p_store and a.box_no = p_box
-           and a.in_transit_no = p_transit
-        returning a.*
-      )
-      insert into tbGoodsStock as s (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt,
-                                     cost, update_date, last_model, last_bill_no)
-      select p_ser_no, p_dept, p_store, p_box, p_transit, 0, sum(g.qty), sum(g.wgt), sum(g.metal_wgt), sum(g.cost),
-             max(g.update_date), (array_agg(g.last_model order by g.add_id desc))[1],
-             (array_agg(g.last_bill_no order by g.add_id desc))[1]
-        from gone g
-      having count(*) > 0
-      on conflict (ser_no, dept_no, store_no, box_no, in_transit_no) do update
-        set qty = s.qty + excluded.qty, wgt = s.wgt + excluded.wgt, metal_wgt = s.metal_wgt + excluded.metal_wgt,
-            cost = s.cost + excluded.cost, update_date = excluded.update_date,
-            last_model = excluded.last_model, last_bill_no = excluded.last_bill_no;
-      return;
-    exception when lock_not_available then
-      null;
-    end;
-    v_idle := fn_lock_idle_still(v_idle, array(select w.pid from tavaro_watch.table_lockers('tbGoodsStock'::regclass) w
-                                                 where w.idle));
-    v_looks := v_looks + 1;
-    if clock_timestamp() - v_start >= v_wait then
-      if not v_ended and v_looks >= 2 then
-        v_ended := fn_lock_end_idle(v_idle);
-      end if;
-      exit when not v_ended or clock_timestamp() - v_start >= v_wait * 2;
-    end if;
-  end loop;
-  perform fn_raise('stock.tray.busy', p_ser_no::text, v_tray);
+  -- A row that another transaction is creating at its own commit is there a moment later; one that a
+  -- till created earlier in a transaction it keeps open shows in no row yet (fn_lock_wait looks for it
+  -- among the tills holding stock rows).
+  perform fn_lock_wait(
+    'with gone as ('
+    '  delete from tbGoodsStockAdd a'
+    '   where a.ser_no = $1[1]::citext and a.dept_no = $1[2]::citext and a.store_no = $1[3]::citext'
+    '     and a.box_no = $1[4]::citext and a.in_transit_no = $1[5]::citext'
+    '  returning a.*'
+    ') '
+    'insert into tbGoodsStock as s (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt,'
+    '                               cost, update_date, last_model, last_bill_no) '
+    'select $1[1], $1[2], $1[3], $1[4], $1[5], 0, sum(g.qty), sum(g.wgt), sum(g.metal_wgt), sum(g.cost),'
+    '       max(g.update_date), (array_agg(g.last_model order by g.add_id desc))[1],'
+    '       (array_agg(g.last_bill_no order by g.add_id desc))[1]'
+    '  from gone g '
+    'having count(*) > 0 '
+    'on conflict (ser_no, dept_no, store_no, box_no, in_transit_no) do update'
+    '  set qty = s.qty + excluded.qty, wgt = s.wgt + excluded.wgt, metal_wgt = s.metal_wgt + excluded.metal_wgt,'
+    '      cost = s.cost + excluded.cost, update_date = excluded.update_date,'
+    '      last_model = excluded.last_model, last_bill_no = excluded.last_bill_no '
+    'returning 1',
+    array[p_ser_no, p_dept, p_store, p_box, p_transit]::text[], 'tbGoodsStock',
+    'r.ser_no = $1[1]::citext and r.dept_no = $1[2]::citext and r.store_no = $1[3]::citext '
+    'and r.box_no = $1[4]::citext and r.in_transit_no = $1[5]::citext',
+    'stock.tray.busy', array[p_ser_no::text, v_tray]);
 end $$;
 
 -- At commit (the deferred trigger of tbGoodsStockAdd): what the transaction added to goods kept in bulk

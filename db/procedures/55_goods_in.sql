@@ -359,24 +359,31 @@ begin
   select * into h from tbGoodsIn g where g.bill_no = v_bill;
   if p_sign = 1 then
     -- records for the serials not known yet, in serial order; a record another check is creating
-    -- right now is waited for, and then counts as known
-    with made as (
-      insert into tbGoods (ser_no, type, create_man, create_date)
-      select d.ser_no, coalesce(k.type, 'goods'), v_empl, fn_local_now()
-        from tbGoodsIn_dtl d left join tbGoodsKind k on k.goods_id = d.goods_id
-       where d.bill_no = v_bill
-       order by d.ser_no
-      on conflict (ser_no) do nothing
-      returning ser_no
-    )
-    -- as a set of lower-cased serials: looking one up costs the same for any number of lines
-    select coalesce(jsonb_object_agg(lower(m.ser_no::text), true), '{}') into v_made from made m;
-    -- known serials may be received again only when no stock holds them; their records, locked in
-    -- serial order, are kept
-    perform 1 from tbGoods g join tbGoodsIn_dtl d on d.ser_no = g.ser_no
-     where d.bill_no = v_bill and not v_made ? lower(g.ser_no::text)
-     order by g.ser_no
-       for update of g;
+    -- right now is waited for about a second (fn_lock_wait), and then counts as known, or the check is
+    -- refused naming the serial
+    v_made := fn_lock_wait(
+      'with made as ('
+      '  insert into tbGoods (ser_no, type, create_man, create_date)'
+      '  select d.ser_no, coalesce(k.type, ''goods''), $1[2]::citext, fn_local_now()'
+      '    from tbGoodsIn_dtl d left join tbGoodsKind k on k.goods_id = d.goods_id'
+      '   where d.bill_no = $1[1]::citext'
+      '   order by d.ser_no'
+      '  on conflict (ser_no) do nothing'
+      '  returning ser_no'
+      ') '
+      -- as a set of lower-cased serials: looking one up costs the same for any number of lines
+      'select coalesce(jsonb_object_agg(lower(m.ser_no::text), true), ''{}'')::text from made m',
+      array[v_bill::text, v_empl::text], 'tbGoods',
+      'r.ser_no in (select d.ser_no from tbGoodsIn_dtl d where d.bill_no = $1[1]::citext)', null, null)::jsonb;
+    if v_made is null then
+      perform fn_raise('stock.piece.busy',
+                       fn_serial_busy(array(select d.ser_no::text from tbGoodsIn_dtl d where d.bill_no = v_bill))::text);
+    end if;
+    -- known serials may be received again only when no stock holds them; their records, held, are kept
+    perform fn_lock_rows('tbGoods',
+                         'r.ser_no in (select d.ser_no from tbGoodsIn_dtl d where d.bill_no = $1[1]::citext) '
+                         'and not $1[2]::jsonb ? lower(r.ser_no::text)',
+                         array[v_bill::text, v_made::text], 'update', 'stock.piece.busy', array[''], 'r.ser_no');
     select g.ser_no into v_held from tbGoods g join tbGoodsIn_dtl d on d.ser_no = g.ser_no
      where d.bill_no = v_bill and not v_made ? lower(g.ser_no::text)
        and exists (select 1 from tbGoodsStock s where s.ser_no = g.ser_no)

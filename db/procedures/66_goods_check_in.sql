@@ -244,14 +244,18 @@ begin
     return;
   end if;
 
-  select * into m from tbGoodsMove t where t.bill_no = h.goods_move_no for share;
+  -- the transfer and its lines held (another till's transaction holding them: fn_lock_rows)
+  perform fn_lock_rows('tbGoodsMove', 'r.bill_no = $1[1]::citext', array[h.goods_move_no::text], 'share',
+                       'goodsCheckIn.goodsMove.busy', array[h.goods_move_no::text]);
+  select * into m from tbGoodsMove t where t.bill_no = h.goods_move_no;
   if m.bill_no is null or m.check_status <> 1 or m.in_dept_no <> h.dept_no then
     perform fn_raise('goodsCheckIn.goodsMove.invalid', h.goods_move_no::text, h.dept_no::text);
   end if;
-  perform 1 from tbGoodsMove_dtl t
-   where t.bill_no = m.bill_no and t.seq_no in (select k.goods_move_seq_no from fn_goodscheckin_marked(v_bill) k)
-   order by t.seq_no
-     for update;
+  perform fn_lock_rows('tbGoodsMove_dtl',
+                       'r.bill_no = $1[1]::citext and r.seq_no in (select k.goods_move_seq_no '
+                       'from fn_goodscheckin_marked($1[2]::citext) k)',
+                       array[m.bill_no::text, v_bill::text], 'update', 'goodsCheckIn.goodsMove.busy',
+                       array[m.bill_no::text]);
   select k.ser_no into v_bad
     from fn_goodscheckin_marked(v_bill) k join tbGoodsMove_dtl t on t.bill_no = m.bill_no and t.seq_no = k.goods_move_seq_no
    where k.qty > t.qty - t.received_qty or k.wgt > t.wgt - t.received_wgt

@@ -129,8 +129,9 @@ begin
     using btrim(coalesce(p_bill_no, ''))::citext;
 end $$;
 
--- Locks the piece records of a change document's lines, in serial order, so that two checks of the
--- same piece wait for each other and never in a cycle.
+-- Locks the piece records of a change document's lines, so that two checks of the same piece take
+-- turns; one that another till's transaction holds is waited for about a second and then refused naming
+-- the piece (fn_lock_rows, "stock.piece.busy").
 create function fn_piece_lines_lock(p_rel regclass default null, p_bill_no text default null)
 returns void
 language plpgsql volatile security definer
@@ -138,9 +139,8 @@ set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
 begin
-  execute format('select 1 from tbGoods g where g.ser_no in (select l.ser_no from %s l where l.bill_no = $1)'
-                 ' order by g.ser_no for update', p_rel)
-    using btrim(coalesce(p_bill_no, ''))::citext;
+  perform fn_lock_rows('tbGoods', format('r.ser_no in (select l.ser_no from %s l where l.bill_no = $1[1]::citext)', p_rel),
+                       array[btrim(coalesce(p_bill_no, ''))], 'update', 'stock.piece.busy', array[''], 'r.ser_no');
 end $$;
 
 -- The history flows of a change document (no quantity, no place): p_sign 1 writes one flow of type

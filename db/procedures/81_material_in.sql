@@ -387,31 +387,42 @@ begin
 
   -- the piece records, in bar-code order: new ones made by this receipt, known ones (received
   -- again) take the line's material; a single piece still in stock is refused by the stock put below
+  -- (a record another receipt's check is making or holds is waited for about a second, fn_lock_wait, and
+  -- then the check is refused naming the code)
+  if fn_lock_wait($q$
   insert into tbGoods as g (ser_no, type, goods_id, goods_name, goods_type_no, metal_no, kind_no, stone_no,
                             sale_kind_no, sale_type_no, stock_manage_no, original_ser_no, style_no, certificate,
                             size, color, cut, clarity, image_id, description, is_single, status, supplier_no,
                             source_model, source_bill_no, remark, create_man, create_date)
-  select (x.line ->> 'code')::citext, v_spec.mtr_type, k.goods_id, k.goods_name, k.goods_type_no, k.metal_no,
+  select (x.line ->> 'code')::citext, $1[1], k.goods_id, k.goods_name, k.goods_type_no, k.metal_no,
          k.kind_no, k.stone_no, k.sale_kind_no, (x.line ->> 'sale_type_no')::integer,
          (x.line ->> 'stock_manage_no')::integer,
          coalesce(x.line ->> 'original_ser_no', ''), coalesce(x.line ->> 'style_no', ''),
          coalesce(x.line ->> 'certificate', ''),
-         case when v_stone then x.line ->> 'size' else k.size end,
-         case when v_stone then x.line ->> 'color' else k.color end,
-         case when v_stone then x.line ->> 'cut' else k.cut end,
-         case when v_stone then x.line ->> 'clarity' else k.clarity end,
-         case when v_stone then x.line ->> 'image_id' else k.image_id end,
+         case when $1[3]::boolean then x.line ->> 'size' else k.size end,
+         case when $1[3]::boolean then x.line ->> 'color' else k.color end,
+         case when $1[3]::boolean then x.line ->> 'cut' else k.cut end,
+         case when $1[3]::boolean then x.line ->> 'clarity' else k.clarity end,
+         case when $1[3]::boolean then x.line ->> 'image_id' else k.image_id end,
          coalesce(x.line ->> 'description', ''),
-         case when ((x.line ->> 'stock_manage_no')::integer & 4) <> 0 then -1 else 0 end, 0, h.supplier_no,
-         v_spec.model, v_bill, x.line ->> 'remark', v_empl, fn_local_now()
-    from jsonb_array_elements(v_lines) x(line) join tbGoodsKind k on k.goods_id = (x.line ->> 'id')::citext
+         case when ((x.line ->> 'stock_manage_no')::integer & 4) <> 0 then -1 else 0 end, 0, $1[4],
+         $1[5], $1[6], x.line ->> 'remark', $1[7], fn_local_now()
+    from jsonb_array_elements($1[2]::jsonb) x(line) join tbGoodsKind k on k.goods_id = (x.line ->> 'id')::citext
    order by 1
   on conflict (ser_no) do update
      set type = excluded.type, goods_id = excluded.goods_id, goods_name = excluded.goods_name,
          goods_type_no = excluded.goods_type_no, metal_no = excluded.metal_no, kind_no = excluded.kind_no,
          stone_no = excluded.stone_no, sale_kind_no = excluded.sale_kind_no, sale_type_no = excluded.sale_type_no,
          stock_manage_no = excluded.stock_manage_no, is_single = excluded.is_single,
-         supplier_no = excluded.supplier_no, edit_man = v_empl, edit_date = fn_local_now();
+         supplier_no = excluded.supplier_no, edit_man = $1[7]::citext, edit_date = fn_local_now()
+  returning 1$q$,
+       array[v_spec.mtr_type::text, v_lines::text, v_stone::text, h.supplier_no::text, v_spec.model::text,
+             v_bill::text, v_empl::text],
+       'tbGoods', 'r.ser_no in (select (x.line ->> ''code'')::citext from jsonb_array_elements($1[2]::jsonb) x(line))',
+       null, null) is null then
+    perform fn_raise('stock.piece.busy',
+                     fn_serial_busy(array(select x.line ->> 'code' from jsonb_array_elements(v_lines) x(line)))::text);
+  end if;
 
   perform fn_stock_put_lines(h.dept_no, h.store_no, h.box_no, '',
                              (select jsonb_agg(jsonb_build_object('ser_no', x.line ->> 'code', 'seq_no', x.line -> 'seq_no',

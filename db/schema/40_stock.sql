@@ -118,16 +118,45 @@ create table tbGoodsStockAdd (
 );
 create index tbgoodsstockadd_place_idx on tbGoodsStockAdd (ser_no, dept_no, store_no, box_no, in_transit_no);
 
+-- The fold is the commit's: a till that sets it immediate in its session (set constraints … immediate)
+-- would fold at the end of each statement and hold the tray's row for the rest of its transaction. So
+-- the trigger first asks whether it fires at the commit: it adds a row of its own (no place, nothing in
+-- it) and looks whether that row's trigger ran at once. If so the caller made it immediate: the fold is
+-- set back to deferred and this row is written anew, so that it is folded at the commit after all.
 create function fn_stock_add_fold()
 returns trigger
 language plpgsql security definer
 set search_path = public, pg_temp
 as $$
+declare
+  v_probe bigint;
+  v_at_once boolean;
 begin
-  -- the first row's trigger folds all of the transaction's rows; the others find theirs gone
-  if exists (select 1 from tbGoodsStockAdd a where a.add_id = new.add_id) then
-    perform fn_stock_adds_fold();
+  if current_setting('tavaro.fold_probe', true) = 'asked' then
+    -- the probe's own trigger, running at once: the fold is immediate now
+    perform set_config('tavaro.fold_probe', 'at once', true);
+    return null;
   end if;
+  -- the first row's trigger folds all of the transaction's rows; the others (and a probe) find theirs gone
+  if not exists (select 1 from tbGoodsStockAdd a where a.add_id = new.add_id) then
+    return null;
+  end if;
+  perform set_config('tavaro.fold_probe', 'asked', true);
+  insert into tbGoodsStockAdd (ser_no, dept_no) values ('', '') returning add_id into v_probe;
+  v_at_once := current_setting('tavaro.fold_probe', true) = 'at once';
+  perform set_config('tavaro.fold_probe', '', true);
+  delete from tbGoodsStockAdd a where a.add_id = v_probe;
+  if v_at_once then
+    set constraints public.tbgoodsstockadd_fold deferred;
+    with gone as (delete from tbGoodsStockAdd a where a.add_id = new.add_id returning a.*)
+    insert into tbGoodsStockAdd (ser_no, dept_no, store_no, box_no, in_transit_no, qty, wgt, metal_wgt, cost,
+                                 update_date, last_model, last_bill_no)
+    select g.ser_no, g.dept_no, g.store_no, g.box_no, g.in_transit_no, g.qty, g.wgt, g.metal_wgt, g.cost,
+           g.update_date, g.last_model, g.last_bill_no
+      from gone g;
+    return null;
+  end if;
+  perform fn_stock_adds_fold();
   return null;
 end $$;
 

@@ -74,3 +74,9 @@ on conflict do nothing;
 insert into tbParam (key_id, key_value, type, remark) values
   ('lockWaitMs', '1000', 0, '等待另一台收银机占用的库存的最长毫秒数')
 on conflict do nothing;
+
+-- How long a workstation's transaction may keep what another till waits for, working or idle, before
+-- that till's wait ends it (a call of one of the system's own functions still running is never ended).
+insert into tbParam (key_id, key_value, type, remark) values
+  ('lockHoldMaxSec', '30', 0, '收银机的事务占用其他收银机所等待的数据的最长秒数')
+on conflict do nothing;

@@ -9,7 +9,9 @@ insert into tbSystemMessage (message_id, message) values
   ('goodsCheckIn.goodsMove.invalid', '调拨单{0}不是调入{1}的已审核调拨单！'),
   ('goodsCheckIn.line.notOnMove',    '第{0}行不是调拨单{1}的明细！'),
   ('goodsCheckIn.line.repeat',       '第{0}行重复验收调拨单的第{1}行！'),
-  ('goodsCheckIn.line.received',     '条码{0}已不在调拨单{1}的在途货品中！')
+  ('goodsCheckIn.line.received',     '条码{0}已不在调拨单{1}的在途货品中！'),
+  -- {0} the transfer
+  ('goodsCheckIn.goodsMove.busy',    '调拨单{0}正被另一台收银机的单据处理，请稍后再审核！')
 on conflict (message_id) do nothing;
 
 insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,

@@ -31,9 +31,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QTest>
+
+#include <thread>
 
 namespace {
 
@@ -625,6 +628,42 @@ private slots:
         QCOMPARE(refused, QStringList{QStringLiteral("main.billCheck.errorStock")});
         QCOMPARE(stock(QStringLiteral("JLTWIN")), QStringLiteral("D010101/M1 1 50.00 20000.00"));
         QCOMPARE(superValue("select count(*) from tbStockFlow where ser_no = 'JLTWIN'").toInt(), 1);
+    }
+
+    // One workstation's check of a receipt making a new single piece, in a transaction it keeps open
+    // while a statement runs: another receipt's check of that piece is refused within about a second in
+    // words naming its code (not waiting for the first to end), and checks nothing.
+    void pieceBeingReceivedAnsweredPromptly()
+    {
+        QString key;
+        const QString line = QStringLiteral("metalmtr_no=\"JLBUSY\" metal_id=\"JM04\" qty=\"1\" wgt=\"50\" wgt_prc=\"400\"");
+        const QString a = save(QStringLiteral("MetalMtrIn"), {line}, &key);
+        QVERIFY2(!a.isEmpty(), qPrintable(key));
+        testdb::superExec(db, "insert into tbMetalMtrIn (bill_no, dept_no, store_no) values ('JLRKBUSY', 'D010101', 'M1')");
+        testdb::superExec(db, "insert into tbMetalMtrIn_dtl select 'JLRKBUSY', seq_no, metalmtr_no, metal_id, metal_status, qty, "
+                              "wgt, qty_prc, wgt_prc, cost, sale_type_no, stock_manage_no, remark from tbMetalMtrIn_dtl where bill_no = $1",
+                          {a});
+        auto holder = testdb::clientConnection(db, token);
+        QVERIFY(holder);
+        QVERIFY(holder->exec(QStringLiteral("begin")).ok);
+        const auto h = holder->exec(QStringLiteral("select * from sp_metalmtrin_check(operator => '', keyvalue => $1, "
+                                                   "check_value => 1)"), {a});
+        QVERIFY2(h.ok, qPrintable(h.error.description));
+        tav::StatementResult working;
+        std::thread busy([&] { working = holder->exec(QStringLiteral("select pg_sleep(4)")); });
+        QTest::qWait(300);
+        QElapsedTimer t;
+        t.start();
+        const QString answer = check(QStringLiteral("MetalMtrIn"), QStringLiteral("JLRKBUSY"), 1);
+        const qint64 ms = t.elapsed();
+        const QString text = tav::Err::current().description;
+        busy.join();
+        QVERIFY(working.ok);
+        QVERIFY(holder->exec(QStringLiteral("rollback")).ok);
+        QCOMPARE(answer, QStringLiteral("stock.piece.busy"));
+        QVERIFY2(text.contains(QStringLiteral("条码JLBUSY正被另一台收银机的单据处理")), qPrintable(text));
+        QVERIFY2(ms < 3500, qPrintable(QString::number(ms)));  // answered, not waited out
+        QCOMPARE(superValue("select count(*) from tbGoods where ser_no = 'JLBUSY'").toInt(), 0);
     }
 
     // A material receipt draws its bar codes with its own rights: a clerk who may not add or edit

@@ -11,6 +11,7 @@
 #include "MessageSeam.h"
 #include "TestDb.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <chrono>
 #include <thread>
@@ -377,6 +378,42 @@ private slots:
         QCOMPARE(stock("TWIN-1"), QStringLiteral("D010101/C1/C1T1 1.0 0.0"));
         QCOMPARE(checked(a) + checked(b), 1);
         QCOMPARE(superValue("select count(*) from tbStockFlow where ser_no = 'TWIN-1'").toInt(), 1);
+    }
+
+    // One workstation's check of a receipt, in a transaction it keeps open while a statement runs, is
+    // making the record of a new serial; another receipt's check of the same serial is refused within
+    // about a second in words naming it (not waiting for the first to end), and checks nothing.
+    void serialBeingReceivedAnsweredPromptly()
+    {
+        QString key;
+        const QString a = save({line("GR01", "BUSY-1", "1")}, &key);
+        const QString b = save({line("GR01", "BUSY-0", "1"), line("GR01", "BUSY-2", "1")}, &key);
+        QVERIFY(!a.isEmpty() && !b.isEmpty());
+        testdb::superExec(db, "update tbGoodsIn_dtl set ser_no = 'BUSY-1' where bill_no = $1 and ser_no = 'BUSY-2'", {b});
+        auto holder = testdb::clientConnection(db, token);
+        QVERIFY(holder);
+        QVERIFY(holder->exec(QStringLiteral("begin")).ok);
+        const auto h = holder->exec(QStringLiteral("select * from sp_goodsin_check(operator => '', keyvalue => $1, "
+                                                   "check_value => 1)"), {a});
+        QVERIFY2(h.ok, qPrintable(h.error.description));
+        tav::StatementResult working;
+        std::thread busy([&] { working = holder->exec(QStringLiteral("select pg_sleep(4)")); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        QElapsedTimer t;
+        t.start();
+        auto ds = SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("SP_GoodsIn_CHECK"), {"operator", "ADMIN", "keyvalue", b, "check_value", 1});
+        const qint64 ms = t.elapsed();
+        const QString hint = ds ? QString() : tav::Err::current().hint;
+        const QString text = ds ? QString() : tav::Err::current().description;
+        busy.join();
+        QVERIFY(working.ok);
+        QVERIFY(holder->exec(QStringLiteral("rollback")).ok);
+        QCOMPARE(hint, QStringLiteral("stock.piece.busy"));
+        QVERIFY2(text.contains(QStringLiteral("条码BUSY-1正被另一台收银机的单据处理")), qPrintable(text));
+        QVERIFY2(ms < 3500, qPrintable(QString::number(ms)));  // answered, not waited out
+        QCOMPARE(checked(b), 0);
+        QCOMPARE(superValue("select count(*) from tbGoods where ser_no like 'BUSY-%'").toInt(), 0);
     }
 
     void uncheckGivesBackWhatTheCheckPut()

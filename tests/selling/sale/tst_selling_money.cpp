@@ -2,10 +2,11 @@
 // a selling bill's day (the date right, never a day to come) and prices judged never looser than
 // today's; a piece by label plus metal floored at the day's price of its metal, not its label price,
 // and one of a metal without a day's price held; trade-ins into a tray never wait for another till's
-// open transaction, a check whose tray or piece another transaction really holds answers busy within
-// about a second, and a holder left idle is ended; the uncheck of a return against a new sale of
-// the same piece, at the same moment, never leaves the piece sold twice; and no selling bill sells a
-// line of neither quantity nor weight.
+// open transaction, whatever it sets in its session, a check whose tray or piece another transaction
+// really holds answers busy within about a second, a holder left idle, or holding past the bound while it
+// works, is ended, a long check never, and nine tills waiting slow nobody else; the uncheck of a
+// return against a new sale of the same piece, at the same moment, never leaves the piece sold twice;
+// and no selling bill sells a line of neither quantity nor weight.
 
 #include "DataAccessor.h"
 #include "Decimal.h"
@@ -638,12 +639,12 @@ private slots:
     void tradeInsNeverWaitForAnOpenCheck_data()
     {
         QTest::addColumn<QString>("tray");
-        QTest::addColumn<bool>("immediate");
-        QTest::newRow("tray with old gold") << "C1T1" << false;
-        QTest::newRow("tray without a stock row yet") << "C1T2" << false;
-        // a till that makes its additions land at once keeps the tray's row: idle, it is ended
-        QTest::newRow("holder folding at once") << "C1T1" << true;
-        QTest::newRow("holder folding at once into a tray without a row") << "C1T2" << true;
+        QTest::addColumn<QString>("immediate"); // the deferred constraints the holder sets immediate, if any
+        QTest::newRow("tray with old gold") << "C1T1" << QString();
+        QTest::newRow("tray without a stock row yet") << "C1T2" << QString();
+        // a till that sets the fold to land at once in its session: it still lands at the commit
+        QTest::newRow("holder folding at once") << "C1T1" << "all";
+        QTest::newRow("holder folding at once into a tray without a row") << "C1T2" << "tbgoodsstockadd_fold";
     }
 
     // One till checks a sale with old gold into a tray inside a transaction it keeps open; meanwhile the
@@ -652,10 +653,10 @@ private slots:
     void tradeInsNeverWaitForAnOpenCheck()
     {
         QFETCH(QString, tray);
-        QFETCH(bool, immediate);
+        QFETCH(QString, immediate);
         superValue("insert into tbStoreBox (no, name, parent_no, seq_no, kind) values ('C1T2', '二号盘', 'C1', 2, 1) "
                    "on conflict do nothing returning 1");
-        const QString piece = QStringLiteral("HELD%1%2").arg(tray, immediate ? QStringLiteral("I") : QString());
+        const QString piece = QStringLiteral("HELD%1%2").arg(tray, immediate.isEmpty() ? QString() : QStringLiteral("I"));
         superValue("insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, "
                    "stock_manage_no, is_single, status, wgt, metal_wgt, label_prc, sale_wage, cost) "
                    "select $1, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, stock_manage_no, "
@@ -674,8 +675,8 @@ private slots:
         auto holder = testdb::clientConnection(db, holderToken);
         QVERIFY(holder);
         QVERIFY(holder->exec(QStringLiteral("begin")).ok);
-        if (immediate)
-            QVERIFY(holder->exec(QStringLiteral("set constraints all immediate")).ok);
+        if (!immediate.isEmpty())
+            QVERIFY(holder->exec(QStringLiteral("set constraints %1 immediate").arg(immediate)).ok);
         const auto h = holder->exec(QStringLiteral("select * from sp_goodssale_check(operator => '', keyvalue => $1, "
                                                    "check_value => 1)"), {held});
         QVERIFY2(h.ok, qPrintable(h.error.description));
@@ -696,23 +697,195 @@ private slots:
         QCOMPARE(check(QStringLiteral("GoodsSale"), sale, 1), QString());
         bills << sale;
 
-        // the holder commits; one that kept the tray's row idle was ended, and its check never happened
-        QCOMPARE(holder->exec(QStringLiteral("commit")).ok, !immediate);
-        QCOMPARE(checked(QStringLiteral("GoodsSale"), held), immediate ? 0 : 1);
+        // the holder commits, its trade-in with it
+        QVERIFY(holder->exec(QStringLiteral("commit")).ok);
+        QCOMPARE(checked(QStringLiteral("GoodsSale"), held), 1);
         const auto after = oldGoldIn(tray);
-        const double added = immediate ? 10 : 12;
+        const double added = 12;
         QCOMPARE(after.first, QString::number(before.first.toDouble() + added, 'f', 2));
         QCOMPARE(after.second, before.second + added);
         QCOMPARE(superValue("select count(*) from tbGoodsStockAdd").toInt(), 0);
         QCOMPARE(superValue("select count(*) from tbGoodsStock where ser_no = $1", {piece}).toInt(), 0);
-        if (!immediate)
-            bills.prepend(held);
+        bills.prepend(held);
         for (const QString& bill : bills) {
             QCOMPARE(check(QStringLiteral("GoodsSale"), bill, 0), QString());
             superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
         }
         const auto undone = oldGoldIn(tray);
         QCOMPARE(undone, before);
+    }
+
+    // A till keeps a transaction open with a statement running in it. First it checks a trade-in into a
+    // tray with the fold set to land at once: that holds nothing, and the other till's trade-ins go
+    // through. Then it unchecks an earlier trade-in there, which holds the tray's row, and works on: nine
+    // tills checking trade-ins into that tray at once are answered within about a second each, and
+    // meanwhile a login and a plain sale's save each take well under the wait. Once it has held the row
+    // longer than the bound (here shortened to two seconds), the holder is ended although it works: of
+    // the other till's trade-ins, at most the first is refused.
+    void workingHolderBounded()
+    {
+        superValue("insert into tbStoreBox (no, name, parent_no, seq_no, kind) values ('C1T3', '三号盘', 'C1', 3, 1) "
+                   "on conflict do nothing returning 1");
+        const auto bounds = qScopeGuard([this] {
+            superValue("update tbParam set key_value = '30' where key_id = 'lockHoldMaxSec' returning 1");
+            superValue("update tbParam set key_value = '1000' where key_id = 'lockWaitMs' returning 1");
+        });
+        const QString holderToken = testdb::login(QStringLiteral("D1"), QStringLiteral("senior-pass"));
+        QVERIFY(!holderToken.isEmpty());
+        loginAs(QStringLiteral("C1"), QStringLiteral("clerk-pass"));
+        const QString tray = QStringLiteral("C1T3");
+        QString key;
+        const QString earlier = save(QStringLiteral("GoodsSale"), sm::day(0), {sm::feeLine()}, &key, {sm::oldGold(3, 580, tray)});
+        QVERIFY2(!earlier.isEmpty(), qPrintable(key));
+        QCOMPARE(check(QStringLiteral("GoodsSale"), earlier, 1), QString());
+        const QString held = save(QStringLiteral("GoodsSale"), sm::day(0), {sm::feeLine()}, &key, {sm::oldGold(2, 580, tray)});
+        QVERIFY2(!held.isEmpty(), qPrintable(key));
+        auto tradeIn = [&] {
+            const QString bill = save(QStringLiteral("GoodsSale"), sm::day(0), {sm::feeLine()}, &key, {sm::oldGold(1, 580, tray)});
+            return bill;
+        };
+
+        auto holder = testdb::clientConnection(db, holderToken);
+        QVERIFY(holder);
+        const auto pid = holder->exec(QStringLiteral("select pg_backend_pid()"));
+        QVERIFY(pid.ok);
+        const int holderPid = pid.rows->value(0, 0).toInt();
+        QVERIFY(holder->exec(QStringLiteral("begin")).ok);
+        QVERIFY(holder->exec(QStringLiteral("set constraints all immediate")).ok);
+        const QString call = QStringLiteral("select * from sp_goodssale_check(operator => '', keyvalue => $1, check_value => $2)");
+        const auto h = holder->exec(call, {held, 1});
+        QVERIFY2(h.ok, qPrintable(h.error.description));
+        tav::StatementResult working;
+        std::thread busy;
+        std::thread nine;
+        const auto joined = qScopeGuard([&] {
+            // a failure leaves no thread behind: the holder's long statement is ended
+            superValue("select count(pg_terminate_backend(pid)) from pg_stat_activity where pid = $1", {holderPid});
+            for (std::thread* t : {&busy, &nine})
+                if (t->joinable())
+                    t->join();
+        });
+        busy = std::thread([&] { working = holder->exec(QStringLiteral("select pg_sleep(3)")); });
+        QTest::qWait(200);
+        for (int i = 0; i < 2; ++i) {
+            const QString bill = tradeIn();
+            QVERIFY2(!bill.isEmpty(), qPrintable(key));
+            QCOMPARE(check(QStringLiteral("GoodsSale"), bill, 1), QString());
+        }
+        busy.join();
+        QVERIFY(working.ok);
+
+        // now it takes the earlier trade-in back out of the tray, holding the tray's row, and works on
+        const auto u = holder->exec(call, {earlier, 0});
+        QVERIFY2(u.ok, qPrintable(u.error.description));
+        busy = std::thread([&] { working = holder->exec(QStringLiteral("select pg_sleep(60)")); });
+        QTest::qWait(200);
+        std::vector<testdb::Call> waiters;
+        for (int i = 0; i < 9; ++i) {
+            const QString bill = tradeIn();
+            QVERIFY2(!bill.isEmpty(), qPrintable(key));
+            waiters.push_back({testdb::login(QStringLiteral("C1"), QStringLiteral("clerk-pass")), call, {bill, 1}});
+        }
+        ReleaseSharedHelper();
+        // the same login and save with nobody waiting, on this machine now
+        QElapsedTimer t;
+        t.start();
+        loginAs(QStringLiteral("C1"), QStringLiteral("clerk-pass"));
+        const qint64 loginAlone = t.restart();
+        QVERIFY(!save(QStringLiteral("GoodsSale"), sm::day(0), {sm::feeLine()}, &key).isEmpty());
+        const qint64 saveAlone = t.elapsed();
+        // (the waits made longer here, so that the login and the save come while all nine wait)
+        superValue("update tbParam set key_value = '4000' where key_id = 'lockWaitMs' returning 1");
+        std::vector<tav::StatementResult> answers;
+        QElapsedTimer waited;
+        waited.start();
+        nine = std::thread([&] { answers = testdb::concurrently(db, waiters); });
+        QTest::qWait(2000);
+        t.restart();
+        loginAs(QStringLiteral("C1"), QStringLiteral("clerk-pass"));
+        const qint64 loginMs = t.restart();
+        const QString plain = save(QStringLiteral("GoodsSale"), sm::day(0), {sm::feeLine()}, &key);
+        const qint64 saveMs = t.elapsed();
+        nine.join();
+        const qint64 nineMs = waited.elapsed();
+        QVERIFY2(!plain.isEmpty(), qPrintable(key));
+        // the waiters cost them less than a second (a busy test machine makes both slow alike)
+        QVERIFY2(loginMs < loginAlone + 1000 && saveMs < saveAlone + 1000,
+                 qPrintable(QStringLiteral("login %1 ms (%2 ms alone), save %3 ms (%4 ms alone)")
+                                .arg(loginMs).arg(loginAlone).arg(saveMs).arg(saveAlone)));
+        QVERIFY2(nineMs < 15000, qPrintable(QString::number(nineMs)));
+        superValue("update tbParam set key_value = '1000' where key_id = 'lockWaitMs' returning 1");
+        for (const auto& a : answers) {
+            QVERIFY(!a.ok);
+            QVERIFY2(a.error.description.contains(QStringLiteral("正被另一台收银机的单据处理")), qPrintable(a.error.description));
+        }
+
+        // held longer than the bound: ended although it works, and the trade-ins go through
+        superValue("update tbParam set key_value = '2' where key_id = 'lockHoldMaxSec' returning 1");
+        int refused = 0;
+        for (int i = 0; i < 4; ++i) {
+            const QString bill = tradeIn();
+            QVERIFY2(!bill.isEmpty(), qPrintable(key));
+            const QString answer = check(QStringLiteral("GoodsSale"), bill, 1);
+            QVERIFY2(answer.isEmpty() || (i == 0 && answer == u"stock.tray.busy"), qPrintable(answer));
+            refused += answer.isEmpty() ? 0 : 1;
+            QTest::qWait(500);
+        }
+        QVERIFY(refused <= 1);
+        busy.join();
+        QVERIFY(!working.ok);
+        QCOMPARE(checked(QStringLiteral("GoodsSale"), held), 0);
+        QCOMPARE(checked(QStringLiteral("GoodsSale"), earlier), 1);
+        QCOMPARE(superValue("select count(*) from tbGoodsStockAdd").toInt(), 0);
+        const auto stock = oldGoldIn(tray);
+        QCOMPARE(stock.first.toDouble(), stock.second);
+    }
+
+    // A check that runs long (here held up by the administrator's lock on the ledger) keeps the piece it
+    // took longer than the bound: another till's check of that piece is told it is busy, and the long
+    // check is never ended for it; it goes through once the ledger is free.
+    void longCheckNeverEnded()
+    {
+        const auto bound = qScopeGuard([this] {
+            superValue("update tbParam set key_value = '30' where key_id = 'lockHoldMaxSec' returning 1");
+        });
+        superValue("update tbParam set key_value = '1' where key_id = 'lockHoldMaxSec' returning 1");
+        const QString managerToken = testdb::login(QStringLiteral("M1"), QStringLiteral("m1-pass"));
+        QVERIFY(!managerToken.isEmpty());
+        loginAs(QStringLiteral("C1"), QStringLiteral("clerk-pass"));
+        const QString ser = QStringLiteral("REGLONG");
+        superValue("insert into tbGoods (ser_no, goods_id, goods_name, sale_type_no, is_single, status, label_prc) "
+                   "values ($1, 'G1', '登记商品', 0, -1, 1, 800) returning 1", {ser});
+        const sm::Line piece{{"ser_no", ser}, {"qty", "1"}, {"sale_type_no", "0"}, {"sale_prc", "800"},
+                             {"sale_amt", "800"}, {"discount", "1"}, {"discount_amt", "0"}, {"amt", "800"}};
+        QString key;
+        const QString first = save(QStringLiteral("GoodsSale"), sm::day(0), {piece}, &key);
+        const QString second = save(QStringLiteral("GoodsSale"), sm::day(0), {piece}, &key);
+        QVERIFY2(!first.isEmpty() && !second.isEmpty(), qPrintable(key));
+
+        auto admin = testdb::superConnection(db);
+        QVERIFY(admin->exec(QStringLiteral("begin")).ok);
+        QVERIFY(admin->exec(QStringLiteral("lock table tbStockFlow in exclusive mode")).ok);
+        auto holder = testdb::clientConnection(db, managerToken);
+        QVERIFY(holder);
+        tav::StatementResult longCheck;
+        std::thread running([&] {
+            longCheck = holder->exec(QStringLiteral("select * from sp_goodssale_check(operator => '', keyvalue => $1, "
+                                                    "check_value => 1)"), {first});
+        });
+        const auto released = qScopeGuard([&] {
+            admin->exec(QStringLiteral("commit"));
+            if (running.joinable())
+                running.join();
+        });
+        QTest::qWait(2500);
+        QString text;
+        QCOMPARE(checkSaying(QStringLiteral("GoodsSale"), second, 1, &text), QStringLiteral("stock.piece.busy"));
+        QVERIFY(admin->exec(QStringLiteral("commit")).ok);
+        running.join();
+        QVERIFY2(longCheck.ok, qPrintable(longCheck.error.description));
+        QCOMPARE(checked(QStringLiteral("GoodsSale"), first), 1);
+        QCOMPARE(checked(QStringLiteral("GoodsSale"), second), 0);
     }
 
     // A manager's uncheck of a return, kept open, holds the piece: another till's check of a new sale of

@@ -24,7 +24,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTest>
+
+#include <thread>
 
 namespace {
 
@@ -428,6 +431,55 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("select label_prc::numeric(18,0) from tbGoodsModifyPrice_dtl where bill_no = $1"), {later}),
                  later == a ? QStringLiteral("3002") : QStringLiteral("3001"));
         QCOMPARE(check(QStringLiteral("GoodsModifyPrice"), earlier, 0), QStringLiteral("GoodsModifyPrice.uncheck.later"));
+    }
+
+    void heldPieceAnsweredPromptly_data()
+    {
+        QTest::addColumn<QString>("holding");
+        QTest::addColumn<QString>("waiting");
+        QTest::newRow("price change held, attribute change waits") << "GoodsModifyPrice" << "GoodsModify";
+        QTest::newRow("attribute change held, price change waits") << "GoodsModify" << "GoodsModifyPrice";
+    }
+
+    // One workstation checks a change of a piece in a transaction it keeps open while a statement runs:
+    // another's check of a change of that piece, among others, is refused within about a second in words
+    // naming the piece (not waiting for the first to end), and changes nothing.
+    void heldPieceAnsweredPromptly()
+    {
+        QFETCH(QString, holding);
+        QFETCH(QString, waiting);
+        const QString ser = piece(QStringLiteral("D020101")), other = piece(QStringLiteral("D020101"));
+        auto lineOf = [](const QString& model, const QString& s) {
+            return model == u"GoodsModify" ? Line{{"ser_no", s}, {"new_color", "E"}} : Line{{"ser_no", s}, {"new_label_prc", "3003"}};
+        };
+        QString key;
+        const QString held = save(holding, {lineOf(holding, ser)}, &key);
+        const QString bill = save(waiting, {lineOf(waiting, other), lineOf(waiting, ser)}, &key);
+        QVERIFY2(!held.isEmpty() && !bill.isEmpty(), qPrintable(key));
+        const QString before = scalar(QStringLiteral("select color || '/' || label_prc from tbGoods where ser_no = $1"), {other});
+        auto holder = testdb::clientConnection(db, adminToken);
+        QVERIFY(holder);
+        QVERIFY(holder->exec(QStringLiteral("begin")).ok);
+        const auto h = holder->exec(QStringLiteral("select * from sp_%1_check(operator => '', keyvalue => $1, check_value => 1)")
+                                        .arg(holding.toLower()), {held});
+        QVERIFY2(h.ok, qPrintable(h.error.description));
+        tav::StatementResult working;
+        std::thread busy([&] { working = holder->exec(QStringLiteral("select pg_sleep(4)")); });
+        QTest::qWait(300);
+        QElapsedTimer t;
+        t.start();
+        const QString answer = check(waiting, bill, 1);
+        const qint64 ms = t.elapsed();
+        const QString text = tav::Err::current().description;
+        busy.join();
+        QVERIFY(working.ok);
+        QVERIFY(holder->exec(QStringLiteral("rollback")).ok);
+        QCOMPARE(answer, QStringLiteral("stock.piece.busy"));
+        QVERIFY2(text.contains(QStringLiteral("条码%1正被另一台收银机的单据处理").arg(ser)), qPrintable(text));
+        QVERIFY2(ms < 3500, qPrintable(QString::number(ms)));  // answered, not waited out
+        QCOMPARE(scalar(QStringLiteral("select color || '/' || label_prc from tbGoods where ser_no = $1"), {other}), before);
+        QCOMPARE(check(waiting, bill, 1), QString());
+        QCOMPARE(check(waiting, bill, 0), QString());
     }
 
     // What a save refuses, by model and user: unknown pieces, a piece twice, a piece of a shop outside

@@ -10,7 +10,11 @@
 #include "MessageSeam.h"
 #include "TestDb.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -282,6 +286,44 @@ private slots:
             value("select count(*) from tbStockFlow where ser_no = $1 and flow_type = 'transfer_in'", {a})
                 .toInt(),
             1);
+    }
+
+    // One check-in of a line is checked in a transaction its workstation keeps open while a statement
+    // runs: another check-in of the same line is refused within about a second in words naming the
+    // transfer (not waiting for the first to end), and checks nothing.
+    void heldLineAnsweredPromptly()
+    {
+        const QString a = piece();
+        as("E0001");
+        QString key;
+        const QString bill = saveTransfer({{a, "1"}}, &key);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        QCOMPARE(check("GoodsMove", bill, 1), QString());
+        as("E0007");
+        const QString one = saveCheckIn(bill, {a}), two = saveCheckIn(bill, {}, {a});
+        QVERIFY(!one.isEmpty() && !two.isEmpty());
+        auto holder = testdb::clientConnection(db, receiveToken);
+        QVERIFY(holder);
+        QVERIFY(holder->exec(QStringLiteral("begin")).ok);
+        const auto h = holder->exec(QStringLiteral("select * from sp_goodscheckin_check(operator => '', keyvalue => $1, "
+                                                   "check_value => 1)"), {one});
+        QVERIFY2(h.ok, qPrintable(h.error.description));
+        tav::StatementResult working;
+        std::thread busy([&] { working = holder->exec(QStringLiteral("select pg_sleep(4)")); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        QElapsedTimer t;
+        t.start();
+        const QString answer = check("GoodsCheckIn", two, 1);
+        const qint64 ms = t.elapsed();
+        const QString text = tav::Err::current().description;
+        busy.join();
+        QVERIFY(working.ok);
+        QVERIFY(holder->exec(QStringLiteral("rollback")).ok);
+        QCOMPARE(answer, QStringLiteral("goodsCheckIn.goodsMove.busy"));
+        QVERIFY2(text.contains(QStringLiteral("调拨单%1正被另一台收银机的单据处理").arg(bill)), qPrintable(text));
+        QVERIFY2(ms < 3500, qPrintable(QString::number(ms)));  // answered, not waited out
+        QCOMPARE(value("select received_qty::int from tbGoodsMove_dtl where bill_no = $1", {bill}).toInt(), 0);
+        QCOMPARE(check("GoodsCheckIn", two, 1), QString());
     }
 
     void savesRefuse_data()
