@@ -23,6 +23,7 @@
 #include "frmMDImain.h"
 #include "KindTree.h"
 #include "BoundCombo.h"
+#include "BoundDate.h"
 
 #include <QAbstractButton>
 #include <QScrollBar>
@@ -496,6 +497,93 @@ private slots:
         QCOMPARE(lines->model()->text(0, lines->columnIndex(QStringLiteral("outlay_type_no"))), QStringLiteral("02"));
         rec->replies = {tav::MsgReply::Yes};
         QVERIFY(user::click(bill, QStringLiteral("cmdcancel")));
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        walk::settle();
+    }
+
+    // A bill the server refuses for its date (a day to come, a day its shop has closed, another day
+    // without the date right): after the message the keyboard is in the bill's date with the date
+    // selected, whatever field the user left for Ctrl+S, in every kind of bill.
+    void aRefusedDateTakesTheKeyboardToTheDate_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QStringList>("line"); // field=text typed into the first line's cells
+        QTest::addColumn<QString>("refusal");  // tomorrow, closed, noRight
+        QTest::addColumn<QString>("said");     // what the message says of the date
+        const QStringList outlay{"outlay_type_name=日常费用", "outlay_name=快递费", "fAccount_type_name=现金",
+                                 "fAccount_name=总部现金", "amount=25"};
+        const QStringList income{"income_type_name=其他收入", "income_name=杂项收入", "fAccount_type_name=现金",
+                                 "fAccount_name=总部现金", "amount=25"};
+        const QStringList metal{"metal_id=JM01", "wgt=3", "wgt_prc=400"};
+        const QStringList stone{"stone_id=SD01", "qty=1", "wgt=0.3"};
+        for (const char* refusal : {"tomorrow", "closed"}) {
+            const QString said = QString::fromUtf8(refusal == QByteArray("tomorrow") ? "晚于今天" : "已日结，此单据不能保存");
+            QTest::addRow("金料入库单 %s", refusal) << "frmMetalMtrIn" << metal << refusal << said;
+            QTest::addRow("石料入库单 %s", refusal) << "frmStoneMtrIn" << stone << refusal << said;
+            QTest::addRow("支出单 %s", refusal) << "frmOutlayManagement" << outlay << refusal << said;
+            QTest::addRow("收入单 %s", refusal) << "frmIncomeManagement" << income << refusal << said;
+        }
+    }
+
+    void aRefusedDateTakesTheKeyboardToTheDate()
+    {
+        QFETCH(QString, module);
+        QFETCH(QStringList, line);
+        QFETCH(QString, refusal);
+        QFETCH(QString, said);
+        // the demo chain buys no materials: a gold and a stone material of its head office's
+        static const bool materials = testdb::superScript(db, QStringLiteral(
+            "set role tavaro_owner;"
+            "insert into tbGoodsKind (goods_id, goods_name, goods_type_no, type, stock_manage_no, sale_type_no) values"
+            " ('JM01', '足金料', 'M1', 'metalmtr', 1, 3), ('SD01', '钻石料', 'S1', 'stonemtr', 4, 0);"));
+        QVERIFY(materials);
+        tav::ScopedRecordingDialogs rec;
+        rec->activationGap = true;
+        rec->messagesTakeKeyboard = true;
+        main->ShowModels(module);
+        walk::settle();
+        QPointer<BillWindow> bill = qobject_cast<BillWindow*>(shownWindowOf(module));
+        QVERIFY(bill);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        walk::settle();
+        QVERIFY(bill->Handler().IsNew());
+        QVERIFY(user::fillMandatoryFields(bill));
+        for (const QString& cell : line)
+            QVERIFY2(user::typeCell(bill->listGrid(), 0, cell.section(u'=', 0, 0), cell.section(u'=', 1)), qPrintable(cell));
+        walk::settle();
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        tav::BoundDate* date = nullptr;
+        for (auto* d : bill->findChildren<tav::BoundDate*>())
+            if (tav::dataFieldOf(d) == u"bill_date" && d->isVisible())
+                date = d;
+        QVERIFY(date);
+        const QDate today = QDate::currentDate();
+        if (refusal == u"tomorrow") {
+            QVERIFY(user::type(date, today.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))));
+        } else if (refusal == u"closed") {
+            QVERIFY(user::type(date, today.toString(QStringLiteral("yyyy-MM-dd"))));
+            testdb::superExec(db, QStringLiteral("insert into tbDayClose (dept_no, close_date, bill_no) "
+                                                 "select dept_no, current_date, 'RJTEST' from tbDept"));
+        }
+        // the keyboard left in another field of the header
+        QWidget* remark = nullptr;
+        for (QWidget* w : bill->findChildren<QWidget*>())
+            if (tav::dataFieldOf(w) == u"remark" && w->isVisible() && !bill->listGrid()->isAncestorOf(w))
+                remark = w;
+        QVERIFY(remark);
+        QVERIFY(user::focus(remark));
+        rec->clear();
+        QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
+        walk::settle();
+        testdb::superExec(db, QStringLiteral("delete from tbDayClose where bill_no = 'RJTEST'"));
+        QVERIFY2(bill->Handler().IsNew(), "saved");
+        QVERIFY2(rec->texts().size() == 1 && rec->texts().constFirst().contains(said), qPrintable(rec->texts().join(u'|')));
+        QVERIFY2(user::focused() == date, qPrintable(walk::where() + u' ' + rec->texts().join(u'|')));
+        QCOMPARE(date->selectedText(), date->text());
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Escape));
+        walk::settle();
+        rec->replies = {tav::MsgReply::Yes};
         QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
         walk::settle();
     }
