@@ -588,6 +588,94 @@ private slots:
         walk::settle();
     }
 
+    // Esc after a refused value: the first gives up the value in the field (or cell) the refusal
+    // kept the keyboard in, back to what it held before; the second asks to cancel the bill, as after
+    // a plain edit. A save refused for a line's emptied cell leaves nothing typed to give up: the
+    // first Esc asks.
+    void escGivesUpARefusedValueThenAsks_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("givenUpTo"); // what the field or cell shows after the first Esc
+        QTest::newRow("移柜单 目标托盘 of another counter") << "frmGoodsMoveBox" << "tray" << "";
+        QTest::newRow("支出单 支出类型 not listed") << "frmOutlayManagement" << "unlistedKind" << "日常费用";
+        QTest::newRow("支出单 支出项目 emptied, Ctrl+S") << "frmOutlayManagement" << "emptiedItem" << "";
+    }
+
+    void escGivesUpARefusedValueThenAsks()
+    {
+        QFETCH(QString, module);
+        QFETCH(QString, how);
+        QFETCH(QString, givenUpTo);
+        tav::ScopedRecordingDialogs rec;
+        rec->activationGap = true;
+        rec->messagesTakeKeyboard = true;
+        main->ShowModels(module);
+        walk::settle();
+        QPointer<BillWindow> bill = qobject_cast<BillWindow*>(shownWindowOf(module));
+        QVERIFY(bill);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        walk::settle();
+        QVERIFY(bill->Handler().IsNew());
+        tav::Grid* lines = bill->listGrid();
+        tav::BoundCombo* tray = nullptr;
+        QString field = QStringLiteral("outlay_type_name");
+        if (how == u"tray") {
+            QVERIFY(user::pick(bill, QStringLiteral("tcbData"), QStringLiteral("总部")));
+            for (auto* c : bill->findChildren<tav::BoundCombo*>())
+                if (tav::dataFieldOf(c) == u"box_no" && c->isVisible())
+                    tray = c;
+            QVERIFY(tray);
+            QVERIFY(user::type(tray, QStringLiteral("D0201010101")));
+            QVERIFY(user::press(Qt::Key_Return));
+        } else {
+            for (const char* cell : {"outlay_type_name=日常费用", "outlay_name=快递费", "fAccount_type_name=现金",
+                                     "fAccount_name=总部现金", "amount=25"}) {
+                const QString c = QString::fromUtf8(cell);
+                QVERIFY(user::typeCell(lines, 0, c.section(u'=', 0, 0), c.section(u'=', 1)));
+            }
+            if (how == u"emptiedItem") {
+                field = QStringLiteral("outlay_name");
+                QVERIFY(user::clickCell(lines, 0, field));
+                QVERIFY(user::press(Qt::Key_F2));
+                QVERIFY(user::press(Qt::Key_A, Qt::ControlModifier));
+                QVERIFY(user::press(Qt::Key_Delete));
+                QVERIFY(user::press(Qt::Key_Return));
+                walk::settle();
+                rec->clear();
+                QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
+            } else {
+                rec->clear();
+                QVERIFY(user::typeCell(lines, 0, field, QStringLiteral("没有的类型")));
+            }
+        }
+        walk::settle();
+        QVERIFY2(rec->texts().size() == 1, qPrintable(rec->texts().join(u'|')));
+        const auto shown = [&] { return tray ? tray->text() : user::cellText(lines, 0, field); };
+        if (how != u"emptiedItem") {
+            rec->clear();
+            QVERIFY(user::press(Qt::Key_Escape));
+            walk::settle();
+            QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+            QCOMPARE(shown(), givenUpTo);
+            QVERIFY(bill->Handler().IsNew());
+            QVERIFY2(tray ? user::focused() == tray : lines->isAncestorOf(user::focused()), qPrintable(walk::where()));
+        }
+        rec->clear();
+        rec->replies = {tav::MsgReply::No};
+        QVERIFY(user::press(Qt::Key_Escape));
+        walk::settle();
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("是否撤销该单？")});
+        QCOMPARE(shown(), givenUpTo);
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Escape));
+        walk::settle();
+        QVERIFY(!bill->Handler().IsNew());
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        walk::settle();
+    }
+
     // The go-to box is the user's when he goes there: a number of no bill typed there and Enter is told,
     // and the keyboard stays in the box with the number selected for the next one.
     void goToBoxWhenTheUserGoesThere()
