@@ -676,6 +676,36 @@ private slots:
         walk::settle();
     }
 
+    // A window of its own opened from the module tree over a window of the work area (库存快照), closed
+    // by Esc: the keyboard is back in the window shown under it, whose keys work at once (Ctrl+Q
+    // closes it) without a click into it.
+    void windowUnderAClosedDialogTakesTheKeys()
+    {
+        tav::ScopedRecordingDialogs rec;
+        rec->activationGap = true;
+        rec->messagesTakeKeyboard = true;
+        main->ShowModels(QStringLiteral("frmOutlayManagement"));
+        walk::settle();
+        QPointer<QWidget> under = shownWindowOf(QStringLiteral("frmOutlayManagement"));
+        QVERIFY(under);
+        QTreeWidgetItem* node = walk::treeNode(*main, QStringLiteral("frmGoodsHistoryStock"));
+        QVERIFY(node);
+        QVERIFY(user::clickItem(main->tvModels(), main->tvModels()->indexFromItem(node)));
+        QVERIFY(user::press(Qt::Key_Return));
+        walk::settle();
+        QPointer<QWidget> snapshot = user::shownWindow(QStringLiteral("frmGoodsHistoryStock"));
+        QVERIFY(snapshot);
+        QVERIFY2(walk::inside(snapshot, QApplication::focusWidget()), qPrintable(walk::where()));
+        QVERIFY(user::press(Qt::Key_Escape));
+        walk::settle();
+        QVERIFY(!snapshot || !snapshot->isVisible());
+        QVERIFY2(walk::inside(under, QApplication::focusWidget()), qPrintable(walk::where()));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        walk::settle();
+        QVERIFY2(!under || !under->isVisible(), qPrintable(walk::where()));
+    }
+
     // The go-to box is the user's when he goes there: a number of no bill typed there and Enter is told,
     // and the keyboard stays in the box with the number selected for the next one.
     void goToBoxWhenTheUserGoesThere()
