@@ -706,6 +706,63 @@ private slots:
         QVERIFY2(!under || !under->isVisible(), qPrintable(walk::where()));
     }
 
+    // A line whose item was emptied, saved: the message names the item by its column's caption (the
+    // code is chosen by its name, 收入项目) and the keyboard is in that cell of that line.
+    void aLineWithoutItsItemIsToldByItsColumn_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QStringList>("line");
+        QTest::addColumn<QString>("emptied");
+        QTest::newRow("收入单 收入项目") << "frmIncomeManagement"
+                                   << QStringList{"income_type_name=其他收入", "income_name=杂项收入",
+                                                  "fAccount_type_name=现金", "fAccount_name=总部现金", "amount=25"}
+                                   << "income_name";
+        QTest::newRow("支出单 支出项目") << "frmOutlayManagement"
+                                   << QStringList{"outlay_type_name=日常费用", "outlay_name=快递费",
+                                                  "fAccount_type_name=现金", "fAccount_name=总部现金", "amount=25"}
+                                   << "outlay_name";
+    }
+
+    void aLineWithoutItsItemIsToldByItsColumn()
+    {
+        QFETCH(QString, module);
+        QFETCH(QStringList, line);
+        QFETCH(QString, emptied);
+        tav::ScopedRecordingDialogs rec;
+        rec->activationGap = true;
+        rec->messagesTakeKeyboard = true;
+        main->ShowModels(module);
+        walk::settle();
+        QPointer<BillWindow> bill = qobject_cast<BillWindow*>(shownWindowOf(module));
+        QVERIFY(bill);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        walk::settle();
+        tav::Grid* lines = bill->listGrid();
+        for (const QString& cell : line)
+            QVERIFY2(user::typeCell(lines, 0, cell.section(u'=', 0, 0), cell.section(u'=', 1)), qPrintable(cell));
+        QVERIFY(user::clickCell(lines, 0, emptied));
+        QVERIFY(user::press(Qt::Key_F2));
+        QVERIFY(user::press(Qt::Key_A, Qt::ControlModifier));
+        QVERIFY(user::press(Qt::Key_Delete));
+        QVERIFY(user::press(Qt::Key_Return));
+        walk::settle();
+        rec->clear();
+        QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
+        walk::settle();
+        QVERIFY(bill->Handler().IsNew());
+        const QString caption = lines->column(lines->columnIndex(emptied))->caption().trimmed();
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("明细第1行没有%1，不能保存！").arg(caption)});
+        QVERIFY2(lines->isAncestorOf(user::focused()), qPrintable(walk::where()));
+        QCOMPARE(lines->currentRow(), 0);
+        QCOMPARE(lines->currentColumn(), lines->columnIndex(emptied));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Escape));
+        walk::settle();
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        walk::settle();
+    }
+
     // The go-to box is the user's when he goes there: a number of no bill typed there and Enter is told,
     // and the keyboard stays in the box with the number selected for the next one.
     void goToBoxWhenTheUserGoesThere()
