@@ -763,6 +763,44 @@ private slots:
         walk::settle();
     }
 
+    // 入库单: a 商品编码 typed fills the line's 商品类型, 成色 and 品类; emptied again, it takes them
+    // away with it, so that no line keeps what only the emptied code said.
+    void fieldsFilledFromACodeEmptyWithIt()
+    {
+        tav::ScopedRecordingDialogs rec;
+        rec->activationGap = true;
+        rec->messagesTakeKeyboard = true;
+        main->ShowModels(QStringLiteral("frmGoodsIn"));
+        walk::settle();
+        QPointer<BillWindow> bill = qobject_cast<BillWindow*>(shownWindowOf(QStringLiteral("frmGoodsIn")));
+        QVERIFY(bill);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        walk::settle();
+        tav::Grid* lines = bill->listGrid();
+        QVERIFY(user::typeCell(lines, 0, QStringLiteral("goods_id"), QStringLiteral("AGR001")));
+        walk::settle();
+        const QStringList filled{"goods_type_name", "metal_name", "kind_name", "goods_name"};
+        for (const QString& f : filled)
+            QVERIFY2(!user::cellText(lines, 0, f).trimmed().isEmpty(), qPrintable(f));
+        QVERIFY(user::clickCell(lines, 0, QStringLiteral("goods_id")));
+        QVERIFY(user::press(Qt::Key_F2));
+        QVERIFY(user::press(Qt::Key_A, Qt::ControlModifier));
+        QVERIFY(user::press(Qt::Key_Delete));
+        QVERIFY(user::press(Qt::Key_Return));
+        walk::settle();
+        QStringList kept;
+        for (const QString& f : filled)
+            if (!user::cellText(lines, 0, f).trimmed().isEmpty())
+                kept << f + u'=' + user::cellText(lines, 0, f);
+        QVERIFY2(kept.isEmpty(), qPrintable(kept.join(u' ')));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Escape));
+        walk::settle();
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        walk::settle();
+    }
+
     // The go-to box is the user's when he goes there: a number of no bill typed there and Enter is told,
     // and the keyboard stays in the box with the number selected for the next one.
     void goToBoxWhenTheUserGoesThere()
