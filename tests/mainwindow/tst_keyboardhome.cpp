@@ -597,9 +597,16 @@ private slots:
         QTest::addColumn<QString>("module");
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("givenUpTo"); // what the field or cell shows after the first Esc
-        QTest::newRow("移柜单 目标托盘 of another counter") << "frmGoodsMoveBox" << "tray" << "";
-        QTest::newRow("支出单 支出类型 not listed") << "frmOutlayManagement" << "unlistedKind" << "日常费用";
-        QTest::newRow("支出单 支出项目 emptied, Ctrl+S") << "frmOutlayManagement" << "emptiedItem" << "";
+        QTest::addColumn<QString>("said");
+        // a tray of 天河店 typed as 移柜单's target: it exists, under another counter or shop
+        QTest::newRow("移柜单 目标托盘 of another counter")
+            << "frmGoodsMoveBox" << "trayOfCounter" << "" << "目标托盘“D0201010101”不属于目标柜台“库房”！";
+        QTest::newRow("移柜单 目标托盘 of another shop")
+            << "frmGoodsMoveBox" << "trayOfShop" << "" << "目标托盘“D0201010101”不属于部门“总部”！";
+        QTest::newRow("支出单 支出类型 not listed")
+            << "frmOutlayManagement" << "unlistedKind" << "日常费用" << "第1行支出类别“没有的类型”数据有误，请输入正确的数据！";
+        QTest::newRow("支出单 支出项目 emptied, Ctrl+S")
+            << "frmOutlayManagement" << "emptiedItem" << "" << "明细第1行没有支出项目，不能保存！";
     }
 
     void escGivesUpARefusedValueThenAsks()
@@ -607,6 +614,7 @@ private slots:
         QFETCH(QString, module);
         QFETCH(QString, how);
         QFETCH(QString, givenUpTo);
+        QFETCH(QString, said);
         tav::ScopedRecordingDialogs rec;
         rec->activationGap = true;
         rec->messagesTakeKeyboard = true;
@@ -620,8 +628,16 @@ private slots:
         tav::Grid* lines = bill->listGrid();
         tav::BoundCombo* tray = nullptr;
         QString field = QStringLiteral("outlay_type_name");
-        if (how == u"tray") {
+        if (how.startsWith(u"tray")) {
             QVERIFY(user::pick(bill, QStringLiteral("tcbData"), QStringLiteral("总部")));
+            if (how == u"trayOfCounter") {
+                tav::BoundCombo* counter = nullptr;
+                for (auto* c : bill->findChildren<tav::BoundCombo*>())
+                    if (tav::dataFieldOf(c) == u"store_no" && c->isVisible())
+                        counter = c;
+                QVERIFY(counter);
+                QVERIFY(user::pick(counter, QStringLiteral("库房")));
+            }
             for (auto* c : bill->findChildren<tav::BoundCombo*>())
                 if (tav::dataFieldOf(c) == u"box_no" && c->isVisible())
                     tray = c;
@@ -650,7 +666,7 @@ private slots:
             }
         }
         walk::settle();
-        QVERIFY2(rec->texts().size() == 1, qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(rec->texts(), QStringList{said});
         const auto shown = [&] { return tray ? tray->text() : user::cellText(lines, 0, field); };
         if (how != u"emptiedItem") {
             rec->clear();
@@ -881,6 +897,9 @@ private slots:
         QTest::newRow("商品编码 商品类型") << "frmGoodsKind" << "goods_type_no" << "XYZ" << "商品类型“XYZ”不存在！";
         QTest::newRow("支出单 部门") << "frmOutlayManagement" << "dept_no" << "没有的部门" << "部门“没有的部门”不存在！";
         QTest::newRow("移柜单 目标柜台") << "frmGoodsMoveBox" << "store_no" << "D0209999" << "目标柜台“D0209999”不存在！";
+        // the header's tray is where the pieces go: named as its label says
+        QTest::newRow("移柜单 目标托盘 unknown") << "frmGoodsMoveBox" << "box_no" << "T9999" << "目标托盘“T9999”不存在！";
+
     }
 
     void headerFieldRefusedByItsList()
