@@ -131,9 +131,10 @@ bool FocusRefusedPlace(QWidget* form, const QString& place)
     for (tav::Grid* grid : form->findChildren<tav::Grid*>()) {
         if (grid->objectName().mid(4).compare(gridName, Qt::CaseInsensitive) != 0)
             continue;
-        const int column = grid->columnIndex(field) < 0 && grid->columnIndex(field.chopped(3) + QStringLiteral("_name")) < 0
-                               ? -1
-                               : ColumnTypingField(grid, field);
+        const bool known = grid->columnIndex(field) >= 0
+                           || (field.endsWith(QLatin1String("_no"), Qt::CaseInsensitive)
+                               && grid->columnIndex(field.chopped(3) + QStringLiteral("_name")) >= 0);
+        const int column = known ? ColumnTypingField(grid, field) : -1;
         bool lineNo = false;
         const int line = parts.value(QStringLiteral("row")).toInt(&lineNo);
         if (column < 0 || !lineNo)
