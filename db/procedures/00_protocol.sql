@@ -466,7 +466,8 @@ end $$;
 -- A detail row of a bill's lines (p_table, a line table of a model of kind bill) that holds a value
 -- but no key (p_key) is a line whose key was emptied, not a blank row: it is refused naming its line
 -- (its seq_no, else its place in the document) and the key's caption, so that what the window counted
--- is never stored without it. Rows of the lists that records and settings keep pass as before.
+-- is never stored without it: a code chosen by its name (income_no, typed as 收入项目) is named by the
+-- name's caption, as the line shows it. Rows of the lists that records and settings keep pass as before.
 create function fn_doc_keyless_line(p_doc jsonb default null, p_ord integer default null, p_key text default null,
                                     p_form text default null, p_table regclass default null)
 returns void
@@ -489,6 +490,9 @@ begin
     v_line := p_ord::text;
   end if;
   select coalesce((select nullif(f.chinese_name, '') from tbFieldName f
+                    where f.model_no = coalesce(p_form, '')::citext and p_key ~* '_no$'
+                      and f.field_name = (regexp_replace(p_key, '_no$', '_name', 'i'))::citext),
+                  (select nullif(f.chinese_name, '') from tbFieldName f
                     where f.model_no = coalesce(p_form, '')::citext and f.field_name = p_key::citext),
                   (select nullif(f.chinese_name, '') from tbFieldName f
                     where f.model_no = 'global' and f.field_name = p_key::citext),

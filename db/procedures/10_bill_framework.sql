@@ -1076,7 +1076,8 @@ end $$;
 
 -- A closed day freezes the bills of its department dated on or before it: the bill p_row of model
 -- p_model (its header row; p_key its number) may be neither checked, unchecked nor saved then, except
--- the daily settlement that closed the day. p_saving: the refusal names the save, not the check.
+-- the daily settlement that closed the day. p_saving: the refusal names the save, not the check. The
+-- refusal names the header's date field, where the window puts the keyboard.
 create function fn_bill_day_open(p_model text default null, p_row jsonb default null, p_key citext default null,
                                  p_saving boolean default false)
 returns void
@@ -1101,8 +1102,8 @@ begin
     where c.dept_no = (p_row ->> v_dept)::citext and c.close_date >= v_day and c.bill_no <> v_key
     limit 1;
     if found then
-      perform fn_raise(case when p_saving then 'main.day.closedSave' else 'main.day.closed' end,
-                       v_closed.dept_name, to_char(v_day, 'YYYY/MM/DD'));
+      perform fn_raise_at('field=bill_date', case when p_saving then 'main.day.closedSave' else 'main.day.closed' end,
+                          v_closed.dept_name, to_char(v_day, 'YYYY/MM/DD'));
     end if;
   end loop;
 end $$;

@@ -32,7 +32,8 @@ $$;
 -- The day of the saved bill p_key of model p_model (its header's bill_date; a model without one has
 -- no day): on or after the first day of the shop's books and not after the chain's today. No window
 -- plans a bill of a day to come, and a bill before the books began would stand before every balance
--- and closed day the books know.
+-- and closed day the books know. The refusal names the header's date field, where the window puts the
+-- keyboard.
 create function fn_bill_date_bounds(p_model text default null, p_key text default null)
 returns void
 language plpgsql stable security definer
@@ -54,11 +55,12 @@ begin
     return;
   end if;
   if v_begin is not null and v_date::date < v_begin then
-    perform fn_raise('main.billDate.beforeBooks', to_char(v_date, 'YYYY/MM/DD'), to_char(v_begin, 'YYYY/MM/DD'),
-                     fn_bill_kind_name(v_m.model));
+    perform fn_raise_at('field=bill_date', 'main.billDate.beforeBooks', to_char(v_date, 'YYYY/MM/DD'),
+                        to_char(v_begin, 'YYYY/MM/DD'), fn_bill_kind_name(v_m.model));
   end if;
   if v_date::date > fn_today() then
-    perform fn_raise('main.billDate.future', to_char(v_date, 'YYYY/MM/DD'), fn_bill_kind_name(v_m.model));
+    perform fn_raise_at('field=bill_date', 'main.billDate.future', to_char(v_date, 'YYYY/MM/DD'),
+                        fn_bill_kind_name(v_m.model));
   end if;
 end $$;
 

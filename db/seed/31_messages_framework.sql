@@ -29,5 +29,7 @@ insert into tbSystemMessage (message_id, message) values
   ('main.model.unknown', '单据类型{0}未登记！'),
   ('main.item.duplicate', '{0}重复！'),
   -- a header field bound to a list, given a text none of its rows shows: {0} its caption, {1} the text
-  ('main.list.notListed', '{0}“{1}”不存在！')
+  ('main.list.notListed', '{0}“{1}”不存在！'),
+  -- the text names a row, but one under another place than the one chosen: {2} that place's caption, {3} its name
+  ('main.list.notUnder', '{0}“{1}”不属于{2}“{3}”！')
 on conflict (message_id) do nothing;

@@ -402,6 +402,25 @@ private slots:
         QCOMPARE(value(QStringLiteral("select count(*) from tb%1").arg(model)).toInt(), bills);
     }
 
+    // A line without its item, whatever the window let through, is refused by the server naming the
+    // item as its column shows it (the item's name, not its hidden number).
+    void lineWithoutItsItem_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("收入单") << "IncomeManagement" << "明细第1行没有收入项目，不能保存！";
+        QTest::newRow("支出单") << "OutlayManagement" << "明细第1行没有支出项目，不能保存！";
+    }
+    void lineWithoutItsItem()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, said);
+        QString key;
+        QCOMPARE(save(model, {{{"faccount_no", "0102"}, {"amount", "5"}}}, &key), QString());
+        QCOMPARE(key, QStringLiteral("main.document.lineNoKey"));
+        QCOMPARE(tav::Err::current().description, said);
+    }
+
     // A shop manager saves only bills of his own department.
     void departmentOutsideScope()
     {

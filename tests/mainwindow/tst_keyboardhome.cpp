@@ -23,6 +23,7 @@
 #include "frmMDImain.h"
 #include "KindTree.h"
 #include "BoundCombo.h"
+#include "BoundDate.h"
 
 #include <QAbstractButton>
 #include <QScrollBar>
@@ -500,6 +501,322 @@ private slots:
         walk::settle();
     }
 
+    // A bill the server refuses for its date (a day to come, a day its shop has closed, another day
+    // without the date right): after the message the keyboard is in the bill's date with the date
+    // selected, whatever field the user left for Ctrl+S, in every kind of bill.
+    void aRefusedDateTakesTheKeyboardToTheDate_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QStringList>("line"); // field=text typed into the first line's cells
+        QTest::addColumn<QString>("refusal");  // tomorrow, closed, noRight
+        QTest::addColumn<QString>("said");     // what the message says of the date
+        const QStringList outlay{"outlay_type_name=日常费用", "outlay_name=快递费", "fAccount_type_name=现金",
+                                 "fAccount_name=总部现金", "amount=25"};
+        const QStringList income{"income_type_name=其他收入", "income_name=杂项收入", "fAccount_type_name=现金",
+                                 "fAccount_name=总部现金", "amount=25"};
+        const QStringList metal{"metal_id=JM01", "wgt=3", "wgt_prc=400"};
+        const QStringList stone{"stone_id=SD01", "qty=1", "wgt=0.3"};
+        for (const char* refusal : {"tomorrow", "closed"}) {
+            const QString said = QString::fromUtf8(refusal == QByteArray("tomorrow") ? "晚于今天" : "已日结，此单据不能保存");
+            QTest::addRow("金料入库单 %s", refusal) << "frmMetalMtrIn" << metal << refusal << said;
+            QTest::addRow("石料入库单 %s", refusal) << "frmStoneMtrIn" << stone << refusal << said;
+            QTest::addRow("支出单 %s", refusal) << "frmOutlayManagement" << outlay << refusal << said;
+            QTest::addRow("收入单 %s", refusal) << "frmIncomeManagement" << income << refusal << said;
+        }
+    }
+
+    void aRefusedDateTakesTheKeyboardToTheDate()
+    {
+        QFETCH(QString, module);
+        QFETCH(QStringList, line);
+        QFETCH(QString, refusal);
+        QFETCH(QString, said);
+        // the demo chain buys no materials: a gold and a stone material of its head office's
+        static const bool materials = testdb::superScript(db, QStringLiteral(
+            "set role tavaro_owner;"
+            "insert into tbGoodsKind (goods_id, goods_name, goods_type_no, type, stock_manage_no, sale_type_no) values"
+            " ('JM01', '足金料', 'M1', 'metalmtr', 1, 3), ('SD01', '钻石料', 'S1', 'stonemtr', 4, 0);"));
+        QVERIFY(materials);
+        tav::ScopedRecordingDialogs rec;
+        rec->activationGap = true;
+        rec->messagesTakeKeyboard = true;
+        main->ShowModels(module);
+        walk::settle();
+        QPointer<BillWindow> bill = qobject_cast<BillWindow*>(shownWindowOf(module));
+        QVERIFY(bill);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        walk::settle();
+        QVERIFY(bill->Handler().IsNew());
+        QVERIFY(user::fillMandatoryFields(bill));
+        for (const QString& cell : line)
+            QVERIFY2(user::typeCell(bill->listGrid(), 0, cell.section(u'=', 0, 0), cell.section(u'=', 1)), qPrintable(cell));
+        walk::settle();
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        tav::BoundDate* date = nullptr;
+        for (auto* d : bill->findChildren<tav::BoundDate*>())
+            if (tav::dataFieldOf(d) == u"bill_date" && d->isVisible())
+                date = d;
+        QVERIFY(date);
+        const QDate today = QDate::currentDate();
+        if (refusal == u"tomorrow") {
+            QVERIFY(user::type(date, today.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))));
+        } else if (refusal == u"closed") {
+            QVERIFY(user::type(date, today.toString(QStringLiteral("yyyy-MM-dd"))));
+            testdb::superExec(db, QStringLiteral("insert into tbDayClose (dept_no, close_date, bill_no) "
+                                                 "select dept_no, current_date, 'RJTEST' from tbDept"));
+        }
+        // the keyboard left in another field of the header
+        QWidget* remark = nullptr;
+        for (QWidget* w : bill->findChildren<QWidget*>())
+            if (tav::dataFieldOf(w) == u"remark" && w->isVisible() && !bill->listGrid()->isAncestorOf(w))
+                remark = w;
+        QVERIFY(remark);
+        QVERIFY(user::focus(remark));
+        rec->clear();
+        QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
+        walk::settle();
+        testdb::superExec(db, QStringLiteral("delete from tbDayClose where bill_no = 'RJTEST'"));
+        QVERIFY2(bill->Handler().IsNew(), "saved");
+        QVERIFY2(rec->texts().size() == 1 && rec->texts().constFirst().contains(said), qPrintable(rec->texts().join(u'|')));
+        QVERIFY2(user::focused() == date, qPrintable(walk::where() + u' ' + rec->texts().join(u'|')));
+        QCOMPARE(date->selectedText(), date->text());
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Escape));
+        walk::settle();
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        walk::settle();
+    }
+
+    // Esc after a refused value: the first gives up the value in the field (or cell) the refusal
+    // kept the keyboard in, back to what it held before; the second asks to cancel the bill, as after
+    // a plain edit. A save refused for a line's emptied cell leaves nothing typed to give up: the
+    // first Esc asks.
+    void escGivesUpARefusedValueThenAsks_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("givenUpTo"); // what the field or cell shows after the first Esc
+        QTest::addColumn<QString>("said");
+        // a tray of 天河店 typed as 移柜单's target: it exists, under another counter or shop
+        QTest::newRow("移柜单 目标托盘 of another counter")
+            << "frmGoodsMoveBox" << "trayOfCounter" << "" << "目标托盘“D0201010101”不属于目标柜台“库房”！";
+        QTest::newRow("移柜单 目标托盘 of another shop")
+            << "frmGoodsMoveBox" << "trayOfShop" << "" << "目标托盘“D0201010101”不属于部门“总部”！";
+        QTest::newRow("支出单 支出类型 not listed")
+            << "frmOutlayManagement" << "unlistedKind" << "日常费用" << "第1行支出类别“没有的类型”数据有误，请输入正确的数据！";
+        QTest::newRow("支出单 支出项目 emptied, Ctrl+S")
+            << "frmOutlayManagement" << "emptiedItem" << "" << "明细第1行没有支出项目，不能保存！";
+    }
+
+    void escGivesUpARefusedValueThenAsks()
+    {
+        QFETCH(QString, module);
+        QFETCH(QString, how);
+        QFETCH(QString, givenUpTo);
+        QFETCH(QString, said);
+        tav::ScopedRecordingDialogs rec;
+        rec->activationGap = true;
+        rec->messagesTakeKeyboard = true;
+        main->ShowModels(module);
+        walk::settle();
+        QPointer<BillWindow> bill = qobject_cast<BillWindow*>(shownWindowOf(module));
+        QVERIFY(bill);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        walk::settle();
+        QVERIFY(bill->Handler().IsNew());
+        tav::Grid* lines = bill->listGrid();
+        tav::BoundCombo* tray = nullptr;
+        QString field = QStringLiteral("outlay_type_name");
+        if (how.startsWith(u"tray")) {
+            QVERIFY(user::pick(bill, QStringLiteral("tcbData"), QStringLiteral("总部")));
+            if (how == u"trayOfCounter") {
+                tav::BoundCombo* counter = nullptr;
+                for (auto* c : bill->findChildren<tav::BoundCombo*>())
+                    if (tav::dataFieldOf(c) == u"store_no" && c->isVisible())
+                        counter = c;
+                QVERIFY(counter);
+                QVERIFY(user::pick(counter, QStringLiteral("库房")));
+            }
+            for (auto* c : bill->findChildren<tav::BoundCombo*>())
+                if (tav::dataFieldOf(c) == u"box_no" && c->isVisible())
+                    tray = c;
+            QVERIFY(tray);
+            QVERIFY(user::type(tray, QStringLiteral("D0201010101")));
+            QVERIFY(user::press(Qt::Key_Return));
+        } else {
+            for (const char* cell : {"outlay_type_name=日常费用", "outlay_name=快递费", "fAccount_type_name=现金",
+                                     "fAccount_name=总部现金", "amount=25"}) {
+                const QString c = QString::fromUtf8(cell);
+                QVERIFY(user::typeCell(lines, 0, c.section(u'=', 0, 0), c.section(u'=', 1)));
+            }
+            if (how == u"emptiedItem") {
+                field = QStringLiteral("outlay_name");
+                QVERIFY(user::clickCell(lines, 0, field));
+                QVERIFY(user::press(Qt::Key_F2));
+                QVERIFY(user::press(Qt::Key_A, Qt::ControlModifier));
+                QVERIFY(user::press(Qt::Key_Delete));
+                QVERIFY(user::press(Qt::Key_Return));
+                walk::settle();
+                rec->clear();
+                QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
+            } else {
+                rec->clear();
+                QVERIFY(user::typeCell(lines, 0, field, QStringLiteral("没有的类型")));
+            }
+        }
+        walk::settle();
+        QCOMPARE(rec->texts(), QStringList{said});
+        const auto shown = [&] { return tray ? tray->text() : user::cellText(lines, 0, field); };
+        if (how != u"emptiedItem") {
+            rec->clear();
+            QVERIFY(user::press(Qt::Key_Escape));
+            walk::settle();
+            QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+            QCOMPARE(shown(), givenUpTo);
+            QVERIFY(bill->Handler().IsNew());
+            QVERIFY2(tray ? user::focused() == tray : lines->isAncestorOf(user::focused()), qPrintable(walk::where()));
+        }
+        rec->clear();
+        rec->replies = {tav::MsgReply::No};
+        QVERIFY(user::press(Qt::Key_Escape));
+        walk::settle();
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("是否撤销该单？")});
+        QCOMPARE(shown(), givenUpTo);
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Escape));
+        walk::settle();
+        QVERIFY(!bill->Handler().IsNew());
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        walk::settle();
+    }
+
+    // A window of its own opened from the module tree over a window of the work area (库存快照), closed
+    // by Esc: the keyboard is back in the window shown under it, whose keys work at once (Ctrl+Q
+    // closes it) without a click into it.
+    void windowUnderAClosedDialogTakesTheKeys()
+    {
+        tav::ScopedRecordingDialogs rec;
+        rec->activationGap = true;
+        rec->messagesTakeKeyboard = true;
+        main->ShowModels(QStringLiteral("frmOutlayManagement"));
+        walk::settle();
+        QPointer<QWidget> under = shownWindowOf(QStringLiteral("frmOutlayManagement"));
+        QVERIFY(under);
+        QTreeWidgetItem* node = walk::treeNode(*main, QStringLiteral("frmGoodsHistoryStock"));
+        QVERIFY(node);
+        QVERIFY(user::clickItem(main->tvModels(), main->tvModels()->indexFromItem(node)));
+        QVERIFY(user::press(Qt::Key_Return));
+        walk::settle();
+        QPointer<QWidget> snapshot = user::shownWindow(QStringLiteral("frmGoodsHistoryStock"));
+        QVERIFY(snapshot);
+        QVERIFY2(walk::inside(snapshot, QApplication::focusWidget()), qPrintable(walk::where()));
+        QVERIFY(user::press(Qt::Key_Escape));
+        walk::settle();
+        QVERIFY(!snapshot || !snapshot->isVisible());
+        QVERIFY2(walk::inside(under, QApplication::focusWidget()), qPrintable(walk::where()));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        walk::settle();
+        QVERIFY2(!under || !under->isVisible(), qPrintable(walk::where()));
+    }
+
+    // A line whose item was emptied, saved: the message names the item by its column's caption (the
+    // code is chosen by its name, 收入项目) and the keyboard is in that cell of that line.
+    void aLineWithoutItsItemIsToldByItsColumn_data()
+    {
+        QTest::addColumn<QString>("module");
+        QTest::addColumn<QStringList>("line");
+        QTest::addColumn<QString>("emptied");
+        QTest::newRow("收入单 收入项目") << "frmIncomeManagement"
+                                   << QStringList{"income_type_name=其他收入", "income_name=杂项收入",
+                                                  "fAccount_type_name=现金", "fAccount_name=总部现金", "amount=25"}
+                                   << "income_name";
+        QTest::newRow("支出单 支出项目") << "frmOutlayManagement"
+                                   << QStringList{"outlay_type_name=日常费用", "outlay_name=快递费",
+                                                  "fAccount_type_name=现金", "fAccount_name=总部现金", "amount=25"}
+                                   << "outlay_name";
+    }
+
+    void aLineWithoutItsItemIsToldByItsColumn()
+    {
+        QFETCH(QString, module);
+        QFETCH(QStringList, line);
+        QFETCH(QString, emptied);
+        tav::ScopedRecordingDialogs rec;
+        rec->activationGap = true;
+        rec->messagesTakeKeyboard = true;
+        main->ShowModels(module);
+        walk::settle();
+        QPointer<BillWindow> bill = qobject_cast<BillWindow*>(shownWindowOf(module));
+        QVERIFY(bill);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        walk::settle();
+        tav::Grid* lines = bill->listGrid();
+        for (const QString& cell : line)
+            QVERIFY2(user::typeCell(lines, 0, cell.section(u'=', 0, 0), cell.section(u'=', 1)), qPrintable(cell));
+        QVERIFY(user::clickCell(lines, 0, emptied));
+        QVERIFY(user::press(Qt::Key_F2));
+        QVERIFY(user::press(Qt::Key_A, Qt::ControlModifier));
+        QVERIFY(user::press(Qt::Key_Delete));
+        QVERIFY(user::press(Qt::Key_Return));
+        walk::settle();
+        rec->clear();
+        QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
+        walk::settle();
+        QVERIFY(bill->Handler().IsNew());
+        const QString caption = lines->column(lines->columnIndex(emptied))->caption().trimmed();
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("明细第1行没有%1，不能保存！").arg(caption)});
+        QVERIFY2(lines->isAncestorOf(user::focused()), qPrintable(walk::where()));
+        QCOMPARE(lines->currentRow(), 0);
+        QCOMPARE(lines->currentColumn(), lines->columnIndex(emptied));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Escape));
+        walk::settle();
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        walk::settle();
+    }
+
+    // 入库单: a 商品编码 typed fills the line's 商品类型, 成色 and 品类; emptied again, it takes them
+    // away with it, so that no line keeps what only the emptied code said.
+    void fieldsFilledFromACodeEmptyWithIt()
+    {
+        tav::ScopedRecordingDialogs rec;
+        rec->activationGap = true;
+        rec->messagesTakeKeyboard = true;
+        main->ShowModels(QStringLiteral("frmGoodsIn"));
+        walk::settle();
+        QPointer<BillWindow> bill = qobject_cast<BillWindow*>(shownWindowOf(QStringLiteral("frmGoodsIn")));
+        QVERIFY(bill);
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        walk::settle();
+        tav::Grid* lines = bill->listGrid();
+        QVERIFY(user::typeCell(lines, 0, QStringLiteral("goods_id"), QStringLiteral("AGR001")));
+        walk::settle();
+        const QStringList filled{"goods_type_name", "metal_name", "kind_name", "goods_name"};
+        for (const QString& f : filled)
+            QVERIFY2(!user::cellText(lines, 0, f).trimmed().isEmpty(), qPrintable(f));
+        QVERIFY(user::clickCell(lines, 0, QStringLiteral("goods_id")));
+        QVERIFY(user::press(Qt::Key_F2));
+        QVERIFY(user::press(Qt::Key_A, Qt::ControlModifier));
+        QVERIFY(user::press(Qt::Key_Delete));
+        QVERIFY(user::press(Qt::Key_Return));
+        walk::settle();
+        QStringList kept;
+        for (const QString& f : filled)
+            if (!user::cellText(lines, 0, f).trimmed().isEmpty())
+                kept << f + u'=' + user::cellText(lines, 0, f);
+        QVERIFY2(kept.isEmpty(), qPrintable(kept.join(u' ')));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Escape));
+        walk::settle();
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::press(Qt::Key_Q, Qt::ControlModifier));
+        walk::settle();
+    }
+
     // The go-to box is the user's when he goes there: a number of no bill typed there and Enter is told,
     // and the keyboard stays in the box with the number selected for the next one.
     void goToBoxWhenTheUserGoesThere()
@@ -580,6 +897,9 @@ private slots:
         QTest::newRow("商品编码 商品类型") << "frmGoodsKind" << "goods_type_no" << "XYZ" << "商品类型“XYZ”不存在！";
         QTest::newRow("支出单 部门") << "frmOutlayManagement" << "dept_no" << "没有的部门" << "部门“没有的部门”不存在！";
         QTest::newRow("移柜单 目标柜台") << "frmGoodsMoveBox" << "store_no" << "D0209999" << "目标柜台“D0209999”不存在！";
+        // the header's tray is where the pieces go: named as its label says
+        QTest::newRow("移柜单 目标托盘 unknown") << "frmGoodsMoveBox" << "box_no" << "T9999" << "目标托盘“T9999”不存在！";
+
     }
 
     void headerFieldRefusedByItsList()

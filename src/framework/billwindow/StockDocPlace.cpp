@@ -1,6 +1,9 @@
 #include "StockDocPlace.h"
 
 #include "BoundCombo.h"
+#include "DataAccessor.h"
+#include "ErrorState.h"
+#include "FormBinding.h"
 #include "Helper.h"
 #include "formHandler.h"
 
@@ -17,6 +20,20 @@ StockDocPlace::StockDocPlace(formHandler& handler, tav::BoundCombo* dept, tav::B
     connect(store_, &tav::BoundCombo::rowChosen, this, [this] {
         if (!handler_.isView())
             SharedHelper().ClearTDBCombo(box_, true);
+    });
+    // a tray typed that is another counter's (or another shop's) is told as such, not as unknown
+    FormBinding::SetNotUnder(box_, [this](const QString& typed) -> std::pair<QString, QString> {
+        const tav::RecordSetPtr rs = SharedDataAccessor()->Execute(
+            QStringLiteral("select b.parent_no from tbStoreBox b where b.kind = 1 and (b.no = $1 or b.name = $1) "
+                           "order by b.no = $1 desc limit 1"),
+            false, {typed});
+        tav::Err::clear();
+        if (!rs || rs->isEmpty())
+            return {};
+        rs->moveFirst();
+        if (!StoreNo().isEmpty())
+            return {FormBinding::CaptionOf(store_), store_->text().trimmed()};
+        return {FormBinding::CaptionOf(dept_), dept_->text().trimmed()};
     });
 }
 

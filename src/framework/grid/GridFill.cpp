@@ -237,6 +237,29 @@ std::optional<QVariant> RecordCellValue(const tav::RecordSet& rs, int field)
 
 } // namespace
 
+void GridHelper::EmptyFilledFromRecord(tav::Grid& grid, int row, const tav::RecordSet& rs, const QString& codeField)
+{
+    tav::GridModel& m = *grid.model();
+    if (row < 0 || row >= m.rowCount() || rs.bof() || rs.eof())
+        return;
+    tav::GridModel::Batch batch(m);
+    for (int f = 0; f < rs.fieldCount(); ++f) {
+        const QString name = rs.field(f).name;
+        const int c = m.columnIndex(name);
+        if (c < 0 || IsSeqField(name) || name.compare(codeField, Qt::CaseInsensitive) == 0)
+            continue;
+        const std::optional<QVariant> given = RecordCellValue(rs, f);
+        if (!given || m.text(row, c).isEmpty())
+            continue;
+        // the cell as the record filled it: the same text, or the same number
+        const QVariant held = m.value(row, c);
+        const bool same = given->typeId() == held.typeId() ? *given == held
+                                                           : gridhelper::VariantText(*given).trimmed() == m.text(row, c).trimmed();
+        if (same)
+            m.setValue(row, c, QVariant());
+    }
+}
+
 void GridHelper::FillRsToGridRow(tav::Grid& grid, const tav::RecordSet& rs)
 {
     const int row = grid.currentRow();

@@ -90,6 +90,10 @@ public:
     // The record rs stands on into the current row (through the cells' values) or into one array row.
     void FillRsToGridRow(tav::Grid& grid, const tav::RecordSet& rs);
     void FillRsToArrayRow(tav::Grid& grid, int row, const tav::RecordSet& rs);
+    // The code a row was filled from (rs stands on its record) was emptied: the cells that still hold
+    // what that record put there are emptied with it; the code's own column (codeField), the line
+    // number and a cell the user changed since keep what they hold.
+    void EmptyFilledFromRecord(tav::Grid& grid, int row, const tav::RecordSet& rs, const QString& codeField);
 
     // ---- formulas, sums, ranges ----
     // Puts the row's values into the formula's {field} places (formula keeps the filled text) and

@@ -79,6 +79,27 @@ void setPicture(QWidget* w, const QPixmap& picture)
         label->setPixmap(picture);
 }
 
+// The column a line's field is typed in, as the grid shows it: the field's own column where the user
+// can reach it, else the list cell its code is chosen in (income_item_no is typed as 收入项目,
+// income_item_name), else the line's first cell that takes the keyboard; -1 when the grid has none.
+// Messages about the field name that column's caption and put the keyboard there.
+int ColumnTypingField(const tav::Grid* grid, const QString& field)
+{
+    const auto reachable = [grid](int c) { return c >= 0 && grid->isColumnVisible(c) && grid->column(c)->allowFocus(); };
+    const int column = grid->columnIndex(field);
+    if (field.endsWith(QLatin1String("_no"), Qt::CaseInsensitive)) {
+        const int name = grid->columnIndex(field.chopped(3) + QStringLiteral("_name"));
+        if (reachable(name) && (!reachable(column) || !grid->column(name)->dropDown().isEmpty()))
+            return name;
+    }
+    if (reachable(column))
+        return column;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (reachable(c))
+            return c;
+    return column;
+}
+
 // Counts the messages shown while it lives, each passed on to the seam the program (or a test) has:
 // a field's own check says its refusal in a message, whatever its kind.
 // The place a server refusal names (fn_raise_at: "field=bill_date", "grid=Metal;row=2;field=box_no"):
@@ -110,13 +131,10 @@ bool FocusRefusedPlace(QWidget* form, const QString& place)
     for (tav::Grid* grid : form->findChildren<tav::Grid*>()) {
         if (grid->objectName().mid(4).compare(gridName, Qt::CaseInsensitive) != 0)
             continue;
-        int column = grid->columnIndex(field);
-        if (field.endsWith(QLatin1String("_no"), Qt::CaseInsensitive)) {
-            const int name = grid->columnIndex(field.chopped(3) + QStringLiteral("_name"));
-            // the list cell the code is chosen in, where the line has one
-            if (name >= 0 && (column < 0 || !grid->isColumnVisible(column) || !grid->column(name)->dropDown().isEmpty()))
-                column = name;
-        }
+        const bool known = grid->columnIndex(field) >= 0
+                           || (field.endsWith(QLatin1String("_no"), Qt::CaseInsensitive)
+                               && grid->columnIndex(field.chopped(3) + QStringLiteral("_name")) >= 0);
+        const int column = known ? ColumnTypingField(grid, field) : -1;
         bool lineNo = false;
         const int line = parts.value(QStringLiteral("row")).toInt(&lineNo);
         if (column < 0 || !lineNo)
@@ -697,21 +715,18 @@ bool formHandler::KeyedLines()
                 continue;
             // A row that holds a value but lost its key is a line the user sees and counts; the
             // server would store the bill without it.
+            // named and reached as the user types it: the list cell of a code chosen by its name
+            const int at = ColumnTypingField(grid, grid->column(keyColumn)->dataField());
+            const bool typed = at >= 0 && grid->isColumnVisible(at) && grid->column(at)->allowFocus();
+            const bool named = typed && at != keyColumn && grid->column(at)->dataField().endsWith(QLatin1String("_name"), Qt::CaseInsensitive);
             SharedHelper().ShowMessage(QStringLiteral("main.bill.lineNoKey"),
-                                       {linesName(grid), QString::number(r + 1), grid->column(keyColumn)->caption()});
-            int at = keyColumn;
-            if (!grid->isColumnVisible(at) || !grid->column(at)->allowFocus()) {
-                // a key that takes no typing: the row all the same, at its first cell that does
-                at = -1;
-                for (int c = 0; c < grid->columnCount() && at < 0; ++c)
-                    if (grid->isColumnVisible(c) && grid->column(c)->allowFocus())
-                        at = c;
-            }
+                                       {linesName(grid), QString::number(r + 1),
+                                        grid->column(named ? at : keyColumn)->caption()});
             for (QWidget* w = grid; w && w != form_; w = w->parentWidget())
                 if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
                     if (tabs->indexOf(w) >= 0)
                         tabs->setCurrentWidget(w);
-            if (at >= 0 && grid->isVisible()) {
+            if (typed && grid->isVisible()) {
                 grid->setCurrentCell(r, at);
                 grid->setFocus(Qt::OtherFocusReason);
             }

@@ -346,6 +346,23 @@ void BoundCombo::reenterRefused(const QString& typed)
 void BoundCombo::keyPressEvent(QKeyEvent* e)
 {
     const bool alt = e->modifiers() & Qt::AltModifier;
+    // Esc while a refused text is being corrected gives it up: the field goes back to the choice it
+    // held before, and the next Esc goes on to the window (its 撤销), as after a plain edit
+    if (e->key() == Qt::Key_Escape && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && reentered_
+        && selectedRow() < 0 && !isLocked() && !isReadOnly()) {
+        const QString held = heldOnReentry_ ? *heldOnReentry_ : property(codeOnEntryProperty).toString();
+        reentered_.reset();
+        const int back = held.isEmpty() ? -1 : findCode(held);
+        if (back >= 0) {
+            setSelectedRow(back);
+            setTag(boundText());
+        } else {
+            clearChoice();
+        }
+        selectAll();
+        e->accept();
+        return;
+    }
     if (!isLocked()) {
         if (e->key() == Qt::Key_F4 || (alt && e->key() == Qt::Key_Down)) {
             showDropDown();

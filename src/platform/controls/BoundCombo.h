@@ -68,7 +68,8 @@ public:
     // After the refusal was told: the refused text back in the field, selected, with the keyboard,
     // so that what the user types next corrects it. No row is chosen meanwhile. Left again with the
     // same text, the field keeps the choice it held before the refused text was typed and lets the
-    // keyboard go on. Nothing happens when the field can take no typing now.
+    // keyboard go on. Esc meanwhile gives the refused text up (back to the choice held before) and
+    // is not passed on. Nothing happens when the field can take no typing now.
     void reenterRefused(const QString& typed);
 
 signals:

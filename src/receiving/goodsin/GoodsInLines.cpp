@@ -227,7 +227,15 @@ void GoodsInLines::AfterColUpdate(int row, int column)
         const QString goodsId = Text(row, LineGoodsId);
         // The same item typed again keeps the costs and the rate already on the line.
         const bool sameItem = !goodsId.isEmpty() && goodsId.compare(goodsIdBefore_, Qt::CaseInsensitive) == 0;
-        if (!sameItem) {
+        if (goodsId.isEmpty() && !goodsIdBefore_.isEmpty()) {
+            // what the emptied code filled in goes with it
+            const tav::RecordSetPtr before = SharedHelper().GetGoodsIDRS(goodsIdBefore_, false);
+            if (before && !before->isEmpty()) {
+                before->moveFirst();
+                SharedGridHelper().EmptyFilledFromRecord(grid_, row, *before, LineGoodsId);
+            }
+            SetStatus(row, NotFound);
+        } else if (!sameItem) {
             if (!goodsId.isEmpty())
                 ResetLineNumbers(row);
             LookUpGoodsId(row);

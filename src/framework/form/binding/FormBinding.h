@@ -12,6 +12,9 @@
 #include "RecordSet.h"
 
 #include <QString>
+
+#include <functional>
+#include <utility>
 #include <optional>
 
 class QWidget;
@@ -71,6 +74,15 @@ public:
     // caption and the text typed ("main.list.notListed"); a field without a caption of its own gets
     // the grids' words.
     static void ShowNotListed(QWidget* field, const QString& typed);
+    // Where a text a list field refuses names a row of another place (a tray of another counter): the
+    // function answers that place's caption and name for such a text ({} when the text names no row
+    // at all), and ShowNotListed says "…不属于…" instead of "…不存在".
+    using NotUnder = std::function<std::pair<QString, QString>(const QString& typed)>;
+    static void SetNotUnder(QWidget* field, NotUnder notUnder);
+    // The caption a user reads for a header field: the label the window puts beside it (its own word
+    // where two fields share a data field, 移柜单's 目标托盘), else the field dictionary's word for
+    // the list's name field or the data field. Messages name header fields by it.
+    static QString CaptionOf(QWidget* field);
     void ConfigGrid(QWidget* ctl, const tav::RecordSetPtr& rs);
     void InitGrid(QWidget* ctl);
     tav::RecordSetPtr GetGridConfig(const QString& formName);

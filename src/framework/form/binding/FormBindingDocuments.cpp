@@ -140,8 +140,11 @@ bool FormBinding::ValidateMustInput(QWidget* currentForm)
         }
         if (!empty)
             continue;
-        SharedHelper().ShowMessage(QStringLiteral("main.mustInput.empty"),
-                                   {SharedHelper().GetWordChinese(formName, field)});
+        // named as the window labels it
+        QString caption = CaptionOf(e.widget);
+        if (caption.isEmpty())
+            caption = SharedHelper().GetWordChinese(formName, field);
+        SharedHelper().ShowMessage(QStringLiteral("main.mustInput.empty"), {caption});
         if (e.widget->isVisibleTo(currentForm) && e.widget->isEnabled())
             e.widget->setFocus(Qt::OtherFocusReason);
         return false;

@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLabel>
 
 using namespace formbinding;
 
@@ -195,12 +196,48 @@ void FormBinding::FormatControl(QWidget* ctl, bool isAllowCost)
     }
 }
 
-void FormBinding::ShowNotListed(QWidget* field, const QString& typed)
+namespace {
+
+// The place rule of a list field (FormBinding::SetNotUnder), kept by the field.
+class NotUnderRule : public QObject
 {
+public:
+    NotUnderRule(QObject* field, FormBinding::NotUnder rule) : QObject(field), rule(std::move(rule))
+    {
+        setObjectName(QStringLiteral("tavNotUnderRule"));
+    }
+    FormBinding::NotUnder rule;
+};
+
+// The text of the label a field is the buddy of, without its marks; empty when it has none shown.
+QString labelCaption(const QWidget* field)
+{
+    const QWidget* window = field ? field->window() : nullptr;
+    if (!window)
+        return {};
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->buddy() != field || label->isHidden())
+            continue;
+        QString caption = label->text();
+        caption.remove(u'&').remove(u'*');
+        caption = caption.trimmed();
+        while (caption.endsWith(u'：') || caption.endsWith(u':'))
+            caption.chop(1);
+        if (!caption.trimmed().isEmpty())
+            return caption.trimmed();
+    }
+    return {};
+}
+
+} // namespace
+
+QString FormBinding::CaptionOf(QWidget* field)
+{
+    if (const QString shown = labelCaption(field); !shown.isEmpty())
+        return shown;
     Helper& helper = SharedHelper();
     const QString form = formNameOf(field);
-    // the caption its label shows: the list's own word first (a combo is laid out by its name field),
-    // then its data field's
+    // the list's own word first (a combo is laid out by its name field), then its data field's
     QStringList keys;
     if (auto* c = dynamic_cast<tav::BoundCombo*>(field))
         keys << c->layoutName().trimmed();
@@ -209,12 +246,38 @@ void FormBinding::ShowNotListed(QWidget* field, const QString& typed)
         if (key.isEmpty())
             continue;
         const QString caption = helper.GetWordChinese(form, key).trimmed();
-        if (!caption.isEmpty() && caption != key) {
-            helper.ShowMessage(QStringLiteral("main.list.notListed"), {caption, typed.trimmed()});
+        if (!caption.isEmpty() && caption != key)
+            return caption;
+    }
+    return {};
+}
+
+void FormBinding::SetNotUnder(QWidget* field, NotUnder notUnder)
+{
+    if (!field)
+        return;
+    delete field->findChild<NotUnderRule*>(QStringLiteral("tavNotUnderRule"), Qt::FindDirectChildrenOnly);
+    if (notUnder)
+        new NotUnderRule(field, std::move(notUnder));
+}
+
+void FormBinding::ShowNotListed(QWidget* field, const QString& typed)
+{
+    Helper& helper = SharedHelper();
+    const QString caption = CaptionOf(field);
+    if (caption.isEmpty()) {
+        GridHelper::ShowWrongData();
+        return;
+    }
+    // a row of another place than the one chosen is named as such, not as one that does not exist
+    if (auto* rule = field->findChild<NotUnderRule*>(QStringLiteral("tavNotUnderRule"), Qt::FindDirectChildrenOnly)) {
+        const auto [placeCaption, placeName] = rule->rule(typed.trimmed());
+        if (!placeCaption.isEmpty()) {
+            helper.ShowMessage(QStringLiteral("main.list.notUnder"), {caption, typed.trimmed(), placeCaption, placeName});
             return;
         }
     }
-    GridHelper::ShowWrongData();
+    helper.ShowMessage(QStringLiteral("main.list.notListed"), {caption, typed.trimmed()});
 }
 
 void FormBinding::FormatPushButton(QWidget* button)

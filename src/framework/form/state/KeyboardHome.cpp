@@ -230,8 +230,14 @@ public:
             if (from && now->window() != from->window() && !servesAnotherWindow(now->window(), from))
                 lentTo(now->window(), from, keptWindowOf(old) == from ? old : nullptr);
             QWidget* window = keptWindowOf(now);
-            if (!window)
+            if (!window) {
+                // The work area itself was given the keyboard (a window of its own opened from the
+                // module tree gives it back there when it closes): the window it shows takes it, so
+                // that its keys work at once.
+                if (QWidget* shown = shownWindowOfArea(now))
+                    holdInWindow(shown);
                 return;
+            }
             lastKept_ = window;
             WindowKeys& own = keys(window);
             // the go-to box took the focus from a field that can no longer have it: the window's
@@ -354,6 +360,18 @@ private:
         else if (!placed)
             from->setFocus(Qt::ActiveWindowFocusReason);
         settleLater(from, lent.message ? Lost : Returned);
+    }
+
+    // The window of the work area the widget is (the area or its viewport) that keeps the keyboard
+    // and shows now; nullptr for any other widget.
+    static QWidget* shownWindowOfArea(QWidget* w)
+    {
+        auto* area = qobject_cast<QMdiArea*>(w);
+        if (!area && w)
+            area = qobject_cast<QMdiArea*>(w->parentWidget());
+        QMdiSubWindow* sub = area ? area->activeSubWindow() : nullptr;
+        QWidget* window = sub ? sub->widget() : nullptr;
+        return window && window->property(KeptProperty).toBool() && isShownWindow(window) ? window : nullptr;
     }
 
     static QWidget* shownWindowOf(QWidget* host)

@@ -14,7 +14,9 @@
 //  - after another command of the toolbar (save, cancel, check …) or when the window is first
 //    shown: to the field the window's steps put it into or the user was in, else the place the window
 //    names, else the first field that takes typing;
-//  - when the field that had it is gone: to the last field the user was in, else as above.
+//  - when the field that had it is gone: to the last field the user was in, else as above;
+//  - when the work area itself is given it (a window of its own opened from the module tree closes):
+//    to the window the work area shows, as above.
 //
 // The first field that takes typing is an entry field that is not read-only or locked, or a grid that
 // takes edits, in the window's Tab order; a field marked PassOver (the go-to box that finds another
