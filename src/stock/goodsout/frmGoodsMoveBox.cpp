@@ -70,6 +70,14 @@ void frmGoodsMoveBox::NumberLines()
         m.setText(r, seq, m.text(r, ser).trimmed().isEmpty() ? QString() : QString::number(++n));
 }
 
+void frmGoodsMoveBox::AfterNew()
+{
+    StockLineWindow::AfterNew();
+    // a new bill's target counter and tray are the clerk's to choose: none is kept from the bill before
+    SharedHelper().ClearTDBCombo(Combo(1), true);
+    SharedHelper().ClearTDBCombo(Combo(2), true);
+}
+
 bool frmGoodsMoveBox::OnSave()
 {
     NumberLines();

@@ -19,6 +19,7 @@ public:
     void NumberLines();
 
 protected:
+    void AfterNew() override;
     bool OnSave() override;
     void ComboFocused(tav::BoundCombo* combo) override;
 

@@ -622,6 +622,12 @@ private slots:
                  QStringLiteral("S3/S3B1"));
         QVERIFY(user::click(&w, QStringLiteral("cmdcheck")));
         QCOMPARE(stock(ring), QStringLiteral("S3/S3B1 1.0 3.0 800.00"));
+        // the next new bill's target is chosen anew: nothing of the bill shown before stays
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+        QCOMPARE(w.Combo(1)->tag() + w.Combo(2)->tag(), QString());
+        QCOMPARE(w.Combo(1)->text() + w.Combo(2)->text(), QString());
+        (*boxes)->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(&w, QStringLiteral("cmdcancel")));
     }
 
     // Only the lines that hold a piece are numbered, in their order.
