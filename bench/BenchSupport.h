@@ -2,6 +2,7 @@
 // What the bench programs share: the median of timed runs, elapsed milliseconds, and the goods
 // receipt's documents as the window sends them.
 
+#include "BenchSize.h"
 #include "PgConnection.h"
 #include "TestDb.h"
 

@@ -213,25 +213,29 @@ int main(int argc, char* argv[])
     testdb::superExec(db, QStringLiteral("update tbParam set key_value = '100000' where key_id = 'docMaxRows'"));
     testdb::superExec(db, QStringLiteral("update tbParam set key_value = '200' where key_id = 'docMaxMB'"));
     std::printf("reading a document into typed lines, median ms\n");
-    for (int n : {500, 2000, 3000}) {
+    const std::vector<int> wide = bench::size(std::vector<int>{500, 2000, 3000}, std::vector<int>{100});
+    const std::vector<int> narrow =
+        bench::size(std::vector<int>{500, 2000, 5000, 10000, 20000}, std::vector<int>{100, 1000});
+    const int serials = bench::size(40000, 6000); // above the default limit of 5,000 rows either way
+    for (int n : wide) {
         const double t = timeCall(*c, QStringLiteral("select * from sp_bench_doc_rows($1)"),
                                   {grid(QStringLiteral("R%1").arg(n), n)}, 3);
         std::printf("  %6d rows of 60 attributes %9.1f   %.4f ms a row\n", n, t, t / n);
     }
-    for (int n : {500, 2000, 5000, 10000, 20000}) {
+    for (int n : narrow) {
         const double t =
             timeCall(*c, QStringLiteral("select * from sp_bench_doc_rows($1)"), {shortDoc(n)}, n >= 10000 ? 3 : 5);
         std::printf("  %6d rows of 6 attributes  %9.1f   %.4f ms a row\n", n, t, t / n);
     }
     const double big = timeCall(*c, QStringLiteral("select * from sp_goodsinserno_check(bill_no => '', grid => $1)"),
-                                {serialDoc(40000)}, 3);
-    std::printf("  serial check of 40,000 rows, limit raised: %.1f ms\n", big);
+                                {serialDoc(serials)}, 3);
+    std::printf("  serial check of %d rows, limit raised: %.1f ms\n", serials, big);
     testdb::superExec(db, QStringLiteral("update tbParam set key_value = '5000' where key_id = 'docMaxRows'"));
     testdb::superExec(db, QStringLiteral("update tbParam set key_value = '8' where key_id = 'docMaxMB'"));
     const double refused =
         timeCall(*c, QStringLiteral("select * from sp_goodsinserno_check(bill_no => '', grid => $1)"),
-                 {serialDoc(40000)}, 5, QStringLiteral("main.document.tooLarge"));
-    std::printf("  serial check of 40,000 rows, default limits: refused in %.1f ms   target < 1000\n", refused);
+                 {serialDoc(serials)}, 5, QStringLiteral("main.document.tooLarge"));
+    std::printf("  serial check of %d rows, default limits: refused in %.1f ms   target < 1000\n", serials, refused);
     // the numbers are read by a person; a slow run must not stop the benches after it, a failed call does
     return g_failed ? 1 : 0;
 }
