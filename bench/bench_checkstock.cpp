@@ -92,9 +92,9 @@ int main(int argc, char* argv[])
             std::exit(1);
         }
     };
-    for (int i = 1; i <= 500; ++i)
+    for (int i = 1; i <= bench::size(500, 50); ++i)
         scan(i);
-    const double scanMs = bench::medianMs(200, [&](int i) { scan(501 + i); });
+    const double scanMs = bench::medianMs(bench::size(200, 20), [&](int i) { scan(501 + i); });
     std::printf("one scan stored and answered: %.2f ms (median of 200; target < 20)\n", scanMs);
 
     // 50,000 counted lines: the first tray without its last 500 pieces, and 500 pieces of the second.

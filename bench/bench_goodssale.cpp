@@ -118,7 +118,7 @@ int main(int argc, char* argv[])
     window.show();
     int unpriced = 0;
     std::vector<double> scans;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < bench::size(300, 30); ++i) {
         // a scan in VIEW starts the new bill itself, as at the till (one scan in 20 pays for it)
         if (i % 20 == 0 && !window.Handler().isView())
             window.Handler().CancelBill();
@@ -204,7 +204,7 @@ int main(int argc, char* argv[])
     // 3. coupon look-up
     int unknown = 0;
     std::vector<double> coupons;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < bench::size(300, 30); ++i) {
         const QString code = QStringLiteral("C%1").arg(((i * 37) % 10000 + 1) * 1000 + i % 1000, 8, 10, QLatin1Char('0'));
         QElapsedTimer t;
         t.start();
