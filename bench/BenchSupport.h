@@ -2,10 +2,12 @@
 // What the bench programs share: the median of timed runs, elapsed milliseconds, and the goods
 // receipt's documents as the window sends them.
 
+#include "BenchSize.h"
 #include "PgConnection.h"
 #include "TestDb.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -25,6 +27,30 @@ inline double median(std::vector<double> v)
 }
 
 inline double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+// The processor time the server process of connection c has spent so far, in milliseconds, read from
+// /proc/<pid>/schedstat (the benches' cluster runs on this machine): a figure that other programs
+// running on a busy machine change far less than the time on the clock. Negative when it cannot be read.
+class ServerCpu
+{
+public:
+    explicit ServerCpu(tav::PgConnection& c)
+    {
+        const auto r = c.exec(QStringLiteral("select pg_backend_pid()"));
+        if (r.ok && r.rows && r.rows->count() > 0)
+            path_ = QStringLiteral("/proc/%1/schedstat").arg(r.rows->value(0, 0).toInt());
+    }
+    double ms() const
+    {
+        QFile f(path_);
+        if (path_.isEmpty() || !f.open(QIODevice::ReadOnly))
+            return -1;
+        return f.readLine().split(' ').value(0).toDouble() / 1e6;
+    }
+
+private:
+    QString path_;
+};
 
 // The median in milliseconds of n runs of f(i), i = 0 … n-1.
 template <class F> double medianMs(int n, F f)

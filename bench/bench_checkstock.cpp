@@ -26,12 +26,12 @@ insert into tbStoreBox (no, name, parent_no, seq_no, kind)
 select 'C1T' || t, t || '号盘', 'C1', t, 1 from generate_series(1, 4) t;
 update tbRoleRight set allow_autocheck = 0 where model_no = 'frmGoodsCheckStock';
 insert into tbGoods (ser_no, type, goods_id, goods_name, stock_manage_no, is_single, wgt, label_prc)
-select 'P' || lpad(i::text, 7, '0'), 'goods', 'GR01', '足金戒指', 4, -1, 3.5, 1999 from generate_series(1, 200000) i;
+select 'P' || lpad(i::text, 7, '0'), 'goods', 'GR01', '足金戒指', 4, -1, 3.5, 1999 from generate_series(1, %1) i;
 insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt, cost,
                           update_date, last_model, last_bill_no)
-select 'P' || lpad(i::text, 7, '0'), 'D010101', 'C1', 'C1T' || (1 + (i - 1) / 50000), '', -1, 1, 3.5, 3.5, 1000,
+select 'P' || lpad(i::text, 7, '0'), 'D010101', 'C1', 'C1T' || (1 + (i - 1) / %2), '', -1, 1, 3.5, 3.5, 1000,
        localtimestamp(0), 'GoodsIn', 'RK00000001'
-  from generate_series(1, 200000) i;
+  from generate_series(1, %1) i;
 analyze tbGoods;
 analyze tbGoodsStock;
 )SQL";
@@ -49,7 +49,9 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QString db;
-    const QString token = bench::openBenchDatabase(QString::fromUtf8(kShop), &db);
+    // pieces on a tray (the quick run: 2,000)
+    const int tray = bench::size(50000, 2000);
+    const QString token = bench::openBenchDatabase(QString::fromUtf8(kShop).arg(4 * tray).arg(tray), &db);
     if (token.isEmpty())
         return 1;
     SetOperatorNo(QStringLiteral("ADMIN"));
@@ -90,18 +92,18 @@ int main(int argc, char* argv[])
             std::exit(1);
         }
     };
-    for (int i = 1; i <= 500; ++i)
+    for (int i = 1; i <= bench::size(500, 50); ++i)
         scan(i);
-    const double scanMs = bench::medianMs(200, [&](int i) { scan(501 + i); });
+    const double scanMs = bench::medianMs(bench::size(200, 20), [&](int i) { scan(501 + i); });
     std::printf("one scan stored and answered: %.2f ms (median of 200; target < 20)\n", scanMs);
 
     // 50,000 counted lines: the first tray without its last 500 pieces, and 500 pieces of the second.
     testdb::superExec(db, QStringLiteral(
                               "insert into tbGoodsCheckStock_dtl (bill_no, seq_no, id, ser_no, goods_id, goods_name, qty, wgt, label_prc) "
                               "select $1, 1000 + i, 'B' || lpad(i::text, 11, '0'), 'P' || lpad(s::text, 7, '0'), 'GR01', '足金戒指', 1, 3.5, 1999 "
-                              "from (select row_number() over () as i, s from (select generate_series(701, 49500) as s "
-                              "union all select generate_series(50001, 50500)) x) y"),
-                      {bill});
+                              "from (select row_number() over () as i, s from (select generate_series(701, $2::int - 500) as s "
+                              "union all select generate_series($2::int + 1, $2::int + 500)) x) y"),
+                      {bill, tray});
     testdb::superExec(db, QStringLiteral("analyze tbGoodsCheckStock_dtl"));
     int rows = 0;
     const double diffMs = bench::medianMs(5, [&](int) {

@@ -46,7 +46,7 @@ int main(int argc, char* argv[])
     // (a)
     for (int i = 0; i < 20; ++i)
         da->ExecuteProcedure(QStringLiteral("sp_t_named"), {});
-    const auto ours = timeEach(300, [&] { da->ExecuteProcedure(QStringLiteral("sp_t_named"), {}); });
+    const auto ours = timeEach(bench::size(300, 30), [&] { da->ExecuteProcedure(QStringLiteral("sp_t_named"), {}); });
 
     const QByteArray conninfo = QStringLiteral("host=127.0.0.1 port=%1 user=%2 password=%3 dbname=%4")
                                     .arg(testdb::env().port).arg(testdb::env().clientUser, testdb::env().clientPassword, db)
@@ -71,17 +71,17 @@ int main(int argc, char* argv[])
     };
     for (int i = 0; i < 20; ++i)
         bare();
-    const auto raw = timeEach(300, bare);
+    const auto raw = timeEach(bench::size(300, 30), bare);
     PQfinish(c);
     const double a1 = median(ours), a2 = median(raw);
     std::printf("(a) named results, 1 + 100 rows: ExecuteProcedure %.0f us, bare libpq %.0f us, ratio %.2f (target <= 1.5)\n",
                 a1, a2, a1 / a2);
 
     // (b)
-    const auto pooled = timeEach(1000, [&] { da->ExecuteProcedureOnly(QStringLiteral("sp_t_three"), {}); });
+    const auto pooled = timeEach(bench::size(1000, 100), [&] { da->ExecuteProcedureOnly(QStringLiteral("sp_t_three"), {}); });
     tav::PgSettings s = tav::PgSettings::fromAddress(testdb::serverAddress(), testdb::env().clientUser,
                                                      testdb::env().clientPassword, db);
-    const auto connecting = timeEach(1000, [&] {
+    const auto connecting = timeEach(bench::size(1000, 30), [&] {
         auto conn = tav::PgConnection::connect(s);
         conn->exec(QStringLiteral("begin"));
         conn->exec(QStringLiteral("select * from public.sp_t_three()"));

@@ -21,7 +21,7 @@ select 'D01' || lpad(l::text, 2, '0'), '级别' || l, 'D01', l + 1 from generate
 insert into tbDept (dept_no, dept_name, dept_level, dept_level1, seq_no)
 select 'D01' || lpad((d % 5 + 2)::text, 2, '0') || lpad(d::text, 2, '0'), '门店' || d,
        'D01' || lpad((d % 5 + 2)::text, 2, '0'), 'D01', d
-  from generate_series(1, 50) d;
+  from generate_series(1, %1) d;
 insert into tbStoreBox (no, name, parent_no, seq_no, kind)
 select d.dept_no || lpad(c::text, 2, '0'), '柜台' || c, d.dept_no, c, 0
   from tbDept d, generate_series(1, 10) c where d.dept_no <> 'D010101';
@@ -29,7 +29,8 @@ insert into tbStoreBox (no, name, parent_no, seq_no, kind)
 select b.no || lpad(t::text, 2, '0'), '托盘' || t, b.no, t, 1
   from tbStoreBox b, generate_series(1, 10) t where b.kind = 0;
 analyze tbDeptLevel; analyze tbDept; analyze tbStoreBox;
-)SQL");
+)SQL")
+        .arg(bench::size(50, 5)); // shops (the quick run: 5)
 }
 
 QList<depttree::Node> nodes(const tav::RecordSetPtr& rs, const char* key, const char* name)
@@ -84,7 +85,7 @@ int main(int argc, char* argv[])
     QTreeWidget tree;
     int count = 0;
     const auto fill = [&](const std::function<depttree::Rows()>& read) {
-        return bench::medianMs(5, [&](int) {
+        return bench::medianMs(bench::size(5, 1), [&](int) {
             depttree::Build(&tree, QStringLiteral("公司"), read());
             count = 0;
             for (QTreeWidgetItemIterator it(&tree); *it; ++it)

@@ -38,25 +38,25 @@ select 'B' || lpad((i % 5 + 1)::text, 4, '0'), 'D010101', case when i % 3 = 0 th
        case when i % 3 = 0 then '' else '0' || (i % 2 + 1) end, case when i % 3 = 0 then 'AU' else '' end,
        case when i % 3 = 0 then 1 else 0 end, case when i % 3 = 0 then 1.25 else 0 end, 10 + i % 7,
        'AccountMgr', 'ZD' || i, 1, timestamp '2024-01-01' + (i % 300) * interval '1 day',
-       case when i > 50000 then 'JS-OLD' else '' end, 1, localtimestamp(0)
-  from generate_series(1, 60000) i;
+       case when i > {SETTLED} then 'JS-OLD' else '' end, 1, localtimestamp(0)
+  from generate_series(1, {OPEN}) i;
 analyze tbCustAccountFlow;
 -- a year of account flows of three shops (100 a day each) and of retail sales (50 bills of 3 lines a day)
 insert into tbDept (dept_no, dept_name, seq_no) values ('D020101', '二店', 2), ('D020201', '三店', 3);
 insert into tbFAccountFlow (faccount_no, dept_no, model, bill_no, seq_no, bill_date, amount, sign, create_date)
 select '09' || lpad((i % 10 + 1)::text, 2, '0'), (array['D010101', 'D020101', 'D020201'])[i % 3 + 1], 'IncomeManagement',
-       'SRGL' || i, 1, timestamp '2024-01-01' + (i / 300) * interval '1 day' + (i % 300) * interval '1 minute',
+       'SRGL' || i, 1, timestamp '2024-01-01' + (i / {FLOWS}) * interval '1 day' + (i % {FLOWS}) * interval '1 minute',
        (i % 50) + 1, 1, localtimestamp(0)
-  from generate_series(0, 365 * 300 - 1) i;
+  from generate_series(0, 365 * {FLOWS} - 1) i;
 insert into tbKind_dtl (type_no, kind_no, kind_name) values ('goods_type', '01', '首饰'), ('goods_type', '07', '足金计重'),
   ('kind', 'R', '戒指') on conflict do nothing;
 insert into tbGoodsSale (bill_no, bill_date, dept_no, check_status)
-select 'XS' || i, timestamp '2024-01-01' + (i / 150) * interval '1 day' + (i % 150) * interval '1 minute',
+select 'XS' || i, timestamp '2024-01-01' + (i / {SALES}) * interval '1 day' + (i % {SALES}) * interval '1 minute',
        (array['D010101', 'D020101', 'D020201'])[i % 3 + 1], 1
-  from generate_series(0, 365 * 150 - 1) i;
+  from generate_series(0, 365 * {SALES} - 1) i;
 insert into tbGoodsSale_dtl (bill_no, seq_no, ser_no, goods_type_no, metal_no, kind_no, qty, wgt, amt)
 select 'XS' || i, n, 'P' || i || '-' || n, case when n = 1 then '07' else '01' end, 'AU', 'R', 1, 3.5, 1800 + n
-  from generate_series(0, 365 * 150 - 1) i, generate_series(1, 3) n;
+  from generate_series(0, 365 * {SALES} - 1) i, generate_series(1, 3) n;
 insert into tbMarketContract (bill_no, bill_date, dept_no, check_status) values ('SCHT-B1', '2023-12-01', 'D010101', 1);
 insert into tbMarketContract_dtl (bill_no, seq_no, goods_type_no, metal_no, kind_no, wgt_dis, amt_dis)
 select 'SCHT-B1', n, case when n % 2 = 0 then '07' else '' end, case when n % 3 = 0 then 'AU' else '' end,
@@ -68,7 +68,12 @@ insert into tbTempMarketContract_dtl (bill_no, seq_no, goods_type_no, amt_dis) v
 -- as the superuser: the owner role may not analyze the system catalogues, and says so for each one
 reset role;
 analyze;
-)SQL");
+)SQL")
+        // the quick run: a tenth of the flows and sales
+        .replace(QStringLiteral("{OPEN}"), QString::number(bench::size(60000, 6000)))
+        .replace(QStringLiteral("{SETTLED}"), QString::number(bench::size(50000, 5000)))
+        .replace(QStringLiteral("{FLOWS}"), QString::number(bench::size(300, 30)))
+        .replace(QStringLiteral("{SALES}"), QString::number(bench::size(150, 15)));
 }
 
 QString incomeLines(int n)
@@ -124,11 +129,14 @@ int main(int argc, char* argv[])
         std::printf("  %s\n", bench::median(saves) < 300 && bench::median(checks) < 300 ? "within target" : "OVER TARGET");
 
     // One call with its results fetched in the call's transaction.
+    bool failed = false;
     const auto fetched = [&](const QString& sql, const QVariantList& values) {
         c->exec(QStringLiteral("begin"));
         auto r = c->exec(sql, values);
-        if (!r.ok)
+        if (!r.ok) {
             std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(40)), qPrintable(r.error.description));
+            failed = true;
+        }
         for (int i = 1; r.ok && i < r.rows->count(); ++i)
             c->exec(QStringLiteral("fetch all from \"%1\"").arg(r.rows->value(i, 0).toString()));
         c->exec(QStringLiteral("commit"));
@@ -176,5 +184,6 @@ int main(int argc, char* argv[])
     std::printf("  contract save (200 lines) %.1f   account flows %.1f   partner balances %.1f   mall commission %.1f\n",
                 contractSave, flows, balances, commission);
     std::printf("  %s\n", std::max({contractSave, flows, balances, commission}) < 200 ? "within target" : "OVER TARGET");
-    return 0; // the numbers are read by a person; a slow run must not stop the benches after it
+    // the numbers are read by a person; a slow run must not stop the benches after it, a failed call does
+    return failed ? 1 : 0;
 }

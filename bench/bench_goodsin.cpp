@@ -47,7 +47,7 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    const int runs = 15;
+    const int runs = bench::size(15, 3);
     std::vector<double> save, check, both, clientSave, clientCheck;
     for (int run = 0; run < runs; ++run) {
         const QString lines = grid(run);

@@ -46,7 +46,7 @@ insert into tbGoods (ser_no, type, goods_id, goods_name, goods_type_no, metal_no
 select 'S' || lpad(n::text, 8, '0'), 'goods', 'G1', '足金戒指', '01', 'AU', (array[13, 15, 12, 28])[n % 4 + 1], 4, -1,
        2 + (n % 1500) / 100.0, 2 + (n % 1500) / 100.0, round((2 + (n % 1500) / 100.0) * 613), 15,
        round((2 + (n % 1500) / 100.0) * 400)
-  from generate_series(1, 1000000) n;
+  from generate_series(1, %1) n;
 insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost)
 select g.ser_no, 'D010101', 'C1', 'C1T1', -1, 1, g.wgt, g.metal_wgt, g.cost from tbGoods g where g.ser_no like 'S%';
 insert into tbDiscount (bill_no, dept_no, begin_date, end_date, check_status) values
@@ -75,6 +75,9 @@ analyze;
 
 QString serial(int n) { return QStringLiteral("S%1").arg(n, 8, 10, QLatin1Char('0')); }
 
+// The pieces in stock (the quick run: 20,000).
+int pieces() { return bench::size(1000000, 20000); }
+
 // A sale of piece n at the price list's 600 a gram (600 a piece for one priced by the piece, the label
 // price on top for one of label plus metal), as the window sends it: within the selling policy.
 QString saleLine(int n)
@@ -97,11 +100,11 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QString db;
-    std::printf("generating 1,000,000 pieces in stock ...\n");
+    std::printf("generating %d pieces in stock ...\n", pieces());
     std::fflush(stdout);
     QElapsedTimer gen;
     gen.start();
-    const QString token = bench::openBenchDatabase(QString::fromUtf8(kGenerator), &db);
+    const QString token = bench::openBenchDatabase(QString::fromUtf8(kGenerator).arg(pieces()), &db);
     if (token.isEmpty())
         return 1;
     std::printf("generated in %.0f s\n", gen.elapsed() / 1000.0);
@@ -115,11 +118,11 @@ int main(int argc, char* argv[])
     window.show();
     int unpriced = 0;
     std::vector<double> scans;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < bench::size(300, 30); ++i) {
         // a scan in VIEW starts the new bill itself, as at the till (one scan in 20 pays for it)
         if (i % 20 == 0 && !window.Handler().isView())
             window.Handler().CancelBill();
-        const QString ser = serial(1 + (i * 7919) % 1000000);
+        const QString ser = serial(1 + (i * 7919) % pieces());
         QElapsedTimer t;
         t.start();
         window.ScanSerNo(ser);
@@ -136,16 +139,16 @@ int main(int argc, char* argv[])
         return unpriced == 0 ? 0 : 1;
 
     // 2. 32 tills: each checks its own sales; one sale in ten holds a piece of another till's sale
-    constexpr int tills = 32, perTill = 40;
+    const int tills = 32, perTill = bench::size(40, 10);
     auto c = testdb::clientConnection(db, token);
     std::vector<std::vector<QString>> bills(tills);
     int shared = 0;
     for (int t = 0; t < tills; ++t) {
         for (int k = 0; k < perTill; ++k) {
-            const int own = 500000 + t * perTill + k;
+            const int own = pieces() / 2 + t * perTill + k;
             const bool clash = k % 10 == 9;
             // the piece of the next till's sale before this one's place, which that till sells too
-            const int piece = clash ? 500000 + ((t + 1) % tills) * perTill + k - 1 : own;
+            const int piece = clash ? pieces() / 2 + ((t + 1) % tills) * perTill + k - 1 : own;
             shared += clash ? 1 : 0;
             auto r = c->exec(QStringLiteral("select count(*) from sp_goodssale_oprt(operatemode => 'NEW', keyvalue => 'XS', "
                                             "main => $1, grid => $2, metal => '<ROOT></ROOT>', man => '<ROOT></ROOT>')"),
@@ -201,7 +204,7 @@ int main(int argc, char* argv[])
     // 3. coupon look-up
     int unknown = 0;
     std::vector<double> coupons;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < bench::size(300, 30); ++i) {
         const QString code = QStringLiteral("C%1").arg(((i * 37) % 10000 + 1) * 1000 + i % 1000, 8, 10, QLatin1Char('0'));
         QElapsedTimer t;
         t.start();

@@ -63,7 +63,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "cannot connect\n");
         return 1;
     }
-    const int runs = 501;
+    const int runs = bench::size(501, 51);
     const auto piece = [](int i) {
         return QStringLiteral("SN%1").arg(1 + (i * 37) % 20000, 6, 10, QLatin1Char('0'));
     };

@@ -3,6 +3,7 @@
 //  (b) scrolling: one repaint per page over the whole grid;
 //  (c) the model's answer to a display request.
 
+#include "BenchSize.h"
 #include "Grid.h"
 #include "GridModel.h"
 #include "GridSplit.h"
@@ -19,7 +20,7 @@ using namespace tav;
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    constexpr int rows = 30000;
+    const int rows = bench::size(30000, 3000);
     constexpr int columns = 20;
 
     // A server answer: even fields are numbers, odd fields texts; the first is the line number.
@@ -97,5 +98,5 @@ int main(int argc, char* argv[])
         chars += m->data(m->index(i % rows, i % columns)).toString().size();
     std::printf("(c) data() for display: %.0f ns per call (%lld characters)\n", double(t.nsecsElapsed()) / calls,
                 static_cast<long long>(chars));
-    return fillMs < 1000 ? 0 : 1;
+    return (fillMs < 1000) || bench::quick() ? 0 : 1; // a quick run shows that it runs, not its speed
 }

@@ -2,9 +2,11 @@
 // grid (FillRSToGrid, which ends with the footer sums), the whole-grid fill without progress
 // (FillRsToGridNoSplash), and the detail document of the filled grid. Target for each fill: < 1 s.
 
+#include "BenchSize.h"
 #include "Grid.h"
 #include "GridHelper.h"
 #include "RecordSet.h"
+#include "TestDb.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,7 +17,10 @@ using namespace tav;
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    constexpr int rows = 30000;
+    // the footer sums ask the helper, whose captions and formats come from the database: without one it
+    // would stop at its connection message
+    testdb::connectShared(testdb::createDatabase());
+    const int rows = bench::size(30000, 3000);
     constexpr int columns = 20;
 
     // A server answer: even fields are numbers, odd fields texts; the first is the line number.
@@ -68,5 +73,5 @@ int main(int argc, char* argv[])
     const QString doc = gh.BuildDTLXMLNoSplash(*grid);
     std::printf("(c) detail document of 30,001 rows: %.0f ms, %lld characters\n", t.nsecsElapsed() / 1e6,
                 static_cast<long long>(doc.size()));
-    return fillMs < 1000 && noSplashMs < 1000 ? 0 : 1;
+    return (fillMs < 1000 && noSplashMs < 1000) || bench::quick() ? 0 : 1; // a quick run shows that it runs, not its speed
 }

@@ -74,16 +74,16 @@ select '2401AU' || lpad(n::text, 8, '0'), 'goods', k.goods_id, k.goods_name, k.g
        k.sale_kind_no, k.sale_type_no, 5, -1, 2 + (n % 1500) / 100.0, 2 + (n % 1500) / 100.0, 520,
        (2 + (n % 1500) / 100.0) * 520, 30, 30, (2 + (n % 1500) / 100.0) * 520 + 30,
        (2 + (n % 1500) / 100.0) * 520 + 30, round((2 + (n % 1500) / 100.0) * 613), 0, 15
-  from generate_series(1, 1000000) n
+  from generate_series(1, {PIECES}) n
   join tbGoodsKind k on k.goods_id = 'G' || lpad((n % 50 + 1)::text, 3, '0');
 insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, in_transit_no, is_single, qty, wgt, metal_wgt, cost,
                           update_date, last_model, last_bill_no)
 select g.ser_no, s.dept, s.dept || s.c, s.dept || s.c || s.t, '', -1, 1, g.wgt, g.metal_wgt, g.cost,
        localtimestamp(0), 'Bench', 'BENCH'
   from tbGoods g
-  cross join lateral (select 'S' || lpad(((substr(g.ser_no, 7)::int - 1) / 10000 + 1)::text, 4, '0') as dept,
-                             lpad(((substr(g.ser_no, 7)::int - 1) / 2500 % 4 + 1)::text, 2, '0') as c,
-                             lpad(((substr(g.ser_no, 7)::int - 1) / 500 % 5 + 1)::text, 2, '0') as t) s
+  cross join lateral (select 'S' || lpad(((substr(g.ser_no, 7)::int - 1) / {SHOP} + 1)::text, 4, '0') as dept,
+                             lpad(((substr(g.ser_no, 7)::int - 1) / {COUNTER} % 4 + 1)::text, 2, '0') as c,
+                             lpad(((substr(g.ser_no, 7)::int - 1) / {TRAY} % 5 + 1)::text, 2, '0') as t) s
  where g.ser_no like '2401AU%';
 insert into tbGoods (ser_no, type, goods_id, goods_name, stock_manage_no, is_single, unit_label_prc)
 select 'CNT' || lpad(n::text, 4, '0'), 'goods', 'G001', '计件' || n, 0, 0, 50 from generate_series(1, 100) n;
@@ -114,7 +114,14 @@ tav::PgSettings superSettings(const QString& db)
 }
 
 // The serial of the n-th generated piece, typed in lower case.
-QString serial(int n) { return QStringLiteral("2401au%1").arg((n * 7919) % 1000000 + 1, 8, 10, QLatin1Char('0')); }
+// The pieces of a shop, 100 shops (the quick run: 1,000 a shop).
+int perShop() { return bench::size(10000, 1000); }
+
+// Piece n's serial as generated.
+QString piece(int n) { return QStringLiteral("2401AU%1").arg(n, 8, 10, QLatin1Char('0')); }
+
+// The serial of the n-th generated piece, typed in lower case.
+QString serial(int n) { return piece((n * 7919) % (100 * perShop()) + 1).toLower(); }
 
 } // namespace
 
@@ -122,12 +129,16 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     const QString db = testdb::createDatabase();
-    std::printf("generating 100 shops with 1,000,000 pieces in stock ...\n");
+    std::printf("generating 100 shops with %d pieces in stock ...\n", 100 * perShop());
     std::fflush(stdout);
     QElapsedTimer gen;
     gen.start();
     QString err;
-    if (!testdb::superScript(db, QString::fromUtf8(kGenerator), &err)) {
+    if (!testdb::superScript(db, QString::fromUtf8(kGenerator)
+                                                .replace(QStringLiteral("{PIECES}"), QString::number(100 * perShop()))
+                                                .replace(QStringLiteral("{SHOP}"), QString::number(perShop()))
+                                                .replace(QStringLiteral("{COUNTER}"), QString::number(perShop() / 4))
+                                                .replace(QStringLiteral("{TRAY}"), QString::number(perShop() / 20)), &err)) {
         std::fprintf(stderr, "generator: %s\n", qPrintable(err));
         return 1;
     }
@@ -264,12 +275,12 @@ int main(int argc, char* argv[])
         const tav::GridModel::Batch batch(m);
         m.clear(101);
         for (int r = 0; r < 100; ++r)
-            m.setText(r, 1, QStringLiteral("2401AU%1").arg(410001 + r * 3, 8, 10, QLatin1Char('0')));
+            m.setText(r, 1, piece(41 * perShop() + 1 + r * 3));
     }
     frmSerFilter& filter = frmSerFilter::Instance();
     filter.ShowForm(filterCaller.get(), QStringLiteral("S0042"), {}, {}, {});
-    filter.Text(1)->setText(QStringLiteral("2401AU00410001"));
-    filter.Text(2)->setText(QStringLiteral("2401AU00415000"));
+    filter.Text(1)->setText(piece(41 * perShop() + 1));
+    filter.Text(2)->setText(piece(41 * perShop() + perShop() / 2));
     QElapsedTimer fill;
     fill.start();
     filter.findChild<QAbstractButton*>(QStringLiteral("cmdOK"))->click();
@@ -280,8 +291,8 @@ int main(int argc, char* argv[])
     tav::RecordSetPtr found;
     const double callMs = medianMs(3, [&](int) {
         found = da->ExecuteProcedureOnly(QStringLiteral("sp_SerFilter_Get"),
-                                         {"dept_no", "S0042", "begin_ser_no", "2401AU00410001", "end_ser_no",
-                                          "2401AU00415000"});
+                                         {"dept_no", "S0042", "begin_ser_no", piece(41 * perShop() + 1), "end_ser_no",
+                                          piece(41 * perShop() + perShop() / 2)});
     });
     const double clerkShopMs = medianMs(3, [&](int) {
         da->ExecuteProcedureOnly(QStringLiteral("sp_SerFilter_Get"), {"dept_no", "S0042"});

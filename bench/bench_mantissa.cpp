@@ -63,8 +63,8 @@ int main(int argc, char* argv[])
 
     std::vector<double> cached;
     int calls = 0;
-    for (int run = 0; run < 9; ++run) {
-        fill(grid, 30000);
+    for (int run = 0; run < bench::size(9, 3); ++run) {
+        fill(grid, bench::size(30000, 3000));
         MantissaHelper engine;
         QElapsedTimer t;
         t.start();

@@ -25,7 +25,8 @@ const char* const kMaterialBenchFixture = R"SQL(
 set role tavaro_owner;
 insert into tbGoodsKind (goods_id, goods_name, goods_type_no, type, stock_manage_no, sale_type_no) values
   ('JM01', '足金料', 'M1', 'metalmtr', 1, 3), ('JM04', '金条', 'M1', 'metalmtr', 5, 3);
-insert into tbStoreBox (no, name, parent_no, seq_no, kind) values ('M1', '原料柜', 'D010101', 1, 0);
+insert into tbStoreBox (no, name, parent_no, seq_no, kind) values ('M1', '原料柜', 'D010101', 1, 0),
+  ('M1T1', '原料盘', 'M1', 1, 1);
 insert into tbcustomer (cust_no, cust_name, cust_kind_no) values ('S001', '金源加工厂', '04');
 update tbRoleRight set allow_autocheck = 0 where role_no = 'ADMIN' and model_no in ('frmMetalMtrIn', 'frmMetalMtrOut');
 )SQL";
@@ -45,7 +46,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     const QString header = QStringLiteral("<ROOT><DETAIL\r\nbill_date=\"2024-03-05 10:00:00\"\r\ndept_no=\"D010101\"\r\n"
-                                          "store_no=\"M1\"\r\nbox_no=\"\"\r\nmaterial_in_type_no=\"01\"\r\n></DETAIL></ROOT>");
+                                          "store_no=\"M1\"\r\nbox_no=\"M1T1\"\r\nmaterial_in_type_no=\"01\"\r\n></DETAIL></ROOT>");
     const int lines = argc > 1 ? std::max(2, QByteArray(argv[1]).toInt()) : 200;
     const int runs = lines > 200 ? 5 : 11;
     const QString issueHeader = QStringLiteral("<ROOT><DETAIL\r\nbill_date=\"2024-03-06 10:00:00\"\r\ndept_no=\"D010101\"\r\n"

@@ -31,9 +31,9 @@ insert into tbVIP (vip_no, vip_name, dept_no, mobile_phone, telephone, address, 
 select 'V' || lpad(i::text, 8, '0'), '会员' || i, 'D0201' || lpad((1 + i % 8)::text, 2, '0'),
        '13' || lpad(((i::bigint * 7919) % 1000000000)::text, 9, '0'), '020-' || lpad((i % 10000000)::text, 7, '0'),
        '广州市天河区' || i || '号', current_date - 100, current_date + 700, 1
-  from generate_series(1, 200000) i;
+  from generate_series(1, {ROWS}) i;
 insert into tbVIP_points (vip_no, points_type_no, sum_point, current_point)
-select 'V' || lpad(i::text, 8, '0'), '99', i % 5000, i % 3000 from generate_series(1, 200000, 2) i;
+select 'V' || lpad(i::text, 8, '0'), '99', i % 5000, i % 3000 from generate_series(1, {ROWS}, 2) i;
 update tbVIP set vip_level_no = '09' where vip_no <= 'V00005000';
 analyze tbVIP;
 analyze tbVIP_points;
@@ -45,7 +45,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QString db;
-    const QString token = bench::openBenchDatabase(QString::fromUtf8(kMembers), &db);
+    const QString token = bench::openBenchDatabase(QString::fromUtf8(kMembers).replace(QStringLiteral("{ROWS}"), QString::number(bench::size(200000, 10000))), &db);
     auto server = token.isEmpty() ? nullptr : testdb::clientConnection(db, token);
     if (!server) {
         std::fprintf(stderr, "cannot connect\n");
@@ -76,7 +76,7 @@ int main(int argc, char* argv[])
         server->exec(QStringLiteral("commit"));
         return ok;
     };
-    const int runs = 15;
+    const int runs = bench::size(15, 3);
     std::printf("member picker query, 200,000 members in 8 shops, median of %d calls, ms (target < 100 at the server)\n",
                 runs);
     for (const char* variant : {"trigram indexes", "no index"}) {

@@ -78,10 +78,11 @@ int main(int argc, char* argv[])
         return SharedHelper().ExecuteQueryWithParamArray(QStringLiteral("sp_GoodsModify_get"), {QStringLiteral("SerNo"), s});
     };
     std::vector<double> refresh;
+    const int imported = bench::size(2000, 200);
     for (int run = 0; run < 3; ++run) {
         tav::GridModel& m = *grid.model();
-        m.clear(2000);
-        for (int r = 0; r < 2000; ++r) {
+        m.clear(imported);
+        for (int r = 0; r < imported; ++r) {
             m.setText(r, grid.columnIndex(u"ser_no"), serial(r + 1));
             if (r % 2)
                 m.setText(r, grid.columnIndex(u"new_size"), QStringLiteral("18"));
@@ -90,7 +91,8 @@ int main(int argc, char* argv[])
         t.start();
         const int lookups = GoodsModifyRows::Refresh(grid, 0, lookup);
         refresh.push_back(ms(t));
-        if (lookups != 2000 || m.text(1999, grid.columnIndex(u"certificate")) != u"C2000") {
+        if (lookups != imported
+            || m.text(imported - 1, grid.columnIndex(u"certificate")) != QStringLiteral("C%1").arg(imported)) {
             std::fprintf(stderr, "refresh went wrong: %d look-ups\n", lookups);
             return 1;
         }

@@ -68,7 +68,7 @@ int main(int argc, char* argv[])
         args.clear();
     }
     // new connections are noisy (each a new server process): enough of them for a steady median
-    const int runs = 31;
+    const int runs = bench::size(31, 5);
     double right = 0, wrong = 0;
     if (argc <= 1 && !timeLogins(db, runs, &right, &wrong))
         return 1;

@@ -28,7 +28,7 @@ select 'WO' || lpad(n::text, 7, '0'), 'TM' || lpad(n::text, 10, '0'),
        timestamp '2023-01-01 00:00' + n * interval '10 minutes', '顺丰速运', '收货人' || (n % 997),
        '139' || lpad((n % 100000000)::text, 8, '0'), '某路 ' || (n % 500) || ' 号', '广州', '客户' || (n % 997),
        100 + n % 5000, (array[0, 2, 8, 1])[n % 4 + 1], 'D010101'
-  from generate_series(1, 100000) n;
+  from generate_series(1, {ROWS}) n;
 analyze tbOnlineOrder;
 )SQL";
 
@@ -90,7 +90,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QString db = testdb::createDatabase(QStringLiteral("seed"));
     QString err;
-    if (!testdb::superScript(db, QString::fromUtf8(kOrders), &err)) {
+    if (!testdb::superScript(db, QString::fromUtf8(kOrders).replace(QStringLiteral("{ROWS}"), QString::number(bench::size(100000, 5000))), &err)) {
         std::fprintf(stderr, "orders: %s\n", qPrintable(err));
         return 1;
     }

@@ -32,9 +32,9 @@ select 'WX' || lpad(i::text, 8, '0'), timestamp '2025-01-01 09:00' + (i % 365) *
        'D0201' || lpad((1 + i % 8)::text, 2, '0'), case when i % 3 = 0 then 'F2' else 'F1' end,
        '顾客' || i, '138' || lpad(i::text, 8, '0'), '', (i % 2)::smallint, (i % 4 / 3)::smallint, 0::smallint,
        1::smallint, 'ADMIN', 'ADMIN'
-  from generate_series(1, 20000) i;
+  from generate_series(1, {ROWS}) i;
 insert into tbCustomerRepair_dtl (bill_no, seq_no, goods_name, wgt)
-select 'WX' || lpad(i::text, 8, '0'), 1, '足金戒指', 3.5 from generate_series(1, 20000) i;
+select 'WX' || lpad(i::text, 8, '0'), 1, '足金戒指', 3.5 from generate_series(1, {ROWS}) i;
 analyze tbCustomerRepair;
 analyze tbCustomerRepair_dtl;
 )SQL";
@@ -45,7 +45,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QString db;
-    const QString token = bench::openBenchDatabase(QString::fromUtf8(kYearOfOrders), &db);
+    const QString token = bench::openBenchDatabase(QString::fromUtf8(kYearOfOrders).replace(QStringLiteral("{ROWS}"), QString::number(bench::size(20000, 2000))), &db);
     auto server = token.isEmpty() ? nullptr : testdb::clientConnection(db, token);
     if (!server) {
         std::fprintf(stderr, "cannot connect\n");
@@ -83,7 +83,7 @@ int main(int argc, char* argv[])
         server->exec(QStringLiteral("commit"));
         return ok;
     };
-    const int runs = 15;
+    const int runs = bench::size(15, 3);
     std::printf("repair orders query, 20,000 orders of a year in 8 shops, median of %d calls, ms (target < 100)\n", runs);
     for (const Case& c : cases) {
         std::vector<double> atServer;

@@ -1,5 +1,6 @@
 // A 10,000-line report from a working SQLite file: the time to its first page on screen (query,
 // layout, first page painted; and the display viewer started) and to the whole PDF.
+#include "BenchSize.h"
 #include "Report.h"
 #include "ReportDisplayViewer.h"
 #include "ReportLayout.h"
@@ -19,7 +20,7 @@ using namespace tav;
 
 namespace {
 
-constexpr int Lines = 10000;
+const int Lines = bench::size(10000, 1000);
 
 bool writeLines(const QString& path)
 {

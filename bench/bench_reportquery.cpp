@@ -61,7 +61,7 @@ begin
                     '天河店' as dept_name, 'S' || i as ser_no, 'G' || (i % 500) as goods_id, '商品' || (i % 500) as goods_name,
                     i % 7 as qty, (i % 97) * 1.25 as wgt, (i % 1000) * 3.5 as label_prc, (i % 1000) * 3.0 as sale_amt,
                     (i % 13) * 1.0 as discount_amt, (i % 1000) * 2.9 as amt, (i % 1000) * 1.7 as cost, '' as image_id
-               from generate_series(1, 50000) i;
+               from generate_series(1, {ROWS}) i;
   return next c;
 end $$;
 grant execute on function rpt_BenchRows to tavaro_app;
@@ -117,7 +117,7 @@ void measureReports()
                    {"rpt_StockWarn", &shop},        {"rpt_VipPoints", &shop}};
     for (const auto& r : reports) {
         int rows = 0;
-        const double median = bench::medianMs(11, [&](int) {
+        const double median = bench::medianMs(bench::size(11, 3), [&](int) {
             const tav::RecordSetPtr rs = SharedHelper().ExecuteQueryWithParamArray(QString::fromLatin1(r.proc), *r.args);
             rows = rs ? rs->count() : -1;
         });
@@ -133,7 +133,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const QString db = testdb::createDatabase(QStringLiteral("demo"));
     QString error;
-    if (!testdb::superScript(db, QString::fromUtf8(RunFixture), &error)) {
+    if (!testdb::superScript(db, QString::fromUtf8(RunFixture).replace(QStringLiteral("{ROWS}"), QString::number(bench::size(50000, 5000))), &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }

@@ -29,10 +29,10 @@ insert into tbGoodsIn (bill_no, bill_date, dept_no, supplier_no, remark, check_s
 select 'RK' || lpad(i::text, 8, '0'), timestamp '2025-01-01 09:00' + (i % 365) * interval '1 day',
        'D0201' || lpad((1 + i % 8)::text, 2, '0'), 'S' || lpad((1 + i % 20)::text, 2, '0'),
        case when i % 50 = 0 then '加急' else '' end, (i % 2)::smallint, 'ADMIN', localtimestamp(0)
-  from generate_series(1, 100000) i;
+  from generate_series(1, {ROWS}) i;
 insert into tbGoodsIn_dtl (bill_no, seq_no, ser_no, goods_id, goods_name, qty, wgt, label_prc)
 select 'RK' || lpad(i::text, 8, '0'), s, 'B' || lpad((i * 2 + s)::text, 10, '0'), 'AUR001', '足金戒指', 1, 3.5, 1999
-  from generate_series(1, 100000) i cross join generate_series(1, 2) s;
+  from generate_series(1, {ROWS}) i cross join generate_series(1, 2) s;
 analyze tbGoodsIn;
 analyze tbGoodsIn_dtl;
 )SQL";
@@ -54,7 +54,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QString db;
-    const QString token = bench::openBenchDatabase(QString::fromUtf8(kReceipts), &db);
+    const QString token = bench::openBenchDatabase(QString::fromUtf8(kReceipts).replace(QStringLiteral("{ROWS}"), QString::number(bench::size(100000, 5000))), &db);
     auto server = token.isEmpty() ? nullptr : testdb::clientConnection(db, token);
     if (!server) {
         std::fprintf(stderr, "cannot connect\n");
@@ -95,7 +95,7 @@ int main(int argc, char* argv[])
         server->exec(QStringLiteral("commit"));
         return ok;
     };
-    const int runs = 15;
+    const int runs = bench::size(15, 3);
     std::printf("bill search on goods receipts, 100,000 receipts of 2 lines, median of %d calls, ms (target < 100)\n",
                 runs);
     for (const Case& c : cases) {

@@ -25,7 +25,7 @@ set role tavaro_owner;
 insert into tbGoodsKind (goods_id, goods_name, goods_type_no, type, stock_manage_no) values
   ('JM01', '足金料', 'M1', 'metalmtr', 1), ('SD01', '钻石料', 'S1', 'stonemtr', 3), ('SR02', '红宝石料', 'S1', 'stonemtr', 3);
 insert into tbStoreBox (no, name, parent_no, seq_no, kind) values ('C1', '一号柜', 'D010101', 1, 0),
-  ('C1T1', '一号盘', 'C1', 1, 1), ('C9', '旧料柜', 'D010101', 9, 0);
+  ('C1T1', '一号盘', 'C1', 1, 1), ('C9', '旧料柜', 'D010101', 9, 0), ('C9T1', '旧料盘', 'C9', 1, 1);
 update tbRoleRight set allow_autocheck = 0 where role_no = 'ADMIN' and model_no = 'frmGoodsSplit';
 )SQL";
 
@@ -53,7 +53,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     const QString header = QStringLiteral("<ROOT><DETAIL\r\nbill_date=\"2024-03-05 10:00:00\"\r\ndept_no=\"D010101\"\r\n"
-                                          "store_no=\"C9\"\r\nbox_no=\"\"\r\nremark=\"\"\r\n></DETAIL></ROOT>");
+                                          "store_no=\"C9\"\r\nbox_no=\"C9T1\"\r\nremark=\"\"\r\n></DETAIL></ROOT>");
     const QString metal = splitBenchDoc(pieces, [](int i) {
         return QStringLiteral("metalmtr_no=\"JM01\"\r\nmetalmtr_wgt=\"%1\"\r\nmetalmtr_wgt_prc=\"400\"\r\nmetalmtr_cost=\"%2\"")
             .arg(3 + i % 5)

@@ -41,7 +41,7 @@ insert into tbGoods (ser_no, type, goods_id, goods_name, goods_type_no, metal_no
 select 'B' || lpad(n::text, 8, '0'), 'goods', k.goods_id, k.goods_name, k.goods_type_no, k.metal_no, k.kind_no, '',
        k.sale_kind_no, (array[1, 4, 12, 13, 16])[n % 5 + 1], 5, -1, 2 + (n % 1500) / 100.0, 2 + (n % 1500) / 100.0,
        round((2 + (n % 1500) / 100.0) * 613), 15
-  from generate_series(1, 1000000) n
+  from generate_series(1, {PIECES}) n
   join tbGoodsKind k on k.goods_id = 'G' || lpad((n % 50 + 1)::text, 3, '0');
 insert into tbGoodsPrice (bill_no, bill_date, dept_no, check_status)
 select 'BJJ' || b, localtimestamp(0) - b * interval '1 day', 'D010101', 1 from generate_series(1, 4) b;
@@ -86,7 +86,7 @@ declare
 begin
   for i in 1..p_n loop
     v_t := clock_timestamp();
-    for v_c in select * from sp_sellingStrategy_query('B' || lpad(((i * 7919) % 1000000 + 1)::text, 8, '0'),
+    for v_c in select * from sp_sellingStrategy_query('B' || lpad(((i * 7919) % {PIECES} + 1)::text, 8, '0'),
                                                        current_date, p_vip, 'D020101') loop
       move forward all from v_c;
       close v_c;
@@ -97,8 +97,11 @@ begin
 end $$;
 )SQL";
 
+// The pieces generated (the quick run: 20,000).
+int pieces() { return bench::size(1000000, 20000); }
+
 // The serial of the n-th generated piece.
-QString serial(int n) { return QStringLiteral("B%1").arg((n * 7919) % 1000000 + 1, 8, 10, QLatin1Char('0')); }
+QString serial(int n) { return QStringLiteral("B%1").arg((n * 7919) % pieces() + 1, 8, 10, QLatin1Char('0')); }
 
 } // namespace
 
@@ -106,12 +109,12 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const QString db = testdb::createDatabase(QStringLiteral("demo"));
-    std::printf("generating 1,000,000 pieces and 1,000 policy lines ...\n");
+    std::printf("generating %d pieces and 1,000 policy lines ...\n", pieces());
     std::fflush(stdout);
     QElapsedTimer gen;
     gen.start();
     QString err;
-    if (!testdb::superScript(db, QString::fromUtf8(kGenerator), &err)) {
+    if (!testdb::superScript(db, QString::fromUtf8(kGenerator).replace(QStringLiteral("{PIECES}"), QString::number(pieces())), &err)) {
         std::fprintf(stderr, "generator: %s\n", qPrintable(err));
         return 1;
     }
@@ -128,7 +131,7 @@ int main(int argc, char* argv[])
     // Server: the calls timed inside the server, on a connection of the client role with the session.
     auto c = testdb::clientConnection(db, token);
     const auto serverCall = [&](const QString& vip) {
-        auto r = c->exec(QStringLiteral("select bench_strategy_ms(300, $1)::float8"), {vip});
+        auto r = c->exec(QStringLiteral("select bench_strategy_ms($2, $1)::float8"), {vip, bench::size(300, 30)});
         if (!r.ok || !r.rows || r.rows->isEmpty()) {
             std::fprintf(stderr, "call failed: %s\n", qPrintable(r.error.description));
             return -1.0;
@@ -138,7 +141,7 @@ int main(int argc, char* argv[])
     const double noMember = serverCall(QString());
     const double member = serverCall(QStringLiteral("V00000004"));
     // The same with its round trips: begin, the call, one MOVE per answer, commit.
-    const double roundTrips = medianMs(300, [&](int i) {
+    const double roundTrips = medianMs(bench::size(300, 30), [&](int i) {
         c->exec(QStringLiteral("begin"));
         auto r = c->exec(QStringLiteral("select * from sp_sellingstrategy_query(ser_no => $1, sale_date => $2, "
                                         "vip_no => $3, dept_no => $4)"),
@@ -152,7 +155,7 @@ int main(int argc, char* argv[])
     // Client: Initialize through the data layer.
     ServerDataConnection::SetSessionToken(token);
     int failed = 0;
-    const double client = medianMs(200, [&](int i) {
+    const double client = medianMs(bench::size(200, 20), [&](int i) {
         SellingStrategy s;
         if (!s.Initialize(serial(1000 + i), QDate::currentDate(), QString(), QStringLiteral("D020101")))
             ++failed;

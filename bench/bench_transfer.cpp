@@ -10,6 +10,7 @@
 
 #include "BenchSupport.h"
 #include "DataAccessor.h"
+#include "ErrorState.h"
 #include "Grid.h"
 #include "GridModel.h"
 #include "Helper.h"
@@ -25,12 +26,14 @@
 
 namespace {
 
-// Two shops of the seed chain, 3,000 single pieces in transit from the first to the second: one
+// Two shops of the seed chain (the second with a counter and tray to check in to), 3,000 single pieces in transit from the first to the second: one
 // transfer of 1,000 lines (DBBIG) and ten of 200 (DB200-00 … DB200-09; as many lines as asked for),
 // all checked.
 const char* const kTransferFixture = R"SQL(
 set role tavaro_owner;
 insert into tbDept (dept_no, dept_name, dept_level, dept_level1, seq_no) values ('D010102', '二号店', 'D0101', 'D01', 2);
+insert into tbStoreBox (no, name, parent_no, seq_no, kind) values ('C2', '二号柜', 'D010102', 1, 0),
+  ('C2T1', '二号盘', 'C2', 1, 1);
 insert into tbKind_dtl (type_no, kind_no, kind_name) values ('metal', 'AU', '足金'), ('goods_type', '01', '首饰')
 on conflict do nothing;
 insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, stock_manage_no, is_single, wgt, metal_wgt,
@@ -120,14 +123,14 @@ int main(int argc, char* argv[])
         const QString transfer = QStringLiteral("DB200-%1").arg(r, 2, 10, QLatin1Char('0'));
         const QString header =
             QStringLiteral("<ROOT><DETAIL\r\nbill_date=\"2024-03-06 09:00:00\"\r\ndept_no=\"D010102\"\r\n"
-                           "goods_move_no=\"%1\"\r\nremark=\"\"\r\n></DETAIL></ROOT>")
+                           "goods_move_no=\"%1\"\r\nstore_no=\"C2\"\r\nbox_no=\"C2T1\"\r\nremark=\"\"\r\n></DETAIL></ROOT>")
                 .arg(transfer);
         DataSetPtr ds = SharedDataAccessor()->ExecuteProcedure(
             QStringLiteral("sp_GoodsCheckIn_oprt"), {"operatemode", "NEW", "keyvalue", "YS", "operator", "",
                                                      "main", header, "grid", checkInLines(transfer)});
         auto main = ds ? ds->GetResult(QStringLiteral("main")) : nullptr;
         if (!main || main->count() != 1) {
-            std::fprintf(stderr, "check-in save failed\n");
+            std::fprintf(stderr, "check-in save failed: %s\n", qPrintable(tav::Err::current().description));
             return 1;
         }
         bills << main->value(0, QStringLiteral("bill_no")).toString();

@@ -3,6 +3,7 @@
 // folder (the update command as the window runs it). The pieces are timed on their own too.
 
 #include "ArchiveFile.h"
+#include "BenchSize.h"
 #include "ArchiveUnpacker.h"
 #include "ComponentRegistry.h"
 #include "DbCore.h"
@@ -76,7 +77,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot register the database component\n");
         return 1;
     }
-    const QByteArray archiveBytes = programArchive(50LL * 1024 * 1024);
+    const QByteArray archiveBytes = programArchive(bench::size(50LL, 10LL) * 1024 * 1024); // the quick run: 10 MB
     const QString db = testdb::createDatabase();
     testdb::superExec(db, QStringLiteral("insert into tbdown (type, version, data, sha256) values "
                                          "('exe', '9', $1::bytea, encode(digest($1::bytea, 'sha256'), 'hex'))"),

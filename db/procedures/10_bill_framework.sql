@@ -104,18 +104,21 @@ begin
 end $$;
 
 -- Caption of a field: the form's dictionary row, else the global one, else the field itself.
+-- (PL/pgSQL, whose statement plans a connection keeps: every save asks it, and a SQL function of its
+-- kind would be planned anew at each call.)
 create function fn_bill_caption(p_form text default null, p_field text default null)
 returns text
-language sql stable security definer
+language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
-  select coalesce(
+begin
+  return coalesce(
     (select nullif(f.chinese_name, '') from tbFieldName f
-      where f.model_no = $1::citext and f.field_name = $2::citext),
+      where f.model_no = p_form::citext and f.field_name = p_field::citext),
     (select nullif(f.chinese_name, '') from tbFieldName f
-      where f.model_no = 'global' and f.field_name = $2::citext),
-    $2)
-$$;
+      where f.model_no = 'global' and f.field_name = p_field::citext),
+    p_field);
+end $$;
 
 -- Department columns of a model's header that exist in p_rel, in registry order; the first
 -- one is the department a save or check must have in scope (the sending one of a transfer).

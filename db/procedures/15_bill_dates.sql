@@ -23,11 +23,13 @@ end $$;
 -- set up, or the day an older shop's books were taken over from; a day, as tbParam's check keeps it).
 create function fn_books_begin()
 returns date
-language sql stable security definer
+language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
-  select fn_parse_day((select p.key_value from tbParam p where p.key_id = 'booksBeginDate'))
-$$;
+begin
+  -- (PL/pgSQL keeps its plan for the connection: every save asks)
+  return fn_parse_day((select p.key_value from tbParam p where p.key_id = 'booksBeginDate'));
+end $$;
 
 -- The day of the saved bill p_key of model p_model (its header's bill_date; a model without one has
 -- no day): on or after the first day of the shop's books and not after the chain's today. No window
