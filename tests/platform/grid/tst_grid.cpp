@@ -779,6 +779,22 @@ private slots:
         QCOMPARE(strip(QStringLiteral("WWWWWWWWWWWWWWWWWW")), without);
     }
 
+    // Enter from a line's last cell begins the next line at its first cell that takes typing, the
+    // grid scrolled back to its left edge: the line number before it shows whole, not cut.
+    void enterBeginsTheNextLineAtTheGridsLeftEdge()
+    {
+        Window w;
+        w.window.resize(300, 300);
+        w.grid->setGeometry(0, 0, 300, 300);
+        QVERIFY(w.show());
+        w.click(0, w.date);
+        QVERIFY(w.view()->horizontalScrollBar()->value() > 0);
+        Window::key(Qt::Key_Return);
+        QCOMPARE(w.grid->currentRow(), 1);
+        QCOMPARE(w.grid->currentColumn(), w.ser);
+        QCOMPARE(w.view()->horizontalScrollBar()->value(), 0);
+    }
+
     void splitsScrollTogetherAndShareTheCurrentRow()
     {
         Window w;
