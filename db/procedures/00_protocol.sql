@@ -463,11 +463,11 @@ begin
     select array_agg(k order by k) from f, unnest(p_cols) k where k = any(f.exact) or k like any(f.patterns));
 end $$;
 
--- A detail row of a bill's lines (p_table, a line table of a model of kind bill) that holds a value
--- but no key (p_key) is a line whose key was emptied, not a blank row: it is refused naming its line
--- (its seq_no, else its place in the document) and the key's caption, so that what the window counted
--- is never stored without it: a code chosen by its name (income_no, typed as 收入项目) is named by the
--- name's caption, as the line shows it. Rows of the lists that records and settings keep pass as before.
+-- A detail row (of a bill's lines, of a record's or a setting's list) that holds a value but no key
+-- (p_key) is a line whose key was emptied, not a blank row: it is refused naming its line (its seq_no,
+-- else its place in the document) and the key's caption, so that what the window showed is never
+-- stored without it nor dropped in silence: a code chosen by its name (income_no, typed as 收入项目) is
+-- named by the name's caption, as the line shows it. p_table is the table the rows are read for.
 create function fn_doc_keyless_line(p_doc jsonb default null, p_ord integer default null, p_key text default null,
                                     p_form text default null, p_table regclass default null)
 returns void
@@ -479,11 +479,6 @@ declare
   v_line text := coalesce(nullif(btrim(coalesce(p_doc ->> 'seq_no', '')), ''), p_ord::text);
   v_caption text;
 begin
-  if not exists (select 1 from tbBillGrid g join tbBillModel m on m.model = g.model
-                  where m.kind = 'bill' and g.line_table <> ''
-                    and lower(g.line_table) = (select c.relname::text from pg_class c where c.oid = p_table)) then
-    return;
-  end if;
   if v_line !~ '^[0-9]+$' then
     v_line := p_ord::text;
   elsif v_line::numeric = 0 then

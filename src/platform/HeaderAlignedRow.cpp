@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QTableView>
@@ -57,14 +58,24 @@ void HeaderAlignedRow::paintEvent(QPaintEvent*)
     blank.initFrom(this);
     blank.rect = QRect(0, 0, width(), height());
     style()->drawControl(QStyle::CE_HeaderEmptyArea, &blank, &p, this);
-    p.setClipRect(QRect(offset, 0, view_->viewport()->width(), height()));
+    // The cells are drawn onto a sheet as wide as the columns' viewport and only that sheet is put
+    // on the row: a style draws a header cell clipped to the cell alone (whatever clip the painter
+    // had), so a column partly scrolled out of sight would draw its part into the row-number strip.
+    const QRect area(offset, 0, std::max(view_->viewport()->width(), 0), height());
+    if (area.width() == 0 || area.height() == 0)
+        return;
+    const qreal ratio = devicePixelRatioF();
+    QPixmap sheet(area.size() * ratio);
+    sheet.setDevicePixelRatio(ratio);
+    sheet.fill(Qt::transparent);
+    QPainter cells(&sheet);
     for (int v = 0; v < h->count(); ++v) {
         const int c = h->logicalIndex(v);
         if (h->isSectionHidden(c))
             continue;
-        const int left = offset + h->sectionViewportPosition(c);
+        const int left = h->sectionViewportPosition(c);
         const int w = h->sectionSize(c);
-        if (left + w < 0 || left > width())
+        if (left + w < 0 || left > area.width())
             continue;
         QStyleOptionHeader opt;
         opt.initFrom(this);
@@ -73,8 +84,10 @@ void HeaderAlignedRow::paintEvent(QPaintEvent*)
         opt.text = shownText(c);
         opt.textAlignment = cellAlignment(c);
         opt.position = QStyleOptionHeader::Middle;
-        style()->drawControl(QStyle::CE_Header, &opt, &p, this);
+        style()->drawControl(QStyle::CE_Header, &opt, &cells, this);
     }
+    cells.end();
+    p.drawPixmap(area.topLeft(), sheet);
 }
 
 } // namespace tav

@@ -968,7 +968,8 @@ private slots:
         super(QStringLiteral("insert into tbFieldName (model_no, field_name, chinese_name, code, field_no) "
                              "values ('frmTestBill', 'remark', '旧', 'keep', 7), ('frmTestBill', 'gone', '删', '', 0)"));
         auto ds = saveRows(QStringLiteral("frmTestBill"),
-                           {fieldRow("2", "amount", "金额"), fieldRow("2", "remark", "备注"), fieldRow("0", "", "")});
+                           {fieldRow("2", "amount", "金额"), fieldRow("2", "remark", "备注"),
+                            Attrs{{"seq_no", "0"}, {"field_name", ""}, {"chinese_name", ""}, {"visible", "0"}}});
         QVERIFY2(ds, qPrintable(tav::Err::current().description));
         QCOMPARE(ds->GetResult(QStringLiteral("main"))->value(0, QStringLiteral("model_name")).toString(),
                  QStringLiteral("测试单"));
@@ -991,6 +992,9 @@ private slots:
 
         QCOMPARE(refusal(saveRows(QStringLiteral("frmTestBill"), {fieldRow("1", "amount", "a"), fieldRow("2", "AMOUNT", "b")})),
                  QStringLiteral("main.item.duplicate"));
+        // a row given a caption but no field is a line without its key: refused, not dropped
+        QCOMPARE(refusal(saveRows(QStringLiteral("frmTestBill"), {fieldRow("1", "amount", "a"), fieldRow("2", "", "备注")})),
+                 QStringLiteral("main.document.lineNoKey"));
         QCOMPARE(refusal(saveRows(QStringLiteral("frmNoSuch"), {})), QStringLiteral("main.moveBillByNo.error"));
         as(tokTb1);
         QCOMPARE(refusal(saveRows(QStringLiteral("frmTestBill"), {})), QStringLiteral("main.lock.held"));

@@ -34,6 +34,9 @@ GridHelper::GridHelper()
 {
     tav::Grid::setFooterSumRule(&GridHelper::SumsInFooter);
     tav::Grid::setFooterUnitRule(&GridHelper::FooterUnitOf);
+    tav::Grid::setNumberRefusalNotice([](const tav::Grid& grid, int row, int column, const QString& value) {
+        ShowWrongData(grid, row, column, value);
+    });
 }
 
 QString GridHelper::FooterUnitOf(const tav::Grid& grid, const tav::GridColumn& column)

@@ -32,6 +32,7 @@ bool sameValue(const QVariant& a, const QVariant& b)
 
 Grid::FooterSumRule footerSumRule = nullptr;
 Grid::FooterUnitRule footerUnitRule = nullptr;
+Grid::NumberRefusalNotice numberRefusalNotice = nullptr;
 
 void setFooter(GridColumn& column, const QString& text)
 {
@@ -268,6 +269,19 @@ bool Grid::Private::commitValue(const QModelIndex& index, const QVariant& value,
     const int row = index.row();
     const int column = index.column();
     GridCellUpdate update{row, column, model->value(row, column), value, false};
+    if (const GridColumn* col = model->column(column); col && col->editor() == GridEditor::Number) {
+        // The one check of a number cell: a text that reads as no number is refused where it was
+        // typed; a cell emptied keeps what it held (a blank is no price of 0), an empty one stays so.
+        if (value.metaType() == QMetaType::fromType<QString>()) {
+            held = {row, column, value};
+            if (numberRefusalNotice)
+                numberRefusalNotice(*q, row, column, value.toString());
+            reopenRefusedLater();
+            return false;
+        }
+        if (!value.isValid())
+            return true;
+    }
     if (!typed && sameValue(update.oldValue, update.newValue))
         return true; // nothing typed: no update events
     emit q->beforeColUpdate(&update);
@@ -894,6 +908,11 @@ void Grid::setFooterSumRule(FooterSumRule rule)
 void Grid::setFooterUnitRule(FooterUnitRule rule)
 {
     footerUnitRule = rule;
+}
+
+void Grid::setNumberRefusalNotice(NumberRefusalNotice notice)
+{
+    numberRefusalNotice = notice;
 }
 
 QString Grid::footerUnitOf(const GridColumn& column) const

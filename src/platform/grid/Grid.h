@@ -78,6 +78,13 @@ public:
     using FooterUnitRule = QString (*)(const Grid& grid, const GridColumn& column);
     static void setFooterUnitRule(FooterUnitRule rule);
     QString footerUnitOf(const GridColumn& column) const;
+    // A number cell holds a number: what is typed into it that reads as none ("Q00700", "-") is
+    // refused in the cell, the keyboard staying there with it selected, and the program says so
+    // through this notice (the grid services name the line, the column and the value); a number
+    // cell emptied (Space, Delete, Backspace) gets back the value it held, never taking the blank
+    // as 0. Until the program sets a notice the refusal is silent.
+    using NumberRefusalNotice = void (*)(const Grid& grid, int row, int column, const QString& value);
+    static void setNumberRefusalNotice(NumberRefusalNotice notice);
     GridLook look() const;
     void setLook(GridLook look);
     bool allowAddNew() const;

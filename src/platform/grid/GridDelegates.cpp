@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QValidator>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -53,6 +54,24 @@ bool changesValue(const QKeyEvent& key, const QWidget* editor)
         return !key.text().isEmpty() && key.text().at(0).isPrint();
     }
 }
+
+// The rows of a cell's drop-down list: Home and End go to its first and last row (a table's own
+// go to the first and last column of the row), PgUp and PgDn a page up and down.
+class ListPopupView : public QTableView
+{
+public:
+    using QTableView::QTableView;
+    int shownColumn = 0; // the column the box shows
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        const int rows = model() ? model()->rowCount(rootIndex()) : 0;
+        if (rows > 0 && (action == MoveHome || action == MoveEnd))
+            return model()->index(action == MoveHome ? 0 : rows - 1, shownColumn, rootIndex());
+        return QTableView::moveCursor(action, modifiers);
+    }
+};
 
 QRect buttonRect(const QRect& cell)
 {
@@ -325,22 +344,50 @@ bool GridDelegate::eventFilter(QObject* watched, QEvent* event)
 
 // ---- numbers ----
 
+namespace {
+
+// What a number cell's editor takes: a number with no more decimals than the column shows is
+// typed as usual, and the decimals beyond are kept out key by key; anything else (a letter, a blank)
+// goes in as typed, for the cell's commit to refuse it by name rather than drop the key unseen
+// ("Q00700" must not become 700).
+class NumberCellValidator : public QValidator
+{
+public:
+    NumberCellValidator(int decimals, bool wholeOnly, QObject* parent) : QValidator(parent)
+    {
+        QString rx = QStringLiteral("[-+]?\\d*");
+        if (decimals < 0)
+            rx += QStringLiteral("(\\.\\d*)?");
+        else if (!wholeOnly)
+            rx += QStringLiteral("(\\.\\d{0,%1})?").arg(decimals);
+        else
+            // a whole number still takes its point and zeros ("1.000" is 1): a refused point would
+            // join the digits after it to the number, 1.5 becoming 15
+            rx += QStringLiteral("(\\.0*)?");
+        allowed_.setPattern(QRegularExpression::anchoredPattern(rx));
+        numberShape_.setPattern(QRegularExpression::anchoredPattern(QStringLiteral("[-+]?\\d*\\.\\d*")));
+    }
+    State validate(QString& input, int&) const override
+    {
+        if (allowed_.match(input).hasMatch())
+            return Acceptable;
+        // a number with a decimal too many: that key is kept out
+        return numberShape_.match(input).hasMatch() ? Invalid : Acceptable;
+    }
+
+private:
+    QRegularExpression allowed_, numberShape_;
+};
+
+} // namespace
+
 QWidget* GridNumberDelegate::makeEditor(QWidget* parent, const GridColumn& column) const
 {
     auto* edit = new QLineEdit(parent);
     edit->setFrame(false);
     edit->setAlignment(column.alignment() | Qt::AlignVCenter);
-    const int decimals = column.format().decimals();
-    QString rx = QStringLiteral("[-+]?\\d*");
-    if (!column.format().isNumeric())
-        rx += QStringLiteral("(\\.\\d*)?");
-    else if (decimals > 0)
-        rx += QStringLiteral("(\\.\\d{0,%1})?").arg(decimals);
-    else
-        // a whole number still takes its point and zeros ("1.000" is 1): a refused point would join
-        // the digits after it to the number, 1.5 becoming 15
-        rx += QStringLiteral("(\\.0*)?");
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(rx), edit));
+    const int decimals = column.format().isNumeric() ? column.format().decimals() : -1;
+    edit->setValidator(new NumberCellValidator(decimals, decimals == 0, edit));
     return edit;
 }
 
@@ -349,8 +396,13 @@ QVariant GridNumberDelegate::editorValue(QWidget* editor) const
     auto* edit = qobject_cast<QLineEdit*>(editor);
     if (!edit)
         return {};
-    const auto d = Decimal::parse(edit->text());
-    return d ? d->toVariant() : QVariant(); // a lone sign or point is no number
+    // a number as a number; blanks as nothing; anything else as the text typed, which the cell's
+    // commit refuses by name
+    const QString text = edit->text().trimmed();
+    if (text.isEmpty())
+        return {};
+    const auto d = Decimal::parse(text);
+    return d ? d->toVariant() : QVariant(text);
 }
 
 void GridNumberDelegate::setEditorValue(QWidget* editor, const QVariant& value) const
@@ -475,7 +527,7 @@ QWidget* GridDropDownDelegate::makeEditor(QWidget* parent, const GridColumn& col
     for (int r = 0; r < list->count(); ++r)
         for (int f = 0; f < fields; ++f)
             items->setItem(r, f, new QStandardItem(list->text(r, f)));
-    auto* view = new QTableView(combo);
+    auto* view = new ListPopupView(combo);
     view->horizontalHeader()->hide();
     view->verticalHeader()->hide();
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -485,6 +537,7 @@ QWidget* GridDropDownDelegate::makeEditor(QWidget* parent, const GridColumn& col
     // The box shows the name of the row picked (a code reads as nothing to the user); the cell takes
     // the row's value field (editorValue).
     combo->setModelColumn(fields > 1 ? 1 : 0);
+    view->shownColumn = combo->modelColumn();
     combo->setProperty(ValueColumn, std::clamp(list->valueField(), 0, std::max(fields - 1, 0)));
     connect(combo, &QComboBox::activated, combo, [this] { markTouched(); });
     combo->setCurrentIndex(-1);

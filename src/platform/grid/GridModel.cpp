@@ -336,9 +336,18 @@ std::optional<Decimal> GridModel::number(int row, int column) const
 QString GridModel::displayText(int row, int column) const
 {
     const CellKind k = kind(row, column);
+    if (k == CellKind::Text) {
+        // A number a window put in as text (a preset price read from a record set) reads in the
+        // column's format from the start, as a typed one does.
+        const GridColumn& col = *columns_[size_t(column)];
+        const QString& text = cells_[size_t(column)].texts[size_t(row)];
+        if (col.isNumeric() && col.format().isNumeric())
+            if (const auto figure = number(row, column))
+                return col.format().format(*figure);
+        return col.shownText(text);
+    }
     if (k != CellKind::Number)
-        return k == CellKind::Text ? columns_[size_t(column)]->shownText(cells_[size_t(column)].texts[size_t(row)])
-                                   : QString();
+        return QString();
     const Cells& c = cells_[size_t(column)];
     auto it = c.shown.constFind(row);
     if (it != c.shown.constEnd())

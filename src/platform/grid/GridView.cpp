@@ -230,6 +230,12 @@ void GridView::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
     if (!index.isValid() || !isColumnHidden(index.column())) {
         QTableView::scrollTo(index, hint);
+        // The first cell that takes typing is shown with the columns before it (the line number):
+        // a line begun again by Enter reads from the grid's left edge, not from a column cut in half.
+        const QHeaderView* h = horizontalHeader();
+        if (index.isValid() && nextFocusColumn(index.column(), -1) < 0 && horizontalScrollBar()->value() != 0
+            && h->sectionPosition(index.column()) + h->sectionSize(index.column()) <= viewport()->width())
+            horizontalScrollBar()->setValue(0);
         return;
     }
     // The column lives in another split: follow the row only.

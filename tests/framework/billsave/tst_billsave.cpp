@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -225,6 +226,66 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("select count(*) from %1").arg(table)), stored);
         close(window, *rec);
         QVERIFY2(!window || !window->isVisible(), "the window stays");
+    }
+
+    // Every bill of the tree, begun and given its header: each number column of its grids that takes
+    // typing on the first line refuses letters ("Q00700", never 700) in the cell, naming the line, the
+    // column and the value, the keyboard there with the value selected; Esc gives it up. A cell the
+    // window keeps from typing on a line without its key is passed over.
+    void numberCellsRefuseLetters_data() { billWithoutLinesRefused_data(); }
+
+    void numberCellsRefuseLetters()
+    {
+        QFETCH(QString, module);
+        tav::ScopedRecordingDialogs rec;
+        for (int i = 0; i < 3; ++i)
+            rec->dialogActions.push_back([](QDialog&) { user::press(Qt::Key_Escape); });
+        QPointer<QWidget> window = open(module);
+        QVERIFY2(window, qPrintable(module + QStringLiteral(" did not open: ") + rec->texts().join(u'|')));
+        auto* bill = qobject_cast<BillWindow*>(window.data());
+        QVERIFY(bill);
+        rec->clear();
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        billsave::settle();
+        QVERIFY2(bill->Handler().IsNew(), qPrintable(rec->texts().join(u'|')));
+        QVERIFY(user::fillMandatoryFields(bill));
+        billsave::settle();
+        QStringList walked;
+        for (tav::Grid* grid : window->findChildren<tav::Grid*>()) {
+            if (grid->window() != window->window() || !grid->isVisible())
+                continue;
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                const tav::GridColumn* col = grid->column(c);
+                if (col->editor() != tav::GridEditor::Number || !grid->isColumnVisible(c) || !col->allowFocus()
+                    || col->isLocked() || !grid->allowUpdate() || grid->rowCount() == 0)
+                    continue;
+                rec->clear();
+                if (!user::typeCell(grid, 0, col->dataField(), QStringLiteral("Q00700"), 0) || !grid->isEditing()
+                    || !rec->texts().isEmpty()) {
+                    rec->clear();
+                    user::press(Qt::Key_Escape); // kept from typing here: nothing to walk
+                    billsave::settle();
+                    continue;
+                }
+                QVERIFY(user::press(Qt::Key_Return));
+                billsave::settle();
+                const QString where = grid->objectName() + u'.' + col->dataField();
+                QVERIFY2(rec->texts() == QStringList{QStringLiteral("第1行%1“Q00700”数据有误，请输入正确的数据！")
+                                                         .arg(col->caption().trimmed())},
+                         qPrintable(where + u':' + rec->texts().join(u'|')));
+                QVERIFY2(grid->isEditing() && grid->currentRow() == 0 && grid->currentColumn() == c, qPrintable(where));
+                auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                QVERIFY2(edit && edit->selectedText() == u"Q00700", qPrintable(where));
+                QVERIFY(user::press(Qt::Key_Escape));
+                billsave::settle();
+                QVERIFY2(!grid->model()->text(0, c).contains(u'7'), qPrintable(where)); // nothing of it taken
+                walked << where;
+            }
+        }
+        qInfo("%s: %s", qPrintable(module), qPrintable(walked.join(u' ')));
+        if (module == u"frmCashTicketManage")
+            QVERIFY2(walked.contains(QStringLiteral("listGrid.cash_value")), qPrintable(walked.join(u' ')));
+        close(window, *rec);
     }
 
     // Every bill of the tree whose lines are stored by a key: a line given a value by keys but no key

@@ -139,7 +139,6 @@ private slots:
         QTest::newRow("extra decimals refused, by Enter") << "wgt" << "12.3456" << int(Qt::Key_Return) << "12.345"
                                                          << "12.345" << "";
         QTest::newRow("negative") << "amt" << "-3" << int(Qt::Key_Tab) << "-3" << "-3.00" << "";
-        QTest::newRow("letters refused") << "amt" << "7x" << int(Qt::Key_Tab) << "7" << "7.00" << "";
         // a whole number takes a point with zeros; a digit after the point is refused, not joined to it
         QTest::newRow("whole number typed with its zeros") << "amt" << "1.000" << int(Qt::Key_Tab) << "1" << "1"
                                                           << "###,###,##0";
@@ -181,6 +180,108 @@ private slots:
         QCOMPARE(after.first(), qMakePair(1, c));
         QCOMPARE(w.grid->currentRow(), 1);
         QVERIFY(w.grid->currentColumn() != c); // moved on to the next cell
+    }
+
+    // A number cell holds a number: a text that reads as none is refused where it was typed (the
+    // program told line, column and text, the keyboard in the cell with the text selected, nothing
+    // entered and no update event); a cell emptied by Space, Delete or Backspace gets back what it
+    // held (a blank is no 0), and an empty cell left empty stays so.
+    void numberCellHoldsANumber_data()
+    {
+        QTest::addColumn<QString>("before"); // "" = an empty cell
+        QTest::addColumn<QString>("keys");   // "space", "delete", "backspace" or the text typed
+        QTest::addColumn<QString>("refused"); // the text refused; "" = taken or given back
+        QTest::addColumn<QString>("after");  // what the cell then shows
+        QTest::newRow("letters before digits") << "" << "Q00700" << "Q00700" << "";
+        QTest::newRow("letters after digits") << "5" << "7x" << "7x" << "5.00";
+        QTest::newRow("a lone sign") << "5" << "-" << "-" << "5.00";
+        QTest::newRow("a blank inside") << "" << "1 2" << "1 2" << "";
+        QTest::newRow("Space over a price") << "6249.7" << "space" << "" << "6,249.70";
+        QTest::newRow("Delete in the editor") << "6249.7" << "delete" << "" << "6,249.70";
+        QTest::newRow("Backspace in the editor") << "6249.7" << "backspace" << "" << "6,249.70";
+        QTest::newRow("Space over an empty cell") << "" << "space" << "" << "";
+        QTest::newRow("a number still taken") << "5" << "12.5" << "" << "12.50";
+    }
+    void numberCellHoldsANumber()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, keys);
+        QFETCH(QString, refused);
+        QFETCH(QString, after);
+        Window w;
+        QVERIFY(w.show());
+        if (!before.isEmpty())
+            w.grid->model()->setNumber(0, w.amt, dec_grid(qPrintable(before)));
+        static QStringList told;
+        told.clear();
+        Grid::setNumberRefusalNotice([](const Grid&, int row, int column, const QString& value) {
+            told << QStringLiteral("%1:%2:%3").arg(row).arg(column).arg(value);
+        });
+        const auto untold = qScopeGuard([] { Grid::setNumberRefusalNotice(nullptr); });
+        QSignalSpy updates(w.grid, &Grid::beforeColUpdate);
+
+        w.click(0, w.amt);
+        if (keys == u"space") {
+            Window::key(Qt::Key_Space);
+        } else if (keys == u"delete" || keys == u"backspace") {
+            Window::key(Qt::Key_F2);
+            QVERIFY(w.grid->isEditing());
+            Window::key(Qt::Key_A, Qt::ControlModifier);
+            Window::key(keys == u"delete" ? Qt::Key_Delete : Qt::Key_Backspace);
+        } else {
+            Window::type(keys);
+        }
+        Window::key(Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.shown(0, w.amt), after);
+        if (refused.isEmpty()) {
+            QVERIFY(told.isEmpty());
+            QVERIFY(!w.grid->isEditing());
+            QVERIFY(w.grid->currentColumn() != w.amt); // Enter moved on
+            QCOMPARE(updates.count(), keys.front().isDigit() ? 1 : 0);
+            return;
+        }
+        QCOMPARE(told, QStringList{QStringLiteral("0:%1:%2").arg(w.amt).arg(refused)});
+        QCOMPARE(updates.count(), 0);
+        QVERIFY(w.grid->isEditing());
+        QCOMPARE(w.grid->currentRow(), 0);
+        QCOMPARE(w.grid->currentColumn(), w.amt);
+        auto* edit = Window::editor<QLineEdit>();
+        QVERIFY(edit);
+        QCOMPARE(edit->text(), refused);
+        QCOMPARE(edit->selectedText(), refused);
+        // the next keys replace it; Esc gives it up
+        Window::type(QStringLiteral("8"));
+        Window::key(Qt::Key_Return);
+        QCOMPARE(w.shown(0, w.amt), QStringLiteral("8.00"));
+    }
+
+    // A cell's drop-down list answers the keys of a list: Home and End its first and last row, PgDn
+    // and PgUp a page down and up.
+    void dropDownListAnswersHomeEndAndPages()
+    {
+        Window w;
+        auto rows = RecordSet::create({{QStringLiteral("metal_no")}, {QStringLiteral("metal_name")}});
+        for (int i = 0; i < 60; ++i)
+            rows->addRow({QStringLiteral("%1").arg(i, 2, 10, QChar(u'0')), QStringLiteral("金料%1").arg(i)});
+        w.metals->setRows(rows);
+        QVERIFY(w.show());
+        w.click(0, w.metalName);
+        Window::key(Qt::Key_F4);
+        auto* combo = Window::editor<QComboBox>();
+        QVERIFY(combo);
+        QAbstractItemView* list = combo->view();
+        QTRY_VERIFY(list->isVisible());
+        const auto keyOnList = [&](Qt::Key k) {
+            QTest::keyClick(list, k);
+            return list->currentIndex().row();
+        };
+        QCOMPARE(keyOnList(Qt::Key_End), 59);
+        QCOMPARE(keyOnList(Qt::Key_Home), 0);
+        const int page = keyOnList(Qt::Key_PageDown);
+        QVERIFY2(page > 1 && page < 59, qPrintable(QString::number(page)));
+        QCOMPARE(keyOnList(Qt::Key_PageUp), 0);
+        Window::key(Qt::Key_Escape);
     }
 
     void escapeCancelsThePendingEdit()
@@ -649,6 +750,49 @@ private slots:
         w.grid->setColumnWidth(w.wgt, 200);
         QCOMPARE(w.grid->shownHeading(w.wgt), QStringLiteral("主石重（克拉）"));
         QTRY_VERIFY(header->height() < twoLines);
+    }
+
+    // A column scrolled partly out of sight draws its footer cell only where the column shows: the
+    // row-number strip beside it stays as it is without that footer.
+    void footerCellsClippedAtTheGridsEdge()
+    {
+        Window w;
+        w.grid->column(w.seq)->setVisible(false);
+        GridColumn* ser = w.grid->column(w.ser);
+        ser->setFooterFixed(true);
+        w.grid->setColumnWidth(w.ser, 160);
+        w.window.resize(360, 300);
+        w.grid->setGeometry(0, 0, 360, 300);
+        QVERIFY(w.show());
+        auto* footer = w.grid->findChild<QWidget*>(QStringLiteral("footer"));
+        QVERIFY(footer && footer->isVisible());
+        w.view()->horizontalScrollBar()->setValue(40);
+        QCOMPARE(w.view()->horizontalScrollBar()->value(), 40);
+        const int edge = w.view()->viewport()->mapTo(&w.window, QPoint(0, 0)).x() - footer->mapTo(&w.window, QPoint(0, 0)).x();
+        QVERIFY2(edge > 0, "the row-number strip stands left of the cells");
+        const auto strip = [&](const QString& text) {
+            ser->setFooterText(text);
+            QCoreApplication::processEvents();
+            return footer->grab().toImage().copy(0, 0, edge * footer->devicePixelRatioF(), footer->height());
+        };
+        const QImage without = strip(QString());
+        QCOMPARE(strip(QStringLiteral("WWWWWWWWWWWWWWWWWW")), without);
+    }
+
+    // Enter from a line's last cell begins the next line at its first cell that takes typing, the
+    // grid scrolled back to its left edge: the line number before it shows whole, not cut.
+    void enterBeginsTheNextLineAtTheGridsLeftEdge()
+    {
+        Window w;
+        w.window.resize(300, 300);
+        w.grid->setGeometry(0, 0, 300, 300);
+        QVERIFY(w.show());
+        w.click(0, w.date);
+        QVERIFY(w.view()->horizontalScrollBar()->value() > 0);
+        Window::key(Qt::Key_Return);
+        QCOMPARE(w.grid->currentRow(), 1);
+        QCOMPARE(w.grid->currentColumn(), w.ser);
+        QCOMPARE(w.view()->horizontalScrollBar()->value(), 0);
     }
 
     void splitsScrollTogetherAndShareTheCurrentRow()

@@ -85,6 +85,27 @@ private slots:
         QVERIFY(!m.value(99, 0).isValid()); // outside the array: empty, no failure
     }
 
+    // A number put into a number column as text (a preset price) reads in the column's format from the
+    // start; a text that is no number, or a column without a number format, shows what it holds.
+    void numberTextsShownInTheColumnsFormat()
+    {
+        GridModel m;
+        m.addColumn(QStringLiteral("wgt_price"))->setNumeric(true);
+        m.column(0)->setNumberFormat(QStringLiteral("###,###,##0.00"));
+        m.addColumn(QStringLiteral("seq_no"))->setNumeric(true);
+        m.addColumn(QStringLiteral("remark"));
+        m.clear(2);
+        m.setText(0, 0, QStringLiteral("18846.1538"));
+        m.setText(1, 0, QStringLiteral("abc"));
+        m.setText(0, 1, QStringLiteral("007"));
+        m.setText(0, 2, QStringLiteral("18846.1538"));
+        QCOMPARE(m.displayText(0, 0), QStringLiteral("18,846.15"));
+        QCOMPARE(m.text(0, 0), QStringLiteral("18846.1538")); // the cell keeps what it was given
+        QCOMPARE(m.displayText(1, 0), QStringLiteral("abc"));
+        QCOMPARE(m.displayText(0, 1), QStringLiteral("007"));
+        QCOMPARE(m.displayText(0, 2), QStringLiteral("18846.1538"));
+    }
+
     void sumRoundsEveryCellToFourPlaces()
     {
         GridModel m;

@@ -34,6 +34,9 @@
 #include <QLabel>
 #include <QDate>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTableView>
+#include "GridSplit.h"
 #include <QTest>
 
 namespace {
@@ -351,6 +354,45 @@ private slots:
 
         auto back = opened<frmGoodsReturnFactory>();
         QCOMPARE(captionOf(*back), QStringLiteral("发厂单号"));
+    }
+
+    // 发厂单 and 发厂回库单 open with their grid at its first column, as a new bill's does, at a usual
+    // screen's size and at a small one.
+    void gridsOpenAtTheirFirstColumn_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x800") << QSize(1280, 760);
+        QTest::newRow("1024x768") << QSize(1024, 720);
+    }
+    void gridsOpenAtTheirFirstColumn()
+    {
+        QFETCH(QSize, size);
+        tav::ScopedRecordingDialogs rec;
+        const auto atFirstColumn = [](BillWindow& w) {
+            QStringList off;
+            for (tav::Grid* g : w.findChildren<tav::Grid*>())
+                for (int i = 0; i < g->splitCount(); ++i)
+                    if (g->split(i)->view()->horizontalScrollBar()->value() != 0)
+                        off << g->objectName();
+            return off.join(u',');
+        };
+        for (int kind = 0; kind < 2; ++kind) {
+            std::unique_ptr<BillWindow> w;
+            if (kind == 0)
+                w = std::make_unique<frmGoodsOutFactory>();
+            else
+                w = std::make_unique<frmGoodsReturnFactory>();
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            w->resize(size);
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            QTest::qWait(50);
+            QCOMPARE(atFirstColumn(*w), QString());
+            click(*w, "cmdadd");
+            QTest::qWait(50);
+            QCOMPARE(atFirstColumn(*w), QString());
+            cancel(*w, *rec);
+        }
     }
 
     void toTheFactoryAndBack()

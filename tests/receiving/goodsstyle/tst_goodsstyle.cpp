@@ -372,6 +372,32 @@ private slots:
         QVERIFY(s.w.Handler().isView());
     }
 
+    // 金料明细: a line with a weight and no code is refused at the save naming the line and the code, the
+    // keyboard on that line; nothing is stored and the style stays new.
+    void keylessMetalLineRefusedNamingIt()
+    {
+        tav::ScopedRecordingDialogs rec;
+        as(QStringLiteral("E0010"));
+        StyleWindow s;
+        s.show();
+        QVERIFY(user::press(Qt::Key_N, Qt::ControlModifier));
+        QVERIFY(s.w.Handler().IsNew());
+        s.type(s.text(0), QStringLiteral("KS-KEYLESS"), s.text(1));
+        s.type(s.text(1), QStringLiteral("AUR001"), s.text(3));
+        s.line("listMetalMtr", QStringLiteral("metalMtr_no"), {{"metalMtr_wgt", QStringLiteral("1.5")}});
+        tav::Grid* metal = s.grid("listMetalMtr");
+        QVERIFY(metal->model()->holdsLine(0));
+        rec->clear();
+        QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
+        QTRY_COMPARE(rec->texts().size(), 1);
+        const QString said = rec->texts().front();
+        QVERIFY2(said.contains(QStringLiteral("第1行没有金料编码")), qPrintable(said));
+        QVERIFY(s.w.Handler().IsNew());
+        QVERIFY2(metal->isAncestorOf(QApplication::focusWidget()) && metal->currentRow() == 0,
+                 qPrintable(user::focusedName()));
+        QCOMPARE(count(QStringLiteral("select count(*) from tbGoodsStyle where style_no = 'KS-KEYLESS'")), 0);
+    }
+
     // The server refuses on its own what the window refuses, and a user without the right to add.
     void serverChecks_data()
     {
@@ -382,13 +408,17 @@ private slots:
         QTest::addColumn<QString>("metalNo");
         QTest::addColumn<QString>("supplierNo");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("used number") << "E0010" << "NEW" << "KS-AUR-001" << "AUR001" << "" << "" << "goods.check.GoodsStyleIsexist";
-        QTest::newRow("unknown goods id") << "E0010" << "NEW" << "KS-SRV-01" << "NOPE" << "" << "" << "goods.check.noGoodsId";
-        QTest::newRow("goods id emptied") << "E0010" << "UPDATE" << "KS-AUR-001" << "" << "" << "" << "main.mustInput.empty";
-        QTest::newRow("unknown material") << "E0010" << "NEW" << "KS-SRV-02" << "AUR001" << "M-NOPE" << "" << "main.MaterialNo.notExists";
-        QTest::newRow("unknown supplier") << "E0010" << "NEW" << "KS-SRV-03" << "AUR001" << "" << "C99999" << "goods.check.noSupplier";
-        QTest::newRow("no right to add") << "E0001" << "NEW" << "KS-SRV-04" << "AUR001" << "" << "" << "main.operate.noRight";
-        QTest::newRow("catalogue fields follow the goods id") << "E0010" << "NEW" << "KS-SRV-05" << "pTN001" << "" << "" << "";
+        QTest::addColumn<QString>("metalWgt"); // a weight on the metal line, "" for none
+        QTest::newRow("used number") << "E0010" << "NEW" << "KS-AUR-001" << "AUR001" << "" << "" << "goods.check.GoodsStyleIsexist" << "";
+        QTest::newRow("unknown goods id") << "E0010" << "NEW" << "KS-SRV-01" << "NOPE" << "" << "" << "goods.check.noGoodsId" << "";
+        QTest::newRow("goods id emptied") << "E0010" << "UPDATE" << "KS-AUR-001" << "" << "" << "" << "main.mustInput.empty" << "";
+        QTest::newRow("unknown material") << "E0010" << "NEW" << "KS-SRV-02" << "AUR001" << "M-NOPE" << "" << "main.MaterialNo.notExists" << "";
+        QTest::newRow("unknown supplier") << "E0010" << "NEW" << "KS-SRV-03" << "AUR001" << "" << "C99999" << "goods.check.noSupplier" << "";
+        QTest::newRow("no right to add") << "E0001" << "NEW" << "KS-SRV-04" << "AUR001" << "" << "" << "main.operate.noRight" << "";
+        // a line that holds a weight but lost its code is refused naming it, not dropped
+        QTest::newRow("a metal weight without its code")
+            << "E0010" << "NEW" << "KS-SRV-06" << "AUR001" << "" << "" << "main.document.lineNoKey" << "1.500";
+        QTest::newRow("catalogue fields follow the goods id") << "E0010" << "NEW" << "KS-SRV-05" << "pTN001" << "" << "" << "" << "";
     }
 
     void serverChecks()
@@ -400,6 +430,7 @@ private slots:
         QFETCH(QString, metalNo);
         QFETCH(QString, supplierNo);
         QFETCH(QString, hint);
+        QFETCH(QString, metalWgt);
         tav::ScopedRecordingDialogs rec;
         as(empl);
         const auto doc = [](const QString& attrs) {
@@ -420,7 +451,8 @@ private slots:
             QStringLiteral("sp_GoodsStyle_oprt"),
             {QStringLiteral("OperateMode"), mode, QStringLiteral("KeyValue"), key, QStringLiteral("Operator"), empl,
              QStringLiteral("main"), main,
-             QStringLiteral("MetalMtr"), doc(QStringLiteral("seq_no=\"1\"\r\nmetalMtr_no=\"%1\"").arg(metalNo)),
+             QStringLiteral("MetalMtr"),
+             doc(QStringLiteral("seq_no=\"1\"\r\nmetalMtr_no=\"%1\"\r\nmetalMtr_wgt=\"%2\"").arg(metalNo, metalWgt)),
              QStringLiteral("StoneMtr"), doc(QStringLiteral("seq_no=\"1\"\r\nstoneMtr_no=\"\"")),
              QStringLiteral("Supplier"), doc(QStringLiteral("seq_no=\"1\"\r\nsupplier_no=\"%1\"").arg(supplierNo))});
         if (!hint.isEmpty()) {

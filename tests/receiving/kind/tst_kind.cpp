@@ -21,6 +21,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QKeySequence>
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -236,6 +237,23 @@ private slots:
         QVERIFY2(rec->texts().first().contains(QStringLiteral("zzHid已被使用")), qPrintable(rec->texts().first()));
         QCOMPARE(scalar(QStringLiteral("select string_agg(kind_no, ' ' order by seq_no) from tbKind_dtl "
                                        "where type_no = 'zzA'")), before);
+
+        // an entry given a name but no code is refused naming its line, the keyboard on it: the name
+        // typed is neither stored nor dropped
+        int row = 0;
+        while (row < grid->model()->dataRowCount() && grid->model()->holdsLine(row))
+            ++row;
+        QVERIFY(user::editCell(grid, row, QStringLiteral("kind_name"), QStringLiteral("珍珠")));
+        rec->clear();
+        QVERIFY(user::click(button(w, "cmdsave")));
+        QVERIFY(w.Handler().IsUpdate());
+        QCOMPARE(rec->texts().size(), 1);
+        QVERIFY2(rec->texts().first().contains(QStringLiteral("第%1行没有").arg(row + 1)), qPrintable(rec->texts().first()));
+        QVERIFY2(grid->isAncestorOf(QApplication::focusWidget()) && grid->currentRow() == row,
+                 qPrintable(user::focusedName()));
+        QCOMPARE(grid->model()->text(row, grid->columnIndex(u"kind_name")), QStringLiteral("珍珠"));
+        QCOMPARE(scalar(QStringLiteral("select string_agg(kind_no, ' ' order by seq_no) from tbKind_dtl "
+                                       "where type_no = 'zzA'")), before);
         QVERIFY(user::click(button(w, "cmdcancel")));
         QVERIFY(w.Handler().isView());
     }
@@ -247,6 +265,8 @@ private slots:
         QTest::addColumn<QString>("hint");
         QTest::newRow("empty key") << "" << "<ROOT><DETAIL kind_no=\"x\"/></ROOT>" << "kind.list.notChosen";
         QTest::newRow("no such list") << "zzNope" << "<ROOT/>" << "main.moveBillByNo.error";
+        QTest::newRow("a name without its code") << "zzB" << "<ROOT><DETAIL kind_no=\"q\"/><DETAIL kind_no=\"\" kind_name=\"珍珠\"/></ROOT>"
+                                                 << "main.document.lineNoKey";
         QTest::newRow("code twice") << "zzB" << "<ROOT><DETAIL kind_no=\"q\"/><DETAIL kind_no=\"Q\"/></ROOT>"
                                     << "main.item.duplicate";
         // a goods type that the goods-type settings still use

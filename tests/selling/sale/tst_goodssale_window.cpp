@@ -639,6 +639,55 @@ private slots:
         w->close();
     }
 
+    // A number cell of a priced line holds a number: Space then Enter in 售价, 折扣 or 金额 gives the
+    // value back (应收 as it was, nothing taken as 0); letters are refused in the cell naming line,
+    // column and value, the keyboard there with them selected, and Esc gives them up.
+    void priceCellKeepsItsNumber()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        for (const char* ser : {"P2", "P3"}) {
+            QVERIFY(user::type(w.get(), QStringLiteral("txtInput"), QString::fromLatin1(ser)));
+            QVERIFY(user::press(Qt::Key_Return));
+        }
+        tav::Grid* g = w->listGrid();
+        QCOMPARE(g->model()->dataRowCount(), 2);
+        const QString due = w->Number(4)->text();
+        QVERIFY(w->Number(4)->value()->toDouble() > 0);
+        QStringList walked;
+        for (const char* field : {"sale_prc", "discount", "amt"}) {
+            const int c = g->columnIndex(QString::fromLatin1(field));
+            QVERIFY(c >= 0);
+            if (!g->isColumnVisible(c) || !g->column(c)->allowFocus())
+                continue;
+            const QString before = g->model()->displayText(1, c);
+            QVERIFY2(!before.isEmpty(), field);
+            rec->clear();
+            QVERIFY2(user::typeCell(g, 1, QString::fromLatin1(field), QStringLiteral(" ")), field);
+            QCOMPARE(g->model()->displayText(1, c), before);
+            QCOMPARE(w->Number(4)->text(), due);
+            QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+
+            QVERIFY2(user::typeCell(g, 1, QString::fromLatin1(field), QStringLiteral("Q5")), field);
+            QCOMPARE(rec->texts(), QStringList{QStringLiteral("第2行%1“Q5”数据有误，请输入正确的数据！")
+                                                   .arg(g->column(c)->caption().trimmed())});
+            QTRY_VERIFY(g->isEditing());
+            QCOMPARE(g->currentRow(), 1);
+            QCOMPARE(g->currentColumn(), c);
+            auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            QVERIFY(edit);
+            QCOMPARE(edit->selectedText(), QStringLiteral("Q5"));
+            QVERIFY(user::press(Qt::Key_Escape));
+            QCOMPARE(g->model()->displayText(1, c), before);
+            QCOMPARE(w->Number(4)->text(), due);
+            walked << QString::fromLatin1(field);
+        }
+        QVERIFY2(walked.contains(QStringLiteral("sale_prc")), qPrintable(walked.join(u',')));
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(w.get(), QStringLiteral("cmdCancel")));
+        w->close();
+    }
+
     // The stock picker appended two rows after the first line: exactly those are priced, with
     // discount 1, the policy's price for a line sold by metal weight and the label price otherwise,
     // and their own labour.
