@@ -201,11 +201,16 @@ private slots:
                "goods_name=\"\"\r\n></DETAIL>"
                "<DETAIL\r\nseq_no=\"3\"\r\nser_no=\" a2 \"\r\nqty=\" .5\"\r\nwgt=\"0\"\r\nremark=\"\"\r\n"
                "begin_date=\"2024/1/2\"\r\ngoods_name=\"\"\r\n></DETAIL>"
-               "<DETAIL\r\nseq_no=\"4\"\r\nser_no=\"\"\r\nqty=\"2\"\r\nwgt=\"0\"\r\nremark=\"no key\"\r\nbegin_date=\"\"\r\n"
+               "<DETAIL\r\nseq_no=\"4\"\r\nser_no=\"\"\r\nqty=\"0\"\r\nwgt=\"0\"\r\nremark=\"\"\r\nbegin_date=\"\"\r\n"
                "goods_name=\"\"\r\n></DETAIL></ROOT>"
             << 0 << "ser_no" << "frmGoodsIn"
             << "begin_date=null;qty=1;remark=\"x\";seq_no=7;ser_no=\"A1\";wgt=1234.500|"
                "begin_date=\"2024-01-02\";qty=0.5;remark=\"\";seq_no=3;ser_no=\"a2\";wgt=0";
+        // a row that holds a value but lost its key is a line, refused naming it, never dropped
+        QTest::newRow("a row with a value and no key refused")
+            << "<ROOT>\r\n<DETAIL\r\nseq_no=\"1\"\r\nser_no=\"A1\"\r\nqty=\"1\"\r\n></DETAIL>"
+               "<DETAIL\r\nseq_no=\"2\"\r\nser_no=\"\"\r\nqty=\"2\"\r\nremark=\"no key\"\r\n></DETAIL></ROOT>"
+            << 0 << "ser_no" << "frmGoodsIn" << "error:main.document.lineNoKey";
         QTest::newRow("grid without key: only blank rows skipped")
             << "<ROOT>\r\n<DETAIL\r\nseq_no=\"1\"\r\nqty=\" 0\"\r\nremark=\"\"\r\ncheck_status=\"False\"\r\n></DETAIL>"
                "<DETAIL\r\nseq_no=\"2\"\r\nqty=\"0\"\r\nremark=\"kept\"\r\ncheck_status=\"0\"\r\n></DETAIL>"
@@ -238,7 +243,7 @@ private slots:
                "<DETAIL seq_no=\"2\" qty=\"-0.0\" remark=\"False\"></DETAIL></ROOT>"
             << 0 << "" << "" << "qty=0;seq_no=1";
         QTest::newRow("a key of another kind")
-            << "<ROOT><DETAIL seq_no=\"0\" ser_no=\"A\"></DETAIL><DETAIL seq_no=\"\" ser_no=\"B\"></DETAIL></ROOT>"
+            << "<ROOT><DETAIL seq_no=\"0\" ser_no=\"A\"></DETAIL><DETAIL seq_no=\"\" ser_no=\"\"></DETAIL></ROOT>"
             << 0 << "seq_no" << "" << "seq_no=0;ser_no=\"A\"";
     }
     void typedRows()

@@ -371,7 +371,11 @@ class TestGridCells : public QObject
         QStringList out = gridCellFaults(w);
         if (g->model()->dataRowCount() < 2)
             out << QStringLiteral("%1 has %2 movements").arg(piece).arg(g->model()->dataRowCount());
-        out << gridFooterFault(g, QStringLiteral("qty"), QStringLiteral("1"));
+        // the movements add up to what the shops hold of it now, not to the count of movements
+        out << gridFooterFault(g, QStringLiteral("qty"),
+                               value("select coalesce(sum(qty), 0)::integer::text from tbGoodsStock "
+                                     "where ser_no = $1 and in_transit_no = ''",
+                                     {piece}));
         close(w);
         return out;
     }
@@ -590,7 +594,7 @@ private slots:
             {"bill windows: whole serials in columns and scan boxes", &TestGridCells::serialsInBillWindows},
             {"dialogs: whole serials in the line, return and differences", &TestGridCells::serialsInDialogs},
             {"transfer counts its lines", &TestGridCells::transferLines},
-            {"serial history counts pieces, not movements", &TestGridCells::serialHistoryPieces},
+            {"serial history adds up to what is held, not to its movements", &TestGridCells::serialHistoryPieces},
             {"price list footers follow typing", &TestGridCells::priceListFooters},
             {"reports: one title per column, one caption per condition field", &TestGridCells::reportCaptions},
             {"bill windows: no totals of codes, line numbers, prices, rates or bounds", &TestGridCells::footersInBillWindows},

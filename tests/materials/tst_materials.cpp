@@ -866,7 +866,9 @@ private slots:
         QTest::newRow("no weight") << QStringList{"qty=2", "qty_price=100"} << "200";
         QTest::newRow("typed amount kept") << QStringList{"qty=2", "qty_price=100", "amt=150", "remark=x"} << "150";
         QTest::newRow("typed amount until a price changes") << QStringList{"qty=2", "qty_price=100", "amt=150", "qty_price=50"} << "100";
-        QTest::newRow("cleared weight") << QStringList{"wgt=2", "wgt_price=400", "qty=1", "wgt="} << "0";
+        // a number cell emptied gives its value back: the weight is taken away by a 0
+        QTest::newRow("weight set to 0") << QStringList{"wgt=2", "wgt_price=400", "qty=1", "wgt=0"} << "0";
+        QTest::newRow("weight emptied gives it back") << QStringList{"wgt=2", "wgt_price=400", "qty=1", "wgt="} << "800";
         QTest::newRow("rounded to the amount format") << QStringList{"wgt=0.333", "wgt_price=0.5"} << "0.17";
     }
 

@@ -212,8 +212,11 @@ QString linesName(const tav::Grid* grid)
     for (QWidget* w = grid->parentWidget(); w; w = w->parentWidget())
         if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
             for (int i = 0; i < tabs->count(); ++i)
-                if (tabs->widget(i) == grid || tabs->widget(i)->isAncestorOf(grid))
-                    return tabs->tabText(i).remove(QLatin1Char('&')).trimmed() + QStringLiteral("明细");
+                if (tabs->widget(i) == grid || tabs->widget(i)->isAncestorOf(grid)) {
+                    // a tab already called "…明细" is not called so twice
+                    const QString tab = tabs->tabText(i).remove(QLatin1Char('&')).trimmed();
+                    return tab.endsWith(QStringLiteral("明细")) ? tab : tab + QStringLiteral("明细");
+                }
             break;
         }
     return QStringLiteral("明细");

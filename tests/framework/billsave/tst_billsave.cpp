@@ -131,9 +131,17 @@ class TestBillSave : public QObject
             return;
         rec.replies = {tav::MsgReply::Yes, tav::MsgReply::Yes};
         if (billsave::reachable(window, "cmdcancel") || billsave::reachable(window, "cmdCancel")) {
-            user::focus(window);
+            // a click into the window where the keyboard is elsewhere: on the field it last had
+            if (!window->isAncestorOf(QApplication::focusWidget()))
+                user::focus(window->focusWidget() ? window->focusWidget() : window.data());
+            // after a refusal that left a cell open, the first Esc gives up the cell, the next asks
+            const qsizetype said = rec.texts().size();
             user::press(Qt::Key_Escape);
             billsave::settle();
+            if (window && rec.texts().size() == said) {
+                user::press(Qt::Key_Escape);
+                billsave::settle();
+            }
         }
         rec.replies = {tav::MsgReply::Yes};
         user::press(Qt::Key_Q, Qt::ControlModifier);

@@ -11,6 +11,7 @@
 #include "ErrorState.h"
 #include "GradeRegistration.h"
 #include "Grid.h"
+#include "GridSplit.h"
 #include "GridModel.h"
 #include "Helper.h"
 #include "MessageSeam.h"
@@ -26,6 +27,8 @@
 #include <QAbstractButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -613,14 +616,22 @@ private slots:
         QVERIFY(w.Handler().IsNew());
         QCOMPARE(value(QStringLiteral("select count(*) from tbVipPointsTypeManage")), before);
 
-        // the check sorted the lines by type: the second "99" line is emptied
+        // the check sorted the lines by type: the second "99" line is taken away by its row selector and
+        // Delete (an emptied number cell gives its value back, so a line is not emptied away)
         rec->clear();
         int second = -1;
         for (int r = g->rowCount() - 1; r >= 0 && second < 0; --r)
             if (cell(g, r, "points_type_no") == u"99")
                 second = r;
-        for (const char* field : {"points_type_name", "account_name", "account_rate"})
-            typeCell(g, second, field, QString());
+        QVERIFY(second >= 0);
+        QTableView* view = g->split(0)->view();
+        QHeaderView* selectors = view->verticalHeader();
+        QVERIFY(selectors->isVisible());
+        QTest::mouseClick(selectors->viewport(), Qt::LeftButton, {},
+                          QPoint(selectors->width() / 2, selectors->sectionViewportPosition(second) + 3));
+        QCOMPARE(g->selectedRows(), QList<int>{second});
+        view->setFocus(Qt::MouseFocusReason); // where the click on the selector leaves the keyboard
+        QVERIFY(user::press(Qt::Key_Delete));
         press(w, "cmdsave");
         QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'\n')));
         QVERIFY(!w.Handler().IsNew());

@@ -391,7 +391,8 @@ private slots:
         QVERIFY(user::press(Qt::Key_S, Qt::ControlModifier));
         QTRY_COMPARE(rec->texts().size(), 1);
         const QString said = rec->texts().front();
-        QVERIFY2(said.contains(QStringLiteral("第1行没有金料编码")), qPrintable(said));
+        // named by the tab and the cell the metal is chosen in, as the user sees them
+        QCOMPARE(said, QStringLiteral("金料明细第1行没有金料，不能保存！"));
         QVERIFY(s.w.Handler().IsNew());
         QVERIFY2(metal->isAncestorOf(QApplication::focusWidget()) && metal->currentRow() == 0,
                  qPrintable(user::focusedName()));
