@@ -124,18 +124,16 @@ $$;
 
 -- Marks the caller's transaction, the first time it holds a row that another till may wait for, with the
 -- second it did (seconds since 2020 as the key of an advisory lock of class 7201, which lasts as long as
--- the transaction): a waiter reads how long the rows have been held (tavaro_watch.end_overdue). A
--- transaction-local setting spares the lock table a mark for every row.
+-- the transaction): a waiter reads how long the rows have been held (tavaro_watch.end_overdue), the
+-- earliest mark counting. Every hold marks again: nothing the caller can set in his session may spare
+-- him the mark (a second's mark taken twice is one lock).
 create function fn_lock_held_mark()
 returns void
 language plpgsql volatile security definer
 set search_path = public, pg_temp
 as $$
 begin
-  if coalesce(current_setting('tavaro.held_since', true), '') = '' then
-    perform pg_advisory_xact_lock_shared(7201, (extract(epoch from clock_timestamp())::bigint - 1577836800)::integer);
-    perform set_config('tavaro.held_since', 'marked', true);
-  end if;
+  perform pg_advisory_xact_lock_shared(7201, (extract(epoch from clock_timestamp())::bigint - 1577836800)::integer);
 end $$;
 
 -- The system's own work runs in this session's transaction until fn_own_work_end (a check, however

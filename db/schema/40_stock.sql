@@ -122,7 +122,9 @@ create index tbgoodsstockadd_place_idx on tbGoodsStockAdd (ser_no, dept_no, stor
 -- would fold at the end of each statement and hold the tray's row for the rest of its transaction. So
 -- the trigger first asks whether it fires at the commit: it adds a row of its own (no place, nothing in
 -- it) and looks whether that row's trigger ran at once. If so the caller made it immediate: the fold is
--- set back to deferred and this row is written anew, so that it is folded at the commit after all.
+-- set back to deferred and this row is written anew, so that it is folded at the commit after all. The
+-- question and its answer are kept among the server's own steps (tbCallStep), which no till can write:
+-- a setting of the caller's session decides nothing here.
 create function fn_stock_add_fold()
 returns trigger
 language plpgsql security definer
@@ -132,19 +134,19 @@ declare
   v_probe bigint;
   v_at_once boolean;
 begin
-  if current_setting('tavaro.fold_probe', true) = 'asked' then
+  if fn_call_step('fold_probe') = 'asked' then
     -- the probe's own trigger, running at once: the fold is immediate now
-    perform set_config('tavaro.fold_probe', 'at once', true);
+    perform fn_call_step_set('fold_probe', 'at once');
     return null;
   end if;
   -- the first row's trigger folds all of the transaction's rows; the others (and a probe) find theirs gone
   if not exists (select 1 from tbGoodsStockAdd a where a.add_id = new.add_id) then
     return null;
   end if;
-  perform set_config('tavaro.fold_probe', 'asked', true);
+  perform fn_call_step_set('fold_probe', 'asked');
   insert into tbGoodsStockAdd (ser_no, dept_no) values ('', '') returning add_id into v_probe;
-  v_at_once := current_setting('tavaro.fold_probe', true) = 'at once';
-  perform set_config('tavaro.fold_probe', '', true);
+  v_at_once := fn_call_step('fold_probe') = 'at once';
+  perform fn_call_step_clear('fold_probe');
   delete from tbGoodsStockAdd a where a.add_id = v_probe;
   if v_at_once then
     set constraints public.tbgoodsstockadd_fold deferred;
