@@ -752,6 +752,10 @@ private slots:
         const int holderPid = pid.rows->value(0, 0).toInt();
         QVERIFY(holder->exec(QStringLiteral("begin")).ok);
         QVERIFY(holder->exec(QStringLiteral("set constraints all immediate")).ok);
+        // and whatever names it sets in its session, it cannot answer the fold's question for the server nor
+        // spare itself the mark of when it began to hold
+        for (const char* name : {"tavaro.fold_probe", "tavaro.held_since"})
+            QVERIFY(holder->exec(QStringLiteral("select set_config($1, 'asked', false)"), {QString::fromLatin1(name)}).ok);
         const QString call = QStringLiteral("select * from sp_goodssale_check(operator => '', keyvalue => $1, check_value => $2)");
         const auto h = holder->exec(call, {held, 1});
         QVERIFY2(h.ok, qPrintable(h.error.description));
