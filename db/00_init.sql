@@ -182,17 +182,27 @@ begin
   end loop;
 end $$;
 
--- A row one till's transaction holds may not stop the others for long (db/procedures/30_stock.sql,
--- fn_lock_wait): a till that waits for it asks who holds it and ends a holder that has sat idle in its
--- transaction, waiting for its own program, through the whole wait, or that has held rows others wait
--- for longer than a bound (end_overdue, below). The tills' activity is not tracked
--- (above), so what these functions read of a session is only whether it waits for its program; they
--- reach only sessions of workstation logins, and the superuser who builds the database owns them,
--- because reading and ending other roles' sessions needs his rights. Only the owner of the business
--- functions may call them.
+-- One bound for every wait between tills. A till that makes another wait (for a row, a key another
+-- transaction is inserting, an advisory lock: whatever the server sees one session wait on) is ended
+-- when it has been in its transaction longer than a bound, or has sat idle in it through the other's
+-- wait, unless the server's own work runs in it right now (end_blockers, below). A waiter that waits
+-- through the business functions (db/procedures/30_stock.sql, fn_lock_wait) judges the holders of what
+-- it waits for at the end of its wait; every program's heartbeat judges the holders of every session
+-- waiting at that moment (sweep), so no wait, however it came about, outlives the bound for long.
+-- The tills' activity is not tracked (above), so what these functions read of a session is whether it
+-- waits for its own program, and two kinds of advisory lock that only the owner's functions may take
+-- (db/grants.sql): the mark of the second its transaction began (class 7201, which every business call
+-- takes: fn_hold_mark), and the sign of the server's own work (class 7202, keyed by the transaction id
+-- of the subtransaction the work runs in: fn_own_work_begin), which counts only while that
+-- subtransaction runs, so it ends with the work, whether done, failed, cancelled or rolled back to a
+-- savepoint. They reach only sessions of workstation logins, and the superuser who builds the database
+-- owns them, because reading and ending other roles' sessions needs his rights. Only the owner of the
+-- business functions may call them.
 create schema if not exists tavaro_watch;
 revoke all on schema tavaro_watch from public;
 grant usage on schema tavaro_watch to tavaro_owner;
+drop function if exists tavaro_watch.end_idle(integer);
+drop function if exists tavaro_watch.end_overdue(integer, interval);
 
 -- Whether role p_role is a workstation login: a member of tavaro_app itself, never a superuser (whom
 -- PostgreSQL counts a member of every role).
@@ -256,59 +266,68 @@ as $$
      and tavaro_watch.is_till(a.usesysid)
 $$;
 
--- Ends the session p_pid when it is a workstation login's, inside a transaction that holds a lock,
--- and waiting for its own program; whether it was ended.
-create or replace function tavaro_watch.end_idle(p_pid integer)
-returns boolean
-language plpgsql volatile security definer
-set search_path = pg_catalog, pg_temp
-as $$
-begin
-  if not exists (select 1 from pg_stat_activity a
-                  where a.pid = p_pid and a.pid <> pg_backend_pid()
-                    and a.wait_event_type = 'Client' and a.wait_event = 'ClientRead'
-                    and tavaro_watch.is_till(a.usesysid))
-     or not exists (select 1 from pg_locks l
-                     where l.pid = p_pid and l.locktype = 'transactionid' and l.granted) then
-    return false;
-  end if;
-  return pg_terminate_backend(p_pid);
-end $$;
-
--- Ends the session p_pid when it is a workstation login's whose transaction has held rows that others
--- wait for since more than p_bound ago, whatever it does now (waiting for its program or running a
--- statement), unless the system's own work runs in it (a check, which may be a day close or a large
--- stocktake); whether it was ended. The tills' activity is not tracked, so both come from advisory locks,
--- which only the owner's functions may take (db/grants.sql): the business functions that hold a row mark
--- the transaction with the second it first did (class 7201, db/procedures/30_stock.sql fn_lock_held_mark),
--- and a check running marks the session with its transaction's id while it runs (class 7202,
--- fn_own_work_begin).
-create or replace function tavaro_watch.end_overdue(p_pid integer, p_bound interval)
+-- The rule, in one place. Of the sessions p_pids that make another wait, ends each that is a
+-- workstation login's, in which the server's own work is not running now, and which either has been in
+-- its transaction since longer than p_bound ago, or (when it is one of p_idle, found idle at every look
+-- of the waiter's wait) waits for its own program inside a transaction still; whether one was ended.
+-- Nothing a till can set in its session changes what is read here.
+create or replace function tavaro_watch.end_blockers(p_pids integer[], p_idle integer[], p_bound interval)
 returns boolean
 language plpgsql volatile security definer
 set search_path = pg_catalog, pg_temp
 as $$
 declare
-  v_since bigint;
+  v_pid integer;
+  v_ended boolean := false;
+  v_edge bigint := extract(epoch from clock_timestamp() - p_bound)::bigint - 1577836800;
 begin
-  if p_pid = pg_backend_pid()
-     or not exists (select 1 from pg_stat_activity a where a.pid = p_pid and tavaro_watch.is_till(a.usesysid)) then
+  for v_pid in
+    with c as (
+      select distinct x.pid from unnest(p_pids) x(pid) where x.pid is not null and x.pid <> pg_backend_pid()
+    ), l as materialized (
+      -- one reading of the lock table for all of them
+      select k.pid, k.locktype, k.classid, k.objid, k.objsubid, k.transactionid
+        from pg_locks k where k.granted and k.pid in (select c.pid from c)
+    )
+    select c.pid
+      from c join pg_stat_activity a on a.pid = c.pid
+     where tavaro_watch.is_till(a.usesysid)
+       -- the server's own work runs in it: the sign, and the subtransaction it names still running
+       and not exists (select 1 from l o join l x on x.pid = o.pid and x.locktype = 'transactionid'
+                        where o.pid = c.pid and o.locktype = 'advisory' and o.classid = 7202 and o.objsubid = 2
+                          and x.transactionid::text::bigint = o.objid::text::bigint)
+       and ((select min(m.objid::text::bigint) from l m
+              where m.pid = c.pid and m.locktype = 'advisory' and m.classid = 7201 and m.objsubid = 2) <= v_edge
+            or (c.pid = any (coalesce(p_idle, '{}'))
+                and a.wait_event_type = 'Client' and a.wait_event = 'ClientRead'
+                and exists (select 1 from l x where x.pid = c.pid and x.locktype = 'transactionid')))
+  loop
+    v_ended := pg_terminate_backend(v_pid) or v_ended;
+  end loop;
+  return v_ended;
+end $$;
+
+-- Every session waiting for a lock right now, and the rule applied to whoever makes it wait: the
+-- lookout of the programs' heartbeats, for waits that no waiter judges itself. Whether one was ended.
+create or replace function tavaro_watch.sweep(p_bound interval)
+returns boolean
+language plpgsql volatile security definer
+set search_path = pg_catalog, pg_temp
+as $$
+declare
+  v_waiting integer[];
+begin
+  -- (the activity list costs little; who blocks whom reads the whole lock table, so only when one waits)
+  select array_agg(a.pid) into v_waiting from pg_stat_activity a
+   where a.wait_event_type = 'Lock' and a.datname = current_database();
+  if v_waiting is null then
     return false;
   end if;
-  select min(l.objid::text::bigint) into v_since
-    from pg_locks l
-   where l.pid = p_pid and l.locktype = 'advisory' and l.classid = 7201 and l.objsubid = 2 and l.granted;
-  if v_since is null
-     or v_since > extract(epoch from clock_timestamp() - p_bound)::bigint - 1577836800
-     or exists (select 1 from pg_locks o join pg_locks x on x.pid = o.pid
-                 where o.pid = p_pid and o.locktype = 'advisory' and o.classid = 7202 and o.objsubid = 2 and o.granted
-                   and x.locktype = 'transactionid' and x.granted and x.transactionid::text::bigint = o.objid::text::bigint) then
-    return false;
-  end if;
-  return pg_terminate_backend(p_pid);
+  return tavaro_watch.end_blockers(array(select distinct b from unnest(v_waiting) w, unnest(pg_blocking_pids(w)) b),
+                                   '{}', p_bound);
 end $$;
 
 revoke all on function tavaro_watch.is_till(oid), tavaro_watch.row_holders(xid), tavaro_watch.table_lockers(oid),
-  tavaro_watch.end_idle(integer), tavaro_watch.end_overdue(integer, interval) from public;
+  tavaro_watch.end_blockers(integer[], integer[], interval), tavaro_watch.sweep(interval) from public;
 grant execute on function tavaro_watch.row_holders(xid), tavaro_watch.table_lockers(oid),
-  tavaro_watch.end_idle(integer), tavaro_watch.end_overdue(integer, interval) to tavaro_owner;
+  tavaro_watch.end_blockers(integer[], integer[], interval), tavaro_watch.sweep(interval) to tavaro_owner;

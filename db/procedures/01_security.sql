@@ -2,6 +2,20 @@
 -- acting employee is taken from the session token the connection carries (tavaro.session), never
 -- from an argument; rights and scope are checked here and fail closed.
 
+-- Marks the caller's transaction with the second it began (seconds since 2020 as the key of a shared
+-- advisory lock of class 7201, which lasts as long as the transaction, and which every call of the
+-- transaction takes again at no cost: it is one lock): who waits for what this transaction holds reads
+-- from it how long it has been going (tavaro_watch.end_blockers). Every business call reads its
+-- session first (fn_session_hash, fn_session_empl), and marks there, so whatever a till's transaction
+-- holds, it is marked; the moment is the server's own, which no session setting moves.
+create function fn_hold_mark()
+returns void
+language sql volatile security definer
+set search_path = public, pg_temp
+as $$
+  select pg_advisory_xact_lock_shared(7201, (extract(epoch from transaction_timestamp())::bigint - 1577836800)::integer)
+$$;
+
 -- The token hash of the connection's live session; refuses a missing, unknown or expired token.
 create function fn_session_hash()
 returns bytea
@@ -21,6 +35,7 @@ begin
   if v_hash is null then
     perform fn_raise('main.session.invalid');
   end if;
+  perform fn_hold_mark();
   return v_hash;
 end $$;
 
@@ -43,6 +58,7 @@ begin
   if v_empl is null then
     perform fn_raise('main.session.invalid');
   end if;
+  perform fn_hold_mark();
   return v_empl;
 end $$;
 
@@ -212,6 +228,17 @@ set search_path = public, pg_temp
 as $$
   select coalesce((select nullif(btrim(p.key_value)::integer, 0) from tbParam p
                    where p.key_id = $1::citext and btrim(p.key_value) ~ '^[0-9]{1,6}$'), $2)
+$$;
+
+-- The decimals that numbers of format p_format ('qty', 'wgt', 'amt' …) are shown and sent with (the list
+-- "format" of tbKind_dtl); p_default when the list has none.
+create function fn_format_decimals(p_format text default null, p_default integer default null)
+returns integer
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select coalesce((select btrim(k.remark)::integer from tbKind_dtl k
+                   where k.type_no = 'format' and k.kind_no = $1::citext and btrim(k.remark) ~ '^[0-9]{1,2}$'), $2)
 $$;
 
 -- Minutes until p_user may try a password again from the workstation address p_addr (the address

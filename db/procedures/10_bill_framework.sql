@@ -1112,7 +1112,9 @@ begin
 end $$;
 
 -- Checks or unchecks a bill: lock, row lock, scope, state, closed day, postings, audit fields.
--- p_need_right false is the automatic check of a save, which rests on allow_autocheck.
+-- p_need_right false is the automatic check of a save, which rests on allow_autocheck. The whole check
+-- is the server's own work (fn_own_work_begin): however long it runs (a day close, a large stocktake),
+-- no till waiting for its rows ends it; its sign ends with the subtransaction of the function's block.
 create function fn_bill_check_apply(p_model text default null, p_empl text default null,
                                     p_key text default null, p_value integer default null,
                                     p_need_right boolean default true)
@@ -1133,6 +1135,7 @@ declare
   v_post text;
   v_set text := '';
 begin
+  perform fn_own_work_begin();
   if p_value is null then
     perform fn_raise('main.operateMode.invalid', 'CHECK');
   end if;
@@ -1185,6 +1188,9 @@ begin
           case when v_sign = 1 then fn_local_now() end;
 
   delete from tbDistributed d where d.model_name = v_m.model and d.bill_no = v_key and d.operator = v_empl;
+exception when others then
+  -- (the block is what ends the sign of the work with it)
+  raise;
 end $$;
 
 -- The generic SP_<model>_CHECK: checks (1) or unchecks (0) and answers the header row.
@@ -1200,16 +1206,7 @@ declare
   v_m tbBillModel := fn_bill_model(p_model);
   v_key citext := btrim(coalesce(p_key, ''));
 begin
-  -- however long a check runs (a day close, a large stocktake), no till waiting for its rows ends it;
-  -- a refused check leaves no mark behind (a savepoint would keep the transaction it names going)
-  perform fn_own_work_begin();
-  begin
-    perform fn_bill_check_apply(v_m.model, v_empl, v_key, p_check_value, true);
-  exception when others then
-    perform fn_own_work_end();
-    raise;
-  end;
-  perform fn_own_work_end();
+  perform fn_bill_check_apply(v_m.model, v_empl, v_key, p_check_value, true);
   return next fn_dir('main');
   return next fn_bill_answer_main(v_m.model, v_key);
 end $$;

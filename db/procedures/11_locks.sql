@@ -1,9 +1,10 @@
--- Bill edit locks. A lock belongs to an employee and the session that took it; it is live while
--- it is younger than tbParam lockMinutes, that session is still valid and the program holding it is
--- alive: its heartbeat (sp_session_alive) came within lockAliveSeconds, and renews the lock's time. A
--- program killed, cut off or without power loses its locks that long after its last beat, without an
--- administrator; one alive and idle keeps them. A dead lock is free to anyone; only its holder
--- releases a live one.
+-- Bill edit locks. A lock belongs to an employee and the session that took it; it is live while that
+-- session is valid and the program holding it is alive: its heartbeat (sp_session_alive) came within
+-- lockAliveSeconds and within lockMinutes. A program killed, cut off or without power loses its locks
+-- that long after its last beat, without an administrator; one alive and idle keeps them, whatever any
+-- other transaction does with the lock's row (a beat renews the session, not the row). A dead lock is
+-- free to anyone; only its holder releases a live one, and asking for a bill another holds never
+-- touches his lock.
 
 -- Lifetime of a lock in minutes (tbParam lockMinutes, 60 when missing or not a number).
 create function fn_lock_minutes()
@@ -25,21 +26,23 @@ as $$
   select greatest(3, fn_param_int('lockAliveSeconds', 45))
 $$;
 
--- Whether a lock taken (or last renewed) at p_time by the session p_session_hash is still live.
+-- Whether a lock taken at p_time by the session p_session_hash is still live: the session valid, and
+-- its program's last sign of life (the later of its last beat and the lock's taking) recent.
 create function fn_lock_live(p_time timestamptz default null, p_session_hash bytea default null)
 returns boolean
 language sql stable security definer
 set search_path = public, pg_temp
 as $$
-  select $1 + make_interval(mins => fn_lock_minutes()) > clock_timestamp()
-     and exists (select 1 from tbSession s
+  select exists (select 1 from tbSession s
                   where s.token_hash = $2 and s.expires_at > clock_timestamp()
-                    and greatest(s.seen_at, $1) + make_interval(secs => fn_lock_alive_seconds()) > clock_timestamp())
+                    and greatest(s.seen_at, $1) + make_interval(secs => fn_lock_alive_seconds()) > clock_timestamp()
+                    and greatest(s.seen_at, $1) + make_interval(mins => fn_lock_minutes()) > clock_timestamp())
 $$;
 
--- The heartbeat of a running program: its session was seen now and its locks are renewed, so a program
--- idle at its window for hours keeps what it holds. A lock its own transaction is using right now is
--- renewed by that transaction. Answers how many seconds the program waits before its next beat.
+-- The heartbeat of a running program: its session was seen now, which keeps its locks live, so a
+-- program idle at its window for hours keeps what it holds. Each beat also looks for sessions that
+-- make another wait beyond the bound of waits between tills (tavaro_watch.sweep). Answers how many
+-- seconds the program waits before its next beat.
 create function sp_session_alive()
 returns table (interval_seconds integer)
 language plpgsql volatile security definer
@@ -52,11 +55,10 @@ declare
 begin
   begin
     update tbSession s set seen_at = clock_timestamp() where s.token_hash = v_hash;
-    update tbDistributed d set lock_time = now()
-     where d.ctid in (select x.ctid from tbDistributed x where x.session_hash = v_hash for update skip locked);
   exception when lock_not_available then
     null;   -- the session's row is being changed; the next beat renews it
   end;
+  perform tavaro_watch.sweep(make_interval(secs => fn_param_int('lockHoldMaxSec', 30)));
   return query select greatest(1, fn_lock_alive_seconds() / 3);
 end $$;
 
@@ -81,13 +83,14 @@ begin
   perform fn_raise('main.lock.held', fn_lock_holder_name(p_holder));
 end $$;
 
--- Takes or renews the lock of (model, key) for p_empl in one statement, taking over a dead
--- lock; answers the live holder when it is someone else (and then changes nothing). A lock that
--- another connection is taking or renewing inside a transaction it keeps open is being edited: after
--- a short wait (lock_timeout) the answer is that holder, '' when he cannot be seen yet, never a wait
--- for as long as that transaction stays open. A dead lock taken from another session is noted as lost
--- for that session (tbDistributedLost), whose next save or check of the bill is then refused; the same
--- user's live lock at another till moves to this one as before.
+-- Takes or renews the lock of (model, key) for p_empl, taking over a dead lock; answers the live holder
+-- when it is someone else, and then neither changes nor holds anything of his (the lock's row is read,
+-- and written only when it is free, dead or the caller's own). A lock that another connection is taking
+-- or renewing inside a transaction it keeps open is being edited: after a short wait (lock_timeout) the
+-- answer is that holder, '' when he cannot be seen yet, never a wait for as long as that transaction
+-- stays open. A dead lock taken from another session is noted as lost for that session
+-- (tbDistributedLost), whose next save or check of the bill is then refused; the same user's live lock
+-- at another till moves to this one as before.
 create function fn_lock_try(p_model text default null, p_bill_no text default null,
                             p_empl text default null)
 returns citext
@@ -101,35 +104,46 @@ declare
   v_bill citext := btrim(coalesce(p_bill_no, ''));
   v_empl citext := p_empl;
   v_hash bytea := fn_session_hash();
-  v_before bytea;     -- the session of a dead lock this call may take over
-  v_holder citext;
+  d tbDistributed;
+  v_live boolean;
 begin
   begin
-    select d.session_hash into v_before from tbDistributed d
-     where d.model_name = v_model and d.bill_no = v_bill and d.session_hash <> v_hash
-       and not fn_lock_live(d.lock_time, d.session_hash);
-    insert into tbDistributed as d (model_name, bill_no, operator, session_hash, lock_time)
-    values (v_model, v_bill, v_empl, v_hash, now())
-    on conflict (model_name, bill_no) do update
-      set operator = excluded.operator, session_hash = excluded.session_hash, lock_time = excluded.lock_time
-      where d.operator = excluded.operator or not fn_lock_live(d.lock_time, d.session_hash)
-    returning d.operator into v_holder;
+    for i in 1 .. 3 loop
+      select * into d from tbDistributed x where x.model_name = v_model and x.bill_no = v_bill;
+      if d.model_name is null then
+        insert into tbDistributed (model_name, bill_no, operator, session_hash, lock_time)
+        values (v_model, v_bill, v_empl, v_hash, now())
+        on conflict (model_name, bill_no) do nothing;
+        if found then
+          return null;
+        end if;
+        continue;   -- taken meanwhile: looked at again
+      end if;
+      v_live := fn_lock_live(d.lock_time, d.session_hash);
+      if d.operator <> v_empl and v_live then
+        return d.operator;
+      end if;
+      -- free to the caller: his own, or dead. Written only as it was read (an update leaves a row
+      -- that no longer matches alone, unheld).
+      update tbDistributed x
+         set operator = v_empl, session_hash = v_hash, lock_time = now()
+       where x.model_name = v_model and x.bill_no = v_bill
+         and x.operator = d.operator and x.session_hash = d.session_hash and x.lock_time = d.lock_time;
+      if found then
+        if d.session_hash <> v_hash and not v_live then
+          insert into tbDistributedLost (token_hash, model_name, bill_no)
+          select s.token_hash, v_model, v_bill from tbSession s where s.token_hash = d.session_hash
+          on conflict do nothing;
+        end if;
+        return null;   -- taken or renewed: the lock is the caller's
+      end if;
+    end loop;
   exception when lock_not_available then
-    select d.operator into v_holder from tbDistributed d
-     where d.model_name = v_model and d.bill_no = v_bill and d.operator <> v_empl;
-    return coalesce(v_holder, '');
+    null;
   end;
-  if v_holder is not null then
-    if v_before is not null then
-      insert into tbDistributedLost (token_hash, model_name, bill_no)
-      select s.token_hash, v_model, v_bill from tbSession s where s.token_hash = v_before
-      on conflict do nothing;
-    end if;
-    return null;   -- taken or renewed: the row answered is the caller's
-  end if;
-  select d.operator into v_holder from tbDistributed d
-  where d.model_name = v_model and d.bill_no = v_bill;
-  return v_holder;
+  select x.operator into v_empl from tbDistributed x
+   where x.model_name = v_model and x.bill_no = v_bill and x.operator <> v_empl;
+  return coalesce(v_empl, '');
 end $$;
 
 -- The caller's session lost its lock of (model, key) while its program was silent: refused in words

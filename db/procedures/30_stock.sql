@@ -122,80 +122,47 @@ as $$
               else array(select unnest($1) intersect select unnest(coalesce($2, '{}'))) end
 $$;
 
--- Marks the caller's transaction, the first time it holds a row that another till may wait for, with the
--- second it did (seconds since 2020 as the key of an advisory lock of class 7201, which lasts as long as
--- the transaction): a waiter reads how long the rows have been held (tavaro_watch.end_overdue), the
--- earliest mark counting. Every hold marks again: nothing the caller can set in his session may spare
--- him the mark (a second's mark taken twice is one lock).
-create function fn_lock_held_mark()
-returns void
-language plpgsql volatile security definer
-set search_path = public, pg_temp
-as $$
-begin
-  perform pg_advisory_xact_lock_shared(7201, (extract(epoch from clock_timestamp())::bigint - 1577836800)::integer);
-end $$;
-
--- The system's own work runs in this session's transaction until fn_own_work_end (a check, however
--- long: a day close, a large stocktake): while it runs, no waiter ends the transaction for holding its
--- rows too long. The mark is a session's advisory lock of class 7202 keyed by the transaction's id, so
--- one left behind by a call that failed names a transaction that is over and counts for nothing; each
--- new mark gives back any such.
+-- The sign of the server's own work (a check, however long: a day close, a large stocktake) running in
+-- this session: while it counts, no waiter ends the session for making it wait (tavaro_watch.end_blockers).
+-- Called first inside the block (a subtransaction) that the work runs in: the sign names that
+-- subtransaction's own transaction id (given to it here by writing this connection's row of tbOwnWork)
+-- and counts only while that subtransaction runs, so it ends with the work, done, failed, cancelled or
+-- rolled back to a savepoint; a till can neither take it nor keep it.
 create function fn_own_work_begin()
 returns void
 language plpgsql volatile security definer
 set search_path = public, pg_temp
 as $$
 declare
-  v_xid bigint := pg_current_xact_id()::text::bigint % 4294967296;
+  v_xid bigint;
 begin
-  perform pg_advisory_unlock_all();
-  perform pg_advisory_lock(7202, (v_xid - case when v_xid >= 2147483648 then 4294967296 else 0 end)::integer);
+  insert into tbOwnWork as w (pid, works) values (pg_backend_pid(), 1)
+  on conflict (pid) do update set works = w.works + 1
+  returning w.xmin::text::bigint into v_xid;
+  perform pg_advisory_xact_lock(7202, (v_xid - case when v_xid >= 2147483648 then 4294967296 else 0 end)::integer);
 end $$;
 
-create function fn_own_work_end()
-returns void
-language plpgsql volatile security definer
-set search_path = public, pg_temp
-as $$
-begin
-  perform pg_advisory_unlock_all();
-end $$;
-
--- Ends, at the end of a wait, the holders p_idle that it found idle at every look, and of the holders
--- p_all it found at its last look those that have held rows since longer than parameter lockHoldMaxSec
--- (30 s), working or idle (tavaro_watch.end_idle and end_overdue end tills only, and never one in which
--- a check is running); true when one was ended, so that the wait goes on a little while its session
--- closes.
+-- Ends, at the end of a wait, those of the holders p_all it found at its last look that the one rule
+-- ends (tavaro_watch.end_blockers: held since longer than parameter lockHoldMaxSec, 30 s, or, of
+-- p_idle, idle in their transaction at every look of the wait; never one in which the server's own
+-- work runs); true when one was ended, so that the wait goes on a little while its session closes.
 create function fn_lock_end_holders(p_idle integer[], p_all integer[])
 returns boolean
-language plpgsql volatile security definer
+language sql volatile security definer
 set search_path = public, pg_temp
 as $$
-declare
-  v_pid integer;
-  v_ended boolean := false;
-  v_bound interval := make_interval(secs => fn_param_int('lockHoldMaxSec', 30));
-begin
-  foreach v_pid in array coalesce(p_idle, '{}') loop
-    v_ended := tavaro_watch.end_idle(v_pid) or v_ended;
-  end loop;
-  foreach v_pid in array coalesce(p_all, '{}') loop
-    if not v_pid = any (coalesce(p_idle, '{}')) then
-      v_ended := tavaro_watch.end_overdue(v_pid, v_bound) or v_ended;
-    end if;
-  end loop;
-  return v_ended;
-end $$;
+  select tavaro_watch.end_blockers($2, $1, make_interval(secs => fn_param_int('lockHoldMaxSec', 30)))
+$$;
 
 -- Runs statement p_stmt (its values the array $1 = p_args; it gives one value, which is returned) where
 -- it may have to wait for rows another transaction holds or for a key another transaction is inserting:
 -- the rows of p_rel that condition p_cond names (alias r, the same $1). Another till's transaction that
--- holds one of them is waited for about a second (parameter lockWaitMs), looking at it meanwhile: a
--- holder that waits for its own program at every look through that wait, idle in its transaction, is
--- ended (tavaro_watch.end_idle), and so is one that has held rows others wait for longer than
--- lockHoldMaxSec, working or not (fn_lock_end_holders); the statement then runs once it has let go. One
--- that works within that bound is left alone, and the wait ends refused with message p_busy_key
+-- holds one of them is waited for about a second (parameter lockWaitMs), looking at it meanwhile; at
+-- the end of the wait the one rule of waits between tills judges the holders (fn_lock_end_holders: one
+-- idle in its transaction at every look of the wait, or in its transaction longer than lockHoldMaxSec,
+-- working or not, is ended unless the server's own work runs in it), and the statement then runs once
+-- the ended one has let go. One that works within that bound is left alone, and the wait ends refused
+-- with message p_busy_key
 -- (arguments p_busy_args; Null when p_busy_key is Null, for the caller to say which), never a raw lock
 -- time-out. The wait goes in slices of a tenth of a second, each a lock wait of its own (so the holder
 -- sees a waiter, and the statement goes on the moment it lets go), and two tills that want each other's
@@ -222,7 +189,6 @@ begin
   loop
     begin
       execute p_stmt into v_out using p_args;
-      perform fn_lock_held_mark();
       return v_out;
     exception when lock_not_available then
       null;
@@ -320,6 +286,48 @@ begin
   return (select min(x::citext) from unnest(p_sers) x);
 end $$;
 
+-- Takes this transaction's turn on each of the keys p_keys (blank ones passed over) of kind p_kind, in
+-- key order, so two takers never wait on each other in a cycle. A key another transaction has taken is
+-- waited for as a held row is (fn_lock_wait: about a second, its holder judged by the one rule of waits),
+-- then refused with message p_busy_key: {0} the first key still taken, or p_busy_args when given. A
+-- turn lasts until the transaction ends; it is a row of tbTurn that its taker inserts and deletes
+-- again, so a bill of any number of keys waits only on the keys it shares with another and holds nothing
+-- of the server's lock table.
+create function fn_turns_take(p_kind text, p_keys text[], p_busy_key text, p_busy_args text[] default null)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_keys text[] := array(select distinct btrim(x) from unnest(p_keys) x where btrim(coalesce(x, '')) <> '' order by 1);
+  v_busy citext;
+begin
+  if cardinality(v_keys) = 0 then
+    return;
+  end if;
+  if fn_lock_wait('insert into tbTurn (kind, key) select $1[1]::citext, x::citext from unnest($1[2:]) x '
+                  'order by 2 on conflict do nothing returning 1',
+                  p_kind || v_keys, 'tbTurn', 'r.kind = $1[1]::citext and r.key = any ($1[2:]::citext[])',
+                  null, null) is null then
+    -- which key another transaction still holds
+    foreach v_busy in array v_keys loop
+      begin
+        perform set_config('lock_timeout', '20ms', true);
+        insert into tbTurn (kind, key) values (p_kind, v_busy) on conflict do nothing;
+        raise exception using errcode = 'TVTRY', message = 'turn free';
+      exception
+        when lock_not_available then
+          exit;
+        when sqlstate 'TVTRY' then
+          v_busy := null;
+      end;
+    end loop;
+    perform fn_raise(p_busy_key, variadic coalesce(p_busy_args, array[coalesce(v_busy, v_keys[1]::citext)::text]));
+  end if;
+  delete from tbTurn t where t.kind = p_kind::citext and t.key = any (v_keys::citext[]);
+end $$;
+
 -- The piece record of serial p_ser_no, held (for no key update) until the caller's transaction ends:
 -- two checks of one piece take turns. Held by another till's transaction: fn_lock_rows. Null when
 -- there is no such piece.
@@ -334,7 +342,6 @@ declare
 begin
   select * into v_piece from tbGoods g where g.ser_no = p_ser_no for no key update skip locked;
   if v_piece.ser_no is not null then
-    perform fn_lock_held_mark();
     return v_piece;
   end if;
   if fn_lock_rows('tbGoods', 'r.ser_no = $1[1]::citext', array[p_ser_no::text], 'no key update',
@@ -358,7 +365,6 @@ declare
 begin
   select * into v_row from tbGoodsStock s where s.ser_no = p_ser_no and s.is_single <> 0 for update skip locked;
   if v_row.ser_no is not null then
-    perform fn_lock_held_mark();
     return v_row;
   end if;
   if fn_lock_rows('tbGoodsStock', 'r.ser_no = $1[1]::citext and r.is_single <> 0', array[p_ser_no::text], 'update',
@@ -390,9 +396,6 @@ begin
      and s.in_transit_no = p_transit
      for update skip locked;
   v_held := found;
-  if v_held then
-    perform fn_lock_held_mark();
-  end if;
   v_tray := coalesce((select nullif(b.name, '') from tbStoreBox b where b.no = p_box), nullif(p_box, ''), p_store)::text;
   if not v_held then
     perform fn_lock_rows('tbGoodsStock',
@@ -1125,8 +1128,44 @@ begin
   return v_id;
 end $$;
 
--- Changes a member's balance of one type under its row lock; below zero is refused. (An upsert
--- would test the new row's balance before it finds the existing one.)
+-- Holds member p_vip_no's balance of points type p_type until the caller's transaction ends: two
+-- postings to one card take turns; another till's transaction holding it is answered within about a
+-- second naming the card (fn_lock_rows). Whether the balance exists.
+create function fn_points_hold(p_vip_no citext, p_type citext)
+returns boolean
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+begin
+  perform 1 from tbVIP_points p where p.vip_no = p_vip_no and p.points_type_no = p_type for update skip locked;
+  if found then
+    return true;
+  end if;
+  return fn_lock_rows('tbVIP_points', 'r.vip_no = $1[1]::citext and r.points_type_no = $1[2]::citext',
+                      array[p_vip_no::text, p_type::text], 'update', 'vip.points.busy', array[p_vip_no::text]) > 0;
+end $$;
+
+-- Holds member p_vip_no's record for a change of his grade until the caller's transaction ends (a key
+-- share, which rows referring to the member take, still passes); another till's transaction holding it
+-- as fn_points_hold.
+create function fn_vip_card_hold(p_vip_no citext)
+returns void
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+begin
+  perform 1 from tbVIP v where v.vip_no = p_vip_no for no key update skip locked;
+  if not found then
+    perform fn_lock_rows('tbVIP', 'r.vip_no = $1[1]::citext', array[p_vip_no::text], 'no key update',
+                         'vip.card.busy', array[p_vip_no::text]);
+  end if;
+end $$;
+
+-- Changes a member's balance of one type under its hold (fn_points_hold); a balance not there yet is
+-- made (another transaction making the same one at that moment is waited for as a hold is); below zero
+-- is refused.
 create function fn_points_apply(p_vip_no citext, p_type citext, p_points numeric, p_sum numeric)
 returns void
 language plpgsql volatile security definer
@@ -1134,16 +1173,23 @@ set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
 begin
-  loop
-    update tbVIP_points p
-       set sum_point = p.sum_point + p_sum, current_point = p.current_point + p_points
-     where p.vip_no = p_vip_no and p.points_type_no = p_type;
-    exit when found;
-    insert into tbVIP_points (vip_no, points_type_no, sum_point, current_point)
-    values (p_vip_no, p_type, p_sum, p_points)
-    on conflict (vip_no, points_type_no) do nothing;
-    exit when found;
+  for i in 1 .. 3 loop
+    if fn_points_hold(p_vip_no, p_type) then
+      update tbVIP_points p
+         set sum_point = p.sum_point + p_sum, current_point = p.current_point + p_points
+       where p.vip_no = p_vip_no and p.points_type_no = p_type;
+      return;
+    end if;
+    if fn_lock_wait('insert into tbVIP_points (vip_no, points_type_no, sum_point, current_point) '
+                    'values ($1[1], $1[2], $1[3]::numeric, $1[4]::numeric) '
+                    'on conflict (vip_no, points_type_no) do nothing returning 1',
+                    array[p_vip_no::text, p_type::text, p_sum::text, p_points::text], 'tbVIP_points',
+                    'r.vip_no = $1[1]::citext and r.points_type_no = $1[2]::citext',
+                    'vip.points.busy', array[p_vip_no::text]) is not null then
+      return;
+    end if;
   end loop;
+  perform fn_raise('vip.points.busy', p_vip_no::text);
 exception when check_violation then
   perform fn_raise('main.points.shortage', p_vip_no::text);
 end $$;

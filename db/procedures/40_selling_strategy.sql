@@ -551,34 +551,37 @@ as $$
 #variable_conflict use_column
 declare
   v_seq integer;
+  -- a quantity or weight counts at the decimals it is shown with: 0.0001 g is a weight of 0.000
+  v_q integer := fn_format_decimals('qty', 0);
+  v_w integer := fn_format_decimals('wgt', 3);
 begin
   -- each bill's lines by a statement of its own (planned once, not built at every save); a line
   -- counts nothing when neither its quantity nor its weight does, and its piece is not one kept as one
   case lower(coalesce(p_model, ''))
   when 'goodssale' then
     select l.seq_no into v_seq from tbGoodsSale_dtl l
-     where l.bill_no = p_bill and l.qty = 0 and l.wgt = 0
+     where l.bill_no = p_bill and round(l.qty, v_q) = 0 and round(l.wgt, v_w) = 0
        and not exists (select 1 from tbGoods g where g.ser_no = l.ser_no and (g.is_single <> 0 or g.status = 1))
      order by l.seq_no limit 1;
   when 'goodswholesale' then
     select l.seq_no into v_seq from tbGoodsWholesale_dtl l
-     where l.bill_no = p_bill and l.qty = 0 and l.wgt = 0
+     where l.bill_no = p_bill and round(l.qty, v_q) = 0 and round(l.wgt, v_w) = 0
        and not exists (select 1 from tbGoods g where g.ser_no = l.ser_no and (g.is_single <> 0 or g.status = 1))
      order by l.seq_no limit 1;
   when 'goodsselfsale' then
     -- described by hand: no piece exists before the check
     select l.seq_no into v_seq from tbGoodsSelfSale_dtl l
-     where l.bill_no = p_bill and l.qty = 0 and l.wgt = 0
+     where l.bill_no = p_bill and round(l.qty, v_q) = 0 and round(l.wgt, v_w) = 0
      order by l.seq_no limit 1;
   when 'vipexchangegift' then
     select l.seq_no into v_seq from tbVipExchangeGift_dtl l
-     where l.bill_no = p_bill and l.qty = 0 and l.wgt = 0
+     where l.bill_no = p_bill and round(l.qty, v_q) = 0 and round(l.wgt, v_w) = 0
        and not exists (select 1 from tbGoods g where g.ser_no = l.ser_no and (g.is_single <> 0 or g.status = 1))
      order by l.seq_no limit 1;
   when 'onlineorder' then
     -- an order's lines count pieces only
     select d.seq into v_seq from tbOnlineOrder_dtl d
-     where d.ordernumber = p_bill and d.quantity = 0 order by d.seq limit 1;
+     where d.ordernumber = p_bill and round(d.quantity, v_q) = 0 order by d.seq limit 1;
     if v_seq is not null then
       perform fn_raise('onlineOrder.line.noQty', p_bill::text, v_seq::text);
     end if;

@@ -750,7 +750,9 @@ begin
       -- grade is only ever raised
       v_grade_bill := fn_vipgrade_bill(h.dept_no);
       select p.sum_point into v_sum from tbVIP_points p where p.vip_no = h.vip_no and p.points_type_no = '99';
-      select v.vip_level_no into v_old from tbVIP v where v.vip_no = h.vip_no for update;
+      -- the member's record held for his grade (another till's check of his card is answered, not waited out)
+      perform fn_vip_card_hold(h.vip_no);
+      select v.vip_level_no into v_old from tbVIP v where v.vip_no = h.vip_no;
       if v_grade_bill is not null then
         select r.vip_level_no, r.start_point into v_new, v_new_start from tbVipRule r
          where r.bill_no = v_grade_bill and v_sum >= r.start_point and (r.end_point = 0 or v_sum <= r.end_point)
@@ -815,6 +817,7 @@ begin
   perform fn_faccount_reverse('GoodsSale', v_bill);
   perform fn_points_reverse('GoodsSale', v_bill);
   for l in select g.* from tbGoodsSale_grade g where g.bill_no = v_bill loop
+    perform fn_vip_card_hold(l.vip_no);
     update tbVIP v set vip_level_no = l.old_level where v.vip_no = l.vip_no and v.vip_level_no = l.new_level;
   end loop;
   delete from tbGoodsSale_grade g where g.bill_no = v_bill;

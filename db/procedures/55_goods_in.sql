@@ -193,7 +193,6 @@ declare
   h tbGoodsIn;
   v_bad record;
   v_serials text[];
-  v_slot integer;
 begin
   select * into h from tbGoodsIn g where g.bill_no = v_bill;
   -- the pieces land at a counter and on a tray of the receiving department, never at none
@@ -235,17 +234,11 @@ begin
     perform fn_raise('GoodsIn.amount.zero', v_bad.seq_no::text);
   end if;
 
-  -- Two saves that add one serial must not both pass the check before either commits: each waits
-  -- here on the serial's slot until the other ends. Slots (1024 of them, by hash of the serial
-  -- without case) are taken in order, so two saves never wait on each other in a cycle and a large
-  -- receipt holds a bounded number of locks.
-  for v_slot in
-    select distinct (hashtextextended(lower(l.ser_no::text), 0) & 1023)::integer as slot
-      from tbGoodsIn_dtl l where l.bill_no = v_bill and btrim(l.ser_no) <> ''
-     order by 1
-  loop
-    perform pg_advisory_xact_lock(hashtext('GoodsIn.serial'), v_slot);
-  end loop;
+  -- Two saves that add one serial must not both pass the check before either commits: each takes its
+  -- turn on its serials, and one naming a serial another save holds waits for it about a second, then
+  -- is told which (a receipt never waits on a serial it does not share)
+  perform fn_turns_take('GoodsIn.serial', array(select l.ser_no::text from tbGoodsIn_dtl l where l.bill_no = v_bill),
+                        'stock.serial.busy');
   select array_agg(l.ser_no::text order by l.seq_no) into v_serials
     from tbGoodsIn_dtl l where l.bill_no = v_bill;
   select c.key, c.ser_no into v_bad from fn_goodsin_serial_conflicts(v_bill, v_serials) c order by c.ord limit 1;

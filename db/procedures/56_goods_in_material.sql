@@ -203,8 +203,9 @@ begin
   if v_key = '' or char_length(v_key) > 40 then
     perform fn_raise('goodsInMaterial.key.invalid');
   end if;
-  -- two workstations saving one line's detail at once: the second waits and then replaces
-  perform pg_advisory_xact_lock(hashtext('GoodsInMaterial'), hashtext(lower(v_key::text)));
+  -- two workstations saving one line's detail at once take turns: the second waits about a second and
+  -- then replaces, or is told the line is busy
+  perform fn_turns_take('GoodsInMaterial', array[v_key::text], 'main.turn.busy', array['该入库明细的用料']);
   select h.bill_no into v_bill
     from tbGoodsIn_dtl l join tbGoodsIn h on h.bill_no = l.bill_no
    where l.unique_id = v_key and h.check_status = 1

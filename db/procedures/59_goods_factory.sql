@@ -392,10 +392,8 @@ as $$
 #variable_conflict use_column
 declare
   v_bill citext := btrim(coalesce(p_bill_no, ''));
-  v_amt integer := coalesce((select nullif(btrim(k.remark), '')::integer from tbKind_dtl k
-                              where k.type_no = 'format' and k.kind_no = 'amt'), 2);
-  v_wgt integer := coalesce((select nullif(btrim(k.remark), '')::integer from tbKind_dtl k
-                              where k.type_no = 'format' and k.kind_no = 'wgt'), 3);
+  v_amt integer := fn_format_decimals('amt', 2);
+  v_wgt integer := fn_format_decimals('wgt', 3);
   h tbGoodsReturnFactory;
   v_bad record;
 begin

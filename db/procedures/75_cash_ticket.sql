@@ -106,8 +106,9 @@ begin
 end $$;
 
 -- Refuses a stored range of batch p_bill_no that shares a code with a range of any other batch, checked
--- or not. Saves of batches wait for each other here, so two workstations saving overlapping batches at
--- once cannot both pass: the second sees the first's ranges once it commits.
+-- or not. Saves of batches take turns here, so two workstations saving overlapping batches at once
+-- cannot both pass: the second waits about a second for the first to commit and then sees its ranges,
+-- or is told the ranges are busy.
 create function fn_cashticket_overlap_check(p_bill_no text default null)
 returns void
 language plpgsql volatile security definer
@@ -118,7 +119,7 @@ declare
   v_bill citext := btrim(coalesce(p_bill_no, ''));
   v_hit record;
 begin
-  perform pg_advisory_xact_lock(7109, 1);
+  perform fn_turns_take('CashTicketManage', array['ranges'], 'main.turn.busy', array['购物券号段']);
   select n.seq_no, n.cash_id_begin::text as nb, n.cash_id_end::text as ne,
          o.bill_no::text as other, o.cash_id_begin::text as ob, o.cash_id_end::text as oe
     into v_hit

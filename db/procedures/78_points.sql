@@ -485,8 +485,9 @@ begin
   select * into h from tbVipExchangeGift g where g.bill_no = v_bill;
   if p_sign = 1 then
     perform fn_vip_card_require(h.vip_no, h.bill_date::date);
+    perform fn_points_hold(h.vip_no, '99');
     select p.current_point into v_balance from tbVIP_points p
-     where p.vip_no = h.vip_no and p.points_type_no = '99' for update;
+     where p.vip_no = h.vip_no and p.points_type_no = '99';
     perform fn_selling_lines_counted('VipExchangeGift', v_bill);
     select coalesce(sum(d.exchange_point), 0) into v_sum from tbVipExchangeGift_dtl d where d.bill_no = v_bill;
     if v_sum > coalesce(v_balance, 0) then

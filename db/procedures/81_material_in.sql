@@ -225,12 +225,10 @@ declare
   v_spec record := fn_materialin_spec(p_model);
   v_bill citext := btrim(coalesce(p_bill_no, ''));
   v_len integer := coalesce((select nullif(p.type, 0) from tbParam p where p.key_id = 'SerPrefix'), 8);
-  v_digits integer := coalesce((select nullif(btrim(k.remark), '')::integer from tbKind_dtl k
-                                 where k.type_no = 'format' and k.kind_no = 'amt'), 2);
+  v_digits integer := fn_format_decimals('amt', 2);
   v_head record;
   v_bad record;
   v_codes text[];
-  v_slot integer;
   v_row jsonb;
   l record;
 begin
@@ -293,14 +291,13 @@ begin
   if v_bad.code is not null then
     perform fn_raise('MaterialIn.code.repeat', v_bad.code);
   end if;
-  -- Two saves naming one single-piece code must not both pass before either commits: each waits on
-  -- the code's slot (taken in order, so never in a cycle) until the other ends.
-  for v_slot in execute format('select distinct (hashtextextended(lower(l.%1$I::text), 0) & 1023)::integer '
-                               'from %2$I l where l.bill_no = $1 and (l.stock_manage_no & 4) <> 0 order by 1',
-                               v_spec.code_col, v_spec.line_table)
-                  using v_bill loop
-    perform pg_advisory_xact_lock(hashtext('MaterialIn.code'), v_slot);
-  end loop;
+  -- Two saves naming one single-piece code must not both pass before either commits: each takes its
+  -- turn on its codes, and one naming a code another save holds waits for it about a second, then is
+  -- told which
+  execute format('select array_agg(l.%1$I::text) from %2$I l where l.bill_no = $1 and (l.stock_manage_no & 4) <> 0',
+                 v_spec.code_col, v_spec.line_table)
+    into v_codes using v_bill;
+  perform fn_turns_take('MaterialIn.code', v_codes, 'stock.serial.busy');
   execute format('select array_agg(l.%1$I::text order by l.seq_no) from %2$I l '
                  'where l.bill_no = $1 and (l.stock_manage_no & 4) <> 0 and l.%1$I <> %3$L',
                  v_spec.code_col, v_spec.line_table, '')

@@ -528,8 +528,7 @@ as $$
 #variable_conflict use_column
 declare
   v_bill citext := btrim(coalesce(p_bill_no, ''));
-  v_digits integer := coalesce((select nullif(btrim(k.remark), '')::integer from tbKind_dtl k
-                                 where k.type_no = 'format' and k.kind_no = 'amt'), 2);
+  v_digits integer := fn_format_decimals('amt', 2);
   h tbMaterialToAmt;
   v_bad record;
 begin

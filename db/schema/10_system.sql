@@ -363,6 +363,26 @@ create unlogged table tbCallStep (
   primary key (pid, xact, step)
 );
 
+-- The server's own work running in a connection (a check, however long: a day close, a large
+-- stocktake): a row per connection, written when such work begins, so that the subtransaction the work
+-- runs in has a transaction id of its own, which the row's xmin tells (fn_own_work_begin). Only the
+-- owner writes or reads it.
+create unlogged table tbOwnWork (
+  pid   integer not null,
+  works bigint not null default 0,
+  primary key (pid)
+);
+
+-- Turns on a key that two transactions must not pass at once (a serial two receipts name, a coupon
+-- batch's ranges): a turn is a row inserted and deleted again by the transaction that takes it, whose
+-- key another transaction inserting it waits on until that transaction ends (fn_turns_take). The table
+-- is always empty to everyone else. Only the owner writes it.
+create unlogged table tbTurn (
+  kind citext not null,
+  key  citext not null,
+  primary key (kind, key)
+);
+
 -- Bill numbers given back: a new bill takes its number before its lines are written, and a save refused
 -- after that gives the number back here, over the loopback, so that the refusal spends none
 -- (fn_bill_number_back); the series' next bill takes the lowest number given back before a new one.

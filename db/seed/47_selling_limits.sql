@@ -32,6 +32,13 @@ insert into tbSystemMessage (message_id, message) values
   ('stock.tray.busy',           '货盘{1}中条码{0}的库存正被另一台收银机的单据处理，请稍后再审核！'),
   -- {0} the serial
   ('stock.piece.busy',          '条码{0}正被另一台收银机的单据处理，请稍后再审核！'),
+  -- {0} the member's card: his points, his grade
+  ('vip.points.busy',           '会员卡{0}的积分正被另一台收银机的单据处理，请稍后再试！'),
+  ('vip.card.busy',             '会员卡{0}正被另一台收银机的单据处理，请稍后再试！'),
+  -- {0} the serial or code another receipt is saving or checking
+  ('stock.serial.busy',         '条码{0}正被另一台电脑的入库单处理，请稍后再试！'),
+  -- {0} what another bill's save is working on (a coupon batch's numbers, a receipt line's materials)
+  ('main.turn.busy',            '{0}正被另一台电脑的单据保存，请稍后再试！'),
   -- {0} the serial, {1} the sale that sold it since, {2} that bill's kind
   ('goodsSale.return.soldAgain', '条码{0}退货后已由{2}{1}再次售出：本退货单不能反审核！'),
   -- {0} the code typed, {1} the fee's name

@@ -592,9 +592,13 @@ private slots:
     {
         QTest::addColumn<QString>("kill");
         QTest::newRow("older than lockMinutes")
-            << "update tbDistributed set lock_time = lock_time - interval '61 minutes'";
+            << "update tbSession set seen_at = seen_at - interval '61 minutes' where empl_no = 'ADMIN';"
+               "update tbDistributed set lock_time = lock_time - interval '61 minutes'";
+        // silent longer than lockMinutes, where the server lets a program be silent longer than that
         QTest::newRow("shorter lockMinutes")
             << "update tbParam set key_value = '5' where key_id = 'lockMinutes';"
+               "update tbParam set key_value = '600' where key_id = 'lockAliveSeconds';"
+               "update tbSession set seen_at = seen_at - interval '6 minutes' where empl_no = 'ADMIN';"
                "update tbDistributed set lock_time = lock_time - interval '6 minutes'";
         QTest::newRow("holder's session expired")
             << "update tbSession set expires_at = localtimestamp - interval '1 second' where empl_no = 'ADMIN'";
@@ -687,6 +691,41 @@ private slots:
         QVERIFY(save(QStringLiteral("UPDATE"), no, billHeader(QStringLiteral("D010101"), QStringLiteral("anew"))));
         QCOMPARE(superValue(QStringLiteral("select remark from tbTestBill where bill_no = $1"), {no}).toString(),
                  QStringLiteral("anew"));
+    }
+
+    // A clerk of the same shop asks for a bill another holds from inside a transaction he keeps open,
+    // and asks again once the lock is older than lockMinutes: the holder, who beats all along, keeps
+    // it, and meanwhile saves and checks the bill; the other never holds the holder's lock nor waits
+    // for it.
+    void askingNeverTakesALiveHoldersLock()
+    {
+        freshDatabase();
+        const QString no = newBill(QStringLiteral("D010102"));
+        QVERIFY(super(QStringLiteral("update tbParam set key_value = '1' where key_id = 'lockMinutes'")).ok);
+        QCOMPARE(limit(no), QString());
+        auto other = testdb::clientConnection(db, tokTb1);
+        QVERIFY(other);
+        QVERIFY(other->exec(QStringLiteral("set idle_in_transaction_session_timeout = 0")).ok);
+        QVERIFY(other->exec(QStringLiteral("begin")).ok);
+        const QString ask = QStringLiteral("select empl_name from sp_distributed_limit(model_name => 'TestBill', "
+                                           "bill_no => $1, operate_mode => 0, operator => '')");
+        auto asked = other->exec(ask, {no});
+        QVERIFY2(asked.ok && asked.rows->count() == 1, qPrintable(asked.error.description));
+        QCOMPARE(asked.rows->value(0, 0).toString(), QStringLiteral("系统管理员"));
+        // two minutes on, the holder's program beating all along
+        QVERIFY(testdb::superScript(db, QStringLiteral("update tbDistributed set lock_time = lock_time - interval '2 minutes'")));
+        QVERIFY(SharedDataAccessor()->ExecuteProcedureOnly(QStringLiteral("sp_session_alive"), {}));
+        asked = other->exec(ask, {no});
+        QVERIFY2(asked.ok && asked.rows->count() == 1, qPrintable(asked.error.description));
+        QCOMPARE(asked.rows->value(0, 0).toString(), QStringLiteral("系统管理员"));
+        // the holder saves and checks while the other's transaction stays open
+        QVERIFY2(save(QStringLiteral("UPDATE"), no, billHeader(QStringLiteral("D010102"), QStringLiteral("mine"))),
+                 qPrintable(tav::Err::current().description));
+        QCOMPARE(check(no, 1), QString());
+        QVERIFY(other->exec(QStringLiteral("commit")).ok);
+        QCOMPARE(superValue(QStringLiteral("select remark || check_status from tbTestBill where bill_no = $1"), {no}).toString(),
+                 QStringLiteral("mine1"));
+        QCOMPARE(count(QStringLiteral("select count(*) from tbDistributedLost")), 0);
     }
 
     void checkReleasesTheLock()

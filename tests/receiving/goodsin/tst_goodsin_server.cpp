@@ -12,6 +12,7 @@
 #include "TestDb.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTest>
 #include <chrono>
 #include <thread>
@@ -414,6 +415,58 @@ private slots:
         QVERIFY2(ms < 3500, qPrintable(QString::number(ms)));  // answered, not waited out
         QCOMPARE(checked(b), 0);
         QCOMPARE(superValue("select count(*) from tbGoods where ser_no like 'BUSY-%'").toInt(), 0);
+    }
+
+    // A workstation saves a receipt of 1,024 serials and keeps its transaction open with a statement
+    // running. Another receipt of a serial it does not share is saved at once; one that shares a serial
+    // is refused within a few seconds naming that serial, and is saved once the holder, having held it
+    // past the bound (shortened here), is ended.
+    void receiptsWaitOnlyOnTheSerialsTheyShare()
+    {
+        const auto bound = qScopeGuard([this] {
+            superValue("update tbParam set key_value = '30' where key_id = 'lockHoldMaxSec' returning 1");
+        });
+        QList<Line> wide;
+        for (int i = 0; i < 1024; ++i)
+            wide << line("GR01", QStringLiteral("WIDE-%1").arg(i, 4, 10, QLatin1Char('0')), "1");
+        auto holder = testdb::clientConnection(db, token);
+        QVERIFY(holder);
+        const auto pid = holder->exec(QStringLiteral("select pg_backend_pid()"));
+        QVERIFY(pid.ok);
+        const int holderPid = pid.rows->value(0, 0).toInt();
+        QVERIFY(holder->exec(QStringLiteral("begin")).ok);
+        const auto h = holder->exec(QStringLiteral("select count(*) from sp_goodsin_oprt(operatemode => 'NEW', keyvalue => 'RK', "
+                                                   "operator => '', main => $1, grid => $2)"),
+                                    {testdb::requestDoc({kHeader}), testdb::requestDoc(wide)});
+        QVERIFY2(h.ok, qPrintable(h.error.description));
+        tav::StatementResult working;
+        std::thread busy([&] { working = holder->exec(QStringLiteral("select pg_sleep(120)")); });
+        const auto joined = qScopeGuard([&] {
+            superValue("select count(pg_terminate_backend(pid)) from pg_stat_activity where pid = $1", {holderPid});
+            busy.join();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+        QElapsedTimer t;
+        t.start();
+        QString key;
+        QVERIFY2(!save({line("GR01", "ALONE-1", "1")}, &key).isEmpty(), qPrintable(key));
+        QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+        t.restart();
+        QVERIFY(save({line("GR01", "SHARED-1", "1"), line("GR01", "WIDE-0007", "1")}, &key).isEmpty());
+        QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(key, QStringLiteral("stock.serial.busy"));
+        QVERIFY2(tav::Err::current().description.contains(QStringLiteral("WIDE-0007")), qPrintable(tav::Err::current().description));
+
+        superValue("update tbParam set key_value = '2' where key_id = 'lockHoldMaxSec' returning 1");
+        QString bill;
+        for (t.restart(); bill.isEmpty() && t.elapsed() < 20000; std::this_thread::sleep_for(std::chrono::milliseconds(300))) {
+            bill = save({line("GR01", "SHARED-1", "1"), line("GR01", "WIDE-0007", "1")}, &key);
+            QVERIFY2(bill.isEmpty() ? key == u"stock.serial.busy" : true, qPrintable(key));
+        }
+        QVERIFY(!bill.isEmpty());
+        QCOMPARE(superValue("select count(*) from pg_stat_activity where pid = $1", {holderPid}).toInt(), 0);
+        QCOMPARE(superValue("select count(*) from tbGoodsIn_dtl where ser_no like 'WIDE-%'").toInt(), 1);
     }
 
     void uncheckGivesBackWhatTheCheckPut()

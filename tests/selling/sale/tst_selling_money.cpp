@@ -117,6 +117,7 @@ class TestSellingMoney : public QObject
     QString db;
     QString token; // the session of the user logged in last by loginAs
     QString lastPlace; // the place the last refused save named
+    QString saleMember; // the member of the retail sales save() makes
     std::unique_ptr<tav::ScopedRecordingDialogs> boxes;
 
     QVariant superValue(const QString& sql, const QVariantList& values = {})
@@ -145,7 +146,7 @@ class TestSellingMoney : public QObject
                          {"wholesale_discount", "1"}, {"amt", "0"}});
             args << "keyvalue" << "PF" << "metal" << testdb::requestDoc(metal);
         } else if (model == u"GoodsSale") {
-            head.insert("vip_no", "");
+            head.insert("vip_no", saleMember);
             args << "keyvalue" << "XS" << "metal" << testdb::requestDoc(metal);
         } else if (model == u"VipExchangeGift") {
             head.insert("vip_no", "V1");
@@ -202,6 +203,57 @@ class TestSellingMoney : public QObject
         return superValue(QStringLiteral("select check_status from tb%1 where bill_no = $1").arg(model), {bill}).toInt();
     }
 
+    // Checks `bill` again and again, as a clerk does who is told to try later, until it goes through or
+    // `withinMs` have passed: whether it went through. Every answer comes within a few seconds and is
+    // either done or the busy refusal `busyKey` in the system's words (never a time-out).
+    bool checkUntilDone(const QString& bill, const QString& busyKey, int withinMs)
+    {
+        QElapsedTimer all;
+        all.start();
+        while (all.elapsed() < withinMs) {
+            QElapsedTimer one;
+            one.start();
+            QString text;
+            const QString key = checkSaying(QStringLiteral("GoodsSale"), bill, 1, &text);
+            if (one.elapsed() > 5000) {
+                qWarning("a check took %lld ms: %s", one.elapsed(), qPrintable(text));
+                return false;
+            }
+            if (key.isEmpty())
+                return true;
+            if (key != busyKey || !text.contains(QStringLiteral("正被另一台收银机的单据处理"))) {
+                qWarning("refused with %s: %s", qPrintable(key), qPrintable(text));
+                return false;
+            }
+            QTest::qWait(300);
+        }
+        return false;
+    }
+
+    // A till's login and the number of its server session, with a connection of its own.
+    std::pair<std::unique_ptr<tav::PgConnection>, int> till(const QString& empl, const QString& password)
+    {
+        const QString tok = testdb::login(empl, password);
+        auto c = tok.isEmpty() ? nullptr : testdb::clientConnection(db, tok);
+        const auto pid = c ? c->exec(QStringLiteral("select pg_backend_pid()")) : tav::StatementResult{};
+        return {std::move(c), pid.ok ? pid.rows->value(0, 0).toInt() : 0};
+    }
+
+    // A piece of its own for a test: an 18K pendant as K18P, in stock in C1T1, sold as K18P is.
+    QString pendant(const QString& ser)
+    {
+        superValue("insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, "
+                   "stock_manage_no, is_single, status, wgt, metal_wgt, label_prc, sale_wage, cost) "
+                   "select $1, goods_id, goods_name, goods_type_no, metal_no, kind_no, sale_type_no, stock_manage_no, "
+                   "is_single, status, wgt, metal_wgt, label_prc, sale_wage, cost from tbGoods where ser_no = 'K18P' returning 1",
+                   {ser});
+        superValue("insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, metal_wgt, cost) "
+                   "values ($1, 'D010101', 'C1', 'C1T1', -1, 1, 2.07, 2.07, 1200) returning 1", {ser});
+        return ser;
+    }
+
+    bool alive(int pid) { return superValue("select count(*) from pg_stat_activity where pid = $1", {pid}).toInt() == 1; }
+
 private slots:
     void initTestCase()
     {
@@ -221,7 +273,11 @@ private slots:
         testdb::logout();
     }
 
-    void init() { loginAs(QStringLiteral("C1"), QStringLiteral("clerk-pass")); }
+    void init()
+    {
+        saleMember.clear();
+        loginAs(QStringLiteral("C1"), QStringLiteral("clerk-pass"));
+    }
 
     // ---- the day of a selling bill ----
 
@@ -476,6 +532,13 @@ private slots:
         QTest::newRow("批发单") << "GoodsWholesale" << bead0 << bead1;
         QTest::newRow("自助销售单 price 0") << "GoodsSelfSale" << hand << tenGrams;
         QTest::newRow("自助销售单 amount 100") << "GoodsSelfSale" << hand100 << tenGrams;
+        // a weight below what the grid shows (0.000 g) is no weight
+        sm::Line speck = tenGrams;
+        speck.insert("wgt", "0.0001");
+        QTest::newRow("自助销售单 0.0001 g") << "GoodsSelfSale" << speck << tenGrams;
+        sm::Line beadSpeck = bead0;
+        beadSpeck.insert({{"wgt", "0.0004"}, {"sale_amt", "20"}, {"amt", "20"}});
+        QTest::newRow("零售单 0.0004 g") << "GoodsSale" << beadSpeck << bead1;
         QTest::newRow("积分兑换礼品单") << "VipExchangeGift"
                                  << sm::Line{{"ser_no", "BEAD"}, {"box_no", "C1T1"}, {"qty", "0"}, {"exchange_point", "0"}}
                                  << sm::Line{{"ser_no", "BEAD"}, {"box_no", "C1T1"}, {"qty", "1"}, {"exchange_point", "10"}};
@@ -520,7 +583,8 @@ private slots:
         const QString bill = save(model, sm::day(0), {good}, &key);
         QVERIFY2(!bill.isEmpty(), qPrintable(key));
         // stored before the rule: shown as it is, never checked
-        superValue(QStringLiteral("update %1 set qty = 0, wgt = 0 where bill_no = $1 returning 1").arg(table), {bill});
+        superValue(QStringLiteral("update %1 set qty = $2::numeric, wgt = $3::numeric where bill_no = $1 returning 1").arg(table),
+                   {bill, nothing.value("qty", "0"), nothing.value("wgt", "0")});
         auto shown = SharedDataAccessor()->ExecuteProcedure(QStringLiteral("sp_%1_show").arg(model),
                                                             {"operatemode", "BYNO", "keyvalue", bill, "operator", ""});
         QVERIFY2(shown && shown->GetResult(QStringLiteral("Grid")) && shown->GetResult(QStringLiteral("Grid"))->count() == 1,
@@ -890,6 +954,161 @@ private slots:
         QVERIFY2(longCheck.ok, qPrintable(longCheck.error.description));
         QCOMPARE(checked(QStringLiteral("GoodsSale"), first), 1);
         QCOMPARE(checked(QStringLiteral("GoodsSale"), second), 0);
+    }
+
+    // A till holds a piece by checking its sale inside a transaction it keeps open; then, inside a
+    // savepoint, it runs other checks under statement time-outs of its own so short that they are
+    // cancelled part way (whatever point of the check each cancel hits), rolls back to the savepoint and
+    // works on. No cancelled check leaves it looking like the server's own work: the other till's check
+    // of the piece is told it is busy, in words, until the holder has held it past the bound, and then
+    // goes through; the holder is ended.
+    void cancelledCheckSparesNoHolder()
+    {
+        const auto bound = qScopeGuard([this] {
+            superValue("update tbParam set key_value = '30' where key_id = 'lockHoldMaxSec' returning 1");
+        });
+        const QString piece = pendant(QStringLiteral("CANCEL1"));
+        QString key;
+        const QString held = save(QStringLiteral("GoodsSale"), sm::day(0), {sm::labelPlusMetal(piece, 2.07, 2000, 435)}, &key);
+        const QString other = save(QStringLiteral("GoodsSale"), sm::day(0), {sm::feeLine()}, &key);
+        const QString again = save(QStringLiteral("GoodsSale"), sm::day(0), {sm::labelPlusMetal(piece, 2.07, 2000, 435)}, &key);
+        QVERIFY2(!held.isEmpty() && !other.isEmpty() && !again.isEmpty(), qPrintable(key));
+
+        auto [holder, holderPid] = till(QStringLiteral("D1"), QStringLiteral("senior-pass"));
+        QVERIFY(holder);
+        ReleaseSharedHelper();
+        const QString call = QStringLiteral("select count(*) from sp_goodssale_check(operator => '', keyvalue => $1, check_value => 1)");
+        QVERIFY(holder->exec(QStringLiteral("set idle_in_transaction_session_timeout = 0")).ok);
+        QVERIFY(holder->exec(QStringLiteral("set statement_timeout = 0")).ok);
+        QVERIFY(holder->exec(QStringLiteral("begin")).ok);
+        const auto h = holder->exec(call, {held});
+        QVERIFY2(h.ok, qPrintable(h.error.description));
+        int cancelled = 0;
+        for (int ms = 40; ms >= 1; --ms) {
+            QVERIFY(holder->exec(QStringLiteral("savepoint s")).ok);
+            QVERIFY(holder->exec(QStringLiteral("set local statement_timeout = '%1ms'").arg(ms)).ok);
+            const auto c = holder->exec(call, {other});
+            cancelled += !c.ok && c.error.description.contains(QStringLiteral("statement timeout")) ? 1 : 0;
+            QVERIFY(holder->exec(QStringLiteral("rollback to savepoint s")).ok);
+        }
+        QVERIFY(cancelled > 0);
+        QVERIFY(holder->exec(QStringLiteral("set statement_timeout = 0")).ok);
+        tav::StatementResult working;
+        std::thread busy([&] { working = holder->exec(QStringLiteral("select pg_sleep(120)")); });
+        const auto joined = qScopeGuard([&] {
+            superValue("select count(pg_terminate_backend(pid)) from pg_stat_activity where pid = $1", {holderPid});
+            if (busy.joinable())
+                busy.join();
+        });
+        QTest::qWait(200);
+
+        loginAs(QStringLiteral("C1"), QStringLiteral("clerk-pass"));
+        QString text;
+        QCOMPARE(checkSaying(QStringLiteral("GoodsSale"), again, 1, &text), QStringLiteral("stock.piece.busy"));
+        QVERIFY2(text.contains(piece), qPrintable(text));
+        superValue("update tbParam set key_value = '2' where key_id = 'lockHoldMaxSec' returning 1");
+        QVERIFY(checkUntilDone(again, QStringLiteral("stock.piece.busy"), 20000));
+        QVERIFY(!alive(holderPid));
+        QCOMPARE(checked(QStringLiteral("GoodsSale"), held), 0);
+        QCOMPARE(checked(QStringLiteral("GoodsSale"), again), 1);
+    }
+
+    void memberHeldByAnOpenCheck_data()
+    {
+        QTest::addColumn<bool>("idle");
+        QTest::newRow("holder working") << false;
+        QTest::newRow("holder idle, its own idle time-out off") << true;
+    }
+
+    // A till checks a sale for member V1 and keeps its transaction open, working or idle: the other
+    // till's check of a sale for V1 is answered within a few seconds each time, told the card is busy
+    // in words or done, and goes through once the holder has held it past the bound (an idle one at
+    // once); the holder is ended, and V1's points are those of the sale that went through.
+    void memberHeldByAnOpenCheck()
+    {
+        QFETCH(bool, idle);
+        const auto bound = qScopeGuard([this] {
+            superValue("update tbParam set key_value = '30' where key_id = 'lockHoldMaxSec' returning 1");
+        });
+        saleMember = QStringLiteral("V1");
+        const double before = superValue("select current_point::float8 from tbVIP_points where vip_no = 'V1'").toDouble();
+        QString key;
+        const QString held = save(QStringLiteral("GoodsSale"), sm::day(0), {sm::feeLine()}, &key);
+        const QString mine = save(QStringLiteral("GoodsSale"), sm::day(0), {sm::feeLine()}, &key);
+        QVERIFY2(!held.isEmpty() && !mine.isEmpty(), qPrintable(key));
+
+        auto [holder, holderPid] = till(QStringLiteral("D1"), QStringLiteral("senior-pass"));
+        QVERIFY(holder);
+        loginAs(QStringLiteral("C1"), QStringLiteral("clerk-pass"));
+        QVERIFY(holder->exec(QStringLiteral("set idle_in_transaction_session_timeout = 0")).ok);
+        QVERIFY(holder->exec(QStringLiteral("begin")).ok);
+        const auto h = holder->exec(QStringLiteral("select count(*) from sp_goodssale_check(operator => '', keyvalue => $1, "
+                                                   "check_value => 1)"), {held});
+        QVERIFY2(h.ok, qPrintable(h.error.description));
+        tav::StatementResult working;
+        std::thread busy;
+        const auto joined = qScopeGuard([&] {
+            superValue("select count(pg_terminate_backend(pid)) from pg_stat_activity where pid = $1", {holderPid});
+            if (busy.joinable())
+                busy.join();
+        });
+        if (!idle) {
+            busy = std::thread([&] { working = holder->exec(QStringLiteral("select pg_sleep(120)")); });
+            QTest::qWait(200);
+            QString text;
+            QCOMPARE(checkSaying(QStringLiteral("GoodsSale"), mine, 1, &text), QStringLiteral("vip.points.busy"));
+            QVERIFY2(text.contains(QStringLiteral("会员卡V1")), qPrintable(text));
+            superValue("update tbParam set key_value = '2' where key_id = 'lockHoldMaxSec' returning 1");
+        }
+        QVERIFY(checkUntilDone(mine, QStringLiteral("vip.points.busy"), 20000));
+        QVERIFY(!alive(holderPid));
+        QCOMPARE(checked(QStringLiteral("GoodsSale"), held), 0);
+        QCOMPARE(superValue("select current_point::float8 from tbVIP_points where vip_no = 'V1'").toDouble(), before + 5);
+        QCOMPARE(check(QStringLiteral("GoodsSale"), mine, 0), QString());
+    }
+
+    // A wait that no waiter judges itself (here an administrator's plain row lock request behind a till
+    // that holds a piece and works on): the next heartbeat of any program applies the same bound, and the
+    // holder is ended once it has held the piece past it; the administrator's request then goes through.
+    void everyWaitIsBounded()
+    {
+        const auto bound = qScopeGuard([this] {
+            superValue("update tbParam set key_value = '30' where key_id = 'lockHoldMaxSec' returning 1");
+        });
+        const QString piece = pendant(QStringLiteral("SWEEP1"));
+        QString key;
+        const QString held = save(QStringLiteral("GoodsSale"), sm::day(0), {sm::labelPlusMetal(piece, 2.07, 2000, 435)}, &key);
+        QVERIFY2(!held.isEmpty(), qPrintable(key));
+        auto [holder, holderPid] = till(QStringLiteral("D1"), QStringLiteral("senior-pass"));
+        QVERIFY(holder);
+        loginAs(QStringLiteral("C1"), QStringLiteral("clerk-pass"));
+        QVERIFY(holder->exec(QStringLiteral("begin")).ok);
+        const auto h = holder->exec(QStringLiteral("select count(*) from sp_goodssale_check(operator => '', keyvalue => $1, "
+                                                   "check_value => 1)"), {held});
+        QVERIFY2(h.ok, qPrintable(h.error.description));
+        tav::StatementResult working;
+        std::thread busy([&] { working = holder->exec(QStringLiteral("select pg_sleep(120)")); });
+        auto admin = testdb::superConnection(db);
+        tav::StatementResult waited;
+        std::thread waiting([&] { waited = admin->exec(QStringLiteral("select ser_no from tbGoods where ser_no = $1 for update"), {piece}); });
+        const auto joined = qScopeGuard([&] {
+            superValue("select count(pg_terminate_backend(pid)) from pg_stat_activity where pid = $1", {holderPid});
+            for (std::thread* t : {&busy, &waiting})
+                if (t->joinable())
+                    t->join();
+        });
+        superValue("update tbParam set key_value = '2' where key_id = 'lockHoldMaxSec' returning 1");
+        QElapsedTimer t;
+        t.start();
+        while (alive(holderPid) && t.elapsed() < 20000) {
+            QTest::qWait(500);
+            QVERIFY(SharedDataAccessor()->ExecuteProcedureOnly(QStringLiteral("sp_session_alive"), {}));
+        }
+        QVERIFY(!alive(holderPid));
+        waiting.join();
+        QVERIFY2(waited.ok, qPrintable(waited.error.description));
+        busy.join();
+        QVERIFY(!working.ok);
     }
 
     // A manager's uncheck of a return, kept open, holds the piece: another till's check of a new sale of
