@@ -1384,10 +1384,11 @@ declare
   v_settled citext;
   v_n integer;
 begin
-  perform 1 from tbCustAccountFlow l
-   where l.model = v_model and l.bill_no = v_bill and l.sign = 1
-   order by l.flow_id
-     for update;
+  -- (another bill's transaction holding them, a settlement, is answered as a held row is: fn_lock_rows)
+  perform fn_lock_rows('tbCustAccountFlow', 'r.model = $1[1]::citext and r.bill_no = $1[2]::citext and r.sign = 1',
+                       array[v_model::text, v_bill::text], 'update', 'cust.flows.busy',
+                       array[fn_cust_caption((select min(l.cust_no) from tbCustAccountFlow l
+                                               where l.model = v_model and l.bill_no = v_bill))]);
   select l.settled_by into v_settled
     from tbCustAccountFlow l
    where l.model = v_model and l.bill_no = v_bill and l.sign = 1 and l.settled_by <> ''
@@ -1409,6 +1410,15 @@ begin
   get diagnostics v_n = row_count;
   return v_n;
 end $$;
+
+-- What a refusal calls partner p_cust_no: his name, else his number.
+create function fn_cust_caption(p_cust_no text default null)
+returns text
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select coalesce((select nullif(c.cust_name, '') from tbcustomer c where c.cust_no = $1::citext), $1, '')
+$$;
 
 -- Refuses a counter that is not one of department p_dept, or a tray that is not one of that counter
 -- (of the department, when no counter is named). Empty codes pass.

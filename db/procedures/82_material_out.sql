@@ -394,11 +394,11 @@ begin
   for m in select l.ser_no as key, sum(l.qty) as qty, sum(l.wgt) as wgt
              from tbMaterialToAmt_dtl l where l.bill_no = v_bill group by l.ser_no order by l.ser_no loop
     if p_lock then
-      perform 1 from tbCustAccountFlow f
-       where f.cust_no = h.cust_no and f.dept_no = h.dept_no and f.material_no = m.key and f.sign = 1
-         and f.settled_by = ''
-       order by f.flow_id
-         for update;
+      perform fn_lock_rows('tbCustAccountFlow',
+                           'r.cust_no = $1[1]::citext and r.dept_no = $1[2]::citext and r.material_no = $1[3]::citext '
+                           'and r.sign = 1 and r.settled_by = ''''',
+                           array[h.cust_no::text, h.dept_no::text, m.key::text], 'update', 'cust.flows.busy',
+                           array[v_cust_name]);
     end if;
     b := fn_cust_material_balance(h.cust_no, h.dept_no, m.key);
     v_name := coalesce((select k.material_name from fn_material_key_of(m.key) k), m.key::text);

@@ -203,13 +203,18 @@ begin
     update tbCustAccountFlow f set settled_by = '' where f.settled_by = v_bill;
     return;
   end if;
-  select array_agg(x.flow_id) into v_ids
-    from (select f.flow_id from tbCustAccountFlow f
-           where f.cust_no = h.cust_no and f.dept_no = h.dept_no and f.sign = 1 and f.settled_by = ''
-             and f.bill_date < h.settle_date + 1
-             and not exists (select 1 from tbCustAccountFlow r where r.reverses = f.flow_id)
-           order by f.flow_id
-             for update) x;
+  -- (another bill's transaction holding some, another settlement's or an uncheck's, is answered as a
+  -- held row is: fn_lock_rows)
+  perform fn_lock_rows('tbCustAccountFlow',
+                       'r.cust_no = $1[1]::citext and r.dept_no = $1[2]::citext and r.sign = 1 and r.settled_by = '''' '
+                       'and r.bill_date < $1[3]::date + 1',
+                       array[h.cust_no::text, h.dept_no::text, h.settle_date::date::text], 'update', 'cust.flows.busy',
+                       array[fn_cust_caption(h.cust_no::text)]);
+  select array_agg(f.flow_id) into v_ids
+    from tbCustAccountFlow f
+   where f.cust_no = h.cust_no and f.dept_no = h.dept_no and f.sign = 1 and f.settled_by = ''
+     and f.bill_date < h.settle_date + 1
+     and not exists (select 1 from tbCustAccountFlow r where r.reverses = f.flow_id);
   -- A bill unchecked while we waited for its flows has undone them; this fresh look sees that.
   select array_agg(f.flow_id order by f.flow_id) into v_ids
     from tbCustAccountFlow f

@@ -37,6 +37,8 @@ insert into tbSystemMessage (message_id, message) values
   ('vip.card.busy',             '会员卡{0}正被另一台收银机的单据处理，请稍后再试！'),
   -- {0} the serial or code another receipt is saving or checking
   ('stock.serial.busy',         '条码{0}正被另一台电脑的入库单处理，请稍后再试！'),
+  -- {0} the partner (his name) whose open account another bill's check is settling or undoing
+  ('cust.flows.busy',           '往来单位{0}的往来账正被另一台电脑的单据处理，请稍后再试！'),
   -- {0} what another bill's save is working on (a coupon batch's numbers, a receipt line's materials)
   ('main.turn.busy',            '{0}正被另一台电脑的单据保存，请稍后再试！'),
   -- {0} the serial, {1} the sale that sold it since, {2} that bill's kind
