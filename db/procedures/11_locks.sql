@@ -86,17 +86,17 @@ end $$;
 -- Takes or renews the lock of (model, key) for p_empl, taking over a dead lock; answers the live holder
 -- when it is someone else, and then neither changes nor holds anything of his (the lock's row is read,
 -- and written only when it is free, dead or the caller's own). A lock that another connection is taking
--- or renewing inside a transaction it keeps open is being edited: after a short wait (lock_timeout) the
--- answer is that holder, '' when he cannot be seen yet, never a wait for as long as that transaction
--- stays open. A dead lock taken from another session is noted as lost for that session
--- (tbDistributedLost), whose next save or check of the bill is then refused; the same user's live lock
--- at another till moves to this one as before.
+-- or renewing inside a transaction it keeps open is waited for about a second as a held row is
+-- (fn_lock_wait, whose end judges that connection by the one bound of waits between tills), and then
+-- answered as being edited: by that holder, '' when he cannot be seen yet. A dead lock taken from another
+-- session is noted as lost for that session (tbDistributedLost), whose next save or check of the bill is
+-- then refused; the same user's live lock at another till moves to this one as before.
 create function fn_lock_try(p_model text default null, p_bill_no text default null,
                             p_empl text default null)
 returns citext
 language plpgsql volatile security definer
 set search_path = public, pg_temp
-set lock_timeout = '1s'
+set lock_timeout = '50ms'
 as $$
 #variable_conflict use_column
 declare
@@ -104,43 +104,67 @@ declare
   v_bill citext := btrim(coalesce(p_bill_no, ''));
   v_empl citext := p_empl;
   v_hash bytea := fn_session_hash();
+  c_cond constant text := 'r.model_name = $1[1]::citext and r.bill_no = $1[2]::citext';
   d tbDistributed;
   v_live boolean;
+  v_done boolean;
+  v_waited boolean := false;
 begin
-  begin
-    for i in 1 .. 3 loop
-      select * into d from tbDistributed x where x.model_name = v_model and x.bill_no = v_bill;
-      if d.model_name is null then
+  for i in 1 .. 3 loop
+    select * into d from tbDistributed x where x.model_name = v_model and x.bill_no = v_bill;
+    if d.model_name is null then
+      begin
         insert into tbDistributed (model_name, bill_no, operator, session_hash, lock_time)
         values (v_model, v_bill, v_empl, v_hash, now())
         on conflict (model_name, bill_no) do nothing;
-        if found then
-          return null;
-        end if;
-        continue;   -- taken meanwhile: looked at again
+        v_done := found;
+      exception when lock_not_available then
+        -- another transaction is taking it right now
+        exit when v_waited;
+        v_waited := true;
+        v_done := fn_lock_wait('insert into tbDistributed (model_name, bill_no, operator, session_hash, lock_time) '
+                               'values ($1[1], $1[2], $1[3], decode($1[4], ''hex''), now()) '
+                               'on conflict (model_name, bill_no) do nothing returning 1',
+                               array[v_model::text, v_bill::text, v_empl::text, encode(v_hash, 'hex')],
+                               'tbDistributed', c_cond, null, null) is not null;
+      end;
+      if v_done then
+        return null;
       end if;
-      v_live := fn_lock_live(d.lock_time, d.session_hash);
-      if d.operator <> v_empl and v_live then
-        return d.operator;
-      end if;
-      -- free to the caller: his own, or dead. Written only as it was read (an update leaves a row
-      -- that no longer matches alone, unheld).
+      continue;   -- taken meanwhile: looked at again
+    end if;
+    v_live := fn_lock_live(d.lock_time, d.session_hash);
+    if d.operator <> v_empl and v_live then
+      return d.operator;
+    end if;
+    -- free to the caller: his own, or dead. Written only as it was read (an update leaves a row that no
+    -- longer matches alone, unheld).
+    begin
       update tbDistributed x
          set operator = v_empl, session_hash = v_hash, lock_time = now()
        where x.model_name = v_model and x.bill_no = v_bill
          and x.operator = d.operator and x.session_hash = d.session_hash and x.lock_time = d.lock_time;
-      if found then
-        if d.session_hash <> v_hash and not v_live then
-          insert into tbDistributedLost (token_hash, model_name, bill_no)
-          select s.token_hash, v_model, v_bill from tbSession s where s.token_hash = d.session_hash
-          on conflict do nothing;
-        end if;
-        return null;   -- taken or renewed: the lock is the caller's
+      v_done := found;
+    exception when lock_not_available then
+      exit when v_waited;
+      v_waited := true;
+      v_done := fn_lock_wait('update tbDistributed r set operator = $1[3], session_hash = decode($1[4], ''hex''), '
+                             'lock_time = now() where ' || c_cond || ' and r.operator = $1[5]::citext '
+                             'and r.session_hash = decode($1[6], ''hex'') and r.lock_time = $1[7]::timestamptz returning 1',
+                             array[v_model::text, v_bill::text, v_empl::text, encode(v_hash, 'hex'), d.operator::text,
+                                   encode(d.session_hash, 'hex'), d.lock_time::text],
+                             'tbDistributed', c_cond, null, null) is not null;
+    end;
+    if v_done then
+      if d.session_hash <> v_hash and not v_live then
+        insert into tbDistributedLost (token_hash, model_name, bill_no)
+        select s.token_hash, v_model, v_bill from tbSession s where s.token_hash = d.session_hash
+        on conflict do nothing;
       end if;
-    end loop;
-  exception when lock_not_available then
-    null;
-  end;
+      return null;   -- taken or renewed: the lock is the caller's
+    end if;
+  end loop;
+  -- being taken or renewed in another transaction still
   select x.operator into v_empl from tbDistributed x
    where x.model_name = v_model and x.bill_no = v_bill and x.operator <> v_empl;
   return coalesce(v_empl, '');

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QTest>
+#include <thread>
 
 namespace {
 
@@ -765,11 +766,21 @@ private slots:
         QCOMPARE(count(QStringLiteral("select count(*) from tbTestBill_post")), 1);
     }
 
-    // A till that takes a bill's edit lock inside a transaction it keeps open holds nobody up: the
-    // bill's other users hear at once (within the short lock time-out, not their statement time-out)
-    // that it is being edited, in the window's words, and nothing of theirs goes through.
+    void lockInAnOpenTransactionAnswersAtOnce_data()
+    {
+        QTest::addColumn<bool>("working");
+        QTest::newRow("till working on") << true;
+        QTest::newRow("till idle in its transaction") << false;
+    }
+
+    // A till that takes a bill's edit lock inside a transaction it keeps open holds nobody up. While it
+    // works on, the bill's other users hear within about a second (not their statement time-out) that it
+    // is being edited, in the window's words, and nothing of theirs goes through; once its transaction
+    // ends, its lock is an ordinary one. Idle in its transaction through the other's wait, it is ended
+    // and the other takes the bill.
     void lockInAnOpenTransactionAnswersAtOnce()
     {
+        QFETCH(bool, working);
         freshDatabase();
         const QString no = newBill();
         auto till = testdb::clientConnection(db, tokTb1);
@@ -779,6 +790,12 @@ private slots:
                                           "operate_mode => 0)"),
                            {no})
                     .ok);
+        tav::StatementResult worked;
+        std::thread busy;
+        if (working) {
+            busy = std::thread([&] { worked = till->exec(QStringLiteral("select pg_sleep(6)")); });
+            QTest::qWait(200);
+        }
         auto other = testdb::clientConnection(db, tokAdmin);
         QVERIFY(other->exec(QStringLiteral("set statement_timeout = '30s'")).ok);
         QElapsedTimer clock;
@@ -787,6 +804,13 @@ private slots:
                                                      "bill_no => $1, operate_mode => 0)"),
                                       {no});
         QVERIFY2(held.ok, qPrintable(held.error.description));
+        if (!working) {
+            QVERIFY(held.rows && held.rows->count() == 0);
+            QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+            QVERIFY(!till->exec(QStringLiteral("commit")).ok);
+            QCOMPARE(superValue(QStringLiteral("select operator from tbDistributed")).toString(), QStringLiteral("ADMIN"));
+            return;
+        }
         QVERIFY(held.rows && held.rows->count() == 1);
         QCOMPARE(held.rows->value(0, 0).toString(), QStringLiteral("其他用户"));
         const auto checked = other->exec(QStringLiteral("select * from sp_testbill_check(keyvalue => $1, check_value => 1)"),
@@ -794,7 +818,9 @@ private slots:
         QVERIFY(!checked.ok);
         QCOMPARE(checked.error.hint, QStringLiteral("main.lock.held"));
         QCOMPARE(checked.error.description, QStringLiteral("此单正被其他用户编辑修改，您不能进行操作!"));
-        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        busy.join();
+        QVERIFY(worked.ok);
         QVERIFY(till->exec(QStringLiteral("commit")).ok);
         // once the till's transaction ends, its lock is an ordinary one: named, and refused by it
         QCOMPARE(limit(no), QStringLiteral("测试员甲"));
