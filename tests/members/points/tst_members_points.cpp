@@ -235,27 +235,42 @@ private slots:
         QCOMPARE(ledger("VipAjustPoint", bill), QStringLiteral("0/4"));
     }
 
-    // Refusals of an adjustment: the save's, and a check or uncheck that would leave a balance below
-    // zero, which posts nothing at all.
+    // Refusals of an adjustment: the save's, a card taken below zero refused by its save and, in the
+    // same words, by its check when the balance fell since; an uncheck that would leave a balance below
+    // zero. A refused check posts nothing at all.
     void adjustmentRefusals()
     {
         QCOMPARE(save("VipAjustPoint", header(), {adjust("M3", "5"), adjust("M3", "6")}),
                  QStringLiteral("!vipAjustPoint.searchVipNo.message"));
         QCOMPARE(save("VipAjustPoint", header(), {adjust("NOBODY", "5")}), QStringLiteral("!goodsSale.vip.notExists"));
 
-        // M2 holds 20: taking 50 fails on check, also for M5's line before it
-        const QString below = save("VipAjustPoint", header(), {adjust("M5", "10"), adjust("M2", "-50")});
+        // M2 holds 20: taking 50 is refused when it is saved, naming the line, the member and his points
+        const QString bills = value("select count(*) from tbVipAjustPoint");
+        const auto refused = call(admin, sqlOf("VipAjustPoint", false),
+                                  {"NEW", prefixOf("VipAjustPoint"), QString(), testdb::requestDoc({header()}),
+                                   testdb::requestDoc({adjust("M5", "10"), adjust("M2", "-50")})});
+        QVERIFY(!refused.ok);
+        QCOMPARE(refused.error.hint, QStringLiteral("vipAjustPoint.point.shortage"));
+        QCOMPARE(refused.error.description, QStringLiteral("第2行会员M2的积分只有20.00，不够扣减50.00！"));
+        QCOMPARE(refused.error.place, QStringLiteral("grid=Grid;row=2;field=adjust_point"));
+        QCOMPARE(value("select count(*) from tbVipAjustPoint"), bills);
+        // saved while he had them, checked once another bill took them: the check says the same
+        const QString below = save("VipAjustPoint", header(), {adjust("M5", "10"), adjust("M2", "-15")});
         QVERIFY2(!below.startsWith(u'!'), qPrintable(below));
-        QCOMPARE(check("VipAjustPoint", below, 1), QStringLiteral("main.points.shortage"));
+        const QString first = save("VipAjustPoint", header(), {adjust("M2", "-10")});
+        QCOMPARE(check("VipAjustPoint", first, 1), QString());
+        QCOMPARE(check("VipAjustPoint", below, 1), QStringLiteral("vipAjustPoint.point.shortage"));
         QCOMPARE(balance("M5"), QStringLiteral("100"));
-        QCOMPARE(balance("M2"), QStringLiteral("20"));
+        QCOMPARE(balance("M2"), QStringLiteral("10"));
         QCOMPARE(ledger("VipAjustPoint", below), QStringLiteral("0/0"));
         QCOMPARE(value("select check_status from tbVipAjustPoint where bill_no = $1", {below}), QStringLiteral("0"));
+        QCOMPARE(check("VipAjustPoint", first, 0), QString());
+        QCOMPARE(balance("M2"), QStringLiteral("20"));
 
         // points given and spent since cannot be taken back by the uncheck
         const QString give = save("VipAjustPoint", header(), {adjust("M2", "50")});
-        const QString spend = save("VipAjustPoint", header(), {adjust("M2", "-60")});
         QCOMPARE(check("VipAjustPoint", give, 1), QString());
+        const QString spend = save("VipAjustPoint", header(), {adjust("M2", "-60")});
         QCOMPARE(check("VipAjustPoint", spend, 1), QString());
         QCOMPARE(balance("M2"), QStringLiteral("10"));
         QCOMPARE(check("VipAjustPoint", give, 0), QStringLiteral("main.points.shortage"));
