@@ -536,6 +536,46 @@ private slots:
         QCOMPARE((*boxes)->texts(), QStringList{msg(QStringLiteral("main.searchSerNo.message"))});
     }
 
+    // 积分调整 through the clerk's hands: a member without points picked, 10 points taken off his card
+    // (the window shows what would be left, -10.00) is refused by 保存 with what he holds, the keyboard
+    // on the line's 调整积分; nothing is stored.
+    void adjustmentBelowZeroRefusedAtSave()
+    {
+        (*boxes)->clear();
+        frmVipAjustPoint w;
+        w.resize(1400, 800);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+        QVERIFY(user::click(&w, QStringLiteral("cmdfrmQueryVIP")));
+        QWidget* picker = user::shownWindow(QStringLiteral("frmQueryVIP"));
+        QVERIFY(picker);
+        QVERIFY(user::type(user::find(picker, QStringLiteral("txtData"), 0), QStringLiteral("M9")));
+        QVERIFY(user::click(picker, QStringLiteral("cmdOK")));
+        auto* found = picker->findChild<tav::Grid*>(QStringLiteral("listGrid"));
+        QCOMPARE(user::cellText(found, 0, QStringLiteral("vip_no")), QStringLiteral("M9"));
+        QVERIFY(user::doubleClickCell(found, 0, QStringLiteral("vip_no")));
+        // the picker gathers members until it is closed
+        QVERIFY(user::click(picker, QStringLiteral("cmdExit")));
+        tav::Grid* g = w.listGrid();
+        QCOMPARE(cell(g, 0, "vip_no"), QStringLiteral("M9"));
+        QVERIFY(user::editCell(g, 0, QStringLiteral("adjust_point"), QStringLiteral("-10")));
+        QCOMPARE(g->model()->number(0, g->columnIndex(u"left_point")).value().normalized().toString(),
+                 QStringLiteral("-10"));
+        const QString bills = value("select count(*) from tbVipAjustPoint");
+        (*boxes)->clear();
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
+        QVERIFY(w.Handler().IsNew());
+        QCOMPARE((*boxes)->texts(),
+                 QStringList{SharedHelper().GetLocalMessage(43001, {QStringLiteral("第1行会员M9的积分只有0.00，不够扣减10.00！")})});
+        QCOMPARE(user::focusedName(), QStringLiteral("listGrid"));
+        QCOMPARE(g->currentRow(), 0);
+        QCOMPARE(g->currentColumn(), g->columnIndex(QStringLiteral("adjust_point")));
+        QCOMPARE(value("select count(*) from tbVipAjustPoint"), bills);
+        (*boxes)->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(&w, QStringLiteral("cmdcancel")));
+    }
+
     // An adjustment takes a card whatever its state, for points may be taken off a dead card; points
     // put on one are refused at the save in the card rule's words, nothing stored, and taken off saved.
     void adjustmentOfADeadCard()
