@@ -97,8 +97,6 @@ begin
   select count(distinct s.store_no) into v_counters
     from tbGoodsStock s where s.ser_no = v_piece.ser_no and s.dept_no = v_dept and s.in_transit_no = '';
   if v_counters = 0 then
-    -- a tray named that is none or another shop's is the line's fault first
-    perform fn_line_tray_check('', 'Grid', v_seq, v_box, v_dept, '');
     perform fn_raise_at(v_at || 'ser_no', 'stock.line.notInShop', v_seq::text, v_piece.ser_no::text,
                         fn_bill_caption('', 'dept_name'),
                         coalesce((select d.dept_name from tbDept d where d.dept_no = v_dept), v_dept::text));
@@ -133,8 +131,8 @@ begin
   end if;
   -- the place holds the goods, but not what the line takes
   if (v_by_wgt and v_wgt <= 0) or (not v_by_wgt and v_piece.is_single = 0 and v_qty <= 0) then
-    perform fn_raise_at(v_at || case when v_by_wgt then 'wgt' else 'qty' end, 'main.line.mustInput', v_seq::text,
-                        fn_bill_caption('', case when v_by_wgt then 'wgt' else 'qty' end));
+    perform fn_raise_at(v_at || case when v_by_wgt then 'wgt' else 'qty' end, 'stock.line.nothing', v_seq::text,
+                        v_piece.ser_no::text, fn_bill_caption('', case when v_by_wgt then 'wgt' else 'qty' end));
   end if;
   perform fn_raise_at(v_at || case when v_by_wgt then 'wgt' else 'qty' end, 'stock.line.short', v_seq::text,
                       v_piece.ser_no::text, fn_bill_caption('', 'box_name'),

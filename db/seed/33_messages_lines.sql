@@ -14,6 +14,8 @@ insert into tbSystemMessage (message_id, message) values
   ('stock.line.notInShop', '第{0}行的商品{1}不在{2}“{3}”的库存中！'),
   -- {1} the serial, {2} the tray's caption
   ('stock.line.chooseTray', '第{0}行的商品{1}放在多个托盘上，请选择{2}！'),
+  -- {1} the serial, {2} the caption of the measure its stock is kept by (重量, 数量)
+  ('stock.line.nothing', '第{0}行的商品{1}没有{2}，请输入{2}！'),
   -- {1} the serial, {2} the tray's caption, {3} the tray, {4} what it holds, {5} what the line takes
   ('stock.line.short', '第{0}行的商品{1}在{2}“{3}”上只有{4}，不够本单的{5}！')
 on conflict (message_id) do nothing;
