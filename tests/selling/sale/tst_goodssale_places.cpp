@@ -128,6 +128,39 @@ private slots:
         w.close();
     }
 
+    // The trade-in dialog's tray, beside the counter chosen: a tray of another counter typed there is
+    // told as not belonging to that counter, not as one that does not exist.
+    void tradeInTrayOfAnotherCounter()
+    {
+        tav::ScopedRecordingDialogs rec;
+        frmGoodsSale w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(1400, 800);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QTest::qWait(10);
+        QVERIFY(user::typeHere(QStringLiteral("P2")));
+        rec->dialogActions.push_back([](QDialog&) { QVERIFY(user::press(Qt::Key_Return, Qt::ControlModifier)); });
+        QVERIFY(user::press(Qt::Key_Return));
+        QVERIFY2(w.Handler().IsNew(), qPrintable(rec->texts().join(u'|')));
+        QStringList said;
+        rec->dialogActions.push_back([&](QDialog& d) {
+            QVERIFY(user::typeHere(QStringLiteral("MTR")));
+            QVERIFY(user::press(Qt::Key_Return));
+            QVERIFY(user::pick(user::find(&d, QStringLiteral("tcbData"), 0), QStringLiteral("一号柜")));
+            rec->clear();
+            QVERIFY(user::type(user::find(&d, QStringLiteral("tcbData"), 1), QStringLiteral("钻石柜1号托盘")));
+            QVERIFY(user::press(Qt::Key_Tab));
+            said = rec->texts();
+            QVERIFY(user::click(&d, QStringLiteral("cmdCancel")));
+        });
+        QVERIFY(user::click(&w, QStringLiteral("cmdReturnMetal")));
+        QCOMPARE(said, QStringList{QStringLiteral("托盘“钻石柜1号托盘”不属于柜台“一号柜”！")});
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(&w, QStringLiteral("cmdCancel")));
+        w.close();
+    }
+
     // What a till sends past the window is refused at the save in the window's words, naming the line
     // and the place, with the keyboard's place; a save speaks of no check, and a piece in stock is
     // never told it is not.
