@@ -838,6 +838,11 @@ private slots:
                                                          << "sale_type_no=4;discount=1"
                                                          << "ser_no=MTR;wgt=1;return_wgt=1;store_no=C1;box_no=C3T1"
                                                          << "main.line.notUnder";
+        // a goods line's tray is one its piece stands on: another counter's is named as that counter's
+        QTest::newRow("a piece on another counter's tray") << "K1"
+                                                           << "sale_type_no=4;discount=1;box_no=C3T1"
+                                                           << ""
+                                                           << "main.line.notUnder";
         QTest::newRow("metal without tray") << "K1"
                                             << "sale_type_no=4;discount=1"
                                             << "ser_no=MTR;wgt=1;return_wgt=1"
@@ -1880,6 +1885,29 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
             if (!g.column(c)->footerText().isEmpty() && g.isColumnVisible(c))
                 footers << g.column(c)->footerText();
         QVERIFY2(footers.contains(QStringLiteral("0行")), qPrintable(footers.join(u'|')));
+        rec->replies = {tav::MsgReply::Yes};
+        pressButton(*w, "cmdcancel");
+        w->close();
+    }
+
+    // A goods line's tray cell offers the trays its piece stands on at its counter: another counter's
+    // tray typed there is refused in the cell, naming the line, the tray and the counter, and the line
+    // keeps its tray.
+    void goodsLineTrayOfItsCounter()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        pressButton(*w, "cmdadd");
+        chooseCustomer(*w, QStringLiteral("金店甲"));
+        scan(*w, QStringLiteral("W2"));
+        tav::Grid& g = *w->listGrid();
+        QCOMPARE(user::cellText(&g, 0, QStringLiteral("box_name")), QStringLiteral("一号盘"));
+        rec->clear();
+        QVERIFY(user::typeCell(&g, 0, QStringLiteral("box_name"), QStringLiteral("三号盘"), Qt::Key_Tab));
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("第1行托盘“三号盘”不属于柜台“一号柜”！")});
+        QCOMPARE(g.currentColumn(), g.columnIndex(QStringLiteral("box_name")));
+        QVERIFY(user::press(Qt::Key_Escape));
+        QCOMPARE(user::cellText(&g, 0, QStringLiteral("box_no")), QStringLiteral("C1T1"));
         rec->replies = {tav::MsgReply::Yes};
         pressButton(*w, "cmdcancel");
         w->close();
