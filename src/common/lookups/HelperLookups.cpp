@@ -192,10 +192,13 @@ HelperLookups::PlaceScope HelperLookups::LoadPlaceListOfCell(tav::Grid& grid, in
         const int c = grid.columnIndex(QString::fromLatin1(name));
         return c >= 0 && inRow ? grid.model()->text(row, c).trimmed() : QString();
     };
-    // the line's counter: its own cell, else the counter of the tray the line holds (a sale's goods
-    // line came with the tray its piece stands on)
+    // the line's counter: its own cell, else, on a line that takes its piece from stock, the counter of
+    // the tray the line came with (the piece stands there); a line that names none has the shop's trays
+    const QString ser = cell("ser_no");
+    const bool returned = !cell("goods_sale_no").isEmpty() || cell("qty").startsWith(u'-');
+    const bool fromStock = takesFromStock && !ser.isEmpty() && !returned;
     scope.counterNo = cell("store_no");
-    if (scope.counterNo.isEmpty() && !cell("box_no").isEmpty())
+    if (scope.counterNo.isEmpty() && fromStock && !cell("box_no").isEmpty())
         if (const tav::RecordSetPtr tray = statement(
                 QStringLiteral("select s.no from tbStoreBox b join tbStoreBox s on s.no = b.parent_no and s.kind = 0 "
                                "where b.no = $1 and b.kind = 1 and s.parent_no = $2"),
@@ -208,9 +211,7 @@ HelperLookups::PlaceScope HelperLookups::LoadPlaceListOfCell(tav::Grid& grid, in
             c && !c->isEmpty())
             scope.counterName = c->value(0, 0).toString().trimmed();
     // a piece sold from stock is taken from a tray it stands on: the trays of its counter holding it
-    const QString ser = cell("ser_no");
-    const bool returned = !cell("goods_sale_no").isEmpty() || cell("qty").startsWith(u'-');
-    if (takesFromStock && !ser.isEmpty() && !returned) {
+    if (fromStock) {
         const tav::RecordSetPtr trays = statement(
             QStringLiteral("select box_no, min(box_name) as box_name from tbGoodsStock_View "
                            "where ser_no = $1 and dept_no = $2 and in_transit_no = '' and box_no <> '' "
