@@ -1073,6 +1073,8 @@ begin
     perform fn_key_typed_check(v_typed.val, fn_bill_caption(v_m.form_name, v_typed.col), v_typed.n::integer,
                                format('grid=%s;row=%s;field=%s', g.result_name, v_typed.n, v_typed.col));
   end if;
+  -- a cell the dictionary marks as required, left blank on a line, is told as empty first
+  perform fn_bill_lines_required(v_m.form_name::text, fn_bill_rel(v_m.header_table), g.result_name, v_rel, v_rows);
   execute format('delete from %s where %I = $1', v_rel, v_fk) using v_key;
   perform fn_bill_insert_rows(v_rel, v_rows);
 end $$;

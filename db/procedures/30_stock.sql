@@ -1029,7 +1029,8 @@ begin
   v_row := fn_stock_row_pick(v_ser, v_dept, v_store, v_box, '', v_piece.is_single <> 0, false);
   select * into v_share from fn_stock_share(v_row, v_piece.stock_manage_no, v_qty, v_wgt);
   if not v_share.ok then
-    perform fn_stock_error(v_piece.ser_no);
+    -- a save is told in its own words where the line's goods are (fn_stock_line_refuse)
+    perform fn_stock_line_refuse(v_line, v_dept::text);
   end if;
   -- the build-up follows the cost that leaves; a piece without cost scales by its share of the row
   v_f := case when v_piece.is_single <> 0 then 1

@@ -244,15 +244,16 @@ end $$;
 -- from 0 to 100, a weight handed in, a credited weight not above what is left of it after the loss
 -- (it may be typed lower, an assay; half a milligram is the windows' rounding), a price and a labour
 -- per gram not below 0, a tray of one of the shop's counters: of the line's own counter when the line
--- names one (a tray of another counter is refused, never taken for a change of counter). Each fault
--- names the line and the value at fault, the weights and the tray at their cells. Its figures are the
+-- names one (a tray of another counter is refused, never taken for a change of counter; the tray's
+-- rule is every line's, fn_line_tray_check, in the words of the window p_form). Each fault names the
+-- line and the value at fault, the weights and the tray at their cells. Its figures are the
 -- windows' formulas, to the cent: the labour the credited weight at the labour per gram, the metal
 -- the credited weight at the price, and the credit what the metal is worth less the labour, never
 -- below 0 (labour above the price would have the customer pay to hand his metal in). Answers the code
 -- as the catalogue writes it, its goods id and name, the tray's counter and the three figures.
 create function fn_tradein_line(p_seq integer, p_ser citext, p_wgt numeric, p_loss numeric, p_return_wgt numeric,
                                 p_price numeric, p_wage numeric, p_box citext, p_dept citext,
-                                p_grid text default null, p_store citext default null)
+                                p_grid text default null, p_store citext default null, p_form text default null)
 returns table (ser_no citext, goods_id citext, goods_name text, store_no citext, sum_wage numeric,
                metal_amt numeric, amt numeric)
 language plpgsql stable security definer
@@ -264,7 +265,6 @@ declare
   v_at text := format('grid=%s;row=%s;field=', coalesce(p_grid, ''), p_seq);
   v_store citext := btrim(coalesce(p_store, ''));
   v_box_store citext;
-  v_box_dept citext;
 begin
   select * into v_piece from tbGoods g where g.ser_no = p_ser;
   if v_piece.ser_no is null or v_piece.stock_manage_no <> 3 then
@@ -294,16 +294,7 @@ begin
     -- said about the line's tray cell: the till's keyboard goes there
     perform fn_raise_at(v_at || 'box_no', 'goodsSale.return.selectBox');
   end if;
-  select s.no, s.parent_no into v_box_store, v_box_dept
-    from tbStoreBox b join tbStoreBox s on s.no = b.parent_no and s.kind = 0
-   where b.no = p_box and b.kind = 1;
-  if v_box_store is null or v_box_dept is distinct from p_dept then
-    perform fn_raise_at(v_at || 'box_no', 'goodsSale.tradeIn.boxNotOfShop', p_seq::text, p_box::text);
-  end if;
-  if v_store <> '' and v_store <> v_box_store then
-    perform fn_raise_at(v_at || 'box_no', 'goodsSale.tradeIn.boxNotOfStore', p_seq::text, p_box::text,
-                        coalesce((select s.name from tbStoreBox s where s.no = v_store), v_store::text));
-  end if;
+  v_box_store := fn_line_tray_check(p_form, p_grid, p_seq, p_box, p_dept, v_store);
   store_no := v_box_store;
   sum_wage := round(p_return_wgt * p_wage, 2);
   metal_amt := round(p_return_wgt * p_price, 2);
@@ -378,7 +369,7 @@ declare
 begin
   for m in select t.* from tbGoodsSale_metal t where t.bill_no = p_bill order by t.seq_no loop
     select * into f from fn_tradein_line(m.seq_no, m.ser_no, m.wgt, m.loss_rate, m.return_wgt, m.sale_prc,
-                                         m.sale_wage, m.box_no, p_dept, 'Metal', m.store_no);
+                                         m.sale_wage, m.box_no, p_dept, 'Metal', m.store_no, 'frmGoodsSale');
     if m.sale_wgt < 0 or m.sale_wgt > m.return_wgt or m.sale_cost < 0 then
       perform fn_raise('goodsSale.tradeIn.weight', m.seq_no::text);
     end if;

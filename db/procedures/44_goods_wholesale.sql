@@ -245,12 +245,12 @@ begin
       -- a fee charged without stock is refunded without stock: no tray to put it on
       v_store := '';
       update tbGoodsWholesale_dtl d set box_no = '' where d.bill_no = p_bill and d.seq_no = r.seq_no and d.box_no <> '';
-    else
-      select sb.no into v_store from tbStoreBox b join tbStoreBox sb on sb.no = b.parent_no and sb.kind = 0
-       where b.no = r.box_no and b.kind = 1 and sb.parent_no = p_dept;
+    elsif btrim(r.box_no) <> '' then
+      -- a tray of the shop, as the window's tray cell has it (a tray of another shop named by its name)
+      v_store := fn_line_tray_check('frmGoodsWholesale', 'Grid', r.seq_no, r.box_no, p_dept, '');
     end if;
     if v_store is null then
-      perform fn_raise('goodsSale.return.box', r.seq_no::text);
+      perform fn_raise_at(format('grid=Grid;row=%s;field=box_no', r.seq_no), 'goodsSale.return.box', r.seq_no::text);
     end if;
     v_ratio := case when (s.stock_manage_no & 1) <> 0 then -r.wgt / nullif(s.wgt, 0) else -r.qty / s.qty end;
     update tbGoodsWholesale_dtl d
@@ -287,7 +287,7 @@ declare
 begin
   for m in select t.* from tbGoodsWholesale_metal t where t.bill_no = p_bill order by t.seq_no loop
     select * into f from fn_tradein_line(m.seq_no, m.ser_no, m.wgt, m.loss_rate, m.return_wgt, p_gold,
-                                         m.return_wage, m.box_no, p_dept, 'Metal', m.store_no);
+                                         m.return_wage, m.box_no, p_dept, 'Metal', m.store_no, 'frmGoodsWholesale');
     if abs(m.sum_wage - f.sum_wage) > 0.01 then
       perform fn_raise('goodsWholesale.metal.wage', m.seq_no::text, f.ser_no::text, fn_figure_text(m.sum_wage),
                        fn_figure_text(f.sum_wage));

@@ -178,16 +178,11 @@ begin
   if found then
     perform fn_raise('main.GoodsID.notExists', v_bad.goods_id::text);
   end if;
-  -- a line's tray, where it names one, is a tray of the bill's shop
-  select l.seq_no, l.box_no into v_bad from tbGoodsSelfSale_dtl l
-   where l.bill_no = v_bill and btrim(l.box_no) <> ''
-     and not exists (select 1 from tbStoreBox b join tbStoreBox s on s.no = b.parent_no and s.kind = 0
-                      where b.no = l.box_no and b.kind = 1 and s.parent_no = h.dept_no)
-   order by l.seq_no limit 1;
-  if found then
-    perform fn_raise_at(format('grid=Grid;row=%s;field=box_no', v_bad.seq_no), 'goodsSale.line.boxNotOfShop',
-                        v_bad.seq_no::text, v_bad.box_no::text);
-  end if;
+  -- a line's tray, where it names one, is a tray of the bill's shop (the line names no counter)
+  for v_bad in select l.seq_no, l.box_no from tbGoodsSelfSale_dtl l
+                where l.bill_no = v_bill and btrim(l.box_no) <> '' order by l.seq_no loop
+    perform fn_line_tray_check('frmGoodsSelfSale', 'Grid', v_bad.seq_no, v_bad.box_no, h.dept_no, '');
+  end loop;
   -- a line's discount amount and amount due are those of its sale amount and discount (the discount
   -- kept to four places, the amounts to the cent), as the window works them out
   select l.seq_no, l.sale_amt, l.discount, l.discount_amt, l.amt into v_bad from tbGoodsSelfSale_dtl l

@@ -368,12 +368,12 @@ begin
       -- sold without stock, it comes back without stock: no tray to put it on
       v_store := '';
       update tbGoodsSale_dtl d set box_no = '' where d.bill_no = p_bill and d.seq_no = r.seq_no and d.box_no <> '';
-    else
-      select sb.no into v_store from tbStoreBox b join tbStoreBox sb on sb.no = b.parent_no and sb.kind = 0
-       where b.no = r.box_no and b.kind = 1 and sb.parent_no = p_dept;
+    elsif btrim(r.box_no) <> '' then
+      -- a tray of the shop, as the window's tray cell has it (a tray of another shop named by its name)
+      v_store := fn_line_tray_check('frmGoodsSale', 'Grid', r.seq_no, r.box_no, p_dept, '');
     end if;
     if v_store is null then
-      perform fn_raise('goodsSale.return.box', r.seq_no::text);
+      perform fn_raise_at(format('grid=Grid;row=%s;field=box_no', r.seq_no), 'goodsSale.return.box', r.seq_no::text);
     end if;
     v_ratio := case when (s.stock_manage_no & 1) <> 0 then -r.wgt / nullif(s.wgt, 0) else -r.qty / s.qty end;
     v_metal_ratio := case when (s.stock_manage_no & 3) <> 0 then coalesce(-r.wgt / nullif(s.wgt, 0), 0)

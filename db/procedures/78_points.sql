@@ -127,6 +127,34 @@ begin
          left_point = fn_points_balance(v.vip_no, d.points_type_no) + d.adjust_point
     from tbVIP v
    where d.bill_no = v_bill and v.vip_no = d.vip_no;
+  -- what its check would refuse is refused now
+  perform fn_vipajustpoint_cover(v_bill);
+end $$;
+
+-- An adjustment takes no member below zero: each line that takes points off (in member order, as the
+-- check posts them) must find them in his stored balance of its type. Its save and its check both ask
+-- here, so that a bill the check would refuse is refused when it is saved, in the same words, with
+-- the keyboard on the line's points.
+create function fn_vipajustpoint_cover(p_bill_no text default null)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_bill citext := btrim(coalesce(p_bill_no, ''));
+  l record;
+  v_balance numeric;
+begin
+  for l in select d.seq_no, d.vip_no, d.points_type_no, d.adjust_point from tbVipAjustPoint_dtl d
+            where d.bill_no = v_bill and d.adjust_point < 0
+            order by d.vip_no, d.points_type_no, d.seq_no loop
+    v_balance := fn_points_balance(l.vip_no, l.points_type_no);
+    if v_balance + l.adjust_point < 0 then
+      perform fn_raise_at(format('grid=Grid;row=%s;field=adjust_point', l.seq_no), 'vipAjustPoint.point.shortage',
+                          l.seq_no::text, l.vip_no::text, fn_figure_text(v_balance), fn_figure_text(-l.adjust_point));
+    end if;
+  end loop;
 end $$;
 
 create function sp_VipAjustPoint_show(operatemode text default null, keyvalue text default null,
@@ -200,6 +228,7 @@ declare
   l record;
 begin
   if p_sign = 1 then
+    perform fn_vipajustpoint_cover(v_bill);
     for l in select d.seq_no, d.vip_no, d.points_type_no, d.adjust_point, h.bill_date
                from tbVipAjustPoint_dtl d join tbVipAjustPoint h on h.bill_no = d.bill_no
               where d.bill_no = v_bill and d.adjust_point <> 0

@@ -531,6 +531,7 @@ declare
   v_digits integer := fn_format_decimals('amt', 2);
   h tbMaterialToAmt;
   v_bad record;
+  v_item_name text;
 begin
   select * into h from tbMaterialToAmt m where m.bill_no = v_bill;
   -- its day as a selling bill's: today, or another day with the date right; never a day to come
@@ -561,16 +562,35 @@ begin
   if found then
     perform fn_raise('MaterialToAmt.price.negative', v_bad.seq_no::text);
   end if;
-  -- an item belongs to the type the line names (the type is itself the list of its items)
-  select l.seq_no into v_bad
-    from tbMaterialToAmt_dtl l
-   where l.bill_no = v_bill
-     and (not exists (select 1 from tbKind_dtl t where t.type_no = 'account_type' and t.kind_no = l.account_type_no)
-          or not exists (select 1 from tbKind_dtl i where i.type_no = l.account_type_no and i.kind_no = l.account_item_no))
-   order by l.seq_no limit 1;
-  if found then
-    perform fn_raise('MaterialToAmt.item.notOfType', v_bad.seq_no::text);
-  end if;
+  -- an account type of the list, and an item of the type the line names (the type is itself the list
+  -- of its items), each named as the line's cells show it; an empty one was told as empty when the
+  -- lines were read (fn_bill_lines_required)
+  for v_bad in select l.seq_no, l.account_type_no, l.account_item_no, t.kind_name as type_name
+                 from tbMaterialToAmt_dtl l
+                 left join tbKind_dtl t on t.type_no = 'account_type' and t.kind_no = l.account_type_no
+                where l.bill_no = v_bill
+                  and (t.kind_no is null
+                       or not exists (select 1 from tbKind_dtl i
+                                       where i.type_no = l.account_type_no and i.kind_no = l.account_item_no))
+                order by l.seq_no limit 1 loop
+    if v_bad.type_name is null then
+      perform fn_raise_at(format('grid=Grid;row=%s;field=account_type_no', v_bad.seq_no), 'main.line.wrongData',
+                          v_bad.seq_no::text, fn_bill_caption('frmMaterialToAmt', 'account_type_name'),
+                          v_bad.account_type_no::text);
+    end if;
+    -- an item of another type is named as such; a code no type lists is wrong data
+    v_item_name := (select i.kind_name from tbKind_dtl i join tbKind_dtl t
+                      on t.type_no = 'account_type' and t.kind_no = i.type_no
+                     where i.kind_no = v_bad.account_item_no order by i.type_no limit 1);
+    if v_item_name is null then
+      perform fn_raise_at(format('grid=Grid;row=%s;field=account_item_no', v_bad.seq_no), 'main.line.wrongData',
+                          v_bad.seq_no::text, fn_bill_caption('frmMaterialToAmt', 'account_item_name'),
+                          v_bad.account_item_no::text);
+    end if;
+    perform fn_raise_at(format('grid=Grid;row=%s;field=account_item_no', v_bad.seq_no), 'main.line.notUnder',
+                        v_bad.seq_no::text, fn_bill_caption('frmMaterialToAmt', 'account_item_name'), v_item_name,
+                        fn_bill_caption('frmMaterialToAmt', 'account_type_name'), v_bad.type_name);
+  end loop;
   update tbMaterialToAmt_dtl l set amt = round(l.qty * l.qty_price + l.wgt * l.wgt_price, v_digits)
    where l.bill_no = v_bill;
   perform fn_materialtoamt_cover(v_bill, false);

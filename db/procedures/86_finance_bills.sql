@@ -371,9 +371,13 @@ begin
 end $$;
 
 -- The type of a financial account usable in department p_dept (its own or every department's);
--- refuses an unknown account and an account of another department, naming line p_seq.
+-- refuses an unknown account and an account of another department, naming line p_seq, the account
+-- and the department by their names as the window of form p_form captions them, with the keyboard on
+-- the line's account (p_field, its code column: faccount_no, in_faccount_no …), as the window's
+-- account cell refuses the same account.
 create function fn_finbill_account_type(p_faccount_no text default null, p_dept text default null,
-                                        p_seq integer default null)
+                                        p_seq integer default null, p_form text default null,
+                                        p_field text default 'faccount_no')
 returns citext
 language plpgsql stable security definer
 set search_path = public, pg_temp
@@ -381,14 +385,20 @@ as $$
 #variable_conflict use_column
 declare
   v_acc citext := btrim(coalesce(p_faccount_no, ''));
+  v_dept citext := btrim(coalesce(p_dept, ''));
+  v_field text := lower(coalesce(p_field, 'faccount_no'));
+  v_at text := format('grid=Grid;row=%s;field=%s', p_seq, v_field);
   a tbFAccount;
 begin
   select * into a from tbFAccount f where f.faccount_no = v_acc;
   if not found then
-    perform fn_raise('finance.account.unknown', p_seq::text, v_acc::text);
+    perform fn_raise_at(v_at, 'finance.account.unknown', p_seq::text, v_acc::text);
   end if;
-  if a.dept_no <> '' and a.dept_no <> btrim(coalesce(p_dept, ''))::citext then
-    perform fn_raise('finance.account.otherDept', p_seq::text, a.faccount_name, p_dept);
+  if a.dept_no <> '' and a.dept_no <> v_dept then
+    perform fn_raise_at(v_at, 'main.line.notUnder', p_seq::text,
+                        fn_bill_caption(p_form, regexp_replace(v_field, '_no$', '_name')), a.faccount_name,
+                        fn_bill_caption(p_form, 'dept_name'),
+                        coalesce((select d.dept_name from tbDept d where d.dept_no = v_dept), v_dept::text));
   end if;
   return a.faccount_type_no;
 end $$;
@@ -437,7 +447,8 @@ begin
     if v_kind is null then
       perform fn_raise('finance.item.unknown', l.seq_no::text, l.item_no::text);
     end if;
-    v_type := fn_finbill_account_type(l.faccount_no, v_dept, l.seq_no);
+    v_type := fn_finbill_account_type(l.faccount_no, v_dept, l.seq_no,
+                                      case when v_income then 'frmIncomeManagement' else 'frmOutlayManagement' end);
     if v_income then
       update tbIncomeManagement_dtl x set income_type_no = v_kind, faccount_type_no = v_type
        where x.bill_no = v_bill and x.seq_no = l.seq_no;
@@ -497,8 +508,10 @@ begin
   perform fn_finbill_require_cust(h.cust_no);
   for l in select * from tbTransferAccount_dtl x where x.bill_no = v_bill order by x.seq_no loop
     update tbTransferAccount_dtl x
-       set out_faccount_type_no = fn_finbill_account_type(l.out_faccount_no, h.dept_no, l.seq_no),
-           in_faccount_type_no = fn_finbill_account_type(l.in_faccount_no, h.dept_no, l.seq_no)
+       set out_faccount_type_no = fn_finbill_account_type(l.out_faccount_no, h.dept_no, l.seq_no,
+                                                          'frmTransferAccount', 'out_faccount_no'),
+           in_faccount_type_no = fn_finbill_account_type(l.in_faccount_no, h.dept_no, l.seq_no,
+                                                         'frmTransferAccount', 'in_faccount_no')
      where x.bill_no = v_bill and x.seq_no = l.seq_no;
   end loop;
 end $$;

@@ -110,7 +110,7 @@ begin
   for l in select * from tbAccountSettlement_dtl x where x.bill_no = v_bill order by x.seq_no loop
     perform fn_finbill_require_cust(l.cust_no);
     update tbAccountSettlement_dtl x
-       set faccount_type_no = fn_finbill_account_type(l.faccount_no, h.dept_no, l.seq_no)
+       set faccount_type_no = fn_finbill_account_type(l.faccount_no, h.dept_no, l.seq_no, 'frmAccountSettlement')
      where x.bill_no = v_bill and x.seq_no = l.seq_no;
   end loop;
 end $$;

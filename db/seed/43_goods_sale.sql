@@ -29,10 +29,6 @@ insert into tbSystemMessage (message_id, message) values
   ('goodsSale.tradeIn.returnWgtValue',  '第{0}行旧料的折后重量{1}不正确，不能为负，也不能大于重量{2}！'),
   ('goodsSale.tradeIn.priceValue',      '第{0}行旧料的单价{1}不能为负！'),
   ('goodsSale.tradeIn.wageValue',       '第{0}行旧料的工费{1}不能为负！'),
-  -- {0} the line, {1} the tray code, {2} the counter the line names
-  ('goodsSale.tradeIn.boxNotOfShop',    '第{0}行旧料的托盘“{1}”不是本店的托盘，请重新选择！'),
-  ('goodsSale.tradeIn.boxNotOfStore',   '第{0}行旧料的托盘“{1}”不属于所选的柜台“{2}”，请重新选择！'),
-  ('goodsSale.line.boxNotOfShop',       '第{0}行的托盘“{1}”不是本店的托盘，请重新选择！'),
   ('goodsSale.return.notSupported',     '第{0}行为退货行，退货尚不能随零售单保存！'),
   ('goodsSale.saleMan.notExists',       '营业员{0}不存在！'),
   -- {0} the serial, {1} the bill that sold it, {2} that bill's kind

@@ -4,7 +4,7 @@ insert into tbSystemMessage (message_id, message) values
   ('goodsSale.account.exceed',  '结算金额{0}超出应收金额{1}，或与应收金额方向不符！'),
   ('goodsSale.account.invalid', '账户或积分类型{0}不能用于本单结算！'),
   ('goodsSale.return.noSale',   '第{0}行退货（条码{1}）没有对应的已审核销售记录！'),
-  ('goodsSale.return.box',      '第{0}行退货的托盘不属于本部门，请选择退货托盘！'),
+  ('goodsSale.return.box',      '第{0}行退货没有托盘，请选择退货托盘！'),
   -- {0} the member whose sale earned the points, {1} the points the return takes back, {2} his balance
   ('goodsSale.return.points',   '退货须扣回会员{0}当初获得的{1}积分，该会员现有积分只有{2}，不能退货！'),
   -- {0} this bill's return lines, {1} the serial, {2} the sale bill, {3} its line

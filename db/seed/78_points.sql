@@ -5,6 +5,8 @@
 insert into tbSystemMessage (message_id, message) values
   -- {0} the member number
   ('vipAjustPoint.searchVipNo.message',      '会员{0}已在列表中！'),
+  -- {0} the row, {1} the member, {2} his points, {3} the points the row takes off
+  ('vipAjustPoint.point.shortage',           '第{0}行会员{1}的积分只有{2}，不够扣减{3}！'),
   -- {0} the exchange total
   ('VipExchangeGift.point.shortage',         '兑换积分合计{0}超过了会员的可用积分！'),
   -- {0} the row

@@ -71,7 +71,6 @@ on conflict (model_no, field_name) do nothing;
 -- Materials turned into money (frmMaterialToAmt).
 insert into tbSystemMessage (message_id, message) values
   -- {0} the line
-  ('MaterialToAmt.item.notOfType', '第{0}行的往来项目不属于它的往来类型！'),
   ('MaterialToAmt.amount.invalid', '第{0}行的数量或重量有误：不能为负，不能都为零；金属只按重量转款，数量须为零！'),
   -- {0} the customer, {1} the material
   ('MaterialToAmt.material.none',  '{0}在本部门没有{1}的料账余额，不能转款！'),
@@ -82,7 +81,9 @@ on conflict (message_id) do nothing;
 insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,
                          visible, must_input, allow_focus, seq_no)
 select 'frmMaterialToAmt', f.field, f.caption, f.english, f.control, f.format, f.visible,
-       case when f.field in ('bill_date', 'dept_no', 'cust_no') then -1 else 0 end, f.focus,
+       -- a line's account type and item are required: left empty, each is told as empty
+       case when f.field in ('bill_date', 'dept_no', 'cust_no', 'account_type_name', 'account_item_name') then -1
+            else 0 end, f.focus,
        (row_number() over ())::integer
   from (values
   ('bill_no',           '料转款单号', 'Bill No.',        'TDBText',   '',    -1,  0),

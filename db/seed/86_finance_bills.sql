@@ -9,8 +9,6 @@ insert into tbSystemMessage (message_id, message) values
   ('finance.amount.notPositive',   '第{0}行的金额必须大于0！'),
   -- {0} line, {1} account code
   ('finance.account.unknown',      '第{0}行的账户{1}不存在！'),
-  -- {0} line, {1} account name, {2} department
-  ('finance.account.otherDept',    '第{0}行的账户{1}不属于部门{2}，不能使用！'),
   -- {0} line
   ('finance.transfer.sameAccount', '第{0}行的转出账户与转入账户相同！'),
   ('finance.kind.notShown',        '请先在左边选择一个类别！')
@@ -69,7 +67,9 @@ on conflict (model_no, field_name) do nothing;
 
 insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,
                          visible, must_input, allow_focus, seq_no)
-select f.form, v.field_name, v.chinese_name, v.english_name, v.control_type, '', v.visible, 0, v.focus, v.seq_no
+select f.form, v.field_name, v.chinese_name, v.english_name, v.control_type, '', v.visible,
+       -- a line books on an account: one left empty is told as empty
+       case when v.field_name = 'fAccount_name' then -1 else 0 end, v.focus, v.seq_no
   from (values ('frmIncomeManagement', 'income', '收入'), ('frmOutlayManagement', 'outlay', '支出')) f(form, stem, word)
   cross join lateral (values
     (f.stem || '_type_no',   f.word || '类别', 'Kind',         'TDBText',  0,  0, 11),
@@ -86,7 +86,8 @@ on conflict (model_no, field_name) do nothing;
 insert into tbFieldName (model_no, field_name, chinese_name, english_name, control_type, format_no,
                          visible, must_input, allow_focus, seq_no)
 select 'frmTransferAccount', s.side || v.field_name, s.word || v.chinese_name, s.eng || v.english_name,
-       v.control_type, '', v.visible, 0, v.focus, s.base + v.seq_no
+       v.control_type, '', v.visible, case when v.field_name = 'fAccount_name' then -1 else 0 end, v.focus,
+       s.base + v.seq_no
   from (values ('out_', '转出', 'From ', 10), ('in_', '转入', 'To ', 20)) s(side, word, eng, base)
   cross join (values
     ('fAccount_type_no',   '账户类型', 'Account Type', 'TDBText',  0,  0, 1),

@@ -2,10 +2,15 @@
 
 #include "BoundCombo.h"
 #include "BoundDate.h"
+#include "DataAccessor.h"
+#include "ErrorState.h"
 #include "Grid.h"
+#include "GridHelper.h"
+#include "GridModel.h"
 #include "Helper.h"
 
 #include <QDate>
+#include <QPointer>
 
 namespace finance {
 
@@ -44,17 +49,66 @@ void EditBillHeader(tav::BoundCombo* dept)
     dept->setEnabled(false);
 }
 
-DependentList AccountList(const QString& side)
+DependentList AccountList(const QString& side, tav::BoundCombo* dept)
 {
     return {side + QStringLiteral("fAccount_type_name"), side + QStringLiteral("fAccount_type_no"),
             side + QStringLiteral("fAccount_name"), side + QStringLiteral("fAccount_no"),
             QStringLiteral("tdd_") + side + QStringLiteral("fAccount"),
-            [](QObject* dd, const QString& type) { SharedHelper().GetFAccount(dd, type); }};
+            [dept = QPointer<tav::BoundCombo>(dept)](QObject* dd, const QString& type) {
+                SharedHelper().GetFAccount(dd, type, dept ? dept->tag().trimmed() : QString());
+            }};
 }
 
-void WireLines(QWidget* window, tav::Grid& grid, const QList<DependentList>& lists)
+QString AccountRefusal(const tav::Grid& grid, int row, const DependentList& list, tav::BoundCombo* dept,
+                       const QString& typed)
+{
+    const tav::RecordSetPtr found = SharedDataAccessor()->Execute(
+        QStringLiteral("select a.faccount_no, a.faccount_name, a.faccount_type_no, a.dept_no "
+                       "from tbFAccount a where a.faccount_no = $1 or a.faccount_name = $1 "
+                       "order by a.faccount_no = $1 desc limit 1"),
+        false, {typed.trimmed()});
+    tav::Err::clear();
+    if (!found || found->isEmpty() || row < 0 || row >= grid.rowCount())
+        return {};
+    Helper& h = SharedHelper();
+    const QString form = GridHelper::FormNameOf(grid);
+    const QString line = QString::number(row + 1);
+    const QString name = found->value(0, QStringLiteral("faccount_name")).toString().trimmed();
+    const QString caption = h.GetWordChinese(form, list.nameColumn);
+    const QString shop = dept ? dept->tag().trimmed() : QString();
+    const QString shopName = dept && !dept->text().trimmed().isEmpty() ? dept->text().trimmed() : shop;
+    const QString owner = found->value(0, QStringLiteral("dept_no")).toString().trimmed();
+    if (!owner.isEmpty() && owner.compare(shop, Qt::CaseInsensitive) != 0)
+        return h.BuildMessage(QStringLiteral("main.line.notUnder"),
+                              {line, caption, name, h.GetWordChinese(form, QStringLiteral("dept_name")), shopName});
+    const auto cell = [&](const QString& field) {
+        const int c = grid.columnIndex(field);
+        return c >= 0 ? grid.model()->text(row, c).trimmed() : QString();
+    };
+    const QString type = cell(list.kindCode);
+    if (!type.isEmpty()
+        && found->value(0, QStringLiteral("faccount_type_no")).toString().trimmed().compare(type, Qt::CaseInsensitive) != 0)
+        return h.BuildMessage(QStringLiteral("main.line.notUnder"),
+                              {line, caption, name, h.GetWordChinese(form, list.kindName),
+                               cell(list.kindName).isEmpty() ? type : cell(list.kindName)});
+    return {};
+}
+
+void WireLines(QWidget* window, tav::Grid& grid, const QList<DependentList>& lists, tav::BoundCombo* dept)
 {
     QObject::connect(&grid, &tav::Grid::rowColChanged, window, [&grid, lists] { RebindDependent(grid, lists); });
+    // the list is the line's type's and the shop's as the cell opens, whatever was chosen since
+    QObject::connect(&grid, &tav::Grid::beforeColEdit, window, [&grid, lists](int, int, bool*) { RebindDependent(grid, lists); });
+    GridHelper::SetCellRefusal(grid, [&grid, lists, dept = QPointer<tav::BoundCombo>(dept)](int row, int column,
+                                                                                           const QString& typed) {
+        const tav::GridColumn* col = grid.column(column);
+        for (const DependentList& list : lists)
+            if (col && list.nameColumn.contains(u"fAccount", Qt::CaseInsensitive)
+                && (col->dataField().compare(list.nameColumn, Qt::CaseInsensitive) == 0
+                    || col->dataField().compare(list.codeColumn, Qt::CaseInsensitive) == 0))
+                return AccountRefusal(grid, row, list, dept, typed);
+        return QString();
+    });
 }
 
 } // namespace finance

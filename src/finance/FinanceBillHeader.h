@@ -26,11 +26,20 @@ void NewBillHeader(tav::BoundCombo* dept, tav::BoundCombo* cust, tav::BoundDate*
 // An edited bill keeps its department: the list is filled again and the combo disabled.
 void EditBillHeader(tav::BoundCombo* dept);
 
-// The financial account of a line chosen under its type; side "" on an income or outlay line,
-// "out_" or "in_" on a transfer.
-DependentList AccountList(const QString& side);
+// The financial account of a line chosen under its type, among the accounts the bill's shop (the
+// department combo `dept`) may book on; side "" on an income or outlay line, "out_" or "in_" on a
+// transfer.
+DependentList AccountList(const QString& side, tav::BoundCombo* dept);
 
-// The current cell's move rebinds the drop-down of a dependent name column entered.
-void WireLines(QWidget* window, tav::Grid& grid, const QList<DependentList>& lists);
+// The current cell's move rebinds the drop-down of a dependent name column entered; an account the
+// list does not offer, typed into a line, is refused naming what it belongs to instead (another
+// shop's, another type's: AccountRefusal).
+void WireLines(QWidget* window, tav::Grid& grid, const QList<DependentList>& lists, tav::BoundCombo* dept);
+
+// The words for an account typed into an account cell of `list` on line `row` that its list does not
+// offer: one of another department than the bill's shop, or of another type than the line's, named
+// as the server's save names it; empty for a text that names no account.
+QString AccountRefusal(const tav::Grid& grid, int row, const DependentList& list, tav::BoundCombo* dept,
+                       const QString& typed);
 
 } // namespace finance

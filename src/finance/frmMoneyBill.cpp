@@ -3,6 +3,7 @@
 #include "BoundCombo.h"
 #include "BoundDate.h"
 #include "FinanceBillHeader.h"
+#include "FormHelper.h"
 #include "Grid.h"
 #include "Decimal.h"
 #include "Helper.h"
@@ -52,9 +53,9 @@ frmMoneyBill::frmMoneyBill(const MoneyBillKind& kind, QWidget* parent)
     const QString s = kind.stem;
     lists_ = {{s + QStringLiteral("_type_name"), s + QStringLiteral("_type_no"), s + QStringLiteral("_name"),
                s + QStringLiteral("_no"), QStringLiteral("tdd_") + s, kind.itemLookUp},
-              finance::AccountList(QString())};
+              finance::AccountList(QString(), Combo(0))};
     Load();
-    finance::WireLines(this, *listGrid(), lists_);
+    finance::WireLines(this, *listGrid(), lists_, Combo(0));
 }
 
 frmMoneyBill::~frmMoneyBill() = default;
@@ -75,6 +76,9 @@ bool frmMoneyBill::OnSave()
 {
     tav::Grid& grid = *listGrid();
     if (!grid.commitEdit())
+        return false;
+    // the header's and the lines' own refusals first (a required account left empty), as the server's
+    if (!Handler().isView() && (!SharedFormHelper().ValidateMustInput(this) || !Handler().HoldsLines()))
         return false;
     const int item = grid.columnIndex(stem_ + QStringLiteral("_no"));
     const int amount = grid.columnIndex(QStringLiteral("amount"));

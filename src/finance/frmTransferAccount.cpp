@@ -34,9 +34,9 @@ bill::Plan TransferPlan()
 
 frmTransferAccount::frmTransferAccount(QWidget* parent) : BillWindow(TransferPlan(), parent)
 {
-    lists_ = {finance::AccountList(QStringLiteral("in_")), finance::AccountList(QStringLiteral("out_"))};
+    lists_ = {finance::AccountList(QStringLiteral("in_"), Combo(0)), finance::AccountList(QStringLiteral("out_"), Combo(0))};
     Load();
-    finance::WireLines(this, *listGrid(), lists_);
+    finance::WireLines(this, *listGrid(), lists_, Combo(0));
 }
 
 frmTransferAccount::~frmTransferAccount() = default;

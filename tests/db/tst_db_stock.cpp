@@ -442,7 +442,7 @@ private slots:
         QCOMPARE(fill(QStringLiteral(R"({"ser_no":"nope","qty":"1"})")).value("refused").toString(),
                  QStringLiteral("main.serNo.notExists"));
         QCOMPARE(fill(QStringLiteral(R"({"ser_no":"CH001","qty":"1","wgt":"500"})")).value("refused").toString(),
-                 QStringLiteral("main.billCheck.errorStock"));
+                 QStringLiteral("stock.line.short"));
     }
 };
 

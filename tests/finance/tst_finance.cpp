@@ -376,7 +376,7 @@ private slots:
             << "TransferAccount" << QList<Row>{transferLine("0102", "0201", "1"), transferLine("0201", "0201", "1")}
             << "finance.transfer.sameAccount";
         QTest::newRow("an account of another shop")
-            << "IncomeManagement" << QList<Row>{incomeLine("0101", "0104", "1")} << "finance.account.otherDept";
+            << "IncomeManagement" << QList<Row>{incomeLine("0101", "0104", "1")} << "main.line.notUnder";
         QTest::newRow("an unknown item") << "OutlayManagement" << QList<Row>{outlayLine("0999", "0102", "1")}
                                          << "finance.item.unknown";
         QTest::newRow("an unknown account") << "IncomeManagement" << QList<Row>{incomeLine("0101", "X9", "1")}
@@ -389,6 +389,11 @@ private slots:
                                            << "finance.amount.notPositive";
         QTest::newRow("a negative income") << "IncomeManagement" << QList<Row>{incomeLine("0101", "0102", "-0.01")}
                                            << "finance.amount.notPositive";
+        // a line's account is required: left empty it is told as empty, before its amount is weighed
+        QTest::newRow("a line without its account") << "OutlayManagement" << QList<Row>{outlayLine("0101", "", "0")}
+                                                    << "main.line.mustInput";
+        QTest::newRow("a transfer without the account it goes to")
+            << "TransferAccount" << QList<Row>{transferLine("0102", "", "1")} << "main.line.mustInput";
     }
     void saveRefusals()
     {
@@ -1368,7 +1373,7 @@ insert into tbGoodsSale_dtl (bill_no, seq_no, ser_no, goods_type_no, metal_no, q
         QVERIFY(user::clickCell(grid, 0, QStringLiteral("income_name")));
         QCOMPARE(grid->dropDown(QStringLiteral("tdd_income"))->count(), 1);
         QVERIFY(user::clickCell(grid, 0, QStringLiteral("fAccount_name")));
-        QCOMPARE(grid->dropDown(QStringLiteral("tdd_fAccount"))->count(), 4);
+        QCOMPARE(grid->dropDown(QStringLiteral("tdd_fAccount"))->count(), 1); // the head office's own cash
 
         // another kind: the item goes, the account stays
         QVERIFY(user::editCell(grid, 0, QStringLiteral("income_type_name"), QStringLiteral("01")));
@@ -1398,6 +1403,66 @@ insert into tbGoodsSale_dtl (bill_no, seq_no, ser_no, goods_type_no, metal_no, q
         QVERIFY(w.Handler().isView());
     }
 
+    // 支出单 of 天河店: an account list holds only the accounts the shop books on (its own, and those of
+    // every shop); another shop's cash typed into the account cell is refused there, naming the line,
+    // the account and the shop by their names, the keyboard kept in the cell; the server's save, sent
+    // the same account, says the same words and puts the keyboard on that cell; an account left empty
+    // is told as empty.
+    void outlayAccountsOfTheShop()
+    {
+        tav::ScopedRecordingDialogs boxes;
+        frmMoneyBill w(MoneyBillKind::Outlay());
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(1200, 600);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+        QVERIFY(user::pick(w.Combo(0), QStringLiteral("天河店")));
+        QCOMPARE(w.Combo(0)->tag(), QStringLiteral("D020101"));
+        tav::Grid* grid = w.listGrid();
+        const auto listed = [grid] {
+            QStringList names;
+            const tav::GridDropDown* list = grid->dropDown(QStringLiteral("tdd_fAccount"));
+            for (int r = 0; list && r < list->count(); ++r)
+                names << list->name(r);
+            return names;
+        };
+        QVERIFY(user::editCell(grid, 0, QStringLiteral("outlay_type_name"), QStringLiteral("01")));
+        QVERIFY(user::editCell(grid, 0, QStringLiteral("outlay_name"), QStringLiteral("0101")));
+        QVERIFY(user::editCell(grid, 0, QStringLiteral("fAccount_type_name"), QStringLiteral("01")));
+        QVERIFY(user::clickCell(grid, 0, QStringLiteral("fAccount_name")));
+        QCOMPARE(listed(), QStringList{QStringLiteral("天河店现金")});
+        QVERIFY(user::editCell(grid, 0, QStringLiteral("fAccount_type_name"), QStringLiteral("04")));
+        QVERIFY(user::clickCell(grid, 0, QStringLiteral("fAccount_name")));
+        QCOMPARE(listed(), QStringList{QStringLiteral("积分抵现")});
+        QVERIFY(user::editCell(grid, 0, QStringLiteral("fAccount_type_name"), QStringLiteral("01")));
+
+        boxes->clear();
+        QVERIFY(user::typeCell(grid, 0, QStringLiteral("fAccount_name"), QStringLiteral("总部现金"), Qt::Key_Tab));
+        QCOMPARE(boxes->texts(), QStringList{QStringLiteral("第1行账户“总部现金”不属于部门“天河店”！")});
+        QCOMPARE(grid->currentColumn(), grid->columnIndex(QStringLiteral("fAccount_name")));
+        QVERIFY(grid->model()->text(0, grid->columnIndex(QStringLiteral("fAccount_no"))).isEmpty());
+        QVERIFY(user::press(Qt::Key_Escape));
+
+        // left empty, the account is told as empty and the keyboard goes there
+        QVERIFY(user::editCell(grid, 0, QStringLiteral("amount"), QStringLiteral("12")));
+        boxes->clear();
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
+        QVERIFY(w.Handler().IsNew());
+        QCOMPARE(boxes->texts(), QStringList{QStringLiteral("第1行账户不能为空！")});
+        QCOMPARE(grid->currentColumn(), grid->columnIndex(QStringLiteral("fAccount_name")));
+
+        // what a till sends past the window meets the same words at the save
+        QString key;
+        QCOMPARE(save(QStringLiteral("OutlayManagement"), {outlayLine("0101", "0101", "5")}, &key), QString());
+        QCOMPARE(key, QStringLiteral("main.line.notUnder"));
+        QCOMPARE(tav::Err::current().description, QStringLiteral("第1行账户“总部现金”不属于部门“天河店”！"));
+        QCOMPARE(tav::Err::current().place, QStringLiteral("grid=Grid;row=1;field=faccount_no"));
+
+        boxes->replies.push_back(tav::MsgReply::Yes);
+        QVERIFY(user::click(&w, QStringLiteral("cmdcancel")));
+    }
+
     // The transfer window: each side's account list follows its own type, and a type change empties
     // only its own side.
     void transferWindow()
@@ -1417,13 +1482,13 @@ insert into tbGoodsSale_dtl (bill_no, seq_no, ser_no, goods_type_no, metal_no, q
         QVERIFY(user::editCell(grid, 0, QStringLiteral("out_fAccount_name"), QStringLiteral("0101")));
         QCOMPARE(grid->model()->text(0, cell("out_fAccount_no")), QStringLiteral("0101"));
         QVERIFY(user::clickCell(grid, 0, QStringLiteral("out_fAccount_name")));
-        QCOMPARE(grid->dropDown(QStringLiteral("tdd_out_fAccount"))->count(), 4);
+        QCOMPARE(grid->dropDown(QStringLiteral("tdd_out_fAccount"))->count(), 1);
         QVERIFY(user::clickCell(grid, 0, QStringLiteral("in_fAccount_name")));
         QCOMPARE(grid->dropDown(QStringLiteral("tdd_in_fAccount"))->count(), 0);
 
-        QVERIFY(user::editCell(grid, 0, QStringLiteral("in_fAccount_type_name"), QStringLiteral("02")));
-        QVERIFY(user::editCell(grid, 0, QStringLiteral("in_fAccount_name"), QStringLiteral("0201")));
-        QCOMPARE(grid->model()->text(0, cell("in_fAccount_no")), QStringLiteral("0201"));
+        QVERIFY(user::editCell(grid, 0, QStringLiteral("in_fAccount_type_name"), QStringLiteral("03")));
+        QVERIFY(user::editCell(grid, 0, QStringLiteral("in_fAccount_name"), QStringLiteral("0301")));
+        QCOMPARE(grid->model()->text(0, cell("in_fAccount_no")), QStringLiteral("0301"));
         QVERIFY(user::editCell(grid, 0, QStringLiteral("in_fAccount_type_name"), QStringLiteral("01")));
         QVERIFY(grid->model()->text(0, cell("in_fAccount_no")).isEmpty());
         QCOMPARE(grid->model()->text(0, cell("out_fAccount_no")), QStringLiteral("0101"));

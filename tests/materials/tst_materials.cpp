@@ -831,7 +831,7 @@ private slots:
                  QStringLiteral("0.00"));
         // more than the shop holds, or a stone on a metal issue, is refused at the save
         QVERIFY(saveIssue(QStringLiteral("MetalMtrOut"), QString(), {"metalmtr_no=\"JLW\" wgt=\"11\""}, &key).isEmpty());
-        QCOMPARE(key, QStringLiteral("main.billCheck.errorStock"));
+        QCOMPARE(key, QStringLiteral("stock.line.short"));
         QVERIFY(saveIssue(QStringLiteral("MetalMtrOut"), QString(), {"metalmtr_no=\"SLOLD\" qty=\"1\""}, &key).isEmpty());
         QCOMPARE(key, QStringLiteral("main.MaterialNo.notExists"));
     }
@@ -1020,7 +1020,12 @@ private slots:
                                        << "MaterialToAmt.amount.invalid";
         QTest::newRow("an item of another type")
             << "C118" << QStringList{"ser_no=\"AU\" wgt=\"1\" account_type_no=\"02\" account_item_no=\"03\""}
-            << "MaterialToAmt.item.notOfType";
+            << "main.line.notUnder";
+        // an empty type or item is told as empty, not as an item outside its type
+        QTest::newRow("no type and no item") << "C118" << QStringList{"ser_no=\"AU\" wgt=\"1\""}
+                                             << "main.line.mustInput";
+        QTest::newRow("no item") << "C118" << QStringList{"ser_no=\"AU\" wgt=\"1\" account_type_no=\"02\""}
+                                 << "main.line.mustInput";
     }
     void materialToAmtRefused()
     {
@@ -1253,6 +1258,47 @@ private slots:
         QCOMPARE(rec->texts(), QStringList{SharedHelper().BuildMessage(QStringLiteral("MaterialToAmt.material.none"),
                                                                         {QStringLiteral("无料客户"), QStringLiteral("足金")})});
         QCOMPARE(user::cellText(&g, 1, QStringLiteral("ser_no")), QString());
+        rec->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(w.Button("cmdCancel")));
+    }
+
+    // A line saved with its account type and item left empty is told so, the type first, with the
+    // keyboard in that cell, before the item is weighed against the type; the server's save says the
+    // same of what a till sends past the window.
+    void materialToAmtEmptyTypeIsToldAsEmpty()
+    {
+        if (balanceOf(QStringLiteral("C118")).isEmpty())
+            givesGold(QStringLiteral("C118"), QStringLiteral("5"));
+        tav::ScopedRecordingDialogs rec;
+        frmMaterialToAmt w;
+        w.resize(1400, 800);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(user::click(w.Button("cmdadd")));
+        QVERIFY(user::pick(w.Combo(1), QStringLiteral("荔湾金行")));
+        tav::Grid& g = *w.listGrid();
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("ser_no"), QStringLiteral("AU")));
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("wgt"), QStringLiteral("1")));
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("qty_price"), QStringLiteral("0")));
+        rec->clear();
+        QVERIFY(user::click(w.Button("cmdsave")));
+        QVERIFY(w.Handler().IsNew());
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("第1行往来类型不能为空！")});
+        QCOMPARE(user::focusedName(), QStringLiteral("listGrid"));
+        QCOMPARE(g.currentRow(), 0);
+        QCOMPARE(g.currentColumn(), g.columnIndex(QStringLiteral("account_type_name")));
+        QVERIFY(user::pickCell(&g, 0, QStringLiteral("account_type_name"), QStringLiteral("料款")));
+        rec->clear();
+        QVERIFY(user::click(w.Button("cmdsave")));
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("第1行往来项目不能为空！")});
+        QCOMPARE(g.currentColumn(), g.columnIndex(QStringLiteral("account_item_name")));
+
+        QString key;
+        QCOMPARE(saveToAmt(QStringLiteral("C118"), {QStringLiteral("ser_no=\"AU\" wgt=\"1\" wgt_price=\"500\"")}, &key),
+                 QString());
+        QCOMPARE(key, QStringLiteral("main.line.mustInput"));
+        QCOMPARE(tav::Err::current().description, QStringLiteral("第1行往来类型不能为空！"));
+        QCOMPARE(tav::Err::current().place, QStringLiteral("grid=Grid;row=1;field=account_type_no"));
         rec->replies = {tav::MsgReply::Yes};
         QVERIFY(user::click(w.Button("cmdCancel")));
     }

@@ -163,16 +163,18 @@ void HelperLookups::GetBox(QObject* tdd, const QString& deptNo, const QString& s
                                  {QStringLiteral("dept_no"), deptNo, QStringLiteral("store_no"), storeNo}));
 }
 
-void HelperLookups::LoadPlaceListOfCell(tav::Grid& grid, int row, int column, const QString& shop) const
+HelperLookups::PlaceScope HelperLookups::LoadPlaceListOfCell(tav::Grid& grid, int row, int column, const QString& shop,
+                                                              bool takesFromStock) const
 {
+    PlaceScope scope;
     const tav::GridColumn* col = grid.column(column);
     if (!col)
-        return;
+        return scope;
     const QString field = col->dataField().trimmed().toLower();
     const bool store = field == u"store_no" || field == u"store_name";
     const bool box = field == u"box_no" || field == u"box_name";
     if (!store && !box)
-        return;
+        return scope;
     // a code cell without a list of its own is checked against its name cell's list
     QString listName = col->dropDown();
     if (listName.isEmpty() && field.endsWith(u"_no"))
@@ -180,16 +182,49 @@ void HelperLookups::LoadPlaceListOfCell(tav::Grid& grid, int row, int column, co
             listName = name->dropDown();
     tav::GridDropDown* list = grid.dropDown(listName);
     if (!list)
-        return;
+        return scope;
     if (store) {
         GetStore(list, shop);
-        return;
+        return scope;
     }
-    const int storeColumn = grid.columnIndex(QStringLiteral("store_no"));
-    const QString lineStore = storeColumn >= 0 && row >= 0 && row < grid.rowCount()
-                                  ? grid.model()->text(row, storeColumn).trimmed()
-                                  : QString();
-    GetBox(list, shop, lineStore);
+    const bool inRow = row >= 0 && row < grid.rowCount();
+    const auto cell = [&](const char* name) {
+        const int c = grid.columnIndex(QString::fromLatin1(name));
+        return c >= 0 && inRow ? grid.model()->text(row, c).trimmed() : QString();
+    };
+    // the line's counter: its own cell, else, on a line that takes its piece from stock, the counter of
+    // the tray the line came with (the piece stands there); a line that names none has the shop's trays
+    const QString ser = cell("ser_no");
+    const bool returned = !cell("goods_sale_no").isEmpty() || cell("qty").startsWith(u'-');
+    const bool fromStock = takesFromStock && !ser.isEmpty() && !returned;
+    scope.counterNo = cell("store_no");
+    if (scope.counterNo.isEmpty() && fromStock && !cell("box_no").isEmpty())
+        if (const tav::RecordSetPtr tray = statement(
+                QStringLiteral("select s.no from tbStoreBox b join tbStoreBox s on s.no = b.parent_no and s.kind = 0 "
+                               "where b.no = $1 and b.kind = 1 and s.parent_no = $2"),
+                {cell("box_no"), shop});
+            tray && !tray->isEmpty())
+            scope.counterNo = tray->value(0, 0).toString().trimmed();
+    if (!scope.counterNo.isEmpty())
+        if (const tav::RecordSetPtr c = statement(QStringLiteral("select name from tbStoreBox where no = $1 and kind = 0"),
+                                                  {scope.counterNo});
+            c && !c->isEmpty())
+            scope.counterName = c->value(0, 0).toString().trimmed();
+    // a piece sold from stock is taken from a tray it stands on: the trays of its counter holding it
+    if (fromStock) {
+        const tav::RecordSetPtr trays = statement(
+            QStringLiteral("select box_no, min(box_name) as box_name from tbGoodsStock_View "
+                           "where ser_no = $1 and dept_no = $2 and in_transit_no = '' and box_no <> '' "
+                           "and ($3::text = '' or store_no = $3::citext) group by box_no order by box_no"),
+            {ser, shop, scope.counterNo});
+        if (trays && !trays->isEmpty()) {
+            scope.piece = ser;
+            SetDataSource(list, trays);
+            return scope;
+        }
+    }
+    GetBox(list, shop, scope.counterNo);
+    return scope;
 }
 
 void HelperLookups::GetCust(QObject* tdd, const QString& deptNo) const
@@ -231,11 +266,13 @@ tav::RecordSetPtr HelperLookups::GetKindRS(const QString& typeNo) const
     return statement(QStringLiteral("select kind_no, kind_name from tbKind_dtl where type_no = $1"), {typeNo});
 }
 
-void HelperLookups::GetFAccount(QObject* tdd, const QString& fAccount_type_no) const
+void HelperLookups::GetFAccount(QObject* tdd, const QString& fAccount_type_no, const QString& deptNo) const
 {
+    // an account without a department serves every one
     SetDataSource(tdd, statement(QStringLiteral("select faccount_no, faccount_name from tbFAccount "
-                                                "where faccount_type_no = $1"),
-                                 {fAccount_type_no.trimmed()}));
+                                                "where faccount_type_no = $1 and ($2::text = '' or dept_no in ($2::citext, '')) "
+                                                "order by seq_no, faccount_no"),
+                                 {fAccount_type_no.trimmed(), deptNo.trimmed()}));
 }
 
 void HelperLookups::GetIncome(QObject* tdd, const QString& income_type_no) const

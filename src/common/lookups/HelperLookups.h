@@ -50,11 +50,23 @@ public:
     // Lists bound to a combo or drop-down.
     void GetStore(QObject* tdd, const QString& deptNo) const;
     void GetBox(QObject* tdd, const QString& deptNo, const QString& storeNo) const;
+    // What a line's counter or tray list was narrowed to: the counter (code and name) of the line, or
+    // none (the shop's trays); `piece` the serial whose trays alone it offers, for a line that takes
+    // that piece from the shop's stock.
+    struct PlaceScope
+    {
+        QString counterNo;
+        QString counterName;
+        QString piece;
+    };
     // The list a line's counter or tray cell (code or name) offers when it is edited: the counters of
-    // the bill's shop, the trays of the line's own counter (every tray of the shop where the line has
-    // no counter column or none chosen). A code typed there is checked against the same list. Other
-    // columns are left alone. One rule for every line that keeps goods or old metal on a tray.
-    void LoadPlaceListOfCell(tav::Grid& grid, int row, int column, const QString& shop) const;
+    // the bill's shop; the trays of the line's own counter (its counter cell, else the counter of the
+    // tray it holds), every tray of the shop where the line names none. A line that takes a piece from
+    // stock (takesFromStock, a sale's goods line) offers only the trays of that counter the piece
+    // stands on. A code typed there is checked against the same list. Other columns are left alone.
+    // One rule for every line that keeps goods or old metal on a tray; answers what the list offers.
+    PlaceScope LoadPlaceListOfCell(tav::Grid& grid, int row, int column, const QString& shop,
+                                   bool takesFromStock = false) const;
     void GetCust(QObject* tdd, const QString& deptNo) const;
     void GetSupplier(QObject* tdd, const QString& supplierNo) const;
     void GetCheckBill(QObject* tdd, const QString& deptNo, const QString& OutDeptNO) const;
@@ -64,7 +76,9 @@ public:
     void GetKind(QObject* tdd, const QString& typeNo) const;
     // The entries (kind_no, kind_name) of one code list; nullptr when the statement failed.
     tav::RecordSetPtr GetKindRS(const QString& typeNo) const;
-    void GetFAccount(QObject* tdd, const QString& fAccount_type_no) const;
+    // The financial accounts of a type; with a shop, only those it may book on (its own and those of
+    // every department).
+    void GetFAccount(QObject* tdd, const QString& fAccount_type_no, const QString& deptNo = {}) const;
     void GetIncome(QObject* tdd, const QString& income_type_no) const;
     void Getoutlay(QObject* tdd, const QString& outlay_type_no) const;
     void GetAccountTypeItem(QObject* tdd, const QString& type_no) const;

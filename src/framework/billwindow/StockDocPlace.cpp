@@ -7,6 +7,8 @@
 #include "Helper.h"
 #include "formHandler.h"
 
+#include <QPointer>
+
 StockDocPlace::StockDocPlace(formHandler& handler, tav::BoundCombo* dept, tav::BoundCombo* store,
                              tav::BoundCombo* box, QObject* parent)
     : QObject(parent), handler_(handler), dept_(dept), store_(store), box_(box)
@@ -22,7 +24,16 @@ StockDocPlace::StockDocPlace(formHandler& handler, tav::BoundCombo* dept, tav::B
             SharedHelper().ClearTDBCombo(box_, true);
     });
     // a tray typed that is another counter's (or another shop's) is told as such, not as unknown
-    FormBinding::SetNotUnder(box_, [this](const QString& typed) -> std::pair<QString, QString> {
+    TellTrayElsewhere(box_, store_, [this]() -> std::pair<QString, QString> {
+        return {FormBinding::CaptionOf(dept_), dept_->text().trimmed()};
+    });
+}
+
+void StockDocPlace::TellTrayElsewhere(tav::BoundCombo* box, tav::BoundCombo* store,
+                                      std::function<std::pair<QString, QString>()> shop)
+{
+    FormBinding::SetNotUnder(box, [store = QPointer<tav::BoundCombo>(store), shop = std::move(shop)](
+                                      const QString& typed) -> std::pair<QString, QString> {
         const tav::RecordSetPtr rs = SharedDataAccessor()->Execute(
             QStringLiteral("select b.parent_no from tbStoreBox b where b.kind = 1 and (b.no = $1 or b.name = $1) "
                            "order by b.no = $1 desc limit 1"),
@@ -30,11 +41,19 @@ StockDocPlace::StockDocPlace(formHandler& handler, tav::BoundCombo* dept, tav::B
         tav::Err::clear();
         if (!rs || rs->isEmpty())
             return {};
-        rs->moveFirst();
-        if (!StoreNo().isEmpty())
-            return {FormBinding::CaptionOf(store_), store_->text().trimmed()};
-        return {FormBinding::CaptionOf(dept_), dept_->text().trimmed()};
+        if (store && !store->tag().trimmed().isEmpty())
+            return {FormBinding::CaptionOf(store), store->text().trimmed()};
+        return shop ? shop() : std::pair<QString, QString>{};
     });
+}
+
+std::pair<QString, QString> StockDocPlace::ShopPlace(const QString& form, const QString& deptNo)
+{
+    const tav::RecordSetPtr rs = SharedDataAccessor()->Execute(
+        QStringLiteral("select dept_name from tbDept where dept_no = $1"), false, {deptNo.trimmed()});
+    tav::Err::clear();
+    return {SharedHelper().GetWordChinese(form, QStringLiteral("dept_name")),
+            rs && !rs->isEmpty() ? rs->value(0, 0).toString().trimmed() : deptNo.trimmed()};
 }
 
 void StockDocPlace::StartNew() const

@@ -5,6 +5,9 @@
 // narrows the stock of another.
 
 #include <QObject>
+#include <QString>
+#include <functional>
+#include <utility>
 
 class formHandler;
 
@@ -25,6 +28,13 @@ public:
     void StartNew() const;
     // The header combo got the focus: loads the counters or trays it offers (nothing for the others).
     void Focused(tav::BoundCombo* combo) const;
+    // A tray combo beside its counter combo: a tray typed that is another counter's (or another
+    // shop's) is told as not belonging to the counter chosen, or with none chosen to the shop `shop`
+    // names (its caption and name), not as one that does not exist. The one rule of every tray field.
+    static void TellTrayElsewhere(tav::BoundCombo* box, tav::BoundCombo* store,
+                                  std::function<std::pair<QString, QString>()> shop);
+    // A shop as a place of window `form` names it: the caption of its department and the shop's name.
+    static std::pair<QString, QString> ShopPlace(const QString& form, const QString& deptNo);
     // The codes chosen, trimmed.
     QString DeptNo() const;
     QString StoreNo() const;

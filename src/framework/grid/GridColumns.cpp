@@ -19,8 +19,33 @@ void GridHelper::ShowWrongData()
         {tav::MsgIcon::Information, tav::MsgButtons::Ok, SetData::DefaultTitle(), QStringLiteral("数据有误，请输入正确的数据！")});
 }
 
+namespace {
+// The refusal a grid was given, kept with the grid (GridHelper::SetCellRefusal).
+class CellRefusalRule : public QObject
+{
+public:
+    CellRefusalRule(tav::Grid* grid, GridHelper::CellRefusal rule) : QObject(grid), rule(std::move(rule))
+    {
+        setObjectName(QStringLiteral("tavCellRefusalRule"));
+    }
+    GridHelper::CellRefusal rule;
+};
+} // namespace
+
+void GridHelper::SetCellRefusal(tav::Grid& grid, CellRefusal refusal)
+{
+    delete grid.findChild<CellRefusalRule*>(QStringLiteral("tavCellRefusalRule"), Qt::FindDirectChildrenOnly);
+    if (refusal)
+        new CellRefusalRule(&grid, std::move(refusal));
+}
+
 void GridHelper::ShowWrongData(const tav::Grid& grid, int row, int column, const QString& value)
 {
+    if (auto* own = grid.findChild<CellRefusalRule*>(QStringLiteral("tavCellRefusalRule"), Qt::FindDirectChildrenOnly))
+        if (const QString said = own->rule(row, column, value.trimmed()); !said.isEmpty()) {
+            tav::dialogs().message({tav::MsgIcon::Information, tav::MsgButtons::Ok, SetData::DefaultTitle(), said});
+            return;
+        }
     const tav::GridColumn* col = grid.column(column);
     const QString caption = col ? col->caption().trimmed() : QString();
     tav::dialogs().message({tav::MsgIcon::Information, tav::MsgButtons::Ok, SetData::DefaultTitle(),

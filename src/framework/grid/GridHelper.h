@@ -143,8 +143,14 @@ public:
                               const QString& dCol);
     // What a list (a cell's drop-down, a combo bound to a list) answers a text none of its rows has.
     static void ShowWrongData();
-    // The same about a cell: its line, its column's caption and the value refused are named.
+    // The same about a cell: its line, its column's caption and the value refused are named; where the
+    // grid has a refusal of its own for the text (SetCellRefusal), that is said instead.
     static void ShowWrongData(const tav::Grid& grid, int row, int column, const QString& value);
+    // A grid's own words for a text a list cell refuses (row, column, the text): a text that names a
+    // row of another place than the line's ("第1行托盘“一号盘”不属于柜台“钻石柜”！") is told as such, not
+    // as wrong data. The rule answers the message, or nothing where the text names no such row.
+    using CellRefusal = std::function<QString(int row, int column, const QString& typed)>;
+    static void SetCellRefusal(tav::Grid& grid, CellRefusal refusal);
 
     // ---- row operations ----
     // One past the last row from beginRow on whose keyColumn cell is not blank; 0 when none. An empty

@@ -41,6 +41,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -131,10 +132,15 @@ bool FocusRefusedPlace(QWidget* form, const QString& place)
     for (tav::Grid* grid : form->findChildren<tav::Grid*>()) {
         if (grid->objectName().mid(4).compare(gridName, Qt::CaseInsensitive) != 0)
             continue;
-        const bool known = grid->columnIndex(field) >= 0
-                           || (field.endsWith(QLatin1String("_no"), Qt::CaseInsensitive)
-                               && grid->columnIndex(field.chopped(3) + QStringLiteral("_name")) >= 0);
-        const int column = known ? ColumnTypingField(grid, field) : -1;
+        // the server's columns know no case: the field as this grid spells it (fAccount_no)
+        QString spelt = field;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->column(c)->dataField().compare(field, Qt::CaseInsensitive) == 0)
+                spelt = grid->column(c)->dataField();
+        const bool known = grid->columnIndex(spelt) >= 0
+                           || (spelt.endsWith(QLatin1String("_no"), Qt::CaseInsensitive)
+                               && grid->columnIndex(spelt.chopped(3) + QStringLiteral("_name")) >= 0);
+        const int column = known ? ColumnTypingField(grid, spelt) : -1;
         bool lineNo = false;
         const int line = parts.value(QStringLiteral("row")).toInt(&lineNo);
         if (column < 0 || !lineNo)
@@ -739,9 +745,72 @@ bool formHandler::KeyedLines()
     return true;
 }
 
+bool formHandler::RequiredCellsFilled()
+{
+    if (!form_)
+        return true;
+    // a field the header holds is the header's, whatever a grid shows of it
+    QSet<QString> header;
+    for (const tav::ControlEntry& e : tav::boundControls(form_)) {
+        if (FormBinding::DataGrid(e.widget))
+            continue;
+        header.insert(tav::dataFieldOf(e.widget).trimmed().toLower());
+        if (auto* combo = dynamic_cast<tav::BoundCombo*>(e.widget))
+            header.insert(combo->layoutName().trimmed().toLower());
+    }
+    for (tav::Grid* grid : form_->findChildren<tav::Grid*>()) {
+        if (!FormBinding::DataGrid(grid) || grid->window() != form_->window())
+            continue;
+        grid->commitEdit();
+        // each required column, judged by the code kept behind a name chosen from a list
+        QList<std::pair<int, int>> required; // (the column read, the column named)
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const tav::GridColumn* col = grid->column(c);
+            if (!col->isMandatory())
+                continue;
+            const QString field = col->dataField().trimmed();
+            int judged = c;
+            if (field.endsWith(QLatin1String("_name"), Qt::CaseInsensitive)) {
+                const QString stem = field.chopped(5);
+                const int code = grid->columnIndex(stem + QStringLiteral("_no")) >= 0 ? grid->columnIndex(stem + QStringLiteral("_no"))
+                                                                                       : grid->columnIndex(stem);
+                if (code >= 0)
+                    judged = code;
+            }
+            if (header.contains(field.toLower()) || header.contains(grid->column(judged)->dataField().trimmed().toLower()))
+                continue;
+            required << std::pair{judged, c};
+        }
+        if (required.isEmpty())
+            continue;
+        const tav::GridModel& rows = *grid->model();
+        for (int r = 0; r < rows.dataRowCount(); ++r) {
+            if (!rows.holdsLine(r))
+                continue;
+            for (const auto& [judged, named] : std::as_const(required)) {
+                if (!rows.isBlank(r, judged))
+                    continue;
+                SharedHelper().ShowMessage(QStringLiteral("main.line.mustInput"),
+                                           {QString::number(r + 1), grid->column(named)->caption().trimmed()});
+                for (QWidget* w = grid; w && w != form_; w = w->parentWidget())
+                    if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+                        if (tabs->indexOf(w) >= 0)
+                            tabs->setCurrentWidget(w);
+                const int at = ColumnTypingField(grid, grid->column(judged)->dataField());
+                if (at >= 0 && grid->isVisible()) {
+                    grid->setFocus(Qt::OtherFocusReason);
+                    grid->setCurrentCell(r, at);
+                }
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool formHandler::HoldsLines()
 {
-    if (!KeyedLines())
+    if (!KeyedLines() || !RequiredCellsFilled())
         return false;
     QStringList names;
     for (const QPointer<QWidget>& g : lineGrids_) {

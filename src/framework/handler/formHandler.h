@@ -123,6 +123,9 @@ private:
     // No row of the window's grids holds a value without the key its lines are stored by; otherwise
     // says which line and puts the keyboard on it.
     bool KeyedLines();
+    // No line leaves blank a cell the field dictionary marks as required ("*"): a blank one is told as
+    // empty, naming its line and column, with the keyboard in it, before any rule between two cells.
+    bool RequiredCellsFilled();
 
     QPointer<QWidget> form_;
     QPointer<QWidget> keyObj_;

@@ -21,6 +21,7 @@
 #include "MessageSeam.h"
 #include "SetData.h"
 #include "SetDataForms.h"
+#include "StockDocPlace.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -145,6 +146,8 @@ frmGoodsSaleReturn::frmGoodsSaleReturn(QWidget* parent) : QDialog(parent)
         key->handled = true;
     });
     connect(storeCombo_, &tav::BoundCombo::rowChosen, this, [this] { SharedHelper().ClearTDBCombo(trayCombo_, true); });
+    // a tray typed that is another counter's or another shop's is told as such
+    StockDocPlace::TellTrayElsewhere(trayCombo_, storeCombo_, [this] { return StockDocPlace::ShopPlace(objectName(), dept_); });
     connect(trayCombo_, &tav::BoundCombo::focusLeft, this, [this] { ApplyTrayToLines(); });
     resize(980, 520);
 }

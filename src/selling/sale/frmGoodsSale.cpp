@@ -15,6 +15,7 @@
 #include "GridSplit.h"
 #include "Helper.h"
 #include "KeyboardHome.h"
+#include "LinePlaces.h"
 #include "HelperServices.h"
 #include "SellingAuth.h"
 #include "SetData.h"
@@ -167,11 +168,10 @@ void frmGoodsSale::BuildLayout()
                                    const auto v = dateBill_->value();
                                    return v ? v->date() : QDate::currentDate();
                                }});
-    // a line's counter and tray cells (a return's tray, a trade-in's place) offer the shop's only
-    for (tav::Grid* grid : {listGrid_, listMetal_})
-        connect(grid, &tav::Grid::beforeColEdit, this, [this, grid](int row, int column, bool*) {
-            SharedHelper().LoadPlaceListOfCell(*grid, row, column, Shop());
-        });
+    // a goods line's tray is one its piece stands on, at its counter (a return's, any of the shop's);
+    // a trade-in's place is the shop's, its tray one of its counter
+    lineplaces::Wire(*listGrid_, [this] { return Shop(); }, true);
+    lineplaces::Wire(*listMetal_, [this] { return Shop(); }, false);
 }
 
 void frmGoodsSale::Form_Load()

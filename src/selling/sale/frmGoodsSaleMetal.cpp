@@ -21,6 +21,7 @@
 #include "HelperWindow.h"
 #include "MessageSeam.h"
 #include "SaleDialogParts.h"
+#include "StockDocPlace.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -87,6 +88,8 @@ frmGoodsSaleMetal::frmGoodsSaleMetal(QWidget* parent) : QDialog(parent)
     connect(texts_[0], &QLineEdit::textEdited, this, [this] { texts_[1]->clear(); });
     // another counter has other trays
     connect(combos_[0], &tav::BoundCombo::rowChosen, this, [this] { SharedHelper().ClearTDBCombo(combos_[1], true); });
+    // a tray typed that is another counter's or another shop's is told as such
+    StockDocPlace::TellTrayElsewhere(combos_[1], combos_[0], [this] { return StockDocPlace::ShopPlace(objectName(), dept_); });
     sale_dialog::SureAndCancel(*this, outer, [this] { Confirm(); });
     SharedFormHelper().FormatForm(this, false);
     sale_dialog::EnterMovesOn(*this);

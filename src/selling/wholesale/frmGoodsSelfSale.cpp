@@ -11,6 +11,7 @@
 #include "GridHelper.h"
 #include "Helper.h"
 #include "KeyboardHome.h"
+#include "LinePlaces.h"
 #include "SelfSaleLines.h"
 #include "SellingAuth.h"
 #include "StockLines.h"
@@ -89,9 +90,7 @@ frmGoodsSelfSale::frmGoodsSelfSale(QWidget* parent) : BillWindow(selfsale_window
     connect(listGrid_, &tav::Grid::beforeColUpdate, this,
             [this](tav::GridCellUpdate* update) { lines_->AcceptGoodsId(*update); });
     // a line's tray cells, code or name, offer the trays of the bill's shop only
-    connect(listGrid_, &tav::Grid::beforeColEdit, this, [this](int row, int column, bool*) {
-        SharedHelper().LoadPlaceListOfCell(*listGrid_, row, column, Shop());
-    });
+    lineplaces::Wire(*listGrid_, [this] { return Shop(); }, false);
 
     OnClick("PusDelRow", [this] {
         DeleteRow();

@@ -12,6 +12,7 @@
 #include "GridHelper.h"
 #include "GridModel.h"
 #include "Helper.h"
+#include "LinePlaces.h"
 #include "OperatorNo.h"
 #include "SellingAuth.h"
 #include "WholesaleLines.h"
@@ -156,10 +157,10 @@ void frmGoodsWholesale::WireGrids()
                                         {QString::number(update->row + 1), d ? d->caption() : divisor});
         update->cancel = true;
     });
-    // the counter and tray cells, code or name, offer the shop's counters and the line's counter's trays
-    connect(listMetal_, &tav::Grid::beforeColEdit, this, [this](int row, int column, bool*) {
-        SharedHelper().LoadPlaceListOfCell(*listMetal_, row, column, ShopNo());
-    });
+    // the metal's counter and tray cells, code or name, offer the shop's counters and the line's
+    // counter's trays; a goods line's tray is one its piece stands on, at its counter
+    lineplaces::Wire(*listMetal_, [this] { return ShopNo(); }, false);
+    lineplaces::Wire(*listGrid_, [this] { return ShopNo(); }, true);
     NumberRows(listMetal_);
     // The serial filter appends its pieces and calls nothing back: they are priced once they are in.
     connect(listGrid_->model(), &QAbstractItemModel::rowsInserted, this, [this] { PriceRowsLater(); });

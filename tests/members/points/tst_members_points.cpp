@@ -235,27 +235,42 @@ private slots:
         QCOMPARE(ledger("VipAjustPoint", bill), QStringLiteral("0/4"));
     }
 
-    // Refusals of an adjustment: the save's, and a check or uncheck that would leave a balance below
-    // zero, which posts nothing at all.
+    // Refusals of an adjustment: the save's, a card taken below zero refused by its save and, in the
+    // same words, by its check when the balance fell since; an uncheck that would leave a balance below
+    // zero. A refused check posts nothing at all.
     void adjustmentRefusals()
     {
         QCOMPARE(save("VipAjustPoint", header(), {adjust("M3", "5"), adjust("M3", "6")}),
                  QStringLiteral("!vipAjustPoint.searchVipNo.message"));
         QCOMPARE(save("VipAjustPoint", header(), {adjust("NOBODY", "5")}), QStringLiteral("!goodsSale.vip.notExists"));
 
-        // M2 holds 20: taking 50 fails on check, also for M5's line before it
-        const QString below = save("VipAjustPoint", header(), {adjust("M5", "10"), adjust("M2", "-50")});
+        // M2 holds 20: taking 50 is refused when it is saved, naming the line, the member and his points
+        const QString bills = value("select count(*) from tbVipAjustPoint");
+        const auto refused = call(admin, sqlOf("VipAjustPoint", false),
+                                  {"NEW", prefixOf("VipAjustPoint"), QString(), testdb::requestDoc({header()}),
+                                   testdb::requestDoc({adjust("M5", "10"), adjust("M2", "-50")})});
+        QVERIFY(!refused.ok);
+        QCOMPARE(refused.error.hint, QStringLiteral("vipAjustPoint.point.shortage"));
+        QCOMPARE(refused.error.description, QStringLiteral("第2行会员M2的积分只有20.00，不够扣减50.00！"));
+        QCOMPARE(refused.error.place, QStringLiteral("grid=Grid;row=2;field=adjust_point"));
+        QCOMPARE(value("select count(*) from tbVipAjustPoint"), bills);
+        // saved while he had them, checked once another bill took them: the check says the same
+        const QString below = save("VipAjustPoint", header(), {adjust("M5", "10"), adjust("M2", "-15")});
         QVERIFY2(!below.startsWith(u'!'), qPrintable(below));
-        QCOMPARE(check("VipAjustPoint", below, 1), QStringLiteral("main.points.shortage"));
+        const QString first = save("VipAjustPoint", header(), {adjust("M2", "-10")});
+        QCOMPARE(check("VipAjustPoint", first, 1), QString());
+        QCOMPARE(check("VipAjustPoint", below, 1), QStringLiteral("vipAjustPoint.point.shortage"));
         QCOMPARE(balance("M5"), QStringLiteral("100"));
-        QCOMPARE(balance("M2"), QStringLiteral("20"));
+        QCOMPARE(balance("M2"), QStringLiteral("10"));
         QCOMPARE(ledger("VipAjustPoint", below), QStringLiteral("0/0"));
         QCOMPARE(value("select check_status from tbVipAjustPoint where bill_no = $1", {below}), QStringLiteral("0"));
+        QCOMPARE(check("VipAjustPoint", first, 0), QString());
+        QCOMPARE(balance("M2"), QStringLiteral("20"));
 
         // points given and spent since cannot be taken back by the uncheck
         const QString give = save("VipAjustPoint", header(), {adjust("M2", "50")});
-        const QString spend = save("VipAjustPoint", header(), {adjust("M2", "-60")});
         QCOMPARE(check("VipAjustPoint", give, 1), QString());
+        const QString spend = save("VipAjustPoint", header(), {adjust("M2", "-60")});
         QCOMPARE(check("VipAjustPoint", spend, 1), QString());
         QCOMPARE(balance("M2"), QStringLiteral("10"));
         QCOMPARE(check("VipAjustPoint", give, 0), QStringLiteral("main.points.shortage"));
@@ -519,6 +534,46 @@ private slots:
         QVERIFY(w.Handler().isView());
         QVERIFY(user::click(&w, QStringLiteral("cmdfrmQueryVIP")));
         QCOMPARE((*boxes)->texts(), QStringList{msg(QStringLiteral("main.searchSerNo.message"))});
+    }
+
+    // 积分调整 through the clerk's hands: a member without points picked, 10 points taken off his card
+    // (the window shows what would be left, -10.00) is refused by 保存 with what he holds, the keyboard
+    // on the line's 调整积分; nothing is stored.
+    void adjustmentBelowZeroRefusedAtSave()
+    {
+        (*boxes)->clear();
+        frmVipAjustPoint w;
+        w.resize(1400, 800);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+        QVERIFY(user::click(&w, QStringLiteral("cmdfrmQueryVIP")));
+        QWidget* picker = user::shownWindow(QStringLiteral("frmQueryVIP"));
+        QVERIFY(picker);
+        QVERIFY(user::type(user::find(picker, QStringLiteral("txtData"), 0), QStringLiteral("M9")));
+        QVERIFY(user::click(picker, QStringLiteral("cmdOK")));
+        auto* found = picker->findChild<tav::Grid*>(QStringLiteral("listGrid"));
+        QCOMPARE(user::cellText(found, 0, QStringLiteral("vip_no")), QStringLiteral("M9"));
+        QVERIFY(user::doubleClickCell(found, 0, QStringLiteral("vip_no")));
+        // the picker gathers members until it is closed
+        QVERIFY(user::click(picker, QStringLiteral("cmdExit")));
+        tav::Grid* g = w.listGrid();
+        QCOMPARE(cell(g, 0, "vip_no"), QStringLiteral("M9"));
+        QVERIFY(user::editCell(g, 0, QStringLiteral("adjust_point"), QStringLiteral("-10")));
+        QCOMPARE(g->model()->number(0, g->columnIndex(u"left_point")).value().normalized().toString(),
+                 QStringLiteral("-10"));
+        const QString bills = value("select count(*) from tbVipAjustPoint");
+        (*boxes)->clear();
+        QVERIFY(user::click(&w, QStringLiteral("cmdsave")));
+        QVERIFY(w.Handler().IsNew());
+        QCOMPARE((*boxes)->texts(),
+                 QStringList{SharedHelper().GetLocalMessage(43001, {QStringLiteral("第1行会员M9的积分只有0.00，不够扣减10.00！")})});
+        QCOMPARE(user::focusedName(), QStringLiteral("listGrid"));
+        QCOMPARE(g->currentRow(), 0);
+        QCOMPARE(g->currentColumn(), g->columnIndex(QStringLiteral("adjust_point")));
+        QCOMPARE(value("select count(*) from tbVipAjustPoint"), bills);
+        (*boxes)->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(&w, QStringLiteral("cmdcancel")));
     }
 
     // An adjustment takes a card whatever its state, for points may be taken off a dead card; points

@@ -635,7 +635,7 @@ private slots:
         QTest::newRow("a single piece twice")
             << QList<Line>{outLine("SR-P", "1"), outLine("SR-P", "1")} << "F1" << "main.singleSerNo.remainExit";
         QTest::newRow("a piece not in stock") << QList<Line>{outLine("SR-GONE", "1")} << "F1"
-                                              << "main.billCheck.errorStock";
+                                              << "stock.line.notInShop";
         QTest::newRow("a partner that is no factory") << QList<Line>{outLine("SR-P", "1")} << "C1"
                                                       << "factory.partner.invalid";
     }

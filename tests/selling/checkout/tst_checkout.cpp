@@ -637,7 +637,7 @@ private slots:
         QTest::newRow("more weight than left") << giveBack("W1", 2, "-1", "-7") << "goodsSale.return.tooMuch";
         QTest::newRow("pieces kept, none returned") << giveBack("B1", 1, "0", "-2") << "main.stockManagement.noMatch";
         QTest::newRow("another serial than sold") << giveBack("W1", 1, "-1", "-2") << "goodsSale.return.noSale";
-        QTest::newRow("a tray of another shop") << giveBack("B1", 1, "-1", "-2", "C2T1") << "goodsSale.return.box";
+        QTest::newRow("a tray of another shop") << giveBack("B1", 1, "-1", "-2", "C2T1") << "main.line.notUnder";
         Line unsold = giveBack("B1", 1, "-1", "-2");
         unsold["goods_sale_no"] = "XS0000";
         QTest::newRow("no such sale") << unsold << "goodsSale.return.noSale";

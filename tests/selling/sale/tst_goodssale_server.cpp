@@ -196,7 +196,7 @@ private slots:
                                              << "goodsSale.vip.unchecked";
         QTest::newRow("unknown serial") << QList<Line>{goods("NOPE", "5")} << header() << none << "main.serNo.notExists";
         QTest::newRow("no stock in the shop") << QList<Line>{goods("NOSTOCK", "4")} << header() << none
-                                              << "main.billCheck.errorStock";
+                                              << "stock.line.notInShop";
         QTest::newRow("single piece twice") << QList<Line>{goods("P1", "5"), goods("P1", "5")} << header() << none
                                             << "main.singleSerNo.remainExit";
         QTest::newRow("unknown coupon") << QList<Line>{coupon("Q9999", "100")} << header() << none

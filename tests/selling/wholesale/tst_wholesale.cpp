@@ -828,16 +828,21 @@ private slots:
         QTest::newRow("metal on another shop's tray") << "K1"
                                                       << "sale_type_no=4;discount=1"
                                                       << "ser_no=MTR;wgt=1;return_wgt=1;box_no=X1T1"
-                                                      << "goodsSale.tradeIn.boxNotOfShop";
+                                                      << "main.line.notUnder";
         QTest::newRow("metal on a tray of no counter") << "K1"
                                                        << "sale_type_no=4;discount=1"
                                                        << "ser_no=MTR;wgt=1;return_wgt=1;box_no=NOPE"
-                                                       << "goodsSale.tradeIn.boxNotOfShop";
+                                                       << "main.line.wrongData";
         // the chosen counter is the line's: a tray of another one is refused, never taken for it
         QTest::newRow("metal on another counter's tray") << "K1"
                                                          << "sale_type_no=4;discount=1"
                                                          << "ser_no=MTR;wgt=1;return_wgt=1;store_no=C1;box_no=C3T1"
-                                                         << "goodsSale.tradeIn.boxNotOfStore";
+                                                         << "main.line.notUnder";
+        // a goods line's tray is one its piece stands on: another counter's is named as that counter's
+        QTest::newRow("a piece on another counter's tray") << "K1"
+                                                           << "sale_type_no=4;discount=1;box_no=C3T1"
+                                                           << ""
+                                                           << "main.line.notUnder";
         QTest::newRow("metal without tray") << "K1"
                                             << "sale_type_no=4;discount=1"
                                             << "ser_no=MTR;wgt=1;return_wgt=1"
@@ -1773,8 +1778,8 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
     }
 
     // A tray code typed into its cell names the tray at once, as the other code cells do; another
-    // shop's tray, or a code of none, is refused there with its line, column and value; a name
-    // composed from a stone of "无" leaves the stone out.
+    // shop's tray is refused there naming the tray and the shop by their names, a code of none with its
+    // line, column and value; a name composed from a stone of "无" leaves the stone out.
     void selfSaleTrayCodeAndName()
     {
         scalar("insert into tbKind_dtl (type_no, kind_no, kind_name) values ('stone', 'NONE', '无') "
@@ -1784,10 +1789,13 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         pressButton(*w, "cmdadd");
         tav::Grid& g = *w->listGrid();
         const QString caption = g.column(g.columnIndex(QStringLiteral("box_no")))->caption();
-        for (const QString& wrong : {QStringLiteral("X1T1"), QStringLiteral("X1")}) {
+        const QStringList said{QStringLiteral("第1行托盘“外店一盘”不属于销售部门“总部”！"),
+                               QStringLiteral("第1行%1“X1”数据有误，请输入正确的数据！").arg(caption)};
+        for (int i = 0; i < 2; ++i) {
             rec->clear();
-            QVERIFY(user::typeCell(&g, 0, QStringLiteral("box_no"), wrong, Qt::Key_Tab));
-            QCOMPARE(rec->texts(), QStringList{QStringLiteral("第1行%1“%2”数据有误，请输入正确的数据！").arg(caption, wrong)});
+            QVERIFY(user::typeCell(&g, 0, QStringLiteral("box_no"), i == 0 ? QStringLiteral("X1T1") : QStringLiteral("X1"),
+                                   Qt::Key_Tab));
+            QCOMPARE(rec->texts(), QStringList{said[i]});
             QCOMPARE(g.currentColumn(), g.columnIndex(QStringLiteral("box_no")));
             QCOMPARE(WholesaleLines::Text(g, 0, QStringLiteral("box_name")), QString());
             QVERIFY(user::press(Qt::Key_Escape));
@@ -1882,6 +1890,29 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         w->close();
     }
 
+    // A goods line's tray cell offers the trays its piece stands on at its counter: another counter's
+    // tray typed there is refused in the cell, naming the line, the tray and the counter, and the line
+    // keeps its tray.
+    void goodsLineTrayOfItsCounter()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = window();
+        pressButton(*w, "cmdadd");
+        chooseCustomer(*w, QStringLiteral("金店甲"));
+        scan(*w, QStringLiteral("W2"));
+        tav::Grid& g = *w->listGrid();
+        QCOMPARE(user::cellText(&g, 0, QStringLiteral("box_name")), QStringLiteral("一号盘"));
+        rec->clear();
+        QVERIFY(user::typeCell(&g, 0, QStringLiteral("box_name"), QStringLiteral("三号盘"), Qt::Key_Tab));
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("第1行托盘“三号盘”不属于柜台“一号柜”！")});
+        QCOMPARE(g.currentColumn(), g.columnIndex(QStringLiteral("box_name")));
+        QVERIFY(user::press(Qt::Key_Escape));
+        QCOMPARE(user::cellText(&g, 0, QStringLiteral("box_no")), QStringLiteral("C1T1"));
+        rec->replies = {tav::MsgReply::Yes};
+        pressButton(*w, "cmdcancel");
+        w->close();
+    }
+
     // A metal line's weight typed before its code stays the line's, and the bill's amount is its lines';
     // the name comes with the code and takes no typing; a tray code of another shop typed in the tray's
     // code cell is refused there with its line, column and value; the shop's tray code shows its name.
@@ -1907,8 +1938,15 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         const int box = g.columnIndex(QStringLiteral("box_no"));
         rec->clear();
         QVERIFY(user::typeCell(&g, 0, QStringLiteral("box_no"), QStringLiteral("X1T1"), Qt::Key_Tab));
-        QCOMPARE(rec->texts(), QStringList{QStringLiteral("第1行%1“X1T1”数据有误，请输入正确的数据！")
-                                               .arg(g.column(box)->caption())});
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("第1行托盘“外店一盘”不属于批发部门“总部”！")});
+        QCOMPARE(g.currentColumn(), box);
+        QVERIFY(user::press(Qt::Key_Escape));
+        // the line's counter chosen, a tray of another counter is told as that counter's, by name
+        rec->clear();
+        QVERIFY(user::typeCell(&g, 0, QStringLiteral("store_no"), QStringLiteral("C1"), Qt::Key_Tab));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QVERIFY(user::typeCell(&g, 0, QStringLiteral("box_no"), QStringLiteral("C3T1"), Qt::Key_Tab));
+        QCOMPARE(rec->texts(), QStringList{QStringLiteral("第1行托盘“三号盘”不属于柜台“一号柜”！")});
         QCOMPARE(g.currentColumn(), box);
         QVERIFY(user::press(Qt::Key_Escape));
         rec->clear();

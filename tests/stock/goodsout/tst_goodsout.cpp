@@ -226,14 +226,15 @@ private slots:
         QTest::addColumn<QString>("named"); // what the error text must name
         QTest::newRow("no customer") << "" << QList<Line>{piece("R2")} << "main.mustInput.empty" << "";
         QTest::newRow("unknown customer") << "C9999" << QList<Line>{piece("R2")} << "main.cust.notExists" << "C9999";
+        // a save is told where the goods are, in its own words (a save is no check)
         QTest::newRow("piece of another shop") << "C0001" << QList<Line>{piece("R9", "1", "0", "S2B1")}
-                                               << "main.billCheck.errorStock" << "R9";
+                                               << "stock.line.notInShop" << "R9";
         QTest::newRow("piece no longer in stock") << "C0001" << QList<Line>{piece("R2"), piece("R8")}
-                                                  << "main.billCheck.errorStock" << "R8";
+                                                  << "stock.line.notInShop" << "R8";
         QTest::newRow("more than the counted stock") << "C0001" << QList<Line>{piece("CH1", "11")}
-                                                     << "main.billCheck.errorStock" << "CH1";
+                                                     << "stock.line.short" << "CH1";
         QTest::newRow("weight goods without weight") << "C0001" << QList<Line>{piece("AU1", "1", "0")}
-                                                     << "main.billCheck.errorStock" << "AU1";
+                                                     << "stock.line.nothing" << "AU1";
         QTest::newRow("single piece twice") << "C0001" << QList<Line>{piece("R2"), piece("r2")}
                                             << "main.singleSerNo.remainExit" << "R2";
         QTest::newRow("unknown serial") << "C0001" << QList<Line>{piece("NOPE")} << "main.serNo.notExists" << "NOPE";

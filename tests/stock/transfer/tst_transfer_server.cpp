@@ -339,7 +339,7 @@ private slots:
                                                             << "goodsMove.inDept.same";
         QTest::newRow("transfer of a piece the sender does not hold") << "E0001"
                                                                       << "foreign piece"
-                                                                      << "main.billCheck.errorStock";
+                                                                      << "stock.line.notInShop";
         QTest::newRow("a saved transfer changes its sender") << "E0010"
                                                              << "new sender"
                                                              << "goodsMove.outDept.fixed";
