@@ -389,12 +389,12 @@ private slots:
             testdb::connectShared(db);
         });
 
-        // two hours at the window: the heartbeat renews what the clock would have ended
+        // two hours at the window: the heartbeat keeps alive what the clock would have ended
         QVERIFY(testdb::superScript(shop, QStringLiteral(
             "update tbSession set seen_at = seen_at - interval '2 hours', created_at = created_at - interval '2 hours';"
             "update tbDistributed set lock_time = lock_time - interval '2 hours'")));
-        QTRY_VERIFY_WITH_TIMEOUT(value(QStringLiteral("select count(*) from tbDistributed "
-                                                      "where lock_time > now() - interval '1 minute'")) == u"1", 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(value(QStringLiteral("select count(*) from tbSession where empl_no = 'E0002' "
+                                                      "and seen_at > now() - interval '1 minute'")) == u"1", 30000);
         QCOMPARE(edit(), QStringLiteral("林小燕"));
 
         QCOMPARE(run.state(), QProcess::Running);

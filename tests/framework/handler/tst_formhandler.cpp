@@ -221,9 +221,10 @@ private slots:
         b.handler.EditBill();
         QVERIFY(b.handler.IsUpdate());
 
-        // a lock older than its lifetime is taken over
+        // a lock whose program has been silent longer than its lifetime is taken over
         as(QStringLiteral("TB1"));
         testdb::superExec(db, QStringLiteral("update tbDistributed set lock_time = lock_time - interval '2 hours'"));
+        testdb::superExec(db, QStringLiteral("update tbSession set seen_at = seen_at - interval '2 hours' where empl_no = 'TB2'"));
         a.handler.EditBill();
         QVERIFY(a.handler.IsUpdate());
         // the window that cannot close holds its lock until it goes back to view
