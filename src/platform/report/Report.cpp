@@ -6,6 +6,7 @@
 #include "ValueFormats.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 namespace tav {
 namespace report_records {
@@ -336,6 +337,42 @@ QString Report::summaryText(const ReportBox& box, int from, int to) const
     default:
         return v.isValid() ? formatValue(v, ReportFieldType::Float, format) : QString();
     }
+}
+
+QString Report::memoText(const QString& text, int record) const
+{
+    static const QRegularExpression re(QStringLiteral("\\[#([^#\\]]+)#\\]"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = re.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += text.mid(at, m.capturedStart() - at);
+        const QString name = m.captured(1).trimmed();
+        if (fieldIndex(name) >= 0)
+            out += displayText(record, name);
+        else if (const ReportParameter* p = parameterByName(name))
+            out += p->value;
+        at = m.capturedEnd();
+    }
+    return out + text.mid(at);
+}
+
+QString Report::boxText(const ReportBox& box, int record, int from, int to) const
+{
+    switch (box.kind) {
+    case ReportBoxKind::StaticText:
+        return box.text;
+    case ReportBoxKind::Field:
+        return displayText(record, box.dataField, box.format);
+    case ReportBoxKind::Memo:
+        return memoText(box.text, record);
+    case ReportBoxKind::Summary:
+        return summaryText(box, from, to);
+    case ReportBoxKind::SystemVar:
+    case ReportBoxKind::Chart:
+        break;
+    }
+    return {};
 }
 
 void Report::sortRecords()

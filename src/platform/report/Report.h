@@ -92,6 +92,12 @@ public:
     // That total as the report shows it: in the box's format, else the field's.
     QString summaryText(const ReportBox& box, int from, int to) const;
 
+    // What a box of a section shows for the record (field and memo boxes) and the records [from, to)
+    // (totals): a static text as it stands, a memo with its "[#name#]" filled from the fields and
+    // parameters; nothing for page numbers, dates and charts, which only the paper places.
+    QString boxText(const ReportBox& box, int record, int from, int to) const;
+    QString memoText(const QString& text, int record) const;
+
     // A value as the report shows it: in the given format, else the field's, else plain.
     QString displayText(int record, const QString& field, const QString& format = {}) const;
     QString formatValue(const QVariant& value, ReportFieldType type, const QString& format) const;
