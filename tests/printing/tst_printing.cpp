@@ -39,6 +39,7 @@
 #include <QPrintPreviewWidget>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -476,6 +477,56 @@ private slots:
         QVERIFY(out.read(5) == "%PDF-");
     }
 
+
+    // A print that cannot start (no printer to take it): 打印 of the chooser says why and leaves the
+    // print window showing the bill it was to print, never an empty preview; its 直接打印 failing the same
+    // way leaves the bill on it as it was.
+    void printThatCannotStartShowsTheBill()
+    {
+        tav::ScopedRecordingDialogs rec;
+        ship(QStringLiteral("GoodsIn"));
+        auto w = checkedReceipt();
+        QVERIFY2(w, qPrintable(rec->texts().join(u'|')));
+        // the printer: a file in a folder that is not there, which will not start as a missing printer
+        const QString nowhere = work.path() + QStringLiteral("/no-such-folder/out.pdf");
+        frmPrint::SetPrinterSetup([nowhere](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(nowhere);
+        });
+        const auto printerBack = qScopeGuard([this] {
+            frmPrint::SetPrinterSetup([this](QPrinter& printer) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(pdf);
+            });
+        });
+
+        rec->clear();
+        QVERIFY(user::click(w.get(), "cmdprint"));
+        QVERIFY(user::click(frmPrintBill::Instance(), "PusPrint"));
+        QCOMPARE(rec->texts(), QStringList{S("打印机无法开始打印。")});
+        const QList<frmPrint*> open = printWindows();
+        QCOMPARE(open.size(), 1);
+        frmPrint* print = open.first();
+        QVERIFY(print->isVisible());
+        tav::ReportPrintViewer* viewer = print->GRPrintViewer();
+        QVERIFY(viewer->pageCount() >= 1);
+        QCOMPARE(viewer->pageLabel()->text(), QStringLiteral("1 / %1").arg(viewer->pageCount()));
+        QVERIFY(viewer->preview()->pageCount() >= 1);
+        QVERIFY(print->CurrentReport() && pageTexts(*print->CurrentReport()).contains(receiptNo));
+
+        // the preview's own print at once, on a printer that will not start either
+        viewer->printer()->setOutputFormat(QPrinter::PdfFormat);
+        viewer->printer()->setOutputFileName(nowhere);
+        const int pages = viewer->pageCount();
+        rec->clear();
+        QVERIFY(user::click(print, "cmdPrintNow"));
+        QCOMPARE(rec->texts(), QStringList{S("打印机无法开始打印。")}); // said once, no empty box after it
+        QCOMPARE(viewer->pageCount(), pages);
+        QCOMPARE(viewer->pageLabel()->text(), QStringLiteral("1 / %1").arg(pages));
+        QCOMPARE(viewer->preview()->pageCount(), pages);
+        QVERIFY(!QFileInfo::exists(nowhere));
+        print->close();
+    }
 
     // The preview as a shop uses it: the page count and the page buttons, the printer dialog printing
     // the receipt's lines on the PDF printer (Ctrl+P and the print button alike), a landscape page
