@@ -290,6 +290,11 @@ QVariant Report::summaryValue(const ReportBox& box, int from, int to) const
             sum += last;
         return sum.toVariant();
     case ReportSummaryFn::Sum:
+        // records none of which holds a figure of the field (a group of the customer's metal under the
+        // goods' weight, a cost withheld) have no total of it; no records at all total 0, as the
+        // footer of an empty grid does
+        if (count == 0 && from < to)
+            return {};
         break;
     }
     return sum.toVariant();
@@ -332,7 +337,8 @@ QString Report::summaryText(const ReportBox& box, int from, int to) const
     case ReportSummaryFn::Max:
         return formatValue(v, f->type, format);
     case ReportSummaryFn::Sum:
-        // a sum of nothing reads 0, as the totals of an empty grid do; a sum of unlike things is none
+        // a sum of no records reads 0, as the totals of an empty grid do; a sum of unlike things, or of
+        // records that hold no figure, is none
         return v.isValid() ? formatValue(v, ReportFieldType::Float, format) : QString();
     default:
         return v.isValid() ? formatValue(v, ReportFieldType::Float, format) : QString();

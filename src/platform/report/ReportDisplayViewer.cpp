@@ -85,10 +85,6 @@ public:
                 return i;
         return -1;
     }
-    int recordRowCount() const
-    {
-        return int(std::count_if(rows_.cbegin(), rows_.cend(), [](const ReportRow& r) { return r.isRecord(); }));
-    }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
     int columnCount(const QModelIndex& parent = {}) const override
