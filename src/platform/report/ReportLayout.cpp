@@ -162,6 +162,27 @@ private:
                         if (columns_[c].column->name.compare(b.alignColumn, Qt::CaseInsensitive) == 0)
                             aligned[c].append({&b, s->fontSize > 0 ? s->fontSize : d_.fontSize});
 
+        // the caption the paper adds to a group's subtotal row ("北京路店 小计") stands whole in its column
+        // where it cannot run on into the next one
+        QVector<QStringList> captions(columns_.size());
+        if (!g.groups.isEmpty()) {
+            QVector<const ReportColumn*> shown;
+            for (const ColumnPlace& p : columns_)
+                shown.append(p.column);
+            for (const ReportRow& row : reportRows(rep_)) {
+                if (row.kind != ReportRow::Kind::GroupFooter)
+                    continue;
+                const ReportGroup& group = g.groups[row.group];
+                const ReportSectionRow cells = sectionRow(rep_, group.footer, shown, ReportSectionRole::GroupFooter,
+                                                          row.record, row.from, row.to, group.byFields);
+                const int c = cells.captionColumn;
+                if (cells.captionedByDesign || c < 0 || cells.addedCaption.isEmpty())
+                    continue;
+                if (c + 1 >= cells.cells.size() || cells.cells[c + 1].total || !cells.cells[c + 1].text.isEmpty())
+                    captions[c] << cells.addedCaption;
+            }
+        }
+
         double total = 0;
         for (int c = 0; c < columns_.size(); ++c) {
             ColumnPlace& p = columns_[c];
@@ -196,6 +217,8 @@ private:
                     boxTexts << b->text;
                 need = std::max(need, neededWidthMm(boxTexts, size, true));
             }
+            if (!captions[c].isEmpty())
+                need = std::max(need, neededWidthMm(captions[c], d_.fontSize, true));
             p.width = std::max(p.width, need);
             total += p.width;
         }

@@ -735,9 +735,12 @@ private slots:
             QCOMPARE(screen.mid(0, 3), (QStringList{S("A|a1|10.50"), S("|a2|20.25"), S("|a3|")}));
         QCOMPARE(screen.last(), S("合计||1,641.09"));
 
-        // the paper: the same captions on the lines of the same subtotals
+        // the paper: the same captions on the lines of the same subtotals, none cut
+        const ReportLayout layout = layoutReport(rep);
+        const QStringList clipped = pagefit::clippedTexts(layout, rep.design().page.rightMargin * 10);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u'\n')));
         QStringList printed;
-        for (const ReportPage& page : layoutReport(rep).pages)
+        for (const ReportPage& page : layout.pages)
             for (const PlacedItem& it : page.items)
                 if (it.source == u"sub_amount")
                     for (const PlacedItem& other : page.items)
