@@ -230,23 +230,23 @@ bool frmPrint::LoadReport(const QString& name)
             QPrinter printer(QPrinter::HighResolution);
             if (print_window::printerSetup())
                 print_window::printerSetup()(printer);
-            // the helper said what went wrong; the window stays open on the report
-            if (!SharedReportHelper().QuickPrint(*report, printer))
-                r = tav::ReportResult::failure(QString());
-            if (r.ok) {
+            if (SharedReportHelper().QuickPrint(*report, printer)) {
                 close();
                 return false;
             }
-        } else {
-            d->viewer->stop();
-            d->viewer->setReport(report.get());
-            r = d->viewer->start();
-            if (!r.ok) {
-                // the viewer goes back to what it showed
-                d->viewer->setReport(d->report.get());
-                if (d->report)
-                    d->viewer->start();
-            }
+            // The helper has said why the printer would not print. The window stays open showing the
+            // bill it was to print, never an empty page: the user prints it from the preview once the
+            // printer is there, or closes it.
+            d->printMode = print_window::Preview;
+        }
+        d->viewer->stop();
+        d->viewer->setReport(report.get());
+        r = d->viewer->start();
+        if (!r.ok) {
+            // the viewer goes back to what it showed
+            d->viewer->setReport(d->report.get());
+            if (d->report)
+                d->viewer->start();
         }
     }
     if (!r.ok) {

@@ -32,7 +32,8 @@ public:
     // Opens on the family's first entry; params are name/value pairs, possibly none.
     Q_INVOKABLE void ShowForm(QWidget* frm, const QString& Report_name, const QVariantList& params);
     // Opens on the chosen template (the base name or a variant's template name); is_print 1 prints
-    // at once without a dialog and closes, 0 previews.
+    // at once without a dialog and closes (a print that cannot start is said, and the window stays,
+    // showing the bill), 0 previews.
     Q_INVOKABLE void ShowPrintForm(QWidget* frm, const QString& Report_name, int is_print,
                                    const QString& model_name, const QVariantList& params);
     // Loads the named template from its file and shows the window (the designer's way back).

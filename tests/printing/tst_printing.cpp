@@ -23,6 +23,7 @@
 #include "UserInput.h"
 #include "BoundCombo.h"
 #include "frmGoodsIn.h"
+#include "frmGoodsWholesale.h"
 #include "frmPrint.h"
 #include "frmPrintBill.h"
 #include "frmReportDesign.h"
@@ -39,6 +40,7 @@
 #include <QPrintPreviewWidget>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -476,6 +478,126 @@ private slots:
         QVERIFY(out.read(5) == "%PDF-");
     }
 
+
+    // A print that cannot start (no printer to take it): 打印 of the chooser says why and leaves the
+    // print window showing the bill it was to print, never an empty preview; its 直接打印 failing the same
+    // way leaves the bill on it as it was.
+    void printThatCannotStartShowsTheBill()
+    {
+        tav::ScopedRecordingDialogs rec;
+        ship(QStringLiteral("GoodsIn"));
+        auto w = checkedReceipt();
+        QVERIFY2(w, qPrintable(rec->texts().join(u'|')));
+        // the printer: a file in a folder that is not there, which will not start as a missing printer
+        const QString nowhere = work.path() + QStringLiteral("/no-such-folder/out.pdf");
+        frmPrint::SetPrinterSetup([nowhere](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(nowhere);
+        });
+        const auto printerBack = qScopeGuard([this] {
+            frmPrint::SetPrinterSetup([this](QPrinter& printer) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(pdf);
+            });
+        });
+
+        rec->clear();
+        QVERIFY(user::click(w.get(), "cmdprint"));
+        QVERIFY(user::click(frmPrintBill::Instance(), "PusPrint"));
+        QCOMPARE(rec->texts(), QStringList{S("打印机无法开始打印。")});
+        const QList<frmPrint*> open = printWindows();
+        QCOMPARE(open.size(), 1);
+        frmPrint* print = open.first();
+        QVERIFY(print->isVisible());
+        tav::ReportPrintViewer* viewer = print->GRPrintViewer();
+        QVERIFY(viewer->pageCount() >= 1);
+        QCOMPARE(viewer->pageLabel()->text(), QStringLiteral("1 / %1").arg(viewer->pageCount()));
+        QVERIFY(viewer->preview()->pageCount() >= 1);
+        QVERIFY(print->CurrentReport() && pageTexts(*print->CurrentReport()).contains(receiptNo));
+
+        // the preview's own print at once, on a printer that will not start either
+        viewer->printer()->setOutputFormat(QPrinter::PdfFormat);
+        viewer->printer()->setOutputFileName(nowhere);
+        const int pages = viewer->pageCount();
+        rec->clear();
+        QVERIFY(user::click(print, "cmdPrintNow"));
+        QCOMPARE(rec->texts(), QStringList{S("打印机无法开始打印。")}); // said once, no empty box after it
+        QCOMPARE(viewer->pageCount(), pages);
+        QCOMPARE(viewer->pageLabel()->text(), QStringLiteral("1 / %1").arg(pages));
+        QCOMPARE(viewer->preview()->pageCount(), pages);
+        QVERIFY(!QFileInfo::exists(nowhere));
+        print->close();
+    }
+
+    // The demo's wholesale bill with the customer's own metal, printed by the clerk who made it and who
+    // has no cost right: 5 g of his old gold at the bill's 560 comes off (2,800.00) and its labour of 3 a
+    // gram goes on, each on the paper, so that the goods lines' total (货品合计) and the metal's
+    // (来料合计) make 批发金额, as the bill books it.
+    void wholesaleMetalCreditAddsUpOnPaper()
+    {
+        QVERIFY(QFile::copy(testdb::sourcePath(QStringLiteral("resources/rp/GoodsWholesale.grf")),
+                            folder + QStringLiteral("GoodsWholesale.grf")));
+        as(QStringLiteral("E0002"));
+        QCOMPARE(scalar(QStringLiteral("select coalesce(max(r.allow_cost), 0) from tbEmployee e join tbRoleRight r "
+                                       "on r.role_no = e.role_no and r.model_no = 'frmGoodsWholesale' where e.empl_no = 'E0002'")),
+                 QStringLiteral("0"));
+        tav::ScopedRecordingDialogs rec;
+        auto w = std::make_unique<frmGoodsWholesale>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1400, 800);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        w->ShowBill(QStringLiteral("PF00000001"));
+        QVERIFY(user::click(w.get(), "cmdedit"));
+        QVERIFY(user::clickTab(w.get(), QStringLiteral("C1Tab1"), S("旧料")));
+        tav::Grid* metal = w->GridNamed(QStringLiteral("listMetal"));
+        QVERIFY(user::editCell(metal, 0, QStringLiteral("ser_no"), QStringLiteral("OLD-AU")));
+        for (const auto& [field, text] : {std::pair{"store_name", "D02010101"}, std::pair{"box_name", "D0201010101"},
+                                          std::pair{"wgt", "5"}, std::pair{"loss_rate", "0"}, std::pair{"return_wage", "3"}})
+            QVERIFY2(user::editCell(metal, 0, QString::fromLatin1(field), QString::fromLatin1(text)), field);
+        rec->clear();
+        QVERIFY(user::click(w.get(), "cmdsave"));
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const double booked =
+            scalar(QStringLiteral("select wholesale_amt from tbGoodsWholesale where bill_no = 'PF00000001'")).toDouble();
+        const double goods =
+            scalar(QStringLiteral("select sum(amt) from tbGoodsWholesale_dtl where bill_no = 'PF00000001'")).toDouble();
+        QCOMPARE(booked, goods + 15 - 2800);
+
+        QVERIFY(user::click(w.get(), "cmdprint"));
+        QVERIFY(user::click(frmPrintBill::Instance(), "PusPrint"));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        const QString text = printhands::pdfText(pdf);
+        // the credit and the labour of the customer's metal stand on its line
+        QVERIFY2(text.contains(QRegularExpression(S("来料 旧足金[^\\n]*5\\.000[^\\n]*560\\.00[^\\n]*-2,800\\.00[^\\n]*15\\.00"))),
+                 qPrintable(text));
+        // each part's lines make its subtotal; the subtotals make 批发金额
+        std::optional<double> goodsTotal, metalTotal, due;
+        double lines = 0, goodsLines = 0;
+        for (const QString& line : printhands::linesFrom(text, {S("标签价"), S("金额")})) {
+            const std::optional<double> amount = printhands::lineAmount(line);
+            if (line.contains(S("货品合计"))) {
+                goodsTotal = amount;
+                goodsLines = lines;
+                lines = 0;
+            } else if (line.contains(S("来料合计"))) {
+                metalTotal = amount;
+            } else if (line.contains(S("批发金额"))) {
+                due = amount;
+                break;
+            } else if (amount) {
+                lines += *amount;
+            }
+        }
+        QVERIFY2(goodsTotal && metalTotal && due, qPrintable(text));
+        QCOMPARE(qRound64(goodsLines * 100), qRound64(*goodsTotal * 100));
+        QCOMPARE(qRound64(*goodsTotal * 100), qRound64(goods * 100));
+        QCOMPARE(qRound64(lines * 100), qRound64(*metalTotal * 100));
+        QCOMPARE(qRound64(*metalTotal * 100), -278500);
+        QCOMPARE(qRound64((*goodsTotal + *metalTotal) * 100), qRound64(*due * 100));
+        QCOMPARE(qRound64(*due * 100), qRound64(booked * 100));
+        w->close();
+    }
 
     // The preview as a shop uses it: the page count and the page buttons, the printer dialog printing
     // the receipt's lines on the PDF printer (Ctrl+P and the print button alike), a landscape page

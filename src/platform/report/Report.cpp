@@ -6,6 +6,7 @@
 #include "ValueFormats.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 namespace tav {
 namespace report_records {
@@ -289,6 +290,11 @@ QVariant Report::summaryValue(const ReportBox& box, int from, int to) const
             sum += last;
         return sum.toVariant();
     case ReportSummaryFn::Sum:
+        // records none of which holds a figure of the field (a group of the customer's metal under the
+        // goods' weight, a cost withheld) have no total of it; no records at all total 0, as the
+        // footer of an empty grid does
+        if (count == 0 && from < to)
+            return {};
         break;
     }
     return sum.toVariant();
@@ -331,11 +337,48 @@ QString Report::summaryText(const ReportBox& box, int from, int to) const
     case ReportSummaryFn::Max:
         return formatValue(v, f->type, format);
     case ReportSummaryFn::Sum:
-        // a sum of nothing reads 0, as the totals of an empty grid do; a sum of unlike things is none
+        // a sum of no records reads 0, as the totals of an empty grid do; a sum of unlike things, or of
+        // records that hold no figure, is none
         return v.isValid() ? formatValue(v, ReportFieldType::Float, format) : QString();
     default:
         return v.isValid() ? formatValue(v, ReportFieldType::Float, format) : QString();
     }
+}
+
+QString Report::memoText(const QString& text, int record) const
+{
+    static const QRegularExpression re(QStringLiteral("\\[#([^#\\]]+)#\\]"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = re.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += text.mid(at, m.capturedStart() - at);
+        const QString name = m.captured(1).trimmed();
+        if (fieldIndex(name) >= 0)
+            out += displayText(record, name);
+        else if (const ReportParameter* p = parameterByName(name))
+            out += p->value;
+        at = m.capturedEnd();
+    }
+    return out + text.mid(at);
+}
+
+QString Report::boxText(const ReportBox& box, int record, int from, int to) const
+{
+    switch (box.kind) {
+    case ReportBoxKind::StaticText:
+        return box.text;
+    case ReportBoxKind::Field:
+        return displayText(record, box.dataField, box.format);
+    case ReportBoxKind::Memo:
+        return memoText(box.text, record);
+    case ReportBoxKind::Summary:
+        return summaryText(box, from, to);
+    case ReportBoxKind::SystemVar:
+    case ReportBoxKind::Chart:
+        break;
+    }
+    return {};
 }
 
 void Report::sortRecords()

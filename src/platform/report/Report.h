@@ -87,10 +87,17 @@ public:
     // A summary box's total over the records [from, to): Count a whole number, Min and Max the value
     // found, Sum, Average and SumOfLast an exact decimal; invalid when there is nothing to show (a
     // field the report lacks, no value, an average of none, a Sum or SumOfLast of records counted in
-    // more than one unit of the box's unit field).
+    // more than one unit of the box's unit field, a Sum of records none of which holds a figure; a Sum
+    // of no records is 0).
     QVariant summaryValue(const ReportBox& box, int from, int to) const;
     // That total as the report shows it: in the box's format, else the field's.
     QString summaryText(const ReportBox& box, int from, int to) const;
+
+    // What a box of a section shows for the record (field and memo boxes) and the records [from, to)
+    // (totals): a static text as it stands, a memo with its "[#name#]" filled from the fields and
+    // parameters; nothing for page numbers, dates and charts, which only the paper places.
+    QString boxText(const ReportBox& box, int record, int from, int to) const;
+    QString memoText(const QString& text, int record) const;
 
     // A value as the report shows it: in the given format, else the field's, else plain.
     QString displayText(int record, const QString& field, const QString& format = {}) const;

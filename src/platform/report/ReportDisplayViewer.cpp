@@ -1,6 +1,7 @@
 #include "ReportDisplayViewer.h"
 
 #include "ReportLayout.h"
+#include "ReportRows.h"
 
 #include "HeaderAlignedRow.h"
 
@@ -21,7 +22,8 @@ namespace report_display {
 
 constexpr double CmPerInch = 2.54;
 
-// Adapts a report's records to the cells of its visible detail columns.
+// Adapts a report's rows to the cells of its visible detail columns: the records and the group rows
+// between them, as the paper and the workbook have them (ReportRows).
 class RecordModel : public QAbstractTableModel
 {
 public:
@@ -32,13 +34,34 @@ public:
         beginResetModel();
         report_ = report;
         columns_.clear();
-        rows_ = 0;
+        shown_.clear();
+        rows_.clear();
+        sections_.clear();
         if (report_) {
             const auto& cols = report_->design().detail.columns;
             for (int i = 0; i < cols.size(); ++i)
-                if (cols[i].visible)
+                if (cols[i].visible) {
                     columns_.append(i);
-            rows_ = showRecords && report_->design().detail.rowVisible ? report_->recordCount() : 0;
+                    shown_.append(&cols[i]);
+                }
+            if (showRecords)
+                for (const ReportRow& row : reportRows(*report_)) {
+                    if (row.isRecord()) {
+                        rows_.append(row);
+                        sections_.append(ReportSectionRow{});
+                        continue;
+                    }
+                    const ReportGroup& g = report_->design().detail.groups[row.group];
+                    const bool footer = row.kind == ReportRow::Kind::GroupFooter;
+                    ReportSectionRow cells = sectionRow(
+                        *report_, footer ? g.footer : g.header, shown_,
+                        footer ? ReportSectionRole::GroupFooter : ReportSectionRole::GroupHeader, row.record, row.from,
+                        row.to, g.byFields);
+                    if (cells.empty())
+                        continue;
+                    rows_.append(row);
+                    sections_.append(std::move(cells));
+                }
         }
         endResetModel();
     }
@@ -50,7 +73,20 @@ public:
     int logicalOf(int designColumn) const { return int(columns_.indexOf(designColumn)); }
     const QVector<int>& designColumns() const { return columns_; }
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_; }
+    // The record a row shows; -1 for a group's row.
+    int recordOf(int row) const
+    {
+        return row >= 0 && row < rows_.size() && rows_[row].isRecord() ? rows_[row].record : -1;
+    }
+    int rowOf(int record) const
+    {
+        for (int i = 0; i < rows_.size(); ++i)
+            if (rows_[i].isRecord() && rows_[i].record == record)
+                return i;
+        return -1;
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
     int columnCount(const QModelIndex& parent = {}) const override
     {
         return parent.isValid() ? 0 : int(columns_.size());
@@ -63,8 +99,13 @@ public:
 
     QString text(int row, int logical) const
     {
+        const ReportRow& r = rows_[row];
+        if (!r.isRecord())
+            return sections_[row].cells[logical].text;
         const ReportColumn& c = column(logical);
-        return report_->displayText(row, c.dataField, c.format);
+        if (occupiedBlank(*report_, r, c.name))
+            return {};
+        return report_->displayText(r.record, c.dataField, c.format);
     }
 
     QVariant data(const QModelIndex& index, int role) const override
@@ -72,10 +113,20 @@ public:
         if (!report_ || !index.isValid())
             return {};
         const ReportColumn& c = column(index.column());
+        const ReportRow& r = rows_[index.row()];
+        const ReportSection* section = nullptr;
+        if (!r.isRecord()) {
+            const ReportGroup& g = report_->design().detail.groups[r.group];
+            section = r.kind == ReportRow::Kind::GroupFooter ? &g.footer : &g.header;
+        }
         switch (role) {
         case Qt::DisplayRole:
             return text(index.row(), index.column());
         case Qt::TextAlignmentRole: {
+            if (section) {
+                const ReportCell& cell = sections_[index.row()].cells[index.column()];
+                return int((cell.total ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+            }
             if (c.alignment)
                 return c.alignment;
             const ReportField* f = report_->fieldByName(c.dataField);
@@ -84,11 +135,20 @@ public:
             return int((numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         }
         case Qt::BackgroundRole: {
+            if (section)
+                return section->color.isValid() ? QVariant(section->color) : QVariant();
             const QColor alt = report_->design().detail.alternateColor;
-            if (alt.isValid() && index.row() % 2 == 1)
+            if (alt.isValid() && r.inGroup % 2 == 1)
                 return alt;
             return {};
         }
+        case Qt::FontRole:
+            if (section && section->bold) {
+                QFont bold;
+                bold.setBold(true);
+                return bold;
+            }
+            return {};
         default:
             return {};
         }
@@ -101,15 +161,18 @@ public:
         if (o == Qt::Horizontal && role == Qt::TextAlignmentRole && report_ && section < columns_.size() &&
             column(section).titleAlignment)
             return column(section).titleAlignment;
-        if (o == Qt::Vertical && role == Qt::DisplayRole)
-            return section + 1;
+        // a record is numbered, a group's row is not
+        if (o == Qt::Vertical && role == Qt::DisplayRole && section >= 0 && section < rows_.size())
+            return rows_[section].isRecord() ? QVariant(rows_[section].record + 1) : QVariant(QString());
         return {};
     }
 
 private:
     const Report* report_ = nullptr;
     QVector<int> columns_;
-    int rows_ = 0;
+    QVector<const ReportColumn*> shown_;
+    QVector<ReportRow> rows_;
+    QVector<ReportSectionRow> sections_; // a group row's cells; empty for a record
 };
 
 // The report's total row under the records, lined up under the view's columns as they stand on
@@ -122,26 +185,33 @@ public:
     {
     }
 
-    // The texts per logical column of the view, from the report as it stands.
+    // The texts per logical column of the view, from the report as it stands: the report's total row
+    // as the paper and the workbook have it, its caption in the first column without a total as the
+    // columns stand on screen.
     void refresh(const Report* report, bool running)
     {
         texts_.clear();
-        label_ = -1;
+        totals_.clear();
         bool any = false;
         if (report && running && !report->design().reportFooters.isEmpty()) {
-            const ReportSection& footer = report->design().reportFooters.first();
-            for (int c = 0; c < model_->columnCount(); ++c) {
-                const ReportBox* b = totalUnder(footer, model_->column(c));
-                texts_ << (b ? report->summaryText(*b, 0, report->recordCount()) : QString());
-                any = any || b;
-            }
-            for (int v = 0; any && v < view_->horizontalHeader()->count(); ++v) {
+            QVector<int> logicals;
+            QVector<const ReportColumn*> columns;
+            for (int v = 0; v < view_->horizontalHeader()->count(); ++v) {
                 const int c = view_->horizontalHeader()->logicalIndex(v);
-                if (c >= 0 && c < texts_.size() && texts_[c].isEmpty()) {
-                    texts_[c] = QStringLiteral("合计");
-                    label_ = c;
-                    break;
+                if (c >= 0 && c < model_->columnCount()) {
+                    logicals.append(c);
+                    columns.append(&model_->column(c));
                 }
+            }
+            const int n = report->recordCount();
+            const ReportSectionRow row = sectionRow(*report, report->design().reportFooters.first(), columns,
+                                                    ReportSectionRole::ReportTotal, n - 1, 0, n);
+            any = row.hasTotal;
+            texts_.resize(model_->columnCount());
+            totals_.fill(false, model_->columnCount());
+            for (int i = 0; i < columns.size(); ++i) {
+                texts_[logicals[i]] = row.cells[i].text;
+                totals_[logicals[i]] = row.cells[i].total != nullptr;
             }
         }
         if (!any)
@@ -161,14 +231,16 @@ public:
 protected:
     Qt::Alignment cellAlignment(int logical) const override
     {
-        return (logical == label_ ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+        // a total stands right as its figures do, a caption left
+        const bool total = logical >= 0 && logical < totals_.size() && totals_[logical];
+        return (total ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     }
 
 private:
     QTableView* view_;
     RecordModel* model_;
     QStringList texts_;
-    int label_ = -1;
+    QVector<bool> totals_;
 };
 
 } // namespace report_display
@@ -279,9 +351,11 @@ ReportDisplayViewer::ReportDisplayViewer(QWidget* parent) : QWidget(parent), d(s
         }
     });
     connect(d->view, &QTableView::clicked, this,
-            [this](const QModelIndex& i) { emit clicked(i.row(), d->columnName(i.column())); });
+            [this](const QModelIndex& i) { emit clicked(d->model->recordOf(i.row()), d->columnName(i.column())); });
     connect(d->view, &QTableView::doubleClicked, this,
-            [this](const QModelIndex& i) { emit doubleClicked(i.row(), d->columnName(i.column())); });
+            [this](const QModelIndex& i) {
+                emit doubleClicked(d->model->recordOf(i.row()), d->columnName(i.column()));
+            });
 }
 
 ReportDisplayViewer::~ReportDisplayViewer() = default;
@@ -325,7 +399,7 @@ ReportResult ReportDisplayViewer::reload()
     const QString column = currentColumn();
     const ReportResult r = start();
     if (record >= 0)
-        setCurrentCell(std::min(record, d->model->rowCount() - 1), column);
+        setCurrentCell(std::min(record, d->report->recordCount() - 1), column);
     return r;
 }
 
@@ -371,7 +445,7 @@ void ReportDisplayViewer::keepDesignWidths()
 int ReportDisplayViewer::currentRecord() const
 {
     const QModelIndex i = d->view->currentIndex();
-    return i.isValid() ? i.row() : -1;
+    return i.isValid() ? d->model->recordOf(i.row()) : -1;
 }
 
 QString ReportDisplayViewer::currentColumn() const
@@ -391,7 +465,9 @@ void ReportDisplayViewer::setCurrentCell(int record, const QString& column)
     if (!d->report || record < 0)
         return;
     const int logical = std::max(0, d->model->logicalOf(d->report->columnIndex(column)));
-    d->view->setCurrentIndex(d->model->index(record, logical));
+    const int row = d->model->rowOf(record);
+    if (row >= 0)
+        d->view->setCurrentIndex(d->model->index(row, logical));
 }
 
 QTableView* ReportDisplayViewer::view() const
@@ -433,7 +509,7 @@ bool ReportDisplayViewer::eventFilter(QObject* watched, QEvent* event)
         // which is the cell a handler of the button (copy, picture of the row) works on
         const auto* m = static_cast<QMouseEvent*>(event);
         const QModelIndex i = d->view->indexAt(m->position().toPoint());
-        emit mouseButton(m->button(), i.isValid() ? i.row() : -1,
+        emit mouseButton(m->button(), i.isValid() ? d->model->recordOf(i.row()) : -1,
                          i.isValid() ? d->columnName(i.column()) : QString());
     }
     return QWidget::eventFilter(watched, event);

@@ -1,8 +1,10 @@
 #pragma once
-// The display viewer: a report's records as a grid of its visible detail columns, on screen. It
-// keeps a current record and cell, tells of clicks, double clicks, keys and mouse buttons, and
-// hands the user's column widths and order back to the report's design. Under the records stands
-// the report's total row.
+// The display viewer: a report's rows as a grid of its visible detail columns, on screen: the records
+// and, where the design groups them, each group's header and subtotal rows, as the paper and the
+// workbook have them (ReportRows); records hidden by the design leave the group rows. It keeps a
+// current record and cell, tells of clicks, double clicks, keys and mouse buttons (a group's row is
+// no record: -1), and hands the user's column widths and order back to the report's design. Under
+// the rows stands the report's total row.
 
 #include "Report.h"
 
@@ -42,16 +44,16 @@ public:
     // The columns take the design's widths again (widths the user set elsewhere than on screen).
     void keepDesignWidths();
 
-    int currentRecord() const;     // -1 when none
+    int currentRecord() const;     // -1 when none, or a group's row is current
     QString currentColumn() const; // the design column's name; empty when none
     QString currentCellText() const;
     void setCurrentCell(int record, const QString& column);
 
     QTableView* view() const;
 
-    // The total row under the records, as on paper and in the export: the totals of the first report
-    // footer under their columns, "合计" under the first column without one. Shown while the report
-    // has a total under a shown column.
+    // The total row under the records, as on paper and in the export: the first report footer's row
+    // (its totals under their columns, "合计" under the first column without one where the design
+    // gives the row no caption). Shown while the report has a total under a shown column.
     bool totalRowShown() const;
     // The total under a design column (its name); empty when nothing.
     QString totalText(const QString& column) const;

@@ -1,6 +1,7 @@
 #include "ReportExport.h"
 
 #include "Decimal.h"
+#include "ReportRows.h"
 
 namespace tav {
 namespace report_export {
@@ -28,33 +29,28 @@ WorkbookCell summaryCell(const Report& report, const ReportBox& b, int from, int
     return WorkbookCell::fromText(report.formatValue(v, f->type, b.format.isEmpty() ? f->format : b.format));
 }
 
-// A total row: each summary box of the section under its column; the label in the first column
-// that carries no total.
-WorkbookRow totalRow(const Report& report, const QVector<const ReportColumn*>& columns, const ReportSection& section,
-                     const QString& label, int from, int to, bool* any)
+// A section's row as the screen shows it: its totals as numbers, its other cells as their texts.
+WorkbookRow sectionCells(const Report& report, const ReportSectionRow& section)
 {
-    WorkbookRow row(columns.size());
-    QVector<bool> underTotal(columns.size(), false);
-    *any = false;
-    for (int c = 0; c < columns.size(); ++c)
-        if (const ReportBox* b = totalUnder(section, *columns[c])) {
-            row[c] = summaryCell(report, *b, from, to);
-            underTotal[c] = true;
-            *any = true;
-        }
-    // a column whose total is none stays empty: the label never reads as its total
-    for (int c = 0; c < columns.size(); ++c)
-        if (!underTotal[c] && row[c].isEmpty()) {
-            row[c] = WorkbookCell::fromText(label);
-            break;
-        }
+    WorkbookRow row;
+    for (const ReportCell& c : section.cells) {
+        if (c.total)
+            row.append(summaryCell(report, *c.total, section.from, section.to));
+        else
+            row.append(c.text.isEmpty() ? WorkbookCell() : WorkbookCell::fromText(c.text));
+    }
     return row;
 }
 
-WorkbookRow recordRow(const Report& report, const QVector<const ReportColumn*>& columns, int r)
+WorkbookRow recordRow(const Report& report, const QVector<const ReportColumn*>& columns, const ReportRow& line)
 {
     WorkbookRow row;
+    const int r = line.record;
     for (const ReportColumn* c : columns) {
+        if (occupiedBlank(report, line, c->name)) {
+            row.append(WorkbookCell());
+            continue;
+        }
         const ReportField* f = report.fieldByName(c->dataField);
         const QVariant v = report.recordValue(r, c->dataField);
         if (isNumeric(f) && v.isValid() && !v.isNull()) {
@@ -76,63 +72,37 @@ Workbook reportWorkbook(const Report& report, const ReportExportOptions& options
     WorkbookSheet sheet;
     sheet.name = sheetName;
     const ReportDesign& design = report.design();
-    QVector<const ReportColumn*> columns;
-    for (const ReportColumn& c : design.detail.columns)
-        if (c.visible)
-            columns.append(&c);
+    const QVector<const ReportColumn*> columns = shownColumns(report);
     if (options.titles) {
         WorkbookRow titles;
         for (const ReportColumn* c : columns)
             titles.append(WorkbookCell::fromText(c->title));
         sheet.rows.append(titles);
     }
-    const auto& groups = design.detail.groups;
-    auto sameKey = [&](int g, int a, int b) {
-        for (const QString& f : groups[g].byFields)
-            if (report.recordValue(a, f) != report.recordValue(b, f))
-                return false;
-        return true;
-    };
-    auto groupLabel = [&](int g, int r) {
-        QStringList key;
-        for (const QString& f : groups[g].byFields)
-            key << report.displayText(r, f);
-        return key.join(u' ') + QStringLiteral(" 小计");
-    };
-    auto closeGroups = [&](int fromLevel, int end, QVector<int>& starts) {
-        for (int g = int(groups.size()) - 1; g >= fromLevel; --g) {
-            if (!options.groupTotals || !groups[g].footer.visible)
-                continue;
-            bool any = false;
-            WorkbookRow row = totalRow(report, columns, groups[g].footer, groupLabel(g, end - 1), starts[g], end, &any);
-            if (any)
-                sheet.rows.append(row);
+    // the rows the screen and the paper show, the same groups with the same sums
+    for (const ReportRow& row : reportRows(report)) {
+        if (row.isRecord()) {
+            if (options.detail)
+                sheet.rows.append(recordRow(report, columns, row));
+            continue;
         }
-    };
-    const int n = report.recordCount();
-    QVector<int> starts(groups.size(), 0);
-    for (int r = 0; r < n; ++r) {
-        if (r > 0) {
-            int changed = int(groups.size());
-            for (int g = 0; g < groups.size(); ++g)
-                if (!sameKey(g, r - 1, r)) {
-                    changed = g;
-                    break;
-                }
-            closeGroups(changed, r, starts);
-            for (int g = changed; g < groups.size(); ++g)
-                starts[g] = r;
-        }
-        if (options.detail)
-            sheet.rows.append(recordRow(report, columns, r));
+        if (!options.groupTotals)
+            continue;
+        const ReportGroup& group = design.detail.groups[row.group];
+        const bool footer = row.kind == ReportRow::Kind::GroupFooter;
+        const ReportSectionRow cells =
+            sectionRow(report, footer ? group.footer : group.header, columns,
+                       footer ? ReportSectionRole::GroupFooter : ReportSectionRole::GroupHeader, row.record, row.from,
+                       row.to, group.byFields);
+        if (!cells.empty())
+            sheet.rows.append(sectionCells(report, cells));
     }
-    if (n > 0)
-        closeGroups(0, n, starts);
+    const int n = report.recordCount();
     if (options.reportTotal && !design.reportFooters.isEmpty()) {
-        bool any = false;
-        WorkbookRow row = totalRow(report, columns, design.reportFooters.first(), QStringLiteral("合计"), 0, n, &any);
-        if (any)
-            sheet.rows.append(row);
+        const ReportSectionRow cells =
+            sectionRow(report, design.reportFooters.first(), columns, ReportSectionRole::ReportTotal, n - 1, 0, n);
+        if (cells.hasTotal)
+            sheet.rows.append(sectionCells(report, cells));
     }
     Workbook book;
     book.sheets.append(sheet);

@@ -1,9 +1,10 @@
 #pragma once
 // A report as a workbook: one sheet, the titles of the visible detail columns in their order, then
-// the rows as the report shows them: one row per record, after the last record of each group its
-// subtotal row (the group footer's totals under their columns), and at the end the report's total
-// row (the first report footer's totals). Numbers become numeric cells, everything else the text
-// the report shows; only values are written, never formulas. Hidden columns stay out of the file.
+// the rows as the report shows them on screen and paper (ReportRows): a group's header row, one row
+// per record unless the design hides them, after the last record of each group its subtotal row (the
+// group footer's boxes under their columns), and at the end the report's total row (the first report
+// footer's totals). Numbers become numeric cells, everything else the text the report shows; only
+// values are written, never formulas. Hidden columns stay out of the file.
 
 #include "Report.h"
 #include "Workbook.h"
@@ -13,8 +14,8 @@ namespace tav {
 struct ReportExportOptions
 {
     bool titles = true;      // the column titles as the first row
-    bool detail = true;      // one row per record
-    bool groupTotals = true; // a subtotal row after each group that has totals
+    bool detail = true;      // one row per record, where the design shows them
+    bool groupTotals = true; // each group's header and subtotal rows, where they show anything
     bool reportTotal = true; // the total row at the end, when the report has totals
 };
 

@@ -1,6 +1,7 @@
 #include "ReportLayout.h"
 
 #include "Code128.h"
+#include "ReportRows.h"
 #include "Decimal.h"
 #include "ValueFormats.h"
 
@@ -107,7 +108,7 @@ public:
         for (const ReportSection& s : d_.reportFooters) {
             placeSection(s, n - 1, 0, n);
             if (&s == &d_.reportFooters.first() && s.visible)
-                placeTotalCaption(s);
+                placeCaption(s, ReportSectionRole::ReportTotal, n - 1, 0, n, {});
         }
         finishPage();
         resolvePageMarks();
@@ -161,6 +162,27 @@ private:
                         if (columns_[c].column->name.compare(b.alignColumn, Qt::CaseInsensitive) == 0)
                             aligned[c].append({&b, s->fontSize > 0 ? s->fontSize : d_.fontSize});
 
+        // the caption the paper adds to a group's subtotal row ("北京路店 小计") stands whole in its column
+        // where it cannot run on into the next one
+        QVector<QStringList> captions(columns_.size());
+        if (!g.groups.isEmpty()) {
+            QVector<const ReportColumn*> shown;
+            for (const ColumnPlace& p : columns_)
+                shown.append(p.column);
+            for (const ReportRow& row : reportRows(rep_)) {
+                if (row.kind != ReportRow::Kind::GroupFooter)
+                    continue;
+                const ReportGroup& group = g.groups[row.group];
+                const ReportSectionRow cells = sectionRow(rep_, group.footer, shown, ReportSectionRole::GroupFooter,
+                                                          row.record, row.from, row.to, group.byFields);
+                const int c = cells.captionColumn;
+                if (cells.captionedByDesign || c < 0 || cells.addedCaption.isEmpty())
+                    continue;
+                if (c + 1 >= cells.cells.size() || cells.cells[c + 1].total || !cells.cells[c + 1].text.isEmpty())
+                    captions[c] << cells.addedCaption;
+            }
+        }
+
         double total = 0;
         for (int c = 0; c < columns_.size(); ++c) {
             ColumnPlace& p = columns_[c];
@@ -195,6 +217,8 @@ private:
                     boxTexts << b->text;
                 need = std::max(need, neededWidthMm(boxTexts, size, true));
             }
+            if (!captions[c].isEmpty())
+                need = std::max(need, neededWidthMm(captions[c], d_.fontSize, true));
             p.width = std::max(p.width, need);
             total += p.width;
         }
@@ -304,16 +328,10 @@ private:
             it.record = record;
             switch (b.kind) {
             case ReportBoxKind::StaticText:
-                it.text = b.text;
-                break;
             case ReportBoxKind::Field:
-                it.text = rep_.displayText(record, b.dataField, b.format);
-                break;
             case ReportBoxKind::Memo:
-                it.text = memoText(b.text, record);
-                break;
             case ReportBoxKind::Summary:
-                it.text = summaryText(b, from, to);
+                it.text = rep_.boxText(b, record, from, to);
                 break;
             case ReportBoxKind::SystemVar:
                 if (b.systemVar == ReportSystemVar::Date)
@@ -334,56 +352,42 @@ private:
         }
     }
 
-    // The report's total row reads as it does on screen and in the export: a footer that holds totals
-    // under the grid's columns but no caption of its own gets "合计" under the first shown column
-    // without a total, on the line of its totals.
-    void placeTotalCaption(const ReportSection& s)
+    // A footer's row reads as it does on screen and in the export: one that holds totals under the
+    // grid's columns but no caption of its own gets the caption the screen's row shows ("合计", a group's
+    // value and "小计"), on the line of its totals, from the first shown column without a box over the
+    // columns after it that stand empty.
+    void placeCaption(const ReportSection& s, ReportSectionRole role, int record, int from, int to,
+                      const QStringList& groupFields)
     {
+        QVector<const ReportColumn*> shown;
+        for (const ColumnPlace& p : columns_)
+            shown.append(p.column);
+        const ReportSectionRow row = sectionRow(rep_, s, shown, role, record, from, to, groupFields);
+        if (row.captionedByDesign || row.addedCaption.isEmpty() || row.captionColumn < 0)
+            return;
         const ReportBox* firstTotal = nullptr;
-        for (const ReportBox& b : s.boxes) {
-            if (alignedToHiddenColumn(b))
-                continue;
-            if ((b.kind == ReportBoxKind::StaticText || b.kind == ReportBoxKind::Memo) && !b.text.trimmed().isEmpty())
-                return; // captioned by its design
-            if (!firstTotal && b.kind == ReportBoxKind::Summary && !b.alignColumn.isEmpty() && columnPlace(b.alignColumn))
-                firstTotal = &b;
-        }
+        for (const ReportCell& c : row.cells)
+            if (c.total) {
+                firstTotal = c.total;
+                break;
+            }
         if (!firstTotal)
             return;
-        for (const ColumnPlace& p : columns_) {
-            if (totalUnder(s, *p.column))
-                continue;
-            PlacedItem it;
-            it.source = QStringLiteral("TotalCaption");
-            it.fontSize = (s.fontSize > 0 ? s.fontSize : d_.fontSize) * gridScale_;
-            it.bold = s.bold;
-            it.alignment = AlignLeftMiddle;
-            // the section was just placed, on the page that is open now
-            const double top = y_ - s.height * MmPerCm + firstTotal->top * MmPerCm;
-            it.rect = QRectF(p.x, top, p.width, firstTotal->height * MmPerCm);
-            it.record = recs_.count() - 1;
-            it.text = QStringLiteral("合计");
-            page().items.append(it);
-            return;
-        }
-    }
-
-    QString memoText(const QString& text, int record) const
-    {
-        static const QRegularExpression re(QStringLiteral("\\[#([^#\\]]+)#\\]"));
-        QString out;
-        qsizetype at = 0;
-        for (auto it = re.globalMatch(text); it.hasNext();) {
-            const auto m = it.next();
-            out += text.mid(at, m.capturedStart() - at);
-            const QString name = m.captured(1).trimmed();
-            if (rep_.fieldIndex(name) >= 0)
-                out += rep_.displayText(record, name);
-            else if (const ReportParameter* p = rep_.parameterByName(name))
-                out += p->value;
-            at = m.capturedEnd();
-        }
-        return out + text.mid(at);
+        int last = row.captionColumn;
+        while (last + 1 < row.cells.size() && !row.cells[last + 1].total && row.cells[last + 1].text.isEmpty())
+            ++last;
+        const ColumnPlace& p = columns_[row.captionColumn];
+        PlacedItem it;
+        it.source = role == ReportSectionRole::ReportTotal ? QStringLiteral("TotalCaption") : QStringLiteral("GroupCaption");
+        it.fontSize = (s.fontSize > 0 ? s.fontSize : d_.fontSize) * gridScale_;
+        it.bold = s.bold;
+        it.alignment = AlignLeftMiddle;
+        // the section was just placed, on the page that is open now
+        const double top = y_ - s.height * MmPerCm + firstTotal->top * MmPerCm;
+        it.rect = QRectF(p.x, top, columns_[last].x + columns_[last].width - p.x, firstTotal->height * MmPerCm);
+        it.record = record;
+        it.text = row.addedCaption;
+        page().items.append(it);
     }
 
     QString summaryText(const ReportBox& b, int from, int to) const { return rep_.summaryText(b, from, to); }
@@ -418,23 +422,10 @@ private:
         freshY_ = y_;
     }
 
-    // Columns an occupying group header leaves blank on a row that does not start its group.
-    struct Occupied
+    void placeRow(const ReportRow& row)
     {
-        const QStringList* columns;
-        bool repeatOnPage;
-    };
-
-    static bool occupiedBlank(const QVector<Occupied>& blank, const QString& column, bool pageStart)
-    {
-        for (const Occupied& o : blank)
-            if (!(pageStart && o.repeatOnPage) && o.columns->contains(column, Qt::CaseInsensitive))
-                return true;
-        return false;
-    }
-
-    void placeRow(int r, bool alternate, const QVector<Occupied>& blank)
-    {
+        const int r = row.record;
+        const bool alternate = row.inGroup % 2 == 1;
         const ReportDetailGrid& g = d_.detail;
         const double fontSize = d_.fontSize * gridScale_;
         QVector<QString> texts(columns_.size());
@@ -449,8 +440,8 @@ private:
         }
         ensure(h);
         const bool pageStart = y_ <= freshY_ + 1e-6;
-        for (int c = 0; c < columns_.size() && !blank.isEmpty(); ++c)
-            if (occupiedBlank(blank, columns_[c].column->name, pageStart))
+        for (int c = 0; c < columns_.size(); ++c)
+            if (occupiedBlank(rep_, row, columns_[c].column->name, pageStart))
                 texts[c].clear();
         if (alternate && g.alternateColor.isValid()) {
             PlacedItem bg;
@@ -502,69 +493,28 @@ private:
     void placeDetail()
     {
         const auto& groups = d_.detail.groups;
-        QVector<QVector<int>> keys(groups.size());
-        for (int g = 0; g < groups.size(); ++g)
-            for (const QString& f : groups[g].byFields)
-                keys[g].append(rep_.fieldIndex(f));
-        auto sameKey = [&](int g, int a, int b) {
-            for (int fi : keys[g])
-                if (fi >= 0 && !variantEquals(recs_.value(a, fi), recs_.value(b, fi)))
-                    return false;
-            return true;
-        };
-
         ensure(d_.detail.titleHeight * MmPerCm + d_.detail.rowHeight * MmPerCm);
         inDetail_ = true;
         placeTitles();
-        QVector<int> starts(groups.size(), 0);
-        const int n = recs_.count();
-        int rowInGroup = 0;
-        for (int r = 0; r < n; ++r) {
-            current_ = r;
-            int changed = 0; // first group level whose key changes at this record
-            if (r > 0) {
-                changed = int(groups.size());
-                for (int g = 0; g < groups.size(); ++g)
-                    if (!sameKey(g, r - 1, r)) {
-                        changed = g;
-                        break;
-                    }
-                for (int g = int(groups.size()) - 1; g >= changed; --g)
-                    placeSection(groups[g].footer, r - 1, starts[g], r);
-            }
-            for (int g = changed; g < groups.size(); ++g) {
-                starts[g] = r;
-                if (!groups[g].occupyColumn)
-                    placeSection(groups[g].header, r, r, groupEnd(g, r, sameKey));
-            }
-            if (changed < groups.size())
-                rowInGroup = 0;
-            if (!d_.detail.rowVisible)
-                continue;
-            QVector<Occupied> blank;
-            for (int g = 0; g < changed && r > 0; ++g)
-                if (groups[g].occupyColumn)
-                    blank.append({&groups[g].occupiedColumns, groups[g].occupyRepeatOnPage});
-            placeRow(r, rowInGroup++ % 2 == 1, blank);
-        }
-        for (int g = int(groups.size()) - 1; g >= 0 && n > 0; --g)
-            placeSection(groups[g].footer, n - 1, starts[g], n);
-        inDetail_ = false;
-    }
-
-    // The first record after r that no longer belongs to r's group at level g.
-    template <typename Same> int groupEnd(int g, int r, Same sameKey) const
-    {
-        int e = r + 1;
-        while (e < recs_.count()) {
-            bool same = true;
-            for (int k = 0; k <= g && same; ++k)
-                same = sameKey(k, r, e);
-            if (!same)
+        for (const ReportRow& row : reportRows(rep_)) {
+            current_ = row.record;
+            switch (row.kind) {
+            case ReportRow::Kind::GroupHeader:
+                placeSection(groups[row.group].header, row.record, row.from, row.to);
                 break;
-            ++e;
+            case ReportRow::Kind::Record:
+                placeRow(row);
+                break;
+            case ReportRow::Kind::GroupFooter: {
+                const ReportSection& footer = groups[row.group].footer;
+                placeSection(footer, row.record, row.from, row.to);
+                placeCaption(footer, ReportSectionRole::GroupFooter, row.record, row.from, row.to,
+                             groups[row.group].byFields);
+                break;
+            }
+            }
         }
-        return e;
+        inDetail_ = false;
     }
 
     void resolvePageMarks()

@@ -270,7 +270,8 @@ void ReportPrintViewer::updatePageLabel()
 
 void ReportPrintViewer::reportFailure(const ReportResult& r)
 {
-    if (!r.ok)
+    // a failure without words has been told already (the owner's own print routine said it)
+    if (!r.ok && !r.error.isEmpty())
         dialogs().message({MsgIcon::Critical, MsgButtons::Ok, window()->windowTitle(), r.error});
 }
 

@@ -180,7 +180,11 @@ void frmQuery::BuildResultArea(QWidget* area)
         d->widthsByUser = true;
         d->autoFitted = false;
     });
-    connect(d->GRDisplayViewer1, &tav::ReportDisplayViewer::doubleClicked, this, [this] { DrillDown(); });
+    // a group's subtotal row is no record: it has no bill and no row values for a child report
+    connect(d->GRDisplayViewer1, &tav::ReportDisplayViewer::doubleClicked, this, [this](int record, const QString&) {
+        if (record >= 0)
+            DrillDown();
+    });
     connect(d->GRDisplayViewer1, &tav::ReportDisplayViewer::keyDown, this, &frmQuery::OnViewerKey);
     connect(d->GRDisplayViewer1, &tav::ReportDisplayViewer::mouseButton, this,
             [this](Qt::MouseButton button, int, const QString&) { OnViewerButton(button); });

@@ -11,6 +11,7 @@
 #include "ReportTemplateFile.h"
 #include "PageFit.h"
 #include "PrintHands.h"
+#include "ShownRows.h"
 #include "SqliteDatabase.h"
 
 #include <QFile>
@@ -26,6 +27,11 @@
 using namespace tav;
 
 namespace {
+
+QString S(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
 // Pages of a PDF file, counted by its page objects.
 int pdfPageCount(const QString& fileName)
@@ -469,33 +475,38 @@ private slots:
         const WorkbookReadResult back = readWorkbook(file);
         QVERIFY2(back.ok, qPrintable(back.error));
         const WorkbookSheet& s = back.workbook.sheets.first();
-        // titles, A's 4 rows and subtotal, B's 3 and subtotal, C's 5 and subtotal, the total
-        QCOMPARE(s.rowCount(), 17);
+        // titles; A's heading, its 4 rows and subtotal; B's heading, 3 rows and subtotal; C's heading, 5
+        // rows and subtotal; the total: the rows the screen and the paper show
+        QCOMPARE(s.rowCount(), 20);
         QStringList titles;
         for (const WorkbookCell& c : s.rows.first())
             titles << c.text();
         QCOMPARE(titles, (QStringList{"备注", "部门", "货品", "金额"}));
-        QVERIFY(s.cell(1, 0).isText());
-        QCOMPARE(s.cell(1, 0).text(), QStringLiteral("=1+2"));
-        QVERIFY(s.cell(1, 3).isNumber());
-        QCOMPARE(s.cell(1, 3).number(), 10.5);
-        QVERIFY(s.cell(3, 3).isEmpty()); // the Null amount
+        for (const auto& [row, dept] : {std::pair{1, "A"}, std::pair{7, "B"}, std::pair{12, "C"}}) {
+            QCOMPARE(s.cell(row, 0).text(), QStringLiteral("部门：") + QLatin1String(dept));
+            QVERIFY(s.cell(row, 3).isEmpty());
+        }
+        QVERIFY(s.cell(2, 0).isText());
+        QCOMPARE(s.cell(2, 0).text(), QStringLiteral("=1+2"));
+        QVERIFY(s.cell(2, 3).isNumber());
+        QCOMPARE(s.cell(2, 3).number(), 10.5);
+        QVERIFY(s.cell(4, 3).isEmpty()); // the Null amount
         const struct
         {
             int row;
             QString label;
             double sum;
-        } totals[] = {{5, QStringLiteral("A 小计"), 34.75},
-                      {9, QStringLiteral("B 小计"), 6.333},
-                      {15, QStringLiteral("C 小计"), 1600.005},
-                      {16, QStringLiteral("合计"), 1641.088}};
+        } totals[] = {{6, QStringLiteral("A 小计"), 34.75},
+                      {11, QStringLiteral("B 小计"), 6.333},
+                      {18, QStringLiteral("C 小计"), 1600.005},
+                      {19, QStringLiteral("合计"), 1641.088}};
         for (const auto& t : totals) {
             QCOMPARE(s.cell(t.row, 0).text(), t.label);
             QVERIFY(s.cell(t.row, 1).isEmpty() && s.cell(t.row, 2).isEmpty());
             QVERIFY(s.cell(t.row, 3).isNumber());
             QVERIFY2(qAbs(s.cell(t.row, 3).number() - t.sum) < 1e-9, qPrintable(t.label));
         }
-        QCOMPARE(s.cell(13, 3).number(), 1000.005);
+        QCOMPARE(s.cell(16, 3).number(), 1000.005);
         // the workbook holds no formula anywhere
         QProcess unzip;
         unzip.start(QStringLiteral("unzip"),
@@ -503,12 +514,12 @@ private slots:
         if (unzip.waitForFinished(120000) && unzip.exitCode() == 0)
             QVERIFY(!unzip.readAllStandardOutput().contains("<f>"));
 
-        // totals only: the subtotals and the total, no titles or records
+        // totals only: the groups' headings and subtotals and the total, no titles or records
         ReportExportOptions only;
         only.titles = false;
         only.detail = false;
         Workbook sums = reportWorkbook(rep, only);
-        QCOMPARE(sums.sheets.first().rows.size(), 4);
+        QCOMPARE(sums.sheets.first().rows.size(), 7);
         only.groupTotals = false;
         sums = reportWorkbook(rep, only);
         QCOMPARE(sums.sheets.first().rows.size(), 1);
@@ -579,7 +590,8 @@ private slots:
         QVERIFY(viewer.start().ok);
         viewer.show();
         QTableView* view = viewer.view();
-        QCOMPARE(view->model()->rowCount(), 12);
+        // the records, each department's heading before its records and its subtotal after them
+        QCOMPARE(view->model()->rowCount(), 12 + 3 + 3);
         QHeaderView* header = view->horizontalHeader();
         const double pixelsPerCm = view->logicalDpiX() / 2.54;
         header->resizeSection(2, int(pixelsPerCm * 5)); // amount to 5 cm
@@ -604,7 +616,8 @@ private slots:
         QCOMPARE(viewer.currentRecord(), 1);
         QCOMPARE(viewer.currentColumn(), QStringLiteral("goods"));
         QCOMPARE(viewer.currentCellText(), QStringLiteral("a2"));
-        const QRect cell = view->visualRect(view->model()->index(1, 2)); // goods, after amount and dept
+        // goods, after amount and dept, in the row after A's heading and a1
+        const QRect cell = view->visualRect(view->model()->index(2, 2));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(dbl.size(), 1);
@@ -623,7 +636,7 @@ private slots:
         QCOMPARE(buttons.first().at(2).toString(), QStringLiteral("goods"));
         // a right click on another cell: the handler works on that cell, not the one current before
         QTest::mouseClick(view->viewport(), Qt::RightButton, {},
-                          view->visualRect(view->model()->index(0, 2)).center());
+                          view->visualRect(view->model()->index(1, 2)).center());
         QCOMPARE(buttons.size(), 2);
         QCOMPARE(buttons.last().at(1).toInt(), 0);
         QCOMPARE(underButton.last(), QStringLiteral("a1"));
@@ -640,6 +653,104 @@ private slots:
                 QVERIFY2(header->sectionSize(c) > fm.horizontalAdvance(text), qPrintable(text));
             }
         }
+    }
+
+    // A grouped report reads the same on the screen, in the workbook and on paper: each group's heading,
+    // its records and its subtotal row, by one grouping however the groups are made (a heading band,
+    // a heading occupying its column, groups within groups, a combined group named by a memo), with
+    // the records shown or hidden; the report's total row last.
+    void screenRowsAreTheWorkbooks_data()
+    {
+        QTest::addColumn<QString>("groups");
+        QTest::addColumn<bool>("detail");
+        for (const char* g : {"heading", "occupying", "nested", "combined"}) {
+            QTest::newRow(qPrintable(QString::fromLatin1(g) + QStringLiteral(" with details"))) << QString::fromLatin1(g) << true;
+            QTest::newRow(qPrintable(QString::fromLatin1(g) + QStringLiteral(" without"))) << QString::fromLatin1(g) << false;
+        }
+    }
+    void screenRowsAreTheWorkbooks()
+    {
+        QFETCH(QString, groups);
+        QFETCH(bool, detail);
+        Report rep = groupedReport();
+        rep.design().queryText = QStringLiteral("select dept, goods, amount, note from sale order by dept, x");
+        rep.addField(QStringLiteral("note"), ReportFieldType::Text);
+        ReportGroup& g = rep.design().detail.groups.first();
+        ReportBox sub = g.footer.boxes.first();
+        ReportBox value = box(ReportBoxKind::Field, QStringLiteral("deptValue"), 0.4, 1.59);
+        value.dataField = value.alignColumn = QStringLiteral("dept");
+        if (groups == u"occupying") {
+            g.occupyColumn = true;
+            g.occupiedColumns = {QStringLiteral("dept")};
+            g.footer.boxes = {value, sub};
+        } else if (groups == u"nested") {
+            g.header.visible = false;
+            g.footer.boxes = {value, sub};
+            ReportGroup& inner = rep.addGroup(QStringLiteral("byNote"), {QStringLiteral("dept"), QStringLiteral("note")});
+            inner.header.visible = false;
+            inner.footer.boxes = {sub};
+        } else if (groups == u"combined") {
+            g.header.visible = false;
+            ReportBox memo = box(ReportBoxKind::Memo, QStringLiteral("deptMemo"), 0, 0);
+            memo.text = QStringLiteral("[#dept#]");
+            g.footer.boxes = {memo, sub};
+        }
+        rep.design().detail.rowVisible = detail;
+        ReportDisplayViewer viewer;
+        viewer.resize(800, 600);
+        viewer.setReport(&rep);
+        QVERIFY(viewer.start().ok);
+        const QStringList screen = shownrows::viewerRows(viewer);
+        const QStringList book = shownrows::sheetRows(reportWorkbook(rep).sheets.first());
+        QVERIFY2(shownrows::difference(screen, book).isEmpty(),
+                 qPrintable(shownrows::difference(screen, book) + u'\n' + screen.join(u'\n')));
+
+        // the rows themselves: the records, and each group's row as "what it names=its amount" (A's
+        // subtotal 34.75, the Null skipped)
+        static const QRegularExpression goods(QStringLiteral("^[abc][0-9]$"));
+        int records = 0;
+        QStringList groupRows;
+        for (const QString& row : screen.mid(0, screen.size() - 1)) {
+            const QStringList cells = row.split(u'|');
+            if (goods.match(cells[1]).hasMatch()) {
+                ++records;
+                continue;
+            }
+            QStringList label{cells[0], cells[1]};
+            label.removeAll(QString());
+            groupRows << label.join(u' ') + u'=' + cells[2];
+        }
+        QCOMPARE(records, detail ? 12 : 0);
+        if (groups == u"heading")
+            QCOMPARE(groupRows, (QStringList{S("部门：A="), S("A 小计=34.75"), S("部门：B="), S("B 小计=6.33"), S("部门：C="),
+                                             S("C 小计=1,600.01")}));
+        else if (groups == u"occupying") // the department under its column, the caption beside it
+            QCOMPARE(groupRows, (QStringList{S("A 小计=34.75"), S("B 小计=6.33"), S("C 小计=1,600.01")}));
+        else if (groups == u"nested") // A's note "=1+2" apart from its three others
+            QCOMPARE(groupRows, (QStringList{S("A =1+2 小计=10.50"), S("A 小计=24.25"), S("A 小计=34.75"), S("B 小计=6.33"),
+                                             S("B 小计=6.33"), S("C 小计=1,600.01"), S("C 小计=1,600.01")}));
+        else
+            QCOMPARE(groupRows, (QStringList{S("A=34.75"), S("B=6.33"), S("C=1,600.01")}));
+        if (groups == u"occupying" && detail) // the department stands on its group's first record only
+            QCOMPARE(screen.mid(0, 3), (QStringList{S("A|a1|10.50"), S("|a2|20.25"), S("|a3|")}));
+        QCOMPARE(screen.last(), S("合计||1,641.09"));
+
+        // the paper: the same captions on the lines of the same subtotals, none cut
+        const ReportLayout layout = layoutReport(rep);
+        const QStringList clipped = pagefit::clippedTexts(layout, rep.design().page.rightMargin * 10);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u'\n')));
+        QStringList printed;
+        for (const ReportPage& page : layout.pages)
+            for (const PlacedItem& it : page.items)
+                if (it.source == u"sub_amount")
+                    for (const PlacedItem& other : page.items)
+                        if ((other.source == u"GroupCaption" || other.source == u"deptMemo")
+                            && qAbs(other.rect.center().y() - it.rect.center().y()) < it.rect.height() / 2)
+                            printed << other.text + u'=' + it.text;
+        if (groups == u"heading")
+            QCOMPARE(printed, (QStringList{S("A 小计=34.75"), S("B 小计=6.33"), S("C 小计=1,600.01")}));
+        if (groups == u"combined")
+            QCOMPARE(printed, (QStringList{S("A=34.75"), S("B=6.33"), S("C=1,600.01")}));
     }
 
     void printViewerShowsPages()

@@ -840,12 +840,22 @@ private slots:
             if (sheet.cell(0, c).text() == S("余额"))
                 balanceColumn = c;
         QVERIFY(balanceColumn >= 0);
+        // a subtotal row says 小计, its account type standing under its column as on screen and paper
         QStringList subtotals;
-        for (int r = 1; r < sheet.rowCount(); ++r)
-            for (int c = 0; c < sheet.columnCount(); ++c)
-                if (sheet.cell(r, c).text().endsWith(S(" 小计")))
-                    subtotals << sheet.cell(r, c).text() + u'=' + QString::number(sheet.cell(r, balanceColumn).number(), 'f', 2);
-        QVERIFY2(subtotals.contains(S("现金 小计=1066.50")), qPrintable(subtotals.join(u'|')));
+        for (int r = 1; r < sheet.rowCount(); ++r) {
+            QStringList texts;
+            bool subtotal = false;
+            for (int c = 0; c < sheet.columnCount(); ++c) {
+                const QString t = sheet.cell(r, c).text();
+                if (t == S("小计"))
+                    subtotal = true;
+                else if (!sheet.cell(r, c).isNumber() && !t.isEmpty())
+                    texts << t;
+            }
+            if (subtotal)
+                subtotals << texts.join(u' ') + u'=' + QString::number(sheet.cell(r, balanceColumn).number(), 'f', 2);
+        }
+        QVERIFY2(subtotals.contains(S("现金=1066.50")), qPrintable(subtotals.join(u'|')));
         QCOMPARE(QString::number(sheet.cell(sheet.rowCount() - 1, balanceColumn).number(), 'f', 2), QString(all).remove(u','));
         rec->clear();
 

@@ -599,10 +599,17 @@ private slots:
         QVERIFY(user::click(detail));
         QCOMPARE(detail->text(), U("显示明细"));
         QVERIFY(!w->reportObject()->design().detail.rowVisible);
-        QCOMPARE(w->viewer()->view()->model()->rowCount(), 0);
+        // the records go, each department's subtotal row stays, as in the preview and the workbook
+        QCOMPARE(w->viewer()->view()->model()->rowCount(), 2);
+        for (int r = 0; r < 2; ++r) {
+            QStringList cells;
+            for (int c = 0; c < w->viewer()->view()->model()->columnCount(); ++c)
+                cells << w->viewer()->view()->model()->index(r, c).data().toString();
+            QVERIFY2(cells.contains(U("小计")), qPrintable(cells.join(u'|')));
+        }
         QVERIFY(user::click(detail));
         QCOMPARE(detail->text(), U("已显示明细"));
-        QCOMPARE(w->viewer()->view()->model()->rowCount(), 3);
+        QCOMPARE(w->viewer()->view()->model()->rowCount(), 3 + 2);
         QVERIFY(user::click(colour));
         QCOMPARE(colour->text(), U("已交替背景色"));
         QCOMPARE(w->reportObject()->design().detail.alternateColor, QColor(255, 196, 196));

@@ -27,6 +27,7 @@
 #include "ReportLayout.h"
 #include "ReportPrintViewer.h"
 #include "SetData.h"
+#include "ShownRows.h"
 #include "TestDb.h"
 #include "UserInput.h"
 #include "ConditionFilter.h"
@@ -1086,6 +1087,91 @@ insert into tbBillAuth (model_no, bill_no, right_name, token_hash, asked_by, gra
         QCOMPARE(rec->texts().size(), 1);
         QVERIFY2(rec->texts().first().contains(S("您没有安全日志的操作权限！")), qPrintable(rec->texts().first()));
         QVERIFY(!refused->resultRS());
+    }
+
+    // 账户流水 grouped on 账户类型 in the column settings, as its user works it: the screen shows each
+    // type's subtotal row after its flows and, with 显示明细 off, the subtotal rows alone, the rows the
+    // workbook of the export holds (and the preview prints), one grouping serving them all.
+    void groupedRowsOnScreenAsInTheWorkbook()
+    {
+        tav::ScopedRecordingDialogs rec;
+        as(QStringLiteral("E0010"));
+        QTemporaryDir folder;
+        ReportHelper::SetReportFolder(folder.path() + u'/');
+        const auto w = window(QStringLiteral("R08"), QStringLiteral("rpt_FAccountFlow"));
+        QVERIFY(user::type(w->conditionPanel()->FindConditionControl(QStringLiteral("begin_date")),
+                           QDate::currentDate().addDays(-30).toString(QStringLiteral("yyyy-MM-dd"))));
+        query(*w);
+        QVERIFY(w->resultRS() && w->resultRS()->count() > 1);
+        const auto command = [&w](const char* name) {
+            if (!w->findChild<QWidget*>(QString::fromLatin1(name))->isVisible()
+                && !w->findChild<QWidget*>(QStringLiteral("frameCommand"))->isVisible())
+                QVERIFY(user::click(w.get(), QStringLiteral("PushButton6")));
+            QVERIFY2(user::command(w.get(), QString::fromLatin1(name)), name);
+        };
+        command("PushButton1");
+        ColumnSettingsPanel* panel = w->settingsPanel();
+        QAbstractItemModel* settings = panel->grid()->model();
+        int typeRow = -1;
+        for (int r = 0; r < settings->rowCount(); ++r)
+            if (settings->index(r, ColumnSetting::Key).data().toString() == u"faccount_type_name")
+                typeRow = r;
+        QVERIFY(typeRow >= 0);
+        QVERIFY(user::clickItem(panel->grid(), settings->index(typeRow, ColumnSetting::Group)));
+        QVERIFY(user::click(panel, QStringLiteral("cmdref")));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+
+        // each account type's flows added up, as a clerk adds them from the answer
+        QMap<QString, tav::Decimal> byType;
+        const tav::RecordSetPtr answer = w->resultRS();
+        for (int r = 0; r < answer->count(); ++r)
+            byType[answer->value(r, QStringLiteral("faccount_type_name")).toString()] +=
+                tav::toDecimal(answer->value(r, QStringLiteral("amount"))).value_or(tav::Decimal());
+        QVERIFY2(byType.size() > 1, qPrintable(byType.keys().join(u' ')));
+        const QTableView* view = w->viewer()->view();
+        int typeColumn = -1, amountColumn = -1; // as they stand on screen
+        for (int v = 0; v < view->horizontalHeader()->count(); ++v) {
+            const QString title = view->model()->headerData(view->horizontalHeader()->logicalIndex(v), Qt::Horizontal).toString();
+            if (title == S("账户类型"))
+                typeColumn = v;
+            else if (title == S("发生额"))
+                amountColumn = v;
+        }
+        QVERIFY(typeColumn >= 0 && amountColumn >= 0);
+
+        int round = 0;
+        for (const bool details : {true, false}) {
+            if (!details)
+                command("cmdshowdetail");
+            const QStringList screen = shownrows::viewerRows(*w->viewer());
+            // the subtotal rows: 小计, the type under its column and its flows added up under 发生额
+            QStringList subtotals;
+            for (const QString& row : screen) {
+                const QStringList cells = row.split(u'|');
+                if (cells.contains(S("小计")))
+                    subtotals << cells[typeColumn] + u'=' + QString(cells[amountColumn]).remove(u',');
+            }
+            QStringList expected;
+            for (auto it = byType.cbegin(); it != byType.cend(); ++it)
+                expected << it.key() + u'=' + HelperFormats::FormatNumber(it.value(), QStringLiteral("0.00"));
+            subtotals.sort();
+            QCOMPARE(subtotals, expected);
+            // without details: the subtotals and the total only
+            QCOMPARE(screen.size(), details ? answer->count() + byType.size() + 1 : byType.size() + 1);
+
+            const QString book = folder.filePath(QStringLiteral("R08-%1.xlsx").arg(++round));
+            rec->dialogActions.push_back([](QDialog& d) {
+                QVERIFY(user::click(&d, "chkOpenFile")); // no spreadsheet program here
+                QVERIFY(user::click(&d, "cmdOK"));
+            });
+            rec->dialogActions.push_back(user::chooseFile(book));
+            command("PushButton10");
+            const tav::WorkbookReadResult back = tav::readWorkbook(book);
+            QVERIFY2(back.ok, qPrintable(back.error));
+            const QStringList sheet = shownrows::sheetRows(back.workbook.sheets.first());
+            QVERIFY2(shownrows::difference(screen, sheet).isEmpty(),
+                     qPrintable(shownrows::difference(screen, sheet) + u'\n' + screen.join(u'\n')));
+        }
     }
 
     // A grouped report through the export button: the option dialog, the file dialog offering

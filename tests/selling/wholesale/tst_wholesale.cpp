@@ -634,8 +634,8 @@ private slots:
     // The wholesale bill on paper, printed to PDF through its print button and read back: the customer,
     // his discount, the salesman and the settlement stand on it; each goods line shows its label
     // price, metal amount, labour, discount and amount, its sale amount less its discount amount
-    // making its amount; the customer's metal comes off at the bill's gold price, and the amounts
-    // together make the bill's amount.
+    // making its amount; the customer's metal comes off at the bill's gold price; the goods lines make
+    // 货品合计, the metal's 来料合计, and the two the bill's amount.
     void billAddsUpOnPaper()
     {
         QString err;
@@ -683,17 +683,21 @@ private slots:
         for (const char* word : {"金店甲", "0.90", "业务员乙", "月结", "标签价", "金料额", "工费", "折扣额", "1,017.40"})
             QVERIFY2(text.contains(QString::fromUtf8(word)), qPrintable(QString::fromUtf8(word) + u'\n' + text));
         static const QRegularExpression numberToken(QStringLiteral("-?[0-9][0-9,]*\\.[0-9]+"));
-        double sum = 0;
+        double sum = 0, subtotals = 0;
         int goodsLines = 0;
         std::optional<double> total;
-        QString totalLine;
+        QString goodsTotalLine, metalTotalLine;
         for (const QString& line : printhands::linesFrom(text, {QStringLiteral("标签价"), QStringLiteral("金额")})) {
-            if (line.contains(QStringLiteral("合计"))) {
-                total = printhands::lineAmount(line);
-                totalLine = line;
+            const std::optional<double> amt = printhands::lineAmount(line);
+            if (line.contains(QStringLiteral("批发金额"))) {
+                total = amt;
                 break;
             }
-            const std::optional<double> amt = printhands::lineAmount(line);
+            if (line.contains(QStringLiteral("货品合计")) || line.contains(QStringLiteral("来料合计"))) {
+                (line.contains(QStringLiteral("货品")) ? goodsTotalLine : metalTotalLine) = line;
+                subtotals += amt.value_or(0);
+                continue;
+            }
             if (!amt)
                 continue;
             sum += *amt;
@@ -708,15 +712,21 @@ private slots:
         }
         QCOMPARE(goodsLines, 2);
         QVERIFY2(total && std::abs(*total - amount) < 0.005, qPrintable(text));
-        // the total row adds up what the window's grids add up: the pieces and their metal, and the
+        // the subtotal rows add up what the window's grids add up: the pieces and their metal, and the
         // customer's metal apart
-        const QStringList figures = totalLine.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const auto figures = [](const QString& line) {
+            return line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        };
         for (const QString& wanted :
              {scalar("select sum(qty)::int from tbGoodsWholesale_dtl where bill_no = $1", {bill}),
-              scalar("select to_char(sum(metal_wgt), 'FM999,990.000') from tbGoodsWholesale_dtl where bill_no = $1", {bill}),
-              scalar("select to_char(sum(return_wgt), 'FM999,990.000') from tbGoodsWholesale_metal where bill_no = $1", {bill})})
-            QVERIFY2(figures.contains(wanted), qPrintable(wanted + u'\n' + totalLine));
+              scalar("select to_char(sum(metal_wgt), 'FM999,990.000') from tbGoodsWholesale_dtl where bill_no = $1", {bill})})
+            QVERIFY2(figures(goodsTotalLine).contains(wanted), qPrintable(wanted + u'\n' + goodsTotalLine));
+        const QString returned =
+            scalar("select to_char(sum(return_wgt), 'FM999,990.000') from tbGoodsWholesale_metal where bill_no = $1", {bill});
+        QVERIFY2(figures(metalTotalLine).contains(returned), qPrintable(returned + u'\n' + metalTotalLine));
+        // the lines add up to the subtotals, the subtotals to the bill's amount
         QVERIFY2(std::abs(sum - amount) < 0.005, qPrintable(text));
+        QVERIFY2(std::abs(subtotals - amount) < 0.005, qPrintable(text));
 
         // the same unchecked bill previewed: its pages are there to see, and the preview's PDF has them
         QVERIFY(user::click(w.get(), QStringLiteral("cmdprint")));
