@@ -949,6 +949,9 @@ private slots:
         QTest::qWait(2500);
         QString text;
         QCOMPARE(checkSaying(QStringLiteral("GoodsSale"), second, 1, &text), QStringLiteral("stock.piece.busy"));
+        // nor does a program's heartbeat, which looks at every wait, end it
+        QVERIFY(SharedDataAccessor()->ExecuteProcedureOnly(QStringLiteral("sp_session_alive"), {}));
+        QCOMPARE(checkSaying(QStringLiteral("GoodsSale"), second, 1, &text), QStringLiteral("stock.piece.busy"));
         QVERIFY(admin->exec(QStringLiteral("commit")).ok);
         running.join();
         QVERIFY2(longCheck.ok, qPrintable(longCheck.error.description));
