@@ -138,6 +138,22 @@ void frmGoodsSelfSale::StartLineAtGoodsId()
         listGrid_->setCurrentCell(row, goodsId);
 }
 
+QWidget* frmGoodsSelfSale::CodeEntry()
+{
+    if (Handler().isView() || !listGrid_->allowUpdate())
+        return nullptr;
+    const int goodsId = listGrid_->columnIndex(QStringLiteral("goods_id"));
+    if (goodsId < 0)
+        return listGrid_;
+    // the line being started: the first without its code, the entry row after the lines at the latest
+    int row = 0;
+    while (row < listGrid_->rowCount() && !WholesaleLines::Text(*listGrid_, row, QStringLiteral("goods_id")).isEmpty())
+        ++row;
+    if (row < listGrid_->rowCount())
+        listGrid_->setCurrentCell(row, goodsId);
+    return listGrid_;
+}
+
 QString frmGoodsSelfSale::Shop() const
 {
     return Combo(0)->tag().trimmed();

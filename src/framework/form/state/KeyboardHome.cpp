@@ -575,6 +575,11 @@ void SetHome(QWidget* window, std::function<QWidget*()> home)
         k->keys(window).home = std::move(home);
 }
 
+QWidget* WindowOf(const QWidget* widget)
+{
+    return keyboard_home::keptWindowOf(widget);
+}
+
 bool TakesTyping(const QWidget* w)
 {
     if (!keyboard_home::usable(w) || tav::refusesTyping(w))
