@@ -2,6 +2,7 @@
 
 #include "RefusedValue.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QTimer>
@@ -27,7 +28,8 @@ bool isClickOnHolder(const QWidget* field, const QFocusEvent* e)
     if (!field || !e || !e->lostFocus() || e->reason() != Qt::MouseFocusReason)
         return false;
     const QWidget* now = QApplication::focusWidget();
-    return now && now != field && now->isAncestorOf(field);
+    // a cell's editor left for its own grid (a click on the grid around it) is the grid's business
+    return now && now != field && now->isAncestorOf(field) && !qobject_cast<const QAbstractItemView*>(now);
 }
 
 bool isFieldFocusChange(QWidget* field, const QFocusEvent* e)
