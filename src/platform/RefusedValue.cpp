@@ -35,8 +35,9 @@ private:
 
 RefusedHold* holdOf(const QWidget* field)
 {
-    return field ? field->findChild<RefusedHold*>(QStringLiteral("tavRefusedValue"), Qt::FindDirectChildrenOnly)
-                 : nullptr;
+    return field
+               ? field->findChild<RefusedHold*>(QStringLiteral("tavRefusedValue"), Qt::FindDirectChildrenOnly)
+               : nullptr;
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -43,8 +44,8 @@ void settle()
 QWidget* headerField(QWidget* window, const QString& field)
 {
     for (QWidget* w : window->findChildren<QWidget*>())
-        if (w->isVisible() && tav::dataFieldOf(w) == field
-            && (qobject_cast<tav::BoundText*>(w) || qobject_cast<tav::BoundCombo*>(w)))
+        if (w->isVisible() && tav::dataFieldOf(w) == field &&
+            (qobject_cast<tav::BoundText*>(w) || qobject_cast<tav::BoundCombo*>(w)))
             return w;
     return nullptr;
 }
@@ -122,7 +123,8 @@ class TestStepBack : public QObject
     {
         for (int i = 0; bill && !bill->Handler().isView() && i < 4; ++i) {
             rec.replies = {tav::MsgReply::Yes};
-            if (QWidget* w = bill->findChild<QAbstractButton*>(QString::fromLatin1(bill->WindowPlan().cancelName)))
+            if (QWidget* w =
+                    bill->findChild<QAbstractButton*>(QString::fromLatin1(bill->WindowPlan().cancelName)))
                 user::command(bill, w->objectName());
             settle();
         }
@@ -141,10 +143,11 @@ private slots:
         db = windowwalk::openDemoAsAdmin();
         QVERIFY(!db.isEmpty());
         // a card written but not checked yet: no bill may use it
-        testdb::superExec(db, QStringLiteral("insert into tbVIP (vip_no, vip_name, vip_level_no, dept_no, begin_date, "
-                                             "end_date, check_status, create_man, create_date) values ('V00000023', "
-                                             "'未审会员', '01', 'D010101', current_date - 1, current_date + 365, 0, "
-                                             "'ADMIN', localtimestamp(0))"));
+        testdb::superExec(
+            db, QStringLiteral("insert into tbVIP (vip_no, vip_name, vip_level_no, dept_no, begin_date, "
+                               "end_date, check_status, create_man, create_date) values ('V00000023', "
+                               "'未审会员', '01', 'D010101', current_date - 1, current_date + 365, 0, "
+                               "'ADMIN', localtimestamp(0))"));
         FormRegistry::instance().Clear();
         RegisterAllWindows();
         main = new frmMDImain;
@@ -169,16 +172,47 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("held");
         QTest::addColumn<bool>("composing");
-        QTest::newRow("自助销售单 石类, typed") << "frmGoodsSelfSale" << "listGrid" << "" << "stone_name" << "钻石" << false;
-        QTest::newRow("自助销售单 石类, composing") << "frmGoodsSelfSale" << "listGrid" << "" << "stone_name" << "钻石" << true;
-        QTest::newRow("批发单 旧料 柜台, typed") << "frmGoodsWholesale" << "listMetal" << "旧料" << "store_name" << "库房"
-                                           << false;
-        QTest::newRow("批发单 旧料 柜台, composing") << "frmGoodsWholesale" << "listMetal" << "旧料" << "store_name"
-                                               << "库房" << true;
-        QTest::newRow("积分充值单 积分类型, composing") << "frmVIPPointsRecharge" << "listGrid" << "" << "points_type_name"
-                                                 << "消费积分" << true;
-        QTest::newRow("支出单 支出类型, typed") << "frmOutlayManagement" << "listGrid" << "" << "outlay_type_name"
-                                           << "日常费用" << false;
+        QTest::newRow("自助销售单 石类, typed") << "frmGoodsSelfSale"
+                                                << "listGrid"
+                                                << ""
+                                                << "stone_name"
+                                                << "钻石" << false;
+        QTest::newRow("自助销售单 石类, composing") << "frmGoodsSelfSale"
+                                                    << "listGrid"
+                                                    << ""
+                                                    << "stone_name"
+                                                    << "钻石" << true;
+        QTest::newRow("批发单 旧料 柜台, typed") << "frmGoodsWholesale"
+                                                 << "listMetal"
+                                                 << "旧料"
+                                                 << "store_name"
+                                                 << "库房" << false;
+        QTest::newRow("批发单 旧料 柜台, composing") << "frmGoodsWholesale"
+                                                     << "listMetal"
+                                                     << "旧料"
+                                                     << "store_name"
+                                                     << "库房" << true;
+        QTest::newRow("积分充值单 积分类型, composing") << "frmVIPPointsRecharge"
+                                                        << "listGrid"
+                                                        << ""
+                                                        << "points_type_name"
+                                                        << "消费积分" << true;
+        QTest::newRow("支出单 支出类型, typed") << "frmOutlayManagement"
+                                                << "listGrid"
+                                                << ""
+                                                << "outlay_type_name"
+                                                << "日常费用" << false;
+        // (the first row the cell's list offers)
+        QTest::newRow("料转款单 往来类型, composing") << "frmMaterialToAmt"
+                                                      << "listGrid"
+                                                      << ""
+                                                      << "account_type_name"
+                                                      << "" << true;
+        QTest::newRow("入库单 商品类型, typed") << "frmGoodsIn"
+                                                << "listGrid"
+                                                << ""
+                                                << "goods_type_name"
+                                                << "" << false;
     }
 
     void escClosesAnOpenCellFirst()
@@ -198,6 +232,15 @@ private slots:
             QVERIFY(user::clickTab(bill, QStringLiteral("C1Tab1"), tab));
         tav::Grid* lines = bill->GridNamed(grid);
         QVERIFY(lines);
+        if (held.isEmpty()) {
+            // what the list offers first, as the user reads it in the cell's open list
+            QVERIFY(user::clickCell(lines, 0, field));
+            QVERIFY(user::press(Qt::Key_F2));
+            auto* list = qobject_cast<QComboBox*>(user::focused());
+            QVERIFY2(list && list->count() > 0, qPrintable(named(user::focused())));
+            held = list->itemText(0);
+            QVERIFY(user::press(Qt::Key_Escape));
+        }
         QVERIFY(user::pickCell(lines, 0, field, held));
         QCOMPARE(user::cellText(lines, 0, field), held);
         // back on the cell, something else begun in it
@@ -234,14 +277,26 @@ private slots:
         QTest::addColumn<QString>("refused"); // card, tray, cell
         QTest::addColumn<QString>("step");    // cancel, escape, tree, close
         for (const char* step : {"cancel", "escape", "tree", "close"})
-            QTest::addRow("积分充值单 unchecked card, %s", step) << "frmVIPPointsRecharge" << "card" << step;
+            QTest::addRow("积分充值单 unchecked card, %s", step) << "frmVIPPointsRecharge"
+                                                                 << "card" << step;
         for (const char* step : {"cancel", "escape", "tree"})
-            QTest::addRow("移柜单 another counter's tray, %s", step) << "frmGoodsMoveBox" << "tray" << step;
-        QTest::newRow("自助销售单 unchecked card, cancel") << "frmGoodsSelfSale" << "card" << "cancel";
-        QTest::newRow("零售单 unchecked card, close") << "frmGoodsSale" << "card" << "close";
-        QTest::newRow("礼品兑换 unchecked card, tree") << "frmVipExchangeGift" << "card" << "tree";
-        QTest::newRow("支出单 支出类型 not listed, cancel") << "frmOutlayManagement" << "cell" << "cancel";
-        QTest::newRow("支出单 支出类型 not listed, tree") << "frmOutlayManagement" << "cell" << "tree";
+            QTest::addRow("移柜单 another counter's tray, %s", step) << "frmGoodsMoveBox"
+                                                                     << "tray" << step;
+        QTest::newRow("自助销售单 unchecked card, cancel") << "frmGoodsSelfSale"
+                                                           << "card"
+                                                           << "cancel";
+        QTest::newRow("零售单 unchecked card, close") << "frmGoodsSale"
+                                                      << "card"
+                                                      << "close";
+        QTest::newRow("礼品兑换 unchecked card, tree") << "frmVipExchangeGift"
+                                                       << "card"
+                                                       << "tree";
+        QTest::newRow("支出单 支出类型 not listed, cancel") << "frmOutlayManagement"
+                                                            << "cell"
+                                                            << "cancel";
+        QTest::newRow("支出单 支出类型 not listed, tree") << "frmOutlayManagement"
+                                                          << "cell"
+                                                          << "tree";
     }
 
     void stepBackFromARefusedValue()
@@ -340,7 +395,8 @@ private slots:
             QVERIFY(user::command(bill, QString::fromLatin1(bill->WindowPlan().exitName)));
             settle();
             QCOMPARE(rec->texts().size(), 1);
-            QVERIFY2(rec->texts().constFirst() != refusal && rec->texts().constFirst().contains(bill->windowTitle()),
+            QVERIFY2(rec->texts().constFirst() != refusal &&
+                         rec->texts().constFirst().contains(bill->windowTitle()),
                      qPrintable(rec->texts().join(u'|')));
             QVERIFY(bill->Handler().IsNew());
             QCOMPARE(shown(), typed);
@@ -379,7 +435,8 @@ private slots:
             QVERIFY(user::typeHere(QStringLiteral("AUR001")));
             QVERIFY(user::press(Qt::Key_Return));
             settle();
-            QCOMPARE(user::cellText(bill->listGrid(), 0, QStringLiteral("goods_id")), QStringLiteral("AUR001"));
+            QCOMPARE(user::cellText(bill->listGrid(), 0, QStringLiteral("goods_id")),
+                     QStringLiteral("AUR001"));
             QVERIFY(!user::cellText(bill->listGrid(), 0, QStringLiteral("goods_name")).isEmpty());
         }
         QCOMPARE(textOf(remark), QString());
@@ -393,8 +450,8 @@ private slots:
     {
         QTest::addColumn<QString>("module");
         QTest::addColumn<int>("key");
-        for (const char* module : {"frmGoodsSale", "frmGoodsSelfSale", "frmGoodsWholesale", "frmVIPPointsRecharge",
-                                   "frmGoodsMoveBox"}) {
+        for (const char* module : {"frmGoodsSale", "frmGoodsSelfSale", "frmGoodsWholesale",
+                                   "frmVIPPointsRecharge", "frmGoodsMoveBox"}) {
             QTest::addRow("%s, Shift+Tab", module) << module << int(Qt::Key_Backtab);
             QTest::addRow("%s, Tab", module) << module << int(Qt::Key_Tab);
         }
@@ -410,8 +467,9 @@ private slots:
         // the header's fields that take typing now: each must be met on the way round
         QStringList fields;
         for (QWidget* w : bill->findChildren<QWidget*>())
-            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !tav::dataFieldOf(w).isEmpty()
-                && user::whyNotUsable(w, true).isEmpty() && tav::boundControl(w) && w->objectName() != u"bill_no")
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                !tav::dataFieldOf(w).isEmpty() && user::whyNotUsable(w, true).isEmpty() &&
+                tav::boundControl(w) && w->objectName() != u"bill_no")
                 fields << tav::dataFieldOf(w);
         QVERIFY(fields.contains(QStringLiteral("bill_date")));
         auto* body = bill->findChild<QScrollArea*>(QStringLiteral("scrollBody"));
@@ -423,9 +481,11 @@ private slots:
         for (int i = 0; i < 80; ++i) {
             QVERIFY(user::press(key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier));
             QWidget* now = user::focused();
-            QVERIFY2(now && bill->isAncestorOf(now), qPrintable(QStringLiteral("the keyboard left the window for %1").arg(named(now))));
+            QVERIFY2(now && bill->isAncestorOf(now),
+                     qPrintable(QStringLiteral("the keyboard left the window for %1").arg(named(now))));
             const QString seen = outOfSight(now);
-            QVERIFY2(seen.isEmpty(), qPrintable(QStringLiteral("stop %1, %2: %3").arg(i + 1).arg(named(now), seen)));
+            QVERIFY2(seen.isEmpty(),
+                     qPrintable(QStringLiteral("stop %1, %2: %3").arg(i + 1).arg(named(now), seen)));
             QString field;
             for (QWidget* w = now; w && w != bill && field.isEmpty(); w = w->parentWidget())
                 field = tav::dataFieldOf(w);
@@ -434,7 +494,8 @@ private slots:
                 break;
         }
         for (const QString& f : std::as_const(fields))
-            QVERIFY2(met.contains(f), qPrintable(QStringLiteral("%1 never reached; met %2").arg(f, met.join(u' '))));
+            QVERIFY2(met.contains(f),
+                     qPrintable(QStringLiteral("%1 never reached; met %2").arg(f, met.join(u' '))));
         closeBill(bill, *rec);
     }
 };

@@ -43,7 +43,8 @@ Fields Bind(BillWindow& window)
     // next piece is taken (the scan box, or the code cell of the next line)
     membercard::Attach(
         f.vipNo, f.vipName, [f](const membercard::Member& m) { SetMember(f, m.vipNo, m.vipName); },
-        [name = f.vipName] { name->clear(); }, [w = QPointer<BillWindow>(&window)] { return w ? w->CodeEntry() : nullptr; });
+        [name = f.vipName] { name->clear(); },
+        [w = QPointer<BillWindow>(&window)] { return w ? w->CodeEntry() : nullptr; });
     // What the window computes takes no typing in any mode: the member's name comes with his card, the
     // totals from the lines (a figure typed there would stand beside the lines' until the save).
     BillWindow::ShowsComputed(f.vipName);

@@ -315,12 +315,12 @@ void formHandler::RouteToolbar(const Actions& own)
             };
         }
         // 撤销 and 退出 step back from the entry: a click leaves the keyboard in the field being typed
-        // in, which is given up, not checked first (a refusal never stands beside the question), and
-        // the whole cancel, the window's own steps included, checks nothing it gives up.
+        // in, unchecked (a refusal never stands beside the question or the close's refusal), and the
+        // whole cancel, the window's own steps included, checks nothing it gives up.
         const bool stepsBack = qstrcmp(name, "cmdcancel") == 0 || qstrcmp(name, "cmdCancel") == 0;
-        if (stepsBack || qstrcmp(name, "cmdexit") == 0 || qstrcmp(name, "cmdExit") == 0 || qstrcmp(name, "cmd_exit") == 0)
-            if (b->focusPolicy() & Qt::ClickFocus)
-                b->setFocusPolicy(Qt::TabFocus);
+        const bool exits = qstrcmp(name, "cmdexit") == 0 || qstrcmp(name, "cmdExit") == 0 || qstrcmp(name, "cmd_exit") == 0;
+        if ((stepsBack || exits) && (b->focusPolicy() & Qt::ClickFocus))
+            b->setFocusPolicy(Qt::TabFocus);
         if (stepsBack)
             step = [this, step] {
                 const tav::SteppingBack back(form_);

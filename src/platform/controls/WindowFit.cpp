@@ -55,8 +55,9 @@ private:
             // the whole field, with a little of what stands around it
             const QPoint centre = now->mapTo(body, now->rect().center());
             const int margin = 4;
-            area_->ensureVisible(centre.x(), centre.y(), std::min(now->width() / 2 + margin, room.width() / 2),
-                                 std::min(now->height() / 2 + margin, room.height() / 2));
+            const int xMargin = std::min(now->width() / 2 + margin, room.width() / 2);
+            const int yMargin = std::min(now->height() / 2 + margin, room.height() / 2);
+            area_->ensureVisible(centre.x(), centre.y(), xMargin, yMargin);
         } else {
             // a list larger than the view: the part the keyboard works in (a grid's current cell)
             area_->ensureWidgetVisible(now);

@@ -146,8 +146,9 @@ QWidget* frmGoodsSelfSale::CodeEntry()
     if (goodsId < 0)
         return listGrid_;
     // the line being started: the first without its code, the entry row after the lines at the latest
+    const QString code = QStringLiteral("goods_id");
     int row = 0;
-    while (row < listGrid_->rowCount() && !WholesaleLines::Text(*listGrid_, row, QStringLiteral("goods_id")).isEmpty())
+    while (row < listGrid_->rowCount() && !WholesaleLines::Text(*listGrid_, row, code).isEmpty())
         ++row;
     if (row < listGrid_->rowCount())
         listGrid_->setCurrentCell(row, goodsId);

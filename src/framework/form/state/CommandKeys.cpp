@@ -64,7 +64,10 @@ void showKeyInTip(QAbstractButton* button, const QKeySequence& key)
 class CancelByEscape : public QObject
 {
 public:
-    CancelByEscape(QWidget* window, QAbstractButton* cancel) : QObject(window), window_(window), cancel_(cancel) {}
+    CancelByEscape(QWidget* window, QAbstractButton* cancel)
+        : QObject(window), window_(window), cancel_(cancel)
+    {
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override

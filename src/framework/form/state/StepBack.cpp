@@ -54,7 +54,8 @@ protected:
         // holds the field (a click where nothing takes it, given back at once): the field's own check
         // hears of it as usual
         QWidget* now = QApplication::focusWidget();
-        if (!window || !now || now == field || now->isAncestorOf(field) || KeyboardHome::WindowOf(now) == window)
+        if (!window || !now || now == field || now->isAncestorOf(field) ||
+            KeyboardHome::WindowOf(now) == window)
             return false;
         giveUpAround(field, window);
         return false;
