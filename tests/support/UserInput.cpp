@@ -16,6 +16,8 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QInputMethodEvent>
+#include <QWheelEvent>
 #include <QCheckBox>
 #include <QDate>
 #include <QComboBox>
@@ -259,6 +261,34 @@ bool typeHere(const QString& text)
         QWidget* now = QApplication::focusWidget();
         keys(now ? now : target, QString(ch));
     }
+    settle();
+    return true;
+}
+
+bool compose(const QString& preedit)
+{
+    QWidget* target = QApplication::focusWidget();
+    if (!target)
+        return fail(QStringLiteral("nothing has the focus to compose '%1' in").arg(preedit));
+    if (const QString why = whyNotUsable(target, true); !why.isEmpty())
+        return fail(why);
+    if (!target->testAttribute(Qt::WA_InputMethodEnabled))
+        return fail(QStringLiteral("%1 takes no input method").arg(describe(target)));
+    QInputMethodEvent event(preedit, {});
+    QApplication::sendEvent(target, &event);
+    settle();
+    return true;
+}
+
+bool wheel(QWidget* widget, int notches)
+{
+    if (const QString why = whyNotUsable(widget, false); !why.isEmpty())
+        return fail(why);
+    const QPointF at = QRectF(widget->rect()).center();
+    // a notch down turns the wheel towards the user: the contents move up
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
     settle();
     return true;
 }

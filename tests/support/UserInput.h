@@ -52,6 +52,14 @@ bool type(QWidget* root, const QString& name, const QString& text);
 // put the focus in, the next field after Enter).
 bool typeHere(const QString& text);
 
+// What an input method shows while it composes (the pinyin of a name being typed), sent to the focused
+// widget as the input method sends it, nothing committed yet; fails when the widget takes no input
+// method. Esc, Enter or a key then go where they go during a composition on the desktop.
+bool compose(const QString& preedit);
+
+// Turns the mouse wheel over the widget by notches (positive: down, the contents moving up).
+bool wheel(QWidget* widget, int notches);
+
 // A key into the focused widget; fails when nothing has the focus.
 bool press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 

@@ -293,6 +293,10 @@ QTabWidget* BillWindow::TabGrids(const QString& name, const QList<std::pair<tav:
 {
     auto* box = new QTabWidget(this);
     box->setObjectName(name);
+    // The box is no stop of Tab by itself: it would hand the keyboard to the grid of its tab, and Tab
+    // from there would turn in a circle through the lines and the function bar, never reaching the
+    // header (its tab bar stays a stop, for the tabs by the arrow keys).
+    box->setFocusPolicy(Qt::NoFocus);
     for (const auto& [grid, caption] : tabs) {
         gridRow_->removeWidget(grid);
         box->addTab(grid, caption);
@@ -307,6 +311,11 @@ tav::Grid* BillWindow::GridNamed(const QString& name) const
         if (g->objectName() == name)
             return g;
     return nullptr;
+}
+
+QWidget* BillWindow::CodeEntry()
+{
+    return txtInput_;
 }
 
 QString BillWindow::BillNo() const
@@ -443,12 +452,20 @@ void BillWindow::PlaceInTabOrder()
         }
     }
     for (tav::Grid* grid : grids_) {
-        // the grid takes the focus through its view (Qt orders only widgets that take the focus)
-        QWidget* view = grid->focusProxy() ? grid->focusProxy() : grid;
         if (!after)
             break;
-        QWidget::setTabOrder(after, view);
-        after = view;
+        // The grid is one stop of Tab, its views with it: Tab reaching it goes into the view it shows
+        // the focus through. Were only the view moved, the grid itself would stay behind in the order
+        // (after the function bar) and Tab would enter the lines there a second time, turning in a
+        // circle through the lines and the function bar and never reaching the header.
+        if (QWidget* view = grid->focusProxy(); view && grid->focusPolicy() == Qt::NoFocus) {
+            // (Qt hands a policy on to the proxy: the view keeps its own, and takes clicks)
+            const Qt::FocusPolicy own = view->focusPolicy();
+            grid->setFocusPolicy(Qt::TabFocus);
+            view->setFocusPolicy(own);
+        }
+        QWidget::setTabOrder(after, grid);
+        after = grid;
     }
     // The go-to box finds another bill; it is no field of this one: it stands last, so Enter in the
     // fields moves on through the bill's own fields and never into it.

@@ -57,6 +57,10 @@ public:
     tav::BoundCombo* Combo(int index) const { return combos_.value(index); }
     tav::BoundCheck* CheckBox() const { return chkok_; }
     tav::BoundText* ScanBox() const { return txtInput_; }
+    // Where the bill takes the code of its next piece, made ready for it: the scan box where the window
+    // has one; a window whose lines take the code in a cell names that cell of the line being started,
+    // made current, and gives its grid. nullptr when the bill takes no code now.
+    virtual QWidget* CodeEntry();
     QAbstractButton* Button(const char* name) const;
     // The tool tip a command button had before its key was added to it (what messages quote of the
     // button); the tool tip itself where no key was added.

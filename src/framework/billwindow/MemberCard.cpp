@@ -8,6 +8,7 @@
 #include "Helper.h"
 #include "KeyboardHome.h"
 #include "RecordSet.h"
+#include "RefusedValue.h"
 #include "SetData.h"
 
 #include <QEvent>
@@ -76,9 +77,9 @@ class CardKeeper : public QObject
 {
 public:
     CardKeeper(tav::BoundText* card, tav::BoundText* name, std::function<void(const membercard::Member&)> taken,
-               std::function<void()> released, QWidget* onward)
+               std::function<void()> released, std::function<QWidget*()> onward)
         : QObject(card), card_(card), name_(name), taken_(std::move(taken)), released_(std::move(released)),
-          onward_(onward)
+          onward_(std::move(onward))
     {
         QObject::connect(name, &QLineEdit::textChanged, this, [this](const QString& text) {
             if (!text.trimmed().isEmpty())
@@ -87,6 +88,7 @@ public:
                 held_.reset();
         });
         QObject::connect(card, &QLineEdit::textEdited, this, [this] {
+            tav::releaseRefused(card_); // the refused card is being corrected
             releasing_ = true;
             released_();
             releasing_ = false;
@@ -130,8 +132,9 @@ private:
             held_.reset(); // the box emptied and taken: the bill has no member
         if (!Pending() || Take()) {
             // a member taken: the work goes on where the bill says; an empty box walks the header on
-            if (!Typed().isEmpty() && onward_ && KeyboardHome::TakesTyping(onward_))
-                Helper::SetFocus(onward_);
+            QWidget* next = !Typed().isEmpty() && onward_ ? onward_() : nullptr;
+            if (next && KeyboardHome::TakesTyping(next))
+                Helper::SetFocus(next);
             else
                 tav::moveOnAsEnter(card_);
             return;
@@ -150,15 +153,23 @@ private:
         if (result == Lookup::Found)
             result = usable(found.vipNo, &why);
         if (result == Lookup::Found) {
+            tav::releaseRefused(card_);
             taken_(found);
             checking_ = false;
             return true;
         }
         const std::optional<membercard::Member> kept = held_;
-        if (kept)
+        if (kept) {
             taken_(*kept); // the box gets the bill's member back
-        else
+        } else {
             card_->selectAll();
+            // the card stays to be corrected; stepping back from it empties the box (the bill had no
+            // member), without the card being looked up again
+            tav::holdRefused(card_, [box = QPointer<tav::BoundText>(card_)] {
+                if (box)
+                    box->clear();
+            });
+        }
         Helper& h = SharedHelper();
         if (result == Lookup::Failed)
             SetData::ShowErrorDescription();
@@ -179,7 +190,7 @@ private:
     std::optional<membercard::Member> held_;
     bool releasing_ = false;
     bool checking_ = false;
-    QPointer<QWidget> onward_;
+    std::function<QWidget*()> onward_;
 };
 
 } // namespace member_card
@@ -188,9 +199,9 @@ private:
 namespace membercard {
 
 void Attach(tav::BoundText* card, tav::BoundText* name, std::function<void(const Member&)> taken,
-            std::function<void()> released, QWidget* onward)
+            std::function<void()> released, std::function<QWidget*()> onward)
 {
-    new member_card::CardKeeper(card, name, std::move(taken), std::move(released), onward);
+    new member_card::CardKeeper(card, name, std::move(taken), std::move(released), std::move(onward));
 }
 
 bool Usable(const QString& vipNo)

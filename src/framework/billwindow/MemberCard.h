@@ -33,10 +33,11 @@ struct Member
 // Wires the card box of a bill and the name box that shows its member: a member found (or kept) is
 // handed to taken, which writes both boxes as the bill does; typing in the card box calls released,
 // which empties the name (and whatever else belongs to the member). A card taken by Enter sends the
-// keyboard to onward when it is given (the sale's scan box: the next scan adds a line), else on; Enter
-// in an empty box moves on.
+// keyboard to the place onward names when it is given and that place takes typing (a sale's scan box
+// or the cell its next line's code is typed into: the code typed next adds a line), else on; Enter in
+// an empty box moves on.
 void Attach(tav::BoundText* card, tav::BoundText* name, std::function<void(const Member&)> taken,
-            std::function<void()> released, QWidget* onward = nullptr);
+            std::function<void()> released, std::function<QWidget*()> onward = {});
 
 // The card may be used today: the server knows it, it is checked and within its dates. A card that
 // may not is said by the rule it fails (or why the server could not be asked). Every window that is

@@ -10,6 +10,7 @@
 #include "MemberCard.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 
 namespace salesummary {
 
@@ -38,10 +39,12 @@ Fields Bind(BillWindow& window)
     f.vipNo = window.Text(3); // txtData(5)
     for (int i = 0; i < 6; ++i)
         f.totals << window.Number(i);
-    // a name belongs to the card it was found for; a card taken hands the keyboard back to the scan box
+    // a name belongs to the card it was found for; a card taken hands the keyboard to where the sale's
+    // next piece is taken (the scan box, or the code cell of the next line)
     membercard::Attach(
         f.vipNo, f.vipName, [f](const membercard::Member& m) { SetMember(f, m.vipNo, m.vipName); },
-        [name = f.vipName] { name->clear(); }, window.ScanBox());
+        [name = f.vipName] { name->clear(); },
+        [w = QPointer<BillWindow>(&window)] { return w ? w->CodeEntry() : nullptr; });
     // What the window computes takes no typing in any mode: the member's name comes with his card, the
     // totals from the lines (a figure typed there would stand beside the lines' until the save).
     BillWindow::ShowsComputed(f.vipName);

@@ -26,6 +26,7 @@
 #include "KeyboardHome.h"
 #include "MessageSeam.h"
 #include "OperatorNo.h"
+#include "RefusedValue.h"
 #include "SetData.h"
 
 #include <QAbstractButton>
@@ -319,6 +320,18 @@ void formHandler::RouteToolbar(const Actions& own)
                     saveStarted_ = false;
             };
         }
+        // 撤销 and 退出 step back from the entry: a click leaves the keyboard in the field being typed
+        // in, unchecked (a refusal never stands beside the question or the close's refusal), and the
+        // whole cancel, the window's own steps included, checks nothing it gives up.
+        const bool stepsBack = qstrcmp(name, "cmdcancel") == 0 || qstrcmp(name, "cmdCancel") == 0;
+        const bool exits = qstrcmp(name, "cmdexit") == 0 || qstrcmp(name, "cmdExit") == 0 || qstrcmp(name, "cmd_exit") == 0;
+        if ((stepsBack || exits) && (b->focusPolicy() & Qt::ClickFocus))
+            b->setFocusPolicy(Qt::TabFocus);
+        if (stepsBack)
+            step = [this, step] {
+                const tav::SteppingBack back(form_);
+                step();
+            };
         connect(b, &QAbstractButton::clicked, this, step);
     };
     route("cmdadd", [this] { NewBill(); });
@@ -833,8 +846,15 @@ bool formHandler::HoldsLines()
 
 void formHandler::CancelBill()
 {
-    if (!form_ || !SharedHelper().ShowYesNoMessage(QStringLiteral("是否撤销该单？")))
+    if (!form_)
         return;
+    // nothing the cancel gives up is checked, neither while it asks nor while it goes back
+    const tav::SteppingBack back(form_);
+    if (!SharedHelper().ShowYesNoMessage(QStringLiteral("是否撤销该单？")))
+        return;
+    // a value a check refused goes first, back to what its field held (a combo's choice, a cell's
+    // value), so that no state of it outlives the entry
+    tav::giveUpRefusedIn(form_);
     try {
         if (initShow_) {
             const QString show = QStringLiteral("sp_") + model_ + QStringLiteral("_show");
@@ -1055,7 +1075,11 @@ bool formHandler::FormUnLoad()
         fh.FormUnLoad(form_);
         return true;
     }
-    SharedHelper().ShowMessage(QStringLiteral("main.unloadForm.refuse"), {form_->windowTitle()});
+    {
+        // the close is refused by itself: the field being typed in is not checked on the way
+        const tav::SteppingBack back(form_);
+        SharedHelper().ShowMessage(QStringLiteral("main.unloadForm.refuse"), {form_->windowTitle()});
+    }
     fh.SetAllowEnd(false);
     return false;
 }

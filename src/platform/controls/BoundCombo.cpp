@@ -2,6 +2,7 @@
 #include "BoundText.h"
 
 #include "FieldFocus.h"
+#include "RefusedValue.h"
 #include "ValueFormats.h"
 
 #include <QAction>
@@ -182,6 +183,7 @@ void BoundCombo::onTextEdited(const QString& typed)
 
 void BoundCombo::selectionChangedHook()
 {
+    followRefusal();
     emit selectedRowChanged(selectedRow());
 }
 
@@ -307,6 +309,7 @@ void BoundCombo::refuseUnlistedText()
     const QString typed = trimSpaces(text());
     if (!onlyListValues_ || isReadOnly() || typed.isEmpty() || selectedRow() >= 0 || rowCount() == 0) {
         reentered_.reset();
+        followRefusal();
         return;
     }
     const QString held = property(codeOnEntryProperty).toString();
@@ -330,6 +333,7 @@ void BoundCombo::reenterRefused(const QString& typed)
     // the same text refused twice: the user leaves it as it was held
     if (reentered_ == typed) {
         reentered_.reset();
+        followRefusal();
         return;
     }
     reentered_ = typed;
@@ -339,8 +343,40 @@ void BoundCombo::reenterRefused(const QString& typed)
     setText(typed);
     settingText_ = false;
     setTag(QString());
+    followRefusal();
     setFocus(Qt::OtherFocusReason);
     selectAll();
+}
+
+void BoundCombo::followRefusal()
+{
+    // the refused text is held while the field shows it naming no row; a row chosen since corrects it
+    if (!reentered_ || selectedRow() >= 0) {
+        releaseRefused(this);
+        return;
+    }
+    if (!holdsRefused(this))
+        holdRefused(this, [this] { giveUpRefusedText(); });
+}
+
+void BoundCombo::giveUpRefusedText()
+{
+    if (!reentered_)
+        return;
+    const QString held = heldOnReentry_ ? *heldOnReentry_ : property(codeOnEntryProperty).toString();
+    reentered_.reset();
+    heldOnReentry_.reset();
+    setProperty(codeOnEntryProperty, held);
+    const int back = held.isEmpty() ? -1 : findCode(held);
+    if (back >= 0) {
+        setSelectedRow(back);
+        setTag(boundText());
+    } else {
+        clearChoice();
+    }
+    releaseRefused(this);
+    if (hasFocus())
+        selectAll();
 }
 
 void BoundCombo::keyPressEvent(QKeyEvent* e)
@@ -348,18 +384,9 @@ void BoundCombo::keyPressEvent(QKeyEvent* e)
     const bool alt = e->modifiers() & Qt::AltModifier;
     // Esc while a refused text is being corrected gives it up: the field goes back to the choice it
     // held before, and the next Esc goes on to the window (its 撤销), as after a plain edit
-    if (e->key() == Qt::Key_Escape && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && reentered_
-        && selectedRow() < 0 && !isLocked() && !isReadOnly()) {
-        const QString held = heldOnReentry_ ? *heldOnReentry_ : property(codeOnEntryProperty).toString();
-        reentered_.reset();
-        const int back = held.isEmpty() ? -1 : findCode(held);
-        if (back >= 0) {
-            setSelectedRow(back);
-            setTag(boundText());
-        } else {
-            clearChoice();
-        }
-        selectAll();
+    if (e->key() == Qt::Key_Escape && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+        && holdsRefused(this) && !isLocked() && !isReadOnly()) {
+        giveUpRefused(this);
         e->accept();
         return;
     }

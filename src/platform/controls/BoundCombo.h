@@ -69,7 +69,8 @@ public:
     // so that what the user types next corrects it. No row is chosen meanwhile. Left again with the
     // same text, the field keeps the choice it held before the refused text was typed and lets the
     // keyboard go on. Esc meanwhile gives the refused text up (back to the choice held before) and
-    // is not passed on. Nothing happens when the field can take no typing now.
+    // is not passed on, as the keyboard taken out of the window or a cancel of the entry does
+    // (RefusedValue.h). Nothing happens when the field can take no typing now.
     void reenterRefused(const QString& typed);
 
 signals:
@@ -94,6 +95,10 @@ private:
     bool showsCode() const; // the text is the code of the chosen row, not its name
     void showRowText(int row);
     void refuseUnlistedText();
+    // The refused text, while the field shows it, is the field's refused value (RefusedValue.h):
+    // given up, the field goes back to the choice held before it.
+    void followRefusal();
+    void giveUpRefusedText();
 
     Popup* popup_ = nullptr;
     QAction* dropAction_ = nullptr;

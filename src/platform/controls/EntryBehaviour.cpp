@@ -278,6 +278,18 @@ void moveOnAsEnter(QWidget* from, bool forward)
 
 EntryBehaviour::EntryBehaviour(QObject* parent) : QObject(parent)
 {
+    // A click where nothing takes the keyboard (a label, 保存 or 撤销, the window's frame) leaves it
+    // where it was: the widget that had it takes it back before anything else is handled, as no focus
+    // change for it (isFieldFocusChange), so the click's command finds it there. (A frame of the work
+    // area gives it back by itself; this is for any other holder.)
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        QWidget* back = clickedAway_;
+        if (!back || old != back || !now || !now->isAncestorOf(back))
+            return;
+        clickedAway_ = nullptr;
+        if (back->isVisible() && back->isEnabled())
+            back->setFocus(Qt::ActiveWindowFocusReason);
+    });
 }
 
 bool EntryBehaviour::eventFilter(QObject* watched, QEvent* event)
@@ -307,6 +319,7 @@ bool EntryBehaviour::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::FocusOut: {
         auto* w = qobject_cast<QWidget*>(watched);
+        clickedAway_ = w && isClickOnHolder(w, static_cast<QFocusEvent*>(event)) ? w : nullptr;
         const BoundControl* c = boundControl(w);
         if (c && isEntryKind(c->kind()) && isFieldFocusChange(w, static_cast<QFocusEvent*>(event)))
             restoreOnLostFocus(w);

@@ -15,6 +15,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPointer>
 
 class QFocusEvent;
 class QKeyEvent;
@@ -54,6 +55,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The widget that lost the keyboard to a click where nothing takes it (isClickOnHolder): it takes
+    // the keyboard back as soon as the holder has it.
+    QPointer<QWidget> clickedAway_;
 };
 
 // Installs the behaviour on the application once; later calls give the same object.

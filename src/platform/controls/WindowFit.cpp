@@ -6,6 +6,7 @@
 #include "BoundControl.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
@@ -32,6 +33,39 @@ bool insideItemView(const QWidget* w)
             return true;
     return false;
 }
+
+// Whatever takes the keyboard in the body is scrolled into sight, however it got there (Tab, Shift+Tab,
+// Enter, the window's own steps): no field of the window has the keyboard while the user cannot see it.
+class FocusInSight : public QObject
+{
+public:
+    explicit FocusInSight(QScrollArea* area) : QObject(area), area_(area)
+    {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { Show(now); });
+    }
+
+private:
+    void Show(QWidget* now)
+    {
+        QWidget* body = area_ ? area_->widget() : nullptr;
+        if (!now || !body || !body->isAncestorOf(now) || !now->isVisible())
+            return;
+        const QSize room = area_->viewport()->size();
+        if (now->width() <= room.width() && now->height() <= room.height()) {
+            // the whole field, with a little of what stands around it
+            const QPoint centre = now->mapTo(body, now->rect().center());
+            const int margin = 4;
+            const int xMargin = std::min(now->width() / 2 + margin, room.width() / 2);
+            const int yMargin = std::min(now->height() / 2 + margin, room.height() / 2);
+            area_->ensureVisible(centre.x(), centre.y(), xMargin, yMargin);
+        } else {
+            // a list larger than the view: the part the keyboard works in (a grid's current cell)
+            area_->ensureWidgetVisible(now);
+        }
+    }
+
+    QPointer<QScrollArea> area_;
+};
 
 } // namespace
 
@@ -369,6 +403,7 @@ QVBoxLayout* scrollBody(QWidget* window, QWidget* top)
     auto* body = new QWidget(scroll);
     body->setObjectName(QStringLiteral("body"));
     scroll->setWidget(body);
+    new FocusInSight(scroll);
     outer->addWidget(scroll, 1);
     return new QVBoxLayout(body);
 }

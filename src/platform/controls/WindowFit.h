@@ -83,7 +83,8 @@ void setButtonShown(QWidget* button, bool shown);
 bool commandReachable(const QAbstractButton* button);
 
 // Lays the window out as [top] over a scroll area holding the body; returns the body's layout. The
-// scroll area lets the body take the window's width and scrolls only where the body's minimum is more.
+// scroll area lets the body take the window's width and scrolls only where the body's minimum is more;
+// it scrolls whatever in the body takes the keyboard into sight.
 QVBoxLayout* scrollBody(QWidget* window, QWidget* top = nullptr);
 
 } // namespace tav

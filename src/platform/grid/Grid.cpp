@@ -5,6 +5,7 @@
 #include "GridPrivate.h"
 #include "WidestTexts.h"
 #include "GridView.h"
+#include "RefusedValue.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -228,6 +229,9 @@ void Grid::Private::reopenRefused(const Held& refused)
         line = editor->findChild<QLineEdit*>();
     if (line)
         line->selectAll();
+    // the refused value in its editor is given up as the edit is: Esc, a cancel, the keyboard taken
+    // out of the window
+    holdRefused(editor, [this] { cancelEdit(); });
 }
 
 void Grid::Private::reopenRefusedLater()

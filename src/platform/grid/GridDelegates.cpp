@@ -3,12 +3,15 @@
 #include "DatePatterns.h"
 #include "GridDropDown.h"
 #include "GridPrivate.h"
+#include "FieldFocus.h"
+#include "RefusedValue.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -332,9 +335,17 @@ bool GridDelegate::eventFilter(QObject* watched, QEvent* event)
         default:
             break;
         }
-        if (changesValue(*key, d.editor))
+        if (changesValue(*key, d.editor)) {
             d.editTouched = true;
+            releaseRefused(d.editor); // a refused value being corrected is the user's edit again
+        }
     }
+    // The cell is left only when the user leaves it: not for a message or a window over it, not for
+    // a click where nothing takes the keyboard (撤销, 保存), not while the window gives up its entry
+    // (the question that asks takes nothing, and answered No, the edit goes on where it was).
+    if (event->type() == QEvent::FocusOut && d.editor && watched == d.editor
+        && !isFieldFocusChange(d.editor, static_cast<QFocusEvent*>(event)))
+        return false;
     if (event->type() == QEvent::Wheel && stepsValue(d.editor))
         d.editTouched = true; // a wheel steps a date
     if (watched->property(PartOfEditor).toBool())

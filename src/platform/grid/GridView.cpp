@@ -3,6 +3,8 @@
 #include "GridPrivate.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -154,6 +156,16 @@ void GridView::keyPressEvent(QKeyEvent* event)
         }
         break;
     }
+    case Qt::Key_Escape:
+        // An editor open while the keyboard is still in the view (an input method composing the
+        // first characters of a name typed onto the cell): Esc gives the edit up, as in the editor.
+        if (d.editor && !(event->modifiers() & ~Qt::KeypadModifier)) {
+            d.cancelEdit();
+            if (QInputMethod* im = QGuiApplication::inputMethod())
+                im->reset();
+            return;
+        }
+        break;
     case Qt::Key_Delete:
         if (d.allowDelete && !d.selected.isEmpty()) {
             grid_->removeSelectedRows();

@@ -137,6 +137,23 @@ void frmGoodsSelfSale::StartLineAtGoodsId()
         listGrid_->setCurrentCell(row, goodsId);
 }
 
+QWidget* frmGoodsSelfSale::CodeEntry()
+{
+    if (Handler().isView() || !listGrid_->allowUpdate())
+        return nullptr;
+    const int goodsId = listGrid_->columnIndex(QStringLiteral("goods_id"));
+    if (goodsId < 0)
+        return listGrid_;
+    // the line being started: the first without its code, the entry row after the lines at the latest
+    const QString code = QStringLiteral("goods_id");
+    int row = 0;
+    while (row < listGrid_->rowCount() && !WholesaleLines::Text(*listGrid_, row, code).isEmpty())
+        ++row;
+    if (row < listGrid_->rowCount())
+        listGrid_->setCurrentCell(row, goodsId);
+    return listGrid_;
+}
+
 QString frmGoodsSelfSale::Shop() const
 {
     return Combo(0)->tag().trimmed();

@@ -32,6 +32,9 @@ public:
     Q_INVOKABLE void CalculateAmt();
 
     SelfSaleLines& Lines() { return *lines_; }
+    // The next line's catalogue code cell (商品编码), made current: where the code typed after a
+    // member's card starts a line.
+    QWidget* CodeEntry() override;
     void RefreshTotals();
     void SetSummaryEditable(bool on);
 

@@ -1,6 +1,7 @@
 #include "CommandKeys.h"
 
 #include "KeyboardHome.h"
+#include "StepBack.h"
 #include "WindowFit.h"
 
 #include <QAbstractButton>
@@ -27,7 +28,8 @@ const std::pair<const char*, QKeyCombination> Keys[] = {
 
 // The entry given up by Esc (撤销): no shortcut of its own, since Esc belongs first to whatever the
 // focus is in (a cell being edited, an open list, a field's own use of it). Only an Esc that nothing
-// in the window took reaches the window and cancels the entry there; the cancel asks first.
+// in the window took reaches the window, which steps back one step there (StepBack): the cancel,
+// which asks first, is the last step.
 const char* const CancelButtons[] = {"cmdcancel", "cmdCancel"};
 
 // The dynamic property keeping a command button's tool tip from before its key was added.
@@ -56,11 +58,16 @@ void showKeyInTip(QAbstractButton* button, const QKeySequence& key)
     button->setToolTip(caption.isEmpty() ? keyText : caption + QStringLiteral(" (") + keyText + QLatin1Char(')'));
 }
 
-// Esc that came up to the window unused presses its 撤销 where the user could press it.
+// Esc that came up to the window unused steps back one step (StepBack): a cell edit or a refused
+// value still standing is given up first; only then does it press the window's 撤销 where the user
+// could press it.
 class CancelByEscape : public QObject
 {
 public:
-    CancelByEscape(QWidget* window, QAbstractButton* cancel) : QObject(window), cancel_(cancel) {}
+    CancelByEscape(QWidget* window, QAbstractButton* cancel)
+        : QObject(window), window_(window), cancel_(cancel)
+    {
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -70,6 +77,8 @@ protected:
         const auto* k = static_cast<QKeyEvent*>(event);
         if (k->key() != Qt::Key_Escape || (k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || k->isAutoRepeat())
             return false;
+        if (StepBack::Once(window_))
+            return true;
         if (!tav::commandReachable(cancel_))
             return false;
         cancel_->click();
@@ -77,6 +86,7 @@ protected:
     }
 
 private:
+    QPointer<QWidget> window_;
     QPointer<QAbstractButton> cancel_;
 };
 
@@ -117,6 +127,7 @@ void Wire(QWidget* window)
         break;
     }
     KeyboardHome::Keep(window);
+    StepBack::Watch();
 }
 
 QString TipBeforeKey(const QAbstractButton* button)

@@ -240,11 +240,17 @@ public:
             }
             lastKept_ = window;
             WindowKeys& own = keys(window);
-            // the go-to box took the focus from a field that can no longer have it: the window's
-            // rule places the keyboard, not the Tab order
-            if (passedOver(now) && old && keptWindowOf(old) == window
+            // the go-to box, or a place that takes no typing (a button, a tab bar, a message line),
+            // took the focus from a field or command that can no longer have it (disabled, hidden: a
+            // command that opened another window of the work area): the window's rule places the
+            // keyboard, not the Tab order; also when the window is given the keyboard back there later
+            if ((passedOver(now) || !KeyboardHome::TakesTyping(now)) && old && keptWindowOf(old) == window
                 && (!usable(old) || old->isHidden())) {
                 own.drifted = now;
+                settleLater(window, Lost);
+                return;
+            }
+            if (!old && now == own.drifted && now != window) {
                 settleLater(window, Lost);
                 return;
             }
@@ -438,7 +444,7 @@ void settle(QWidget* window, Reason reason)
     QWidget* focus = QApplication::focusWidget();
     // the go-to box reached by the Tab order alone is no place the user chose
     const WindowKeys* known = keeper() ? keeper()->findKeys(window) : nullptr;
-    const bool drifted = passedOver(focus) && known && known->drifted == focus;
+    const bool drifted = focus && known && known->drifted == focus;
     const bool own = isOwnWidget(window, focus) && usable(focus) && !drifted;
     // a field passed over keeps the keyboard only where the user went himself (Lost, Returned to
     // the field he was in); after a command the work goes on in the window's own fields
@@ -573,6 +579,11 @@ void SetHome(QWidget* window, std::function<QWidget*()> home)
     Keep(window);
     if (Keeper* k = keeper())
         k->keys(window).home = std::move(home);
+}
+
+QWidget* WindowOf(const QWidget* widget)
+{
+    return keyboard_home::keptWindowOf(widget);
 }
 
 bool TakesTyping(const QWidget* w)

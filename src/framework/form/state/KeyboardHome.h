@@ -58,6 +58,10 @@ QWidget* FirstTypingField(QWidget* window);
 // user may still go there himself.
 void PassOver(QWidget* field, bool passOver);
 
+// The window keeping the keyboard that the widget stands in (the nearest one: a bill window of the
+// work area, a window of its own); nullptr when none.
+QWidget* WindowOf(const QWidget* widget);
+
 // Whether the widget is a field a user can type into now (shown, enabled, not read-only or locked),
 // or a grid that takes edits.
 bool TakesTyping(const QWidget* widget);
