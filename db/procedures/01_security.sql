@@ -2,21 +2,13 @@
 -- acting employee is taken from the session token the connection carries (tavaro.session), never
 -- from an argument; rights and scope are checked here and fail closed.
 
--- Marks the caller's transaction with the second it began (seconds since 2020 as the key of a shared
--- advisory lock of class 7201, which lasts as long as the transaction, and which every call of the
--- transaction takes again at no cost: it is one lock): who waits for what this transaction holds reads
--- from it how long it has been going (tavaro_watch.end_blockers). Every business call reads its
--- session first (fn_session_hash, fn_session_empl), and marks there, so whatever a till's transaction
--- holds, it is marked; the moment is the server's own, which no session setting moves.
-create function fn_hold_mark()
-returns void
-language sql volatile security definer
-set search_path = public, pg_temp
-as $$
-  select pg_advisory_xact_lock_shared(7201, (extract(epoch from transaction_timestamp())::bigint - 1577836800)::integer)
-$$;
-
 -- The token hash of the connection's live session; refuses a missing, unknown or expired token.
+-- Reading the session also marks the caller's transaction with the second it began (seconds since 2020
+-- as the key of a shared advisory lock of class 7201, which lasts as long as the transaction; taken again
+-- by every call of the transaction, it stays one lock): who waits for what this transaction holds reads
+-- from it how long it has been going (tavaro_watch.end_blockers). Every business call reads its session
+-- first (here or in fn_session_empl), so whatever a till's transaction holds, it is marked; the moment is
+-- the server's own, which no session setting moves.
 create function fn_session_hash()
 returns bytea
 language plpgsql stable security definer
@@ -30,12 +22,12 @@ begin
   if v_token ~ '^[0-9a-fA-F]{64}$' then
     select s.token_hash into v_hash
       from tbSession s
-     where s.token_hash = fn_token_hash(v_token) and s.expires_at > clock_timestamp();
+     where s.token_hash = fn_token_hash(v_token) and s.expires_at > clock_timestamp()
+       and pg_try_advisory_xact_lock_shared(7201, (extract(epoch from transaction_timestamp())::bigint - 1577836800)::integer);
   end if;
   if v_hash is null then
     perform fn_raise('main.session.invalid');
   end if;
-  perform fn_hold_mark();
   return v_hash;
 end $$;
 
@@ -53,12 +45,12 @@ begin
   if v_token ~ '^[0-9a-fA-F]{64}$' then
     select s.empl_no into v_empl
       from tbSession s
-     where s.token_hash = fn_token_hash(v_token) and s.expires_at > clock_timestamp();
+     where s.token_hash = fn_token_hash(v_token) and s.expires_at > clock_timestamp()
+       and pg_try_advisory_xact_lock_shared(7201, (extract(epoch from transaction_timestamp())::bigint - 1577836800)::integer);
   end if;
   if v_empl is null then
     perform fn_raise('main.session.invalid');
   end if;
-  perform fn_hold_mark();
   return v_empl;
 end $$;
 

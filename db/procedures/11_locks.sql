@@ -30,14 +30,18 @@ $$;
 -- its program's last sign of life (the later of its last beat and the lock's taking) recent.
 create function fn_lock_live(p_time timestamptz default null, p_session_hash bytea default null)
 returns boolean
-language sql stable security definer
+language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
-  select exists (select 1 from tbSession s
-                  where s.token_hash = $2 and s.expires_at > clock_timestamp()
-                    and greatest(s.seen_at, $1) + make_interval(secs => fn_lock_alive_seconds()) > clock_timestamp()
-                    and greatest(s.seen_at, $1) + make_interval(mins => fn_lock_minutes()) > clock_timestamp())
-$$;
+#variable_conflict use_column
+declare
+  v_seen timestamptz;
+begin
+  select greatest(s.seen_at, p_time) into v_seen from tbSession s
+   where s.token_hash = p_session_hash and s.expires_at > clock_timestamp();
+  return v_seen + make_interval(secs => fn_lock_alive_seconds()) > clock_timestamp()
+     and v_seen + make_interval(mins => fn_lock_minutes()) > clock_timestamp();
+end $$;
 
 -- The heartbeat of a running program: its session was seen now, which keeps its locks live, so a
 -- program idle at its window for hours keeps what it holds. Each beat also looks for sessions that
@@ -92,7 +96,7 @@ end $$;
 -- session is noted as lost for that session (tbDistributedLost), whose next save or check of the bill is
 -- then refused; the same user's live lock at another till moves to this one as before.
 create function fn_lock_try(p_model text default null, p_bill_no text default null,
-                            p_empl text default null)
+                            p_empl text default null, p_session_hash bytea default null)
 returns citext
 language plpgsql volatile security definer
 set search_path = public, pg_temp
@@ -103,7 +107,7 @@ declare
   v_model citext := btrim(coalesce(p_model, ''));
   v_bill citext := btrim(coalesce(p_bill_no, ''));
   v_empl citext := p_empl;
-  v_hash bytea := fn_session_hash();
+  v_hash bytea := coalesce(p_session_hash, fn_session_hash());
   c_cond constant text := 'r.model_name = $1[1]::citext and r.bill_no = $1[2]::citext';
   d tbDistributed;
   v_live boolean;
@@ -133,7 +137,8 @@ begin
       end if;
       continue;   -- taken meanwhile: looked at again
     end if;
-    v_live := fn_lock_live(d.lock_time, d.session_hash);
+    -- (the caller's own session is alive: it calls)
+    v_live := d.session_hash = v_hash or fn_lock_live(d.lock_time, d.session_hash);
     if d.operator <> v_empl and v_live then
       return d.operator;
     end if;
@@ -172,8 +177,10 @@ end $$;
 
 -- The caller's session lost its lock of (model, key) while its program was silent: refused in words
 -- that say so, since the bill may have changed meanwhile. Giving the bill back or taking it anew
--- (sp_distributed_delete, sp_distributed_limit) ends this.
-create function fn_lock_require_not_lost(p_model text default null, p_bill_no text default null)
+-- (sp_distributed_delete, sp_distributed_limit) ends this. p_session_hash: the caller's session, when
+-- he has read it already.
+create function fn_lock_require_not_lost(p_model text default null, p_bill_no text default null,
+                                         p_session_hash bytea default null)
 returns void
 language plpgsql stable security definer
 set search_path = public, pg_temp
@@ -181,7 +188,7 @@ as $$
 #variable_conflict use_column
 begin
   if exists (select 1 from tbDistributedLost l
-              where l.token_hash = fn_session_hash() and l.model_name = btrim(coalesce(p_model, ''))::citext
+              where l.token_hash = coalesce(p_session_hash, fn_session_hash()) and l.model_name = btrim(coalesce(p_model, ''))::citext
                 and l.bill_no = btrim(coalesce(p_bill_no, ''))::citext) then
     perform fn_raise('main.lock.lost');
   end if;
@@ -189,7 +196,7 @@ end $$;
 
 -- Used by every function that changes or checks a bill: takes the caller's lock, or refuses
 -- with the holder's name when another user holds a live one, or in words of its own when the caller
--- lost the lock while his program was silent.
+-- lost the lock while his program was silent. The session is read once.
 create function fn_lock_hold(p_model text default null, p_bill_no text default null)
 returns void
 language plpgsql volatile security definer
@@ -197,10 +204,11 @@ set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
 declare
+  v_hash bytea := fn_session_hash();
   v_holder citext;
 begin
-  perform fn_lock_require_not_lost(p_model, p_bill_no);
-  v_holder := fn_lock_try(p_model, p_bill_no, fn_session_empl());
+  perform fn_lock_require_not_lost(p_model, p_bill_no, v_hash);
+  v_holder := fn_lock_try(p_model, p_bill_no, (select s.empl_no from tbSession s where s.token_hash = v_hash), v_hash);
   if v_holder is not null then
     perform fn_lock_refuse(v_holder);
   end if;

@@ -213,8 +213,8 @@ begin
            s.objectives, s.in_reason, s.dept_no, s.dept_name, s.referrer_man, s.sex_no, s.sex_name, s.zone,
            s.city, s.address, s.mobile_phone, s.telephone, s.fax, s.e_mail, s.msn, s.bank_account, s.remark,
            s.avail_point,
-           -- a card no bill may use today says why in the list
-           case (fn_vip_card_refusal(hit.vip_no, fn_today()))[1]
+           -- a card no bill may use today says why in the list (the card rule read once for all)
+           case c.why[1]
              when 'goodsSale.vip.unchecked' then '未审核'
              when 'goodsSale.vip.expired' then '已过期'
              when 'goodsSale.vip.notYet' then '未生效'
@@ -222,6 +222,7 @@ begin
       from hit
       cross join lateral (select * from tbvip_search m
                            where m.vip_no = hit.vip_no and m.points_type_no = '99' offset 0) s
+      left join fn_vip_cards_refusal((select array_agg(h.vip_no) from hit h), fn_today()) c on c.vip_no = hit.vip_no
      order by s.vip_no $q$
     using v_depts, v_dept, v_level, v_prop, v_prop1, fn_vip_contains(v_no), fn_vip_contains(v_alias),
           fn_vip_contains(v_name), fn_vip_contains(v_tel), fn_vip_contains(v_mobile), fn_vip_contains(v_inf);

@@ -3,37 +3,67 @@
 -- points recharges, gift exchanges, point adjustments that add points), and the till asks as the card
 -- is entered.
 
--- Why member card p_vip may not be used on day p_date: the message key and its values (the card, and
--- the date that decides when it is one of its dates, as yyyy/mm/dd), or Null when it may. Each rule
--- says itself: not found, not checked, no longer valid (its last day), not yet valid (its first day).
+-- Why each member card of p_vips may not be used on day p_today, and, when it may, on the day p_day
+-- (Null: no other day): the message key and its values (the card, and the date that decides when it is
+-- one of its dates, as yyyy/mm/dd), or Null when it may. Each rule says itself: not found, not
+-- checked, no longer valid (its last day), not yet valid (its first day). ord is the card's place in
+-- p_vips. The one statement of the card rule: a bill's cards are read at once, each once.
+create function fn_vip_cards_refusal(p_vips citext[] default null, p_today date default null, p_day date default null)
+returns table (ord integer, vip_no citext, why text[])
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  with u as (select x.vip, x.ord from unnest($1) with ordinality x(vip, ord)),
+  c as materialized (select v.vip_no, v.check_status, v.begin_date as b, v.end_date as e
+                       from tbVIP v where v.vip_no in (select distinct u.vip from u))
+  select u.ord::integer, u.vip,
+         case when c.vip_no is null then array['goodsSale.vip.notExists', u.vip::text]
+              when c.check_status <> 1 then array['goodsSale.vip.unchecked', c.vip_no::text]
+              when c.e < $2 then array['goodsSale.vip.expired', c.vip_no::text, to_char(c.e, 'YYYY/MM/DD')]
+              when c.b > $2 then array['goodsSale.vip.notYet', c.vip_no::text, to_char(c.b, 'YYYY/MM/DD')]
+              when c.e < $3 then array['goodsSale.vip.expired', c.vip_no::text, to_char(c.e, 'YYYY/MM/DD')]
+              when c.b > $3 then array['goodsSale.vip.notYet', c.vip_no::text, to_char(c.b, 'YYYY/MM/DD')]
+         end
+    from u left join c on c.vip_no = u.vip
+$$;
+
+-- Why member card p_vip may not be used on day p_date (fn_vip_cards_refusal), or Null when it may.
 create function fn_vip_card_refusal(p_vip citext, p_date date)
 returns text[]
+language sql stable security definer
+set search_path = public, pg_temp
+as $$
+  select r.why from fn_vip_cards_refusal(array[$1], $2) r
+$$;
+
+-- Refuses the first of member cards p_vips (in their order; empty ones pass) that may not be used on the
+-- chain's day and on the bills' own day p_bill_date: a bill dated back or ahead never lets a card
+-- through that today's rule stops, and a card that ended between a bill's save and its check stops the
+-- check. A card of a line that only takes back what the card earned or holds (its p_taking_back: a
+-- return of its purchases, points taken off it) needs to exist and nothing more, so that a dead card's
+-- purchases can still be taken back.
+create function fn_vip_cards_require(p_vips citext[] default null, p_taking_back boolean[] default null,
+                                     p_bill_date date default null)
+returns void
 language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
 declare
-  v tbVIP;
+  v_today date := fn_today();
+  v_why text[];
 begin
-  select * into v from tbVIP c where c.vip_no = p_vip;
-  if not found then
-    return array['goodsSale.vip.notExists', p_vip::text];
-  elsif v.check_status <> 1 then
-    return array['goodsSale.vip.unchecked', v.vip_no::text];
-  elsif v.end_date is not null and v.end_date::date < p_date then
-    return array['goodsSale.vip.expired', v.vip_no::text, to_char(v.end_date, 'YYYY/MM/DD')];
-  elsif v.begin_date is not null and v.begin_date::date > p_date then
-    return array['goodsSale.vip.notYet', v.vip_no::text, to_char(v.begin_date, 'YYYY/MM/DD')];
+  select r.why into v_why
+    from fn_vip_cards_refusal(p_vips, v_today, nullif(p_bill_date, v_today)) r
+   where r.why is not null and coalesce(r.vip_no, '') <> ''
+     and (not coalesce(p_taking_back[r.ord], false) or r.why[1] = 'goodsSale.vip.notExists')
+   order by r.ord limit 1;
+  if v_why is not null then
+    perform fn_raise(v_why[1], variadic v_why[2:]);
   end if;
-  return null;
 end $$;
 
--- Refuses member card p_vip (none: nothing to refuse) unless it may be used on the chain's day and on
--- the bill's own day p_bill_date: a bill dated back or ahead never lets a card through that today's
--- rule stops, and a card that ended between a bill's save and its check stops the check. A bill that
--- only takes back what the card earned or holds (p_taking_back: a return of its purchases, points
--- taken off it) needs the card to exist and nothing more, so that a dead card's purchases can still be
--- taken back.
+-- The same for one card p_vip (none: nothing to refuse).
 create function fn_vip_card_require(p_vip citext, p_bill_date date default null,
                                     p_taking_back boolean default false)
 returns void
@@ -41,18 +71,9 @@ language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
-declare
-  v_why text[];
 begin
-  if coalesce(p_vip, '') = '' then
-    return;
-  end if;
-  v_why := fn_vip_card_refusal(p_vip, fn_today());
-  if v_why is null and p_bill_date is not null and p_bill_date <> fn_today() then
-    v_why := fn_vip_card_refusal(p_vip, p_bill_date);
-  end if;
-  if v_why is not null and (not p_taking_back or v_why[1] = 'goodsSale.vip.notExists') then
-    perform fn_raise(v_why[1], variadic v_why[2:]);
+  if coalesce(p_vip, '') <> '' then
+    perform fn_vip_cards_require(array[p_vip], array[coalesce(p_taking_back, false)], p_bill_date);
   end if;
 end $$;
 

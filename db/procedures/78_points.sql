@@ -112,10 +112,13 @@ declare
 begin
   update tbVipAjustPoint_dtl d set points_type_no = '99' where d.bill_no = v_bill and d.points_type_no = '';
   select * into h from tbVipAjustPoint a where a.bill_no = v_bill;
-  for l in select d.seq_no, d.vip_no, d.adjust_point from tbVipAjustPoint_dtl d where d.bill_no = v_bill
-            order by d.seq_no loop
-    perform fn_points_require_vip(l.vip_no, 'frmVipAjustPoint', h.bill_date::date, l.adjust_point <= 0);
-  end loop;
+  if exists (select 1 from tbVipAjustPoint_dtl d where d.bill_no = v_bill and btrim(d.vip_no) = '') then
+    perform fn_raise('main.mustInput.empty', fn_bill_caption('frmVipAjustPoint', 'vip_no'));
+  end if;
+  -- the card rule over all the bill's cards at once, in line order
+  perform fn_vip_cards_require(array_agg(d.vip_no order by d.seq_no), array_agg(d.adjust_point <= 0 order by d.seq_no),
+                               h.bill_date::date)
+     from tbVipAjustPoint_dtl d where d.bill_no = v_bill;
   select d.vip_no into l from tbVipAjustPoint_dtl d where d.bill_no = v_bill
    group by d.vip_no, d.points_type_no having count(*) > 1 order by d.vip_no limit 1;
   if found then
@@ -123,10 +126,12 @@ begin
   end if;
   -- the member's number as his card spells it
   update tbVipAjustPoint_dtl d
-     set vip_no = v.vip_no, current_point = fn_points_balance(v.vip_no, d.points_type_no),
-         left_point = fn_points_balance(v.vip_no, d.points_type_no) + d.adjust_point
-    from tbVIP v
-   where d.bill_no = v_bill and v.vip_no = d.vip_no;
+     set vip_no = x.vip_no, current_point = x.balance, left_point = x.balance + d.adjust_point
+    from (select l.ctid as line, v.vip_no, coalesce(p.current_point, 0) as balance
+            from tbVipAjustPoint_dtl l join tbVIP v on v.vip_no = l.vip_no
+            left join tbVIP_points p on p.vip_no = v.vip_no and p.points_type_no = l.points_type_no
+           where l.bill_no = v_bill) x
+   where d.ctid = x.line;
   -- what its check would refuse is refused now
   perform fn_vipajustpoint_cover(v_bill);
 end $$;
@@ -144,17 +149,17 @@ as $$
 declare
   v_bill citext := btrim(coalesce(p_bill_no, ''));
   l record;
-  v_balance numeric;
 begin
-  for l in select d.seq_no, d.vip_no, d.points_type_no, d.adjust_point from tbVipAjustPoint_dtl d
-            where d.bill_no = v_bill and d.adjust_point < 0
-            order by d.vip_no, d.points_type_no, d.seq_no loop
-    v_balance := fn_points_balance(l.vip_no, l.points_type_no);
-    if v_balance + l.adjust_point < 0 then
-      perform fn_raise_at(format('grid=Grid;row=%s;field=adjust_point', l.seq_no), 'vipAjustPoint.point.shortage',
-                          l.seq_no::text, l.vip_no::text, fn_figure_text(v_balance), fn_figure_text(-l.adjust_point));
-    end if;
-  end loop;
+  -- the first such line in member order, each read with its balance in one statement
+  select d.seq_no, d.vip_no, d.adjust_point, coalesce(p.current_point, 0) as balance into l
+    from tbVipAjustPoint_dtl d
+    left join tbVIP_points p on p.vip_no = d.vip_no and p.points_type_no = d.points_type_no
+   where d.bill_no = v_bill and d.adjust_point < 0 and coalesce(p.current_point, 0) + d.adjust_point < 0
+   order by d.vip_no, d.points_type_no, d.seq_no limit 1;
+  if found then
+    perform fn_raise_at(format('grid=Grid;row=%s;field=adjust_point', l.seq_no), 'vipAjustPoint.point.shortage',
+                        l.seq_no::text, l.vip_no::text, fn_figure_text(l.balance), fn_figure_text(-l.adjust_point));
+  end if;
 end $$;
 
 create function sp_VipAjustPoint_show(operatemode text default null, keyvalue text default null,
@@ -224,23 +229,31 @@ as $$
 #variable_conflict use_column
 declare
   v_bill citext := btrim(coalesce(p_bill_no, ''));
-  v_ctx jsonb := jsonb_build_object('model', 'VipAjustPoint', 'bill_no', v_bill);
+  -- (the session's employee read once for all the postings)
+  v_ctx jsonb := jsonb_build_object('model', 'VipAjustPoint', 'bill_no', v_bill, 'empl_no', fn_session_empl());
   l record;
 begin
   if p_sign = 1 then
     perform fn_vipajustpoint_cover(v_bill);
-    for l in select d.seq_no, d.vip_no, d.points_type_no, d.adjust_point, h.bill_date
-               from tbVipAjustPoint_dtl d join tbVipAjustPoint h on h.bill_no = d.bill_no
+    -- the card rule over all the bill's cards at once, in line order
+    perform fn_vip_cards_require(array_agg(d.vip_no order by d.seq_no), array_agg(d.adjust_point < 0 order by d.seq_no),
+                                 min(h.bill_date)::date)
+       from tbVipAjustPoint_dtl d join tbVipAjustPoint h on h.bill_no = d.bill_no
+      where d.bill_no = v_bill and d.adjust_point <> 0;
+    for l in select d.seq_no, d.vip_no, d.points_type_no, d.adjust_point
+               from tbVipAjustPoint_dtl d
               where d.bill_no = v_bill and d.adjust_point <> 0
               order by d.vip_no, d.points_type_no, d.seq_no
     loop
-      perform fn_vip_card_require(l.vip_no, l.bill_date::date, l.adjust_point < 0);
       perform fn_points_post(l.vip_no::text, l.points_type_no::text, l.adjust_point, 0, v_ctx);
     end loop;
     update tbVipAjustPoint_dtl d
-       set current_point = fn_points_balance(d.vip_no, d.points_type_no) - d.adjust_point,
-           left_point = fn_points_balance(d.vip_no, d.points_type_no)
-     where d.bill_no = v_bill;
+       set current_point = x.balance - d.adjust_point, left_point = x.balance
+      from (select l.ctid as line, coalesce(p.current_point, 0) as balance
+              from tbVipAjustPoint_dtl l
+              left join tbVIP_points p on p.vip_no = l.vip_no and p.points_type_no = l.points_type_no
+             where l.bill_no = v_bill) x
+     where d.ctid = x.line;
     return;
   end if;
   perform fn_points_reverse('VipAjustPoint', v_bill);

@@ -338,6 +338,49 @@ returns void language sql volatile security definer
 set search_path = public, pg_temp
 as $$ select fn_materialin_complete('StoneMtrIn', $1) $$;
 
+-- The piece records a material receipt's check makes or writes over for its lines (p[2], jsonb; p[1]
+-- the material type, p[3] whether stones keep their own attributes, p[4] the supplier, p[5] the model,
+-- p[6] the bill, p[7] the employee), in bar-code order; '1' when there were any. Run through
+-- fn_lock_wait, which answers a record another transaction is making or holds; the statement is
+-- planned once per connection.
+create function fn_materialin_make_pieces(p text[])
+returns text
+language plpgsql volatile security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_n integer;
+begin
+    insert into tbGoods as g (ser_no, type, goods_id, goods_name, goods_type_no, metal_no, kind_no, stone_no,
+                              sale_kind_no, sale_type_no, stock_manage_no, original_ser_no, style_no, certificate,
+                              size, color, cut, clarity, image_id, description, is_single, status, supplier_no,
+                              source_model, source_bill_no, remark, create_man, create_date)
+    select (x.line ->> 'code')::citext, p[1], k.goods_id, k.goods_name, k.goods_type_no, k.metal_no,
+           k.kind_no, k.stone_no, k.sale_kind_no, (x.line ->> 'sale_type_no')::integer,
+           (x.line ->> 'stock_manage_no')::integer,
+           coalesce(x.line ->> 'original_ser_no', ''), coalesce(x.line ->> 'style_no', ''),
+           coalesce(x.line ->> 'certificate', ''),
+           case when p[3]::boolean then x.line ->> 'size' else k.size end,
+           case when p[3]::boolean then x.line ->> 'color' else k.color end,
+           case when p[3]::boolean then x.line ->> 'cut' else k.cut end,
+           case when p[3]::boolean then x.line ->> 'clarity' else k.clarity end,
+           case when p[3]::boolean then x.line ->> 'image_id' else k.image_id end,
+           coalesce(x.line ->> 'description', ''),
+           case when ((x.line ->> 'stock_manage_no')::integer & 4) <> 0 then -1 else 0 end, 0, p[4],
+           p[5], p[6], x.line ->> 'remark', p[7], fn_local_now()
+      from jsonb_array_elements(p[2]::jsonb) x(line) join tbGoodsKind k on k.goods_id = (x.line ->> 'id')::citext
+     order by 1
+    on conflict (ser_no) do update
+       set type = excluded.type, goods_id = excluded.goods_id, goods_name = excluded.goods_name,
+           goods_type_no = excluded.goods_type_no, metal_no = excluded.metal_no, kind_no = excluded.kind_no,
+           stone_no = excluded.stone_no, sale_kind_no = excluded.sale_kind_no, sale_type_no = excluded.sale_type_no,
+           stock_manage_no = excluded.stock_manage_no, is_single = excluded.is_single,
+           supplier_no = excluded.supplier_no, edit_man = p[7]::citext, edit_date = fn_local_now();
+  get diagnostics v_n = row_count;
+  return case when v_n > 0 then '1' end;
+end $$;
+
 -- Check (+1): each line's material piece is created (new bar code) or written over with the line's
 -- material, mode and attributes (a known piece received again; it must hold no stock), and goes into
 -- stock at the header's place with its quantity, weight and cost (flow "material_in"), in bar-code
@@ -386,33 +429,7 @@ begin
   -- again) take the line's material; a single piece still in stock is refused by the stock put below
   -- (a record another receipt's check is making or holds is waited for about a second, fn_lock_wait, and
   -- then the check is refused naming the code)
-  if fn_lock_wait($q$
-  insert into tbGoods as g (ser_no, type, goods_id, goods_name, goods_type_no, metal_no, kind_no, stone_no,
-                            sale_kind_no, sale_type_no, stock_manage_no, original_ser_no, style_no, certificate,
-                            size, color, cut, clarity, image_id, description, is_single, status, supplier_no,
-                            source_model, source_bill_no, remark, create_man, create_date)
-  select (x.line ->> 'code')::citext, $1[1], k.goods_id, k.goods_name, k.goods_type_no, k.metal_no,
-         k.kind_no, k.stone_no, k.sale_kind_no, (x.line ->> 'sale_type_no')::integer,
-         (x.line ->> 'stock_manage_no')::integer,
-         coalesce(x.line ->> 'original_ser_no', ''), coalesce(x.line ->> 'style_no', ''),
-         coalesce(x.line ->> 'certificate', ''),
-         case when $1[3]::boolean then x.line ->> 'size' else k.size end,
-         case when $1[3]::boolean then x.line ->> 'color' else k.color end,
-         case when $1[3]::boolean then x.line ->> 'cut' else k.cut end,
-         case when $1[3]::boolean then x.line ->> 'clarity' else k.clarity end,
-         case when $1[3]::boolean then x.line ->> 'image_id' else k.image_id end,
-         coalesce(x.line ->> 'description', ''),
-         case when ((x.line ->> 'stock_manage_no')::integer & 4) <> 0 then -1 else 0 end, 0, $1[4],
-         $1[5], $1[6], x.line ->> 'remark', $1[7], fn_local_now()
-    from jsonb_array_elements($1[2]::jsonb) x(line) join tbGoodsKind k on k.goods_id = (x.line ->> 'id')::citext
-   order by 1
-  on conflict (ser_no) do update
-     set type = excluded.type, goods_id = excluded.goods_id, goods_name = excluded.goods_name,
-         goods_type_no = excluded.goods_type_no, metal_no = excluded.metal_no, kind_no = excluded.kind_no,
-         stone_no = excluded.stone_no, sale_kind_no = excluded.sale_kind_no, sale_type_no = excluded.sale_type_no,
-         stock_manage_no = excluded.stock_manage_no, is_single = excluded.is_single,
-         supplier_no = excluded.supplier_no, edit_man = $1[7]::citext, edit_date = fn_local_now()
-  returning 1$q$,
+  if fn_lock_wait('select fn_materialin_make_pieces($1)',
        array[v_spec.mtr_type::text, v_lines::text, v_stone::text, h.supplier_no::text, v_spec.model::text,
              v_bill::text, v_empl::text],
        'tbGoods', 'r.ser_no in (select (x.line ->> ''code'')::citext from jsonb_array_elements($1[2]::jsonb) x(line))',

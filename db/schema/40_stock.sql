@@ -134,13 +134,14 @@ declare
   v_probe bigint;
   v_at_once boolean;
 begin
+  -- the first row's trigger folds all of the transaction's rows; the others (and a probe fired at the
+  -- commit) find theirs gone, without asking anything
+  if not exists (select 1 from tbGoodsStockAdd a where a.add_id = new.add_id) then
+    return null;
+  end if;
   if fn_call_step('fold_probe') = 'asked' then
     -- the probe's own trigger, running at once: the fold is immediate now
     perform fn_call_step_set('fold_probe', 'at once');
-    return null;
-  end if;
-  -- the first row's trigger folds all of the transaction's rows; the others (and a probe) find theirs gone
-  if not exists (select 1 from tbGoodsStockAdd a where a.add_id = new.add_id) then
     return null;
   end if;
   perform fn_call_step_set('fold_probe', 'asked');
