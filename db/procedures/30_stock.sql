@@ -1174,6 +1174,15 @@ set search_path = public, pg_temp
 as $$
 #variable_conflict use_column
 begin
+  -- the usual case in one statement: the balance there and nobody else's transaction holding it
+  update tbVIP_points p
+     set sum_point = p.sum_point + p_sum, current_point = p.current_point + p_points
+    from (select x.ctid from tbVIP_points x where x.vip_no = p_vip_no and x.points_type_no = p_type
+             for update skip locked) h
+   where p.ctid = h.ctid;
+  if found then
+    return;
+  end if;
   for i in 1 .. 3 loop
     if fn_points_hold(p_vip_no, p_type) then
       update tbVIP_points p
