@@ -223,15 +223,21 @@ as $$
 $$;
 
 -- The decimals that numbers of format p_format ('qty', 'wgt', 'amt' …) are shown and sent with (the list
--- "format" of tbKind_dtl); p_default when the list has none.
+-- "format" of tbKind_dtl); p_default when the list has none. A check asks it for every bill: its statement
+-- is planned once a connection (PL/pgSQL), and its digits are told without a pattern, because the
+-- server keeps only 32 compiled patterns and a check's own already use nearly all of them: one more
+-- had every check compile them all again, which cost a sale's check a tenth of its time.
 create function fn_format_decimals(p_format text default null, p_default integer default null)
 returns integer
-language sql stable security definer
+language plpgsql stable security definer
 set search_path = public, pg_temp
 as $$
-  select coalesce((select btrim(k.remark)::integer from tbKind_dtl k
-                   where k.type_no = 'format' and k.kind_no = $1::citext and btrim(k.remark) ~ '^[0-9]{1,2}$'), $2)
-$$;
+begin
+  return coalesce((select btrim(k.remark)::integer from tbKind_dtl k
+                    where k.type_no = 'format' and k.kind_no = p_format::citext
+                      and char_length(btrim(k.remark)) between 1 and 2 and translate(btrim(k.remark), '0123456789', '') = ''),
+                  p_default);
+end $$;
 
 -- Minutes until p_user may try a password again from the workstation address p_addr (the address
 -- the server sees, not a name the client states); 0 when he may now. Failures count per user and
