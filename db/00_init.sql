@@ -195,9 +195,9 @@ end $$;
 -- takes as it reads its session: fn_session_hash), and the sign of the server's own work (class 7202,
 -- keyed by the transaction id of the subtransaction the work runs in: fn_own_work_begin), which counts
 -- only while that subtransaction runs, so it ends with the work, whether done, failed, cancelled or
--- rolled back to a savepoint. They reach only sessions of workstation logins, and the superuser who builds the database
--- owns them, because reading and ending other roles' sessions needs his rights. Only the owner of the
--- business functions may call them.
+-- rolled back to a savepoint. They reach only sessions of workstation logins, and the superuser who
+-- builds the database owns them, because reading and ending other roles' sessions needs his rights.
+-- Only the owner of the business functions may call them.
 create schema if not exists tavaro_watch;
 revoke all on schema tavaro_watch from public;
 grant usage on schema tavaro_watch to tavaro_owner;

@@ -39,8 +39,9 @@ declare
 begin
   select greatest(s.seen_at, p_time) into v_seen from tbSession s
    where s.token_hash = p_session_hash and s.expires_at > clock_timestamp();
-  return v_seen + make_interval(secs => fn_lock_alive_seconds()) > clock_timestamp()
-     and v_seen + make_interval(mins => fn_lock_minutes()) > clock_timestamp();
+  -- (no session: not alive, never unknown)
+  return coalesce(v_seen + make_interval(secs => fn_lock_alive_seconds()) > clock_timestamp()
+                  and v_seen + make_interval(mins => fn_lock_minutes()) > clock_timestamp(), false);
 end $$;
 
 -- The heartbeat of a running program: its session was seen now, which keeps its locks live, so a

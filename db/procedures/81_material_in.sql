@@ -352,31 +352,31 @@ as $$
 declare
   v_n integer;
 begin
-    insert into tbGoods as g (ser_no, type, goods_id, goods_name, goods_type_no, metal_no, kind_no, stone_no,
-                              sale_kind_no, sale_type_no, stock_manage_no, original_ser_no, style_no, certificate,
-                              size, color, cut, clarity, image_id, description, is_single, status, supplier_no,
-                              source_model, source_bill_no, remark, create_man, create_date)
-    select (x.line ->> 'code')::citext, p[1], k.goods_id, k.goods_name, k.goods_type_no, k.metal_no,
-           k.kind_no, k.stone_no, k.sale_kind_no, (x.line ->> 'sale_type_no')::integer,
-           (x.line ->> 'stock_manage_no')::integer,
-           coalesce(x.line ->> 'original_ser_no', ''), coalesce(x.line ->> 'style_no', ''),
-           coalesce(x.line ->> 'certificate', ''),
-           case when p[3]::boolean then x.line ->> 'size' else k.size end,
-           case when p[3]::boolean then x.line ->> 'color' else k.color end,
-           case when p[3]::boolean then x.line ->> 'cut' else k.cut end,
-           case when p[3]::boolean then x.line ->> 'clarity' else k.clarity end,
-           case when p[3]::boolean then x.line ->> 'image_id' else k.image_id end,
-           coalesce(x.line ->> 'description', ''),
-           case when ((x.line ->> 'stock_manage_no')::integer & 4) <> 0 then -1 else 0 end, 0, p[4],
-           p[5], p[6], x.line ->> 'remark', p[7], fn_local_now()
-      from jsonb_array_elements(p[2]::jsonb) x(line) join tbGoodsKind k on k.goods_id = (x.line ->> 'id')::citext
-     order by 1
-    on conflict (ser_no) do update
-       set type = excluded.type, goods_id = excluded.goods_id, goods_name = excluded.goods_name,
-           goods_type_no = excluded.goods_type_no, metal_no = excluded.metal_no, kind_no = excluded.kind_no,
-           stone_no = excluded.stone_no, sale_kind_no = excluded.sale_kind_no, sale_type_no = excluded.sale_type_no,
-           stock_manage_no = excluded.stock_manage_no, is_single = excluded.is_single,
-           supplier_no = excluded.supplier_no, edit_man = p[7]::citext, edit_date = fn_local_now();
+  insert into tbGoods as g (ser_no, type, goods_id, goods_name, goods_type_no, metal_no, kind_no, stone_no,
+                            sale_kind_no, sale_type_no, stock_manage_no, original_ser_no, style_no, certificate,
+                            size, color, cut, clarity, image_id, description, is_single, status, supplier_no,
+                            source_model, source_bill_no, remark, create_man, create_date)
+  select (x.line ->> 'code')::citext, p[1], k.goods_id, k.goods_name, k.goods_type_no, k.metal_no,
+         k.kind_no, k.stone_no, k.sale_kind_no, (x.line ->> 'sale_type_no')::integer,
+         (x.line ->> 'stock_manage_no')::integer,
+         coalesce(x.line ->> 'original_ser_no', ''), coalesce(x.line ->> 'style_no', ''),
+         coalesce(x.line ->> 'certificate', ''),
+         case when p[3]::boolean then x.line ->> 'size' else k.size end,
+         case when p[3]::boolean then x.line ->> 'color' else k.color end,
+         case when p[3]::boolean then x.line ->> 'cut' else k.cut end,
+         case when p[3]::boolean then x.line ->> 'clarity' else k.clarity end,
+         case when p[3]::boolean then x.line ->> 'image_id' else k.image_id end,
+         coalesce(x.line ->> 'description', ''),
+         case when ((x.line ->> 'stock_manage_no')::integer & 4) <> 0 then -1 else 0 end, 0, p[4],
+         p[5], p[6], x.line ->> 'remark', p[7], fn_local_now()
+    from jsonb_array_elements(p[2]::jsonb) x(line) join tbGoodsKind k on k.goods_id = (x.line ->> 'id')::citext
+   order by 1
+  on conflict (ser_no) do update
+     set type = excluded.type, goods_id = excluded.goods_id, goods_name = excluded.goods_name,
+         goods_type_no = excluded.goods_type_no, metal_no = excluded.metal_no, kind_no = excluded.kind_no,
+         stone_no = excluded.stone_no, sale_kind_no = excluded.sale_kind_no, sale_type_no = excluded.sale_type_no,
+         stock_manage_no = excluded.stock_manage_no, is_single = excluded.is_single,
+         supplier_no = excluded.supplier_no, edit_man = p[7]::citext, edit_date = fn_local_now();
   get diagnostics v_n = row_count;
   return case when v_n > 0 then '1' end;
 end $$;
