@@ -183,26 +183,49 @@ begin
 end $$;
 
 -- One bound for every wait between tills. A till that makes another wait (for a row, a key another
--- transaction is inserting, an advisory lock: whatever the server sees one session wait on) is ended
--- when it has been in its transaction longer than a bound, or has sat idle in it through the other's
--- wait, unless the server's own work runs in it right now (end_blockers, below). A waiter that waits
--- through the business functions (db/procedures/30_stock.sql, fn_lock_wait) judges the holders of what
--- it waits for at the end of its wait; every program's heartbeat judges the holders of every session
--- waiting at that moment (sweep), so no wait, however it came about, outlives the bound for long.
--- The tills' activity is not tracked (above), so what these functions read of a session is whether it
--- waits for its own program, and two kinds of advisory lock that only the owner's functions may take
--- (db/grants.sql): the mark of the second its transaction began (class 7201, which every business call
--- takes as it reads its session: fn_session_hash), and the sign of the server's own work (class 7202,
--- keyed by the transaction id of the subtransaction the work runs in: fn_own_work_begin), which counts
--- only while that subtransaction runs, so it ends with the work, whether done, failed, cancelled or
--- rolled back to a savepoint. They reach only sessions of workstation logins, and the superuser who
--- builds the database owns them, because reading and ending other roles' sessions needs his rights.
--- Only the owner of the business functions may call them.
+-- transaction is inserting, a table, an advisory lock: whatever the server sees one session wait on) is
+-- ended when it has been in its transaction longer than a bound, or has sat idle in it through the other's
+-- wait, unless the server's own work runs in it right now and is really running (end_blockers, below).
+-- Who makes whom wait is read from the server's lock manager itself (pg_blocking_pids), never guessed
+-- from a row's locker or a table's lockers: a row taken inside a subtransaction names a transaction id
+-- that shows by no lock once the subtransaction ends, and only the lock manager traces it to the
+-- transaction that holds it. A waiter cannot look at itself while it waits, so a waiter that waits
+-- through the business functions (db/procedures/30_stock.sql, fn_lock_wait) has the server's loopback
+-- watch it meanwhile (watch_begin, watch, watch_end) and judges what it saw at the end of its wait; every
+-- program's heartbeat judges the holders of every session waiting at that moment (sweep), at most about
+-- once a second for the whole server, so no wait, however it came about, outlives the bound for long.
+-- The tills' activity is not tracked (above), so what these functions read of a session is what it waits
+-- for (its own program, a lock and whose), whether it is in a transaction, and two kinds of advisory lock
+-- that only the owner's functions may take (db/grants.sql): the mark of the second its transaction began
+-- (class 7201, which every business call takes as it reads its session: fn_session_hash), and the sign of
+-- the server's own work (class 7202, keyed by the transaction id of the subtransaction the work runs in:
+-- fn_own_work_begin), and the mark of the program's session (class 7204, taken with the first), which counts only while that subtransaction runs, so it ends with the work, whether
+-- done, failed, cancelled or rolled back to a savepoint. A transaction that holds something without the
+-- mark (a till's own read or LOCK TABLE of what it may read) is timed from when the rule first saw it
+-- block, a sighting kept over the loopback so that no rollback of the caller's takes it back. They reach
+-- only sessions of workstation logins, and the superuser who builds the database owns them, because
+-- reading and ending other roles' sessions needs his rights. Only the owner of the business functions
+-- may call them (the loopback role only what the loopback runs).
 create schema if not exists tavaro_watch;
 revoke all on schema tavaro_watch from public;
-grant usage on schema tavaro_watch to tavaro_owner;
+grant usage on schema tavaro_watch to tavaro_owner, tavaro_authlog;
 drop function if exists tavaro_watch.end_idle(integer);
 drop function if exists tavaro_watch.end_overdue(integer, interval);
+drop function if exists tavaro_watch.row_holders(xid);
+drop function if exists tavaro_watch.table_lockers(oid);
+
+-- When the rule first saw a till's transaction without the mark of its start (its virtual transaction id)
+-- make another wait.
+create unlogged table if not exists tavaro_watch.seen (
+  pid   integer not null primary key,
+  vxid  text not null,
+  since timestamptz not null
+);
+revoke all on tavaro_watch.seen from public;
+
+-- The second of the last sweep (sweep): a sequence, which no transaction holds and no rollback undoes.
+create sequence if not exists tavaro_watch.sweep_clock minvalue 0 start 0;
+revoke all on sequence tavaro_watch.sweep_clock from public;
 
 -- Whether role p_role is a workstation login: a member of tavaro_app itself, never a superuser (whom
 -- PostgreSQL counts a member of every role).
@@ -215,119 +238,261 @@ as $$
                   where m.member = p_role and m.roleid = 'tavaro_app'::regrole and not r.rolsuper)
 $$;
 
--- The workstation sessions whose transaction holds the row lock that a row's xmax p_xmax records
--- (a transaction, or the members of a multixact), and whether each waits for its own program now (no
--- statement of it running).
-create or replace function tavaro_watch.row_holders(p_xmax xid)
-returns table (pid integer, idle boolean)
+-- Whether session p_pid waits on its own till: for its program (writing to it or reading from it), or
+-- for a lock that another connection of the same program (the same login session: the mark of class
+-- 7204, keyed by the session, that every business call takes beside the mark of its start) holds or
+-- waits for ahead of it.
+create or replace function tavaro_watch.waits_on_own_till(p_pid integer)
+returns boolean
+language sql volatile
+set search_path = pg_catalog, pg_temp
+as $$
+  select coalesce(a.wait_event_type = 'Client'
+                  or (a.wait_event_type = 'Lock'
+                      and exists (select 1 from unnest(pg_blocking_pids(a.pid)) b(pid)
+                                    join pg_locks o on o.pid = b.pid and o.locktype = 'advisory' and o.classid = 7204
+                                                   and o.objsubid = 2 and o.granted
+                                    join pg_locks m on m.pid = a.pid and m.locktype = 'advisory' and m.classid = 7204
+                                                   and m.objsubid = 2 and m.granted and m.objid = o.objid)), false)
+    from pg_stat_activity a where a.pid = p_pid
+$$;
+
+-- The sessions that make p_pids wait, as the rule judges them: each that waits itself for a lock
+-- another till or the server holds is not the one to judge, and stands for whoever makes it wait (it
+-- only queues ahead, or holds because it is held up); one that waits on its own till is judged with
+-- whoever it waits on. At most a few steps down a queue, each session once.
+create or replace function tavaro_watch.blockers(p_pids integer[])
+returns integer[]
+language plpgsql volatile
+set search_path = pg_catalog, pg_temp
+as $$
+declare
+  v_front integer[] := array(select distinct b from unnest(p_pids) w, unnest(pg_blocking_pids(w)) b);
+  v_seen integer[] := coalesce(p_pids, '{}');
+  v_out integer[] := '{}';
+  v_next integer[];
+  v_pid integer;
+begin
+  for v_step in 1 .. 8 loop
+    v_front := array(select x from unnest(v_front) x where not x = any (v_seen));
+    exit when cardinality(v_front) = 0;
+    v_seen := v_seen || v_front;
+    v_next := '{}';
+    foreach v_pid in array v_front loop
+      if exists (select 1 from pg_stat_activity a where a.pid = v_pid and a.wait_event_type = 'Lock') then
+        if tavaro_watch.waits_on_own_till(v_pid) then
+          v_out := v_out || v_pid;
+        end if;
+        v_next := v_next || pg_blocking_pids(v_pid);
+      else
+        v_out := v_out || v_pid;
+      end if;
+    end loop;
+    v_front := v_next;
+  end loop;
+  return array(select distinct x from unnest(v_out) x);
+end $$;
+
+-- When the rule first saw transaction p_vxid of session p_pid make another wait: kept, and forgotten for
+-- sessions gone or in another transaction since. Runs in the loopback, which commits it at once.
+create or replace function tavaro_watch.seen_since(p_pid integer, p_vxid text)
+returns timestamptz
 language plpgsql volatile security definer
 set search_path = pg_catalog, pg_temp
 as $$
 declare
-  v_xids xid[] := array[p_xmax];
+  v_since timestamptz;
 begin
-  if p_xmax is null or p_xmax::text = '0' then
-    return;
-  end if;
-  if not exists (select 1 from pg_locks l
-                  where l.locktype = 'transactionid' and l.transactionid = p_xmax and l.granted) then
-    -- several lockers at once: xmax names a multixact (a value that is none gives nothing)
-    begin
-      select array_agg(m.xid) into v_xids from pg_get_multixact_members(p_xmax) m;
-    exception when others then
-      return;
-    end;
-  end if;
-  return query
-    select l.pid, coalesce(a.wait_event_type = 'Client' and a.wait_event = 'ClientRead', false)
-      from pg_locks l
-      join pg_stat_activity a on a.pid = l.pid
-     where l.locktype = 'transactionid' and l.mode = 'ExclusiveLock' and l.granted
-       and l.transactionid = any (v_xids) and l.pid <> pg_backend_pid()
-       and tavaro_watch.is_till(a.usesysid);
+  delete from tavaro_watch.seen s
+   where not exists (select 1 from pg_locks l where l.pid = s.pid and l.locktype = 'virtualxid'
+                        and l.mode = 'ExclusiveLock' and l.granted and l.virtualxid = s.vxid);
+  insert into tavaro_watch.seen as s (pid, vxid, since) values (p_pid, p_vxid, clock_timestamp())
+  on conflict (pid) do update set vxid = excluded.vxid, since = excluded.since where s.vxid <> excluded.vxid;
+  select s.since into v_since from tavaro_watch.seen s where s.pid = p_pid and s.vxid = p_vxid;
+  return v_since;
 end $$;
 
--- The workstation sessions whose transaction holds row locks or changes in table p_rel (a row-share or
--- row-exclusive lock of it, and a transaction id), and whether each waits for its own program now: the
--- possible holders of a row whose locker shows by no lock of its own (a subtransaction's, released to
--- its parent when it ended) or of a key that another transaction is inserting and which no row shows yet.
-create or replace function tavaro_watch.table_lockers(p_rel oid)
-returns table (pid integer, idle boolean)
-language sql volatile security definer
+-- The same, asked over the loopback (Null when it cannot be reached).
+create or replace function tavaro_watch.seen_since_kept(p_pid integer, p_vxid text)
+returns timestamptz
+language plpgsql volatile security definer
 set search_path = pg_catalog, pg_temp
 as $$
-  select distinct l.pid, coalesce(a.wait_event_type = 'Client' and a.wait_event = 'ClientRead', false)
-    from pg_locks l
-    join pg_stat_activity a on a.pid = l.pid
-   where l.locktype = 'relation' and l.relation = p_rel and l.database = (select d.oid from pg_database d
-                                                                           where d.datname = current_database())
-     and l.mode in ('RowShareLock', 'RowExclusiveLock') and l.granted and l.pid <> pg_backend_pid()
-     and exists (select 1 from pg_locks x where x.pid = l.pid and x.locktype = 'transactionid' and x.granted)
-     and tavaro_watch.is_till(a.usesysid)
-$$;
+declare
+  v_since timestamptz;
+begin
+  select t.since into v_since
+    from tavaro_loopback.dblink(tavaro_loopback.conninfo(),
+                                format('select tavaro_watch.seen_since(%s, %L)', p_pid, p_vxid)) as t(since timestamptz);
+  return v_since;
+exception when others then
+  return null;
+end $$;
 
 -- The rule, in one place. Of the sessions p_pids that make another wait, ends each that is a
 -- workstation login's, in which the server's own work is not running now, and which either has been in
 -- its transaction since longer than p_bound ago, or (when it is one of p_idle, found idle at every look
 -- of the waiter's wait) waits for its own program inside a transaction still; whether one was ended.
--- Nothing a till can set in its session changes what is read here.
+-- The server's own work runs only while its sign counts and its backend is not waiting on its own till
+-- (tavaro_watch.waits_on_own_till). A transaction without the mark of its start is timed from when the
+-- rule first saw it make another wait. Nothing a till can set in its session changes what is read here.
 create or replace function tavaro_watch.end_blockers(p_pids integer[], p_idle integer[], p_bound interval)
 returns boolean
 language plpgsql volatile security definer
 set search_path = pg_catalog, pg_temp
 as $$
 declare
-  v_pid integer;
+  r record;
   v_ended boolean := false;
   v_edge bigint := extract(epoch from clock_timestamp() - p_bound)::bigint - 1577836800;
+  v_since timestamptz;
 begin
-  for v_pid in
+  for r in
     with c as (
       select distinct x.pid from unnest(p_pids) x(pid) where x.pid is not null and x.pid <> pg_backend_pid()
     ), l as materialized (
       -- one reading of the lock table for all of them
-      select k.pid, k.locktype, k.classid, k.objid, k.objsubid, k.transactionid
+      select k.pid, k.locktype, k.classid, k.objid, k.objsubid, k.transactionid, k.virtualxid, k.mode
         from pg_locks k where k.granted and k.pid in (select c.pid from c)
     )
-    select c.pid
+    select c.pid,
+           (select min(m.objid::text::bigint) from l m
+             where m.pid = c.pid and m.locktype = 'advisory' and m.classid = 7201 and m.objsubid = 2) as mark,
+           (select v.virtualxid from l v
+             where v.pid = c.pid and v.locktype = 'virtualxid' and v.mode = 'ExclusiveLock') as vxid,
+           coalesce(a.wait_event_type = 'Client' and a.wait_event = 'ClientRead', false) as idle
       from c join pg_stat_activity a on a.pid = c.pid
      where tavaro_watch.is_till(a.usesysid)
-       -- the server's own work runs in it: the sign, and the subtransaction it names still running
-       and not exists (select 1 from l o join l x on x.pid = o.pid and x.locktype = 'transactionid'
-                        where o.pid = c.pid and o.locktype = 'advisory' and o.classid = 7202 and o.objsubid = 2
-                          and x.transactionid::text::bigint = o.objid::text::bigint)
-       and ((select min(m.objid::text::bigint) from l m
-              where m.pid = c.pid and m.locktype = 'advisory' and m.classid = 7201 and m.objsubid = 2) <= v_edge
-            or (c.pid = any (coalesce(p_idle, '{}'))
-                and a.wait_event_type = 'Client' and a.wait_event = 'ClientRead'
-                and exists (select 1 from l x where x.pid = c.pid and x.locktype = 'transactionid')))
+       -- the server's own work runs in it: the sign, the subtransaction it names still running, and its
+       -- backend not held up by its own till
+       and not (exists (select 1 from l o join l x on x.pid = o.pid and x.locktype = 'transactionid'
+                         where o.pid = c.pid and o.locktype = 'advisory' and o.classid = 7202 and o.objsubid = 2
+                           and x.transactionid::text::bigint = o.objid::text::bigint)
+                and not tavaro_watch.waits_on_own_till(c.pid))
   loop
-    v_ended := pg_terminate_backend(v_pid) or v_ended;
+    continue when r.vxid is null;   -- in no transaction (any more): it holds nothing
+    if r.mark is not null then
+      if r.mark <= v_edge then
+        v_ended := pg_terminate_backend(r.pid) or v_ended;
+        continue;
+      end if;
+    else
+      v_since := tavaro_watch.seen_since_kept(r.pid, r.vxid);
+      if v_since is not null and v_since <= clock_timestamp() - p_bound then
+        v_ended := pg_terminate_backend(r.pid) or v_ended;
+        continue;
+      end if;
+    end if;
+    if r.pid = any (coalesce(p_idle, '{}')) and r.idle then
+      v_ended := pg_terminate_backend(r.pid) or v_ended;
+    end if;
   end loop;
   return v_ended;
 end $$;
 
 -- Every session waiting for a lock right now, and the rule applied to whoever makes it wait: the
--- lookout of the programs' heartbeats, for waits that no waiter judges itself. Whether one was ended.
+-- lookout of the programs' heartbeats, for waits that no waiter judges itself. Runs at most once a
+-- second for the whole server, however many programs beat (the second of the last one is kept where no
+-- transaction holds it); whether one was ended.
 create or replace function tavaro_watch.sweep(p_bound interval)
 returns boolean
 language plpgsql volatile security definer
 set search_path = pg_catalog, pg_temp
 as $$
 declare
+  v_second bigint := extract(epoch from clock_timestamp())::bigint;
   v_waiting integer[];
 begin
+  if (select c.last_value from tavaro_watch.sweep_clock c) >= v_second then
+    return false;
+  end if;
+  perform setval('tavaro_watch.sweep_clock', v_second);
   -- (the activity list costs little; who blocks whom reads the whole lock table, so only when one waits)
   select array_agg(a.pid) into v_waiting from pg_stat_activity a
    where a.wait_event_type = 'Lock' and a.datname = current_database();
   if v_waiting is null then
     return false;
   end if;
-  return tavaro_watch.end_blockers(array(select distinct b from unnest(v_waiting) w, unnest(pg_blocking_pids(w)) b),
-                                   '{}', p_bound);
+  return tavaro_watch.end_blockers(tavaro_watch.blockers(v_waiting), '{}', p_bound);
 end $$;
 
-revoke all on function tavaro_watch.is_till(oid), tavaro_watch.row_holders(xid), tavaro_watch.table_lockers(oid),
-  tavaro_watch.end_blockers(integer[], integer[], interval), tavaro_watch.sweep(interval) from public;
-grant execute on function tavaro_watch.row_holders(xid), tavaro_watch.table_lockers(oid),
-  tavaro_watch.end_blockers(integer[], integer[], interval), tavaro_watch.sweep(interval) to tavaro_owner;
+-- What the loopback does for a waiter: watches session p_pid for p_ms milliseconds, looking every
+-- 20 ms at who makes it wait (blockers); each one seen, and whether it was idle in its transaction at
+-- every look that saw it, three at least.
+create or replace function tavaro_watch.watch(p_pid integer, p_ms integer)
+returns table (pid integer, idle boolean)
+language plpgsql volatile security definer
+set search_path = pg_catalog, pg_temp
+as $$
+declare
+  v_end timestamptz := clock_timestamp() + make_interval(secs => least(greatest(p_ms, 0), 10000) / 1000.0);
+  v_seen integer[] := '{}';    -- every sighting, a pid each
+  v_busy integer[] := '{}';    -- the sightings of one not idle
+  v_now integer[];
+begin
+  loop
+    v_now := tavaro_watch.blockers(array[p_pid]);
+    v_seen := v_seen || v_now;
+    v_busy := v_busy || array(select b.pid from unnest(v_now) b(pid) join pg_stat_activity a on a.pid = b.pid
+                               where a.wait_event_type is distinct from 'Client' or a.wait_event <> 'ClientRead');
+    exit when clock_timestamp() >= v_end;
+    perform pg_sleep(0.02);
+  end loop;
+  return query select s.pid, not (s.pid = any (v_busy)) and count(*) >= 3
+                 from unnest(v_seen) s(pid) group by s.pid;
+end $$;
+
+-- Starts the loopback watching this session for p_ms milliseconds while it waits; whether it could.
+create or replace function tavaro_watch.watch_begin(p_ms integer)
+returns boolean
+language plpgsql volatile security definer
+set search_path = pg_catalog, pg_temp
+as $$
+begin
+  if 'tavaro_watch' = any (coalesce(tavaro_loopback.dblink_get_connections(), '{}')) then
+    perform tavaro_loopback.dblink_disconnect('tavaro_watch');   -- a watch a failed wait left behind
+  end if;
+  perform tavaro_loopback.dblink_connect('tavaro_watch', tavaro_loopback.conninfo());
+  perform tavaro_loopback.dblink_send_query('tavaro_watch',
+                                            format('select * from tavaro_watch.watch(%s, %s)', pg_backend_pid(), p_ms));
+  return true;
+exception when others then
+  return false;   -- no loopback: this waiter names nobody, and the heartbeats' sweep judges its wait
+end $$;
+
+-- What the loopback saw of this session's wait (watch), once it has watched to the end.
+create or replace function tavaro_watch.watch_end()
+returns table (pid integer, idle boolean)
+language plpgsql volatile security definer
+set search_path = pg_catalog, pg_temp
+as $$
+begin
+  return query select t.pid, t.idle from tavaro_loopback.dblink_get_result('tavaro_watch') as t(pid integer, idle boolean);
+  perform tavaro_loopback.dblink_disconnect('tavaro_watch');
+exception when others then
+  begin
+    perform tavaro_loopback.dblink_disconnect('tavaro_watch');
+  exception when others then
+    null;
+  end;
+end $$;
+
+-- Stops the loopback's watch of this session without waiting for what it saw (the wait is over).
+create or replace function tavaro_watch.watch_stop()
+returns void
+language plpgsql volatile security definer
+set search_path = pg_catalog, pg_temp
+as $$
+begin
+  perform tavaro_loopback.dblink_disconnect('tavaro_watch');
+exception when others then
+  null;
+end $$;
+
+revoke all on function tavaro_watch.is_till(oid), tavaro_watch.waits_on_own_till(integer),
+  tavaro_watch.blockers(integer[]), tavaro_watch.seen_since(integer, text), tavaro_watch.seen_since_kept(integer, text),
+  tavaro_watch.end_blockers(integer[], integer[], interval), tavaro_watch.sweep(interval), tavaro_watch.watch(integer, integer),
+  tavaro_watch.watch_begin(integer), tavaro_watch.watch_end(), tavaro_watch.watch_stop() from public;
+grant execute on function tavaro_watch.end_blockers(integer[], integer[], interval), tavaro_watch.sweep(interval),
+  tavaro_watch.watch_begin(integer), tavaro_watch.watch_end(), tavaro_watch.watch_stop() to tavaro_owner;
+grant execute on function tavaro_watch.seen_since(integer, text), tavaro_watch.watch(integer, integer) to tavaro_authlog;

@@ -50,6 +50,29 @@ begin
   end loop;
 end $$;
 
+-- A client-called function talks to its caller only through what it answers: its messages and the
+-- server's own debugging output are the function's settings, not the caller's, so no till can make the
+-- server wait on its connection (or fill the server's log) in the middle of a business call by asking
+-- for more output in its session and then not reading it. (Language sql functions keep theirs, so that
+-- the planner may still inline them.)
+do $$
+declare
+  o record;
+begin
+  for o in
+    select p.oid::regprocedure::text as obj
+      from pg_proc p
+      join pg_namespace n on n.oid = p.pronamespace and n.nspname = 'public'
+     where p.proowner = 'tavaro_owner'::regrole and p.prokind = 'f'
+       and p.prolang = (select l.oid from pg_language l where l.lanname = 'plpgsql')
+       and (p.proname like 'sp\_%' or p.proname like 'rpt\_%')
+  loop
+    execute format('alter function %s set client_min_messages = error set debug_print_parse = off '
+                   'set debug_print_rewritten = off set debug_print_plan = off set trace_notify = off '
+                   'set trace_sort = off', o.obj);
+  end loop;
+end $$;
+
 -- The loopback role (00_init.sql) records and reads refused passwords, makes the counter of a new number
 -- series, and does nothing else.
 grant execute on function fn_login_failure_write(text, integer, text, inet), fn_login_held(text, inet) to tavaro_authlog;

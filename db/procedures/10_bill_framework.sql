@@ -1116,7 +1116,8 @@ end $$;
 -- Checks or unchecks a bill: lock, row lock, scope, state, closed day, postings, audit fields.
 -- p_need_right false is the automatic check of a save, which rests on allow_autocheck. The whole check
 -- is the server's own work (fn_own_work_begin): however long it runs (a day close, a large stocktake),
--- no till waiting for its rows ends it; its sign ends with the subtransaction of the function's block.
+-- no till waiting for its rows ends it while it really runs (not held up by its own till); its sign ends
+-- with the subtransaction of the function's block.
 create function fn_bill_check_apply(p_model text default null, p_empl text default null,
                                     p_key text default null, p_value integer default null,
                                     p_need_right boolean default true)

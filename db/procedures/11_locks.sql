@@ -45,24 +45,25 @@ begin
 end $$;
 
 -- The heartbeat of a running program: its session was seen now, which keeps its locks live, so a
--- program idle at its window for hours keeps what it holds. Each beat also looks for sessions that
--- make another wait beyond the bound of waits between tills (tavaro_watch.sweep). Answers how many
--- seconds the program waits before its next beat.
+-- program idle at its window for hours keeps what it holds. Each beat also lets the lookout for sessions
+-- that make another wait beyond the bound of waits between tills run (tavaro_watch.sweep, at most once a
+-- second for the whole server). A beat that comes again within a second of the last, or while another
+-- beat of the same session writes its mark, writes nothing and waits for nothing, so beats sent as fast
+-- as a till can send them cost next to nothing. Answers how many seconds the program waits before its
+-- next beat.
 create function sp_session_alive()
 returns table (interval_seconds integer)
 language plpgsql volatile security definer
 set search_path = public, pg_temp
-set lock_timeout = '1s'
 as $$
 #variable_conflict use_column
 declare
   v_hash bytea := fn_session_hash();
 begin
-  begin
-    update tbSession s set seen_at = clock_timestamp() where s.token_hash = v_hash;
-  exception when lock_not_available then
-    null;   -- the session's row is being changed; the next beat renews it
-  end;
+  update tbSession s set seen_at = clock_timestamp()
+   where s.ctid = (select x.ctid from tbSession x
+                    where x.token_hash = v_hash and x.seen_at < clock_timestamp() - interval '1 second'
+                    for no key update skip locked);
   perform tavaro_watch.sweep(make_interval(secs => fn_param_int('lockHoldMaxSec', 30)));
   return query select greatest(1, fn_lock_alive_seconds() / 3);
 end $$;

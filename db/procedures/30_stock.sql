@@ -111,17 +111,6 @@ begin
   return v_id;
 end $$;
 
--- One more look at the holders a wait waits for: of p_idle, the holders idle at every earlier look
--- (Null before the first), those idle again now (p_now).
-create function fn_lock_idle_still(p_idle integer[], p_now integer[])
-returns integer[]
-language sql immutable security definer
-set search_path = public, pg_temp
-as $$
-  select case when $1 is null then coalesce($2, '{}')
-              else array(select unnest($1) intersect select unnest(coalesce($2, '{}'))) end
-$$;
-
 -- The sign of the server's own work (a check, however long: a day close, a large stocktake) running in
 -- this session: while it counts, no waiter ends the session for making it wait (tavaro_watch.end_blockers).
 -- Called first inside the block (a subtransaction) that the work runs in: the sign names that
@@ -142,10 +131,10 @@ begin
   perform pg_advisory_xact_lock(7202, (v_xid - case when v_xid >= 2147483648 then 4294967296 else 0 end)::integer);
 end $$;
 
--- Ends, at the end of a wait, those of the holders p_all it found at its last look that the one rule
--- ends (tavaro_watch.end_blockers: held since longer than parameter lockHoldMaxSec, 30 s, or, of
--- p_idle, idle in their transaction at every look of the wait; never one in which the server's own
--- work runs); true when one was ended, so that the wait goes on a little while its session closes.
+-- Ends, at the end of a wait, those of the holders p_all that the loopback saw make it wait whom the
+-- one rule ends (tavaro_watch.end_blockers: held since longer than parameter lockHoldMaxSec, 30 s, or, of
+-- p_idle, idle in their transaction at every look of the wait; never one in which the server's own work
+-- really runs); true when one was ended, so that the wait goes on a little while its session closes.
 create function fn_lock_end_holders(p_idle integer[], p_all integer[])
 returns boolean
 language sql volatile security definer
@@ -157,17 +146,19 @@ $$;
 -- Runs statement p_stmt (its values the array $1 = p_args; it gives one value, which is returned) where
 -- it may have to wait for rows another transaction holds or for a key another transaction is inserting:
 -- the rows of p_rel that condition p_cond names (alias r, the same $1). Another till's transaction that
--- holds one of them is waited for about a second (parameter lockWaitMs), looking at it meanwhile; at
--- the end of the wait the one rule of waits between tills judges the holders (fn_lock_end_holders: one
--- idle in its transaction at every look of the wait, or in its transaction longer than lockHoldMaxSec,
--- working or not, is ended unless the server's own work runs in it), and the statement then runs once
--- the ended one has let go. One that works within that bound is left alone, and the wait ends refused
--- with message p_busy_key
--- (arguments p_busy_args; Null when p_busy_key is Null, for the caller to say which), never a raw lock
--- time-out. The wait goes in slices of a tenth of a second, each a lock wait of its own (so the holder
--- sees a waiter, and the statement goes on the moment it lets go), and two tills that want each other's
--- rows time out rather than deadlock. What a till may set in its own session (lock_timeout,
--- statement_timeout) changes none of this.
+-- holds one of them is waited for about a second (parameter lockWaitMs); meanwhile the server's loopback
+-- watches this session wait and sees, from the lock manager, exactly who makes it wait
+-- (tavaro_watch.watch_begin), however the holder took what it holds (in a subtransaction, by inserting
+-- the same key). At the end of the wait the one rule of waits between tills judges those holders
+-- (fn_lock_end_holders: one idle in its transaction at every look of the wait, or in its transaction
+-- longer than lockHoldMaxSec, working or not, is ended unless the server's own work really runs in it),
+-- and the statement then runs once the ended one has let go. One that works within that bound is left
+-- alone, and the wait ends refused with message p_busy_key (arguments p_busy_args; Null when p_busy_key
+-- is Null, for the caller to say which), never a raw lock time-out. The wait goes in slices of a tenth of
+-- a second, each a lock wait of its own (so the holder sees a waiter, and the statement goes on the
+-- moment it lets go), and two tills that want each other's rows time out rather than deadlock. p_rel and
+-- p_cond name what is waited for to whoever reads the call. What a till may set in its own session
+-- (lock_timeout, statement_timeout) changes none of this.
 create function fn_lock_wait(p_stmt text, p_args text[], p_rel regclass, p_cond text,
                              p_busy_key text, p_busy_args text[])
 returns text
@@ -179,37 +170,32 @@ as $$
 declare
   v_wait interval := make_interval(secs => fn_param_int('lockWaitMs', 1000) / 1000.0);
   v_start timestamptz := clock_timestamp();
-  v_idle integer[];       -- the holders idle at every look so far (Null before the first look)
-  v_looks integer := 0;
+  v_watched boolean;      -- Null until the watch is asked for, then whether the loopback watches
   v_ended boolean := false;
   v_out text;
-  v_pid_now integer[];
-  v_all integer[];        -- every holder at the last look
+  v_idle integer[];
+  v_all integer[];
 begin
   loop
     begin
       execute p_stmt into v_out using p_args;
+      if v_watched then
+        perform tavaro_watch.watch_stop();
+      end if;
       return v_out;
     exception when lock_not_available then
       null;
     end;
-    execute format('select coalesce(array_agg(distinct w.pid) filter (where w.idle), ''{}''), '
-                   'coalesce(array_agg(distinct w.pid), ''{}'') '
-                   'from (select distinct r.xmax from %s r where %s) x '
-                   'cross join lateral tavaro_watch.row_holders(x.xmax) w', p_rel, p_cond)
-      into v_pid_now, v_all using p_args;
-    if cardinality(v_all) = 0 then
-      -- rows locked in a subtransaction, or a key another transaction is inserting, show their locker
-      -- by no lock of its own: the tills holding rows of the table stand for it
-      select coalesce(array_agg(w.pid) filter (where w.idle), '{}'), coalesce(array_agg(w.pid), '{}')
-        into v_pid_now, v_all from tavaro_watch.table_lockers(p_rel) w;
+    if v_watched is null then
+      v_watched := tavaro_watch.watch_begin(greatest(1, (extract(epoch from v_wait - (clock_timestamp() - v_start)) * 1000)::integer));
     end if;
-    v_idle := fn_lock_idle_still(v_idle, v_pid_now);
-    v_looks := v_looks + 1;
     if clock_timestamp() - v_start >= v_wait then
       -- the wait is over: a holder idle at every look of it, or holding too long, is ended, and the
       -- wait goes on a little while its session closes; otherwise refused
-      if not v_ended and v_looks >= 2 then
+      if not v_ended and v_watched then
+        select coalesce(array_agg(w.pid) filter (where w.idle), '{}'), coalesce(array_agg(w.pid), '{}')
+          into v_idle, v_all from tavaro_watch.watch_end() w;
+        v_watched := false;
         v_ended := fn_lock_end_holders(v_idle, v_all);
       end if;
       exit when not v_ended or clock_timestamp() - v_start >= v_wait * 2;
