@@ -48,9 +48,9 @@ end $$;
 -- program idle at its window for hours keeps what it holds. Each beat also lets the lookout for sessions
 -- that make another wait beyond the bound of waits between tills run (tavaro_watch.sweep, at most once a
 -- second for the whole server). A beat that comes again within a second of the last, or while another
--- beat of the same session writes its mark, writes nothing and waits for nothing, so beats sent as fast
--- as a till can send them cost next to nothing. Answers how many seconds the program waits before its
--- next beat.
+-- beat of the same session writes its mark, writes nothing, waits for no lock and looks at nobody's wait,
+-- and answers after a fifth of a second, so beats sent as fast as a till can send them cost next to
+-- nothing. Answers how many seconds the program waits before its next beat.
 create function sp_session_alive()
 returns table (interval_seconds integer)
 language plpgsql volatile security definer
@@ -64,7 +64,13 @@ begin
    where s.ctid = (select x.ctid from tbSession x
                     where x.token_hash = v_hash and x.seen_at < clock_timestamp() - interval '1 second'
                     for no key update skip locked);
-  perform tavaro_watch.sweep(make_interval(secs => fn_param_int('lockHoldMaxSec', 30)));
+  if not found then
+    -- again too soon: nothing to write, and the caller is kept a moment (holding nothing), so that beats
+    -- sent as fast as a till can send them take next to none of the server's time from the other tills
+    perform pg_sleep(0.2);
+  else
+    perform tavaro_watch.sweep(make_interval(secs => fn_param_int('lockHoldMaxSec', 30)));
+  end if;
   return query select greatest(1, fn_lock_alive_seconds() / 3);
 end $$;
 

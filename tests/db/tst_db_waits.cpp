@@ -394,7 +394,7 @@ private slots:
         };
         QVERIFY(SharedDataAccessor()->ExecuteProcedureOnly(QStringLiteral("sp_session_alive"), {}));
         const QString first = seen();
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < 3; ++i)
             QVERIFY(SharedDataAccessor()->ExecuteProcedureOnly(QStringLiteral("sp_session_alive"), {}));
         QCOMPARE(seen(), first);
         QTest::qWait(1100);
