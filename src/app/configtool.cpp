@@ -1,8 +1,10 @@
 // tavaro-config: writes a connection file, for set-up scripts. Values are shifted as the programs
-// expect; the file is readable by its owner only. Passwords never come from the command line, where
+// expect; the file is readable by its owner only, and written only as a regular file of its own at
+// the path given (a link or a device there is refused). Passwords never come from the command line, where
 // the process list and the shell's history would show them: from standard input or the environment.
 
 #include "ConnectionFile.h"
+#include "SetData.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -11,9 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// The settings editor's words for a path that holds no regular file of its own.
+constexpr long kFileNotOwn = 32015;
 
 void usage(FILE* out)
 {
@@ -147,22 +153,16 @@ bool set(ConnectionFile& file, const QString& keyValue, const Source& from)
     return true;
 }
 
-// Why a file could not be written, in the system's words: it is written beside itself and renamed
-// over, so the folder is what must exist and take a new file.
-QString whyNotWritable(const QString& path)
+// Why a file could not be written, in the system's words: a file that is not there yet is made in
+// its folder, so that folder is what must exist and take a new file; one that is there is written in
+// place (keeping its owner).
+QString whyNotWritable(const QString& path, int error)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.tavaro-config-XXXXXX"));
-    const int fd = ::mkstemp(probe.data());
-    if (fd < 0) {
-        const int error = errno;
-        return QStringLiteral("the folder %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(error)));
-    }
-    ::close(fd);
-    ::unlink(probe.constData());
-    if (QFileInfo(path).isDir())
-        return QStringLiteral("it is a folder");
-    return QStringLiteral("the new file could not be put in its place");
+    const QString reason = QString::fromLocal8Bit(std::strerror(error));
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("the folder %1: %2").arg(QFileInfo(path).absolutePath(), reason);
+    return reason;
 }
 
 } // namespace
@@ -255,8 +255,17 @@ int main(int argc, char* argv[])
             return 2;
         }
     }
-    if (!f.write(path)) {
-        std::fprintf(stderr, "tavaro-config: cannot write %s: %s\n", qPrintable(path), qPrintable(whyNotWritable(path)));
+    tav::IniFile::SaveFailure failure;
+    if (!f.write(path, &failure)) {
+        // A link, a device or another file's second name where the file belongs is never written
+        // through (set-up runs as root): said as the settings editor says it, and left as it was.
+        if (failure.refused)
+            std::fprintf(stderr, "tavaro-config: %s\n",
+                         qPrintable(SetData::FillPlaceholders(SetData::GetResourceText(kFileNotOwn),
+                                                              {path, failure.why})));
+        else
+            std::fprintf(stderr, "tavaro-config: cannot write %s: %s\n", qPrintable(path),
+                         qPrintable(whyNotWritable(path, failure.error)));
         return 1;
     }
     return 0;

@@ -86,4 +86,7 @@ void ConnectionFile::setValue(const QString& key, const QString& value)
                   tav::configtext::scramble(value));
 }
 
-bool ConnectionFile::write(const QString& path) const { return ini_.save(path); }
+bool ConnectionFile::write(const QString& path, tav::IniFile::SaveFailure* failure) const
+{
+    return ini_.save(path, failure);
+}

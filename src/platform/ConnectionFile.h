@@ -1,7 +1,8 @@
 #pragma once
 // The connection file: an INI file named after the program file with ".dat", one section "Data",
 // section name, keys and values all stored shifted (ConfigShift.h). Written with
-// user-only permissions; its secrets are never logged or shown.
+// user-only permissions, and only as a regular file of its own at its path (IniFile::save); its
+// secrets are never logged or shown.
 
 #include <QList>
 #include <QString>
@@ -30,7 +31,8 @@ public:
 
     QString value(const QString& key) const; // unshifted and trimmed; empty when missing
     void setValue(const QString& key, const QString& value);
-    bool write(const QString& path) const;
+    // False when nothing was written: what stood at the path was refused, or the write failed.
+    bool write(const QString& path, tav::IniFile::SaveFailure* failure = nullptr) const;
 
 private:
     tav::IniFile ini_;

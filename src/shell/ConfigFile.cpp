@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -34,9 +35,13 @@ QString ReadConfigValue(const QString& path, const QString& key)
 
 bool ConfigFileReadable(const QString& path)
 {
-    // opened, not asked: the answer is the effective user's, as the reading will be
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly);
+    // opened, not asked: the answer is the effective user's, as the reading will be; a pipe standing
+    // there is not waited on
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 QString CurrentUserName()
@@ -73,7 +78,7 @@ const QStringList& EditorConfigKeys()
     return keys;
 }
 
-bool WriteConnectionFile(const QString& path, const QHash<QString, QString>& values)
+bool WriteConnectionFile(const QString& path, const QHash<QString, QString>& values, QString* refusal)
 {
     ConnectionFile file = QFileInfo::exists(path) ? ConnectionFile::read(path) : ConnectionFile{};
     for (const QString& key : EditorConfigKeys()) {
@@ -81,7 +86,11 @@ bool WriteConnectionFile(const QString& path, const QHash<QString, QString>& val
         if (v != values.cend())
             file.setValue(key, *v);
     }
-    return file.write(path);
+    tav::IniFile::SaveFailure failure;
+    const bool written = file.write(path, &failure);
+    if (refusal)
+        *refusal = failure.refused ? failure.why : QString();
+    return written;
 }
 
 } // namespace modMain

@@ -30,7 +30,10 @@ const QStringList& EditorConfigKeys();
 
 // The settings editor's save: creates the file when missing, then writes the given keys of
 // EditorConfigKeys() in that order (each shifted, and so trimmed); keys the editor has no field for
-// stay as they are. False when the file cannot be written.
-bool WriteConnectionFile(const QString& path, const QHash<QString, QString>& values);
+// stay as they are. False when the file cannot be written; `refusal` then says, after the file's
+// name, what stands at the path when that is no regular file of its own (a link, a device), which is
+// left as it was, and is empty for a write that failed.
+bool WriteConnectionFile(const QString& path, const QHash<QString, QString>& values,
+                         QString* refusal = nullptr);
 
 } // namespace modMain

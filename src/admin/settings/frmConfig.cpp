@@ -42,6 +42,7 @@ constexpr long kFileUnreadable = 32011;
 constexpr long kServerBusy = 32012;
 constexpr long kBackupAddress = 32013;
 constexpr long kBackupLogin = 32014;
+constexpr long kFileNotOwn = 32015;
 constexpr short kTestSeconds = 10;
 
 // A login "without a database" names the maintenance database: PostgreSQL would take an empty name
@@ -433,7 +434,7 @@ void frmConfig::LoadSettings()
         config_editor::box(tav::MsgIcon::Critical, tav::MsgButtons::Ok, modMain::DefaultTitle(), unreadableText);
 }
 
-bool frmConfig::SaveSettings()
+bool frmConfig::SaveSettings(QString* refusal)
 {
     QHash<QString, QString> values;
     for (QLineEdit* edit : std::as_const(d->texts))
@@ -443,7 +444,7 @@ bool frmConfig::SaveSettings()
                                                                            : QStringLiteral("Single"));
     const QAbstractButton* picture = d->pictures->checkedButton();
     values.insert(QStringLiteral("ImgType"), picture ? picture->objectName() : d->storedImgType);
-    return modMain::WriteConnectionFile(modMain::State().CfgFilePath, values);
+    return modMain::WriteConnectionFile(modMain::State().CfgFilePath, values, refusal);
 }
 
 bool frmConfig::TestMainServer()
@@ -561,11 +562,15 @@ void frmConfig::cmdOK_Click()
         reject();
         return;
     }
-    // Settings that were not written are reported, and nothing starts over on the old file.
-    if (!SaveSettings()) {
+    // Settings that were not written are reported, and nothing starts over on the old file. A link or a
+    // device standing where the file belongs is named as that: it is never written through.
+    QString refusal;
+    if (!SaveSettings(&refusal)) {
+        const QString path = QDir::toNativeSeparators(modMain::State().CfgFilePath);
         box(tav::MsgIcon::Critical, tav::MsgButtons::Ok, modMain::DefaultTitle(),
-            SetData::FillPlaceholders(SetData::GetResourceText(kFileNotWritten),
-                                      {QDir::toNativeSeparators(modMain::State().CfgFilePath)}));
+            refusal.isEmpty()
+                ? SetData::FillPlaceholders(SetData::GetResourceText(kFileNotWritten), {path})
+                : SetData::FillPlaceholders(SetData::GetResourceText(kFileNotOwn), {path, refusal}));
         return;
     }
     if (d->isLogin)

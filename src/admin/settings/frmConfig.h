@@ -29,8 +29,9 @@ public:
     // The fields from the connection file (the start-up's CfgFilePath), or empty without one; the
     // buttons as at an opening. Runs on every opening.
     void LoadSettings();
-    // Writes every field to its key; false when the file could not be written.
-    bool SaveSettings();
+    // Writes every field to its key; false when the file could not be written (`refusal` then says
+    // what stands at the path when that is no regular file of its own, modMain::WriteConnectionFile).
+    bool SaveSettings(QString* refusal = nullptr);
 
     // "测试": login without a database, then into the named one; true when both opened.
     bool TestMainServer();

@@ -1,11 +1,13 @@
 // The connection settings editor against the test cluster: what it shows from a file, its button
 // states for every event, the main and backup tests and their messages, the save (the file read back,
-// nothing typed left in clear, owner-only), a file that cannot be written, and the roads after a save:
+// nothing typed left in clear, owner-only), a file that cannot be written, a link or a device where the
+// file belongs (refused, left as it was), and the roads after a save:
 // the start-up running again at a first start, and the login window reconnecting.
 
 #include "ConfigFile.h"
 #include "DataAccessor.h"
 #include "MessageSeam.h"
+#include "NotOwnFile.h"
 #include "PgConnection.h"
 #include "SetData.h"
 #include "SettingsRegistration.h"
@@ -530,6 +532,58 @@ private slots:
         QVERIFY(w.isVisible());
         QCOMPARE(w.result(), int(QDialog::Rejected));
         QVERIFY(!QFileInfo::exists(modMain::State().CfgFilePath));
+    }
+
+    // A link, a device or a pipe where the file belongs: the editor opens (nothing waits on a pipe),
+    // and the save is refused naming the path and what stands there; the dialog stays, and neither
+    // what stands there nor the file a link names changes. The same settings then save to a file of
+    // its own, user-only.
+    void notOwnFileRefused_data()
+    {
+        QTest::addColumn<notownfile::Kind>("kind");
+        QTest::newRow("link to a file") << notownfile::Kind::Link;
+        QTest::newRow("device") << notownfile::Kind::Device;
+        QTest::newRow("pipe") << notownfile::Kind::Pipe;
+    }
+    void notOwnFileRefused()
+    {
+        QFETCH(notownfile::Kind, kind);
+        const QString other = dir.filePath(QStringLiteral("other-program.conf"));
+        bool deviceMade = false;
+        QVERIFY(notownfile::make(kind, path(), other, &deviceMade));
+        const QString pathBefore = notownfile::standing(path());
+        const QString otherBefore = notownfile::standing(other);
+        tav::ScopedRecordingDialogs rec;
+        frmConfig w;
+        w.show();
+        typeGoodLogin(w, db);
+        cfgClick(w, "cmdtest");
+        cfgClick(w, "cmdOK");
+        QCOMPARE(rec->texts().size(), 3);
+        QCOMPARE(rec->texts().at(1), cfgText(32003));
+        const QString said = rec->texts().at(2);
+        const QString where = QDir::toNativeSeparators(path());
+        QVERIFY2(said.startsWith(QStringLiteral("连接配置文件“%1”").arg(where)), qPrintable(said));
+        QVERIFY2(said.contains(notownfile::wordsFor(kind, deviceMade)), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("没有写入")), qPrintable(said));
+        QCOMPARE(rec->shown.back().request.icon, tav::MsgIcon::Critical);
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+        QCOMPARE(notownfile::standing(path()), pathBefore);
+        QCOMPARE(notownfile::standing(other), otherBefore);
+
+        // what stood there taken away, the same settings save to a file of the editor's own
+        QVERIFY(::unlink(QFile::encodeName(path()).constData()) == 0);
+        rec->clear();
+        cfgClick(w, "cmdOK");
+        QVERIFY(!w.isVisible());
+        struct stat st = {};
+        QCOMPARE(::lstat(QFile::encodeName(path()).constData(), &st), 0);
+        QVERIFY(S_ISREG(st.st_mode));
+        QCOMPARE(st.st_mode & 07777, mode_t(0600));
+        QCOMPARE(modMain::ReadConfigValue(path(), QStringLiteral("DBName")), db);
+        QCOMPARE(notownfile::standing(other), otherBefore);
+        QFile::remove(other);
     }
 
     // No at the save question closes the editor without writing.

@@ -4,6 +4,7 @@
 // every key of the file.
 
 #include "ConnectionFile.h"
+#include "NotOwnFile.h"
 #include "PgConnection.h"
 #include "TestDb.h"
 
@@ -239,6 +240,80 @@ private slots:
                                     QString::fromLocal8Bit(std::strerror(ENOENT))))
                               .toUtf8());
         QVERIFY(!QFileInfo::exists(path));
+    }
+
+    // Only a regular file of its own is written at the path: a link (to a file, or to none), a device,
+    // a pipe or a second name of another file standing there is refused in the settings editor's words,
+    // naming the path, and neither it nor the file it stands for changes (content, mode, owner).
+    void notOwnFileRefused_data()
+    {
+        QTest::addColumn<notownfile::Kind>("kind");
+        QTest::addColumn<bool>("otherExists"); // the file a link names is there
+        QTest::newRow("link to a file") << notownfile::Kind::Link << true;
+        QTest::newRow("link to no file") << notownfile::Kind::Link << false;
+        QTest::newRow("device") << notownfile::Kind::Device << true;
+        QTest::newRow("pipe") << notownfile::Kind::Pipe << true;
+        QTest::newRow("second name of a file") << notownfile::Kind::SecondName << true;
+    }
+    void notOwnFileRefused()
+    {
+        QFETCH(notownfile::Kind, kind);
+        QFETCH(bool, otherExists);
+        const QString path = dir.filePath(QStringLiteral("link.dat"));
+        const QString other = dir.filePath(QStringLiteral("other-program.conf"));
+        bool deviceMade = false;
+        QVERIFY(notownfile::make(kind, path, other, &deviceMade));
+        if (!otherExists)
+            QVERIFY(QFile::remove(other));
+        const QString pathBefore = notownfile::standing(path);
+        const QString otherBefore = notownfile::standing(other);
+        const Run run = runTool({path, QStringLiteral("Server=db1"), QStringLiteral("UserID=till07"),
+                                 QStringLiteral("DBName=shop"), QStringLiteral("--stdin")},
+                                QByteArray("Psw=visible\n"));
+        QCOMPARE(run.code, 1);
+        const QString said = QString::fromUtf8(run.err);
+        QVERIFY2(said.startsWith(QStringLiteral("tavaro-config: 连接配置文件“%1”").arg(path)),
+                 qPrintable(said));
+        QVERIFY2(said.contains(notownfile::wordsFor(kind, deviceMade)), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("没有写入")), qPrintable(said));
+        QVERIFY(!run.err.contains("visible"));
+        QCOMPARE(notownfile::standing(path), pathBefore);
+        QCOMPARE(notownfile::standing(other), otherBefore);
+        QFile::remove(path);
+        QFile::remove(other);
+    }
+
+    // A file that is there is written in place: the same file, its owner kept, user-only afterwards,
+    // holding the new value and what it held for the keys left out.
+    void ownFileRewrittenInPlace()
+    {
+        const QString path = dir.filePath(QStringLiteral("Tavaro_config.dat"));
+        QFile::remove(path);
+        ConnectionFile f;
+        f.setValue(QStringLiteral("Server"), QStringLiteral("db1"));
+        f.setValue(QStringLiteral("UserID"), QStringLiteral("till07"));
+        f.setValue(QStringLiteral("Psw"), QStringLiteral("old-pass"));
+        f.setValue(QStringLiteral("DBName"), QStringLiteral("shop"));
+        QVERIFY(f.write(path));
+        const QByteArray name = QFile::encodeName(path);
+        QCOMPARE(::chmod(name.constData(), 0644), 0);
+        // the till's user owns it; set-up may run as root
+        const uid_t owner = ::geteuid() == 0 ? 65534 : ::geteuid();
+        QCOMPARE(::chown(name.constData(), owner, gid_t(-1)), 0);
+        struct stat before = {};
+        QCOMPARE(::lstat(name.constData(), &before), 0);
+        const Run run = runTool({path, QStringLiteral("Server=db2,5433")});
+        QVERIFY2(run.code == 0, run.err.constData());
+        struct stat after = {};
+        QCOMPARE(::lstat(name.constData(), &after), 0);
+        QVERIFY(S_ISREG(after.st_mode));
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_uid, owner);
+        QCOMPARE(after.st_mode & 07777, mode_t(0600));
+        const ConnectionFile back = ConnectionFile::read(path);
+        QCOMPARE(back.value(QStringLiteral("Server")), QStringLiteral("db2,5433"));
+        QCOMPARE(back.value(QStringLiteral("Psw")), QStringLiteral("old-pass"));
+        QFile::remove(path);
     }
 
     // The line scripts/workstation prints for a till (a new login, a new password) runs as printed on
