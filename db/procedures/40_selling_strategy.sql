@@ -397,7 +397,12 @@ $$;
 -- authorisation lets those pass. A wholesale line by weight whose metal the server knows no price of
 -- (no day's price, no policy price) has no floor for its gold price: with what 'sale_prc_noprice'.
 -- The customer's metal bought above the day's price of its metal, or of a metal without one
--- (fn_tradein_price_faults), follows.
+-- (fn_tradein_price_faults), follows. A floor is never voided by the metal weight it is measured by
+-- left at 0 (at the decimals it is shown with): a line priced by the gram, or charged labour by the
+-- gram under a floor, without a metal weight is refused naming its 金重, and no authorisation lets it
+-- pass: the figure is missing, not low. (A floor by the piece cannot meet a quantity of 0: a stock
+-- line of no quantity is refused by the stock, a single piece or a fee counts one, and a self-service
+-- line is judged on one piece at least.)
 create function fn_selling_faults(p_model text, p_bill citext)
 returns table (seq_no integer, ser_no text, key text, what text, value numeric, allowed numeric)
 language plpgsql stable security definer
@@ -422,6 +427,7 @@ declare
   v_floor_amt numeric;
   v_implied numeric;
   v_today date;
+  v_w integer;
 begin
   if v_kind = 'materialtoamt' then
     -- a partner's material turned into money: its prices against the day's price of its metal
@@ -430,6 +436,7 @@ begin
   end if;
   execute format('select to_jsonb(h) from %I h where h.bill_no = $1', lower('tb' || p_model)) into v_head using p_bill;
   v_today := fn_today();
+  v_w := fn_format_decimals('wgt', 3);
   for j in execute format('select to_jsonb(d) from %I d where d.bill_no = $1 and d.goods_sale_no = '''' '
                           'order by d.seq_no', lower('tb' || p_model || '_dtl')) using p_bill loop
     v_seq := j ->> 'seq_no';
@@ -461,6 +468,13 @@ begin
       perform fn_raise('goodsSale.discount.limit', v_seq, v_ser, trim_scale(lim.max_dis)::text);
     end if;
     v_bits := coalesce(lim.sale_type_no, (j ->> 'sale_type_no')::integer, 0);
+    -- by the gram with no metal weight the floor would be 0 grams' worth, whatever the piece weighs
+    -- (the wholesale labour is the bill's to agree, so only its price by the gram counts)
+    if round(v_mw, v_w) = 0
+       and (v_bits & (1 | 16) <> 0
+            or (v_bits & 2 <> 0 and v_kind <> 'goodswholesale' and coalesce(lim.sale_wage, 0) > 0)) then
+      perform fn_raise_at(format('grid=Grid;row=%s;field=metal_wgt', v_seq), 'selling.line.noMetalWgt', v_seq, v_ser);
+    end if;
     v_unit := case when v_bits & (1 | 16) <> 0 then v_mw else v_qty end;
     v_wage_unit := case when v_bits & 2 <> 0 then v_mw else v_qty end;
     v_floor_prc := lim.sale_prc;

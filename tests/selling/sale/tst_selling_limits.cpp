@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QDir>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace selling_limits {
@@ -311,6 +312,62 @@ private slots:
         QVERIFY2(!text.contains(refusal) && text.contains(ser), qPrintable(text));
         QCOMPARE(books(ser), before);
         superValue("delete from tbGoodsSale where bill_no = $1 returning 1", {bill});
+    }
+
+    // A floor is never voided by the metal weight it is measured by left at 0: gold by the gram whose
+    // stock holds no metal weight (whatever weights the till sent) is refused at the save naming the
+    // line and its metal weight, for the keyboard to go there; nothing is stored or taken. Once the
+    // piece carries its metal weight the same sale at 0.00 is judged on it: saved, and held below the
+    // price list's gram price at the check.
+    void floorFigureLeftAtZero()
+    {
+        const sl::Line line{{"ser_no", "PZ"},     {"qty", "1"},           {"wgt", "4.5"},
+                            {"metal_wgt", "4.5"}, {"sale_type_no", "13"}, {"sale_prc", "0"},
+                            {"sale_amt", "0"},    {"discount", "1"},      {"amt", "0"}};
+        QVERIFY(testdb::superScript(
+            db,
+            QStringLiteral("set role tavaro_owner;"
+                           "insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, "
+                           "kind_no, sale_type_no, "
+                           "                     stock_manage_no, is_single, status, wgt, metal_wgt, "
+                           "label_prc, unit_label_prc, cost) values "
+                           "  ('PZ', 'G1', '足金手镯', '01', 'AU', 'R', 13, 4, -1, 0, 4.5, 0, 0, 0, 1500); "
+                           "insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, "
+                           "wgt, metal_wgt, cost) values "
+                           "  ('PZ', 'D010101', 'C1', 'C1T1', -1, 1, 4.5, 0, 1500);")));
+        const auto gone = qScopeGuard([this] {
+            superValue("delete from tbGoodsSale where bill_no in (select bill_no from tbGoodsSale_dtl "
+                       "where ser_no = 'PZ') returning 1");
+            superValue("delete from tbGoodsStock where ser_no = 'PZ' returning 1");
+            superValue("delete from tbGoods where ser_no = 'PZ' returning 1");
+        });
+        const QString ser = line.value("ser_no");
+        const QString before = books(ser);
+        const int bills = superValue("select count(*) from tbGoodsSale").toInt();
+        auto ds = SharedDataAccessor()->ExecuteProcedure(
+            QStringLiteral("sp_GoodsSale_oprt"),
+            {"operatemode", "NEW", "keyvalue", "XS", "operator", "C1", "main",
+             testdb::requestDoc({sl::header()}), "grid", testdb::requestDoc({line}), "metal",
+             testdb::requestDoc({}), "man", testdb::requestDoc({})});
+        QVERIFY(!ds);
+        const tav::ErrorInfo refused = tav::Err::current();
+        tav::Err::clear();
+        QCOMPARE(refused.hint, QStringLiteral("selling.line.noMetalWgt"));
+        QCOMPARE(refused.place, QStringLiteral("grid=Grid;row=1;field=metal_wgt"));
+        QVERIFY2(refused.description.startsWith(QStringLiteral("第1行")) && refused.description.contains(ser),
+                 qPrintable(refused.description));
+        QCOMPARE(superValue("select count(*) from tbGoodsSale").toInt(), bills);
+        QCOMPARE(books(ser), before);
+
+        // the figure put right on the piece: the same 0.00 is judged on it and waits for a supervisor
+        superValue("update tbGoodsStock set metal_wgt = 4.5 where ser_no = 'PZ' returning 1");
+        QString key;
+        QString text;
+        const QString bill = save({line}, &key);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        QCOMPARE(check(bill, 1, &text), QStringLiteral("selling.price.belowPolicy"));
+        QVERIFY2(text.contains(ser), qPrintable(text));
+        QCOMPARE(books(ser), before);
     }
 
     // What the window sells within the policy passes: the label price with the largest discount, and

@@ -1053,6 +1053,49 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         }
     }
 
+    // A floor is never voided by a figure it is measured by left at 0: a piece by the gram whose stock
+    // holds no metal weight is refused at the save naming the line's metal weight. Once the piece
+    // carries its metal weight it is judged on it: at the customer's terms it is saved and checked.
+    void floorFigureLeftAtZero()
+    {
+        QVERIFY(testdb::superScript(
+            db, QStringLiteral(
+                    "set role tavaro_owner;"
+                    "insert into tbGoods (ser_no, goods_id, goods_name, goods_type_no, metal_no, kind_no, "
+                    "sale_type_no, "
+                    "                     stock_manage_no, is_single, status, wgt, metal_wgt, label_prc, "
+                    "sale_wage, cost) "
+                    "  values ('W0', 'G1', '足金手镯', '01', 'AU', 'R', 1, 4, -1, 0, 10, 0, 0, 0, 3000);"
+                    "insert into tbGoodsStock (ser_no, dept_no, store_no, box_no, is_single, qty, wgt, "
+                    "metal_wgt, cost) "
+                    "  values ('W0', 'D010101', 'C1', 'C1T1', -1, 1, 10, 0, 3000);")));
+        const auto gone = qScopeGuard([this] {
+            scalar("delete from tbGoodsWholesale where bill_no in (select bill_no from tbGoodsWholesale_dtl "
+                   "where ser_no = 'W0') returning 1");
+            scalar("delete from tbGoodsStock where ser_no = 'W0' returning 1");
+            scalar("delete from tbGoods where ser_no = 'W0' returning 1");
+        });
+        // whatever metal weight the till sends, the piece's own is what the line sells
+        QString key;
+        QCOMPARE(
+            save({goodsLine(
+                     QStringLiteral("W0"),
+                     QStringLiteral("sale_type_no=1;metal_wgt=10;sale_prc=380;discount=1;sale_amt=0;amt=0"))},
+                 &key),
+            QString());
+        QCOMPARE(key, QStringLiteral("selling.line.noMetalWgt"));
+        QCOMPARE(scalar("select count(*) from tbGoodsWholesale_dtl where ser_no = 'W0'"),
+                 QStringLiteral("0"));
+        scalar("update tbGoodsStock set metal_wgt = 10 where ser_no = 'W0' returning 1");
+        const QString bill =
+            save({goodsLine(QStringLiteral("W0"),
+                            QStringLiteral("sale_type_no=1;sale_prc=360;discount=1;sale_amt=3600;amt=3600"))},
+                 &key);
+        QVERIFY2(!bill.isEmpty(), qPrintable(key));
+        QCOMPARE(check(bill, 1), QString());
+        QCOMPARE(check(bill, 0), QString());
+    }
+
     // A till sending its own figures for the customer's metal and for a piece by the gram: the server
     // prices the metal as a retail trade-in (weight, loss, the bill's gold price, labour per gram) and
     // stores its own figures; a gold price above what the metal is worth today (400 a gram), or for a
@@ -2334,6 +2377,102 @@ insert into tbGoodsWholesale_dtl (bill_no, seq_no, ser_no, goods_name, stock_man
         QVERIFY2(tav::Err::current().description.contains(bill) && tav::Err::current().description.contains(QStringLiteral("自助销售单")),
                  qPrintable(tav::Err::current().description));
         tav::Err::clear();
+    }
+
+    // The demo shop's clerk alone (E0002) at 自助销售单, by keys and mouse: the gold bangle of the
+    // catalogue for a member, 重量 typed, 金重 left at 0 and no price. The save is refused naming the
+    // line's 金重, the keyboard in that cell, and nothing is stored. 金重 typed there
+    // and a price of 10: saved and held for a supervisor (at the price list's 598 a gram and 15 labour
+    // a gram), not checked while nobody authorises it. At the policy's price the clerk checks it alone.
+    void selfSaleWeighedGoldNeverAtNothing()
+    {
+        const QString demo = testdb::createDatabase(QStringLiteral("demo"));
+        QCOMPARE(testdb::connectShared(demo), 1);
+        QVERIFY(!testdb::login(QStringLiteral("E0002"), testdb::env().demoPassword).isEmpty());
+        SetOperatorNo(QStringLiteral("E0002"));
+        ReleaseSharedHelper();
+        const auto back = qScopeGuard([this] {
+            testdb::logout();
+            QCOMPARE(testdb::connectShared(db), 1);
+            token = testdb::login();
+            SetOperatorNo(QStringLiteral("ADMIN"));
+            ReleaseSharedHelper();
+        });
+        const auto value = [&demo](const char* sql, const QVariantList& values = {}) {
+            return testdb::superValue(demo, QString::fromUtf8(sql), values).toString();
+        };
+        const QString bills = value("select count(*) from tbGoodsSelfSale");
+        tav::ScopedRecordingDialogs rec;
+        auto w = openSelfSale();
+        pressButton(*w, "cmdadd");
+        QVERIFY(w->Handler().IsNew());
+        auto* card = qobject_cast<QLineEdit*>(user::find(w.get(), QStringLiteral("txtData"), 5));
+        QVERIFY(user::type(card, QStringLiteral("V00000004")));
+        QVERIFY(user::press(Qt::Key_Return));
+        tav::Grid& g = *w->listGrid();
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("goods_id"), QStringLiteral("AUB001")));
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("qty"), QStringLiteral("1")));
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("wgt"), QStringLiteral("4.500")));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        // typing 重量 fills nothing else
+        QCOMPARE(WholesaleLines::Number(g, 0, QStringLiteral("metal_wgt")), tav::Decimal(0));
+        const QString ser = WholesaleLines::Text(g, 0, QStringLiteral("ser_no"));
+        QVERIFY(!ser.isEmpty());
+        pressButton(*w, "cmdsave");
+        QVERIFY(w->Handler().IsNew());
+        QVERIFY2(rec->texts().join(u'|').contains(
+                     SharedHelper().BuildMessage(QStringLiteral("selling.line.noMetalWgt"), {"1", ser})),
+                 qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(value("select count(*) from tbGoodsSelfSale"), bills);
+        QTest::qWait(20);
+        QCOMPARE(g.currentRow(), 0);
+        QCOMPARE(g.currentColumn(), g.columnIndex(QStringLiteral("metal_wgt")));
+        QVERIFY2(g.isAncestorOf(user::focused()), qPrintable(user::focusedName()));
+
+        // 金重 typed over its 0 where the keyboard is, and a price of 10: held for a supervisor nobody gives
+        QVERIFY(user::typeHere(QStringLiteral("4.5")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE(WholesaleLines::Number(g, 0, QStringLiteral("metal_wgt")), *tav::Decimal::parse("4.5"));
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("sale_prc"), QStringLiteral("10")));
+        QStringList asked;
+        rec->clear();
+        rec->dialogActions.push_back(supervisorAsked(asked, QString(), QString()));
+        pressButton(*w, "cmdsave");
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        const QString bill = w->KeyControl()->text().trimmed();
+        QVERIFY2(asked.join(u'|').contains(QStringLiteral("2,691.00")), qPrintable(asked.join(u'|')));
+        rec->dialogActions.push_back(supervisorAsked(asked, QString(), QString()));
+        rec->replies = {tav::MsgReply::Yes};
+        pressButton(*w, "cmdcheck");
+        QCOMPARE(value("select format('%s %s %s', check_status, d.metal_wgt::numeric(18,3), "
+                       "h.sum_amt::numeric(18,2)) "
+                       "from tbGoodsSelfSale h join tbGoodsSelfSale_dtl d using (bill_no) where bill_no = $1",
+                       {bill}),
+                 QStringLiteral("0 4.500 10.00"));
+
+        // at the policy: 598 a gram and 15 labour a gram on its 4.5 g, checked by the clerk alone
+        rec->clear();
+        rec->dialogActions.clear();
+        pressButton(*w, "cmdedit");
+        QVERIFY(w->Handler().IsUpdate());
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("sale_prc"), QStringLiteral("2691")));
+        QVERIFY(user::editCell(&g, 0, QStringLiteral("sale_wage"), QStringLiteral("67.5")));
+        pressButton(*w, "cmdsave");
+        QVERIFY2(w->Handler().isView(), qPrintable(rec->texts().join(u'|')));
+        QCOMPARE(rec->dialogsShown, QStringList{});
+        rec->replies = {tav::MsgReply::Yes};
+        pressButton(*w, "cmdcheck");
+        QCOMPARE(rec->dialogsShown, QStringList{});
+        QCOMPARE(
+            value("select format('%s %s', h.check_status, h.sum_amt::numeric(18,2)) from tbGoodsSelfSale h "
+                  "where bill_no = $1",
+                  {bill}),
+            QStringLiteral("1 2758.50"));
+        QCOMPARE(value("select format('%s by %s', metal_wgt::numeric(18,3), create_man) from tbGoods where "
+                       "ser_no = $1",
+                       {ser}),
+                 QStringLiteral("4.500 by E0002"));
+        w->close();
     }
 };
 
