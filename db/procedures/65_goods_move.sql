@@ -77,7 +77,8 @@ select h.bill_no, h.bill_date, h.dept_no, h.out_dept_no, coalesce(o.dept_name, '
  where (select fn_session_ok());
 
 -- The header a save would store (the document over the stored row): both departments named and
--- known, the receiving one another than the sender, and the sender of a saved transfer unchanged.
+-- known, the receiving one another than the sender, and the sender of a saved transfer unchanged. A
+-- refusal names a known department by its name, with the keyboard on its field.
 create function fn_goodsmove_header_check(p_bill_no text default null, p_main text default null)
 returns void
 language plpgsql stable security definer
@@ -100,7 +101,9 @@ begin
     perform fn_raise('main.mustInput.empty', fn_bill_caption('frmGoodsMove', 'in_dept_no'));
   end if;
   if v_old.bill_no is not null and v_old.out_dept_no <> v_out then
-    perform fn_raise('goodsMove.outDept.fixed', v_old.out_dept_no::text);
+    perform fn_raise_at('field=out_dept_no', 'goodsMove.outDept.fixed',
+                        coalesce((select d.dept_name from tbDept d where d.dept_no = v_old.out_dept_no),
+                                 v_old.out_dept_no::text));
   end if;
   if not exists (select 1 from tbDept d where d.dept_no = v_out) then
     perform fn_raise('goodsMove.dept.notExists', v_out::text);
@@ -109,7 +112,8 @@ begin
     perform fn_raise('goodsMove.dept.notExists', v_in::text);
   end if;
   if v_in = v_out then
-    perform fn_raise('goodsMove.inDept.same', v_in::text);
+    perform fn_raise_at('field=in_dept_no', 'goodsMove.inDept.same',
+                        (select d.dept_name from tbDept d where d.dept_no = v_in));
   end if;
 end $$;
 

@@ -71,7 +71,7 @@ declare
 begin
   perform fn_require_right('frmAccountSettlement', 'allow_run');
   if not fn_dept_in_scope(v_empl, 'frmAccountSettlement', v_dept) then
-    perform fn_raise('main.dept.noRight', v_dept::text);
+    perform fn_raise('main.dept.noRight', coalesce((select d.dept_name from tbDept d where d.dept_no = v_dept), v_dept::text));
   end if;
   perform fn_accountsettlement_require_day(v_day);
   return next fn_dir('result');
@@ -207,8 +207,31 @@ select h.bill_no, h.bill_date, h.dept_no, coalesce(d.dept_name, '') as dept_name
   left join tbEmployee e3 on e3.empl_no = h.check_man
  where (select fn_session_ok());
 
+-- The accounts the lines of an account bill name (a line may name none): each one known and one the
+-- bill's shop books on, refused as the money bills refuse it, naming the line, the account and the
+-- shop, with the keyboard on the line's account.
+create function fn_accountmgr_accounts(p_bill_no text default null)
+returns void
+language plpgsql stable security definer
+set search_path = public, pg_temp
+as $$
+#variable_conflict use_column
+declare
+  v_bill citext := btrim(coalesce(p_bill_no, ''));
+  l record;
+begin
+  for l in
+    select x.seq_no, x.account_id_no, m.dept_no
+      from tbAccountMgr_dtl x join tbAccountMgr m on m.bill_no = x.bill_no
+     where x.bill_no = v_bill and x.account_id_no <> ''
+     order by x.seq_no
+  loop
+    perform fn_finbill_account_type(l.account_id_no, l.dept_no, l.seq_no, 'frmAccountMgr', 'account_id_no');
+  end loop;
+end $$;
+
 -- The rules of a saved account bill: a known customer and account type, each line's item of that
--- type and its account (when named) a known one; the totals are the sums of the lines.
+-- type and its account (when named) one the shop books on; the totals are the sums of the lines.
 create function fn_accountmgr_complete(p_bill_no text default null)
 returns void
 language plpgsql volatile security definer
@@ -235,13 +258,7 @@ begin
   if found then
     perform fn_raise('finance.item.unknown', v_bad.seq_no::text, v_bad.account_item_no::text);
   end if;
-  select l.seq_no, l.account_id_no into v_bad from tbAccountMgr_dtl l
-   where l.bill_no = v_bill and l.account_id_no <> ''
-     and not exists (select 1 from tbFAccount a where a.faccount_no = l.account_id_no)
-   order by l.seq_no limit 1;
-  if found then
-    perform fn_raise('finance.account.unknown', v_bad.seq_no::text, v_bad.account_id_no::text);
-  end if;
+  perform fn_accountmgr_accounts(v_bill);
   update tbAccountMgr m
      set sum_original_amt = coalesce(x.o, 0), sum_diff_amt = coalesce(x.d, 0), sum_amt = coalesce(x.a, 0)
     from (select sum(l.original_amt) as o, sum(l.diff_amt) as d, sum(l.amt) as a
@@ -266,6 +283,8 @@ begin
     perform fn_cust_reverse('AccountMgr', v_bill);
     return;
   end if;
+  -- a bill stored before its accounts were held to its shop is checked by the same rule
+  perform fn_accountmgr_accounts(v_bill);
   select * into h from tbAccountMgr m where m.bill_no = v_bill;
   for l in select * from tbAccountMgr_dtl x where x.bill_no = v_bill order by x.seq_no loop
     perform fn_cust_post(h.cust_no, h.dept_no, h.account_type_no, l.account_item_no, '', '', 0, 0, 0, l.amt,

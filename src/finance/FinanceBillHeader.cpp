@@ -49,14 +49,37 @@ void EditBillHeader(tav::BoundCombo* dept)
     dept->setEnabled(false);
 }
 
+void BindShopAccounts(QObject* list, const QString& shop, const QString& type, bool everyType)
+{
+    const tav::RecordSetPtr accounts = SharedDataAccessor()->Execute(
+        QStringLiteral("select faccount_no, faccount_name from tbFAccount "
+                       "where ($3::text = '1' or faccount_type_no = $1::citext) "
+                       "and dept_no in ($2::citext, '') order by seq_no, faccount_no"),
+        false, {type.trimmed(), shop.trimmed(), everyType ? QStringLiteral("1") : QStringLiteral("0")});
+    tav::Err::clear();
+    // a list that could not be read offers nothing, never what it offered for another shop
+    SharedHelper().SetDataSource(list, accounts ? accounts : tav::RecordSet::create());
+}
+
 DependentList AccountList(const QString& side, tav::BoundCombo* dept)
 {
     return {side + QStringLiteral("fAccount_type_name"), side + QStringLiteral("fAccount_type_no"),
             side + QStringLiteral("fAccount_name"), side + QStringLiteral("fAccount_no"),
             QStringLiteral("tdd_") + side + QStringLiteral("fAccount"),
             [dept = QPointer<tav::BoundCombo>(dept)](QObject* dd, const QString& type) {
-                SharedHelper().GetFAccount(dd, type, dept ? dept->tag().trimmed() : QString());
-            }};
+                BindShopAccounts(dd, dept ? dept->tag() : QString(), type);
+            },
+            true};
+}
+
+DependentList UntypedAccountList(const QString& stem, tav::BoundCombo* dept)
+{
+    return {QString(), QString(), stem + QStringLiteral("_name"), stem + QStringLiteral("_no"),
+            QStringLiteral("tdd_") + stem,
+            [dept = QPointer<tav::BoundCombo>(dept)](QObject* dd, const QString&) {
+                BindShopAccounts(dd, dept ? dept->tag() : QString(), QString(), true);
+            },
+            true};
 }
 
 QString AccountRefusal(const tav::Grid& grid, int row, const DependentList& list, tav::BoundCombo* dept,
@@ -85,7 +108,7 @@ QString AccountRefusal(const tav::Grid& grid, int row, const DependentList& list
         const int c = grid.columnIndex(field);
         return c >= 0 ? grid.model()->text(row, c).trimmed() : QString();
     };
-    const QString type = cell(list.kindCode);
+    const QString type = list.kindCode.isEmpty() ? QString() : cell(list.kindCode);
     if (!type.isEmpty()
         && found->value(0, QStringLiteral("faccount_type_no")).toString().trimmed().compare(type, Qt::CaseInsensitive) != 0)
         return h.BuildMessage(QStringLiteral("main.line.notUnder"),
@@ -103,7 +126,7 @@ void WireLines(QWidget* window, tav::Grid& grid, const QList<DependentList>& lis
                                                                                            const QString& typed) {
         const tav::GridColumn* col = grid.column(column);
         for (const DependentList& list : lists)
-            if (col && list.nameColumn.contains(u"fAccount", Qt::CaseInsensitive)
+            if (col && list.shopAccounts
                 && (col->dataField().compare(list.nameColumn, Qt::CaseInsensitive) == 0
                     || col->dataField().compare(list.codeColumn, Qt::CaseInsensitive) == 0))
                 return AccountRefusal(grid, row, list, dept, typed);

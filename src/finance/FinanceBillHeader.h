@@ -26,10 +26,18 @@ void NewBillHeader(tav::BoundCombo* dept, tav::BoundCombo* cust, tav::BoundDate*
 // An edited bill keeps its department: the list is filled again and the combo disabled.
 void EditBillHeader(tav::BoundCombo* dept);
 
+// The one list of the financial accounts a bill's shop books on: its own and those of every shop
+// (an account of no department), of one type; with everyType, of all types. The server's save holds
+// a bill to the same accounts (fn_finbill_account_type).
+void BindShopAccounts(QObject* list, const QString& shop, const QString& type, bool everyType = false);
+
 // The financial account of a line chosen under its type, among the accounts the bill's shop (the
 // department combo `dept`) may book on; side "" on an income or outlay line, "out_" or "in_" on a
 // transfer.
 DependentList AccountList(const QString& side, tav::BoundCombo* dept);
+// The financial account of a line that names no account type (the customer account bill's
+// account_id_no / account_id_name): any of the shop's accounts.
+DependentList UntypedAccountList(const QString& stem, tav::BoundCombo* dept);
 
 // The current cell's move rebinds the drop-down of a dependent name column entered; an account the
 // list does not offer, typed into a line, is refused naming what it belongs to instead (another

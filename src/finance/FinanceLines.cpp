@@ -44,10 +44,11 @@ void RebindDependent(tav::Grid& grid, const QList<DependentList>& lists)
     for (const DependentList& list : lists) {
         if (current->dataField().compare(list.nameColumn, Qt::CaseInsensitive) != 0)
             continue;
-        const int kind = grid.columnIndex(list.kindCode);
+        const int kind = list.kindCode.isEmpty() ? -1 : grid.columnIndex(list.kindCode);
         tav::GridDropDown* dropDown = grid.dropDown(list.dropDown);
-        if (dropDown && kind >= 0)
-            list.lookUp(dropDown, row < grid.rowCount() ? grid.model()->text(row, kind).trimmed() : QString());
+        if (dropDown && (kind >= 0 || list.kindCode.isEmpty()))
+            list.lookUp(dropDown, kind >= 0 && row < grid.rowCount() ? grid.model()->text(row, kind).trimmed()
+                                                                     : QString());
         return;
     }
 }

@@ -23,6 +23,9 @@ struct DependentList
     QString dropDown;   // the drop-down serving nameColumn ("tdd_income")
     // Binds the drop-down to the entries of a kind or type code.
     std::function<void(QObject* dropDown, const QString& kindCode)> lookUp;
+    // The list is of the financial accounts the bill's shop books on: one it does not offer, typed
+    // into the line, is refused naming what the account belongs to (finance::WireLines).
+    bool shopAccounts = false;
 };
 
 // Adds the columns in their order, numeric where they hold numbers, each name column of a list with
@@ -33,7 +36,7 @@ void AddColumns(tav::Grid& grid, const QStringList& columns, const QStringList& 
 void ClearDependent(tav::Grid& grid, int column, const QList<DependentList>& lists);
 
 // When the current cell has moved onto a dependent name column, its drop-down gets the entries of
-// the row's kind or type.
+// the row's kind or type (a list without a kind column, kindCode empty, gets its one list).
 void RebindDependent(tav::Grid& grid, const QList<DependentList>& lists);
 
 } // namespace finance

@@ -72,6 +72,9 @@ frmAccountMgr::frmAccountMgr(QWidget* parent) : BillWindow(AccountMgrPlan(), par
         if (!TypeChosenBeforeLines())
             *cancel = true;
     });
+    // a line's account is one of the bill's shop's, as on every finance bill
+    finance::WireLines(this, *listGrid(),
+                       {finance::UntypedAccountList(QStringLiteral("account_id"), Combo(0))}, Combo(0));
 }
 
 frmAccountMgr::~frmAccountMgr() = default;

@@ -55,22 +55,10 @@ frmAccountSettlement::frmAccountSettlement(QWidget* parent) : BillWindow(Account
     // the accounts of the settled shop, of the line's type
     accounts_ = {QStringLiteral("faccount_type_name"), QStringLiteral("faccount_type_no"), QStringLiteral("faccount_name"),
                  QStringLiteral("faccount_no"), QStringLiteral("tdd_faccount"),
-                 [this](QObject* dd, const QString& type) { SharedHelper().GetFAccount(dd, type, Combo(0)->tag().trimmed()); }};
+                 [this](QObject* dd, const QString& type) { finance::BindShopAccounts(dd, Combo(0)->tag(), type); },
+                 true};
     Load();
-    tav::Grid& lines = *listGrid();
-    connect(&lines, &tav::Grid::beforeColEdit, this, [this, &lines](int row, int column, bool*) {
-        const tav::GridColumn* col = lines.column(column);
-        const int type = lines.columnIndex(accounts_.kindCode);
-        if (col && col->dataField() == accounts_.nameColumn && type >= 0 && row >= 0 && row < lines.rowCount())
-            if (tav::GridDropDown* dd = lines.dropDown(accounts_.dropDown))
-                accounts_.lookUp(dd, lines.model()->text(row, type).trimmed());
-    });
-    GridHelper::SetCellRefusal(lines, [this, &lines](int row, int column, const QString& typed) {
-        const tav::GridColumn* col = lines.column(column);
-        if (!col || (col->dataField() != accounts_.nameColumn && col->dataField() != accounts_.codeColumn))
-            return QString();
-        return finance::AccountRefusal(lines, row, accounts_, Combo(0), typed);
-    });
+    finance::WireLines(this, *listGrid(), {accounts_}, Combo(0));
     connect(Button("cmdSettlement"), &QAbstractButton::clicked, this, [this] { Settlement(); });
     connect(Button("PusCalcSum"), &QAbstractButton::clicked, this,
             [this] { SharedGridHelper().CalculateSumOnGrid(*listGrid()); });

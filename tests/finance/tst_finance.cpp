@@ -616,14 +616,36 @@ private slots:
         QCOMPARE(save(QStringLiteral("AccountMgr"), {{{"account_item_no", "03"}, {"amt", "1"}}}, &key, day, header),
                  QString());
         QCOMPARE(key, QStringLiteral("finance.item.unknown"));
-        const QString bill = save(QStringLiteral("AccountMgr"),
-                                  {{{"account_item_no", "01"}, {"original_amt", "100"}, {"diff_amt", "30"}, {"amt", "70"}},
-                                   {{"account_item_no", "02"}, {"original_amt", "50"}, {"amt", "50"}}},
-                                  &key, day, header);
+        // a line's account is one the bill's shop books on, refused as the money bills refuse it
+        QCOMPARE(save(QStringLiteral("AccountMgr"),
+                      {{{"account_item_no", "01"}, {"account_id_no", "0102"}, {"amt", "1"}},
+                       {{"account_item_no", "01"}, {"account_id_no", "0101"}, {"amt", "1"}}},
+                      &key, day, header),
+                 QString());
+        QCOMPARE(key, QStringLiteral("main.line.notUnder"));
+        QCOMPARE(tav::Err::current().description, QStringLiteral("第2行账户“总部现金”不属于部门“天河店”！"));
+        QCOMPARE(tav::Err::current().place, QStringLiteral("grid=Grid;row=2;field=account_id_no"));
+        const QString bill = save(
+            QStringLiteral("AccountMgr"),
+            {{{"account_item_no", "01"},
+              {"account_id_no", "0102"},
+              {"original_amt", "100"},
+              {"diff_amt", "30"},
+              {"amt", "70"}},
+             {{"account_item_no", "02"}, {"account_id_no", "0401"}, {"original_amt", "50"}, {"amt", "50"}}},
+            &key, day, header);
         QVERIFY2(!bill.isEmpty(), qPrintable(key));
         QCOMPARE(value("select sum_original_amt || '/' || sum_diff_amt || '/' || sum_amt from tbAccountMgr where bill_no = $1",
                        {bill}).toString(),
                  QStringLiteral("150.0000/30.0000/120.0000"));
+        // one stored with another shop's account (as before the rule) is not checked by it
+        const QString moveAccount = QStringLiteral(
+            "update tbAccountMgr_dtl set account_id_no = $2 where bill_no = $1 and seq_no = 1");
+        QVERIFY(testdb::superExec(db, moveAccount, {bill, "0103"}).ok);
+        QCOMPARE(check(QStringLiteral("AccountMgr"), bill, 1), QStringLiteral("main.line.notUnder"));
+        QCOMPARE(tav::Err::current().description,
+                 QStringLiteral("第1行账户“北京路店现金”不属于部门“天河店”！"));
+        QVERIFY(testdb::superExec(db, moveAccount, {bill, "0102"}).ok);
         QCOMPARE(check(QStringLiteral("AccountMgr"), bill, 1), QString());
         QCOMPARE(check(QStringLiteral("AccountMgr"), bill, 1), QStringLiteral("main.bill.checked"));
         const QString owed = QStringLiteral("select coalesce(sum(amt * sign), 0)::float8 from tbCustAccountFlow "
@@ -686,6 +708,50 @@ private slots:
         w.CalcGridSum();
         QCOMPARE(w.Number(1)->value()->toDouble(), 0.0);
 
+        boxes->replies.push_back(tav::MsgReply::Yes);
+        QVERIFY(user::click(&w, QStringLiteral("cmdCancel")));
+        QVERIFY(w.Handler().isView());
+    }
+
+    // 客户往来账单 of the head office: a line's account list holds the head office's accounts and
+    // those of every shop, none of a shop's own; another shop's cash typed there is refused in its
+    // cell naming the line, the account and the shop by their names; an account of the list is taken.
+    void customerAccountListsTheShopsAccounts()
+    {
+        tav::ScopedRecordingDialogs boxes;
+        frmAccountMgr w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.resize(1200, 600);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+        QCOMPARE(w.Combo(0)->tag(), QStringLiteral("D010101"));
+        const QString head = w.Combo(0)->text();
+        QVERIFY(user::pick(w.Combo(2), QStringLiteral("01")));
+        QVERIFY(user::press(Qt::Key_Tab));
+        tav::Grid* grid = w.listGrid();
+        QVERIFY(user::clickCell(grid, 0, QStringLiteral("account_id_name")));
+        QVERIFY(user::press(Qt::Key_F2));
+        QStringList names;
+        const tav::GridDropDown* list = grid->dropDown(QStringLiteral("tdd_account_id"));
+        for (int r = 0; list && r < list->count(); ++r)
+            names << list->name(r);
+        QCOMPARE(names, (QStringList{QStringLiteral("总部现金"), QStringLiteral("总部银行存款"),
+                                     QStringLiteral("积分抵现")}));
+        QVERIFY(user::press(Qt::Key_Escape));
+
+        boxes->clear();
+        QVERIFY(
+            user::typeCell(grid, 0, QStringLiteral("account_id_name"), QStringLiteral("0102"), Qt::Key_Tab));
+        QCOMPARE(boxes->texts(),
+                 QStringList{QStringLiteral("第1行账户“天河店现金”不属于部门“%1”！").arg(head)});
+        QCOMPARE(grid->currentColumn(), grid->columnIndex(QStringLiteral("account_id_name")));
+        QVERIFY(grid->model()->text(0, grid->columnIndex(QStringLiteral("account_id_no"))).isEmpty());
+        QVERIFY(user::press(Qt::Key_Escape));
+
+        QVERIFY(user::pickCell(grid, 0, QStringLiteral("account_id_name"), QStringLiteral("总部银行存款")));
+        QCOMPARE(grid->model()->text(0, grid->columnIndex(QStringLiteral("account_id_no"))),
+                 QStringLiteral("0301"));
         boxes->replies.push_back(tav::MsgReply::Yes);
         QVERIFY(user::click(&w, QStringLiteral("cmdCancel")));
         QVERIFY(w.Handler().isView());

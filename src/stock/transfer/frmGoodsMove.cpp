@@ -35,14 +35,67 @@ frmGoodsMove::frmGoodsMove(QWidget* parent) : StockLineWindow(TransferPlan(), pa
 {
     Load();
     LoadStockLines();
+    // the chosen sender is in the Tag the moment it is chosen
+    connect(Combo(0), &tav::BoundCombo::rowChosen, this, [this](int) { OfferReceivers(); });
 }
 
 frmGoodsMove::~frmGoodsMove() = default;
+
+void frmGoodsMove::AfterNew()
+{
+    StockLineWindow::AfterNew();
+    OfferReceivers();
+}
 
 void frmGoodsMove::AfterEdit()
 {
     // The pieces were taken from the sender's stock: a saved transfer keeps its sender.
     Combo(0)->setEnabled(false);
+    OfferReceivers();
+}
+
+void frmGoodsMove::ComboFocused(tav::BoundCombo* combo)
+{
+    // the lists are read again after a refresh or a catalogue change: the sender is left out anew
+    if (combo == Combo(1))
+        OfferReceivers();
+}
+
+void frmGoodsMove::ComboLeft(tav::BoundCombo* combo)
+{
+    if (combo == Combo(0))
+        OfferReceivers();
+}
+
+void frmGoodsMove::OfferReceivers()
+{
+    tav::BoundCombo* receiver = Combo(1);
+    const tav::RecordSetPtr shown = receiver->rowSource();
+    if (shown != offered_)
+        allReceivers_ = shown;
+    const QString sender = Combo(0)->tag().trimmed();
+    if (!allReceivers_ || allReceivers_->fieldCount() == 0 || (shown == offered_ && sender == offeredFor_))
+        return;
+    const auto other = [&sender](const QString& code) {
+        return code.trimmed().compare(sender, Qt::CaseInsensitive) != 0;
+    };
+    // a list's first column is the code
+    offered_ = allReceivers_->filtered(
+        [&other](const tav::RecordSet& rows, int r) { return other(rows.value(r, 0).toString()); });
+    offeredFor_ = sender;
+    const QString chosen = receiver->tag().trimmed();
+    const QString text = receiver->text();
+    receiver->setRowSource(offered_);
+    if (Handler().isView() || chosen.isEmpty())
+        return;
+    if (other(chosen)) {
+        receiver->setBoundText(chosen);
+        if (receiver->text().isEmpty())
+            receiver->setText(text); // a stored receiver the list no longer has keeps its name
+        receiver->setTag(chosen);
+    } else {
+        receiver->clearChoice();
+    }
 }
 
 #include "moc_frmGoodsMove.cpp"

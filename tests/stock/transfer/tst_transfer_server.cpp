@@ -32,6 +32,7 @@ class TestTransferServer : public QObject
     QString sendToken, receiveToken;
     std::unique_ptr<tav::ScopedRecordingDialogs> boxes;
     int nextPiece = 0;
+    QString said, place; // the words and the place of the last refusal
 
     QVariant value(const QString& sql, const QVariantList& values = {})
     {
@@ -67,6 +68,8 @@ class TestTransferServer : public QObject
         DataSetPtr ds = SharedDataAccessor()->ExecuteProcedure(proc, params);
         if (key)
             *key = ds ? QString() : tav::Err::current().hint;
+        said = ds ? QString() : tav::Err::current().description;
+        place = ds ? QString() : tav::Err::current().place;
         return ds;
     }
 
@@ -331,30 +334,53 @@ private slots:
         QTest::addColumn<QString>("empl");
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("key");
+        // the words where they name a shop: by its name, the keyboard on its field
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("at");
         QTest::newRow("transfer from a department outside the scope") << "E0007"
                                                                       << "foreign sender"
-                                                                      << "main.dept.noRight";
+                                                                      << "main.dept.noRight"
+                                                                      << ""
+                                                                      << "";
         QTest::newRow("transfer to the sending department") << "E0001"
                                                             << "to itself"
-                                                            << "goodsMove.inDept.same";
+                                                            << "goodsMove.inDept.same"
+                                                            << "调入部门天河店不能与调出部门相同！"
+                                                            << "field=in_dept_no";
         QTest::newRow("transfer of a piece the sender does not hold") << "E0001"
                                                                       << "foreign piece"
-                                                                      << "stock.line.notInShop";
+                                                                      << "stock.line.notInShop"
+                                                                      << ""
+                                                                      << "";
         QTest::newRow("a saved transfer changes its sender") << "E0010"
                                                              << "new sender"
-                                                             << "goodsMove.outDept.fixed";
+                                                             << "goodsMove.outDept.fixed"
+                                                             << "已保存的调拨单不能更改调出部门天河店！"
+                                                             << "field=out_dept_no";
         QTest::newRow("check-in for a department outside the scope") << "E0001"
                                                                      << "foreign receiver"
-                                                                     << "main.dept.noRight";
+                                                                     << "main.dept.noRight"
+                                                                     << ""
+                                                                     << "";
         QTest::newRow("check-in of a line of another transfer") << "E0007"
                                                                 << "other line"
-                                                                << "goodsCheckIn.line.notOnMove";
+                                                                << "goodsCheckIn.line.notOnMove"
+                                                                << ""
+                                                                << "";
     }
     void savesRefuse()
     {
         QFETCH(QString, empl);
         QFETCH(QString, what);
         QFETCH(QString, key);
+        QFETCH(QString, words);
+        QFETCH(QString, at);
+        const auto wordsAsSaid = [&] {
+            if (!words.isEmpty()) {
+                QCOMPARE(said, words);
+                QCOMPARE(place, at);
+            }
+        };
         const int bills =
             value("select (select count(*) from tbGoodsMove) + (select count(*) from tbGoodsCheckIn)")
                 .toInt();
@@ -377,6 +403,7 @@ private slots:
             call("sp_GoodsMove_oprt",
                  {"operatemode", "UPDATE", "keyvalue", bill, "operator", "", "main", testdb::requestDoc({header})},
                  &refused);
+            wordsAsSaid();
             QCOMPARE(value("select out_dept_no from tbGoodsMove where bill_no = $1", {bill}).toString(),
                      Sender);
             QCOMPARE(refused, key);
@@ -399,6 +426,7 @@ private slots:
                  &refused);
         }
         QCOMPARE(refused, key);
+        wordsAsSaid();
         QCOMPARE(value("select (select count(*) from tbGoodsMove) + (select count(*) from tbGoodsCheckIn)")
                      .toInt(),
                  bills);

@@ -20,7 +20,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QTableView>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -56,6 +59,32 @@ int keyed(const tav::Grid& g, const char* key)
     for (int r = 0; r < g.model()->rowCount(); ++r)
         n += g.model()->isBlank(r, column) ? 0 : 1;
     return n;
+}
+
+// The rows a list field shows when the user opens it (F4), each as the texts of its shown columns;
+// the list is closed again.
+QStringList offered(QWidget* combo)
+{
+    QStringList rows;
+    if (!user::focus(combo) || !user::press(Qt::Key_F4))
+        return rows;
+    QWidget* popup = QApplication::activePopupWidget();
+    auto* view = popup ? popup->findChild<QTableView*>() : nullptr;
+    for (int r = 0; view && r < view->model()->rowCount(); ++r) {
+        QStringList shown;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (!view->isColumnHidden(c))
+                shown << view->model()->index(r, c).data().toString().trimmed();
+        rows << shown.join(u' ');
+    }
+    user::press(Qt::Key_Escape);
+    return rows;
+}
+
+bool offers(const QStringList& rows, const QString& text)
+{
+    return std::any_of(rows.begin(), rows.end(),
+                       [&text](const QString& row) { return row.split(u' ').contains(text); });
 }
 
 tav::Decimal number(const QString& text)
@@ -147,6 +176,39 @@ private slots:
         QVERIFY(w->Handler().IsUpdate());
         QVERIFY(!w->Combo(0)->isEnabled()); // the sender of a saved transfer stays
         QVERIFY(w->Combo(1)->isEnabled());
+        click(*w, "cmdcancel");
+    }
+
+    // The receiving list, as the clerk opens it, offers every department but the sender and follows
+    // the sender when the head office changes it: a receiver that became the sender is unchosen, one
+    // that did not stays.
+    void receivingListLeavesOutTheSender()
+    {
+        as("E0010");
+        tav::ScopedRecordingDialogs rec;
+        auto w = open<frmGoodsMove>();
+        click(*w, "cmdadd");
+        QCOMPARE(w->Combo(0)->tag(), QStringLiteral("D010101"));
+        const QString head = w->Combo(0)->text();
+        QVERIFY(!head.isEmpty());
+        QStringList rows = offered(w->Combo(1));
+        QVERIFY2(!offers(rows, head) && offers(rows, QStringLiteral("天河店")), qPrintable(rows.join(u'|')));
+        QVERIFY(user::pick(w->Combo(1), QStringLiteral("天河店")));
+
+        QVERIFY(user::pick(w->Combo(0), QStringLiteral("天河店")));
+        QVERIFY(user::press(Qt::Key_Tab));
+        QCOMPARE(w->Combo(0)->tag(), QStringLiteral("D020101"));
+        QCOMPARE(w->Combo(1)->tag() + w->Combo(1)->text(), QString());
+        rows = offered(w->Combo(1));
+        QVERIFY2(!offers(rows, QStringLiteral("天河店")) && offers(rows, head), qPrintable(rows.join(u'|')));
+        QVERIFY(user::pick(w->Combo(1), QStringLiteral("福田店")));
+
+        QVERIFY(user::pick(w->Combo(0), head));
+        QCOMPARE(w->Combo(1)->tag(), QStringLiteral("D020201"));
+        QCOMPARE(w->Combo(1)->text(), QStringLiteral("福田店"));
+        QVERIFY(!offers(offered(w->Combo(1)), head));
+        QCOMPARE(rec->shown.size(), std::size_t(0));
+        rec->replies.push_back(tav::MsgReply::Yes);
         click(*w, "cmdcancel");
     }
 
