@@ -835,6 +835,19 @@ private slots:
         }
         QTest::newRow("reports out of their folder")
             << main7 << makeArchive({{"../escaped.grf", "x"}}) << QStringLiteral("报表文件不能上传：");
+        {
+            // cut short on its way: its entries still claim their whole sizes, which a file this short
+            // may not unpack to; it is damaged, and said so before any size
+            const QByteArray whole =
+                makeArchive({{"Tavaro_main", fakeMainProgram(QStringLiteral("1.0.0.7")), 0755},
+                             {"libPelvan.so", QByteArray(70 * 1024 * 1024, 'x')}});
+            QTest::newRow("cut short")
+                << whole.left(1024 * 1024) << QByteArray()
+                << QStringLiteral("程序文件不能上传：更新文件已损坏，无法读出其中的“libPelvan.so”");
+            QTest::newRow("reports cut short")
+                << main7 << whole.left(1024 * 1024)
+                << QStringLiteral("报表文件不能上传：更新文件已损坏，无法读出其中的“libPelvan.so”");
+        }
     }
     void uploadChecksTheArchive()
     {

@@ -2,6 +2,7 @@
 // print button, the print window's preview and printing at once (to PDF), its parameters and
 // translations, deleting variants, and the designer's save, save-as and exit, also after the print
 // window was closed.
+#include "BoundCombo.h"
 #include "DataAccessor.h"
 #include "DesignSurface.h"
 #include "GoodsInRegistration.h"
@@ -21,8 +22,8 @@
 #include "SetData.h"
 #include "TestDb.h"
 #include "UserInput.h"
-#include "BoundCombo.h"
 #include "frmGoodsIn.h"
+#include "frmGoodsSale.h"
 #include "frmGoodsWholesale.h"
 #include "frmPrint.h"
 #include "frmPrintBill.h"
@@ -37,9 +38,10 @@
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QLabel>
-#include <QPrintPreviewWidget>
 #include <QLineEdit>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -478,10 +480,10 @@ private slots:
         QVERIFY(out.read(5) == "%PDF-");
     }
 
-
-    // A print that cannot start (no printer to take it): 打印 of the chooser says why and leaves the
-    // print window showing the bill it was to print, never an empty preview; its 直接打印 failing the same
-    // way leaves the bill on it as it was.
+    // A print that cannot start (the file the printer writes into cannot be written): 打印 of the
+    // chooser names the file and why, and leaves the print window showing the bill it was to print,
+    // never an empty preview; its 直接打印 failing the same way leaves the bill on it as it was. 导出PDF
+    // to a place that cannot be written names the file, never a printer.
     void printThatCannotStartShowsTheBill()
     {
         tav::ScopedRecordingDialogs rec;
@@ -501,10 +503,11 @@ private slots:
             });
         });
 
+        const QString notThere = S("无法写入文件“%1”：文件或目录不存在。").arg(nowhere);
         rec->clear();
         QVERIFY(user::click(w.get(), "cmdprint"));
         QVERIFY(user::click(frmPrintBill::Instance(), "PusPrint"));
-        QCOMPARE(rec->texts(), QStringList{S("打印机无法开始打印。")});
+        QCOMPARE(rec->texts(), QStringList{notThere});
         const QList<frmPrint*> open = printWindows();
         QCOMPARE(open.size(), 1);
         frmPrint* print = open.first();
@@ -521,11 +524,38 @@ private slots:
         const int pages = viewer->pageCount();
         rec->clear();
         QVERIFY(user::click(print, "cmdPrintNow"));
-        QCOMPARE(rec->texts(), QStringList{S("打印机无法开始打印。")}); // said once, no empty box after it
+        QCOMPARE(rec->texts(), QStringList{notThere}); // said once, no empty box after it
         QCOMPARE(viewer->pageCount(), pages);
         QCOMPARE(viewer->pageLabel()->text(), QStringLiteral("1 / %1").arg(pages));
         QCOMPARE(viewer->preview()->pageCount(), pages);
         QVERIFY(!QFileInfo::exists(nowhere));
+
+        // 导出PDF into a folder that is not there, and below a file: the file is named, and why
+        const QString plain = work.path() + QStringLiteral("/plain");
+        {
+            QFile f(plain);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const std::pair<QString, QString> exports[] = {
+            {nowhere, notThere},
+            {plain + QStringLiteral("/out.pdf"),
+             S("无法写入文件“%1/out.pdf”：路径中有一段不是目录。").arg(plain)}};
+        for (const auto& [file, said] : exports) {
+            rec->clear();
+            rec->dialogActions.push_back(user::chooseFile(file));
+            QVERIFY(user::click(print, "cmdExportPdf"));
+            QCOMPARE(rec->dialogsShown, QStringList{QStringLiteral("PdfFileDialog")});
+            QCOMPARE(rec->texts(), QStringList{said});
+            QCOMPARE(rec->shown.front().request.icon, tav::MsgIcon::Critical);
+        }
+        QVERIFY(!QFileInfo::exists(nowhere));
+        QCOMPARE(QFileInfo(plain).size(), 0);
+        // a file that can be written is written
+        rec->clear();
+        rec->dialogActions.push_back(user::chooseFile(pdf));
+        QVERIFY(user::click(print, "cmdExportPdf"));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        QVERIFY(printhands::pdfText(pdf).contains(receiptNo));
         print->close();
     }
 
@@ -596,6 +626,74 @@ private slots:
         QCOMPARE(qRound64(*metalTotal * 100), -278500);
         QCOMPARE(qRound64((*goodsTotal + *metalTotal) * 100), qRound64(*due * 100));
         QCOMPARE(qRound64(*due * 100), qRound64(booked * 100));
+        w->close();
+    }
+
+    // The till receipt of a retail sale with a trade-in (the demo's first sale at 天河店, 4.9 g of old
+    // gold taken at 580 a gram and 1 g of old platinum at 260): each trade-in line prints the price per
+    // gram the shop paid as it is, and its amount as what it takes off the bill; the lines still add
+    // up to the amount due, which is the bill's.
+    void receiptPrintsATradeInsPricePaid()
+    {
+        for (const char* name : {"GoodsSale.grf", "GoodsSale-80mm.grf"})
+            QVERIFY(QFile::copy(testdb::sourcePath(QStringLiteral("resources/rp/") + QLatin1String(name)),
+                                folder + QLatin1String(name)));
+        QString err;
+        QVERIFY2(testdb::superScript(
+                     db,
+                     QStringLiteral(
+                         "set role tavaro_owner;"
+                         "insert into tbGoodsSale_metal (bill_no, seq_no, ser_no, goods_id, goods_name, wgt, "
+                         "return_wgt, "
+                         "                               sale_wgt, sale_prc, sum_wage, amt) values"
+                         "  ('XS00000001', 1, 'OLD-AU', 'AU', '旧足金', 4.9, 4.9, 4.9, 580, 0, 2842),"
+                         "  ('XS00000001', 2, 'OLD-PT', 'PT', '旧铂金', 1, 1, 1, 260, 0, 260);"
+                         "update tbGoodsSale set sum_amt = sum_amt - 3102 where bill_no = 'XS00000001';"),
+                     &err),
+                 qPrintable(err));
+        const auto restore = qScopeGuard([this] {
+            testdb::superScript(
+                db, QStringLiteral(
+                        "set role tavaro_owner;"
+                        "delete from tbGoodsSale_metal where bill_no = 'XS00000001';"
+                        "update tbGoodsSale set sum_amt = sum_amt + 3102 where bill_no = 'XS00000001';"));
+        });
+        const double due =
+            scalar(QStringLiteral("select sum_amt from tbGoodsSale where bill_no = 'XS00000001'")).toDouble();
+        as(QStringLiteral("E0002"));
+        tav::ScopedRecordingDialogs rec;
+        auto w = std::make_unique<frmGoodsSale>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1280, 800);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        w->ShowBill(QStringLiteral("XS00000001"));
+        QVERIFY(user::click(w.get(), "cmdprint"));
+        frmPrintBill* chooser = frmPrintBill::Instance();
+        QVERIFY(chooser);
+        QCOMPARE(chooser->GetSelectedReportName(), QStringLiteral("GoodsSale-80mm"));
+        QVERIFY(user::click(chooser, "PusPrint"));
+        QVERIFY2(rec->texts().isEmpty(), qPrintable(rec->texts().join(u'|')));
+        const QString text = printhands::pdfText(pdf);
+        // grams, the price paid, the labour, and the amount off the bill
+        for (const char* line : {"4\\.900克\\s+580\\.00\\s+0\\.00\\s+-2,842\\.00",
+                                 "1\\.000克\\s+260\\.00\\s+0\\.00\\s+-260\\.00"})
+            QVERIFY2(text.contains(QRegularExpression(S(line))), qPrintable(S(line) + u'\n' + text));
+        // the lines make the amount due printed under them, which is the bill's
+        double lines = 0;
+        std::optional<double> total;
+        for (const QString& line : printhands::linesFrom(text, {S("品名"), S("金额")})) {
+            const std::optional<double> amount = printhands::lineAmount(line);
+            if (line.contains(S("应收金额"))) {
+                total = amount;
+                break;
+            }
+            if (amount)
+                lines += *amount;
+        }
+        QVERIFY2(total, qPrintable(text));
+        QCOMPARE(qRound64(*total * 100), qRound64(due * 100));
+        QCOMPARE(qRound64(lines * 100), qRound64(due * 100));
         w->close();
     }
 

@@ -39,6 +39,17 @@ void WireMemberCard(BillWindow& window, tav::BoundText* card, tav::BoundText* na
         });
 }
 
+tav::RecordSetPtr MemberPoints(const QString& vipNo)
+{
+    const tav::RecordSetPtr member = SharedHelper().GetVipRS(vipNo);
+    // every member has a type-"99" row; none means the member is gone (or out of reach)
+    if (!member || member->isEmpty()) {
+        SharedHelper().ShowMessage(QStringLiteral("member.card.notFound"), {vipNo.trimmed()});
+        return nullptr;
+    }
+    return member;
+}
+
 QList<bill::Button> Functions(const QList<bill::Button>& own)
 {
     return QList<bill::Button>{{"cmdfrmQueryVIP", QStringLiteral("会员")}}

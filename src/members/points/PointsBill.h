@@ -3,6 +3,7 @@
 // only a bill being entered may use, the card box of a bill with one member, and the start of a new bill.
 
 #include "BillPlan.h"
+#include "RecordSet.h"
 
 class BillWindow;
 
@@ -24,6 +25,10 @@ void OpenMemberPicker(BillWindow& window, const QString& card = {});
 // name box beside it shows the member found and takes no typing; typing another card lets go of the
 // member (released).
 void WireMemberCard(BillWindow& window, tav::BoundText* card, tav::BoundText* name, std::function<void()> released = {});
+
+// The member of a card handed to the bill, with his points (one row per point type, type "99" his
+// total); a card that finds no member is said, naming the card, and gives nullptr.
+tav::RecordSetPtr MemberPoints(const QString& vipNo);
 
 // The function bar of a points bill: the member button, the window's own buttons, row removal and
 // column settings.

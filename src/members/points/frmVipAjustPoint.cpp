@@ -55,12 +55,9 @@ void frmVipAjustPoint::SetVIP(const QString& vipNo, const QString&)
         SharedHelper().ShowMessage(QStringLiteral("vipAjustPoint.searchVipNo.message"), {vipNo});
         return;
     }
-    const tav::RecordSetPtr member = SharedHelper().GetVipRS(vipNo);
-    // every member has a type-"99" row; none means the member is gone (or out of reach)
-    if (!member || member->isEmpty()) {
-        SharedHelper().ShowMessage(QStringLiteral("main.goods.noVIP"));
+    const tav::RecordSetPtr member = pointsbill::MemberPoints(vipNo);
+    if (!member)
         return;
-    }
     grids.FillRSToGrid(*lines, member, QStringLiteral("vip_no"));
 }
 

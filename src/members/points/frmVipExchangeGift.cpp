@@ -79,12 +79,9 @@ void frmVipExchangeGift::SetVIP(const QString& vipNo, const QString& vipName)
     // points are spent only on a card that may be used today; another is said, and the bill keeps its member
     if (!membercard::Usable(vipNo))
         return;
-    const tav::RecordSetPtr member = SharedHelper().GetVipRS(vipNo);
-    // every member has a type-"99" row; none means the member is gone (or out of reach)
-    if (!member || member->isEmpty()) {
-        SharedHelper().ShowMessage(QStringLiteral("main.goods.noVIP"));
+    const tav::RecordSetPtr member = pointsbill::MemberPoints(vipNo);
+    if (!member)
         return;
-    }
     Text(1)->setText(vipNo);
     Text(3)->setText(vipName);
     const QVariant avail = member->value(0, QStringLiteral("avail_point"));

@@ -185,8 +185,21 @@ void frmQueryVIP::Query()
         SharedHelper().QueryWithFormShown(QStringLiteral("sp_vip_query"), this, PickerConditions);
     if (!rs)
         return;
-    if (rs->count() == 0)
-        SharedHelper().ShowMessage(QStringLiteral("main.goods.noVIP"));
+    if (rs->count() == 0) {
+        // looked for by a card alone among the user's shops (as a bill hands its card over): the card
+        // is what was not found
+        const QString card = texts_.value(0) ? texts_[0]->text().trimmed() : QString();
+        bool cardAlone = !card.isEmpty();
+        for (int i = 1; i < texts_.size() && cardAlone; ++i)
+            cardAlone = !texts_[i] || texts_[i]->text().trimmed().isEmpty();
+        for (int i = 0; i < combos_.size() && cardAlone; ++i)
+            cardAlone = !combos_[i] || combos_[i]->dataField() == u"dept_no" ||
+                        combos_[i]->text().trimmed().isEmpty();
+        if (cardAlone)
+            SharedHelper().ShowMessage(QStringLiteral("member.card.notFound"), {card});
+        else
+            SharedHelper().ShowMessage(QStringLiteral("main.goods.noVIP"));
+    }
     SharedGridHelper().FillRsToGridNoSplash(*listGrid_, rs);
 }
 

@@ -1,6 +1,7 @@
 #include "ReportExport.h"
 
 #include "Decimal.h"
+#include "ReportPrint.h"
 #include "ReportRows.h"
 
 namespace tav {
@@ -113,8 +114,11 @@ ReportResult exportReportXlsx(const Report& report, const QString& fileName, con
                               const QString& title)
 {
     const WorkbookWriteResult w = writeWorkbook(reportWorkbook(report, options, sheetNameOf(title)), fileName);
-    if (!w.ok)
-        return ReportResult::failure(QStringLiteral("导出失败：%1").arg(w.error));
+    if (!w.ok) {
+        // the workbook writer's own words are not the user's: a file that cannot be written is named
+        const QString file = fileWriteRefusal(fileName);
+        return ReportResult::failure(file.isEmpty() ? QStringLiteral("导出失败：%1").arg(w.error) : file);
+    }
     return {};
 }
 

@@ -2,10 +2,17 @@
 
 #include "Code128.h"
 #include "ReportChart.h"
+#include "SystemError.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tav {
 namespace report_print {
@@ -18,6 +25,22 @@ QRectF deviceRect(const QRectF& mm, double dotsPerMm)
 }
 
 } // namespace report_print
+
+QString fileWriteRefusal(const QString& file)
+{
+    const QByteArray path = QFile::encodeName(file);
+    const bool existed = QFileInfo::exists(file);
+    // opened as a writer opens it, without emptying what it holds; one made only to ask goes again
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        if (!existed)
+            ::unlink(path.constData());
+        return {};
+    }
+    return QStringLiteral("无法写入文件“%1”：%2。")
+        .arg(QDir::toNativeSeparators(file), systemErrorText(errno));
+}
 
 void paintReportPage(QPainter& painter, const ReportPage& page)
 {
@@ -85,15 +108,25 @@ ReportResult printLayout(const ReportLayout& layout, QPrinter& printer)
 {
     printer.setFullPage(true);
     QPainter painter;
-    if (!painter.begin(&printer))
-        return ReportResult::failure(QStringLiteral("打印机无法开始打印。"));
+    if (!painter.begin(&printer)) {
+        // printing into a file involves no printer: the file is named, and why it cannot be written
+        const QString file = printer.outputFileName();
+        if (file.isEmpty())
+            return ReportResult::failure(QStringLiteral("打印机无法开始打印。"));
+        const QString why = fileWriteRefusal(file);
+        return ReportResult::failure(
+            why.isEmpty() ? QStringLiteral("无法写入文件“%1”。").arg(QDir::toNativeSeparators(file)) : why);
+    }
     for (int i = 0; i < layout.pages.size(); ++i) {
         if (i > 0 && !printer.newPage())
             return ReportResult::failure(QStringLiteral("打印机无法开始新的一页。"));
         paintReportPage(painter, layout.pages[i]);
     }
     if (!painter.end())
-        return ReportResult::failure(QStringLiteral("打印未能完成。"));
+        return ReportResult::failure(printer.outputFileName().isEmpty()
+                                         ? QStringLiteral("打印未能完成。")
+                                         : QStringLiteral("文件“%1”没能写完整。")
+                                               .arg(QDir::toNativeSeparators(printer.outputFileName())));
     return {};
 }
 

@@ -24,6 +24,10 @@ ReportPageSettings pageSettingsOf(const QPrinter& printer);
 // Prints at once, without a dialog: fetches the records, gives the printer the report's stored
 // page settings and prints all pages.
 ReportResult printReport(Report& report, QPrinter& printer);
+// Why a file cannot be written ("无法写入文件“…”：没有写入权限。"), asked of the system by opening it
+// for writing without emptying it; "" when it can.
+QString fileWriteRefusal(const QString& file);
+
 // Writes the report as a PDF file.
 ReportResult writeReportPdf(Report& report, const QString& fileName);
 

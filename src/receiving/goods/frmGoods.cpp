@@ -237,6 +237,9 @@ void frmGoods::BuildLayout()
     d->goodsName = tav::findControl<tav::BoundText>(this, QStringLiteral("txtData"), 2);
     d->saleKind = tav::findControl<tav::BoundCombo>(this, QStringLiteral("tcbData"), 0);
     d->saleType = tav::findControl<tav::BoundCombo>(this, QStringLiteral("tcbData"), 1);
+    // the sale types are a code list under the sale kind, whose columns every code list shares
+    // (kind_no, kind_name): the list is headed by the field it fills, never as the list of kinds
+    d->saleType->setProperty(tav::RowSourceControl::CaptionKeyProperty, QStringLiteral("sale_type_name"));
     for (int i : {3, 4, 5, 6})
         d->catalogueCombos << tav::findControl<tav::BoundCombo>(this, QStringLiteral("tcbData"), i);
 

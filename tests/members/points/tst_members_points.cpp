@@ -536,6 +536,50 @@ private slots:
         QCOMPARE((*boxes)->texts(), QStringList{msg(QStringLiteral("main.searchSerNo.message"))});
     }
 
+    // A card that finds nobody is named, in the words the bills use for it: looked for alone in the
+    // member picker (as a bill hands its card over), and handed over by the picker after another
+    // workstation removed its member; the bill takes no line for it.
+    void cardNotFoundIsNamed()
+    {
+        QVERIFY(testdb::superScript(
+            db, QStringLiteral("set role tavaro_owner; insert into tbVIP (vip_no, vip_name, dept_no, "
+                               "check_status) values ('MGONE', '会员走', 'D010101', 1);")));
+        (*boxes)->clear();
+        frmVipAjustPoint w;
+        w.resize(1400, 800);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(user::click(&w, QStringLiteral("cmdadd")));
+        QVERIFY(user::click(&w, QStringLiteral("cmdfrmQueryVIP")));
+        QWidget* picker = user::shownWindow(QStringLiteral("frmQueryVIP"));
+        QVERIFY(picker);
+        QWidget* card = user::find(picker, QStringLiteral("txtData"), 0);
+        QVERIFY(user::type(card, QStringLiteral("M77")));
+        QVERIFY(user::press(Qt::Key_Return));
+        QCOMPARE((*boxes)->texts(), QStringList{QStringLiteral("没有找到卡号为M77的会员！")});
+        // other conditions besides the card: it is the conditions that found nobody
+        (*boxes)->clear();
+        QVERIFY(user::type(user::find(picker, QStringLiteral("txtData"), 2), QStringLiteral("无此人")));
+        QVERIFY(user::click(picker, QStringLiteral("cmdOK")));
+        QCOMPARE((*boxes)->texts(), QStringList{msg(QStringLiteral("main.goods.noVIP"))});
+        QVERIFY(user::type(user::find(picker, QStringLiteral("txtData"), 2), QString()));
+        QVERIFY(user::press(Qt::Key_Backspace));
+
+        (*boxes)->clear();
+        QVERIFY(user::type(card, QStringLiteral("MGONE")));
+        QVERIFY(user::click(picker, QStringLiteral("cmdOK")));
+        auto* found = picker->findChild<tav::Grid*>(QStringLiteral("listGrid"));
+        QCOMPARE(user::cellText(found, 0, QStringLiteral("vip_no")), QStringLiteral("MGONE"));
+        QVERIFY(testdb::superScript(
+            db, QStringLiteral("set role tavaro_owner; delete from tbVIP where vip_no = 'MGONE';")));
+        QVERIFY(user::doubleClickCell(found, 0, QStringLiteral("vip_no")));
+        QCOMPARE((*boxes)->texts(), QStringList{QStringLiteral("没有找到卡号为MGONE的会员！")});
+        QCOMPARE(w.listGrid()->model()->dataRowCount(), 0);
+        QVERIFY(user::click(picker, QStringLiteral("cmdExit")));
+        (*boxes)->replies = {tav::MsgReply::Yes};
+        QVERIFY(user::click(&w, QStringLiteral("cmdcancel")));
+    }
+
     // 积分调整 through the clerk's hands: a member without points picked, 10 points taken off his card
     // (the window shows what would be left, -10.00) is refused by 保存 with what he holds, the keyboard
     // on the line's 调整积分; nothing is stored.

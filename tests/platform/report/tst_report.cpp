@@ -15,6 +15,7 @@
 #include "SqliteDatabase.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QPrinter>
 #include <QProcess>
@@ -524,6 +525,24 @@ private slots:
         sums = reportWorkbook(rep, only);
         QCOMPARE(sums.sheets.first().rows.size(), 1);
         QCOMPARE(sums.sheets.first().rows.first().at(3).number(), 1641.088);
+    }
+
+    // A workbook or PDF that cannot be written names the file and why, in the user's words; nothing
+    // is left where the file was to go.
+    void exportToAPlaceThatCannotBeWritten()
+    {
+        Report rep = groupedReport();
+        rep.design().queryText = QStringLiteral("select * from sale order by x");
+        QVERIFY(rep.fetch().ok);
+        const QString nowhere = path(QStringLiteral("no-such-folder/export.xlsx"));
+        const ReportResult r = exportReportXlsx(rep, nowhere);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error, QStringLiteral("无法写入文件“%1”：文件或目录不存在。").arg(nowhere));
+        const QString pdf = path(QStringLiteral("no-such-folder/export.pdf"));
+        const ReportResult p = writeReportPdf(rep, pdf);
+        QVERIFY(!p.ok);
+        QCOMPARE(p.error, QStringLiteral("无法写入文件“%1”：文件或目录不存在。").arg(pdf));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("no-such-folder"))));
     }
 
     // A total adds only like things: each row's figure is counted in what its unit field names (a

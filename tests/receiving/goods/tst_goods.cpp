@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -429,6 +430,28 @@ private slots:
         QVERIFY(user::focus(type));
         QCOMPARE(type->rowCount(), 0);
         QVERIFY(rec->shown.empty());
+    }
+
+    // The sale types are a code list, whose columns every code list shares (kind_no, kind_name): the
+    // list the user opens with F4 is headed by the field it fills, never as the list of kinds (品类).
+    void saleTypeListIsHeadedAsSaleTypes()
+    {
+        tav::ScopedRecordingDialogs rec;
+        auto w = openWindow();
+        QVERIFY(user::click(button(*w, "cmdadd")));
+        typeAndLeave(field(*w, "txtData", 1), QStringLiteral("ZG001"));
+        auto* list = field<tav::BoundCombo>(*w, "tcbData", 1);
+        QVERIFY(user::focus(list));
+        QVERIFY(user::press(Qt::Key_F4));
+        auto* view = qobject_cast<QTableView*>(list->dropDown());
+        QVERIFY(view && view->isVisible());
+        QStringList shown;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (!view->isColumnHidden(c))
+                shown << view->model()->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(shown, (QStringList{QStringLiteral("计价方式编号"), QStringLiteral("计价方式")}));
+        QVERIFY(user::press(Qt::Key_Escape));
+        QVERIFY2(rec->shown.empty(), qPrintable(rec->texts().join(u'|')));
     }
 
     // The go-to box shows a record on Enter and keeps the focus; the serial history is the shown
